@@ -1,0 +1,78 @@
+#include "core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/work_folder.h"
+#include "platform/files.h"
+
+namespace tikora {
+namespace {
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("tikora_log_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SetWorkFolder(dir_.string());
+  }
+  void TearDown() override {
+    SetWorkFolder("");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string ReadLog() {
+    std::string data;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &data);
+    return data;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(LogTest, LinesAreAppendedInOrderAfterEarlierOnes) {
+  ASSERT_TRUE(platform::WriteFileAtomic(WorkFilePath("Tikora.log"), "Avaus: C:\\Tikora\\vanha.dat\n"));
+  AppendLog("Avaus:", "C:\\Tikora\\kisa.dat");
+  AppendLog("Tikora lopetus:", "");
+  EXPECT_EQ(ReadLog(),
+            "Avaus: C:\\Tikora\\vanha.dat\n"
+            "Avaus: C:\\Tikora\\kisa.dat\n"
+            "Tikora lopetus: \n");
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsStayWhole) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      std::string text(200, static_cast<char>('a' + t));
+      for (int i = 0; i < 100; ++i) AppendLog("Laite:", text.c_str());
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::string log = ReadLog();
+  size_t lines = 0;
+  size_t pos = 0;
+  while (pos < log.size()) {
+    size_t end = log.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = log.substr(pos, end - pos);
+    ASSERT_EQ(line.size(), 7u + 200u);
+    EXPECT_EQ(line.find_first_not_of(line[7], 7), std::string::npos);
+    ++lines;
+    pos = end + 1;
+  }
+  EXPECT_EQ(lines, 400u);
+}
+
+TEST_F(LogTest, AnUnwritableFolderIsSkippedQuietly) {
+  SetWorkFolder((dir_ / "no" / "such").string());
+  AppendLog("Avaus:", "x");  // returns normally
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tikora
