@@ -1,0 +1,35 @@
+// INI files with the private-profile semantics of Windows: sections and keys compare
+// without regard to case (Windows-1252, å ä ö included), values are trimmed and lose
+// one pair of surrounding quotes on reading, writing keeps every other line, comment
+// and order, lines end in CR LF, and the file is replaced atomically. Texts are
+// Windows-1252 bytes; `file` is a path in either slash style.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tikora::platform {
+
+// The value of `key` in `section`, or `def` when either is missing.
+std::string ProfileGetString(std::string_view section, std::string_view key,
+                             std::string_view def, std::string_view file);
+
+// The value read as a decimal integer (leading blanks, an optional sign, digits;
+// reading stops at the first other character). A missing key gives `def`, a value
+// without digits 0.
+int ProfileGetInt(std::string_view section, std::string_view key, int def,
+                  std::string_view file);
+
+// Writes `value` for `key`. A missing value deletes the key; a missing key deletes the
+// whole section. Creates the file and the section as needed. False when the file could
+// not be written (the old file stays).
+bool ProfileWriteString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, std::string_view file);
+
+// The keys of a section and the sections of a file, in file order, as written there.
+std::vector<std::string> ProfileKeys(std::string_view section, std::string_view file);
+std::vector<std::string> ProfileSections(std::string_view file);
+
+}  // namespace tikora::platform
