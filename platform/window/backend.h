@@ -1,0 +1,38 @@
+// What the window system asks of whatever shows it. The headless backend (headless.h)
+// shows nothing and answers from test scripts; a screen backend mirrors the same state
+// in real windows and feeds the operator's input back through the User* functions.
+#pragma once
+
+#include <memory>
+
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora::platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // A message was posted, possibly from another thread.
+  virtual void Wake() {}
+  // Nothing is queued. Wait for input up to `timeoutMs` (-1 = no limit) while `modal`
+  // (0 = none) runs; false when nothing can ever arrive.
+  virtual bool WaitForEvents(Hwnd modal, int64_t timeoutMs) = 0;
+  // A window's state or its painting changed; the backend refreshes its mirror.
+  virtual void WindowChanged(Hwnd) {}
+  virtual void WindowDestroyed(Hwnd) {}
+  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  virtual bool ShowFileDialog(FileDialogRequest& request) = 0;
+  virtual bool ShowColourChooser(ColourRequest& request) = 0;
+  virtual bool ShowFontChooser(FontRequest& request) = 0;
+  // The id chosen from a popup menu, 0 for none.
+  virtual int TrackPopupMenu(Hmenu menu, Hwnd owner, Point at) = 0;
+  virtual void Beep(uint32_t) {}
+};
+
+// Replaces the backend (the system owns it); ResetWindowSystem installs a headless one.
+void SetBackend(std::unique_ptr<Backend> backend);
+Backend& GetBackend();
+
+}  // namespace tikora::platform

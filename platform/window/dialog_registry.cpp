@@ -1,0 +1,18 @@
+// Every dialog template of the program, gathered from one list per subsystem. The lists
+// are called by name here rather than registered from static initialisers: a static
+// library leaves out object files that nothing references, and their registrations
+// would silently go with them. A subsystem with templates adds its list below.
+#include "mainwindow/dialog_templates.h"
+#include "platform/window/dialog.h"
+
+namespace tikora::platform {
+
+std::vector<const DialogTemplate*> AllDialogTemplates() {
+  std::vector<const DialogTemplate*> all;
+  for (auto* list : {&tikora::MainWindowDialogTemplates}) {
+    for (const DialogTemplate* t : (*list)()) all.push_back(t);
+  }
+  return all;
+}
+
+}  // namespace tikora::platform

@@ -1,0 +1,41 @@
+#include "platform/window/message_box.h"
+
+#include "platform/window/backend.h"
+
+namespace tikora::platform {
+
+std::vector<int> MessageBoxButtons(uint32_t type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
+int MessageBox(Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+  MessageBoxRequest request{owner, std::string(text), std::string(caption), type};
+  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (owner) EnableWindow(owner, false);
+  int answer = GetBackend().ShowMessageBox(request);
+  if (owner && ownerWasEnabled) EnableWindow(owner, true);
+  return answer;
+}
+
+bool GetOpenFileName(FileDialogRequest& request) {
+  request.save = false;
+  return GetBackend().ShowFileDialog(request);
+}
+
+bool GetSaveFileName(FileDialogRequest& request) {
+  request.save = true;
+  return GetBackend().ShowFileDialog(request);
+}
+
+bool ChooseColour(ColourRequest& request) { return GetBackend().ShowColourChooser(request); }
+
+bool ChooseFont(FontRequest& request) { return GetBackend().ShowFontChooser(request); }
+
+}  // namespace tikora::platform
