@@ -17,6 +17,14 @@ struct MenuTemplateItem {
   std::vector<MenuTemplateItem> children;  // a popup when not empty
 };
 
+inline MenuTemplateItem MenuCommand(std::string text, int id, uint32_t flags = MF_STRING) {
+  return MenuTemplateItem{std::move(text), id, flags, {}};
+}
+inline MenuTemplateItem MenuSeparator() { return MenuTemplateItem{{}, 0, MF_SEPARATOR, {}}; }
+inline MenuTemplateItem MenuPopup(std::string text, std::vector<MenuTemplateItem> children) {
+  return MenuTemplateItem{std::move(text), 0, MF_STRING, std::move(children)};
+}
+
 struct MenuTemplate {
   std::string name;
   std::vector<MenuTemplateItem> items;
