@@ -9,11 +9,6 @@ using detail::Window;
 
 namespace {
 
-Window* Bar(Hwnd hwnd, WindowKind kind) {
-  Window* w = Find(hwnd);
-  return w && w->kind == kind ? w : nullptr;
-}
-
 struct StatusText {
   int part = 0;
   std::string text;
@@ -52,7 +47,7 @@ Hwnd CreateStatusBar(Hwnd parent, int id, std::string_view text) {
 }
 
 bool StatusBarSetParts(Hwnd bar, const std::vector<int>& rightEdges) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   if (!w || rightEdges.empty() || rightEdges.size() > 256) return false;
   w->partEdges = rightEdges;
   w->parts.resize(rightEdges.size());
@@ -61,12 +56,12 @@ bool StatusBarSetParts(Hwnd bar, const std::vector<int>& rightEdges) {
 }
 
 std::vector<int> StatusBarGetParts(Hwnd bar) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   return w ? w->partEdges : std::vector<int>{};
 }
 
 bool StatusBarSetText(Hwnd bar, int part, std::string_view text, uint32_t style) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   if (!w || part < 0 || part >= static_cast<int>(w->parts.size())) return false;
   w->parts[part].text.assign(text);
   w->parts[part].style = style;
@@ -75,31 +70,31 @@ bool StatusBarSetText(Hwnd bar, int part, std::string_view text, uint32_t style)
 }
 
 std::string StatusBarGetText(Hwnd bar, int part) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   if (!w || part < 0 || part >= static_cast<int>(w->parts.size())) return {};
   return w->parts[part].text;
 }
 
 uint32_t StatusBarGetStyle(Hwnd bar, int part) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   if (!w || part < 0 || part >= static_cast<int>(w->parts.size())) return 0;
   return w->parts[part].style;
 }
 
 void StatusBarSetBkColour(Hwnd bar, Colour colour) {
-  if (Window* w = Bar(bar, WindowKind::StatusBar)) {
+  if (Window* w = detail::FindOfKind(bar, WindowKind::StatusBar)) {
     w->bkColour = colour;
     detail::Changed(*w);
   }
 }
 
 Colour StatusBarGetBkColour(Hwnd bar) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   return w ? w->bkColour : kDefaultColour;
 }
 
 Rect StatusBarGetRect(Hwnd bar, int part) {
-  Window* w = Bar(bar, WindowKind::StatusBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::StatusBar);
   if (!w || part < 0 || part >= static_cast<int>(w->partEdges.size())) return Rect{};
   int left = part == 0 ? 0 : w->partEdges[part - 1];
   int right = w->partEdges[part] < 0 ? w->rect.Width() : w->partEdges[part];
@@ -124,18 +119,18 @@ Hwnd CreateToolbar(Hwnd parent, int id, const std::vector<ToolbarButton>& button
 }
 
 int ToolbarButtonCount(Hwnd bar) {
-  Window* w = Bar(bar, WindowKind::Toolbar);
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   return w ? static_cast<int>(w->buttons.size()) : 0;
 }
 
 ToolbarButton ToolbarGetButton(Hwnd bar, int index) {
-  Window* w = Bar(bar, WindowKind::Toolbar);
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w || index < 0 || index >= static_cast<int>(w->buttons.size())) return ToolbarButton{};
   return w->buttons[index];
 }
 
 bool ToolbarEnableButton(Hwnd bar, int command, bool enable) {
-  Window* w = Bar(bar, WindowKind::Toolbar);
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w) return false;
   for (auto& b : w->buttons) {
     if (b.image >= 0 && b.command == command) {
@@ -148,7 +143,7 @@ bool ToolbarEnableButton(Hwnd bar, int command, bool enable) {
 }
 
 std::string UserHoverToolbarButton(Hwnd bar, int index) {
-  Window* w = Bar(bar, WindowKind::Toolbar);
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w || index < 0 || index >= static_cast<int>(w->buttons.size())) return {};
   if (w->buttons[index].image < 0) return {};
   // The tooltip is asked by the button's command, as the system's tooltips do.
@@ -161,7 +156,7 @@ std::string UserHoverToolbarButton(Hwnd bar, int index) {
 }
 
 bool UserPressToolbarButton(Hwnd bar, int index) {
-  Window* w = Bar(bar, WindowKind::Toolbar);
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w || index < 0 || index >= static_cast<int>(w->buttons.size())) return false;
   const ToolbarButton& b = w->buttons[index];
   if (b.image < 0 || !b.enabled || !w->enabled) return false;

@@ -12,11 +12,6 @@ using detail::Window;
 
 namespace {
 
-Window* Of(Hwnd hwnd, WindowKind kind) {
-  Window* w = Find(hwnd);
-  return w && w->kind == kind ? w : nullptr;
-}
-
 bool IsList(const Window* w) { return w && w->kind == WindowKind::ListBox; }
 bool IsCombo(const Window* w) { return w && w->kind == WindowKind::ComboBox; }
 bool Multiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -69,16 +64,16 @@ bool TakesInput(const Window* w) { return w && w->enabled && IsWindowVisible(w->
 // ---- edit ----
 
 void EditSetLimit(Hwnd edit, size_t maxChars) {
-  if (Window* w = Of(edit, WindowKind::Edit)) w->limit = maxChars;
+  if (Window* w = detail::FindOfKind(edit, WindowKind::Edit)) w->limit = maxChars;
 }
 
 size_t EditGetLimit(Hwnd edit) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   return w ? w->limit : 0;
 }
 
 void EditSetSel(Hwnd edit, int start, int end) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!w) return;
   int n = static_cast<int>(w->text.size());
   if (start < 0) {
@@ -92,13 +87,13 @@ void EditSetSel(Hwnd edit, int start, int end) {
 }
 
 void EditGetSel(Hwnd edit, int* start, int* end) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (start) *start = w ? w->selStart : 0;
   if (end) *end = w ? w->selEnd : 0;
 }
 
 void EditReplaceSel(Hwnd edit, std::string_view text) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!w) return;
   int n = static_cast<int>(w->text.size());
   int a = std::clamp(w->selStart, 0, n);
@@ -111,7 +106,7 @@ void EditReplaceSel(Hwnd edit, std::string_view text) {
 }
 
 void EditSetReadOnly(Hwnd edit, bool readOnly) {
-  if (Window* w = Of(edit, WindowKind::Edit)) {
+  if (Window* w = detail::FindOfKind(edit, WindowKind::Edit)) {
     if (readOnly) w->style |= ES_READONLY;
     else w->style &= ~ES_READONLY;
     detail::Changed(*w);
@@ -374,7 +369,7 @@ int ClampToRange(int pos, int a, int b) { return std::clamp(pos, std::min(a, b),
 }  // namespace
 
 void UpDownSetRange(Hwnd upDown, int low, int high) {
-  if (Window* w = Of(upDown, WindowKind::UpDown)) {
+  if (Window* w = detail::FindOfKind(upDown, WindowKind::UpDown)) {
     w->low = low;
     w->high = high;
     w->pos = ClampToRange(w->pos, low, high);
@@ -382,23 +377,23 @@ void UpDownSetRange(Hwnd upDown, int low, int high) {
 }
 
 void UpDownSetPos(Hwnd upDown, int pos) {
-  if (Window* w = Of(upDown, WindowKind::UpDown)) {
+  if (Window* w = detail::FindOfKind(upDown, WindowKind::UpDown)) {
     w->pos = ClampToRange(pos, w->low, w->high);
     ShowBuddy(*w);
   }
 }
 
 int UpDownGetPos(Hwnd upDown) {
-  Window* w = Of(upDown, WindowKind::UpDown);
+  Window* w = detail::FindOfKind(upDown, WindowKind::UpDown);
   return w ? w->pos : 0;
 }
 
 void UpDownSetBuddy(Hwnd upDown, Hwnd buddy) {
-  if (Window* w = Of(upDown, WindowKind::UpDown)) w->buddy = buddy;
+  if (Window* w = detail::FindOfKind(upDown, WindowKind::UpDown)) w->buddy = buddy;
 }
 
 void ProgressSetRange(Hwnd bar, int low, int high) {
-  if (Window* w = Of(bar, WindowKind::ProgressBar)) {
+  if (Window* w = detail::FindOfKind(bar, WindowKind::ProgressBar)) {
     w->low = low;
     w->high = high;
     w->pos = ClampToRange(w->pos, low, high);
@@ -407,18 +402,18 @@ void ProgressSetRange(Hwnd bar, int low, int high) {
 }
 
 void ProgressSetPos(Hwnd bar, int pos) {
-  if (Window* w = Of(bar, WindowKind::ProgressBar)) {
+  if (Window* w = detail::FindOfKind(bar, WindowKind::ProgressBar)) {
     w->pos = ClampToRange(pos, w->low, w->high);
     detail::Changed(*w);
   }
 }
 
 void ProgressSetStep(Hwnd bar, int step) {
-  if (Window* w = Of(bar, WindowKind::ProgressBar)) w->step = step;
+  if (Window* w = detail::FindOfKind(bar, WindowKind::ProgressBar)) w->step = step;
 }
 
 void ProgressStepIt(Hwnd bar) {
-  if (Window* w = Of(bar, WindowKind::ProgressBar)) {
+  if (Window* w = detail::FindOfKind(bar, WindowKind::ProgressBar)) {
     w->pos += w->step;
     // The bar starts over when it passes its end.
     if (w->pos > w->high) w->pos = w->low + (w->pos - w->high);
@@ -427,7 +422,7 @@ void ProgressStepIt(Hwnd bar) {
 }
 
 int ProgressGetPos(Hwnd bar) {
-  Window* w = Of(bar, WindowKind::ProgressBar);
+  Window* w = detail::FindOfKind(bar, WindowKind::ProgressBar);
   return w ? w->pos : 0;
 }
 
@@ -534,10 +529,10 @@ bool UserClick(Hwnd control) {
 }
 
 bool UserType(Hwnd edit, std::string_view text) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!TakesInput(w) || (w->style & ES_READONLY)) return false;
   SetFocus(edit);
-  w = Of(edit, WindowKind::Edit);
+  w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!w) return false;
   std::string typed;
   for (char c : text) {
@@ -560,7 +555,7 @@ bool UserType(Hwnd edit, std::string_view text) {
 }
 
 bool UserSetText(Hwnd edit, std::string_view text) {
-  Window* w = Of(edit, WindowKind::Edit);
+  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!TakesInput(w) || (w->style & ES_READONLY)) return false;
   w->selStart = 0;
   w->selEnd = static_cast<int>(w->text.size());
@@ -614,14 +609,14 @@ bool UserDoubleClickItem(Hwnd list, int index) {
 }
 
 bool UserSpin(Hwnd upDown, int delta) {
-  Window* w = Of(upDown, WindowKind::UpDown);
+  Window* w = detail::FindOfKind(upDown, WindowKind::UpDown);
   if (!TakesInput(w)) return false;
   NmUpDown nm;
   nm.hdr.code = UDN_DELTAPOS;
   nm.pos = w->pos;
   nm.delta = delta;
   if (detail::NotifyParent(*w, nm.hdr) != 0) return true;  // the parent refused
-  w = Of(upDown, WindowKind::UpDown);
+  w = detail::FindOfKind(upDown, WindowKind::UpDown);
   if (!w) return true;
   // The range may run either way; "up" moves towards `high`.
   int direction = w->high >= w->low ? 1 : -1;
@@ -632,7 +627,7 @@ bool UserSpin(Hwnd upDown, int delta) {
   if (next > hi) next = (w->style & UDS_WRAP) ? lo : hi;
   w->pos = next;
   ShowBuddy(*w);
-  if (Window* again = Of(upDown, WindowKind::UpDown)) {
+  if (Window* again = detail::FindOfKind(upDown, WindowKind::UpDown)) {
     SendMessage(again->parent, WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, again->pos),
                 static_cast<LParam>(upDown));
   }

@@ -165,6 +165,8 @@ struct WindowSystem {
 WindowSystem& State();
 // The window, or null for a handle that is gone.
 Window* Find(Hwnd hwnd);
+// The window when it is of that kind, else null.
+Window* FindOfKind(Hwnd hwnd, WindowKind kind);
 // Sends WM_COMMAND (id, code) from a control to its parent.
 void NotifyParent(Window& control, uint32_t code);
 // Sends WM_NOTIFY with `header` (the start of a notification struct) to the parent.

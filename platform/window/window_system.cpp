@@ -36,6 +36,11 @@ Window* Find(Hwnd hwnd) {
   return it == windows.end() ? nullptr : it->second.get();
 }
 
+Window* FindOfKind(Hwnd hwnd, WindowKind kind) {
+  Window* w = Find(hwnd);
+  return w && w->kind == kind ? w : nullptr;
+}
+
 void NotifyParent(Window& control, uint32_t code) {
   if (control.parent == 0) return;
   SendMessage(control.parent, WM_COMMAND, MakeWParam(control.id, code),
