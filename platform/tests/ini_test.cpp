@@ -8,27 +8,22 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/tests/temp_dir.h"
 
 namespace tikora::platform {
 namespace {
 
 class IniTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tikora_ini_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "Tikora.ini").string();
-    std::filesystem::remove(path_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Put(const std::string& text) { ASSERT_TRUE(WriteFileAtomic(path_, text)); }
   std::string Contents() {
     std::string data;
     ReadWholeFile(path_, &data);
     return data;
   }
-  std::filesystem::path dir_;
-  std::string path_;
+  testing::TempDir temp_;
+  const std::filesystem::path& dir_ = temp_.path();
+  std::string path_ = temp_.File("Tikora.ini");
 };
 
 // Section "Lähtö" is written in Windows-1252: L\xe4ht\xf6.
