@@ -136,6 +136,9 @@ uint64_t GetLittle(const uint8_t* in, int width) {
   return v;
 }
 
+// Integers, floats and integer arrays all move as little-endian units.
+int UnitWidth(const CodecField& f) { return f.kind == FieldKind::IntArray ? f.elementWidth : f.width; }
+
 }  // namespace
 
 const RecordLayout& CompetitorLayout() { return kCompetitorLayout; }
@@ -146,26 +149,14 @@ void EncodeRecord(const void* record, const RecordLayout& layout, uint8_t* out) 
   const auto* base = static_cast<const uint8_t*>(record);
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
-    uint8_t* dst = out + f.fileOffset;
-    const uint8_t* member = base + f.memberOffset;
-    switch (f.kind) {
-      case FieldKind::Integer:
-        PutLittle(dst, f.width, LoadMember(member, f.width));
-        break;
-      case FieldKind::Float32:
-        PutLittle(dst, 4, LoadMember(member, 4));
-        break;
-      case FieldKind::Bytes:
-        memcpy(dst, member, f.width);
-        break;
-      case FieldKind::IntArray:
-        for (int i = 0; i < f.width / f.elementWidth; ++i)
-          PutLittle(dst + i * f.elementWidth, f.elementWidth,
-                    LoadMember(member + i * f.elementWidth, f.elementWidth));
-        break;
-      case FieldKind::Slot:
-        break;
+    if (f.kind == FieldKind::Slot) continue;
+    if (f.kind == FieldKind::Bytes) {
+      memcpy(out + f.fileOffset, base + f.memberOffset, f.width);
+      continue;
     }
+    const int unit = UnitWidth(f);
+    for (int at = 0; at < f.width; at += unit)
+      PutLittle(out + f.fileOffset + at, unit, LoadMember(base + f.memberOffset + at, unit));
   }
 }
 
@@ -173,26 +164,14 @@ void DecodeRecord(const uint8_t* in, const RecordLayout& layout, void* record) {
   auto* base = static_cast<uint8_t*>(record);
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
-    const uint8_t* src = in + f.fileOffset;
-    uint8_t* member = base + f.memberOffset;
-    switch (f.kind) {
-      case FieldKind::Integer:
-        StoreMember(member, f.width, GetLittle(src, f.width));
-        break;
-      case FieldKind::Float32:
-        StoreMember(member, 4, GetLittle(src, 4));
-        break;
-      case FieldKind::Bytes:
-        memcpy(member, src, f.width);
-        break;
-      case FieldKind::IntArray:
-        for (int i = 0; i < f.width / f.elementWidth; ++i)
-          StoreMember(member + i * f.elementWidth, f.elementWidth,
-                      GetLittle(src + i * f.elementWidth, f.elementWidth));
-        break;
-      case FieldKind::Slot:
-        break;
+    if (f.kind == FieldKind::Slot) continue;
+    if (f.kind == FieldKind::Bytes) {
+      memcpy(base + f.memberOffset, in + f.fileOffset, f.width);
+      continue;
     }
+    const int unit = UnitWidth(f);
+    for (int at = 0; at < f.width; at += unit)
+      StoreMember(base + f.memberOffset + at, unit, GetLittle(in + f.fileOffset + at, unit));
   }
 }
 
