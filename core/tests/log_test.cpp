@@ -10,28 +10,22 @@
 
 #include "core/work_folder.h"
 #include "platform/files.h"
+#include "platform/tests/temp_dir.h"
 
 namespace tikora {
 namespace {
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tikora_log_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    SetWorkFolder(dir_.string());
-  }
-  void TearDown() override {
-    SetWorkFolder("");
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { SetWorkFolder(dir_.string()); }
+  void TearDown() override { SetWorkFolder(""); }
   std::string ReadLog() {
     std::string data;
     platform::ReadWholeFile(WorkFilePath("Tikora.log"), &data);
     return data;
   }
-  std::filesystem::path dir_;
+  testing::TempDir temp_;
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(LogTest, LinesAreAppendedInOrderAfterEarlierOnes) {

@@ -1,0 +1,105 @@
+#include "core/event_data.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "core/text_utils.h"
+
+namespace tikora {
+
+int MaxClassesFromSetting(int setting) {
+  return std::clamp(setting + 1, 2, kMaxClassesCap);
+}
+
+void ChangedBitmap::Resize(int bits) {
+  bits_ = bits;
+  bytes_.assign(static_cast<size_t>((bits + 7) / 8), 0);
+}
+
+void ChangedBitmap::Set(int index) {
+  assert(index >= 0 && index < bits_);
+  bytes_[static_cast<size_t>(index / 8)] |= static_cast<uint8_t>(0x80 >> (index % 8));
+}
+
+void ChangedBitmap::Clear(int index) {
+  assert(index >= 0 && index < bits_);
+  bytes_[static_cast<size_t>(index / 8)] &= static_cast<uint8_t>(~(0x80 >> (index % 8)));
+}
+
+bool ChangedBitmap::Test(int index) const {
+  if (index < 0 || index >= bits_) return false;
+  return bytes_[static_cast<size_t>(index / 8)] & (0x80 >> (index % 8));
+}
+
+void ChangedBitmap::ClearAll() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+
+void SeriesResults::Reset(int capacity) {
+  subCompetitionCount = 0;
+  blocks.assign(static_cast<size_t>(capacity), {});
+}
+
+void SeriesResults::Clear() {
+  subCompetitionCount = 0;
+  for (auto& b : blocks) std::vector<SeriesEntry>().swap(b);
+}
+
+std::span<SeriesEntry> SeriesResults::Of(int index) {
+  if (index < 0 || index >= static_cast<int>(blocks.size())) return {};
+  return blocks[static_cast<size_t>(index)];
+}
+
+std::span<SeriesEntry> SeriesResults::Ensure(int index) {
+  assert(index >= 0 && index < static_cast<int>(blocks.size()));
+  auto& block = blocks[static_cast<size_t>(index)];
+  if (block.size() < static_cast<size_t>(std::max<int>(subCompetitionCount, 0)))
+    block.resize(static_cast<size_t>(subCompetitionCount));
+  return block;
+}
+
+void EventData::Reset(int maxCompetitors, int maxClasses) {
+  std::lock_guard<std::recursive_mutex> lock(dataLock);
+  assert(maxCompetitors >= 1 && maxClasses >= 1 && maxClasses <= kMaxClassesCap);
+  classTable.assign(static_cast<size_t>(maxClasses), ClassRecord());
+  competitorTable.assign(static_cast<size_t>(maxCompetitors), Competitor());
+  changedBitmap.Resize(maxCompetitors);
+  classChangedBitmap.Resize(maxClasses);
+  changeCounter.Reset();
+  pointNodes.Reset();
+  series.Reset(maxCompetitors);
+  CompetitionHeader& header = classTable[0];
+  FillField(header.name.data(), static_cast<int>(header.name.size()), "Kilpailu");
+  FillField(header.code.data(), static_cast<int>(header.code.size()), "Tikora");
+}
+
+EventData& Event() {
+  static EventData data;
+  static std::once_flag allocated;
+  std::call_once(allocated, [] { data.Reset(); });
+  return data;
+}
+
+Competitor& CompetitorAt(int index) {
+  EventData& e = Event();
+  assert(index >= 0 && index < e.MaxCompetitors());
+  return e.competitorTable[static_cast<size_t>(index)];
+}
+
+ClassRecord& ClassAt(int index) {
+  EventData& e = Event();
+  assert(index >= 0 && index < e.MaxClasses());
+  return e.classTable[static_cast<size_t>(index)];
+}
+
+void MarkCompetitorChanged(int index) {
+  EventData& e = Event();
+  e.changedBitmap.Set(index);
+  e.changeCounter.Add();
+}
+
+void MarkClassChanged(int index) {
+  EventData& e = Event();
+  e.classChangedBitmap.Set(index);
+  e.changeCounter.Add();
+}
+
+}  // namespace tikora

@@ -1,0 +1,103 @@
+// The event in memory: the class table (element 0 the competition header), the
+// competitor table, the change bits and counter, the data lock, the split-point nodes
+// and the series results. One program instance, Event(); Reset() starts afresh.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "core/point_nodes.h"
+#include "core/records.h"
+
+namespace tikora {
+
+inline constexpr int kDefaultMaxCompetitors = 1200;  // "Oletus" / "Maximi"
+inline constexpr int kDefaultClassSetting = 100;     // "Oletus" / "MaximiSarjat"
+inline constexpr int kMaxClassesCap = 254;           // header included
+
+// "MaximiSarjat" to the class table's capacity: one more for the header, at most 254.
+int MaxClassesFromSetting(int setting);
+
+// One bit per record index, the most significant bit of each byte first.
+class ChangedBitmap {
+ public:
+  void Resize(int bits);  // all clear
+  void Set(int index);
+  void Clear(int index);
+  bool Test(int index) const;
+  void ClearAll();
+  int Size() const { return bits_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  int bits_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+// Unsaved changes. It stops at its top instead of wrapping: a wrap to 0 would make
+// unsaved work look saved.
+class ChangeCounter {
+ public:
+  void Add() {
+    if (value_ < UINT16_MAX) ++value_;
+  }
+  uint16_t Value() const { return value_; }
+  void Reset() { value_ = 0; }
+
+ private:
+  uint16_t value_ = 0;
+};
+
+// One sub-competition's result of a competitor in a loaded series.
+struct SeriesEntry {
+  int32_t result = 0;
+  int16_t placing = 0;
+  uint16_t counts = 0;  // 0: the race is not counted
+};
+
+// The series results, a block per competitor index (kept apart from the split-point
+// lists, so nothing walks a block as a node list). Blocks move with their competitors.
+struct SeriesResults {
+  int16_t subCompetitionCount = 0;
+  std::vector<std::vector<SeriesEntry>> blocks;
+
+  void Reset(int capacity);
+  void Clear();
+  std::span<SeriesEntry> Of(int index);      // empty when the competitor has none
+  std::span<SeriesEntry> Ensure(int index);  // made with subCompetitionCount entries
+};
+
+struct EventData {
+  std::vector<ClassRecord> classTable;      // MaxClasses records; 0 the header
+  std::vector<Competitor> competitorTable;  // MaxCompetitors records, dense from 0
+  ChangedBitmap changedBitmap;              // per competitor index
+  ChangedBitmap classChangedBitmap;         // per class index
+  ChangeCounter changeCounter;
+  std::recursive_mutex dataLock;            // class recounts, allocation, teardown
+  PointNodePool pointNodes;
+  SeriesResults series;
+
+  // Allocates the tables afresh and sets up an empty competition with default names.
+  void Reset(int maxCompetitors = kDefaultMaxCompetitors,
+             int maxClasses = kDefaultClassSetting + 1);
+
+  int MaxCompetitors() const { return static_cast<int>(competitorTable.size()); }
+  int MaxClasses() const { return static_cast<int>(classTable.size()); }
+  CompetitionHeader& Header() { return classTable[0]; }
+  int ClassCount() const { return classTable[0].seq; }
+  int CompetitorCount() const { return classTable[0].athletes; }
+};
+
+EventData& Event();
+
+// Range-checked access by index (an index out of range is a broken invariant).
+Competitor& CompetitorAt(int index);
+ClassRecord& ClassAt(int index);
+
+// Sets the record's change bit and counts one change.
+void MarkCompetitorChanged(int index);
+void MarkClassChanged(int index);
+
+}  // namespace tikora

@@ -1,0 +1,88 @@
+// Clock times and durations: hundredths of a second since local midnight, their text
+// forms, the program clock (PC clock plus the operator's offset) and the start and
+// finish accessors that hide records kept in thousandths.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace tikora {
+
+using TimeValue = int32_t;
+
+inline constexpr TimeValue kDayHundredths = 8640000;
+// One hundredth past midnight: "no time". Searches for the earliest time start here.
+inline constexpr TimeValue NoTime = 8640001;
+
+// Precision codes, one character each.
+using TimePrecision = char;
+inline constexpr TimePrecision kPrecisionSeconds = '=';
+inline constexpr TimePrecision kPrecisionTenths = '>';
+inline constexpr TimePrecision kPrecisionHundredths = '?';
+inline constexpr TimePrecision kPrecisionThousandths = '@';
+
+// Buffer size that holds any text written by the formatters below.
+inline constexpr int kTimeTextSize = 32;
+
+// The program clock and the competition-wide precision; one instance.
+struct ProgramClock {
+  int32_t clockOffset = 0;                      // hundredths added to the PC clock
+  TimePrecision defaultPrecision = kPrecisionTenths;
+  platform::LocalTime programDate;              // taken at start-up and at closing
+
+  void Reset();
+};
+
+ProgramClock& Clock();
+
+// The precision given by the "Maali" / "Tarkkuus" setting.
+TimePrecision PrecisionFromSetting(int value);
+
+// Current program time: hundredths, thousandths for '@'.
+TimeValue GetClockTime(TimePrecision precision);
+
+// Sets the clock offset so that the program clock shows `text` now; saves and logs it.
+TimeValue SetProgramClock(std::string_view text);
+
+// Mode 1 "d.m.yyyy", 2 "d.m.yyyy hh:mm", 3 "hh:mm:ss"; another mode writes nothing.
+int FormatCurrentDateTime(char* buffer, int mode);
+
+// "hh:mm:ss:cc" at once, or "hh:mm:ss" just before the next second begins.
+int FormatClockTime(char* buffer, bool withHundredths);
+
+TimeValue TruncateTime(TimeValue t, TimePrecision precision);
+TimeValue RoundTime(TimeValue t, TimePrecision precision);
+
+// The fixed-width list form, " h.mm.ss,cc" cut to the precision. Terminated; returns
+// the length. The buffer holds kTimeTextSize characters.
+int FormatTime(char* buffer, TimeValue t, TimePrecision precision);
+
+// The compact form "h:mm:ss.cc" without leading zeros; 0 is "0".
+int FormatCompactTime(char* buffer, TimeValue t, TimePrecision precision);
+
+// The operator's time input: up to four fields, the last one the fraction (the seconds
+// for '='). Thousandths for '@'. What cannot be read counts as 0; never overflows.
+TimeValue ParseTime(std::string_view text, TimePrecision precision);
+
+inline constexpr int kMaxTimeFields = 4;
+
+// Cuts `text` in place into numeric fields (at most `maxLength` characters are walked).
+// Returns the number of fields; a fifth field ends the walk and gives
+// kMaxTimeFields + 1, which CombineTimeFields refuses.
+int SplitTimeFields(char* text, char* fields[kMaxTimeFields], int maxLength);
+
+// s, m.s, h.m.s or h.m.s.fraction into a time. `countInFlagOut` comes in as the
+// number of fields and goes out as the thousandths flag (1 when the result is in
+// thousandths). Another count gives 0.
+TimeValue CombineTimeFields(char* const fields[kMaxTimeFields], int* countInFlagOut);
+
+// "h.m.s", "m.s" or "s", with an optional '-' anywhere: signed whole seconds.
+int32_t ParseSignedSeconds(std::string_view text);
+
+// A competitor's start and finish time in hundredths, whatever unit the record keeps.
+TimeValue GetStartTime(int index);
+TimeValue GetFinishTime(int index);
+
+}  // namespace tikora
