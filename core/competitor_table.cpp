@@ -117,7 +117,7 @@ int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuesti
     char name[33];
     const int length = CopyField(name, victim.name.data(), static_cast<int>(victim.name.size()));
     name[length] = 0;
-    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", victim.bib, index, name);
+    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", victim.bib, index, AnsiToUtf8(name).c_str());
     if (!ask || !ask({text, "Kilpailija poistetaan"})) return -4;
   }
   std::lock_guard<std::recursive_mutex> lock(e.dataLock);

@@ -7,6 +7,7 @@
 
 namespace tikora {
 
+// UTF-8, ready for the screen; record texts are converted on the way in.
 struct OperatorMessage {
   std::string text;
   std::string caption;
