@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,6 +244,11 @@ void SetPrintDialogChooser(std::function<bool(PrintDialogRequest&)> chooser) {
 void SetPrintSurfaceFactory(
     std::function<std::unique_ptr<PrintSurface>(const PrinterChoice&)> factory) {
   State().factory = std::move(factory);
+}
+
+void ReleasePrintFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 void ResetPrinting() { State() = PrintingState{}; }

@@ -70,6 +70,9 @@ void SetPrintSurfaceFactory(
     std::function<std::unique_ptr<PrintSurface>(const PrinterChoice&)> factory);
 void ResetPrinting();
 
+// Gives back the font caches of the drawing library; at shut-down, once nothing prints.
+void ReleasePrintFonts();
+
 // Runs `lp` for a finished PDF; false with the reason when it fails.
 bool SubmitToPrinter(const std::string& pdfPath, const std::string& printer, int copies,
                      std::string_view title, std::string* error);

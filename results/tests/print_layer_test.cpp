@@ -270,6 +270,7 @@ TEST_F(PrintLayerTest, PrintedPageAsPdf) {
   EndPrintPage(0);
   PrintLine(kPrintEnd);
   ASSERT_TRUE(platform::FileExists(pdf));
+  platform::ReleasePrintFonts();
 
   // The character pitch of the font, from the box of the first word: with it pdftotext
   // places every column where the printer drew it.
