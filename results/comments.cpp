@@ -1,0 +1,215 @@
+#include "results/comments.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/ini.h"
+#include "platform/window/window.h"
+#include "results/print_layer.h"
+
+namespace tikora {
+
+namespace {
+
+constexpr int kValueWidth = 255;
+constexpr int kShowLimit = 1024;
+constexpr std::string_view kSeparator = "\\;";
+
+std::string ClassCode(int cls) {
+  const ClassRecord& c = ClassAt(cls);
+  char code[8] = {};
+  int n = CopyField(code, c.code.data(), static_cast<int>(c.code.size()));
+  return std::string(code, static_cast<size_t>(std::max(n, 0)));
+}
+
+std::string Value(std::string_view section, const std::string& key) {
+  std::string v = platform::ProfileGetString(section, key, "", CommentFile().fileName);
+  if (v.size() > kValueWidth) v.resize(kValueWidth);
+  return v;
+}
+
+std::vector<std::string> Keys(std::string_view section) {
+  if (CommentFile().fileName.empty()) return {};
+  return platform::ProfileKeys(section, CommentFile().fileName);
+}
+
+void DeleteSection(std::string_view section) {
+  if (!CommentFile().fileName.empty())
+    platform::ProfileWriteString(section, std::nullopt, std::nullopt, CommentFile().fileName);
+}
+
+// Whether any line of the section has text: what the comment marks stand for.
+bool SectionHoldsText(std::string_view section) {
+  for (const std::string& key : Keys(section))
+    if (!Value(section, key).empty()) return true;
+  return false;
+}
+
+int FindClassByCode(std::string_view code) {
+  for (int c = 1; c <= Event().ClassCount(); ++c)
+    if (ClassCode(c) == code) return c;
+  return -1;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  size_t start = 0;
+  while (start < end && text[start] == ' ') ++start;
+  return std::string(text.substr(start, end - start));
+}
+
+}  // namespace
+
+CommentFileData& CommentFile() {
+  static CommentFileData file;
+  return file;
+}
+
+void FixCommentFileName() {
+  CommentFileData& f = CommentFile();
+  if (!f.mainWindow) return;
+  std::string title = platform::GetWindowText(f.mainWindow);
+  std::string name;
+  f.fileName = MakeSiblingFileName(title, &name, std::nullopt, ".txt") == 0 ? name : std::string();
+}
+
+int MakeCommentSection(std::string* section, int cls, int competitor) {
+  if (cls < 0) return -1;
+  if (CommentFile().fileName.empty()) FixCommentFileName();
+  *section = ClassCode(cls);
+  if (competitor >= 0) *section += "-" + std::to_string(CompetitorAt(competitor).bib);
+  return static_cast<int>(section->size()) + 1;
+}
+
+int OutputComments(int target, std::string_view section) {
+  int lines = 0;
+  for (const std::string& key : Keys(section)) {
+    WriteTargetLine(target, Value(section, key));
+    ++lines;
+  }
+  if (target != -1 && lines > 0) WriteTargetLine(target, "");
+  return lines;
+}
+
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection) {
+  int copied = 0;
+  for (const std::string& key : Keys(oldSection)) {
+    platform::ProfileWriteString(newSection, key, Value(oldSection, key), CommentFile().fileName);
+    ++copied;
+  }
+  // Announcing the copy to the other workstations joins here once the network is in place.
+  return copied;
+}
+
+void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
+  FixCommentFileName();
+  if (CommentFile().fileName.empty() || oldClass < 0 || oldClass >= Event().MaxClasses()) return;
+  std::string oldSection = ClassCode(oldClass) + "-" + std::to_string(oldBib);
+  std::string newSection;
+  if (competitor >= 0 && (CompetitorAt(competitor).flags & kFlagHasComment) &&
+      !Keys(oldSection).empty() && cls > 0 && MakeCommentSection(&newSection, cls, competitor) > 0 &&
+      newSection != oldSection) {
+    CopyCommentSection(newSection, oldSection);
+  }
+  if (newSection != oldSection) DeleteSection(oldSection);
+}
+
+void MoveClassCommentSections(int cls, std::string_view oldCode) {
+  FixCommentFileName();
+  if (CommentFile().fileName.empty()) return;
+  std::string code = ClassCode(cls);
+  if (code == oldCode) return;
+  if (!Keys(oldCode).empty()) {
+    CopyCommentSection(code, oldCode);
+    DeleteSection(oldCode);
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || !(c.flags & kFlagHasComment)) continue;
+    std::string oldSection = std::string(oldCode) + "-" + std::to_string(c.bib);
+    CopyCommentSection(code + "-" + std::to_string(c.bib), oldSection);
+    DeleteSection(oldSection);
+  }
+}
+
+int ApplyClassCodeChange(std::string_view record) {
+  if (record.size() < 8) return -2;
+  std::string oldCode = Trimmed(record.substr(1, 6));
+  std::string newCode = Trimmed(record.substr(8, 6));
+  int cls = FindClassByCode(oldCode);
+  if (cls < 0) return -2;
+  int holder = FindClassByCode(newCode);
+  if (newCode.empty() || (holder >= 0 && holder != cls)) return -3;
+  FillField(ClassAt(cls).code.data(), static_cast<int>(ClassAt(cls).code.size()), newCode);
+  MoveClassCommentSections(cls, oldCode);
+  MarkClassChanged(cls);
+  return -4;
+}
+
+int ApplyCommentEvent(std::string_view record) {
+  FixCommentFileName();
+  std::vector<std::string_view> fields;
+  std::string_view rest = record.substr(std::min<size_t>(1, record.size()));
+  while (!rest.empty()) {
+    size_t at = rest.find(kSeparator);
+    fields.push_back(rest.substr(0, at));
+    if (at == std::string_view::npos) break;
+    rest = rest.substr(at + kSeparator.size());
+  }
+  if (fields.empty() || fields[0].empty()) return -1;
+  std::string section(fields[0]);
+  std::string key = fields.size() > 1 ? std::string(fields[1]) : std::string();
+  std::string text;
+  // A text that itself holds "\;" keeps it.
+  for (size_t k = 2; k < fields.size(); ++k) {
+    if (k > 2) text += kSeparator;
+    text += fields[k];
+  }
+  if (!CommentFile().fileName.empty()) {
+    if (!text.empty() && !key.empty())
+      platform::ProfileWriteString(section, key, text, CommentFile().fileName);
+    else
+      DeleteSection(section);
+  }
+  size_t dash = section.find('-');
+  int cls = FindClassByCode(section.substr(0, dash));
+  if (cls < 0) return -1;
+  bool marked = SectionHoldsText(section);
+  if (dash == std::string::npos) {
+    if (marked)
+      ClassAt(cls).flags[1] |= kClassHasComment;
+    else
+      ClassAt(cls).flags[1] &= static_cast<uint8_t>(~kClassHasComment);
+    return cls;
+  }
+  int bib = atoi(section.c_str() + dash + 1);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.bib != bib) continue;
+    if (marked)
+      c.flags |= kFlagHasComment;
+    else
+      c.flags &= ~kFlagHasComment;
+    return cls;
+  }
+  return -2;
+}
+
+std::string ShowCommentSection(std::string_view section) {
+  std::string text;
+  for (const std::string& key : Keys(section)) {
+    int room = kShowLimit - static_cast<int>(text.size());
+    if (room < 3) break;
+    std::string value = Value(section, key);
+    if (static_cast<int>(value.size()) > room) value.resize(static_cast<size_t>(room - 3));
+    text += value + "\r\n";
+  }
+  if (text.size() >= 2) text.resize(text.size() - 2);
+  return text;
+}
+
+}  // namespace tikora

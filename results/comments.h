@@ -1,0 +1,45 @@
+// Comments of the competition, a class or a competitor, kept in the competition's ".txt"
+// sibling in INI form: one section per commented object, named by the class code, or by
+// the class code, '-' and the bib. They follow their owner when a bib or a class code
+// changes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// The comments file; one instance, CommentFile().
+struct CommentFileData {
+  platform::Hwnd mainWindow = 0;  // its title is the competition file's path
+  std::string fileName;           // empty: the competition has no file yet
+
+  void Reset() { *this = CommentFileData{}; }
+};
+CommentFileData& CommentFile();
+
+// Takes the file name from the main window's title again: the path with ".txt", or none
+// when the title has no extension (a competition never saved).
+void FixCommentFileName();
+
+// The section of a class (competitor < 0) or a competitor. -1 when the class is negative.
+int MakeCommentSection(std::string* section, int cls, int competitor);
+// Every value of the section in key order to the target (-1 the print layer, else an
+// output file with an empty line after the last). Returns the number of lines.
+int OutputComments(int target, std::string_view section);
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
+// After a competitor's class or bib changed, or its deletion (no valid class).
+void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
+// After a class code changed.
+void MoveClassCommentSections(int cls, std::string_view oldCode);
+// Received records: '=' a class code change (-2 unknown class, -3 code refused, -4 done);
+// 'W' a comment ("W" section "\;" key "\;" text): the class index, -1 unknown class,
+// -2 unknown bib.
+int ApplyClassCodeChange(std::string_view record);
+int ApplyCommentEvent(std::string_view record);
+// The section's lines joined with CR LF, within 1024 characters.
+std::string ShowCommentSection(std::string_view section);
+
+}  // namespace tikora

@@ -1,0 +1,242 @@
+#include "results/split_values.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+namespace {
+
+struct ShootingResult {
+  int bib;
+  int misses;
+};
+
+template <typename Visit>
+void WalkList(NodeHandle head, Visit visit) {
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (!visit(pool[n])) break;
+}
+
+int ShootingDistances(int cls, std::array<float, 64>& out) {
+  return GetClassPointDistances(cls, std::span<float, 64>(out), 'B');
+}
+
+}  // namespace
+
+SplitOptionsData& SplitOptions() {
+  static SplitOptionsData options;
+  return options;
+}
+
+int SetNextShootingPenalty(int bib, int misses) {
+  int index = -1;
+  for (int i = 0; i < Event().CompetitorCount() && index < 0; ++i)
+    if (CompetitorAt(i).bib == bib) index = i;
+  if (index < 0) return -2;
+  std::array<float, 64> distances{};
+  int count = ShootingDistances(CompetitorAt(index).classIndex, distances);
+  if (count == 0) return -1;
+  for (int k = 0; k < count; ++k) {
+    int32_t recorded;
+    if (GetPenaltyCountAt(CompetitorAt(index), distances[static_cast<size_t>(k)], &recorded) == 0) continue;
+    SetPointNode(true, index, distances[static_cast<size_t>(k)], static_cast<uint32_t>(misses), 'B');
+    // Announcing to the other workstations joins here once the network is in place.
+    MarkCompetitorChanged(index);
+    return index;
+  }
+  return -3;
+}
+
+bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses) {
+  return platform::PostOwned(mainWindow, kMsgShootingPenalty, 0,
+                             platform::MakePayload(ShootingResult{bib, misses}));
+}
+
+int OnShootingPenaltyMessage(platform::LParam lParam) {
+  const ShootingResult* result = platform::PayloadValue<ShootingResult>(lParam);
+  return result ? SetNextShootingPenalty(result->bib, result->misses) : -2;
+}
+
+int GetShootingNumber(int cls, float distance) {
+  std::array<float, 64> distances{};
+  int count = ShootingDistances(cls, distances);
+  for (int k = 0; k < count; ++k)
+    if (distances[static_cast<size_t>(k)] == distance) return k + 1;
+  return -1;
+}
+
+int32_t GetClassPenaltyUnit(int cls) {
+  int32_t unit = -1;
+  WalkList(ClassAt(cls).pointList, [&](const PointNode& n) {
+    if (n.kind != 'B') return true;
+    unit = static_cast<int32_t>(n.value);
+    return false;
+  });
+  return unit;
+}
+
+int32_t GetPenaltyTimeTotal(const Competitor& c) {
+  int32_t unit = GetClassPenaltyUnit(c.classIndex);
+  if (unit < 0) return 0;
+  int32_t misses = 0;
+  WalkList(c.pointList, [&](const PointNode& n) {
+    if (n.kind == 'B') misses += static_cast<int32_t>(n.value);
+    return true;
+  });
+  return misses * unit;
+}
+
+int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance) {
+  text->clear();
+  std::array<float, 64> distances{};
+  int count = ShootingDistances(c.classIndex, distances);
+  if (count == 0) return 0;
+  bool whole = limitDistance <= 0.1f;
+  long total = 0;
+  for (int k = 0; k < count; ++k) {
+    float d = distances[static_cast<size_t>(k)];
+    if (!whole && d > limitDistance) break;
+    int32_t misses;
+    if (GetPenaltyCountAt(c, d, &misses) != 0) {
+      *text += "N+";
+    } else {
+      *text += std::to_string(misses) + "+";
+      total += misses;
+    }
+  }
+  if (!text->empty()) text->pop_back();
+  if (whole) *text += "=" + std::to_string(total);
+  return static_cast<int>(text->size());
+}
+
+int ComparePenaltyDetails(const Competitor& a, const Competitor& b) {
+  std::string x, y;
+  FormatPenaltyDetails(a, &x, 0);
+  FormatPenaltyDetails(b, &y, 0);
+  if (x.empty() || y.empty()) return 0;
+  size_t n = std::min(x.size(), y.size());
+  return x.compare(0, n, y, 0, n);
+}
+
+int GetTimeAtPoint(int i, float distance, TimeValue* passing) {
+  int misses = 0;
+  *passing = 0;
+  bool found = false;
+  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+    if (n.key > distance) return false;
+    if (n.kind == 'B') misses += static_cast<int>(n.value);
+    if (n.kind == 'V' && n.key == distance) {
+      *passing = static_cast<TimeValue>(n.value);
+      found = true;
+    }
+    return true;
+  });
+  if (!found && distance == kFinishKey) *passing = GetFinishTime(i);
+  return misses;
+}
+
+int RankAtPoint(int cls, TimeValue time, float distance, TimeValue* best) {
+  int32_t unit = std::max<int32_t>(0, GetClassPenaltyUnit(cls));
+  int32_t perMiss = SplitOptions().penaltyInSplits * unit;
+  *best = NoTime;
+  int rank = 1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex != cls) continue;
+    TimeValue passing;
+    int misses = GetTimeAtPoint(i, distance, &passing);
+    TimeValue t = passing - GetStartTime(i) + perMiss * misses;
+    if (passing < 1 || t < 1) continue;
+    if (t < time) ++rank;
+    *best = std::min(*best, t);
+  }
+  return rank;
+}
+
+TimeValue GetSplitTimeExtreme(int cls, float distance, char which) {
+  TimeValue extreme = which == 'A' ? NoTime : 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex != cls) continue;
+    uint32_t value;
+    if (GetCompetitorPointValue(CompetitorAt(i), distance, 'V', &value) < 0 || value < 1) continue;
+    TimeValue elapsed = static_cast<TimeValue>(value) - GetStartTime(i);
+    extreme = which == 'A' ? std::min(extreme, elapsed) : std::max(extreme, elapsed);
+  }
+  return extreme;
+}
+
+TimeValue GetLapNodeTime(int i, int32_t key) {
+  TimeValue value = 0;
+  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+    if (n.kind == 'C' && n.key == static_cast<float>(key)) {
+      value = static_cast<TimeValue>(n.value);
+      return false;
+    }
+    return true;
+  });
+  return value;
+}
+
+TimeValue GetLapSplitTime(int i, int lapA, int lapB, TimeValue* endPassing) {
+  int low = std::min(lapA, lapB), high = std::max(lapA, lapB);
+  TimeValue start = low == 0 ? GetStartTime(i) : GetLapNodeTime(i, -low);
+  // The last lap ends at the finish.
+  TimeValue end = CompetitorAt(i).rounds == lapB - 1 ? GetFinishTime(i) : 0;
+  TimeValue node = GetLapNodeTime(i, -high);
+  if (node != 0) end = node;
+  if (endPassing) *endPassing = end;
+  return end - start;
+}
+
+int RankAtLap(int cls, TimeValue time, int lap) {
+  int rank = 1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex != cls) continue;
+    TimeValue t = GetLapNodeTime(i, -lap) - GetStartTime(i);
+    if (t >= 1 && t < time) ++rank;
+  }
+  return rank;
+}
+
+int RankAtLapSplit(int cls, TimeValue time, int lapA, int lapB) {
+  int rank = 1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.rounds < 1 || c.rounds < lapA) continue;
+    TimeValue t = GetLapSplitTime(i, lapA, lapB, nullptr);
+    if (t >= 1 && t < time) ++rank;
+  }
+  return rank;
+}
+
+void RenumberLaps(int i) {
+  std::vector<uint32_t> values;
+  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+    if (n.kind == 'C') values.push_back(n.value);
+    return true;
+  });
+  std::sort(values.begin(), values.end());
+  int laps = static_cast<int>(values.size());
+  CompetitorAt(i).rounds = static_cast<int16_t>(laps);
+  // In list order the keys run from -N up to -1, so the latest passing comes first.
+  int k = 0;
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = CompetitorAt(i).pointList; n != kNoNode; n = pool[n].next) {
+    if (pool[n].kind != 'C') continue;
+    pool[n].key = static_cast<float>(k - laps);
+    pool[n].value = values[static_cast<size_t>(laps - 1 - k)];
+    ++k;
+  }
+}
+
+int CompareTimes(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace tikora

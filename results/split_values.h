@@ -1,0 +1,51 @@
+// What the rows, windows and pages show from the split-point lists: times and misses at
+// a distance, ranks at split points and laps, penalty breakdowns, lap renumbering, and
+// the shooting results that arrive from a shooting system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+#include "core/time_value.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// "Sakolliset ajat": split times for ranking include the penalty time of misses so far.
+struct SplitOptionsData {
+  uint16_t penaltyInSplits = 0;
+  void Reset() { *this = SplitOptionsData{}; }
+};
+SplitOptionsData& SplitOptions();
+
+// Shooting and penalties.
+int SetNextShootingPenalty(int bib, int misses);
+// A shooting result read on the shooting system's thread goes to the GUI thread as this
+// message; the main window hands it to OnShootingPenaltyMessage.
+inline constexpr uint32_t kMsgShootingPenalty = platform::WM_APP + 0x41;
+bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses);
+int OnShootingPenaltyMessage(platform::LParam lParam);
+
+int GetShootingNumber(int cls, float distance);
+int32_t GetClassPenaltyUnit(int cls);
+int32_t GetPenaltyTimeTotal(const Competitor& c);
+// "1+0+2=3" (whole mode, limitDistance <= 0.1) or "1+0" up to the limit; N for a
+// shooting not yet recorded. Returns the length.
+int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance);
+int ComparePenaltyDetails(const Competitor& a, const Competitor& b);
+
+// Times and ranks at split points.
+int GetTimeAtPoint(int competitorIndex, float distance, TimeValue* passing);
+int RankAtPoint(int cls, TimeValue elapsed, float distance, TimeValue* best);
+TimeValue GetSplitTimeExtreme(int cls, float distance, char which);
+
+// Laps: key -k is lap k.
+TimeValue GetLapNodeTime(int competitorIndex, int32_t key);
+TimeValue GetLapSplitTime(int competitorIndex, int lapA, int lapB, TimeValue* endPassing);
+int RankAtLap(int cls, TimeValue elapsed, int lap);
+int RankAtLapSplit(int cls, TimeValue time, int lapA, int lapB);
+void RenumberLaps(int competitorIndex);
+int CompareTimes(int32_t a, int32_t b);
+
+}  // namespace tikora

@@ -1,0 +1,123 @@
+#include "results/comments.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/window.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using testing::ResultsTest;
+
+class CommentsTest : public ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    CommentFile().Reset();
+    platform::WindowSpec spec;
+    spec.text = dir_.File("kisa.dat");
+    CommentFile().mainWindow = platform::CreateWindowFrom(spec);
+    FixCommentFileName();
+    h21 = AddClass("H21");
+  }
+  void TearDown() override {
+    CommentFile().Reset();
+    ResultsTest::TearDown();
+  }
+  void Write(const char* section, const char* key, const char* text) {
+    platform::ProfileWriteString(section, key, text, CommentFile().fileName);
+  }
+  std::vector<std::string> KeysOf(const char* section) {
+    return platform::ProfileKeys(section, CommentFile().fileName);
+  }
+  int h21 = 0;
+};
+
+TEST_F(CommentsTest, FileNameFollowsTheCompetitionFile) {
+  EXPECT_EQ(CommentFile().fileName, dir_.File("kisa.txt"));
+  platform::SetWindowText(CommentFile().mainWindow, "/tmp/never-saved");
+  FixCommentFileName();
+  EXPECT_EQ(CommentFile().fileName, "") << "a competition never saved has no comments file";
+}
+
+TEST_F(CommentsTest, SectionFollowsABibChange) {
+  int marked = AddCompetitor(h21, 15, 0, kFlagHasComment);
+  Write("H21-12", "1", "Protesti hyv\xe4ksytty");
+  Write("H21-12", "2", "toinen rivi");
+  MoveCommentSection(h21, marked, h21, 12);
+  EXPECT_TRUE(KeysOf("H21-12").empty());
+  EXPECT_EQ(ShowCommentSection("H21-15"), "Protesti hyv\xe4ksytty\r\ntoinen rivi");
+
+  // Without the mark the old section is only removed.
+  int plain = AddCompetitor(h21, 16);
+  Write("H21-3", "1", "x");
+  MoveCommentSection(h21, plain, h21, 3);
+  EXPECT_TRUE(KeysOf("H21-3").empty());
+  EXPECT_TRUE(KeysOf("H21-16").empty());
+}
+
+TEST_F(CommentsTest, ClassRenameMovesItsSections) {
+  AddCompetitor(h21, 12, 0, kFlagHasComment);
+  AddCompetitor(h21, 13);
+  Write("H21", "1", "Latu muuttunut");
+  Write("H21-12", "1", "Hyl\xe4tty");
+  Write("H21-13", "1", "ei merkki\xe4");
+  EXPECT_EQ(ApplyClassCodeChange("=H21    M21   "), -4);
+  EXPECT_EQ(std::string(ClassAt(h21).code.data(), 6), "M21   ");
+  EXPECT_EQ(ShowCommentSection("M21"), "Latu muuttunut");
+  EXPECT_EQ(ShowCommentSection("M21-12"), "Hyl\xe4tty");
+  EXPECT_TRUE(KeysOf("H21").empty());
+  EXPECT_TRUE(KeysOf("H21-12").empty());
+  EXPECT_EQ(KeysOf("H21-13").size(), 1u) << "an unmarked competitor's section stays";
+
+  AddClass("D21");
+  EXPECT_EQ(ApplyClassCodeChange("=M21    D21   "), -3);
+  EXPECT_EQ(ApplyClassCodeChange("=X99    Y99   "), -2);
+}
+
+TEST_F(CommentsTest, ReceivedCommentEvents) {
+  int c = AddCompetitor(h21, 12);
+  EXPECT_EQ(ApplyCommentEvent("WH21-12\\;1\\;Aika korjattu"), h21);
+  EXPECT_TRUE(CompetitorAt(c).flags & kFlagHasComment);
+  // The text keeps its own "\;".
+  EXPECT_EQ(ApplyCommentEvent("WH21-12\\;2\\;a\\;b"), h21);
+  EXPECT_EQ(ShowCommentSection("H21-12"), "Aika korjattu\r\na\\;b");
+  // A one-character line is a comment: the mark stays.
+  EXPECT_EQ(ApplyCommentEvent("WH21\\;1\\;x"), h21);
+  EXPECT_TRUE(ClassAt(h21).flags[1] & kClassHasComment);
+  // The empty text of an accepted empty comment removes section and mark.
+  EXPECT_EQ(ApplyCommentEvent("WH21-12\\;\\;"), h21);
+  EXPECT_TRUE(KeysOf("H21-12").empty());
+  EXPECT_FALSE(CompetitorAt(c).flags & kFlagHasComment);
+  EXPECT_EQ(ApplyCommentEvent("WH21-99\\;1\\;y"), -2);
+  EXPECT_EQ(ApplyCommentEvent("WZZ\\;1\\;y"), -1);
+  EXPECT_EQ(ApplyCommentEvent("W"), -1);
+}
+
+TEST_F(CommentsTest, OutputToPrinterAndFile) {
+  Write("H21-12", "1", "yksi");
+  Write("H21-12", "2", "kaksi");
+  Write("H21-12", "3", "kolme");
+  std::string path = UseTextFile();
+  PrintState().printLineNo = 4;
+  EXPECT_EQ(OutputComments(-1, "H21-12"), 3);
+  EXPECT_EQ(PrintState().printLineNo, 7);
+  EXPECT_EQ(CloseTextFile(path), "yksi\r\nkaksi\r\nkolme\r\n");
+
+  std::string html = dir_.File("c.txt");
+  int out = OpenOutputFile(html);
+  EXPECT_EQ(OutputComments(out, "H21-12"), 3);
+  CloseOutputFile(out, nullptr);
+  EXPECT_EQ(ReadFile(html), "\xEF\xBB\xBFyksi\r\nkaksi\r\nkolme\r\n\r\n");
+}
+
+TEST_F(CommentsTest, ShownTextIsLimited) {
+  for (int k = 1; k <= 6; ++k) Write("H21", std::to_string(k).c_str(), std::string(250, 'a').c_str());
+  std::string shown = ShowCommentSection("H21");
+  EXPECT_LE(shown.size(), 1024u);
+  EXPECT_EQ(shown.substr(0, 252), std::string(250, 'a') + "\r\n");
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,214 @@
+#include "results/placings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mainwindow/bit_sets.h"
+#include "platform/window/window.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using testing::ResultsTest;
+
+constexpr TimeValue kHour = 360000;
+
+class PlacingsTest : public ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    cls = AddClass("H21", static_cast<uint8_t>(kPrecisionTenths));
+    Clock().defaultPrecision = kPrecisionHundredths;
+  }
+  std::vector<int> Ranks() {
+    std::vector<int> ranks;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) ranks.push_back(CompetitorAt(i).rank);
+    return ranks;
+  }
+  std::vector<uint16_t> Collect(int placingMode, int orderCode) {
+    std::vector<uint16_t> list(static_cast<size_t>(Event().MaxCompetitors()) + 1);
+    int n = CollectClassOrder(cls, list, placingMode, orderCode);
+    EXPECT_EQ(list[static_cast<size_t>(n)], kEndOfOrder);
+    list.resize(static_cast<size_t>(n));
+    return list;
+  }
+  int cls = 0;
+};
+
+TEST_F(PlacingsTest, PlacingByTimeUsesTheClassPrecision) {
+  AddCompetitor(cls, 1, kHour + 7);   // 1:00:00,07
+  AddCompetitor(cls, 2, kHour + 4);   // 1:00:00,04
+  AddCompetitor(cls, 3, kHour + 10);  // 1:00:00,1
+  AddCompetitor(cls, 4, kHour + 10);
+  AddCompetitor(cls, 5, kHour + 200);
+  std::vector<uint16_t> order = Collect(kPlaceByTime, kOrderPlacing);
+  EXPECT_EQ(Ranks(), (std::vector<int>{1, 1, 3, 3, 5}));
+  EXPECT_EQ(order, (std::vector<uint16_t>{1, 0, 2, 3, 4})) << "ties by result, then bib";
+  EXPECT_EQ(ListSummary().listBestTime, kHour);
+
+  // With the class in hundredths the two no longer tie.
+  ClassAt(cls).precision = 0;
+  Collect(kPlaceByTime, kOrderPlacing);
+  EXPECT_EQ(Ranks(), (std::vector<int>{2, 1, 3, 3, 5}));
+}
+
+TEST_F(PlacingsTest, OutOfResultsFixedAndRal) {
+  int dnf = AddCompetitor(cls, 1, kHour, kFlagDidNotFinish);        // a time, but out
+  AddCompetitor(cls, 2, kHour + 100);
+  int fixed = AddCompetitor(cls, 3, kHour + 200, kFlagPlacingFixed);
+  CompetitorAt(fixed).rank = 5;
+  AddCompetitor(cls, 4, kHour + 300);
+  int ral = AddCompetitor(cls, 5, 0, kFlagStatusRal);
+  int none = AddCompetitor(cls, 6, 0);
+  CompetitorAt(none).rank = 9;
+  Collect(kPlaceByTime, kOrderPlacing);
+  EXPECT_TRUE(CompetitorAt(dnf).flags & kFlagOutOfResults);
+  EXPECT_EQ(CompetitorAt(dnf).rank, 0);
+  EXPECT_EQ(CompetitorAt(1).rank, 1);
+  EXPECT_EQ(CompetitorAt(fixed).rank, 5) << "a fixed placing is kept";
+  EXPECT_EQ(CompetitorAt(3).rank, 6) << "the next one follows the fixed placing";
+  EXPECT_EQ(CompetitorAt(ral).rank, 7) << "placed after the last placing given";
+  EXPECT_EQ(CompetitorAt(none).rank, 0);
+  EXPECT_EQ(ListSummary().listOutCount, 0) << "counted before the placing pass marks it";
+  Collect(kPlaceNone, kOrderPlacing);
+  EXPECT_EQ(ListSummary().listOutCount, 1);
+}
+
+TEST_F(PlacingsTest, RalAfterTenPlaced) {
+  for (int b = 1; b <= 10; ++b) AddCompetitor(cls, b, kHour + b * 100);
+  int ral = AddCompetitor(cls, 11, 0, kFlagStatusRal);
+  Collect(kPlaceByTime, kOrderPlacing);
+  EXPECT_EQ(CompetitorAt(ral).rank, 11);
+  EXPECT_EQ(GetCompetitorPlacing(ral), 11);
+}
+
+TEST_F(PlacingsTest, PlacingByPointsBreaksTiesByShootingSum) {
+  ClassAt(cls).flags[0] |= kClassByPoints;
+  struct Row {
+    float points;
+    int shooting;
+    TimeValue result;
+    int rank;
+  };
+  const Row rows[] = {
+      {95.5f, 17, kHour, 3},       // same points, lower shooting sum: after
+      {95.5f, 18, kHour + 500, 1},
+      {95.5f, 18, kHour + 500, 1}, // all three tie: shared
+      {90.0f, 20, kHour, 4},
+      {0.0f, 0, 0, 5},             // every one not out is placed
+  };
+  for (const Row& r : rows) {
+    int i = AddCompetitor(cls, Event().CompetitorCount() + 1, r.result);
+    CompetitorAt(i).points = r.points;
+    CompetitorAt(i).firShooting = static_cast<int16_t>(r.shooting);
+  }
+  std::vector<uint16_t> order = Collect(kPlaceByPoints, kOrderPoints);
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(CompetitorAt(static_cast<int>(i)).rank, rows[i].rank) << i;
+  EXPECT_EQ(order, (std::vector<uint16_t>{1, 2, 0, 3, 4}));
+  EXPECT_EQ(GetPointsPlacing(95.5f, cls, 0), 3);
+  EXPECT_EQ(GetCompetitorPlacing(1), 1);
+  EXPECT_EQ(ComputeClassPlacings(0), 4) << "only those with points";
+}
+
+TEST_F(PlacingsTest, CompleteClassBeepsOnce) {
+  Setting("Oletus", "Beep", "64");
+  AddCompetitor(cls, 1, kHour);
+  int open = AddCompetitor(cls, 2, 0);
+  Collect(kPlaceNone, kOrderBib);
+  EXPECT_EQ(ListSummary().listMissingCount, 1);
+  EXPECT_FALSE(ClassAt(cls).flags[0] & kClassComplete);
+  CompetitorAt(open).flags |= kFlagDidNotStart | kFlagOutOfResults;
+  Collect(kPlaceNone, kOrderBib);
+  Collect(kPlaceNone, kOrderBib);
+  EXPECT_TRUE(ClassAt(cls).flags[0] & kClassComplete);
+  EXPECT_EQ(platform::TakeBeeps(), (std::vector<uint32_t>{64}));
+}
+
+TEST_F(PlacingsTest, BestResultMarkIsLoweredAndCounted) {
+  ClassAt(cls).orderValue = 30000;
+  AddCompetitor(cls, 1, kHour + 1234);
+  uint16_t before = Event().changeCounter.Value();
+  Collect(kPlaceNone, kOrderBib);
+  EXPECT_EQ(ClassAt(cls).orderValue, (kHour + 1234) / 1000);
+  EXPECT_EQ(Event().changeCounter.Value(), before + 1);
+  EXPECT_TRUE(Event().classChangedBitmap.Test(cls));
+}
+
+TEST_F(PlacingsTest, OrderCodes) {
+  auto add = [&](int bib, const char* name, int rank) {
+    int i = AddCompetitor(cls, bib, kHour + bib);
+    memcpy(CompetitorAt(i).name.data(), name, strlen(name));
+    CompetitorAt(i).rank = static_cast<int16_t>(rank);
+    return i;
+  };
+  add(3, "Virtanen Matti", 1);
+  add(1, "Aho", 0);
+  add(2, "Matti Aalto", 2);
+  EXPECT_EQ(Collect(kPlaceNone, kOrderPlacing), (std::vector<uint16_t>{1, 0, 2})) << "placing 0 first";
+  EXPECT_EQ(Collect(kPlaceNone, kOrderBib), (std::vector<uint16_t>{1, 2, 0}));
+  EXPECT_EQ(Collect(kPlaceNone, kOrderName), (std::vector<uint16_t>{1, 2, 0}));
+  // Surname first: "Aalto Matti", "Aho", "Matti Virtanen".
+  EXPECT_EQ(Collect(kPlaceNone, kOrderNameParts), (std::vector<uint16_t>{2, 1, 0}));
+
+  uint8_t classes[32] = {};
+  SetBit(classes, cls);
+  std::vector<uint16_t> list(8);
+  EXPECT_EQ(CollectClassSetOrder(classes, list, kPlaceNone, kOrderNameParts), 3);
+  EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.begin() + 4), (std::vector<uint16_t>{0, 1, 2, kEndOfOrder}))
+      << "set collections sort only for codes 11 to 17";
+  const int16_t numbers[] = {static_cast<int16_t>(cls), 0};
+  EXPECT_EQ(CollectClassListOrder(numbers, list, kPlaceNone, kOrderBib), 3);
+  EXPECT_EQ(list[0], 1);
+}
+
+TEST_F(PlacingsTest, ListCapacityIsKept) {
+  for (int b = 1; b <= 5; ++b) AddCompetitor(cls, b, kHour);
+  std::vector<uint16_t> list(4, 0);
+  EXPECT_EQ(CollectClassOrder(cls, list, kPlaceByTime, kOrderPlacing), 3);
+  EXPECT_EQ(list[3], kEndOfOrder);
+  EXPECT_EQ(GetListedCompetitor(list, 3, 3), -1);
+  EXPECT_EQ(GetListedCompetitor(list, -1, 3), -1);
+}
+
+// Equal keys everywhere: a comparator that is not a strict weak order shows here as
+// an inconsistent answer for a pair and its reverse.
+TEST_F(PlacingsTest, ComparatorsAreStrictWeakOrders) {
+  for (int b = 0; b < 4; ++b) AddCompetitor(cls, 7, 0);
+  const OrderComparator all[] = {CompareStartLane, CompareDrawGroupBib, CompareStartOrder,
+                                 CompareFinishOrder, CompareResultTime, CompareResultOrPoints,
+                                 ComparePoints, CompareClub, CompareNameParts, CompareName,
+                                 CompareBib, CompareLicence, ComparePlacing};
+  for (OrderComparator compare : all) {
+    for (uint16_t a = 0; a < 4; ++a) {
+      EXPECT_EQ(compare(a, a), 0);
+      for (uint16_t b = 0; b < 4; ++b)
+        if (a != b) {
+          EXPECT_NE(compare(a, b), 0);
+          EXPECT_EQ(compare(a, b) < 0, !(compare(b, a) < 0));
+        }
+    }
+  }
+}
+
+TEST_F(PlacingsTest, SinglePlacingQueries) {
+  AddCompetitor(cls, 1, kHour);
+  int penalised = AddCompetitor(cls, 2, kHour + 5000);
+  CompetitorAt(penalised).penalty = 6000;
+  AddCompetitor(cls, 3, kHour + 100, kFlagOutsideCompetition);
+  AddCompetitor(cls, 4, kHour + 100, kFlagOutOfResults);
+  EXPECT_EQ(GetTimePlacing(kHour + 1, cls), 2);
+  EXPECT_EQ(GetTimePlacing(kHour + 9000, cls), 3);
+  EXPECT_EQ(GetPlacingWithoutPenalty(kHour, cls), 2) << "5000 - 6000 is below an hour";
+  int out = 0, missing = 0;
+  EXPECT_EQ(CountClassCompetitors(cls, &out, &missing), 4);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(missing, 0);
+  const int32_t table[] = {5, 0, 3, 9, /* row 1 */ 1, 2, 3, 4};
+  EXPECT_EQ(CountBetterInTableRow(table, 6, 0, 4), 3);
+  EXPECT_EQ(CountBetterInTableRow(table, 6, 1, 4), 5);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,155 @@
+#include "results/split_values.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/point_nodes.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using testing::ResultsTest;
+
+constexpr TimeValue kStart = 10 * 360000;
+
+class SplitValuesTest : public ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    SplitOptions().Reset();
+    cls = AddClass("H21");
+    for (float d : {2.5f, 5.0f, 7.5f}) SetClassPointNode(cls, d, 3000, 'B', 'V', 'G');
+    SetClassPointNode(cls, 4.0f, 0, 'V', 'V', 'G');
+  }
+  int Runner(int bib, TimeValue finish = 0) {
+    int i = AddCompetitor(cls, bib);
+    CompetitorAt(i).startTime = kStart;
+    CompetitorAt(i).finishTime = finish;
+    return i;
+  }
+  int cls = 0;
+};
+
+TEST_F(SplitValuesTest, PenaltyBreakdownTexts) {
+  struct Case {
+    std::vector<std::pair<float, int>> misses;
+    float limit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{2.5f, 1}, {5.0f, 0}, {7.5f, 2}}, 0, "1+0+2=3"},
+      {{{2.5f, 1}, {5.0f, 0}}, 0, "1+0+N=1"},
+      {{{2.5f, 1}, {5.0f, 0}, {7.5f, 2}}, 6.0f, "1+0"},
+      {{}, 0, "N+N+N=0"},
+  };
+  int bib = 1;
+  for (const Case& c : cases) {
+    int i = Runner(bib++);
+    for (auto [d, m] : c.misses) SetPointNode(true, i, d, static_cast<uint32_t>(m), 'B');
+    std::string text;
+    EXPECT_EQ(FormatPenaltyDetails(CompetitorAt(i), &text, c.limit), static_cast<int>(strlen(c.text)));
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_EQ(GetPenaltyTimeTotal(CompetitorAt(0)), 3 * 3000);
+  EXPECT_GT(ComparePenaltyDetails(CompetitorAt(1), CompetitorAt(0)), 0) << "N sorts after a digit";
+  int other = AddClass("D21");
+  int plain = AddCompetitor(other, 99);
+  std::string text = "old";
+  EXPECT_EQ(FormatPenaltyDetails(CompetitorAt(plain), &text, 0), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(ComparePenaltyDetails(CompetitorAt(plain), CompetitorAt(0)), 0);
+  EXPECT_EQ(GetShootingNumber(cls, 5.0f), 2);
+  EXPECT_EQ(GetShootingNumber(cls, 4.0f), -1);
+}
+
+TEST_F(SplitValuesTest, TimesAndRanksAtSplitPoints) {
+  int a = Runner(1, kStart + 90000);
+  int b = Runner(2);
+  SetPointNode(true, a, 2.5f, 2, 'B');
+  SetPointNode(true, a, 4.0f, kStart + 20000, 'V');
+  SetPointNode(true, b, 4.0f, kStart + 25000, 'V');
+  TimeValue passing;
+  EXPECT_EQ(GetTimeAtPoint(a, 4.0f, &passing), 2);
+  EXPECT_EQ(passing, kStart + 20000);
+  EXPECT_EQ(GetTimeAtPoint(a, kFinishKey, &passing), 2);
+  EXPECT_EQ(passing, kStart + 90000) << "no finish node: the finish time";
+
+  TimeValue best;
+  EXPECT_EQ(RankAtPoint(cls, 22000, 4.0f, &best), 2);
+  EXPECT_EQ(best, 20000);
+  SplitOptions().penaltyInSplits = 1;  // two misses of 30 s: 20000 + 6000
+  EXPECT_EQ(RankAtPoint(cls, 22000, 4.0f, &best), 1);
+  EXPECT_EQ(best, 25000);
+  EXPECT_EQ(GetSplitTimeExtreme(cls, 4.0f, 'A'), 20000);
+  EXPECT_EQ(GetSplitTimeExtreme(cls, 4.0f, 'V'), 25000);
+  EXPECT_EQ(GetSplitTimeExtreme(cls, 3.0f, 'A'), NoTime);
+}
+
+TEST_F(SplitValuesTest, LapValues) {
+  int a = Runner(1, kStart + 40000);
+  // Laps recorded out of order: renumbering puts the earliest passing on lap 1.
+  SetPointNode(true, a, -1.0f, kStart + 30000, 'C');
+  SetPointNode(true, a, -2.0f, kStart + 10000, 'C');
+  SetPointNode(true, a, -3.0f, kStart + 21000, 'C');
+  RenumberLaps(a);
+  EXPECT_EQ(CompetitorAt(a).rounds, 3);
+  EXPECT_EQ(GetLapNodeTime(a, -1), kStart + 10000);
+  EXPECT_EQ(GetLapNodeTime(a, -2), kStart + 21000);
+  EXPECT_EQ(GetLapNodeTime(a, -3), kStart + 30000);
+  EXPECT_EQ(GetLapNodeTime(a, -4), 0);
+
+  TimeValue end;
+  EXPECT_EQ(GetLapSplitTime(a, 0, 1, &end), 10000);
+  EXPECT_EQ(GetLapSplitTime(a, 2, 1, &end), 11000) << "either order of laps";
+  EXPECT_EQ(end, kStart + 21000);
+  EXPECT_EQ(GetLapSplitTime(a, 3, 4, &end), 10000) << "the last lap ends at the finish";
+  EXPECT_EQ(end, kStart + 40000);
+
+  int b = Runner(2);
+  SetPointNode(true, b, -1.0f, kStart + 12000, 'C');
+  CompetitorAt(b).rounds = 1;
+  EXPECT_EQ(RankAtLap(cls, 11000, 1), 2);
+  EXPECT_EQ(RankAtLap(cls, 13000, 1), 3);
+  EXPECT_EQ(RankAtLapSplit(cls, 11500, 0, 1), 2);
+  EXPECT_EQ(CompareTimes(3, 5), -1);
+  EXPECT_EQ(CompareTimes(5, 5), 0);
+}
+
+TEST_F(SplitValuesTest, ShootingResultsFillTheNextShooting) {
+  int a = Runner(7);
+  EXPECT_EQ(SetNextShootingPenalty(7, 1), a);
+  EXPECT_EQ(SetNextShootingPenalty(7, 0), a);
+  EXPECT_EQ(SetNextShootingPenalty(7, 3), a);
+  EXPECT_EQ(SetNextShootingPenalty(7, 2), -3) << "every shooting filled";
+  EXPECT_EQ(SetNextShootingPenalty(8, 2), -2);
+  std::string text;
+  FormatPenaltyDetails(CompetitorAt(a), &text, 0);
+  EXPECT_EQ(text, "1+0+3=4");
+  EXPECT_TRUE(Event().changedBitmap.Test(a));
+  int other = AddClass("D21");
+  AddCompetitor(other, 9);
+  EXPECT_EQ(SetNextShootingPenalty(9, 1), -1);
+}
+
+TEST_F(SplitValuesTest, ShootingResultFromAnotherThreadIsAppliedOnTheGuiThread) {
+  int a = Runner(7);
+  std::vector<Received> log;
+  platform::Hwnd main = MakeRecordingWindow(&log);
+  platform::SetWindowProc(main, [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) {
+    if (m == kMsgShootingPenalty) return static_cast<platform::LResult>(OnShootingPenaltyMessage(l));
+    return platform::DefWindowProc(h, m, w, l);
+  });
+  std::thread reader([main] { EXPECT_TRUE(PostShootingPenalty(main, 7, 2)); });
+  reader.join();
+  int32_t misses = -1;
+  GetPenaltyCountAt(CompetitorAt(a), 2.5f, &misses);
+  EXPECT_EQ(misses, -1) << "nothing changes before the GUI thread takes the message";
+  platform::PumpMessages();
+  GetPenaltyCountAt(CompetitorAt(a), 2.5f, &misses);
+  EXPECT_EQ(misses, 2);
+}
+
+}  // namespace
+}  // namespace tikora
