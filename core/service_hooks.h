@@ -1,6 +1,7 @@
-// What the event data needs of the time capture and the results, which are built on
-// top of it: those subsystems install their operations here at start-up. Until they
-// do, each hook does the least that keeps the data sound, as noted.
+// What the event data calls of the time capture and the results, which are built on
+// top of it. Each hook starts as the owning subsystem's own operation (or, where that
+// subsystem is not built yet, the least that keeps the data sound, as noted); tests
+// may put a stand-in in its place.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,14 @@
 namespace tikora {
 
 struct ServiceHooks {
-  // Placings of the competitor's class; returns the number placed. Default: nothing.
+  // Placings of the competitor's class; returns the number placed.
   std::function<int(int competitor)> computeClassPlacings;
-  // The placing a competitor would have now. Default: the stored placing.
+  // The placing a competitor would have now.
   std::function<int(int competitor)> competitorPlacing;
-  // Shooting penalty time of a competitor in hundredths. Default: 0.
+  // Shooting penalty time of a competitor in hundredths.
   std::function<int32_t(const Competitor&)> penaltyTimeTotal;
   // Members of a class, with the ones out of the results and the ones still without a
-  // result. Default: counted here (an auxiliary class counts its members).
+  // result (an auxiliary class counts its members).
   std::function<int(int cls, int* out, int* missing)> countClassCompetitors;
   // A line of the timing history window, when it is open (517 start, 518 finish).
   std::function<void(int competitor, int kind)> addHistoryLine;

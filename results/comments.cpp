@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/ini.h"
@@ -46,12 +47,6 @@ bool SectionHoldsText(std::string_view section) {
   for (const std::string& key : Keys(section))
     if (!Value(section, key).empty()) return true;
   return false;
-}
-
-int FindClassByCode(std::string_view code) {
-  for (int c = 1; c <= Event().ClassCount(); ++c)
-    if (ClassCode(c) == code) return c;
-  return -1;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -141,9 +136,9 @@ int ApplyClassCodeChange(std::string_view record) {
   std::string oldCode = Trimmed(record.substr(1, 6));
   std::string newCode = Trimmed(record.substr(8, 6));
   int cls = FindClassByCode(oldCode);
-  if (cls < 0) return -2;
+  if (cls < 1) return -2;
   int holder = FindClassByCode(newCode);
-  if (newCode.empty() || (holder >= 0 && holder != cls)) return -3;
+  if (newCode.empty() || (holder >= 1 && holder != cls)) return -3;
   FillField(ClassAt(cls).code.data(), static_cast<int>(ClassAt(cls).code.size()), newCode);
   MoveClassCommentSections(cls, oldCode);
   MarkClassChanged(cls);
@@ -177,7 +172,7 @@ int ApplyCommentEvent(std::string_view record) {
   }
   size_t dash = section.find('-');
   int cls = FindClassByCode(section.substr(0, dash));
-  if (cls < 0) return -1;
+  if (cls < 1) return -1;
   bool marked = SectionHoldsText(section);
   if (dash == std::string::npos) {
     if (marked)

@@ -9,6 +9,7 @@
 #include "core/work_folder.h"
 #include "mainwindow/bit_sets.h"
 #include "platform/ini.h"
+#include "registration/aux_classes.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -74,6 +75,13 @@ OrderComparator ComparatorForCode(int orderCode) {
 TimePrecision ClassPrecision(int cls) {
   uint8_t own = ClassAt(cls).precision;
   return own ? static_cast<TimePrecision>(own) : Clock().defaultPrecision;
+}
+
+// A class's members are its competitors; an auxiliary class's are those in its bitmap.
+bool IsClassMember(int cls, int index, const Competitor& c) {
+  if (cls > 0 && cls < Event().MaxClasses() && ClassKindOf(ClassAt(cls)) == kKindAuxiliary)
+    return IsAuxClassMember(cls, index);
+  return c.classIndex == cls;
 }
 
 // Collects the members chosen by `isMember` into the list; the side results as in
@@ -208,8 +216,7 @@ int ComparePlacing(uint16_t a, uint16_t b) {
 }
 
 int CollectClassOrder(int cls, std::span<uint16_t> list, int placingMode, int orderCode) {
-  // Auxiliary-class members are added once the membership bitmaps exist.
-  int count = CollectMembers(list, [cls](int, const Competitor& c) { return c.classIndex == cls; });
+  int count = CollectMembers(list, [cls](int i, const Competitor& c) { return IsClassMember(cls, i, c); });
   ListSummaryData& s = ListSummary();
   ClassRecord& record = ClassAt(cls);
   int mark = s.listBestTime / 1000;
@@ -371,7 +378,7 @@ int CountClassCompetitors(int cls, int* outCount, int* missingCount) {
   int members = 0, out = 0, missing = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (c.classIndex != cls) continue;
+    if (!IsClassMember(cls, i, c)) continue;
     ++members;
     if (c.flags & kFlagOutOfResults)
       ++out;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mainwindow/bit_sets.h"
 #include "platform/window/window.h"
+#include "registration/aux_classes.h"
 #include "results/tests/results_fixture.h"
 
 namespace tikora {
@@ -208,6 +210,38 @@ TEST_F(PlacingsTest, SinglePlacingQueries) {
   const int32_t table[] = {5, 0, 3, 9, /* row 1 */ 1, 2, 3, 4};
   EXPECT_EQ(CountBetterInTableRow(table, 6, 0, 4), 3);
   EXPECT_EQ(CountBetterInTableRow(table, 6, 1, 4), 5);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(PlacingsTest, AnAuxiliaryClassHoldsItsMembersFromOtherClasses) {
+  const int other = AddClass("D21");
+  const int aux = AddClass("SM");
+  ClassAt(aux).flags[0] = static_cast<char>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+  const int a = AddCompetitor(cls, 1, kHour + 500);
+  AddCompetitor(cls, 2, kHour + 100);
+  const int c = AddCompetitor(other, 3, kHour + 300);
+  const int d = AddCompetitor(other, 4, 0);
+  for (int member : {a, c, d}) ASSERT_GE(AddAuxClassMember(aux, member), 0);
+
+  int out = -1, missing = -1;
+  EXPECT_EQ(CountClassCompetitors(aux, &out, &missing), 3);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(missing, 1);
+
+  std::vector<uint16_t> list(static_cast<size_t>(Event().MaxCompetitors()) + 1);
+  const int n = CollectClassOrder(aux, list, kPlaceByTime, kOrderPlacing);
+  ASSERT_EQ(n, 3);
+  list.resize(3);
+  std::sort(list.begin(), list.end());
+  EXPECT_EQ(list, (std::vector<uint16_t>{static_cast<uint16_t>(a), static_cast<uint16_t>(c),
+                                         static_cast<uint16_t>(d)}));
+  EXPECT_EQ(CompetitorAt(c).rank, 1) << "placed among the auxiliary class's members";
+  EXPECT_EQ(CompetitorAt(a).rank, 2);
 }
 
 }  // namespace
