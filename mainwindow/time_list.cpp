@@ -132,9 +132,8 @@ TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
   }
   auto at = std::prev(above);
   TimeList::Stretch& s = at->second;
-  if (reuseEmpty && !s.empties.empty()) {
-    TimeEntry* row = s.empties.front();
-    s.empties.pop_front();
+  if (reuseEmpty && s.filled < s.empties.size()) {
+    TimeEntry* row = s.empties[s.filled++];
     row->time = time;
     row->flags = static_cast<uint8_t>((row->flags & ~kEntryThousandths) |
                                       (thousandths ? kEntryThousandths : 0) | kEntryInUse);
@@ -143,12 +142,13 @@ TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
       TimeList::Stretch split;
       split.first = row;
       split.last = s.last;
-      split.empties = std::move(s.empties);
+      split.empties.assign(s.empties.begin() + static_cast<std::ptrdiff_t>(s.filled), s.empties.end());
       if (row == s.first) {
         list.stretches.erase(at);
       } else {
         s.last = row->prev;
         s.empties.clear();
+        s.filled = 0;
       }
       list.stretches[key] = std::move(split);
     }

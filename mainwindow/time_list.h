@@ -57,7 +57,8 @@ class TimeList {
   struct Stretch {
     TimeEntry* first = nullptr;
     TimeEntry* last = nullptr;
-    std::deque<TimeEntry*> empties;  // rows without a time, in list order
+    std::vector<TimeEntry*> empties;  // rows without a time, in list order
+    size_t filled = 0;                // the first `filled` of them have been used
   };
   std::deque<TimeEntry> rows;
   TimeEntry* freeList = nullptr;
