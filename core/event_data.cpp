@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/competitor_index_stores.h"
 #include "core/text_utils.h"
 
 namespace tikora {
@@ -33,6 +34,17 @@ bool ChangedBitmap::Test(int index) const {
 
 void ChangedBitmap::ClearAll() { std::fill(bytes_.begin(), bytes_.end(), 0); }
 
+void ChangedBitmap::RemoveIndex(int index) {
+  if (index < 0 || index >= bits_) return;
+  for (int i = index; i + 1 < bits_; ++i) {
+    if (Test(i + 1))
+      Set(i);
+    else
+      Clear(i);
+  }
+  Clear(bits_ - 1);
+}
+
 void SeriesResults::Reset(int capacity) {
   subCompetitionCount = 0;
   blocks.assign(static_cast<size_t>(capacity), {});
@@ -56,8 +68,19 @@ std::span<SeriesEntry> SeriesResults::Ensure(int index) {
   return block;
 }
 
+void SeriesResults::RemoveIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(blocks.size())) return;
+  auto from = blocks.begin() + index;
+  std::rotate(from, from + 1, blocks.end());
+  std::vector<SeriesEntry>().swap(blocks.back());
+}
+
 void EventData::Reset(int maxCompetitors, int maxClasses) {
   std::lock_guard<std::recursive_mutex> lock(dataLock);
+  // Copied first: a store may unregister itself while it resets.
+  const std::vector<CompetitorIndexStore*> stores = indexStores;
+  indexStores.clear();
+  for (CompetitorIndexStore* store : stores) store->OnEventReset();
   assert(maxCompetitors >= 1 && maxClasses >= 1 && maxClasses <= kMaxClassesCap);
   classTable.assign(static_cast<size_t>(maxClasses), ClassRecord());
   competitorTable.assign(static_cast<size_t>(maxCompetitors), Competitor());

@@ -28,6 +28,9 @@ class ChangedBitmap {
   void Clear(int index);
   bool Test(int index) const;
   void ClearAll();
+  // The record at `index` left the table: each later bit moves down one place and
+  // the last bit is cleared.
+  void RemoveIndex(int index);
   int Size() const { return bits_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
@@ -67,7 +70,11 @@ struct SeriesResults {
   void Clear();
   std::span<SeriesEntry> Of(int index);      // empty when the competitor has none
   std::span<SeriesEntry> Ensure(int index);  // made with subCompetitionCount entries
+  // The competitor at `index` left the table: later blocks move down, the last is empty.
+  void RemoveIndex(int index);
 };
+
+class CompetitorIndexStore;  // core/competitor_index_stores.h
 
 struct EventData {
   std::vector<ClassRecord> classTable;      // MaxClasses records; 0 the header
@@ -78,6 +85,9 @@ struct EventData {
   std::recursive_mutex dataLock;            // class recounts, allocation, teardown
   PointNodePool pointNodes;
   SeriesResults series;
+  // Stores outside the tables that hold competitor indexes; they follow deletions.
+  // Reset tells each to drop its data and empties the list.
+  std::vector<CompetitorIndexStore*> indexStores;
 
   // Allocates the tables afresh and sets up an empty competition with default names.
   void Reset(int maxCompetitors = kDefaultMaxCompetitors,

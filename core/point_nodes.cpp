@@ -1,11 +1,13 @@
 #include "core/point_nodes.h"
 
+#include <cctype>
 #include <cmath>
 #include <new>
 #include <utility>
 
 #include "core/event_data.h"
 #include "core/time_value.h"
+#include "network/event_output.h"
 
 namespace tikora {
 
@@ -202,10 +204,15 @@ int CopyClassPoints(int target, int source, uint8_t kind) {
     if (n.kind == kind) copied.push_back(n);
     return true;
   });
-  for (const PointNode& n : copied)
+  for (const PointNode& n : copied) {
     if (SetClassPointNode(target, n.key, n.value, n.kind, n.channel, n.reader) < 0) return -1;
+    if (EventOutputMask())
+      AnnounceEvent(static_cast<char>(std::tolower(n.kind)), target, static_cast<int32_t>(n.value), n.key);
+  }
   return static_cast<int>(copied.size());
 }
+
+void ReleasePointList(bool competitor, int index) { ReleaseList(HeadOf(competitor, index)); }
 
 int FreePointLists(int mode, bool series) {
   EventData& e = Event();

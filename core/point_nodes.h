@@ -54,6 +54,8 @@ int GetLapTimeLimits(int cls, int32_t* lower, int32_t* upper);
 int SetClassPointValues(int cls, uint8_t kind, uint32_t value);
 // Copies the source class's nodes of the kind; -1 when a node could not be had.
 int CopyClassPoints(int target, int source, uint8_t kind);
+// Gives every node of one list back to the spare nodes; the list becomes empty.
+void ReleasePointList(bool competitor, int index);
 // Mode bits: 4 competitor lists (and with `series` the series results), 2 class lists,
 // 1 the spare nodes. Returns the mode.
 int FreePointLists(int mode, bool series);

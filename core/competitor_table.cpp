@@ -1,0 +1,326 @@
+#include "core/competitor_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/class_table.h"
+#include "core/competitor_index_stores.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "network/event_output.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+namespace {
+
+int Count() { return Event().CompetitorCount(); }
+
+bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+bool SkippedByBibSearch(const Competitor& c) {
+  return ValidClass(c.classIndex) && (ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch);
+}
+
+bool InClass(const Competitor& c, int cls) { return cls == 0 || c.classIndex == cls; }
+
+template <size_t N>
+void Blank(std::array<char, N>& field) {
+  field.fill(' ');
+}
+
+}  // namespace
+
+int AllocateCompetitorRecords(int cls, int n) {
+  EventData& e = Event();
+  if (n < 1) n = (ValidClass(cls) ? ClassAt(cls).legs : 0) + 1;
+  if (Count() + n >= e.MaxCompetitors()) return -1;
+  for (int k = 0; k < n; ++k) {
+    const int index = Count();
+    ReleasePointList(true, index);
+    CompetitorAt(index) = Competitor();
+    ++e.Header().athletes;
+  }
+  return Count() - 1;
+}
+
+void InitCompetitorRecord(Competitor& r) {
+  const int16_t cls = r.classIndex;
+  const int16_t bib = r.bib;
+  const int16_t firControl = r.firControl;
+  const int16_t secControl = r.secControl;
+  const NodeHandle list = r.pointList;
+  r = Competitor();
+  r.classIndex = cls;
+  r.bib = bib;
+  r.firControl = firControl;
+  r.secControl = secControl;
+  // The nodes are the caller's to release; a record is blanked, not freed.
+  r.pointList = list;
+  Blank(r.name);
+  Blank(r.licence);
+  Blank(r.club);
+  Blank(r.fisCode);
+  Blank(r.nation);
+}
+
+int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
+                  const OperatorNotice& notice) {
+  if (!ValidClass(cls)) return -1;
+  if (ClassAt(cls).legs > 0 && autoNumber) {
+    if (notice) notice({"Ei lisätty", "Viestijoukkue"});
+    return -1;
+  }
+  const int index = AllocateCompetitorRecords(cls, 1);
+  if (index < 0) {
+    if (notice) notice({"Lisäysvirhe", "Virhe"});
+    return -1;
+  }
+  Competitor& c = CompetitorAt(index);
+  InitCompetitorRecord(c);
+  c.classIndex = static_cast<int16_t>(cls);
+  c.bib = static_cast<int16_t>(bib);
+  FillField(c.name.data(), static_cast<int>(c.name.size()), name);
+  BlankControls(c.name.data(), static_cast<int>(c.name.size()));
+  if (autoNumber) AssignNextBib(index);
+  if (EventOutputMask()) AnnounceEvent('U', index, 0, 0);
+  const ClassRecord& klass = ClassAt(cls);
+  if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
+    c.flags = (c.flags | kFlagLateEntry) & ~kFlagThousandths;
+    SetStartTime(index, CalcStartTime(c.bib, klass.firstNumber, klass.firstStart, klass.parallel,
+                                      klass.interval),
+                 false, true, false);
+    RecountClass(cls);
+  }
+  MarkCompetitorChanged(index);
+  return index;
+}
+
+int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuestion& ask,
+                     const OperatorNotice& notice) {
+  EventData& e = Event();
+  if (index < 0 || index >= Count()) return -1;
+  Competitor& victim = CompetitorAt(index);
+  char text[160];
+  if (CountHeldTimes(index) > 0) {
+    snprintf(text, sizeof text, "Nron %d poistaminen ei onnistu", victim.bib);
+    if (notice) notice({text, "Kilpailijaa näytetään"});
+    return -3;
+  }
+  if (!silent) {
+    char name[33];
+    const int length = CopyField(name, victim.name.data(), static_cast<int>(victim.name.size()));
+    name[length] = 0;
+    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", victim.bib, index, AnsiToUtf8(name).c_str());
+    if (!ask || !ask({text, "Kilpailija poistetaan"})) return -4;
+  }
+  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+  const int cls = victim.classIndex;
+  const int bib = victim.bib;
+  if (cls > 0 && ValidClass(cls) && ClassAt(cls).athletes > 0) --ClassAt(cls).athletes;
+  ReleasePointList(true, index);
+  if (ValidClass(cls) && ClassKindOf(ClassAt(cls)) == kKindTeamResult && victim.teamWord > 7)
+    DissolveTeam(TeamNumber(victim));
+  if (victim.flags & kFlagHasComment) Services().removeCommentSection(index);
+
+  const int count = Count();
+  auto first = e.competitorTable.begin() + index;
+  std::rotate(first, first + 1, e.competitorTable.begin() + count);
+  --e.Header().athletes;
+  CompetitorAt(count - 1).classIndex = 0;
+  ShiftCompetitorIndexes(index);
+
+  if (announce && EventOutputMask()) AnnounceEvent('D', cls, bib, 0);
+  e.changeCounter.Add();
+  return RecountClass(cls);
+}
+
+int LowestBibInClass(int cls, int except) {
+  int lowest = INT32_MAX;
+  for (int i = 0; i < Count(); ++i) {
+    if (i == except) continue;
+    const Competitor& c = CompetitorAt(i);
+    if (InClass(c, cls)) lowest = std::min<int>(lowest, c.bib);
+  }
+  if (lowest == INT32_MAX) return ValidClass(cls) ? ClassAt(cls).firstNumber : 0;
+  return lowest;
+}
+
+int HighestBibInClass(int cls) {
+  int highest = INT32_MIN;
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (InClass(c, cls)) highest = std::max<int>(highest, c.bib);
+  }
+  if (highest == INT32_MIN) return ValidClass(cls) ? ClassAt(cls).firstNumber : 0;
+  return highest;
+}
+
+int IsBibUsedInClass(int cls, int bib) {
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (InClass(c, cls) && c.bib == bib) return bib;
+  }
+  return 0;
+}
+
+void AssignNextBib(int index) {
+  if (index < 0 || index >= Count()) return;
+  Competitor& c = CompetitorAt(index);
+  int bib = LowestBibInClass(c.classIndex, index) - 1;
+  if (bib < 1) bib = HighestBibInClass(c.classIndex) + 1;
+  c.bib = static_cast<int16_t>(std::min(bib, static_cast<int>(INT16_MAX)));
+}
+
+namespace {
+
+int32_t LicenceValue(const Competitor& c) {
+  char text[9];
+  memcpy(text, c.licence.data(), 8);
+  text[8] = 0;
+  return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+}  // namespace
+
+int FindCompetitorByLicence(int32_t number, int from) {
+  for (int i = std::max(from, 0); i < Count(); ++i)
+    if (LicenceValue(CompetitorAt(i)) == number) return i;
+  return -1;
+}
+
+int FindCompetitorByClassBib(int cls, int bib) {
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex == cls && c.bib == bib) return i;
+  }
+  return -1;
+}
+
+int FindCompetitorByBib(int bib, int from) {
+  for (int i = std::max(from, 0); i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib == bib && !SkippedByBibSearch(c)) return i;
+  }
+  return -1;
+}
+
+int FindCompetitorByTag(const TagId& tag, int from) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = std::max(from, 0); i < Count(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (SkippedByBibSearch(c)) continue;
+      if (TagIdsEqual(pass == 0 ? c.tag : c.tag2, tag)) return i | (pass == 0 ? 0x10000 : 0x20000);
+    }
+  }
+  return 0;
+}
+
+int ChooseCompetitorByBib(int bib, int* alternative) {
+  if (alternative) *alternative = -1;
+  if (bib < 1) return -1;
+  int count = 0;
+  int relay = -1;
+  int linked = -1;
+  int best = -1;
+  int other = -1;
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib != bib || SkippedByBibSearch(c)) continue;
+    ++count;
+    if (ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0) relay = i;
+    const bool hasTimeRow = CountHeldTimes(i) > 0;
+    if (c.finishTime < 1 && !(c.flags & kFlagOutOfResults)) {
+      if (hasTimeRow) {
+        linked = i;
+        continue;
+      }
+      if (best < 0) {
+        best = i;
+        continue;
+      }
+      const Competitor& b = CompetitorAt(best);
+      const TimeValue start = GetStartTime(i);
+      const TimeValue bestStart = GetStartTime(best);
+      const bool sameTeam = TeamNumber(c) != 0 && TeamNumber(c) == TeamNumber(b);
+      if (c.leg > 0 && !sameTeam && start > 0 && bestStart > 0 && start < bestStart)
+        best = i;
+      else if (bestStart < 1 && start > 0)
+        best = i;
+      else if (c.leg > 0 && sameTeam && c.leg < b.leg)
+        best = i;
+      else if (c.leg == 0 && start < bestStart)
+        best = i;
+    } else if (hasTimeRow) {
+      linked = i;
+    } else {
+      other = i;
+    }
+  }
+  if (best >= 0) return best;
+  if (other >= 0) return other;
+  if (relay >= 0) return relay;
+  if (count == 1) return linked;
+  if (alternative) *alternative = linked;
+  return -1;
+}
+
+int32_t FormatLicenceNumber(char* out, std::string_view text, int32_t value, bool useValue) {
+  int32_t number = value;
+  if (!useValue) {
+    const std::string copy(text);
+    number = static_cast<int32_t>(std::strtol(copy.c_str(), nullptr, 10));
+  }
+  if (number >= 1) {
+    char digits[24];
+    snprintf(digits, sizeof digits, "%8ld", static_cast<long>(number));
+    memcpy(out, digits, 8);
+  } else {
+    char head[4] = {' ', ' ', ' ', 0};
+    memcpy(head, text.data(), std::min<size_t>(3, text.size()));
+    if (strncmp(head, "A  ", 3) >= 0)
+      FillField(out, 8, text.substr(0, 8));
+    else
+      memset(out, ' ', 8);
+  }
+  out[8] = 0;
+  return number;
+}
+
+int UnpackTagDigits(int maxBytes, char* out, const uint8_t* field) {
+  const int count = field[0];
+  if (count == 0) {
+    out[0] = 0;
+    return 0;
+  }
+  if (count > 2 * maxBytes - 2) {
+    int length = 0;
+    while (length < maxBytes && static_cast<unsigned char>(field[length]) > ' ') {
+      out[length] = static_cast<char>(field[length]);
+      ++length;
+    }
+    out[length] = 0;
+    return length;
+  }
+  return FormatTagHex(count, out, field + 1);
+}
+
+std::string FormatTags(const Competitor& record) {
+  char first[2 * 8 + 1];
+  char second[2 * 8 + 1];
+  UnpackTagDigits(8, first, record.tag.data());
+  const int secondLength = UnpackTagDigits(8, second, record.tag2.data());
+  std::string text = first;
+  if (secondLength > 0) text += std::string(",") + second;
+  return text;
+}
+
+void SwapIndexEntries(uint16_t* array, int i, int j) { std::swap(array[i], array[j]); }
+
+}  // namespace tikora

@@ -1,0 +1,48 @@
+// Relay teams and teams of team-result classes: a team record (leg 0) and one record
+// per leg or member, tied by the team number in bits 3-15 of the team word.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/operator_message.h"
+
+namespace tikora {
+
+inline constexpr uint16_t kEndOfMembers = 65535;
+
+// Clears the team number of every record of the team (draw groups kept); returns how many.
+int DissolveTeam(int team);
+// The competitor itself when the class has legs, else its team's record; -1 when it
+// has no team or no team record. A negative index is returned as it is.
+int FindTeamRecord(int cls, int competitor);
+// The team record (leg 0) of the number; -1 for 0 or none.
+int FindTeamRecordByNumber(int team);
+// The class's legs; else the legs of the class of the competitor's team record; 1
+// without either.
+int GetTeamLegCount(int cls, int competitor);
+// The largest number of legs over the classes.
+int GetMaxLegCount();
+bool HasRelayClasses();
+
+// Fills members[0..maxLeg] (members.size() > maxLeg) with the team record and the
+// records of legs 1..maxLeg, -1 where none. Returns the leg now running (the first of
+// 1..legs-1 without a finish, else legs), 0 without a team, -2 two records on one leg
+// (or a leg number beyond maxLeg), -3 a team size that differs from its class's legs,
+// -4 a missing leg. With `notice`, each fault is told; without, a second record on a
+// leg is ignored and a differing size is taken from the records found.
+int CheckRelayTeam(int competitor, std::span<int16_t> members, int maxLeg,
+                   const OperatorNotice& notice = {});
+
+// The indexes of the records of the competitor's team (itself included) in table
+// order, at most out.size(); ended by kEndOfMembers when there is room. Returns how
+// many were written.
+int CollectTeamMembers(int competitor, std::span<uint16_t> out);
+
+// For the relay class's first team: out[k] the distance after leg k, summed up; out[0]
+// is 0. Returns the class's legs (0 without competitors). `mismatch` is set when the
+// class's own distance is given and differs from the legs' sum (the caller asks
+// "Osuuspituuksissa heittoa"). out holds legs + 1 entries; legs beyond it are skipped.
+int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismatch = nullptr);
+
+}  // namespace tikora

@@ -1,0 +1,305 @@
+#include "core/result_computation.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/relay_teams.h"
+#include "core/relay_teams_internal.h"
+#include "core/service_hooks.h"
+#include "core/time_value.h"
+#include "devices/emit_options.h"
+#include "devices/scoreboard_ring.h"
+#include "disciplines/moose_scoring.h"
+#include "network/event_output.h"
+
+namespace tikora {
+namespace {
+
+int Count() { return Event().CompetitorCount(); }
+bool ValidCompetitor(int index) { return index >= 0 && index < Count(); }
+bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+int32_t Clamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+bool InThousandths(const Competitor& c) { return (c.flags & kFlagThousandths) != 0; }
+
+// The record's unit follows the first thousandths time; both times then agree.
+int32_t ToRecordUnit(Competitor& c, int32_t time, bool thousandths, int32_t& other) {
+  if (thousandths && !InThousandths(c)) {
+    other = Clamp(int64_t{other} * 10);
+    c.flags |= kFlagThousandths;
+  } else if (!thousandths && InThousandths(c)) {
+    time = Clamp(int64_t{time} * 10);
+  }
+  return time;
+}
+
+int PointsMethod(const ClassRecord& c) { return (c.flags[2] & kClassPointsMethodMask) >> 5; }
+bool ByPointsWithMethod(const ClassRecord& c) { return (c.flags[0] & kClassByPoints) && PointsMethod(c) != 0; }
+
+TimeValue DefaultTruncate(int64_t t) { return TruncateTime(Clamp(t), Clock().defaultPrecision); }
+
+bool Finished(const Competitor& c) { return c.finishTime > c.startTime && !(c.flags & kFlagOutOfResults); }
+
+void ComputeRelay(int index, std::span<const int16_t> candidates) {
+  const int legs = ClassAt(CompetitorAt(index).classIndex).legs;
+  std::vector<int16_t> members(static_cast<size_t>(legs) + 1, -1);
+  if (CheckRelayTeamOf(index, candidates, members, legs, {}) > 0) ComputeTeamResult(members, legs, legs);
+}
+
+void ComputeIndividual(int index) {
+  Competitor& c = CompetitorAt(index);
+  int64_t result = int64_t{c.finishTime} - c.startTime;
+  if (InThousandths(c)) result /= 10;
+  result += c.penalty;
+  TimePrecision precision = Clock().defaultPrecision;
+  if (ValidClass(c.classIndex) && ClassAt(c.classIndex).precision != 0)
+    precision = static_cast<TimePrecision>(ClassAt(c.classIndex).precision);
+  c.totalTime = Clamp(int64_t{TruncateTime(Clamp(result), precision)} + Services().penaltyTimeTotal(c));
+  if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex)))
+    c.points = static_cast<float>(MooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
+}
+
+bool RelayClassOf(const Competitor& c) { return ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0; }
+
+void SetLamp(int slot) { Services().setLampState(slot, kLampRed); }
+
+}  // namespace
+
+int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
+  Competitor& c = CompetitorAt(index);
+  c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
+  if (announce && EventOutputMask()) AnnounceEvent('L', index, c.finishTime, 0);
+  MarkCompetitorChanged(index);
+  return InThousandths(c) ? 1 : 0;
+}
+
+int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history) {
+  Competitor& c = CompetitorAt(index);
+  c.startTime = ToRecordUnit(c, time, thousandths, c.finishTime);
+  if (announce && EventOutputMask()) AnnounceEvent('S', index, c.startTime, 0);
+  if (history) Services().addHistoryLine(index, kHistoryStart);
+  MarkCompetitorChanged(index);
+  return InThousandths(c) ? 1 : 0;
+}
+
+void ComputeResult(int index) {
+  if (!ValidCompetitor(index)) return;
+  const Competitor& c = CompetitorAt(index);
+  if (RelayClassOf(c)) {
+    ComputeRelay(index, TeamCandidates(TeamNumber(c)));
+    return;
+  }
+  ComputeIndividual(index);
+}
+
+int RecomputeCompetitor(int index) {
+  if (!ValidCompetitor(index)) return 0;
+  Competitor& c = CompetitorAt(index);
+  if (Finished(c)) {
+    ComputeResult(index);
+    Services().computeClassPlacings(index);
+    PushScoreboardEvent(static_cast<uint16_t>(index), 0.0f);
+    return CompetitorAt(index).rank;
+  }
+  c.totalTime = 0;
+  if (!(c.flags & kFlagPlacingFixed)) c.rank = 0;
+  if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) {
+    c.timePoints = 0;
+    c.points = static_cast<float>(MooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
+  }
+  return c.rank;
+}
+
+bool RecomputeAllResults(bool rawOnly) {
+  // Each team once, from its records found in one pass: recomputing it for every leg
+  // would scan the table per record.
+  std::unordered_map<int, std::vector<int16_t>> teams;
+  for (int i = 0; i < Count(); ++i)
+    if (TeamNumber(CompetitorAt(i)) != 0) teams[TeamNumber(CompetitorAt(i))].push_back(static_cast<int16_t>(i));
+  std::unordered_set<int> teamsDone;
+  for (int i = 0; i < Count(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (c.flags & kFlagOutOfResults) continue;
+    const bool relay = RelayClassOf(c);
+    const bool byPoints = ValidClass(c.classIndex) && (ClassAt(c.classIndex).flags[0] & kClassByPoints);
+    if (c.finishTime <= c.startTime && !byPoints && !relay) continue;
+    if (rawOnly) {
+      int64_t result = int64_t{c.finishTime} - c.startTime;
+      if (InThousandths(c)) result /= 10;
+      c.totalTime = Clamp(result);
+    } else if (relay) {
+      const int team = TeamNumber(c);
+      if (team != 0 && !teamsDone.insert(team).second) continue;
+      ComputeRelay(i, teams[team]);
+    } else {
+      ComputeIndividual(i);
+    }
+  }
+  return rawOnly;
+}
+
+int32_t SumTeamResults(std::span<const int16_t> members, int n) {
+  int64_t sum = 0;
+  for (int k = 1; k <= n && k < static_cast<int>(members.size()); ++k) {
+    const int m = members[static_cast<size_t>(k)];
+    if (m < 0) break;
+    if (!ValidCompetitor(m) || !Finished(CompetitorAt(m))) return 0;
+    sum += CompetitorAt(m).totalTime;
+  }
+  return Clamp(sum);
+}
+
+int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
+  if (members.empty() || members[0] < 0) return -1;
+  if (!ValidCompetitor(members[0])) return -2;
+  const int teamIndex = members[0];
+  Competitor& team = CompetitorAt(teamIndex);
+  team.flags &= ~kFlagMassStarted;
+  team.totalTime = 0;
+  team.penalty = 0;
+  team.finishTime = 0;
+  if (!(team.flags & kFlagPlacingFixed)) team.rank = 0;
+  const TimeValue teamStart = GetStartTime(teamIndex);
+
+  int finished = 0;
+  int changes = 0;
+  int64_t sumLegs = 0;
+  int64_t elapsed = 0;
+  int walked = 0;
+  auto pass = [&](uint32_t flags) {
+    if ((team.flags & flags) != flags) {
+      team.flags |= flags;
+      ++changes;
+    }
+  };
+  for (int k = 1; k <= n && k < static_cast<int>(members.size()); ++k) {
+    const int m = members[static_cast<size_t>(k)];
+    if (!ValidCompetitor(m)) break;
+    walked = k;
+    Competitor& member = CompetitorAt(m);
+    if (Finished(member)) {
+      ++finished;
+      team.penalty = Clamp(int64_t{team.penalty} + member.penalty);
+      elapsed = int64_t{GetFinishTime(m)} - teamStart;
+      team.totalTime = DefaultTruncate(elapsed);
+      const TimeValue legTime = DefaultTruncate(team.totalTime - sumLegs);
+      sumLegs += legTime;
+      member.totalTime = DefaultTruncate(int64_t{legTime} + member.penalty);
+      ++changes;
+    }
+    for (uint32_t flag : {kFlagMassStarted, kFlagOutsideCompetition, kFlagLapped, kFlagStatusCsp})
+      if (member.flags & flag) pass(flag);
+    if (member.flags & kFlagDisqualified) pass(kFlagDisqualified | kFlagOutOfResults);
+    if (member.flags & kFlagDidNotFinish) pass(kFlagDidNotFinish | kFlagOutOfResults);
+    if ((member.flags & (kFlagDidNotStart | kFlagDoctorsNote)) && !(team.flags & kFlagOutOfResults))
+      pass(kFlagDidNotStart | kFlagOutOfResults);
+  }
+
+  if (finished >= legs && n >= legs && legs >= 1 && walked >= legs) {
+    int32_t value;
+    bool unit;
+    if (team.flags & kFlagMassStarted) {
+      unit = InThousandths(team);
+      value = Clamp((unit ? elapsed * 10 : elapsed) + team.startTime);
+    } else {
+      const Competitor& last = CompetitorAt(members[static_cast<size_t>(legs)]);
+      unit = InThousandths(last);
+      value = last.finishTime;
+    }
+    SetFinishTime(teamIndex, value, unit, true);
+    team.totalTime = Clamp(int64_t{team.totalTime} + team.penalty);
+    AnnounceEvent('H', teamIndex, team.penalty, 0);
+    team.rank = static_cast<int16_t>(Services().competitorPlacing(teamIndex));
+    Services().addHistoryLine(teamIndex, kHistoryFinish);
+    return 0;
+  }
+  team.totalTime = 0;
+  return changes;
+}
+
+int SetTeamStartTime(std::span<const int16_t> members, int32_t time, bool clearFinish, bool thousandths) {
+  if (members.size() < 2 || !ValidCompetitor(members[0]) || !ValidCompetitor(members[1])) return -1;
+  for (int k = 0; k < 2; ++k) {
+    const int index = members[static_cast<size_t>(k)];
+    SetStartTime(index, time, thousandths, true, true);
+    CompetitorAt(index).flags |= kFlagOwnStartTime;
+    if (clearFinish) SetFinishTime(index, 0, thousandths, true);
+  }
+  const int cls = CompetitorAt(members[0]).classIndex;
+  if (ValidClass(cls)) {
+    const int32_t start = thousandths ? time / 10 : time;
+    ClassAt(cls).firstStart = start;
+    ClassAt(cls).latestStart = start;
+  }
+  return members[1];
+}
+
+int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousandths, int lampSlot) {
+  if (!ValidCompetitor(index)) return -1;
+  const int maxLeg = GetMaxLegCount();
+  std::vector<int16_t> members(static_cast<size_t>(maxLeg) + 1, -1);
+  const int running = CheckRelayTeam(index, members, maxLeg);
+  if (running < 1) {
+    SetLamp(lampSlot);
+    return -1;
+  }
+  const int leg = useRunningLeg ? running : CompetitorAt(index).leg;
+  // A leg number beyond every class's legs is the team's fault, not an index.
+  if (leg > maxLeg) {
+    SetLamp(lampSlot);
+    return -1;
+  }
+  const int legs = ClassAt(CompetitorAt(members[0]).classIndex).legs;
+  auto member = [&](int k) { return k >= 0 && k <= maxLeg ? members[static_cast<size_t>(k)] : -1; };
+
+  if (leg > 0) {
+    const int finisher = member(leg);
+    if (finisher < 0) {
+      SetLamp(lampSlot);
+      return -1;
+    }
+    SetFinishTime(finisher, time, thousandths, true);
+    RecomputeCompetitor(finisher);
+    Services().addHistoryLine(finisher, kHistoryFinish);
+  }
+  if (leg < legs) {
+    const int next = member(leg + 1);
+    if (next < 0) {
+      SetLamp(lampSlot);
+      return -1;
+    }
+    if (!(CompetitorAt(next).flags & kFlagMassStarted)) {
+      SetStartTime(next, time, thousandths, true, true);
+      CompetitorAt(next).flags |= kFlagOwnStartTime;
+    }
+    const int k = EmitOptions().nextLeg;
+    if ((EmitOptions().options & kEmitTeamTags) && leg + k - 1 <= legs) {
+      const int later = member(leg + k - 1);
+      if (later < 0) {
+        SetLamp(lampSlot);
+        return -1;
+      }
+      const int finisher = member(leg);
+      Competitor& from = CompetitorAt(finisher);
+      if (finisher != later && (from.tag[0] != 0 || from.tag2[0] != 0)) {
+        Competitor& to = CompetitorAt(later);
+        to.tag = from.tag;
+        to.tag2 = from.tag2;
+        MarkCompetitorChanged(later);
+        if (EventOutputMask()) AnnounceEvent('U', later, 2, 0);
+        from.tag = {};
+        from.tag2 = {};
+        MarkCompetitorChanged(finisher);
+        if (EventOutputMask()) AnnounceEvent('U', finisher, 2, 0);
+      }
+    }
+  }
+  if (leg >= legs) ComputeTeamResult(members, leg, legs);
+  return member(leg);
+}
+
+}  // namespace tikora

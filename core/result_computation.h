@@ -1,0 +1,39 @@
+// The two time setters every start and finish goes through, and the results of
+// competitors and relay teams computed from the stored times.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tikora {
+
+// Stores the finish; a record takes thousandths on its first thousandths time (its
+// other time is scaled) and never goes back. Announces 'L' when asked and changes are
+// announced, marks the record changed. Returns the record's thousandths flag (0/1).
+int SetFinishTime(int index, int32_t time, bool thousandths, bool announce);
+// The same for the start ('S'); with `history`, a start line for the history window.
+int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history);
+
+// The competitor's result (and moose points); a relay competitor's team.
+void ComputeResult(int index);
+// Result, class placings and the scoreboard after a time change; returns the placing.
+int RecomputeCompetitor(int index);
+// Every competitor's result; `rawOnly` gives finish - start without penalties.
+bool RecomputeAllResults(bool rawOnly);
+
+// Members 1..n (stopping at -1): the sum of their results, 0 when any is out or has
+// no finish after its start.
+int32_t SumTeamResults(std::span<const int16_t> members, int n);
+// The team's result, status and finish from its legs (members[0] the team record).
+// 0 when the team's result was set, -1 no team record, -2 a bad one, else the number
+// of status changes made.
+int ComputeTeamResult(std::span<const int16_t> members, int n, int legs);
+// Start of the team record and its first leg (the class's first start too); with
+// `clearFinish` their finishes go. Returns the first leg's index, -1 without both.
+int SetTeamStartTime(std::span<const int16_t> members, int32_t time, bool clearFinish, bool thousandths);
+// A finish for a relay competitor: the leg (the running one, or the competitor's own)
+// finishes, the next leg starts, the last leg completes the team. Returns the index of
+// the leg that took the finish, -1 (and the lamp red) when the team is not whole.
+int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousandths, int lampSlot);
+
+}  // namespace tikora

@@ -1,0 +1,58 @@
+#include "starts/start_times.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/work_folder.h"
+#include "platform/ini.h"
+
+namespace tikora {
+
+TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32_t parallel,
+                        int32_t interval) {
+  if (parallel < 1) return firstStart;
+  const int64_t slot = (static_cast<int64_t>(bib) - firstBib) / parallel;
+  const int64_t start = slot * interval * 100 + firstStart;
+  return static_cast<TimeValue>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+}
+
+MissingBibsState& MissingBibs() {
+  static MissingBibsState state;
+  return state;
+}
+
+namespace {
+
+void ReadMissingBibs(MissingBibsState& state) {
+  std::string text = platform::ProfileGetString("Arvonta", "Puuttuvat", "", WorkFilePath("Tikora.ini"));
+  if (text.size() > 259) text.resize(259);
+  state.bibs.clear();
+  const char* separators = ",. -/";
+  size_t pos = 0;
+  while (pos < text.size() && static_cast<int>(state.bibs.size()) < kMaxMissingBibs) {
+    pos = text.find_first_not_of(separators, pos);
+    if (pos == std::string::npos) break;
+    const size_t end = std::min(text.find_first_of(separators, pos), text.size());
+    int32_t value = 0;
+    for (size_t i = pos; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = std::min<int32_t>(value * 10 + (text[i] - '0'), INT16_MAX);
+    if (value > 0) state.bibs.push_back(static_cast<int16_t>(value));
+    pos = end;
+  }
+  state.count = static_cast<int16_t>(state.bibs.size());
+}
+
+}  // namespace
+
+int LoadMissingBibs(int32_t bib, bool reload) {
+  MissingBibsState& state = MissingBibs();
+  if (reload) {
+    ReadMissingBibs(state);
+    return state.count;
+  }
+  if (state.count < 0) ReadMissingBibs(state);
+  return std::find(state.bibs.begin(), state.bibs.end(), bib) != state.bibs.end() ? -1 : 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,33 @@
+// The one start-time formula of the program and the bibs left out of start orders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/time_value.h"
+
+namespace tikora {
+
+// first start + ((bib - first bib) / parallel) x interval x 100, the division
+// truncating toward zero; parallel below 1 gives the first start. Computed wide and
+// held to the 32-bit range, so no bib or interval wraps the time round.
+TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32_t parallel,
+                        int32_t interval);
+
+inline constexpr int kMaxMissingBibs = 40;
+
+// The left-out bibs of "Arvonta" / "Puuttuvat"; loaded at the first test of a run.
+struct MissingBibsState {
+  int16_t count = -1;  // -1: not loaded yet
+  std::vector<int16_t> bibs;
+
+  void Reset() { *this = MissingBibsState(); }
+};
+
+MissingBibsState& MissingBibs();
+
+// With `reload`, reads the list again and returns its number of entries. Otherwise
+// loads it when it never was and returns -1 when the bib is left out, else 0.
+int LoadMissingBibs(int32_t bib, bool reload);
+
+}  // namespace tikora
