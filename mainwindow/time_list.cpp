@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/competitor_index_stores.h"
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -44,16 +46,6 @@ void RebuildIndex(TimeList& list) {
 
 void EnsureStretchIndex(TimeList& list) {
   if (!list.indexValid) RebuildIndex(list);
-}
-
-// The competitor a bib means; -1 when none, with `alternative` -1 too.
-int CompetitorOfBib(int bib, int* alternative) {
-  *alternative = -1;
-  if (bib < 1) return -1;
-  EventData& e = Event();
-  for (int i = 0; i < e.CompetitorCount(); ++i)
-    if (e.competitorTable[static_cast<size_t>(i)].bib == bib) return i;
-  return -1;
 }
 
 void LinkAfter(TimeList& list, TimeEntry* pred, TimeEntry* row) {
@@ -162,6 +154,7 @@ TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
 }  // namespace
 
 void TimeList::Reset() {
+  RegisterIndexStore(this);
   head = tail = freeList = nullptr;
   sequenceCounter = 0;
   rows.clear();
@@ -172,7 +165,31 @@ void TimeList::Reset() {
 
 TimeList& Times() {
   static TimeList list;
+  static bool registered = (RegisterIndexStore(&list), true);
+  (void)registered;
   return list;
+}
+
+int TimeList::HeldTimes(int index) const {
+  int held = 0;
+  for (const TimeEntry* row = head; row; row = row->next)
+    if (row->InUse() && row->competitor == index) ++held;
+  return held;
+}
+
+void TimeList::OnCompetitorDeleted(int index) {
+  for (TimeEntry* row = head; row; row = row->next) {
+    if (row->competitor == index)
+      row->competitor = -1;
+    else if (row->competitor > index)
+      --row->competitor;
+  }
+}
+
+// New tables: the old indexes name nobody. The times stay; the list lives for the run.
+void TimeList::OnEventReset() {
+  for (TimeEntry* row = head; row; row = row->next) row->competitor = -1;
+  RegisterIndexStore(this);
 }
 
 TimeValue GetTimeEntryHundredths(const TimeEntry* row) { return Hundredths(row); }
@@ -277,7 +294,7 @@ TimeEntry* ReserveTimeRowForCompetitor(int competitor) {
 
 int ReserveTimeRowForBib(int bib) {
   int alternative = -1;
-  const int competitor = CompetitorOfBib(bib, &alternative);
+  const int competitor = ChooseCompetitorByBib(bib, &alternative);
   if (competitor < 0) return alternative < 0 ? -1 : -2;
   return ReserveTimeRowForCompetitor(competitor) ? 0 : -3;
 }
@@ -448,7 +465,7 @@ int ReadTimeListFile(std::string_view competitionPath) {
     int count = SplitTimeFields(timeText.data(), fields, static_cast<int>(timeText.size()));
     int competitor = -1;
     int alternative = -1;
-    if (hasFields) competitor = CompetitorOfBib(atoi(fieldPart.c_str()), &alternative);
+    if (hasFields) competitor = ChooseCompetitorByBib(atoi(fieldPart.c_str()), &alternative);
     TimeEntry* row = nullptr;
     if (count >= 1) {
       const TimeValue time = CombineTimeFields(fields, &count);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/time_value.h"
 
 namespace tikora {
@@ -46,12 +47,17 @@ struct TimeEntry {
 // hold a row while times arrive. Next to the linked order an index of the rows that
 // raise the running maximum time (each with the stretch of rows up to the next one)
 // lets a time that arrives in order find its place without walking the list.
-class TimeList {
+// Rows hold competitor indexes, so the list follows deletions from the table.
+class TimeList final : public CompetitorIndexStore {
  public:
   TimeEntry* head = nullptr;
   uint32_t sequenceCounter = 0;  // the last sequence number given
 
   void Reset();
+
+  int HeldTimes(int index) const override;
+  void OnCompetitorDeleted(int index) override;
+  void OnEventReset() override;
 
   // Internal to the list's operations.
   struct Stretch {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
@@ -249,6 +251,23 @@ TEST_F(TimeListTest, ReservingRowsForBibsAndDetaching) {
   EXPECT_EQ(GetTimeEntryAt(1)->competitor, -1);
   DetachAllTimes(0);
   EXPECT_EQ(FindCompetitorInTimeList(1), -1);
+}
+
+TEST_F(TimeListTest, RowsFollowTheCompetitorTable) {
+  AddCompetitors({12, 15, 20});
+  TimeEntry* row = InsertTimeEntry(H(12, 0, 0), false);
+  row->competitor = 2;
+  EXPECT_EQ(DeleteCompetitor(2, true, false), -3);  // it has a time in the list
+  EXPECT_GE(DeleteCompetitor(1, true, false), 0);
+  EXPECT_EQ(row->competitor, 1);
+  EXPECT_EQ(CompetitorAt(1).bib, 20);
+
+  Event().Reset(100, 10);
+  EXPECT_EQ(row->competitor, -1);
+  EXPECT_EQ(row->time, H(12, 0, 0));
+  AddCompetitors({12});
+  row->competitor = 0;
+  EXPECT_EQ(CountHeldTimes(0), 1);  // still registered after the reset
 }
 
 class TimeListFileTest : public TimeListTest {
