@@ -444,7 +444,7 @@ int WriteTimeListFile(std::string_view competitionPath) {
   std::string error;
   if (!platform::WriteFileAtomic(path, out, &error)) {
     AppendLog("Virhe:", (path + " " + error).c_str());
-    return -1;
+    return -2;
   }
   return lines;
 }

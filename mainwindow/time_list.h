@@ -129,8 +129,8 @@ int MoveTimeEntry(int n, int direction);
 int CountTimeListRows();
 
 // The ".klo" file of the competition. Reading returns 0, or -1 when no row could be
-// had; a missing file is not an error. Writing returns the lines written, or -1 when
-// the list is empty (no file is left) or the file cannot be written (the old one stays).
+// had; a missing file is not an error. Writing returns the lines written, -1 when the
+// list is empty (no file is left), -2 when the file cannot be written (the old one stays).
 int ReadTimeListFile(std::string_view competitionPath);
 int WriteTimeListFile(std::string_view competitionPath);
 

@@ -373,7 +373,7 @@ TEST_F(TimeListFileTest, EmptyListLeavesNoFileAndAFailedWriteKeepsTheOldOne) {
   // A ".klo" that cannot be replaced (here a folder in its place) stays as it was.
   std::filesystem::create_directory(Klo());
   InsertTimeEntry(H(12, 0, 0), false);
-  EXPECT_EQ(WriteTimeListFile(Competition()), -1);
+  EXPECT_EQ(WriteTimeListFile(Competition()), -2);
   EXPECT_TRUE(std::filesystem::is_directory(Klo()));
 }
 
