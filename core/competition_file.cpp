@@ -54,13 +54,13 @@ File OpenForReading(std::string_view path) {
   return File(fopen(platform::NativePath(path).c_str(), "rb"));
 }
 
-std::string CompanionName(std::string_view path, const char* extension) {
-  std::string name;
-  MakeSiblingFileName(path, &name, std::nullopt, extension);
-  return name;
-}
-
 }  // namespace
+
+std::string CompanionFilePath(std::string_view competitionPath, std::string_view extension) {
+  std::string name;
+  MakeSiblingFileName(competitionPath, &name, std::nullopt, extension);
+  return platform::NativePath(name);
+}
 
 int DetectCompetitionFileVersion(FILE* file) {
   char tag[kVersionTagSize];
@@ -180,8 +180,8 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   }
 
   WriteSplitPointFile(path);
-  if (WriteTimeListFile(path) < -1) Tell(notice, CompanionName(path, ".klo"), kSaveFailedCaption);
-  if (WriteAuxClassFile(path) < -1) Tell(notice, CompanionName(path, ".ESR"), kSaveFailedCaption);
+  if (WriteTimeListFile(path) < -1) Tell(notice, CompanionFilePath(path, ".klo"), kSaveFailedCaption);
+  if (WriteAuxClassFile(path) < -1) Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
   WriteEmitFile(path);
   e.changeCounter.Reset();
   return e.CompetitorCount();
@@ -190,8 +190,7 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
 void CopyCommentFile(std::string_view oldPath, std::string_view newPath) {
   if (oldPath == newPath) return;
   std::error_code ignored;  // a failed copy is not reported
-  std::filesystem::copy_file(platform::NativePath(CompanionName(oldPath, ".txt")),
-                             platform::NativePath(CompanionName(newPath, ".txt")),
+  std::filesystem::copy_file(CompanionFilePath(oldPath, ".txt"), CompanionFilePath(newPath, ".txt"),
                              std::filesystem::copy_options::overwrite_existing, ignored);
 }
 

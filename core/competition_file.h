@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "core/operator_message.h"
@@ -25,6 +26,10 @@ enum : int {
   kVersion540 = 540,     // "Tikora 5.4.0"
   kVersionUnknown = -1,
 };
+
+// A companion file of the competition: same folder and base name, another extension
+// (".klo"), as a path of this machine.
+std::string CompanionFilePath(std::string_view competitionPath, std::string_view extension);
 
 // Reads 12 bytes at the file's position; -1 for no known tag or a shorter file.
 int DetectCompetitionFileVersion(FILE* file);

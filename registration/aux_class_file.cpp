@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "core/class_table.h"
+#include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -19,19 +19,13 @@ namespace {
 constexpr int kAuxPerLine = 11;
 constexpr size_t kLineLimit = 127;
 
-std::string EsrPath(std::string_view competitionPath) {
-  std::string name;
-  MakeSiblingFileName(competitionPath, &name, std::nullopt, ".ESR");
-  return platform::NativePath(name);
-}
-
 std::string CodeOf(const ClassRecord& c) { return std::string(c.code.data(), c.code.size()); }
 
 }  // namespace
 
 int WriteAuxClassFile(std::string_view competitionPath) {
   EventData& e = Event();
-  const std::string path = EsrPath(competitionPath);
+  const std::string path = CompanionFilePath(competitionPath, ".ESR");
   std::string out;
   int lines = 0;
   char buffer[64];
@@ -75,7 +69,7 @@ int WriteAuxClassFile(std::string_view competitionPath) {
 
 int ReadAuxClassFile(std::string_view competitionPath) {
   std::string data;
-  if (!platform::ReadWholeFile(EsrPath(competitionPath), &data)) return 0;
+  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".ESR"), &data)) return 0;
   EventData& e = Event();
   int added = 0;
   size_t pos = 0;
