@@ -87,6 +87,7 @@ void EventData::Reset(int maxCompetitors, int maxClasses) {
   changedBitmap.Resize(maxCompetitors);
   classChangedBitmap.Resize(maxClasses);
   changeCounter.Reset();
+  saveState = 0;
   pointNodes.Reset();
   series.Reset(maxCompetitors);
   CompetitionHeader& header = classTable[0];

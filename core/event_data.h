@@ -82,6 +82,7 @@ struct EventData {
   ChangedBitmap changedBitmap;              // per competitor index
   ChangedBitmap classChangedBitmap;         // per class index
   ChangeCounter changeCounter;
+  int32_t saveState = 0;                    // minus the changes during a save, then its result
   std::recursive_mutex dataLock;            // class recounts, allocation, teardown
   PointNodePool pointNodes;
   SeriesResults series;

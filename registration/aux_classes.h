@@ -2,6 +2,8 @@
 // competitor index, made on the first member. The class record holds its handle.
 #pragma once
 
+#include <string_view>
+
 namespace tikora {
 
 // Sets the competitor's bit, making the bitmap on first use. Returns the competitor
@@ -13,5 +15,12 @@ int RemoveAuxClassMember(int auxClass, int competitor);
 int IsAuxClassMember(int cls, int competitor);
 // Gives the bitmap of a class that is going away back; the handle becomes 0.
 void FreeAuxClassBitmap(int cls);
+
+// The ".ESR" file beside the competition file. Writing returns the lines written, -1
+// when there are no memberships (no file is left) and -2 when the file could not be
+// written (the old one stays). Reading adds the memberships it finds; a missing file
+// adds none. Returns the memberships added.
+int WriteAuxClassFile(std::string_view competitionPath);
+int ReadAuxClassFile(std::string_view competitionPath);
 
 }  // namespace tikora

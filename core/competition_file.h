@@ -1,0 +1,71 @@
+// The competition file ".dat": a version tag, the competition header, the classes and
+// the competitors, with its companion files (".VAJ", ".klo", ".ESR", ".EMT") read and
+// written in that order. Seven versions are read; the current one is written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/operator_message.h"
+#include "core/records.h"
+
+namespace tikora {
+
+inline constexpr const char* kCompetitionFileTag = "Tikora 7.1.0";
+inline constexpr int kVersionTagSize = 12;
+
+// Version codes of the tags.
+enum : int {
+  kVersionCurrent = 0,   // "Tikora 7.1.0"
+  kVersion1998 = 1,      // "KL02.01.1998"
+  kVersion2000 = 2,      // "KL10.10.2000"
+  kVersion600 = 6,       // "Tikora 6.0.0"
+  kVersion700 = 7,       // "Tikora 7.0.0"
+  kVersion500 = 500,     // "Tikora 5.0.0"
+  kVersion540 = 540,     // "Tikora 5.4.0"
+  kVersionUnknown = -1,
+};
+
+// A companion file of the competition: same folder and base name, another extension
+// (".klo"), as a path of this machine.
+std::string CompanionFilePath(std::string_view competitionPath, std::string_view extension);
+
+// Reads 12 bytes at the file's position; -1 for no known tag or a shorter file.
+int DetectCompetitionFileVersion(FILE* file);
+
+// Record sizes of a version, 0 for an unknown one.
+int CompetitorRecordSize(int version);
+int ClassRecordSize(int version);
+
+// The header and classes of a version into the class table: 0 done, 1 too many classes
+// for the table (nothing stored), 2 a short record, 3 a class out of its place. With
+// `classCount` given, only probes: the class count goes there and the header's
+// competitor count is returned.
+int ReadClassesOfVersion(int version, FILE* file, int* classCount = nullptr);
+// One competitor record of a version into an initialised record; -1 on a short read.
+int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file);
+
+// The version and, for the versions with the current class record, the header's
+// competitor count; 0 otherwise.
+int ProbeCompetitionFile(std::string_view path, int* version);
+// Cuts the entry at "; (" first. The competition name, terminated, into `name` (36
+// bytes); its length, or 0.
+int ReadCompetitionName(char* entry, char* name);
+
+// Opening: the number of competitors kept, or -1 (not opened, unknown tag or too many
+// classes), -2 (short class record), -3 (class out of place), -4 (too many
+// competitors). "Väärä muoto" and system errors go to `notice`.
+int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {});
+
+// Saving: the number of competitors in the table, or -1 with the old file left as it
+// was and `ChangeCounter` kept. A companion file that fails is told to `notice` too.
+int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {});
+
+// Copies the ".txt" companion of `oldPath` over that of `newPath` when they differ.
+void CopyCommentFile(std::string_view oldPath, std::string_view newPath);
+
+inline constexpr const char* kWrongFormatCaption = "V\xc3\xa4\xc3\xa4r\xc3\xa4 muoto";
+inline constexpr const char* kSaveFailedCaption = "Talletus ei onnistu";
+
+}  // namespace tikora

@@ -1,0 +1,380 @@
+#include "core/competition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/record_codec.h"
+#include "core/relay_teams.h"
+#include "core/text_utils.h"
+#include "mainwindow/time_list.h"
+#include "platform/files.h"
+#include "platform/tests/temp_dir.h"
+#include "registration/aux_classes.h"
+
+namespace tikora {
+namespace {
+
+using Bytes = std::string;
+
+void Put(Bytes& b, size_t at, const void* data, size_t n) {
+  if (b.size() < at + n) b.resize(at + n, '\0');
+  memcpy(b.data() + at, data, n);
+}
+template <typename T>
+void PutInt(Bytes& b, size_t at, T v) {
+  uint8_t le[sizeof(T)];
+  for (size_t i = 0; i < sizeof(T); ++i) le[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  Put(b, at, le, sizeof le);
+}
+void PutText(Bytes& b, size_t at, size_t width, const char* text) {
+  std::string field(width, ' ');
+  memcpy(field.data(), text, std::min(width, strlen(text)));
+  Put(b, at, field.data(), width);
+}
+
+template <size_t N>
+std::string Text(const std::array<char, N>& field) {
+  return std::string(field.data(), static_cast<size_t>(TrimmedLength(field.data(), N)));
+}
+
+class CompetitionFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Event().Reset(200, 20);
+    Times().Reset();
+  }
+  void TearDown() override {
+    Times().Reset();
+    Event().Reset();
+  }
+
+  std::string PathOf(const char* name) const { return (dir.path() / name).string(); }
+  static Bytes Read(const std::string& path) {
+    Bytes data;
+    EXPECT_TRUE(platform::ReadWholeFile(path, &data)) << path;
+    return data;
+  }
+  int Open(const std::string& path) {
+    told.clear();
+    return OpenCompetitionFile(path, [this](const OperatorMessage& m) { told.push_back(m); });
+  }
+  int Save(const std::string& path) {
+    told.clear();
+    return SaveCompetitionFile(path, [this](const OperatorMessage& m) { told.push_back(m); });
+  }
+
+  static void AddClass(int index, const char* code, uint8_t legs, int kind = kKindNormal) {
+    ClassRecord& c = ClassAt(index);
+    FillField(c.name.data(), 35, std::string("Sarja ") + code);
+    FillField(c.code.data(), 6, code);
+    c.seq = static_cast<uint8_t>(index);
+    c.legs = legs;
+    c.flags[0] = static_cast<uint8_t>(kind << 3);
+    c.fee = 1500;
+    c.pointList = 3;  // runtime: never in the file
+    Event().Header().seq = static_cast<uint8_t>(index);
+  }
+  static Competitor& AddPerson(int cls, int bib, const char* name) {
+    EventData& e = Event();
+    Competitor& c = CompetitorAt(e.CompetitorCount());
+    c.classIndex = static_cast<int16_t>(cls);
+    c.bib = static_cast<int16_t>(bib);
+    FillField(c.name.data(), 32, name);
+    FillField(c.club.data(), 36, "Kuopion Hiihtoseura");
+    e.Header().athletes = static_cast<uint16_t>(e.CompetitorCount() + 1);
+    if (cls > 0) ++ClassAt(cls).athletes;
+    return c;
+  }
+
+  testing::TempDir dir;
+  std::vector<OperatorMessage> told;
+};
+
+TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions) {
+  FillField(Event().Header().name.data(), 35, "Kalevan kierros");
+  Event().Header().word0 = 30;
+  AddClass(1, "H21", 0);
+  AddClass(2, "VIESTI", 3);
+  AddClass(3, "SM", 0, kKindAuxiliary);
+  Competitor& a = AddPerson(1, 12, "Virtanen Matti");
+  a.startTime = 3600000;
+  a.finishTime = 3912345;
+  a.flags = kFlagThousandths | kFlagChecked;
+  a.reserved154 = 0xBEEF;
+  a.pointList = 5;
+  AddPerson(2, 40, "Joukkue");
+  AddPerson(1, 15, "Nieminen Liisa").teamWord = (7 << 3) | 2;
+  ASSERT_EQ(AddAuxClassMember(3, 0), 0);
+  TimeEntry* row = InsertTimeEntry(3912345, true);
+  row->source = 'A';
+  row->competitor = 0;
+  row->flags |= kEntryAssigned | (kUseFinish << 4);
+  Event().changeCounter.Add();
+
+  const std::string first = PathOf("kisa.dat");
+  ASSERT_EQ(Save(first), 3);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+  const Bytes saved = Read(first);
+  ASSERT_EQ(saved.size(), 12u + 4 * 152 + 3 * 178);
+  EXPECT_EQ(saved.substr(12 + 152 * 2 + 100, 2), std::string("\x01\x00", 2));  // H21's count
+  EXPECT_EQ(saved.substr(0, 12), "Tikora 7.1.0");
+
+  Event().Reset(200, 20);
+  Times().Reset();
+  ASSERT_EQ(Open(first), 3);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(Text(Event().Header().name), "Kalevan kierros");
+  EXPECT_EQ(CompetitorAt(0).reserved154, 0xBEEF);
+  EXPECT_EQ(CompetitorAt(0).pointList, kNoNode);
+  EXPECT_EQ(ClassAt(1).pointList, kNoNode);
+  EXPECT_EQ(CompetitorAt(2).bib, 15);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+  EXPECT_TRUE(IsAuxClassMember(3, 0));
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->competitor, 0);
+  EXPECT_TRUE(HasRelayClasses());
+
+  const std::string second = PathOf("kopio.dat");
+  ASSERT_EQ(Save(second), 3);
+  EXPECT_EQ(Read(second), saved);
+  EXPECT_EQ(Read(PathOf("kopio.klo")), Read(PathOf("kisa.klo")));
+  EXPECT_EQ(Read(PathOf("kopio.ESR")), Read(PathOf("kisa.ESR")));
+  EXPECT_EQ(Read(PathOf("kisa.ESR")), "E H21   ; 12  ;SM     \r\n");
+
+  int version = -5;
+  EXPECT_EQ(ProbeCompetitionFile(second, &version), 3);
+  EXPECT_EQ(version, 0);
+  std::string entry = second + "; (Kalevan kierros)";
+  char name[36];
+  EXPECT_EQ(ReadCompetitionName(entry.data(), name), 15);
+  EXPECT_STREQ(name, "Kalevan kierros");
+}
+
+// One older file: a header and class 1 of the version's class record, two competitors.
+struct OldVersion {
+  const char* tag;
+  int code;
+  size_t classSize;       // 152: the current class record
+  size_t cName, cCode, cSeq, cLegs, cFlags0, cFlags1, cAthletes, cFee;  // cFlags1 0: none
+  size_t size;            // competitor record
+  size_t penalty, start, classId, bib, team, name, nameWidth, club, clubWidth, leg, flags;
+  // Expected after opening.
+  uint16_t teamWordOf10, teamWordOf5;
+  uint8_t flags0, flags1;
+  int16_t fee;
+};
+
+const OldVersion kOldVersions[] = {
+    {"Tikora 7.0.0", 7, 152, 32, 72, 78, 80, 81, 82, 100, 116,
+     171, 0, 4, 28, 30, 38, 41, 32, 81, 36, 137, 143, 1 << 3, 5, 0x19, 0x05, 12},
+    {"Tikora 6.0.0", 6, 152, 32, 72, 78, 80, 81, 82, 100, 116,
+     154, 0, 4, 24, 26, 32, 34, 32, 74, 36, 120, 126, 1 << 3, 5, 0x19, 0x05, 12},
+    {"Tikora 5.4.0", 540, 119, 32, 72, 78, 80, 81, 82, 95, 111,
+     111, 0, 4, 24, 26, 32, 34, 24, 66, 24, 106, 107, 1 << 3, 5, 0x19, 0x05, 12},
+    {"Tikora 5.0.0", 500, 75, 0, 40, 46, 48, 49, 50, 51, 67,
+     111, 0, 4, 24, 26, 32, 34, 24, 66, 24, 106, 107, 1 << 3, 5, 0x19, 0x05, 12},
+    {"KL10.10.2000", 2, 74, 0, 40, 46, 48, 49, 0, 50, 66,
+     96, 70, 76, 62, 64, 68, 0, 24, 32, 24, 74, 75, 10, 5, 0x01, 0, 12},
+    {"KL02.01.1998", 1, 74, 0, 40, 46, 48, 49, 0, 50, 66,
+     90, 64, 70, 56, 58, 62, 0, 24, 32, 24, 68, 69, (10 << 3) | 2, (5 << 3) | 5, 0x01, 0, 1200},
+};
+
+// seq 0 is the header, whose own-index byte holds the number of classes (1).
+Bytes OldClass(const OldVersion& v, int seq, const char* code, uint16_t athletes) {
+  Bytes b(v.classSize, '\0');
+  PutText(b, v.cName, 35, seq == 0 ? "Vanha kisa" : "Miehet 21");
+  PutText(b, v.cCode, 6, code);
+  b[v.cSeq] = static_cast<char>(seq == 0 ? 1 : seq);
+  b[v.cLegs] = 0;
+  b[v.cFlags0] = seq == 0 ? 0 : 0x19;
+  if (v.cFlags1) b[v.cFlags1] = seq == 0 ? 0 : 0x05;
+  PutInt<uint16_t>(b, v.cAthletes, athletes);
+  PutInt<int16_t>(b, v.cFee, seq == 0 ? 0 : 12);
+  if (v.classSize == 119 || v.classSize == 152) PutInt<uint32_t>(b, 8, 0xC0FFEE);  // colour
+  return b;
+}
+
+Bytes OldCompetitor(const OldVersion& v, int bib, uint16_t team) {
+  Bytes b(v.size, '\xff');  // bytes no field names must not leak into the record
+  PutInt<int32_t>(b, v.penalty, 100);
+  PutInt<int32_t>(b, v.start, 3600000);
+  PutInt<int16_t>(b, v.classId, 1);
+  PutInt<int16_t>(b, v.bib, static_cast<int16_t>(bib));
+  PutInt<uint16_t>(b, v.team, team);
+  PutText(b, v.name, v.nameWidth, "Virtanen Matti");
+  PutText(b, v.club, v.clubWidth, "Kuopion Hiihtoseura");
+  b[v.leg] = 0;
+  b[v.flags] = static_cast<char>(0x81);
+  if (v.code == 7) Put(b, 138, "FIN  ", 5);  // the sixth byte is the flag byte
+  return b;
+}
+
+TEST_F(CompetitionFileTest, EveryOlderVersionOpensWithItsValuesAndSavesAsTheCurrent) {
+  for (const OldVersion& v : kOldVersions) {
+    SCOPED_TRACE(v.tag);
+    Event().Reset(200, 20);
+    Times().Reset();
+    Event().Header().followColours = {1, 2, 3, 4};  // the older files lack them
+    Bytes file(v.tag, 12);
+    file += OldClass(v, 0, "KISA", 2) + OldClass(v, 1, "H21", 2);
+    file += OldCompetitor(v, 7, 10) + OldCompetitor(v, 8, 5);
+    const std::string path = PathOf("vanha.dat");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, file));
+
+    ASSERT_EQ(Open(path), 2);
+    EXPECT_TRUE(told.empty());
+    const ClassRecord& c = ClassAt(1);
+    EXPECT_EQ(Text(c.name), "Miehet 21");
+    EXPECT_EQ(Text(c.code), "H21");
+    EXPECT_EQ(c.flags[0] & ~kClassComplete, v.flags0);  // the class check sets "complete"
+    EXPECT_EQ(c.flags[1], v.flags1);
+    EXPECT_EQ(c.fee, v.fee);
+    EXPECT_EQ(c.athletes, 2);
+    EXPECT_EQ(c.followColours[0], v.classSize >= 119 ? 0xC0FFEEu : 1u);
+    EXPECT_EQ(Text(Event().Header().name), "Vanha kisa");
+
+    const Competitor& a = CompetitorAt(0);
+    const Competitor& b = CompetitorAt(1);
+    EXPECT_EQ(a.penalty, 100);
+    EXPECT_EQ(a.startTime, 3600000);
+    EXPECT_EQ(a.bib, 7);
+    EXPECT_EQ(a.flags, 0x81u);  // the low byte only: times in hundredths
+    EXPECT_EQ(Text(a.name), "Virtanen Matti");
+    EXPECT_EQ(Text(a.club), "Kuopion Hiihtoseura");
+    EXPECT_EQ(a.teamWord, v.teamWordOf10);
+    EXPECT_EQ(b.teamWord, v.teamWordOf5);
+    EXPECT_EQ(a.tag2, TagId{});
+    if (v.code == 7) {
+      EXPECT_EQ(std::string(a.nation.data(), 6), std::string("FIN  \0", 6));
+    } else {
+      EXPECT_EQ(Text(a.nation), "");
+      EXPECT_EQ(a.yearOfBirth, 0);
+    }
+
+    ASSERT_EQ(Save(PathOf("uusi.dat")), 2);
+    const Bytes saved = Read(PathOf("uusi.dat"));
+    EXPECT_EQ(saved.substr(0, 12), "Tikora 7.1.0");
+    EXPECT_EQ(saved.size(), 12u + 2 * 152 + 2 * 178);
+  }
+}
+
+TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
+  const OldVersion& current = kOldVersions[0];  // 7.0.0 has the current class record
+  const Bytes header = OldClass(current, 0, "KISA", 1);
+  const Bytes cls = OldClass(current, 1, "H21", 1);
+  const Bytes person = OldCompetitor(current, 7, 0);
+  Bytes tooManyClasses = header;
+  tooManyClasses[78] = 20;  // the table holds 20 with the header
+  Bytes tooManyCompetitors = header;
+  PutInt<uint16_t>(tooManyCompetitors, 100, 201);
+  tooManyCompetitors += cls;
+  Bytes noClasses = OldClass(current, 0, "KISA", 0);
+  noClasses[78] = 0;
+  Bytes wrongIndex = cls;
+  wrongIndex[78] = 2;
+  struct Case {
+    const char* what;
+    Bytes file;  // none: the file is missing
+    int result;
+    const char* caption;  // null: the system's error with the path as caption
+  };
+  const Case cases[] = {
+      {"missing", "", -1, nullptr},
+      {"wrong tag", "Tikora 9.9.9" + header + cls, -1, kWrongFormatCaption},
+      {"shorter than a tag", "Tikora", -1, kWrongFormatCaption},
+      {"too many classes", "Tikora 7.0.0" + tooManyClasses, -1, kWrongFormatCaption},
+      {"short class record", "Tikora 7.0.0" + header + cls.substr(0, 100), -2, kWrongFormatCaption},
+      {"class out of place", "Tikora 7.0.0" + header + wrongIndex, -3, kWrongFormatCaption},
+      {"too many competitors", "Tikora 7.0.0" + tooManyCompetitors, -4, kWrongFormatCaption},
+      {"short competitor", "Tikora 7.0.0" + header + cls + person.substr(0, 50), 0, ""},
+      {"only a header", "Tikora 7.0.0" + noClasses, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(200, 20);
+    const std::string path = PathOf("rikki.dat");
+    std::filesystem::remove(path);
+    if (!c.file.empty()) {
+      ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    }
+    EXPECT_EQ(Open(path), c.result);
+    EXPECT_LT(Event().ClassCount(), Event().MaxClasses());
+    if (c.caption && !*c.caption) {
+      EXPECT_TRUE(told.empty());
+      continue;
+    }
+    // A wrong format is told with the path; a file that is not there with the system's
+    // own text and the path as caption.
+    ASSERT_EQ(told.size(), 1u);
+    if (c.caption) {
+      EXPECT_EQ(told[0].caption, c.caption);
+      EXPECT_EQ(told[0].text, path);
+    } else {
+      EXPECT_EQ(told[0].caption, path);
+      EXPECT_FALSE(told[0].text.empty());
+    }
+  }
+}
+
+TEST_F(CompetitionFileTest, AFailedSaveKeepsThePreviousFileAndTheChanges) {
+  AddClass(1, "H21", 0);
+  for (int i = 0; i < 20; ++i) AddPerson(1, i + 1, "Hiihtäjä");
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 20);
+  const Bytes before = Read(path);
+
+  AddPerson(1, 50, "Myöhäinen");
+  Event().changeCounter.Add();
+  // The file system refuses to grow a file past 1000 bytes.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int result = Save(path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(result, -1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].caption, kSaveFailedCaption);
+  EXPECT_EQ(Read(path), before);
+  EXPECT_EQ(Event().changeCounter.Value(), 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CompetitionFileTest, ACompetitorWithoutAClassIsNotWritten) {
+  AddClass(1, "H21", 0);
+  AddPerson(1, 1, "Virtanen Matti");
+  AddPerson(0, 2, "Ei sarjaa");
+  AddPerson(1, 3, "Nieminen Liisa");
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 3);
+  EXPECT_EQ(Read(path).size(), 12u + 2 * 152 + 2 * 178);
+  Event().Reset(200, 20);
+  EXPECT_EQ(Open(path), 2);
+  EXPECT_EQ(CompetitorAt(1).bib, 3);
+}
+
+TEST_F(CompetitionFileTest, CommentsAreCopiedOnlyToAnotherName) {
+  ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.txt"), "[Kilpailu]\r\n"));
+  CopyCommentFile(PathOf("kisa.dat"), PathOf("kisa.dat"));
+  EXPECT_FALSE(platform::FileExists(PathOf("uusi.txt")));
+  ASSERT_TRUE(platform::WriteFileAtomic(PathOf("uusi.txt"), "vanha"));
+  CopyCommentFile(PathOf("kisa.dat"), PathOf("uusi.dat"));
+  EXPECT_EQ(Read(PathOf("uusi.txt")), "[Kilpailu]\r\n");
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,366 @@
+#include "mainwindow/time_list.h"
+
+#include <iterator>
+#include <new>
+
+#include "core/competitor_index_stores.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+
+namespace {
+
+TimeValue Hundredths(const TimeEntry* row) {
+  return (row->flags & kEntryThousandths) ? row->time / 10 : row->time;
+}
+
+void Invalidate() { Times().indexValid = false; }
+
+// Every stretch starts at a row whose time is above all rows before it and runs up to
+// the next such row: the first row above a key is always the start of a stretch.
+void RebuildIndex(TimeList& list) {
+  list.stretches.clear();
+  TimeList::Stretch* current = nullptr;
+  TimeValue currentKey = 0;
+  for (TimeEntry* row = list.head; row; row = row->next) {
+    const TimeValue h = Hundredths(row);
+    if (!current || h > currentKey) {
+      currentKey = h;
+      current = &list.stretches[h];
+      current->first = row;
+    }
+    current->last = row;
+    if (!row->HasTime()) current->empties.push_back(row);
+  }
+  list.indexValid = true;
+}
+
+void EnsureStretchIndex(TimeList& list) {
+  if (!list.indexValid) RebuildIndex(list);
+}
+
+void LinkAfter(TimeList& list, TimeEntry* pred, TimeEntry* row) {
+  row->prev = pred;
+  row->next = pred ? pred->next : list.head;
+  if (row->next)
+    row->next->prev = row;
+  else
+    list.tail = row;
+  if (pred)
+    pred->next = row;
+  else
+    list.head = row;
+}
+
+void Unlink(TimeList& list, TimeEntry* row) {
+  if (row->prev)
+    row->prev->next = row->next;
+  else
+    list.head = row->next;
+  if (row->next)
+    row->next->prev = row->prev;
+  else
+    list.tail = row->prev;
+  row->next = row->prev = nullptr;
+}
+
+// Links a new row after `pred` (null: at the head) where `pred` ends the stretch `at`
+// (end(): the row goes to the head), keeping the index in step.
+void LinkIndexed(TimeList& list, std::map<TimeValue, TimeList::Stretch>::iterator at,
+                 TimeEntry* row) {
+  const TimeValue key = Hundredths(row);
+  if (at == list.stretches.end()) {
+    LinkAfter(list, nullptr, row);
+    TimeList::Stretch& s = list.stretches[key];
+    s.first = s.last = row;
+    if (!row->HasTime()) s.empties.push_back(row);
+    return;
+  }
+  LinkAfter(list, at->second.last, row);
+  if (key > at->first) {
+    TimeList::Stretch& s = list.stretches[key];
+    s.first = s.last = row;
+    if (!row->HasTime()) s.empties.push_back(row);
+  } else {
+    at->second.last = row;
+    if (!row->HasTime()) at->second.empties.push_back(row);
+  }
+}
+
+TimeEntry* NewRow(TimeValue time, bool thousandths) {
+  TimeEntry* row = AllocTimeEntry();
+  if (!row) return nullptr;
+  row->time = time;
+  if (thousandths) row->flags |= kEntryThousandths;
+  return row;
+}
+
+TimeValue KeyOf(TimeValue time, bool thousandths) { return thousandths ? time / 10 : time; }
+
+// The insertion of both entry points; `reuseEmpty` fills an empty row in place.
+TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
+  TimeList& list = Times();
+  const TimeValue key = KeyOf(time, thousandths);
+  if (!list.head) {
+    TimeEntry* row = NewRow(time, thousandths);
+    if (row) LinkIndexed(list, list.stretches.end(), row);
+    return row;
+  }
+  EnsureStretchIndex(list);
+  auto above = list.stretches.upper_bound(key);
+  if (above == list.stretches.begin()) {
+    TimeEntry* row = NewRow(time, thousandths);
+    if (row) LinkIndexed(list, list.stretches.end(), row);
+    return row;
+  }
+  auto at = std::prev(above);
+  TimeList::Stretch& s = at->second;
+  if (reuseEmpty && s.filled < s.empties.size()) {
+    TimeEntry* row = s.empties[s.filled++];
+    row->time = time;
+    row->flags = static_cast<uint8_t>((row->flags & ~kEntryThousandths) |
+                                      (thousandths ? kEntryThousandths : 0) | kEntryInUse);
+    if (key > at->first) {
+      // The filled row now raises the maximum: it starts a stretch of its own.
+      TimeList::Stretch split;
+      split.first = row;
+      split.last = s.last;
+      split.empties.assign(s.empties.begin() + static_cast<std::ptrdiff_t>(s.filled), s.empties.end());
+      if (row == s.first) {
+        list.stretches.erase(at);
+      } else {
+        s.last = row->prev;
+        s.empties.clear();
+        s.filled = 0;
+      }
+      list.stretches[key] = std::move(split);
+    }
+    return row;
+  }
+  TimeEntry* row = NewRow(time, thousandths);
+  if (row) LinkIndexed(list, at, row);
+  return row;
+}
+
+}  // namespace
+
+void TimeList::Reset() {
+  RegisterIndexStore(this);
+  head = tail = freeList = nullptr;
+  sequenceCounter = 0;
+  rows.clear();
+  stretches.clear();
+  indexValid = true;
+  selectedRow = 0;
+}
+
+TimeList& Times() {
+  static TimeList list;
+  static bool registered = (RegisterIndexStore(&list), true);
+  (void)registered;
+  return list;
+}
+
+int TimeList::HeldTimes(int index) const {
+  int held = 0;
+  for (const TimeEntry* row = head; row; row = row->next)
+    if (row->InUse() && row->competitor == index) ++held;
+  return held;
+}
+
+void TimeList::OnCompetitorDeleted(int index) {
+  for (TimeEntry* row = head; row; row = row->next) {
+    if (row->competitor == index)
+      row->competitor = -1;
+    else if (row->competitor > index)
+      --row->competitor;
+  }
+}
+
+// New tables: the old indexes name nobody. The times stay; the list lives for the run.
+void TimeList::OnEventReset() {
+  for (TimeEntry* row = head; row; row = row->next) row->competitor = -1;
+  RegisterIndexStore(this);
+}
+
+TimeValue GetTimeEntryHundredths(const TimeEntry* row) { return Hundredths(row); }
+
+void SetTimeEntryTime(TimeEntry* row, TimeValue time, bool thousandths) {
+  row->time = time;
+  row->flags = static_cast<uint8_t>((row->flags & ~kEntryThousandths) |
+                                    (thousandths ? kEntryThousandths : 0));
+  Invalidate();
+}
+
+TimeEntry* AllocTimeEntry() {
+  TimeList& list = Times();
+  TimeEntry* row = list.freeList;
+  if (row) {
+    list.freeList = row->next;
+  } else {
+    try {
+      row = &list.rows.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  *row = TimeEntry();
+  row->flags = kEntryInUse;
+  row->sequence = ++list.sequenceCounter;
+  return row;
+}
+
+TimeEntry* GetTimeEntryAt(int n) {
+  if (n < 0) return nullptr;
+  TimeEntry* row = Times().head;
+  for (; row && n > 0; --n) row = row->next;
+  return row;
+}
+
+int CompactTimeList(int purgeAssigned) {
+  TimeList& list = Times();
+  list.sequenceCounter = 0;
+  int kept = 0;
+  TimeEntry* row = list.head;
+  while (row) {
+    TimeEntry* next = row->next;
+    if (!row->InUse() || (purgeAssigned && row->Assigned())) {
+      Unlink(list, row);
+      row->flags &= static_cast<uint8_t>(~kEntryInUse);
+      row->next = list.freeList;
+      list.freeList = row;
+    } else {
+      row->sequence = ++list.sequenceCounter;
+      ++kept;
+    }
+    row = next;
+  }
+  Invalidate();
+  return kept;
+}
+
+TimeEntry* InsertTimeEntry(TimeValue time, bool thousandths) {
+  return InsertOrdered(time, thousandths, true);
+}
+
+TimeEntry* InsertNewTimeEntry(TimeValue time, bool thousandths) {
+  if (KeyOf(time, thousandths) >= 0) return InsertOrdered(time, thousandths, false);
+  // Below zero the walk also passes rows without a time; rare enough to walk.
+  TimeList& list = Times();
+  const TimeValue key = KeyOf(time, thousandths);
+  TimeEntry* pred = nullptr;
+  for (TimeEntry* r = list.head; r && (r->time < 1 || Hundredths(r) <= key); r = r->next) pred = r;
+  TimeEntry* row = NewRow(time, thousandths);
+  if (!row) return nullptr;
+  LinkAfter(list, pred, row);
+  Invalidate();
+  return row;
+}
+
+TimeEntry* GetFreeTimeEntry(int position) {
+  TimeList& list = Times();
+  for (TimeEntry* row = GetTimeEntryAt(position < 0 ? 0 : position); row; row = row->next)
+    if (!row->InUse() || row->competitor < 0) return row;
+  TimeEntry* row = AllocTimeEntry();
+  if (!row) return nullptr;
+  if (!list.head) {
+    LinkIndexed(list, list.stretches.end(), row);
+  } else {
+    EnsureStretchIndex(list);
+    LinkIndexed(list, std::prev(list.stretches.end()), row);
+  }
+  return row;
+}
+
+int SelectedTimeRow() { return Times().selectedRow; }
+void SetSelectedTimeRow(int position) { Times().selectedRow = position; }
+
+TimeEntry* ReserveTimeRowForCompetitor(int competitor) {
+  TimeEntry* row = GetFreeTimeEntry(SelectedTimeRow());
+  if (!row) return nullptr;
+  row->competitor = static_cast<int16_t>(competitor);
+  row->flags |= kEntryInUse;
+  return row;
+}
+
+int ReserveTimeRowForBib(int bib) {
+  int alternative = -1;
+  const int competitor = ChooseCompetitorByBib(bib, &alternative);
+  if (competitor < 0) return alternative < 0 ? -1 : -2;
+  return ReserveTimeRowForCompetitor(competitor) ? 0 : -3;
+}
+
+int FindCompetitorInTimeList(int competitor) {
+  for (const TimeEntry* row = Times().head; row; row = row->next)
+    if (row->InUse() && row->competitor == competitor) return competitor;
+  return -1;
+}
+
+int DeleteTimeEntry(int n, int key) {
+  TimeEntry* row = GetTimeEntryAt(n);
+  if (!row) return 0;
+  if (row->InUse() && !row->Assigned()) {
+    if (row->competitor >= 0) {
+      row->competitor = -1;
+      if (row->HasTime()) return 0;  // the first Del only removes the link
+    }
+    if (row->HasTime() && key == kDelKey &&
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+            platform::IDYES)
+      return 0;
+  }
+  row->competitor = -1;
+  SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
+  row->flags &= static_cast<uint8_t>(~(kEntryInUse | kEntryAssigned | kEntryUseMask));
+  return 1;
+}
+
+int DetachAllTimes(int mode) {
+  int walked = 0;
+  for (TimeEntry* row = Times().head; row; row = row->next, ++walked) {
+    if (!row->InUse() || row->competitor < 0) continue;
+    if (mode == kDelKey &&
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+            platform::IDYES)
+      continue;
+    row->competitor = -1;
+  }
+  return walked;
+}
+
+int MoveTimeEntry(int n, int direction) {
+  TimeList& list = Times();
+  const int first = direction < 1 ? n - 1 : n;
+  if (first < 0 || !list.head || !list.head->next) return -1;
+  TimeEntry* a = GetTimeEntryAt(first);
+  TimeEntry* b = a ? a->next : nullptr;
+  if (!a || !b) return 0;
+  if (!a->Assigned() && !b->Assigned()) {
+    std::swap(a->competitor, b->competitor);
+    for (TimeEntry* row : {a, b}) {
+      if (row->competitor >= 0 || row->HasTime())
+        row->flags |= kEntryInUse;
+      else
+        row->flags &= static_cast<uint8_t>(~kEntryInUse);
+    }
+    return 1;
+  }
+  Unlink(list, b);
+  LinkAfter(list, a->prev, b);
+  Invalidate();
+  return 1;
+}
+
+int CountTimeListRows() {
+  int position = 0;
+  int count = 0;
+  for (const TimeEntry* row = Times().head; row; row = row->next) {
+    ++position;
+    if (row->InUse()) count = position;
+  }
+  return count;
+}
+
+}  // namespace tikora

@@ -1,0 +1,141 @@
+// The time list: every captured time is a row, kept in time order and shown in the
+// main window; rows may be linked to a competitor and record how their time was used.
+// The list is saved beside the competition file as "<name>.klo". One instance, Times();
+// it belongs to the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "core/competitor_index_stores.h"
+#include "core/time_value.h"
+
+namespace tikora {
+
+// TimeEntry flags.
+enum : uint8_t {
+  kEntryInUse = 0x01,
+  kEntryAssigned = 0x02,   // the time has been given to the linked competitor
+  kEntryCaptured = 0x04,   // entered by a time source or read from the ".klo" file
+  kEntryUseMask = 0x70,    // TimeUse << 4
+  kEntryThousandths = 0x80,
+};
+enum TimeUse : int { kUseNone = 0, kUseFinish = 1, kUseStart = 2, kUseSplit = 3, kUseLap = 4 };
+
+// One row. The list links its rows itself: change `time` only through SetTimeEntryTime
+// and the links only through the operations below.
+struct TimeEntry {
+  TimeValue time = 0;          // thousandths with kEntryThousandths; below 1: no time
+  uint32_t sequence = 0;
+  int16_t competitor = -1;
+  TimeEntry* next = nullptr;
+  TimeEntry* prev = nullptr;   // kept by the list, so a row can be unlinked in place
+  char source = 0;
+  uint8_t flags = 0;
+
+  bool InUse() const { return flags & kEntryInUse; }
+  bool Assigned() const { return flags & kEntryAssigned; }
+  bool HasTime() const { return time >= 1; }
+  int Use() const { return (flags & kEntryUseMask) >> 4; }
+  void SetUse(int use) { flags = static_cast<uint8_t>((flags & ~kEntryUseMask) | ((use & 7) << 4)); }
+};
+
+// Rows live in a deque of blocks and never move or return to the heap, so a dialog may
+// hold a row while times arrive. Next to the linked order an index of the rows that
+// raise the running maximum time (each with the stretch of rows up to the next one)
+// lets a time that arrives in order find its place without walking the list.
+// Rows hold competitor indexes, so the list follows deletions from the table.
+class TimeList final : public CompetitorIndexStore {
+ public:
+  TimeEntry* head = nullptr;
+  uint32_t sequenceCounter = 0;  // the last sequence number given
+
+  void Reset();
+
+  int HeldTimes(int index) const override;
+  void OnCompetitorDeleted(int index) override;
+  void OnEventReset() override;
+
+  // Internal to the list's operations.
+  struct Stretch {
+    TimeEntry* first = nullptr;
+    TimeEntry* last = nullptr;
+    std::vector<TimeEntry*> empties;  // rows without a time, in list order
+    size_t filled = 0;                // the first `filled` of them have been used
+  };
+  std::deque<TimeEntry> rows;
+  TimeEntry* freeList = nullptr;
+  TimeEntry* tail = nullptr;
+  std::map<TimeValue, Stretch> stretches;  // by the hundredths of the stretch's first row
+  bool indexValid = true;
+  int selectedRow = 0;
+};
+
+TimeList& Times();
+
+// The row's time in hundredths (a thousandths time truncated).
+TimeValue GetTimeEntryHundredths(const TimeEntry* row);
+
+// Sets a row's time and thousandths flag; the only way to change a listed row's time.
+void SetTimeEntryTime(TimeEntry* row, TimeValue time, bool thousandths);
+
+// A fresh, unlinked row (from the free list first); null when memory is exhausted.
+TimeEntry* AllocTimeEntry();
+
+// The row at 0-based position n, or null.
+TimeEntry* GetTimeEntryAt(int n);
+
+// Drops rows not in use (and, with purgeAssigned, assigned rows) to the free list and
+// renumbers the rest from 1. Returns the rows kept.
+int CompactTimeList(int purgeAssigned);
+
+// A captured time in time order, filling an empty row that lies in its place.
+TimeEntry* InsertTimeEntry(TimeValue time, bool thousandths);
+// Always a new row, in time order.
+TimeEntry* InsertNewTimeEntry(TimeValue time, bool thousandths);
+
+// The first row at or after `position` that is not in use or has no competitor; else a
+// new row at the end.
+TimeEntry* GetFreeTimeEntry(int position);
+
+// The selected row of the view (first shown plus the selected offset); the view of the
+// main window keeps it current.
+int SelectedTimeRow();
+void SetSelectedTimeRow(int position);
+
+// 0, -1/-2 when the bib has no competitor (-1 when the lookup's alternative is
+// negative), -3 when no row can be had.
+int ReserveTimeRowForBib(int bib);
+TimeEntry* ReserveTimeRowForCompetitor(int competitor);
+
+// The index when a row in use is linked to it, else -1.
+int FindCompetitorInTimeList(int competitor);
+
+inline constexpr int kDelKey = 851;  // the time list's Del key: asks before clearing a time
+
+// 1 when the row was cleared, 0 otherwise.
+int DeleteTimeEntry(int n, int key);
+
+// Unlinks every row in use (with kDelKey asking for each one). Returns the rows walked.
+int DetachAllTimes(int mode);
+
+// direction below 1: rows n-1 and n, else n and n+1. 1 moved, 0 no pair, -1 invalid.
+int MoveTimeEntry(int n, int direction);
+
+// Positions up to and including the last row in use.
+int CountTimeListRows();
+
+// The ".klo" file of the competition. Reading returns 0, or -1 when no row could be
+// had; a missing file is not an error. Writing returns the lines written, -1 when the
+// list is empty (no file is left), -2 when the file cannot be written (the old one stays).
+int ReadTimeListFile(std::string_view competitionPath);
+int WriteTimeListFile(std::string_view competitionPath);
+
+// Captions of the question before a time is cleared.
+inline constexpr const char* kDeleteTimeText = "Aika poistetaan";
+inline constexpr const char* kDeleteTimeCaption = "Pois";
+
+}  // namespace tikora
