@@ -281,9 +281,13 @@ void JoinRows(Row& rows) {
   }
 }
 
-void StopListener(ListenerRecord& record) {
+// The shutdown signal ends the listener and every connection thread of its table.
+template <class Row>
+void StopListener(ListenerRecord& record, Row& rows) {
   record.shutdown.Raise();
   if (record.thread.joinable()) record.thread.join();
+  JoinRows(rows);
+  record.shutdown.Clear();
 }
 
 // Watches an outgoing connection for the far side's close, the way the system's close
@@ -349,12 +353,7 @@ int StartListener(Hwnd window) {
                          net.settings.monitor, "Verkkoyhteydet");
 }
 
-void StopReceiving() {
-  NetworkState& net = Network();
-  StopListener(net.listener);
-  JoinRows(net.receivePeers);
-  net.listener.shutdown.Clear();
-}
+void StopReceiving() { StopListener(Network().listener, Network().receivePeers); }
 
 int StartTagReceiving(Hwnd window) {
   Network().tagListener.shutdown.Clear();
@@ -370,12 +369,7 @@ int StartTagListener(Hwnd window) {
                          net.settings.tagMonitor, "Lukijan päivystäjä");
 }
 
-void StopTagReceiving() {
-  NetworkState& net = Network();
-  StopListener(net.tagListener);
-  JoinRows(net.tagReaders);
-  net.tagListener.shutdown.Clear();
-}
+void StopTagReceiving() { StopListener(Network().tagListener, Network().tagReaders); }
 
 int MakeConnection(int row) {
   NetworkState& net = Network();

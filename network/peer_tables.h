@@ -111,7 +111,7 @@ struct NetworkState {
   ListenerRecord tagListener;
 
   platform::Hwnd mainWindow = 0;        // gets the received blocks and notices
-  platform::Hwnd readReceiverWindow = 0;  // while open, gets the raw tag packets
+  std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
   BlockBounds bounds;                   // stall bounds of every transfer
   int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
   uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
