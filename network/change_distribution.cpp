@@ -1,0 +1,112 @@
+#include "network/change_distribution.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "network/connection_threads.h"
+#include "network/peer_tables.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+namespace {
+
+constexpr size_t kRecordKeyLength = 13;  // kind, class code, bib, sub-kind
+constexpr size_t kMaxRememberedKeys = 50000;
+
+std::string RecordKey(const std::string& body) { return body.substr(0, kRecordKeyLength); }
+
+void RememberSent(const std::string& body) {
+  auto& sent = Network().lastSentByKey;
+  if (sent.size() >= kMaxRememberedKeys) sent.clear();
+  sent[RecordKey(body)] = body;
+}
+
+// True when `body` is the last block this workstation sent for its record: it has come
+// back round a ring of All peers.
+bool IsEcho(const std::string& body) {
+  auto& sent = Network().lastSentByKey;
+  auto it = sent.find(RecordKey(body));
+  if (it == sent.end() || it->second != body) return false;
+  sent.erase(it);
+  return true;
+}
+
+struct SendOptions {
+  bool received = false;       // only All peers, never back to where it came from
+  uint32_t fromAddress = kNoAddress;
+  bool ack = false;
+  const char* caption = "SendMsgBlock";
+  bool logFailure = false;
+};
+
+// Sends to the send peers below the scan bound; a failing peer is dropped and reported,
+// the others still get the block. The last result.
+int SendToPeers(const std::string& body, const SendOptions& options) {
+  NetworkState& net = Network();
+  int last = 0;
+  bool sent = false;
+  for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
+    SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
+    if (peer.socket == platform::kNoSocket) continue;
+    if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
+    int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(body.size()), body.data(),
+                         peer.blocksSent, options.ack, net.bounds);
+    last = r;
+    if (r == 0) {
+      ++peer.blocksSent;
+      sent = true;
+      continue;
+    }
+    if (options.logFailure) {
+      char text[64];
+      snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", r, static_cast<unsigned>(r));
+      LogNet("Kirjoita_Verkkoon_Heti", text);
+    }
+    CloseSendPeer(i);
+    ShowSocketError(0, r, options.caption);
+  }
+  if (sent) RememberSent(body);
+  return last;
+}
+
+}  // namespace
+
+int QueueNetMessage(int length, const char* text) {
+  if (length < 1) return -1;
+  platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
+                      (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
+                      platform::MakePayload(NetMessage{std::string(text, static_cast<size_t>(length)),
+                                                       kNoAddress}));
+  return 0;
+}
+
+void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
+  NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
+  if (!message) return;
+  NetworkState& net = Network();
+  std::string& body = message->body;
+  body.resize(strnlen(body.data(), body.size()));
+  if (body.empty()) return;
+  const bool received = wParam == CmdNetMessage;
+  if (!received || !IsEcho(body)) {
+    SendOptions options;
+    options.received = received;
+    options.fromAddress = message->fromAddress;
+    options.ack = net.settings.ackForward;
+    SendToPeers(body, options);
+  }
+  if (received && net.applyReceivedBlock) net.applyReceivedBlock(body);
+}
+
+int Kirjoita_Verkkoon_Heti(int length, const char* text) {
+  if (length < 1) return -1;
+  SendOptions options;
+  options.ack = Network().settings.ackImmediate;
+  options.caption = "SendMsgBlock data";
+  options.logFailure = true;
+  return SendToPeers(std::string(text, static_cast<size_t>(length)), options);
+}
+
+}  // namespace tikora

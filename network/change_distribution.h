@@ -1,0 +1,22 @@
+// Sending changes to the other workstations. Local changes are queued to the GUI
+// thread as CmdNetMessage, so all sending happens there in the order of the changes;
+// received blocks come the same way and are applied and passed on to the All peers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Posts one block body to the main window. 0; -1 when length < 1.
+int QueueNetMessage(int length, const char* text);
+
+// The handler of CmdNetMessage (wParam exactly 899 marks a received block).
+void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
+
+// Sends one block at once to every connected send peer. The last send's result (0 when
+// all succeeded or none was tried); -1 when length < 1.
+int Kirjoita_Verkkoon_Heti(int length, const char* text);
+
+}  // namespace tikora

@@ -1,0 +1,466 @@
+#include "network/connection_threads.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/peer_tables.h"
+#include "platform/socket.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using platform::Hwnd;
+using platform::SocketHandle;
+using platform::kNoSocket;
+
+namespace {
+
+std::string Format(const char* pattern, int a, const std::string& b, int c = 0) {
+  char text[160];
+  snprintf(text, sizeof text, pattern, a, b.c_str(), c);
+  return text;
+}
+
+// The part of a listener that differs between workstations and tag readers.
+struct ListenerKind {
+  ListenerRecord& record;
+  bool monitor;
+  const char* tableFullLog;
+  const char* endLabel;
+  // Lowest free row, or -1.
+  std::function<int()> freeRow;
+  // Takes the accepted connection into a row and starts its thread.
+  std::function<void(int freeRow, SocketHandle socket, uint32_t address)> start;
+};
+
+// Waits for connections until the shutdown signal. A full table stops watching the
+// listening socket (the connection stays queued) until a row frees up.
+void ListenerLoop(SocketHandle listener, ListenerKind kind) {
+  bool full = false;
+  for (;;) {
+    pollfd fds[2] = {{kind.record.shutdown.fd(), POLLIN, 0},
+                     {full ? kind.record.rowFreed.fd() : listener, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents) break;
+    if (full) {
+      kind.record.rowFreed.Clear();
+      full = false;
+      continue;
+    }
+    int row = kind.freeRow();
+    if (row < 0) {
+      kind.record.rowFreed.Clear();  // before the second look, so no end is missed
+      row = kind.freeRow();
+    }
+    if (row < 0) {
+      full = true;
+      PostNetNotice("Could not create new communication thread", "MAXIMUM");
+      if (kind.monitor) LogNet("Hylätty yhteys", kind.tableFullLog);
+      continue;
+    }
+    uint32_t address = 0;
+    int error = 0;
+    SocketHandle s = platform::AcceptTcp(listener, &address, &error);
+    if (s == kNoSocket) {
+      if (error != EAGAIN && error != EWOULDBLOCK && error != ECONNABORTED) {
+        PostNetNotice(platform::SocketErrorText(error), "WSAAccept");
+      }
+      continue;
+    }
+    kind.start(row, s, address);
+  }
+  platform::CloseSocket(listener);
+  if (kind.monitor) LogNet(kind.endLabel, "yhteydenottojen odottelu lopetettu");
+  kind.record.running = false;
+}
+
+// Serves one connection: `onData` gets what arrived and returns false to end. Status 1
+// on shutdown, 2 when the peer closed, 3 when the data was refused, 4 on an error.
+int ConnectionLoop(SocketHandle socket, const platform::StopSignal& shutdown,
+                   const std::function<bool(const char*, size_t)>& onData) {
+  char buffer[16384];
+  for (;;) {
+    platform::WaitResult w = platform::WaitSocket(socket, &shutdown, platform::kNoTimeLimit);
+    if (w == platform::WaitResult::Stopped) return 1;
+    if (w == platform::WaitResult::Failed) return 4;
+    int error = 0;
+    long n = platform::ReceiveSome(socket, buffer, sizeof buffer, &error);
+    if (n == 0) return 2;
+    if (n < 0) {
+      if (error == EAGAIN || error == EWOULDBLOCK) continue;
+      return error == ECONNRESET ? 2 : 4;
+    }
+    if (!onData(buffer, static_cast<size_t>(n))) return 3;
+  }
+}
+
+void PeerConnectionThread(int row) {
+  NetworkState& net = Network();
+  ReceivePeer& peer = net.receivePeers[static_cast<size_t>(row)];
+  const bool monitor = net.settings.monitor;
+  if (monitor) LogNet("Yhteyspalvelu", "alkaa");
+  peer.started = kThreadStarted;
+  const uint32_t from = peer.address;
+  BlockStream stream;
+  int status = ConnectionLoop(peer.socket, net.listener.shutdown, [&](const char* data, size_t n) {
+    stream.Append(data, n);
+    BlockHeader header;
+    std::string body;
+    for (;;) {
+      BlockStream::Next next = stream.Take(&header, &body);
+      if (next == BlockStream::Next::NeedMore) return true;
+      if (next == BlockStream::Next::BadHeader) return false;
+      if (header.ackWanted) {
+        std::string ack = FormatBlockAck(header);
+        if (platform::SendAll(peer.socket, ack.data(), ack.size(), &net.listener.shutdown,
+                              net.bounds.sendMs) != 0) {
+          return false;
+        }
+      }
+      if (body.empty()) continue;
+      ++peer.blocksReceived;
+      platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,
+                          platform::MakePayload(NetMessage{std::move(body), from}));
+      body.clear();
+    }
+  });
+  platform::CloseGracefully(peer.socket);
+  peer.socket = kNoSocket;
+  if (monitor) {
+    LogNet("Yhteyspalvelu", "loppuu");
+    if (status == 2) {
+      PostNetNotice(Format("Lähettäjä %d. lopettaa, IP=%s, tapahtumia %d", row + 1,
+                           platform::FormatIPv4(from), peer.blocksReceived),
+                    "Muutos verkkoyhteyksiin");
+    }
+  }
+  if (status == 3) {
+    LogNet("Yhteyspalvelu", Format("%d. lähettäjä: virheellinen sanoma, yhteys suljettu, IP=%s",
+                                   row + 1, platform::FormatIPv4(from)));
+  }
+  peer.address = kNoAddress;
+  peer.running = false;
+  net.listener.rowFreed.Raise();
+}
+
+void TagReaderConnectionThread(int row) {
+  NetworkState& net = Network();
+  TagReaderEntry& reader = net.tagReaders[static_cast<size_t>(row)];
+  const bool monitor = net.settings.tagMonitor;
+  if (monitor) LogNet("Yhteyspalvelu", "alkaa");
+  reader.started = kThreadStarted;
+  const uint32_t address = reader.address;
+  int status = ConnectionLoop(reader.socket, net.tagListener.shutdown, [&](const char* data, size_t n) {
+    // A reader's packet is what one read brings, at most 120 bytes of it.
+    for (size_t at = 0; at < n; at += 120) {
+      size_t part = std::min<size_t>(120, n - at);
+      TagPacket packet;
+      packet.bytes.resize(4 + part);
+      memcpy(packet.bytes.data(), &address, 4);
+      memcpy(packet.bytes.data() + 4, data + at, part);
+      ++reader.packets;
+      Hwnd receiver = net.readReceiverWindow;
+      if (receiver != 0 && platform::IsWindow(receiver)) {
+        platform::PostOwned(receiver, platform::WM_COMMAND, platform::MakeWParam(CmdRawTagPacket, 4),
+                            platform::MakePayload(std::move(packet)));
+      } else {
+        platform::PostOwned(reader.window, MsgTagPacket, part + 4,
+                            platform::MakePayload(std::move(packet)));
+      }
+    }
+    return true;
+  });
+  platform::CloseGracefully(reader.socket);
+  reader.socket = kNoSocket;
+  if (monitor) {
+    LogNet("Yhteyspalvelu", "loppuu");
+    if (status == 2) {
+      PostNetNotice(Format("Lukija %d. lopettaa, IP=%s, tapahtumia %d", row + 1,
+                           platform::FormatIPv4(address), reader.packets),
+                    "Muutos verkkoyhteyksiin");
+    }
+  }
+  reader.running = false;
+  net.tagListener.rowFreed.Raise();
+}
+
+template <class Row>
+int LowestFreeRow(Row& rows) {
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    if (!rows[i].running) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void AcceptPeer(int row, SocketHandle socket, uint32_t address) {
+  NetworkState& net = Network();
+  ReceivePeer& peer = net.receivePeers[static_cast<size_t>(row)];
+  if (peer.thread.joinable()) peer.thread.join();  // an ended connection's thread
+  peer.address = address;
+  peer.blocksReceived = 0;
+  peer.started = 0;
+  peer.socket = socket;
+  peer.window = net.listener.window;
+  peer.running = true;
+  peer.thread = std::thread(PeerConnectionThread, row);
+  if (net.settings.monitor) {
+    std::string text = Format("%d. lähettäjä aloittaa, IP=%s", row + 1, platform::FormatIPv4(address));
+    LogNet("Yhteys OK", text);
+    PostNetNotice(text, "Muutos verkkoyhteyksiin");
+  }
+}
+
+void AcceptTagReader(int freeRow, SocketHandle socket, uint32_t address) {
+  NetworkState& net = Network();
+  int row = freeRow;
+  for (int i = 0; i < kTagReaderCount; ++i) {
+    TagReaderEntry& t = net.tagReaders[static_cast<size_t>(i)];
+    if (t.address == address && !t.running) {
+      row = i;  // a configured reader keeps its row and count
+      break;
+    }
+  }
+  TagReaderEntry& reader = net.tagReaders[static_cast<size_t>(row)];
+  if (reader.thread.joinable()) reader.thread.join();
+  if (reader.address != address) {
+    reader.address = address;
+    reader.packets = 0;
+  }
+  reader.started = 0;
+  reader.socket = socket;
+  reader.window = net.tagListener.window;
+  reader.running = true;
+  reader.thread = std::thread(TagReaderConnectionThread, row);
+  if (net.settings.tagMonitor) {
+    std::string text = Format("%d. lukija aloittaa, IP=%s", row + 1, platform::FormatIPv4(address));
+    LogNet("Yhteys OK", text);
+    PostNetNotice(text, "Muutos verkkoyhteyksiin");
+  }
+}
+
+// Starts a listener thread on `port`. The socket is opened here, so a port already
+// taken is reported to the caller at once.
+int StartListenerOn(ListenerRecord& record, Hwnd window, int port, ListenerKind kind,
+                    bool monitor, const char* startLabel) {
+  if (record.running) return 0;
+  if (record.thread.joinable()) record.thread.join();
+  record.started = 0;
+  record.window = window;
+  int error = 0;
+  SocketHandle listener = platform::ListenTcp(static_cast<uint16_t>(port), &error);
+  if (listener == kNoSocket) {
+    record.started = 1;
+    platform::MessageBox(window, platform::SocketErrorText(error), "bind",
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+    return -1;
+  }
+  record.port = platform::LocalPort(listener);
+  record.rowFreed.Clear();
+  record.running = true;
+  record.started = kThreadStarted;
+  record.thread = std::thread(ListenerLoop, listener, std::move(kind));
+  if (monitor) LogNet(startLabel, " yhteydenottojen odottelu alkaa..");
+  return 0;
+}
+
+template <class Row>
+void JoinRows(Row& rows) {
+  for (auto& r : rows) {
+    if (r.thread.joinable()) r.thread.join();
+  }
+}
+
+// The shutdown signal ends the listener and every connection thread of its table.
+template <class Row>
+void StopListener(ListenerRecord& record, Row& rows) {
+  record.shutdown.Raise();
+  if (record.thread.joinable()) record.thread.join();
+  JoinRows(rows);
+  record.shutdown.Clear();
+}
+
+// Watches an outgoing connection for the far side's close, the way the system's close
+// notice did. Only the close is watched: acknowledgements are read by the GUI thread.
+void WatchSendPeer(int row, SocketHandle socket, Hwnd window, const platform::StopSignal* stop) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  pollfd fds[2] = {{socket, POLLRDHUP, 0}, {stop->fd(), POLLIN, 0}};
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (fds[0].revents) break;
+  }
+  int error = 0;
+  socklen_t size = sizeof error;
+  getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
+  peer.peerClosed = true;
+  platform::PostMessage(window, MsgPeerSocketEvent, static_cast<platform::WParam>(socket),
+                        platform::MakeLParam(kFdClose, static_cast<uint32_t>(error)));
+}
+
+// Connects a row; the error code of a failure, else 0.
+int ConnectRow(int row) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  int error = 0;
+  SocketHandle s = platform::ConnectTcp(peer.address, peer.port, net.connectWaitMs, &error,
+                                        net.bindAddress);
+  if (s == kNoSocket) return error;
+  peer.socket = s;
+  peer.peerClosed = false;
+  peer.watcherStop = std::make_unique<platform::StopSignal>();
+  peer.watcher = std::thread(WatchSendPeer, row, s, peer.window, peer.watcherStop.get());
+  return 0;
+}
+
+}  // namespace
+
+void PostNetNotice(const std::string& text, const std::string& caption) {
+  platform::PostOwned(Network().mainWindow, MsgNetNotice, 0,
+                      platform::MakePayload(NetNotice{text, caption}));
+}
+
+void OnNetNotice(platform::WParam, platform::LParam lParam) {
+  if (const NetNotice* n = platform::PayloadValue<NetNotice>(lParam)) {
+    platform::MessageBox(Network().mainWindow, n->text, n->caption,
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+}
+
+int StartReceiving(Hwnd window) {
+  Network().listener.shutdown.Clear();
+  return StartListener(window);
+}
+
+int StartListener(Hwnd window) {
+  NetworkState& net = Network();
+  ListenerKind kind{net.listener, net.settings.monitor, " Taulu on täynnä (12)", "Verkkoyhteydet",
+                    [] { return LowestFreeRow(Network().receivePeers); }, AcceptPeer};
+  return StartListenerOn(net.listener, window, net.settings.port, std::move(kind),
+                         net.settings.monitor, "Verkkoyhteydet");
+}
+
+void StopReceiving() { StopListener(Network().listener, Network().receivePeers); }
+
+int StartTagReceiving(Hwnd window) {
+  Network().tagListener.shutdown.Clear();
+  return StartTagListener(window);
+}
+
+int StartTagListener(Hwnd window) {
+  NetworkState& net = Network();
+  ListenerKind kind{net.tagListener, net.settings.tagMonitor, " Taulu on täynnä (8)",
+                    "Lukijan päivystäjä", [] { return LowestFreeRow(Network().tagReaders); },
+                    AcceptTagReader};
+  return StartListenerOn(net.tagListener, window, net.settings.tagPort, std::move(kind),
+                         net.settings.tagMonitor, "Lukijan päivystäjä");
+}
+
+void StopTagReceiving() { StopListener(Network().tagListener, Network().tagReaders); }
+
+int MakeConnection(int row) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  if (peer.socket != kNoSocket) {
+    platform::MessageBox(peer.window, "Already connected", "MakeConnection", platform::MB_OK);
+    return 0;
+  }
+  int error = ConnectRow(row);
+  if (error != 0) {
+    ShowSocketError(peer.window, error, "MakeConnection");
+    return -1;
+  }
+  return 0;
+}
+
+int ConnectSendPeers(Hwnd window) {
+  NetworkState& net = Network();
+  int bound = 0;
+  std::vector<std::thread> threads;
+  std::vector<int> errors(kSendPeerCount, 0);
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
+    if (peer.blocksSent != 0 || peer.port == 0 || peer.socket != kNoSocket) continue;
+    EventOutputMask() |= 0x80;
+    peer.window = window;
+    threads.emplace_back([i, &errors] { errors[static_cast<size_t>(i)] = ConnectRow(i); });
+    bound = i + 1;
+  }
+  // Each connect is bounded by the connect wait, so together they end within it.
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    if (errors[static_cast<size_t>(i)] != 0) {
+      ShowSocketError(window, errors[static_cast<size_t>(i)], "MakeConnection");
+    }
+  }
+  return bound;
+}
+
+void CloseSendPeer(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (peer.watcherStop) peer.watcherStop->Raise();
+  if (peer.watcher.joinable()) peer.watcher.join();
+  peer.watcherStop.reset();
+  if (peer.socket != kNoSocket) CloseSocketGracefully(peer.window, peer.socket);
+  peer.socket = kNoSocket;
+}
+
+void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
+  NetworkState& net = Network();
+  const auto socket = static_cast<SocketHandle>(wParam);
+  const uint32_t error = platform::HighWord(static_cast<uint64_t>(lParam));
+  const uint32_t event = platform::LowWord(static_cast<uint64_t>(lParam));
+  if (error == 0 && event != kFdClose) return;
+  int row = -1;
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
+    // A notice about a socket already closed here may name a reused descriptor.
+    if (p.socket == socket && p.peerClosed) row = i;
+  }
+  if (row < 0) {
+    if (error != 0) ShowSocketError(net.mainWindow, static_cast<int>(error), "TCP/IP-yhteydessä jokin virhe");
+    return;
+  }
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  if (net.settings.monitor) {
+    std::string address = platform::FormatIPv4(peer.address);
+    if (error == 0) {
+      platform::MessageBox(net.mainWindow, "Osoite " + address, "Tikora-yhteys suljettu", platform::MB_OK);
+    } else {
+      char text[96];
+      snprintf(text, sizeof text, "Osoite %s, tapahtumia % d kpl.", address.c_str(), peer.blocksSent);
+      platform::MessageBox(net.mainWindow, text, "Tikora-yhteys katkaistu", platform::MB_OK);
+    }
+  }
+  CloseSendPeer(row);
+  peer.blocksSent = 0;
+}
+
+void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam) {
+  std::unique_ptr<platform::Payload> block = platform::TakePayload(lParam);
+  if (!block) return;
+  platform::PostOwned(Network().mainWindow, MsgForeignTag,
+                      platform::HighWord(wParam) | 0x40000, std::move(block));
+}
+
+void StopNetworkThreads() {
+  StopReceiving();
+  StopTagReceiving();
+  for (int i = 0; i < kSendPeerCount; ++i) CloseSendPeer(i);
+  StopNetDevices();
+}
+
+}  // namespace tikora

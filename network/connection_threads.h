@@ -1,0 +1,71 @@
+// The threads that serve TCP connections: the workstation listener with one receive
+// thread per accepted workstation, the tag-reader listener with one thread per reader,
+// and the watchers of outgoing connections. Threads never touch the competition data:
+// they post what they read to the main window, and post notices in place of boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Messages to the main window.
+inline constexpr uint32_t MsgPeerSocketEvent = 0x81E;  // wParam socket, lParam event | error << 16
+inline constexpr uint32_t MsgNetNotice = platform::WM_APP + 0x90;  // payload NetNotice
+inline constexpr uint32_t MsgTagPacket = platform::WM_APP + 0x91;  // payload TagPacket, for the tag decoder
+inline constexpr uint32_t MsgForeignTag = 0x807F;
+inline constexpr uint32_t CmdRawTagPacket = 896;
+inline constexpr uint32_t CmdNetMessage = 899;
+inline constexpr uint32_t kFdClose = 0x20;
+
+// The payload of CmdNetMessage: one block body. A received block carries the address of
+// the workstation it came from, so it is never sent back there.
+struct NetMessage {
+  std::string body;
+  uint32_t fromAddress = 0xFFFFFFFFu;
+};
+
+// A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.
+struct TagPacket {
+  std::vector<unsigned char> bytes;
+};
+
+struct NetNotice {
+  std::string text;     // UTF-8
+  std::string caption;
+};
+
+// Workstation listener on "Portti" (0: any free port; Network().listener.port tells
+// which). 0, or -1 when it could not listen.
+int StartReceiving(platform::Hwnd window);
+int StartListener(platform::Hwnd window);
+// Ends the listener and every receive thread, and joins them.
+void StopReceiving();
+
+int StartTagReceiving(platform::Hwnd window);
+int StartTagListener(platform::Hwnd window);
+void StopTagReceiving();
+
+// Connects every send peer whose count is 0, all at once within the connect bound.
+// Returns the scan bound: 1 + the highest row tried, 0 when none.
+int ConnectSendPeers(platform::Hwnd window);
+// Connects one send peer row on the calling (GUI) thread. 0, or -1.
+int MakeConnection(int row);
+// Closes a send peer's connection (its watcher first); the row's count is kept.
+void CloseSendPeer(int row);
+
+// Main-window handlers.
+void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam);
+void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam);
+void OnNetNotice(platform::WParam wParam, platform::LParam lParam);
+
+// Posts a box to be shown by the GUI thread, owned by the main window.
+void PostNetNotice(const std::string& text, const std::string& caption);
+
+// Stops and joins every network thread and closes every connection.
+void StopNetworkThreads();
+
+}  // namespace tikora

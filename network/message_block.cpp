@@ -1,0 +1,143 @@
+#include "network/message_block.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+
+namespace tikora {
+
+using platform::SocketHandle;
+
+std::string FormatBlockHeader(int length, int sequence, bool ackWanted) {
+  char header[kBlockHeaderSize + 1];
+  int wrapped = sequence % 100000;
+  if (wrapped < 0) wrapped += 100000;
+  snprintf(header, sizeof header, "%04d %05d", length, wrapped);
+  if (ackWanted) header[4] = 'X';
+  return std::string(header, kBlockHeaderSize);
+}
+
+bool ParseBlockHeader(const char* header, BlockHeader* out) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  int length = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!digit(header[i])) return false;
+    length = length * 10 + (header[i] - '0');
+  }
+  if (header[4] != ' ' && header[4] != 'X') return false;
+  for (int i = 5; i < kBlockHeaderSize; ++i) {
+    if (!digit(header[i])) return false;
+  }
+  out->length = length;
+  out->ackWanted = header[4] == 'X';
+  memcpy(out->sequence, header + 5, 5);
+  return true;
+}
+
+std::string FormatBlockAck(const BlockHeader& header) {
+  return "0012 " + std::string(header.sequence, 5) + "OK";
+}
+
+namespace {
+
+void LogBadHeader(const char* header) {
+  char text[64];
+  char shown[kBlockHeaderSize + 1];
+  for (int i = 0; i < kBlockHeaderSize; ++i) {
+    unsigned char c = static_cast<unsigned char>(header[i]);
+    shown[i] = c < 32 || c > 126 ? '?' : static_cast<char>(c);
+  }
+  shown[kBlockHeaderSize] = 0;
+  snprintf(text, sizeof text, "virheellinen otsikko \"%s\"", shown);
+  AppendLog("ReceiveMsgBlock", text);
+}
+
+int SendPart(SocketHandle socket, const char* data, size_t length, const char* label,
+             const BlockBounds& bounds, const platform::StopSignal* stop) {
+  int r = platform::SendAll(socket, data, length, stop, bounds.sendMs);
+  if (r == ETIMEDOUT) AppendLog(label, "WSAEWOULDBLOCK");
+  return r;
+}
+
+}  // namespace
+
+int SendMsgBlock(SocketHandle socket, uint32_t length, const char* body, int sequence,
+                 bool ackWanted, const BlockBounds& bounds, const platform::StopSignal* stop) {
+  if (length > static_cast<uint32_t>(kMaxBlockBody)) {
+    AppendLog("SendMsgBlock", "sanoma yli 9999 tavua");
+    return kBlockTooLong;
+  }
+  std::string header = FormatBlockHeader(static_cast<int>(length), sequence, ackWanted);
+  int r = SendPart(socket, header.data(), header.size(), "SendMsgBlock_send_1", bounds, stop);
+  if (r != 0) return r;
+  r = SendPart(socket, body, length, "SendMsgBlock_send_2", bounds, stop);
+  if (r != 0 || !ackWanted) return r;
+
+  // The answer's content is not checked: only its arrival counts.
+  char answer[kBlockAckSize];
+  r = platform::ReceiveExact(socket, answer, sizeof answer, stop, bounds.ackMs);
+  if (r == platform::kSocketClosed) {
+    AppendLog("Yhteys poikki", "-1");
+  } else if (r != 0) {
+    char text[32];
+    snprintf(text, sizeof text, "paluukoodi %d ", r);
+    AppendLog("Kuittauksen loppu", text);
+  }
+  return r;
+}
+
+int ReceiveMsgBlock(SocketHandle socket, std::string* body, const BlockBounds& bounds,
+                    const platform::StopSignal* stop, int headerWaitMs) {
+  body->clear();
+  char header[kBlockHeaderSize];
+  if (headerWaitMs != 0) {
+    platform::WaitResult w = platform::WaitSocket(socket, stop, headerWaitMs);
+    if (w == platform::WaitResult::Stopped) return platform::kSocketStopped;
+    if (w == platform::WaitResult::TimedOut) return ETIMEDOUT;
+  }
+  int r = platform::ReceiveExact(socket, header, sizeof header, stop, bounds.receiveMs);
+  if (r != 0) return r;
+  BlockHeader parsed;
+  if (!ParseBlockHeader(header, &parsed)) {
+    LogBadHeader(header);
+    return kBadBlockHeader;
+  }
+  body->resize(static_cast<size_t>(parsed.length));
+  r = platform::ReceiveExact(socket, body->data(), body->size(), stop, bounds.receiveMs);
+  if (r != 0) {
+    body->clear();
+    return r;
+  }
+  if (parsed.ackWanted) {
+    std::string ack = FormatBlockAck(parsed);
+    r = platform::SendAll(socket, ack.data(), ack.size(), stop, bounds.sendMs);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+void BlockStream::Append(const char* data, size_t length) {
+  // Drop what was taken before growing, so a long-lived stream stays small.
+  if (start_ > 0 && start_ >= buffer_.size() / 2) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  buffer_.append(data, length);
+}
+
+BlockStream::Next BlockStream::Take(BlockHeader* header, std::string* body) {
+  if (Pending() < static_cast<size_t>(kBlockHeaderSize)) return Next::NeedMore;
+  const char* p = buffer_.data() + start_;
+  if (!ParseBlockHeader(p, header)) {
+    LogBadHeader(p);
+    return Next::BadHeader;
+  }
+  size_t whole = static_cast<size_t>(kBlockHeaderSize + header->length);
+  if (Pending() < whole) return Next::NeedMore;
+  body->assign(p + kBlockHeaderSize, static_cast<size_t>(header->length));
+  start_ += whole;
+  return Next::Block;
+}
+
+}  // namespace tikora

@@ -1,0 +1,71 @@
+// Message blocks between workstations: a 10-byte ASCII header "%04d" body length, ' '
+// or 'X' (acknowledgement wanted), "%05d" sequence number, then the body. The answer
+// to an 'X' block is the 12 bytes "0012 %05dOK".
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/socket.h"
+
+namespace tikora {
+
+inline constexpr int kBlockHeaderSize = 10;
+inline constexpr int kBlockAckSize = 12;
+inline constexpr int kMaxBlockBody = 9999;
+// Results beside the socket codes of platform/socket.h.
+inline constexpr int kBadBlockHeader = EPROTO;   // the stream is out of step: close it
+inline constexpr int kBlockTooLong = EMSGSIZE;   // refused before anything was sent
+
+// How long a stalled transfer is waited for before the connection is given up, in ms.
+struct BlockBounds {
+  int sendMs = 10000;
+  int ackMs = 10000;
+  int receiveMs = 10000;  // between the parts of one block, once its header began
+};
+
+struct BlockHeader {
+  int length = 0;
+  bool ackWanted = false;
+  char sequence[5] = {'0', '0', '0', '0', '0'};  // as it came, echoed in the answer
+};
+
+// The header text; the sequence number wraps at 100000 so the header stays 10 bytes.
+std::string FormatBlockHeader(int length, int sequence, bool ackWanted);
+// False unless the 10 bytes are 4 digits, ' ' or 'X', and 5 digits.
+bool ParseBlockHeader(const char* header, BlockHeader* out);
+std::string FormatBlockAck(const BlockHeader& header);
+
+// Sends one block and, when asked, waits for its acknowledgement. 0; kBlockTooLong;
+// kSocketClosed when the peer closed before answering; ETIMEDOUT when the send or the
+// answer stalled beyond the bound; another errno value.
+int SendMsgBlock(platform::SocketHandle socket, uint32_t length, const char* body, int sequence,
+                 bool ackWanted, const BlockBounds& bounds = {},
+                 const platform::StopSignal* stop = nullptr);
+
+// Reads one whole block into `body` (sized by its header) and answers an 'X' block.
+// Waits for the header at most `headerWaitMs` (kNoTimeLimit: as long as it takes).
+// 0; kSocketClosed; kBadBlockHeader (logged); ETIMEDOUT; kSocketStopped; an errno value.
+int ReceiveMsgBlock(platform::SocketHandle socket, std::string* body, const BlockBounds& bounds = {},
+                    const platform::StopSignal* stop = nullptr,
+                    int headerWaitMs = platform::kNoTimeLimit);
+
+// Cuts a byte stream into blocks as the bytes arrive, for receive threads that must
+// not wait inside a block. A block is handed out only when its whole body is there.
+class BlockStream {
+ public:
+  enum class Next { Block, NeedMore, BadHeader };
+
+  void Append(const char* data, size_t length);
+  // The next complete block; BadHeader leaves the stream as it is (close it).
+  Next Take(BlockHeader* header, std::string* body);
+  size_t Pending() const { return buffer_.size() - start_; }
+
+ private:
+  std::string buffer_;
+  size_t start_ = 0;
+};
+
+}  // namespace tikora

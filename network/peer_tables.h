@@ -1,0 +1,175 @@
+// The network roles of a workstation, their settings (section "Network" of Tikora.ini)
+// and the four peer tables: send peers, receive peers, tag readers and devices behind
+// serial-port servers. One instance; Reset() stops every thread first.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "network/message_block.h"
+#include "platform/socket.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+inline constexpr int kSendPeerCount = 12;
+inline constexpr int kReceivePeerCount = 12;
+inline constexpr int kTagReaderCount = 8;
+inline constexpr int kNetDeviceCount = 8;
+inline constexpr uint32_t kNoAddress = 0xFFFFFFFFu;  // -1 of the tables
+inline constexpr uint16_t kThreadStarted = 7;
+
+struct SendPeer {
+  platform::Hwnd window = 0;        // gets the close notice
+  platform::SocketHandle socket = platform::kNoSocket;
+  uint32_t address = 0;             // 0: empty entry
+  int32_t blocksSent = -1;          // also the next sequence number; -1 Free, not connected
+  uint16_t port = 0;
+  uint8_t all = 0;                  // 1: also blocks forwarded from other workstations
+  // Watches the connection for the peer's close, in place of the system's close notice.
+  std::thread watcher;
+  std::unique_ptr<platform::StopSignal> watcherStop;
+  std::atomic<bool> peerClosed{false};
+};
+
+struct ReceivePeer {
+  platform::Hwnd window = 0;
+  std::thread thread;
+  std::atomic<bool> running{false};  // the thread handle of the tables: false = slot free
+  platform::SocketHandle socket = platform::kNoSocket;
+  std::atomic<int32_t> blocksReceived{0};
+  std::atomic<uint16_t> started{0};
+  std::atomic<uint32_t> address{kNoAddress};
+};
+
+struct TagReaderEntry {
+  platform::Hwnd window = 0;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  platform::SocketHandle socket = platform::kNoSocket;
+  std::atomic<int32_t> packets{0};
+  int modelCode = 0;                 // 1580 Impinj, 1581 CPR50
+  std::atomic<uint16_t> started{0};
+  std::atomic<uint32_t> address{kNoAddress};
+  char codeLetter = 0;
+  int timeFlag = 0;                  // 3: reads are timed by this workstation's clock
+};
+
+struct NetDeviceEntry {
+  uint32_t address = kNoAddress;
+  int polling = 0;                   // polling number, later the event count
+  platform::SocketHandle socket = platform::kNoSocket;
+  platform::Hwnd window = 0;
+  std::thread thread;                // started by the device code
+  std::unique_ptr<platform::StopSignal> shutdown;
+  int state = -1;                    // -1 undefined, 0 defined, 1 to be started
+  uint16_t port = 0;
+  int deviceType = 129;
+  int lamp = 0;
+  char channel = 0;
+};
+
+struct NetworkSettings {
+  int port = 1440;               // "Portti"
+  bool ackImmediate = false;     // "Kuittaus"
+  bool ackForward = false;       // "Jatko"
+  bool monitor = false;          // "Seuranta"
+  bool tagMonitor = false;       // "TagSeuranta"
+  int tagPort = 20001;           // "TagPortti"
+  bool serMonitor = false;       // "SerSerSeuranta"
+  uint8_t defaultAll = 0;        // "Tapahtumat"
+  int clock = 1;                 // "Aika": 1 ignores received clock records
+};
+
+// A listener: its thread, stop signal and the port it really listens on.
+struct ListenerRecord {
+  platform::Hwnd window = 0;
+  uint16_t port = 0;
+  std::atomic<uint16_t> started{0};
+  std::atomic<bool> running{false};
+  std::thread thread;
+  platform::StopSignal shutdown;
+  platform::StopSignal rowFreed;  // a connection ended: a full table has room again
+};
+
+struct NetworkState {
+  NetworkSettings settings;
+  std::array<SendPeer, kSendPeerCount> sendPeers;
+  std::array<ReceivePeer, kReceivePeerCount> receivePeers;
+  std::array<TagReaderEntry, kTagReaderCount> tagReaders;
+  std::array<NetDeviceEntry, kNetDeviceCount> netDevices;
+  int sendBound = 0;            // distribution looks at send peers 0 .. sendBound - 1
+  int initResult = -1;          // InitNetwork's result; -1 until it ran
+  int netDevicesRunning = 0;
+  ListenerRecord listener;
+  ListenerRecord tagListener;
+
+  platform::Hwnd mainWindow = 0;        // gets the received blocks and notices
+  std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
+  BlockBounds bounds;                   // stall bounds of every transfer
+  int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
+  uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
+  // Applies a received block to the local data (the event-record applier).
+  std::function<void(std::string& body)> applyReceivedBlock;
+  // Last body sent per record key (kind, class, bib, sub-kind): an echo of it coming
+  // back round a ring of All peers is not sent on again.
+  std::unordered_map<std::string, std::string> lastSentByKey;
+
+  // Stops and joins every thread, then renews the tables.
+  void Reset();
+};
+
+NetworkState& Network();
+
+// Settings and tables from Tikora.ini. Returns the send-peer scan bound (0).
+int InitNetwork();
+
+// Send peer `index` (0-based) from "Send_IP_<index+1>", or from `text` (the settings
+// page), where the All and Open words are not looked at. Port (1440 by default), 0 for
+// a name that does not resolve, -1 for an absent or invalid entry.
+int ReadSendPeer(int index, uint32_t* address, const char* text, bool* open);
+// Tag reader `index` from "Tag_IP_<index+1>" or `text`: 0, or -1 absent, -2 too short,
+// -3 no ':', -4 no ',' after it, -5 invalid address.
+int ReadTagReaderEntry(int index, uint32_t* address, const char* text, char* code, int* timeFlag,
+                       char* model);
+// Serial-server device `index` from "Ser_IP_<index+1>" or `text`; stores address, port and
+// type in the entry. Polling number (0 when missing or type 158), -1 absent or invalid.
+int ReadSerialServerEntry(int index, const char* text);
+void SetNetDeviceEntry(int index, int deviceType, uint32_t address, uint16_t port);
+
+// Name of a network device type; row index, or -1 and "Outo laite".
+int GetNetDeviceName(int deviceType, std::string* name);
+std::string FormatNetDeviceLine(int index, int deviceType);
+std::string FormatSendPeerLine(int index);
+// Code letter of the reader whose address is in the packet's first 4 bytes ('E' for an
+// unknown one) and the time to use: the clock now, or 0 for a reader without time flag.
+char FindTagReaderCode(const unsigned char* packet, int32_t* time);
+
+// Writes the whole "Network" section back.
+int WriteNetworkSettings();
+
+// Signals and joins the threads of the serial-server devices.
+void StopNetDevices();
+
+// The roles switched on in the settings, at start-up; and their end at shut-down.
+void StartNetworkRoles(platform::Hwnd mainWindow);
+void StopNetworkRoles();
+
+// A box with the system's text of `code`, captioned with the failing operation.
+// On the GUI thread only; threads post a notice (PostNetNotice).
+void ShowSocketError(platform::Hwnd window, int code, const char* caption);
+// Shuts both ways down, drops what still arrives and closes; -1 always.
+int CloseSocketGracefully(platform::Hwnd window, platform::SocketHandle socket);
+// A plain connect within the bound; kNoSocket and the box "MakeConnection" on failure.
+platform::SocketHandle ConnectToAddress(uint32_t address, uint16_t port);
+
+// A log line in the log's code page from UTF-8 text.
+void LogNet(const char* label, const std::string& utf8Text);
+
+}  // namespace tikora

@@ -1,0 +1,323 @@
+#include "network/connection_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/work_folder.h"
+#include "network/change_distribution.h"
+#include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/peer_tables.h"
+#include "network/tests/loopback.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/message_box.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using platform::SocketHandle;
+using testing::LoopbackAddress;
+using testing::ReceiveRaw;
+using testing::SendRaw;
+
+std::string Block(const std::string& body, int sequence = 0, bool ack = false) {
+  return FormatBlockHeader(static_cast<int>(body.size()), sequence, ack) + body;
+}
+
+class NetworkThreadsTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    Network().Reset();
+    EventOutput().Reset();
+    platform::WindowSpec spec;
+    spec.text = "Tikora";
+    spec.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
+      if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
+      if (m == MsgNetNotice) OnNetNotice(w, l);
+      if (m == MsgTagPacket) {
+        if (auto* p = platform::PayloadValue<TagPacket>(l)) tagPackets.push_back(p->bytes);
+      }
+      return platform::DefWindowProc(h, m, w, l);
+    };
+    main = platform::CreateWindowFrom(spec);
+    NetworkState& net = Network();
+    net.mainWindow = main;
+    net.settings.port = 0;
+    net.settings.tagPort = 0;
+    net.applyReceivedBlock = [this](std::string& body) { applied.push_back(body); };
+    net.initResult = 0;
+  }
+
+  void TearDown() override {
+    Network().Reset();
+    EventOutput().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  // Pumps the queue until `done`; the bound is only a guard against a hung test.
+  bool PumpUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      platform::PumpMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  bool RowsIdle() {
+    for (const ReceivePeer& r : Network().receivePeers) {
+      if (r.running) return false;
+    }
+    return true;
+  }
+
+  SocketHandle ConnectToListener(int from = 1, uint16_t port = 0) {
+    int error = 0;
+    SocketHandle s = platform::ConnectTcp(LoopbackAddress(), port ? port : Network().listener.port,
+                                          5000, &error, LoopbackAddress(from));
+    EXPECT_NE(s, platform::kNoSocket) << error;
+    return s;
+  }
+
+  // A raw workstation that A sends to: its listening socket at 127.0.0.<last>.
+  struct RawPeer {
+    SocketHandle listener = platform::kNoSocket;
+    SocketHandle accepted = platform::kNoSocket;
+    ~RawPeer() {
+      platform::CloseSocket(accepted);
+      platform::CloseSocket(listener);
+    }
+  };
+  void AddSendPeer(int row, RawPeer* peer, int last, bool all) {
+    int error = 0;
+    peer->listener = platform::ListenTcp(0, &error);
+    ASSERT_NE(peer->listener, platform::kNoSocket);
+    SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+    p.address = LoopbackAddress(last);
+    p.port = platform::LocalPort(peer->listener);
+    p.all = all ? 1 : 0;
+    p.blocksSent = 0;
+  }
+  void Accept(RawPeer* peer) {
+    ASSERT_EQ(platform::WaitSocket(peer->listener, nullptr, 5000), platform::WaitResult::Ready);
+    int error = 0;
+    peer->accepted = platform::AcceptTcp(peer->listener, nullptr, &error);
+    ASSERT_NE(peer->accepted, platform::kNoSocket);
+  }
+  std::string NextBody(SocketHandle s) {
+    std::string body;
+    EXPECT_EQ(ReceiveMsgBlock(s, &body, BlockBounds{}, nullptr, 5000), 0);
+    return body;
+  }
+
+  testing::TempDir temp_;
+  platform::Hwnd main = 0;
+  std::vector<std::string> applied;
+  std::vector<std::vector<unsigned char>> tagPackets;
+};
+
+TEST_F(NetworkThreadsTest, ReceivedStreamsGiveWholeBlocksOnly) {
+  std::string fifty;
+  std::vector<std::string> fiftyBodies;
+  for (int i = 0; i < 50; ++i) {
+    char body[32];
+    snprintf(body, sizeof body, "LSARJA %04d  0.10.%02d,00", i + 1, i);
+    fiftyBodies.push_back(body);
+    fifty += Block(body, i);
+  }
+  const std::string xml = "<" + std::string(2999, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;  // each a separate send
+    std::vector<std::string> expected;
+    bool serverCloses;                // refused stream: the receiver closes
+  };
+  const Case cases[] = {
+      {"fifty then close", {fifty}, fiftyBodies, false},
+      {"long then short, split", {Block(xml).substr(0, 7), Block(xml).substr(7, 2000),
+                                  Block(xml).substr(2007) + Block("LSARJA 0012").substr(0, 3),
+                                  Block("LSARJA 0012").substr(3)},
+       {xml, "LSARJA 0012"}, false},
+      {"cut mid-body", {Block("LSARJA 0001").substr(0, 15)}, {}, false},
+      {"garbage header", {Block("LSARJA 0001") + "garbage!!!" + Block("LSARJA 0002")},
+       {"LSARJA 0001"}, true},
+      {"empty body", {Block("") + Block("LSARJA 0003")}, {"LSARJA 0003"}, false},
+  };
+  ASSERT_EQ(StartReceiving(main), 0);
+  for (const Case& c : cases) {
+    applied.clear();
+    SocketHandle client = ConnectToListener();
+    for (const std::string& w : c.writes) SendRaw(client, w);
+    if (c.serverCloses) {
+      EXPECT_TRUE(testing::SeesClose(client)) << c.name;
+    } else {
+      platform::CloseSocket(client);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return RowsIdle() && applied.size() >= c.expected.size(); })) << c.name;
+    platform::PumpMessages();
+    EXPECT_EQ(applied, c.expected) << c.name;
+    if (c.serverCloses) platform::CloseSocket(client);
+  }
+}
+
+TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocks) {
+  ASSERT_EQ(StartReceiving(main), 0);
+  SocketHandle client = ConnectToListener();
+  SendRaw(client, Block("LSARJA 0012 12", 4, true));
+  EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  platform::CloseSocket(client);
+}
+
+TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
+  // This workstation A; B at 127.0.0.2 and C at 127.0.0.3 take everything, D only A's own.
+  RawPeer b, c, d;
+  AddSendPeer(0, &b, 2, true);
+  AddSendPeer(1, &c, 3, true);
+  AddSendPeer(2, &d, 4, false);
+  Network().sendBound = ConnectSendPeers(main);
+  EXPECT_EQ(Network().sendBound, 3);
+  EXPECT_EQ(EventOutputMask() & 0x80, 0x80);
+  Accept(&b);
+  Accept(&c);
+  Accept(&d);
+  ASSERT_EQ(StartReceiving(main), 0);
+
+  SocketHandle fromB = ConnectToListener(2);
+  SendRaw(fromB, Block("LSARJA 0001  1.00.00,00"));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  EXPECT_EQ(NextBody(c.accepted), "LSARJA 0001  1.00.00,00");
+
+  // C sends it back round the ring: it has come home and goes no further.
+  SocketHandle fromC = ConnectToListener(3);
+  SendRaw(fromC, Block("LSARJA 0001  1.00.00,00"));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
+
+  ASSERT_EQ(QueueNetMessage(11, "SSARJA 0002"), 0);
+  ASSERT_TRUE(PumpUntil([] { return platform::PendingMessages() == 0; }));
+  // The next block each peer gets is the local change: nothing else came before it.
+  EXPECT_EQ(NextBody(b.accepted), "SSARJA 0002");
+  EXPECT_EQ(NextBody(c.accepted), "SSARJA 0002");
+  EXPECT_EQ(NextBody(d.accepted), "SSARJA 0002");
+  EXPECT_EQ(Network().sendPeers[0].blocksSent, 1);
+  EXPECT_EQ(Network().sendPeers[1].blocksSent, 2);
+  platform::CloseSocket(fromB);
+  platform::CloseSocket(fromC);
+}
+
+TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
+  RawPeer stalls, answers;
+  AddSendPeer(0, &stalls, 1, false);
+  AddSendPeer(1, &answers, 1, false);
+  Network().settings.ackForward = true;
+  Network().bounds.ackMs = 30;
+  Network().sendBound = ConnectSendPeers(main);
+  Accept(&stalls);
+  Accept(&answers);
+  std::string got;
+  std::thread answerer([&] { ReceiveMsgBlock(answers.accepted, &got, BlockBounds{}, nullptr, 5000); });
+  platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
+  ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
+  platform::PumpMessages();
+  answerer.join();
+  EXPECT_EQ(got, "LSARJA 0012");
+  EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
+  EXPECT_EQ(Network().sendPeers[1].blocksSent, 1);
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00000");
+}
+
+TEST_F(NetworkThreadsTest, PeerClosingItsEndIsNoticedAndCanReconnect) {
+  RawPeer b;
+  AddSendPeer(0, &b, 2, false);
+  Network().settings.monitor = true;
+  Network().sendBound = ConnectSendPeers(main);
+  Accept(&b);
+  platform::CloseSocket(b.accepted);
+  b.accepted = platform::kNoSocket;
+  platform::ScriptMessageBox("Osoite 127.0.0.2", "Tikora-yhteys suljettu", platform::IDOK);
+  ASSERT_TRUE(PumpUntil([] { return Network().sendPeers[0].socket == platform::kNoSocket; }));
+  EXPECT_EQ(Network().sendPeers[0].blocksSent, 0);
+  EXPECT_EQ(ConnectSendPeers(main), 1);
+  Accept(&b);
+  EXPECT_NE(Network().sendPeers[0].socket, platform::kNoSocket);
+}
+
+TEST_F(NetworkThreadsTest, FullTableWaitsForARowWithoutLosingTheConnection) {
+  ASSERT_EQ(StartReceiving(main), 0);
+  std::vector<SocketHandle> clients;
+  for (int i = 0; i < kReceivePeerCount; ++i) clients.push_back(ConnectToListener());
+  ASSERT_TRUE(PumpUntil([] {
+    for (const ReceivePeer& r : Network().receivePeers) {
+      if (!r.running) return false;
+    }
+    return true;
+  }));
+  platform::ScriptMessageBox("Could not create new communication thread", "MAXIMUM", platform::IDOK);
+  SocketHandle thirteenth = ConnectToListener();
+  SendRaw(thirteenth, Block("LSARJA 0013"));
+  ASSERT_TRUE(PumpUntil([] { return platform::ShownMessageBoxes().size() == 1; }));
+  EXPECT_TRUE(applied.empty());
+  platform::CloseSocket(clients[4]);
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  EXPECT_EQ(applied[0], "LSARJA 0013");
+  EXPECT_TRUE(Network().receivePeers[4].running);
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (i != 4) platform::CloseSocket(clients[i]);
+  }
+  platform::CloseSocket(thirteenth);
+}
+
+TEST_F(NetworkThreadsTest, StoppingJoinsEveryThread) {
+  ASSERT_EQ(StartReceiving(main), 0);
+  ASSERT_EQ(StartTagReceiving(main), 0);
+  uint16_t port = Network().listener.port;
+  SocketHandle a = ConnectToListener();
+  SocketHandle b = ConnectToListener();
+  SocketHandle tag = ConnectToListener(1, Network().tagListener.port);
+  ASSERT_TRUE(PumpUntil([] { return Network().receivePeers[1].started == kThreadStarted; }));
+  StopNetworkThreads();
+  EXPECT_FALSE(Network().listener.running);
+  EXPECT_FALSE(Network().tagListener.running);
+  EXPECT_TRUE(RowsIdle());
+  for (const ReceivePeer& r : Network().receivePeers) EXPECT_FALSE(r.thread.joinable());
+  EXPECT_TRUE(testing::SeesClose(a));
+  int error = 0;
+  EXPECT_EQ(platform::ConnectTcp(LoopbackAddress(), port, 2000, &error), platform::kNoSocket);
+  // And it starts again.
+  ASSERT_EQ(StartReceiving(main), 0);
+  EXPECT_TRUE(Network().listener.running);
+  for (SocketHandle s : {a, b, tag}) platform::CloseSocket(s);
+}
+
+TEST_F(NetworkThreadsTest, TakenPortIsReportedAtOnce) {
+  int error = 0;
+  SocketHandle taken = platform::ListenTcp(0, &error);
+  Network().settings.port = platform::LocalPort(taken);
+  platform::ScriptMessageBox("", "bind", platform::IDOK);
+  EXPECT_EQ(StartReceiving(main), -1);
+  EXPECT_FALSE(Network().listener.running);
+  platform::CloseSocket(taken);
+}
+
+TEST_F(NetworkThreadsTest, TagPacketsCarryTheReaderAddress) {
+  ASSERT_EQ(StartTagReceiving(main), 0);
+  SocketHandle reader = ConnectToListener(5, Network().tagListener.port);
+  SendRaw(reader, "\x01\x02\"tag");
+  ASSERT_TRUE(PumpUntil([&] { return tagPackets.size() == 1; }));
+  const std::vector<unsigned char> expected = {127, 0, 0, 5, 1, 2, '"', 't', 'a', 'g'};
+  EXPECT_EQ(tagPackets[0], expected);
+  EXPECT_EQ(Network().tagReaders[0].packets, 1);
+  platform::CloseSocket(reader);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,65 @@
+// Raw endpoints on the loopback network for the network tests: the other workstations
+// and proxies that cut, split and stall.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/socket.h"
+
+namespace tikora::testing {
+
+inline uint32_t LoopbackAddress(int last = 1) {
+  uint32_t a = 0;
+  platform::ParseIPv4("127.0.0." + std::to_string(last), &a);
+  return a;
+}
+
+// A connected pair: `client` connected out (from 127.0.0.<from>), `server` accepted.
+struct SocketPair {
+  platform::SocketHandle listener = platform::kNoSocket;
+  platform::SocketHandle client = platform::kNoSocket;
+  platform::SocketHandle server = platform::kNoSocket;
+  explicit SocketPair(int from = 1) {
+    int error = 0;
+    listener = platform::ListenTcp(0, &error);
+    EXPECT_NE(listener, platform::kNoSocket) << error;
+    client = platform::ConnectTcp(LoopbackAddress(), platform::LocalPort(listener), 5000, &error,
+                                  LoopbackAddress(from));
+    EXPECT_NE(client, platform::kNoSocket) << error;
+    EXPECT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+    server = platform::AcceptTcp(listener, nullptr, &error);
+    EXPECT_NE(server, platform::kNoSocket) << error;
+  }
+  ~SocketPair() {
+    platform::CloseSocket(client);
+    platform::CloseSocket(server);
+    platform::CloseSocket(listener);
+  }
+};
+
+inline void SendRaw(platform::SocketHandle s, const std::string& bytes) {
+  ASSERT_EQ(platform::SendAll(s, bytes.data(), bytes.size(), nullptr, 5000), 0);
+}
+
+// Exactly n bytes, or what came before the close or the bound.
+inline std::string ReceiveRaw(platform::SocketHandle s, size_t n, int timeoutMs = 5000) {
+  std::string got(n, 0);
+  if (platform::ReceiveExact(s, got.data(), n, nullptr, timeoutMs) != 0) return "";
+  return got;
+}
+
+// True when the peer closed within the bound (any data before is dropped).
+inline bool SeesClose(platform::SocketHandle s, int timeoutMs = 5000) {
+  char drop[256];
+  for (;;) {
+    if (platform::WaitSocket(s, nullptr, timeoutMs) != platform::WaitResult::Ready) return false;
+    int error = 0;
+    long n = platform::ReceiveSome(s, drop, sizeof drop, &error);
+    if (n == 0) return true;
+    if (n < 0 && error != EAGAIN) return true;
+  }
+}
+
+}  // namespace tikora::testing
