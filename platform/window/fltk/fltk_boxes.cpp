@@ -167,19 +167,29 @@ bool ShowFileChooserWindow(FileDialogRequest& request) {
   return true;
 }
 
+namespace {
+
+// Adds OK and Cancel at (x, y), ends the window and runs it: IDOK, or IDCANCEL for
+// Cancel and the close box.
+int RunOkCancel(Fl_Window* window, int x, int y) {
+  int answer = 0;
+  auto* ok = new Fl_Return_Button(x, y, 80, 28, "OK");
+  auto* cancel = new Fl_Button(x + 90, y, 80, 28, "Peruuta");
+  ok->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDOK; }, &answer);
+  cancel->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDCANCEL; }, &answer);
+  window->end();
+  RunModalWindow(window, [&] { return answer != 0; });
+  return answer == IDOK ? IDOK : IDCANCEL;
+}
+
+}  // namespace
+
 bool ShowColourWindow(ColourRequest& request) {
   auto window = std::make_unique<Fl_Double_Window>(260, 250, "Väri");
   auto* chooser = new Fl_Color_Chooser(10, 10, 240, 190);
   chooser->rgb((request.colour & 0xFF) / 255.0, ((request.colour >> 8) & 0xFF) / 255.0,
                ((request.colour >> 16) & 0xFF) / 255.0);
-  int answer = 0;
-  auto* ok = new Fl_Return_Button(80, 212, 80, 28, "OK");
-  auto* cancel = new Fl_Button(170, 212, 80, 28, "Peruuta");
-  ok->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDOK; }, &answer);
-  cancel->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDCANCEL; }, &answer);
-  window->end();
-  RunModalWindow(window.get(), [&] { return answer != 0; });
-  if (answer != IDOK) return false;
+  if (RunOkCancel(window.get(), 80, 212) != IDOK) return false;
   auto byte = [](double v) { return static_cast<unsigned>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
   request.colour = Rgb(byte(chooser->r()), byte(chooser->g()), byte(chooser->b()));
   return true;
@@ -207,14 +217,7 @@ bool ShowFontWindow(FontRequest& request) {
   bold->value(request.font.weight >= 600);
   auto* italic = new Fl_Check_Button(220, 80, 130, 26, "Kursiivi");
   italic->value(request.font.italic);
-  int answer = 0;
-  auto* ok = new Fl_Return_Button(180, 222, 80, 28, "OK");
-  auto* cancel = new Fl_Button(270, 222, 80, 28, "Peruuta");
-  ok->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDOK; }, &answer);
-  cancel->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDCANCEL; }, &answer);
-  window->end();
-  RunModalWindow(window.get(), [&] { return answer != 0; });
-  if (answer != IDOK || faces->value() < 1) return false;
+  if (RunOkCancel(window.get(), 180, 222) != IDOK || faces->value() < 1) return false;
   request.font.face = Cp1252(faces->text(faces->value()));
   request.font.height = static_cast<int>(size->value());
   request.font.width = 0;

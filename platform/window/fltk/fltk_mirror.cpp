@@ -433,18 +433,42 @@ class ListWidget : public Focusing<Base> {
   int top_ = 0;
 };
 
-void SetItems(const std::vector<std::string>& texts, std::vector<Fl_Menu_Item>* items,
-              std::deque<std::string>* labels) {
-  items->clear();
-  labels->clear();
-  for (auto& t : texts) {
-    labels->push_back(Utf8(t));
-    Fl_Menu_Item item{};
-    item.text = labels->back().c_str();
-    items->push_back(item);
-  }
-  items->push_back(Fl_Menu_Item{});
+// A combo's height in a template includes its drop-down list; the box is one line.
+void PlaceCombo(Fl_Widget* widget, Window& w) {
+  Box b = PlaceChild(w);
+  b.h = std::min(b.h, kDialogFontSize + 12);
+  UpdateCommon(widget, w);
+  Reposition(widget, b);
 }
+
+// A combo box's items as a menu; plain ones, as add() would read '/', '&' and '_'.
+class ComboItems {
+ public:
+  // True when the items changed and the menu must be set again.
+  bool Refresh(const Window& w) {
+    std::vector<std::string> texts;
+    texts.reserve(w.items.size());
+    for (auto& item : w.items) texts.push_back(item.text);
+    if (texts == texts_) return false;
+    texts_ = std::move(texts);
+    items_.clear();
+    labels_.clear();
+    for (auto& t : texts_) {
+      labels_.push_back(Utf8(t));
+      Fl_Menu_Item item{};
+      item.text = labels_.back().c_str();
+      items_.push_back(item);
+    }
+    items_.push_back(Fl_Menu_Item{});
+    return true;
+  }
+  const Fl_Menu_Item* Items() const { return items_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<Fl_Menu_Item> items_;
+  std::deque<std::string> labels_;
+};
 
 class ChoiceWidget : public Focusing<Fl_Choice> {
  public:
@@ -455,26 +479,14 @@ class ChoiceWidget : public Focusing<Fl_Choice> {
     });
   }
   void Update(Window& w) override {
-    Box b = PlaceChild(w);
-    b.h = std::min(b.h, kDialogFontSize + 12);
-    UpdateCommon(this, w);
-    Reposition(this, b);
+    PlaceCombo(this, w);
     textsize(kDialogFontSize);
-    std::vector<std::string> texts;
-    for (auto& item : w.items) texts.push_back(item.text);
-    if (texts != texts_) {
-      texts_ = texts;
-      // Plain items: add() would read '/', '&' and '_' in the texts.
-      SetItems(texts_, &items_, &labels_);
-      menu(items_.data());
-    }
+    if (items_.Refresh(w)) menu(items_.Items());
     if (value() != w.curSel) value(w.curSel);
   }
 
  private:
-  std::vector<std::string> texts_;
-  std::vector<Fl_Menu_Item> items_;
-  std::deque<std::string> labels_;
+  ComboItems items_;
 };
 
 class InputChoiceWidget : public Fl_Input_Choice, public Mirrored {
@@ -497,25 +509,14 @@ class InputChoiceWidget : public Fl_Input_Choice, public Mirrored {
   }
   Fl_Widget* Widget() override { return this; }
   void Update(Window& w) override {
-    Box b = PlaceChild(w);
-    b.h = std::min(b.h, kDialogFontSize + 12);
-    UpdateCommon(this, w);
-    Reposition(this, b);
-    std::vector<std::string> texts;
-    for (auto& item : w.items) texts.push_back(item.text);
-    if (texts != texts_) {
-      texts_ = texts;
-      SetItems(texts_, &items_, &labels_);
-      menubutton()->menu(items_.data());
-    }
+    PlaceCombo(this, w);
+    if (items_.Refresh(w)) menubutton()->menu(items_.Items());
     std::string text = Utf8(w.text);
     if (text != value()) value(text.c_str());
   }
 
  private:
-  std::vector<std::string> texts_;
-  std::vector<Fl_Menu_Item> items_;
-  std::deque<std::string> labels_;
+  ComboItems items_;
 };
 
 class UpDownWidget : public Fl_Group, public Mirrored {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/window/message_box.h"
 #include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -24,6 +25,7 @@
 
 // Xlib's macros come after the layer's headers.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -377,6 +379,42 @@ TEST_F(ScreenTest, HotKeyAddsARowAndADialogTakesTypedText) {
   KillTimer(h, 1);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(typed, name);
+}
+
+TEST_F(ScreenTest, EnterAnswersAMessageBoxWithItsDefaultButton) {
+  TimeWindow main;
+  Hwnd h = main.Create();
+  ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
+  const std::string caption = Utf8ToCp1252("Varmistus");
+  bool pressed = false;
+  int ticks = 0;
+  SetTimer(h, 1, 50);
+  main.onTimer = [&] {
+    Fl_Window* box = Fl::first_window();
+    if (pressed || !box || !box->shown() || !box->label() || Utf8ToCp1252(box->label()) != caption) {
+      if (++ticks > 400) ADD_FAILURE() << "the message box did not come up";
+      return;
+    }
+    // Keys go to the window under the pointer on a server without a window manager.
+    XTestFakeMotionEvent(display_, -1, box->x_root() + box->w() / 2, box->y_root() + 10, 0);
+    XFlush(display_);
+    PressKeysym(XK_Return);
+    pressed = true;
+  };
+  int answer = MessageBox(h, Utf8ToCp1252("Tallennetaanko muutokset ennen lopetusta?"), caption,
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  KillTimer(h, 1);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(ScreenTest, ClipboardTextRoundTripsThroughTheServer) {
+  TimeWindow main;
+  Hwnd h = main.Create();
+  ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
+  const std::string text = Utf8ToCp1252("10:15:07,4\tMäkelä Åke €");
+  ASSERT_TRUE(SetClipboardText(text));
+  EXPECT_EQ(GetClipboardText(), text);
 }
 
 }  // namespace
