@@ -124,8 +124,10 @@ bool OpenFltkDisplay(std::string* error) {
     }
     return false;
   }
-  XCloseDisplay(probe);
+  // Closed only after FLTK is connected: a server whose last client leaves resets, and
+  // refuses connections while it does.
   fl_open_display();
+  XCloseDisplay(probe);
   Fl::lock();  // makes Fl::awake usable from other threads
   Fl::scheme("gtk+");
   FL_NORMAL_SIZE = kDialogFontSize;

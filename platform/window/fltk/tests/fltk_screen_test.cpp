@@ -61,14 +61,22 @@ class XServer {
 
  private:
   XServer() {
+    // Test programs run side by side: each asks for a display number of its own and
+    // moves on when that one is taken.
+    int first = 100 + static_cast<int>(getpid() % 400);
+    for (int n = first; n < first + 20 && !ready_; ++n) Start(n);
+  }
+
+  void Start(int number) {
     int fds[2];
     if (pipe(fds) != 0) {
       why_ = "no pipe";
       return;
     }
+    std::string display = ":" + std::to_string(number);
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
     if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       pid_ = 0;
       why_ = "Xvfb is not installed";
@@ -77,15 +85,18 @@ class XServer {
       return;
     }
     close(fds[1]);
-    std::string number;
+    // The number comes when the server is ready; end of file when it gave up.
+    std::string written;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') written += c;
     close(fds[0]);
-    if (number.empty()) {
+    if (written.empty()) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
       why_ = "Xvfb did not start";
       return;
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("DISPLAY", (":" + written).c_str(), 1);
     ready_ = true;
   }
 
