@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
@@ -29,6 +30,11 @@ class Backend {
   // The id chosen from a popup menu, 0 for none.
   virtual int TrackPopupMenu(Hmenu menu, Hwnd owner, Point at) = 0;
   virtual void Beep(uint32_t) {}
+  // The layer's clipboard text changed (Windows-1252); a screen backend offers it to
+  // the other programs.
+  virtual void ClipboardChanged(const std::string&) {}
+  // The system clipboard's text in Windows-1252, when the backend can read one.
+  virtual bool ReadClipboard(std::string*) { return false; }
 };
 
 // Replaces the backend (the system owns it); ResetWindowSystem installs a headless one.

@@ -153,6 +153,9 @@ struct WindowSystem {
   Size screen{1280, 1024};
   std::string clipboard;
   std::vector<uint32_t> beeps;
+  Hwnd joyCapture[2] = {0, 0};
+  uint32_t joyButtons[2] = {0, 0};
+  bool joyPresent[2] = {false, false};
   std::vector<std::unique_ptr<Payload>> inFlight;  // payloads of messages being handled
   std::unique_ptr<Backend> backend;
 

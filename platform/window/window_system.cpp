@@ -106,6 +106,11 @@ void ResetWindowSystem() {
   s.screen = Size{1280, 1024};
   s.clipboard.clear();
   s.beeps.clear();
+  for (int j = 0; j < 2; ++j) {
+    s.joyCapture[j] = 0;
+    s.joyButtons[j] = 0;
+    s.joyPresent[j] = false;
+  }
   s.guiThread = std::this_thread::get_id();
   s.backend = MakeHeadlessBackend();
 }
@@ -691,10 +696,16 @@ bool UserDropFiles(Hwnd hwnd, DroppedFiles files) {
 
 bool SetClipboardText(std::string_view text) {
   State().clipboard.assign(text);
+  GetBackend().ClipboardChanged(State().clipboard);
   return true;
 }
 
-std::string GetClipboardText() { return State().clipboard; }
+std::string GetClipboardText() {
+  // Another program's copy wins over the layer's own when the backend can see it.
+  std::string system;
+  if (GetBackend().ReadClipboard(&system)) State().clipboard = std::move(system);
+  return State().clipboard;
+}
 
 void MessageBeep(uint32_t type) {
   State().beeps.push_back(type);

@@ -1,0 +1,33 @@
+// The screen backend: the window system's state mirrored in FLTK 1.3 windows on an X
+// display. Only the build with TIKORA_FLTK compiles and links it; the tests of the
+// window system keep the headless backend.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/window/backend.h"
+
+namespace tikora::platform {
+
+// Opens the X display ($DISPLAY). False, with the reason in `error`, when there is none.
+bool OpenFltkDisplay(std::string* error = nullptr);
+
+// A backend on the open display. It grabs the system-wide hot keys on the X server,
+// reads /dev/input/js0 and js1 when present and dispatches posts from other threads
+// by waking Fl::wait.
+std::unique_ptr<Backend> MakeFltkBackend();
+
+// Where a window is on the screen as the backend placed it (after dialog units were
+// scaled to the font and menus added); empty when it is not shown. For tests that
+// drive the screen through the X server.
+Rect ScreenRectOfWindow(Hwnd hwnd);
+
+// The X window id of a shown top-level window, 0 when not shown.
+unsigned long XWindowOf(Hwnd hwnd);
+
+// Brings the mirror up to date with the layer's state now (the loop does it before
+// every wait).
+void SyncFltkMirror();
+
+}  // namespace tikora::platform

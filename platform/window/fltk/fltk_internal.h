@@ -1,0 +1,73 @@
+// Private to the FLTK backend: the pieces its files share.
+#pragma once
+
+#include <FL/Enumerations.H>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/message_box.h"
+#include "platform/window/paint.h"
+#include "platform/window/window.h"
+
+class Fl_Window;
+class Fl_Widget;
+struct Fl_Menu_Item;
+
+namespace tikora::platform::fltkui {
+
+// Text at the screen edge: the layer's Windows-1252 to UTF-8 and back.
+std::string Utf8(std::string_view cp1252);
+std::string Cp1252(const char* utf8);
+// A label: UTF-8 with FLTK's symbol character '@' doubled ('&' keeps its meaning).
+std::string LabelUtf8(std::string_view cp1252);
+
+Fl_Font FontFace(const Font& font);
+int FontSize(const Font& font);
+Fl_Color ToFlColour(Colour colour);
+// The pixel size of the dialog font and how far its base units stretch the layer's
+// 6 x 13 pixel dialog units.
+constexpr int kDialogFontSize = 12;
+double DialogScaleX();
+double DialogScaleY();
+void MeasureDialogFont();
+
+// Draws what the surface recorded with its origin at (x, y).
+void ReplaySurface(const Surface& surface, int x, int y, double sx = 1.0, double sy = 1.0);
+
+// Keys: X keysyms (FLTK's key numbers) and the layer's virtual keys.
+uint32_t KeysymToVirtualKey(unsigned long keysym);
+unsigned long VirtualKeyToKeysym(uint32_t virtualKey);
+uint32_t ModifiersOfState(unsigned xState);
+uint32_t EventModifiers();  // of the FLTK event being handled
+
+// Runs a FLTK window modally on the layer's nested loop, so posted messages and
+// timers keep being handled, until `done` or the window is closed.
+void RunModalWindow(Fl_Window* window, const std::function<bool()>& done);
+
+// Menu items of a layer menu for FLTK; `labels` keeps the texts alive. Each item's
+// user data is its command id.
+void BuildMenuItems(Hmenu menu, std::vector<Fl_Menu_Item>* items, std::deque<std::string>* labels);
+
+int ShowMessageBoxWindow(const MessageBoxRequest& request);
+bool ShowFileChooserWindow(FileDialogRequest& request);
+bool ShowColourWindow(ColourRequest& request);
+bool ShowFontWindow(FontRequest& request);
+int ShowPopupMenu(Hmenu menu, Point at);
+
+// The mirror of the layer's windows.
+void MirrorChanged(Hwnd hwnd);
+void MirrorDestroyed(Hwnd hwnd);
+void MirrorSync();
+Rect MirrorScreenRect(Hwnd hwnd);
+Fl_Window* MirrorTopWindow(Hwnd hwnd);
+
+// System-wide hot keys grabbed on the X server and joysticks under /dev/input.
+void StartHotKeys();
+void SyncHotKeys();
+void StartJoysticks();
+
+}  // namespace tikora::platform::fltkui

@@ -1,0 +1,1133 @@
+// The mirror: one FLTK widget per window of the layer, brought up to date from the
+// layer's state, and the operator's input on them fed back through the User*
+// functions, so the layer sees the same messages as in the headless tests.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Repeat_Button.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/window/fltk/fltk_internal.h"
+#include "platform/window/window_internal.h"
+
+namespace tikora::platform::fltkui {
+
+using detail::Find;
+using detail::Window;
+
+namespace {
+
+constexpr int kMenuHeight = 25;
+constexpr int kTabHeight = 28;
+constexpr int kSheetButtons = 44;
+
+// What every mirrored widget knows: its window, and how to take the layer's state.
+class Mirrored {
+ public:
+  explicit Mirrored(Hwnd h) : hwnd(h) {}
+  virtual ~Mirrored() = default;
+  virtual Fl_Widget* Widget() = 0;
+  // Where the children's widgets go; null for a plain control.
+  virtual Fl_Group* Container() { return nullptr; }
+  virtual void Update(Window& w) = 0;
+  const Hwnd hwnd;
+};
+
+std::unordered_map<Hwnd, Mirrored*>& Widgets() {
+  static std::unordered_map<Hwnd, Mirrored*> widgets;
+  return widgets;
+}
+
+std::vector<Hwnd>& Dirty() {
+  static std::vector<Hwnd> dirty;
+  return dirty;
+}
+
+bool& Syncing() {
+  static bool syncing = false;
+  return syncing;
+}
+
+Window* TopOf(Window* w) {
+  while (w && w->parent) w = Find(w->parent);
+  return w;
+}
+
+bool InDialog(const Window* top) {
+  return top && (top->kind == WindowKind::Dialog || top->kind == WindowKind::PropertySheet);
+}
+
+// The top of the client area of a top-level window: below its menu bar or tabs.
+int ClientTop(const Window& top) {
+  if (top.kind == WindowKind::PropertySheet) return kTabHeight;
+  return top.menu ? kMenuHeight : 0;
+}
+
+int ScaleX(int v, bool scaled) {
+  return scaled ? static_cast<int>(std::lround(v * DialogScaleX())) : v;
+}
+int ScaleY(int v, bool scaled) {
+  return scaled ? static_cast<int>(std::lround(v * DialogScaleY())) : v;
+}
+
+struct Box {
+  int x, y, w, h;
+};
+
+// A child's rectangle in its top-level window's coordinates.
+Box PlaceChild(Window& w) {
+  int x = 0, y = 0;
+  Window* c = &w;
+  while (c->parent) {
+    x += c->rect.left;
+    y += c->rect.top;
+    c = Find(c->parent);
+    if (!c) break;
+  }
+  Window* top = c ? c : &w;
+  bool scaled = InDialog(top);
+  int sheetLeft = top->kind == WindowKind::PropertySheet ? 6 : 0;
+  return Box{sheetLeft + ScaleX(x, scaled), ClientTop(*top) + ScaleY(y, scaled),
+             std::max(1, ScaleX(w.rect.Width(), scaled)), std::max(1, ScaleY(w.rect.Height(), scaled))};
+}
+
+void Reposition(Fl_Widget* widget, const Box& b) {
+  if (widget->x() != b.x || widget->y() != b.y || widget->w() != b.w || widget->h() != b.h) {
+    widget->resize(b.x, b.y, b.w, b.h);
+    widget->redraw();
+    if (widget->parent()) widget->parent()->redraw();
+  }
+}
+
+void UpdateCommon(Fl_Widget* widget, Window& w) {
+  Reposition(widget, PlaceChild(w));
+  if (w.enabled && !widget->active()) widget->activate();
+  if (!w.enabled && widget->active()) widget->deactivate();
+  if (w.visible && !widget->visible()) widget->show();
+  if (!w.visible && widget->visible()) widget->hide();
+  widget->labelsize(kDialogFontSize);
+}
+
+void SetLabel(Fl_Widget* widget, const std::string& cp1252) {
+  std::string label = LabelUtf8(cp1252);
+  if (!widget->label() || label != widget->label()) {
+    widget->copy_label(label.c_str());
+    widget->redraw();
+    if (widget->parent()) widget->parent()->redraw_label();
+  }
+}
+
+// The operator's hand on self-painted windows: mouse and keys become messages.
+int HandleFrameEvent(Hwnd h, int event, int localX, int localY, bool scaled) {
+  auto lp = [&] {
+    int x = scaled ? static_cast<int>(localX / DialogScaleX()) : localX;
+    int y = scaled ? static_cast<int>(localY / DialogScaleY()) : localY;
+    return MakeLParam(static_cast<uint32_t>(std::max(0, x)), static_cast<uint32_t>(std::max(0, y)));
+  };
+  switch (event) {
+    case FL_PUSH:
+      if (!IsWindowEnabled(h)) return 1;
+      SetFocus(h);
+      if (Fl::event_button() == FL_RIGHT_MOUSE) {
+        SendMessage(h, WM_RBUTTONDOWN, 0, lp());
+      } else {
+        SendMessage(h, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, lp());
+      }
+      return 1;
+    case FL_RELEASE:
+      if (Fl::event_button() == FL_LEFT_MOUSE) SendMessage(h, WM_LBUTTONUP, 0, lp());
+      return 1;
+    case FL_MOUSEWHEEL:
+      if (Fl::event_dy() == 0) return 0;
+      SendMessage(h, WM_VSCROLL, Fl::event_dy() > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+      return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;
+    case FL_KEYBOARD: {
+      uint32_t vk = KeysymToVirtualKey(static_cast<unsigned long>(Fl::event_key()));
+      if (vk) {
+        UserPressKey(vk, EventModifiers());
+        return 1;
+      }
+      std::string typed = Cp1252(Fl::event_text());
+      for (char c : typed) UserChar(c);
+      return typed.empty() ? 0 : 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- self-painted windows ----
+
+class PaintGroup : public Fl_Group, public Mirrored {
+ public:
+  PaintGroup(Hwnd h, bool dialog) : Fl_Group(0, 0, 1, 1), Mirrored(h), dialog_(dialog) {
+    end();
+    resizable(nullptr);
+    clip_children(1);
+  }
+  Fl_Widget* Widget() override { return this; }
+  Fl_Group* Container() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    redraw();
+  }
+  void draw() override {
+    Window* w = Find(hwnd);
+    fl_push_clip(x(), y(), Fl_Group::w(), Fl_Group::h());
+    fl_color(dialog_ ? ToFlColour(kButtonFaceColour) : FL_WHITE);
+    fl_rectf(x(), y(), Fl_Group::w(), Fl_Group::h());
+    if (w) {
+      bool scaled = InDialog(TopOf(w));
+      ReplaySurface(w->surface, x(), y(), scaled ? DialogScaleX() : 1, scaled ? DialogScaleY() : 1);
+      if (w->style & WS_BORDER) {
+        fl_color(FL_DARK3);
+        fl_rect(x(), y(), Fl_Group::w(), Fl_Group::h());
+      }
+    }
+    draw_children();
+    fl_pop_clip();
+  }
+  int handle(int event) override {
+    if (Fl_Group::handle(event)) return 1;
+    if (dialog_ && event != FL_PUSH) return 0;
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (w->kind == WindowKind::ListBox) return HandleOwnerDrawList(event);
+    return HandleFrameEvent(hwnd, event, Fl::event_x() - x(), Fl::event_y() - y(),
+                            InDialog(TopOf(w)));
+  }
+
+ private:
+  int HandleOwnerDrawList(int event) {
+    Window* w = Find(hwnd);
+    if (event != FL_PUSH || !w) return event == FL_FOCUS || event == FL_UNFOCUS;
+    double sy = InDialog(TopOf(w)) ? DialogScaleY() : 1.0;
+    int row = static_cast<int>((Fl::event_y() - y()) / sy) / std::max(1, w->itemHeight) + w->topIndex;
+    if (Fl::event_clicks()) UserDoubleClickItem(hwnd, row);
+    else UserSelectItem(hwnd, row);
+    return 1;
+  }
+  bool dialog_;
+};
+
+// ---- controls ----
+
+template <class Base>
+class Focusing : public Base, public Mirrored {
+ public:
+  Focusing(Hwnd h) : Base(0, 0, 1, 1), Mirrored(h) {}
+  Fl_Widget* Widget() override { return this; }
+  int handle(int event) override {
+    if (event == FL_FOCUS && GetFocus() != hwnd) SetFocus(hwnd);
+    return Base::handle(event);
+  }
+};
+
+class StaticWidget : public Focusing<Fl_Box> {
+ public:
+  using Focusing::Focusing;
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    set_flag(SHORTCUT_LABEL);  // '&' underlines the next letter
+    if (w.kind == WindowKind::GroupBox) {
+      box(FL_NO_BOX);
+      align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+    } else {
+      uint32_t a = w.style & 0x3;
+      Fl_Align horizontal = a == SS_CENTER ? FL_ALIGN_CENTER : a == SS_RIGHT ? FL_ALIGN_RIGHT : FL_ALIGN_LEFT;
+      align(horizontal | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+      box((w.style & SS_SUNKEN) ? FL_THIN_DOWN_BOX : FL_NO_BOX);
+    }
+    group_ = w.kind == WindowKind::GroupBox;
+    SetLabel(this, w.text);
+  }
+  void draw() override {
+    if (!group_) {
+      Fl_Box::draw();
+      return;
+    }
+    // A frame with its caption on the top line.
+    int half = labelsize() / 2;
+    fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + half, w(), h() - half, FL_BLACK);
+    fl_font(labelfont(), labelsize());
+    int width = static_cast<int>(fl_width(label() ? label() : "")) + 6;
+    fl_color(ToFlColour(kButtonFaceColour));
+    fl_rectf(x() + 6, y(), width, labelsize() + 2);
+    draw_label(x() + 8, y(), width, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  }
+  int handle(int event) override {
+    Window* w = Find(hwnd);
+    if (event == FL_PUSH && w && (w->style & SS_NOTIFY)) {
+      UserClick(hwnd);
+      return 1;
+    }
+    return Fl_Box::handle(event);
+  }
+
+ private:
+  bool group_ = false;
+};
+
+template <class Base>
+class EditWidget : public Focusing<Base> {
+ public:
+  explicit EditWidget(Hwnd h) : Focusing<Base>(h) {
+    this->when(FL_WHEN_CHANGED);
+    this->callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<EditWidget*>(widget);
+      UserSetText(self->hwnd, Cp1252(self->value()));
+    });
+  }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    this->textsize(kDialogFontSize);
+    this->readonly((w.style & ES_READONLY) != 0);
+    std::string text = Utf8(w.text);
+    if (text != this->value()) {
+      int at = std::min<int>(this->position(), static_cast<int>(text.size()));
+      this->value(text.c_str());
+      this->position(at);
+    }
+  }
+};
+
+class ButtonWidget : public Fl_Button, public Mirrored {
+ public:
+  ButtonWidget(Hwnd h, WindowKind kind) : Fl_Button(0, 0, 1, 1), Mirrored(h), kind_(kind) {
+    callback([](Fl_Widget* widget, void*) { UserClick(static_cast<ButtonWidget*>(widget)->hwnd); });
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    SetLabel(this, w.text);
+    bool check = kind_ != WindowKind::PushButton && kind_ != WindowKind::DefPushButton;
+    if (check) value(w.check == BST_CHECKED ? 1 : 0);
+  }
+  void draw() override {
+    switch (kind_) {
+      case WindowKind::PushButton:
+        Fl_Button::draw();
+        break;
+      case WindowKind::DefPushButton:
+        // The default button wears a dark rim, as on the system it came from.
+        Fl_Button::draw();
+        fl_color(FL_BLACK);
+        fl_rect(x(), y(), w(), h());
+        break;
+      default: {
+        // Check boxes and radio buttons: a mark and the text beside it.
+        bool radio = kind_ == WindowKind::RadioButton || kind_ == WindowKind::AutoRadioButton;
+        int d = std::min(13, h());
+        int top = y() + (h() - d) / 2;
+        fl_color(ToFlColour(kButtonFaceColour));
+        fl_rectf(x(), y(), w(), h());
+        if (radio) {
+          fl_color(FL_WHITE);
+          fl_pie(x(), top, d, d, 0, 360);
+          fl_color(FL_DARK3);
+          fl_arc(x(), top, d, d, 0, 360);
+          if (value()) {
+            fl_color(FL_BLACK);
+            fl_pie(x() + 3, top + 3, d - 6, d - 6, 0, 360);
+          }
+        } else {
+          fl_draw_box(FL_DOWN_BOX, x(), top, d, d, FL_WHITE);
+          if (value()) {
+            fl_color(FL_BLACK);
+            fl_line(x() + 3, top + d / 2, x() + d / 2 - 1, top + d - 4, x() + d - 3, top + 3);
+          }
+        }
+        draw_label(x() + d + 4, y(), w() - d - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        if (Fl::focus() == this) draw_focus(FL_NO_BOX, x() + d + 2, y(), w() - d - 2, h());
+      }
+    }
+  }
+  int handle(int event) override {
+    if (event == FL_FOCUS && GetFocus() != hwnd) SetFocus(hwnd);
+    return Fl_Button::handle(event);
+  }
+
+ private:
+  WindowKind kind_;
+};
+
+// List boxes with texts: the layer's items, selection and top row.
+template <class Base>
+class ListWidget : public Focusing<Base> {
+ public:
+  explicit ListWidget(Hwnd h) : Focusing<Base>(h) {
+    this->format_char(0);
+    this->column_char('\t');
+    this->callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<ListWidget*>(widget);
+      int line = self->value() - 1;
+      if (line < 0) return;
+      Window* w = Find(self->hwnd);
+      bool multiple = w && (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
+      if (Fl::event_clicks()) UserDoubleClickItem(self->hwnd, line);
+      else if (multiple) UserToggleItem(self->hwnd, line);
+      else UserSelectItem(self->hwnd, line);
+    });
+  }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    this->textsize(kDialogFontSize);
+    std::vector<std::string> texts;
+    texts.reserve(w.items.size());
+    for (auto& item : w.items) texts.push_back(item.text);
+    widths_.clear();
+    if (w.style & LBS_USETABSTOPS) {
+      int previous = 0;
+      double unit = 6.0 / 4.0 * DialogScaleX();
+      for (int stop : w.tabStops.empty() ? std::vector<int>{32} : w.tabStops) {
+        int at = static_cast<int>(stop * unit);
+        widths_.push_back(std::max(1, at - previous));
+        previous = at;
+      }
+      widths_.push_back(0);
+      this->column_widths(widths_.data());
+    } else {
+      this->column_widths(kNoColumns);
+    }
+    if (texts != texts_) {
+      texts_ = texts;
+      this->clear();
+      for (auto& t : texts_) this->add(Utf8(t).c_str());
+    }
+    for (size_t i = 0; i < w.items.size(); ++i) {
+      bool selected = w.items[i].selected || static_cast<int>(i) == w.curSel;
+      if (this->selected(static_cast<int>(i) + 1) != selected) this->select(static_cast<int>(i) + 1, selected);
+    }
+    if (w.topIndex != top_) {
+      top_ = w.topIndex;
+      if (top_ >= 0 && top_ < this->size()) this->topline(top_ + 1);
+    }
+  }
+
+ private:
+  static constexpr int kNoColumns[1] = {0};
+  std::vector<std::string> texts_;
+  std::vector<int> widths_;
+  int top_ = 0;
+};
+
+// A combo's height in a template includes its drop-down list; the box is one line.
+void PlaceCombo(Fl_Widget* widget, Window& w) {
+  Box b = PlaceChild(w);
+  b.h = std::min(b.h, kDialogFontSize + 12);
+  UpdateCommon(widget, w);
+  Reposition(widget, b);
+}
+
+// A combo box's items as a menu; plain ones, as add() would read '/', '&' and '_'.
+class ComboItems {
+ public:
+  // True when the items changed and the menu must be set again.
+  bool Refresh(const Window& w) {
+    std::vector<std::string> texts;
+    texts.reserve(w.items.size());
+    for (auto& item : w.items) texts.push_back(item.text);
+    if (texts == texts_) return false;
+    texts_ = std::move(texts);
+    items_.clear();
+    labels_.clear();
+    for (auto& t : texts_) {
+      labels_.push_back(Utf8(t));
+      Fl_Menu_Item item{};
+      item.text = labels_.back().c_str();
+      items_.push_back(item);
+    }
+    items_.push_back(Fl_Menu_Item{});
+    return true;
+  }
+  const Fl_Menu_Item* Items() const { return items_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<Fl_Menu_Item> items_;
+  std::deque<std::string> labels_;
+};
+
+class ChoiceWidget : public Focusing<Fl_Choice> {
+ public:
+  explicit ChoiceWidget(Hwnd h) : Focusing(h) {
+    callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<ChoiceWidget*>(widget);
+      UserSelectItem(self->hwnd, self->value());
+    });
+  }
+  void Update(Window& w) override {
+    PlaceCombo(this, w);
+    textsize(kDialogFontSize);
+    if (items_.Refresh(w)) menu(items_.Items());
+    if (value() != w.curSel) value(w.curSel);
+  }
+
+ private:
+  ComboItems items_;
+};
+
+class InputChoiceWidget : public Fl_Input_Choice, public Mirrored {
+ public:
+  explicit InputChoiceWidget(Hwnd h) : Fl_Input_Choice(0, 0, 1, 1), Mirrored(h) {
+    when(FL_WHEN_CHANGED);
+    callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<InputChoiceWidget*>(widget);
+      Window* w = Find(self->hwnd);
+      if (!w) return;
+      if (self->menubutton()->changed()) {
+        self->menubutton()->clear_changed();
+        UserSelectItem(self->hwnd, self->menubutton()->value());
+        return;
+      }
+      // Typing in the edit part of a combo.
+      w->text = Cp1252(self->value());
+      detail::NotifyParent(*w, CBN_EDITCHANGE);
+    });
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    PlaceCombo(this, w);
+    if (items_.Refresh(w)) menubutton()->menu(items_.Items());
+    std::string text = Utf8(w.text);
+    if (text != value()) value(text.c_str());
+  }
+
+ private:
+  ComboItems items_;
+};
+
+class UpDownWidget : public Fl_Group, public Mirrored {
+ public:
+  explicit UpDownWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
+    up_ = new Fl_Repeat_Button(0, 0, 1, 1, "@-18>");
+    down_ = new Fl_Repeat_Button(0, 0, 1, 1, "@-12>");
+    end();
+    up_->callback([](Fl_Widget* b, void*) { UserSpin(static_cast<UpDownWidget*>(b->parent())->hwnd, 1); });
+    down_->callback([](Fl_Widget* b, void*) { UserSpin(static_cast<UpDownWidget*>(b->parent())->hwnd, -1); });
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    int half = h() / 2;
+    up_->resize(x(), y(), w_(), half);
+    down_->resize(x(), y() + half, w_(), h() - half);
+  }
+
+ private:
+  int w_() const { return Fl_Group::w(); }
+  Fl_Repeat_Button* up_;
+  Fl_Repeat_Button* down_;
+};
+
+class ProgressWidget : public Fl_Progress, public Mirrored {
+ public:
+  explicit ProgressWidget(Hwnd h) : Fl_Progress(0, 0, 1, 1), Mirrored(h) {
+    selection_color(fl_rgb_color(6, 176, 37));
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    minimum(static_cast<float>(std::min(w.low, w.high)));
+    maximum(static_cast<float>(std::max(w.low, w.high)));
+    value(static_cast<float>(w.pos));
+  }
+};
+
+// A report list: a row of column headings over the rows.
+class ListViewWidget : public Fl_Group, public Mirrored {
+ public:
+  explicit ListViewWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
+    header_ = new Fl_Group(0, 0, 1, 1);
+    header_->end();
+    rows_ = new Fl_Multi_Browser(0, 0, 1, 1);
+    rows_->column_char('\t');
+    rows_->callback([](Fl_Widget* b, void*) {
+      auto* self = static_cast<ListViewWidget*>(b->parent());
+      int line = self->rows_->value() - 1;
+      if (line < 0) return;
+      if (Fl::event_button() == FL_RIGHT_MOUSE) UserRightClickRow(self->hwnd, line);
+      else if (Fl::event_clicks()) UserDoubleClickRow(self->hwnd, line);
+      else UserClickRow(self->hwnd, line, 0, EventModifiers());
+    });
+    end();
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    int headerHeight = kDialogFontSize + 10;
+    header_->resize(x(), y(), Fl_Group::w(), headerHeight);
+    rows_->resize(x(), y() + headerHeight, Fl_Group::w(), Fl_Group::h() - headerHeight);
+    rows_->textsize(kDialogFontSize);
+    auto& columns = w.listView->columns;
+    std::string signature;
+    for (auto& c : columns) signature += c.heading + '\t' + std::to_string(c.width) + '\n';
+    if (signature != headerSignature_) {
+      headerSignature_ = signature;
+      header_->clear();
+      widths_.clear();
+      int at = x();
+      for (size_t i = 0; i < columns.size(); ++i) {
+        auto* b = new Fl_Button(at, y(), std::max(1, columns[i].width), headerHeight);
+        b->copy_label(LabelUtf8(columns[i].heading).c_str());
+        b->labelsize(kDialogFontSize);
+        b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        b->user_data(reinterpret_cast<void*>(i));
+        b->callback([](Fl_Widget* button, void* column) {
+          auto* self = static_cast<ListViewWidget*>(button->parent()->parent());
+          UserClickColumn(self->hwnd, static_cast<int>(reinterpret_cast<intptr_t>(column)));
+        });
+        header_->add(b);
+        widths_.push_back(std::max(1, columns[i].width));
+        at += columns[i].width;
+      }
+      widths_.push_back(0);
+      rows_->column_widths(widths_.data());
+    }
+    // The rows as the layer has them; call-back texts are asked from the parent.
+    std::vector<std::string> lines;
+    Hwnd self = hwnd;
+    int count = ListViewGetItemCount(self);
+    for (int r = 0; r < count; ++r) {
+      std::string line;
+      Window* again = Find(self);
+      if (!again) return;
+      Colour colour = again->listView->rows[r].drawnColour;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        if (c) line += '\t';
+        if (colour != kDefaultColour && colour != kWindowColour) {
+          line += "@B" + std::to_string(static_cast<unsigned>(ToFlColour(colour)));
+        }
+        line += "@.";
+        line += Utf8(ListViewGetItemText(self, r, again->listView->columns[c].subItem));
+      }
+      lines.push_back(std::move(line));
+    }
+    if (lines != lines_) {
+      lines_ = std::move(lines);
+      rows_->clear();
+      for (auto& l : lines_) rows_->add(l.c_str());
+    }
+    Window* again = Find(self);
+    if (!again) return;
+    for (int r = 0; r < count && r < rows_->size(); ++r) {
+      bool selected = (again->listView->rows[r].state & LVIS_SELECTED) != 0;
+      if (rows_->selected(r + 1) != selected) rows_->select(r + 1, selected);
+    }
+    redraw();
+  }
+
+ private:
+  Fl_Group* header_;
+  Fl_Multi_Browser* rows_;
+  std::string headerSignature_;
+  std::vector<int> widths_;
+  std::vector<std::string> lines_;
+};
+
+class StatusBarWidget : public Fl_Widget, public Mirrored {
+ public:
+  explicit StatusBarWidget(Hwnd h) : Fl_Widget(0, 0, 1, 1), Mirrored(h) {}
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    redraw();
+  }
+  void draw() override {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    Colour back = w->bkColour == kDefaultColour ? kButtonFaceColour : w->bkColour;
+    fl_color(ToFlColour(back));
+    fl_rectf(x(), y(), Fl_Widget::w(), Fl_Widget::h());
+    fl_font(FL_HELVETICA, kDialogFontSize);
+    for (size_t i = 0; i < w->parts.size(); ++i) {
+      Rect r = StatusBarGetRect(hwnd, static_cast<int>(i));
+      int px = x() + r.left, py = y() + r.top, pw = r.Width(), ph = r.Height();
+      if (pw <= 0) continue;
+      if (!(w->parts[i].style & SBT_NOBORDERS)) {
+        fl_draw_box((w->parts[i].style & SBT_POPOUT) ? FL_THIN_UP_FRAME : FL_THIN_DOWN_FRAME, px, py,
+                    pw, ph, FL_BLACK);
+      }
+      fl_color(FL_BLACK);
+      fl_push_clip(px + 2, py, pw - 4, ph);
+      fl_draw(Utf8(w->parts[i].text).c_str(), px + 3, py, pw - 6, ph, FL_ALIGN_LEFT, nullptr, 0);
+      fl_pop_clip();
+    }
+  }
+};
+
+class ToolbarWidget : public Fl_Group, public Mirrored {
+ public:
+  explicit ToolbarWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
+    end();
+    box(FL_FLAT_BOX);
+    color(ToFlColour(kButtonFaceColour));
+  }
+  Fl_Widget* Widget() override { return this; }
+  void Update(Window& w) override {
+    UpdateCommon(this, w);
+    if (w.buttons.size() != shown_.size() || !std::equal(w.buttons.begin(), w.buttons.end(), shown_.begin(),
+                                                        [](const ToolbarButton& a, const ToolbarButton& b) {
+                                                          return a.image == b.image && a.command == b.command;
+                                                        })) {
+      shown_ = w.buttons;
+      clear();
+      int at = x() + 2;
+      for (size_t i = 0; i < shown_.size(); ++i) {
+        if (shown_[i].image < 0) {
+          at += 8;
+          continue;
+        }
+        // No bitmaps here: the button shows the start of its tooltip.
+        std::string tip = UserHoverToolbarButton(hwnd, static_cast<int>(i));
+        std::string word = tip.substr(0, tip.find(' '));
+        if (word.size() > 10) word.resize(10);
+        auto* b = new Fl_Button(at, y() + 2, 24 + 6 * static_cast<int>(word.size()), Fl_Group::h() - 4);
+        b->copy_label(LabelUtf8(word.empty() ? std::to_string(shown_[i].image) : word).c_str());
+        b->copy_tooltip(Utf8(tip).c_str());
+        b->labelsize(kDialogFontSize - 1);
+        b->box(FL_THIN_UP_BOX);
+        b->user_data(reinterpret_cast<void*>(i));
+        b->callback([](Fl_Widget* button, void* index) {
+          auto* self = static_cast<ToolbarWidget*>(button->parent());
+          UserPressToolbarButton(self->hwnd, static_cast<int>(reinterpret_cast<intptr_t>(index)));
+        });
+        add(b);
+        at += b->w() + 2;
+      }
+    }
+    for (int i = 0; i < children(); ++i) {
+      auto index = reinterpret_cast<intptr_t>(child(i)->user_data());
+      bool enabled = index < static_cast<intptr_t>(w.buttons.size()) && w.buttons[index].enabled;
+      if (enabled) child(i)->activate();
+      else child(i)->deactivate();
+    }
+  }
+
+ private:
+  std::vector<ToolbarButton> shown_;
+};
+
+// ---- top-level windows ----
+
+class MenuBarWidget : public Fl_Menu_Bar {
+ public:
+  MenuBarWidget(Hwnd h, int width) : Fl_Menu_Bar(0, 0, width, kMenuHeight), hwnd_(h) {
+    textsize(kDialogFontSize);
+    callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<MenuBarWidget*>(widget);
+      const Fl_Menu_Item* item = self->mvalue();
+      if (item) UserChooseMenuItem(self->hwnd_, static_cast<int>(item->argument()));
+    });
+    Rebuild();
+  }
+  // Checks and grays change without telling anyone: the items are read again each
+  // time the menu opens.
+  void Rebuild() {
+    Hmenu menu = GetMenu(hwnd_);
+    items_.clear();
+    labels_.clear();
+    if (menu) BuildMenuItems(menu, &items_, &labels_);
+    if (items_.empty()) items_.push_back(Fl_Menu_Item{});
+    this->menu(items_.data());
+  }
+  int handle(int event) override {
+    if (event == FL_PUSH || event == FL_SHORTCUT) Rebuild();
+    return Fl_Menu_Bar::handle(event);
+  }
+
+ private:
+  Hwnd hwnd_;
+  std::vector<Fl_Menu_Item> items_;
+  std::deque<std::string> labels_;
+};
+
+class TopWindow : public Fl_Double_Window, public Mirrored {
+ public:
+  TopWindow(Hwnd h, WindowKind kind) : Fl_Double_Window(1, 1), Mirrored(h), kind_(kind) {
+    end();
+    resizable(nullptr);
+    color(kind == WindowKind::Frame ? FL_WHITE : ToFlColour(kButtonFaceColour));
+    callback([](Fl_Widget* widget, void*) {
+      auto* self = static_cast<TopWindow*>(widget);
+      if (self->kind_ == WindowKind::PropertySheet) PropSheetPressButton(self->hwnd, PSBTN_CANCEL);
+      else SendMessage(self->hwnd, WM_CLOSE, 0, 0);
+    });
+    if (kind == WindowKind::PropertySheet) BuildSheetControls();
+  }
+  Fl_Widget* Widget() override { return this; }
+  Fl_Group* Container() override { return this; }
+
+  void Update(Window& w) override {
+    Syncing() = true;
+    bool scaled = kind_ != WindowKind::Frame;
+    int width = ScaleX(w.rect.Width(), scaled);
+    int height = ScaleY(w.rect.Height(), scaled) + ClientTop(w);
+    if (kind_ == WindowKind::PropertySheet) SheetSize(w, &width, &height);
+    if (x() != w.rect.left || y() != w.rect.top || Fl_Double_Window::w() != width ||
+        Fl_Double_Window::h() != height) {
+      resize(w.rect.left, w.rect.top, std::max(1, width), std::max(1, height));
+    }
+    std::string title = Utf8(w.text);
+    if (!label() || title != label()) copy_label(title.c_str());
+    if (w.menu && !menuBar_) {
+      begin();
+      menuBar_ = new MenuBarWidget(hwnd, width);
+      end();
+    } else if (!w.menu && menuBar_) {
+      Fl::delete_widget(menuBar_);
+      menuBar_ = nullptr;
+    }
+    if (menuBar_) {
+      menuBar_->resize(0, 0, width, kMenuHeight);
+      menuBar_->Rebuild();
+    }
+    if (kind_ == WindowKind::PropertySheet) UpdateSheet(w);
+    if (w.enabled && !active()) activate();
+    if (!w.enabled && active()) deactivate();
+    if (w.visible && !shown()) {
+      if (w.dialog && w.dialog->modal) set_modal();
+      if (kind_ == WindowKind::PropertySheet) set_modal();
+      show();
+    } else if (!w.visible && shown()) {
+      hide();
+    }
+    redraw();
+    Syncing() = false;
+  }
+
+  void draw() override {
+    fl_color(color());
+    fl_rectf(0, 0, Fl_Double_Window::w(), Fl_Double_Window::h());
+    if (Window* w = Find(hwnd)) {
+      bool scaled = kind_ != WindowKind::Frame;
+      ReplaySurface(w->surface, 0, ClientTop(*w), scaled ? DialogScaleX() : 1, scaled ? DialogScaleY() : 1);
+    }
+    draw_children();
+  }
+
+  void resize(int X, int Y, int W, int H) override {
+    Fl_Double_Window::resize(X, Y, W, H);
+    if (Syncing() || kind_ != WindowKind::Frame) return;
+    // The operator moved or sized the window: the layer hears WM_MOVE / WM_SIZE.
+    Window* w = Find(hwnd);
+    if (!w) return;
+    int top = ClientTop(*w);
+    Rect r{X, Y, X + W, Y + H - top};
+    if (!(r == w->rect)) MoveWindow(hwnd, r);
+  }
+
+  int handle(int event) override {
+    Window* w = Find(hwnd);
+    if (!w) return Fl_Double_Window::handle(event);
+    switch (event) {
+      case FL_FOCUS:
+        SetActiveWindow(hwnd);
+        break;
+      case FL_DND_ENTER:
+      case FL_DND_DRAG:
+      case FL_DND_RELEASE:
+        return AcceptsDroppedFiles(hwnd) ? 1 : 0;
+      case FL_PASTE:
+        if (AcceptsDroppedFiles(hwnd)) {
+          DropFiles(Fl::event_text());
+          return 1;
+        }
+        break;
+      case FL_SHORTCUT:
+        if (kind_ != WindowKind::Frame &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_Escape)) {
+          // Enter and Esc in a dialog are the layer's: default button and cancel.
+          uint32_t vk = Fl::event_key() == FL_Escape ? VK_ESCAPE : VK_RETURN;
+          Window* focus = Find(GetFocus());
+          if (!focus || TopOf(focus) != w) {
+            Hwnd first = GetNextTabItem(hwnd, 0, false);
+            if (first) SetFocus(first);
+          }
+          if (kind_ == WindowKind::PropertySheet) {
+            PropSheetPressButton(hwnd, vk == VK_RETURN ? PSBTN_OK : PSBTN_CANCEL);
+          } else if (GetFocus() != 0) {
+            UserPressKey(vk, 0);
+          } else if (vk == VK_ESCAPE) {
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
+          }
+          return 1;
+        }
+        if (kind_ == WindowKind::Frame && Fl::event_key() == FL_Escape) {
+          UserPressKey(VK_ESCAPE, EventModifiers());
+          return 1;
+        }
+        break;
+      default:
+        break;
+    }
+    if (Fl_Double_Window::handle(event)) return 1;
+    if (kind_ == WindowKind::Frame) {
+      return HandleFrameEvent(hwnd, event, Fl::event_x(), Fl::event_y() - ClientTop(*w), false);
+    }
+    return 0;
+  }
+
+ private:
+  void DropFiles(const char* text) {
+    // A list of file:// addresses, one a line, with %xx escapes.
+    DroppedFiles files;
+    std::string all = text ? text : "";
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = all.find_first_of("\r\n", start);
+      std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      start = end == std::string::npos ? all.size() : end + 1;
+      if (line.rfind("file://", 0) == 0) line = line.substr(7);
+      if (line.empty()) continue;
+      std::string path;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '%' && i + 2 < line.size() && isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+          path += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          path += line[i];
+        }
+      }
+      files.push_back(path);
+    }
+    if (!files.empty()) UserDropFiles(hwnd, std::move(files));
+  }
+
+  void BuildSheetControls() {
+    begin();
+    tabs_ = new Fl_Group(0, 0, 1, kTabHeight);
+    tabs_->end();
+    ok_ = new Fl_Button(0, 0, 80, 26, "OK");
+    cancel_ = new Fl_Button(0, 0, 80, 26, "Peruuta");
+    apply_ = new Fl_Button(0, 0, 80, 26, "Käytä");
+    end();
+    for (auto [button, id] : {std::pair{ok_, PSBTN_OK}, {cancel_, PSBTN_CANCEL}, {apply_, PSBTN_APPLYNOW}}) {
+      button->labelsize(kDialogFontSize);
+      button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+      button->callback([](Fl_Widget* b, void* which) {
+        auto* self = static_cast<TopWindow*>(b->window());
+        PropSheetPressButton(self->hwnd, static_cast<int>(reinterpret_cast<intptr_t>(which)));
+      });
+    }
+  }
+
+  static void SheetSize(Window& w, int* width, int* height) {
+    int pw = 200, ph = 100;
+    for (auto& page : w.sheet->header.pages) {
+      if (!page.dialogTemplate) continue;
+      Rect r = DialogUnitsToPixels(0, 0, page.dialogTemplate->cx, page.dialogTemplate->cy);
+      pw = std::max(pw, ScaleX(r.Width(), true));
+      ph = std::max(ph, ScaleY(r.Height(), true));
+    }
+    *width = pw + 12;
+    *height = kTabHeight + ph + kSheetButtons;
+  }
+
+  void UpdateSheet(Window& w) {
+    auto& pages = w.sheet->header.pages;
+    if (tabs_->children() != static_cast<int>(pages.size())) {
+      tabs_->clear();
+      int at = 6;
+      for (size_t i = 0; i < pages.size(); ++i) {
+        std::string title = pages[i].title;
+        if (title.empty() && pages[i].dialogTemplate) title = pages[i].dialogTemplate->caption;
+        fl_font(FL_HELVETICA, kDialogFontSize);
+        int width = static_cast<int>(fl_width(LabelUtf8(title).c_str())) + 20;
+        auto* tab = new Fl_Button(at, 4, width, kTabHeight - 4);
+        tab->copy_label(LabelUtf8(title).c_str());
+        tab->labelsize(kDialogFontSize);
+        tab->box(FL_UP_BOX);
+        tab->down_box(FL_FLAT_BOX);
+        tab->user_data(reinterpret_cast<void*>(i));
+        tab->callback([](Fl_Widget* b, void* index) {
+          auto* self = static_cast<TopWindow*>(b->window());
+          PropSheetSetCurSel(self->hwnd, static_cast<int>(reinterpret_cast<intptr_t>(index)));
+        });
+        tabs_->add(tab);
+        at += width + 2;
+      }
+    }
+    tabs_->resize(0, 0, Fl_Double_Window::w(), kTabHeight);
+    for (int i = 0; i < tabs_->children(); ++i) {
+      auto* tab = static_cast<Fl_Button*>(tabs_->child(i));
+      tab->color(i == w.sheet->current ? ToFlColour(kWindowColour) : ToFlColour(kButtonFaceColour));
+      tab->redraw();
+    }
+    int bottom = Fl_Double_Window::h() - kSheetButtons + 9;
+    int right = Fl_Double_Window::w() - 6;
+    apply_->resize(right - 80, bottom, 80, 26);
+    cancel_->resize(right - 166, bottom, 80, 26);
+    ok_->resize(right - 252, bottom, 80, 26);
+    if (w.sheet->header.flags & PSH_NOAPPLYBUTTON) apply_->hide();
+    if (PropSheetApplyEnabled(hwnd)) apply_->activate();
+    else apply_->deactivate();
+  }
+
+  WindowKind kind_;
+  MenuBarWidget* menuBar_ = nullptr;
+  Fl_Group* tabs_ = nullptr;
+  Fl_Button* ok_ = nullptr;
+  Fl_Button* cancel_ = nullptr;
+  Fl_Button* apply_ = nullptr;
+};
+
+Mirrored* Make(Window& w) {
+  Hwnd h = w.handle;
+  if (!w.parent) {
+    return new TopWindow(h, w.kind == WindowKind::Dialog ? WindowKind::Dialog
+                            : w.kind == WindowKind::PropertySheet ? WindowKind::PropertySheet
+                                                                  : WindowKind::Frame);
+  }
+  switch (w.kind) {
+    case WindowKind::Frame: return new PaintGroup(h, false);
+    case WindowKind::Dialog: return new PaintGroup(h, true);
+    case WindowKind::PropertySheet: return new PaintGroup(h, true);
+    case WindowKind::Static:
+    case WindowKind::GroupBox: return new StaticWidget(h);
+    case WindowKind::Edit:
+      if (w.style & ES_MULTILINE) return new EditWidget<Fl_Multiline_Input>(h);
+      return new EditWidget<Fl_Input>(h);
+    case WindowKind::PushButton:
+    case WindowKind::DefPushButton:
+    case WindowKind::CheckBox:
+    case WindowKind::AutoCheckBox:
+    case WindowKind::RadioButton:
+    case WindowKind::AutoRadioButton: return new ButtonWidget(h, w.kind);
+    case WindowKind::ListBox:
+      if (w.style & LBS_OWNERDRAWFIXED) return new PaintGroup(h, false);
+      if (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) return new ListWidget<Fl_Multi_Browser>(h);
+      return new ListWidget<Fl_Hold_Browser>(h);
+    case WindowKind::ComboBox:
+      if ((w.style & CBS_TYPEMASK) == CBS_DROPDOWNLIST) return new ChoiceWidget(h);
+      return new InputChoiceWidget(h);
+    case WindowKind::UpDown: return new UpDownWidget(h);
+    case WindowKind::ProgressBar: return new ProgressWidget(h);
+    case WindowKind::ListView: return new ListViewWidget(h);
+    case WindowKind::StatusBar: return new StatusBarWidget(h);
+    case WindowKind::Toolbar: return new ToolbarWidget(h);
+  }
+  return new PaintGroup(h, false);
+}
+
+Mirrored* Ensure(Window& w) {
+  auto& widgets = Widgets();
+  auto it = widgets.find(w.handle);
+  if (it != widgets.end()) return it->second;
+  Fl_Group* container = nullptr;
+  if (w.parent) {
+    Window* parent = Find(w.parent);
+    if (!parent) return nullptr;
+    Mirrored* p = Ensure(*parent);
+    if (!p || !(container = p->Container())) return nullptr;
+  }
+  Fl_Group::current(nullptr);
+  Mirrored* m = Make(w);
+  widgets[w.handle] = m;
+  if (container) container->add(m->Widget());
+  // A new widget takes its state at once; its children follow it.
+  m->Update(w);
+  return m;
+}
+
+void UpdateTree(Hwnd h) {
+  Window* w = Find(h);
+  if (!w) return;
+  Mirrored* m = Ensure(*w);
+  if (!m) return;
+  m->Update(*w);
+  std::vector<Hwnd> children = w->children;
+  for (Hwnd c : children) {
+    Window* child = Find(c);
+    // Children move with their parent.
+    if (child) {
+      if (Mirrored* cm = Ensure(*child)) cm->Update(*child);
+    }
+  }
+}
+
+Hwnd lastFocus = 0;
+
+}  // namespace
+
+void MirrorChanged(Hwnd hwnd) { Dirty().push_back(hwnd); }
+
+void MirrorDestroyed(Hwnd hwnd) {
+  auto& widgets = Widgets();
+  auto it = widgets.find(hwnd);
+  if (it == widgets.end()) return;
+  Fl_Widget* widget = it->second->Widget();
+  widgets.erase(it);
+  // The widget may be inside its own callback: it goes when FLTK is done with it.
+  if (Fl_Group* parent = widget->parent()) parent->remove(widget);
+  widget->hide();
+  Fl::delete_widget(widget);
+  if (lastFocus == hwnd) lastFocus = 0;
+}
+
+void MirrorSync() {
+  std::vector<Hwnd> dirty;
+  dirty.swap(Dirty());
+  std::unordered_set<Hwnd> done;
+  for (Hwnd h : dirty) {
+    if (done.insert(h).second) UpdateTree(h);
+  }
+  // What changes without a notice: list-view columns, sheet buttons.
+  for (auto& [h, m] : Widgets()) {
+    Window* w = Find(h);
+    if (!w || done.count(h)) continue;
+    if (w->kind == WindowKind::PropertySheet && !w->parent) m->Update(*w);
+  }
+  Hwnd focus = GetFocus();
+  if (focus != lastFocus) {
+    lastFocus = focus;
+    auto it = Widgets().find(focus);
+    if (it != Widgets().end()) {
+      Fl_Widget* widget = it->second->Widget();
+      if (widget->window() && widget->window()->shown() && Fl::focus() != widget) widget->take_focus();
+    }
+  }
+}
+
+Rect MirrorScreenRect(Hwnd hwnd) {
+  auto it = Widgets().find(hwnd);
+  if (it == Widgets().end()) return Rect{};
+  Fl_Widget* widget = it->second->Widget();
+  Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+  if (!window || !window->shown() || !widget->visible_r()) return Rect{};
+  int left = window->x_root() + (widget == window ? 0 : widget->x());
+  int top = window->y_root() + (widget == window ? 0 : widget->y());
+  return Rect{left, top, left + widget->w(), top + widget->h()};
+}
+
+Fl_Window* MirrorTopWindow(Hwnd hwnd) {
+  auto it = Widgets().find(hwnd);
+  if (it == Widgets().end()) return nullptr;
+  Fl_Widget* widget = it->second->Widget();
+  return widget->as_window() ? widget->as_window() : widget->window();
+}
+
+}  // namespace tikora::platform::fltkui

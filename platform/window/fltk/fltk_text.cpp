@@ -1,0 +1,154 @@
+// Text, fonts, colours, keys and painting at the FLTK edge.
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+#include "platform/codepage.h"
+#include "platform/window/fltk/fltk_internal.h"
+
+namespace tikora::platform::fltkui {
+
+namespace {
+
+double scaleX = 1.0;
+double scaleY = 1.0;
+
+}  // namespace
+
+std::string Utf8(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+
+std::string Cp1252(const char* utf8) { return utf8 ? Utf8ToCp1252(utf8) : std::string(); }
+
+std::string LabelUtf8(std::string_view cp1252) {
+  std::string out;
+  for (char c : Utf8(cp1252)) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
+
+Fl_Font FontFace(const Font& font) {
+  bool fixed = font.pitch == FontPitch::Fixed || font.family == FontFamily::Modern;
+  for (const char* mono : {"Courier", "Lucida Console", "Fixedsys", "Terminal", "Consolas"}) {
+    if (Cp1252EqualNoCase(font.face.substr(0, std::string_view(mono).size()), mono)) fixed = true;
+  }
+  bool roman = font.family == FontFamily::Roman || Cp1252EqualNoCase(font.face, "Times New Roman");
+  Fl_Font base = fixed ? FL_COURIER : roman ? FL_TIMES : FL_HELVETICA;
+  int style = (font.weight >= 600 ? FL_BOLD : 0) | (font.italic ? FL_ITALIC : 0);
+  return base + style;
+}
+
+int FontSize(const Font& font) {
+  int h = font.height < 0 ? -font.height : font.height;
+  return h > 0 ? h : 13;
+}
+
+Fl_Color ToFlColour(Colour colour) {
+  return fl_rgb_color(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+double DialogScaleX() { return scaleX; }
+double DialogScaleY() { return scaleY; }
+
+void MeasureDialogFont() {
+  // The base units of a dialog font: the average width of the letters and the height.
+  fl_font(FL_HELVETICA, kDialogFontSize);
+  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  double width = (fl_width(letters) / 26.0 + 1.0) / 2.0;
+  double height = fl_height();
+  if (width > 0) scaleX = std::max(1.0, width / 6.0);
+  if (height > 0) scaleY = std::max(1.0, height / 13.0);
+}
+
+void ReplaySurface(const Surface& surface, int x, int y, double sx, double sy) {
+  auto X = [&](int v) { return x + static_cast<int>(std::lround(v * sx)); };
+  auto Y = [&](int v) { return y + static_cast<int>(std::lround(v * sy)); };
+  for (const DrawnShape& s : surface.Shapes()) {
+    fl_color(ToFlColour(s.colour));
+    const Rect& r = s.rect;
+    switch (s.kind) {
+      case ShapeKind::FillRect:
+        fl_rectf(X(r.left), Y(r.top), X(r.right) - X(r.left), Y(r.bottom) - Y(r.top));
+        break;
+      case ShapeKind::RoundRect: {
+        int w = X(r.right) - X(r.left);
+        int h = Y(r.bottom) - Y(r.top);
+        fl_pie(X(r.left), Y(r.top), w, h, 0, 360);
+        break;
+      }
+      case ShapeKind::Line:
+        fl_line(X(r.left), Y(r.top), X(r.right), Y(r.bottom));
+        break;
+    }
+  }
+  for (const DrawnText& t : surface.Texts()) {
+    fl_font(FontFace(t.font), FontSize(t.font));
+    std::string text = Utf8(t.text);
+    int width = static_cast<int>(std::ceil(fl_width(text.c_str())));
+    int height = fl_height();
+    if (t.mode == BackgroundMode::Opaque) {
+      fl_color(ToFlColour(t.backColour));
+      fl_rectf(X(t.x), Y(t.y), width, height);
+    }
+    fl_color(ToFlColour(t.textColour));
+    fl_draw(text.c_str(), X(t.x), Y(t.y) + height - fl_descent());
+  }
+}
+
+namespace {
+
+struct KeyPair {
+  unsigned long keysym;
+  uint32_t vk;
+};
+
+constexpr KeyPair kKeys[] = {
+    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB},       {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_space, VK_SPACE},
+    {XK_Prior, VK_PRIOR},    {XK_Next, VK_NEXT},     {XK_End, VK_END},
+    {XK_Home, VK_HOME},      {XK_Left, VK_LEFT},     {XK_Up, VK_UP},
+    {XK_Right, VK_RIGHT},    {XK_Down, VK_DOWN},     {XK_Delete, VK_DELETE},
+    {XK_Shift_L, VK_SHIFT},  {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL},
+};
+
+}  // namespace
+
+uint32_t KeysymToVirtualKey(unsigned long keysym) {
+  if (keysym >= XK_F1 && keysym <= XK_F24) return VK_F1 + static_cast<uint32_t>(keysym - XK_F1);
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return VK_NUMPAD0 + static_cast<uint32_t>(keysym - XK_KP_0);
+  if (keysym >= XK_0 && keysym <= XK_9) return static_cast<uint32_t>(keysym);
+  if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint32_t>(keysym - XK_a + 'A');
+  if (keysym >= XK_A && keysym <= XK_Z) return static_cast<uint32_t>(keysym);
+  for (const KeyPair& k : kKeys) {
+    if (k.keysym == keysym) return k.vk;
+  }
+  return 0;
+}
+
+unsigned long VirtualKeyToKeysym(uint32_t vk) {
+  if (vk >= VK_F1 && vk < VK_F1 + 24) return XK_F1 + (vk - VK_F1);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return XK_KP_0 + (vk - VK_NUMPAD0);
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
+  for (const KeyPair& k : kKeys) {
+    if (k.vk == vk) return k.keysym;
+  }
+  return 0;
+}
+
+uint32_t ModifiersOfState(unsigned state) {
+  // X's ShiftMask, ControlMask and Mod1Mask; FLTK's FL_SHIFT, FL_CTRL and FL_ALT are
+  // the same bits sixteen places up.
+  uint32_t m = 0;
+  if (state & 0x1) m |= MOD_SHIFT;
+  if (state & 0x4) m |= MOD_CONTROL;
+  if (state & 0x8) m |= MOD_ALT;
+  return m;
+}
+
+uint32_t EventModifiers() { return ModifiersOfState(static_cast<unsigned>(Fl::event_state()) >> 16); }
+
+}  // namespace tikora::platform::fltkui

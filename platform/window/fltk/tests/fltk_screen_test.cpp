@@ -1,0 +1,432 @@
+// The screen backend on a real X server: an Xvfb of the test's own, input synthesised
+// through the server with XTest, screenshots written to build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/window/message_box.h"
+#include "platform/window/bars.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/fltk/fltk_backend.h"
+#include "platform/window/window.h"
+
+// Xlib's macros come after the layer's headers.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+// Fontconfig, Xlib and FLTK keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
+         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+}
+
+namespace tikora::platform {
+namespace {
+
+// One X server for the whole test program, stopped when it ends.
+class XServer {
+ public:
+  static XServer& Get() {
+    static XServer server;
+    return server;
+  }
+  bool Ready() const { return ready_; }
+  const std::string& Why() const { return why_; }
+
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  XServer() {
+    // Test programs run side by side: each asks for a display number of its own and
+    // moves on when that one is taken.
+    int first = 100 + static_cast<int>(getpid() % 400);
+    for (int n = first; n < first + 20 && !ready_; ++n) Start(n);
+  }
+
+  void Start(int number) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why_ = "no pipe";
+      return;
+    }
+    std::string display = ":" + std::to_string(number);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = 0;
+      why_ = "Xvfb is not installed";
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    close(fds[1]);
+    // The number comes when the server is ready; end of file when it gave up.
+    std::string written;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') written += c;
+    close(fds[0]);
+    if (written.empty()) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+      why_ = "Xvfb did not start";
+      return;
+    }
+    setenv("DISPLAY", (":" + written).c_str(), 1);
+    ready_ = true;
+  }
+
+  pid_t pid_ = 0;
+  bool ready_ = false;
+  std::string why_;
+};
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    std::string error;
+    ASSERT_TRUE(OpenFltkDisplay(&error)) << error;
+    ResetWindowSystem();
+    SetBackend(MakeFltkBackend());
+    SetFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    int event, error_, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(display_, &event, &error_, &major, &minor));
+  }
+
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+    SetFailureHook({});
+    ResetWindowSystem();
+  }
+
+  // Runs the loop until `done`; the bound only keeps a broken build from hanging.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      PumpMessages();
+      if (!done()) GetBackend().WaitForEvents(0, 25);
+    }
+    return done();
+  }
+
+  bool Viewable(Hwnd hwnd) {
+    SyncFltkMirror();
+    unsigned long xid = XWindowOf(hwnd);
+    if (!xid) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, xid, &attributes)) return false;
+    return attributes.map_state == IsViewable;
+  }
+
+  void Click(Hwnd control) {
+    Rect r = ScreenRectOfWindow(control);
+    XTestFakeMotionEvent(display_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+  }
+
+  void PressKeysym(KeySym sym, bool shift = false) {
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (!code) code = MapSpareKeycode(sym);
+    ASSERT_NE(code, 0) << "no key for keysym " << sym;
+    KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, 0);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    if (shift) XTestFakeKeyEvent(display_, shiftCode, False, 0);
+    XFlush(display_);
+  }
+
+  // Types Windows-1252 text as an operator would, key by key.
+  void TypeText(std::string_view cp1252) {
+    for (char ch : cp1252) {
+      auto c = static_cast<unsigned char>(ch);
+      unsigned char lower = Cp1252ToLower(c);
+      bool upper = lower != c;
+      // Latin-1 letters share their keysym numbers with their code points.
+      KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(Cp1252ToCodePoint(lower));
+      PressKeysym(sym, upper);
+    }
+  }
+
+  // Letters the server's keyboard lacks (å, ä, ö on a US map) get a spare key.
+  KeyCode MapSpareKeycode(KeySym lower) {
+    int first, last, perCode;
+    XDisplayKeycodes(display_, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display_, first, last - first + 1, &perCode);
+    KeyCode found = 0;
+    for (int code = last; code >= first && !found; --code) {
+      bool empty = true;
+      for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+      if (empty) found = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    if (!found) return 0;
+    KeySym lowerSym, upperSym;
+    XConvertCase(lower, &lowerSym, &upperSym);
+    KeySym syms[2] = {lowerSym, upperSym};
+    XChangeKeyboardMapping(display_, found, 2, syms, 1);
+    XSync(display_, False);
+    return found;
+  }
+
+  // A PNG of a shown top-level window, as the X server holds it.
+  void Screenshot(Hwnd hwnd, const std::string& name) {
+    SyncFltkMirror();
+    Fl::flush();
+    unsigned long xid = XWindowOf(hwnd);
+    ASSERT_NE(xid, 0u);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display_, xid, &a));
+    XImage* image = XGetImage(display_, xid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<size_t>(a.width) * a.height * 3);
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        unsigned long p = XGetPixel(image, x, y);
+        rgb.push_back(static_cast<unsigned char>((p & image->red_mask) >> 16));
+        rgb.push_back(static_cast<unsigned char>((p & image->green_mask) >> 8));
+        rgb.push_back(static_cast<unsigned char>(p & image->blue_mask));
+      }
+    }
+    XDestroyImage(image);
+    mkdir("screenshots", 0755);
+    std::string path = "screenshots/" + name + ".png";
+    EXPECT_TRUE(WritePng(path, a.width, a.height, rgb)) << path;
+  }
+
+  Display* display_ = nullptr;
+};
+
+constexpr int kHotKeyF10 = 0xF10;
+constexpr int kNameEdit = 101;
+constexpr int kApproved = 102;
+constexpr int kClubList = 103;
+
+// A stand-in for the main window: F10 adds a time row, painted as the time list paints.
+struct TimeWindow {
+  std::vector<std::string> rows;
+  std::function<void()> onTimer;
+  Hwnd hwnd = 0;
+  Hwnd status = 0;
+
+  Hwnd Create() {
+    WindowSpec spec;
+    spec.text = "Ohjelma tulospalveluun - Hiihtokilpailu Hämeenlinnassa";
+    spec.rect = Rect{20, 20, 660, 380};
+    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    spec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      switch (m) {
+        case WM_CREATE:
+          RegisterHotKey(h, kHotKeyF10, 0, VK_F10);
+          return 0;
+        case WM_HOTKEY:
+          if (w == static_cast<WParam>(kHotKeyF10)) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%3zu\t10:15:%02zu,4\tN\tMäkelä Åke\tÖstersundin Öljy",
+                          rows.size() + 1, rows.size() * 7 % 60);
+            rows.push_back(Utf8ToCp1252(row));
+            InvalidateWindow(h);
+          }
+          return 0;
+        case WM_TIMER:
+          if (onTimer) onTimer();
+          return 0;
+        case WM_PAINT: {
+          Surface& s = BeginPaint(h);
+          Font font;
+          font.face = "Courier New";
+          font.height = 16;
+          font.pitch = FontPitch::Fixed;
+          s.SelectFont(font);
+          s.SetBackColour(Rgb(255, 255, 200));
+          s.TabbedTextOut(8, 8, Utf8ToCp1252("Nro\tAika\tLähde\tNimi\tSeura"), {48, 180, 240, 380}, 8);
+          s.SetBackColour(kWhite);
+          int y = 34;
+          for (auto& r : rows) {
+            s.TabbedTextOut(8, y, r, {48, 180, 240, 380}, 8);
+            y += 20;
+          }
+          EndPaint(h);
+          return 0;
+        }
+        default:
+          return DefWindowProc(h, m, w, l);
+      }
+    };
+    hwnd = CreateWindowFrom(spec);
+    status = CreateStatusBar(hwnd, 200, Utf8ToCp1252("Yhteys: ei käytössä"));
+    StatusBarSetParts(status, {220, 440, -1});
+    StatusBarSetText(status, 1, Utf8ToCp1252("Ajat: tallennettu"));
+    StatusBarSetText(status, 2, Utf8ToCp1252("Lähtöajat ennallaan"));
+    return hwnd;
+  }
+};
+
+DialogTemplate NameDialog() {
+  DialogTemplate t;
+  t.name = "TESTI_NIMI";
+  t.caption = Utf8ToCp1252("Kilpailijan tiedot – Äänekoski");
+  t.cx = 220;
+  t.cy = 130;
+  t.controls = {
+      Label(-1, Utf8ToCp1252("&Nimi (sukunimi ja etunimi):"), 8, 8, 120, 9),
+      EditBox(kNameEdit, 8, 19, 204, 13),
+      CheckBox(kApproved, Utf8ToCp1252("Hyväksytty lähtöön"), 8, 38, 120, 10),
+      Label(-1, Utf8ToCp1252("Seura:"), 8, 52, 60, 9),
+      ListBox(kClubList, 8, 62, 140, 44),
+      DefaultButton(IDOK, "OK", 106, 110, 50, 14),
+      Button(IDCANCEL, "Peruuta", 162, 110, 50, 14),
+  };
+  return t;
+}
+
+TEST_F(ScreenTest, HotKeyAddsARowAndADialogTakesTypedText) {
+  TimeWindow main;
+  Hwnd h = main.Create();
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(RunUntil([&] { return Viewable(h); })) << "the main window was not shown";
+
+  // F10 through the X server reaches the window as WM_HOTKEY, whichever window has focus.
+  PressKeysym(XK_F10);
+  ASSERT_TRUE(RunUntil([&] { return main.rows.size() == 1; })) << "F10 made no row";
+  PressKeysym(XK_F10);
+  ASSERT_TRUE(RunUntil([&] { return main.rows.size() == 2; }));
+  bool painted = false;
+  RunUntil([&] {
+    for (auto& t : GetWindowSurface(h).Texts()) painted = painted || t.text == Utf8ToCp1252("Mäkelä Åke");
+    return painted;
+  });
+  EXPECT_TRUE(painted) << "the new row was not painted";
+  Screenshot(h, "main_window");
+
+  // The operator types a name into a dialog and presses OK, all through the server.
+  std::string typed;
+  Hwnd dialog = 0;
+  int step = 0;
+  int ticks = 0;
+  DialogProc proc = [&](Hwnd d, uint32_t m, WParam w, LParam) -> LResult {
+    if (m == WM_INITDIALOG) {
+      dialog = d;
+      for (const char* club : {"Äänekosken Huima", "Östersunds SK", "Vöyrin Urheilijat", "Hämeenlinnan Tarmo"}) {
+        ListBoxAddString(GetDlgItem(d, kClubList), Utf8ToCp1252(club));
+      }
+      CheckDlgButton(d, kApproved, BST_CHECKED);
+      return 1;
+    }
+    if (m == WM_COMMAND && LowWord(w) == IDOK) {
+      typed = GetDlgItemText(d, kNameEdit);
+      EndDialog(d, IDOK);
+      return 1;
+    }
+    if (m == WM_COMMAND && LowWord(w) == IDCANCEL) {
+      EndDialog(d, IDCANCEL);
+      return 1;
+    }
+    return 0;
+  };
+  const std::string name = Utf8ToCp1252("Mäkelä Åke");
+  // The steps run on the dialog's own loop, each when the screen is ready for it.
+  SetTimer(h, 1, 50);
+  main.onTimer = [&] {
+    if (++ticks > 400) {
+      ADD_FAILURE() << "the dialog steps stopped at step " << step;
+      EndDialog(dialog, -2);
+      return;
+    }
+    Hwnd edit = GetDlgItem(dialog, kNameEdit);
+    if (step == 0 && dialog && Viewable(dialog)) {
+      UserSelectItem(GetDlgItem(dialog, kClubList), 3);
+      Click(edit);
+      step = 1;
+    } else if (step == 1 && GetFocus() == edit) {
+      TypeText(name);
+      step = 2;
+    } else if (step == 2 && GetDlgItemText(dialog, kNameEdit) == name) {
+      SyncFltkMirror();
+      Screenshot(dialog, "dialog");
+      Click(GetDlgItem(dialog, IDOK));
+      step = 3;
+    }
+  };
+  LParam result = DialogBox(h, NameDialog(), proc);
+  KillTimer(h, 1);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(typed, name);
+}
+
+TEST_F(ScreenTest, EnterAnswersAMessageBoxWithItsDefaultButton) {
+  TimeWindow main;
+  Hwnd h = main.Create();
+  ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
+  const std::string caption = Utf8ToCp1252("Varmistus");
+  bool pressed = false;
+  int ticks = 0;
+  SetTimer(h, 1, 50);
+  main.onTimer = [&] {
+    Fl_Window* box = Fl::first_window();
+    if (pressed || !box || !box->shown() || !box->label() || Utf8ToCp1252(box->label()) != caption) {
+      if (++ticks > 400) ADD_FAILURE() << "the message box did not come up";
+      return;
+    }
+    // Keys go to the window under the pointer on a server without a window manager.
+    XTestFakeMotionEvent(display_, -1, box->x_root() + box->w() / 2, box->y_root() + 10, 0);
+    XFlush(display_);
+    PressKeysym(XK_Return);
+    pressed = true;
+  };
+  int answer = MessageBox(h, Utf8ToCp1252("Tallennetaanko muutokset ennen lopetusta?"), caption,
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  KillTimer(h, 1);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(ScreenTest, ClipboardTextRoundTripsThroughTheServer) {
+  TimeWindow main;
+  Hwnd h = main.Create();
+  ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
+  const std::string text = Utf8ToCp1252("10:15:07,4\tMäkelä Åke €");
+  ASSERT_TRUE(SetClipboardText(text));
+  EXPECT_EQ(GetClipboardText(), text);
+}
+
+}  // namespace
+}  // namespace tikora::platform
