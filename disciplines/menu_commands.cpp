@@ -3,7 +3,7 @@
 namespace tikora {
 
 platform::LResult DisciplinesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
-                                platform::LParam lParam) {
+                                     platform::LParam lParam) {
   (void)window;
   (void)commandId;
   (void)wParam;

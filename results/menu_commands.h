@@ -9,6 +9,6 @@ namespace tikora {
 // Runs the command `commandId` chosen in the main window. Returns what WM_COMMAND hands
 // back; a command this subsystem does not serve yet returns 0 and does nothing.
 platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
-                                platform::LParam lParam);
+                                 platform::LParam lParam);
 
 }  // namespace tikora

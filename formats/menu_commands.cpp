@@ -1,0 +1,14 @@
+#include "formats/menu_commands.h"
+
+namespace tikora {
+
+platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
+                                 platform::LParam lParam) {
+  (void)window;
+  (void)commandId;
+  (void)wParam;
+  (void)lParam;
+  return 0;
+}
+
+}  // namespace tikora
