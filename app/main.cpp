@@ -1,8 +1,9 @@
-// The program: start-up, the message loop and shut-down are driven from mainwindow/.
-// Until the main window is built, an empty one stands in for it.
+// The program: the screen backend, then start-up, the message loop and shut-down of
+// the main window.
 #include <cstdio>
 #include <string>
 
+#include "mainwindow/startup.h"
 #include "platform/window/window.h"
 
 #ifdef TIKORA_FLTK
@@ -10,10 +11,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  using namespace tikora::platform;
 #ifdef TIKORA_FLTK
+  using namespace tikora::platform;
   std::string error;
   if (!OpenFltkDisplay(&error)) {
     std::fprintf(stderr, "tikora: %s\n", error.c_str());
@@ -21,20 +20,16 @@ int main(int argc, char** argv) {
   }
   ResetWindowSystem();
   SetBackend(MakeFltkBackend());
-  WindowSpec spec;
-  spec.text = "Ohjelma tulospalveluun";
-  spec.rect = Rect{10, 10, 810, 610};
-  spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-  spec.proc = [](Hwnd h, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-    if (message == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProc(h, message, wParam, lParam);
-  };
-  if (!CreateWindowFrom(spec)) {
-    std::fprintf(stderr, "tikora: the main window could not be created\n");
-    return 1;
+  // The whole command line is the path of one competition file.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
   }
-  return RunMessageLoop();
+  return tikora::WinMain(commandLine);
 #else
+  (void)argc;
+  (void)argv;
   std::fprintf(stderr, "tikora: built without windows (TIKORA_FLTK off)\n");
   return 1;
 #endif

@@ -1,0 +1,101 @@
+// The main window: its procedure looks each message up in a table of {message, handler}
+// pairs, and WM_COMMAND looks the command id up in a table of {command id, handler}
+// pairs (menu commands and the commands other windows and threads send). The
+// one-second timer and the menu help texts live here too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Messages posted to the main window.
+inline constexpr uint32_t MsgAddNumberTime = 0x807B;
+inline constexpr uint32_t MsgAddCompetitorTime = 0x807C;
+inline constexpr uint32_t MsgAddTime = 0x807D;
+inline constexpr uint32_t MsgOnlineUpdate = 0x8080;
+
+// Commands sent as messages.
+inline constexpr int CmdApplyEventRecord = 898;
+inline constexpr int CmdSaveAs = 1015;
+inline constexpr int CmdEditCompetitor = 1092;
+inline constexpr int CmdClassFollow = 1295;
+inline constexpr int CmdMoveTimeSelection = 2074;
+inline constexpr int CmdShowClassStatus = 2075;
+inline constexpr int CmdSplitForecast = 3355;
+inline constexpr int CmdCompetitorFollow = 22355;
+inline constexpr int CmdRecentOpened = 3010;
+inline constexpr int CmdRecentSaved = 3012;
+inline constexpr int CmdReadCompetition = 1018;
+
+inline constexpr uint32_t kMainTimer = 701;
+inline constexpr int kHotKeyF10 = 0xF10;
+inline constexpr int kHotKeyF02 = 0xF02;
+
+using MessageHandler =
+    platform::LResult (*)(platform::Hwnd, uint32_t, platform::WParam, platform::LParam);
+using CommandHandler =
+    platform::LResult (*)(platform::Hwnd, int, platform::WParam, platform::LParam);
+
+struct MessageEntry {
+  uint32_t message;
+  MessageHandler handler;
+};
+
+#pragma pack(push, 1)
+struct CommandEntry {
+  uint16_t id;
+  CommandHandler handler;
+};
+#pragma pack(pop)
+
+// Default procedures: 1 window, 2 dialog, 3 MDI child, 4 MDI frame; others give 0.
+enum DefaultProcKind : int { kDefaultWindow = 1, kDefaultDialog = 2, kDefaultMdiChild = 3, kDefaultMdiFrame = 4 };
+
+struct CommandDescriptor {
+  std::span<const CommandEntry> entries;
+  int defaultKind = kDefaultWindow;
+};
+
+std::span<const MessageEntry> MainMessageTable();
+std::span<const CommandEntry> MainCommandTable();
+
+platform::LResult MainWindowProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam);
+// The first entry whose id is the low word of wParam gets (window, low word, wParam,
+// lParam); with none the default procedure gets the WM_COMMAND.
+platform::LResult DispatchCommand(const CommandDescriptor& descriptor, platform::Hwnd window,
+                                  platform::WParam wParam, platform::LParam lParam);
+platform::LResult CallDefaultProc(int kind, platform::Hwnd window, uint32_t message,
+                                  platform::WParam wParam, platform::LParam lParam);
+
+platform::LResult OnTimer(platform::Hwnd window);
+platform::LResult OnMenuSelect(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                               platform::LParam lParam);
+// The bars follow the window's size; the time list's own part follows.
+platform::LResult OnSize(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                         platform::LParam lParam);
+
+// Where the command table sends the commands of others: each subsystem's entry point,
+// and the network's two hand-over commands. Tests put recorders in their place.
+struct CommandRoutesData {
+  using Route = std::function<platform::LResult(platform::Hwnd, int, platform::WParam, platform::LParam)>;
+  Route mainWindow;    // the menu handlers of the time capture and its windows
+  Route fileCommands;  // opening, saving, clearing and merging competitions
+  Route results, registration, starts, devices, network, disciplines, formats;
+  Route tagMonitorLine;  // 896
+  Route netMessage;      // 899
+  // Messages of the time list (painting, keys, mouse, scrolling, captured times) and
+  // the on-line page tick.
+  std::function<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)>
+      timeListMessage, onlineUpdate;
+
+  void Reset();
+};
+
+CommandRoutesData& CommandRoutes();
+
+}  // namespace tikora

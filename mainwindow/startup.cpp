@@ -1,0 +1,336 @@
+#include "mainwindow/startup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/competition_file.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/relay_teams.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "disciplines/moose_scoring.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/status_bar.h"
+#include "mainwindow/string_table.h"
+#include "mainwindow/time_list.h"
+#include "mainwindow/windows_version.h"
+#include "network/peer_tables.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "results/print_layer.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kAsk = "Varmistus";
+
+bool AskYes(Hwnd window, const char* text) {
+  return MessageBox(window, text, kAsk, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Boxes of the core operations, whose texts come as UTF-8.
+OperatorNotice NoticeBox(Hwnd window) {
+  return [window](const OperatorMessage& m) {
+    MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
+  };
+}
+
+std::string WorkFolderTitle() {
+  const std::string& folder = WorkFolder();
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+std::string WithoutQuotes(std::string_view commandLine) {
+  std::string path;
+  for (char c : commandLine)
+    if (c != '"') path += c;
+  return path;
+}
+
+void SetUpEmptyCompetition(Hwnd window) {
+  CompetitionHeader& header = Event().Header();
+  CopyTextBlankControls(header.code.data(), "Tikora", static_cast<int>(header.code.size()));
+  CopyTextBlankControls(header.name.data(), "Kilpailu", static_cast<int>(header.name.size()));
+  header.seq = 0;
+  if (Event().MaxClasses() > 1) FillField(ClassAt(1).code.data(), 6, "MYL   ");
+  SetWindowText(window, WorkFolderTitle());
+}
+
+// Empties the tables before a dropped file is read into them: no competitor, no class
+// and no time row linked to anyone. The header's defaults stay.
+void ClearCompetitionTables() {
+  EventData& e = Event();
+  DetachAllTimes(0);
+  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+  FreePointLists(4 | 2, true);
+  for (int i = e.CompetitorCount() - 1; i >= 0; --i) CompetitorAt(i) = Competitor();
+  for (ClassRecord& c : e.classTable) {
+    c.athletes = 0;
+    c.seq = 0;
+  }
+  e.changedBitmap.ClearAll();
+  e.classChangedBitmap.ClearAll();
+  e.changeCounter.Reset();
+  CurrentSelection().Reset();
+  if (Hwnd main = MainWindow()) SetWindowText(main, WorkFolderTitle());
+}
+
+void OpenNamedCompetition(Hwnd window, const std::string& path) {
+  if (OpenCompetitionFile(path, NoticeBox(window)) >= 0) AfterCompetitionOpened(window, path);
+}
+
+void AddRecentFiles(Hwnd window) {
+  const Hmenu fileMenu = GetSubMenu(GetMenu(window), 0);
+  if (!fileMenu) return;
+  const std::string opened = ProfileGetString("Oletus", "FILE", "", IniPath());
+  if (opened.size() > 2) AppendMenu(fileMenu, MF_STRING, CmdRecentOpened, opened);
+  const std::string saved = ProfileGetString("Oletus", "SAVE", "", IniPath());
+  if (saved.size() > 2 && saved != opened) AppendMenu(fileMenu, MF_STRING, CmdRecentSaved, saved);
+}
+
+void LogEnd() {
+  const LocalTime t = NowLocal();
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d  kello %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
+                t.minute, t.second);
+  AppendLog("Tikora lopetus:", text);
+}
+
+}  // namespace
+
+AppStateData& AppState() {
+  static AppStateData state;
+  return state;
+}
+
+Hwnd MainWindow() { return AppState().mainWindow; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+int HexToBytes(const char* text, uint8_t* out, int length) {
+  int written = 0;
+  for (int i = 0; i < length; i += 2)
+    out[written++] = static_cast<uint8_t>(HexDigitValue(text[i]) << 4 | HexDigitValue(text[i + 1]));
+  return written;
+}
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+Rect ParseWindowPlacement(std::string_view text) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  const std::string t(text);
+  if (std::sscanf(t.c_str(), " %d,%d, %d,%d ", &left, &top, &right, &bottom) == 4 && right > left &&
+      bottom > top)
+    return Rect{left, top, right, bottom};
+  return Rect{10, 10, 800, 600};
+}
+
+std::vector<ConfiguredPort> ConfiguredDevicePorts(int windowsVersionCode) {
+  std::vector<ConfiguredPort> ports;
+  const int highest = windowsVersionCode >= 6 ? 30 : 9;
+  for (int n = 1; n <= highest && static_cast<int>(ports.size()) < kDeviceSlots; ++n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "COM%d", n);
+    const int value = ProfileGetInt("Oletus", key, -1, IniPath());
+    if (value < 1) continue;
+    ports.push_back(ConfiguredPort{n, value <= 128 ? value + 129 : value});
+  }
+  return ports;
+}
+
+void AfterCompetitionOpened(Hwnd window, std::string_view path) {
+  AppStateData& app = AppState();
+  if (app.relayLamp >= 0) FreeLamp(app.relayLamp);
+  app.relayLamp = HasRelayClasses() ? AllocLamp(15, kLampData) : -1;
+  const std::string file(path);
+  SetWindowText(window, file);
+  LoadCorrectEstimates(file);
+  ProfileWriteString("Oletus", "File", file, IniPath());
+  if (const Hmenu menu = GetMenu(window)) {
+    EnableMenuItem(menu, CmdReadCompetition, MF_BYCOMMAND | MF_GRAYED);
+    ModifyMenu(menu, CmdRecentOpened, MF_BYCOMMAND | MF_STRING, CmdRecentOpened, file);
+    EnableMenuItem(menu, CmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(menu, CmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
+  }
+  InvalidateWindow(window);
+}
+
+int StartUp(Hwnd mainWindow) {
+  PrintStateData& print = PrintState();
+  if (print.printStream) fclose(print.printStream);
+  print.printStream = nullptr;
+  print.owner = mainWindow;
+  LoadSettings();
+  for (ClassRecord& c : Event().classTable) {
+    c.athletes = 0;
+    c.seq = 0;
+  }
+  print.printLineNo = kNoPageOpen;
+  AddRecentFiles(mainWindow);
+  // The device threads take these ports once the device layer starts them.
+  (void)ConfiguredDevicePorts(GetWindowsVersionCode());
+  StartNetworkRoles(mainWindow);
+  return 0;
+}
+
+LResult OnCreate(Hwnd window, uint32_t, WParam, LParam) {
+  AppState().mainWindow = window;
+  SetMenu(window, LoadMenu(MainMenuTemplate()));
+  SetSelectedTimeRow(0);
+  RegisterHotKey(window, kHotKeyF10, 0, VK_F10);
+  RegisterHotKey(window, kHotKeyF02, 0, VK_F2);
+  if (!CreateMainToolbar(window) || !CreateStatusBar(window)) return -1;
+  SetTimer(window, kMainTimer, 1000);
+  DragAcceptFiles(window, true);
+  return 0;
+}
+
+LResult OnDropFiles(Hwnd window, uint32_t, WParam, LParam lParam) {
+  const DroppedFiles* files = GetDroppedFiles(lParam);
+  if (!files || files->size() != 1) {
+    MessageBox(window, "Vain yksi kisatiedosto kerrallaan", kAsk, MB_OK);
+    return 0;
+  }
+  if (Event().CompetitorCount() >= 1 || Event().ClassCount() >= 2) {
+    if (!AskYes(window, LoadString(kStringClearOldCompetition).c_str())) return 0;
+  }
+  ClearCompetitionTables();
+  InvalidateWindow(window);
+  OpenNamedCompetition(window, files->front());
+  return 0;
+}
+
+LResult OnClose(Hwnd window, uint32_t, WParam, LParam) {
+  EventData& e = Event();
+  auto unsaved = [&e] { return e.saveState < 0 || e.changeCounter.Value() >= 1; };
+  if (unsaved()) {
+    SendMessage(window, WM_COMMAND, CmdSaveAs, 0);
+    if (unsaved() && !AskYes(window, "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?")) return 0;
+  }
+  if (CountTimeListRows() > 0 && !AskYes(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
+  if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
+
+  SendMessage(window, WM_COMMAND, 40008, 3);
+  SendMessage(window, WM_COMMAND, 40009, 3);
+  SendMessage(window, WM_COMMAND, 40216, 3);
+  SendMessage(window, WM_COMMAND, CmdCompetitorFollow, -1);
+  SendMessage(window, WM_COMMAND, CmdSplitForecast, -1);
+  for (int c = 1; c <= e.ClassCount() && c < e.MaxClasses(); ++c) {
+    ClassRecord& cls = ClassAt(c);
+    if (cls.followWindow && IsWindow(cls.followWindow)) DestroyWindow(cls.followWindow);
+    cls.followWindow = 0;
+  }
+  ReleasePrinter();
+  PrintStateData& print = PrintState();
+  if (print.printStream) fclose(print.printStream);
+  print.printStream = nullptr;
+  // Every network thread is joined here, before the tables go with the window.
+  StopNetworkRoles();
+  DestroyWindow(window);
+  LogEnd();
+  return 0;
+}
+
+LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
+  const Rect r = GetWindowRect(window);
+  char placement[64];
+  std::snprintf(placement, sizeof placement, " %d,%d, %d,%d ", r.left, r.top, r.right, r.bottom);
+  ProfileWriteString("Oletus", "window", placement, IniPath());
+  {
+    EventData& e = Event();
+    std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+    FreePointLists(7, true);
+  }
+  UnregisterHotKey(window, kHotKeyF10);
+  UnregisterHotKey(window, kHotKeyF02);
+  AppState().mainWindow = 0;
+  PostQuitMessage(0);
+  return 0;
+}
+
+LResult OnQueryEndSession(Hwnd window, uint32_t, WParam, LParam) {
+  EventData& e = Event();
+  const std::string path = WorkFilePath("recovery.tmp");
+  const std::string oldPath = GetWindowText(window);
+  e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
+  if (SaveCompetitionFile(path, NoticeBox(window)) >= 0) {
+    CopyCommentFile(oldPath, path);
+    // Only a file that was written may become the last competition.
+    ProfileWriteString("Oletus", "File", path, IniPath());
+  }
+  return 1;
+}
+
+bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
+  const std::string className = LoadString(kStringClassName);
+  const std::string title = LoadString(kStringTitle);
+  (void)className;
+  SetWorkFolder(commandLine.empty() ? CurrentFolder() : NativePath("C:\\Tikora\\"));
+  Services().setLampState = [](int slot, int state) { SetLampState(slot, state); };
+  Services().showClassErrors = ShowClassErrors;
+
+  if (FILE* ini = std::fopen(NativePath(IniPath()).c_str(), "rb")) {
+    std::fclose(ini);
+  } else {
+    MessageBox(0, SystemErrorText(errno), IniPath(), MB_OK | MB_ICONERROR);
+    *exitCode = -1;
+    return false;
+  }
+
+  WindowSpec spec;
+  spec.text = title;
+  spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+  spec.rect = ParseWindowPlacement(ProfileGetString("Oletus", "window", kDefaultWindowPlacement, IniPath()));
+  spec.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(spec);
+  if (!main) {
+    *exitCode = 0;
+    return false;
+  }
+  AppState().mainWindow = main;
+  Times().Reset();
+
+  StartUp(main);
+  ShowWindow(main, show);
+  UpdateWindow(main);
+  SetSelectedTimeRow(0);
+  Event().saveState = 0;
+
+  if (!commandLine.empty())
+    OpenNamedCompetition(main, WithoutQuotes(commandLine));
+  else
+    SetUpEmptyCompetition(main);
+  *exitCode = 0;
+  return true;
+}
+
+int WinMain(std::string_view commandLine, bool show) {
+  int code = 0;
+  if (!StartProgram(commandLine, show, &code)) return code;
+  return RunMessageLoop();
+}
+
+}  // namespace tikora

@@ -1,0 +1,79 @@
+// The program's entry and exit: the working folder and Tikora.ini, the main window,
+// the start-up sequence (settings, tables, recent files, device ports, network roles),
+// the competition of the command line, the message loop, and the closing questions,
+// stops and log line. Also the emergency save when the session ends and the one-file
+// drop onto the main window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/messages.h"
+#include "platform/window/paint.h"
+
+namespace tikora {
+
+inline constexpr const char* kDefaultWindowPlacement = "10,10, 800, 600";
+inline constexpr int kDeviceSlots = 6;
+inline constexpr int kNoDevice = 129;
+
+// What start-up set up, for the rest of the program.
+struct AppStateData {
+  platform::Hwnd mainWindow = 0;
+  platform::Hwnd statusBar = 0;
+  platform::Hwnd toolbar = 0;
+  int relayLamp = -1;  // the lamp taken while the competition has relay classes
+
+  void Reset() { *this = AppStateData(); }
+};
+AppStateData& AppState();
+platform::Hwnd MainWindow();
+
+// The program: the command line is the path of one competition file (quotes removed).
+// The last message's code after the loop, 0 when the window cannot be made, -1 when
+// Tikora.ini is missing.
+int WinMain(std::string_view commandLine, bool show = true);
+
+// WinMain up to the message loop: false when the program ends at once, with WinMain's
+// result in `exitCode`. Tests drive the loop themselves after it.
+bool StartProgram(std::string_view commandLine, bool show, int* exitCode);
+
+int StartUp(platform::Hwnd mainWindow);
+platform::LResult OnCreate(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                           platform::LParam lParam);
+platform::LResult OnDropFiles(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                              platform::LParam lParam);
+platform::LResult OnClose(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                          platform::LParam lParam);
+platform::LResult OnDestroy(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                            platform::LParam lParam);
+platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                                    platform::LParam lParam);
+
+// The window's part of opening a competition: the relay lamp, the title, the moose
+// estimates, [Oletus] "File" and the file menu.
+void AfterCompetitionOpened(platform::Hwnd window, std::string_view path);
+
+// Window placement " %d,%d, %d,%d " (left, top, right, bottom); the default when the
+// text does not give four numbers with a positive size.
+platform::Rect ParseWindowPlacement(std::string_view text);
+
+// The devices of "Oletus" / "COM%d": at most six (COM number, device code) pairs.
+struct ConfiguredPort {
+  int com = 0;
+  int device = kNoDevice;
+};
+std::vector<ConfiguredPort> ConfiguredDevicePorts(int windowsVersionCode);
+
+// '0'-'9', 'A'-'F', 'a'-'f' to 0-15; anything else 0.
+int HexDigitValue(char c);
+// `length` hexadecimal characters, two per byte; (length + 1) / 2 bytes written. An odd
+// length takes the character after the text as the last low half.
+int HexToBytes(const char* text, uint8_t* out, int length);
+
+// The system's message for errno.
+std::string SystemErrorText(int error);
+
+}  // namespace tikora
