@@ -1,0 +1,160 @@
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/window/bars.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class StartupTest : public ProgramTest {};
+
+TEST_F(StartupTest, OpensTheCompetitionOfTheCommandLineInTheFixedFolder) {
+  const std::string path = MakeCompetitionFile();
+  WriteIni();
+  ASSERT_TRUE(Start("\"" + path + "\""));
+
+  EXPECT_EQ(WorkFolder(), dir.path().string());
+  EXPECT_EQ(GetWindowText(Main()), path);
+  EXPECT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(Event().ClassCount(), 1);
+  EXPECT_EQ(Ini("Oletus", "File"), path);
+  // The default placement: 790 x 590 at (10, 10).
+  EXPECT_EQ(GetWindowRect(Main()), (Rect{10, 10, 800, 600}));
+  EXPECT_TRUE(IsWindowVisible(Main()));
+
+  const Hmenu menu = GetMenu(Main());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(GetMenuItemCount(menu), 12);
+  EXPECT_TRUE(GetMenuState(menu, CmdReadCompetition, MF_BYCOMMAND) & MF_GRAYED);
+
+  ASSERT_TRUE(AppState().statusBar);
+  EXPECT_EQ(StatusBarGetParts(AppState().statusBar).size(), 5u);
+  EXPECT_EQ(ToolbarButtonCount(AppState().toolbar), 24);
+  EXPECT_TRUE(TimerActive(Main(), kMainTimer));
+  EXPECT_TRUE(AcceptsDroppedFiles(Main()));
+
+  const std::string log = ReadFile("Tikora.log");
+  EXPECT_NE(log.find("Tikora aloitettu: 02.03.2024  kello 10:00:00  OPS 10"), std::string::npos) << log;
+  EXPECT_NE(log.find("Avaus: " + path), std::string::npos);
+}
+
+TEST_F(StartupTest, RelayClassesTakeTheLastLamp) {
+  const std::string plain = MakeCompetitionFile(false, "plain.dat");
+  const std::string path = MakeCompetitionFile(true);
+  WriteIni();
+  ASSERT_TRUE(Start(path));
+  EXPECT_EQ(AppState().relayLamp, 15);
+  EXPECT_EQ(StatusLamps().state[15].load(), kLampData);
+
+  // A competition without relays gives the lamp back.
+  ScriptMessageBox("", "Varmistus", IDYES);
+  UserDropFiles(Main(), {plain});
+  PumpMessages();
+  EXPECT_EQ(StatusLamps().state[15].load(), kLampFree);
+  EXPECT_EQ(AppState().relayLamp, -1);
+}
+
+TEST_F(StartupTest, WithoutACommandLineTheCurrentFolderHoldsAnEmptyCompetition) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(GetWindowText(Main()), dir.path().string() + "/");
+  const CompetitionHeader& header = Event().Header();
+  EXPECT_EQ(std::string(header.code.data(), 6), "Tikora");
+  EXPECT_EQ(std::string(header.name.data(), 8), "Kilpailu");
+  EXPECT_EQ(Event().ClassCount(), 0);
+  EXPECT_EQ(std::string(ClassAt(1).code.data(), 6), "MYL   ");
+}
+
+TEST_F(StartupTest, AMissingSettingsFileEndsTheProgramWithTheSystemError) {
+  const std::string ini = dir.File("Tikora.ini");
+  ScriptMessageBox(std::strerror(ENOENT), ini, IDOK);
+  int code = 0;
+  EXPECT_FALSE(Start("kisa.dat", &code));
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(Main(), 0u);
+}
+
+TEST_F(StartupTest, RecentFilesAreAddedToTheFileMenu) {
+  struct Case {
+    const char* file;
+    const char* save;
+    std::vector<int> added;
+  } cases[] = {
+      {"a.dat", "b.dat", {CmdRecentOpened, CmdRecentSaved}},
+      {"a.dat", "a.dat", {CmdRecentOpened}},
+      {"ab", "b.dat", {CmdRecentSaved}},
+      {"", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.save);
+    WriteIni(std::string("[Oletus]\r\nFILE=") + c.file + "\r\nSAVE=" + c.save + "\r\n");
+    std::filesystem::current_path(dir.path());
+    ASSERT_TRUE(Start(""));
+    const Hmenu file = GetSubMenu(GetMenu(Main()), 0);
+    std::vector<int> added;
+    for (int id : {CmdRecentOpened, CmdRecentSaved})
+      if (GetMenuState(file, static_cast<uint32_t>(id), MF_BYCOMMAND) >= 0) added.push_back(id);
+    EXPECT_EQ(added, c.added);
+    DestroyWindow(Main());
+    PumpMessages();
+    ResetWindowSystem();
+    ResetProgramState();
+  }
+}
+
+TEST_F(StartupTest, AMalformedPlacementFallsBackToTheDefault) {
+  struct Case {
+    const char* text;
+    Rect rect;
+  } cases[] = {
+      {" 20,30, 420,330 ", {20, 30, 420, 330}},
+      {"5,5,300,200", {5, 5, 300, 200}},
+      {"abc", {10, 10, 800, 600}},
+      {"10,10", {10, 10, 800, 600}},
+      {"400,400, 100,100", {10, 10, 800, 600}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseWindowPlacement(c.text), c.rect) << c.text;
+}
+
+TEST_F(StartupTest, ConfiguredPortsFillAtMostSixSlots) {
+  WriteIni(
+      "[Oletus]\r\nCOM1=5\r\nCOM2=0\r\nCOM3=-1\r\nCOM4=200\r\nCOM5=1\r\nCOM6=2\r\nCOM7=3\r\n"
+      "COM9=4\r\nCOM10=6\r\nCOM12=7\r\n");
+  SetWorkFolder(dir.path().string());
+  const auto ports = ConfiguredDevicePorts(10);
+  ASSERT_EQ(ports.size(), 6u);
+  EXPECT_EQ(ports[0].com, 1);
+  EXPECT_EQ(ports[0].device, 134);
+  EXPECT_EQ(ports[1].com, 4);
+  EXPECT_EQ(ports[1].device, 200);
+  EXPECT_EQ(ports[5].com, 9);  // COM10 would be the seventh
+
+  WriteIni("[Oletus]\r\nCOM10=6\r\nCOM2=1\r\n");
+  const auto old = ConfiguredDevicePorts(5);
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(old[0].com, 2);
+}
+
+TEST_F(StartupTest, HexadecimalConversions) {
+  EXPECT_EQ(HexDigitValue('7'), 7);
+  EXPECT_EQ(HexDigitValue('b'), 11);
+  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('g'), 0);
+  uint8_t out[4] = {};
+  EXPECT_EQ(HexToBytes("0d0a", out, 4), 2);
+  EXPECT_EQ(out[0], 0x0D);
+  EXPECT_EQ(out[1], 0x0A);
+  // An odd length takes the terminating zero as the last low half.
+  EXPECT_EQ(HexToBytes("1b4", out, 3), 2);
+  EXPECT_EQ(out[1], 0x40);
+}
+
+}  // namespace
+}  // namespace tikora
