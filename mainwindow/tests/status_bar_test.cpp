@@ -1,0 +1,110 @@
+#include <filesystem>
+
+#include "core/result_computation.h"
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/window/bars.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class StatusBarTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    const std::string path = MakeCompetitionFile();
+    WriteIni("[Oletus]\r\nBeep=77\r\n[Maali]\r\nTalletusraja=2\r\n");
+    ASSERT_TRUE(Start(path));
+    CommandRoutes().timeListMessage = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      if (m == WM_HOTKEY) hotKeys.push_back(w);
+      return m == WM_PAINT ? 0 : DefWindowProc(h, m, w, l);
+    };
+    TakeBeeps();
+  }
+  std::string Part0() { return StatusBarGetText(AppState().statusBar, 0); }
+  void Show(int competitor) {
+    SendMessage(Main(), WM_COMMAND, CmdShowClassStatus, competitor);
+    PumpMessages();
+  }
+  std::vector<WParam> hotKeys;
+};
+
+TEST_F(StatusBarTest, ClassCompletionBeepsOnceAndAgainAfterAMissingMember) {
+  Show(0);
+  EXPECT_EQ(Part0(), "H21    2 kpl,Puuttuu:2 H:0 ");
+  EXPECT_EQ(CurrentSelection().bib, 5);
+  EXPECT_EQ(CurrentSelection().classCode, "H21   ");
+  CompetitorAt(0).totalTime = 100000;
+  CompetitorAt(1).flags |= kFlagOutOfResults;
+  Show(0);
+  EXPECT_EQ(Part0(), "H21    2 kpl, Valmis ");
+  Show(1);
+  EXPECT_EQ(TakeBeeps(), std::vector<uint32_t>{77});
+  CompetitorAt(0).totalTime = 0;
+  Show(0);
+  EXPECT_EQ(Part0(), "H21    2 kpl,Puuttuu:1 H:1 ");
+  CompetitorAt(0).totalTime = 100000;
+  Show(0);
+  EXPECT_EQ(TakeBeeps(), std::vector<uint32_t>{77});
+}
+
+TEST_F(StatusBarTest, BadIndexesBlankTheLine) {
+  Show(0);
+  for (int bad : {-1, 2, 5000, 40000}) {
+    Show(bad);
+    EXPECT_EQ(Part0(), " ") << bad;
+  }
+  // A class named in the high word that does not exist.
+  SendMessage(Main(), WM_COMMAND, MakeWParam(CmdShowClassStatus, 9), 0);
+  EXPECT_EQ(Part0(), " ");
+  CompetitorAt(0).classIndex = 0;
+  Show(0);
+  EXPECT_EQ(Part0(), " ");
+}
+
+TEST_F(StatusBarTest, TooManyUnsavedChangesAskForTheInterimSave) {
+  MarkCompetitorChanged(0);
+  MarkCompetitorChanged(1);
+  Show(0);
+  EXPECT_TRUE(hotKeys.empty());  // at the limit exactly
+  MarkCompetitorChanged(1);
+  Show(0);
+  EXPECT_EQ(hotKeys, std::vector<WParam>{static_cast<WParam>(kHotKeyF02)});
+}
+
+TEST_F(StatusBarTest, LampsAreTakenFreedAndPaintedOnTheToolbar) {
+  EXPECT_EQ(AllocLamp(0, kLampError), 0);
+  EXPECT_EQ(AllocLamp(0, kLampData), 1);
+  EXPECT_EQ(AllocLamp(7, kLampQuiet), 7);
+  EXPECT_EQ(AllocLamp(15, kLampIdle), 15);
+  EXPECT_EQ(AllocLamp(15, kLampIdle), -1);
+  EXPECT_EQ(SetLampState(-1, kLampData), 1);
+  EXPECT_EQ(FreeLamp(16), 0);
+  // The event data's lamp hook reaches the table.
+  Services().setLampState(1, kLampError);
+
+  SetStatusText("x", 4);
+  const auto& shapes = GetWindowSurface(AppState().toolbar).Shapes();
+  ASSERT_EQ(shapes.size(), 4u);
+  EXPECT_EQ(shapes[0].rect, (Rect{504, 4, 522, 22}));
+  EXPECT_EQ(shapes[0].colour, Rgb(255, 0, 0));
+  EXPECT_EQ(shapes[1].rect.left, 530);
+  EXPECT_EQ(shapes[2].colour, Rgb(255, 255, 0));
+  EXPECT_EQ(shapes[3].rect.left, 894);
+  EXPECT_EQ(shapes[3].colour, kInactiveBorderColour);
+
+  FreeLamp(0);
+  SetStatusText("y", 4);
+  EXPECT_EQ(GetWindowSurface(AppState().toolbar).Shapes().size(), 3u);
+}
+
+TEST_F(StatusBarTest, ClassErrorsAreReportedInTheStatusBar) {
+  CompetitorAt(1).classIndex = 0;
+  Sarjatarkistus();
+  EXPECT_EQ(StatusBarGetText(AppState().statusBar, 1), "Sarjavirheit\xe4:");
+  EXPECT_EQ(StatusBarGetText(AppState().statusBar, 2), "1");
+}
+
+}  // namespace
+}  // namespace tikora
