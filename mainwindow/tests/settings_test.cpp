@@ -1,4 +1,8 @@
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+
+#include "platform/window/headless.h"
 
 #include "mainwindow/tests/program_test_support.h"
 
@@ -106,6 +110,45 @@ TEST_F(SettingsTest, ChannelColoursOverrideTheListColours) {
 TEST_F(SettingsTest, TheStartIsLogged) {
   Load("");
   EXPECT_EQ(ReadFile("Tikora.log"), "Tikora aloitettu: 02.03.2024  kello 10:00:00  OPS 10\n");
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// The shipped Tikora.ini gives what the program gives without it.
+TEST_F(SettingsTest, TheShippedSettingsFileHoldsTheDefaults) {
+  const char* source = std::getenv("TIKORA_SOURCE");
+  if (!source) GTEST_SKIP() << "TIKORA_SOURCE not set";
+  std::filesystem::copy_file(std::string(source) + "/share/Tikora.ini", dir.File("Tikora.ini"));
+  SetWorkFolder(dir.path().string());
+  platform::SetPrintDialogChooser([](platform::PrintDialogRequest&) { return false; });
+  platform::ScriptMessageBox("Ei oletuskirjoitinta", "Virhe", platform::IDOK);
+  LoadSettings();
+  const StartupSettingsData shipped = StartupSettings();
+  const CompetitionHeader header = Event().Header();
+  const TimePrecision precision = Clock().defaultPrecision;
+  const int competitors = Event().MaxCompetitors(), classes = Event().MaxClasses();
+
+  Load("");
+  const StartupSettingsData& defaults = StartupSettings();
+  EXPECT_EQ(competitors, Event().MaxCompetitors());
+  EXPECT_EQ(classes, Event().MaxClasses());
+  EXPECT_EQ(header, Event().Header());
+  EXPECT_EQ(precision, Clock().defaultPrecision);
+  EXPECT_EQ(shipped.finishSources, defaults.finishSources);
+  EXPECT_EQ(shipped.splitSources, defaults.splitSources);
+  EXPECT_EQ(shipped.lapSources, defaults.lapSources);
+  EXPECT_EQ(shipped.beepSources, defaults.beepSources);
+  EXPECT_EQ(shipped.startGateSource, defaults.startGateSource);
+  EXPECT_EQ(shipped.captureOptions, defaults.captureOptions);
+  EXPECT_EQ(shipped.saveLimit, defaults.saveLimit);
+  EXPECT_EQ(shipped.changeColour, defaults.changeColour);
+  EXPECT_EQ(shipped.channelBack, defaults.channelBack);
+  EXPECT_EQ(ParseWindowPlacement(platform::ProfileGetString("Oletus", "window", "", dir.File("Tikora.ini"))),
+            ParseWindowPlacement(kDefaultWindowPlacement));
 }
 
 }  // namespace
