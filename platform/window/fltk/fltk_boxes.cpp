@@ -248,8 +248,7 @@ void BuildMenuItems(Hmenu menu, std::vector<Fl_Menu_Item>* items, std::deque<std
     if (sub) {
       item.flags |= FL_SUBMENU;
       items->push_back(item);
-      BuildMenuItems(sub, items, labels);
-      items->push_back(Fl_Menu_Item{});
+      BuildMenuItems(sub, items, labels);  // ends the submenu itself
       continue;
     }
     if (state & MF_CHECKED) item.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;

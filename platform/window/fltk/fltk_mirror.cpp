@@ -724,6 +724,12 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
       if (enabled) child(i)->activate();
       else child(i)->deactivate();
     }
+    redraw();
+  }
+  // The buttons, then what the program drew on the bar (the device lamps).
+  void draw() override {
+    Fl_Group::draw();
+    if (Window* w = Find(hwnd)) ReplaySurface(w->surface, x(), y(), 1, 1);
   }
 
  private:
