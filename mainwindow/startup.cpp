@@ -67,8 +67,8 @@ std::string WithoutQuotes(std::string_view commandLine) {
 
 void SetUpEmptyCompetition(Hwnd window) {
   CompetitionHeader& header = Event().Header();
-  CopyTextBlankControls(header.code.data(), "Tikora", static_cast<int>(header.code.size()));
-  CopyTextBlankControls(header.name.data(), "Kilpailu", static_cast<int>(header.name.size()));
+  FillField(header.code.data(), static_cast<int>(header.code.size()), "Tikora");
+  FillField(header.name.data(), static_cast<int>(header.name.size()), "Kilpailu");
   header.seq = 0;
   if (Event().MaxClasses() > 1) FillField(ClassAt(1).code.data(), 6, "MYL   ");
   SetWindowText(window, WorkFolderTitle());
