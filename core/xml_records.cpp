@@ -77,23 +77,26 @@ int32_t AddOrSet(bool add, int32_t old, int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
 }
 
-// Start or finish from its text: the thousandths of the text are converted to the
-// record's unit.
+// Start or finish from its text. A replaced time keeps its own unit (a record takes
+// thousandths from its first thousandths time); an added one is taken in the record's.
 void SetClockField(int index, int code, std::string_view text, bool add) {
   Competitor& c = CompetitorAt(index);
   std::string copy(text);
   char* fields[kMaxTimeFields] = {};
   int count = SplitTimeFields(copy.data(), fields, static_cast<int>(copy.size()));
   TimeValue t = CombineTimeFields(fields, &count);
-  const bool recordThousandths = (c.flags & kFlagThousandths) != 0;
-  if (count == 1 && !recordThousandths) t /= 10;
-  if (count == 0 && recordThousandths) t = static_cast<TimeValue>(std::clamp<int64_t>(t * 10LL, INT32_MIN + 1, INT32_MAX));
-  const int32_t old = code == kFieldStartTime ? c.startTime : c.finishTime;
-  t = AddOrSet(add, old, t);
+  bool thousandths = count == 1;
+  if (add) {
+    const bool recordThousandths = (c.flags & kFlagThousandths) != 0;
+    if (thousandths && !recordThousandths) t /= 10;
+    if (!thousandths && recordThousandths) t = AddOrSet(false, 0, t * 10LL);
+    t = AddOrSet(true, code == kFieldStartTime ? c.startTime : c.finishTime, t);
+    thousandths = recordThousandths;
+  }
   if (code == kFieldStartTime)
-    SetStartTime(index, t, recordThousandths, false, false);
+    SetStartTime(index, t, thousandths, false, false);
   else
-    SetFinishTime(index, t, recordThousandths, false);
+    SetFinishTime(index, t, thousandths, false);
 }
 
 int SetField(int index, int code, std::string_view text, TimePrecision precision, bool add,
@@ -364,6 +367,24 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
   return static_cast<int>(out->size());
 }
 
+namespace {
+
+// A blank text field goes out empty: its "-" of the lists would come back as text.
+bool BlankTextField(int code, const Competitor& c) {
+  switch (code) {
+    case 1: return TrimmedLength(c.nation.data(), 6) == 0;
+    case 12: return TrimmedLength(c.fisCode.data(), 10) == 0;
+    case 99: return TrimmedLength(c.name.data(), 32) == 0;
+    case 101: return TrimmedLength(c.licence.data(), 8) == 0;
+    case 102: return TrimmedLength(c.club.data(), 36) == 0;
+    case 16: return c.tag2[0] == 0;
+    case 113: return c.tag[0] == 0;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection) {
   out->clear();
   WriteXmlOpenTag(out, kFieldCompetitorTag);
@@ -371,7 +392,8 @@ int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection
   char value[kFieldTextSize];
   for (int code = 0; code < kFieldCodes; ++code) {
     if (FieldCatalogue(code).kind != kFieldKindCompetitor || !selection.test(static_cast<size_t>(code))) continue;
-    const int length = FormatFieldValueForList(code, value, c, c.classIndex, Clock().defaultPrecision, 0, true, 0);
+    const int length = BlankTextField(code, c) ? 0
+                       : FormatFieldValueForList(code, value, c, c.classIndex, Clock().defaultPrecision, 0, true, 0);
     AppendValue(out, code, value, length);
   }
   WriteXmlCloseTag(out, kFieldCompetitorTag);
