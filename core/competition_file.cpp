@@ -179,7 +179,7 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
     return -1;
   }
 
-  WriteSplitPointFile(path);
+  if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
   if (WriteTimeListFile(path) < -1) Tell(notice, CompanionFilePath(path, ".klo"), kSaveFailedCaption);
   if (WriteAuxClassFile(path) < -1) Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
   WriteEmitFile(path);

@@ -61,7 +61,7 @@ int ReadInt(std::string_view s) {
 
 void FillField(char* field, int width, std::string_view text) {
   const int n = std::min<int>(width, static_cast<int>(text.size()));
-  memcpy(field, text.data(), static_cast<size_t>(n));
+  if (n > 0) memcpy(field, text.data(), static_cast<size_t>(n));
   memset(field + n, ' ', static_cast<size_t>(width - n));
 }
 

@@ -290,6 +290,16 @@ TimeValue ParseTime(std::string_view text, TimePrecision precision) {
   return ClampToTime(negative ? -result : result);
 }
 
+TimeValue ParseCompactTime(std::string_view text) {
+  const bool fraction = text.find_first_of(".,") != std::string_view::npos;
+  return ParseTime(text, fraction ? kPrecisionHundredths : kPrecisionSeconds);
+}
+
+TimeValue ParseClockText(std::string_view text) {
+  const bool fraction = text.find(',') != std::string_view::npos;
+  return ParseTime(text, fraction ? kPrecisionHundredths : kPrecisionSeconds);
+}
+
 int SplitTimeFields(char* text, char* fields[kMaxTimeFields], int maxLength) {
   int count = 0;
   bool inField = false;

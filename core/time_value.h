@@ -66,6 +66,13 @@ int FormatCompactTime(char* buffer, TimeValue t, TimePrecision precision);
 // for '='). Thousandths for '@'. What cannot be read counts as 0; never overflows.
 TimeValue ParseTime(std::string_view text, TimePrecision precision);
 
+// A time as FormatCompactTime writes it, read back whatever the precision: a '.' or ','
+// begins the fraction; without one the last field is the seconds.
+TimeValue ParseCompactTime(std::string_view text);
+// A time as FormatTime writes it, read back whatever the precision: a ',' begins the
+// fraction; without one the last field is the seconds.
+TimeValue ParseClockText(std::string_view text);
+
 inline constexpr int kMaxTimeFields = 4;
 
 // Cuts `text` in place into numeric fields (at most `maxLength` characters are walked).

@@ -394,7 +394,7 @@ int ConnectSendPeers(Hwnd window) {
   for (int i = 0; i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
     if (peer.blocksSent != 0 || peer.port == 0 || peer.socket != kNoSocket) continue;
-    EventOutputMask() |= 0x80;
+    EventOutputMask() |= kNetworkOutputBit;
     peer.window = window;
     threads.emplace_back([i, &errors] { errors[static_cast<size_t>(i)] = ConnectRow(i); });
     bound = i + 1;

@@ -1,9 +1,182 @@
 #include "network/event_output.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/status_flags.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "network/change_distribution.h"
+#include "network/output_ports.h"
+
 namespace tikora {
+
+namespace {
+
+constexpr size_t kBibColumn = 7;
+constexpr size_t kDataColumn = 12;
+constexpr size_t kDistanceColumn = 24;
+
+class RecordText {
+ public:
+  explicit RecordText(char kind) : text_(32, ' ') { text_[0] = kind; }
+
+  void Put(size_t column, std::string_view s) {
+    if (text_.size() < column + s.size()) text_.resize(column + s.size(), ' ');
+    text_.replace(column, s.size(), s);
+  }
+  template <typename... Args>
+  void Print(size_t column, const char* format, Args... args) {
+    char buffer[kMaxEventRecord + 1];
+    const int n = snprintf(buffer, sizeof buffer, format, args...);
+    Put(column, std::string_view(buffer, static_cast<size_t>(std::clamp(n, 0, kMaxEventRecord))));
+  }
+  void Time(size_t column, int32_t t, TimePrecision precision = kPrecisionHundredths) {
+    char buffer[kTimeTextSize];
+    FormatTime(buffer, t, precision);
+    Put(column, buffer);
+  }
+  // Control characters blanked, trailing blanks cut, never shorter than 1.
+  std::string Done() {
+    const int length = BlankControls(text_.data(), static_cast<int>(text_.size()));
+    text_.resize(static_cast<size_t>(std::min(length, kMaxEventRecord)));
+    return text_;
+  }
+
+ private:
+  std::string text_;
+};
+
+bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+std::string_view Code(int cls) {
+  const auto& code = ClassAt(cls).code;
+  return std::string_view(code.data(), code.size());
+}
+
+// "%04d " only holds four digits; a longer bib would shift every later field.
+bool BibFits(int bib, char kind) {
+  if (bib >= -999 && bib <= kMaxRecordBib) return true;
+  char text[48];
+  snprintf(text, sizeof text, "%c nro %d", kind, bib);
+  AppendLog("Tapahtumaa ei l\xE4hetetty, liian suuri numero:", text);
+  return false;
+}
+
+// The distance as "%4.1f km ", with more decimals only when one would change the key
+// that the other side looks the point up by.
+void Distance(RecordText* r, float x) {
+  for (int decimals = 1; decimals <= 3; ++decimals) {
+    char text[48];
+    snprintf(text, sizeof text, "%4.*f km ", decimals, static_cast<double>(x));
+    if (decimals == 3 || static_cast<float>(strtod(text, nullptr)) == x) {
+      r->Put(kDistanceColumn, text);
+      return;
+    }
+  }
+}
+
+std::string TrimmedField(const char* field, int width) {
+  char text[64];
+  const int n = CopyField(text, field, width);
+  return std::string(text, static_cast<size_t>(n));
+}
+
+std::string PersonalData(RecordText* r, const Competitor& c, int32_t subKind) {
+  switch (subKind) {
+    case 0:
+      r->Put(kDataColumn, "N");
+      r->Put(kDataColumn + 1, std::string_view(c.name.data(), c.name.size()));
+      break;
+    case 1:
+      r->Put(kDataColumn, "S");
+      r->Put(kDataColumn + 1, std::string_view(c.club.data(), c.club.size()));
+      break;
+    case 2: {
+      char tag1[24], tag2[24];
+      UnpackTagDigits(8, tag1, c.tag.data());
+      UnpackTagDigits(8, tag2, c.tag2.data());
+      std::string data(c.licence.data(), c.licence.size());
+      data += ";" + std::string(tag1) + ";" + tag2 + ";" + TrimmedField(c.nation.data(), 6) + ";" +
+              TrimmedField(c.fisCode.data(), 10) + ";";
+      r->Put(kDataColumn, "L");
+      r->Put(kDataColumn + 1, data);
+      break;
+    }
+    case 3:
+      r->Put(kDataColumn, "P");
+      r->Print(kDataColumn + 1, "%8.3f; %8.3f; ", static_cast<double>(c.points), static_cast<double>(c.racePoints));
+      break;
+    case 4:
+      r->Put(kDataColumn, "B");
+      r->Print(kDataColumn + 1, "%4d; %c; ", c.yearOfBirth, c.gender);
+      break;
+    default:
+      return {};
+  }
+  return r->Done();
+}
+
+std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
+  if (index < 0 || index >= Event().CompetitorCount()) return {};
+  const Competitor& c = CompetitorAt(index);
+  if (!ValidClass(c.classIndex) || !BibFits(c.bib, kind)) return {};
+  RecordText r(kind);
+  r.Put(1, Code(c.classIndex));
+  r.Print(kBibColumn, "%04d ", c.bib);
+  switch (kind) {
+    case 'B':
+    case 'C':
+    case 'R':
+    case 'V':
+      r.Time(kDataColumn, value);
+      Distance(&r, x);
+      break;
+    case 'H': r.Time(kDataColumn, value); break;
+    case 'L':
+    case 'S':
+      r.Time(kDataColumn, value, (c.flags & kFlagThousandths) ? kPrecisionThousandths : kPrecisionHundredths);
+      break;
+    case 'P': {
+      char flags[16];
+      FormatFlagsHex(c, flags);
+      r.Put(kDataColumn, flags);
+      break;
+    }
+    case 'J': {
+      const bool second = value == 1;
+      r.Print(kDataColumn, "%1dx,%3d,%5d,%5d,%5d,", second ? 1 : 0, second ? c.secControl : c.firControl,
+              second ? c.secEstimate1 : c.firEstimate1, second ? c.secEstimate2 : c.firEstimate2,
+              second ? c.secShooting : c.firShooting);
+      r.Put(kDataColumn + 1, x < 1.5f ? "E" : (x <= 2.5f ? "S" : "M"));
+      break;
+    }
+    case 'U': return PersonalData(&r, c, value);
+    case 'X': {
+      const int oldClass = static_cast<int>(x);
+      if (!ValidClass(oldClass) || !BibFits(value, kind)) return {};
+      r.Put(1, Code(oldClass));
+      r.Print(kBibColumn, "%04d ", value);
+      r.Put(kDataColumn, Code(c.classIndex));
+      r.Print(18, "%05d ", c.bib);
+      break;
+    }
+    default: return {};
+  }
+  return r.Done();
+}
+
+}  // namespace
 
 void EventOutputState::Reset() {
   mask = 0;
+  graphicsPortSlot = 0;
   observer = nullptr;
 }
 
@@ -12,9 +185,82 @@ EventOutputState& EventOutput() {
   return state;
 }
 
-void AnnounceEvent(char kind, int index, int32_t value, double distance) {
-  const EventOutputState& state = EventOutput();
-  if (state.observer) state.observer(AnnouncedEvent{kind, index, value, distance});
+std::string BuildEventRecord(char kind, int index, int32_t value, float x) {
+  switch (kind) {
+    case '@': {
+      RecordText r(kind);
+      r.Put(1, "ika===");
+      r.Time(kDataColumn, value);
+      return r.Done();
+    }
+    case 'D': {
+      if (!ValidClass(index) || (value >= 0 && !BibFits(value, kind))) return {};
+      RecordText r(kind);
+      r.Put(1, Code(index));
+      if (value < 0)
+        r.Put(kBibColumn, "**** ");
+      else
+        r.Print(kBibColumn, "%04d ", value);
+      return r.Done();
+    }
+    case 'a':
+    case 'b':
+    case 'v': {
+      if (!ValidClass(index)) return {};
+      RecordText r(kind);
+      r.Put(1, Code(index));
+      r.Print(kBibColumn, "%04d ", index);
+      r.Time(kDataColumn, value);
+      Distance(&r, x);
+      return r.Done();
+    }
+    default:
+      return CompetitorRecord(kind, index, value, x);
+  }
+}
+
+void SendEventRecord(std::string_view record) {
+  if (record.empty()) return;
+  const int length = static_cast<int>(record.size());
+  SendToOutputPorts(length, record.data());
+  if (EventOutputMask() & kNetworkOutputBit) QueueNetMessage(length, record.data());
+}
+
+int AnnounceEvent(char kind, int index, int32_t value, float x) {
+  const EventOutputState& out = EventOutput();
+  if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
+  std::string record = BuildEventRecord(kind, index, value, x);
+  if (out.observer) out.observer(AnnouncedEvent{kind, index, value, x, record});
+  if (record.empty()) return -1;
+  SendEventRecord(record);
+  return 0;
+}
+
+int AnnounceClassRename(std::string_view oldCode, std::string_view newCode) {
+  std::string record = "=";
+  record += std::string(oldCode.substr(0, 6)) + std::string(6 - std::min<size_t>(6, oldCode.size()), ' ');
+  record += '/';
+  record += std::string(newCode.substr(0, 6)) + std::string(6 - std::min<size_t>(6, newCode.size()), ' ');
+  if (EventOutput().observer) EventOutput().observer(AnnouncedEvent{'=', 0, 0, 0, record});
+  SendEventRecord(record);
+  return 0;
+}
+
+int AnnounceComment(std::string_view heading, const char* subheading, const char* text) {
+  std::string record = "W";
+  record += heading;
+  record += "\\;";
+  if (subheading) record += subheading;
+  record += "\\;";
+  if (text) {
+    const size_t room = record.size() < 258 ? 258 - record.size() : 0;
+    record += std::string_view(text).substr(0, room);
+  }
+  record.resize(std::min<size_t>(record.size(), 259));
+  record.resize(static_cast<size_t>(BlankControls(record.data(), static_cast<int>(record.size()))));
+  if (EventOutput().observer) EventOutput().observer(AnnouncedEvent{'W', 0, 0, 0, record});
+  SendEventRecord(record);
+  return 0;
 }
 
 }  // namespace tikora

@@ -1,23 +1,37 @@
-// Announcing changes as event records to the output ports and the workstations.
-// Until the event records are built, AnnounceEvent sends nothing; an observer lets
-// tests and tools see what would have gone out.
+// Announcing changes: the one-line event record of a change is built here and sent to
+// the serial output ports and, with the network on, to the other workstations.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace tikora {
 
+// EventOutputMask bits, numbered from the most significant bit: device slots 0-5 and
+// the workstation network at position 7.
+inline constexpr uint8_t OutputSlotBit(int slot) { return static_cast<uint8_t>(0x80u >> slot); }
+inline constexpr uint8_t kNetworkOutputBit = 0x01;
+
+// Records are never longer than this (without the NUL).
+inline constexpr int kMaxEventRecord = 271;
+// Bibs in records have at most four digits.
+inline constexpr int kMaxRecordBib = 9999;
+
+// What was announced: the call and the record text built of it (empty when none).
 struct AnnouncedEvent {
-  char kind = 0;       // 'L' finish, 'S' start, 'U' record, 'D' deleted, 'H' team penalty...
-  int index = 0;       // competitor index, or the class for 'D' and copied class points
+  char kind = 0;
+  int index = 0;
   int32_t value = 0;
   double distance = 0;
+  std::string record;
 };
 
 struct EventOutputState {
-  // EventOutputMask: bits 0-5 from the top the device slots, bit 7 the network.
-  uint8_t mask = 0;
+  uint8_t mask = 0;              // EventOutputMask
+  uint8_t graphicsPortSlot = 0;  // GraphicsPortSlot: slot + 10, 0 none
+  // Sees every record announced (tests and tools).
   std::function<void(const AnnouncedEvent&)> observer;
 
   void Reset();
@@ -25,9 +39,24 @@ struct EventOutputState {
 
 EventOutputState& EventOutput();
 
-// The mask byte itself; nonzero when changes are announced anywhere.
+// Nonzero when changes are announced anywhere.
 inline uint8_t& EventOutputMask() { return EventOutput().mask; }
 
-void AnnounceEvent(char kind, int index, int32_t value, double distance);
+// The record of a change: kind, the competitor (or class for 'D', 'a', 'b', 'v') by
+// index, a value and a distance or number by kind. Empty when the kind is not one of
+// the table, the index names no record, or the bib does not fit four digits (logged).
+std::string BuildEventRecord(char kind, int index, int32_t value, float x);
+
+// Builds and sends the record: to the output ports, then with the network bit to the
+// workstations. With a graphics port only its graphics record is written, and its
+// result is returned. 0; -1 when no record could be built.
+int AnnounceEvent(char kind, int index, int32_t value, float x);
+// '=' old code '/' new code, 14 bytes.
+int AnnounceClassRename(std::string_view oldCode, std::string_view newCode);
+// 'W' heading "\;" sub-heading "\;" text, kept below 260 bytes.
+int AnnounceComment(std::string_view heading, const char* subheading, const char* text);
+
+// Sends a record that is already built (a received one passed on, an XML record).
+void SendEventRecord(std::string_view record);
 
 }  // namespace tikora

@@ -10,6 +10,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "network/connection_threads.h"
+#include "network/event_apply.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
@@ -131,7 +132,7 @@ void NetworkState::Reset() {
   bounds = BlockBounds{};
   connectWaitMs = 10000;
   bindAddress = 0;
-  applyReceivedBlock = nullptr;
+  applyReceivedBlock = ApplyReceivedBlock;
   lastSentByKey.clear();
 }
 

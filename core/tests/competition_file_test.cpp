@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "core/record_codec.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
@@ -79,7 +80,7 @@ class CompetitionFileTest : public ::testing::Test {
     c.legs = legs;
     c.flags[0] = static_cast<uint8_t>(kind << 3);
     c.fee = 1500;
-    c.pointList = 3;  // runtime: never in the file
+    SetClassPointNode(index, 5.0f, 1000, 'V', 'A', 1);  // the list goes to the .VAJ file
     Event().Header().seq = static_cast<uint8_t>(index);
   }
   static Competitor& AddPerson(int cls, int bib, const char* name) {
@@ -109,7 +110,7 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
   a.finishTime = 3912345;
   a.flags = kFlagThousandths | kFlagChecked;
   a.reserved154 = 0xBEEF;
-  a.pointList = 5;
+  SetPointNode(true, 0, 5.0f, 370000, 'V');
   AddPerson(2, 40, "Joukkue");
   AddPerson(1, 15, "Nieminen Liisa").teamWord = (7 << 3) | 2;
   ASSERT_EQ(AddAuxClassMember(3, 0), 0);
@@ -134,8 +135,12 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(Text(Event().Header().name), "Kalevan kierros");
   EXPECT_EQ(CompetitorAt(0).reserved154, 0xBEEF);
-  EXPECT_EQ(CompetitorAt(0).pointList, kNoNode);
-  EXPECT_EQ(ClassAt(1).pointList, kNoNode);
+  // The lists came back from the split-point file, not from the records.
+  EXPECT_EQ(GetClassPointValue(1, 5.0f, 'V'), 1000);
+  EXPECT_EQ(GetClassPointReaderNumber(1, 5.0f, 'V'), 1);
+  uint32_t split = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(0), 5.0f, 'V', &split), 0);
+  EXPECT_EQ(split, 370000u);
   EXPECT_EQ(CompetitorAt(2).bib, 15);
   EXPECT_EQ(Event().changeCounter.Value(), 0);
   EXPECT_TRUE(IsAuxClassMember(3, 0));

@@ -186,7 +186,7 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
   AddSendPeer(2, &d, 4, false);
   Network().sendBound = ConnectSendPeers(main);
   EXPECT_EQ(Network().sendBound, 3);
-  EXPECT_EQ(EventOutputMask() & 0x80, 0x80);
+  EXPECT_EQ(EventOutputMask() & kNetworkOutputBit, kNetworkOutputBit);
   Accept(&b);
   Accept(&c);
   Accept(&d);

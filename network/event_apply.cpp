@@ -1,0 +1,313 @@
+#include "network/event_apply.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "core/status_flags.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/xml_records.h"
+#include "devices/tag_id.h"
+#include "disciplines/moose_scoring.h"
+#include "network/output_ports.h"
+#include "network/peer_tables.h"
+#include "results/comments.h"
+
+namespace tikora {
+
+namespace {
+
+constexpr int32_t kNothingChanged = MakeEventResult(-2, -11);
+
+// The text from `column`; empty past the end.
+std::string_view From(std::string_view r, size_t column) {
+  return column < r.size() ? r.substr(column) : std::string_view();
+}
+
+int IntegerAt(std::string_view r, size_t column) {
+  const std::string text(From(r, column).substr(0, 12));
+  return atoi(text.c_str());
+}
+
+double DecimalAt(std::string_view r, size_t column) {
+  std::string text(From(r, column));
+  return ParseDecimal(text.data());
+}
+
+TimeValue TimeAt(std::string_view r) { return ParseTime(From(r, 12).substr(0, 12), kPrecisionHundredths); }
+
+// Shortest record that holds every field its kind reads.
+size_t MinimumLength(char kind) {
+  switch (kind) {
+    case 'B': case 'C': case 'R': case 'V': case 'a': case 'b': case 'v': return 25;
+    case 'J': return 36;
+    case 'P': return 20;
+    case 'X': return 19;
+    case 'H': case 'L': case 'S': case 'U': return 13;
+    default: return 8;
+  }
+}
+
+int32_t Refuse(std::string_view record) {
+  AppendLog("Lyhyt tapahtumatietue:", std::string(record).c_str());
+  return kNothingChanged;
+}
+
+template <size_t N>
+void SetText(std::array<char, N>& field, std::string_view text) {
+  FillField(field.data(), static_cast<int>(N), text.substr(0, std::min(text.size(), N)));
+  BlankControls(field.data(), static_cast<int>(N));
+}
+
+// Times of 'L' and 'S': a text with three decimals is in thousandths.
+TimeValue ClockFields(std::string_view r, bool* given, bool* thousandths) {
+  std::string text(From(r, 12));
+  char* fields[kMaxTimeFields] = {};
+  int count = SplitTimeFields(text.data(), fields, static_cast<int>(text.size()));
+  *given = count >= 1;
+  const TimeValue t = *given ? CombineTimeFields(fields, &count) : 0;
+  *thousandths = *given && count == 1;
+  return t;
+}
+
+int ApplyPersonal(Competitor& c, std::string_view r) {
+  const char sub = r.size() > 12 ? r[12] : ' ';
+  const std::string_view data = From(r, 13);
+  switch (sub) {
+    case 'N': SetText(c.name, data); return kChangeName;
+    case 'S': SetText(c.club, data); return kChangeClub;
+    case 'B': {
+      c.yearOfBirth = static_cast<int16_t>(IntegerAt(r, 13));
+      const size_t first = data.find(';');
+      if (first != std::string_view::npos) {
+        const std::string_view field = data.substr(first + 1, data.find(';', first + 1) - first - 1);
+        const size_t letter = field.find_first_of("MN");
+        if (letter != std::string_view::npos) c.gender = field[letter];
+      }
+      return kChangeBirth;
+    }
+    case 'L': {
+      std::string_view rest = data;
+      int step = 0;
+      while (step < 5) {
+        const size_t end = rest.find(';');
+        const std::string_view field = rest.substr(0, end);
+        switch (step) {
+          case 0: SetText(c.licence, field); break;
+          case 1: PackTagId(c.tag.data(), field.substr(0, 15), static_cast<int>(c.tag.size())); break;
+          case 2: PackTagId(c.tag2.data(), field.substr(0, 15), static_cast<int>(c.tag2.size())); break;
+          case 3: SetText(c.nation, field); break;
+          default: SetText(c.fisCode, field); break;
+        }
+        if (end == std::string_view::npos) break;
+        rest = rest.substr(end + 1);
+        ++step;
+      }
+      return kChangeLicence;
+    }
+    case 'P': {
+      std::string text(data);
+      const size_t semi = text.find(';');
+      std::string second = semi == std::string::npos ? std::string() : text.substr(semi + 1);
+      c.points = static_cast<float>(ParseDecimal(text.data()));
+      if (semi != std::string::npos) c.racePoints = static_cast<float>(ParseDecimal(second.data()));
+      return kChangePoints;
+    }
+    default: return kChangePersonal;
+  }
+}
+
+int ApplyMoose(int index, std::string_view r) {
+  Competitor& c = CompetitorAt(index);
+  const int control = r[12] - '0';
+  if (control != 0 && control != 1) return -1;
+  const char letter = r[13];
+  const bool second = control == 1;
+  if (letter == 'M' || letter == 'E') {
+    (second ? c.secControl : c.firControl) = static_cast<int16_t>(IntegerAt(r, 15));
+    (second ? c.secEstimate1 : c.firEstimate1) = static_cast<int16_t>(IntegerAt(r, 19));
+    (second ? c.secEstimate2 : c.firEstimate2) = static_cast<int16_t>(IntegerAt(r, 25));
+  }
+  if (letter == 'M' || letter == 'S') (second ? c.secShooting : c.firShooting) = static_cast<int16_t>(IntegerAt(r, 31));
+  (second ? c.secEstPoints : c.firEstPoints) = static_cast<int16_t>(MooseEstimatePoints(index, control));
+  Event().changedBitmap.Set(index);
+  return kChangeMoose;
+}
+
+int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
+  const char kind = r[0];
+  int index = FindCompetitorByClassBib(cls, bib);
+  if (index < 0) {
+    if (kind != 'U') return MakeEventResult(kChangeNotFound, -1);
+    // The name only when the record carries one: the creation announces it in turn.
+    const std::string_view name = r[12] == 'N' ? From(r, 13).substr(0, 32) : std::string_view();
+    index = AddCompetitor(cls, bib, name, false);
+    if (index < 0) return MakeEventResult(kChangeNotFound, -2);
+  }
+  Competitor& c = CompetitorAt(index);
+  EventApplyHooks& hooks = EventApply();
+  int code = 0;
+  switch (kind) {
+    case 'B': {
+      const float distance = static_cast<float>(DecimalAt(r, 24));
+      const TimeValue t = TimeAt(r);
+      if (t < 0)
+        RemovePointNodes(true, index, distance, 'B');
+      else
+        SetPointNode(true, index, distance, static_cast<uint32_t>(t / 100), 'B');
+      RecomputeCompetitor(index);
+      break;
+    }
+    case 'C':
+    case 'R':
+    case 'V': {
+      const TimeValue t = TimeAt(r);
+      float key;
+      if (kind == 'V')
+        key = static_cast<float>(DecimalAt(r, 24));
+      else if (kind == 'C')
+        key = -static_cast<float>(std::abs(IntegerAt(r, 24)));  // laps are keyed by minus the lap
+      else
+        key = static_cast<float>(IntegerAt(r, 24));
+      SetPointNode(true, index, key, static_cast<uint32_t>(t), static_cast<uint8_t>(kind));
+      if (hooks.historySplitLine) hooks.historySplitLine(index, kind, t, key);
+      break;
+    }
+    case 'H':
+      c.penalty = TimeAt(r);
+      RecomputeCompetitor(index);
+      Event().changedBitmap.Set(index);
+      code = kChangePenalty;
+      break;
+    case 'J':
+      code = ApplyMoose(index, r);
+      if (code < 0) return kNothingChanged;
+      break;
+    case 'L':
+    case 'S': {
+      bool given = false, thousandths = false;
+      const TimeValue t = ClockFields(r, &given, &thousandths);
+      if (kind == 'L') {
+        SetFinishTime(index, t, thousandths, false);
+        RecomputeCompetitor(index);
+        code = kChangeFinish;
+      } else {
+        SetStartTime(index, t, thousandths, false, true);
+        if (given && t != 0)
+          c.flags |= kFlagOwnStartTime;
+        else
+          c.flags &= ~kFlagOwnStartTime;
+      }
+      break;
+    }
+    case 'P': {
+      const std::string text(From(r, 12));
+      ParseFlagsHex(c, text.c_str());
+      code = kChangeStatus;
+      break;
+    }
+    case 'U': code = ApplyPersonal(c, r); break;
+    case 'X': {
+      const int newClass = FindClassByCode(r.substr(12, 6));
+      if (newClass < 1) return MakeEventResult(kChangeMoved, -1);
+      c.classIndex = static_cast<int16_t>(newClass);
+      const int newBib = IntegerAt(r, 18);
+      if (newBib < 1) return MakeEventResult(kChangeMoved, -2);
+      c.bib = static_cast<int16_t>(std::min(newBib, 32767));
+      Event().changedBitmap.Set(index);
+      code = kChangeMoved;
+      break;
+    }
+    default: break;
+  }
+  Event().changeCounter.Add();
+  return MakeEventResult(code, index);
+}
+
+// Until the class window's own deletion takes this over: the competitor by bib, or
+// every competitor of the class for "*".
+int DeleteByBib(int cls, std::string_view bibText) {
+  if (!bibText.empty() && bibText[0] == '*') {
+    for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
+      if (CompetitorAt(i).classIndex == cls) DeleteCompetitor(i, true, false);
+    return cls;
+  }
+  const int index = FindCompetitorByClassBib(cls, atoi(std::string(bibText.substr(0, 8)).c_str()));
+  if (index < 0) return -1;
+  return DeleteCompetitor(index, true, true) < 0 ? -2 : index;
+}
+
+}  // namespace
+
+void EventApplyHooks::Reset() {
+  deleteCompetitorByBib = DeleteByBib;
+  showTestMessage = nullptr;
+  historySplitLine = nullptr;
+}
+
+EventApplyHooks& EventApply() {
+  static EventApplyHooks hooks = [] {
+    EventApplyHooks h;
+    h.Reset();
+    return h;
+  }();
+  return hooks;
+}
+
+int32_t ApplyEventRecord(std::string_view input) {
+  const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
+  if (r.empty()) return kNothingChanged;
+  const char kind = r[0];
+  switch (kind) {
+    case '@':
+      if (r.size() < 13) return Refuse(r);
+      if (Network().settings.clock == 0) SetProgramClock(From(r, 12));
+      return MakeEventResult(-1, -11);
+    case '<':
+      ParseXmlRecord(r);
+      return MakeEventResult(-2, -21);
+    case '!':
+      if (EventApply().showTestMessage)
+        EventApply().showTestMessage({AnsiToUtf8(From(r, 1)), "Testisanoma"});
+      return MakeEventResult(-1, -11);
+    case 'W':
+      ApplyCommentEvent(r);
+      return MakeEventResult(-2, -21);
+    case '=':
+      if (r.size() < 14) return Refuse(r);
+      ApplyClassCodeChange(r);
+      return MakeEventResult(-3, -21);
+    default:
+      break;
+  }
+  if (r.size() < MinimumLength(kind)) return Refuse(r);
+  const int cls = FindClassByCode(r.substr(1, 6));
+  if (cls < 1) return kNothingChanged;
+  switch (kind) {
+    case 'a':
+    case 'b':
+    case 'v': {
+      const float distance = static_cast<float>(DecimalAt(r, 24));
+      const uint8_t nodeKind = kind == 'a' ? 'A' : (kind == 'b' ? 'B' : 'V');
+      SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
+      return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
+    }
+    case 'D':
+      return MakeEventResult(kChangeDeleted, EventApply().deleteCompetitorByBib(cls, From(r, 7)));
+    default:
+      return ApplyCompetitorRecord(cls, IntegerAt(r, 7), r);
+  }
+}
+
+void ApplyReceivedBlock(std::string& body) {
+  ApplyEventRecord(body);
+  SendToOutputPorts(static_cast<int>(body.size()), body.data());
+}
+
+}  // namespace tikora

@@ -1,0 +1,63 @@
+// Applying a received event record to this workstation's data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/operator_message.h"
+
+namespace tikora {
+
+// The result: two signed 16-bit halves, a change code and a competitor index (or the
+// fixed pairs below).
+inline constexpr int32_t MakeEventResult(int high, int low) {
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) |
+                              static_cast<uint16_t>(low));
+}
+inline constexpr int EventResultCode(int32_t r) { return static_cast<int16_t>(static_cast<uint32_t>(r) >> 16); }
+inline constexpr int EventResultIndex(int32_t r) { return static_cast<int16_t>(static_cast<uint32_t>(r) & 0xFFFF); }
+
+// Change codes.
+enum : int {
+  kChangeDeleted = 512,
+  kChangeNotFound = 513,   // index -1 not found, -2 creation refused
+  kChangeMoose = 515,
+  kChangeMoved = 516,      // index -1 no such class, -2 new bib below 1
+  kChangeFinish = 518,
+  kChangePenalty = 519,
+  kChangePersonal = 524,
+  kChangeName = 525,
+  kChangeClub = 526,
+  kChangeBirth = 527,
+  kChangeLicence = 528,
+  kChangePoints = 529,
+  kChangeStatus = 530,
+  kChangeClassPoint = 601,
+  kChangeClassShooting = 602,
+};
+
+// What applying calls outside the event data; each has a default.
+struct EventApplyHooks {
+  // Deletes the competitor of the class by the record's bib text ("*": the whole
+  // class). The deleted index (the class for "*"), -1 not found, -2 refused.
+  std::function<int(int cls, std::string_view bibText)> deleteCompetitorByBib;
+  // The test message of another workstation ('!'): caption "Testisanoma".
+  OperatorNotice showTestMessage;
+  // A split or lap line of the timing history window.
+  std::function<void(int competitor, char kind, int32_t time, float key)> historySplitLine;
+
+  void Reset();
+};
+EventApplyHooks& EventApply();
+
+// Applies one record. A record too short for its kind changes nothing (logged) and gives
+// (-2, -11), as for an unknown class.
+int32_t ApplyEventRecord(std::string_view record);
+
+// The receiving side of a block from another workstation: the record is applied and
+// written to the output ports.
+void ApplyReceivedBlock(std::string& body);
+
+}  // namespace tikora

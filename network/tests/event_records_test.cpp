@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "devices/tag_id.h"
+#include "disciplines/moose_scoring.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/output_ports.h"
+#include "network/peer_tables.h"
+#include "platform/files.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora {
+namespace {
+
+struct NodeView {
+  uint8_t kind;
+  float key;
+  uint32_t value;
+  bool operator==(const NodeView&) const = default;
+};
+
+// What a workstation holds, without the runtime handles.
+struct Snapshot {
+  std::vector<Competitor> competitors;
+  std::vector<ClassRecord> classes;
+  std::vector<std::vector<NodeView>> nodes;  // competitors, then classes
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::vector<NodeView> Nodes(NodeHandle h) {
+  std::vector<NodeView> out;
+  for (; h != kNoNode; h = Event().pointNodes[h].next) {
+    const PointNode& n = Event().pointNodes[h];
+    out.push_back({n.kind, n.key, n.value});
+  }
+  return out;
+}
+
+Snapshot Take() {
+  Snapshot s;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor c = CompetitorAt(i);
+    s.nodes.push_back(Nodes(c.pointList));
+    c.pointList = kNoNode;
+    s.competitors.push_back(c);
+  }
+  for (int k = 0; k <= Event().ClassCount(); ++k) {
+    ClassRecord c = ClassAt(k);
+    s.nodes.push_back(Nodes(c.pointList));
+    c.pointList = kNoNode;
+    s.classes.push_back(c);
+  }
+  return s;
+}
+
+template <size_t N>
+std::string Text(const std::array<char, N>& field) {
+  return std::string(field.data(), static_cast<size_t>(TrimmedLength(field.data(), static_cast<int>(N))));
+}
+
+class EventRecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetWorkFolder(temp_.path().string());
+    Clock().Reset();
+    Services().Reset();
+    EventOutput().Reset();
+    EventApply().Reset();
+    OutputPorts().Reset();
+    Network().settings = NetworkSettings{};
+    CorrectEstimates().Reset();
+    Fresh();
+  }
+  void TearDown() override {
+    EventOutput().Reset();
+    OutputPorts().Reset();
+    SetWorkFolder("");
+  }
+
+  // The same competition on every workstation.
+  static void Fresh() {
+    Event().Reset(30, 8);
+    Event().Header().seq = 3;
+    FillField(ClassAt(1).code.data(), 6, "H21");
+    FillField(ClassAt(2).code.data(), 6, "N20");
+    FillField(ClassAt(3).code.data(), 6, "M40");
+    AddCompetitor(1, 12, "Virtanen Matti", false);
+    AddCompetitor(2, 1234, "Nieminen Liisa", false);
+    AddCompetitor(1, 5, "Korhonen Pekka", false);
+    Event().changeCounter.Reset();
+  }
+
+  std::string Log() {
+    std::string data;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &data);
+    return data;
+  }
+
+  testing::TempDir temp_;
+};
+
+Competitor& First() { return CompetitorAt(0); }
+
+TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
+  struct Case {
+    const char* name;
+    char kind;
+    int index;
+    std::function<int32_t()> change;  // changes the sending side, returns the value
+    float x;
+    int code;
+  } cases[] = {
+      {"finish", 'L', 0, [] { SetFinishTime(0, 3712345, false, false); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
+      {"finish in thousandths", 'L', 0,
+       [] { SetFinishTime(0, 37123456, true, false); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
+      {"start", 'S', 0, [] { SetStartTime(0, 3600000, false, false, false); First().flags |= kFlagOwnStartTime; return First().startTime; }, 0, 0},
+      {"penalty", 'H', 0, [] { First().penalty = 1500; RecomputeCompetitor(0); return First().penalty; }, 0, kChangePenalty},
+      {"shooting", 'B', 0, [] { SetPointNode(true, 0, 7.5f, 3, 'B'); RecomputeCompetitor(0); return 300; }, 7.5f, 0},
+      {"lap", 'C', 0, [] { SetPointNode(true, 0, -3.0f, 3800000, 'C'); return 3800000; }, 3.0f, 0},
+      {"punch", 'R', 0, [] { SetPointNode(true, 0, 31.0f, 3650000, 'R'); return 3650000; }, 31.0f, 0},
+      {"split at 12.25 km", 'V', 0, [] { SetPointNode(true, 0, 12.25f, 3723456, 'V'); return 3723456; }, 12.25f, 0},
+      {"status", 'P', 0, [] { First().flags = kFlagDidNotFinish | kFlagOutOfResults | (2u << 16); return 0; }, 0, kChangeStatus},
+      {"moose, both", 'J', 0,
+       [] {
+         Competitor& c = First();
+         c.firControl = 4, c.firEstimate1 = 250, c.firEstimate2 = 180, c.firShooting = 2;
+         c.firEstPoints = static_cast<int16_t>(MooseEstimatePoints(0, 0));
+         return 0;
+       },
+       3.0f, kChangeMoose},
+      {"moose, second estimates", 'J', 0,
+       [] {
+         Competitor& c = First();
+         c.secControl = 7, c.secEstimate1 = 300, c.secEstimate2 = 1200;
+         c.secEstPoints = static_cast<int16_t>(MooseEstimatePoints(0, 1));
+         return 1;
+       },
+       1.0f, kChangeMoose},
+      {"name", 'U', 0, [] { FillField(First().name.data(), 32, "Virtanen & Matti"); return 0; }, 0, kChangeName},
+      {"club", 'U', 0, [] { FillField(First().club.data(), 36, "Kuopion Hiihtoseura"); return 1; }, 0, kChangeClub},
+      {"licence and tags", 'U', 0,
+       [] {
+         Competitor& c = First();
+         FillField(c.licence.data(), 8, "  123456");
+         PackTagId(c.tag.data(), "04A1B2C3", 8);
+         PackTagId(c.tag2.data(), "77", 8);
+         FillField(c.nation.data(), 6, "FIN");
+         FillField(c.fisCode.data(), 10, "3421007");
+         return 2;
+       },
+       0, kChangeLicence},
+      {"points", 'U', 0, [] { First().points = 12.5f; First().racePoints = 45.25f; return 3; }, 0, kChangePoints},
+      {"birth", 'U', 0, [] { First().yearOfBirth = 1990; First().gender = 'N'; return 4; }, 0, kChangeBirth},
+      {"move", 'X', 2,
+       [] {
+         CompetitorAt(2).classIndex = 3;
+         CompetitorAt(2).bib = 77;
+         Event().changedBitmap.Set(2);
+         return 5;
+       },
+       1.0f, kChangeMoved},
+      {"delete", 'D', 1, [] { DeleteCompetitor(2, true, false); return 5; }, 0, kChangeDeleted},
+      {"class split", 'v', 1, [] { SetPointNode(false, 1, 5.0f, 123400, 'V'); return 123400; }, 5.0f, kChangeClassPoint},
+      {"class fast split", 'a', 1, [] { SetPointNode(false, 1, 5.0f, 120000, 'A'); return 120000; }, 5.0f, kChangeClassPoint},
+      {"class shooting", 'b', 2, [] { SetPointNode(false, 2, 2.5f, 6000, 'B'); return 6000; }, 2.5f, kChangeClassShooting},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Fresh();
+    const int32_t value = t.change();
+    const std::string record = BuildEventRecord(t.kind, t.index, value, t.x);
+    ASSERT_FALSE(record.empty());
+    EXPECT_LE(record.size(), static_cast<size_t>(kMaxEventRecord));
+    Snapshot sent = Take();
+
+    Fresh();
+    const int32_t result = ApplyEventRecord(record);
+    EXPECT_EQ(EventResultCode(result), t.code) << record;
+    // The change bits and the counter are each workstation's own.
+    Event().changedBitmap.ClearAll();
+    Snapshot got = Take();
+    EXPECT_TRUE(got == sent) << record;
+    if (!(got == sent)) {
+      for (size_t i = 0; i < got.competitors.size() && i < sent.competitors.size(); ++i)
+        EXPECT_TRUE(got.competitors[i] == sent.competitors[i]) << "competitor " << i;
+    }
+  }
+}
+
+TEST_F(EventRecordsTest, ShortAndMalformedRecordsChangeNothing) {
+  SetPointNode(true, 0, 7.5f, 2, 'B');
+  const Snapshot before = Take();
+  const char* records[] = {
+      "",
+      "L",
+      "LH21",
+      "LH21   0012",
+      "VH21   0012 10.00.00,00",
+      "JH21   0012 0M,  4,  250",
+      "PH21   0012 0000",
+      "XH21   0012 N20",
+      "UH21   001",
+      "BH21   0012    -1,00",
+      "aH21   0001    1.00,00",
+      "DH2",
+      "=H21",
+      "@ika===",
+      "LZZZ   0012 10.00.00,00",
+      "UZZZ   0099 NUusi",
+  };
+  for (const char* r : records) {
+    EXPECT_EQ(ApplyEventRecord(r), MakeEventResult(-2, -11)) << r;
+    EXPECT_TRUE(Take() == before) << r;
+  }
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+  EXPECT_NE(Log().find("Lyhyt tapahtumatietue: VH21   0012 10.00.00,00"), std::string::npos);
+}
+
+TEST_F(EventRecordsTest, ABibAboveFourDigitsIsRefusedAndLogged) {
+  CompetitorAt(1).bib = 12345;
+  std::vector<AnnouncedEvent> seen;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { seen.push_back(e); };
+  EventOutputMask() = kNetworkOutputBit;
+  EXPECT_EQ(AnnounceEvent('L', 1, 100, 0), -1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].record.empty());
+  EXPECT_TRUE(BuildEventRecord('D', 2, 10000, 0).empty());
+  EXPECT_TRUE(BuildEventRecord('X', 0, 10000, 1).empty());
+  EXPECT_EQ(BuildEventRecord('D', 2, 9999, 0), "DN20   9999");
+  EXPECT_NE(Log().find("liian suuri numero: L nro 12345"), std::string::npos) << Log();
+}
+
+TEST_F(EventRecordsTest, AReceivedPersonalRecordCreatesTheCompetitorWithTheRightName) {
+  std::vector<std::string> sent;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e.record); };
+  EventOutputMask() = kNetworkOutputBit;
+  const std::string name = std::string("UH21   0099 NM\xE4kinen Anna") + std::string(10, ' ') + "x";
+  int32_t r = ApplyEventRecord(name);
+  EXPECT_EQ(EventResultCode(r), kChangeName);
+  const int created = EventResultIndex(r);
+  ASSERT_EQ(created, 3);
+  EXPECT_EQ(Text(CompetitorAt(created).name), std::string("M\xE4kinen Anna") + std::string(10, ' ') + "x");
+  ASSERT_EQ(sent.size(), 1u) << "the creation is announced in turn";
+  EXPECT_EQ(sent[0], name) << "with the name, not a glued sub-kind letter";
+
+  r = ApplyEventRecord("UH21   0098 SKuopion Hiihtoseura");
+  EXPECT_EQ(EventResultCode(r), kChangeClub);
+  EXPECT_EQ(Text(CompetitorAt(EventResultIndex(r)).name), "");
+  EXPECT_EQ(Text(CompetitorAt(EventResultIndex(r)).club), "Kuopion Hiihtoseura");
+
+  EXPECT_EQ(ApplyEventRecord("LH21   0097 10.00.00,00"), MakeEventResult(kChangeNotFound, -1));
+}
+
+TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
+  // A whole class goes with "****".
+  EXPECT_EQ(BuildEventRecord('D', 1, -1, 0), "DH21   ****");
+  EXPECT_EQ(ApplyEventRecord("DH21   ****"), MakeEventResult(kChangeDeleted, 1));
+  EXPECT_EQ(Event().CompetitorCount(), 1);
+
+  Fresh();
+  // 'J' with x 2 carries 'S' and the receiver takes the shooting only.
+  First().firControl = 4, First().firEstimate1 = 250, First().firShooting = 3;
+  std::string j = BuildEventRecord('J', 0, 0, 2.0f);
+  EXPECT_EQ(j[13], 'S');
+  EXPECT_EQ(BuildEventRecord('J', 0, 0, 3.0f)[13], 'M');
+  Fresh();
+  EXPECT_EQ(EventResultCode(ApplyEventRecord(j)), kChangeMoose);
+  EXPECT_EQ(First().firShooting, 3);
+  EXPECT_EQ(First().firControl, 0);
+  EXPECT_EQ(First().firEstimate1, 0);
+
+  // 'B' with -100 removes the node, 300 stores three misses.
+  ApplyEventRecord(BuildEventRecord('B', 0, 300, 7.5f));
+  int32_t misses = 0;
+  EXPECT_EQ(GetPenaltyCountAt(First(), 7.5f, &misses), 0);
+  EXPECT_EQ(misses, 3);
+  ApplyEventRecord(BuildEventRecord('B', 0, -100, 7.5f));
+  EXPECT_EQ(GetPenaltyCountAt(First(), 7.5f, &misses), -1);
+
+  // The clock is taken only when "Aika" is 0.
+  const std::string clock = BuildEventRecord('@', 0, 4000000, 0);
+  EXPECT_EQ(clock, "@ika===     11.06.40,00");
+  EXPECT_EQ(ApplyEventRecord(clock), MakeEventResult(-1, -11));
+  EXPECT_EQ(Clock().clockOffset, 0);
+
+  // 'X' with a bib of 0 leaves the competitor in the new class with its old bib.
+  EXPECT_EQ(ApplyEventRecord("XH21   0012 M40   00000"), MakeEventResult(kChangeMoved, -2));
+  EXPECT_EQ(First().classIndex, 3);
+  EXPECT_EQ(First().bib, 12);
+  EXPECT_EQ(ApplyEventRecord("XM40   0012 ZZZ   00005"), MakeEventResult(kChangeMoved, -1));
+
+  // Year of birth with a sex letter other than M or N.
+  First().gender = 'M';
+  EXPECT_EQ(EventResultCode(ApplyEventRecord("UM40   0012 B1985; W; ")), kChangeBirth);
+  EXPECT_EQ(First().yearOfBirth, 1985);
+  EXPECT_EQ(First().gender, 'M');
+
+  // Three decimals: the finish is kept in thousandths.
+  ApplyEventRecord("LM40   0012 10.18.43,456");
+  EXPECT_TRUE(First().flags & kFlagThousandths);
+  EXPECT_EQ(First().finishTime, 37123456);
+}
+
+TEST_F(EventRecordsTest, RecordsGoFramedToTheOutputSlotsAndWithAGraphicsPortOnlyTheGraphicsRecord) {
+  std::vector<std::pair<int, std::string>> written;
+  OutputPorts().write = [&](int slot, std::string_view bytes) {
+    written.emplace_back(slot, std::string(bytes));
+    return static_cast<int>(bytes.size());
+  };
+  EventOutputMask() = OutputSlotBit(0) | OutputSlotBit(1);
+  EventOutput().graphicsPortSlot = 11;
+  AnnounceComment("H21", nullptr, "Hyv\xE4 veto");
+  ASSERT_EQ(written.size(), 1u) << "the graphics slot takes no text";
+  EXPECT_EQ(written[0], std::make_pair(0, std::string("\x02WH21\\;\\;Hyv\xE4 veto\x03")));
+
+  written.clear();
+  std::vector<AnnouncedEvent> seen;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { seen.push_back(e); };
+  EventOutputMask() |= kNetworkOutputBit;
+  SetStartTime(0, 3600000, false, false, false);
+  SetFinishTime(0, 3712345, false, false);
+  RecomputeCompetitor(0);
+  AnnounceEvent('L', 0, First().finishTime, 0);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], std::make_pair(1, std::string("#099012001843\x34\r\n", 16)));
+  EXPECT_TRUE(seen.empty()) << "no text record is built";
+  AnnounceEvent('L', 1, 0, 0);
+  EXPECT_EQ(written.size(), 1u) << "a finish without a result writes nothing";
+  AnnounceEvent('@', 0, 3630347, 0);
+  EXPECT_EQ(written.back().second, std::string("#R000001005034\r\n"));
+}
+
+}  // namespace
+}  // namespace tikora
