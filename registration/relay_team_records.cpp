@@ -95,6 +95,18 @@ int WalkAlternatingChains(int legs, std::span<int16_t> members, int runners, Vis
   return std::max(legs, 1);
 }
 
+// A team number the team word holds for a record that leaves its team: the next one,
+// else the lowest unused, else none.
+int FreeTeamNumber() {
+  const uint32_t next = NextTeamId(0, Count());
+  if (next <= kMaxTeamNumber) return static_cast<int>(next);
+  std::vector<bool> used(kMaxTeamNumber + 1, false);
+  for (int i = 0; i < Count(); ++i) used[static_cast<size_t>(TeamNumber(CompetitorAt(i)))] = true;
+  for (int team = 1; team <= kMaxTeamNumber; ++team)
+    if (!used[static_cast<size_t>(team)]) return team;
+  return 0;
+}
+
 }  // namespace
 
 uint32_t NextTeamId(uint32_t start, int count) {
@@ -300,7 +312,7 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
   int current = legs;
   int baseClass = 1;
   auto detach = [&](int index) {
-    SetTeamNumber(CompetitorAt(index), static_cast<int>(NextTeamId(0, Count())));
+    SetTeamNumber(CompetitorAt(index), FreeTeamNumber());
     MarkCompetitorChanged(index);
   };
   for (int i = 0; i < Count(); ++i) {

@@ -4,6 +4,7 @@
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/class_delete.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
 
@@ -152,6 +153,23 @@ TEST_F(ClassSheetTest, MovingTheClassKeepsTheSheetOnIt) {
             1);
   EXPECT_EQ(Code(2), "H21   ");
   EXPECT_EQ(std::string(ClassAt(2).name.data(), 9), "Siirretty");
+}
+
+TEST_F(ClassSheetTest, ARemoteClassDeleteBeforeTheSheetsClassIsFollowed) {
+  ASSERT_EQ(CreateClass(0, "D21", 0), 3);
+  ScriptMessageBox("Sarja 2 (N21   ) pitäisi poistaa", "Verkkotapahtuma", IDOK);
+  ASSERT_EQ(Edit(2, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 0);
+              EXPECT_EQ(DeleteCompetitorByBib(2, "*"), -2) << "the class under edit stays";
+              EXPECT_EQ(DeleteCompetitorByBib(1, "*"), 1);
+              EXPECT_EQ(ClassSheet().sheetClassIndex, 1);
+              Type(page, kClassName, "Naiset");
+            }),
+            1);
+  EXPECT_EQ(Event().ClassCount(), 2);
+  EXPECT_EQ(Code(1), "N21   ");
+  EXPECT_EQ(std::string(ClassAt(1).name.data(), 6), "Naiset");
+  EXPECT_EQ(Code(2), "D21   ");
 }
 
 TEST_F(ClassSheetTest, StartPageChainsAfterThePreviousClassWithReserveBibs) {

@@ -257,6 +257,9 @@ TEST_F(CompetitorSheetTest, TheReaderHookFollowsTheIdentityPage) {
             }),
             0);
   EXPECT_EQ(Links().readReceiver, before);
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Click(ShowPage(sheet, 0), kUseReader); }), 0);
+  EXPECT_EQ(Links().readReceiver, before) << "OK closes a page that held the reader";
+  CompetitorSheet().useReader = false;
 }
 
 }  // namespace

@@ -212,6 +212,21 @@ TEST_F(RelayTeamTest, RepairPlacesStrayLegNumbersAndDetachesSurplusRecords) {
   EXPECT_EQ(RepairRelayTeam(lone, members, 3, 7, "Seura"), 0) << "a record without a team";
 }
 
+TEST_F(RelayTeamTest, ADetachedRecordGetsANumberTheTeamWordHolds) {
+  const int relay = RelayClass("VIESTI", 1);
+  const int top = AddRelayTeam(relay, 8191, "Seura", "Iso", 0);
+  const int team = AddRelayTeam(relay, 3, "Seura", "Pieni", 5);
+  ASSERT_GE(top, 0);
+  ASSERT_GE(team, 0);
+  const int extra = AddCompetitor(relay, 90, "Ylim", false);
+  CompetitorAt(extra).teamWord = static_cast<uint16_t>((5 << 3) | 2);
+  CompetitorAt(extra).leg = 1;
+  std::vector<int16_t> members(2, -1);
+  EXPECT_EQ(RepairRelayTeam(team, members, 1, 3, "Seura"), 1);
+  EXPECT_EQ(TeamNumber(CompetitorAt(extra)), 1) << "8192 would wrap to 0: the lowest free number";
+  EXPECT_EQ(DrawGroup(CompetitorAt(extra)), 2);
+}
+
 TEST_F(RelayTeamTest, CopiesTakeTheRunnersAndLeaveTheSourceAlone) {
   const int source = RelayClass("A", 3);
   const int target = RelayClass("B", 3);
