@@ -213,21 +213,11 @@ LResult ClassNamePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPa
       }
       return 1;
     case WM_NOTIFY:
-      switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          Fill(page);
-          return 1;
-        case PSN_KILLACTIVE:
-          SetDlgMsgResult(page, Store(page) ? 0 : 1);
-          return 1;
-        case PSN_APPLY:
-          SetDlgMsgResult(page, Store(page) ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
-          return 1;
-        case PSN_QUERYCANCEL: {
-          std::string code;
-          SetDlgMsgResult(page, CheckedCode(page, &code) ? 0 : 1);
-          return 1;
-        }
+      if (HandleStoringPageNotify(page, lParam, Fill, Store)) return 1;
+      if (NotifyHeader(lParam)->code == PSN_QUERYCANCEL) {
+        std::string code;
+        SetDlgMsgResult(page, CheckedCode(page, &code) ? 0 : 1);
+        return 1;
       }
       return 0;
     case WM_COMMAND: {

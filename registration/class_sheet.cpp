@@ -34,6 +34,21 @@ std::string ClassCodeText(int cls) {
   return std::string(code, static_cast<size_t>(length));
 }
 
+bool HandleStoringPageNotify(Hwnd page, LParam lParam, void (*fill)(Hwnd), bool (*store)(Hwnd)) {
+  switch (NotifyHeader(lParam)->code) {
+    case PSN_SETACTIVE:
+      fill(page);
+      return true;
+    case PSN_KILLACTIVE:
+      SetDlgMsgResult(page, store(page) ? 0 : 1);
+      return true;
+    case PSN_APPLY:
+      SetDlgMsgResult(page, store(page) ? PSNRET_NOERROR : PSNRET_INVALID);
+      return true;
+  }
+  return false;
+}
+
 bool IsClassUnderEdit(int cls) { return cls >= 0 && ClassSheet().sheetClassIndex == cls; }
 
 void FollowClassMove(int from, int to) {

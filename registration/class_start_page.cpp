@@ -14,6 +14,7 @@
 #include "platform/window/property_sheet.h"
 #include "registration/class_sheet.h"
 #include "registration/class_sheet_internal.h"
+#include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
 #include "starts/start_times.h"
 
@@ -30,13 +31,6 @@ int Index() { return ClassSheet().sheetClassIndex; }
 
 TimePrecision Precision() { return static_cast<TimePrecision>(ClassSheet().startPagePrecision); }
 
-std::string TimeText(TimeValue t, TimePrecision precision) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, precision);
-  std::string s = text;
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
 
 int UnsignedNumber(Hwnd page, int id) {
   return static_cast<int>(std::strtoul(GetDlgItemText(page, id).c_str(), nullptr, 10));
@@ -141,18 +135,7 @@ LResult ClassStartPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lP
     case WM_INITDIALOG:
       return 1;
     case WM_NOTIFY:
-      switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          Fill(page);
-          return 1;
-        case PSN_KILLACTIVE:
-          SetDlgMsgResult(page, Store(page) ? 0 : 1);
-          return 1;
-        case PSN_APPLY:
-          SetDlgMsgResult(page, Store(page) ? PSNRET_NOERROR : PSNRET_INVALID);
-          return 1;
-      }
-      return 0;
+      return HandleStoringPageNotify(page, lParam, Fill, Store) ? 1 : 0;
     case WM_COMMAND: {
       const int id = static_cast<int>(LowWord(wParam));
       const uint32_t code = HighWord(wParam);

@@ -98,8 +98,6 @@ void Fill(Hwnd page) {
 }
 
 void Apply(Hwnd page) {
-  CompetitorSheetState& s = CompetitorSheet();
-  s.pageFilled[kPageIdentity] = 0;
   Competitor* c = EditedRecord();
   if (!c) return;
   StoreField(c->club.data(), 36, GetDlgItemText(page, kClub));
@@ -181,29 +179,16 @@ LResult IdentityPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPar
       EditSetLimit(GetDlgItem(page, kName), 33);
       EditSetLimit(GetDlgItem(page, kTags), 36);
       return 1;
-    case WM_NOTIFY:
-      switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          s.lastPage = kPageIdentity;
-          if (!s.pageFilled[kPageIdentity]) Fill(page);
-          if (s.useReader) {
-            TakeReader(page);
-            CheckDlgButton(page, kUseReader, BST_CHECKED);
-          }
-          return 1;
-        case PSN_KILLACTIVE:
-          GiveReaderBack();
-          return 1;
-        case PSN_APPLY:
-          Apply(page);
-          SetDlgMsgResult(page, PSNRET_NOERROR);
-          return 1;
-        case PSN_RESET:
-          if (IsCurrentPage(page, kPageIdentity)) RestoreSavedCopy();
-          GiveReaderBack();
-          return 1;
+    case WM_NOTIFY: {
+      const int code = NotifyHeader(lParam)->code;
+      if (code == PSN_KILLACTIVE || code == PSN_RESET) GiveReaderBack();
+      const bool handled = HandleCompetitorPageNotify(page, lParam, kPageIdentity, Fill, Apply, true);
+      if (code == PSN_SETACTIVE && s.useReader) {
+        TakeReader(page);
+        CheckDlgButton(page, kUseReader, BST_CHECKED);
       }
-      return 0;
+      return handled ? 1 : 0;
+    }
     case WM_DESTROY:
       GiveReaderBack();
       return 0;

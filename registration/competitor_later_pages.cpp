@@ -11,32 +11,19 @@ namespace tikora {
 using namespace platform;
 
 LResult LaterPageProc(Hwnd page, uint32_t message, WParam, LParam lParam) {
-  CompetitorSheetState& s = CompetitorSheet();
   if (message == WM_INITDIALOG) {
     SetUserData(page, reinterpret_cast<const PropertySheetPage*>(lParam)->param);
     return 1;
   }
   if (message != WM_NOTIFY) return 0;
   const int index = static_cast<int>(GetUserData(page));
-  switch (NotifyHeader(lParam)->code) {
-    case PSN_SETACTIVE:
-      s.lastPage = index;
-      if (!s.pageFilled[static_cast<size_t>(index)]) {
-        s.pageFilled[static_cast<size_t>(index)] = 7;
-        SetSheetTitleToName(page);
-        PropSheetUnchanged(GetParent(page), page);
-      }
-      return 1;
-    case PSN_APPLY:
-      s.pageFilled[static_cast<size_t>(index)] = 0;
-      SetDlgMsgResult(page, PSNRET_NOERROR);
-      return 1;
-    case PSN_RESET:
-      // Split, lap and control changes are made in the lists at once and stay.
-      if (index == kPageExtras && IsCurrentPage(page, kPageExtras)) RestoreSavedCopy();
-      return 1;
-  }
-  return 0;
+  auto fill = [](Hwnd self) {
+    CompetitorSheet().pageFilled[static_cast<size_t>(GetUserData(self))] = 7;
+    SetSheetTitleToName(self);
+    PropSheetUnchanged(GetParent(self), self);
+  };
+  // Split, lap and control changes are made in the lists at once and stay.
+  return HandleCompetitorPageNotify(page, lParam, index, fill, [](Hwnd) {}, index == kPageExtras) ? 1 : 0;
 }
 
 }  // namespace tikora

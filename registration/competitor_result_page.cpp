@@ -47,13 +47,6 @@ TimePrecision ClassPrecision(const Competitor& c) {
   return Clock().defaultPrecision;
 }
 
-std::string TimeText(TimeValue t, TimePrecision precision) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, precision);
-  std::string s = text;
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-  return s;
-}
 
 // The operator's time text; `thousandths` tells whether it had three decimals.
 TimeValue ParseTimeText(const std::string& text, bool* thousandths) {
@@ -137,7 +130,6 @@ void RecomputeTeam(int index) {
 
 void Apply(Hwnd page) {
   CompetitorSheetState& s = CompetitorSheet();
-  s.pageFilled[kPageResult] = 0;
   Competitor* c = EditedRecord();
   if (!c) return;
   const int index = s.editedIndex;
@@ -206,22 +198,7 @@ LResult ResultPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
       EditSetLimit(GetDlgItem(page, kRank), 5);
       return 1;
     case WM_NOTIFY:
-      switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          s.lastPage = kPageResult;
-          if (!s.pageFilled[kPageResult]) Fill(page);
-          return 1;
-        case PSN_KILLACTIVE:
-          return 1;
-        case PSN_APPLY:
-          Apply(page);
-          SetDlgMsgResult(page, PSNRET_NOERROR);
-          return 1;
-        case PSN_RESET:
-          if (IsCurrentPage(page, kPageResult)) RestoreSavedCopy();
-          return 1;
-      }
-      return 0;
+      return HandleCompetitorPageNotify(page, lParam, kPageResult, Fill, Apply, true) ? 1 : 0;
     case WM_COMMAND: {
       const int id = static_cast<int>(LowWord(wParam));
       const uint32_t code = HighWord(wParam);

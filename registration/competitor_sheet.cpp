@@ -6,6 +6,7 @@
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "core/time_value.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
@@ -102,9 +103,41 @@ std::string FieldText(const char* field, int width) {
   return AnsiToUtf8(text.substr(first, last - first + 1));
 }
 
+std::string TimeText(int32_t time, char precision) {
+  char text[kTimeTextSize];
+  FormatTime(text, time, precision);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
 void StoreField(char* field, int width, std::string_view screenText) {
   FillField(field, width, Utf8ToAnsi(screenText));
   BlankControls(field, width);
+}
+
+bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill)(Hwnd), void (*apply)(Hwnd),
+                                bool restoresOnCancel) {
+  CompetitorSheetState& s = CompetitorSheet();
+  const size_t at = static_cast<size_t>(index);
+  switch (NotifyHeader(lParam)->code) {
+    case PSN_SETACTIVE:
+      s.lastPage = index;
+      if (!s.pageFilled[at]) fill(page);
+      return true;
+    case PSN_KILLACTIVE:
+      return true;
+    case PSN_APPLY:
+      // Refilled from the stored values when next shown.
+      s.pageFilled[at] = 0;
+      apply(page);
+      SetDlgMsgResult(page, PSNRET_NOERROR);
+      return true;
+    case PSN_RESET:
+      if (restoresOnCancel && IsCurrentPage(page, index)) RestoreSavedCopy();
+      return true;
+  }
+  return false;
 }
 
 bool IsCompetitorUnderEdit(int index) {
