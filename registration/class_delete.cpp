@@ -1,0 +1,140 @@
+#include "registration/class_delete.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competitor_index_stores.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/text_utils.h"
+#include "platform/window/message_box.h"
+#include "registration/aux_classes.h"
+#include "registration/class_sheet.h"
+#include "registration/competitor_sheet.h"
+#include "results/comments.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+int Tell(std::string_view text, std::string_view caption, uint32_t type = MB_OK | MB_ICONSTOP) {
+  return MessageBox(Links().mainWindow, text, caption, type);
+}
+
+bool Ask(std::string_view text, std::string_view caption) {
+  return Tell(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+std::string Code(int cls) { return AnsiToUtf8(std::string(ClassAt(cls).code.data(), 6)); }
+
+int MemberCount(int cls) {
+  int n = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) n += CompetitorAt(i).classIndex == cls;
+  return n;
+}
+
+// The refusals both deletes share: no class, an open sheet, captured times.
+int Refusal(int cls, const char* sheetText, const char* timesCaption) {
+  if (cls < 1 || cls > Event().ClassCount()) return -1;
+  if (IsClassUnderEdit(cls) || IsClassMemberUnderEdit(cls)) {
+    char text[96];
+    snprintf(text, sizeof text, sheetText, cls, Code(cls).c_str());
+    Tell(text, "Verkkotapahtuma");
+    return -2;
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex == cls && CountHeldTimes(i) > 0) {
+      Tell("Sarjan kilpailijoita ajanottonäytössä", timesCaption);
+      return -3;
+    }
+  }
+  return 0;
+}
+
+int DeleteMembers(int cls) {
+  int deleted = 0;
+  for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
+    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, false) >= 0) ++deleted;
+  return deleted;
+}
+
+bool AllGone(int cls) {
+  if (ClassAt(cls).athletes == 0) return true;
+  char text[64];
+  snprintf(text, sizeof text, "Jäi vielä %d kilpailijaa ?", ClassAt(cls).athletes);
+  Tell(text, "Keskeytä homma");
+  return false;
+}
+
+bool ConfirmMembers(int n) {
+  if (n < 1) return true;
+  char text[64];
+  snprintf(text, sizeof text, "%d kilpailijan tiedot poistuvat", n);
+  return Ask(text, "Kilpailijat poistetaan");
+}
+
+}  // namespace
+
+int DeleteClassCompetitors(int cls) {
+  if (const int refused = Refusal(cls, "Sarjan %d (%6.6s) kilpailijat pitäisi poistaa", "Sarjan kilpailijoiden poisto"))
+    return refused;
+  if (!ConfirmMembers(MemberCount(cls))) return -5;
+  const int deleted = DeleteMembers(cls);
+  if (!AllGone(cls)) return -6;
+  Event().changeCounter.Add();
+  return deleted;
+}
+
+int DeleteClass(int cls, bool ask) {
+  if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pitäisi poistaa", "Sarjan poisto")) return refused;
+  const int n = MemberCount(cls);
+  if (ask || n >= 1) {
+    char text[64];
+    snprintf(text, sizeof text, "Sarja %6.6s poistetaan", std::string(ClassAt(cls).code.data(), 6).c_str());
+    if (!Ask(AnsiToUtf8(text), "Sarja poistetaan")) return -4;
+  }
+  if (!ConfirmMembers(n)) return -5;
+  DeleteMembers(cls);
+  if (!AllGone(cls)) return -6;
+  if (ClassAt(cls).flags[1] & kClassHasComment) MoveClassCommentSections(-1, std::string(ClassAt(cls).code.data(), 6));
+  FreeAuxClassBitmap(cls);
+  RemovePointNodes(false, cls, 0.0f, 0);
+  const int last = Event().ClassCount();
+  const int moved = MoveClass(cls, last);
+  FollowClassMove(cls, moved);
+  ClassAt(last).athletes = 0;
+  ClassAt(last).seq = 0;
+  Event().Header().seq = static_cast<uint8_t>(last - 1);
+  Event().changeCounter.Add();
+  return last;
+}
+
+int DeleteCompetitorByBib(int cls, std::string_view bibText) {
+  if (!bibText.empty() && bibText[0] == '*') {
+    const int result = DeleteClass(cls, false);
+    return result < 0 ? result : cls;
+  }
+  const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));
+  const int index = FindCompetitorByClassBib(cls, bib);
+  if (index < 0) return -1;
+  if (IsCompetitorUnderEdit(index)) {
+    const Competitor& c = CompetitorAt(index);
+    char name[33];
+    const int length = CopyField(name, c.name.data(), 32);
+    name[length] = 0;
+    char text[128];
+    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", bib, index, AnsiToUtf8(name).c_str());
+    Tell(text, "on haluttu poistaa..");
+    return -2;
+  }
+  auto notice = [](const OperatorMessage& m) { Tell(m.text, m.caption); };
+  const int result = DeleteCompetitor(index, true, true, {}, notice);
+  return result < 0 ? result : index;
+}
+
+}  // namespace tikora

@@ -1,0 +1,25 @@
+// Deleting a class, a class's competitors, and a competitor or class named by a delete
+// request from another workstation. Refused while a sheet is open on what would go.
+#pragma once
+
+#include <string_view>
+
+namespace tikora {
+
+// The class's competitors; the number deleted, or -1 no class, -2 a sheet is open on the
+// class or one of its competitors, -3 one has captured times, -5 the operator said No,
+// -6 some were left.
+int DeleteClassCompetitors(int cls);
+
+// The class itself after its competitors; the former number of classes, or the codes
+// above and -4 when the operator said No to the class. The class goes behind the others
+// first, so their order and the competitors' class indexes stay right.
+int DeleteClass(int cls, bool ask);
+
+// A delete request: "*" the whole class (its index returned), else the competitor of
+// the class with that bib (its former index returned). -1 not found; -2 refused while
+// a sheet is open on it (told over the main window); another negative value when the
+// deletion was refused.
+int DeleteCompetitorByBib(int cls, std::string_view bibText);
+
+}  // namespace tikora

@@ -1,0 +1,127 @@
+#include "registration/class_sheet.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "network/event_output.h"
+#include "platform/window/controls.h"
+#include "platform/window/property_sheet.h"
+#include "registration/class_sheet_internal.h"
+#include "results/comments.h"
+#include "results/split_values.h"
+
+namespace tikora {
+
+using namespace platform;
+
+ClassSheetState& ClassSheet() {
+  static ClassSheetState state;
+  return state;
+}
+
+void CountClassStore() {
+  const int cls = ClassSheet().sheetClassIndex;
+  if (cls < 0) return;
+  MarkClassChanged(cls);
+}
+
+std::string ClassCodeText(int cls) {
+  char code[8];
+  const int length = CopyField(code, ClassAt(cls).code.data(), 6);
+  return std::string(code, static_cast<size_t>(length));
+}
+
+bool HandleStoringPageNotify(Hwnd page, LParam lParam, void (*fill)(Hwnd), bool (*store)(Hwnd)) {
+  switch (NotifyHeader(lParam)->code) {
+    case PSN_SETACTIVE:
+      fill(page);
+      return true;
+    case PSN_KILLACTIVE:
+      SetDlgMsgResult(page, store(page) ? 0 : 1);
+      return true;
+    case PSN_APPLY:
+      SetDlgMsgResult(page, store(page) ? PSNRET_NOERROR : PSNRET_INVALID);
+      return true;
+  }
+  return false;
+}
+
+bool IsClassUnderEdit(int cls) { return cls >= 0 && ClassSheet().sheetClassIndex == cls; }
+
+void FollowClassMove(int from, int to) {
+  int16_t& at = ClassSheet().sheetClassIndex;
+  if (at < 1 || from == to) return;
+  if (at == from)
+    at = static_cast<int16_t>(to);
+  else if (from < to && at > from && at <= to)
+    --at;
+  else if (from > to && at >= to && at < from)
+    ++at;
+}
+
+int ShowClassSheet(Hwnd owner, int cls) {
+  ClassSheetState& s = ClassSheet();
+  if (cls < 0 || cls > Event().ClassCount()) return 0;
+  s.sheetClassIndex = static_cast<int16_t>(cls);
+  if (s.startPagePrecision == 0) s.startPagePrecision = static_cast<uint16_t>(Clock().defaultPrecision);
+  const ClassRecord& record = ClassAt(cls);
+  char head[32];
+  snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(record.code.data(), 6).c_str());
+  std::string caption = std::string(head) + std::string(record.name.data(), record.name.size());
+  caption.erase(caption.find_last_not_of(std::string(" \0", 2)) + 1);
+  caption = AnsiToUtf8(caption) + " Lisätietoa";
+  s.legs = record.legs;
+  s.penaltyUnit = cls > 0 ? GetClassPenaltyUnit(cls) : 0;
+  if (s.penaltyUnit < 0) s.penaltyUnit = 0;
+  const std::string oldCode = ClassCodeText(cls);
+
+  PropertySheetHeader header;
+  header.owner = owner;
+  header.caption = caption;
+  header.name = "SARJA";
+  header.startPage = s.lastPage;
+  static const char* const kTitles[kClassPages] = {"Tunnus", "Lähtöaika", "Kilpailumaksut", "Viesti",
+                                                   "Väliajat ja kierrokset", "Sakot", "Hirven hiihto", "Rata"};
+  for (int page = 0; page < kClassPages; ++page) {
+    DialogProc proc = page == kClassPageName    ? DialogProc(ClassNamePageProc)
+                      : page == kClassPageStart ? DialogProc(ClassStartPageProc)
+                                                : DialogProc(ClassLaterPageProc);
+    header.pages.push_back({&ClassPageTemplate(page), kTitles[page], proc, page});
+  }
+  const int result = PropertySheet(header) > 0 ? 1 : 0;
+
+  // A code stored when its page was left stays after a Cancel, so it is told either way.
+  const int at = s.sheetClassIndex;
+  if (at >= 0 && at <= Event().ClassCount()) {
+    const std::string newCode = ClassCodeText(at);
+    if (newCode != oldCode) {
+      if (EventOutputMask() && s.announceClassRename) s.announceClassRename(oldCode, newCode);
+      MoveClassCommentSections(at, oldCode);
+    }
+  }
+  s.sheetClassIndex = -1;
+  return result;
+}
+
+LResult ClassLaterPageProc(Hwnd page, uint32_t message, WParam, LParam lParam) {
+  if (message == WM_INITDIALOG) {
+    SetUserData(page, reinterpret_cast<const PropertySheetPage*>(lParam)->param);
+    return 1;
+  }
+  if (message != WM_NOTIFY) return 0;
+  switch (NotifyHeader(lParam)->code) {
+    case PSN_SETACTIVE:
+      ClassSheet().lastPage = static_cast<int32_t>(GetUserData(page));
+      PropSheetUnchanged(GetParent(page), page);
+      return 1;
+    case PSN_APPLY:
+      SetDlgMsgResult(page, PSNRET_NOERROR);
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,30 @@
+// What the class sheet's pages share with its frame; not for other directories.
+#pragma once
+
+#include <string>
+
+#include "platform/window/dialog.h"
+
+namespace tikora {
+
+enum ClassPage : int { kClassPageName, kClassPageStart };
+
+// A page stored into the record: the class is marked changed and the change counted.
+void CountClassStore();
+// The notifications of a page that fills itself on every activation and stores alike
+// when it is left and applied (a refused store keeps the sheet on it); true when handled.
+bool HandleStoringPageNotify(platform::Hwnd page, platform::LParam lParam, void (*fill)(platform::Hwnd),
+                             bool (*store)(platform::Hwnd));
+// The record's code without blanks at either end, as record text.
+std::string ClassCodeText(int cls);
+
+platform::LResult ClassNamePageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                    platform::LParam lParam);
+platform::LResult ClassStartPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                     platform::LParam lParam);
+platform::LResult ClassLaterPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                     platform::LParam lParam);
+
+const platform::DialogTemplate& ClassPageTemplate(int page);
+
+}  // namespace tikora

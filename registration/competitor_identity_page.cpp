@@ -1,0 +1,224 @@
+// The identity page of the competitor sheet, and the draw-group radios that the
+// registration dialogs share with it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "devices/tag_id.h"
+#include "platform/window/controls.h"
+#include "platform/window/property_sheet.h"
+#include "registration/competitor_sheet.h"
+#include "registration/competitor_sheet_internal.h"
+#include "registration/sheet_controls.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace sheet_ids;
+
+namespace {
+
+const int kGroupRadios[4] = {kGroupLowest, kGroup2, kGroup3, kGroupHot};
+
+bool IsFemale(char sex) { return sex == 'N' || sex == 'W' || sex == 'L'; }
+
+// A positive number right-justified in the field, else the text as typed.
+void StoreNumberOrText(char* field, int width, const std::string& screenText) {
+  const std::string text = Utf8ToAnsi(screenText.substr(0, static_cast<size_t>(width)));
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (number >= 1 && end != text.c_str()) {
+    char digits[24];
+    snprintf(digits, sizeof digits, "%*ld", width, number);
+    memcpy(field, digits + std::max<int>(0, static_cast<int>(strlen(digits)) - width), static_cast<size_t>(width));
+    return;
+  }
+  FillField(field, width, text);
+  BlankControls(field, width);
+}
+
+void FillClassCombo(Hwnd page, int selected) {
+  const Hwnd combo = GetDlgItem(page, kClass);
+  ComboResetContent(combo);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) continue;
+    const int item = ComboAddString(combo, FieldText(ClassAt(cls).code.data(), 6));
+    ComboSetItemData(combo, item, cls);
+    if (cls == selected) ComboSetCurSel(combo, item);
+  }
+}
+
+void TakeReader(Hwnd page) {
+  CompetitorSheetState& s = CompetitorSheet();
+  if (s.readerHeld) return;
+  s.previousReceiver = Links().readReceiver;
+  Links().readReceiver = page;
+  s.readerHeld = true;
+}
+
+void GiveReaderBack() {
+  CompetitorSheetState& s = CompetitorSheet();
+  if (!s.readerHeld) return;
+  Links().readReceiver = s.previousReceiver;
+  s.readerHeld = false;
+}
+
+void Fill(Hwnd page) {
+  CompetitorSheetState& s = CompetitorSheet();
+  Competitor* c = EditedRecord();
+  s.pageFilled[kPageIdentity] = 7;
+  if (!c) return;
+  s.fillingDone = 0;
+  FillClassCombo(page, c->classIndex);
+  SetDlgItemText(page, kLicence, FieldText(c->licence.data(), 8));
+  SetDlgItemText(page, kFisCode, FieldText(c->fisCode.data(), 10));
+  SetDlgItemText(page, kNation, FieldText(c->nation.data(), 6));
+  SetDlgItemText(page, kName, FieldText(c->name.data(), 32));
+  SetSheetTitleToName(page);
+  SetDlgItemText(page, kClub, FieldText(c->club.data(), 36));
+  SetDlgItemText(page, kTags, FormatTags(*c));
+  if (static_cast<unsigned char>(c->gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
+    c->gender = ClassAt(c->classIndex).code[0];
+  CheckRadioButton(page, kMale, kFemale, IsFemale(c->gender) ? kFemale : kMale);
+  SetDlgItemInt(page, kYear, c->yearOfBirth);
+  SetDlgItemInt(page, kBib, c->bib);
+  SetDlgItemInt(page, kLeg, c->leg);
+  SetDlgItemInt(page, kTeam, TeamNumber(*c));
+  SetDlgItemInt(page, kTrack, StartTrack(*c) + 1);
+  CheckDlgButton(page, kLateEntry, (c->flags & kFlagLateEntry) ? BST_CHECKED : BST_UNCHECKED);
+  SetDrawGroup(c, page);
+  CheckDlgButton(page, kUseReader, s.useReader ? BST_CHECKED : BST_UNCHECKED);
+  PropSheetUnchanged(GetParent(page), page);
+  s.fillingDone = 1;
+}
+
+void Apply(Hwnd page) {
+  Competitor* c = EditedRecord();
+  if (!c) return;
+  StoreField(c->club.data(), 36, GetDlgItemText(page, kClub));
+  const Hwnd combo = GetDlgItem(page, kClass);
+  const int item = ComboGetCurSel(combo);
+  if (item >= 0) {
+    const LParam cls = ComboGetItemData(combo, item);
+    if (cls > 0) c->classIndex = static_cast<int16_t>(cls);
+  }
+  StoreNumberOrText(c->licence.data(), 8, GetDlgItemText(page, kLicence));
+  if (IsDlgButtonChecked(page, kLateEntry))
+    c->flags |= kFlagLateEntry;
+  else
+    c->flags &= ~kFlagLateEntry;
+  c->bib = static_cast<int16_t>(std::strtol(GetDlgItemText(page, kBib).c_str(), nullptr, 10));
+  StoreNumberOrText(c->fisCode.data(), 10, GetDlgItemText(page, kFisCode));
+  StoreField(c->name.data(), 32, GetDlgItemText(page, kName));
+  StoreField(c->nation.data(), 6, GetDlgItemText(page, kNation));
+  c->gender = IsDlgButtonChecked(page, kMale) ? 'M' : 'N';
+  c->yearOfBirth = static_cast<int16_t>(std::strtoul(GetDlgItemText(page, kYear).c_str(), nullptr, 10));
+  c->tag.fill(0);
+  c->tag2.fill(0);
+  std::string tags = GetDlgItemText(page, kTags);
+  std::replace_if(tags.begin(), tags.end(), [](char ch) { return std::strchr(" .;,\t", ch) && ch; }, ' ');
+  char first[64] = {0};
+  char second[64] = {0};
+  const int tokens = sscanf(tags.c_str(), "%63s %63s", first, second);
+  if (tokens >= 1) PackTagId(c->tag.data(), first, 8);
+  if (tokens >= 2) PackTagId(c->tag2.data(), second, 8);
+  c->teamWord = static_cast<uint16_t>((c->teamWord & ~7u) | static_cast<uint16_t>(GetDrawGroup(page)));
+  const long track = std::strtol(GetDlgItemText(page, kTrack).c_str(), nullptr, 10);
+  const uint32_t stored = track >= 1 && track <= 16 ? static_cast<uint32_t>(track - 1) : 0;
+  c->flags = (c->flags & ~kFlagTrackMask) | (stored << 16);
+}
+
+void TrimName(Hwnd page) {
+  char name[33];
+  FillField(name, 32, Utf8ToAnsi(GetDlgItemText(page, kName)));
+  const int length = TrimMiddleNames(name, 32);
+  CapitalizeName(name, length);
+  SetDlgItemText(page, kName, AnsiToUtf8(std::string(name, static_cast<size_t>(std::clamp(length, 0, 32)))));
+  NoteUserChange(page);
+}
+
+void OnRawRead(Hwnd page, int kind, LParam block) {
+  if (!Links().rawReadText) return;
+  const std::string text = Links().rawReadText(kind, block);
+  if (text.empty()) return;
+  SetDlgItemText(page, kTags, text);
+  NoteUserChange(page);
+}
+
+}  // namespace
+
+int GetDrawGroup(Hwnd dialog) {
+  int group = 0;
+  for (int g = 1; g < 4; ++g)
+    if (IsDlgButtonChecked(dialog, kGroupRadios[g])) group = g;
+  CompetitorSheet().lastDrawGroup = group;
+  return group;
+}
+
+void SetDrawGroup(Competitor* competitor, Hwnd dialog) {
+  int group = CompetitorSheet().lastDrawGroup;
+  if (competitor) {
+    if (DrawGroup(*competitor) > 3) competitor->teamWord = static_cast<uint16_t>((competitor->teamWord & ~7u) | 3u);
+    group = DrawGroup(*competitor);
+  }
+  CheckRadioButton(dialog, kGroupLowest, kGroupHot, kGroupRadios[std::clamp(group, 0, 3)]);
+}
+
+LResult IdentityPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  CompetitorSheetState& s = CompetitorSheet();
+  switch (message) {
+    case WM_INITDIALOG:
+      EditSetLimit(GetDlgItem(page, kClub), 37);
+      EditSetLimit(GetDlgItem(page, kLicence), 9);
+      EditSetLimit(GetDlgItem(page, kFisCode), 11);
+      EditSetLimit(GetDlgItem(page, kName), 33);
+      EditSetLimit(GetDlgItem(page, kTags), 36);
+      return 1;
+    case WM_NOTIFY: {
+      const int code = NotifyHeader(lParam)->code;
+      if (code == PSN_KILLACTIVE || code == PSN_RESET) GiveReaderBack();
+      const bool handled = HandleCompetitorPageNotify(page, lParam, kPageIdentity, Fill, Apply, true);
+      if (code == PSN_SETACTIVE && s.useReader) {
+        TakeReader(page);
+        CheckDlgButton(page, kUseReader, BST_CHECKED);
+      }
+      return handled ? 1 : 0;
+    }
+    case WM_DESTROY:
+      GiveReaderBack();
+      return 0;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      const uint32_t code = HighWord(wParam);
+      if (id == (kCmdRawRead & 0xFFFF) && code != EN_CHANGE && !GetDlgItem(page, id)) {
+        OnRawRead(page, static_cast<int>(code), lParam);
+        return 1;
+      }
+      if (id == kTrimName && code == BN_CLICKED) {
+        TrimName(page);
+        return 1;
+      }
+      if (id == kUseReader && code == BN_CLICKED) {
+        s.useReader = IsDlgButtonChecked(page, kUseReader) != 0;
+        if (s.useReader)
+          TakeReader(page);
+        else
+          GiveReaderBack();
+        return 1;
+      }
+      const bool edit = code == EN_CHANGE && id != kLeg && id != kTeam;
+      const bool click = code == BN_CLICKED && (id == kMale || id == kFemale || id == kLateEntry ||
+                                                (id >= kGroupLowest && id <= kGroupHot));
+      if (edit || click || id == kClass) NoteUserChange(page);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tikora

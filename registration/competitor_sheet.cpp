@@ -1,0 +1,245 @@
+#include "registration/competitor_sheet.h"
+
+#include <cstring>
+
+#include "core/class_table.h"
+#include "core/competitor_index_stores.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "network/event_output.h"
+#include "platform/window/controls.h"
+#include "platform/window/property_sheet.h"
+#include "registration/competitor_sheet_internal.h"
+#include "registration/sheet_controls.h"
+#include "results/comments.h"
+
+namespace tikora {
+
+using namespace platform;
+
+RegistrationLinks& Links() {
+  static RegistrationLinks links;
+  return links;
+}
+
+CompetitorSheetState& CompetitorSheet() {
+  static CompetitorSheetState state;
+  return state;
+}
+
+namespace {
+
+// An open sheet follows the compaction of the table, so that it commits to the record it
+// opened on, whatever a remote delete moved meanwhile.
+class EditedIndexStore : public CompetitorIndexStore {
+ public:
+  void OnCompetitorDeleted(int index) override {
+    CompetitorSheetState& s = CompetitorSheet();
+    if (s.editedIndex < 0 || s.recordGone) return;
+    if (index < s.editedIndex)
+      --s.editedIndex;
+    else if (index == s.editedIndex)
+      s.recordGone = true;
+  }
+  void OnEventReset() override {
+    if (CompetitorSheet().editedIndex >= 0) CompetitorSheet().recordGone = true;
+  }
+};
+
+EditedIndexStore& IndexStore() {
+  static EditedIndexStore store;
+  return store;
+}
+
+std::string NameText(const Competitor& c) { return FieldText(c.name.data(), static_cast<int>(c.name.size())); }
+
+template <size_t N>
+bool Differs(const std::array<char, N>& a, const std::array<char, N>& b) {
+  return memcmp(a.data(), b.data(), N) != 0;
+}
+
+}  // namespace
+
+Competitor* EditedRecord() {
+  const CompetitorSheetState& s = CompetitorSheet();
+  if (s.editedIndex < 0 || s.recordGone || s.editedIndex >= Event().CompetitorCount()) return nullptr;
+  return &CompetitorAt(s.editedIndex);
+}
+
+void NoteUserChange(Hwnd page) {
+  CompetitorSheetState& s = CompetitorSheet();
+  if (!s.fillingDone) return;
+  PropSheetChanged(GetParent(page), page);
+  ++s.changeCount;
+}
+
+void RestoreSavedCopy() {
+  CompetitorSheetState& s = CompetitorSheet();
+  Competitor* live = EditedRecord();
+  if (!live) return;
+  const NodeHandle list = live->pointList;
+  *live = s.savedCopy;
+  live->pointList = list;
+  s.changeCount = 0;
+}
+
+bool IsCurrentPage(Hwnd page, int index) {
+  const Hwnd sheet = GetParent(page);
+  return PropSheetGetCurSel(sheet) == index && PropSheetGetPage(sheet, index) == page;
+}
+
+void SetSheetTitleToName(Hwnd page) {
+  if (const Competitor* c = EditedRecord()) PropSheetSetTitle(GetParent(page), NameText(*c));
+}
+
+std::string FieldText(const char* field, int width) {
+  std::string text(field, static_cast<size_t>(width));
+  const size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(' ');
+  return AnsiToUtf8(text.substr(first, last - first + 1));
+}
+
+std::string TimeText(int32_t time, char precision) {
+  char text[kTimeTextSize];
+  FormatTime(text, time, precision);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+void StoreField(char* field, int width, std::string_view screenText) {
+  FillField(field, width, Utf8ToAnsi(screenText));
+  BlankControls(field, width);
+}
+
+bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill)(Hwnd), void (*apply)(Hwnd),
+                                bool restoresOnCancel) {
+  CompetitorSheetState& s = CompetitorSheet();
+  const size_t at = static_cast<size_t>(index);
+  switch (NotifyHeader(lParam)->code) {
+    case PSN_SETACTIVE:
+      s.lastPage = index;
+      if (!s.pageFilled[at]) fill(page);
+      return true;
+    case PSN_KILLACTIVE:
+      return true;
+    case PSN_APPLY:
+      // Refilled from the stored values when next shown.
+      s.pageFilled[at] = 0;
+      apply(page);
+      SetDlgMsgResult(page, PSNRET_NOERROR);
+      return true;
+    case PSN_RESET:
+      if (restoresOnCancel && IsCurrentPage(page, index)) RestoreSavedCopy();
+      return true;
+  }
+  return false;
+}
+
+bool IsCompetitorUnderEdit(int index) {
+  const CompetitorSheetState& s = CompetitorSheet();
+  return index >= 0 && s.editedIndex == index && !s.recordGone;
+}
+
+bool IsClassMemberUnderEdit(int cls) {
+  const Competitor* c = EditedRecord();
+  return c && c->classIndex == cls;
+}
+
+int EditCompetitor(Hwnd owner, int index) {
+  CompetitorSheetState& s = CompetitorSheet();
+  EventData& e = Event();
+  if (index < 0 || index >= e.MaxCompetitors()) return -1;
+  s.editedIndex = static_cast<int16_t>(index);
+  if (index >= e.CompetitorCount()) {
+    s.editedIndex = -2;
+    return -2;
+  }
+  s.recordGone = false;
+  s.pageFilled.fill(0);
+  s.savedCopy = CompetitorAt(index);
+  s.changeCount = 0;
+  s.fillingDone = 1;
+  RegisterIndexStore(&IndexStore());
+
+  PropertySheetHeader header;
+  header.owner = owner;
+  header.caption = NameText(s.savedCopy);
+  header.name = "KILPAILIJA";
+  header.startPage = s.lastPage;
+  static const char* const kTitles[kCompetitorPages] = {"Nimi", "Tulos", "Väliajat", "Kierrokset", "Rastit",
+                                                        "Extrat"};
+  for (int page = 0; page < kCompetitorPages; ++page) {
+    DialogProc proc = page == kPageIdentity ? DialogProc(IdentityPageProc)
+                      : page == kPageResult ? DialogProc(ResultPageProc)
+                                            : DialogProc(LaterPageProc);
+    header.pages.push_back({&CompetitorPageTemplate(page), kTitles[page], proc, page});
+  }
+  PropertySheet(header);
+  s.sheet = 0;
+  UnregisterIndexStore(&IndexStore());
+
+  if (s.recordGone) {
+    // Nothing to commit to: the record went away under the sheet.
+    s.editedIndex = -1;
+    s.recordGone = false;
+    s.changeCount = 0;
+    Sarjatarkistus();
+    return 0;
+  }
+  const int edited = s.editedIndex;
+  const Competitor& now = CompetitorAt(edited);
+  const Competitor saved = s.savedCopy;
+  if (now.classIndex != saved.classIndex || now.bib != saved.bib)
+    MoveCommentSection(now.classIndex, edited, saved.classIndex, saved.bib);
+  for (uint32_t n = 0; n < s.changeCount; ++n) e.changeCounter.Add();
+  e.changedBitmap.Set(edited);
+  s.changeCount = 0;
+  if (EventOutputMask()) ReportCompetitorChanges(saved, edited);
+  const int cls = CompetitorAt(edited).classIndex;
+  if (cls >= 0 && cls < e.MaxClasses() && ClassAt(cls).followWindow)
+    PostMessage(ClassAt(cls).followWindow, WM_COMMAND,
+                (static_cast<WParam>(edited) << 16) | static_cast<WParam>(kCmdClassChanged), cls);
+  s.editedIndex = -1;
+  Sarjatarkistus();
+  if (owner) PostMessage(owner, WM_COMMAND, MakeWParam(kCmdMoveTimeSelection, 0), 0);
+  return 0;
+}
+
+void ReportCompetitorChanges(const Competitor& saved, int index) {
+  const Competitor& c = CompetitorAt(index);
+  if (c.classIndex != saved.classIndex || c.bib != saved.bib)
+    AnnounceEvent('X', index, saved.bib, saved.classIndex);
+  if (c.startTime != saved.startTime) AnnounceEvent('S', index, c.startTime, 0);
+  if (c.penalty != saved.penalty) AnnounceEvent('H', index, c.penalty, 0);
+  if (c.finishTime != saved.finishTime) AnnounceEvent('L', index, c.finishTime, 0);
+  if (c.firControl != saved.firControl || c.firEstimate1 != saved.firEstimate1 ||
+      c.firEstimate2 != saved.firEstimate2 || c.firShooting != saved.firShooting)
+    AnnounceEvent('J', index, 0, 3.0);
+  if (c.secControl != saved.secControl || c.secEstimate1 != saved.secEstimate1 ||
+      c.secEstimate2 != saved.secEstimate2 || c.secShooting != saved.secShooting)
+    AnnounceEvent('J', index, 1, 3.0);
+  if (c.flags != saved.flags) AnnounceEvent('P', index, 0, 0);
+  const bool late = (c.flags & kFlagLateEntry) != 0;
+  if (Differs(c.name, saved.name) || late) AnnounceEvent('U', index, 0, 0);
+  if (Differs(c.club, saved.club) || late) AnnounceEvent('U', index, 1, 0);
+  if (Differs(c.licence, saved.licence) || c.tag != saved.tag || c.tag2 != saved.tag2 ||
+      Differs(c.nation, saved.nation) || Differs(c.fisCode, saved.fisCode))
+    AnnounceEvent('U', index, 2, 0);
+  if (memcmp(&c.points, &saved.points, sizeof c.points) != 0 ||
+      memcmp(&c.racePoints, &saved.racePoints, sizeof c.racePoints) != 0)
+    AnnounceEvent('U', index, 3, 0);
+  if (c.yearOfBirth != saved.yearOfBirth || c.gender != saved.gender) AnnounceEvent('U', index, 4, 0);
+}
+
+bool CompetitorSheetCommand(Hwnd window, int commandId, LParam lParam) {
+  if (commandId != kCmdEditCompetitor) return false;
+  if (lParam >= 0) EditCompetitor(window, static_cast<int>(lParam));
+  return true;
+}
+
+}  // namespace tikora

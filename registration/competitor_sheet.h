@@ -1,0 +1,81 @@
+// The competitor property sheet: the one editor of a single competitor record, six pages
+// over the live record, committed when it closes (the comment section follows a class or
+// bib change, the change is counted and announced, the classes are recounted).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/records.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Window commands the sheet sends and takes.
+inline constexpr uint32_t kMsgAddTime = 0x807D;
+inline constexpr int kCmdEditCompetitor = 1092;
+inline constexpr int kCmdMoveTimeSelection = 2074;
+inline constexpr int kCmdClassChanged = 0x46C;
+inline constexpr int kCmdRawRead = 0x380;
+
+// What the sheets need of the main window and the device layer.
+struct RegistrationLinks {
+  platform::Hwnd mainWindow = 0;     // returned times ('X') go there; boxes of remote deletes
+  platform::Hwnd readReceiver = 0;   // the window that raw reader input is posted to
+  // The comment dialog of a class (competitor -1: the class itself).
+  std::function<void(platform::Hwnd owner, int cls, int competitor)> editComment;
+  // A raw read (kind 2 reader text, 4 tag report, 250 e-card frame) as tag-box text;
+  // empty when it holds nothing.
+  std::function<std::string(int kind, platform::LParam block)> rawReadText;
+
+  void Reset() { *this = RegistrationLinks{}; }
+};
+RegistrationLinks& Links();
+
+inline constexpr int kCompetitorPages = 6;
+
+// One sheet at a time: it is modal.
+struct CompetitorSheetState {
+  int16_t editedIndex = -1;   // -1 none open; -2 after an index without a record
+  bool recordGone = false;    // the record under edit was deleted or the tables renewed
+  Competitor savedCopy;
+  std::array<int32_t, kCompetitorPages> pageFilled{};
+  int32_t lastPage = 0;       // kept for the program's life
+  uint32_t changeCount = 0;
+  int32_t fillingDone = 1;
+  platform::Hwnd sheet = 0;
+  // The identity page's reader hook: its box state lives for the program's life.
+  bool useReader = false;
+  bool readerHeld = false;
+  platform::Hwnd previousReceiver = 0;
+  int lastDrawGroup = 0;
+  bool computeFromResult = false;  // "Laske tuloksesta", kept for the program's life
+
+  void Reset() { *this = CompetitorSheetState{}; }
+};
+CompetitorSheetState& CompetitorSheet();
+
+// Opens the sheet on the competitor and commits it; 0 after it was shown (OK and Cancel
+// alike), -1 for an index outside the table, -2 when there is no record at the index.
+int EditCompetitor(platform::Hwnd owner, int index);
+
+// Announces what differs between the record and its copy from before the sheet.
+void ReportCompetitorChanges(const Competitor& saved, int index);
+
+// True while an open sheet edits this competitor.
+bool IsCompetitorUnderEdit(int index);
+// True while an open sheet edits a competitor of the class.
+bool IsClassMemberUnderEdit(int cls);
+
+// The draw-group radios "Alin", "2", "3", "Kuuma": the checked one as 0..3 (also kept as
+// the last chosen group), and setting them from a record (a group above 3 becomes 3 in
+// the record) or, without one, from the last chosen group.
+int GetDrawGroup(platform::Hwnd dialog);
+void SetDrawGroup(Competitor* competitor, platform::Hwnd dialog);
+
+// Main-window commands served here (kCmdEditCompetitor); false for others.
+bool CompetitorSheetCommand(platform::Hwnd window, int commandId, platform::LParam lParam);
+
+}  // namespace tikora

@@ -1,0 +1,10 @@
+// The dialog templates of registration and event administration.
+#pragma once
+
+#include <vector>
+
+#include "platform/window/dialog.h"
+
+namespace tikora {
+std::vector<const platform::DialogTemplate*> RegistrationDialogTemplates();
+}  // namespace tikora

@@ -1,0 +1,454 @@
+#include "registration/relay_team_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "network/event_output.h"
+#include "platform/ini.h"
+#include "registration/relay_leg_classes.h"
+#include "starts/competitor_copy.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+namespace {
+
+int Count() { return Event().CompetitorCount(); }
+int ClassCount() { return Event().ClassCount(); }
+bool IsRecord(int index) { return index >= 0 && index < Count(); }
+bool IsClassIndex(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+void SetTeamNumber(Competitor& c, int team) {
+  c.teamWord = static_cast<uint16_t>((team << 3) | (c.teamWord & 7));
+}
+
+// Text up to its first control character, blank padded to the field.
+template <size_t N>
+void CopyUpToControl(std::array<char, N>& field, std::string_view text) {
+  field.fill(' ');
+  for (size_t i = 0; i < N && i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) < ' ') break;
+    field[i] = text[i];
+  }
+}
+
+// The class of leg k of a team of class `cls`: cls + k up to the last class; a relay
+// class there means no leg classes, and the leg stays with the previous record's class.
+int LegClass(int cls, int leg, int previousClass) {
+  const int legClass = std::min(cls + leg, ClassCount());
+  return ClassAt(legClass).legs > 0 ? previousClass : legClass;
+}
+
+// The bib a team added to a drawn class takes: below the lowest of the class when that
+// is free, else above the highest; the first number for the class's first team.
+int DrawnClassBib(int cls) {
+  const ClassRecord& c = ClassAt(cls);
+  bool any = false;
+  for (int i = 0; i < Count() && !any; ++i) any = CompetitorAt(i).classIndex == cls;
+  if (!any) return std::max<int>(c.firstNumber, 1);
+  const int below = LowestBibInClass(cls, -1) - 1;
+  if (below >= 1 && !IsBibUsedInClass(cls, below)) return below;
+  return HighestBibInClass(cls) + 1;
+}
+
+void CopyIdentity(Competitor& to, const Competitor& from, bool withFisCode) {
+  to.name = from.name;
+  to.bib = from.bib;
+  to.tag = from.tag;
+  to.tag2 = from.tag2;
+  to.licence = from.licence;
+  to.nation = from.nation;
+  if (withFisCode) to.fisCode = from.fisCode;
+}
+
+void AnnounceIdentity(int index) {
+  if (!EventOutputMask()) return;
+  AnnounceEvent('U', index, 0, 0);
+  AnnounceEvent('U', index, 2, 0);
+}
+
+// Walks the chains of an alternating team: for leg k of 1..r, legs k + r, k + 2r, ...
+// up to `legs`. `visit` returns false to end the chain.
+template <class Visit>
+int WalkAlternatingChains(int legs, std::span<int16_t> members, int runners, Visit visit) {
+  if (runners < 1 || legs >= static_cast<int>(members.size())) return -1;
+  for (int k = 1; k <= runners && k <= legs; ++k) {
+    if (members[k] < 0) return -1;
+    int m = 0;
+    for (int j = k + runners; j <= legs; j += runners) {
+      ++m;
+      const int result = visit(k, j, m);
+      if (result < 0) return result;
+      if (result == 0) break;
+    }
+  }
+  return std::max(legs, 1);
+}
+
+// A team number the team word holds for a record that leaves its team: the next one,
+// else the lowest unused, else none.
+int FreeTeamNumber() {
+  const uint32_t next = NextTeamId(0, Count());
+  if (next <= kMaxTeamNumber) return static_cast<int>(next);
+  std::vector<bool> used(kMaxTeamNumber + 1, false);
+  for (int i = 0; i < Count(); ++i) used[static_cast<size_t>(TeamNumber(CompetitorAt(i)))] = true;
+  for (int team = 1; team <= kMaxTeamNumber; ++team)
+    if (!used[static_cast<size_t>(team)]) return team;
+  return 0;
+}
+
+}  // namespace
+
+uint32_t NextTeamId(uint32_t start, int count) {
+  uint32_t highest = start;
+  for (int i = 0; i < count && i < Count(); ++i)
+    highest = std::max<uint32_t>(highest, static_cast<uint32_t>(TeamNumber(CompetitorAt(i))));
+  return highest + 1;
+}
+
+int CountTeamRecords(int team, int count) {
+  int n = 0;
+  for (int i = 0; i < count && i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.leg == 0 && TeamNumber(c) == team) ++n;
+  }
+  return n;
+}
+
+int HighestRelayBib() {
+  int highest = 1;
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (IsClassIndex(c.classIndex) && ClassAt(c.classIndex).legs > 0) highest = std::max<int>(highest, c.bib);
+  }
+  return highest;
+}
+
+int LegBib(int cls, int teamBib, int leg, int legs) {
+  const uint8_t flags = ClassAt(cls).flags[0];
+  if (flags & kClassSameBibAllLegs) return teamBib;
+  if (!(flags & kClassLegPrintedLast)) return leg * 100 + teamBib;
+  return legs <= 10 ? teamBib * 10 + leg : teamBib * 100 + leg;
+}
+
+int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
+  if (members.empty() || !IsRecord(members[0]) || legs >= static_cast<int>(members.size())) return -1;
+  const int cls = CompetitorAt(members[0]).classIndex;
+  if (!IsClassIndex(cls) || ClassAt(cls).legs != legs) return -1;
+  const int runners = (ClassAt(cls).flags[1] & kClassPairSprintMask) + 1;
+  int leg = 1;
+  for (; leg <= legs && IsRecord(members[leg]); ++leg) {
+    int bib = LegBib(cls, teamBib, leg, legs);
+    if (runners > 1 && leg > runners) {
+      const int first = members[(leg - 1) % runners + 1];
+      if (IsRecord(first)) bib = CompetitorAt(first).bib;
+    }
+    Competitor& c = CompetitorAt(members[leg]);
+    const int old = c.bib;
+    if (old == bib) continue;
+    c.bib = static_cast<int16_t>(bib);
+    if (old == 0) continue;
+    if (EventOutputMask()) AnnounceEvent('X', members[leg], old, c.classIndex);
+    MarkCompetitorChanged(members[leg]);
+  }
+  return leg;
+}
+
+int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamName, int team,
+                 const OperatorNotice& notice) {
+  if (cls < 1 || cls > ClassCount()) return -2;
+  const ClassRecord& klass = ClassAt(cls);
+  const int legs = klass.legs;
+  const int first = Count();
+  const bool drawn = (klass.flags[0] & kClassDrawn) != 0;
+
+  // Everything that can refuse is decided before a record is taken.
+  int teamBib = bib < 1 ? first + 1 : bib;
+  if (IsBibUsedInClass(legs == 1 ? 0 : cls, teamBib)) teamBib = HighestBibInClass(legs == 1 ? 0 : cls) + 1;
+  if (drawn) teamBib = DrawnClassBib(cls);
+  int number = std::max<int>(static_cast<int>(NextTeamId(0, first)), teamBib);
+  if (team > 0) number = team;
+  if (number > kMaxTeamNumber) {
+    char text[96];
+    snprintf(text, sizeof text, "Joukkueen numero %d on suurempi kuin %d", number, kMaxTeamNumber);
+    if (notice) notice({text, "Virhe"});
+    return -4;
+  }
+  if (AllocateCompetitorRecords(cls, 0) < 0) {
+    if (notice) notice({"Lisäysvirhe", "Virhe"});
+    return -1;
+  }
+  std::vector<int16_t> members(static_cast<size_t>(legs) + 2, -1);
+  for (int k = 0; k <= legs; ++k) members[static_cast<size_t>(k)] = static_cast<int16_t>(first + k);
+
+  Competitor& t = CompetitorAt(first);
+  InitCompetitorRecord(t);
+  CopyUpToControl(t.name, teamName);
+  CopyUpToControl(t.club, club);
+  t.classIndex = static_cast<int16_t>(cls);
+  t.flags &= ~kFlagThousandths;
+  t.startTime = klass.firstStart;
+  t.bib = static_cast<int16_t>(teamBib);
+  if (drawn) {
+    t.flags |= kFlagLateEntry;
+    SetStartTime(first, CalcStartTime(teamBib, klass.firstNumber, klass.firstStart, klass.parallel,
+                                      klass.interval),
+                 false, true, false);
+    RecountClass(cls);
+  }
+  SetTeamNumber(CompetitorAt(first), number);
+  MarkCompetitorChanged(first);
+
+  for (int k = 1; k <= legs; ++k) {
+    const int index = first + k;
+    Competitor& c = CompetitorAt(index);
+    InitCompetitorRecord(c);
+    const Competitor& teamRecord = CompetitorAt(first);
+    c.club = teamRecord.club;
+    SetTeamNumber(c, number);
+    if (drawn) c.flags |= kFlagLateEntry;
+    c.leg = static_cast<uint8_t>(k);
+    c.classIndex = static_cast<int16_t>(LegClass(cls, k, CompetitorAt(index - 1).classIndex));
+    CopyUpToControl(c.name, "U");
+    if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, true, false);
+    MarkCompetitorChanged(index);
+  }
+  RenumberTeamLegs(legs, members, teamBib);
+  Sarjatarkistus();
+  return first;
+}
+
+int CopyRelayTeamToClass(int source, int target, uint32_t lane, int bib, bool copyBibAndTags,
+                         const OperatorNotice& notice) {
+  if (!IsRecord(source) || target < 1 || target > ClassCount()) return -2;
+  const int sourceLegs = ClassAt(CompetitorAt(source).classIndex).legs;
+  const int targetLegs = ClassAt(target).legs;
+  const Competitor& s = CompetitorAt(source);
+  const std::string club(s.club.data(), s.club.size());
+  const std::string name(s.name.data(), s.name.size());
+  const int fresh = AddRelayTeam(target, bib, club, name, 0, notice);
+  if (fresh < 0) return -2;
+  std::vector<int16_t> from(static_cast<size_t>(sourceLegs) + 2, -1);
+  if (CheckRelayTeam(source, from, sourceLegs, notice) < 1) return -1;
+  for (int j = 0; j <= std::min(sourceLegs, targetLegs); ++j) {
+    if (from[static_cast<size_t>(j)] < 0) continue;
+    const Competitor& a = CompetitorAt(from[static_cast<size_t>(j)]);
+    Competitor& b = CompetitorAt(fresh + j);
+    CopyField(b.name.data(), a.name.data(), static_cast<int>(a.name.size()));
+    CopyField(b.club.data(), a.club.data(), static_cast<int>(a.club.size()));
+    b.licence = a.licence;
+    b.fisCode = a.fisCode;
+    if (copyBibAndTags) {
+      b.bib = a.bib;
+      b.tag = a.tag;
+      b.tag2 = a.tag2;
+    }
+    b.flags = (b.flags & ~(kFlagTrackMask | kFlagThousandths)) | ((lane & 15) << 16);
+    b.startTime = 0;
+    Event().changedBitmap.Set(fresh + j);
+  }
+  const int alternation = ClassAt(target).flags[1] & kClassPairSprintMask;
+  if (sourceLegs != targetLegs && alternation) {
+    std::vector<int16_t> copy(static_cast<size_t>(targetLegs) + 2, -1);
+    if (CheckRelayTeam(fresh, copy, targetLegs, notice) < 1) return -1;
+    CopyAlternatingLegs(targetLegs, copy, alternation + 1);
+  }
+  return fresh;
+}
+
+int FillAlternatingLegs(int legs, std::span<int16_t> members, int runners, const OperatorNotice& notice) {
+  std::vector<int> created(static_cast<size_t>(runners > 0 ? runners + 1 : 1), 0);
+  return WalkAlternatingChains(legs, members, runners, [&](int k, int j, int m) -> int {
+    const int runner = members[k];
+    if (members[j] < 0) {
+      const Competitor& r = CompetitorAt(runner);
+      const int track = StartTrack(r);
+      const int team = TeamNumber(r);
+      const int cls = std::min(r.classIndex + m * runners, ClassCount());
+      const int leg = r.leg + m * runners;
+      if (leg > legs) return -2;
+      const int copy = CopyCompetitorToClass(runner, cls, track, true, false, notice);
+      if (copy < 0) return -2;
+      Competitor& c = CompetitorAt(copy);
+      SetTeamNumber(c, team);
+      c.leg = static_cast<uint8_t>(leg);
+      members[j] = static_cast<int16_t>(copy);
+    }
+    CopyIdentity(CompetitorAt(members[j]), CompetitorAt(runner), false);
+    Event().changedBitmap.Set(members[j]);
+    AnnounceIdentity(members[j]);
+    return 1;
+  });
+}
+
+int CopyAlternatingLegs(int legs, std::span<int16_t> members, int runners) {
+  return WalkAlternatingChains(legs, members, runners, [&](int k, int j, int) -> int {
+    if (members[j] < 0) return 0;
+    CopyIdentity(CompetitorAt(members[j]), CompetitorAt(members[k]), true);
+    Event().changedBitmap.Set(members[j]);
+    AnnounceIdentity(members[j]);
+    return 1;
+  });
+}
+
+int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bib, std::string_view club) {
+  if (!IsRecord(competitor)) return 0;
+  const int team = TeamNumber(CompetitorAt(competitor));
+  if (team == 0 || members.empty()) return 0;
+  // The list bounds every slot: a leg number from a record never indexes past it.
+  const int room = static_cast<int>(members.size()) - 1;
+  legs = std::clamp(legs, 0, room);
+  std::fill(members.begin(), members.end(), static_cast<int16_t>(-1));
+  int current = legs;
+  int baseClass = 1;
+  auto detach = [&](int index) {
+    SetTeamNumber(CompetitorAt(index), FreeTeamNumber());
+    MarkCompetitorChanged(index);
+  };
+  for (int i = 0; i < Count(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (TeamNumber(c) != team) continue;
+    if (c.leg != 0) {
+      if (c.leg <= current && members[c.leg] < 0) {
+        members[c.leg] = static_cast<int16_t>(i);
+        continue;
+      }
+      int slot = 0;
+      while (slot <= current && members[slot] >= 0) ++slot;
+      if (slot <= current) {
+        members[slot] = static_cast<int16_t>(i);
+        c.leg = static_cast<uint8_t>(slot);
+        MarkCompetitorChanged(i);
+      } else {
+        detach(i);
+      }
+      continue;
+    }
+    if (!IsClassIndex(c.classIndex) || ClassAt(c.classIndex).legs == 0) continue;
+    const int classLegs = std::min<int>(ClassAt(c.classIndex).legs, room);
+    if (members[0] < 0) {
+      members[0] = static_cast<int16_t>(i);
+      baseClass = c.classIndex;
+      current = classLegs;
+    } else if (classLegs > current) {
+      detach(members[0]);
+      members[0] = static_cast<int16_t>(i);
+      baseClass = c.classIndex;
+      current = classLegs;
+    } else {
+      detach(i);
+    }
+  }
+  const int automatic = platform::ProfileGetInt("Maali", "Autolis\xe4ys", 0, WorkFilePath("Tikora.ini"));
+  for (int slot = 0; slot <= current; ++slot) {
+    if (members[slot] >= 0) continue;
+    int cls = automatic >= 1 ? automatic : baseClass + slot;
+    if (cls < 1 || cls > ClassCount()) cls = 1;
+    while (cls < ClassCount() && ClassAt(cls).legs > 0) ++cls;
+    const int index = AddCompetitor(cls, bib, "U", false);
+    if (index < 0) continue;
+    Competitor& c = CompetitorAt(index);
+    SetTeamNumber(c, team);
+    c.leg = static_cast<uint8_t>(slot);
+    CopyUpToControl(c.club, club);
+    members[slot] = static_cast<int16_t>(index);
+    Event().changeCounter.Add();
+  }
+  return current;
+}
+
+namespace {
+
+void SetTeamFlag(std::span<const int16_t> members, int n, uint32_t set, uint32_t clear) {
+  for (int k = 0; k <= n && k < static_cast<int>(members.size()); ++k) {
+    const int index = members[k];
+    if (!IsRecord(index)) continue;
+    Competitor& c = CompetitorAt(index);
+    c.flags = (c.flags & ~clear) | set;
+    MarkCompetitorChanged(index);
+    if (EventOutputMask()) AnnounceEvent('P', index, 0, 0);
+  }
+}
+
+}  // namespace
+
+void SetTeamOutsideCompetition(std::span<const int16_t> members, int n, bool on) {
+  const uint32_t flag = kFlagOutsideCompetition;
+  SetTeamFlag(members, n, on ? flag : 0u, on ? 0u : flag);
+}
+
+void SetTeamNotStarted(std::span<const int16_t> members, int n, bool on) {
+  if (on) {
+    SetTeamFlag(members, n, kFlagDidNotStart | kFlagOutOfResults, 0);
+    return;
+  }
+  for (int k = 0; k <= n && k < static_cast<int>(members.size()); ++k) {
+    const int index = members[k];
+    if (!IsRecord(index)) continue;
+    const uint32_t others = kFlagDisqualified | kFlagDidNotFinish | kFlagDoctorsNote | kFlagStatusCsp;
+    const uint32_t clear = (CompetitorAt(index).flags & others) ? kFlagDidNotStart
+                                                                 : kFlagDidNotStart | kFlagOutOfResults;
+    SetTeamFlag(std::span<const int16_t>(&members[k], 1), 0, 0, clear);
+  }
+}
+
+int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg) {
+  int32_t best = NoTime;
+  std::vector<int16_t> members(static_cast<size_t>(std::max(maxLegs, 0)) + 2, -1);
+  for (int16_t team : teams) {
+    if (team < 0) break;
+    if (!IsRecord(team)) continue;
+    std::fill(members.begin(), members.end(), static_cast<int16_t>(-1));
+    if (CheckRelayTeam(team, members, maxLegs) < leg) continue;
+    const int32_t time = SumTeamResults(members, leg);
+    if (time > 0 && time < best) best = time;
+  }
+  return best;
+}
+
+int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int skip) {
+  if (cls < 1 || cls > ClassCount()) return -2;
+  const int legs = ClassAt(cls).legs;
+  if (legs >= static_cast<int>(members.size())) return -2;
+  std::vector<int16_t> legClasses(static_cast<size_t>(legs) + 1);
+  if (GetTeamLegClasses(cls, legClasses, legs, skip) == -2) return -2;
+  int moved = 0;
+  for (int k = 1; k <= legs && k <= legCount; ++k) {
+    const int index = members[k];
+    if (!IsRecord(index)) continue;
+    Competitor& c = CompetitorAt(index);
+    const int legClass = std::min<int>(legClasses[static_cast<size_t>(k)], ClassCount());
+    if (c.classIndex == legClass) continue;
+    const int former = c.classIndex;
+    c.classIndex = static_cast<int16_t>(legClass);
+    if (EventOutputMask()) AnnounceEvent('X', index, c.bib, former);
+    MarkCompetitorChanged(index);
+    ++moved;
+  }
+  Sarjatarkistus();
+  return moved;
+}
+
+int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask,
+                    const OperatorNotice& notice) {
+  if (!IsRecord(competitor)) return 0;
+  const int team = TeamNumber(CompetitorAt(competitor));
+  if (team == 0) return 0;
+  const int cls = CompetitorAt(competitor).classIndex;
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, announce, ask, notice);
+  }
+  return IsClassIndex(cls) ? ClassAt(cls).athletes : 0;
+}
+
+}  // namespace tikora

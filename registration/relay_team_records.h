@@ -1,0 +1,75 @@
+// Relay teams as groups of competitor records: the team record (leg 0) and one record
+// per leg, tied by the team number in bits 3-15 of the team word. Creating, numbering,
+// copying, repairing and deleting such groups. A team list holds legs + 1 competitor
+// indexes: slot 0 the team record, slot k the record of leg k, -1 where one is missing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/operator_message.h"
+
+namespace tikora {
+
+// The largest team number the team word holds.
+inline constexpr int kMaxTeamNumber = 8191;
+
+// max(start, highest team number among records 0..count-1) + 1.
+uint32_t NextTeamId(uint32_t start, int count);
+// Team records (leg 0) with the team number among records 0..count-1.
+int CountTeamRecords(int team, int count);
+// The highest bib among competitors of relay classes; at least 1.
+int HighestRelayBib();
+// The bib of leg k of a team with bib `teamBib` in a class of `legs` legs, by the class's
+// flags (same bib on every leg, leg number last); alternation is not applied.
+int LegBib(int cls, int teamBib, int leg, int legs);
+
+// Gives legs 1..legs their bibs from the team bib (alternating legs repeat the bibs of
+// the first runners). -1 when `legs` differs from the class of slot 0 or the list is too
+// short; else the first leg not handled (legs + 1 for a whole team).
+int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib);
+
+// A new team of legs + 1 records in relay class `cls`; `team` <= 0 chooses the number.
+// Returns the team record's index; -1 a full table ("Lisäysvirhe"); -4 a team number
+// above kMaxTeamNumber (nothing is created).
+int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamName, int team,
+                 const OperatorNotice& notice = {});
+
+// A copy of the team of record `source` in class `target`, its records on `lane`; with
+// `copyBibAndTags` the bibs and tags come along. Returns the new team record; -2 when it
+// could not be added, -1 when the source team is not whole (the new team stays).
+int CopyRelayTeamToClass(int source, int target, uint32_t lane, int bib, bool copyBibAndTags,
+                         const OperatorNotice& notice = {});
+
+// Alternating teams of r runners: legs k + r, k + 2r, ... are run by leg k's runner.
+// Fill creates the missing records (-1 a leg 1..r missing, -2 a copy failed); Copy only
+// writes the existing ones. Both copy the runner's identity onto those legs.
+int FillAlternatingLegs(int legs, std::span<int16_t> members, int runners,
+                        const OperatorNotice& notice = {});
+int CopyAlternatingLegs(int legs, std::span<int16_t> members, int runners);
+
+// Rebuilds the team list of the record's team from the records: a surplus record gets a
+// team number of its own, a missing leg a new record ("U", `bib`, `club`). Returns the
+// leg count used, 0 when the record has no team number.
+int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bib,
+                    std::string_view club);
+
+// Flag 0x200 on slots 0..n, or DNS with out-of-results; each record is announced ('P').
+void SetTeamOutsideCompetition(std::span<const int16_t> members, int n, bool on);
+void SetTeamNotStarted(std::span<const int16_t> members, int n, bool on);
+
+// The best cumulative team time after leg `leg` over the team records listed (ended by
+// a negative entry); NoTime when no team has one.
+int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg);
+
+// Puts each leg record into the class that its leg has in class `cls`; -2 when the class
+// has more legs than the list holds. Returns the number of records moved.
+int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int skip);
+
+// Deletes every record of the record's team, from the last index down. Returns the
+// class's count afterwards; 0 when the record has no team number.
+int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask = {},
+                    const OperatorNotice& notice = {});
+
+}  // namespace tikora

@@ -1,0 +1,207 @@
+// Templates of the competitor and class sheet pages.
+#include <string>
+#include <vector>
+
+#include "registration/class_sheet.h"
+#include "registration/class_sheet_internal.h"
+#include "registration/competitor_sheet.h"
+#include "registration/competitor_sheet_internal.h"
+#include "registration/dialog_templates.h"
+#include "registration/sheet_controls.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace sheet_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr int kRowHeight = 15;
+
+int RowY(int row) { return 5 + row * kRowHeight; }
+
+// A label and its control side by side in one of two columns.
+void Field(DialogTemplate& t, int column, int row, std::string label, ControlTemplate control) {
+  const int x = 5 + column * 150;
+  t.controls.push_back(Label(kStatic, std::move(label), x, RowY(row) + 2, 68, 10));
+  control.x = x + 70;
+  control.y = RowY(row);
+  control.cx = 75;
+  control.cy = 12;
+  t.controls.push_back(std::move(control));
+}
+
+ControlTemplate Edit(int id, uint32_t extra = 0) { return EditBox(id, 0, 0, 0, 0, ES_AUTOHSCROLL | extra); }
+
+void Check(DialogTemplate& t, int column, int row, int id, std::string text, uint32_t extra = 0) {
+  t.controls.push_back(CheckBox(id, std::move(text), 5 + column * 150, RowY(row), 140, 12, extra));
+}
+
+DialogTemplate Page(std::string name, std::string caption, int height) {
+  DialogTemplate t;
+  t.name = std::move(name);
+  t.caption = std::move(caption);
+  t.cx = 300;
+  t.cy = height;
+  t.style = WS_CHILD | WS_CAPTION;
+  return t;
+}
+
+DialogTemplate IdentityTemplate() {
+  DialogTemplate t = Page("Urheilijan_ID_tiedot", "Nimi", 200);
+  Field(t, 0, 0, "Nimi", Edit(kName));
+  Field(t, 0, 1, "Seura", Edit(kClub));
+  Field(t, 0, 2, "Lisenssinumero", Edit(kLicence));
+  Field(t, 0, 3, "FIS-Koodi", Edit(kFisCode));
+  Field(t, 0, 4, "Maa/Piiri/luokitus", Edit(kNation));
+  Field(t, 0, 5, "Tunnisteet", Edit(kTags));
+  Field(t, 0, 6, "Lähtönumero", Edit(kBib));
+  Field(t, 0, 7, "Syntymävuosi", Edit(kYear));
+  Field(t, 1, 0, "Sarja", ComboBox(kClass, 0, 0, 0, 0));
+  Field(t, 1, 1, "Lähtörata", Edit(kTrack));
+  Field(t, 1, 2, "Osuus", Edit(kLeg, ES_READONLY));
+  Field(t, 1, 3, "Joukkue- tunniste", Edit(kTeam, ES_READONLY));
+  Check(t, 1, 4, kLateEntry, "Jälki-ilm.");
+  Check(t, 1, 5, kUseReader, "Käytä sirulukijaa");
+  t.controls.push_back(Button(kTrimName, "&Trimmaa nimeä", 155, RowY(6), 80, 12));
+  t.controls.push_back(RadioButton(kMale, "Mies", 5, RowY(9), 60, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kFemale, "Nainen", 70, RowY(9), 60, 12));
+  t.controls.push_back(GroupBox(kGroupBox, "Arvontaryhmä", 150, RowY(8) + 5, 145, 30));
+  t.controls.push_back(RadioButton(kGroupLowest, "Alin", 155, RowY(9) + 3, 30, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kGroup2, "2", 190, RowY(9) + 3, 25, 12));
+  t.controls.push_back(RadioButton(kGroup3, "3", 220, RowY(9) + 3, 25, 12));
+  t.controls.push_back(RadioButton(kGroupHot, "Kuuma", 250, RowY(9) + 3, 40, 12));
+  return t;
+}
+
+DialogTemplate ResultTemplate() {
+  DialogTemplate t = Page("Urheilijan_muut_tiedot", "Tulos", 215);
+  Field(t, 0, 0, "Lähtöaika(sadasosina)", Edit(kStart));
+  Field(t, 0, 1, "Sakko/hyvitys", Edit(kPenalty));
+  Field(t, 0, 2, "Maaliaika(sadasosina)", Edit(kFinish));
+  Field(t, 0, 3, "Tulos", Edit(kResult, WS_DISABLED));
+  Field(t, 0, 4, "Nettoaika", Edit(kNetTime, ES_READONLY));
+  Field(t, 0, 5, "Sijoitus", Edit(kRank));
+  Field(t, 0, 6, "FIS-Pisteet", Edit(kFisPoints));
+  Field(t, 0, 7, "Pisteet", Edit(kPoints));
+  Field(t, 0, 8, "Kierrosmäärä", Edit(kLaps, ES_READONLY));
+  t.controls.push_back(Button(kReturnStart, "Peruuta &lähtöaika", 5, RowY(10), 70, 12));
+  t.controls.push_back(Button(kReturnFinish, "&Peruuta maaliaika", 80, RowY(10), 70, 12));
+  t.controls.push_back(Button(kCompute, "&Tuloslaskenta", 5, RowY(11), 70, 12));
+  t.controls.push_back(Button(kComment, "&Kommentin teko", 80, RowY(11), 70, 12));
+  Check(t, 1, 0, kFromResult, "Laske tuloksesta");
+  Check(t, 1, 1, kHasComment, "Kommentti löytyy", WS_DISABLED);
+  const std::pair<int, const char*> status[] = {
+      {kDsq, "Hylätty (DSQ)"},
+      {kDns, "Poisjäänyt (DNS)"},
+      {kDoctor, "Lääkärin tod (DNS)"},
+      {kDnf, "Keskeyttänyt (DNF)"},
+      {kCsp, "Suoritus keskeytetty (CSP)"},
+      {kLapped, "Ylösajettu (LPD)"},
+      {kRal, "Sijoitettu viimeiseksi (RAL)"},
+      {kOutside, "Kilpailun ulkopuolella"},
+      {kOwnStart, "Todellinen lähtöaika"},
+      {kMassStart, "Yhteislähdössä"},
+      {kRankGiven, "Sijoitus on annettu"},
+  };
+  int row = 2;
+  for (const auto& [id, text] : status) Check(t, 1, row++, id, text);
+  return t;
+}
+
+DialogTemplate PlaceholderPage(std::string name, std::string caption) {
+  DialogTemplate t = Page(std::move(name), caption, 200);
+  t.controls.push_back(Label(kStatic, caption, 5, 5, 200, 10));
+  return t;
+}
+
+DialogTemplate ClassNameTemplate() {
+  DialogTemplate t = Page("Sarjan_nimi_tiedot", "Tunnus", 225);
+  Field(t, 0, 0, "Aseta järjestysnumero ja paina Vaihda", Edit(kOrderNumber));
+  t.controls.push_back(Button(kMoveClass, "&Vaihda", 75, RowY(1), 45, 12));
+  t.controls.push_back(Label(kCodeLabel, "Sarjan tunnus", 5, RowY(2) + 2, 68, 10));
+  t.controls.push_back(EditBox(kCode, 75, RowY(2), 75, 12, ES_AUTOHSCROLL | ES_UPPERCASE));
+  Field(t, 0, 3, "Sarjan nimi", Edit(kClassName));
+  Field(t, 0, 4, "Matka km", Edit(kDistance));
+  Field(t, 0, 5, "Tyyli/laji/yms", Edit(kTechnique));
+  Field(t, 0, 6, "Lähtöpaikan tunnus", Edit(kStartPlace));
+  t.controls.push_back(Button(kMakeName, "Rakenna oletusnimi", 75, RowY(7), 75, 12));
+  Check(t, 1, 0, kTimePlaces, "Aika määrää sijoituksen");
+  Check(t, 1, 1, kFitness, "Kuntosarja, ei tulosta");
+  Check(t, 1, 2, kAuxiliary, "Sarja on apusarja");
+  Check(t, 1, 3, kTeamResult, "Joukkueen tulos");
+  Check(t, 1, 4, kOneOnly, "Ei yhteisaikaa, vain yksi");
+  Check(t, 1, 5, kInPoints, "Mukana pisteissä");
+  Check(t, 1, 6, kDrawn, "Sarja on arvottu");
+  t.controls.push_back(GroupBox(kStatic, "Onko sprinttikisan sarja", 150, RowY(7), 145, 62));
+  t.controls.push_back(CheckBox(kSprint, "On", 155, RowY(8), 30, 12));
+  t.controls.push_back(RadioButton(kQualification, "Karsintasarja", 155, RowY(9), 65, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kHeat, "Alkuerä", 225, RowY(9), 65, 12));
+  t.controls.push_back(RadioButton(kSemiFinal, "Välierä", 155, RowY(10), 65, 12));
+  t.controls.push_back(RadioButton(kFinal, "Finaali", 225, RowY(10), 65, 12));
+  Check(t, 1, 11, kOwnPrecision, "Oma ajanottotarkkuus", WS_GROUP);
+  t.controls.push_back(RadioButton(kSeconds, "1 s.", 155, RowY(12), 40, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kTenths, "1/10", 200, RowY(12), 40, 12));
+  t.controls.push_back(RadioButton(kHundredths, "1/100", 245, RowY(12), 45, 12));
+  return t;
+}
+
+DialogTemplate ClassStartTemplate() {
+  DialogTemplate t = Page("Sarjan_lahtoajat", "Lähtöaika", 170);
+  t.controls.push_back(Label(kStatic, "Tämän sarjan ensimmäinen", 5, RowY(0) + 2, 140, 10));
+  Field(t, 0, 1, "Lähtöaika", Edit(kFirstStart));
+  Field(t, 0, 2, "Lähtönumero", Edit(kFirstBib));
+  t.controls.push_back(Label(kStatic, "Edellisen sarjan viimeinen", 155, RowY(0) + 2, 140, 10));
+  Field(t, 1, 1, "Lähtöaika", Edit(kPreviousStart, ES_READONLY));
+  Field(t, 1, 2, "Lähtönumero", Edit(kPreviousBib, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Tämän sarjan viimeinen", 155, RowY(3) + 2, 140, 10));
+  Field(t, 1, 4, "Lähtöaika", Edit(kLastStart, ES_READONLY));
+  Field(t, 1, 5, "Lähtönumero", Edit(kLastBib, ES_READONLY));
+  Field(t, 1, 6, "Kilpailijoita", Edit(kAthletes, ES_READONLY));
+  Field(t, 0, 4, "Vara\nnumerot", Edit(kReserve));
+  t.controls.push_back(Label(kStatic, "Lähtöväli sekunteina ja yhtäaikaa lähtijät", 5, RowY(5) + 2, 140, 10));
+  Field(t, 0, 6, "Lähtöväli", Edit(kInterval));
+  Field(t, 0, 7, "Yhtäaikaa", Edit(kParallel));
+  Check(t, 0, 8, kWholeSeconds, "Ajat annetaan ilman sekunnin osia");
+  t.controls.push_back(Button(kChain, "Laske ajat numeroista", 5, RowY(9), 90, 12));
+  t.controls.push_back(Button(kMakeDefaults, "Tee näistä oletusarvot", 100, RowY(9), 90, 12));
+  return t;
+}
+
+}  // namespace
+
+const DialogTemplate& CompetitorPageTemplate(int page) {
+  static const DialogTemplate pages[] = {
+      IdentityTemplate(),
+      ResultTemplate(),
+      PlaceholderPage("Urhen_Valiaika", "Väliajat"),
+      PlaceholderPage("Urhen_Kierrokset", "Kierrokset"),
+      PlaceholderPage("URHEN_RASTIT", "Rastit"),
+      PlaceholderPage("URHEILIJAN_EXTRAT", "Extrat"),
+  };
+  return pages[page];
+}
+
+const DialogTemplate& ClassPageTemplate(int page) {
+  static const DialogTemplate pages[] = {
+      ClassNameTemplate(),
+      ClassStartTemplate(),
+      PlaceholderPage("Sarjan_maksu_tiedot", "Kilpailumaksut"),
+      PlaceholderPage("Sarjan_viesti_tiedot", "Viesti"),
+      PlaceholderPage("Sarjan_valiajat", "Väliajat ja kierrokset"),
+      PlaceholderPage("Sarjan_ammunta", "Sakot"),
+      PlaceholderPage("Sarjan_hh", "Hirven hiihto"),
+      PlaceholderPage("Sarjan_rata", "Rata"),
+  };
+  return pages[page];
+}
+
+std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
+  std::vector<const DialogTemplate*> all;
+  for (int page = 0; page < kCompetitorPages; ++page) all.push_back(&CompetitorPageTemplate(page));
+  for (int page = 0; page < kClassPages; ++page) all.push_back(&ClassPageTemplate(page));
+  return all;
+}
+
+}  // namespace tikora

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/competitor_table.h"
+#include "core/text_utils.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "registration/class_delete.h"
+#include "registration/sheet_controls.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace sheet_ids;
+
+class CompetitorSheetTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    first = AddCompetitor(1, 4, "Alanko Aku", false);
+    index = AddCompetitor(1, 5, "Virtanen Matti", false);
+    third = AddCompetitor(2, 6, "Niemi Anna", false);
+    Competitor& c = CompetitorAt(index);
+    c.startTime = 3600000;  // 10.00.00
+    c.finishTime = 3900000;
+    c.gender = 'M';
+    FillField(c.club.data(), 36, "Hiihtoseura");
+    Event().changedBitmap.ClearAll();
+    Event().changeCounter.Reset();
+  }
+
+  // Runs the sheet on the competitor with the operator's steps, then presses `button`.
+  int Edit(int who, const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
+    ScriptDialog("KILPAILIJA", [&, button](Hwnd sheet) {
+      steps(sheet);
+      EXPECT_TRUE(PropSheetPressButton(sheet, button));
+    });
+    return EditCompetitor(owner, who);
+  }
+
+  int first = -1, index = -1, third = -1;
+};
+
+TEST_F(CompetitorSheetTest, IdentityFieldsAreStoredAsTheOperatorTypedThem) {
+  EventOutputMask() = 0x80;
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              EXPECT_EQ(GetWindowText(sheet), "Virtanen Matti");
+              Hwnd page = ShowPage(sheet, 0);
+              Type(page, kName, "Virtanen Matti Juhani Ensio");
+              Click(page, kTrimName);
+              Type(page, kLicence, "00123");
+              Type(page, kFisCode, "A123");
+              Type(page, kNation, "FIN-SUOMI");
+              Click(page, kFemale);
+              Type(page, kYear, "1990");
+              Type(page, kTags, "0A1B, 2c3d");
+              Type(page, kTrack, "17");
+              Click(page, kGroupHot);
+              UserSelectItem(Item(page, kClass), 1);
+            }),
+            0);
+  const Competitor& c = CompetitorAt(index);
+  EXPECT_EQ(Text(c.name.data(), 32), std::string("Virtanen Ensio") + std::string(18, ' '));
+  EXPECT_EQ(Text(c.licence.data(), 8), "     123");
+  EXPECT_EQ(Text(c.fisCode.data(), 10), "A123      ");
+  EXPECT_EQ(Text(c.nation.data(), 6), "FIN-SU");
+  EXPECT_EQ(c.gender, 'N');
+  EXPECT_EQ(c.yearOfBirth, 1990);
+  EXPECT_EQ(FormatTags(c), "0A1B,2C3D");
+  EXPECT_EQ(StartTrack(c), 0) << "track 17 is out of range";
+  EXPECT_EQ(DrawGroup(c), 3);
+  EXPECT_EQ(c.classIndex, 2);
+  EXPECT_TRUE(Event().changedBitmap.Test(index));
+  EXPECT_GE(Event().changeCounter.Value(), 1);
+  // Class and name, identity data, year and sex; the bib stayed.
+  EXPECT_EQ(Count('X'), 1);
+  EXPECT_EQ(Count('U'), 3);
+  EXPECT_EQ(CompetitorSheet().editedIndex, -1);
+  // The owner is told to refresh its time selection.
+  PumpMessages();
+  ASSERT_FALSE(ownerLog.empty());
+  EXPECT_EQ(LowWord(ownerLog.back().wParam), static_cast<uint32_t>(kCmdMoveTimeSelection));
+}
+
+TEST_F(CompetitorSheetTest, FillingSetsSexFromTheClassAndClampsTheDrawGroup) {
+  Competitor& c = CompetitorAt(third);
+  c.gender = ' ';
+  c.teamWord = 6;
+  c.flags |= 0x20000;  // track 3
+  ASSERT_EQ(Edit(third, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 0);
+              EXPECT_EQ(IsDlgButtonChecked(page, kFemale), BST_CHECKED);
+              EXPECT_EQ(IsDlgButtonChecked(page, kGroupHot), BST_CHECKED);
+              EXPECT_EQ(GetDlgItemText(page, kTrack), "3");
+              EXPECT_FALSE(PropSheetApplyEnabled(sheet)) << "filling is no change";
+            }),
+            0);
+  EXPECT_EQ(CompetitorAt(third).gender, 'N');
+  EXPECT_EQ(DrawGroup(CompetitorAt(third)), 3);
+}
+
+TEST_F(CompetitorSheetTest, CancelAfterApplyRestoresTheOpeningRecordOnItsOwnPages) {
+  struct Case {
+    int cancelPage;
+    bool restores;
+  } cases[] = {{0, true}, {1, true}, {5, true}, {2, false}, {3, false}, {4, false}};
+  for (const Case& k : cases) {
+    CompetitorAt(index).bib = 5;
+    ASSERT_EQ(Edit(index,
+                   [&](Hwnd sheet) {
+                     Hwnd page = ShowPage(sheet, 0);
+                     Type(page, kBib, "77");
+                     EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+                     EXPECT_EQ(CompetitorAt(index).bib, 77);
+                     ShowPage(sheet, k.cancelPage);
+                   },
+                   PSBTN_CANCEL),
+              0);
+    EXPECT_EQ(CompetitorAt(index).bib, k.restores ? 5 : 77) << "cancel on page " << k.cancelPage;
+    EXPECT_TRUE(Event().changedBitmap.Test(index));
+  }
+}
+
+TEST_F(CompetitorSheetTest, ABibChangeSendsOneEventAndMovesTheComment) {
+  CommentFile().fileName = temp.File("kisa.txt");
+  ASSERT_TRUE(ProfileWriteString("H21-5", "1", "Kaatui", CommentFile().fileName));
+  CompetitorAt(index).flags |= kFlagHasComment;
+  EventOutputMask() = 0x80;
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kBib, "15"); }), 0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, 'X');
+  EXPECT_EQ(events[0].value, 5);
+  EXPECT_EQ(events[0].distance, 1.0);
+  EXPECT_EQ(ProfileGetString("H21-15", "1", "", CommentFile().fileName), "Kaatui");
+  EXPECT_TRUE(ProfileKeys("H21-5", CommentFile().fileName).empty());
+}
+
+TEST_F(CompetitorSheetTest, ALateEntrySendsNameAndClubEvenUnchangedAndNothingGoesWithoutOutput) {
+  CompetitorAt(index).flags |= kFlagLateEntry;
+  EventOutputMask() = 0x80;
+  ASSERT_EQ(Edit(index, [](Hwnd) {}), 0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, 'U');
+  EXPECT_EQ(events[0].value, 0);
+  EXPECT_EQ(events[1].value, 1);
+
+  events.clear();
+  EventOutputMask() = 0;
+  Event().changedBitmap.ClearAll();
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kName, "Toinen"); }), 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(Event().changedBitmap.Test(index));
+}
+
+TEST_F(CompetitorSheetTest, ResultPageStoresStatusTimesAndRank) {
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 1);
+              EXPECT_EQ(GetDlgItemText(page, kStart), "10.00.00,00");
+              EXPECT_EQ(GetDlgItemText(page, kRank), "1") << "the placing is computed on filling";
+              Click(page, kDsq);
+              Type(page, kRank, "7");
+              Type(page, kPoints, "12,5");
+              Click(page, kFromResult);
+              Type(page, kResult, "1.00.00,0");
+            }),
+            0);
+  const Competitor& c = CompetitorAt(index);
+  EXPECT_EQ(c.flags & (kFlagDisqualified | kFlagOutOfResults), kFlagDisqualified | kFlagOutOfResults);
+  EXPECT_EQ(c.finishTime, 3600000 + 360000) << "finish from start and the typed result";
+  EXPECT_NE(c.rank, 7) << "a rank is stored only when it is given";
+  EXPECT_FLOAT_EQ(c.points, 12.5f);
+
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 1);
+              Click(page, kDsq);
+              Click(page, kDnf);
+              Click(page, kRankGiven);
+              Type(page, kRank, "7");
+              Click(page, kFromResult);  // off again for the next sheet
+            }),
+            0);
+  EXPECT_EQ(CompetitorAt(index).flags & 0xF, kFlagDidNotFinish | kFlagOutOfResults);
+  EXPECT_EQ(CompetitorAt(index).rank, 7);
+  EXPECT_TRUE(CompetitorAt(index).flags & kFlagPlacingFixed);
+}
+
+TEST_F(CompetitorSheetTest, AReturnedFinishGoesBackToTheTimeList) {
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 1);
+              Click(page, kReturnFinish);
+              EXPECT_EQ(CompetitorAt(index).finishTime, 0) << "applied at once";
+            }),
+            0);
+  EXPECT_EQ(CompetitorAt(index).finishTime, 0);
+  PumpMessages();
+  ASSERT_FALSE(mainLog.empty());
+  EXPECT_EQ(mainLog.back().message, kMsgAddTime);
+  EXPECT_EQ((mainLog.back().wParam >> 16) & 0xFF, static_cast<WParam>('X'));
+  EXPECT_EQ(mainLog.back().lParam, 3900000);
+}
+
+TEST_F(CompetitorSheetTest, IndexesWithoutARecordShowNothing) {
+  EXPECT_EQ(EditCompetitor(owner, -1), -1);
+  EXPECT_EQ(EditCompetitor(owner, Event().MaxCompetitors()), -1);
+  EXPECT_EQ(EditCompetitor(owner, Event().CompetitorCount()), -2);
+  EXPECT_EQ(CompetitorSheet().editedIndex, -2);
+}
+
+TEST_F(CompetitorSheetTest, TheNextSheetOpensOnTheLastPage) {
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { ShowPage(sheet, 3); }), 0);
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { EXPECT_EQ(PropSheetGetCurSel(sheet), 3); }), 0);
+}
+
+TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) {
+  ScriptMessageBox("Nro 5 (karsina=1)  Muutettu", "on haluttu poistaa..", IDOK);
+  ScriptMessageBox("Sarja 1 (H21   ) pitäisi poistaa", "Verkkotapahtuma", IDOK);
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Type(ShowPage(sheet, 0), kName, "Muutettu");
+              EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+              EXPECT_EQ(DeleteCompetitorByBib(1, "5"), -2);
+              EXPECT_EQ(DeleteCompetitorByBib(1, "*"), -2);
+              // Another competitor before it goes: the table compacts under the sheet.
+              EXPECT_EQ(DeleteCompetitorByBib(1, "4"), first);
+              Type(ShowPage(sheet, 0), kClub, "Uusi seura");
+            }),
+            0);
+  const int moved = index - 1;
+  EXPECT_EQ(Text(CompetitorAt(moved).name.data(), 8), "Muutettu");
+  EXPECT_EQ(Text(CompetitorAt(moved).club.data(), 10), "Uusi seura");
+  EXPECT_EQ(Text(CompetitorAt(index).name.data(), 10), "Niemi Anna") << "the next record is untouched";
+  EXPECT_TRUE(Event().changedBitmap.Test(moved));
+}
+
+TEST_F(CompetitorSheetTest, TheReaderHookFollowsTheIdentityPage) {
+  const Hwnd before = Links().mainWindow;
+  Links().readReceiver = before;
+  Links().rawReadText = [](int kind, LParam) { return kind == 250 ? std::string("123456") : std::string(); };
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 0);
+              Click(page, kUseReader);
+              EXPECT_EQ(Links().readReceiver, page);
+              ShowPage(sheet, 1);
+              EXPECT_EQ(Links().readReceiver, before);
+              ShowPage(sheet, 0);
+              EXPECT_EQ(Links().readReceiver, page);
+              SendMessage(page, WM_COMMAND, MakeWParam(kCmdRawRead, 250), 0);
+              EXPECT_EQ(GetDlgItemText(page, kTags), "123456");
+            }, PSBTN_CANCEL),
+            0);
+  EXPECT_EQ(Links().readReceiver, before);
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              EXPECT_EQ(Links().readReceiver, PropSheetGetPage(sheet, 0)) << "the box state is kept";
+              Click(PropSheetGetPage(sheet, 0), kUseReader);
+            }),
+            0);
+  EXPECT_EQ(Links().readReceiver, before);
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Click(ShowPage(sheet, 0), kUseReader); }), 0);
+  EXPECT_EQ(Links().readReceiver, before) << "OK closes a page that held the reader";
+  CompetitorSheet().useReader = false;
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,77 @@
+// A fresh event with two classes and a few competitors, the window system on the
+// headless backend, and the announced events collected; for the sheet tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/service_hooks.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "network/event_output.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/property_sheet.h"
+#include "platform/window/tests/window_test_support.h"
+#include "registration/class_sheet.h"
+#include "registration/competitor_sheet.h"
+#include "results/comments.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+
+class SheetTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp.path().string());
+    Event().Reset(60, 12);
+    Services().Reset();
+    EventOutput().Reset();
+    Clock().Reset();
+    CompetitorSheet().Reset();
+    ClassSheet().Reset();
+    Links().Reset();
+    CommentFile().Reset();
+    MissingBibs().Reset();
+    EventOutput().observer = [this](const AnnouncedEvent& e) { events.push_back(e); };
+    owner = MakeRecordingWindow(&ownerLog);
+    Links().mainWindow = MakeRecordingWindow(&mainLog);
+    ASSERT_EQ(CreateClass(0, "H21", 0), 1);
+    ASSERT_EQ(CreateClass(0, "N21", 0), 2);
+  }
+  void TearDown() override {
+    EventOutput().Reset();
+    WindowTest::TearDown();
+  }
+
+  platform::Hwnd Item(platform::Hwnd page, int id) { return platform::GetDlgItem(page, id); }
+  void Type(platform::Hwnd page, int id, const std::string& text) {
+    EXPECT_TRUE(platform::UserSetText(Item(page, id), text)) << id;
+  }
+  void Click(platform::Hwnd page, int id) { EXPECT_TRUE(platform::UserClick(Item(page, id))) << id; }
+  platform::Hwnd ShowPage(platform::Hwnd sheet, int page) {
+    EXPECT_TRUE(platform::PropSheetSetCurSel(sheet, page));
+    return platform::PropSheetGetPage(sheet, page);
+  }
+  std::string Text(const char* field, size_t width) { return std::string(field, width); }
+  int Count(char kind) const {
+    int n = 0;
+    for (const AnnouncedEvent& e : events) n += e.kind == kind;
+    return n;
+  }
+
+  testing::TempDir temp;
+  std::vector<AnnouncedEvent> events;
+  std::vector<Received> ownerLog;
+  std::vector<Received> mainLog;
+  platform::Hwnd owner = 0;
+};
+
+}  // namespace tikora

@@ -1,0 +1,167 @@
+#include "starts/start_order_assign.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "core/time_value.h"
+#include "registration/relay_team_records.h"
+#include "results/placings.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+namespace {
+
+struct Plan {
+  int firstBib = 0;
+  int32_t firstStart = 0;
+  int parallel = 0;
+  int interval = 0;
+};
+
+enum class Walk { Class, List, Ranking };
+
+constexpr uint32_t kClearedStatus = kFlagOutOfResults | kFlagDisqualified | kFlagDidNotStart |
+                                    kFlagDidNotFinish | kFlagDoctorsNote | kFlagChecked | kFlagLapped |
+                                    kFlagStatusCsp;
+
+int NextFreeBib(int bib) {
+  while (LoadMissingBibs(bib, false) < 0) ++bib;
+  return bib;
+}
+
+// A whole relay team gets its legs renumbered and restarted with the team.
+void RestartTeamLegs(int team, int legs, bool renumber) {
+  if (legs < 1) return;
+  std::vector<int16_t> members(static_cast<size_t>(legs) + 2, -1);
+  if (CheckRelayTeam(team, members, legs) < 1) return;
+  const Competitor& t = CompetitorAt(team);
+  if (renumber) RenumberTeamLegs(legs, members, t.bib);
+  for (int k = 1; k <= legs; ++k) {
+    const int index = members[static_cast<size_t>(k)];
+    if (index < 0) continue;
+    Competitor& c = CompetitorAt(index);
+    Event().changedBitmap.Set(index);
+    c.flags &= ~kFlagThousandths;
+    c.startTime = k == 1 ? CompetitorAt(team).startTime : 0;
+    c.totalTime = 0;
+    c.finishTime = 0;
+  }
+}
+
+bool AllListed(std::span<const uint16_t> list, int count) {
+  for (int p = 0; p < count; ++p)
+    if (GetListedCompetitor(list, p, count) < 0) return false;
+  return true;
+}
+
+void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepResult, bool keepBibs,
+               int resetPenalty, int classLegs) {
+  Competitor& c = CompetitorAt(index);
+  const int32_t oldResult = c.totalTime;
+  if (!keepBibs) c.bib = static_cast<int16_t>(counter);
+  const int32_t start = CalcStartTime(counter, plan.firstBib, plan.firstStart, plan.parallel, plan.interval);
+  if (walk == Walk::Ranking) {
+    SetStartTime(index, start, false, false, false);
+    SetFinishTime(index, 0, false, false);
+  } else {
+    c.flags &= ~kFlagThousandths;
+    c.startTime = start;
+  }
+  Competitor& r = CompetitorAt(index);
+  if (walk == Walk::List)
+    r.penalty = 0;
+  else if (keepResult)
+    r.penalty = oldResult;
+  else if (resetPenalty == 1)
+    r.penalty = 0;
+  r.totalTime = 0;
+  r.finishTime = 0;
+  if (walk != Walk::Ranking) {
+    r.flags &= ~kClearedStatus;
+    r.rounds = 0;
+    ReleasePointList(true, index);
+    MarkCompetitorChanged(index);
+  }
+  const int legs = walk == Walk::List ? ClassAt(r.classIndex).legs : classLegs;
+  RestartTeamLegs(index, legs, walk == Walk::List || !keepBibs);
+}
+
+}  // namespace
+
+int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepResult, bool keepBibs,
+                            int resetPenalty, int count, const OperatorNotice& notice) {
+  // A fault found half way would leave the class partly renumbered.
+  if (!AllListed(list, count)) {
+    if (notice) notice({"Joukkuetiedoissa virhe", "Soita Kalmolle"});
+    return -1;
+  }
+  ClassRecord& k = ClassAt(cls);
+  if (k.parallel < 1) k.parallel = static_cast<int16_t>(std::min(count + 1, 32767));
+  const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
+  int32_t latest = k.firstStart;
+  int counter = k.firstNumber;
+  for (int p = 0; p < count; ++p) {
+    counter = NextFreeBib(counter);
+    const int index = GetListedCompetitor(list, p, count);
+    AssignOne(index, counter, plan, Walk::Class, keepResult, keepBibs, resetPenalty, k.legs);
+    latest = std::max(latest, CompetitorAt(index).startTime);
+    ++counter;
+  }
+  return latest;
+}
+
+int AssignBibsAndStartsFrom(int count, std::span<const uint16_t> list, int firstBib, int32_t firstStart,
+                            int parallel, int interval, const OperatorNotice& notice) {
+  if (!AllListed(list, count)) {
+    if (notice) notice({"Ohjelmassa virhe", "Soita Kalmolle"});
+    return -1;
+  }
+  const Plan plan{firstBib, firstStart, parallel < 1 ? count + 1 : parallel, interval};
+  int counter = firstBib;
+  for (int p = 0; p < count; ++p) {
+    counter = NextFreeBib(counter);
+    AssignOne(GetListedCompetitor(list, p, count), counter, plan, Walk::List, false, false, 0, 0);
+    ++counter;
+  }
+  return 0;
+}
+
+int OrderByRankingPoints(int cls, std::span<uint16_t> list, bool keepResult, bool keepBibs,
+                         int resetPenalty, bool greatestFirst, const OperatorNotice& notice) {
+  int count = 0;
+  while (count < static_cast<int>(list.size()) && list[static_cast<size_t>(count)] < Event().CompetitorCount())
+    ++count;
+  if (count < static_cast<int>(list.size()) && list[static_cast<size_t>(count)] != kEndOfOrder) {
+    if (notice) notice({"Joukkuetiedoissa virhe", "Soita Kalmolle"});
+    return -1;
+  }
+  int withoutPoints = 0;
+  for (int p = 0; p < count; ++p) {
+    Competitor& c = CompetitorAt(list[static_cast<size_t>(p)]);
+    int32_t key = 0;
+    if (c.points <= 1.0f)
+      ++withoutPoints;
+    else
+      key = static_cast<int32_t>(static_cast<double>(c.points) * 1000.0);
+    c.flags &= ~kFlagThousandths;
+    c.startTime = greatestFirst ? NoTime - key : key;
+  }
+  std::sort(list.begin(), list.begin() + count,
+            [](uint16_t a, uint16_t b) { return CompareStartOrder(a, b) < 0; });
+  const ClassRecord& k = ClassAt(cls);
+  const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
+  int counter = k.firstNumber;
+  for (int p = 0; p < count; ++p) {
+    counter = NextFreeBib(counter);
+    AssignOne(list[static_cast<size_t>(p)], counter, plan, Walk::Ranking, keepResult, keepBibs, resetPenalty,
+              k.legs);
+    ++counter;
+  }
+  return withoutPoints;
+}
+
+}  // namespace tikora

@@ -1,0 +1,33 @@
+// Bibs and start times from an ordered list of competitors, by the start-time formula,
+// skipping the left-out bibs. Lists are competitor indexes; relay classes list their
+// team records, whose legs follow.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/operator_message.h"
+
+namespace tikora {
+
+// One class with its own first bib, first start, interval and parallel starters (a
+// parallel below 1 becomes count + 1 in the class). With `keepResult` the old result
+// becomes the penalty; with `resetPenalty` 1 the penalty goes. Results, status and
+// splits are cleared. Every position is checked first: one without a competitor changes
+// nothing and gives -1 ("Joukkuetiedoissa virhe"). Returns the latest start handed out.
+int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepResult, bool keepBibs,
+                            int resetPenalty, int count, const OperatorNotice& notice = {});
+
+// The same walk over a list of any classes with the given parameters; bibs always
+// written, penalties cleared. 0, or -1 ("Ohjelmassa virhe") with nothing changed.
+int AssignBibsAndStartsFrom(int count, std::span<const uint16_t> list, int firstBib, int32_t firstStart,
+                            int parallel, int interval, const OperatorNotice& notice = {});
+
+// Orders the class's list (ended by a value above the table, kEndOfOrder) by ranking
+// points, greatest or smallest first, and assigns bibs and start times in that order.
+// Returns the number of competitors without points (points of 1.0 or less), -1 when a
+// listed index is no competitor.
+int OrderByRankingPoints(int cls, std::span<uint16_t> list, bool keepResult, bool keepBibs,
+                         int resetPenalty, bool greatestFirst, const OperatorNotice& notice = {});
+
+}  // namespace tikora
