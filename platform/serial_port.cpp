@@ -141,11 +141,9 @@ long ReadSerial(SerialHandle handle, void* data, size_t capacity, int* error) {
     ssize_t n = ::read(handle, data, capacity);
     if (n > 0) return n;
     if (n == 0) {
-      // A tty in raw mode reads 0 when nothing waits; after a hang-up the poll said
-      // readable, so look at the line once more.
+      // A read of nothing after the poll said readable: the far end hung up.
       pollfd p{handle, POLLIN, 0};
-      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-          !(p.revents & POLLIN)) {
+      if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         *error = EIO;
         return -1;
       }
