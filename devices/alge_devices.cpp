@@ -18,17 +18,25 @@ TimeValue DeviceTime(const std::string& line, size_t from, const DeviceIo& io) {
   return t > 0 ? t + io.settings().offset : 0;
 }
 
+// S3 and S4 collect the bytes of 32 and above, starting over after 64, until a control
+// byte ends the line. True with the line in `out` when one ended.
+bool CollectLine(std::string& line, uint8_t byte, char stored, DeviceIo& io, std::string* out) {
+  if (byte >= 32) {
+    if (line.size() >= kMaxLine) line.clear();
+    if (line.empty()) io.TakeClockReference();
+    line.push_back(stored);
+    return false;
+  }
+  out->clear();
+  out->swap(line);
+  return true;
+}
+
 class AlgeS3 : public DeviceProtocol {
  public:
   void OnByte(uint8_t byte, DeviceIo& io) override {
-    if (byte >= 32) {
-      if (line_.size() >= kMaxLine) line_.clear();
-      if (line_.empty()) io.TakeClockReference();
-      line_.push_back(static_cast<char>(byte));
-      return;
-    }
     std::string line;
-    line.swap(line_);
+    if (!CollectLine(line_, byte, static_cast<char>(byte), io, &line)) return;
     if (line.size() < 10) {
       if (!line.empty()) io.ShowLine(line);
       return;
@@ -57,14 +65,8 @@ class AlgeS3 : public DeviceProtocol {
 class AlgeS4 : public DeviceProtocol {
  public:
   void OnByte(uint8_t byte, DeviceIo& io) override {
-    if (byte >= 32) {
-      if (line_.size() >= kMaxLine) line_.clear();
-      if (line_.empty()) io.TakeClockReference();
-      line_.push_back(byte == ' ' ? '*' : static_cast<char>(byte));
-      return;
-    }
     std::string line;
-    line.swap(line_);
+    if (!CollectLine(line_, byte, byte == ' ' ? '*' : static_cast<char>(byte), io, &line)) return;
     const int column = io.settings().channelIndex;
     if (line.size() < 21 || column < 0 || static_cast<size_t>(column) >= line.size()) {
       if (!line.empty()) io.ShowLine(line);
