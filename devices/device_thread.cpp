@@ -1,0 +1,183 @@
+#include "devices/device_thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "devices/port_slots.h"
+#include "platform/codepage.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+bool IsDuplicateChannelTime(TimeValue time, int channel, ChannelFilter* state) {
+  if (state->filter < 1) return false;
+  if (channel == state->lastChannel && std::abs(time - state->lastTime) < state->filter)
+    return true;
+  state->lastChannel = channel;
+  state->lastTime = time;
+  return false;
+}
+
+bool IsWithinClockLimit(TimeValue time, TimeValue reference, int32_t limit) {
+  if (limit < 1) return true;
+  return std::abs(time - reference) <= limit;
+}
+
+int IdleLamp::OnByte() {
+  empty_ = 0;
+  return kLampGreen;
+}
+
+int IdleLamp::OnEmptyRead() {
+  if (++empty_ <= 10) return -1;
+  if (++cycles_ >= 11) {
+    cycles_ = 0;
+    return kLampRed;
+  }
+  return kLampYellow;
+}
+
+DeviceIo::DeviceIo(platform::Hwnd window, uint32_t message, int lamp,
+                   const DeviceSettings& settings, const platform::StopSignal* stop)
+    : window_(window),
+      message_(message),
+      lamp_(lamp),
+      settings_(settings),
+      stop_(stop),
+      noticeOpen_(std::make_shared<std::atomic<bool>>(false)) {}
+
+void DeviceIo::PostTime(char channel, TimeValue time) {
+  platform::WParam w = static_cast<platform::WParam>(static_cast<uint8_t>(channel)) << 16;
+  platform::PostMessage(window_, message_, w, time);
+}
+
+void DeviceIo::PostNumberTime(char channel, long bib, TimeValue time) {
+  // A bib that does not fit the low word would spill into the channel bits.
+  if (bib < 1 || bib > 32767) bib = 0;
+  platform::WParam w = (static_cast<platform::WParam>(static_cast<uint8_t>(channel)) << 16) |
+                       static_cast<platform::WParam>(bib);
+  platform::PostMessage(window_, MsgAddNumberTime, w, time);
+}
+
+void DeviceIo::PostTimeWithBib(char channel, long bib, TimeValue time) {
+  if (settings_.bibMode != 0)
+    PostNumberTime(channel, bib, time);
+  else
+    PostTime(channel, time);
+}
+
+void DeviceIo::ShowLine(std::string_view line, StatusColour colour) {
+  while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.remove_suffix(1);
+  ShowText(platform::Cp1252ToUtf8(line), colour);
+}
+
+void DeviceIo::ShowText(const std::string& utf8, StatusColour colour) {
+  try {
+    platform::PostOwned(window_, MsgDeviceStatus, 0,
+                        platform::MakePayload(DeviceStatusText{utf8, colour}));
+  } catch (const std::bad_alloc&) {
+    // The status line is only a view; the reading goes on.
+  }
+}
+
+void DeviceIo::SetLamp(int state) {
+  if (lamp_ < 0 || state == lampState_) return;
+  lampState_ = state;
+  platform::PostMessage(window_, MsgDeviceLamp, static_cast<platform::WParam>(lamp_), state);
+}
+
+void DeviceIo::FreeLamp() {
+  SetLamp(-1);
+  lamp_ = -1;
+}
+
+void DeviceIo::Notice(const std::string& text, const char* caption, uint32_t icon) {
+  if (noticeOpen_->exchange(true)) return;
+  try {
+    if (platform::PostOwned(window_, MsgDeviceNotice, 0,
+                            platform::MakePayload(DeviceNotice{text, caption, icon, noticeOpen_})))
+      return;
+  } catch (const std::bad_alloc&) {
+  }
+  *noticeOpen_ = false;
+}
+
+void DeviceIo::TakeClockReference() { clockReference_ = GetClockTime(kPrecisionHundredths); }
+
+void DeviceIo::ClockCheckBox(TimeValue time) {
+  const TimeValue difference = std::abs(time - clockReference_);
+  if (difference <= settings_.clockLimit) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Kellolaitteen aikaero %6.2f sek., %6.2f sallittu",
+                difference / 100.0, settings_.clockLimit / 100.0);
+  Notice(text, "Virhe", platform::MB_ICONEXCLAMATION);
+}
+
+long DeviceIo::Write(const void* data, size_t length) {
+  if (port_ == platform::kNoSerial) return 0;
+  int error = 0;
+  long n = platform::WriteSerial(port_, data, length, 1000, &error);
+  if (n < 0 || error != 0) Notice(platform::SocketErrorText(error), "WriteFile comx:", 0);
+  return n;
+}
+
+void DeviceIo::RaiseModemLines(bool dtr) {
+  if (port_ != platform::kNoSerial) platform::RaiseModemLines(port_, dtr);
+}
+
+bool DeviceIo::Pause(int ms) {
+  if (!stop_) return true;
+  return platform::WaitSocket(stop_->fd(), nullptr, ms) != platform::WaitResult::Ready;
+}
+
+void DeviceIo::CopyToMonitor(std::string_view line) {
+  platform::Hwnd monitor = Devices().clockMonitorWindow.load();
+  if (monitor == 0) return;
+  // A copy that cannot be had costs the monitor a line, never the time.
+  try {
+    platform::PostOwned(monitor, MsgForeignTag, line.size(), platform::MakePayload(std::string(line)));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+long FieldNumber(std::string_view line, size_t from, size_t to) {
+  if (to >= line.size() || from > to) return 0;
+  std::string field(line.substr(from, to - from + 1));
+  return std::strtol(field.c_str(), nullptr, 10);
+}
+
+int TwoDigits(std::string_view line, size_t at) {
+  if (at + 1 >= line.size()) return -1;
+  const char a = line[at], b = line[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+  return (a - '0') * 10 + (b - '0');
+}
+
+void OnDeviceNotice(platform::Hwnd window, platform::LParam lParam) {
+  DeviceNotice* notice = platform::PayloadValue<DeviceNotice>(lParam);
+  if (!notice) return;
+  platform::MessageBox(window, notice->text, notice->caption, platform::MB_OK | notice->icon);
+  if (notice->open) *notice->open = false;
+}
+
+void DeviceServices::Reset() {
+  allocLamp = [](int, int) { return -1; };
+  startGateSource = [] { return '\0'; };
+  assignBibTimes = [] { return false; };
+  setAssignBibTimes = [](bool) {};
+  openOutputPort = [](int, int) { return -1; };
+  outputPortStopped = [](int, int) {};
+}
+
+DeviceServices& DeviceHooks() {
+  static DeviceServices services = [] {
+    DeviceServices s;
+    s.Reset();
+    return s;
+  }();
+  return services;
+}
+
+}  // namespace tikora

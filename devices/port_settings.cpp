@@ -1,0 +1,203 @@
+#include "devices/port_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/work_folder.h"
+#include "devices/device_messages.h"
+#include "platform/ini.h"
+
+namespace tikora {
+namespace {
+
+constexpr DeviceRow kRows[kDeviceRows + 1] = {
+    {kDeviceNone, " -ei mitään-"},
+    {kDeviceEmit250, "Emit 250"},
+    {kDeviceEcb, "ECB, ESM emit"},
+    {kDeviceEltrip, "ELTRIP-C2"},
+    {kDeviceStationLink, "Tikora-ajanotto"},
+    {kDeviceAnnouncer, "Tikora-kuulutus"},
+    {kDeviceHego, "HEGO:n ajanotto"},
+    {kDeviceDataClockMx, "DataClock-MX"},
+    {kDeviceRegnly, "Regnly RTR"},
+    {kDeviceAlgeComet, "Alge, Comet"},
+    {kDeviceAlgeS3, "Alge, S3"},
+    {kDeviceAlgeS4, "Alge, S4"},
+    {kDeviceTimy, "Alge, Timy"},
+    {kDeviceAtuX, "ATU-X, ICcontrol"},
+    {kDevicePowertime, "Omega Powertime"},
+    {kDevicePolarpro, "Polarpro"},
+    {kDeviceChampionChip, "ChampionChip"},
+    {kDeviceMicroTime, "MicroTime"},
+    {kDeviceRei, "Rei"},
+    {kDeviceRaceTime, "RaceTime 2"},
+    {kDeviceBiathlon, "KES, Biathlon"},
+    {kDeviceGraphics, "YLE:n grafiikka"},
+    {0, nullptr},
+};
+
+struct LineRow {
+  int code;
+  platform::SerialLine line;
+};
+
+// Parity 2 even; stop bits 2 two.
+constexpr LineRow kLines[] = {
+    {kDeviceEmit250, {9600, 8, 0, 2}},     {kDeviceEcb, {9600, 8, 0, 2}},
+    {kDeviceEltrip, {1200, 8, 0, 0}},      {kDeviceStationLink, {9600, 8, 0, 0}},
+    {kDeviceAnnouncer, {9600, 8, 0, 0}},   {kDeviceHego, {1200, 8, 0, 0}},
+    {kDeviceDataClockMx, {2400, 7, 2, 2}}, {kDeviceRegnly, {1200, 8, 0, 0}},
+    {kDeviceAlgeComet, {2400, 8, 0, 2}},   {kDeviceAlgeS3, {2400, 7, 0, 0}},
+    {kDeviceAlgeS4, {4800, 8, 0, 0}},      {kDeviceTimy, {9600, 8, 0, 0}},
+    {kDeviceAtuX, {57600, 8, 0, 0}},       {kDevicePowertime, {9600, 8, 0, 0}},
+    {kDevicePolarpro, {4800, 8, 0, 2}},    {kDeviceChampionChip, {9600, 8, 0, 0}},
+    {kDeviceMicroTime, {1200, 7, 2, 2}},   {kDeviceRei, {9600, 8, 0, 0}},
+    {kDeviceRaceTime, {9600, 8, 0, 0}},    {kDeviceBiathlon, {19200, 8, 0, 0}},
+    {kDeviceGraphics, {9600, 8, 0, 0}},    {kDeviceScoreboardNet, {4800, 8, 0, 0}},
+};
+
+struct ColumnRow {
+  int code;
+  int column;
+};
+
+constexpr ColumnRow kColumns[] = {
+    {kDeviceDataClockMx, 1}, {kDeviceBiathlon, 1}, {kDeviceRegnly, 2}, {kDeviceAlgeComet, 5},
+    {kDeviceAlgeS4, 6},      {kDevicePowertime, 18}, {kDeviceTimy, 8}, {kDeviceRei, 26},
+};
+
+std::string IniFile() { return WorkFilePath("Tikora.ini"); }
+
+std::string SectionOf(int comNumber) {
+  if (comNumber == 0) return "Kello";
+  char name[16];
+  std::snprintf(name, sizeof name, "COM%d", comNumber);
+  return name;
+}
+
+// The number after `tag` in the connection text, if there is one.
+bool NumberAfter(const std::string& text, const char* tag, long* value) {
+  size_t at = text.find(tag);
+  if (at == std::string::npos) return false;
+  const char* p = text.c_str() + at + std::strlen(tag);
+  char* end = nullptr;
+  long v = std::strtol(p, &end, 10);
+  if (end == p) return false;
+  *value = v;
+  return true;
+}
+
+void WriteInt(const std::string& section, const char* key, long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", value);
+  platform::ProfileWriteString(section, key, text, IniFile());
+}
+
+}  // namespace
+
+const DeviceRow* DeviceTable() { return kRows; }
+
+int GetDeviceName(int code, std::string* text) {
+  for (int row = 0; kRows[row].code != 0; ++row) {
+    if (kRows[row].code == code) {
+      *text = kRows[row].name;
+      return row;
+    }
+  }
+  *text = "Outo laite";
+  return -1;
+}
+
+int SetDefaultLineSettings(int code, platform::SerialLine* line) {
+  *line = platform::SerialLine{};
+  for (const LineRow& row : kLines) {
+    if (row.code == code) {
+      *line = row.line;
+      break;
+    }
+  }
+  return 0;
+}
+
+PortSettingsState& PortSettings() {
+  static PortSettingsState state;
+  return state;
+}
+
+void SetDeviceDefaults(int code) {
+  PortSettingsState& s = PortSettings();
+  s.deviceCode = code;
+  s.netTimes = false;
+  s.rtr = true;
+  for (const ColumnRow& row : kColumns)
+    if (row.code == code) s.channelColumn = row.column;
+  s.bibMode = platform::ProfileGetInt("Kello", "nronkuittaus", s.bibMode, IniFile());
+  if (DeviceHooks().assignBibTimes()) s.bibMode = 2;
+}
+
+void LoadPortSettings(int comNumber) {
+  PortSettingsState& s = PortSettings();
+  s.line = platform::SerialLine{};
+  const std::string section = SectionOf(comNumber);
+  const std::string file = IniFile();
+  std::string text = platform::ProfileGetString(section, "YHTEYS", "", file);
+  if (text.size() > 80) text.resize(80);
+  long v;
+  if (NumberAfter(text, "d=", &v)) s.line.baud = static_cast<uint32_t>(v);
+  if (NumberAfter(text, "y=", &v)) s.line.parity = static_cast<uint8_t>(v);
+  if (NumberAfter(text, "a=", &v)) s.line.dataBits = static_cast<uint8_t>(v);
+  if (NumberAfter(text, "p=", &v)) s.line.stopBits = static_cast<uint8_t>(v);
+  s.offset = platform::ProfileGetInt(section, "Offset", s.offset, file);
+  s.limit = platform::ProfileGetInt(section, "Limit", s.limit, file);
+  s.filter = platform::ProfileGetInt(section, "Filter", s.filter, file);
+  s.channelColumn = platform::ProfileGetInt(section, "Kanavasarake", s.channelColumn, file);
+  s.runningTime = platform::ProfileGetInt(section, "naytajuoksevaaika", 0, file) != 0;
+  s.netTimes = platform::ProfileGetInt(section, "Nettoaika", 0, file) != 0;
+  s.rtr = platform::ProfileGetInt(section, "RTR", 0, file) != 0;
+  s.bibMode = platform::ProfileGetInt(section, "nronkuittaus", s.bibMode, file);
+  DeviceHooks().setAssignBibTimes(s.bibMode == 2);
+}
+
+void SavePortSettings(int comNumber) {
+  const PortSettingsState& s = PortSettings();
+  const std::string section = SectionOf(comNumber);
+  const std::string file = IniFile();
+  char text[96];
+  std::snprintf(text, sizeof text, "\"baud=%u parity=%d data=%d stop=%d\"", s.line.baud,
+                s.line.parity, s.line.dataBits, s.line.stopBits);
+  platform::ProfileWriteString(section, "YHTEYS", text, file);
+  WriteInt(section, "Offset", s.offset);
+  WriteInt(section, "Limit", s.limit);
+  WriteInt(section, "Kanavasarake", s.channelColumn);
+  WriteInt(section, "Filter", s.filter);
+  platform::ProfileWriteString(section, "naytajuoksevaaika", s.runningTime ? "1" : "0", file);
+  platform::ProfileWriteString(section, "Nettoaika", s.netTimes ? "1" : "0", file);
+  platform::ProfileWriteString(section, "RTR", s.rtr ? "1" : "0", file);
+  WriteInt(section, "nronkuittaus", s.bibMode);
+}
+
+std::string ComPortPath(int comNumber) {
+  char fallback[32];
+  std::snprintf(fallback, sizeof fallback, "/dev/ttyS%d", comNumber - 1);
+  std::string path = platform::ProfileGetString(SectionOf(comNumber), "Laite", "", IniFile());
+  return path.empty() ? fallback : path;
+}
+
+DeviceSettings CopyDeviceSettings() {
+  const PortSettingsState& s = PortSettings();
+  DeviceSettings d;
+  d.offset = s.offset * 6000;
+  d.clockLimit = s.limit * 100;
+  d.filter = s.filter;
+  d.channelIndex = s.channelColumn - 1;
+  d.bibMode = s.bibMode;
+  d.netTimes = s.netTimes;
+  d.runningTime = s.runningTime;
+  d.rtr = s.rtr;
+  d.startGateSource = DeviceHooks().startGateSource();
+  d.precision = Clock().defaultPrecision;
+  return d;
+}
+
+}  // namespace tikora

@@ -1,0 +1,271 @@
+#include "devices/port_slots.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "core/work_folder.h"
+#include "devices/device_messages.h"
+#include "devices/device_threads_internal.h"
+#include "network/event_output.h"
+#include "platform/ini.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+namespace {
+
+constexpr int kHighestPort = 30;
+constexpr uint8_t kPolarproFirstReply[16] = {0x02, 0x1F, 0x21, 0x30, 0x1F, 0x28, 0x1F, 0x25,
+                                             0x1F, 0x20, 0x17, 0xA2, 0xF3, 0x03, 0x0D, 0x0A};
+
+std::string IniFile() { return WorkFilePath("Tikora.ini"); }
+
+std::string PortKey(int n) {
+  char key[16];
+  std::snprintf(key, sizeof key, "COM%d", n);
+  return key;
+}
+
+void ShowStatus(const char* text, StatusColour colour) {
+  platform::PostOwned(Devices().mainWindow, MsgDeviceStatus, 0,
+                      platform::MakePayload(DeviceStatusText{text, colour}));
+}
+
+// EventOutputMask numbers its bits from the most significant one.
+uint8_t SlotBit(int slot) { return static_cast<uint8_t>(0x80u >> slot); }
+
+void JoinSlotThread(PortSlot& slot) {
+  if (!slot.thread.joinable()) return;
+  slot.runFlag = 0;
+  slot.stop.Raise();
+  slot.thread.join();
+}
+
+// Waits, within the start bound, for the thread to say whether its port opened.
+void AwaitStartReport(PortSlot& slot) {
+  std::unique_lock<std::mutex> lock(slot.startMutex);
+  slot.startReported.wait_for(lock, std::chrono::milliseconds(Devices().startWaitMs),
+                              [&] { return slot.started; });
+}
+
+}  // namespace
+
+void DeviceState::Reset() {
+  for (PortSlot& slot : slots) {
+    JoinSlotThread(slot);
+    if (slot.handle != platform::kNoSerial) platform::CloseSerialPort(slot.handle);
+    slot.window = 0;
+    slot.message = 0;
+    slot.deviceCode = kDeviceNone;
+    slot.comNumber = 0;
+    slot.lamp = -1;
+    slot.state = -1;
+    slot.handle = platform::kNoSerial;
+    slot.scoreboardFlag = 0;
+    slot.runFlag = 0;
+    slot.stop.Clear();
+    slot.started = false;
+  }
+  mainWindow = 0;
+  clockMonitorWindow = 0;
+  std::memcpy(polarproReply.data(), kPolarproFirstReply, sizeof kPolarproFirstReply);
+  powertimeChannel = -1;
+  powertimeTime = 0;
+  startWaitMs = 5000;
+  mxErrorPauseMs = 2000;
+  readFailureLimit = 10;
+}
+
+DeviceState& Devices() {
+  static DeviceState* state = [] {
+    auto* s = new DeviceState;  // lives to the end: threads may still look at it
+    s->Reset();
+    return s;
+  }();
+  return *state;
+}
+
+int StartDevice(int code, int slotIndex, int n) {
+  if (slotIndex < 0 || slotIndex >= kPortSlotCount) return -1;
+  DeviceState& devices = Devices();
+  PortSlot& slot = devices.slots[static_cast<size_t>(slotIndex)];
+  JoinSlotThread(slot);  // a thread that ended on its own
+  slot.state = -1;
+  slot.scoreboardFlag = 0;
+  slot.comNumber = n;
+  slot.runFlag = 0;
+  slot.window = devices.mainWindow;
+  slot.deviceCode = code;
+  slot.lamp = DeviceHooks().allocLamp(0, kLampRed);
+  slot.handle = platform::kNoSerial;
+  slot.stop.Clear();
+  slot.started = false;
+
+  bool started = false;
+  if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
+    slot.message = kind->message;
+    slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),
+                              PortSettings().line, CopyDeviceSettings());
+    started = true;
+  } else if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
+    if (DeviceHooks().openOutputPort(slotIndex, code) == 0) {
+      EventOutputMask() |= SlotBit(slotIndex);
+      if (code == kDeviceAnnouncer) AnnounceEvent('@', 0, GetClockTime(kPrecisionHundredths), 0.0);
+    }
+    started = true;
+    slot.started = true;
+  }
+  if (!started) {
+    ShowStatus("Porttivirhe", StatusColour::Red);
+    return -1;
+  }
+  ShowStatus("Sarjaportin kuuntelu käy..", StatusColour::Green);
+  AwaitStartReport(slot);
+  if (slot.handle == platform::kNoSerial) {
+    ShowStatus("Virhe sarjaportissa", StatusColour::Default);
+    char text[64];
+    std::snprintf(text, sizeof text, "Porttia %d ei voitu käyttää", n);
+    platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (slot.thread.joinable()) slot.thread.join();
+    return -3;
+  }
+  if (slot.runFlag != 1) {
+    ShowStatus("Virhe sarjaportissa", StatusColour::Default);
+    platform::MessageBox(devices.mainWindow, "Ei startannut", "sarjaportin kuuntelu",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return -2;
+  }
+  // A port that worked keeps its settings.
+  SavePortSettings(n);
+  ShowStatus("Käynnistys OK", StatusColour::Default);
+  return 0;
+}
+
+int StopDevice(int slotIndex) {
+  if (slotIndex < 0 || slotIndex >= kPortSlotCount) return 0;
+  PortSlot& slot = Devices().slots[static_cast<size_t>(slotIndex)];
+  ShowStatus("stop..", StatusColour::Default);
+  const int code = slot.deviceCode;
+  if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
+    if (code == kDeviceGraphics) DeviceHooks().outputPortStopped(slotIndex, code);
+    EventOutputMask() &= static_cast<uint8_t>(~SlotBit(slotIndex));
+    slot.state = -1;
+    slot.handle = CloseComm(slot.handle);
+    slot.runFlag = 0;
+  } else {
+    // Every device thread, also one that ended on its own; the Hego start clock
+    // (132) has no thread here yet.
+    JoinSlotThread(slot);
+  }
+  ShowStatus("stop..stopped", StatusColour::Default);
+  slot.deviceCode = kDeviceNone;
+  return 0;
+}
+
+int FindDeviceSlot(int code, int* count) {
+  int first = -1;
+  *count = 0;
+  for (int i = 0; i < kPortSlotCount; ++i) {
+    const PortSlot& slot = Devices().slots[static_cast<size_t>(i)];
+    if (slot.deviceCode == code && slot.runFlag == 1) {
+      if (first < 0) first = i;
+      ++*count;
+    }
+  }
+  return first;
+}
+
+int SaveDeviceBindings(bool stop) {
+  const std::string file = IniFile();
+  for (const std::string& key : platform::ProfileKeys("Oletus", file)) {
+    int n = 0;
+    char rest = 0;
+    if ((std::sscanf(key.c_str(), "COM%d%c", &n, &rest) == 1 ||
+         std::sscanf(key.c_str(), "com%d%c", &n, &rest) == 1) &&
+        n >= 1 && n <= kHighestPort)
+      platform::ProfileWriteString("Oletus", key, std::nullopt, file);
+  }
+  int stopped = 0;
+  for (int i = 0; i < kPortSlotCount; ++i) {
+    PortSlot& slot = Devices().slots[static_cast<size_t>(i)];
+    if (slot.runFlag != 1) continue;
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", slot.deviceCode.load());
+    platform::ProfileWriteString("Oletus", PortKey(slot.comNumber), value, file);
+    if (stop) {
+      StopDevice(i);
+      ++stopped;
+    }
+  }
+  return stopped;
+}
+
+int BindConfiguredPorts() {
+  const std::string file = IniFile();
+  int used = 0;
+  for (int n = 1; n <= kHighestPort && used < kPortSlotCount; ++n) {
+    int value = platform::ProfileGetInt("Oletus", PortKey(n), -1, file);
+    if (value >= 1 && value <= 128) value += 129;
+    if (value < 1) continue;
+    LoadPortSettings(n);
+    PortSlot& slot = Devices().slots[static_cast<size_t>(used)];
+    if (StartDevice(value, used, n) != 0 || slot.runFlag != 1) slot.deviceCode = kDeviceNone;
+    ++used;
+  }
+  int running = 0;
+  for (int i = 0; i < kPortSlotCount; ++i) {
+    PortSlot& slot = Devices().slots[static_cast<size_t>(i)];
+    if (i >= used) {
+      slot.runFlag = 0;
+      slot.deviceCode = kDeviceNone;
+      slot.comNumber = 0;
+    } else if (slot.runFlag == 1) {
+      ++running;
+    }
+  }
+  return running;
+}
+
+platform::SerialHandle OpenComm(int comNumber) {
+  int error = 0;
+  platform::SerialHandle h =
+      platform::OpenSerialPort(ComPortPath(comNumber), PortSettings().line, &error);
+  if (h == platform::kNoSerial) errno = error;
+  return h;
+}
+
+int CloseComm(platform::SerialHandle handle) {
+  platform::CloseSerialPort(handle);
+  return -1;
+}
+
+int WriteCommByte(platform::SerialHandle handle, uint8_t byte) {
+  return WriteComm(handle, &byte, 1) == 1 ? 1 : -1;
+}
+
+long WriteComm(platform::SerialHandle handle, const void* buffer, long length) {
+  int error = EBADF;
+  long n = handle < 0 ? 0
+                      : platform::WriteSerial(handle, buffer, static_cast<size_t>(length), 1000,
+                                              &error);
+  if (handle < 0 || error != 0) {
+    if (platform::IsGuiThread()) ShowErrorCode(Devices().mainWindow, "WriteFile comx:", error);
+    return n > 0 ? -n : n;
+  }
+  return n;
+}
+
+int ShowErrorCode(platform::Hwnd owner, const char* caption, int code) {
+  platform::MessageBox(owner, platform::SocketErrorText(code), caption,
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+  return 0;
+}
+
+int ShowLastError(platform::Hwnd owner, const char* caption) {
+  return ShowErrorCode(owner, caption, errno);
+}
+
+}  // namespace tikora

@@ -1,0 +1,96 @@
+// The six device slots: binding a device code to a COM port, starting and stopping its
+// thread, the bindings kept in section "Oletus", and the serial-port calls every
+// device and output uses.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devices/device_thread.h"
+#include "devices/port_settings.h"
+#include "platform/serial_port.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+inline constexpr int kPortSlotCount = 6;
+
+struct PortSlot {
+  platform::Hwnd window = 0;       // where the thread posts
+  uint32_t message = 0;            // what it posts for each time
+  std::atomic<int32_t> deviceCode{kDeviceNone};  // -1 after the thread ended on its own
+  int32_t comNumber = 0;
+  std::atomic<int32_t> lamp{-1};
+  std::atomic<int32_t> state{-1};  // -1 idle or ended; 0 or more while running
+  std::atomic<int32_t> handle{platform::kNoSerial};
+  std::atomic<int32_t> scoreboardFlag{0};
+  std::atomic<int32_t> runFlag{0};  // the GUI thread clears it to stop the thread
+  std::thread thread;
+  platform::StopSignal stop;       // raised with the run flag cleared: ends every wait
+  // The thread reports once that its port opened or failed.
+  std::mutex startMutex;
+  std::condition_variable startReported;
+  bool started = false;
+};
+
+struct DeviceState {
+  std::array<PortSlot, kPortSlotCount> slots;
+  platform::Hwnd mainWindow = 0;
+  // The Timy/Powertime monitor window while it is open.
+  std::atomic<platform::Hwnd> clockMonitorWindow{0};
+  // One reply frame serves every Polarpro thread.
+  std::mutex polarproMutex;
+  std::array<uint8_t, 16> polarproReply{};
+  // The last channel and time posted by any Powertime thread.
+  std::mutex powertimeMutex;
+  int powertimeChannel = -1;
+  TimeValue powertimeTime = 0;
+  // How long StartDevice waits for a thread to report its port; a bound, not a delay.
+  int startWaitMs = 5000;
+  // The pause after a malformed DataClock-MX line.
+  int mxErrorPauseMs = 2000;
+  // Consecutive read failures after which a thread that reads on gives up.
+  int readFailureLimit = 10;
+
+  // Stops every slot and renews the state.
+  void Reset();
+};
+
+DeviceState& Devices();
+
+// Fills the slot and starts the device's thread (or opens its output port). 0 "Käynnistys
+// OK"; -1 nothing to start ("Porttivirhe"); -2 the thread did not come up; -3 the port
+// could not be used ("Porttia %d ei voitu käyttää").
+int StartDevice(int code, int slot, int comNumber);
+// Stops whatever is bound to the slot and marks it free (code 129). Joins the thread,
+// which sees its stop signal at once. 0.
+int StopDevice(int slot);
+// The first running slot of the code, -1 when none; `count` gets how many there are.
+int FindDeviceSlot(int code, int* count);
+// Writes the bindings of the running slots to "Oletus" / "COM%d"; with `stop` also
+// stops them. Returns the number stopped.
+int SaveDeviceBindings(bool stop);
+// Binds the ports configured in "Oletus" / "COM%d" at start-up, at most six. Returns
+// the number of slots left running.
+int BindConfiguredPorts();
+
+// The serial calls of devices and outputs. OpenComm uses the current line settings of
+// PortSettings(); it shows nothing when the port cannot be opened.
+platform::SerialHandle OpenComm(int comNumber);
+int CloseComm(platform::SerialHandle handle);                 // -1
+int WriteCommByte(platform::SerialHandle handle, uint8_t byte);  // 1 or -1
+// The number written; negated (0 when nothing went) on failure. Failures of the GUI
+// thread show "WriteFile comx:".
+long WriteComm(platform::SerialHandle handle, const void* buffer, long length);
+
+// The system's text of an error in a box captioned with the failing operation; on the
+// GUI thread (threads post a notice).
+int ShowErrorCode(platform::Hwnd owner, const char* caption, int code);
+int ShowLastError(platform::Hwnd owner, const char* caption);
+
+}  // namespace tikora

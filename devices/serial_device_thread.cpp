@@ -1,0 +1,134 @@
+// The skeleton every serial device thread runs: open the port, raise the modem lines,
+// read in a poll with the slot's stop signal, hand each byte to the protocol, and close
+// the port as the thread's last act.
+#include <cerrno>
+
+#include "devices/device_thread.h"
+#include "devices/device_threads_internal.h"
+#include "devices/port_slots.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+namespace {
+
+// An empty read of the original port time-outs and the pause after it.
+constexpr int kSilenceMs = 200;
+
+constexpr SerialDeviceKind kKinds[] = {
+    // code, message, state, dtr, idle, free, early, scoreboard, failure, caption, text
+    {kDeviceAlgeS3, MsgAddTime, 3, false, true, true, false, false, ReadFailure::End, nullptr, nullptr},
+    {kDeviceAlgeS4, MsgAddTime, 3, false, false, false, false, false, ReadFailure::End, nullptr, nullptr},
+    {kDeviceAlgeComet, MsgAddTime, 3, false, false, false, false, false, ReadFailure::End, nullptr,
+     nullptr},
+    {kDevicePolarpro, MsgAddTime, 2, false, false, false, false, false, ReadFailure::NoticeAndEnd,
+     "Jotain häikkää", "Polarpro luku"},
+    {kDeviceRei, MsgAddTime, 3, true, false, false, false, false, ReadFailure::NoticeAndEnd,
+     "REI2:n luku", nullptr},
+    {kDeviceRaceTime, MsgAddTime, 0, true, true, true, false, true, ReadFailure::End, nullptr, nullptr},
+    {kDeviceDataClockMx, MsgAddTime, 3, true, true, true, false, false, ReadFailure::NoticeAndEnd,
+     "MX:n luku", nullptr},
+    {kDeviceEltrip, MsgAddTime, 2, true, false, false, true, false, ReadFailure::NoticeAndReadOn,
+     "ELTRIP-C2 lukeminen", nullptr},
+    {kDeviceTimy, MsgAddTime, 3, true, true, true, false, false, ReadFailure::End, nullptr, nullptr},
+    {kDevicePowertime, MsgAddTime, 3, true, false, true, false, false, ReadFailure::End, nullptr,
+     nullptr},
+};
+
+void ReportStarted(PortSlot& slot) {
+  std::lock_guard<std::mutex> lock(slot.startMutex);
+  slot.started = true;
+  slot.startReported.notify_all();
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceProtocol> MakeDeviceProtocol(int code) {
+  switch (code) {
+    case kDeviceAlgeS3: return MakeAlgeS3();
+    case kDeviceAlgeS4: return MakeAlgeS4();
+    case kDeviceAlgeComet: return MakeAlgeComet();
+    case kDevicePolarpro: return MakePolarpro();
+    case kDeviceRei: return MakeRei();
+    case kDeviceRaceTime: return MakeRaceTime();
+    case kDeviceDataClockMx: return MakeDataClockMx();
+    case kDeviceEltrip: return MakeEltrip();
+    case kDeviceTimy: return MakeTimySerial();
+    case kDevicePowertime: return MakePowertimeSerial();
+    default: return nullptr;
+  }
+}
+
+const SerialDeviceKind* FindSerialDeviceKind(int code) {
+  for (const SerialDeviceKind& kind : kKinds)
+    if (kind.code == code) return &kind;
+  return nullptr;
+}
+
+void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string path,
+                        platform::SerialLine line, DeviceSettings settings) {
+  PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
+  slot.runFlag = 1;
+  if (kind->stateBeforeOpen) slot.state = kind->runningState;
+  int error = 0;
+  const platform::SerialHandle port = platform::OpenSerialPort(path, line, &error);
+  slot.handle = port;
+  if (port == platform::kNoSerial) {
+    slot.runFlag = 0;
+    slot.state = -1;
+    slot.deviceCode = -1;
+    ReportStarted(slot);
+    return;
+  }
+  if (kind->clearsScoreboard) slot.scoreboardFlag = 0;
+  ReportStarted(slot);
+
+  DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
+  io.SetPort(port);
+  io.RaiseModemLines(kind->dtr);
+  slot.state = kind->runningState;
+  std::unique_ptr<DeviceProtocol> protocol = MakeDeviceProtocol(kind->code);
+  protocol->OnStart(io);
+  IdleLamp idle;
+  int failures = 0;
+  uint8_t buffer[256];
+  while (slot.runFlag == 1) {
+    const platform::WaitResult w = platform::WaitSerial(port, &slot.stop, kSilenceMs);
+    if (w == platform::WaitResult::Stopped) break;
+    long n = 0;
+    if (w == platform::WaitResult::Ready) n = platform::ReadSerial(port, buffer, sizeof buffer, &error);
+    if (n < 0) {
+      // An unplugged adapter keeps failing: say so once per box, then give up.
+      io.SetLamp(kLampRed);
+      if (kind->failure != ReadFailure::End) {
+        io.Notice(kind->failureText ? kind->failureText : platform::SocketErrorText(error),
+                  kind->failureCaption, platform::MB_ICONINFORMATION);
+      }
+      if (kind->failure != ReadFailure::NoticeAndReadOn || ++failures >= Devices().readFailureLimit)
+        break;
+      if (!io.Pause(kSilenceMs)) break;
+      continue;
+    }
+    if (n == 0) {
+      if (kind->idleLamp) {
+        int state = idle.OnEmptyRead();
+        if (state >= 0) io.SetLamp(state);
+      }
+      protocol->OnSilence(io);
+      continue;
+    }
+    failures = 0;
+    if (kind->idleLamp) io.SetLamp(idle.OnByte());
+    for (long i = 0; i < n && slot.runFlag == 1; ++i) protocol->OnByte(buffer[i], io);
+  }
+  platform::CloseSerialPort(port);
+  slot.handle = platform::kNoSerial;
+  slot.state = -1;
+  slot.deviceCode = -1;
+  slot.runFlag = 0;
+  if (kind->freeLamp) {
+    io.FreeLamp();
+    slot.lamp = -1;
+  }
+}
+
+}  // namespace tikora

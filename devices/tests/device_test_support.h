@@ -1,0 +1,167 @@
+// A fixture that plays timing devices over pseudo-terminals: a fresh device state, a
+// working folder with its own Tikora.ini, and a main window that records what the
+// device threads post (times, status texts, notices, lamps).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <pty.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "devices/device_messages.h"
+#include "devices/port_settings.h"
+#include "devices/port_slots.h"
+#include "network/event_output.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora::testing {
+
+// The device end of a pseudo-terminal; the program opens the other end by its path.
+class PtyPair {
+ public:
+  PtyPair() {
+    char name[256];
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) ADD_FAILURE() << "openpty";
+    path_ = name;
+  }
+  ~PtyPair() {
+    CloseDeviceEnd();
+    if (slave_ >= 0) ::close(slave_);
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  const std::string& path() const { return path_; }
+  void Send(const std::string& bytes) {
+    EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the program wrote to the device, waiting at most a few seconds for `count` bytes.
+  std::string Receive(size_t count) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      char buffer[64];
+      fcntl(master_, F_SETFL, O_NONBLOCK);
+      ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
+      if (n > 0)
+        got.append(buffer, static_cast<size_t>(n));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  }
+  // Unplugging: the program's end reads a failure from now on.
+  void CloseDeviceEnd() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+struct PostedTime {
+  uint32_t message;
+  char channel;
+  int bib;
+  TimeValue time;
+  bool operator==(const PostedTime&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PostedTime& p) {
+  return os << std::hex << "{0x" << p.message << std::dec << " '" << p.channel << "' bib " << p.bib
+            << " t " << p.time << "}";
+}
+
+constexpr TimeValue T(int h, int m, int s, int cs) { return ((h * 60 + m) * 60 + s) * 100 + cs; }
+
+class DeviceTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    platform::ProfileWriteString("Oletus", "window", "10,10, 800, 600", Ini());
+    Devices().Reset();
+    DeviceHooks().Reset();
+    PortSettings().Reset();
+    Clock().Reset();
+    EventOutput().Reset();
+    main_ = MakeMainWindow();
+    Devices().mainWindow = main_;
+    Devices().mxErrorPauseMs = 0;
+  }
+
+  void TearDown() override {
+    Devices().Reset();
+    platform::PumpMessages();
+    DeviceHooks().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  std::string Ini() { return temp_.File("Tikora.ini"); }
+
+  void BindPath(int com, const std::string& path) {
+    platform::ProfileWriteString("COM" + std::to_string(com), "Laite", path, Ini());
+  }
+
+  // Pumps the queue until `done`, within a bound; false when it never came.
+  bool WaitFor(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      platform::PumpMessages();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  bool WaitForTimes(size_t count) { return WaitFor([&] { return times.size() >= count; }); }
+
+  std::vector<PostedTime> times;
+  std::vector<DeviceStatusText> statuses;
+  std::vector<DeviceNotice> notices;
+  std::vector<std::pair<int, int>> lamps;  // lamp, state
+  platform::Hwnd main_ = 0;
+
+ private:
+  platform::Hwnd MakeMainWindow() {
+    platform::WindowSpec spec;
+    spec.text = "main";
+    spec.rect = platform::Rect{10, 10, 810, 610};
+    spec.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w,
+                       platform::LParam l) -> platform::LResult {
+      if (m == MsgAddTime || m == MsgAddNumberTime) {
+        const int bib = m == MsgAddNumberTime ? static_cast<int>(w & 0xFFFF) : 0;
+        times.push_back({m, static_cast<char>((w >> 16) & 0xFF), bib, static_cast<TimeValue>(l)});
+      } else if (m == MsgDeviceStatus) {
+        if (auto* s = platform::PayloadValue<DeviceStatusText>(l)) statuses.push_back(*s);
+      } else if (m == MsgDeviceNotice) {
+        if (auto* n = platform::PayloadValue<DeviceNotice>(l)) {
+          notices.push_back(*n);
+          if (n->open) *n->open = false;  // the operator closes it at once
+        }
+      } else if (m == MsgDeviceLamp) {
+        lamps.emplace_back(static_cast<int>(w), static_cast<int>(l));
+      }
+      return platform::DefWindowProc(h, m, w, l);
+    };
+    return platform::CreateWindowFrom(spec);
+  }
+
+  TempDir temp_;
+};
+
+}  // namespace tikora::testing

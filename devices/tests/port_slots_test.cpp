@@ -1,0 +1,346 @@
+// Binding devices to port slots: starting, stopping, the bindings at start-up and in
+// "Oletus", and what a thread tells the operator (status line, lamps, notices).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "devices/tests/device_test_support.h"
+#include "platform/window/headless.h"
+
+namespace tikora::testing {
+namespace {
+
+class PortSlotTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    DeviceHooks().allocLamp = [this](int, int) { return nextLamp_++; };
+    PortSettings().limit = 100000;
+  }
+
+  std::string Status(size_t fromEnd = 0) {
+    return statuses.size() > fromEnd ? statuses[statuses.size() - 1 - fromEnd].text : "";
+  }
+  bool HasStatus(const std::string& text, StatusColour colour) {
+    for (const DeviceStatusText& s : statuses)
+      if (s.text == text && s.colour == colour) return true;
+    return false;
+  }
+  PortSlot& Slot(int i) { return Devices().slots[static_cast<size_t>(i)]; }
+
+  int nextLamp_ = 0;
+};
+
+TEST_F(PortSlotTest, StartedPortHasItsLineSettingsAndSavesThem) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  SetDefaultLineSettings(kDeviceDataClockMx, &PortSettings().line);
+  ASSERT_EQ(StartDevice(kDeviceDataClockMx, 0, 1), 0);
+  platform::PumpMessages();
+  EXPECT_TRUE(HasStatus("Sarjaportin kuuntelu käy..", StatusColour::Green));
+  EXPECT_EQ(Status(), "Käynnistys OK");
+  EXPECT_EQ(Slot(0).runFlag, 1);
+  EXPECT_EQ(Slot(0).state, 3);
+  EXPECT_EQ(Slot(0).lamp, 0);
+  EXPECT_EQ(Slot(0).message, MsgAddTime);
+  platform::SerialLine line;
+  ASSERT_TRUE(platform::ReadSerialLine(Slot(0).handle, &line));
+  EXPECT_EQ(line.baud, 2400u);
+  EXPECT_EQ(line.stopBits, 2);  // a pseudo-terminal keeps no data bits or parity of its own
+  EXPECT_EQ(platform::ProfileGetString("COM1", "YHTEYS", "", Ini()), "baud=2400 parity=2 data=7 stop=2");
+  int count = 0;
+  EXPECT_EQ(FindDeviceSlot(kDeviceDataClockMx, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(FindDeviceSlot(kDeviceTimy, &count), -1);
+  EXPECT_EQ(count, 0);
+
+  // Stopping joins the thread at once: it waits in a poll with the slot's stop signal.
+  EXPECT_EQ(StopDevice(0), 0);
+  EXPECT_EQ(Slot(0).deviceCode, kDeviceNone);
+  EXPECT_EQ(Slot(0).runFlag, 0);
+  EXPECT_EQ(Slot(0).state, -1);
+  EXPECT_EQ(Slot(0).handle, platform::kNoSerial);
+  EXPECT_FALSE(Slot(0).thread.joinable());
+  platform::PumpMessages();
+  EXPECT_EQ(Status(), "stop..stopped");
+  EXPECT_EQ(lamps.back(), std::make_pair(0, -1)) << "the MX lamp is freed";
+}
+
+TEST_F(PortSlotTest, PortHeldElsewhereOrMissingIsRefused) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  int error = 0;
+  platform::SerialHandle holder = platform::OpenSerialPort(pty.path(), {}, &error);
+  ASSERT_NE(holder, platform::kNoSerial);
+  platform::ScriptMessageBox("Porttia 1 ei voitu käyttää", "Sarjaportin avaus", platform::IDOK);
+  EXPECT_EQ(StartDevice(kDeviceTimy, 0, 1), -3);
+  platform::CloseSerialPort(holder);
+  EXPECT_EQ(Slot(0).deviceCode, -1);
+  EXPECT_EQ(Slot(0).runFlag, 0);
+  platform::PumpMessages();
+  EXPECT_EQ(Status(), "Virhe sarjaportissa");
+
+  EXPECT_EQ(StartDevice(kDeviceNone, 1, 2), -1);
+  EXPECT_EQ(StartDevice(kDeviceEmit250, 1, 2), -1) << "not served here yet";
+  platform::PumpMessages();
+  EXPECT_TRUE(HasStatus("Porttivirhe", StatusColour::Red));
+}
+
+TEST_F(PortSlotTest, StoppingFreeAndEndedSlots) {
+  EXPECT_EQ(StopDevice(3), 0);
+  EXPECT_EQ(Slot(3).deviceCode, kDeviceNone);
+
+  // An unplugged device: the thread ends on its own, and stopping it returns at once.
+  PtyPair pty;
+  BindPath(1, pty.path());
+  ASSERT_EQ(StartDevice(kDeviceRei, 0, 1), 0);
+  pty.CloseDeviceEnd();
+  ASSERT_TRUE(WaitFor([&] { return Slot(0).runFlag == 0 && !notices.empty(); }));
+  EXPECT_EQ(notices[0].caption, "REI2:n luku");
+  EXPECT_EQ(Slot(0).deviceCode, -1);
+  EXPECT_EQ(Slot(0).state, -1);
+  EXPECT_EQ(StopDevice(0), 0);
+  EXPECT_EQ(Slot(0).deviceCode, kDeviceNone);
+}
+
+TEST_F(PortSlotTest, UnpluggedEltripGivesUpAfterRepeatedFailures) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  Devices().readFailureLimit = 3;
+  ASSERT_EQ(StartDevice(kDeviceEltrip, 0, 1), 0);
+  EXPECT_EQ(Slot(0).state, 2);
+  pty.CloseDeviceEnd();
+  ASSERT_TRUE(WaitFor([&] { return Slot(0).runFlag == 0; }));
+  platform::PumpMessages();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices[0].caption, "ELTRIP-C2 lukeminen");
+  EXPECT_LE(notices.size(), 3u);
+  EXPECT_EQ(lamps.back(), std::make_pair(0, kLampRed)) << "red, and kept: ELTRIP frees no lamp";
+}
+
+TEST_F(PortSlotTest, LampsFollowTheData) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  PortSettings().channelColumn = 8;
+  PortSettings().filter = 10;
+  ASSERT_EQ(StartDevice(kDeviceTimy, 0, 1), 0);
+  pty.Send(" 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  pty.Send(" 0013 C1  12:34:56.7990 00\r");  // a duplicate: yellow
+  pty.Send(" 0014 C2  12:34:57.7990 00\r");
+  ASSERT_TRUE(WaitForTimes(2));
+  StopDevice(0);
+  platform::PumpMessages();
+  std::vector<std::pair<int, int>> expected = {{0, kLampGreen}, {0, kLampYellow}, {0, kLampGreen},
+                                               {0, -1}};
+  EXPECT_EQ(lamps, expected);
+  ASSERT_GE(statuses.size(), 3u);
+  EXPECT_EQ(statuses[statuses.size() - 3].text, " 0014 C2  12:34:57.7990 00");
+}
+
+TEST_F(PortSlotTest, WhatTheOperatorIsTold) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  struct Case {
+    int code;
+    int column, limit, filter;
+    std::vector<std::string> lines;
+    std::string notice, caption, status;
+  };
+  const Case cases[] = {
+      {kDeviceAlgeComet, 5, 0, 0, {"0012A  1 12:34:56.78\r"},
+       "Kellolaitteen aikaero 9296.78 sek.,   0.00 sallittu", "Virhe", ""},
+      {kDeviceAlgeS4, 6, 100000, 0, {"0001 X01 12:34:56.78  \r"}, "0001*X01*12:34:56.78**",
+       "Väärä format", ""},
+      {kDeviceRaceTime, 1, 100000, 50,
+       {"0001       001      123456789 \r", "0001       001      123457089 \r"}, "", "",
+       "ero 30 sadasosaa"},
+      {kDevicePowertime, 18, 100000, 10, {"\x02" "F01212345678  1\r\n", "\x02" "F01212345683  1\r\n"},
+       "", "", "ero 5 sadasosaa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    notices.clear();
+    statuses.clear();
+    PortSettings().channelColumn = c.column;
+    PortSettings().limit = c.limit;
+    PortSettings().filter = c.filter;
+    ASSERT_EQ(StartDevice(c.code, 0, 1), 0);
+    for (const std::string& line : c.lines) pty.Send(line);
+    if (!c.notice.empty()) {
+      ASSERT_TRUE(WaitFor([&] { return !notices.empty(); }));
+      EXPECT_EQ(notices[0].text, c.notice);
+      EXPECT_EQ(notices[0].caption, c.caption);
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return HasStatus(c.status, StatusColour::Highlight) ||
+                                       HasStatus(c.status, StatusColour::Default); }));
+      if (c.code == kDeviceRaceTime) {
+        EXPECT_TRUE(HasStatus(c.status, StatusColour::Highlight));
+      }
+    }
+    StopDevice(0);
+  }
+}
+
+TEST_F(PortSlotTest, NoticesWaitForTheOperatorAndAreShownOnTheGuiThread) {
+  DeviceSettings settings;
+  DeviceIo io(main_, MsgAddTime, -1, settings, nullptr);
+  auto open = std::make_shared<std::atomic<bool>>(true);
+  platform::ScriptMessageBox("Kello", "Virhe", platform::IDOK);
+  auto payload = platform::MakePayload(DeviceNotice{"Kello", "Virhe", 0, open});
+  OnDeviceNotice(main_, reinterpret_cast<platform::LParam>(payload.get()));
+  EXPECT_FALSE(*open);
+
+  // While one box of a thread is open the thread adds no second one.
+  std::vector<std::shared_ptr<std::atomic<bool>>> kept;
+  platform::SetWindowProc(main_, [&](platform::Hwnd h, uint32_t m, platform::WParam w,
+                                     platform::LParam l) -> platform::LResult {
+    if (m == MsgDeviceNotice) kept.push_back(platform::PayloadValue<DeviceNotice>(l)->open);
+    return platform::DefWindowProc(h, m, w, l);
+  });
+  io.Notice("a", "x", 0);
+  io.Notice("b", "x", 0);
+  platform::PumpMessages();
+  ASSERT_EQ(kept.size(), 1u);
+  *kept[0] = false;
+  io.Notice("c", "x", 0);
+  platform::PumpMessages();
+  EXPECT_EQ(kept.size(), 2u);
+}
+
+TEST_F(PortSlotTest, PolarproRepliesWithTheProgramWideFrame) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  ASSERT_EQ(StartDevice(kDevicePolarpro, 0, 1), 0);
+  const std::string frame("\x02\x00\x00\x00\xE2\x12\x34\x56\x78\x03", 10);
+  pty.Send(frame);
+  EXPECT_EQ(pty.Receive(16), std::string("\x02\x1F\x21\x30\x1F\x28\x1F\x25\x1F\x20\x17\xA2\xF3\x03\x0D\x0A", 16));
+  pty.Send(frame);
+  EXPECT_EQ(pty.Receive(16), std::string("\x02\x1F\x21\x30\x1F\x29\x1F\x25\x1F\x21\x17\xA2\xF5\x03\x0D\x0A", 16));
+  ASSERT_TRUE(WaitForTimes(2));
+  // The three bytes wrap as the device expects.
+  {
+    std::lock_guard<std::mutex> lock(Devices().polarproMutex);
+    Devices().polarproReply[5] = 0x2E;
+    Devices().polarproReply[9] = 0x26;
+    Devices().polarproReply[12] = 0xFF;
+  }
+  pty.Send(frame);
+  pty.Receive(16);
+  EXPECT_EQ(Devices().polarproReply[5], 0x27);
+  EXPECT_EQ(Devices().polarproReply[9], 0x1F);
+  EXPECT_EQ(Devices().polarproReply[12], 0xF1);
+}
+
+TEST_F(PortSlotTest, ClockMonitorGetsACopyOfEveryTimyLine) {
+  std::vector<std::string> copies;
+  platform::WindowSpec spec;
+  spec.proc = [&](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+    if (m == MsgForeignTag) {
+      copies.push_back(*platform::PayloadValue<std::string>(l));
+      EXPECT_EQ(w, copies.back().size());
+    }
+    return platform::DefWindowProc(h, m, w, l);
+  };
+  Devices().clockMonitorWindow = platform::CreateWindowFrom(spec);
+  PtyPair pty;
+  BindPath(1, pty.path());
+  PortSettings().channelColumn = 8;
+  ASSERT_EQ(StartDevice(kDeviceTimy, 0, 1), 0);
+  pty.Send("junk\r 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  ASSERT_TRUE(WaitFor([&] { return copies.size() == 2; }));
+  EXPECT_EQ(copies[0], "junk\r");
+  EXPECT_EQ(copies[1], " 0012 C1  12:34:56.7890 00\r");
+}
+
+TEST_F(PortSlotTest, BindingAtStartUpAndSavingTheBindings) {
+  std::vector<std::unique_ptr<PtyPair>> ptys;
+  for (int n = 1; n <= 8; ++n) {
+    ptys.push_back(std::make_unique<PtyPair>());
+    BindPath(n, ptys.back()->path());
+  }
+  // COM2 holds the older encoding of DataClock-MX (4 + 129); COM4 cannot be opened.
+  platform::ProfileWriteString("Oletus", "COM2", "4", Ini());
+  platform::ProfileWriteString("Oletus", "COM3", "133", Ini());
+  platform::ProfileWriteString("Oletus", "COM4", "144", Ini());
+  BindPath(4, "/nonexistent/tty");
+  for (int n = 5; n <= 8; ++n)
+    platform::ProfileWriteString("Oletus", "COM" + std::to_string(n), "149", Ini());
+  platform::ProfileWriteString("Oletus", "COM5", "0", Ini());
+  platform::ProfileWriteString("COM3", "YHTEYS", "\"baud=4800 parity=0 data=8 stop=0\"", Ini());
+  platform::ScriptMessageBox("Porttia 4 ei voitu käyttää", "Sarjaportin avaus", platform::IDOK);
+
+  EXPECT_EQ(BindConfiguredPorts(), 5);
+  const int codes[] = {kDeviceDataClockMx, kDeviceDataClockMx, kDeviceNone, kDeviceEltrip,
+                       kDeviceEltrip, kDeviceEltrip};
+  const int ports[] = {2, 3, 4, 6, 7, 8};
+  for (int i = 0; i < kPortSlotCount; ++i) {
+    EXPECT_EQ(Slot(i).deviceCode, codes[i]) << i;
+    EXPECT_EQ(Slot(i).comNumber, ports[i]) << i;
+  }
+  platform::SerialLine line;
+  ASSERT_TRUE(platform::ReadSerialLine(Slot(1).handle, &line));
+  EXPECT_EQ(line.baud, 4800u) << "each port's own settings";
+
+  EXPECT_EQ(SaveDeviceBindings(false), 0);
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM2", "", Ini()), "133");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM4", "gone", Ini()), "gone");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM5", "gone", Ini()), "gone");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM8", "", Ini()), "149");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "window", "", Ini()), "10,10, 800, 600");
+
+  EXPECT_EQ(SaveDeviceBindings(true), 5);
+  for (int i = 0; i < kPortSlotCount; ++i) EXPECT_EQ(Slot(i).runFlag, 0);
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM3", "", Ini()), "133");
+}
+
+TEST_F(PortSlotTest, SevenConfiguredPortsBindSix) {
+  std::vector<std::unique_ptr<PtyPair>> ptys;
+  for (int n = 1; n <= 7; ++n) {
+    ptys.push_back(std::make_unique<PtyPair>());
+    BindPath(n, ptys.back()->path());
+    platform::ProfileWriteString("Oletus", "COM" + std::to_string(n), "145", Ini());
+  }
+  EXPECT_EQ(BindConfiguredPorts(), 6);
+  EXPECT_EQ(Slot(5).comNumber, 6);
+  int count = 0;
+  FindDeviceSlot(kDeviceRei, &count);
+  EXPECT_EQ(count, 6);
+}
+
+TEST_F(PortSlotTest, OutputSlotsTakeTheirBitOfTheEventOutputMask) {
+  int opened = -1;
+  DeviceHooks().openOutputPort = [&](int slot, int) {
+    opened = slot;
+    Slot(slot).runFlag = 1;
+    Slot(slot).state = 2;
+    Slot(slot).handle = 0x7FFF;  // not a descriptor of ours: closing it is harmless
+    return 0;
+  };
+  int forgotten = -1;
+  DeviceHooks().outputPortStopped = [&](int slot, int) { forgotten = slot; };
+  EXPECT_EQ(StartDevice(kDeviceGraphics, 2, 4), 0);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(EventOutputMask(), 0x20);
+  EXPECT_EQ(StopDevice(2), 0);
+  EXPECT_EQ(forgotten, 2);
+  EXPECT_EQ(EventOutputMask(), 0);
+  EXPECT_EQ(Slot(2).handle, -1);
+  EXPECT_EQ(Slot(2).deviceCode, kDeviceNone);
+}
+
+TEST_F(PortSlotTest, WriteCommReportsFailuresOnTheGuiThread) {
+  platform::ScriptMessageBox("", "WriteFile comx:", platform::IDOK);
+  EXPECT_EQ(WriteCommByte(-1, 2), -1);
+  PtyPair pty;
+  BindPath(1, pty.path());
+  platform::SerialHandle h = OpenComm(1);
+  ASSERT_NE(h, platform::kNoSerial);
+  EXPECT_EQ(WriteComm(h, "\x02" "X\x03", 3), 3);
+  EXPECT_EQ(pty.Receive(3), "\x02" "X\x03");
+  EXPECT_EQ(CloseComm(h), -1);
+}
+
+}  // namespace
+}  // namespace tikora::testing

@@ -1,0 +1,284 @@
+#include "devices/timy_powertime.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "devices/device_threads_internal.h"
+#include "devices/port_slots.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+namespace {
+
+// ---- framing ----
+
+// Timy: a CR or the 32nd character completes a line.
+class TimyFramer {
+ public:
+  explicit TimyFramer(bool keepCr) : keepCr_(keepCr) {}
+
+  template <class OnLine>
+  void Feed(uint8_t byte, DeviceIo& io, OnLine onLine) {
+    if (line_.empty()) io.TakeClockReference();
+    if (byte == '\r') {
+      if (keepCr_) line_.push_back('\r');
+    } else {
+      line_.push_back(static_cast<char>(byte));
+      if (line_.size() < 32) return;
+    }
+    std::string line;
+    line.swap(line_);
+    onLine(line);
+  }
+
+ private:
+  bool keepCr_;
+  std::string line_;
+};
+
+// Powertime: SOH or STX starts a line, whose payload begins at 3; CR LF ends it.
+class PowertimeFramer {
+ public:
+  template <class OnLine>
+  void Feed(uint8_t byte, DeviceIo& io, OnLine onLine) {
+    if (byte == 0x01 || byte == 0x02) {
+      line_.assign(3, ' ');
+      started_ = true;
+      crSeen_ = false;
+      io.TakeClockReference();
+      return;
+    }
+    if (byte == '\r') {
+      crSeen_ = true;
+      return;
+    }
+    if (byte == '\n' && crSeen_) {
+      crSeen_ = false;
+      if (!started_) return;
+      started_ = false;
+      std::string line;
+      line.swap(line_);
+      io.ShowLine(line);
+      onLine(line);
+      return;
+    }
+    crSeen_ = false;
+    if (started_ && line_.size() < 3 + 126) line_.push_back(static_cast<char>(byte));
+  }
+
+ private:
+  std::string line_;
+  bool started_ = false;
+  bool crSeen_ = false;
+};
+
+// ---- serial threads ----
+
+class TimySerial : public DeviceProtocol {
+ public:
+  void OnByte(uint8_t byte, DeviceIo& io) override {
+    framer_.Feed(byte, io, [&](const std::string& line) { ParseTimyLine(line, io, &filter_); });
+  }
+
+ private:
+  TimyFramer framer_{true};
+  ChannelFilter filter_;
+};
+
+class PowertimeSerial : public DeviceProtocol {
+ public:
+  void OnStart(DeviceIo& io) override { io.SetLamp(kLampGreen); }
+  void OnSilence(DeviceIo& io) override {
+    io.RaiseModemLines(true);
+    io.SetLamp(kLampYellow);
+  }
+  void OnByte(uint8_t byte, DeviceIo& io) override {
+    io.SetLamp(kLampGreen);
+    framer_.Feed(byte, io, [&](const std::string& line) { ParsePowertimeLine(line, io); });
+  }
+
+ private:
+  PowertimeFramer framer_;
+};
+
+// ---- TCP threads ----
+
+template <class Framer, class Parse>
+int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int waitMs, Framer framer,
+                 Parse parse) {
+  std::atomic_ref<int> state(entry.state);
+  std::atomic_ref<int> lines(entry.polling);
+  const NetworkState& net = Network();
+  const bool follow = net.settings.serMonitor;
+  DeviceIo io(entry.window, MsgAddTime, entry.lamp, settings, entry.shutdown.get());
+  state = 1;
+  int error = 0;
+  platform::SocketHandle s = platform::ConnectTcp(entry.address, entry.port, net.connectWaitMs,
+                                                  &error, net.bindAddress);
+  if (s == platform::kNoSocket) {
+    io.Notice(platform::SocketErrorText(error), "MakeConnection", platform::MB_ICONINFORMATION);
+    io.FreeLamp();
+    state = -1;
+    return -1;
+  }
+  entry.socket = s;
+  state = 3;
+  io.SetLamp(kLampGreen);
+  io.TakeClockReference();
+  int result = 0;
+  bool closed = false;
+  char buffer[70];
+  while (state >= 1) {
+    if (closed) {
+      // The far end has gone; wait for the stop alone, the socket has nothing more.
+      platform::WaitSocket(entry.shutdown->fd(), nullptr, platform::kNoTimeLimit);
+      io.SetLamp(kLampRed);
+      result = -777;
+      break;
+    }
+    const platform::WaitResult w = platform::WaitSocket(s, entry.shutdown.get(), waitMs);
+    if (w == platform::WaitResult::TimedOut) {
+      io.SetLamp(kLampYellow);
+      continue;
+    }
+    if (w == platform::WaitResult::Stopped || w == platform::WaitResult::Failed) {
+      io.SetLamp(kLampRed);
+      result = w == platform::WaitResult::Stopped ? -777 : -errno;
+      break;
+    }
+    long n = platform::ReceiveSome(s, buffer, sizeof buffer, &error);
+    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
+    if (n < 0 && error != ECONNRESET) {
+      io.SetLamp(kLampRed);
+      result = -error;
+      break;
+    }
+    if (n <= 0) {
+      closed = true;
+      if (follow) {
+        std::string name;
+        GetNetDeviceName(entry.deviceType, &name);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s lopetti, IP=%s, tapahtumia %d", name.c_str(),
+                      platform::FormatIPv4(entry.address).c_str(), lines.load());
+        io.Notice(text, "Muutos verkkoyhteyksiin", platform::MB_ICONINFORMATION);
+      }
+      continue;
+    }
+    io.SetLamp(kLampGreen);
+    for (long i = 0; i < n; ++i) {
+      framer.Feed(static_cast<uint8_t>(buffer[i]), io, [&](const std::string& line) {
+        parse(line, io);
+        ++lines;
+      });
+    }
+  }
+  platform::CloseGracefully(s);
+  entry.socket = platform::kNoSocket;
+  io.FreeLamp();
+  entry.lamp = -1;
+  state = 0;
+  return result;
+}
+
+}  // namespace
+
+int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
+  io.CopyToMonitor(line);
+  io.ShowLine(line);
+  const DeviceSettings& s = io.settings();
+  if (line.size() > 12 && line[5] == ' ' && line[12] == ':') {
+    const int column = s.channelIndex;
+    // A line too short for its fields is only shown.
+    if (line.size() < 21 || column < 0 || static_cast<size_t>(column) >= line.size()) return 0;
+    const char channel = line[static_cast<size_t>(column)];
+    TimeValue t = ParseTime(line.substr(10, 11), kPrecisionHundredths);
+    if (t < 1) return 0;
+    t += s.offset;
+    const long bib = channel == s.startGateSource ? 0 : FieldNumber(line, 1, 4);
+    filter->filter = s.filter;
+    if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), filter)) {
+      io.SetLamp(kLampYellow);
+      return 0;
+    }
+    io.SetLamp(kLampGreen);
+    io.PostTimeWithBib(channel, bib, t);
+    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampRed);
+    return 0;
+  }
+  if (s.runningTime && line.size() > 5 && line[2] == ':' && line[5] == ':') {
+    const std::string_view running = line.substr(0, 10);
+    io.ShowLine(running);
+    const TimeValue t = ParseTime(running, kPrecisionTenths) + s.offset;
+    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampRed);
+  }
+  return 0;
+}
+
+int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
+  io.CopyToMonitor(line);
+  const DeviceSettings& s = io.settings();
+  if (line.size() < 4) return 1;
+  const int column = s.channelIndex;
+  const char kind = line[3];
+  size_t from, minimum, bibFrom;
+  if (kind == 'F' && !s.netTimes) {
+    from = 7, minimum = 15, bibFrom = 4;
+  } else if (kind == 'G' && s.netTimes) {
+    from = 10, minimum = 18, bibFrom = 7;
+  } else {
+    return 1;
+  }
+  if (line.size() < minimum || column < 0 || static_cast<size_t>(column) >= line.size()) return 1;
+  std::string digits(line.substr(from, 8));
+  if (kind == 'G') {
+    for (char& c : digits)
+      if (static_cast<unsigned char>(c) <= ' ') c = '0';
+  }
+  const std::string text = digits.substr(0, 2) + "." + digits.substr(2, 2) + "." +
+                           digits.substr(4, 2) + "," + digits.substr(6, 2);
+  char channel = line[static_cast<size_t>(column)];
+  if (kind == 'G' && channel == ' ') channel = 'N';
+  const long bib = FieldNumber(line, bibFrom, bibFrom + 2);
+  TimeValue t = ParseTime(text, kPrecisionHundredths);
+  if (t < 1) return 1;
+  t += s.offset;
+  {
+    DeviceState& devices = Devices();
+    std::lock_guard<std::mutex> lock(devices.powertimeMutex);
+    // The difference is signed: an earlier time on the same channel is dropped too.
+    const TimeValue difference = t - devices.powertimeTime;
+    if (s.filter >= 1 && channel == devices.powertimeChannel && difference < s.filter) {
+      char note[48];
+      std::snprintf(note, sizeof note, "ero %d sadasosaa", difference);
+      io.ShowText(note);
+      return 1;
+    }
+    devices.powertimeChannel = channel;
+    devices.powertimeTime = t;
+  }
+  io.PostTimeWithBib(channel, bib, t);
+  if (s.clockLimit >= 1 && channel != 'N' &&
+      !IsWithinClockLimit(t, io.clockReference(), s.clockLimit))
+    io.SetLamp(kLampRed);
+  return 1;
+}
+
+int ReadTimyTcp(NetDeviceEntry& entry, const DeviceSettings& settings) {
+  ChannelFilter filter;
+  return ReadClockTcp(entry, settings, 5000, TimyFramer(false),
+                      [&](const std::string& line, DeviceIo& io) { ParseTimyLine(line, io, &filter); });
+}
+
+int ReadOmegaTcp(NetDeviceEntry& entry, const DeviceSettings& settings) {
+  return ReadClockTcp(entry, settings, 2000, PowertimeFramer(),
+                      [](const std::string& line, DeviceIo& io) { ParsePowertimeLine(line, io); });
+}
+
+std::unique_ptr<DeviceProtocol> MakeTimySerial() { return std::make_unique<TimySerial>(); }
+std::unique_ptr<DeviceProtocol> MakePowertimeSerial() { return std::make_unique<PowertimeSerial>(); }
+
+}  // namespace tikora
