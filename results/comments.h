@@ -42,4 +42,9 @@ int ApplyCommentEvent(std::string_view record);
 // The section's lines joined with CR LF, within 1024 characters.
 std::string ShowCommentSection(std::string_view section);
 
+// Rows "%3d name club" of the comments dialog's competitor list, item data the index;
+// class -1 lists everyone. Return the length of the longest row.
+int AddCompetitorToCommentList(int competitor, platform::Hwnd dialog, int listId);
+int FillCommentCompetitorList(int cls, platform::Hwnd dialog, int listId);
+
 }  // namespace tikora
