@@ -95,10 +95,15 @@ int32_t GetPenaltyTimeTotal(const Competitor& c) {
   return misses * unit;
 }
 
-int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance) {
+namespace {
+
+// The breakdown over the class's shootings; `missesAt` gives 0 and the misses of a
+// shooting that is recorded.
+template <typename MissesAt>
+int FormatBreakdown(int cls, std::string* text, float limitDistance, MissesAt missesAt) {
   text->clear();
   std::array<float, 64> distances{};
-  int count = ShootingDistances(c.classIndex, distances);
+  int count = ShootingDistances(cls, distances);
   if (count == 0) return 0;
   bool whole = limitDistance <= 0.1f;
   long total = 0;
@@ -106,7 +111,7 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
     float d = distances[static_cast<size_t>(k)];
     if (!whole && d > limitDistance) break;
     int32_t misses;
-    if (GetPenaltyCountAt(c, d, &misses) != 0) {
+    if (missesAt(d, &misses) != 0) {
       *text += "N+";
     } else {
       *text += std::to_string(misses) + "+";
@@ -116,6 +121,34 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
   if (!text->empty()) text->pop_back();
   if (whole) *text += "=" + std::to_string(total);
   return static_cast<int>(text->size());
+}
+
+}  // namespace
+
+int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance) {
+  return FormatBreakdown(c.classIndex, text, limitDistance,
+                         [&](float d, int32_t* misses) { return GetPenaltyCountAt(c, d, misses); });
+}
+
+int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum) {
+  *sum = 0;
+  int found = -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    int32_t misses;
+    if (c.leg < 1 || TeamNumber(c) != teamNumber || GetPenaltyCountAt(c, distance, &misses) != 0) continue;
+    *sum += misses;
+    found = 0;
+  }
+  return found;
+}
+
+int FormatTeamPenaltyDetails(const Competitor& team, std::string* text, float limitDistance) {
+  text->clear();
+  if (ClassAt(team.classIndex).legs < 1 || TeamNumber(team) < 1) return 0;
+  return FormatBreakdown(team.classIndex, text, limitDistance, [&](float d, int32_t* misses) {
+    return SumTeamPenaltyAt(TeamNumber(team), d, misses);
+  });
 }
 
 int ComparePenaltyDetails(const Competitor& a, const Competitor& b) {
