@@ -423,7 +423,9 @@ int FormatClassHeading(ListLine* line, int column, int cls, std::string_view ext
   return at - column;
 }
 
-bool PrintClassHeading(int target, int kind, int cls, std::string_view extra, int linesNeeded) {
+bool PrintClassHeading(int target, int kind, int cls, std::string_view extraText, int linesNeeded) {
+  // The caller's text may live in the captions' shared buffer, which the page heading reuses.
+  const std::string extra(extraText);
   PrintStateData& ps = PrintState();
   int advert = target == -1 ? EndPrintPage(1) : 0;
   if (target == -1 && ps.printLineNo + advert > ps.pageLines - linesNeeded) {
