@@ -9,6 +9,7 @@
 
 #include "disciplines/team_results.h"
 #include "platform/files.h"
+#include "platform/print_surface.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
@@ -97,6 +98,58 @@ TEST_F(ListsGoldenTest, RelayPairSprintAndTeamResults) {
     std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
     PrintTeamResults(competition.team, order);
   }));
+}
+
+// The same lists drawn on printer pages, one PDF per list kind beside the test binary for
+// a person to look at, and a PNG of the result list's first page.
+TEST_F(ListsGoldenTest, OnePdfPerListKind) {
+  if (system("pdftotext -v > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: scripts/setup installs it";
+  struct Kind {
+    const char* name;
+    std::function<void()> print;
+    const char* expected;
+  };
+  const Kind kinds[] = {
+      {"start_list", [&] {
+         std::vector<uint16_t> order = Order(competition.h21, kPlaceNone, kOrderStart);
+         PrintClassStartList(-1, 1, competition.h21, order, kAnyStartPlace, 100);
+       }, "Virtanen Ville"},
+      {"result_list", [&] {
+         ListSettings().resultDetailKind = kDetailSplitIntervals;
+         std::vector<uint16_t> order = Order(competition.h21, kPlaceByTime, kOrderPlacing);
+         PrintClassResults(competition.h21, order, ClassAt(competition.h21).athletes, 21);
+       }, "Keskeytt"},
+      {"relay_list", [&] {
+         ListSettings().resultDetailKind = kDetailRelay;
+         std::vector<uint16_t> order = Order(competition.relay, kPlaceByTime, kOrderPlacing);
+         PrintRelayClassResults(competition.relay, order, false);
+       }, "Anttila Aki"},
+      {"team_list", [&] {
+         ListSettings().resultDetailKind = kDetailTeamMembers;
+         std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+         PrintTeamResults(competition.team, order);
+       }, "Joukkueessa"},
+  };
+  for (const Kind& kind : kinds) {
+    std::string pdf = std::string("list_") + kind.name + ".pdf";
+    platform::SetPrintDialogChooser([pdf](platform::PrintDialogRequest& request) {
+      request.choice.pdfPath = pdf;
+      return true;
+    });
+    PrintState().Reset();
+    ASSERT_EQ(SelectPrinter(false), 1);
+    kind.print();
+    EndPrintPage(0);
+    PrintLine(kPrintEnd);
+    platform::ReleasePrintFonts();
+    ASSERT_TRUE(platform::FileExists(pdf)) << pdf;
+    ASSERT_EQ(system(("pdftotext -layout " + pdf + " " + pdf + ".txt").c_str()), 0);
+    EXPECT_NE(ReadFile(pdf + ".txt").find(kind.expected), std::string::npos) << pdf;
+  }
+  if (system("pdftoppm -v > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(system("pdftoppm -png -r 60 -singlefile list_result_list.pdf list_result_list"), 0);
+  }
 }
 
 }  // namespace
