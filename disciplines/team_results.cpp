@@ -272,8 +272,7 @@ int PrintTeamResults(int cls, std::span<uint16_t> list) {
     OutputListText(-1, "");
     PrintResultListRow(-1, ListSettings().rowKind, t, team.totalTime, team.rank);
     ++rows;
-    std::string section;
-    if ((team.flags & kFlagHasComment) && MakeCommentSection(&section, cls, t) > 0) OutputComments(-1, section);
+    OutputCompetitorComments(-1, t);
     if (withMembers && members) {
       int memberRows = PrintTeamMemberRows(-1, cls, table, maxMembers, position, t);
       rows += memberRows;

@@ -11,6 +11,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "results/list_line.h"
 #include "results/print_layer.h"
 
 namespace tikora {
@@ -213,16 +214,12 @@ std::string ShowCommentSection(std::string_view section) {
 
 namespace tikora {
 
-namespace {
-
-std::string FieldText(const char* field, int width) {
-  std::string text(static_cast<size_t>(width) + 1, '\0');
-  int n = CopyField(text.data(), field, width);
-  text.resize(static_cast<size_t>(std::max(n, 0)));
-  return text;
+int OutputCompetitorComments(int target, int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  std::string section;
+  if (!(c.flags & kFlagHasComment) || MakeCommentSection(&section, c.classIndex, competitor) < 1) return 0;
+  return OutputComments(target, section);
 }
-
-}  // namespace
 
 int AddCompetitorToCommentList(int competitor, platform::Hwnd dialog, int listId) {
   const Competitor& c = CompetitorAt(competitor);

@@ -29,6 +29,8 @@ int MakeCommentSection(std::string* section, int cls, int competitor);
 // Every value of the section in key order to the target (-1 the print layer, else an
 // output file with an empty line after the last). Returns the number of lines.
 int OutputComments(int target, std::string_view section);
+// The comment of a marked competitor to the target; the lines written.
+int OutputCompetitorComments(int target, int competitor);
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);

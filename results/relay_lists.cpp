@@ -27,13 +27,6 @@ namespace {
 bool IsTeamClass(int cls) { return ClassKindOf(ClassAt(cls)) == kKindTeamResult; }
 int PairSize(int cls) { return ClassAt(cls).flags[1] & kClassPairSprintMask; }
 
-void PrintComments(int target, int competitor) {
-  const Competitor& c = CompetitorAt(competitor);
-  std::string section;
-  if ((c.flags & kFlagHasComment) && MakeCommentSection(&section, c.classIndex, competitor) > 0)
-    OutputComments(target, section);
-}
-
 int MemberKind(int otherwise) { return ListSettings().ownClubRows ? 12 : otherwise; }
 
 // The split-time list of an interval: the class heading with the title, then the ranked
@@ -140,14 +133,14 @@ int PrintStatusGroupRows(int target, int cls, char statusLetter, std::span<const
       line.Put(45, std::string_view(c.club.data(), 36));
       std::string text = line.Text().substr(0, 80);
       OutputListText(target, text);
-      PrintComments(target, i);
+      OutputCompetitorComments(target, i);
       continue;
     }
     int extra = team ? membersPerTeam : legs;
     if (target == -1 && ps.printLineNo + extra > ps.pageLines - 4)
       if (PrintClassHeading(target, s.resultRowModel, cls, GetHeaderText("VIESTI", "Viesti"), count + 4)) return -1;
     PrintResultListRow(target, s.resultRowModel, i, c.totalTime, c.rank);
-    PrintComments(target, i);
+    OutputCompetitorComments(target, i);
     if (mode == kDetailTeamMembers && team) {
       if (legTable) PrintTeamMemberRows(target, cls, *legTable, membersPerTeam, p, i);
     } else if (mode == kDetailRelay && PairSize(cls)) {

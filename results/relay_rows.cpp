@@ -40,13 +40,6 @@ std::unordered_map<int, std::vector<int>> PositionsByTeam(std::span<const uint16
   return positions;
 }
 
-void PrintComments(int target, int competitor) {
-  const Competitor& c = CompetitorAt(competitor);
-  std::string section;
-  if ((c.flags & kFlagHasComment) && MakeCommentSection(&section, c.classIndex, competitor) > 0)
-    OutputComments(target, section);
-}
-
 // The time without its hours.
 std::string LegTimeText(TimeValue t) {
   std::string text = TimeText(t, Clock().defaultPrecision);
@@ -288,7 +281,7 @@ void PrintLegRowsWithPlacings(int target, const LegTable& table, int legs, int p
       }
     }
     PrintResultListRow(target, 26, m, running, placing);
-    PrintComments(target, m);
+    OutputCompetitorComments(target, m);
   }
 }
 
@@ -300,7 +293,7 @@ int PrintTeamMateRows(int target, int cls, int competitor) {
     if (i == competitor || team < 1 || TeamNumber(c) != team) continue;
     if ((c.flags & kFlagOutOfResults) || c.rank < 1 || c.points < 0.1f) continue;
     PrintResultListRow(target, 36, i, c.totalTime, OneCommonTime(cls) ? 0 : c.rank);
-    PrintComments(target, i);
+    OutputCompetitorComments(target, i);
     ++rows;
   }
   return rows;
@@ -322,7 +315,7 @@ int PrintTeamMemberRows(int target, int cls, const LegTable& table, int membersP
     if (OneCommonTime(cls)) PrintResultListRow(target, 27, m, running, 0);
     else if (ByPoints(cls)) PrintResultListRow(target, 38, m, static_cast<TimeValue>(points), c.rank);
     else PrintResultListRow(target, 27, m, running, c.rank);
-    PrintComments(target, m);
+    OutputCompetitorComments(target, m);
     ++rows;
   }
   return rows;

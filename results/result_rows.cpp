@@ -137,8 +137,7 @@ int PrintResultRow(int target, int position, std::span<const uint16_t> order, co
       ps.printLineNo + s.splitCount + legs + subCompetitions / 7 >= ps.pageLines - 2)
     PrintResultListHeader(target, listKind);
   PrintResultListRow(target, listKind, i, c.totalTime, c.rank);
-  std::string section;
-  if ((c.flags & kFlagHasComment) && MakeCommentSection(&section, cls, i) > 0) OutputComments(target, section);
+  OutputCompetitorComments(target, i);
   switch (detail) {
     case kDetailSplitIntervals: PrintSplitIntervalRows(target, i, cls); break;
     case kDetailCompactSplits: PrintSplitPointRows(target, i, cls); break;

@@ -12,6 +12,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "results/list_line.h"
 #include "results/print_layer.h"
 #include "results/split_values.h"
 
@@ -21,23 +22,11 @@ namespace {
 
 constexpr int kMaxClassNodesListed = 65;
 
-std::string TimeText(TimeValue t, TimePrecision precision) {
-  char text[kTimeTextSize];
-  int n = FormatTime(text, t, precision);
-  return std::string(text, static_cast<size_t>(n));
-}
-
 // Whole seconds without the leading blanks.
 std::string SecondsText(TimeValue t) {
   std::string text = TimeText(t, kPrecisionSeconds);
   size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-std::string Printf(const char* format, double value) {
-  char text[64];
-  snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 // Distance in metres, as the item data of the class lists.
@@ -47,13 +36,6 @@ int AddRow(platform::Hwnd list, const std::string& text, platform::LParam data) 
   int at = platform::ListBoxAddString(list, text);
   if (at >= 0) platform::ListBoxSetItemData(list, at, data);
   return at;
-}
-
-template <typename Visit>
-void WalkList(NodeHandle head, Visit visit) {
-  PointNodePool& pool = Event().pointNodes;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (!visit(pool[n])) break;
 }
 
 void WriteCell(int file, bool bold, const std::string& text) {
@@ -71,9 +53,9 @@ int FillCompetitorSplitsList(platform::Hwnd dialog, int listId, int i, int selec
   TimePrecision precision = Clock().defaultPrecision;
   int rows = 0;
   int runningMisses = 0;
-  WalkList(ClassAt(c.classIndex).pointList, [&](const PointNode& n) {
+  WalkPointList(ClassAt(c.classIndex).pointList, [&](const PointNode& n) {
     if (n.kind == 'A') return true;
-    std::string row = Printf("%6.2f", n.key);
+    std::string row = Format("%6.2f", static_cast<double>(n.key));
     if (n.kind == 'B') {
       int32_t misses = 0;
       if (GetPenaltyCountAt(c, n.key, &misses) != 0) misses = 0;
@@ -109,7 +91,7 @@ int FillCompetitorLapsList(platform::Hwnd dialog, int i, int selectIndex) {
     TimeValue passing;
   };
   std::vector<Lap> laps;  // highest lap first, as the list runs
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.kind == 'C' && n.value >= 1)
       laps.push_back({static_cast<int>(-n.key), static_cast<TimeValue>(n.value)});
     return true;
@@ -141,11 +123,11 @@ int32_t FillClassShootingList(platform::Hwnd dialog, int selectIndex, int cls) {
   platform::ListBoxResetContent(list);
   int32_t last = 0;
   int looked = 0;
-  WalkList(ClassAt(cls).pointList, [&](const PointNode& n) {
+  WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
     if (++looked > kMaxClassNodesListed) return false;
     if (n.kind != 'B') return true;
     last = static_cast<int32_t>(n.value);
-    AddRow(list, Printf("%6.2f, Sakko=", n.key) + SecondsText(last), Metres(n.key));
+    AddRow(list, Format("%6.2f, Sakko=", static_cast<double>(n.key)) + SecondsText(last), Metres(n.key));
     return true;
   });
   platform::ListBoxSetCurSel(list, selectIndex);
@@ -153,7 +135,7 @@ int32_t FillClassShootingList(platform::Hwnd dialog, int selectIndex, int cls) {
 }
 
 std::string FormatSplitPredictionRow(TimeValue fastTime, TimeValue slowTime, float distance) {
-  std::string row = Printf("%6.2f  ", distance);
+  std::string row = Format("%6.2f  ", static_cast<double>(distance));
   row += fastTime > 0 ? TimeText(fastTime, kPrecisionSeconds) : "      ";
   row += " - ";
   row += slowTime > 0 ? TimeText(slowTime, kPrecisionSeconds) : "      ";
@@ -169,7 +151,7 @@ int FillClassSplitPointList(platform::Hwnd dialog, int cls) {
   auto flush = [&] {
     if (distance > 0) AddRow(list, FormatSplitPredictionRow(fast, slow, distance), Metres(distance));
   };
-  WalkList(ClassAt(cls).pointList, [&](const PointNode& n) {
+  WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
     if (n.kind != 'A' && n.kind != 'V') return true;
     if (++splitNodes > kMaxClassNodesListed) return false;
     if (n.key != distance) {
@@ -240,7 +222,7 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   TimeValue reference = GetStartTime(i);
   int32_t key = 0;
   NodeHandle head = CompetitorAt(i).pointList;
-  WalkList(head, [&](const PointNode& n) {
+  WalkPointList(head, [&](const PointNode& n) {
     if (n.kind != 'C') return true;
     reference = static_cast<TimeValue>(n.value);
     key = static_cast<int32_t>(n.key);

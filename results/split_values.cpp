@@ -19,13 +19,6 @@ struct ShootingResult {
   int misses;
 };
 
-template <typename Visit>
-void WalkList(NodeHandle head, Visit visit) {
-  PointNodePool& pool = Event().pointNodes;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (!visit(pool[n])) break;
-}
-
 int ShootingDistances(int cls, std::array<float, 64>& out) {
   return GetClassPointDistances(cls, std::span<float, 64>(out), 'B');
 }
@@ -76,7 +69,7 @@ int GetShootingNumber(int cls, float distance) {
 
 int32_t GetClassPenaltyUnit(int cls) {
   int32_t unit = -1;
-  WalkList(ClassAt(cls).pointList, [&](const PointNode& n) {
+  WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
     if (n.kind != 'B') return true;
     unit = static_cast<int32_t>(n.value);
     return false;
@@ -88,7 +81,7 @@ int32_t GetPenaltyTimeTotal(const Competitor& c) {
   int32_t unit = GetClassPenaltyUnit(c.classIndex);
   if (unit < 0) return 0;
   int32_t misses = 0;
-  WalkList(c.pointList, [&](const PointNode& n) {
+  WalkPointList(c.pointList, [&](const PointNode& n) {
     if (n.kind == 'B') misses += static_cast<int32_t>(n.value);
     return true;
   });
@@ -164,7 +157,7 @@ int GetTimeAtPoint(int i, float distance, TimeValue* passing) {
   int misses = 0;
   *passing = 0;
   bool found = false;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.key > distance) return false;
     if (n.kind == 'B') misses += static_cast<int>(n.value);
     if (n.kind == 'V' && n.key == distance) {
@@ -208,7 +201,7 @@ TimeValue GetSplitTimeExtreme(int cls, float distance, char which) {
 
 TimeValue GetLapNodeTime(int i, int32_t key) {
   TimeValue value = 0;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.kind == 'C' && n.key == static_cast<float>(key)) {
       value = static_cast<TimeValue>(n.value);
       return false;
@@ -252,7 +245,7 @@ int RankAtLapSplit(int cls, TimeValue time, int lapA, int lapB) {
 
 void RenumberLaps(int i) {
   std::vector<uint32_t> values;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.kind == 'C') values.push_back(n.value);
     return true;
   });

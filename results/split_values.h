@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/event_data.h"
 #include "core/records.h"
 #include "core/time_value.h"
 #include "platform/window/messages.h"
@@ -18,6 +19,14 @@ struct SplitOptionsData {
   void Reset() { *this = SplitOptionsData{}; }
 };
 SplitOptionsData& SplitOptions();
+
+// Visits the nodes of a list in order while `visit` returns true.
+template <typename Visit>
+void WalkPointList(NodeHandle head, Visit visit) {
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (!visit(pool[n])) break;
+}
 
 // Shooting and penalties.
 int SetNextShootingPenalty(int bib, int misses);
