@@ -4,12 +4,13 @@
 // would silently go with them. A subsystem with templates adds its list below.
 #include "mainwindow/dialog_templates.h"
 #include "platform/window/dialog.h"
+#include "results/dialog_templates.h"
 
 namespace tikora::platform {
 
 std::vector<const DialogTemplate*> AllDialogTemplates() {
   std::vector<const DialogTemplate*> all;
-  for (auto* list : {&tikora::MainWindowDialogTemplates}) {
+  for (auto* list : {&tikora::MainWindowDialogTemplates, &tikora::ResultsDialogTemplates}) {
     for (const DialogTemplate* t : (*list)()) all.push_back(t);
   }
   return all;
