@@ -17,7 +17,7 @@ const DialogTemplate& CommentsTemplate() {
                   "valittuna, kommentti koskee t\xc3\xa4t\xc3\xa4 sarjaa. Ylin sarja on kilpailua koskeva yhteinen "
                   "kommentti.",
               7, 4, 316, 34),
-        ComboBox(kCommentClassCombo, 7, 42, 120, 120),
+        ComboBox(kCommentClassCombo, 7, 42, 160, 14),
         ListBox(kCommentCompetitorList, 7, 60, 316, 80, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
         EditBox(kCommentText, 7, 146, 316, 76, ES_MULTILINE | WS_VSCROLL),
         Button(kCommentAccept, "&Hyv\xc3\xa4ksy", 7, 228, 90, 16),
