@@ -94,7 +94,7 @@ void Fill(Hwnd page) {
   ClassSheet().pageFilling = true;
   SetDlgItemInt(page, kOrderNumber, cls);
   SetDlgItemText(page, kCode, AnsiToUtf8(ClassCodeText(cls)));
-  SetDlgItemText(page, kClassName, FieldText(c.name.data(), 35));
+  SetDlgItemText(page, kClassName, SheetFieldText(c.name.data(), 35));
   char distance[32];
   snprintf(distance, sizeof distance, "%.2f", static_cast<double>(c.distance));
   SetDlgItemText(page, kDistance, distance);
@@ -187,7 +187,7 @@ void MakeDefaultName(Hwnd page) {
   char name[36];
   FillField(name, 35, "");
   MakeClassLongName(code, name, 0);
-  SetDlgItemText(page, kClassName, FieldText(name, 35));
+  SetDlgItemText(page, kClassName, SheetFieldText(name, 35));
 }
 
 void MoveToPosition(Hwnd page) {

@@ -46,7 +46,7 @@ void ShowLast(Hwnd page, int firstBib, TimeValue firstStart, int reserve) {
   SetDlgItemInt(page, kLastBib, last);
   const ClassSheetState& s = ClassSheet();
   SetDlgItemText(page, kLastStart,
-                 TimeText(CalcStartTime(last, firstBib, firstStart, s.workingParallel, s.workingInterval),
+                 SheetTimeText(CalcStartTime(last, firstBib, firstStart, s.workingParallel, s.workingInterval),
                           kPrecisionSeconds));
 }
 
@@ -63,15 +63,15 @@ void Fill(Hwnd page) {
   s.workingInterval = c.interval;
   SetDlgItemInt(page, kInterval, c.interval);
   CheckDlgButton(page, kWholeSeconds, Precision() == kPrecisionSeconds);
-  SetDlgItemText(page, kFirstStart, TimeText(c.firstStart, Precision()));
+  SetDlgItemText(page, kFirstStart, SheetTimeText(c.firstStart, Precision()));
   SetDlgItemInt(page, kFirstBib, c.firstNumber);
   const ClassRecord& p = Previous(cls);
   if (cls >= 2) {
     SetDlgItemInt(page, kPreviousBib, p.firstNumber + p.athletes + reserve - 1);
-    SetDlgItemText(page, kPreviousStart, TimeText(p.latestStart, kPrecisionHundredths));
+    SetDlgItemText(page, kPreviousStart, SheetTimeText(p.latestStart, kPrecisionHundredths));
   } else {
     SetDlgItemInt(page, kPreviousBib, p.firstNumber);
-    SetDlgItemText(page, kPreviousStart, TimeText(p.firstStart, kPrecisionHundredths));
+    SetDlgItemText(page, kPreviousStart, SheetTimeText(p.firstStart, kPrecisionHundredths));
   }
   SetDlgItemInt(page, kAthletes, c.athletes);
   ShowLast(page, c.firstNumber, c.firstStart, reserve);
@@ -109,7 +109,7 @@ void Chain(Hwnd page) {
   const int firstBib = GetDlgItemInt(page, kFirstBib);
   const ClassRecord& p = Previous(cls);
   const TimeValue start = CalcStartTime(firstBib, p.firstNumber, p.firstStart, p.parallel, p.interval);
-  SetDlgItemText(page, kFirstStart, TimeText(start, Precision()));
+  SetDlgItemText(page, kFirstStart, SheetTimeText(start, Precision()));
   s.workingInterval = ParseSignedSeconds(GetDlgItemText(page, kInterval));
   s.workingParallel = GetDlgItemInt(page, kParallel);
   ShowLast(page, firstBib, start, reserve);
@@ -119,7 +119,7 @@ void SwitchPrecision(Hwnd page) {
   ClassSheetState& s = ClassSheet();
   const TimeValue start = ParseTime(GetDlgItemText(page, kFirstStart), Precision());
   s.startPagePrecision = IsDlgButtonChecked(page, kWholeSeconds) ? kPrecisionSeconds : kPrecisionHundredths;
-  SetDlgItemText(page, kFirstStart, TimeText(start, Precision()));
+  SetDlgItemText(page, kFirstStart, SheetTimeText(start, Precision()));
 }
 
 void MakeDefaults(Hwnd page) {

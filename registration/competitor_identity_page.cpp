@@ -47,7 +47,7 @@ void FillClassCombo(Hwnd page, int selected) {
   ComboResetContent(combo);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) continue;
-    const int item = ComboAddString(combo, FieldText(ClassAt(cls).code.data(), 6));
+    const int item = ComboAddString(combo, SheetFieldText(ClassAt(cls).code.data(), 6));
     ComboSetItemData(combo, item, cls);
     if (cls == selected) ComboSetCurSel(combo, item);
   }
@@ -75,12 +75,12 @@ void Fill(Hwnd page) {
   if (!c) return;
   s.fillingDone = 0;
   FillClassCombo(page, c->classIndex);
-  SetDlgItemText(page, kLicence, FieldText(c->licence.data(), 8));
-  SetDlgItemText(page, kFisCode, FieldText(c->fisCode.data(), 10));
-  SetDlgItemText(page, kNation, FieldText(c->nation.data(), 6));
-  SetDlgItemText(page, kName, FieldText(c->name.data(), 32));
+  SetDlgItemText(page, kLicence, SheetFieldText(c->licence.data(), 8));
+  SetDlgItemText(page, kFisCode, SheetFieldText(c->fisCode.data(), 10));
+  SetDlgItemText(page, kNation, SheetFieldText(c->nation.data(), 6));
+  SetDlgItemText(page, kName, SheetFieldText(c->name.data(), 32));
   SetSheetTitleToName(page);
-  SetDlgItemText(page, kClub, FieldText(c->club.data(), 36));
+  SetDlgItemText(page, kClub, SheetFieldText(c->club.data(), 36));
   SetDlgItemText(page, kTags, FormatTags(*c));
   if (static_cast<unsigned char>(c->gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
     c->gender = ClassAt(c->classIndex).code[0];

@@ -77,7 +77,7 @@ std::string PointsText(float value) {
 void ShowNetTime(Hwnd page, const Competitor& c) {
   TimeValue net = c.finishTime - c.startTime;
   if (InThousandths(c)) net /= 10;
-  SetDlgItemText(page, kNetTime, c.finishTime > 0 ? TimeText(net, ClassPrecision(c)) : "");
+  SetDlgItemText(page, kNetTime, c.finishTime > 0 ? SheetTimeText(net, ClassPrecision(c)) : "");
 }
 
 void Fill(Hwnd page) {
@@ -89,10 +89,10 @@ void Fill(Hwnd page) {
   SetSheetTitleToName(page);
   const TimePrecision own = InThousandths(*c) ? kPrecisionThousandths : kPrecisionHundredths;
   const TimePrecision precision = ClassPrecision(*c);
-  SetDlgItemText(page, kStart, TimeText(c->startTime, own));
-  SetDlgItemText(page, kFinish, TimeText(c->finishTime, own));
-  SetDlgItemText(page, kPenalty, TimeText(c->penalty, precision));
-  SetDlgItemText(page, kResult, TimeText(c->totalTime, precision));
+  SetDlgItemText(page, kStart, SheetTimeText(c->startTime, own));
+  SetDlgItemText(page, kFinish, SheetTimeText(c->finishTime, own));
+  SetDlgItemText(page, kPenalty, SheetTimeText(c->penalty, precision));
+  SetDlgItemText(page, kResult, SheetTimeText(c->totalTime, precision));
   SetDlgItemText(page, kPoints, PointsText(c->points));
   SetDlgItemText(page, kFisPoints, PointsText(c->racePoints));
   SetDlgItemInt(page, kLaps, c->rounds);
@@ -165,7 +165,7 @@ void Apply(Hwnd page) {
   RecomputeTeam(index);
   c = EditedRecord();
   s.fillingDone = 0;
-  SetDlgItemText(page, kResult, TimeText(c->totalTime, precision));
+  SetDlgItemText(page, kResult, SheetTimeText(c->totalTime, precision));
   ShowNetTime(page, *c);
   s.fillingDone = 1;
 }

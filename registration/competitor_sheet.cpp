@@ -52,7 +52,7 @@ EditedIndexStore& IndexStore() {
   return store;
 }
 
-std::string NameText(const Competitor& c) { return FieldText(c.name.data(), static_cast<int>(c.name.size())); }
+std::string NameText(const Competitor& c) { return SheetFieldText(c.name.data(), static_cast<int>(c.name.size())); }
 
 template <size_t N>
 bool Differs(const std::array<char, N>& a, const std::array<char, N>& b) {
@@ -93,7 +93,7 @@ void SetSheetTitleToName(Hwnd page) {
   if (const Competitor* c = EditedRecord()) PropSheetSetTitle(GetParent(page), NameText(*c));
 }
 
-std::string FieldText(const char* field, int width) {
+std::string SheetFieldText(const char* field, int width) {
   std::string text(field, static_cast<size_t>(width));
   const size_t end = text.find('\0');
   if (end != std::string::npos) text.resize(end);
@@ -103,7 +103,7 @@ std::string FieldText(const char* field, int width) {
   return AnsiToUtf8(text.substr(first, last - first + 1));
 }
 
-std::string TimeText(int32_t time, char precision) {
+std::string SheetTimeText(int32_t time, char precision) {
   char text[kTimeTextSize];
   FormatTime(text, time, precision);
   std::string s = text;

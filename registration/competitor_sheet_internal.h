@@ -22,9 +22,9 @@ void RestoreSavedCopy();
 bool IsCurrentPage(platform::Hwnd page, int index);
 void SetSheetTitleToName(platform::Hwnd page);
 // A fixed-width cp1252 field as screen text without blanks at either end.
-std::string FieldText(const char* field, int width);
+std::string SheetFieldText(const char* field, int width);
 // A time as the sheets show it: FormatTime without the leading blanks.
-std::string TimeText(int32_t time, char precision);
+std::string SheetTimeText(int32_t time, char precision);
 // Screen text into a fixed-width cp1252 field: control characters blanked, cut, padded.
 void StoreField(char* field, int width, std::string_view screenText);
 

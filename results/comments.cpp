@@ -8,7 +8,10 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "results/list_line.h"
 #include "results/print_layer.h"
 
 namespace tikora {
@@ -205,6 +208,38 @@ std::string ShowCommentSection(std::string_view section) {
   }
   if (text.size() >= 2) text.resize(text.size() - 2);
   return text;
+}
+
+}  // namespace tikora
+
+namespace tikora {
+
+int OutputCompetitorComments(int target, int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  std::string section;
+  if (!(c.flags & kFlagHasComment) || MakeCommentSection(&section, c.classIndex, competitor) < 1) return 0;
+  return OutputComments(target, section);
+}
+
+int AddCompetitorToCommentList(int competitor, platform::Hwnd dialog, int listId) {
+  const Competitor& c = CompetitorAt(competitor);
+  std::string row = std::to_string(c.bib);
+  row.insert(0, row.size() < 3 ? 3 - row.size() : 0, ' ');
+  row += " " + FieldText(c.name.data(), 32) + " " + FieldText(c.club.data(), 36);
+  platform::Hwnd list = platform::GetDlgItem(dialog, listId);
+  int at = platform::ListBoxAddString(list, AnsiToUtf8(row));
+  if (at >= 0) platform::ListBoxSetItemData(list, at, competitor);
+  return static_cast<int>(row.size());
+}
+
+int FillCommentCompetitorList(int cls, platform::Hwnd dialog, int listId) {
+  platform::Hwnd list = platform::GetDlgItem(dialog, listId);
+  platform::ListBoxResetContent(list);
+  int longest = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (cls < 0 || CompetitorAt(i).classIndex == cls)
+      longest = std::max(longest, AddCompetitorToCommentList(i, dialog, listId));
+  return longest;
 }
 
 }  // namespace tikora

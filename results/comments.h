@@ -29,6 +29,8 @@ int MakeCommentSection(std::string* section, int cls, int competitor);
 // Every value of the section in key order to the target (-1 the print layer, else an
 // output file with an empty line after the last). Returns the number of lines.
 int OutputComments(int target, std::string_view section);
+// The comment of a marked competitor to the target; the lines written.
+int OutputCompetitorComments(int target, int competitor);
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
@@ -41,5 +43,25 @@ int ApplyClassCodeChange(std::string_view record);
 int ApplyCommentEvent(std::string_view record);
 // The section's lines joined with CR LF, within 1024 characters.
 std::string ShowCommentSection(std::string_view section);
+
+// The comments dialog "OUNASVAARA" and its controls.
+enum : int {
+  kCommentCompetitorList = 122,
+  kCommentClassCombo = 201,
+  kCommentDone = 223,
+  kCommentAccept = 1374,
+  kCommentText = 1377,
+};
+inline constexpr uint32_t kCmdOpenComments = 40088;
+// The parameter: a class index in the low 16 bits, a competitor index in the high 16.
+platform::LResult CommentsDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                                  platform::LParam lParam);
+// Menu command 40088: the dialog without a preselection.
+void OpenComments(platform::Hwnd owner);
+
+// Rows "%3d name club" of the comments dialog's competitor list, item data the index;
+// class -1 lists everyone. Return the length of the longest row.
+int AddCompetitorToCommentList(int competitor, platform::Hwnd dialog, int listId);
+int FillCommentCompetitorList(int cls, platform::Hwnd dialog, int listId);
 
 }  // namespace tikora

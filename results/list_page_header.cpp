@@ -8,6 +8,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "platform/clock.h"
+#include "results/list_settings.h"
 #include "results/print_layer.h"
 
 namespace tikora {
@@ -15,10 +16,9 @@ namespace tikora {
 namespace {
 
 constexpr int kLineWidth = 120;
-constexpr uint32_t kListNoDateInStartLists = 0x80;  // ListOptions
 
 bool ShowsDate(int kind, uint32_t listOptions) {
-  if ((kind >= 0 && kind <= 5) || (kind >= 7 && kind <= 11)) return !(listOptions & kListNoDateInStartLists);
+  if ((kind >= 0 && kind <= 5) || (kind >= 7 && kind <= 11)) return !(listOptions & kListNoStartListDate);
   return (kind >= 20 && kind <= 36) || kind == 38;
 }
 
@@ -44,8 +44,7 @@ bool PrintListPageHeader(int target, int kind, std::string_view title) {
   else
     EndPrintPage(2);
   ps.printLineNo = 0;
-  // The list options of the row layouts are not loaded here yet: every date is shown.
-  bool dated = ShowsDate(kind, 0);
+  bool dated = ShowsDate(kind, ListSettings().listOptions);
   platform::LocalTime now = platform::NowLocal();
   title = title.substr(0, kLineWidth - 42);
 

@@ -19,13 +19,6 @@ struct ShootingResult {
   int misses;
 };
 
-template <typename Visit>
-void WalkList(NodeHandle head, Visit visit) {
-  PointNodePool& pool = Event().pointNodes;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (!visit(pool[n])) break;
-}
-
 int ShootingDistances(int cls, std::array<float, 64>& out) {
   return GetClassPointDistances(cls, std::span<float, 64>(out), 'B');
 }
@@ -76,7 +69,7 @@ int GetShootingNumber(int cls, float distance) {
 
 int32_t GetClassPenaltyUnit(int cls) {
   int32_t unit = -1;
-  WalkList(ClassAt(cls).pointList, [&](const PointNode& n) {
+  WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
     if (n.kind != 'B') return true;
     unit = static_cast<int32_t>(n.value);
     return false;
@@ -88,17 +81,22 @@ int32_t GetPenaltyTimeTotal(const Competitor& c) {
   int32_t unit = GetClassPenaltyUnit(c.classIndex);
   if (unit < 0) return 0;
   int32_t misses = 0;
-  WalkList(c.pointList, [&](const PointNode& n) {
+  WalkPointList(c.pointList, [&](const PointNode& n) {
     if (n.kind == 'B') misses += static_cast<int32_t>(n.value);
     return true;
   });
   return misses * unit;
 }
 
-int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance) {
+namespace {
+
+// The breakdown over the class's shootings; `missesAt` gives 0 and the misses of a
+// shooting that is recorded.
+template <typename MissesAt>
+int FormatBreakdown(int cls, std::string* text, float limitDistance, MissesAt missesAt) {
   text->clear();
   std::array<float, 64> distances{};
-  int count = ShootingDistances(c.classIndex, distances);
+  int count = ShootingDistances(cls, distances);
   if (count == 0) return 0;
   bool whole = limitDistance <= 0.1f;
   long total = 0;
@@ -106,7 +104,7 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
     float d = distances[static_cast<size_t>(k)];
     if (!whole && d > limitDistance) break;
     int32_t misses;
-    if (GetPenaltyCountAt(c, d, &misses) != 0) {
+    if (missesAt(d, &misses) != 0) {
       *text += "N+";
     } else {
       *text += std::to_string(misses) + "+";
@@ -116,6 +114,34 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
   if (!text->empty()) text->pop_back();
   if (whole) *text += "=" + std::to_string(total);
   return static_cast<int>(text->size());
+}
+
+}  // namespace
+
+int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance) {
+  return FormatBreakdown(c.classIndex, text, limitDistance,
+                         [&](float d, int32_t* misses) { return GetPenaltyCountAt(c, d, misses); });
+}
+
+int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum) {
+  *sum = 0;
+  int found = -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    int32_t misses;
+    if (c.leg < 1 || TeamNumber(c) != teamNumber || GetPenaltyCountAt(c, distance, &misses) != 0) continue;
+    *sum += misses;
+    found = 0;
+  }
+  return found;
+}
+
+int FormatTeamPenaltyDetails(const Competitor& team, std::string* text, float limitDistance) {
+  text->clear();
+  if (ClassAt(team.classIndex).legs < 1 || TeamNumber(team) < 1) return 0;
+  return FormatBreakdown(team.classIndex, text, limitDistance, [&](float d, int32_t* misses) {
+    return SumTeamPenaltyAt(TeamNumber(team), d, misses);
+  });
 }
 
 int ComparePenaltyDetails(const Competitor& a, const Competitor& b) {
@@ -131,7 +157,7 @@ int GetTimeAtPoint(int i, float distance, TimeValue* passing) {
   int misses = 0;
   *passing = 0;
   bool found = false;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.key > distance) return false;
     if (n.kind == 'B') misses += static_cast<int>(n.value);
     if (n.kind == 'V' && n.key == distance) {
@@ -175,7 +201,7 @@ TimeValue GetSplitTimeExtreme(int cls, float distance, char which) {
 
 TimeValue GetLapNodeTime(int i, int32_t key) {
   TimeValue value = 0;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.kind == 'C' && n.key == static_cast<float>(key)) {
       value = static_cast<TimeValue>(n.value);
       return false;
@@ -219,7 +245,7 @@ int RankAtLapSplit(int cls, TimeValue time, int lapA, int lapB) {
 
 void RenumberLaps(int i) {
   std::vector<uint32_t> values;
-  WalkList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.kind == 'C') values.push_back(n.value);
     return true;
   });

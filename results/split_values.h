@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/event_data.h"
 #include "core/records.h"
 #include "core/time_value.h"
 #include "platform/window/messages.h"
@@ -18,6 +19,14 @@ struct SplitOptionsData {
   void Reset() { *this = SplitOptionsData{}; }
 };
 SplitOptionsData& SplitOptions();
+
+// Visits the nodes of a list in order while `visit` returns true.
+template <typename Visit>
+void WalkPointList(NodeHandle head, Visit visit) {
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (!visit(pool[n])) break;
+}
 
 // Shooting and penalties.
 int SetNextShootingPenalty(int bib, int misses);
@@ -34,6 +43,10 @@ int32_t GetPenaltyTimeTotal(const Competitor& c);
 // shooting not yet recorded. Returns the length.
 int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDistance);
 int ComparePenaltyDetails(const Competitor& a, const Competitor& b);
+// The same over a relay team's legs (the class must have legs, the team a number).
+int FormatTeamPenaltyDetails(const Competitor& team, std::string* text, float limitDistance);
+// 0 when a leg of the team has a miss count at the distance (sum their misses), else -1.
+int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum);
 
 // Times and ranks at split points.
 int GetTimeAtPoint(int competitorIndex, float distance, TimeValue* passing);

@@ -5,12 +5,14 @@
 #include "mainwindow/dialog_templates.h"
 #include "platform/window/dialog.h"
 #include "registration/dialog_templates.h"
+#include "results/dialog_templates.h"
 
 namespace tikora::platform {
 
 std::vector<const DialogTemplate*> AllDialogTemplates() {
   std::vector<const DialogTemplate*> all;
-  for (auto* list : {&tikora::MainWindowDialogTemplates, &tikora::RegistrationDialogTemplates}) {
+  for (auto* list : {&tikora::MainWindowDialogTemplates, &tikora::RegistrationDialogTemplates,
+                     &tikora::ResultsDialogTemplates}) {
     for (const DialogTemplate* t : (*list)()) all.push_back(t);
   }
   return all;

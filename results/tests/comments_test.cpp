@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "results/tests/results_fixture.h"
 
@@ -117,6 +119,45 @@ TEST_F(CommentsTest, ShownTextIsLimited) {
   std::string shown = ShowCommentSection("H21");
   EXPECT_LE(shown.size(), 1024u);
   EXPECT_EQ(shown.substr(0, 252), std::string(250, 'a') + "\r\n");
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+class CommentsDialogTest : public CommentsTest {};
+
+TEST_F(CommentsDialogTest, AcceptWritesTheCompetitorsLinesAndMarksIt) {
+  int runner = AddCompetitor(h21, 7);
+  int lines = 0;
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(d, kCommentAccept)));
+    platform::SetDlgItemText(d, kCommentText, "Protesti\r\nhyv\xc3\xa4ksytty");
+    EXPECT_EQ(platform::GetDlgItemText(d, kCommentAccept), "Muista hyv\xc3\xa4ksy\xc3\xa4");
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    lines = static_cast<int>(KeysOf("H21-7").size());
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(ShowCommentSection("H21-7"), "Protesti\r\nhyv\xe4ksytty");
+  EXPECT_TRUE(CompetitorAt(runner).flags & kFlagHasComment);
+}
+
+TEST_F(CommentsDialogTest, AnEmptyTextRemovesTheClassCommentAndDoneAsksFirst) {
+  Write("H21", "1", "Latu muuttunut");
+  ClassAt(h21).flags[1] |= kClassHasComment;
+  platform::ScriptMessageBox("Talletetaanko muutos", "Varmistus", platform::IDYES);
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    EXPECT_EQ(platform::GetDlgItemText(d, kCommentText), "Latu muuttunut");
+    platform::SetDlgItemText(d, kCommentText, "");
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), 0xFFFF));
+  EXPECT_TRUE(KeysOf("H21").empty());
+  EXPECT_FALSE(ClassAt(h21).flags[1] & kClassHasComment);
 }
 
 }  // namespace

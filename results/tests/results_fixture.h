@@ -16,6 +16,7 @@
 #include "platform/print_surface.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"
+#include "results/list_settings.h"
 #include "results/print_layer.h"
 
 namespace tikora::testing {
@@ -77,6 +78,7 @@ class ResultsTest : public platform::WindowTest {
     Event().Reset(64, 11);
     Clock().Reset();
     PrintState().Reset();
+    ListSettings().Reset();
     platform::ResetPrinting();
   }
   void TearDown() override {

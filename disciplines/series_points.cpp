@@ -1,0 +1,13 @@
+#include "disciplines/series_points.h"
+
+namespace tikora {
+
+int McPlacementPoints(int placing) {
+  static constexpr int kTop[] = {100, 80, 60, 50, 45, 40, 36, 32, 29};
+  if (placing >= 1 && placing <= 9) return kTop[placing - 1];
+  if (placing >= 10 && placing <= 14) return 46 - 2 * placing;
+  if (placing >= 15 && placing <= 30) return 31 - placing;
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,158 @@
+// The comments dialog "OUNASVAARA": a class, optionally one of its competitors, and the
+// comment text of the chosen one.
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "results/comments.h"
+#include "results/list_line.h"
+#include "results/placings.h"
+
+namespace tikora {
+
+namespace {
+
+using namespace platform;
+
+constexpr int kMaxCommentLines = 50;
+
+int SelectedClass(Hwnd dialog) {
+  Hwnd combo = GetDlgItem(dialog, kCommentClassCombo);
+  int at = ComboGetCurSel(combo);
+  return at < 0 ? -1 : static_cast<int>(ComboGetItemData(combo, at));
+}
+
+int SelectedCompetitor(Hwnd dialog) {
+  Hwnd list = GetDlgItem(dialog, kCommentCompetitorList);
+  int at = ListBoxGetCurSel(list);
+  return at < 0 ? -1 : static_cast<int>(ListBoxGetItemData(list, at));
+}
+
+// The classes by code, the competition itself first; item data the class index.
+// The shared class combo of the main window takes this place once it is built.
+void FillClasses(Hwnd dialog) {
+  Hwnd combo = GetDlgItem(dialog, kCommentClassCombo);
+  ComboResetContent(combo);
+  for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
+    int at = ComboAddString(combo, AnsiToUtf8(FieldText(ClassAt(cls).code) + " " + FieldText(ClassAt(cls).name)));
+    ComboSetItemData(combo, at, cls);
+  }
+}
+
+void Unchanged(Hwnd dialog) {
+  EnableDlgItem(dialog, kCommentAccept, false);
+  SetDlgItemText(dialog, kCommentAccept, "Ennallaan");
+}
+
+void ShowSection(Hwnd dialog, int cls, int competitor) {
+  std::string section;
+  if (MakeCommentSection(&section, cls, competitor) > 0)
+    SetDlgItemText(dialog, kCommentText, AnsiToUtf8(ShowCommentSection(section)));
+  Unchanged(dialog);
+}
+
+void SelectClass(Hwnd dialog, int cls) {
+  Hwnd combo = GetDlgItem(dialog, kCommentClassCombo);
+  for (int k = 0; k < ComboGetCount(combo); ++k)
+    if (ComboGetItemData(combo, k) == cls) ComboSetCurSel(combo, k);
+  FillCommentCompetitorList(cls, dialog, kCommentCompetitorList);
+  ShowSection(dialog, cls, -1);
+}
+
+void Accept(Hwnd dialog) {
+  int cls = SelectedClass(dialog);
+  int competitor = SelectedCompetitor(dialog);
+  if (competitor >= 0) cls = CompetitorAt(competitor).classIndex;
+  std::string section;
+  if (cls < 0 || MakeCommentSection(&section, cls, competitor) < 1 || CommentFile().fileName.empty()) return;
+  const std::string& file = CommentFile().fileName;
+  auto mark = [&](bool on) {
+    if (competitor >= 0) {
+      uint32_t& flags = CompetitorAt(competitor).flags;
+      flags = on ? (flags | kFlagHasComment) : (flags & ~kFlagHasComment);
+    } else {
+      uint8_t& flags = ClassAt(cls).flags[1];
+      flags = static_cast<uint8_t>(on ? (flags | kClassHasComment) : (flags & ~kClassHasComment));
+    }
+  };
+  mark(false);
+  ProfileWriteString(section, std::nullopt, std::nullopt, file);
+  std::string text = Utf8ToAnsi(GetDlgItemText(dialog, kCommentText));
+  // Announcing the comment to the other workstations joins here once the network is in place.
+  if (!text.empty()) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= text.size() && static_cast<int>(lines.size()) < kMaxCommentLines) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (!line.empty() && line[0] == '\r') line[0] = ' ';
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    for (size_t k = 0; k < lines.size(); ++k) ProfileWriteString(section, std::to_string(k + 1), lines[k], file);
+    mark(true);
+    Event().changeCounter.Add();
+  }
+  Unchanged(dialog);
+}
+
+}  // namespace
+
+LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      FixCommentFileName();
+      FillClasses(dialog);
+      Unchanged(dialog);
+      int cls = lParam ? static_cast<int>(LowWord(static_cast<uint64_t>(lParam))) : ListSummary().lastListedClass;
+      if (cls > Event().ClassCount()) cls = 0;
+      SelectClass(dialog, cls);
+      int competitor = lParam ? static_cast<int>(HighWord(static_cast<uint64_t>(lParam))) : -1;
+      if (lParam && competitor >= 0 && competitor < Event().CompetitorCount()) {
+        Hwnd list = GetDlgItem(dialog, kCommentCompetitorList);
+        for (int k = 0; k < ListBoxGetCount(list); ++k)
+          if (ListBoxGetItemData(list, k) == competitor) ListBoxSetCurSel(list, k);
+        ShowSection(dialog, CompetitorAt(competitor).classIndex, competitor);
+      }
+      if (CommentFile().fileName.empty()) {
+        SetDlgItemText(dialog, kCommentText, "Kisalla ei ole tiedoston nime\xc3\xa4, \nkisa on tallettamatta");
+        SetDlgItemText(dialog, kCommentDone, "Palaa tallettamaan");
+        Unchanged(dialog);
+      }
+      return 1;
+    }
+    case WM_COMMAND: {
+      int id = static_cast<int>(LowWord(wParam)), code = static_cast<int>(HighWord(wParam));
+      if (id == kCommentClassCombo && code == static_cast<int>(CBN_SELCHANGE)) {
+        SelectClass(dialog, SelectedClass(dialog));
+      } else if (id == kCommentCompetitorList && code == static_cast<int>(LBN_SELCHANGE)) {
+        int competitor = SelectedCompetitor(dialog);
+        if (competitor >= 0) ShowSection(dialog, CompetitorAt(competitor).classIndex, competitor);
+      } else if (id == kCommentText && code == static_cast<int>(EN_CHANGE)) {
+        EnableDlgItem(dialog, kCommentAccept, true);
+        SetDlgItemText(dialog, kCommentAccept, "Muista hyv\xc3\xa4ksy\xc3\xa4");
+      } else if (id == kCommentAccept) {
+        Accept(dialog);
+      } else if (id == kCommentDone || id == IDCANCEL) {
+        if (IsWindowEnabled(GetDlgItem(dialog, kCommentAccept)) &&
+            MessageBox(dialog, "Talletetaanko muutos", "Varmistus", MB_YESNO) == IDYES)
+          Accept(dialog);
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+void OpenComments(Hwnd owner) { DialogBox(owner, "OUNASVAARA", CommentsDlgProc, 0); }
+
+}  // namespace tikora

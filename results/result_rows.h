@@ -1,0 +1,65 @@
+// The printed result list of one class with the detail rows under each competitor, the
+// groups without a placing at its end, the club points table, and the results of one
+// relay leg (printed, or as a preformatted HTML page).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "core/time_value.h"
+
+namespace tikora {
+
+struct LegTable;
+
+// Status-group counters, in the order of the groups' table.
+enum StatusGroup : int { kGroupDns, kGroupDsq, kGroupDnf, kGroupCsp, kGroupLapped, kGroupRal, kGroupCount };
+using StatusCounters = std::array<int, kGroupCount>;
+
+// The list of a class to the print layer, `order` sorted by placing. Returns count, 0
+// when there is nothing or the heading stopped the list.
+int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKind);
+// One competitor's row with comments and detail rows; -1 when the position is empty.
+int PrintResultRow(int target, int position, std::span<const uint16_t> order, const LegTable* legTable,
+                   int count, int listKind, int legs, int membersPerTeam);
+void PrintNonFinisherGroups(int target, int cls, int total, const StatusCounters& counters,
+                            std::span<const uint16_t> order, int count, int detailKind,
+                            const LegTable* legTable, int membersPerTeam);
+// 1 when the page change asked to stop.
+int PrintClassClubPoints(int target, std::span<const uint16_t> order);
+
+// Detail rows; each returns the rows and ends with an empty line.
+int PrintSplitIntervalRows(int target, int competitor, int cls);
+int PrintSplitPointRows(int target, int competitor, int cls);
+int PrintLapRows(int target, int competitor);
+int PrintControlRows(int target, int competitor);
+int PrintSubCompetitionRows(int target, int competitor);
+
+// Per team of the order its time summed over legs 1..leg (0 short of members).
+int CollectLegTimes(std::span<const uint16_t> order, int legs, int leg, std::span<int32_t> values);
+int PrintLegResults(int cls, std::span<const uint16_t> order, int leg);
+
+// The scoring of a loaded series: 1547 sum of times, 1548 points from the table by
+// placing (default points beyond it when above 0), 1549 cup points.
+struct SeriesScoringData {
+  int16_t method = 1547;
+  std::array<int16_t, 32> table{};
+  int16_t defaultPoints = 0;
+  void Reset() { *this = SeriesScoringData{}; }
+};
+SeriesScoringData& SeriesScoring();
+
+// Ranks of a punch among the class's punches at a control, by split and by leg time. The
+// e-card subsystem plugs them in; until then the ranks print as 0.
+struct ControlRankers {
+  std::function<int(int cls, TimeValue time, int control)> split;
+  std::function<int(int cls, TimeValue time, int control)> leg;
+};
+ControlRankers& ControlRankSeam();
+
+// Competitor flags of the status-group letters ('V', 'C', 'K', 'H', 'L', 'R', 'U', 'P').
+uint32_t StatusLetterFlag(char letter);
+
+}  // namespace tikora

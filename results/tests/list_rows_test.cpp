@@ -1,0 +1,220 @@
+// Number formats, captions, rows and the list printers' edge cases.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/log.h"
+#include "core/point_nodes.h"
+#include "platform/window/headless.h"
+#include "results/list_kinds.h"
+#include "results/list_page_header.h"
+#include "results/list_settings.h"
+#include "results/placings.h"
+#include "results/relay_lists.h"
+#include "results/result_list_rows.h"
+#include "results/row_layouts.h"
+#include "results/start_lists.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using testing::kTen;
+
+class ListRowsTest : public testing::ResultsTest {
+ protected:
+  std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  std::vector<uint16_t> Order(int cls, int placing, int code) {
+    std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+    CollectClassOrder(cls, order, placing, code);
+    return order;
+  }
+};
+
+TEST_F(ListRowsTest, NumberFormats) {
+  struct Km {
+    double km;
+    int width;
+    const char* text;
+  };
+  for (const Km& c : {Km{5.0, 12, "5 km"}, Km{5.0, 3, "5"}, Km{10.0, 12, "10 km"}, Km{7.5, 12, "7.5 km"},
+                      Km{0.25, 12, "0.25 km"}}) {
+    std::string text;
+    EXPECT_EQ(FormatDistanceKm(&text, c.km, c.width), static_cast<int>(strlen(c.text)));
+    EXPECT_EQ(text, c.text);
+  }
+  struct Minutes {
+    TimeValue t;
+    TimePrecision precision;
+    const char* text;
+  };
+  for (const Minutes& c : {Minutes{-6150, kPrecisionSeconds, "   1.01"}, Minutes{6154, kPrecisionHundredths, "   1.01,54"},
+                           Minutes{6154, kPrecisionTenths, "   1.01,5"}, Minutes{720000, kPrecisionTenths, " 120.00,0"}}) {
+    std::string text;
+    FormatMinutesTime(c.t, &text, c.precision);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(ListRowsTest, CaptionLinesAndTheStartListDate) {
+  std::string path = UseTextFile();
+  ListSettings().startLanes = 3;
+  PrintStartListHeader(0 - 1, 7);
+  ListSettings().resultColumns[0] = 60;
+  PrintResultListHeader(-1, 21);
+  ListSettings().listOptions |= kListNoStartListDate;
+  PrintListPageHeader(-1, 1, "A");
+  PrintListPageHeader(-1, 21, "B");
+  EndPrintPage(0);
+  std::vector<std::string> lines = Lines(CloseTextFile(path));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[3], "  L\xe4ht\xf6karsina 1      L\xe4ht\xf6karsina 2      L\xe4ht\xf6karsina 3");
+  EXPECT_EQ(lines[4], "Nro. L\xe4ht\xf6" "aika      Nro. L\xe4ht\xf6" "aika      Nro. L\xe4ht\xf6" "aika");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  EXPECT_NE(text.find("Sija Nimi                     Seura                      Loppuaika          Ero"),
+            std::string::npos) << "no caption at column 53 for an empty first column";
+  size_t a = text.find("A\n                                          -\n");
+  size_t b = text.find("B");
+  ASSERT_NE(a, std::string::npos) << "a start-list page without date";
+  EXPECT_NE(text.substr(b, 40).find("2.3.2024"), std::string::npos) << "result pages keep the date";
+}
+
+TEST_F(ListRowsTest, ResultColumnsOfTheLeaderAndTheSecond) {
+  int cls = AddClass("H21");
+  int first = AddCompetitor(cls, 1, 180000);
+  int second = AddCompetitor(cls, 2, 186540);
+  int fitness = AddClass("KUNTO");
+  ClassAt(fitness).flags[0] |= kKindFitness << 3;
+  int walker = AddCompetitor(fitness, 3, 200000);
+  Order(cls, kPlaceByTime, kOrderPlacing);
+  std::string text;
+  FormatResultField(first, &text, 51);
+  EXPECT_EQ(text, "");
+  FormatResultField(second, &text, 51);
+  EXPECT_EQ(text, "   1.05,4");
+  FormatResultField(walker, &text, 49);
+  EXPECT_EQ(text, "Ei aikaa");
+  FormatResultField(first, &text, 53);
+  EXPECT_EQ(text, " N/A ") << "a class without distance";
+  ListLine line;
+  FormatResultListRow(walker, &line, 200000, 1, 21, 1);
+  EXPECT_EQ(line.Text().substr(0, 3), "(-)");
+  ListLine empty;
+  EXPECT_EQ(FormatResultListRow(first, &empty, 0, 1, 35, 1), 0) << "kind 35 has no row layout";
+}
+
+TEST_F(ListRowsTest, RowLayoutsReadBackAsWritten) {
+  Setting("Vapaa_rivi", "Field_1", "c;12");
+  Setting("Vapaa_rivi", "Field_2", RowFieldValue(99, 200));
+  Setting("Vapaa_rivi", "Field_3", "A;0");
+  Setting("Vapaa_rivi", "Field_5", "105;40");
+  Setting("Vapaa_rivi", "HTMLReunus", "11");
+  Setting("Vapaa_rivi", "TABIT", "1");
+  uint8_t codes[kFreeRowCapacity];
+  uint32_t columns[kFreeRowCapacity];
+  EXPECT_EQ(LoadRowParams("Vapaa_rivi", Ini(), codes, columns, kFreeRowCapacity), 3) << "Field_4 is missing";
+  EXPECT_EQ(codes[0], 99);
+  EXPECT_EQ(columns[0], 12u);
+  EXPECT_EQ(columns[1], 200u) << "the dialog's largest column reads back";
+  EXPECT_EQ(codes[2], 65);
+  EXPECT_EQ(columns[2], 0u);
+  EXPECT_EQ(ListSettings().htmlOptions & 0xF, 11) << "every border the reader keeps";
+  EXPECT_TRUE(ListSettings().listOptions & kListTabbedFreeRow);
+
+  Setting("OmaHTML", "Field_1", "150;10");
+  platform::ScriptMessageBox("Parametreissa viittaus outoon tietoon", "150;10", platform::IDOK);
+  Setting("OmaHTML", "Field_2", "99;10");
+  EXPECT_EQ(LoadRowParams("OmaHTML", Ini(), codes, nullptr, kHtmlRowCapacity), 2);
+  EXPECT_EQ(codes[0], kNoField);
+  EXPECT_EQ(codes[1], 99);
+}
+
+TEST_F(ListRowsTest, StartQueuesOfManyLanesWrapAndSetTheLanes) {
+  int cls = AddClass("H21");
+  for (int bib = 1; bib <= 10; ++bib) {
+    int i = AddCompetitor(cls, bib);
+    CompetitorAt(i).startTime = kTen + bib * 3000;
+  }
+  ListSettings().startLanes = 9;
+  std::vector<uint16_t> order = Order(cls, kPlaceNone, kOrderStart);
+  std::string path = UseTextFile();
+  PrintStateData& ps = PrintState();
+  ps.printLineNo = 0;
+  EXPECT_EQ(PrintStartQueues(-1, cls, order), 3) << "nine lanes wrap onto a second line";
+  std::vector<std::string> lines = Lines(CloseTextFile(path));
+  for (const std::string& l : lines) EXPECT_LE(l.size(), 120u);
+  EXPECT_EQ(StartTrack(CompetitorAt(8)), 8);
+  EXPECT_EQ(StartTrack(CompetitorAt(9)), 0);
+
+  ListSettings().startLanes = 3;
+  order = Order(cls, kPlaceNone, kOrderStart);
+  path = UseTextFile("lanes.txt");
+  PrintStartQueues(-1, cls, order);
+  EXPECT_EQ(PrintStartQualificationGroups(-1, cls, order), 3);
+  std::string text = CloseTextFile(path);
+  EXPECT_NE(text.find("     8  10.04.00      "), std::string::npos) << "three lanes: the wide cells";
+  EXPECT_NE(text.find("L\xe4ht\xf6karsina 3"), std::string::npos);
+  EXPECT_EQ(StartTrack(CompetitorAt(2)), 2);
+}
+
+TEST_F(ListRowsTest, ARelayTeamThatFailsItsCheckIsSkippedAndLogged) {
+  testing::ListCompetition competition;
+  competition.Build();
+  // A second record on the first leg of the second team.
+  int extra = competition.Add(competition.relay, 32, "Toinen Osuus", "Kainuun Hiihto", 0, 0, 0, 11, 1);
+  (void)extra;
+  std::vector<uint16_t> order = Order(competition.relay, kPlaceNone, kOrderBib);
+  std::string path = UseTextFile();
+  EXPECT_EQ(PrintRelayList(-1, competition.relay, order), 3);
+  std::string text = CloseTextFile(path);
+  EXPECT_NE(text.find("Lahden Hiihtoseura 1"), std::string::npos);
+  EXPECT_EQ(text.find("Berg Bo"), std::string::npos);
+  EXPECT_NE(text.find("Collan Claes"), std::string::npos) << "the list goes on after the faulty team";
+  EXPECT_NE(ReadFile(dir_.File("Tikora.log")).find("Viestilista"), std::string::npos);
+}
+
+TEST_F(ListRowsTest, IntervalResultsNeedBothEnds) {
+  testing::ListCompetition competition;
+  competition.Build();
+  std::string path = UseTextFile();
+  // Korhonen has no 6.6 km split: no interval, no rank.
+  EXPECT_EQ(PrintIntervalResults(-1, competition.h21, 3.3f, 6.6f), 2);
+  EXPECT_EQ(PrintIntervalResults(-1, competition.h21, 0, kFinishKey), 7);
+  std::string text = CloseTextFile(path);
+  EXPECT_NE(text.find("V\xe4li 3.3 - 6.6 km"), std::string::npos);
+  EXPECT_NE(text.find("V\xe4li 0.0 - Maali"), std::string::npos);
+  EXPECT_EQ(text.find("Korhonen Kalle", text.find("6.6 km")) > text.find("V\xe4li 0.0"), true);
+}
+
+TEST_F(ListRowsTest, FinishOrderAndTwoTimesRows) {
+  int cls = AddClass("H21");
+  int a = AddCompetitor(cls, 1, 0);
+  int b = AddCompetitor(cls, 2, 0);
+  int c = AddCompetitor(cls, 3, 0);
+  CompetitorAt(a).finishTime = kTen + 500;
+  CompetitorAt(b).finishTime = kTen + 200;
+  CompetitorAt(c).finishTime = kTen + 500;
+  std::string path = UseTextFile();
+  EXPECT_EQ(PrintFinishOrderRange(0 - 1, kTen, kTen + 1000), 3);
+  std::string text = CloseTextFile(path);
+  size_t first = text.find("  1 H21"), second = text.find("  2 H21"), third = text.find("  3 H21");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(text.substr(first, 80).find("  2 "), std::string::npos) << "the earliest finish, bib 2";
+  EXPECT_NE(text.substr(second, 80).find("  1 "), std::string::npos) << "ties in table order";
+  EXPECT_NE(text.substr(third, 80).find("  3 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tikora
