@@ -661,7 +661,6 @@ class StatusBarWidget : public Fl_Widget, public Mirrored {
     Colour back = w->bkColour == kDefaultColour ? kButtonFaceColour : w->bkColour;
     fl_color(ToFlColour(back));
     fl_rectf(x(), y(), Fl_Widget::w(), Fl_Widget::h());
-    fl_font(FL_HELVETICA, kDialogFontSize);
     for (size_t i = 0; i < w->parts.size(); ++i) {
       Rect r = StatusBarGetRect(hwnd, static_cast<int>(i));
       int px = x() + r.left, py = y() + r.top, pw = r.Width(), ph = r.Height();
@@ -670,13 +669,22 @@ class StatusBarWidget : public Fl_Widget, public Mirrored {
         fl_draw_box((w->parts[i].style & SBT_POPOUT) ? FL_THIN_UP_FRAME : FL_THIN_DOWN_FRAME, px, py,
                     pw, ph, FL_BLACK);
       }
+      // The part widths are the program's own, made for the system's small status font:
+      // a text that does not fit is drawn smaller rather than cut.
+      std::string text = Utf8(w->parts[i].text);
+      int size = kDialogFontSize - 1;
+      fl_font(FL_HELVETICA, size);
+      while (size > 8 && fl_width(text.c_str()) > pw - 6) fl_font(FL_HELVETICA, --size);
       fl_color(FL_BLACK);
       fl_push_clip(px + 2, py, pw - 4, ph);
-      fl_draw(Utf8(w->parts[i].text).c_str(), px + 3, py, pw - 6, ph, FL_ALIGN_LEFT, nullptr, 0);
+      fl_draw(text.c_str(), px + 3, py, pw - 6, ph, FL_ALIGN_LEFT, nullptr, 0);
       fl_pop_clip();
     }
   }
 };
+
+// The width of a toolbar button of the system, images and border included.
+constexpr int kToolbarButtonWidth = 23;
 
 class ToolbarWidget : public Fl_Group, public Mirrored {
  public:
@@ -700,14 +708,16 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
           at += 8;
           continue;
         }
-        // No bitmaps here: the button shows the start of its tooltip.
+        // No bitmaps here: the button shows the first letters of its tooltip, at the
+        // system's button width, so whatever the program draws beside the buttons (the
+        // device lamps) stays clear of them.
         std::string tip = UserHoverToolbarButton(hwnd, static_cast<int>(i));
         std::string word = tip.substr(0, tip.find(' '));
-        if (word.size() > 10) word.resize(10);
-        auto* b = new Fl_Button(at, y() + 2, 24 + 6 * static_cast<int>(word.size()), Fl_Group::h() - 4);
+        if (word.size() > 3) word.resize(3);
+        auto* b = new Fl_Button(at, y() + 2, kToolbarButtonWidth, Fl_Group::h() - 4);
         b->copy_label(LabelUtf8(word.empty() ? std::to_string(shown_[i].image) : word).c_str());
         b->copy_tooltip(Utf8(tip).c_str());
-        b->labelsize(kDialogFontSize - 1);
+        b->labelsize(kDialogFontSize - 4);
         b->box(FL_THIN_UP_BOX);
         b->user_data(reinterpret_cast<void*>(i));
         b->callback([](Fl_Widget* button, void* index) {
