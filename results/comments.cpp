@@ -7,6 +7,7 @@
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -93,13 +94,14 @@ int OutputComments(int target, std::string_view section) {
   return lines;
 }
 
-int CopyCommentSection(std::string_view newSection, std::string_view oldSection) {
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection, bool announce) {
   int copied = 0;
   for (const std::string& key : Keys(oldSection)) {
     platform::ProfileWriteString(newSection, key, Value(oldSection, key), CommentFile().fileName);
     ++copied;
   }
-  // Announcing the copy to the other workstations joins here once the network is in place.
+  if (announce && EventOutputMask())
+    AnnounceComment(oldSection, std::string(newSection).c_str(), "");
   return copied;
 }
 
@@ -111,7 +113,7 @@ void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
   if (competitor >= 0 && (CompetitorAt(competitor).flags & kFlagHasComment) &&
       !Keys(oldSection).empty() && cls > 0 && MakeCommentSection(&newSection, cls, competitor) > 0 &&
       newSection != oldSection) {
-    CopyCommentSection(newSection, oldSection);
+    CopyCommentSection(newSection, oldSection, true);
   }
   if (newSection != oldSection) DeleteSection(oldSection);
 }
@@ -227,7 +229,7 @@ int AddCompetitorToCommentList(int competitor, platform::Hwnd dialog, int listId
   row.insert(0, row.size() < 3 ? 3 - row.size() : 0, ' ');
   row += " " + FieldText(c.name.data(), 32) + " " + FieldText(c.club.data(), 36);
   platform::Hwnd list = platform::GetDlgItem(dialog, listId);
-  int at = platform::ListBoxAddString(list, AnsiToUtf8(row));
+  int at = platform::ListBoxAddString(list, row);
   if (at >= 0) platform::ListBoxSetItemData(list, at, competitor);
   return static_cast<int>(row.size());
 }

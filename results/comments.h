@@ -31,7 +31,9 @@ int MakeCommentSection(std::string* section, int cls, int competitor);
 int OutputComments(int target, std::string_view section);
 // The comment of a marked competitor to the target; the lines written.
 int OutputCompetitorComments(int target, int competitor);
-int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
+// Copies every key of the old section to the new one; with `announce` (and event output
+// on) the other workstations are told to do the same.
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection, bool announce = false);
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
 // After a class code changed.

@@ -5,6 +5,7 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -39,7 +40,7 @@ void FillClasses(Hwnd dialog) {
   Hwnd combo = GetDlgItem(dialog, kCommentClassCombo);
   ComboResetContent(combo);
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
-    int at = ComboAddString(combo, AnsiToUtf8(FieldText(ClassAt(cls).code) + " " + FieldText(ClassAt(cls).name)));
+    int at = ComboAddString(combo, FieldText(ClassAt(cls).code) + " " + FieldText(ClassAt(cls).name));
     ComboSetItemData(combo, at, cls);
   }
 }
@@ -52,7 +53,7 @@ void Unchanged(Hwnd dialog) {
 void ShowSection(Hwnd dialog, int cls, int competitor) {
   std::string section;
   if (MakeCommentSection(&section, cls, competitor) > 0)
-    SetDlgItemText(dialog, kCommentText, AnsiToUtf8(ShowCommentSection(section)));
+    SetDlgItemText(dialog, kCommentText, ShowCommentSection(section));
   Unchanged(dialog);
 }
 
@@ -82,8 +83,8 @@ void Accept(Hwnd dialog) {
   };
   mark(false);
   ProfileWriteString(section, std::nullopt, std::nullopt, file);
-  std::string text = Utf8ToAnsi(GetDlgItemText(dialog, kCommentText));
-  // Announcing the comment to the other workstations joins here once the network is in place.
+  std::string text = GetDlgItemText(dialog, kCommentText);
+  if (text.empty() && EventOutputMask()) AnnounceComment(section, "", "\\;");
   if (!text.empty()) {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -96,7 +97,11 @@ void Accept(Hwnd dialog) {
       if (end == std::string::npos) break;
       at = end + 1;
     }
-    for (size_t k = 0; k < lines.size(); ++k) ProfileWriteString(section, std::to_string(k + 1), lines[k], file);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::string key = std::to_string(k + 1);
+      ProfileWriteString(section, key, lines[k], file);
+      if (EventOutputMask()) AnnounceComment(section, key.c_str(), lines[k].c_str());
+    }
     mark(true);
     Event().changeCounter.Add();
   }
@@ -122,7 +127,7 @@ LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         ShowSection(dialog, CompetitorAt(competitor).classIndex, competitor);
       }
       if (CommentFile().fileName.empty()) {
-        SetDlgItemText(dialog, kCommentText, "Kisalla ei ole tiedoston nime\xc3\xa4, \nkisa on tallettamatta");
+        SetDlgItemText(dialog, kCommentText, "Kisalla ei ole tiedoston nime\xe4, \nkisa on tallettamatta");
         SetDlgItemText(dialog, kCommentDone, "Palaa tallettamaan");
         Unchanged(dialog);
       }
@@ -137,7 +142,7 @@ LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         if (competitor >= 0) ShowSection(dialog, CompetitorAt(competitor).classIndex, competitor);
       } else if (id == kCommentText && code == static_cast<int>(EN_CHANGE)) {
         EnableDlgItem(dialog, kCommentAccept, true);
-        SetDlgItemText(dialog, kCommentAccept, "Muista hyv\xc3\xa4ksy\xc3\xa4");
+        SetDlgItemText(dialog, kCommentAccept, "Muista hyv\xe4ksy\xe4");
       } else if (id == kCommentAccept) {
         Accept(dialog);
       } else if (id == kCommentDone || id == IDCANCEL) {

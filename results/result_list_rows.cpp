@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/event_data.h"
+#include "core/field_catalogue.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_scoring.h"
@@ -152,16 +153,15 @@ int FormatFreeRow(ListLine* line, int competitor, int bib) {
   uint32_t columns[kFreeRowCapacity];
   int count = LoadRowParams(kFreeRowSection, WorkFilePath("Tikora.ini"), codes, columns, kFreeRowCapacity);
   bool tabs = ListSettings().listOptions & kListTabbedFreeRow;
-  FieldCatalogueAccess& catalogue = FieldCatalogueSeam();
   int at = 0;
   for (int k = 0; k < count; ++k) {
     std::string value;
     if (competitor >= 0) {
-      if (codes[k] == kNoField || !catalogue.format) continue;
-      char buffer[512] = {};
+      if (codes[k] == kNoField) continue;
+      char buffer[kFieldTextSize] = {};
       const Competitor& c = CompetitorAt(competitor);
-      int n = catalogue.format(codes[k], buffer, &c, c.classIndex, ListPrecision(c.classIndex), 0, false);
-      value.assign(buffer, static_cast<size_t>(std::clamp(n, 0, 511)));
+      int n = FormatFieldValue(codes[k], buffer, c, c.classIndex, ListPrecision(c.classIndex), 0, false);
+      value.assign(buffer, static_cast<size_t>(std::clamp(n, 0, kFieldTextSize - 1)));
       if (value.empty() || columns[k] < 1) continue;
     } else {
       if (codes[k] == 'a') value = Format("%d", bib);

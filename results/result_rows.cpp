@@ -73,7 +73,7 @@ int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKin
     if (!(ByPoints(cls) && PointsMethod(cls) == 0)) {
       int teams = CollectClassMembers(cls, order, &membersPerTeam);
       if (teams != count)
-        platform::MessageBox(PrintState().owner, "Joukkueet eiv\xc3\xa4t t\xc3\xa4sm\xc3\xa4\xc3\xa4", "Virhe", platform::MB_OK);
+        platform::MessageBox(PrintState().owner, "Joukkueet eiv\xe4t t\xe4sm\xe4\xe4", "Virhe", platform::MB_OK);
       SortOrder(order, count, ComparePlacing);
       BuildRelayResultTable(cls, order, &table, membersPerTeam, count);
       legs = membersPerTeam;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/field_catalogue.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -24,14 +25,12 @@ constexpr ExtraField kExtraFields[] = {
 bool Accepted(int code) {
   if (FindExtraField(code)) return true;
   if (code < 0 || code > 127) return false;
-  FieldCatalogueAccess& seam = FieldCatalogueSeam();
-  return !seam.kind || seam.kind(code) != 0;
+  return FieldCatalogue(code).kind != kFieldKindNone;
 }
 
 std::string Label(int code) {
   if (const ExtraField* extra = FindExtraField(code)) return extra->label;
-  FieldCatalogueAccess& seam = FieldCatalogueSeam();
-  return seam.label ? seam.label(code) : std::to_string(code);
+  return FieldCatalogue(code).label;
 }
 
 }  // namespace
@@ -40,11 +39,6 @@ const ExtraField* FindExtraField(int code) {
   for (const ExtraField& f : kExtraFields)
     if (f.code == code) return &f;
   return nullptr;
-}
-
-FieldCatalogueAccess& FieldCatalogueSeam() {
-  static FieldCatalogueAccess seam;
-  return seam;
 }
 
 std::string RowFieldValue(int code, int column) {

@@ -29,18 +29,6 @@ struct ExtraField {
 };
 const ExtraField* FindExtraField(int code);  // 200..206, else null
 
-// The field catalogue of the event data, as the layouts see it: a code's row kind (0 is
-// no field), its label, and its value as text. Core's catalogue is plugged in here; until
-// then every code counts as a field without a label and formats as nothing.
-struct FieldCatalogueAccess {
-  std::function<int(int code)> kind;
-  std::function<std::string(int code)> label;
-  std::function<int(int code, char* out, const Competitor* competitor, int cls,
-                    TimePrecision precision, int placing, bool html)>
-      format;
-};
-FieldCatalogueAccess& FieldCatalogueSeam();
-
 // Reads section's "Field_%d" keys: codes[i] (kNoField for a rejected entry) and, when
 // `columns` is given, their columns (1..200, else 0). With a dialog the list control gets
 // one row per accepted entry (item data (column & 0xFFFF) | code << 16). Sets the border

@@ -8,6 +8,7 @@
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "network/event_output.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -42,7 +43,7 @@ int SetNextShootingPenalty(int bib, int misses) {
     int32_t recorded;
     if (GetPenaltyCountAt(CompetitorAt(index), distances[static_cast<size_t>(k)], &recorded) == 0) continue;
     SetPointNode(true, index, distances[static_cast<size_t>(k)], static_cast<uint32_t>(misses), 'B');
-    // Announcing to the other workstations joins here once the network is in place.
+    if (EventOutputMask()) AnnounceEvent('B', index, misses * 100, distances[static_cast<size_t>(k)]);
     MarkCompetitorChanged(index);
     return index;
   }

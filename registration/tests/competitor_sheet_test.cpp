@@ -130,6 +130,8 @@ TEST_F(CompetitorSheetTest, ABibChangeSendsOneEventAndMovesTheComment) {
   CompetitorAt(index).flags |= kFlagHasComment;
   EventOutputMask() = 0x80;
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kBib, "15"); }), 0);
+  // One change record; the moved comment section is announced as comment records.
+  std::erase_if(events, [](const AnnouncedEvent& e) { return e.kind == 'W'; });
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, 'X');
   EXPECT_EQ(events[0].value, 5);

@@ -134,8 +134,8 @@ TEST_F(CommentsDialogTest, AcceptWritesTheCompetitorsLinesAndMarksIt) {
   int lines = 0;
   platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
     EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(d, kCommentAccept)));
-    platform::SetDlgItemText(d, kCommentText, "Protesti\r\nhyv\xc3\xa4ksytty");
-    EXPECT_EQ(platform::GetDlgItemText(d, kCommentAccept), "Muista hyv\xc3\xa4ksy\xc3\xa4");
+    platform::SetDlgItemText(d, kCommentText, "Protesti\r\nhyv\xe4ksytty");
+    EXPECT_EQ(platform::GetDlgItemText(d, kCommentAccept), "Muista hyv\xe4ksy\xe4");
     platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
     lines = static_cast<int>(KeysOf("H21-7").size());
     platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
