@@ -2,6 +2,7 @@
 // are called by name here rather than registered from static initialisers: a static
 // library leaves out object files that nothing references, and their registrations
 // would silently go with them. A subsystem with templates adds its list below.
+#include "core/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
 #include "platform/window/dialog.h"
 #include "registration/dialog_templates.h"
@@ -10,7 +11,7 @@ namespace tikora::platform {
 
 std::vector<const DialogTemplate*> AllDialogTemplates() {
   std::vector<const DialogTemplate*> all;
-  for (auto* list : {&tikora::MainWindowDialogTemplates, &tikora::RegistrationDialogTemplates}) {
+  for (auto* list : {&tikora::CoreDialogTemplates, &tikora::MainWindowDialogTemplates, &tikora::RegistrationDialogTemplates}) {
     for (const DialogTemplate* t : (*list)()) all.push_back(t);
   }
   return all;
