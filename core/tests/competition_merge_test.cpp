@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -242,7 +244,9 @@ TEST_F(MergeTest, FilesThatCannotBeMergedAreToldAndChangeNothing) {
     Class("H21");
     const std::string path = PathOf("muu.dat");
     std::filesystem::remove(path);
-    if (!c.file.empty()) ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    if (!c.file.empty()) {
+      ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    }
     EXPECT_EQ(Merge(path, nullptr), c.result);
     EXPECT_EQ(Event().CompetitorCount(), 0);
     EXPECT_EQ(notes.size(), c.note ? 1u : 0u);
