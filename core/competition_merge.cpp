@@ -131,7 +131,6 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
-    if (record.classIndex < 1 || record.classIndex > classes) break;
     ++s.read;
     int matches = 0;
     const int existing = names.Find(record.name.data(), record.name.size(), &matches);

@@ -85,12 +85,6 @@ void ResetTimeListView(Hwnd window) {
   InvalidateWindow(window);
 }
 
-int OpenPath(Hwnd window, const std::string& path) {
-  const int result = OpenCompetitionFile(path, NoticeBox(window));
-  if (result >= 0) AfterCompetitionOpened(window, path);
-  return result;
-}
-
 bool IsFolderTitle(const std::string& title) {
   return !title.empty() && (title.back() == '\\' || title.back() == '/');
 }
@@ -114,13 +108,19 @@ int SaveUnder(Hwnd window, const std::string& path) {
 
 }  // namespace
 
+int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
+  const int result = OpenCompetitionFile(path, NoticeBox(window));
+  if (result >= 0) AfterCompetitionOpened(window, path);
+  return result;
+}
+
 bool CompetitionLoaded() { return Event().CompetitorCount() >= 1 || Event().ClassCount() >= 2; }
 
 int ChooseAndOpenCompetition(Hwnd window) {
   if (RefusedWhileLoaded(window)) return 0;
   std::string path = StartPattern();
   if (!AskFileName(window, 0, "dat", kOpenTitle, path, kOpenFilter)) return 0;
-  return OpenPath(window, path);
+  return OpenCompetitionInWindow(window, path);
 }
 
 int OpenRecentCompetition(Hwnd window, int commandId) {
@@ -135,7 +135,7 @@ int OpenRecentCompetition(Hwnd window, int commandId) {
       EnableMenuItem(menu, kCmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, kCmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
   }
-  return OpenPath(window, path);
+  return OpenCompetitionInWindow(window, path);
 }
 
 int OpenOldCompetitionsDialog(Hwnd window) {
@@ -149,14 +149,14 @@ int RestartCompetition(Hwnd window) {
   ClearCompetition();
   ResetTimeListView(window);
   if (path.size() < 2) path = StartPattern();
-  return OpenPath(window, path);
+  return OpenCompetitionInWindow(window, path);
 }
 
 int OpenLastInterimSave(Hwnd window) {
   if (ClearingDeclined(window)) return 0;
   ClearCompetition();
   ResetTimeListView(window);
-  return OpenPath(window, WorkFilePath("valitalletus.tmp"));
+  return OpenCompetitionInWindow(window, WorkFilePath("valitalletus.tmp"));
 }
 
 int NewCompetition(Hwnd window, bool withSetup) {

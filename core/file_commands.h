@@ -28,6 +28,10 @@ enum : int {
   kCmdOldCompetitions = 40319,
 };
 
+// Opens the file with the window's part (title, settings, menu, lamp); failures are
+// shown in boxes. The result of OpenCompetitionFile.
+int OpenCompetitionInWindow(platform::Hwnd window, const std::string& path);
+
 // The command of the id; 0 for an id that is not a file command.
 platform::LResult FileCommand(platform::Hwnd window, int commandId);
 

@@ -12,7 +12,6 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
-#include "platform/window/message_box.h"
 #include "platform/window/dialog.h"
 
 namespace tikora {
@@ -48,10 +47,7 @@ void OpenSelected(Hwnd dialog) {
   if (const size_t cut = path.find("; ("); cut != std::string::npos) path.resize(cut);
   const Hwnd main = MainWindow() ? MainWindow() : GetParent(dialog);
   EndDialog(dialog, 1);
-  if (OpenCompetitionFile(path, [main](const OperatorMessage& m) {
-        MessageBox(main, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
-      }) >= 0)
-    AfterCompetitionOpened(main, path);
+  OpenCompetitionInWindow(main, path);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ int ReadOtherClass(OtherCompetition& other, int position, ClassRecord* record) {
 bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record) {
   *record = Competitor();
   InitCompetitorRecord(*record);
-  return ReadCompetitorOfVersion(other.version, *record, other.file.get()) == 0;
+  return ReadCompetitorOfVersion(other.version, *record, other.file.get()) == 0 && record->classIndex >= 1 &&
+         record->classIndex <= other.header.seq;
 }
 
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {

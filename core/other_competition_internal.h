@@ -36,7 +36,7 @@ bool ReadOtherHeader(OtherCompetition& other);
 // The class at its place 1..N, its code kept: 0, 1 a short record, 2 out of its place.
 int ReadOtherClass(OtherCompetition& other, int position, ClassRecord* record);
 // The next competitor in the file's own record size, blanked first; false at the end
-// of the file or on a short record.
+// of the file, on a short record or on a class index outside the file's classes.
 bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record);
 
 // Two class codes alike as FindClassByCode takes them: upper case, a zero byte a blank.

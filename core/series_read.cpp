@@ -81,7 +81,6 @@ int ReadSubCompetitionResults(const NoteLine& note, int subCompetition, std::str
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
-    if (record.classIndex < 1 || record.classIndex > classes) break;
     ++s.read;
     const bool outOfResults = record.flags & kFlagOutOfResults;
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
