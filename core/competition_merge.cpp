@@ -137,19 +137,12 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
     if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
-      const int index = AllocateCompetitorRecords(cls, 1);
-      if (index < 0) {
+      if (!teams.Renumber(record)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(record)).c_str());
+      if (AppendOtherCompetitor(record, cls, names) < 0) {
         AppendLog("Yhdistely", ("Ei tilaa: " + LoggedName(record)).c_str());
         continue;
       }
       ++s.added;
-      Competitor& c = CompetitorAt(index);
-      c = record;
-      c.pointList = kNoNode;
-      c.classIndex = static_cast<int16_t>(cls);
-      if (!teams.Renumber(c)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(c)).c_str());
-      MarkCompetitorChanged(index);
-      names.Add(index);
       recount[static_cast<size_t>(cls)] = true;
     } else if (matches > 1) {
       ++s.duplicates;

@@ -50,6 +50,18 @@ bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record) {
          record->classIndex <= other.header.seq;
 }
 
+int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names) {
+  const int index = AllocateCompetitorRecords(cls, 1);
+  if (index < 0) return -1;
+  Competitor& c = CompetitorAt(index);
+  c = record;
+  c.pointList = kNoNode;
+  c.classIndex = static_cast<int16_t>(cls);
+  MarkCompetitorChanged(index);
+  names.Add(index);
+  return index;
+}
+
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     const unsigned char x = a[i] ? static_cast<unsigned char>(a[i]) : ' ';

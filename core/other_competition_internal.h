@@ -39,6 +39,11 @@ int ReadOtherClass(OtherCompetition& other, int position, ClassRecord* record);
 // of the file, on a short record or on a class index outside the file's classes.
 bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record);
 
+class CompetitorNameIndex;
+// Appends a copy of the other file's record in class `cls` here, marked changed and
+// known to `names`; its index, or -1 when the table is full.
+int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names);
+
 // Two class codes alike as FindClassByCode takes them: upper case, a zero byte a blank.
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b);
 

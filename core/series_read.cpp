@@ -100,18 +100,12 @@ int ReadSubCompetitionResults(const NoteLine& note, int subCompetition, std::str
         tell("Sarjaero:" + NameText(record));
         continue;
       }
-      match = AllocateCompetitorRecords(cls, 1);
+      match = AppendOtherCompetitor(record, cls, names);
       if (match < 0) {
         tell("Muisti !! : " + NameText(record));
         continue;
       }
-      Competitor& c = CompetitorAt(match);
-      c = record;
-      c.pointList = kNoNode;
-      c.classIndex = static_cast<int16_t>(cls);
-      c.totalTime = 0;
-      MarkCompetitorChanged(match);
-      names.Add(match);
+      CompetitorAt(match).totalTime = 0;
     } else if (matches > 1) {
       ++s.duplicates;
       tell("Useita : " + NameText(record));
