@@ -62,6 +62,15 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {}
 // was and `ChangeCounter` kept. A companion file that fails is told to `notice` too.
 int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {});
 
+// Empties the competitor table before another competition: no time row stays linked,
+// no split-point list or auxiliary membership stays, the main window's title becomes
+// the working folder. When the competition has classes and `keepClasses` is given, it
+// is asked whether they stay; Yes keeps them (checked again) and returns their count.
+// Otherwise the class table is emptied too and 0 is returned.
+int ClearCompetition(const OperatorQuestion& keepClasses = {});
+inline constexpr const char* kKeepClassesText = "Jätetäänkö sarjatiedot ennalleen";
+inline constexpr const char* kKeepClassesCaption = "Kilpailijat on poistettu";
+
 // Copies the ".txt" companion of `oldPath` over that of `newPath` when they differ.
 void CopyCommentFile(std::string_view oldPath, std::string_view newPath);
 

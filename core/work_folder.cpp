@@ -19,6 +19,11 @@ void SetWorkFolder(std::string_view folder) {
   Folder() = f;
 }
 
+std::string WorkFolderTitle() {
+  const std::string& folder = Folder();
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 std::string WorkFilePath(std::string_view name) {
   if (Folder().empty()) return std::string(name);
   return platform::JoinPath(Folder(), name);

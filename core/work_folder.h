@@ -11,6 +11,10 @@ namespace tikora {
 const std::string& WorkFolder();
 void SetWorkFolder(std::string_view folder);
 
+// The main window's title while no competition file is open: the folder with a
+// trailing separator, so that it never reads as a file name.
+std::string WorkFolderTitle();
+
 // A file of the working folder by name ("Tikora.log" -> "<folder>/Tikora.log").
 std::string WorkFilePath(std::string_view name);
 

@@ -2,6 +2,7 @@
 // are called by name here rather than registered from static initialisers: a static
 // library leaves out object files that nothing references, and their registrations
 // would silently go with them. A subsystem with templates adds its list below.
+#include "core/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
 #include "platform/window/dialog.h"
 #include "registration/dialog_templates.h"
@@ -11,8 +12,13 @@ namespace tikora::platform {
 
 std::vector<const DialogTemplate*> AllDialogTemplates() {
   std::vector<const DialogTemplate*> all;
-  for (auto* list : {&tikora::MainWindowDialogTemplates, &tikora::RegistrationDialogTemplates,
-                     &tikora::ResultsDialogTemplates}) {
+  // One line per subsystem.
+  for (auto* list : {
+           &tikora::CoreDialogTemplates,
+           &tikora::MainWindowDialogTemplates,
+           &tikora::RegistrationDialogTemplates,
+           &tikora::ResultsDialogTemplates,
+       }) {
     for (const DialogTemplate* t : (*list)()) all.push_back(t);
   }
   return all;

@@ -1,0 +1,54 @@
+// Merging a competition of 10,000 competitors into one of 10,000 in 100 classes, half
+// of the names known: every record read is matched by name.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/competition_file.h"
+#include "core/competition_merge.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "mainwindow/time_list.h"
+
+namespace {
+
+constexpr int kCompetitors = 10000;
+constexpr int kClasses = 100;
+
+void Fill(int firstName) {
+  tikora::EventData& e = tikora::Event();
+  e.Reset(2 * kCompetitors + 10, kClasses + 1);
+  tikora::Times().Reset();
+  for (int k = 1; k <= kClasses; ++k) {
+    tikora::ClassRecord& c = tikora::ClassAt(k);
+    tikora::FillField(c.code.data(), 6, "S" + std::to_string(k));
+    c.seq = static_cast<uint8_t>(k);
+  }
+  e.Header().seq = kClasses;
+  for (int i = 0; i < kCompetitors; ++i) {
+    tikora::Competitor& c = tikora::CompetitorAt(i);
+    c.classIndex = static_cast<int16_t>(1 + i % kClasses);
+    c.bib = static_cast<int16_t>(i + 1);
+    tikora::FillField(c.name.data(), 32, "Hiihtaja " + std::to_string(firstName + i));
+  }
+  e.Header().athletes = kCompetitors;
+}
+
+void BM_MergeCompetition(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "tikora_merge_bench";
+  std::filesystem::create_directories(folder);
+  const std::string other = (folder / "toinen.dat").string();
+  Fill(kCompetitors / 2);
+  tikora::SaveCompetitionFile(other);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tikora::MergeCompetitionFile(other, {}));
+  }
+  state.SetItemsProcessed(state.iterations() * kCompetitors);
+}
+BENCHMARK(BM_MergeCompetition)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,374 @@
+#include "core/competition_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/record_codec.h"
+#include "core/series_read.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "mainwindow/time_list.h"
+#include "platform/files.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora {
+namespace {
+
+template <size_t N>
+std::string Text(const std::array<char, N>& field) {
+  return std::string(field.data(), static_cast<size_t>(TrimmedLength(field.data(), N)));
+}
+
+class MergeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Event().Reset(300, 30);
+    Times().Reset();
+    SetWorkFolder(dir.path().string());
+  }
+  void TearDown() override {
+    SetWorkFolder("");
+    Times().Reset();
+    Event().Reset();
+  }
+
+  std::string PathOf(const char* name) const { return (dir.path() / name).string(); }
+
+  static int Class(const char* code) { return CreateClass(0, code, 0); }
+  static int Person(int cls, int bib, const char* name, int team = 0) {
+    const int i = AddCompetitor(cls, bib, name, false);
+    EXPECT_GE(i, 0);
+    CompetitorAt(i).teamWord = static_cast<uint16_t>(team << 3);
+    return i;
+  }
+  // Saves what the tables hold as another competition's file and empties them.
+  std::string SaveAsOther(const char* name) {
+    const std::string path = PathOf(name);
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset(300, 30);
+    Times().Reset();
+    return path;
+  }
+  int Merge(const std::string& path, MergeStatistics* s) {
+    told.clear();
+    notes.clear();
+    return MergeCompetitionFile(
+        path, [this](const OperatorMessage& m) { told.push_back(m); },
+        [this](const std::string& line) { notes.push_back(line); }, s);
+  }
+  std::string Log() {
+    std::string data;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &data);
+    return data;
+  }
+
+  testing::TempDir dir;
+  std::vector<OperatorMessage> told;
+  std::vector<std::string> notes;
+};
+
+TEST_F(MergeTest, ClassesAreMappedByCodeAndOnlyNewNamesAreAdded) {
+  // The other competition: its classes in another order, one class unknown here, a
+  // relay team numbered 1 like a team here.
+  const int d21 = Class("D21");
+  const int h21 = Class("H21");
+  const int n35 = Class("N35");
+  const int relay = Class("VIESTI");
+  ClassAt(n35).fee = 2500;
+  ClassAt(n35).distance = 7.5f;
+  ClassAt(n35).interval = 30;
+  ClassAt(relay).legs = 2;
+  Person(h21, 1, "VIRTANEN MATTI");   // known here, same class
+  Person(h21, 2, "Nieminen Liisa");   // known here in D21
+  Person(d21, 3, "Laine Anna");       // new
+  Person(n35, 4, "Koski Eeva");       // new, in the new class
+  Person(h21, 5, "Korhonen Pekka");   // two of that name here
+  Person(relay, 10, "Joukkue A", 1);
+  Person(relay, 10, "Osuus Yksi", 1);
+  Person(relay, 10, "Osuus Kaksi", 1);
+  SetPointNode(true, 3, 5.0f, 360000, 'V');  // Koski's split goes with her
+  const std::string other = SaveAsOther("toinen.dat");
+
+  const int h = Class("H21");
+  const int d = Class("D21");
+  const int v = Class("VIESTI");
+  ClassAt(v).legs = 2;
+  Person(h, 1, "Virtanen Matti  ");
+  Person(d, 2, "Nieminen Liisa");
+  Person(h, 7, "Korhonen Pekka");
+  Person(d, 8, "Korhonen Pekka");
+  Person(v, 20, "Oma joukkue", 1);
+  Person(v, 20, "Oma osuus", 1);
+  Event().changeCounter.Reset();
+
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.read, 8);
+  EXPECT_EQ(s.added, 5);
+  EXPECT_EQ(s.duplicates, 1);
+  EXPECT_EQ(s.otherClass, 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].caption, "Tilastot");
+  EXPECT_EQ(told[0].text, "Luettu 8, lisätty 5, tuplia 1, eri sarjassa 1");
+
+  // The new class came with its own settings after the existing ones.
+  ASSERT_EQ(Event().ClassCount(), 4);
+  const int added = FindClassByCode("N35");
+  EXPECT_EQ(added, 4);
+  EXPECT_EQ(ClassAt(added).seq, 4);
+  EXPECT_EQ(ClassAt(added).fee, 2500);
+  EXPECT_EQ(ClassAt(added).distance, 7.5f);
+  EXPECT_EQ(ClassAt(added).athletes, 1);
+  EXPECT_EQ(ClassAt(d).athletes, 3);
+
+  ASSERT_EQ(Event().CompetitorCount(), 11);
+  EXPECT_EQ(Text(CompetitorAt(6).name), "Laine Anna");
+  EXPECT_EQ(CompetitorAt(6).classIndex, d);
+  EXPECT_EQ(CompetitorAt(7).classIndex, added);
+  EXPECT_EQ(Text(CompetitorAt(1).name), "Nieminen Liisa");
+  EXPECT_EQ(CompetitorAt(1).classIndex, d);  // never moved
+  // The merged team got a number of its own and kept its three records together.
+  for (int i = 8; i <= 10; ++i) {
+    EXPECT_EQ(CompetitorAt(i).classIndex, v);
+    EXPECT_EQ(TeamNumber(CompetitorAt(i)), 2) << i;
+  }
+  EXPECT_EQ(TeamNumber(CompetitorAt(4)), 1);
+  uint32_t split = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(7), 5.0f, 'V', &split), 0);
+  EXPECT_EQ(split, 360000u);
+  EXPECT_GE(Event().changeCounter.Value(), 5);
+  EXPECT_NE(Log().find("Yhdistely Sarjaero:Nieminen Liisa\n"), std::string::npos);
+  EXPECT_NE(Log().find("Yhdistely Useita : Korhonen Pekka\n"), std::string::npos);
+}
+
+// A 6.0.0 or 7.0.0 file: the current class record, competitors of its own size.
+struct OlderFile {
+  const char* tag;
+  size_t size, classId, bib, team, name;
+};
+const OlderFile kOlderFiles[] = {
+    {"Tikora 7.0.0", 171, 28, 30, 38, 41},
+    {"Tikora 6.0.0", 154, 24, 26, 32, 34},
+};
+
+std::string OlderCompetitor(const OlderFile& f, int bib, const char* name, uint16_t team) {
+  std::string b(f.size, '\0');
+  b[f.classId] = 1;
+  b[f.bib] = static_cast<char>(bib);
+  b[f.team] = static_cast<char>(team & 0xFF);
+  b[f.team + 1] = static_cast<char>(team >> 8);
+  std::string field(32, ' ');
+  memcpy(field.data(), name, strlen(name));
+  b.replace(f.name, 32, field);
+  return b;
+}
+
+TEST_F(MergeTest, OlderVersionsAreReadWithTheirOwnRecordSize) {
+  for (const OlderFile& f : kOlderFiles) {
+    SCOPED_TRACE(f.tag);
+    Event().Reset(300, 30);
+    ClassRecord header;
+    FillField(header.code.data(), 6, "VANHA");
+    header.seq = 1;
+    header.athletes = 3;
+    ClassRecord cls;
+    FillField(cls.code.data(), 6, "H21");
+    cls.seq = 1;
+    uint8_t block[kClassRecordSize];
+    std::string file(f.tag, 12);
+    EncodeClassRecord(header, block);
+    file.append(reinterpret_cast<char*>(block), sizeof block);
+    EncodeClassRecord(cls, block);
+    file.append(reinterpret_cast<char*>(block), sizeof block);
+    file += OlderCompetitor(f, 11, "Eka Esa", 0) + OlderCompetitor(f, 12, "Toka Tiina", 0) +
+            OlderCompetitor(f, 13, "Kolmas Kalle", 3 << 3);
+    const std::string path = PathOf("vanha.dat");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, file));
+
+    const int h = Class("H21");
+    MergeStatistics s;
+    ASSERT_EQ(Merge(path, &s), 0);
+    EXPECT_EQ(s.read, 3);
+    EXPECT_EQ(s.added, 3);
+    ASSERT_EQ(Event().CompetitorCount(), 3);
+    EXPECT_EQ(Text(CompetitorAt(1).name), "Toka Tiina");
+    EXPECT_EQ(CompetitorAt(2).bib, 13);
+    EXPECT_EQ(CompetitorAt(2).classIndex, h);
+    EXPECT_EQ(TeamNumber(CompetitorAt(2)), 1);  // renumbered above the highest (none)
+  }
+}
+
+TEST_F(MergeTest, FilesThatCannotBeMergedAreToldAndChangeNothing) {
+  Class("H21");
+  Person(1, 1, "Virtanen Matti");
+  const std::string good = SaveAsOther("hyva.dat");
+  std::string data;
+  ASSERT_TRUE(platform::ReadWholeFile(good, &data));
+  std::string older = data;
+  older.replace(0, 12, "Tikora 5.4.0");
+  std::string noClasses = data.substr(0, 12 + 152);
+  noClasses[12 + 78] = 0;
+  std::string manyClasses = data;
+  manyClasses[12 + 78] = 30;
+  std::string misplaced = data;
+  misplaced[12 + 152 + 78] = 2;
+  std::string shortClass = data.substr(0, 12 + 152 + 100);
+  struct Case {
+    const char* what;
+    std::string file;  // empty: missing
+    int result;
+    bool note;
+    const char* caption;  // null: nothing told; "" the system's text
+  };
+  const Case cases[] = {
+      {"missing", "", -1, false, ""},
+      {"older version", older, -1, true, nullptr},
+      {"no classes", noClasses, -3, false, kWrongFormatCaption},
+      {"too many classes", manyClasses, -2, false, kWrongFormatCaption},
+      {"class out of place", misplaced, -4, false, kWrongFormatCaption},
+      {"short class", shortClass, -4, false, kWrongFormatCaption},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(300, 30);
+    Class("H21");
+    const std::string path = PathOf("muu.dat");
+    std::filesystem::remove(path);
+    if (!c.file.empty()) {
+      ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    }
+    EXPECT_EQ(Merge(path, nullptr), c.result);
+    EXPECT_EQ(Event().CompetitorCount(), 0);
+    EXPECT_EQ(notes.size(), c.note ? 1u : 0u);
+    if (c.note) {
+      EXPECT_EQ(notes[0], kOlderVersionNote);
+    }
+    if (!c.caption) {
+      EXPECT_TRUE(told.empty());
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].caption, *c.caption ? std::string(c.caption) : path);
+    }
+  }
+}
+
+TEST_F(MergeTest, NamesMatchWithoutCaseAndTrailingBlanks) {
+  const int h = Class("H21");
+  Person(h, 1, "Virtanen Matti   ");
+  Person(0, 2, "Virtanen Matti");  // no class: never a match
+  Person(h, 3, "virtanen matti");
+  Person(h, 4, "Virtanen Mattias");
+  int count = 0;
+  EXPECT_EQ(FindCompetitorByName("VIRTANEN MATTI", &count, 0, false), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(FindCompetitorByName("Virtanen Matti\r\n", &count, 1, false), 2);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(FindCompetitorByName("virtanen matti", &count, 0, true), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(FindCompetitorByName("Virtanen", &count, 0, false), -1);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(MergeTest, FisFValueFollowsStartAndSprint) {
+  const int mass = Class("MASS");
+  const int sprint = Class("SPR");
+  const int massSprint = Class("MSPR");
+  const int distance = Class("DIST");
+  ClassAt(sprint).interval = 15;
+  ClassAt(sprint).flags[2] = 1;
+  ClassAt(massSprint).flags[2] = 2;
+  ClassAt(distance).interval = 30;
+  ClassAt(mass).interval = 0;
+  struct Case {
+    const char* code;
+    int value;
+  };
+  for (const Case& c : {Case{"NONE", 800}, Case{"MASS", 1400}, Case{"SPR", 1200}, Case{"MSPR", 1400},
+                        Case{"DIST", 800}}) {
+    EXPECT_EQ(GetFisFValue(c.code), c.value) << c.code;
+  }
+}
+
+class SeriesReadTest : public MergeTest {
+ protected:
+  int Read(int k, const std::string& path, bool complete) {
+    notes.clear();
+    return ReadSubCompetitionResults([this](const std::string& line) { notes.push_back(line); }, k, path,
+                                     complete);
+  }
+};
+
+TEST_F(SeriesReadTest, MatchedCompetitorsGetTheRaceResultAndMissingOnesAreAdded) {
+  const int h = Class("H21");
+  ClassAt(h).distance = 10;
+  const int a = Person(h, 1, "Virtanen Matti");
+  CompetitorAt(a).totalTime = 360000;
+  CompetitorAt(a).rank = 2;
+  const int b = Person(h, 2, "Laine Anna");
+  CompetitorAt(b).flags = kFlagOutOfResults;
+  CompetitorAt(b).totalTime = 400000;
+  const int c = Person(h, 3, "Uusi Urho");
+  CompetitorAt(c).totalTime = 380000;
+  CompetitorAt(c).rank = 3;
+  const int d = Person(h, 4, "Poissa Pauli");
+  CompetitorAt(d).flags = kFlagOutOfResults;
+  const std::string race = SaveAsOther("osakisa.dat");
+
+  const int s = Class("H21");
+  ClassAt(s).distance = 5;
+  Person(s, 1, "VIRTANEN MATTI");
+  Person(s, 2, "Laine Anna");
+  Event().series.subCompetitionCount = 2;
+
+  ASSERT_EQ(Read(1, race, false), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(Event().series.Of(0)[1].result, 360000);
+  EXPECT_EQ(Event().series.Of(0)[1].placing, 2);
+  EXPECT_EQ(Event().series.Of(1)[1].result, 0);  // out of the results there
+  EXPECT_EQ(Text(CompetitorAt(2).name), "Uusi Urho");
+  EXPECT_EQ(CompetitorAt(2).totalTime, 0);
+  EXPECT_EQ(Event().series.Of(2)[1].result, 380000);
+  EXPECT_EQ(ClassAt(s).distance, 5);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.front(), "Lisätään: H21     Uusi Urho");
+  EXPECT_EQ(notes.back(), "Luettu 4, puuttui 2, ei tulosta 1, tuplia 0, eri sarjassa 0");
+
+  // Read again as the other race of a complete series: nobody is added, the distance
+  // adds up, and a result missing there is noted.
+  CompetitorAt(0).totalTime = 1;
+  ASSERT_EQ(Read(0, race, true), 0);
+  EXPECT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(Event().series.Of(0)[0].result, 360000);
+  EXPECT_EQ(Event().series.Of(0)[1].result, 360000);
+  EXPECT_EQ(ClassAt(s).distance, 15);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "Tulos --:Laine Anna"), notes.end());
+}
+
+TEST_F(SeriesReadTest, AnOlderFileAddsNothingAndIsNoted) {
+  Class("H21");
+  Person(1, 1, "Virtanen Matti");
+  const std::string race = SaveAsOther("osakisa.dat");
+  std::string data;
+  ASSERT_TRUE(platform::ReadWholeFile(race, &data));
+  data.replace(0, 12, "KL10.10.2000");
+  ASSERT_TRUE(platform::WriteFileAtomic(race, data));
+  Class("H21");
+  Event().series.subCompetitionCount = 1;
+  EXPECT_EQ(Read(0, race, false), -1);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], kOlderSeriesVersionNote);
+  EXPECT_EQ(Event().CompetitorCount(), 0);
+}
+
+}  // namespace
+}  // namespace tikora
