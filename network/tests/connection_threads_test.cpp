@@ -223,13 +223,13 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   Network().sendBound = ConnectSendPeers(main);
   Accept(&stalls);
   Accept(&answers);
-  std::string got;
-  std::thread answerer([&] { ReceiveMsgBlock(answers.accepted, &got, BlockBounds{}, nullptr, 5000); });
+  // The answer is there before the block goes, so the short bound cannot run out on it
+  // however slowly this machine runs.
+  SendRaw(answers.accepted, "0012 00000OK");
   platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  answerer.join();
-  EXPECT_EQ(got, "LSARJA 0012");
+  EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00000LSARJA 0012");
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_EQ(Network().sendPeers[1].blocksSent, 1);
   EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00000");

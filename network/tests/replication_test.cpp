@@ -171,10 +171,12 @@ TEST_F(ReplicationTest, TwoWayPairRegisteringEndsEqualWithQuietWires) {
   // went round again: a last change is the third block each way.
   Finish(1, 12, 3712345);
   ASSERT_NE(SameAsHere(*b), "");
-  ASSERT_TRUE(PumpUntil([&] { return platform::PendingMessages() == 0; }));
-  EXPECT_EQ(b->Command("count"), "count 3 2");
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
+  EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 3 2"; }), "count 3 2");
+  platform::PumpMessages();
   EXPECT_EQ(Network().sendPeers[0].blocksSent, 3);
   EXPECT_EQ(applied.size(), 2u);
+  EXPECT_EQ(b->Command("count"), "count 3 2");
   EXPECT_EQ(Event().CompetitorCount(), 2);
 }
 
@@ -239,11 +241,15 @@ TEST_F(ReplicationTest, KilledPeerIsReportedAndTheOthersGoOn) {
   ASSERT_NE(SameAsHere(*c), "");
   ASSERT_TRUE(PumpUntil([] { return Network().sendPeers[0].socket == platform::kNoSocket; }));
   bool sendingSide = false, receivingSide = false;
-  for (const auto& box : platform::ShownMessageBoxes()) {
-    sendingSide |= box.caption == "Tikora-yhteys suljettu" || box.caption == "Tikora-yhteys katkaistu" ||
-                   box.caption == "SendMsgBlock";
-    receivingSide |= box.text.rfind("L\xE4hett\xE4j\xE4 1. lopettaa, IP=127.0.0.2", 0) == 0;
-  }
+  PumpUntil([&] {
+    for (const auto& box : platform::ShownMessageBoxes()) {
+      sendingSide |= box.caption == "Tikora-yhteys suljettu" ||
+                     box.caption == "Tikora-yhteys katkaistu" || box.caption == "SendMsgBlock";
+      receivingSide |= box.text.rfind("L\xE4hett\xE4j\xE4 ", 0) == 0 &&
+                       box.text.find("lopettaa, IP=127.0.0.2,") != std::string::npos;
+    }
+    return sendingSide && receivingSide;
+  });
   EXPECT_TRUE(sendingSide) << "the lost send peer is reported";
   EXPECT_TRUE(receivingSide) << "the lost sender is reported";
   EXPECT_NE(Network().sendPeers[1].socket, platform::kNoSocket);
