@@ -17,6 +17,7 @@
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/tests/workstation_process.h"
+#include "network/tests/workstation_setup.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -37,21 +38,8 @@ void BM_ChangesReplicatedToTwoPeers(benchmark::State& state) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
   SetWorkFolder(folder);
-  Event().Reset(kCompetitors + 10, 8);
-  Event().Header().seq = 2;
-  FillField(ClassAt(1).code.data(), 6, "H21");
-  FillField(ClassAt(2).code.data(), 6, "N20");
-  platform::WindowSpec spec;
-  spec.text = "Tikora";
-  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
-    if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
-    return platform::DefWindowProc(h, m, w, l);
-  };
+  platform::Hwnd main = testing::SetUpWorkstation(kCompetitors + 10, 1);
   NetworkState& net = Network();
-  net.Reset();
-  net.mainWindow = platform::CreateWindowFrom(spec);
-  net.initResult = 0;
-  platform::ParseIPv4("127.0.0.1", &net.bindAddress);
 
   testing::WorkstationProcess b(folder, 2), c(folder, 3);
   int row = 0;
@@ -63,7 +51,7 @@ void BM_ChangesReplicatedToTwoPeers(benchmark::State& state) {
     p.blocksSent = 0;
     ++row;
   }
-  net.sendBound = ConnectSendPeers(net.mainWindow);
+  net.sendBound = ConnectSendPeers(main);
   EventOutputMask() |= kNetworkOutputBit;
   for (int i = 0; i < kCompetitors; ++i) AddCompetitor(1, i + 1, "Hiihtaja", false);
 

@@ -12,6 +12,7 @@
 #include "network/message_block.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
+#include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
@@ -21,6 +22,7 @@ namespace {
 
 using platform::SocketHandle;
 using testing::LoopbackAddress;
+using testing::PumpUntil;
 using testing::ReceiveRaw;
 using testing::SendRaw;
 
@@ -60,17 +62,6 @@ class NetworkThreadsTest : public platform::WindowTest {
     EventOutput().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
-  }
-
-  // Pumps the queue until `done`; the bound is only a guard against a hung test.
-  bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      platform::PumpMessages();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
   }
 
   bool RowsIdle() {

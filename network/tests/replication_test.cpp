@@ -24,7 +24,7 @@
 #include "network/tests/fault_proxy.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
-#include "network/tests/workstation_state.h"
+#include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
@@ -35,6 +35,7 @@ namespace {
 using platform::SocketHandle;
 using testing::DescribeCompetitors;
 using testing::LoopbackAddress;
+using testing::PumpUntil;
 using testing::WorkstationProcess;
 
 std::string Block(const std::string& body, int sequence = 0) {
@@ -46,27 +47,9 @@ class ReplicationTest : public platform::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     SetWorkFolder(temp_.path().string());
-    Event().Reset(2000, 8);
-    Event().Header().seq = 2;
-    FillField(ClassAt(1).code.data(), 6, "H21");
-    FillField(ClassAt(2).code.data(), 6, "N20");
-    Network().Reset();
-    EventOutput().Reset();
     EventApply().Reset();
-    platform::WindowSpec spec;
-    spec.text = "Tikora";
-    spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
-      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
-      if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
-      if (m == MsgNetNotice) OnNetNotice(w, l);
-      return platform::DefWindowProc(h, m, w, l);
-    };
-    main_ = platform::CreateWindowFrom(spec);
+    main_ = testing::SetUpWorkstation(2000, 1);
     NetworkState& net = Network();
-    net.mainWindow = main_;
-    net.initResult = 0;
-    net.settings.port = 0;
-    net.bindAddress = LoopbackAddress(1);
     net.applyReceivedBlock = [this](std::string& body) {
       applied.push_back(body);
       ApplyReceivedBlock(body);
@@ -79,17 +62,6 @@ class ReplicationTest : public platform::WindowTest {
     EventOutput().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
-  }
-
-  // Pumps A's queue until `done`; the bound only guards against a hung test.
-  bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      platform::PumpMessages();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
   }
 
   bool RowsIdle() {

@@ -31,7 +31,7 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
-#include "network/tests/workstation_state.h"
+#include "network/tests/workstation_setup.h"
 #include "platform/socket.h"
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
@@ -110,28 +110,9 @@ int Run(const char* folder, int last) {
   // Boxes are recorded and answered by the headless layer; the test asks for them.
   platform::SetFailureHook([](const std::string&) {});
   SetWorkFolder(folder);
-  Event().Reset(2000, 8);
-  Event().Header().seq = 2;
-  FillField(ClassAt(1).code.data(), 6, "H21");
-  FillField(ClassAt(2).code.data(), 6, "N20");
-
-  platform::WindowSpec spec;
-  spec.text = "Tikora";
-  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
-    if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
-    if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
-    if (m == MsgNetNotice) OnNetNotice(w, l);
-    return platform::DefWindowProc(h, m, w, l);
-  };
-  const platform::Hwnd main = platform::CreateWindowFrom(spec);
-
+  const platform::Hwnd main = testing::SetUpWorkstation(2000, last);
   NetworkState& net = Network();
-  net.Reset();
-  net.mainWindow = main;
-  net.initResult = 0;
-  net.settings.port = 0;
   net.settings.monitor = true;
-  platform::ParseIPv4("127.0.0." + std::to_string(last), &net.bindAddress);
   net.applyReceivedBlock = [](std::string& body) {
     appliedRecords.push_back(body);
     ApplyReceivedBlock(body);
