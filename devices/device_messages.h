@@ -59,9 +59,10 @@ struct DeviceServices {
   // The capture option "times that carry a bib are assigned at once".
   std::function<bool()> assignBibTimes;
   std::function<void(bool)> setAssignBibTimes;
-  // Opens an announcer (130) or graphics (131) output on the slot; 0 or -1.
+  // Opens an announcer (130) or graphics (131) output on the slot; 0 or -1. By default
+  // OpenAnnouncerPort / OpenGraphicsPort.
   std::function<int(int slot, int code)> openOutputPort;
-  // An output slot was stopped: the graphics slot is forgotten.
+  // An output slot was stopped: the graphics slot is forgotten (OutputPortStopped).
   std::function<void(int slot, int code)> outputPortStopped;
 
   void Reset();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "devices/port_slots.h"
+#include "network/output_ports.h"
 #include "platform/codepage.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -158,7 +159,8 @@ int TwoDigits(std::string_view line, size_t at) {
 void OnDeviceNotice(platform::Hwnd window, platform::LParam lParam) {
   DeviceNotice* notice = platform::PayloadValue<DeviceNotice>(lParam);
   if (!notice) return;
-  platform::MessageBox(window, notice->text, notice->caption, platform::MB_OK | notice->icon);
+  platform::MessageBox(window, platform::Utf8ToCp1252(notice->text),
+                       platform::Utf8ToCp1252(notice->caption), platform::MB_OK | notice->icon);
   if (notice->open) *notice->open = false;
 }
 
@@ -167,8 +169,10 @@ void DeviceServices::Reset() {
   startGateSource = [] { return '\0'; };
   assignBibTimes = [] { return false; };
   setAssignBibTimes = [](bool) {};
-  openOutputPort = [](int, int) { return -1; };
-  outputPortStopped = [](int, int) {};
+  openOutputPort = [](int slot, int code) {
+    return code == kDeviceGraphics ? OpenGraphicsPort(slot) : OpenAnnouncerPort(slot);
+  };
+  outputPortStopped = OutputPortStopped;
 }
 
 DeviceServices& DeviceHooks() {

@@ -33,9 +33,6 @@ void ShowStatus(const char* text, StatusColour colour) {
                       platform::MakePayload(DeviceStatusText{text, colour}));
 }
 
-// EventOutputMask numbers its bits from the most significant one.
-uint8_t SlotBit(int slot) { return static_cast<uint8_t>(0x80u >> slot); }
-
 void JoinSlotThread(PortSlot& slot) {
   if (!slot.thread.joinable()) return;
   slot.runFlag = 0;
@@ -111,8 +108,11 @@ int StartDevice(int code, int slotIndex, int n) {
     started = true;
   } else if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
     if (DeviceHooks().openOutputPort(slotIndex, code) == 0) {
-      EventOutputMask() |= SlotBit(slotIndex);
-      if (code == kDeviceAnnouncer) AnnounceEvent('@', 0, GetClockTime(kPrecisionHundredths), 0.0);
+      EventOutputMask() |= OutputSlotBit(slotIndex);
+      if (code == kDeviceAnnouncer)
+        AnnounceEvent('@', 0, GetClockTime(kPrecisionHundredths), 0.0);
+      else
+        EventOutput().graphicsPortSlot = static_cast<uint8_t>(slotIndex + 10);
     }
     started = true;
     slot.started = true;
@@ -126,7 +126,7 @@ int StartDevice(int code, int slotIndex, int n) {
   if (slot.handle == platform::kNoSerial) {
     ShowStatus("Virhe sarjaportissa", StatusColour::Default);
     char text[64];
-    std::snprintf(text, sizeof text, "Porttia %d ei voitu käyttää", n);
+    std::snprintf(text, sizeof text, "Porttia %d ei voitu k\xE4ytt\xE4\xE4", n);
     platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus",
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (slot.thread.joinable()) slot.thread.join();
@@ -151,7 +151,7 @@ int StopDevice(int slotIndex) {
   const int code = slot.deviceCode;
   if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
     if (code == kDeviceGraphics) DeviceHooks().outputPortStopped(slotIndex, code);
-    EventOutputMask() &= static_cast<uint8_t>(~SlotBit(slotIndex));
+    EventOutputMask() &= static_cast<uint8_t>(~OutputSlotBit(slotIndex));
     slot.state = -1;
     slot.handle = CloseComm(slot.handle);
     slot.runFlag = 0;

@@ -115,11 +115,11 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
   const bool follow = net.settings.serMonitor;
   DeviceIo io(entry.window, MsgAddTime, entry.lamp, settings, entry.shutdown.get());
   state = 1;
-  int error = 0;
-  platform::SocketHandle s = platform::ConnectTcp(entry.address, entry.port, net.connectWaitMs,
-                                                  &error, net.bindAddress);
+  platform::SocketHandle s = ConnectToAddress(entry.address, entry.port,
+                                              [&](const std::string& text, const char* caption) {
+                                                io.Notice(text, caption, platform::MB_ICONINFORMATION);
+                                              });
   if (s == platform::kNoSocket) {
-    io.Notice(platform::SocketErrorText(error), "MakeConnection", platform::MB_ICONINFORMATION);
     io.FreeLamp();
     state = -1;
     return -1;
@@ -149,6 +149,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
       result = w == platform::WaitResult::Stopped ? -777 : -errno;
       break;
     }
+    int error = 0;
     long n = platform::ReceiveSome(s, buffer, sizeof buffer, &error);
     if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
     if (n < 0 && error != ECONNRESET) {

@@ -11,6 +11,7 @@
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
 #include "platform/socket.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -335,7 +336,8 @@ void PostNetNotice(const std::string& text, const std::string& caption) {
 
 void OnNetNotice(platform::WParam, platform::LParam lParam) {
   if (const NetNotice* n = platform::PayloadValue<NetNotice>(lParam)) {
-    platform::MessageBox(Network().mainWindow, n->text, n->caption,
+    platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(n->text),
+                         platform::Utf8ToCp1252(n->caption),
                          platform::MB_OK | platform::MB_ICONINFORMATION);
   }
 }

@@ -17,6 +17,7 @@
 #include "disciplines/moose_scoring.h"
 #include "network/output_ports.h"
 #include "network/peer_tables.h"
+#include "registration/class_delete.h"
 #include "results/comments.h"
 
 namespace tikora {
@@ -230,23 +231,10 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
   return MakeEventResult(code, index);
 }
 
-// Until the class window's own deletion takes this over: the competitor by bib, or
-// every competitor of the class for "*".
-int DeleteByBib(int cls, std::string_view bibText) {
-  if (!bibText.empty() && bibText[0] == '*') {
-    for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
-      if (CompetitorAt(i).classIndex == cls) DeleteCompetitor(i, true, false);
-    return cls;
-  }
-  const int index = FindCompetitorByClassBib(cls, atoi(std::string(bibText.substr(0, 8)).c_str()));
-  if (index < 0) return -1;
-  return DeleteCompetitor(index, true, true) < 0 ? -2 : index;
-}
-
 }  // namespace
 
 void EventApplyHooks::Reset() {
-  deleteCompetitorByBib = DeleteByBib;
+  deleteCompetitorByBib = DeleteCompetitorByBib;
   showTestMessage = nullptr;
   historySplitLine = nullptr;
 }

@@ -41,7 +41,8 @@ enum : int {
 // What applying calls outside the event data; each has a default.
 struct EventApplyHooks {
   // Deletes the competitor of the class by the record's bib text ("*": the whole
-  // class). The deleted index (the class for "*"), -1 not found, -2 refused.
+  // class). The deleted index (the class for "*"), -1 not found, -2 refused. By
+  // default registration's DeleteCompetitorByBib.
   std::function<int(int cls, std::string_view bibText)> deleteCompetitorByBib;
   // The test message of another workstation ('!'): caption "Testisanoma".
   OperatorNotice showTestMessage;

@@ -16,7 +16,7 @@ int RoleSetting(const char* key) {
 }
 
 void Started(platform::Hwnd window, const char* caption) {
-  platform::MessageBox(window, "Käynnistetty", caption, platform::MB_OK);
+  platform::MessageBox(window, "K\xE4ynnistetty", caption, platform::MB_OK);
 }
 
 }  // namespace

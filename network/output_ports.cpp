@@ -5,15 +5,58 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "devices/port_settings.h"
+#include "devices/port_slots.h"
 #include "network/event_output.h"
 
 namespace tikora {
 
-void OutputPortState::Reset() { write = nullptr; }
+namespace {
+
+int WriteSlotPort(int slot, std::string_view bytes) {
+  if (slot < 0 || slot >= kPortSlotCount) return 0;
+  const platform::SerialHandle handle = Devices().slots[static_cast<size_t>(slot)].handle;
+  if (handle == platform::kNoSerial) return 0;
+  return static_cast<int>(WriteComm(handle, bytes.data(), static_cast<long>(bytes.size())));
+}
+
+int OpenOutputPort(int slotIndex) {
+  if (slotIndex < 0 || slotIndex >= kPortSlotCount) return -1;
+  PortSlot& slot = Devices().slots[static_cast<size_t>(slotIndex)];
+  slot.runFlag = 1;
+  slot.state = 2;
+  const platform::SerialHandle handle = OpenComm(slot.comNumber);
+  slot.handle = handle;
+  if (handle == platform::kNoSerial) {
+    slot.runFlag = 0;
+    slot.state = -1;
+    slot.deviceCode = -1;
+    return -1;
+  }
+  SavePortSettings(slot.comNumber);
+  platform::RaiseModemLines(handle, true);
+  return 0;
+}
+
+}  // namespace
+
+void OutputPortState::Reset() { write = WriteSlotPort; }
 
 OutputPortState& OutputPorts() {
-  static OutputPortState state;
+  static OutputPortState state = [] {
+    OutputPortState s;
+    s.Reset();
+    return s;
+  }();
   return state;
+}
+
+int OpenAnnouncerPort(int slot) { return OpenOutputPort(slot); }
+int OpenGraphicsPort(int slot) { return OpenOutputPort(slot); }
+
+void OutputPortStopped(int slot, int code) {
+  EventOutputState& out = EventOutput();
+  if (code == kDeviceGraphics && out.graphicsPortSlot == slot + 10) out.graphicsPortSlot = 0;
 }
 
 int SendToOutputPorts(int length, const char* text) {

@@ -1,6 +1,6 @@
 // The announcer outputs (every event record framed by STX and ETX) and the broadcast-
 // graphics output (a 16-byte record of clock, finish and split events) on the device
-// slots. The ports themselves belong to the device layer, which sets the writer.
+// slots. They have no thread: the code that builds a record writes it to the ports.
 #pragma once
 
 #include <functional>
@@ -13,14 +13,22 @@ inline constexpr int kOutputSlots = 6;
 inline constexpr int kGraphicsRecordSize = 16;
 
 struct OutputPortState {
-  // Writes bytes to the port of a slot; returns the bytes written, negative on failure.
-  // Until the device layer sets it, nothing is written.
+  // Writes bytes to the port of a slot; returns the bytes written, 0 when the slot has
+  // no open port, negative on failure. By default the slot's serial port.
   std::function<int(int slot, std::string_view bytes)> write;
 
   void Reset();
 };
 
 OutputPortState& OutputPorts();
+
+// Opens the slot's COM port for the announcer feed (device 130) or the graphics output
+// (131): the slot runs (run flag 1, state 2) with the port's line settings kept and DTR
+// raised. 0; -1 when the port cannot be opened (the slot is left ended, code -1).
+int OpenAnnouncerPort(int slot);
+int OpenGraphicsPort(int slot);
+// An output slot was stopped: a graphics slot no longer takes the announcements.
+void OutputPortStopped(int slot, int code);
 
 // The record, framed by STX and ETX, to every output slot of EventOutputMask except the
 // graphics slot. 0.
@@ -31,7 +39,8 @@ int SendToOutputPorts(int length, const char* text);
 // kinds, for a finish or split without a time above 0, and for what does not fit (a bib
 // above 999, a time of 100 hours or more).
 std::string BuildGraphicsRecord(char kind, int index, int32_t value, float x);
-// Writes it to the slot's port: the bytes written, 0 when there is no record.
+// Writes it to the slot's port: the bytes written, 0 when there is no record, minus the
+// bytes written (or 0) when the write failed.
 int WriteGraphicsRecord(int slot, char kind, int index, int32_t value, float x);
 
 }  // namespace tikora

@@ -421,10 +421,17 @@ int CloseSocketGracefully(platform::Hwnd window, platform::SocketHandle socket) 
 }
 
 platform::SocketHandle ConnectToAddress(uint32_t address, uint16_t port) {
+  return ConnectToAddress(address, port, [](const std::string& text, const char* caption) {
+    platform::MessageBox(0, platform::Utf8ToCp1252(text), caption,
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+  });
+}
+
+platform::SocketHandle ConnectToAddress(uint32_t address, uint16_t port, const ConnectNotice& notice) {
   int error = 0;
   platform::SocketHandle s = platform::ConnectTcp(address, port, Network().connectWaitMs, &error,
                                                     Network().bindAddress);
-  if (s == platform::kNoSocket) ShowSocketError(0, error, "MakeConnection");
+  if (s == platform::kNoSocket && notice) notice(platform::SocketErrorText(error), "MakeConnection");
   return s;
 }
 

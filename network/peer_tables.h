@@ -167,7 +167,12 @@ void ShowSocketError(platform::Hwnd window, int code, const char* caption);
 // Shuts both ways down, drops what still arrives and closes; -1 always.
 int CloseSocketGracefully(platform::Hwnd window, platform::SocketHandle socket);
 // A plain connect within the bound; kNoSocket and the box "MakeConnection" on failure.
+// On the GUI thread only.
 platform::SocketHandle ConnectToAddress(uint32_t address, uint16_t port);
+// The same for threads: the failure's text (UTF-8) and caption go to `notice`, which
+// posts them, in place of the box.
+using ConnectNotice = std::function<void(const std::string& text, const char* caption)>;
+platform::SocketHandle ConnectToAddress(uint32_t address, uint16_t port, const ConnectNotice& notice);
 
 // A log line in the log's code page from UTF-8 text.
 void LogNet(const char* label, const std::string& utf8Text);

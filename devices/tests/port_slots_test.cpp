@@ -72,7 +72,7 @@ TEST_F(PortSlotTest, PortHeldElsewhereOrMissingIsRefused) {
   int error = 0;
   platform::SerialHandle holder = platform::OpenSerialPort(pty.path(), {}, &error);
   ASSERT_NE(holder, platform::kNoSerial);
-  platform::ScriptMessageBox("Porttia 1 ei voitu käyttää", "Sarjaportin avaus", platform::IDOK);
+  platform::ScriptMessageBox("Porttia 1 ei voitu k\xE4ytt\xE4\xE4", "Sarjaportin avaus", platform::IDOK);
   EXPECT_EQ(StartDevice(kDeviceTimy, 0, 1), -3);
   platform::CloseSerialPort(holder);
   EXPECT_EQ(Slot(0).deviceCode, -1);
@@ -269,7 +269,7 @@ TEST_F(PortSlotTest, BindingAtStartUpAndSavingTheBindings) {
     platform::ProfileWriteString("Oletus", "COM" + std::to_string(n), "149", Ini());
   platform::ProfileWriteString("Oletus", "COM5", "0", Ini());
   platform::ProfileWriteString("COM3", "YHTEYS", "\"baud=4800 parity=0 data=8 stop=0\"", Ini());
-  platform::ScriptMessageBox("Porttia 4 ei voitu käyttää", "Sarjaportin avaus", platform::IDOK);
+  platform::ScriptMessageBox("Porttia 4 ei voitu k\xE4ytt\xE4\xE4", "Sarjaportin avaus", platform::IDOK);
 
   EXPECT_EQ(BindConfiguredPorts(), 5);
   const int codes[] = {kDeviceDataClockMx, kDeviceDataClockMx, kDeviceNone, kDeviceEltrip,

@@ -12,6 +12,7 @@
 #include "network/message_block.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
+#include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
@@ -21,6 +22,7 @@ namespace {
 
 using platform::SocketHandle;
 using testing::LoopbackAddress;
+using testing::PumpUntil;
 using testing::ReceiveRaw;
 using testing::SendRaw;
 
@@ -60,17 +62,6 @@ class NetworkThreadsTest : public platform::WindowTest {
     EventOutput().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
-  }
-
-  // Pumps the queue until `done`; the bound is only a guard against a hung test.
-  bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      platform::PumpMessages();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
   }
 
   bool RowsIdle() {
@@ -223,13 +214,13 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   Network().sendBound = ConnectSendPeers(main);
   Accept(&stalls);
   Accept(&answers);
-  std::string got;
-  std::thread answerer([&] { ReceiveMsgBlock(answers.accepted, &got, BlockBounds{}, nullptr, 5000); });
+  // The answer is there before the block goes, so the short bound cannot run out on it
+  // however slowly this machine runs.
+  SendRaw(answers.accepted, "0012 00000OK");
   platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  answerer.join();
-  EXPECT_EQ(got, "LSARJA 0012");
+  EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00000LSARJA 0012");
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_EQ(Network().sendPeers[1].blocksSent, 1);
   EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00000");

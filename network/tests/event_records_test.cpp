@@ -20,6 +20,8 @@
 #include "network/peer_tables.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 
 namespace tikora {
 namespace {
@@ -264,10 +266,14 @@ TEST_F(EventRecordsTest, AReceivedPersonalRecordCreatesTheCompetitorWithTheRight
 }
 
 TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
-  // A whole class goes with "****".
+  // A whole class goes with "****", as the operator confirms.
+  platform::ResetWindowSystem();
+  platform::ScriptMessageBox("", "Sarja poistetaan", platform::IDYES);
+  platform::ScriptMessageBox("2 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
   EXPECT_EQ(BuildEventRecord('D', 1, -1, 0), "DH21   ****");
   EXPECT_EQ(ApplyEventRecord("DH21   ****"), MakeEventResult(kChangeDeleted, 1));
   EXPECT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
 
   Fresh();
   // 'J' with x 2 carries 'S' and the receiver takes the shooting only.

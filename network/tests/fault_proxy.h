@@ -1,0 +1,92 @@
+// A proxy between a sending workstation and a receiving one that cuts, splits, delays
+// and resets the stream, for the fault tests of the network.
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "network/tests/loopback.h"
+#include "platform/socket.h"
+
+namespace tikora::testing {
+
+struct ProxyPlan {
+  size_t splitBytes = 0;   // forward at most this many bytes per write (0: as read)
+  int delayMs = 0;         // pause before each write
+  long cutAfter = -1;      // after this many bytes the connection is closed
+  bool reset = false;      // ... with a reset instead of a close
+};
+
+class FaultProxy {
+ public:
+  // Forwards the next connection to 127.0.0.1:`port`, leaving from 127.0.0.<from>.
+  FaultProxy(uint16_t port, int from, ProxyPlan plan) : plan_(plan) {
+    int error = 0;
+    listener_ = platform::ListenTcp(0, &error);
+    thread_ = std::thread([this, port, from] { Serve(port, from); });
+  }
+  ~FaultProxy() {
+    stop_.Raise();
+    thread_.join();
+    platform::CloseSocket(listener_);
+  }
+  uint16_t port() const { return platform::LocalPort(listener_); }
+
+ private:
+  void Serve(uint16_t port, int from) {
+    if (platform::WaitSocket(listener_, &stop_, 10000) != platform::WaitResult::Ready) return;
+    int error = 0;
+    platform::SocketHandle client = platform::AcceptTcp(listener_, nullptr, &error);
+    platform::SocketHandle target =
+        platform::ConnectTcp(LoopbackAddress(), port, 5000, &error, LoopbackAddress(from));
+    long forwarded = 0;
+    char buffer[8192];
+    for (bool open = true; open;) {
+      pollfd fds[3] = {{client, POLLIN, 0}, {target, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+      if (poll(fds, 3, -1) < 0 || fds[2].revents) break;
+      if (fds[1].revents) {  // acknowledgements go back as they are
+        long n = platform::ReceiveSome(target, buffer, sizeof buffer, &error);
+        if (n <= 0) break;
+        platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
+      }
+      if (!fds[0].revents) continue;
+      long n = platform::ReceiveSome(client, buffer, sizeof buffer, &error);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        long part = n - at;
+        if (plan_.splitBytes) part = std::min(part, static_cast<long>(plan_.splitBytes));
+        if (plan_.cutAfter >= 0) part = std::min(part, plan_.cutAfter - forwarded);
+        if (part <= 0) {
+          open = false;
+          break;
+        }
+        if (plan_.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(plan_.delayMs));
+        platform::SendAll(target, buffer + at, static_cast<size_t>(part), &stop_, 5000);
+        at += part;
+        forwarded += part;
+      }
+      if (plan_.cutAfter >= 0 && forwarded >= plan_.cutAfter) open = false;
+    }
+    if (plan_.reset) {
+      linger l = {1, 0};
+      setsockopt(target, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+      ::close(target);
+    } else {
+      platform::CloseGracefully(target);
+    }
+    platform::CloseSocket(client);
+  }
+
+  ProxyPlan plan_;
+  platform::SocketHandle listener_ = platform::kNoSocket;
+  platform::StopSignal stop_;
+  std::thread thread_;
+};
+
+}  // namespace tikora::testing

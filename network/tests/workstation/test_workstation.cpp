@@ -1,0 +1,161 @@
+// A headless workstation in a process of its own, for the network tests and the
+// replication benchmark: its own competition (classes H21 and N20), its own network
+// tables, and a line protocol on stdin/stdout by which the test drives it.
+//
+//   listen                      -> "port <n>"      workstations are awaited
+//   peer <row> <last> <port> <all>  -> "ok"        a send peer at 127.0.0.<last>
+//   connect                     -> "bound <n>"     connects the send peers
+//   add <class> <bib> <name>    -> "index <i>"     registers a competitor (announced)
+//   finish <class> <bib> <t>    -> "ok"            a finish time in hundredths (announced)
+//   state                       -> "state <count>|<class>/<bib>/<name>/<finish>|..."
+//   applied                     -> "applied <n>|<record>|..." the received blocks applied
+//   count                       -> "count <applied> <sent>" blocks applied and sent
+//   boxes                       -> "boxes <n>|<caption>: <text>|..."
+//   quit                        -> "bye"
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "network/change_distribution.h"
+#include "network/connection_threads.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/peer_tables.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/socket.h"
+#include "platform/window/headless.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+namespace {
+
+std::vector<std::string> appliedRecords;
+
+int SentBlocks() {
+  int sent = 0;
+  for (const SendPeer& p : Network().sendPeers) sent += p.blocksSent > 0 ? p.blocksSent : 0;
+  return sent;
+}
+
+std::string Handle(platform::Hwnd main, const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  NetworkState& net = Network();
+  if (command == "listen") {
+    if (StartReceiving(main) != 0) return "error";
+    return "port " + std::to_string(net.listener.port);
+  }
+  if (command == "peer") {
+    int row = 0, last = 0, port = 0, all = 0;
+    in >> row >> last >> port >> all;
+    SendPeer& p = net.sendPeers[static_cast<size_t>(row)];
+    platform::ParseIPv4("127.0.0." + std::to_string(last), &p.address);
+    p.port = static_cast<uint16_t>(port);
+    p.all = static_cast<uint8_t>(all);
+    p.blocksSent = 0;
+    return "ok";
+  }
+  if (command == "connect") {
+    net.sendBound = ConnectSendPeers(main);
+    return "bound " + std::to_string(net.sendBound);
+  }
+  if (command == "add") {
+    int cls = 0, bib = 0;
+    std::string name;
+    in >> cls >> bib;
+    std::getline(in >> std::ws, name);
+    return "index " + std::to_string(AddCompetitor(cls, bib, name, false));
+  }
+  if (command == "finish") {
+    int cls = 0, bib = 0, time = 0;
+    in >> cls >> bib >> time;
+    const int index = FindCompetitorByClassBib(cls, bib);
+    if (index < 0) return "error";
+    SetFinishTime(index, time, false, true);
+    RecomputeCompetitor(index);
+    return "ok";
+  }
+  if (command == "state") return testing::DescribeCompetitors();
+  if (command == "applied") {
+    std::string out = "applied " + std::to_string(appliedRecords.size());
+    for (const std::string& r : appliedRecords) out += "|" + r;
+    return out;
+  }
+  if (command == "count") {
+    return "count " + std::to_string(appliedRecords.size()) + " " + std::to_string(SentBlocks());
+  }
+  if (command == "boxes") {
+    const auto& shown = platform::ShownMessageBoxes();
+    std::string out = "boxes " + std::to_string(shown.size());
+    for (const auto& box : shown) out += "|" + box.caption + ": " + box.text;
+    return out;
+  }
+  return "unknown";
+}
+
+int Run(const char* folder, int last) {
+  platform::ResetWindowSystem();
+  // Boxes are recorded and answered by the headless layer; the test asks for them.
+  platform::SetFailureHook([](const std::string&) {});
+  SetWorkFolder(folder);
+  const platform::Hwnd main = testing::SetUpWorkstation(2000, last);
+  NetworkState& net = Network();
+  net.settings.monitor = true;
+  net.applyReceivedBlock = [](std::string& body) {
+    appliedRecords.push_back(body);
+    ApplyReceivedBlock(body);
+  };
+  EventOutputMask() |= kNetworkOutputBit;
+
+  std::string pending;
+  for (;;) {
+    pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, platform::PendingMessages() ? 0 : 2) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) break;  // the test has gone
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+    // Everything that arrived is handled before the next command is answered.
+    platform::PumpMessages();
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line == "quit") {
+        printf("bye\n");
+        fflush(stdout);
+        StopNetworkThreads();
+        return 0;
+      }
+      const std::string reply = Handle(main, line);
+      printf("%s\n", reply.c_str());
+      fflush(stdout);
+    }
+  }
+  StopNetworkThreads();
+  return 0;
+}
+
+}  // namespace
+}  // namespace tikora
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: test_workstation <folder> <last octet of 127.0.0.x>\n");
+    return 2;
+  }
+  return tikora::Run(argv[1], atoi(argv[2]));
+}

@@ -1,0 +1,123 @@
+// Another workstation as a process of its own (test_workstation), driven by its line
+// protocol: each command gets one reply line. Shared by the network tests and the
+// replication benchmark.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace tikora::testing {
+
+class WorkstationProcess {
+ public:
+  // Runs the workstation with its own working folder; its connections leave from
+  // 127.0.0.<last>.
+  WorkstationProcess(const std::string& folder, int last) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], STDIN_FILENO);
+      dup2(fromChild[1], STDOUT_FILENO);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      const std::string octet = std::to_string(last);
+      execl(TIKORA_TEST_WORKSTATION, TIKORA_TEST_WORKSTATION, folder.c_str(), octet.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+  }
+  ~WorkstationProcess() {
+    if (pid_ > 0 && !killed_) {
+      Command("quit");
+      if (!Exited(5000)) Kill();
+    }
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+  }
+  WorkstationProcess(const WorkstationProcess&) = delete;
+  WorkstationProcess& operator=(const WorkstationProcess&) = delete;
+
+  bool running() const { return pid_ > 0 && !killed_; }
+
+  // One command and its reply; empty when none came within the bound (a hung test
+  // is all this bound guards against).
+  std::string Command(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+    return ReadLine(10000);
+  }
+
+  // Repeats `line` until `done` accepts the reply; the last reply.
+  std::string CommandUntil(const std::string& line, const std::function<bool(const std::string&)>& done,
+                           int boundMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    std::string reply;
+    do {
+      reply = Command(line);
+      if (done(reply)) return reply;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+    return reply;
+  }
+
+  // Killed mid-stream: the system closes its connections.
+  void Kill() {
+    if (pid_ <= 0 || killed_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    killed_ = true;
+  }
+
+ private:
+  std::string ReadLine(int boundMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+      const size_t newline = buffer_.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = buffer_.substr(0, newline);
+        buffer_.erase(0, newline + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return "";
+      pollfd p = {out_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[65536];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  bool Exited(int boundMs) {
+    for (int waited = 0; waited < boundMs; waited += 5) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  bool killed_ = false;
+  std::string buffer_;
+};
+
+}  // namespace tikora::testing
