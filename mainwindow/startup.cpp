@@ -303,6 +303,7 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   Times().Reset();
 
   StartUp(main);
+  LayoutMainWindow(main);
   ShowWindow(main, show);
   UpdateWindow(main);
   SetSelectedTimeRow(0);
