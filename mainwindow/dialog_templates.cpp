@@ -3,8 +3,7 @@
 namespace tikora {
 
 std::vector<const platform::DialogTemplate*> MainWindowDialogTemplates() {
-  // The main window's dialogs join this list as they are built.
-  return {};
+  return {DisplayParamsDialogTemplate(), TimeCorrectionDialogTemplate(), BibEntryDialogTemplate()};
 }
 
 }  // namespace tikora

@@ -16,6 +16,7 @@
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/menu_commands.h"
+#include "platform/codepage.h"
 #include "platform/window/bars.h"
 #include "platform/window/menu.h"
 #include "platform/window/window.h"
@@ -51,6 +52,37 @@ LResult ToOnlineUpdate(Hwnd window, uint32_t message, WParam wParam, LParam lPar
 
 LResult OnPeerSocketMessage(Hwnd, uint32_t, WParam wParam, LParam lParam) {
   OnPeerSocketEvent(wParam, lParam);
+  return 0;
+}
+
+constexpr int kDeviceStatusPart = 4;
+
+LResult OnDeviceLamp(Hwnd, uint32_t, WParam wParam, LParam lParam) {
+  const int lamp = static_cast<int>(wParam);
+  if (lParam == kLampFree)
+    FreeLamp(lamp);
+  else
+    SetLampState(lamp, static_cast<int>(lParam));
+  PaintLamps();
+  return 0;
+}
+
+LResult OnDeviceStatus(Hwnd, uint32_t, WParam, LParam lParam) {
+  const DeviceStatusText* status = PayloadValue<DeviceStatusText>(lParam);
+  if (!status) return 0;
+  Colour colour = kDefaultColour;
+  switch (status->colour) {
+    case StatusColour::Red: colour = Rgb(255, 0, 0); break;
+    case StatusColour::Green: colour = Rgb(0, 255, 0); break;
+    case StatusColour::Highlight: colour = StartupSettings().changeColour; break;
+    case StatusColour::Default: break;
+  }
+  SetStatusTextColoured(Utf8ToCp1252(status->text), kDeviceStatusPart, 0, colour);
+  return 0;
+}
+
+LResult OnDeviceNoticeMessage(Hwnd window, uint32_t, WParam, LParam lParam) {
+  OnDeviceNotice(window, lParam);
   return 0;
 }
 
@@ -91,6 +123,10 @@ constexpr MessageEntry kMessages[] = {
     {WM_CLOSE, OnClose},
     // Boxes that network threads ask the GUI thread to show.
     {MsgNetNotice, OnNetNoticeMessage},
+    // What the device threads post.
+    {MsgDeviceLamp, OnDeviceLamp},
+    {MsgDeviceStatus, OnDeviceStatus},
+    {MsgDeviceNotice, OnDeviceNoticeMessage},
 };
 
 std::string ClockText(TimeValue t) {

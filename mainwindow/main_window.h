@@ -8,14 +8,13 @@
 #include <functional>
 #include <span>
 
+#include "devices/device_messages.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
 
-// Messages posted to the main window.
-inline constexpr uint32_t MsgAddNumberTime = 0x807B;
-inline constexpr uint32_t MsgAddCompetitorTime = 0x807C;
-inline constexpr uint32_t MsgAddTime = 0x807D;
+// Messages posted to the main window; the captured times' and the devices' own are in
+// devices/device_messages.h.
 inline constexpr uint32_t MsgOnlineUpdate = 0x8080;
 
 // Commands sent as messages.

@@ -8,12 +8,15 @@
 #include <mutex>
 
 #include "core/event_data.h"
+#include "core/field_catalogue.h"
+#include "core/xml_records.h"
 #include "core/log.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/time_row.h"
 #include "mainwindow/windows_version.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -280,20 +283,6 @@ int LoadChannelColors(std::string_view section, const std::vector<std::string>& 
   return loaded;
 }
 
-void ReadXmlFieldSelection(std::string_view text, std::bitset<128>& selection) {
-  for (const std::string& token : Tokens(text, ",. \t")) {
-    if (std::isdigit(static_cast<unsigned char>(token[0]))) {
-      const int code = std::atoi(token.c_str());
-      if (code >= 1 && code <= 127) selection.set(static_cast<size_t>(code));
-      continue;
-    }
-    for (char c : token) {
-      const int code = static_cast<unsigned char>(c);
-      if (code >= 1 && code <= 127) selection.set(static_cast<size_t>(code));
-    }
-  }
-}
-
 int LoadSettings() {
   StartupSettingsData& s = StartupSettings();
   {
@@ -312,10 +301,12 @@ int LoadSettings() {
   LoadScreenSection(s);
   LogStart();
   LoadEmitSection(s);
-  s.xmlFields.reset();
-  ReadXmlFieldSelection(Text("XML", "Sarja", "B,E"), s.xmlFields);
-  ReadXmlFieldSelection(Text("XML", "Kilpailija", "b c e f"), s.xmlFields);
+  LoadXmlFieldSelection();
+  FieldFormatSettings& format = FieldFormat();
+  format.secondsResults = s.championshipPrint != 0;
+  format.pointsDecimals = (s.captureOptions & kCapturePointDecimals) != 0;
   LoadChannelColorSection("Kanavat");
+  LoadTimeRowLayout();
   return 1;
 }
 

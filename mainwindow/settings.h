@@ -18,8 +18,10 @@ namespace tikora {
 
 // CaptureOptions bits.
 enum : uint32_t {
+  kCaptureTimeFromNumber = 1,     // a typed bib takes the clock time (command 40039)
   kCaptureAutoAcknowledge = 2,    // "Lähtö" / "Autokuittaus"
   kCaptureHiddenAcknowledge = 4,  // "Lähtö" / "Piilokuittaus"
+  kCaptureAssignBibTimes = 8,     // a time with a bib is given at once (port "nronkuittaus")
   kCapturePointDecimals = 16,     // "Oletus" / "Desimaalit"
 };
 
@@ -100,8 +102,6 @@ struct StartupSettingsData {
   // "EMIT"
   int32_t startFilterGap = 500;      // hundredths
   char emitOpenClose = '1';
-  // "XML": field codes of the flat XML records.
-  std::bitset<128> xmlFields;
 
   void Reset();
 };
@@ -126,9 +126,5 @@ platform::Colour ParseColour(std::string_view text);
 // The per-character colours of a section's keys; the number of keys loaded.
 int LoadChannelColorSection(std::string_view section);
 int LoadChannelColors(std::string_view section, const std::vector<std::string>& keys);
-
-// Field codes of a selection text: tokens split at ',', '.' and blanks; a token that
-// begins with a digit is a decimal code, any other token's characters are codes each.
-void ReadXmlFieldSelection(std::string_view text, std::bitset<128>& selection);
 
 }  // namespace tikora

@@ -13,12 +13,14 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_scoring.h"
+#include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/string_table.h"
 #include "mainwindow/time_list.h"
+#include "mainwindow/time_view.h"
 #include "mainwindow/windows_version.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
@@ -148,19 +150,6 @@ Rect ParseWindowPlacement(std::string_view text) {
   return Rect{10, 10, 800, 600};
 }
 
-std::vector<ConfiguredPort> ConfiguredDevicePorts(int windowsVersionCode) {
-  std::vector<ConfiguredPort> ports;
-  const int highest = windowsVersionCode >= 6 ? 30 : 9;
-  for (int n = 1; n <= highest && static_cast<int>(ports.size()) < kDeviceSlots; ++n) {
-    char key[16];
-    std::snprintf(key, sizeof key, "COM%d", n);
-    const int value = ProfileGetInt("Oletus", key, -1, IniPath());
-    if (value < 1) continue;
-    ports.push_back(ConfiguredPort{n, value <= 128 ? value + 129 : value});
-  }
-  return ports;
-}
-
 void AfterCompetitionOpened(Hwnd window, std::string_view path) {
   AppStateData& app = AppState();
   if (app.relayLamp >= 0) FreeLamp(app.relayLamp);
@@ -190,8 +179,7 @@ int StartUp(Hwnd mainWindow) {
   }
   print.printLineNo = kNoPageOpen;
   AddRecentFiles(mainWindow);
-  // The device threads take these ports once the device layer starts them.
-  (void)ConfiguredDevicePorts(GetWindowsVersionCode());
+  ConnectDevices(mainWindow);
   StartNetworkRoles(mainWindow);
   return 0;
 }
@@ -247,7 +235,8 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam) {
   PrintStateData& print = PrintState();
   if (print.printStream) fclose(print.printStream);
   print.printStream = nullptr;
-  // Every network thread is joined here, before the tables go with the window.
+  // Every device and network thread is joined here, before the tables go with the window.
+  DisconnectDevices();
   StopNetworkRoles();
   DestroyWindow(window);
   LogEnd();
@@ -314,6 +303,7 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   Times().Reset();
 
   StartUp(main);
+  LayoutMainWindow(main);
   ShowWindow(main, show);
   UpdateWindow(main);
   SetSelectedTimeRow(0);

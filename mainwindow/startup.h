@@ -16,8 +16,6 @@
 namespace tikora {
 
 inline constexpr const char* kDefaultWindowPlacement = "10,10, 800, 600";
-inline constexpr int kDeviceSlots = 6;
-inline constexpr int kNoDevice = 129;
 
 // What start-up set up, for the rest of the program.
 struct AppStateData {
@@ -59,13 +57,6 @@ void AfterCompetitionOpened(platform::Hwnd window, std::string_view path);
 // Window placement " %d,%d, %d,%d " (left, top, right, bottom); the default when the
 // text does not give four numbers with a positive size.
 platform::Rect ParseWindowPlacement(std::string_view text);
-
-// The devices of "Oletus" / "COM%d": at most six (COM number, device code) pairs.
-struct ConfiguredPort {
-  int com = 0;
-  int device = kNoDevice;
-};
-std::vector<ConfiguredPort> ConfiguredDevicePorts(int windowsVersionCode);
 
 // '0'-'9', 'A'-'F', 'a'-'f' to 0-15; anything else 0.
 int HexDigitValue(char c);

@@ -26,6 +26,13 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/time_list.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/time_assign.h"
+#include "mainwindow/time_row.h"
+#include "mainwindow/time_view.h"
+#include "core/field_catalogue.h"
+#include "core/xml_records.h"
+#include "mainwindow/device_wiring.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
@@ -52,6 +59,13 @@ inline void ResetProgramState() {
   EventOutput().Reset();
   EmitOptions().Reset();
   CorrectEstimates().Reset();
+  CaptureState().Reset();
+  TimeView().Reset();
+  TimeRowLayout().Reset();
+  AssignServices().Reset();
+  FieldFormat().Reset();
+  XmlFields().Reset();
+  ResetDeviceWiring();
   SetWorkFolder("");
 }
 

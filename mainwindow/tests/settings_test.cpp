@@ -4,6 +4,8 @@
 
 #include "platform/window/headless.h"
 
+#include "core/field_catalogue.h"
+#include "core/xml_records.h"
 #include "mainwindow/tests/program_test_support.h"
 
 namespace tikora {
@@ -75,9 +77,11 @@ TEST_F(SettingsTest, KeysSetTheirValues) {
          return s.startFilterGap == 300 && EmitOptions().options == (0x80 | kEmitShowOnly) &&
                 EmitOptions().nextLeg == 2 && s.emitOpenClose == '4';
        }},
-      {"", [&s] { return s.xmlFields.count() == 6 && s.xmlFields.test('B') && s.xmlFields.test('f'); }},
+      {"", [] { return XmlFields().fields.count() == 6 && XmlFields().fields.test('B') && XmlFields().fields.test('f'); }},
       {"[XML]\r\nSarja=12,B\r\nKilpailija=200 bc\r\n",
-       [&s] { return s.xmlFields.count() == 4 && s.xmlFields.test(12) && s.xmlFields.test('c'); }},
+       [] { return XmlFields().fields.count() == 4 && XmlFields().fields.test(12) && XmlFields().fields.test('c'); }},
+      {"[Maali]\r\nSMtulostus=1\r\n[Oletus]\r\nDesimaalit=0\r\n",
+       [] { return FieldFormat().secondsResults && !FieldFormat().pointsDecimals; }},
       {"[Ruutu]\r\nPalkki=0x0000ff\r\nSeurantatausta=0x112233\r\n",
        [&s] { return s.changeColour == 0x0000FFu && Event().Header().followColours[0] == 0x112233u; }},
       {"[Tulostus2]\r\n", [&s] { return s.listOptions == (kListRelayTeamLine | kListRelayRunnerLines) && s.rowModel == "Tulosrivi"; }},

@@ -123,25 +123,6 @@ TEST_F(StartupTest, AMalformedPlacementFallsBackToTheDefault) {
   for (const Case& c : cases) EXPECT_EQ(ParseWindowPlacement(c.text), c.rect) << c.text;
 }
 
-TEST_F(StartupTest, ConfiguredPortsFillAtMostSixSlots) {
-  WriteIni(
-      "[Oletus]\r\nCOM1=5\r\nCOM2=0\r\nCOM3=-1\r\nCOM4=200\r\nCOM5=1\r\nCOM6=2\r\nCOM7=3\r\n"
-      "COM9=4\r\nCOM10=6\r\nCOM12=7\r\n");
-  SetWorkFolder(dir.path().string());
-  const auto ports = ConfiguredDevicePorts(10);
-  ASSERT_EQ(ports.size(), 6u);
-  EXPECT_EQ(ports[0].com, 1);
-  EXPECT_EQ(ports[0].device, 134);
-  EXPECT_EQ(ports[1].com, 4);
-  EXPECT_EQ(ports[1].device, 200);
-  EXPECT_EQ(ports[5].com, 9);  // COM10 would be the seventh
-
-  WriteIni("[Oletus]\r\nCOM10=6\r\nCOM2=1\r\n");
-  const auto old = ConfiguredDevicePorts(5);
-  ASSERT_EQ(old.size(), 1u);
-  EXPECT_EQ(old[0].com, 2);
-}
-
 TEST_F(StartupTest, HexadecimalConversions) {
   EXPECT_EQ(HexDigitValue('7'), 7);
   EXPECT_EQ(HexDigitValue('b'), 11);

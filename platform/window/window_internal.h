@@ -80,6 +80,7 @@ struct Window {
   bool visible = false;
   bool invalid = false;
   bool acceptFiles = false;
+  int scrollMin = 0, scrollMax = 0, scrollPos = 0;  // the vertical scroll bar
   WindowProc proc;
   LParam userData = 0;
   Font font;
@@ -156,6 +157,8 @@ struct WindowSystem {
   Hwnd joyCapture[2] = {0, 0};
   uint32_t joyButtons[2] = {0, 0};
   bool joyPresent[2] = {false, false};
+  uint32_t keyModifiers = 0;  // MOD_* held with the last key press
+  Point cursor;               // the mouse pointer, screen coordinates
   std::vector<std::unique_ptr<Payload>> inFlight;  // payloads of messages being handled
   std::unique_ptr<Backend> backend;
 

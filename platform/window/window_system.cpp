@@ -111,6 +111,8 @@ void ResetWindowSystem() {
     s.joyButtons[j] = 0;
     s.joyPresent[j] = false;
   }
+  s.keyModifiers = 0;
+  s.cursor = Point{};
   s.guiThread = std::this_thread::get_id();
   s.backend = MakeHeadlessBackend();
 }
@@ -748,6 +750,7 @@ Hwnd DefaultButton(Hwnd dialog) {
 
 void UserPressKey(uint32_t virtualKey, uint32_t modifiers) {
   auto& s = State();
+  s.keyModifiers = modifiers;
   auto hot = s.hotKeys.find({modifiers, virtualKey});
   if (hot != s.hotKeys.end()) {
     PostMessage(hot->second.hwnd, WM_HOTKEY, static_cast<WParam>(hot->second.id),

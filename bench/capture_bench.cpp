@@ -1,0 +1,50 @@
+// A device-speed burst through the main window: 10,000 captured times posted from a
+// device thread's side, handled by the capture funnel into the time list with the view
+// repainted after each, as the operator sees it.
+#include <benchmark/benchmark.h>
+
+#include "core/event_data.h"
+#include "devices/device_messages.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/time_list.h"
+#include "mainwindow/time_view.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using namespace tikora;
+using namespace tikora::platform;
+
+constexpr int kBurst = 10000;
+
+void BM_PostedTimesThroughTheFunnel(benchmark::State& state) {
+  ResetWindowSystem();
+  Event().Reset(20000, 101);
+  StartupSettings().Reset();
+  WindowSpec spec;
+  spec.rect = Rect{10, 10, 810, 610};
+  spec.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(spec);
+  TimeView().Reset();
+  SendMessage(main, WM_SIZE, 0, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Times().Reset();
+    state.ResumeTiming();
+    TimeValue t = 10 * 360000;
+    for (int i = 0; i < kBurst; ++i) {
+      t += 3 + i % 7;
+      PostMessage(main, MsgAddTime, TimeMessageWParam(static_cast<char>('1' + i % 4), false), t);
+    }
+    PumpMessages();
+    benchmark::DoNotOptimize(CountTimeListRows());
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  Times().Reset();
+  ResetWindowSystem();
+}
+BENCHMARK(BM_PostedTimesThroughTheFunnel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,360 @@
+#include "mainwindow/time_view.h"
+
+#include <algorithm>
+
+#include "core/event_data.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/display_settings.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/time_assign.h"
+#include "mainwindow/time_list.h"
+#include "mainwindow/time_row.h"
+#include "platform/window/input_state.h"
+#include "platform/window/menu.h"
+#include "platform/window/window.h"
+#include "registration/competitor_sheet.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kScrollTop = 6;
+constexpr uint32_t kScrollBottom = 7;
+constexpr int kMoveUp = 1;
+constexpr int kMoveDown = 2;
+// Character columns of the time part of a row: for the mouse and for Enter.
+constexpr int kMouseTimeColumns = 19;
+constexpr int kEnterTimeColumns = 22;
+constexpr int kNoQuestionDelete = 120;
+
+TimeEntry* SelectedEntry() { return GetTimeEntryAt(TimeView().SelectedRow()); }
+
+bool HasCompetitor(const TimeEntry* row) {
+  return row && row->competitor >= 0 && row->competitor < Event().CompetitorCount();
+}
+
+Point PointOf(LParam lParam) {
+  return Point{static_cast<int16_t>(LowWord(static_cast<uint64_t>(lParam))),
+               static_cast<int16_t>(HighWord(static_cast<uint64_t>(lParam)))};
+}
+
+void PostToMain(Hwnd window, int command, int competitor) {
+  PostMessage(window, WM_COMMAND, static_cast<WParam>(command), competitor);
+}
+
+// AIKA_KORJAUS on the row; OK moves the selection down.
+void CorrectRow(Hwnd window, TimeEntry* row) {
+  if (row && OpenTimeCorrection(window, row) == 1) PostMoveSelection(window, 1, kMoveDown);
+}
+
+MenuTemplate TimeMenu() {
+  return MenuTemplate{"AIKAMENU",
+                      {MenuPopup("&Aikakorjailut",
+                                 {MenuCommand("&Poista t\xe4m\xe4 aika", CmdClearRowTime),
+                                  MenuCommand("&Tee ajasta kopio", CmdCopyRowTime),
+                                  MenuCommand("Muuta &Aikaa", CmdEditRowTime), MenuSeparator(),
+                                  MenuCommand("&L\xe4ht\xf6" "ajaksi", CmdAssignAsStart),
+                                  MenuCommand("&Maaliajaksi (F1)", CmdAssignAsFinish),
+                                  MenuCommand("&V\xe4liajaksi  (F4)", CmdAssignAsSplit),
+                                  MenuCommand("&Kierrosajaksi(F6)", CmdAssignAsLap),
+                                  MenuCommand("Tarkista &rastit", 40032),
+                                  MenuCommand("Tekstin v\xe4rin vaihto", CmdChannelTextColour),
+                                  MenuCommand("&N\xe4yt\xf6n taustav\xe4rin vaihto", CmdChannelBackColour)})}};
+}
+
+MenuTemplate CompetitorMenu() {
+  return MenuTemplate{"HENKILOMENU",
+                      {MenuPopup("&Kilpailijakorjailut",
+                                 {MenuCommand("&L\xe4ht\xf6" "ajaksi", CmdAssignAsStart),
+                                  MenuCommand("&Maaliajaksi=F1", CmdAssignAsFinish),
+                                  MenuCommand("&V\xe4liajaksi=F4", CmdAssignAsSplit),
+                                  MenuCommand("&Kierrosajaksi=F6", CmdAssignAsLap),
+                                  MenuCommand("Tarkista &rastit", 40032), MenuSeparator(),
+                                  MenuCommand("M&uuta kilpailijaa", CmdEditRowCompetitor),
+                                  MenuCommand("&Tulokset kilpailijan sarjasta", CmdShowRowClassResults),
+                                  MenuCommand("&Ota seurantaan=Nro+S", CmdFollowRowCompetitor),
+                                  MenuCommand("&Ennusta v\xe4liaikaa=Nro+V", CmdForecastRowSplit),
+                                  MenuCommand("&N\xe4yt\xf6n taustav\xe4rin vaihto", CmdChannelBackColour),
+                                  MenuCommand("Tekstin v\xe4rin vaihto", CmdChannelTextColour)})}};
+}
+
+void ShowMenu(Hwnd window, const MenuTemplate& menuTemplate, Point screen) {
+  const Hmenu menu = LoadMenu(menuTemplate);
+  TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, screen.x, screen.y, window);
+  DestroyMenu(menu);
+}
+
+void ClearRowTime(Hwnd window) {
+  TimeEntry* row = SelectedEntry();
+  if (!row) return;
+  SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
+  const bool leaves = row->competitor < 0 || row->Assigned();
+  if (leaves) row->flags &= static_cast<uint8_t>(~kEntryInUse);
+  PostMoveSelection(window, 1, leaves ? kMoveUp : 0);
+}
+
+void AssignAsStart(Hwnd window) {
+  TimeEntry* row = SelectedEntry();
+  if (!row) return;
+  const char own = row->source;
+  row->source = StartupSettings().startGateSource;
+  OnKeyDown(window, VK_F1);
+  row->source = own;
+}
+
+void ToggleTimeFromNumber(Hwnd window) {
+  uint32_t& options = StartupSettings().captureOptions;
+  options ^= kCaptureTimeFromNumber;
+  if (Hmenu menu = GetMenu(window))
+    CheckMenuItem(menu, CmdTimeFromNumber,
+                  MF_BYCOMMAND | ((options & kCaptureTimeFromNumber) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+TimeViewData& TimeView() {
+  static TimeViewData view;
+  return view;
+}
+
+int UpdateTimeScrollRange() {
+  const int rows = std::max(CountTimeListRows(), TimeView().rowsShown);
+  if (Hwnd main = MainWindow()) SetScrollRange(main, 0, rows);
+  return rows;
+}
+
+void RefreshTimeView(Hwnd window) {
+  const int selected = TimeView().SelectedRow();
+  SetSelectedTimeRow(selected);
+  InvalidateWindow(window);
+  UpdateWindow(window);
+  SetScrollPos(window, selected);
+}
+
+void ResetTimeView(Hwnd window, int purge) {
+  CompactTimeList(purge);
+  TimeView().firstShown = 0;
+  TimeView().selectedOffset = 0;
+  RefreshTimeView(window);
+}
+
+int RowFromPoint(Point client) {
+  const TimeViewData& view = TimeView();
+  const int height = std::max(1, view.rowHeight);
+  const int last = CountTimeListRows() - view.firstShown - 1;
+  return std::max(0, std::min((client.y - view.listArea.top) / height, last));
+}
+
+void PostMoveSelection(Hwnd window, int rows, int direction) {
+  PostMessage(window, WM_COMMAND, MakeWParam(CmdMoveTimeSelection, static_cast<uint32_t>(rows)), direction);
+}
+
+void MoveTimeSelection(Hwnd window, WParam wParam, LParam lParam) {
+  TimeViewData& view = TimeView();
+  const int n = static_cast<int>(HighWord(wParam));
+  const int rows = CountTimeListRows();
+  int target = view.SelectedRow();
+  if (lParam == kMoveUp) target = std::max(0, target - n);
+  if (lParam == kMoveDown) target = std::max(0, std::min(target + n, rows - 1));
+  if (target < view.firstShown || target >= view.firstShown + view.rowsShown)
+    view.firstShown = std::max(0, target - view.selectedOffset);
+  view.selectedOffset = target - view.firstShown;
+  SetScrollRange(window, 0, std::max(rows, view.rowsShown));
+  RefreshTimeView(window);
+}
+
+void LayoutMainWindow(Hwnd window) {
+  TimeViewData& view = TimeView();
+  const AppStateData& app = AppState();
+  Rect area = GetClientRect(window);
+  if (app.toolbar) area.top += GetWindowRect(app.toolbar).Height() + 4;
+  if (app.statusBar) area.bottom -= GetWindowRect(app.statusBar).Height();
+  view.listArea = area;
+  if (!view.hasDisplayFont) {
+    view.displayFont = CreateDisplayFont();
+    view.hasDisplayFont = true;
+  }
+  MeasureDisplayFont();
+  view.rowsShown = std::max(0, area.Height()) / view.rowHeight;
+  view.selectedOffset = 0;
+  SetSelectedTimeRow(view.SelectedRow());
+}
+
+LResult OnKeyDown(Hwnd window, uint32_t key) {
+  TimeViewData& view = TimeView();
+  const bool shift = GetKeyModifiers() & MOD_SHIFT;
+  const bool control = GetKeyModifiers() & MOD_CONTROL;
+  const int selected = view.SelectedRow();
+  switch (key) {
+    case VK_RETURN: {
+      TimeEntry* row = SelectedEntry();
+      if (!row) break;
+      const Point mouse = ScreenToClient(window, GetCursorPos());
+      if (mouse.x >= kEnterTimeColumns * view.charWidth && HasCompetitor(row))
+        PostToMain(window, CmdEditCompetitor, row->competitor);
+      else
+        CorrectRow(window, row);
+      break;
+    }
+    case VK_PRIOR: PostMoveSelection(window, view.rowsShown, kMoveUp); break;
+    case VK_NEXT: PostMoveSelection(window, view.rowsShown, kMoveDown); break;
+    case VK_END: PostMoveSelection(window, 9999, kMoveDown); break;
+    case VK_HOME:
+      InvalidateWindow(window);
+      ResetTimeView(window, shift ? 0 : 1);
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      if (shift) MoveTimeEntry(selected, key == VK_UP ? -1 : 1);
+      PostMoveSelection(window, 1, key == VK_UP ? kMoveUp : kMoveDown);
+      break;
+    case VK_DELETE: PostMoveSelection(window, 1, DeleteTimeEntry(selected, kDelKey)); break;
+    case VK_F1:
+    case VK_F4:
+    case VK_F6: {
+      const int assignKey = key == VK_F1 ? kAssignFinishKey : key == VK_F4 ? kAssignSplitKey : kAssignLapKey;
+      if (AssignTimeEntry(selected, assignKey) >= 0) PostMoveSelection(window, 1, kMoveDown);
+      break;
+    }
+    case VK_F5: PostMessage(window, WM_COMMAND, CmdFetchNextArrival, 0); break;
+    case VK_F9:
+      if (control) {
+        PostMoveSelection(window, 1, DeleteTimeEntry(selected, kNoQuestionDelete));
+      } else {
+        CompactTimeList(1);
+        view.firstShown = 0;
+        view.selectedOffset = 0;
+        RefreshTimeView(window);
+      }
+      break;
+    case VK_F10:
+      PostMessage(window, MsgAddTime, TimeMessageWParam('T', false), GetClockTime(kPrecisionHundredths));
+      break;
+    default:
+      if (key >= '0' && key <= '9' && !shift)
+        OpenBibEntry(window, static_cast<char>(key));
+      else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+        OpenBibEntry(window, static_cast<char>('0' + (key - VK_NUMPAD0)));
+      break;
+  }
+  return 0;
+}
+
+LResult OnChar(Hwnd window, char c) {
+  if (c == '=') {
+    DuplicateTimeRow(TimeView().SelectedRow());
+    RefreshTimeView(window);
+    return 0;
+  }
+  const TimeEntry* row = SelectedEntry();
+  if (!HasCompetitor(row)) return 0;
+  if (c == 'S' || c == 's') PostToMain(window, CmdCompetitorFollow, row->competitor);
+  if (c == 'V' || c == 'v') PostToMain(window, CmdSplitForecast, row->competitor);
+  return 0;
+}
+
+LResult OnLButtonDown(Hwnd window, LParam lParam) {
+  TimeView().selectedOffset = RowFromPoint(PointOf(lParam));
+  RefreshTimeView(window);
+  return 0;
+}
+
+LResult OnLButtonDblClk(Hwnd window, LParam lParam) {
+  const Point p = PointOf(lParam);
+  TimeView().selectedOffset = RowFromPoint(p);
+  SetSelectedTimeRow(TimeView().SelectedRow());
+  TimeEntry* row = SelectedEntry();
+  if (!row) return 0;
+  if (p.x < kMouseTimeColumns * TimeView().charWidth)
+    CorrectRow(window, row);
+  else if (HasCompetitor(row))
+    PostToMain(window, CmdEditCompetitor, row->competitor);
+  return 0;
+}
+
+LResult OnContextMenu(Hwnd window, WParam wParam, LParam lParam) {
+  const Point screen = PointOf(lParam);
+  const Point client = ScreenToClient(window, screen);
+  TimeView().selectedOffset = RowFromPoint(client);
+  RefreshTimeView(window);
+  const TimeEntry* row = SelectedEntry();
+  if (row && client.x < kMouseTimeColumns * TimeView().charWidth) {
+    ShowMenu(window, TimeMenu(), screen);
+    return 0;
+  }
+  if (HasCompetitor(row)) {
+    ShowMenu(window, CompetitorMenu(), screen);
+    return 0;
+  }
+  return DefWindowProc(window, WM_CONTEXTMENU, wParam, lParam);
+}
+
+LResult OnVScroll(Hwnd window, WParam wParam) {
+  TimeViewData& view = TimeView();
+  const int rows = CountTimeListRows();
+  switch (LowWord(wParam)) {
+    case SB_LINEUP: --view.firstShown; break;
+    case SB_LINEDOWN: ++view.firstShown; break;
+    case SB_PAGEUP: view.firstShown -= view.rowsShown; break;
+    case SB_PAGEDOWN: view.firstShown += view.rowsShown; break;
+    case kScrollTop: view.firstShown = 0; break;
+    case kScrollBottom: view.firstShown = rows - view.rowsShown; break;
+    default: return 0;
+  }
+  if (rows - view.firstShown < view.rowsShown) view.firstShown = rows - view.rowsShown;
+  view.firstShown = std::max(0, view.firstShown);
+  RefreshTimeView(window);
+  return 0;
+}
+
+LResult OnActivate(Hwnd window, WParam wParam) {
+  if (LowWord(wParam) == 0) return 1;
+  RefreshTimeView(window);
+  return 0;
+}
+
+bool TimeListCommand(Hwnd window, int command, WParam wParam, LParam lParam) {
+  TimeEntry* row = SelectedEntry();
+  switch (command) {
+    case CmdCaptureTimeKey: OnKeyDown(window, VK_F10); break;
+    case CmdAssignAsFinish: OnKeyDown(window, VK_F1); break;
+    case CmdAssignAsSplit: OnKeyDown(window, VK_F4); break;
+    case CmdAssignAsLap: OnKeyDown(window, VK_F6); break;
+    case CmdAssignAsStart: AssignAsStart(window); break;
+    case CmdEditRowCompetitor:
+      if (HasCompetitor(row)) PostToMain(window, CmdEditCompetitor, row->competitor);
+      break;
+    case CmdShowRowClassResults:
+      if (HasCompetitor(row)) AssignServices().printClassResults(CompetitorAt(row->competitor).classIndex);
+      break;
+    case CmdFollowRowCompetitor: OnChar(window, 'S'); break;
+    case CmdForecastRowSplit: OnChar(window, 'V'); break;
+    case CmdClearRowTime: ClearRowTime(window); break;
+    case CmdCopyRowTime:
+      if (row && row->HasTime())
+        PostMessage(window, MsgAddTime, TimeMessageWParam('K', row->flags & kEntryThousandths), row->time);
+      break;
+    case CmdEditRowTime: CorrectRow(window, row); break;
+    case CmdRepaintTimeList:
+      InvalidateWindow(window);
+      ResetTimeView(window, 1);
+      break;
+    case CmdMoveTimeSelection: MoveTimeSelection(window, wParam, lParam); break;
+    case CmdTimeFromNumber: ToggleTimeFromNumber(window); break;
+    case CmdJoysticks: ToggleJoysticks(window); break;
+    case CmdChannelTextColour: ChooseChannelTextColour(window); break;
+    case CmdChannelBackColour: ChooseChannelBackColour(window); break;
+    case CmdDisplayParams: OpenDisplayParams(window); break;
+    case CmdEditCompetitor:
+      if (lParam >= 0 && lParam < Event().CompetitorCount()) EditCompetitor(window, static_cast<int>(lParam));
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace tikora
