@@ -26,14 +26,6 @@ constexpr int kClassFilter = kNoHeader | kNoAuxiliary;
 constexpr int kAuxComboFilter = kOnlyAuxiliary | kNoTeamResult | kNoHeader;
 constexpr int kAuxBoxFilter = kOnlyAuxiliary | kNoHeader;
 
-std::string Trimmed(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  text = text.c_str();
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return AnsiToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 int ComboClass(Hwnd dialog, int id) {
   const Hwnd combo = GetDlgItem(dialog, id);
   const int item = ComboGetCurSel(combo);
@@ -51,7 +43,7 @@ void ShowClass(Hwnd dialog) {
   const ClassRecord& k = ClassAt(cls);
   char caption[64];
   snprintf(caption, sizeof caption, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, AnsiToUtf8(caption) + Trimmed(k.name.data(), 35));
+  SetWindowText(dialog, AnsiToUtf8(caption) + TrimmedFieldText(k.name.data(), 35));
   SetDlgItemInt(dialog, kAuxClassCount, k.athletes);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int count = CollectClassOrder(cls, order, kPlaceNone, kOrderBib);
@@ -156,7 +148,7 @@ std::string FormatAuxListLine(int competitor) {
   FormatTime(time, c.totalTime, Clock().defaultPrecision);
   std::string result = time;
   result.erase(0, result.find_first_not_of(' ') == std::string::npos ? result.size() : result.find_first_not_of(' '));
-  return bib + Trimmed(c.name.data(), 32) + "; " + Trimmed(c.club.data(), 36) + "; " + result;
+  return bib + TrimmedFieldText(c.name.data(), 32) + "; " + TrimmedFieldText(c.club.data(), 36) + "; " + result;
 }
 
 LResult AuxClassDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {

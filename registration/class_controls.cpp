@@ -13,17 +13,13 @@ namespace tikora {
 
 using namespace platform;
 
-namespace {
-
-std::string Trimmed(const char* field, int width) {
+std::string TrimmedFieldText(const char* field, int width) {
   std::string text(field, static_cast<size_t>(width));
   text = text.c_str();
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return AnsiToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
-
-}  // namespace
 
 bool ClassPassesFilter(int cls, int filter) {
   if (cls == 0) return !(filter & kNoHeader);
@@ -42,7 +38,7 @@ int FillClassCombo(Hwnd combo, int selected, int filter) {
   int chosen = -1;
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     if (!ClassPassesFilter(cls, filter)) continue;
-    const int item = ComboAddString(combo, Trimmed(ClassAt(cls).code.data(), 6));
+    const int item = ComboAddString(combo, TrimmedFieldText(ClassAt(cls).code.data(), 6));
     ComboSetItemData(combo, item, cls);
     if (cls == selected) chosen = item;
   }
@@ -69,7 +65,7 @@ int CreateClassCheckboxes(Hwnd dialog, int firstId, int filter, int columns, int
     if (!ClassPassesFilter(cls, filter)) continue;
     const int x = frame.left + 8 + (made % columns) * width;
     const int y = frame.top + 18 + (made / columns) * 20;
-    CreateControl(dialog, WindowKind::AutoCheckBox, firstId + cls, Trimmed(ClassAt(cls).code.data(), 6),
+    CreateControl(dialog, WindowKind::AutoCheckBox, firstId + cls, TrimmedFieldText(ClassAt(cls).code.data(), 6),
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, Rect{x, y, x + width - 4, y + 18});
     ++made;
   }
@@ -85,8 +81,8 @@ int AddCompetitorListRow(Hwnd dialog, int listId, int competitor, bool select) {
   const Competitor& c = CompetitorAt(competitor);
   char bib[16];
   snprintf(bib, sizeof bib, "%4d.", c.bib);
-  const int row = ListBoxAddString(list, std::string(bib) + "\t" + Trimmed(ClassAt(c.classIndex).code.data(), 6) + "\t" +
-                                             Trimmed(c.name.data(), 32) + "\t" + Trimmed(c.club.data(), 36));
+  const int row = ListBoxAddString(list, std::string(bib) + "\t" + TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6) + "\t" +
+                                             TrimmedFieldText(c.name.data(), 32) + "\t" + TrimmedFieldText(c.club.data(), 36));
   ListBoxSetItemData(list, row, competitor);
   if (select) ListBoxSetCurSel(list, row);
   return row;

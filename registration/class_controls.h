@@ -2,9 +2,14 @@
 // registration and draw dialogs use them.
 #pragma once
 
+#include <string>
+
 #include "platform/window/messages.h"
 
 namespace tikora {
+
+// A fixed-width field without blanks at its ends (cut at a zero byte), as UTF-8.
+std::string TrimmedFieldText(const char* field, int width);
 
 // Class filter bits.
 enum : int {

@@ -46,14 +46,6 @@ int CompetitorOfRow(LParam data) { return static_cast<int>(-data - 1); }
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-std::string FieldUtf8(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  text = text.c_str();
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return AnsiToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string Ansi(Hwnd dialog, int id) { return Utf8ToAnsi(GetDlgItemText(dialog, id)); }
 
 int SelectedClass(Hwnd dialog) {
@@ -78,11 +70,11 @@ void ShowCurrent(Hwnd dialog) {
     return;
   }
   Competitor& c = CompetitorAt(index);
-  SetDlgItemText(dialog, kCurrentClass, FieldUtf8(ClassAt(c.classIndex).code.data(), 6));
-  SetDlgItemText(dialog, kCurrentName, FieldUtf8(c.name.data(), 32));
+  SetDlgItemText(dialog, kCurrentClass, TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6));
+  SetDlgItemText(dialog, kCurrentName, TrimmedFieldText(c.name.data(), 32));
   SetDlgItemInt(dialog, kCurrentBib, c.bib);
   SetDlgItemInt(dialog, kYearEdit, c.yearOfBirth);
-  SetDlgItemText(dialog, kFisEdit, FieldUtf8(c.fisCode.data(), 10));
+  SetDlgItemText(dialog, kFisEdit, TrimmedFieldText(c.fisCode.data(), 10));
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, c.gender == 'N' ? kFemaleRadio : kMaleRadio);
   SetDlgItemText(dialog, kCurrentTags, FormatTags(c));
   SetDrawGroup(&c, dialog);
@@ -166,7 +158,7 @@ void NameSearch(Hwnd dialog) {
     if (!NameMatches(c, pattern)) continue;
     char bib[16];
     snprintf(bib, sizeof bib, " %d", c.bib);
-    const int item = ListBoxAddString(list, FieldUtf8(c.name.data(), 32) + bib);
+    const int item = ListBoxAddString(list, TrimmedFieldText(c.name.data(), 32) + bib);
     ListBoxSetItemData(list, item, CompetitorRowData(i));
   }
 }

@@ -12,6 +12,7 @@
 #include "core/time_value.h"
 #include "platform/clock.h"
 #include "registration/aux_classes.h"
+#include "registration/class_controls.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
 #include "starts/start_order_assign.h"
@@ -105,14 +106,6 @@ struct Separator {
     return clashes;
   }
 };
-
-std::string Trimmed(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  text = text.c_str();
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -267,10 +260,10 @@ std::string FormatDrawListRow(int competitor, int mode, bool lane, bool classCod
   char number[16];
   snprintf(number, sizeof number, "%d ", (lane ? StartTrack(c) : DrawGroup(c)) + 1);
   std::string row = number;
-  if (classCode || mode == 3) row += AnsiToUtf8(Trimmed(ClassAt(c.classIndex).code.data(), 6)) + "; ";
+  if (classCode || mode == 3) row += TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6) + "; ";
   snprintf(number, sizeof number, "%3d ", c.bib);
   row += number;
-  row += "; " + AnsiToUtf8(Trimmed(c.name.data(), 32)) + "; " + AnsiToUtf8(Trimmed(c.club.data(), 36));
+  row += "; " + TrimmedFieldText(c.name.data(), 32) + "; " + TrimmedFieldText(c.club.data(), 36);
   if (mode != 0) {
     char time[kTimeTextSize];
     FormatTime(time, GetStartTime(competitor), kPrecisionSeconds);
