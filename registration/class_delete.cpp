@@ -1,5 +1,7 @@
 #include "registration/class_delete.h"
 
+#include "mainwindow/startup.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +25,7 @@ using namespace platform;
 namespace {
 
 int Tell(std::string_view text, std::string_view caption, uint32_t type = MB_OK | MB_ICONSTOP) {
-  return MessageBox(Links().mainWindow, text, caption, type);
+  return MessageBox(MainWindow(), text, caption, type);
 }
 
 bool Ask(std::string_view text, std::string_view caption) {

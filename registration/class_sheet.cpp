@@ -98,7 +98,7 @@ int ShowClassSheet(Hwnd owner, int cls) {
   if (at >= 0 && at <= Event().ClassCount()) {
     const std::string newCode = ClassCodeText(at);
     if (newCode != oldCode) {
-      if (EventOutputMask() && s.announceClassRename) s.announceClassRename(oldCode, newCode);
+      if (EventOutputMask()) AnnounceClassRename(oldCode, newCode);
       MoveClassCommentSections(at, oldCode);
     }
   }

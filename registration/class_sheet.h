@@ -23,8 +23,6 @@ struct ClassSheetState {
   int32_t workingInterval = 0;
   int32_t workingParallel = 0;
   bool pageFilling = false;       // a page's own edit notifications while it fills itself
-  // Tells the outputs and workstations that a class code changed.
-  std::function<void(std::string_view oldCode, std::string_view newCode)> announceClassRename;
 
   void Reset() { *this = ClassSheetState{}; }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "mainwindow/startup.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
@@ -175,10 +176,10 @@ void ReturnTime(Hwnd page, bool finish) {
   Competitor* c = EditedRecord();
   if (!c) return;
   const TimeValue t = finish ? c->finishTime : c->startTime;
-  if (t > 0 && Links().mainWindow) {
+  if (t > 0 && MainWindow()) {
     WParam w = static_cast<WParam>('X') << 16;
     if (InThousandths(*c)) w |= WParam{1} << 26;
-    PostMessage(Links().mainWindow, kMsgAddTime, w, t);
+    PostMessage(MainWindow(), kMsgAddTime, w, t);
   }
   if (finish)
     c->finishTime = 0;

@@ -22,7 +22,6 @@ inline constexpr int kCmdRawRead = 0x380;
 
 // What the sheets need of the main window and the device layer.
 struct RegistrationLinks {
-  platform::Hwnd mainWindow = 0;     // returned times ('X') go there; boxes of remote deletes
   platform::Hwnd readReceiver = 0;   // the window that raw reader input is posted to
   // The comment dialog of a class (competitor -1: the class itself).
   std::function<void(platform::Hwnd owner, int cls, int competitor)> editComment;

@@ -7,4 +7,6 @@
 
 namespace tikora {
 std::vector<const platform::DialogTemplate*> RegistrationDialogTemplates();
+const platform::DialogTemplate& RegistrationTemplate();  // LISENSSIT
+const platform::DialogTemplate& AuxClassTemplate();      // SARJAEXTRA
 }  // namespace tikora

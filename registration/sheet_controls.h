@@ -7,8 +7,9 @@ namespace tikora::sheet_ids {
 // Competitor identity page.
 enum : int {
   kClub = 501, kClass, kLicence, kLateEntry, kBib, kFisCode, kName, kTrimName, kNation, kMale,
-  kFemale, kYear, kTags, kGroupLowest, kGroup2, kGroup3, kGroupHot, kGroupBox, kTrack, kLeg,
-  kTeam, kUseReader,
+  kFemale, kYear, kTags, kGroupBox = 518, kTrack, kLeg, kTeam, kUseReader,
+  // The draw-group radios, the same in the registration dialogs.
+  kGroupLowest = 640, kGroup2, kGroup3, kGroupHot,
 };
 
 // Competitor result page.

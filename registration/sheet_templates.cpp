@@ -201,6 +201,8 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   std::vector<const DialogTemplate*> all;
   for (int page = 0; page < kCompetitorPages; ++page) all.push_back(&CompetitorPageTemplate(page));
   for (int page = 0; page < kClassPages; ++page) all.push_back(&ClassPageTemplate(page));
+  all.push_back(&RegistrationTemplate());
+  all.push_back(&AuxClassTemplate());
   return all;
 }
 

@@ -18,8 +18,14 @@ class ClassSheetTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
-    ClassSheet().announceClassRename = [this](std::string_view from, std::string_view to) {
-      renames.emplace_back(std::string(from), std::string(to));
+    EventOutput().observer = [this](const AnnouncedEvent& e) {
+      events.push_back(e);
+      if (e.kind != '=') return;
+      auto code = [&](size_t at) {
+        std::string c = e.record.substr(at, 6);
+        return c.substr(0, c.find_last_not_of(' ') + 1);
+      };
+      renames.emplace_back(code(1), code(8));
     };
     Event().classChangedBitmap.ClearAll();
     Event().changeCounter.Reset();

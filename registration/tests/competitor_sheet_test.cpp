@@ -237,7 +237,7 @@ TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) 
 }
 
 TEST_F(CompetitorSheetTest, TheReaderHookFollowsTheIdentityPage) {
-  const Hwnd before = Links().mainWindow;
+  const Hwnd before = MainWindow();
   Links().readReceiver = before;
   Links().rawReadText = [](int kind, LParam) { return kind == 250 ? std::string("123456") : std::string(); };
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {

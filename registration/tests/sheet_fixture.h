@@ -13,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
@@ -38,11 +39,12 @@ class SheetTest : public platform::WindowTest {
     CompetitorSheet().Reset();
     ClassSheet().Reset();
     Links().Reset();
+    AppState().Reset();
     CommentFile().Reset();
     MissingBibs().Reset();
     EventOutput().observer = [this](const AnnouncedEvent& e) { events.push_back(e); };
     owner = MakeRecordingWindow(&ownerLog);
-    Links().mainWindow = MakeRecordingWindow(&mainLog);
+    AppState().mainWindow = MakeRecordingWindow(&mainLog);
     ASSERT_EQ(CreateClass(0, "H21", 0), 1);
     ASSERT_EQ(CreateClass(0, "N21", 0), 2);
   }

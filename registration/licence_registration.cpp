@@ -1,0 +1,413 @@
+// The registration dialog LISENSSIT.
+#include "registration/licence_registration.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "devices/tag_id.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/startup.h"
+#include "network/event_output.h"
+#include "platform/codepage.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "registration/aux_classes.h"
+#include "registration/class_controls.h"
+#include "registration/competitor_sheet.h"
+#include "registration/licence_db.h"
+#include "registration/registration_ids.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace registration_ids;
+
+namespace {
+
+constexpr int kClassFilter = kNoTeamResult | kNoHeader | kNoAuxiliary | kNoRelay;
+constexpr int kAuxFilter = kNoTeamResult | kNoHeader | kNoRelay | kOnlyAuxiliary;
+constexpr const char* kNoClasses = "Kilpailusarjat puuttuvat viel\xc3\xa4";
+
+LicenceRegistrationState& S() { return LicenceRegistration(); }
+
+// Name-search rows carry minus (index + 1), so competitor 0 is a row like any other.
+LParam CompetitorRowData(int index) { return -(static_cast<LParam>(index) + 1); }
+int CompetitorOfRow(LParam data) { return static_cast<int>(-data - 1); }
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+
+std::string Ansi(Hwnd dialog, int id) { return Utf8ToAnsi(GetDlgItemText(dialog, id)); }
+
+int SelectedClass(Hwnd dialog) {
+  const Hwnd combo = GetDlgItem(dialog, kClassCombo);
+  const int item = ComboGetCurSel(combo);
+  return item < 0 ? -1 : static_cast<int>(ComboGetItemData(combo, item));
+}
+
+bool IsValidCompetitor(int index) { return index >= 0 && index < Event().CompetitorCount(); }
+
+void ProposeBib(Hwnd dialog) {
+  const int cls = S().currentClass;
+  if (cls < 1 || cls > Event().ClassCount()) return;
+  const bool drawn = ClassAt(cls).flags[0] & kClassDrawn;
+  SetDlgItemInt(dialog, kBibEdit, drawn ? LowestBibInClass(cls, -1) - 1 : HighestBibInClass(0) + 1);
+}
+
+void ShowCurrent(Hwnd dialog) {
+  const int index = S().current;
+  if (!IsValidCompetitor(index)) {
+    for (int id : {kCurrentClass, kCurrentName, kCurrentBib}) SetDlgItemText(dialog, id, "");
+    return;
+  }
+  Competitor& c = CompetitorAt(index);
+  SetDlgItemText(dialog, kCurrentClass, TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6));
+  SetDlgItemText(dialog, kCurrentName, TrimmedFieldText(c.name.data(), 32));
+  SetDlgItemInt(dialog, kCurrentBib, c.bib);
+  SetDlgItemInt(dialog, kYearEdit, c.yearOfBirth);
+  SetDlgItemText(dialog, kFisEdit, TrimmedFieldText(c.fisCode.data(), 10));
+  CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, c.gender == 'N' ? kFemaleRadio : kMaleRadio);
+  SetDlgItemText(dialog, kCurrentTags, FormatTags(c));
+  SetDrawGroup(&c, dialog);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    if (GetDlgItem(dialog, kAuxBoxBase + cls)) CheckDlgButton(dialog, kAuxBoxBase + cls, IsAuxClassMember(cls, index) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The competitor becomes current: the main window shows its class, the lower part shows
+// it and its class's list selects its row.
+void MakeCurrent(Hwnd dialog, int index) {
+  S().current = index;
+  if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, MakeWParam(CmdShowClassStatus, 0), index);
+  ShowCurrent(dialog);
+  if (!IsValidCompetitor(index)) return;
+  S().currentClass = CompetitorAt(index).classIndex;
+  ListClassCompetitors(dialog, kClassList, S().currentClass);
+  SelectCompetitorRow(dialog, kClassList, index);
+}
+
+void ClearCurrent(Hwnd dialog) {
+  S().current = -1;
+  ShowCurrent(dialog);
+}
+
+void ShowCount(Hwnd dialog) { SetDlgItemInt(dialog, kTotalEdit, Event().CompetitorCount()); }
+
+void ClubSearch(Hwnd dialog) {
+  LicenceRegistrationState& s = S();
+  s.lastWordFirst = IsDlgButtonChecked(dialog, kLastWordFirst);
+  s.nameFirst = IsDlgButtonChecked(dialog, kNameFirst);
+  ListBoxResetContent(GetDlgItem(dialog, kResultList));
+  const int shortest = GetDlgItemInt(dialog, kShortestEdit);
+  std::string text = Ansi(dialog, kSearchEdit);
+  if (static_cast<int>(text.size()) < shortest) {
+    text = Ansi(dialog, kClubEdit);
+    SetDlgItemText(dialog, kSearchEdit, AnsiToUtf8(text));
+  }
+  if (static_cast<int>(text.size()) < shortest) {
+    MessageBox(dialog, "Liian lyhyt nimi", "Hakutiedossa virhe", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  LicenceRecord r;
+  for (long at = 0; (at = FindLicenceRecordByClub(text, &r, at)) > 0;) {
+    char number[16];
+    FormatLicenceNumber(number, "", static_cast<int32_t>(r.licence), true);
+    char name[33];
+    std::memcpy(name, r.name.data(), 32);
+    name[32] = 0;
+    if (s.lastWordFirst) RotateNameOrder(name, 32, true);
+    char row[96];
+    if (s.nameFirst)
+      snprintf(row, sizeof row, "%s %u", name, r.licence);
+    else
+      snprintf(row, sizeof row, "%s %s", number, name);
+    if (std::strlen(row) > 10) CollapseSeparatorRuns(row + 10, 3, ';', " \t");
+    const Hwnd list = GetDlgItem(dialog, kResultList);
+    const int item = ListBoxAddString(list, AnsiToUtf8(row));
+    ListBoxSetItemData(list, item, static_cast<LParam>(r.licence));
+  }
+}
+
+bool NameMatches(const Competitor& c, const std::string& pattern) {
+  std::string name(c.name.data(), 32);
+  std::string wanted = pattern;
+  if (!wanted.empty() && wanted[0] == '*') {
+    wanted.erase(0, 1);
+    const size_t blank = name.find(' ');
+    if (blank == std::string::npos) return false;
+    name.erase(0, blank + 1);
+  }
+  return name.size() >= wanted.size() && Cp1252EqualNoCase(name.substr(0, wanted.size()), wanted);
+}
+
+void NameSearch(Hwnd dialog) {
+  SetDlgItemText(dialog, kSearchEdit, "Kisaan ilmoitetut");
+  const std::string pattern = Ansi(dialog, kCurrentName).substr(0, 32);
+  const Hwnd list = GetDlgItem(dialog, kResultList);
+  ListBoxResetContent(list);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (!NameMatches(c, pattern)) continue;
+    char bib[16];
+    snprintf(bib, sizeof bib, " %d", c.bib);
+    const int item = ListBoxAddString(list, TrimmedFieldText(c.name.data(), 32) + bib);
+    ListBoxSetItemData(list, item, CompetitorRowData(i));
+  }
+}
+
+void LookUp(Hwnd dialog) {
+  const std::string text = Ansi(dialog, kLicenceEdit).substr(0, 8);
+  const long number = std::strtol(text.c_str(), nullptr, 10);
+  if (number < 1) return;
+  LicenceRecord r;
+  if (FindLicenceRecord(static_cast<uint32_t>(number), &r) != 0) {
+    SetDlgItemText(dialog, kNameEdit, "Ei tietoa");
+    return;
+  }
+  if (SelectClassInCombo(GetDlgItem(dialog, kClassCombo), r.suggestedClass) > 0) S().currentClass = r.suggestedClass;
+  ListClassCompetitors(dialog, kClassList, S().currentClass);
+  const int found = FindCompetitorByLicence(static_cast<int32_t>(number), 0);
+  if (found >= 0)
+    MakeCurrent(dialog, found);
+  else
+    ClearCurrent(dialog);
+  CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, (r.sex == 'N' || r.sex == 'D') ? kFemaleRadio : kMaleRadio);
+  auto trimmed = [](const char* field, int width) {
+    std::string t(field, static_cast<size_t>(width));
+    t = t.c_str();
+    return AnsiToUtf8(t.substr(0, t.find_last_not_of(' ') + 1));
+  };
+  SetDlgItemText(dialog, kFisEdit, trimmed(r.fisCode.data(), 11));
+  SetDlgItemText(dialog, kTagEdit, trimmed(r.tag.data(), 15));
+  SetDlgItemInt(dialog, kYearEdit, r.birthYear);
+  SetDlgItemText(dialog, kNameEdit, AnsiToUtf8(r.name.data()));
+  SetDlgItemText(dialog, kClubEdit, AnsiToUtf8(r.club.data()));
+  SetDlgItemText(dialog, kSearchEdit, AnsiToUtf8(r.club.data()));
+  ProposeBib(dialog);
+}
+
+void StoreTags(Competitor& c, const std::string& text) {
+  c.tag.fill(0);
+  c.tag2.fill(0);
+  std::string tokens[2];
+  int n = 0;
+  for (size_t at = 0; at < text.size() && n < 2;) {
+    const size_t start = text.find_first_not_of(" .;,\t", at);
+    if (start == std::string::npos) break;
+    const size_t end = text.find_first_of(" .;,\t", start);
+    tokens[n++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    at = end == std::string::npos ? text.size() : end;
+  }
+  if (n >= 1) PackTagId(c.tag.data(), tokens[0], 8);
+  if (n >= 2) PackTagId(c.tag2.data(), tokens[1], 8);
+}
+
+void Register(Hwnd dialog) {
+  if (Event().ClassCount() < 1) {
+    MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const std::string licenceText = Ansi(dialog, kLicenceEdit);
+  const long number = std::strtol(licenceText.c_str(), nullptr, 10);
+  if (number >= 1) {
+    const int same = FindCompetitorByLicence(static_cast<int32_t>(number), 0);
+    if (same >= 0) {
+      S().current = same;
+      ShowCurrent(dialog);
+      if (MessageBox(dialog, "Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti",
+                     MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        MakeCurrent(dialog, same);
+        return;
+      }
+    }
+  }
+  SetDlgItemText(dialog, kLicenceEdit, AnsiToUtf8(licenceText.substr(0, 8)));
+  const int cls = SelectedClass(dialog);
+  if (cls < 1) return;
+  if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) {
+    MessageBox(dialog, "Valittuun sarja ei voi ilmoittautua", "Lis\xc3\xa4tietoa", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  S().currentClass = cls;
+  ListClassCompetitors(dialog, kClassList, cls);
+  const bool keepBib = IsDlgButtonChecked(dialog, kKeepBib);
+  const int index = AddCompetitor(cls, GetDlgItemInt(dialog, kBibEdit), Ansi(dialog, kNameEdit).substr(0, 32), !keepBib);
+  if (index < 0) {
+    MessageBox(dialog, "Ei en\xc3\xa4\xc3\xa4 tilaa", "Lis\xc3\xa4tietoa", MB_OK | MB_ICONINFORMATION);
+    ClearCurrent(dialog);
+    return;
+  }
+  Competitor& c = CompetitorAt(index);
+  FillField(c.club.data(), 36, Ansi(dialog, kClubEdit));
+  BlankControls(c.club.data(), 36);
+  c.teamWord = static_cast<uint16_t>((c.teamWord & ~7u) | static_cast<unsigned>(GetDrawGroup(dialog)));
+  c.gender = IsDlgButtonChecked(dialog, kMaleRadio) ? 'M' : 'N';
+  c.yearOfBirth = static_cast<int16_t>(GetDlgItemInt(dialog, kYearEdit));
+  char licence[9];
+  FormatLicenceNumber(licence, Ansi(dialog, kLicenceEdit), 0, false);
+  std::memcpy(c.licence.data(), licence, 8);
+  StoreTags(c, Ansi(dialog, kTagEdit));
+  FillField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
+  FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
+  Event().changedBitmap.Set(index);
+  // Year of birth and sex go too: without them other workstations would keep blanks.
+  if (EventOutputMask())
+    for (int part : {1, 2, 3, 4}) AnnounceEvent('U', index, part, 0);
+  for (int aux = 1; aux <= Event().ClassCount(); ++aux)
+    if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux)) AddAuxClassMember(aux, index);
+  ProposeBib(dialog);
+  MakeCurrent(dialog, index);
+  Sarjatarkistus();
+  ShowCount(dialog);
+}
+
+void ChooseRow(Hwnd dialog, bool registerToo) {
+  const Hwnd list = GetDlgItem(dialog, kResultList);
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return;
+  const LParam data = ListBoxGetItemData(list, row);
+  if (data < 0) {
+    const int index = CompetitorOfRow(data);
+    if (IsValidCompetitor(index)) MakeCurrent(dialog, index);
+    return;
+  }
+  char number[24];
+  snprintf(number, sizeof number, "%8ld", static_cast<long>(data));
+  std::string text = number;
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  SetDlgItemText(dialog, kLicenceEdit, text);
+  if (registerToo) {
+    SendMessage(dialog, WM_COMMAND, MakeWParam(kLookUp, 0), 0);
+    PostMessage(dialog, WM_COMMAND, MakeWParam(kRegister, 0), 0);
+  } else {
+    PostMessage(dialog, WM_COMMAND, MakeWParam(kLookUp, 0), 0);
+  }
+}
+
+void ChangeClass(Hwnd dialog) {
+  const int cls = SelectedClass(dialog);
+  if (cls < 1) return;
+  S().currentClass = cls;
+  ListClassCompetitors(dialog, kClassList, cls);
+  ProposeBib(dialog);
+}
+
+void Init(Hwnd dialog) {
+  LicenceRegistrationState& s = S();
+  s.dialog = dialog;
+  BeginLicenceDbSession(dialog);
+  s.previousReceiver = Links().readReceiver;
+  Links().readReceiver = dialog;
+  SetDlgItemInt(dialog, kShortestEdit, ProfileGetInt("Lisenssit", "Lyhin", 4, Ini()));
+  CheckDlgButton(dialog, kLastWordFirst, s.lastWordFirst ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kNameFirst, s.nameFirst ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kKeepBib, BST_UNCHECKED);
+  const std::pair<int, size_t> limits[] = {{kSearchEdit, 36}, {kLicenceEdit, 9}, {kNameEdit, 32}, {kClubEdit, 36},
+                                           {kNationEdit, 6},  {kFisEdit, 10},     {kCurrentName, 32}};
+  for (const auto& [id, limit] : limits) EditSetLimit(GetDlgItem(dialog, id), limit);
+  SetDrawGroup(nullptr, dialog);
+  CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
+  ShowCount(dialog);
+  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {12, 24, 50, 120});
+  CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, kAuxFrame);
+  s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : 1;
+  s.currentClass = std::max(s.currentClass, 1);
+  ListClassCompetitors(dialog, kClassList, s.currentClass);
+  ProposeBib(dialog);
+  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0)
+    MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
+  ShowCurrent(dialog);
+}
+
+void Finish(Hwnd dialog) {
+  LicenceRegistrationState& s = S();
+  Links().readReceiver = s.previousReceiver;
+  s.dialog = 0;
+  EndLicenceDbSession();
+  EndDialog(dialog, 0);
+}
+
+void Command(Hwnd dialog, int id, int code, LParam lParam) {
+  LicenceRegistrationState& s = S();
+  switch (id) {
+    case kSearchButton: ClubSearch(dialog); break;
+    case kNameSearch: NameSearch(dialog); break;
+    case kLookUp: LookUp(dialog); break;
+    case kRegister: Register(dialog); break;
+    case kResultList:
+      if (code == static_cast<int>(LBN_SELCHANGE)) ChooseRow(dialog, false);
+      if (code == static_cast<int>(LBN_DBLCLK)) ChooseRow(dialog, true);
+      break;
+    case kClassCombo:
+      if (code == static_cast<int>(CBN_SELCHANGE)) ChangeClass(dialog);
+      break;
+    case kEdit:
+      if (!IsValidCompetitor(s.current)) break;
+      EditCompetitor(dialog, s.current);
+      MakeCurrent(dialog, s.current);
+      break;
+    case kTrim: {
+      if (!IsValidCompetitor(s.current)) break;
+      Competitor& c = CompetitorAt(s.current);
+      const int length = TrimMiddleNames(c.name.data(), 32);
+      CapitalizeName(c.name.data(), length);
+      MarkCompetitorChanged(s.current);
+      ShowCurrent(dialog);
+      SelectCompetitorRow(dialog, kClassList, s.current);
+      break;
+    }
+    case kDelete: {
+      if (!IsValidCompetitor(s.current)) break;
+      s.currentClass = CompetitorAt(s.current).classIndex;
+      const OperatorQuestion ask = [dialog](const OperatorMessage& m) {
+        return MessageBox(dialog, m.text, m.caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+      };
+      const OperatorNotice notice = [dialog](const OperatorMessage& m) { MessageBox(dialog, m.text, m.caption, MB_OK); };
+      if (DeleteCompetitor(s.current, false, true, ask, notice) >= 0) {
+        ClearCurrent(dialog);
+        ListClassCompetitors(dialog, kClassList, s.currentClass);
+        ShowCount(dialog);
+      }
+      break;
+    }
+    case kCmdRawRead: {
+      const int kind = code;
+      if (Links().rawReadText) SetDlgItemText(dialog, kTagEdit, Links().rawReadText(kind, lParam));
+      break;
+    }
+    case kDone:
+    case IDCANCEL: Finish(dialog); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+LicenceRegistrationState& LicenceRegistration() {
+  static LicenceRegistrationState state;
+  return state;
+}
+
+LResult RegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: Init(dialog); return 1;
+    case WM_COMMAND:
+      Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF), lParam);
+      return 1;
+    case WM_CLOSE: Finish(dialog); return 1;
+    default: return 0;
+  }
+}
+
+LParam RegisterFromLicenceDb(Hwnd owner) { return DialogBox(owner, "LISENSSIT", RegistrationDlgProc); }
+
+}  // namespace tikora

@@ -1,0 +1,31 @@
+// The registration desk ("Ilmoittautuminen"): athletes found in the licence database by
+// number or club, or competitors of the event by name, fill the form; the class and bib
+// are proposed and one button registers the athlete with the auxiliary-class boxes.
+#pragma once
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+inline constexpr int kCmdRegistration = 1035;
+
+// What the dialog keeps between openings.
+struct LicenceRegistrationState {
+  bool lastWordFirst = false;  // "Sukunimen mukaan"
+  bool nameFirst = false;      // "Aakkosjärjestys"
+  int current = -1;            // the competitor last registered, found or chosen
+  int currentClass = 1;
+  platform::Hwnd dialog = 0;
+  platform::Hwnd previousReceiver = 0;
+
+  void Reset() { *this = LicenceRegistrationState{}; }
+};
+LicenceRegistrationState& LicenceRegistration();
+
+// Opens the modal dialog `LISENSSIT`; returns when the operator is done.
+platform::LParam RegisterFromLicenceDb(platform::Hwnd owner);
+
+platform::LResult RegistrationDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                                      platform::LParam lParam);
+
+}  // namespace tikora

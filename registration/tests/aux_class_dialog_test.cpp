@@ -1,0 +1,61 @@
+#include "registration/aux_class_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "registration/aux_classes.h"
+#include "registration/registration_ids.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace registration_ids;
+
+class AuxDialogTest : public SheetTest {};
+
+TEST_F(AuxDialogTest, WithoutAuxiliaryClassesTheDialogClosesAtOnce) {
+  EXPECT_EQ(ManageAuxClasses(owner), 0);
+}
+
+TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
+  const int sm = CreateClass(0, "SM", 0);
+  const int vet = CreateClass(0, "VET", 0);
+  for (int cls : {sm, vet}) ClassAt(cls).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  const int a = AddCompetitor(1, 12, "Aho Antti", false);
+  const int b = AddCompetitor(1, 5, "Berg Bo", false);
+  FillField(CompetitorAt(b).club.data(), 36, " Seura ");
+  CompetitorAt(b).totalTime = 360050;
+  AddAuxClassMember(vet, a);
+  Event().changeCounter.Reset();
+  ScriptDialog("SARJAEXTRA", [&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d), "1: H21    Miehet 21 vuotta") << "caption from the class";
+    const Hwnd left = Item(d, kAuxClassList);
+    ASSERT_EQ(ListBoxGetCount(left), 2);
+    EXPECT_EQ(ListBoxGetText(left, 0), "  5. Berg Bo; Seura; 1.00.00,5") << "bib order";
+    EXPECT_TRUE(UserSelectItem(left, 1));
+    EXPECT_FALSE(IsDlgButtonChecked(d, kAuxBoxes + sm));
+    EXPECT_TRUE(IsDlgButtonChecked(d, kAuxBoxes + vet));
+    Click(d, kAuxBoxes + sm);
+    Click(d, kAuxBoxes + vet);
+    Click(d, kAuxApply);
+    EXPECT_TRUE(UserSelectItem(Item(d, kAuxAuxCombo), 0));
+    EXPECT_EQ(ListBoxGetCount(Item(d, kAuxMemberList)), 1);
+    EXPECT_EQ(GetDlgItemInt(d, kAuxMemberCount), 1);
+    Click(d, kAuxDone);
+  });
+  ManageAuxClasses(owner);
+  EXPECT_TRUE(IsAuxClassMember(sm, a));
+  EXPECT_FALSE(IsAuxClassMember(vet, a));
+  EXPECT_EQ(Event().changeCounter.Value(), 0) << "memberships are neither counted nor announced";
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace tikora

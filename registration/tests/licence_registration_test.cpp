@@ -1,0 +1,232 @@
+#include "registration/licence_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "mainwindow/main_window.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "registration/aux_classes.h"
+#include "registration/licence_db.h"
+#include "registration/registration_ids.h"
+#include "registration/tests/licence_files.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace registration_ids;
+
+class RegistrationTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    Event().Reset(60, 12);
+    LicenceDb().Reset();
+    LicenceRegistration().Reset();
+    // Classes 1 H, 2 N, 3 H16, 4 D16, 5 APU (auxiliary); the season year is 2024.
+    for (const char* code : {"H", "N", "H16", "D16", "APU"}) CreateClass(0, code, 0);
+    ClassAt(5).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+    licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                           {{100, "\"M21\"", 1990, "\"Virtanen Matti\"", "\"Vuokatti Ski\"", ""},
+                            {200, "D", 2008, "\"Korhonen Liisa\"", "\"Kalevan Kisa\"", ""},
+                            {300, "H", 1985, "\"Aho Pekka\"", "\"Vuokatti Ski\"", ""}});
+  }
+  void TearDown() override {
+    LicenceDb().Reset();
+    SheetTest::TearDown();
+  }
+
+  // Runs the dialog through the steps, each after the posted commands of the one before.
+  void Run(const std::vector<std::function<void(Hwnd)>>& steps) {
+    for (const auto& step : steps) ScriptDialog("LISENSSIT", step);
+    ScriptDialog("LISENSSIT", [this](Hwnd d) { Click(d, kDone); });
+    RegisterFromLicenceDb(owner);
+  }
+  int SelectedClass(Hwnd d) {
+    const Hwnd combo = Item(d, kClassCombo);
+    return static_cast<int>(ComboGetItemData(combo, ComboGetCurSel(combo)));
+  }
+  std::string Field(const char* field, size_t width) {
+    std::string t(field, width);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  }
+  int PreRegister(int cls, int bib, const char* name, int licence) {
+    const int i = AddCompetitor(cls, bib, name, false);
+    char text[9];
+    FormatLicenceNumber(text, "", licence, true);
+    std::memcpy(CompetitorAt(i).licence.data(), text, 8);
+    return i;
+  }
+};
+
+TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass) {
+  EventOutputMask() = 0x80;
+  const int proposedBib = HighestBibInClass(0) + 1;
+  Run({[&](Hwnd d) {
+         Type(d, kLicenceEdit, "100");
+         Click(d, kLookUp);
+         EXPECT_EQ(GetDlgItemText(d, kNameEdit), "Virtanen Matti");
+         EXPECT_EQ(GetDlgItemText(d, kClubEdit), "Vuokatti Ski");
+         EXPECT_EQ(GetDlgItemText(d, kSearchEdit), "Vuokatti Ski");
+         EXPECT_EQ(GetDlgItemInt(d, kYearEdit), 1990);
+         EXPECT_EQ(SelectedClass(d), 1) << "34 years: class H";
+         EXPECT_TRUE(IsDlgButtonChecked(d, kMaleRadio));
+         EXPECT_EQ(GetDlgItemInt(d, kBibEdit), proposedBib);
+         ASSERT_TRUE(Item(d, kAuxBoxBase + 5)) << "one box per auxiliary class";
+         EXPECT_FALSE(Item(d, kAuxBoxBase + 1));
+         Click(d, kAuxBoxBase + 5);
+         Type(d, kTagEdit, "12AB,34CD");
+         Type(d, kNationEdit, "FIN");
+         CheckRadioButton(d, 640, 643, 642);
+         Click(d, kRegister);
+         EXPECT_EQ(GetDlgItemText(d, kCurrentName), "Virtanen Matti");
+         EXPECT_EQ(GetDlgItemInt(d, kTotalEdit), 1);
+         EXPECT_EQ(ListBoxGetCount(Item(d, kClassList)), 1);
+       }});
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  const Competitor& c = CompetitorAt(0);
+  EXPECT_EQ(c.classIndex, 1);
+  EXPECT_EQ(Field(c.name.data(), 32), "Virtanen Matti");
+  EXPECT_EQ(Field(c.club.data(), 36), "Vuokatti Ski");
+  EXPECT_EQ(std::string(c.licence.data(), 8), "     100");
+  EXPECT_EQ(c.gender, 'M');
+  EXPECT_EQ(c.yearOfBirth, 1990);
+  EXPECT_EQ(DrawGroup(c), 2);
+  EXPECT_EQ(Field(c.nation.data(), 6), "FIN");
+  EXPECT_EQ(FormatTags(c), "12AB,34CD");
+  EXPECT_TRUE(IsAuxClassMember(5, 0));
+  std::vector<int> parts;
+  for (const AnnouncedEvent& e : events)
+    if (e.kind == 'U' && e.index == 0 && e.value > 0) parts.push_back(e.value);
+  EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4})) << "year of birth and sex are announced as well";
+  EXPECT_EQ(LicenceDb().db, nullptr) << "the database is closed with the dialog";
+  EXPECT_EQ(LicenceRegistration().current, 0) << "the current competitor outlives the dialog";
+}
+
+TEST_F(RegistrationTest, ADuplicateLicenceIsAskedAbout) {
+  const int known = PreRegister(1, 7, "Virtanen Matti", 100);
+  ScriptMessageBox("Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti", IDNO);
+  ScriptMessageBox("Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti", IDYES);
+  Run({[&](Hwnd d) {
+         Type(d, kLicenceEdit, "100");
+         Click(d, kLookUp);
+         EXPECT_EQ(LicenceRegistration().current, known) << "the registered one becomes current";
+         EXPECT_EQ(GetDlgItemText(d, kCurrentBib), "7");
+         Click(d, kRegister);
+         EXPECT_EQ(Event().CompetitorCount(), 1) << "No adds nothing";
+         Click(d, kRegister);
+         EXPECT_EQ(Event().CompetitorCount(), 2);
+       }});
+  const auto shows = std::count_if(mainLog.begin(), mainLog.end(), [](const Received& r) {
+    return r.message == WM_COMMAND && (r.wParam & 0xFFFF) == static_cast<WParam>(CmdShowClassStatus);
+  });
+  EXPECT_GE(shows, 2);
+}
+
+TEST_F(RegistrationTest, ClubSearchFallsBackToTheClubFieldAndADoubleClickRegisters) {
+  ScriptMessageBox("Liian lyhyt nimi", "Hakutiedossa virhe", IDOK);
+  Run({[&](Hwnd d) {
+         Type(d, kSearchEdit, "Vu");
+         Type(d, kClubEdit, "");
+         Click(d, kSearchButton);
+         EXPECT_EQ(ListBoxGetCount(Item(d, kResultList)), 0);
+         Type(d, kSearchEdit, "Vuo");
+         Type(d, kClubEdit, "vuokatti");
+         Click(d, kSearchButton);
+         EXPECT_EQ(GetDlgItemText(d, kSearchEdit), "vuokatti");
+         const Hwnd list = Item(d, kResultList);
+         ASSERT_EQ(ListBoxGetCount(list), 2);
+         EXPECT_EQ(ListBoxGetText(list, 0), "     100 Virtanen Matti");
+         EXPECT_EQ(ListBoxGetItemData(list, 1), 300);
+         EXPECT_TRUE(UserDoubleClickItem(list, 1));
+       },
+       [&](Hwnd d) {
+         EXPECT_EQ(Event().CompetitorCount(), 1);
+         EXPECT_EQ(GetDlgItemText(d, kCurrentName), "Aho Pekka");
+       }});
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(CompetitorAt(0).classIndex, 1);
+  EXPECT_EQ(std::string(CompetitorAt(0).licence.data(), 8), "     300");
+}
+
+TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
+  for (int bib : {50, 51, 52}) PreRegister(4, bib, "Entinen", 0);
+  ClassAt(4).flags[0] |= kClassDrawn;
+  RecountClass(4);
+  Run({[&](Hwnd d) {
+         Type(d, kLicenceEdit, "200");
+         Click(d, kLookUp);
+         EXPECT_EQ(SelectedClass(d), 4) << "16 years and 'D': D16";
+         EXPECT_TRUE(IsDlgButtonChecked(d, kFemaleRadio));
+         EXPECT_EQ(GetDlgItemInt(d, kBibEdit), 49) << "late entries go below the drawn bibs";
+         Type(d, kBibEdit, "70");
+         Click(d, kRegister);
+         EXPECT_EQ(GetDlgItemInt(d, kBibEdit), 48);
+         Type(d, kLicenceEdit, "300");
+         Click(d, kLookUp);
+         EXPECT_EQ(GetDlgItemInt(d, kBibEdit), 53) << "an undrawn class: above the event's highest";
+       }});
+  ASSERT_EQ(Event().CompetitorCount(), 4);
+  EXPECT_EQ(CompetitorAt(3).bib, 49) << "the typed bib is replaced unless kept";
+  EXPECT_EQ(CompetitorAt(3).gender, 'N');
+  EXPECT_EQ(CompetitorAt(3).flags & kFlagLateEntry, kFlagLateEntry);
+}
+
+TEST_F(RegistrationTest, AMissingDatabaseIsToldOnceAndTheNameFieldSaysSo) {
+  std::remove(WorkFilePath("LISENSSI.DAT").c_str());
+  ScriptMessageBox(WorkFilePath("LISENSSI.DAT"), "", IDOK);
+  Run({[&](Hwnd d) {
+    for (const char* number : {"100", "200", "300"}) {
+      Type(d, kLicenceEdit, number);
+      Click(d, kLookUp);
+      EXPECT_EQ(GetDlgItemText(d, kNameEdit), "Ei tietoa");
+    }
+  }});
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+}
+
+TEST_F(RegistrationTest, NameSearchRowsReachCompetitorZero) {
+  PreRegister(3, 11, "Virtanen Ville", 0);
+  PreRegister(3, 12, "Aho Ville", 0);
+  Run({[&](Hwnd d) {
+    Type(d, kCurrentName, "*vil");
+    Click(d, kNameSearch);
+    EXPECT_EQ(GetDlgItemText(d, kSearchEdit), "Kisaan ilmoitetut");
+    const Hwnd list = Item(d, kResultList);
+    ASSERT_EQ(ListBoxGetCount(list), 2);
+    const int row = ListBoxFindString(list, -1, "Virtanen");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(UserSelectItem(list, row));
+    EXPECT_EQ(LicenceRegistration().current, 0);
+    EXPECT_EQ(GetDlgItemText(d, kCurrentClass), "H16");
+    EXPECT_EQ(GetDlgItemText(d, kCurrentBib), "11");
+    EXPECT_EQ(ListBoxGetCurSel(Item(d, kClassList)), 0);
+  }});
+}
+
+TEST_F(RegistrationTest, AnAuxiliaryClassCannotBeRegisteredInto) {
+  ScriptMessageBox("Valittuun sarja ei voi ilmoittautua", "Lis\xc3\xa4tietoa", IDOK);
+  Run({[&](Hwnd d) {
+    const Hwnd combo = Item(d, kClassCombo);
+    for (int item = 0; item < ComboGetCount(combo); ++item)
+      EXPECT_NE(ComboGetItemData(combo, item), 5) << "the combo leaves auxiliary classes out";
+    ComboAddString(combo, "APU");
+    ComboSetItemData(combo, ComboGetCount(combo) - 1, 5);
+    ComboSetCurSel(combo, ComboGetCount(combo) - 1);
+    Type(d, kNameEdit, "Kokeilu");
+    Click(d, kRegister);
+  }});
+  EXPECT_EQ(Event().CompetitorCount(), 0);
+}
+
+}  // namespace
+}  // namespace tikora
