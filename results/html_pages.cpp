@@ -35,11 +35,7 @@ std::string Setting(std::string_view section, const char* key) {
 }
 
 void Out(int output, std::string_view text) { WriteOutputLine(output, text); }
-void Line(int output, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  WriteOutputLine(output, line);
-}
+void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 
 bool Frames() { return ListSettings().htmlOptions & kHtmlFrames; }
 

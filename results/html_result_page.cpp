@@ -20,11 +20,7 @@ namespace tikora {
 
 namespace {
 
-void Line(int output, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  WriteOutputLine(output, line);
-}
+void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 
 int CollectPageOrder(int cls, int kind, std::span<uint16_t> order) {
   const ClassRecord& c = ClassAt(cls);

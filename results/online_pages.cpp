@@ -91,11 +91,7 @@ std::string ClockNow() {
   return Format("%02d:%02d:%02d", t.hour, t.minute, t.second);
 }
 
-void Line(int output, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  WriteOutputLine(output, line);
-}
+void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 
 // Frame mode splits a page into three files; an on-line page stays one file.
 class NoFramesScope {

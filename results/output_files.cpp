@@ -88,6 +88,12 @@ bool WriteOutputLine(int handle, std::string_view text) {
   return it->second->Write(AnsiToUtf8(text));
 }
 
+bool WriteOutputLineCrLf(int handle, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  return WriteOutputLine(handle, line);
+}
+
 int WriteTargetLine(int target, std::string_view text) {
   PrintStateData& ps = PrintState();
   if (target == -1) {

@@ -113,6 +113,8 @@ std::string HtmlEscape(std::string_view text);
 int GetOutputFileName(std::string* name);
 // Converts to UTF-8 and writes; the text carries its own line end.
 bool WriteOutputLine(int handle, std::string_view text);
+// The same with CR LF added.
+bool WriteOutputLineCrLf(int handle, std::string_view text);
 // An output target: -1 the print layer, else an output file (each line CR LF).
 // Returns PrintLineNo after the line.
 int WriteTargetLine(int target, std::string_view text);
