@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,7 @@ struct PrintStateData {
 
   std::string outputFileName;
   std::map<int, std::unique_ptr<platform::AtomicFileWriter>> outputFiles;
+  std::set<int> pageTextOutputs;  // outputs whose list lines go into an HTML page
   int nextOutputHandle = 3;
 
   void Reset();
@@ -97,11 +99,22 @@ int RestorePrintOutput();
 // Output files. The handle is -1 when the file cannot be made.
 int OpenOutputFile(std::string_view name);
 // Closing commits the file; the name given out is forgotten. False when any write failed
-// (the old file is then kept).
-bool CloseOutputFile(int handle, std::string* name);
+// (the old file is then kept, the partial one removed, and `error` says why).
+bool CloseOutputFile(int handle, std::string* name, std::string* error = nullptr);
+// Drops the file being written; the old one stays.
+void AbortOutputFile(int handle);
+// The same, and a failure is shown in a box captioned with the file's path.
+bool CloseOutputFileReported(int handle);
+// From here on the list lines written to the output through WriteTargetLine are page text:
+// their '&', '<', '>' and '"' are escaped. Markup goes through WriteOutputLine as it is.
+void SetOutputPageText(int handle, bool on);
+// '&', '<', '>' and '"' as HTML entities.
+std::string HtmlEscape(std::string_view text);
 int GetOutputFileName(std::string* name);
 // Converts to UTF-8 and writes; the text carries its own line end.
 bool WriteOutputLine(int handle, std::string_view text);
+// The same with CR LF added.
+bool WriteOutputLineCrLf(int handle, std::string_view text);
 // An output target: -1 the print layer, else an output file (each line CR LF).
 // Returns PrintLineNo after the line.
 int WriteTargetLine(int target, std::string_view text);

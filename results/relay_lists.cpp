@@ -53,6 +53,11 @@ int PrintRelayList(int target, int cls, std::span<const uint16_t> order) {
   if (legs < 1 || CountClassCompetitors(cls, &out, &missing) == 0) return 0;
   std::string relay = std::string(GetHeaderText("VIESTI", "Viesti")).substr(0, 31);
   if (PrintClassHeading(target, 2, cls, relay, legs + 4)) return 0;
+  return PrintRelayTeamRows(target, cls, order);
+}
+
+int PrintRelayTeamRows(int target, int cls, std::span<const uint16_t> order) {
+  int legs = ClassAt(cls).legs;
   int members = PairSize(cls) ? PairSize(cls) + 1 : legs;
   std::vector<int16_t> team(static_cast<size_t>(std::max(legs, GetMaxLegCount())) + 2, -1);
   PrintStateData& ps = PrintState();

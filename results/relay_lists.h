@@ -12,6 +12,8 @@ struct LegTable;
 
 // Relay start list: teams walked. A team that fails its check is logged and skipped.
 int PrintRelayList(int target, int cls, std::span<const uint16_t> order);
+// Its rows without the class heading: each team and then its members.
+int PrintRelayTeamRows(int target, int cls, std::span<const uint16_t> order);
 // Team composition list: rows printed.
 int PrintTeamList(int target, int cls, std::span<const uint16_t> order);
 // The rows of one status group; the last position walked, -1 when a heading stopped it.

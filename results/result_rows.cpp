@@ -64,6 +64,10 @@ int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKin
   if (PrintClassHeading(-1, listKind, cls, " ", 10)) return 0;
   ClassAt(cls).flags[1] |= kClassResultPrinted;
   Event().changeCounter.Add();
+  return WriteClassResultRows(-1, cls, order, count, listKind);
+}
+
+int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int count, int listKind) {
   ListSettingsData& s = ListSettings();
   s.splitCount = static_cast<int16_t>(GetClassPointDistances(cls, std::span<float, 64>(s.splitDistances), 'V'));
   LegTable table;
@@ -93,31 +97,31 @@ int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKin
     if (c.flags & kFlagOutsideCompetition) ++outside;
     else if (c.flags & kFlagLapped) ++counters[kGroupLapped];
     else if (!(c.flags & kFlagStatusRal)) {
-      if (HasResult(i)) PrintResultRow(-1, p, order, table.Empty() ? nullptr : &table, count, listKind, legs, membersPerTeam);
+      if (HasResult(i)) PrintResultRow(target, p, order, table.Empty() ? nullptr : &table, count, listKind, legs, membersPerTeam);
     } else {
       ++counters[kGroupRal];
     }
   }
   if (outside > 0) {
-    OutputListText(-1, "");
-    OutputListText(-1, Format(" %s %3d", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside));
+    OutputListText(target, "");
+    OutputListText(target, Format(" %s %3d", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside));
     for (int p = 0; p < count; ++p) {
       int i = GetListedCompetitor(order, p, count);
       if (i >= 0 && (CompetitorAt(i).flags & kFlagOutsideCompetition))
-        PrintResultRow(-1, p, order, table.Empty() ? nullptr : &table, count, listKind, legs, membersPerTeam);
+        PrintResultRow(target, p, order, table.Empty() ? nullptr : &table, count, listKind, legs, membersPerTeam);
     }
   }
   if (!ByPoints(cls) && ListSummary().listMissingCount >= 1) {
     std::string unit = GetHeaderText("kpl", "kpl");
-    OutputListText(-1, Format(" %s %3d %s", GetHeaderText("KESKEN", kClassIncompleteDefault),
+    OutputListText(target, Format(" %s %3d %s", GetHeaderText("KESKEN", kClassIncompleteDefault),
                               ListSummary().listMissingCount, unit.c_str()));
   }
   int total = 0;
   for (int n : counters) total += n;
   if (total > 0)
-    PrintNonFinisherGroups(-1, cls, total, counters, order, count, s.resultDetailKind,
+    PrintNonFinisherGroups(target, cls, total, counters, order, count, s.resultDetailKind,
                            table.Empty() ? nullptr : &table, membersPerTeam);
-  if (ClassAt(cls).flags[1] & kClassInPoints) PrintClassClubPoints(-1, order);
+  if (ClassAt(cls).flags[1] & kClassInPoints) PrintClassClubPoints(target, order);
   return count;
 }
 

@@ -21,6 +21,9 @@ using StatusCounters = std::array<int, kGroupCount>;
 // The list of a class to the print layer, `order` sorted by placing. Returns count, 0
 // when there is nothing or the heading stopped the list.
 int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKind);
+// The rows of that list after its heading (results, outside the competition, the groups
+// without a placing, club points) to the target. Returns count.
+int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int count, int listKind);
 // One competitor's row with comments and detail rows; -1 when the position is empty.
 int PrintResultRow(int target, int position, std::span<const uint16_t> order, const LegTable* legTable,
                    int count, int listKind, int legs, int membersPerTeam);

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Parses pages the way a browser does and checks their tables and texts.
+
+check_html.py [--expect TEXT]... FILE...
+Every file must parse; every row of a table must span the same number of columns;
+every expected text must appear in the text of some page. Exits 1 with a reason."""
+import sys
+import html5lib
+
+NS = "{http://www.w3.org/1999/xhtml}"
+
+
+def text_of(element):
+    return "".join(element.itertext())
+
+
+def main(argv):
+    expect, files = [], []
+    args = iter(argv)
+    for a in args:
+        if a == "--expect":
+            expect.append(next(args))
+        else:
+            files.append(a)
+    texts = []
+    for name in files:
+        with open(name, "rb") as f:
+            data = f.read()
+        if not data.startswith(b"\xef\xbb\xbf"):
+            print(f"{name}: no byte-order mark")
+            return 1
+        doc = html5lib.parse(data, transport_encoding="utf-8")
+        texts.append(text_of(doc))
+        for t, table in enumerate(doc.iter(NS + "table")):
+            widths = set()
+            for row in table.iter(NS + "tr"):
+                cells = [c for c in row if c.tag in (NS + "td", NS + "th")]
+                widths.add(sum(int(c.get("colspan", "1")) for c in cells))
+            if len(widths) > 1:
+                print(f"{name}: table {t} has rows of {sorted(widths)} columns")
+                return 1
+    whole = "\n".join(texts)
+    for e in expect:
+        if e not in whole:
+            print(f"text {e!r} not found")
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

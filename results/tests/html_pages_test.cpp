@@ -1,0 +1,212 @@
+#include "results/html_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "mainwindow/main_window.h"
+#include "platform/window/headless.h"
+#include "platform/window/window.h"
+#include "results/online_pages.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+class HtmlPagesTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    OnlinePages().Reset();
+    competition.Build();
+    // Names that break a page unless escaped.
+    int first = 0;
+    testing::ListCompetition::Text(CompetitorAt(first).name.data(), 32, "A&B <x>");
+    testing::ListCompetition::Text(CompetitorAt(first).club.data(), 36, "Seura \"Q\" & co");
+    testing::ListCompetition::Text(ClassAt(competition.d21).name.data(), 35, "Naiset <21>");
+    testing::ListCompetition::Text(Event().Header().name.data(), 35, "Hiihdot & <kisat>");
+  }
+  void TearDown() override {
+    OnlinePages().Reset();
+    ResultsTest::TearDown();
+  }
+
+  // The pages parse in a browser's parser, their tables have rows of one width and the
+  // texts are there as they were typed.
+  void ExpectSoundPages(const std::vector<std::string>& files, const std::vector<std::string>& texts) {
+    // The Debian package installs html5lib for the system interpreter.
+    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/check_html.py";
+    for (const std::string& t : texts) command += " --expect '" + t + "'";
+    for (const std::string& f : files) command += " '" + f + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  void OnlineLayout(const std::vector<std::string>& fields) {
+    for (size_t k = 0; k < fields.size(); ++k)
+      Setting("Online_HTML", ("Field_" + std::to_string(k + 1)).c_str(), fields[k]);
+  }
+
+  std::vector<std::string> FolderFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::ListCompetition competition;
+  const std::vector<std::string> names{"A&B <x>", "Seura \"Q\" & co", "Naiset <21>", "Hiihdot & <kisat>"};
+};
+
+TEST_F(HtmlPagesTest, PreformattedPagesOfEveryKindParseWithNamesIntact) {
+  const int16_t classes[] = {static_cast<int16_t>(competition.h21), static_cast<int16_t>(competition.d21),
+                             static_cast<int16_t>(competition.relay), 0};
+  std::vector<std::string> files;
+  for (int kind : {1, 2, 21}) {
+    std::string path = dir_.File("kind" + std::to_string(kind) + ".htm");
+    int output = OpenOutputFile(path);
+    ASSERT_GE(output, 0);
+    int listed = WriteHtmlResultPage(&output, classes, kind, kind == 21 ? 3 : 0);
+    EXPECT_GT(listed, 0) << kind;
+    ASSERT_TRUE(CloseOutputFile(output, nullptr));
+    files.push_back(path);
+  }
+  ExpectSoundPages(files, names);
+  std::string page = ReadFile(files[2]);
+  EXPECT_NE(page.find("A&amp;B &lt;x&gt;"), std::string::npos);
+  EXPECT_NE(page.find("<TITLE>Hiihdot &amp; &lt;kisat&gt;</TITLE>"), std::string::npos);
+  EXPECT_NE(page.find("<A HREF=\"#H21\">H21</A>; "), std::string::npos);
+}
+
+TEST_F(HtmlPagesTest, FrameModeWritesTheTrioThatLinksTogether) {
+  ListSettings().htmlOptions |= kHtmlFrames;
+  const int16_t classes[] = {static_cast<int16_t>(competition.h21), static_cast<int16_t>(competition.d21), 0};
+  int output = OpenOutputFile(dir_.File("tulos.htm"));
+  WriteHtmlResultPage(&output, classes, 21, 60);
+  ASSERT_GE(output, 0);
+  ASSERT_TRUE(CloseOutputFile(output, nullptr));
+  std::string frames = ReadFile(dir_.File("tulos.htm"));
+  std::string top = ReadFile(dir_.File("tulos_o.htm"));
+  std::string body = ReadFile(dir_.File("tulos_t.htm"));
+  EXPECT_NE(frames.find("<FRAME name=\"otsi\" src=\"tulos_o.htm\" "), std::string::npos);
+  EXPECT_NE(frames.find("<FRAME name=\"kisa\" src=\"tulos_t.htm\" "), std::string::npos);
+  EXPECT_NE(top.find("<A HREF=\"tulos_t.htm#H21\" target=\"kisa\">H21</A>; "), std::string::npos);
+  EXPECT_NE(body.find("<A NAME=\"H21\">H21</A>"), std::string::npos);
+  EXPECT_EQ(body.find("#Sarjat"), std::string::npos);
+  ExpectSoundPages({dir_.File("tulos.htm"), dir_.File("tulos_o.htm"), dir_.File("tulos_t.htm")}, {"A&B <x>"});
+}
+
+TEST_F(HtmlPagesTest, HeaderIncludeNeedsSixCharactersAndAnUnknownKindSaysSo) {
+  std::string include = dir_.File("ab.txt");
+  platform::WriteFileAtomic(include, "<P>Oma otsikko</P>\r\n\x01\x02\n");
+  struct Case {
+    std::string header;
+    int kind;
+    const char* expected;
+  } cases[] = {
+      {"a.txt", 38, "<H3><CENTER>Puuttuu 38</CENTER></H3>"},
+      {"", 0, "<H3><CENTER>Puuttuu 0</CENTER></H3>"},
+      {include, 21, "<BODY>\r\n<P>Oma otsikko</P>\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    Setting("Tulostus", "HTMLHeader", c.header);
+    std::string path = dir_.File("head.htm");
+    int output = OpenOutputFile(path);
+    WriteHtmlPageStart(c.kind, output, "", "Tulostus");
+    ASSERT_TRUE(CloseOutputFile(output, nullptr));
+    EXPECT_NE(ReadFile(path).find(c.expected), std::string::npos) << c.header << " " << c.kind;
+  }
+}
+
+TEST_F(HtmlPagesTest, TableRowsKeepOneCellPerFieldAlsoWhenEmpty) {
+  // The licence is empty for everyone; its caption and cells still hold their column.
+  std::string path = dir_.File("rows.htm");
+  const uint8_t codes[] = {'n', 'c', 'e', 'f', 'i', 200};
+  int output = OpenOutputFile(path);
+  Setting("Otsikot", "Lisenssi", "");
+  int header = WriteHtmlHeaderRow(output, codes, 6, nullptr);
+  int cells = WriteHtmlTableRow(output, 0, 1, codes, 6, -1);
+  ASSERT_TRUE(CloseOutputFile(output, nullptr));
+  EXPECT_EQ(header, 6);
+  EXPECT_EQ(cells, 6);
+  EXPECT_NE(ReadFile(path).find("<tr class=PARITON><td>"), std::string::npos);
+}
+
+// A main window whose one-second timer drives the pages, as the program's does.
+class OnlinePagesTest : public HtmlPagesTest {
+ protected:
+  void SetUp() override {
+    HtmlPagesTest::SetUp();
+    platform::WindowSpec spec;
+    spec.text = "main";
+    spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_TIMER) OnlineTimerTick(h);
+      if (m == MsgOnlineUpdate) return OnOnlineUpdate(h, m, w, l);
+      return platform::DefWindowProc(h, m, w, l);
+    };
+    main = platform::CreateWindowFrom(spec);
+    platform::SetTimer(main, 1, 1000);
+    OnlineLayout({"n;10", "c;40", "e", "f;30", "i", "200"});
+    Setting("ONLINE_1", "FILE", dir_.File("online.htm"));
+    Setting("ONLINE_1", "CLASSES", "H21;XX;D21");
+    Setting("ONLINE_1", "INTERVAL", "10");
+    Setting("ONLINE_1", "ACTIVE", "yes");
+  }
+  void Seconds(int n) {
+    for (int k = 0; k < n; ++k) {
+      platform::AdvanceTestClock(1000);
+      platform::PumpMessages();
+    }
+  }
+  platform::Hwnd main = 0;
+};
+
+TEST_F(OnlinePagesTest, PagesAppearOnTheIntervalAndLeaveNothingBehind) {
+  LoadOnlineSettings();
+  Seconds(9);
+  EXPECT_FALSE(platform::FileExists(dir_.File("online.htm")));
+  Seconds(1);
+  ASSERT_TRUE(platform::FileExists(dir_.File("online.htm")));
+  std::string page = ReadFile(dir_.File("online.htm"));
+  EXPECT_LT(page.find("<A HREF=\"#H21\">H21</A>; "), page.find("<A HREF=\"#D21\">D21</A>; "));
+  EXPECT_NE(page.find("puuttuu"), std::string::npos);
+  ExpectSoundPages({dir_.File("online.htm")}, names);
+  EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"Tikora.ini", "online.htm"}));
+}
+
+TEST_F(OnlinePagesTest, PerClassTablesWhenTheLayoutHasSplits) {
+  OnlineLayout({"n", "c", "204", "i"});
+  EXPECT_GT(WriteOnlinePages(0), 0);
+  std::string page = ReadFile(dir_.File("online.htm"));
+  EXPECT_NE(page.find("   3.3 km(Sij.)"), std::string::npos);
+  ExpectSoundPages({dir_.File("online.htm")}, {"A&B <x>"});
+}
+
+TEST_F(OnlinePagesTest, ASlowCommandDoesNotHoldTheTimer) {
+  // The command waits until the test lets it go; the page is written meanwhile.
+  std::string go = dir_.File("go"), done = dir_.File("done");
+  Setting("ONLINE_1", "COMMAND", "while [ ! -f '" + go + "' ]; do sleep 0.01; done; touch '" + done + "'");
+  EXPECT_GT(WriteOnlinePages(0), 0);
+  EXPECT_GT(WriteOnlinePages(0), 0);  // the first run still goes on: this one is skipped
+  EXPECT_FALSE(platform::FileExists(done));
+  platform::WriteFileAtomic(go, "");
+  WaitOnlineCommands();
+  EXPECT_TRUE(platform::FileExists(done));
+}
+
+TEST_F(OnlinePagesTest, AFailingWriteIsShownOnceUntilTheSettingsChange) {
+  std::string bad = dir_.File("no/such/folder/online.htm");
+  Setting("ONLINE_1", "FILE", bad);
+  platform::ScriptMessageBox("Tiedostoa " + bad + " ei voi kirjoittaa", "CreateFile", platform::IDOK);
+  EXPECT_EQ(WriteOnlinePages(0), 0);
+  EXPECT_EQ(WriteOnlinePages(0), 0);  // logged only
+  bad = dir_.File("no/other/online.htm");
+  Setting("ONLINE_1", "FILE", bad);
+  platform::ScriptMessageBox("Tiedostoa " + bad + " ei voi kirjoittaa", "CreateFile", platform::IDOK);
+  EXPECT_EQ(WriteOnlinePages(0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("no")));
+}
+
+}  // namespace
+}  // namespace tikora
