@@ -15,6 +15,7 @@
 #include "core/work_folder.h"
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/operator_boxes.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/string_table.h"
@@ -41,22 +42,6 @@ constexpr const char* kSaveFilter = "Kilpailutiedostoksi|*.dat|Tilap\xe4istiedos
 constexpr const char* kRunningText = "Kilpailu on k\xe4ynniss\xe4";
 constexpr const char* kRunningCaption = "Valitse ensin Aloita uusi kilpailu";
 constexpr const char* kNoNameText = "Ei viel\xe4 nime\xe4 annettuna";
-
-// The core operations speak UTF-8.
-void Box(Hwnd window, const std::string& text, const std::string& caption, uint32_t type) {
-  MessageBox(window, Utf8ToCp1252(text), Utf8ToCp1252(caption), type);
-}
-
-OperatorNotice NoticeBox(Hwnd window) {
-  return [window](const OperatorMessage& m) { Box(window, m.text, m.caption, MB_OK); };
-}
-
-OperatorQuestion QuestionBox(Hwnd window) {
-  return [window](const OperatorMessage& m) {
-    return MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_YESNO | MB_ICONINFORMATION) ==
-           IDYES;
-  };
-}
 
 // The open commands refuse while a competition is loaded.
 bool RefusedWhileLoaded(Hwnd window) {
@@ -189,7 +174,7 @@ int SaveCompetitionAgain(Hwnd window) {
   }
   if (!std::filesystem::exists(status)) {
     // Saving again needs a file to save over; the operator is told that there is none.
-    Box(window, std::strerror(ENOENT), path, MB_OK | MB_ICONINFORMATION);
+    MessageBox(window, std::strerror(ENOENT), path, MB_OK | MB_ICONINFORMATION);
     return 0;
   }
   if (std::filesystem::is_directory(status) || access(NativePath(path).c_str(), W_OK) != 0) {
@@ -226,7 +211,7 @@ int MergeCompetitionCmd(Hwnd window) {
   if (!AskFileName(window, 0, "dat", kOpenTitle, path, kOpenFilter)) return 0;
   // The main window has no list of notes: a refused file is told in a box.
   const int result = MergeCompetitionFile(path, NoticeBox(window), [window](const std::string& line) {
-    Box(window, line, "Varoitus", MB_OK | MB_ICONWARNING);
+    MessageBox(window, line, "Varoitus", MB_OK | MB_ICONWARNING);
   });
   InvalidateWindow(window);
   return result;

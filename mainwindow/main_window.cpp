@@ -22,6 +22,7 @@
 #include "platform/window/window.h"
 #include "registration/menu_commands.h"
 #include "results/menu_commands.h"
+#include "results/online_pages.h"
 #include "starts/menu_commands.h"
 
 namespace tikora {
@@ -157,7 +158,7 @@ void CommandRoutesData::Reset() {
   };
   timeListMessage = TimeListMessage;
   // The on-line pages are written by the results once they serve the tick.
-  onlineUpdate = [](Hwnd, uint32_t, WParam, LParam) -> LResult { return 0; };
+  onlineUpdate = OnOnlineUpdate;
 }
 
 CommandRoutesData& CommandRoutes() {
@@ -204,16 +205,8 @@ LResult OnTimer(Hwnd) {
     SetStatusTextColoured("Muutoksia:", 1, SBT_POPOUT, StartupSettings().changeColour);
   }
   SetStatusText(count, 2);
-  for (int slot = 0; slot < kOnlineSlots; ++slot) {
-    OnlineSlot& s = StartupSettings().online[static_cast<size_t>(slot)];
-    if (!s.enabled) continue;
-    if (--s.countdown >= 1) continue;
-    s.countdown = s.interval;
-    if (Hwnd main = MainWindow()) PostMessage(main, MsgOnlineUpdate, static_cast<WParam>(slot), 0);
-    char text[48];
-    std::snprintf(text, sizeof text, "Seuranta %d tehty %s", slot + 1, clock.c_str());
-    SetStatusText(text, 4);
-  }
+  // The on-line pages count down here; each page says "tehty" itself once written.
+  OnlineTimerTick(MainWindow());
   return 0;
 }
 

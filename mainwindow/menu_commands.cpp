@@ -1,5 +1,6 @@
 #include "mainwindow/menu_commands.h"
 
+#include "core/file_commands.h"
 #include "mainwindow/capture.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/time_row.h"
@@ -15,7 +16,9 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
   return 0;
 }
 
-LResult CompetitionFileCommand(Hwnd, int, WParam, LParam) { return 0; }
+LResult CompetitionFileCommand(Hwnd window, int commandId, WParam, LParam) {
+  return FileCommand(window, commandId);
+}
 
 LResult TimeListMessage(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {

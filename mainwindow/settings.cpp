@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/window/window.h"
+#include "results/online_pages.h"
 #include "results/print_layer.h"
 
 namespace tikora {
@@ -166,18 +167,6 @@ void LoadPointsSection(StartupSettingsData& s) {
   }
 }
 
-void LoadOnlineSections(StartupSettingsData& s) {
-  for (int n = 0; n < kOnlineSlots; ++n) {
-    char section[16];
-    std::snprintf(section, sizeof section, "ONLINE_%d", n + 1);
-    OnlineSlot& slot = s.online[static_cast<size_t>(n)];
-    slot.interval = std::atoi(Text(section, "INTERVAL", "0").c_str());
-    const std::string active = Text(section, "ACTIVE", "NO");
-    slot.enabled = !active.empty() && (active[0] == 'Y' || active[0] == 'y');
-    slot.countdown = slot.enabled ? slot.interval : 0;
-  }
-}
-
 void LoadScreenSection(StartupSettingsData& s) {
   const char* r = "Ruutu";
   s.changeColour = ParseColour(Text(r, "Palkki", "0x00FFFF"));
@@ -297,7 +286,7 @@ int LoadSettings() {
   LoadCaptureSections(s);
   LoadPrintSections(s);
   LoadPointsSection(s);
-  LoadOnlineSections(s);
+  LoadOnlineSettings();
   LoadScreenSection(s);
   LogStart();
   LoadEmitSection(s);

@@ -41,18 +41,11 @@ inline constexpr size_t kSplitChannelsMax = 12;
 inline constexpr size_t kLapChannelsMax = 4;
 inline constexpr size_t kBeepChannelsMax = 8;
 
-inline constexpr int kOnlineSlots = 3;
 inline constexpr int kChannelColours = 96;  // characters 32..127
 inline constexpr int kPlacingPointsMax = 32;
 
 // Competitor indexes are signed 16-bit with -1 for none.
 inline constexpr int kMaxCompetitorCapacity = 32767;
-
-struct OnlineSlot {
-  bool enabled = false;
-  int interval = 0;   // seconds
-  int countdown = 0;  // seconds to the next page
-};
 
 struct StartupSettingsData {
   // "Oletus"
@@ -91,7 +84,6 @@ struct StartupSettingsData {
   int participationPoints = 0;
   std::array<int, kPlacingPointsMax> placingPoints{};
   // "ONLINE_1".."ONLINE_3"
-  std::array<OnlineSlot, kOnlineSlots> online{};
   // "Ruutu"
   platform::Colour changeColour = 0x00FFFF;  // "Palkki"
   platform::Colour listBackground = 0xFFFFFF;

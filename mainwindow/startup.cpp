@@ -7,6 +7,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
+#include "core/file_commands.h"
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/service_hooks.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/operator_boxes.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/string_table.h"
@@ -43,18 +45,6 @@ bool AskYes(Hwnd window, const char* text) {
   return MessageBox(window, text, kAsk, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// Boxes of the core operations, whose texts come as UTF-8.
-OperatorNotice NoticeBox(Hwnd window) {
-  return [window](const OperatorMessage& m) {
-    MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
-  };
-}
-
-std::string WorkFolderTitle() {
-  const std::string& folder = WorkFolder();
-  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
-}
-
 std::string CurrentFolder() {
   char buffer[4096];
   return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
@@ -74,29 +64,6 @@ void SetUpEmptyCompetition(Hwnd window) {
   header.seq = 0;
   if (Event().MaxClasses() > 1) FillField(ClassAt(1).code.data(), 6, "MYL   ");
   SetWindowText(window, WorkFolderTitle());
-}
-
-// Empties the tables before a dropped file is read into them: no competitor, no class
-// and no time row linked to anyone. The header's defaults stay.
-void ClearCompetitionTables() {
-  EventData& e = Event();
-  DetachAllTimes(0);
-  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
-  FreePointLists(4 | 2, true);
-  for (int i = e.CompetitorCount() - 1; i >= 0; --i) CompetitorAt(i) = Competitor();
-  for (ClassRecord& c : e.classTable) {
-    c.athletes = 0;
-    c.seq = 0;
-  }
-  e.changedBitmap.ClearAll();
-  e.classChangedBitmap.ClearAll();
-  e.changeCounter.Reset();
-  CurrentSelection().Reset();
-  if (Hwnd main = MainWindow()) SetWindowText(main, WorkFolderTitle());
-}
-
-void OpenNamedCompetition(Hwnd window, const std::string& path) {
-  if (OpenCompetitionFile(path, NoticeBox(window)) >= 0) AfterCompetitionOpened(window, path);
 }
 
 void AddRecentFiles(Hwnd window) {
@@ -205,9 +172,9 @@ LResult OnDropFiles(Hwnd window, uint32_t, WParam, LParam lParam) {
   if (Event().CompetitorCount() >= 1 || Event().ClassCount() >= 2) {
     if (!AskYes(window, LoadString(kStringClearOldCompetition).c_str())) return 0;
   }
-  ClearCompetitionTables();
+  ClearCompetition();
   InvalidateWindow(window);
-  OpenNamedCompetition(window, files->front());
+  OpenCompetitionInWindow(window, files->front());
   return 0;
 }
 
@@ -310,7 +277,7 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   Event().saveState = 0;
 
   if (!commandLine.empty())
-    OpenNamedCompetition(main, WithoutQuotes(commandLine));
+    OpenCompetitionInWindow(main, WithoutQuotes(commandLine));
   else
     SetUpEmptyCompetition(main);
   *exitCode = 0;

@@ -312,7 +312,9 @@ TEST_F(FinishLineTest, F2TwiceThenCloseStillAsks) {
   Key(VK_F2);
   EXPECT_LT(Event().saveState, 0);
   ScriptMessageBox("Muutokset j\xe4tet\xe4\xe4n tallentamatta ?", "Varmistus", IDNO);
+  ScriptFileDialog("");  // the save that No leads to is cancelled
   SendMessage(Main(), WM_CLOSE, 0, 0);
+  PumpMessages();
   EXPECT_TRUE(IsWindow(Main()));
 }
 

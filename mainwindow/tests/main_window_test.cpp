@@ -6,6 +6,7 @@
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/bars.h"
 #include "platform/window/menu.h"
+#include "results/online_pages.h"
 
 namespace tikora {
 namespace {
@@ -48,14 +49,13 @@ TEST_F(MainWindowTest, OnlineSlotsCountDownAndPostTheirTick) {
     ticks.push_back(w);
     return 0;
   };
-  EXPECT_TRUE(StartupSettings().online[1].enabled);
-  EXPECT_FALSE(StartupSettings().online[2].enabled);
+  EXPECT_TRUE(OnlinePages().pages[1].active);
+  EXPECT_FALSE(OnlinePages().pages[2].active);
   Tick();
   Tick();
   EXPECT_TRUE(ticks.empty());
   Tick();
   EXPECT_EQ(ticks, std::vector<WParam>{1});
-  EXPECT_EQ(Part(4), "Seuranta 2 tehty 10:00:03");
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(ticks.size(), 2u);
 }
