@@ -19,6 +19,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "registration/aux_classes.h"
+#include "results/relay_rows.h"
+#include "results/split_lists.h"
 
 namespace tikora {
 
@@ -60,14 +62,11 @@ int DefaultChooseSplit(Hwnd, TimeEntry* row, std::span<const float> distances) {
   return static_cast<int>(distances.size());
 }
 
-int DefaultRecordLap(int competitor, TimeValue time) {
-  Competitor& c = CompetitorAt(competitor);
-  const int lap = c.rounds + 1;
-  if (SetPointNode(true, competitor, static_cast<float>(-lap), static_cast<uint32_t>(time), 'C') < 0) return -1;
-  c.rounds = static_cast<int16_t>(lap);
-  if (EventOutputMask()) AnnounceEvent('C', competitor, time, static_cast<float>(-lap));
-  MarkCompetitorChanged(competitor);
-  return lap;
+// A lap within the class's lap-time limits (a time outside them is asked about).
+int RecordLapWithinLimits(int competitor, TimeValue time) {
+  int32_t lower = 0, upper = 0;
+  GetLapTimeLimits(CompetitorAt(competitor).classIndex, &lower, &upper);
+  return CheckLapTimeLimits(competitor, time, lower, upper, MainWindow());
 }
 
 Hwnd Owner(Hwnd owner) { return owner ? owner : MainWindow(); }
@@ -108,9 +107,15 @@ int PostForCompetitor(int bib, int command) {
 void AssignServicesData::Reset() {
   tagSplit = [](int, TimeValue, char, std::span<const float>) { return 0; };
   chooseSplit = DefaultChooseSplit;
-  recordLap = DefaultRecordLap;
-  markTeamAbsent = [](int competitor) { return MarkOut(CompetitorAt(competitor).bib, kFlagDidNotStart, "Poisj\xe4\xe4neet"); };
-  printClassResults = [](int) {};
+  recordLap = RecordLapWithinLimits;
+  markTeamAbsent = [](int competitor) {
+    const Competitor& c = CompetitorAt(competitor);
+    return MarkRelayTeamAbsent(c.classIndex, TeamNumber(c));
+  };
+  printClassResults = [](int cls) {
+    const int16_t classes[2] = {static_cast<int16_t>(cls), 0};
+    PrintClassResultsList(classes, 1);
+  };
 }
 
 AssignServicesData& AssignServices() {
