@@ -264,8 +264,12 @@ int CompetitorField(int code, char* out, const Competitor& c, TimePrecision prec
     }
     case 114: return Print(out, "%d", c.rounds);
     case 115: {
+      // A relay class shows the team's breakdown.
       std::string text;
-      FormatPenaltyDetails(c, &text, 0);
+      if (ValidClassIndex(c.classIndex) && ClassAt(c.classIndex).legs > 0)
+        FormatTeamPenaltyDetails(c, &text, 0);
+      else
+        FormatPenaltyDetails(c, &text, 0);
       return Put(out, text.c_str());
     }
     case 116: return Put(out, (c.flags & kFlagChecked) ? "OK" : "NO");

@@ -13,6 +13,7 @@
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
 #include "disciplines/moose_scoring.h"
+#include "mainwindow/status_bar.h"
 #include "network/event_output.h"
 
 namespace tikora {
@@ -65,7 +66,7 @@ void ComputeIndividual(int index) {
 
 bool RelayClassOf(const Competitor& c) { return ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0; }
 
-void SetLamp(int slot) { Services().setLampState(slot, kLampRed); }
+void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
 }  // namespace
 

@@ -37,6 +37,5 @@ ServiceHooks& Services();
 
 inline constexpr int kHistoryStart = 517;
 inline constexpr int kHistoryFinish = 518;
-inline constexpr int kLampRed = 1;
 
 }  // namespace tikora

@@ -28,16 +28,16 @@ bool IsWithinClockLimit(TimeValue time, TimeValue reference, int32_t limit) {
 
 int IdleLamp::OnByte() {
   empty_ = 0;
-  return kLampGreen;
+  return kLampData;
 }
 
 int IdleLamp::OnEmptyRead() {
   if (++empty_ <= 10) return -1;
   if (++cycles_ >= 11) {
     cycles_ = 0;
-    return kLampRed;
+    return kLampError;
   }
-  return kLampYellow;
+  return kLampQuiet;
 }
 
 DeviceIo::DeviceIo(platform::Hwnd window, uint32_t message, int lamp,

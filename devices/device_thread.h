@@ -12,14 +12,10 @@
 #include "core/time_value.h"
 #include "devices/device_messages.h"
 #include "devices/port_settings.h"
+#include "mainwindow/status_bar.h"
 #include "platform/serial_port.h"
 
 namespace tikora {
-
-inline constexpr int kLampGrey = 0;
-inline constexpr int kLampRed = 1;
-inline constexpr int kLampGreen = 2;
-inline constexpr int kLampYellow = 3;
 
 // The channel and time of the last posted time. A filter below 1 filters nothing.
 struct ChannelFilter {

@@ -200,7 +200,7 @@ class DataClockMx : public DeviceProtocol {
       // The first '.' stands at 7; what it skips is blank, never an older line's bytes.
       dotSeen_ = true;
       line_.resize(7, ' ');
-      io.SetLamp(kLampYellow);
+      io.SetLamp(kLampQuiet);
     }
     line_.push_back(c);
     if (line_.size() < 16) return;
@@ -208,7 +208,7 @@ class DataClockMx : public DeviceProtocol {
     line.swap(line_);
     dotSeen_ = false;
     if (line[4] != ' ' || line[7] != '.') {
-      io.SetLamp(kLampRed);
+      io.SetLamp(kLampError);
       io.Pause(Devices().mxErrorPauseMs);
       return;
     }
@@ -218,14 +218,14 @@ class DataClockMx : public DeviceProtocol {
       t += io.settings().offset;
       filter_.filter = io.settings().filter;
       if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), &filter_)) {
-        io.SetLamp(kLampYellow);
+        io.SetLamp(kLampQuiet);
         io.ShowLine(line);
         return;
       }
-      io.SetLamp(kLampGreen);
+      io.SetLamp(kLampData);
       io.PostTime(channel, t);
       if (!IsWithinClockLimit(t, io.clockReference(), io.settings().clockLimit))
-        io.SetLamp(kLampRed);
+        io.SetLamp(kLampError);
     }
     io.ShowLine(line);
   }

@@ -95,7 +95,7 @@ int StartDevice(int code, int slotIndex, int n) {
   slot.runFlag = 0;
   slot.window = devices.mainWindow;
   slot.deviceCode = code;
-  slot.lamp = DeviceHooks().allocLamp(0, kLampRed);
+  slot.lamp = DeviceHooks().allocLamp(0, kLampError);
   slot.handle = platform::kNoSerial;
   slot.stop.Clear();
   slot.started = false;

@@ -98,7 +98,7 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
     if (w == platform::WaitResult::Ready) n = platform::ReadSerial(port, buffer, sizeof buffer, &error);
     if (n < 0) {
       // An unplugged adapter keeps failing: say so once per box, then give up.
-      io.SetLamp(kLampRed);
+      io.SetLamp(kLampError);
       if (kind->failure != ReadFailure::End) {
         io.Notice(kind->failureText ? kind->failureText : platform::SocketErrorText(error),
                   kind->failureCaption, platform::MB_ICONINFORMATION);

@@ -90,13 +90,13 @@ class TimySerial : public DeviceProtocol {
 
 class PowertimeSerial : public DeviceProtocol {
  public:
-  void OnStart(DeviceIo& io) override { io.SetLamp(kLampGreen); }
+  void OnStart(DeviceIo& io) override { io.SetLamp(kLampData); }
   void OnSilence(DeviceIo& io) override {
     io.RaiseModemLines(true);
-    io.SetLamp(kLampYellow);
+    io.SetLamp(kLampQuiet);
   }
   void OnByte(uint8_t byte, DeviceIo& io) override {
-    io.SetLamp(kLampGreen);
+    io.SetLamp(kLampData);
     framer_.Feed(byte, io, [&](const std::string& line) { ParsePowertimeLine(line, io); });
   }
 
@@ -126,7 +126,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
   }
   entry.socket = s;
   state = 3;
-  io.SetLamp(kLampGreen);
+  io.SetLamp(kLampData);
   io.TakeClockReference();
   int result = 0;
   bool closed = false;
@@ -135,17 +135,17 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
     if (closed) {
       // The far end has gone; wait for the stop alone, the socket has nothing more.
       platform::WaitSocket(entry.shutdown->fd(), nullptr, platform::kNoTimeLimit);
-      io.SetLamp(kLampRed);
+      io.SetLamp(kLampError);
       result = -777;
       break;
     }
     const platform::WaitResult w = platform::WaitSocket(s, entry.shutdown.get(), waitMs);
     if (w == platform::WaitResult::TimedOut) {
-      io.SetLamp(kLampYellow);
+      io.SetLamp(kLampQuiet);
       continue;
     }
     if (w == platform::WaitResult::Stopped || w == platform::WaitResult::Failed) {
-      io.SetLamp(kLampRed);
+      io.SetLamp(kLampError);
       result = w == platform::WaitResult::Stopped ? -777 : -errno;
       break;
     }
@@ -153,7 +153,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
     long n = platform::ReceiveSome(s, buffer, sizeof buffer, &error);
     if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
     if (n < 0 && error != ECONNRESET) {
-      io.SetLamp(kLampRed);
+      io.SetLamp(kLampError);
       result = -error;
       break;
     }
@@ -169,7 +169,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
       }
       continue;
     }
-    io.SetLamp(kLampGreen);
+    io.SetLamp(kLampData);
     for (long i = 0; i < n; ++i) {
       framer.Feed(static_cast<uint8_t>(buffer[i]), io, [&](const std::string& line) {
         parse(line, io);
@@ -202,19 +202,19 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
     const long bib = channel == s.startGateSource ? 0 : FieldNumber(line, 1, 4);
     filter->filter = s.filter;
     if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), filter)) {
-      io.SetLamp(kLampYellow);
+      io.SetLamp(kLampQuiet);
       return 0;
     }
-    io.SetLamp(kLampGreen);
+    io.SetLamp(kLampData);
     io.PostTimeWithBib(channel, bib, t);
-    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampRed);
+    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampError);
     return 0;
   }
   if (s.runningTime && line.size() > 5 && line[2] == ':' && line[5] == ':') {
     const std::string_view running = line.substr(0, 10);
     io.ShowLine(running);
     const TimeValue t = ParseTime(running, kPrecisionTenths) + s.offset;
-    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampRed);
+    if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampError);
   }
   return 0;
 }
@@ -264,7 +264,7 @@ int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
   io.PostTimeWithBib(channel, bib, t);
   if (s.clockLimit >= 1 && channel != 'N' &&
       !IsWithinClockLimit(t, io.clockReference(), s.clockLimit))
-    io.SetLamp(kLampRed);
+    io.SetLamp(kLampError);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/time_value.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
+#include "mainwindow/status_bar.h"
 #include "network/event_output.h"
 
 namespace tikora {
@@ -172,7 +173,7 @@ TEST_F(RelayTest, AMassStartedLegKeepsItsStartAndTagsMoveOn) {
   Services().setLampState = [&](int slot, int state) { lamp = slot * 10 + state; };
   CompetitorAt(Leg(2)).teamWord = 0;
   EXPECT_EQ(SetRelayLegFinish(Leg(1), kTeamStart, false, false, 5), -1);
-  EXPECT_EQ(lamp, 5 * 10 + kLampRed);
+  EXPECT_EQ(lamp, 5 * 10 + kLampError);
 }
 
 TEST_F(RelayTest, MemberStatusPassesToTheTeam) {

@@ -86,7 +86,7 @@ TEST_F(ClockTcpTest, TimyLinesArriveAndStoppingEndsTheThread) {
   EXPECT_EQ(entry_.lamp, -1);
   EXPECT_EQ(entry_.socket, platform::kNoSocket);
   platform::PumpMessages();
-  EXPECT_EQ(lamps.front(), std::make_pair(4, kLampGreen));
+  EXPECT_EQ(lamps.front(), std::make_pair(4, static_cast<int>(kLampData)));
   EXPECT_EQ(lamps.back(), std::make_pair(4, -1));
 }
 

@@ -142,11 +142,11 @@ TEST(DeviceFilters, IdleLampTurnsYellowThenRedEveryEleventhCycle) {
   std::vector<int> states;
   for (int i = 0; i < 33; ++i) states.push_back(lamp.OnEmptyRead());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(states[static_cast<size_t>(i)], -1);
-  for (int i = 10; i < 20; ++i) EXPECT_EQ(states[static_cast<size_t>(i)], kLampYellow);
-  EXPECT_EQ(states[20], kLampRed);
-  EXPECT_EQ(states[21], kLampYellow);
-  EXPECT_EQ(states[31], kLampRed);
-  EXPECT_EQ(lamp.OnByte(), kLampGreen);
+  for (int i = 10; i < 20; ++i) EXPECT_EQ(states[static_cast<size_t>(i)], kLampQuiet);
+  EXPECT_EQ(states[20], kLampError);
+  EXPECT_EQ(states[21], kLampQuiet);
+  EXPECT_EQ(states[31], kLampError);
+  EXPECT_EQ(lamp.OnByte(), kLampData);
   EXPECT_EQ(lamp.OnEmptyRead(), -1) << "a byte starts the count again";
 }
 

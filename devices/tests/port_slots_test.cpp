@@ -115,7 +115,7 @@ TEST_F(PortSlotTest, UnpluggedEltripGivesUpAfterRepeatedFailures) {
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices[0].caption, "ELTRIP-C2 lukeminen");
   EXPECT_LE(notices.size(), 3u);
-  EXPECT_EQ(lamps.back(), std::make_pair(0, kLampRed)) << "red, and kept: ELTRIP frees no lamp";
+  EXPECT_EQ(lamps.back(), std::make_pair(0, static_cast<int>(kLampError))) << "red, and kept: ELTRIP frees no lamp";
 }
 
 TEST_F(PortSlotTest, LampsFollowTheData) {
@@ -131,7 +131,7 @@ TEST_F(PortSlotTest, LampsFollowTheData) {
   ASSERT_TRUE(WaitForTimes(2));
   StopDevice(0);
   platform::PumpMessages();
-  std::vector<std::pair<int, int>> expected = {{0, kLampGreen}, {0, kLampYellow}, {0, kLampGreen},
+  std::vector<std::pair<int, int>> expected = {{0, kLampData}, {0, kLampQuiet}, {0, kLampData},
                                                {0, -1}};
   EXPECT_EQ(lamps, expected);
   ASSERT_GE(statuses.size(), 3u);

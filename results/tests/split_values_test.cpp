@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/field_catalogue.h"
 #include "core/point_nodes.h"
 #include "results/tests/results_fixture.h"
 
@@ -149,6 +150,34 @@ TEST_F(SplitValuesTest, ShootingResultFromAnotherThreadIsAppliedOnTheGuiThread) 
   platform::PumpMessages();
   GetPenaltyCountAt(CompetitorAt(a), 2.5f, &misses);
   EXPECT_EQ(misses, 2);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// The penalty breakdown field shows a relay team's sum of its legs' misses.
+TEST_F(SplitValuesTest, PenaltyBreakdownFieldOfARelayTeam) {
+  ClassAt(cls).legs = 2;
+  const int team = AddCompetitor(cls, 10);
+  const int first = AddCompetitor(cls, 10);
+  const int second = AddCompetitor(cls, 10);
+  for (int leg = 0; leg <= 2; ++leg) {
+    Competitor& c = CompetitorAt(team + leg);
+    c.teamWord = static_cast<uint16_t>(7 << 3);
+    c.leg = static_cast<int8_t>(leg);
+  }
+  SetPointNode(true, first, 2.5f, 1, 'B');
+  SetPointNode(true, second, 2.5f, 2, 'B');
+  SetPointNode(true, second, 5.0f, 1, 'B');
+  std::string expected;
+  ASSERT_GT(FormatTeamPenaltyDetails(CompetitorAt(team), &expected, 0), 0);
+  char text[kFieldTextSize];
+  FormatFieldValue(kFieldDetails, text, CompetitorAt(team), cls, kPrecisionSeconds, 0, false);
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(expected.substr(0, 4), "3+1+");
 }
 
 }  // namespace
