@@ -43,7 +43,7 @@ void ShowClass(Hwnd dialog) {
   const ClassRecord& k = ClassAt(cls);
   char caption[64];
   snprintf(caption, sizeof caption, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, AnsiToUtf8(caption) + TrimmedFieldText(k.name.data(), 35));
+  SetWindowText(dialog, caption + TrimmedFieldText(k.name.data(), 35));
   SetDlgItemInt(dialog, kAuxClassCount, k.athletes);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int count = CollectClassOrder(cls, order, kPlaceNone, kOrderBib);

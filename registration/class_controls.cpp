@@ -18,7 +18,7 @@ std::string TrimmedFieldText(const char* field, int width) {
   text = text.c_str();
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  return AnsiToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool ClassPassesFilter(int cls, int filter) {

@@ -32,7 +32,7 @@ bool Ask(std::string_view text, std::string_view caption) {
   return Tell(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-std::string Code(int cls) { return AnsiToUtf8(std::string(ClassAt(cls).code.data(), 6)); }
+std::string Code(int cls) { return std::string(ClassAt(cls).code.data(), 6); }
 
 int MemberCount(int cls) {
   int n = 0;
@@ -51,7 +51,7 @@ int Refusal(int cls, const char* sheetText, const char* timesCaption) {
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex == cls && CountHeldTimes(i) > 0) {
-      Tell("Sarjan kilpailijoita ajanottonäytössä", timesCaption);
+      Tell("Sarjan kilpailijoita ajanotton\xe4yt\xf6ss\xe4", timesCaption);
       return -3;
     }
   }
@@ -68,8 +68,8 @@ int DeleteMembers(int cls) {
 bool AllGone(int cls) {
   if (ClassAt(cls).athletes == 0) return true;
   char text[64];
-  snprintf(text, sizeof text, "Jäi vielä %d kilpailijaa ?", ClassAt(cls).athletes);
-  Tell(text, "Keskeytä homma");
+  snprintf(text, sizeof text, "J\xe4i viel\xe4 %d kilpailijaa ?", ClassAt(cls).athletes);
+  Tell(text, "Keskeyt\xe4 homma");
   return false;
 }
 
@@ -83,7 +83,7 @@ bool ConfirmMembers(int n) {
 }  // namespace
 
 int DeleteClassCompetitors(int cls) {
-  if (const int refused = Refusal(cls, "Sarjan %d (%6.6s) kilpailijat pitäisi poistaa", "Sarjan kilpailijoiden poisto"))
+  if (const int refused = Refusal(cls, "Sarjan %d (%6.6s) kilpailijat pit\xe4isi poistaa", "Sarjan kilpailijoiden poisto"))
     return refused;
   if (!ConfirmMembers(MemberCount(cls))) return -5;
   const int deleted = DeleteMembers(cls);
@@ -93,12 +93,12 @@ int DeleteClassCompetitors(int cls) {
 }
 
 int DeleteClass(int cls, bool ask) {
-  if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pitäisi poistaa", "Sarjan poisto")) return refused;
+  if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto")) return refused;
   const int n = MemberCount(cls);
   if (ask || n >= 1) {
     char text[64];
     snprintf(text, sizeof text, "Sarja %6.6s poistetaan", std::string(ClassAt(cls).code.data(), 6).c_str());
-    if (!Ask(AnsiToUtf8(text), "Sarja poistetaan")) return -4;
+    if (!Ask(text, "Sarja poistetaan")) return -4;
   }
   if (!ConfirmMembers(n)) return -5;
   DeleteMembers(cls);
@@ -130,7 +130,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     const int length = CopyField(name, c.name.data(), 32);
     name[length] = 0;
     char text[128];
-    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", bib, index, AnsiToUtf8(name).c_str());
+    snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", bib, index, name);
     Tell(text, "on haluttu poistaa..");
     return -2;
   }

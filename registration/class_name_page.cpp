@@ -37,7 +37,7 @@ void Changed(Hwnd page) {
 
 // The code box: six characters at most, trailing blanks cut, upper case (record text).
 std::string CodeBoxText(Hwnd page) {
-  std::string code = Utf8ToAnsi(GetDlgItemText(page, kCode));
+  std::string code = GetDlgItemText(page, kCode);
   if (code.size() > 6) code.resize(6);
   code.erase(code.find_last_not_of(' ') + 1);
   for (char& ch : code) ch = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(ch)));
@@ -49,14 +49,14 @@ bool CheckedCode(Hwnd page, std::string* code) {
   *code = CodeBoxText(page);
   const int result = CheckClassCode(Index(), *code);
   if (result < 0) {
-    MessageBox(page, AnsiToUtf8(*code), "Tunnus on liian lyhyt", MB_OK | MB_ICONSTOP);
+    MessageBox(page, *code, "Tunnus on liian lyhyt", MB_OK | MB_ICONSTOP);
     return false;
   }
   if (result > 0) {
     char text[64];
     snprintf(text, sizeof text, "%s %d=%6.6s", "Sama tunnus on jo", result,
              std::string(ClassAt(result).code.data(), 6).c_str());
-    MessageBox(page, AnsiToUtf8(text), "Sarjan tunnus ei kelpaa", MB_OK | MB_ICONSTOP);
+    MessageBox(page, text, "Sarjan tunnus ei kelpaa", MB_OK | MB_ICONSTOP);
     return false;
   }
   return true;
@@ -84,7 +84,7 @@ void SelectOwnPrecision(Hwnd page, ClassRecord& c) {
 }
 
 std::string CharText(char ch) {
-  return static_cast<unsigned char>(ch) > ' ' ? AnsiToUtf8(std::string(1, ch)) : std::string();
+  return static_cast<unsigned char>(ch) > ' ' ? std::string(1, ch) : std::string();
 }
 
 void Fill(Hwnd page) {
@@ -93,7 +93,7 @@ void Fill(Hwnd page) {
   ClassRecord& c = ClassAt(cls);
   ClassSheet().pageFilling = true;
   SetDlgItemInt(page, kOrderNumber, cls);
-  SetDlgItemText(page, kCode, AnsiToUtf8(ClassCodeText(cls)));
+  SetDlgItemText(page, kCode, ClassCodeText(cls));
   SetDlgItemText(page, kClassName, SheetFieldText(c.name.data(), 35));
   char distance[32];
   snprintf(distance, sizeof distance, "%.2f", static_cast<double>(c.distance));
@@ -127,17 +127,17 @@ bool Store(Hwnd page) {
   const int cls = Index();
   CountClassStore();
   ClassRecord& c = ClassAt(cls);
-  std::string name = Utf8ToAnsi(GetDlgItemText(page, kClassName));
+  std::string name = GetDlgItemText(page, kClassName);
   name.resize(std::max<size_t>(name.size(), 35), ' ');
   CopyTextBlankControls(c.name.data(), name.data(), 35);
   std::string code;
   if (!CheckedCode(page, &code)) return false;
   FillField(c.code.data(), 6, code);
-  std::string distance = Utf8ToAnsi(GetDlgItemText(page, kDistance)).substr(0, 9);
+  std::string distance = GetDlgItemText(page, kDistance).substr(0, 9);
   c.distance = static_cast<float>(ParseDecimal(distance.data()));
-  const std::string technique = Utf8ToAnsi(GetDlgItemText(page, kTechnique));
+  const std::string technique = GetDlgItemText(page, kTechnique);
   c.technique = technique.empty() ? ' ' : technique[0];
-  const std::string place = Utf8ToAnsi(GetDlgItemText(page, kStartPlace));
+  const std::string place = GetDlgItemText(page, kStartPlace);
   c.startPlace = place.empty() ? ' ' : place[0];
   uint8_t& first = c.flags[0];
   first = static_cast<uint8_t>(IsDlgButtonChecked(page, kTimePlaces) ? first & ~kClassByPoints
@@ -208,7 +208,7 @@ LResult ClassNamePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPa
       EditSetLimit(GetDlgItem(page, kCode), 6);
       if (Index() == 0) {
         SetDlgItemText(page, kCodeLabel, "Kisan tunnus");
-        SetDlgItemText(page, kDrawn, "Ei lähtöaikamuutoksia");
+        SetDlgItemText(page, kDrawn, "Ei l\xe4ht\xf6" "aikamuutoksia");
         ShowDlgItem(page, kMakeName, false);
       }
       return 1;

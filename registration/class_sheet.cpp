@@ -72,7 +72,7 @@ int ShowClassSheet(Hwnd owner, int cls) {
   snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(record.code.data(), 6).c_str());
   std::string caption = std::string(head) + std::string(record.name.data(), record.name.size());
   caption.erase(caption.find_last_not_of(std::string(" \0", 2)) + 1);
-  caption = AnsiToUtf8(caption) + " Lisätietoa";
+  caption += " Lis\xe4tietoa";
   s.legs = record.legs;
   s.penaltyUnit = cls > 0 ? GetClassPenaltyUnit(cls) : 0;
   if (s.penaltyUnit < 0) s.penaltyUnit = 0;
@@ -83,8 +83,8 @@ int ShowClassSheet(Hwnd owner, int cls) {
   header.caption = caption;
   header.name = "SARJA";
   header.startPage = s.lastPage;
-  static const char* const kTitles[kClassPages] = {"Tunnus", "Lähtöaika", "Kilpailumaksut", "Viesti",
-                                                   "Väliajat ja kierrokset", "Sakot", "Hirven hiihto", "Rata"};
+  static const char* const kTitles[kClassPages] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti",
+                                                   "V\xe4liajat ja kierrokset", "Sakot", "Hirven hiihto", "Rata"};
   for (int page = 0; page < kClassPages; ++page) {
     DialogProc proc = page == kClassPageName    ? DialogProc(ClassNamePageProc)
                       : page == kClassPageStart ? DialogProc(ClassStartPageProc)

@@ -84,7 +84,7 @@ bool Store(Hwnd page) {
   const std::string intervalText = GetDlgItemText(page, kInterval).substr(0, 15);
   const int32_t interval = ParseSignedSeconds(intervalText);
   if (interval < 0 || interval > INT16_MAX) {
-    MessageBox(page, intervalText, "Lähtöväli ei kelpaa", MB_OK | MB_ICONSTOP);
+    MessageBox(page, intervalText, "L\xe4ht\xf6v\xe4li ei kelpaa", MB_OK | MB_ICONSTOP);
     return false;
   }
   ClassSheetState& s = ClassSheet();
@@ -125,7 +125,7 @@ void SwitchPrecision(Hwnd page) {
 void MakeDefaults(Hwnd page) {
   const std::pair<const char*, int> keys[] = {
       {"Varanumerot", kReserve}, {"H", kFirstStart}, {"I", kFirstBib}, {"J", kInterval}, {"K", kParallel}};
-  for (const auto& [key, id] : keys) ProfileWriteString("Oletus", key, Utf8ToAnsi(GetDlgItemText(page, id)), Ini());
+  for (const auto& [key, id] : keys) ProfileWriteString("Oletus", key, GetDlgItemText(page, id), Ini());
 }
 
 }  // namespace

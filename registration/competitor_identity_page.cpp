@@ -29,7 +29,7 @@ bool IsFemale(char sex) { return sex == 'N' || sex == 'W' || sex == 'L'; }
 
 // A positive number right-justified in the field, else the text as typed.
 void StoreNumberOrText(char* field, int width, const std::string& screenText) {
-  const std::string text = Utf8ToAnsi(screenText.substr(0, static_cast<size_t>(width)));
+  const std::string text = screenText.substr(0, static_cast<size_t>(width));
   char* end = nullptr;
   const long number = std::strtol(text.c_str(), &end, 10);
   if (number >= 1 && end != text.c_str()) {
@@ -135,10 +135,10 @@ void Apply(Hwnd page) {
 
 void TrimName(Hwnd page) {
   char name[33];
-  FillField(name, 32, Utf8ToAnsi(GetDlgItemText(page, kName)));
+  FillField(name, 32, GetDlgItemText(page, kName));
   const int length = TrimMiddleNames(name, 32);
   CapitalizeName(name, length);
-  SetDlgItemText(page, kName, AnsiToUtf8(std::string(name, static_cast<size_t>(std::clamp(length, 0, 32)))));
+  SetDlgItemText(page, kName, std::string(name, static_cast<size_t>(std::clamp(length, 0, 32))));
   NoteUserChange(page);
 }
 

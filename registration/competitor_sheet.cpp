@@ -100,7 +100,7 @@ std::string SheetFieldText(const char* field, int width) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   const size_t last = text.find_last_not_of(' ');
-  return AnsiToUtf8(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
 
 std::string SheetTimeText(int32_t time, char precision) {
@@ -112,7 +112,7 @@ std::string SheetTimeText(int32_t time, char precision) {
 }
 
 void StoreField(char* field, int width, std::string_view screenText) {
-  FillField(field, width, Utf8ToAnsi(screenText));
+  FillField(field, width, screenText);
   BlankControls(field, width);
 }
 
@@ -171,7 +171,7 @@ int EditCompetitor(Hwnd owner, int index) {
   header.caption = NameText(s.savedCopy);
   header.name = "KILPAILIJA";
   header.startPage = s.lastPage;
-  static const char* const kTitles[kCompetitorPages] = {"Nimi", "Tulos", "Väliajat", "Kierrokset", "Rastit",
+  static const char* const kTitles[kCompetitorPages] = {"Nimi", "Tulos", "V\xe4liajat", "Kierrokset", "Rastit",
                                                         "Extrat"};
   for (int page = 0; page < kCompetitorPages; ++page) {
     DialogProc proc = page == kPageIdentity ? DialogProc(IdentityPageProc)

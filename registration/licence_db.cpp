@@ -37,7 +37,7 @@ void Tell(const std::string& path, const char* caption) {
   LicenceDbState& s = LicenceDb();
   if (s.inSession && s.missingTold) return;
   s.missingTold = true;
-  MessageBox(s.owner ? s.owner : MainWindow(), AnsiToUtf8(path), caption, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(s.owner ? s.owner : MainWindow(), path, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ReadColumnSettings() {
@@ -59,7 +59,7 @@ bool OpenDb() {
   s.db = std::fopen(path.c_str(), "rb");
   if (!s.db) {
     s.fisField = s.tagField = -1;
-    Tell(path, "Lisenssikantaa ei ole käytössä");
+    Tell(path, "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4");
     return false;
   }
   s.dbBlocks = BlocksOf(s.db);
@@ -74,7 +74,7 @@ bool OpenClubs() {
   s.clubs = std::fopen(path.c_str(), "rb");
   if (!s.clubs) {
     // Told every time: the scan goes on without club names.
-    MessageBox(s.owner ? s.owner : MainWindow(), AnsiToUtf8(path), "Tiedostoa ei ole", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(s.owner ? s.owner : MainWindow(), path, "Tiedostoa ei ole", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   s.clubBlocks = BlocksOf(s.clubs);

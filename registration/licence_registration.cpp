@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kClassFilter = kNoTeamResult | kNoHeader | kNoAuxiliary | kNoRelay;
 constexpr int kAuxFilter = kNoTeamResult | kNoHeader | kNoRelay | kOnlyAuxiliary;
-constexpr const char* kNoClasses = "Kilpailusarjat puuttuvat viel\xc3\xa4";
+constexpr const char* kNoClasses = "Kilpailusarjat puuttuvat viel\xe4";
 
 LicenceRegistrationState& S() { return LicenceRegistration(); }
 
@@ -46,7 +46,7 @@ int CompetitorOfRow(LParam data) { return static_cast<int>(-data - 1); }
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-std::string Ansi(Hwnd dialog, int id) { return Utf8ToAnsi(GetDlgItemText(dialog, id)); }
+std::string Ansi(Hwnd dialog, int id) { return GetDlgItemText(dialog, id); }
 
 int SelectedClass(Hwnd dialog) {
   const Hwnd combo = GetDlgItem(dialog, kClassCombo);
@@ -110,7 +110,7 @@ void ClubSearch(Hwnd dialog) {
   std::string text = Ansi(dialog, kSearchEdit);
   if (static_cast<int>(text.size()) < shortest) {
     text = Ansi(dialog, kClubEdit);
-    SetDlgItemText(dialog, kSearchEdit, AnsiToUtf8(text));
+    SetDlgItemText(dialog, kSearchEdit, text);
   }
   if (static_cast<int>(text.size()) < shortest) {
     MessageBox(dialog, "Liian lyhyt nimi", "Hakutiedossa virhe", MB_OK | MB_ICONEXCLAMATION);
@@ -131,7 +131,7 @@ void ClubSearch(Hwnd dialog) {
       snprintf(row, sizeof row, "%s %s", number, name);
     if (std::strlen(row) > 10) CollapseSeparatorRuns(row + 10, 3, ';', " \t");
     const Hwnd list = GetDlgItem(dialog, kResultList);
-    const int item = ListBoxAddString(list, AnsiToUtf8(row));
+    const int item = ListBoxAddString(list, row);
     ListBoxSetItemData(list, item, static_cast<LParam>(r.licence));
   }
 }
@@ -183,14 +183,14 @@ void LookUp(Hwnd dialog) {
   auto trimmed = [](const char* field, int width) {
     std::string t(field, static_cast<size_t>(width));
     t = t.c_str();
-    return AnsiToUtf8(t.substr(0, t.find_last_not_of(' ') + 1));
+    return t.substr(0, t.find_last_not_of(' ') + 1);
   };
   SetDlgItemText(dialog, kFisEdit, trimmed(r.fisCode.data(), 11));
   SetDlgItemText(dialog, kTagEdit, trimmed(r.tag.data(), 15));
   SetDlgItemInt(dialog, kYearEdit, r.birthYear);
-  SetDlgItemText(dialog, kNameEdit, AnsiToUtf8(r.name.data()));
-  SetDlgItemText(dialog, kClubEdit, AnsiToUtf8(r.club.data()));
-  SetDlgItemText(dialog, kSearchEdit, AnsiToUtf8(r.club.data()));
+  SetDlgItemText(dialog, kNameEdit, r.name.data());
+  SetDlgItemText(dialog, kClubEdit, r.club.data());
+  SetDlgItemText(dialog, kSearchEdit, r.club.data());
   ProposeBib(dialog);
 }
 
@@ -222,18 +222,18 @@ void Register(Hwnd dialog) {
     if (same >= 0) {
       S().current = same;
       ShowCurrent(dialog);
-      if (MessageBox(dialog, "Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti",
+      if (MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti",
                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
         MakeCurrent(dialog, same);
         return;
       }
     }
   }
-  SetDlgItemText(dialog, kLicenceEdit, AnsiToUtf8(licenceText.substr(0, 8)));
+  SetDlgItemText(dialog, kLicenceEdit, licenceText.substr(0, 8));
   const int cls = SelectedClass(dialog);
   if (cls < 1) return;
   if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) {
-    MessageBox(dialog, "Valittuun sarja ei voi ilmoittautua", "Lis\xc3\xa4tietoa", MB_OK | MB_ICONINFORMATION);
+    MessageBox(dialog, "Valittuun sarja ei voi ilmoittautua", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     return;
   }
   S().currentClass = cls;
@@ -241,7 +241,7 @@ void Register(Hwnd dialog) {
   const bool keepBib = IsDlgButtonChecked(dialog, kKeepBib);
   const int index = AddCompetitor(cls, GetDlgItemInt(dialog, kBibEdit), Ansi(dialog, kNameEdit).substr(0, 32), !keepBib);
   if (index < 0) {
-    MessageBox(dialog, "Ei en\xc3\xa4\xc3\xa4 tilaa", "Lis\xc3\xa4tietoa", MB_OK | MB_ICONINFORMATION);
+    MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     ClearCurrent(dialog);
     return;
   }

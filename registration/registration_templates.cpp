@@ -28,7 +28,7 @@ DialogTemplate MakeRegistration() {
   c.push_back(Text("Lyhin:", 5, 20, 35));
   c.push_back(Edit(kShortestEdit, 45, 20, 20));
   c.push_back(CheckBox(kLastWordFirst, "Sukunimen mukaan", 70, 20, 80, 12));
-  c.push_back(CheckBox(kNameFirst, "Aakkosj\xc3\xa4rjestys", 150, 20, 60, 12));
+  c.push_back(CheckBox(kNameFirst, "Aakkosj\xe4rjestys", 150, 20, 60, 12));
   c.push_back(ListBox(kResultList, 5, 35, 200, 130, LBS_NOTIFY | WS_VSCROLL | WS_BORDER));
   c.push_back(Text("Lisenssinumero:", 215, 5, 60));
   c.push_back(Edit(kLicenceEdit, 280, 5, 60));
@@ -52,15 +52,15 @@ DialogTemplate MakeRegistration() {
   c.push_back(Text("Numero:", 345, 95, 32));
   c.push_back(Edit(kBibEdit, 380, 95, 35));
   c.push_back(CheckBox(kKeepBib, "Nroa ei saa vaihtaa", 280, 110, 135, 12));
-  c.push_back(Text("Arvontaryhm\xc3\xa4:", 215, 125, 60));
+  c.push_back(Text("Arvontaryhm\xe4:", 215, 125, 60));
   c.push_back(RadioButton(640, "1", 280, 125, 30, 12, WS_GROUP | WS_TABSTOP));
   c.push_back(RadioButton(641, "2", 313, 125, 30, 12));
   c.push_back(RadioButton(642, "3", 346, 125, 30, 12));
   c.push_back(RadioButton(643, "4", 379, 125, 30, 12));
-  c.push_back(GroupBox(kAuxFrame, "Lis\xc3\xa4sarja", 215, 140, 200, 52));
+  c.push_back(GroupBox(kAuxFrame, "Lis\xe4sarja", 215, 140, 200, 52));
   c.push_back(Button(kRegister, "&Ilmoita", 215, 197, 60, 14));
-  c.push_back(Button(kNameSearch, "Hae &Nimell\xc3\xa4", 280, 197, 60, 14));
-  c.push_back(Text("T\xc3\xa4m\xc3\xa4n kilpailun tiedot:", 215, 213, 200));
+  c.push_back(Button(kNameSearch, "Hae &Nimell\xe4", 280, 197, 60, 14));
+  c.push_back(Text("T\xe4m\xe4n kilpailun tiedot:", 215, 213, 200));
   c.push_back(Edit(kCurrentName, 215, 227, 100));
   c.push_back(Edit(kCurrentClass, 320, 227, 40, ES_READONLY));
   c.push_back(Edit(kCurrentBib, 365, 227, 50, ES_READONLY));
@@ -89,7 +89,7 @@ DialogTemplate MakeAuxClasses() {
   c.push_back(Text("kilpailijaa", 338, 18, 50));
   c.push_back(ListBox(kAuxMemberList, 225, 35, 190, 85, LBS_NOTIFY | WS_VSCROLL | WS_BORDER));
   c.push_back(GroupBox(kAuxBoxFrame, "Kilpailun apusarjat", 218, 130, 205, 75));
-  c.push_back(Button(kAuxApply, "&Muuta valitun kilpailijan lis\xc3\xa4sarjatiedot", 5, 212, 205, 14));
+  c.push_back(Button(kAuxApply, "&Muuta valitun kilpailijan lis\xe4sarjatiedot", 5, 212, 205, 14));
   c.push_back(Button(kAuxEdit, "&Korjaa", 218, 212, 60, 14));
   c.push_back(DefaultButton(kAuxDone, "&Valmis", 363, 212, 60, 14));
   return t;

@@ -107,7 +107,7 @@ int FillLegClassCombo(int cls, platform::Hwnd dialog, int comboId) {
     if (leg < 1 || leg > Event().ClassCount()) continue;
     char code[8];
     const int length = CopyField(code, ClassAt(leg).code.data(), 6);
-    platform::ComboAddString(combo, AnsiToUtf8(std::string_view(code, static_cast<size_t>(length))));
+    platform::ComboAddString(combo, std::string_view(code, static_cast<size_t>(length)));
   }
   return result;
 }

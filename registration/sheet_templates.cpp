@@ -56,18 +56,18 @@ DialogTemplate IdentityTemplate() {
   Field(t, 0, 3, "FIS-Koodi", Edit(kFisCode));
   Field(t, 0, 4, "Maa/Piiri/luokitus", Edit(kNation));
   Field(t, 0, 5, "Tunnisteet", Edit(kTags));
-  Field(t, 0, 6, "Lähtönumero", Edit(kBib));
-  Field(t, 0, 7, "Syntymävuosi", Edit(kYear));
+  Field(t, 0, 6, "L\xe4ht\xf6numero", Edit(kBib));
+  Field(t, 0, 7, "Syntym\xe4vuosi", Edit(kYear));
   Field(t, 1, 0, "Sarja", ComboBox(kClass, 0, 0, 0, 0));
-  Field(t, 1, 1, "Lähtörata", Edit(kTrack));
+  Field(t, 1, 1, "L\xe4ht\xf6rata", Edit(kTrack));
   Field(t, 1, 2, "Osuus", Edit(kLeg, ES_READONLY));
   Field(t, 1, 3, "Joukkue- tunniste", Edit(kTeam, ES_READONLY));
-  Check(t, 1, 4, kLateEntry, "Jälki-ilm.");
-  Check(t, 1, 5, kUseReader, "Käytä sirulukijaa");
-  t.controls.push_back(Button(kTrimName, "&Trimmaa nimeä", 155, RowY(6), 80, 12));
+  Check(t, 1, 4, kLateEntry, "J\xe4lki-ilm.");
+  Check(t, 1, 5, kUseReader, "K\xe4yt\xe4 sirulukijaa");
+  t.controls.push_back(Button(kTrimName, "&Trimmaa nime\xe4", 155, RowY(6), 80, 12));
   t.controls.push_back(RadioButton(kMale, "Mies", 5, RowY(9), 60, 12, WS_GROUP | WS_TABSTOP));
   t.controls.push_back(RadioButton(kFemale, "Nainen", 70, RowY(9), 60, 12));
-  t.controls.push_back(GroupBox(kGroupBox, "Arvontaryhmä", 150, RowY(8) + 5, 145, 30));
+  t.controls.push_back(GroupBox(kGroupBox, "Arvontaryhm\xe4", 150, RowY(8) + 5, 145, 30));
   t.controls.push_back(RadioButton(kGroupLowest, "Alin", 155, RowY(9) + 3, 30, 12, WS_GROUP | WS_TABSTOP));
   t.controls.push_back(RadioButton(kGroup2, "2", 190, RowY(9) + 3, 25, 12));
   t.controls.push_back(RadioButton(kGroup3, "3", 220, RowY(9) + 3, 25, 12));
@@ -77,7 +77,7 @@ DialogTemplate IdentityTemplate() {
 
 DialogTemplate ResultTemplate() {
   DialogTemplate t = Page("Urheilijan_muut_tiedot", "Tulos", 215);
-  Field(t, 0, 0, "Lähtöaika(sadasosina)", Edit(kStart));
+  Field(t, 0, 0, "L\xe4ht\xf6" "aika(sadasosina)", Edit(kStart));
   Field(t, 0, 1, "Sakko/hyvitys", Edit(kPenalty));
   Field(t, 0, 2, "Maaliaika(sadasosina)", Edit(kFinish));
   Field(t, 0, 3, "Tulos", Edit(kResult, WS_DISABLED));
@@ -85,24 +85,24 @@ DialogTemplate ResultTemplate() {
   Field(t, 0, 5, "Sijoitus", Edit(kRank));
   Field(t, 0, 6, "FIS-Pisteet", Edit(kFisPoints));
   Field(t, 0, 7, "Pisteet", Edit(kPoints));
-  Field(t, 0, 8, "Kierrosmäärä", Edit(kLaps, ES_READONLY));
-  t.controls.push_back(Button(kReturnStart, "Peruuta &lähtöaika", 5, RowY(10), 70, 12));
+  Field(t, 0, 8, "Kierrosm\xe4\xe4r\xe4", Edit(kLaps, ES_READONLY));
+  t.controls.push_back(Button(kReturnStart, "Peruuta &l\xe4ht\xf6" "aika", 5, RowY(10), 70, 12));
   t.controls.push_back(Button(kReturnFinish, "&Peruuta maaliaika", 80, RowY(10), 70, 12));
   t.controls.push_back(Button(kCompute, "&Tuloslaskenta", 5, RowY(11), 70, 12));
   t.controls.push_back(Button(kComment, "&Kommentin teko", 80, RowY(11), 70, 12));
   Check(t, 1, 0, kFromResult, "Laske tuloksesta");
-  Check(t, 1, 1, kHasComment, "Kommentti löytyy", WS_DISABLED);
+  Check(t, 1, 1, kHasComment, "Kommentti l\xf6ytyy", WS_DISABLED);
   const std::pair<int, const char*> status[] = {
-      {kDsq, "Hylätty (DSQ)"},
-      {kDns, "Poisjäänyt (DNS)"},
-      {kDoctor, "Lääkärin tod (DNS)"},
-      {kDnf, "Keskeyttänyt (DNF)"},
+      {kDsq, "Hyl\xe4tty (DSQ)"},
+      {kDns, "Poisj\xe4\xe4nyt (DNS)"},
+      {kDoctor, "L\xe4\xe4k\xe4rin tod (DNS)"},
+      {kDnf, "Keskeytt\xe4nyt (DNF)"},
       {kCsp, "Suoritus keskeytetty (CSP)"},
-      {kLapped, "Ylösajettu (LPD)"},
+      {kLapped, "Yl\xf6sajettu (LPD)"},
       {kRal, "Sijoitettu viimeiseksi (RAL)"},
       {kOutside, "Kilpailun ulkopuolella"},
-      {kOwnStart, "Todellinen lähtöaika"},
-      {kMassStart, "Yhteislähdössä"},
+      {kOwnStart, "Todellinen l\xe4ht\xf6" "aika"},
+      {kMassStart, "Yhteisl\xe4hd\xf6ss\xe4"},
       {kRankGiven, "Sijoitus on annettu"},
   };
   int row = 2;
@@ -118,27 +118,27 @@ DialogTemplate PlaceholderPage(std::string name, std::string caption) {
 
 DialogTemplate ClassNameTemplate() {
   DialogTemplate t = Page("Sarjan_nimi_tiedot", "Tunnus", 225);
-  Field(t, 0, 0, "Aseta järjestysnumero ja paina Vaihda", Edit(kOrderNumber));
+  Field(t, 0, 0, "Aseta j\xe4rjestysnumero ja paina Vaihda", Edit(kOrderNumber));
   t.controls.push_back(Button(kMoveClass, "&Vaihda", 75, RowY(1), 45, 12));
   t.controls.push_back(Label(kCodeLabel, "Sarjan tunnus", 5, RowY(2) + 2, 68, 10));
   t.controls.push_back(EditBox(kCode, 75, RowY(2), 75, 12, ES_AUTOHSCROLL | ES_UPPERCASE));
   Field(t, 0, 3, "Sarjan nimi", Edit(kClassName));
   Field(t, 0, 4, "Matka km", Edit(kDistance));
   Field(t, 0, 5, "Tyyli/laji/yms", Edit(kTechnique));
-  Field(t, 0, 6, "Lähtöpaikan tunnus", Edit(kStartPlace));
+  Field(t, 0, 6, "L\xe4ht\xf6paikan tunnus", Edit(kStartPlace));
   t.controls.push_back(Button(kMakeName, "Rakenna oletusnimi", 75, RowY(7), 75, 12));
-  Check(t, 1, 0, kTimePlaces, "Aika määrää sijoituksen");
+  Check(t, 1, 0, kTimePlaces, "Aika m\xe4\xe4r\xe4\xe4 sijoituksen");
   Check(t, 1, 1, kFitness, "Kuntosarja, ei tulosta");
   Check(t, 1, 2, kAuxiliary, "Sarja on apusarja");
   Check(t, 1, 3, kTeamResult, "Joukkueen tulos");
   Check(t, 1, 4, kOneOnly, "Ei yhteisaikaa, vain yksi");
-  Check(t, 1, 5, kInPoints, "Mukana pisteissä");
+  Check(t, 1, 5, kInPoints, "Mukana pisteiss\xe4");
   Check(t, 1, 6, kDrawn, "Sarja on arvottu");
   t.controls.push_back(GroupBox(kStatic, "Onko sprinttikisan sarja", 150, RowY(7), 145, 62));
   t.controls.push_back(CheckBox(kSprint, "On", 155, RowY(8), 30, 12));
   t.controls.push_back(RadioButton(kQualification, "Karsintasarja", 155, RowY(9), 65, 12, WS_GROUP | WS_TABSTOP));
-  t.controls.push_back(RadioButton(kHeat, "Alkuerä", 225, RowY(9), 65, 12));
-  t.controls.push_back(RadioButton(kSemiFinal, "Välierä", 155, RowY(10), 65, 12));
+  t.controls.push_back(RadioButton(kHeat, "Alkuer\xe4", 225, RowY(9), 65, 12));
+  t.controls.push_back(RadioButton(kSemiFinal, "V\xe4lier\xe4", 155, RowY(10), 65, 12));
   t.controls.push_back(RadioButton(kFinal, "Finaali", 225, RowY(10), 65, 12));
   Check(t, 1, 11, kOwnPrecision, "Oma ajanottotarkkuus", WS_GROUP);
   t.controls.push_back(RadioButton(kSeconds, "1 s.", 155, RowY(12), 40, 12, WS_GROUP | WS_TABSTOP));
@@ -148,24 +148,24 @@ DialogTemplate ClassNameTemplate() {
 }
 
 DialogTemplate ClassStartTemplate() {
-  DialogTemplate t = Page("Sarjan_lahtoajat", "Lähtöaika", 170);
-  t.controls.push_back(Label(kStatic, "Tämän sarjan ensimmäinen", 5, RowY(0) + 2, 140, 10));
-  Field(t, 0, 1, "Lähtöaika", Edit(kFirstStart));
-  Field(t, 0, 2, "Lähtönumero", Edit(kFirstBib));
+  DialogTemplate t = Page("Sarjan_lahtoajat", "L\xe4ht\xf6" "aika", 170);
+  t.controls.push_back(Label(kStatic, "T\xe4m\xe4n sarjan ensimm\xe4inen", 5, RowY(0) + 2, 140, 10));
+  Field(t, 0, 1, "L\xe4ht\xf6" "aika", Edit(kFirstStart));
+  Field(t, 0, 2, "L\xe4ht\xf6numero", Edit(kFirstBib));
   t.controls.push_back(Label(kStatic, "Edellisen sarjan viimeinen", 155, RowY(0) + 2, 140, 10));
-  Field(t, 1, 1, "Lähtöaika", Edit(kPreviousStart, ES_READONLY));
-  Field(t, 1, 2, "Lähtönumero", Edit(kPreviousBib, ES_READONLY));
-  t.controls.push_back(Label(kStatic, "Tämän sarjan viimeinen", 155, RowY(3) + 2, 140, 10));
-  Field(t, 1, 4, "Lähtöaika", Edit(kLastStart, ES_READONLY));
-  Field(t, 1, 5, "Lähtönumero", Edit(kLastBib, ES_READONLY));
+  Field(t, 1, 1, "L\xe4ht\xf6" "aika", Edit(kPreviousStart, ES_READONLY));
+  Field(t, 1, 2, "L\xe4ht\xf6numero", Edit(kPreviousBib, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "T\xe4m\xe4n sarjan viimeinen", 155, RowY(3) + 2, 140, 10));
+  Field(t, 1, 4, "L\xe4ht\xf6" "aika", Edit(kLastStart, ES_READONLY));
+  Field(t, 1, 5, "L\xe4ht\xf6numero", Edit(kLastBib, ES_READONLY));
   Field(t, 1, 6, "Kilpailijoita", Edit(kAthletes, ES_READONLY));
   Field(t, 0, 4, "Vara\nnumerot", Edit(kReserve));
-  t.controls.push_back(Label(kStatic, "Lähtöväli sekunteina ja yhtäaikaa lähtijät", 5, RowY(5) + 2, 140, 10));
-  Field(t, 0, 6, "Lähtöväli", Edit(kInterval));
-  Field(t, 0, 7, "Yhtäaikaa", Edit(kParallel));
+  t.controls.push_back(Label(kStatic, "L\xe4ht\xf6v\xe4li sekunteina ja yht\xe4" "aikaa l\xe4htij\xe4t", 5, RowY(5) + 2, 140, 10));
+  Field(t, 0, 6, "L\xe4ht\xf6v\xe4li", Edit(kInterval));
+  Field(t, 0, 7, "Yht\xe4" "aikaa", Edit(kParallel));
   Check(t, 0, 8, kWholeSeconds, "Ajat annetaan ilman sekunnin osia");
   t.controls.push_back(Button(kChain, "Laske ajat numeroista", 5, RowY(9), 90, 12));
-  t.controls.push_back(Button(kMakeDefaults, "Tee näistä oletusarvot", 100, RowY(9), 90, 12));
+  t.controls.push_back(Button(kMakeDefaults, "Tee n\xe4ist\xe4 oletusarvot", 100, RowY(9), 90, 12));
   return t;
 }
 
@@ -175,7 +175,7 @@ const DialogTemplate& CompetitorPageTemplate(int page) {
   static const DialogTemplate pages[] = {
       IdentityTemplate(),
       ResultTemplate(),
-      PlaceholderPage("Urhen_Valiaika", "Väliajat"),
+      PlaceholderPage("Urhen_Valiaika", "V\xe4liajat"),
       PlaceholderPage("Urhen_Kierrokset", "Kierrokset"),
       PlaceholderPage("URHEN_RASTIT", "Rastit"),
       PlaceholderPage("URHEILIJAN_EXTRAT", "Extrat"),
@@ -189,7 +189,7 @@ const DialogTemplate& ClassPageTemplate(int page) {
       ClassStartTemplate(),
       PlaceholderPage("Sarjan_maksu_tiedot", "Kilpailumaksut"),
       PlaceholderPage("Sarjan_viesti_tiedot", "Viesti"),
-      PlaceholderPage("Sarjan_valiajat", "Väliajat ja kierrokset"),
+      PlaceholderPage("Sarjan_valiajat", "V\xe4liajat ja kierrokset"),
       PlaceholderPage("Sarjan_ammunta", "Sakot"),
       PlaceholderPage("Sarjan_hh", "Hirven hiihto"),
       PlaceholderPage("Sarjan_rata", "Rata"),

@@ -50,7 +50,7 @@ TEST_F(ClassSheetTest, NamePageStoresCodeNameAndFlags) {
   EventOutputMask() = 0x80;
   ASSERT_EQ(Edit(1, [&](Hwnd sheet) {
               EXPECT_EQ(GetWindowText(sheet).substr(0, 11), "1: H21    M");
-              EXPECT_NE(GetWindowText(sheet).find(" Lisätietoa"), std::string::npos);
+              EXPECT_NE(GetWindowText(sheet).find(" Lis\xe4tietoa"), std::string::npos);
               Hwnd page = ShowPage(sheet, 0);
               Type(page, kCode, "h21a");
               Type(page, kClassName, "Miehet A");
@@ -140,7 +140,7 @@ TEST_F(ClassSheetTest, TheHeaderIsEditedLikeAClassWithItsOwnLabels) {
   ASSERT_EQ(Edit(0, [&](Hwnd sheet) {
               Hwnd page = ShowPage(sheet, 0);
               EXPECT_EQ(GetDlgItemText(page, kCodeLabel), "Kisan tunnus");
-              EXPECT_EQ(GetWindowText(Item(page, kDrawn)), "Ei lähtöaikamuutoksia");
+              EXPECT_EQ(GetWindowText(Item(page, kDrawn)), "Ei l\xe4ht\xf6" "aikamuutoksia");
               EXPECT_FALSE(IsWindowVisible(Item(page, kMakeName)));
               Type(page, kCode, "12");
             }),
@@ -163,7 +163,7 @@ TEST_F(ClassSheetTest, MovingTheClassKeepsTheSheetOnIt) {
 
 TEST_F(ClassSheetTest, ARemoteClassDeleteBeforeTheSheetsClassIsFollowed) {
   ASSERT_EQ(CreateClass(0, "D21", 0), 3);
-  ScriptMessageBox("Sarja 2 (N21   ) pitäisi poistaa", "Verkkotapahtuma", IDOK);
+  ScriptMessageBox("Sarja 2 (N21   ) pit\xe4isi poistaa", "Verkkotapahtuma", IDOK);
   ASSERT_EQ(Edit(2, [&](Hwnd sheet) {
               Hwnd page = ShowPage(sheet, 0);
               EXPECT_EQ(DeleteCompetitorByBib(2, "*"), -2) << "the class under edit stays";
@@ -236,8 +236,8 @@ TEST_F(ClassSheetTest, ClassOneChainsAfterTheCompetitionDefaults) {
 
 TEST_F(ClassSheetTest, AnIntervalTheRecordCannotHoldIsRefused) {
   ClassSheet().lastPage = 1;
-  ScriptMessageBox("-30", "Lähtöväli ei kelpaa", IDOK);
-  ScriptMessageBox("10.00.00", "Lähtöväli ei kelpaa", IDOK);
+  ScriptMessageBox("-30", "L\xe4ht\xf6v\xe4li ei kelpaa", IDOK);
+  ScriptMessageBox("10.00.00", "L\xe4ht\xf6v\xe4li ei kelpaa", IDOK);
   ASSERT_EQ(Edit(1, [&](Hwnd sheet) {
               Hwnd page = PropSheetGetPage(sheet, 1);
               Type(page, kInterval, "-30");

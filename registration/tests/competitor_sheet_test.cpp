@@ -218,7 +218,7 @@ TEST_F(CompetitorSheetTest, TheNextSheetOpensOnTheLastPage) {
 
 TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) {
   ScriptMessageBox("Nro 5 (karsina=1)  Muutettu", "on haluttu poistaa..", IDOK);
-  ScriptMessageBox("Sarja 1 (H21   ) pitäisi poistaa", "Verkkotapahtuma", IDOK);
+  ScriptMessageBox("Sarja 1 (H21   ) pit\xe4isi poistaa", "Verkkotapahtuma", IDOK);
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
               Type(ShowPage(sheet, 0), kName, "Muutettu");
               EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));

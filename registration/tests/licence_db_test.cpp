@@ -61,7 +61,7 @@ TEST_F(LicenceDbTest, ASmallDatabaseIsSearchedFromItsFirstLine) {
   licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
                          {{100, "N", 1995, "\"Aho Anna\"", "\"Vuokatti Ski\"", ""},
                           {200, "\"D35\"", 0, "Berg Bea", "Kalevan Kisa", ""},
-                          {300, "H20", 2004, "\"Carlsson Carl\"", "\"IF Länken\"", ""},
+                          {300, "H20", 2004, "\"Carlsson Carl\"", "\"IF L\xe4nken\"", ""},
                           {400, "P", 10, "Dahl Dan", "Club", ""},
                           {500, "F", 1960, "Ek Eva", "Club", ""},
                           {600, "X", 1970, "Fors Fia", "Club", ""}});
@@ -91,7 +91,7 @@ TEST_F(LicenceDbTest, ASmallDatabaseIsSearchedFromItsFirstLine) {
   }
   LicenceRecord r;
   ASSERT_EQ(FindLicenceRecord(300, &r), 0);
-  EXPECT_EQ(Str(r.club.data()), "IF L\xc3\xa4nken") << "the club as written, quotes gone";
+  EXPECT_EQ(Str(r.club.data()), "IF L\xe4nken") << "the club as written, quotes gone";
   EXPECT_EQ(r.fisCode, (std::array<char, 11>{})) << "no FIS column set: zero bytes";
   EXPECT_EQ(r.tag, (std::array<char, 15>{}));
 }
@@ -248,7 +248,7 @@ TEST_F(LicenceDbTest, ClubNamesAreFoundInSmallAndLargeFiles) {
 TEST_F(LicenceDbTest, AMissingDatabaseIsToldOncePerSessionAndEveryTimeOutside) {
   LicenceRecord r;
   const std::string path = WorkFilePath("LISENSSI.DAT");
-  ScriptMessageBox(path, "Lisenssikantaa ei ole k\xc3\xa4yt\xc3\xb6ss\xc3\xa4", IDOK);
+  ScriptMessageBox(path, "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);
   ScriptMessageBox(path, "", IDOK);
   EXPECT_EQ(FindLicenceRecord(10, &r), -1);
   EXPECT_EQ(FindLicenceRecordByClub("X", &r, 0), -1);

@@ -114,8 +114,8 @@ TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass
 
 TEST_F(RegistrationTest, ADuplicateLicenceIsAskedAbout) {
   const int known = PreRegister(1, 7, "Virtanen Matti", 100);
-  ScriptMessageBox("Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti", IDNO);
-  ScriptMessageBox("Sama lisenssi l\xc3\xb6ytyy jo", "Lis\xc3\xa4t\xc3\xa4\xc3\xa4nk\xc3\xb6 silti", IDYES);
+  ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDNO);
+  ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDYES);
   Run({[&](Hwnd d) {
          Type(d, kLicenceEdit, "100");
          Click(d, kLookUp);
@@ -214,7 +214,7 @@ TEST_F(RegistrationTest, NameSearchRowsReachCompetitorZero) {
 }
 
 TEST_F(RegistrationTest, AnAuxiliaryClassCannotBeRegisteredInto) {
-  ScriptMessageBox("Valittuun sarja ei voi ilmoittautua", "Lis\xc3\xa4tietoa", IDOK);
+  ScriptMessageBox("Valittuun sarja ei voi ilmoittautua", "Lis\xe4tietoa", IDOK);
   Run({[&](Hwnd d) {
     const Hwnd combo = Item(d, kClassCombo);
     for (int item = 0; item < ComboGetCount(combo); ++item)

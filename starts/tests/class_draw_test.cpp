@@ -228,10 +228,10 @@ TEST_F(DrawTest, DrawListRows) {
     bool code;
     const char* row;
   } cases[] = {
-      {0, false, false, "3   7 ; Matti Meik\xc3\xa4l\xc3\xa4inen; Vuokatti Ski"},
-      {1, false, false, "3   7 ; Matti Meik\xc3\xa4l\xc3\xa4inen; Vuokatti Ski; 10.00.30"},
-      {3, false, false, "3 H21;   7 ; Matti Meik\xc3\xa4l\xc3\xa4inen; Vuokatti Ski; 10.00.30"},
-      {0, true, true, "4 H21;   7 ; Matti Meik\xc3\xa4l\xc3\xa4inen; Vuokatti Ski"},
+      {0, false, false, "3   7 ; Matti Meik\xe4l\xe4inen; Vuokatti Ski"},
+      {1, false, false, "3   7 ; Matti Meik\xe4l\xe4inen; Vuokatti Ski; 10.00.30"},
+      {3, false, false, "3 H21;   7 ; Matti Meik\xe4l\xe4inen; Vuokatti Ski; 10.00.30"},
+      {0, true, true, "4 H21;   7 ; Matti Meik\xe4l\xe4inen; Vuokatti Ski"},
   };
   for (const Case& k : cases) EXPECT_EQ(FormatDrawListRow(i, k.mode, k.lane, k.code), k.row) << k.mode;
 }
