@@ -92,15 +92,15 @@ int DeleteClassCompetitors(int cls) {
   return deleted;
 }
 
-int DeleteClass(int cls, bool ask) {
+int DeleteClass(int cls, bool ask, bool quiet) {
   if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto")) return refused;
   const int n = MemberCount(cls);
-  if (ask || n >= 1) {
+  if (!quiet && (ask || n >= 1)) {
     char text[64];
     snprintf(text, sizeof text, "Sarja %6.6s poistetaan", std::string(ClassAt(cls).code.data(), 6).c_str());
     if (!Ask(text, "Sarja poistetaan")) return -4;
   }
-  if (!ConfirmMembers(n)) return -5;
+  if (!quiet && !ConfirmMembers(n)) return -5;
   DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
   if (ClassAt(cls).flags[1] & kClassHasComment) MoveClassCommentSections(-1, std::string(ClassAt(cls).code.data(), 6));
@@ -118,7 +118,7 @@ int DeleteClass(int cls, bool ask) {
 
 int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
-    const int result = DeleteClass(cls, false);
+    const int result = DeleteClass(cls, false, true);
     return result < 0 ? result : cls;
   }
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));

@@ -13,11 +13,13 @@ int DeleteClassCompetitors(int cls);
 
 // The class itself after its competitors; the former number of classes, or the codes
 // above and -4 when the operator said No to the class. The class goes behind the others
-// first, so their order and the competitors' class indexes stay right.
-int DeleteClass(int cls, bool ask);
+// first, so their order and the competitors' class indexes stay right. `ask` asks about
+// an empty class too; `quiet` asks nothing (the request came from another workstation,
+// whose operator already answered), refusals are still shown.
+int DeleteClass(int cls, bool ask, bool quiet = false);
 
-// A delete request: "*" the whole class (its index returned), else the competitor of
-// the class with that bib (its former index returned). -1 not found; -2 refused while
+// A delete request: "*" the whole class (its index returned, deleted without questions),
+// else the competitor of the class with that bib (its former index returned). -1 not found; -2 refused while
 // a sheet is open on it (told over the main window); another negative value when the
 // deletion was refused.
 int DeleteCompetitorByBib(int cls, std::string_view bibText);

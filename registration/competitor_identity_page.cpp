@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "devices/tag_id.h"
+#include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
 #include "registration/competitor_sheet.h"
@@ -56,15 +57,15 @@ void FillClassCombo(Hwnd page, int selected) {
 void TakeReader(Hwnd page) {
   CompetitorSheetState& s = CompetitorSheet();
   if (s.readerHeld) return;
-  s.previousReceiver = Links().readReceiver;
-  Links().readReceiver = page;
+  s.previousReceiver = Network().readReceiverWindow;
+  Network().readReceiverWindow = page;
   s.readerHeld = true;
 }
 
 void GiveReaderBack() {
   CompetitorSheetState& s = CompetitorSheet();
   if (!s.readerHeld) return;
-  Links().readReceiver = s.previousReceiver;
+  Network().readReceiverWindow = s.previousReceiver;
   s.readerHeld = false;
 }
 

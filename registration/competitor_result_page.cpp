@@ -14,10 +14,12 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "platform/window/property_sheet.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
+#include "results/comments.h"
 
 namespace tikora {
 
@@ -222,7 +224,8 @@ LResult ResultPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
             return 1;
           case kComment:
             if (const Competitor* c = EditedRecord()) {
-              if (Links().editComment) Links().editComment(GetParent(page), c->classIndex, s.editedIndex);
+              DialogBox(GetParent(page), "OUNASVAARA", CommentsDlgProc,
+                        MakeLParam(static_cast<uint32_t>(c->classIndex), static_cast<uint32_t>(s.editedIndex)));
               if ((c = EditedRecord()))
                 CheckDlgButton(page, kHasComment, (c->flags & kFlagHasComment) ? BST_CHECKED : BST_UNCHECKED);
             }

@@ -20,11 +20,9 @@ inline constexpr int kCmdMoveTimeSelection = 2074;
 inline constexpr int kCmdClassChanged = 0x46C;
 inline constexpr int kCmdRawRead = 0x380;
 
-// What the sheets need of the main window and the device layer.
+// What the sheets need of the device layer. Raw reads go to the network's
+// readReceiverWindow, which a dialog takes while it shows reader input.
 struct RegistrationLinks {
-  platform::Hwnd readReceiver = 0;   // the window that raw reader input is posted to
-  // The comment dialog of a class (competitor -1: the class itself).
-  std::function<void(platform::Hwnd owner, int cls, int competitor)> editComment;
   // A raw read (kind 2 reader text, 4 tag report, 250 e-card frame) as tag-box text;
   // empty when it holds nothing.
   std::function<std::string(int kind, platform::LParam block)> rawReadText;

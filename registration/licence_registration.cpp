@@ -16,6 +16,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -305,8 +306,8 @@ void Init(Hwnd dialog) {
   LicenceRegistrationState& s = S();
   s.dialog = dialog;
   BeginLicenceDbSession(dialog);
-  s.previousReceiver = Links().readReceiver;
-  Links().readReceiver = dialog;
+  s.previousReceiver = Network().readReceiverWindow;
+  Network().readReceiverWindow = dialog;
   SetDlgItemInt(dialog, kShortestEdit, ProfileGetInt("Lisenssit", "Lyhin", 4, Ini()));
   CheckDlgButton(dialog, kLastWordFirst, s.lastWordFirst ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kNameFirst, s.nameFirst ? BST_CHECKED : BST_UNCHECKED);
@@ -330,7 +331,7 @@ void Init(Hwnd dialog) {
 
 void Finish(Hwnd dialog) {
   LicenceRegistrationState& s = S();
-  Links().readReceiver = s.previousReceiver;
+  Network().readReceiverWindow = s.previousReceiver;
   s.dialog = 0;
   EndLicenceDbSession();
   EndDialog(dialog, 0);

@@ -140,6 +140,26 @@ TEST_F(CompetitorSheetTest, ABibChangeSendsOneEventAndMovesTheComment) {
   EXPECT_TRUE(ProfileKeys("H21-5", CommentFile().fileName).empty());
 }
 
+TEST_F(CompetitorSheetTest, TheCommentButtonOpensTheCommentsOnThisCompetitor) {
+  CommentFile().fileName = temp.File("kisa.txt");
+  ScriptDialog("OUNASVAARA", [&](Hwnd d) {
+    const Hwnd list = Item(d, kCommentCompetitorList);
+    ASSERT_GE(ListBoxGetCurSel(list), 0);
+    EXPECT_EQ(ListBoxGetItemData(list, ListBoxGetCurSel(list)), index) << "the sheet's competitor chosen";
+    Type(d, kCommentText, "Sukset vaihdettu");
+    Click(d, kCommentAccept);
+    Click(d, kCommentDone);
+  });
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+              Hwnd page = ShowPage(sheet, 1);
+              EXPECT_FALSE(IsDlgButtonChecked(page, kHasComment));
+              Click(page, kComment);
+              EXPECT_TRUE(IsDlgButtonChecked(page, kHasComment)) << "the box follows the flag";
+            }),
+            0);
+  EXPECT_EQ(ProfileGetString("H21-5", "1", "", CommentFile().fileName), "Sukset vaihdettu");
+}
+
 TEST_F(CompetitorSheetTest, ALateEntrySendsNameAndClubEvenUnchangedAndNothingGoesWithoutOutput) {
   CompetitorAt(index).flags |= kFlagLateEntry;
   EventOutputMask() = 0x80;
@@ -238,29 +258,29 @@ TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) 
 
 TEST_F(CompetitorSheetTest, TheReaderHookFollowsTheIdentityPage) {
   const Hwnd before = MainWindow();
-  Links().readReceiver = before;
+  Network().readReceiverWindow = before;
   Links().rawReadText = [](int kind, LParam) { return kind == 250 ? std::string("123456") : std::string(); };
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
               Hwnd page = ShowPage(sheet, 0);
               Click(page, kUseReader);
-              EXPECT_EQ(Links().readReceiver, page);
+              EXPECT_EQ(Network().readReceiverWindow.load(), page);
               ShowPage(sheet, 1);
-              EXPECT_EQ(Links().readReceiver, before);
+              EXPECT_EQ(Network().readReceiverWindow.load(), before);
               ShowPage(sheet, 0);
-              EXPECT_EQ(Links().readReceiver, page);
+              EXPECT_EQ(Network().readReceiverWindow.load(), page);
               SendMessage(page, WM_COMMAND, MakeWParam(kCmdRawRead, 250), 0);
               EXPECT_EQ(GetDlgItemText(page, kTags), "123456");
             }, PSBTN_CANCEL),
             0);
-  EXPECT_EQ(Links().readReceiver, before);
+  EXPECT_EQ(Network().readReceiverWindow.load(), before);
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
-              EXPECT_EQ(Links().readReceiver, PropSheetGetPage(sheet, 0)) << "the box state is kept";
+              EXPECT_EQ(Network().readReceiverWindow.load(), PropSheetGetPage(sheet, 0)) << "the box state is kept";
               Click(PropSheetGetPage(sheet, 0), kUseReader);
             }),
             0);
-  EXPECT_EQ(Links().readReceiver, before);
+  EXPECT_EQ(Network().readReceiverWindow.load(), before);
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Click(ShowPage(sheet, 0), kUseReader); }), 0);
-  EXPECT_EQ(Links().readReceiver, before) << "OK closes a page that held the reader";
+  EXPECT_EQ(Network().readReceiverWindow.load(), before) << "OK closes a page that held the reader";
   CompetitorSheet().useReader = false;
 }
 

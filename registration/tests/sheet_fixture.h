@@ -15,6 +15,7 @@
 #include "core/work_folder.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -39,6 +40,7 @@ class SheetTest : public platform::WindowTest {
     CompetitorSheet().Reset();
     ClassSheet().Reset();
     Links().Reset();
+    Network().readReceiverWindow = 0;
     AppState().Reset();
     CommentFile().Reset();
     MissingBibs().Reset();
