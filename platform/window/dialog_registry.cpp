@@ -7,6 +7,7 @@
 #include "platform/window/dialog.h"
 #include "registration/dialog_templates.h"
 #include "results/dialog_templates.h"
+#include "starts/dialog_templates.h"
 
 namespace tikora::platform {
 
@@ -18,6 +19,7 @@ std::vector<const DialogTemplate*> AllDialogTemplates() {
            &tikora::MainWindowDialogTemplates,
            &tikora::RegistrationDialogTemplates,
            &tikora::ResultsDialogTemplates,
+           &tikora::StartsDialogTemplates,
        }) {
     for (const DialogTemplate* t : (*list)()) all.push_back(t);
   }

@@ -1,0 +1,395 @@
+#include "starts/draw_dialog.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "mainwindow/operator_boxes.h"
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "registration/class_controls.h"
+#include "registration/competitor_sheet.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+#include "results/relay_lists.h"
+#include "results/start_lists.h"
+#include "starts/class_draw.h"
+#include "starts/start_order_assign.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace draw_ids;
+
+namespace {
+
+constexpr int kComboFilter = kNoTeamResult | kNoHeader | kNoAuxiliary;
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+
+std::string SecondsText(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, kPrecisionSeconds);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+TimeValue Held(int64_t t) { return static_cast<TimeValue>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)); }
+
+// Every command reads the class back from the caption.
+int CurrentClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
+
+bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+std::vector<uint16_t> ClassOrder(int cls, int orderCode, int* count) {
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  *count = CollectClassOrder(cls, order, kPlaceNone, orderCode);
+  return order;
+}
+
+void FillList(Hwnd dialog, int listId, int cls, int mode, int orderCode) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  ListBoxResetContent(list);
+  int count = 0;
+  const std::vector<uint16_t> order = ClassOrder(cls, orderCode, &count);
+  for (int p = 0; p < count; ++p) {
+    const int competitor = order[static_cast<size_t>(p)];
+    const int row = ListBoxAddString(list, FormatDrawListRow(competitor, mode, false, false));
+    ListBoxSetItemData(list, row, competitor);
+  }
+}
+
+// The new order is the class in start order once bibs and start times are given.
+void ShowNewOrder(Hwnd dialog, int cls) { FillList(dialog, kNewList, cls, 1, kOrderStart); }
+
+void ShowDuration(Hwnd dialog, int cls) {
+  const int parallel = GetDlgItemInt(dialog, kParallel);
+  const int athletes = ClassAt(cls).athletes;
+  const int rows = (athletes < 1 || parallel < 1) ? 1 : (athletes + parallel - 1) / parallel;
+  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
+  SetDlgItemText(dialog, kDuration, SecondsText(Held(static_cast<int64_t>(rows - 1) * interval * 100)));
+}
+
+void SetCaption(Hwnd dialog, int cls) {
+  const ClassRecord& k = ClassAt(cls);
+  char head[32];
+  snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
+  SetWindowText(dialog, head + TrimmedFieldText(k.name.data(), 35) + " Arvonta");
+}
+
+void SelectClass(Hwnd dialog, int cls) {
+  const int classes = Event().ClassCount();
+  if (cls < 1 || cls > classes) return;
+  ListBoxResetContent(GetDlgItem(dialog, kNewList));
+  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
+  SetCaption(dialog, cls);
+  ClassRecord& k = ClassAt(cls);
+  if (cls == 1) Event().Header().latestStart = k.firstStart;
+  SetDlgItemText(dialog, kPreviousLatest, SecondsText(ClassAt(cls - 1).latestStart));
+  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
+  int withResult = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    withResult += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
+  if (withResult > 0) {
+    char text[64];
+    snprintf(text, sizeof text, "%d %s", withResult, "kilpailijalla on jo tulos");
+    SetDlgItemText(dialog, kMessage, text);
+    k.flags[0] |= kClassDrawn;
+  } else {
+    SetDlgItemText(dialog, kMessage, "");
+  }
+  SetDlgItemText(dialog, kFirstStart, SecondsText(k.firstStart));
+  SetDlgItemInt(dialog, kAthletes, k.athletes);
+  SetDlgItemInt(dialog, kFirstBib, k.firstNumber);
+  SetDlgItemInt(dialog, kInterval, k.interval);
+  SetDlgItemInt(dialog, kParallel, k.parallel);
+  SetDlgItemInt(dialog, kSpareBibs, DrawSettings().spareBibs);
+  SetDlgItemInt(dialog, kClassNumber, cls);
+  CheckDlgButton(dialog, kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+  ShowDuration(dialog, cls);
+  FillList(dialog, kPresentList, cls, 0, kOrderDrawGroupBib);
+}
+
+void ReadOptions(Hwnd dialog) {
+  DrawSettingsState& s = DrawSettings();
+  s.keepResult = Checked(dialog, kKeepResult);
+  s.resetPenalty = Checked(dialog, kResetPenalty) ? 1 : 0;
+  s.sameBibs = Checked(dialog, kSameBibs);
+  s.separateClubs = Checked(dialog, kSeparateClubs);
+}
+
+// The edits into the class record. A value the record cannot hold is shown and nothing
+// is stored.
+bool StoreClassParameters(Hwnd dialog, int cls) {
+  const std::string intervalText = GetDlgItemText(dialog, kInterval);
+  const int32_t interval = ParseSignedSeconds(intervalText);
+  if (interval < 0 || interval > INT16_MAX) {
+    MessageBox(dialog, intervalText, "L\xe4ht\xf6v\xe4li ei kelpaa", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  const std::string startText = GetDlgItemText(dialog, kFirstStart);
+  const int64_t firstStart = static_cast<int64_t>(ParseSignedSeconds(startText)) * 100;
+  if (firstStart < 0 || firstStart >= kDayHundredths) {
+    MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  ClassRecord& k = ClassAt(cls);
+  k.interval = static_cast<int16_t>(interval);
+  k.parallel = static_cast<int16_t>(GetDlgItemInt(dialog, kParallel));
+  k.firstStart = static_cast<int32_t>(firstStart);
+  k.firstNumber = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
+  ReadOptions(dialog);
+  return true;
+}
+
+bool RefuseAuxiliary(Hwnd dialog, int cls) {
+  if (ClassKindOf(ClassAt(cls)) != kKindAuxiliary) return false;
+  MessageBox(dialog, "T\xe4t\xe4 sarjatyyppi\xe4(oheissarja) ei arvota", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
+bool ConfirmRedraw(Hwnd dialog, int cls) {
+  if (!(ClassAt(cls).flags[0] & kClassDrawn)) return true;
+  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void MarkDrawn(Hwnd dialog, int cls) {
+  ClassAt(cls).flags[0] |= kClassDrawn;
+  CheckDlgButton(dialog, kDrawn, BST_CHECKED);
+}
+
+// `storedSameBibs` is the setting "&Kaikki kerralla" passes; without it the box decides.
+void DrawOne(Hwnd dialog, int cls, bool storedSameBibs) {
+  if (RefuseAuxiliary(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
+  if (!StoreClassParameters(dialog, cls)) return;
+  const DrawSettingsState& s = DrawSettings();
+  DrawOptions options;
+  options.keepResult = s.keepResult;
+  options.sameBibs = storedSameBibs || Checked(dialog, kSameBibs);
+  options.resetPenalty = s.resetPenalty;
+  options.separateClubs = s.separateClubs;
+  if (DrawClass(cls, options, NoticeBox(dialog)) < 0) return;
+  ShowDuration(dialog, cls);
+  CheckDlgButton(dialog, kDrawn, BST_CHECKED);
+  ShowNewOrder(dialog, cls);
+}
+
+void DrawAll(Hwnd dialog) {
+  ReadOptions(dialog);
+  const bool sameBibs = DrawSettings().sameBibs;
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    SelectClass(dialog, cls);
+    DrawOne(dialog, cls, sameBibs);
+    ShowNewOrder(dialog, cls);
+    SleepMs(400);
+  }
+  SelectClass(dialog, 1);
+  ShowNewOrder(dialog, 1);
+}
+
+void Recalculate(Hwnd dialog, int cls) {
+  if (RefuseAuxiliary(dialog, cls)) return;
+  int count = 0;
+  const std::vector<uint16_t> order = ClassOrder(cls, Checked(dialog, kByTime) ? kOrderStart : kOrderBib, &count);
+  if (!StoreClassParameters(dialog, cls)) return;
+  const DrawSettingsState& s = DrawSettings();
+  const int32_t latest = AssignBibsAndStarts(cls, order, false, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog));
+  if (latest < 0) return;
+  ClassAt(cls).latestStart = latest;
+  MarkDrawn(dialog, cls);
+  ShowNewOrder(dialog, cls);
+}
+
+void OrderByRanking(Hwnd dialog, int cls) {
+  if (RefuseAuxiliary(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
+  if (!StoreClassParameters(dialog, cls)) return;
+  int count = 0;
+  std::vector<uint16_t> order = ClassOrder(cls, kOrderDrawGroupBib, &count);
+  const DrawSettingsState& s = DrawSettings();
+  const int missing = OrderByRankingPoints(cls, order, false, s.sameBibs, s.resetPenalty,
+                                           !Checked(dialog, kSmallestFirst), NoticeBox(dialog));
+  if (missing < 0) return;
+  MarkDrawn(dialog, cls);
+  if (missing > 0) {
+    char text[64];
+    snprintf(text, sizeof text, " %d kilpailijalta pisteet puuttuu", missing);
+    SetDlgItemText(dialog, kMessage, text);
+  }
+  ShowNewOrder(dialog, cls);
+}
+
+std::vector<int> CheckedGroups(Hwnd dialog) {
+  std::vector<int> groups;
+  for (int group = 0; group < 4; ++group)
+    if (Checked(dialog, kGroupBox1 + group)) groups.push_back(group);
+  return groups;
+}
+
+void Interleave(Hwnd dialog, int cls) {
+  const std::vector<int> groups = CheckedGroups(dialog);
+  if (groups.size() != 2) {
+    MessageBox(dialog, "Valitse tasan kaksi arvontaryhm\xe4\xe4", "Virhe", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  std::vector<uint16_t> order;
+  const int count = InterleaveDrawGroups(cls, &order, groups[0], groups[1]);
+  if (!StoreClassParameters(dialog, cls)) return;
+  const DrawSettingsState& s = DrawSettings();
+  if (AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) < 0) return;
+  ShowDuration(dialog, cls);
+  ShowNewOrder(dialog, cls);
+}
+
+void RedrawGroup(Hwnd dialog, int cls) {
+  const std::vector<int> groups = CheckedGroups(dialog);
+  if (groups.size() != 1) {
+    MessageBox(dialog, "Valitse vain yksi arvontaryhm\xe4", "Virhe", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  std::vector<uint16_t> order;
+  const int count = RedrawDrawGroup(cls, &order, groups[0]);
+  // The edits give the group's own first bib and first start.
+  if (!StoreClassParameters(dialog, cls)) return;
+  const DrawSettingsState& s = DrawSettings();
+  if (AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) < 0) return;
+  SelectClass(dialog, cls);
+  ShowNewOrder(dialog, cls);
+}
+
+// Only the edits change; the class takes them when an operation reads them.
+void ChainAfterPrevious(Hwnd dialog) {
+  const int spare = GetDlgItemInt(dialog, kSpareBibs);
+  DrawSettings().spareBibs = spare;
+  SetDlgItemInt(dialog, kFirstBib, GetDlgItemInt(dialog, kPreviousBib) + spare + 1);
+  const int64_t previous = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kPreviousLatest))) * 100;
+  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
+  SetDlgItemText(dialog, kFirstStart, SecondsText(Held(previous + interval * 100 * (spare + 1))));
+}
+
+void PrintStartList(Hwnd dialog, int cls) {
+  int count = 0;
+  const std::vector<uint16_t> order = ClassOrder(cls, kOrderStart, &count);
+  if (ClassAt(cls).legs > 0)
+    PrintRelayList(-1, cls, order);
+  else
+    PrintClassStartList(-1, 1, cls, order, kAnyStartPlace, count);
+  SelectClass(dialog, cls >= Event().ClassCount() ? 1 : cls + 1);
+}
+
+void EditRow(Hwnd dialog, int listId) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return;
+  EditCompetitor(dialog, static_cast<int>(ListBoxGetItemData(list, row)));
+  Sarjatarkistus();
+  const int cls = CurrentClassOf(dialog);
+  if (cls >= 1 && cls <= Event().ClassCount())
+    FillList(dialog, listId, cls, 1, listId == kNewList ? kOrderStart : kOrderDrawGroupBib);
+}
+
+void Init(Hwnd dialog) {
+  SeedDrawRandom(static_cast<uint32_t>(CurrentTime()));
+  DrawSettingsState& s = DrawSettings();
+  if (!s.sameBibsLoaded) {
+    s.sameBibs = ProfileGetInt("Oletus", "Samatnumerot", 0, Ini()) != 0;
+    s.sameBibsLoaded = true;
+  }
+  if (!s.separateClubsLoaded) {
+    s.separateClubs = ProfileGetInt("Oletus", "Seurahajotus", 1, Ini()) != 0;
+    s.separateClubsLoaded = true;
+  }
+  s.spareBibs = ProfileGetInt("Oletus", "Varanumerot", 2, Ini());
+  ListBoxResetContent(GetDlgItem(dialog, kNewList));
+  CheckDlgButton(dialog, kKeepResult, s.keepResult ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kResetPenalty, s.resetPenalty ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kSameBibs, s.sameBibs ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kSeparateClubs, s.separateClubs ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, kSmallestFirst, kGreatestFirst, kGreatestFirst);
+  CheckRadioButton(dialog, kByBib, kByTime, kByBib);
+  const int cls = std::max<int>(ListSummary().lastListedClass, 1);
+  FillClassCombo(GetDlgItem(dialog, kClassCombo), cls, kComboFilter);
+  LoadMissingBibs(0, true);
+  SelectClass(dialog, cls);
+}
+
+void Close(Hwnd dialog) {
+  ReadOptions(dialog);
+  ProfileWriteString("Oletus", "Samatnumerot", DrawSettings().sameBibs ? "1" : "0", Ini());
+  Sarjatarkistus();
+  EndPrintPage(0);
+  PrintState().printLineNo = PrintLine(kPrintEnd);
+  EndDialog(dialog, 0);
+}
+
+void Command(Hwnd dialog, int id, int code) {
+  const int cls = CurrentClassOf(dialog);
+  const int classes = Event().ClassCount();
+  const bool valid = cls >= 1 && cls <= classes;
+  switch (id) {
+    case kClassCombo:
+      if (code == static_cast<int>(CBN_SELCHANGE)) {
+        const Hwnd combo = GetDlgItem(dialog, kClassCombo);
+        const int item = ComboGetCurSel(combo);
+        if (item >= 0) SelectClass(dialog, static_cast<int>(ComboGetItemData(combo, item)));
+      }
+      return;
+    case kPrevious: SelectClass(dialog, cls <= 1 ? classes : cls - 1); return;
+    case kNext: SelectClass(dialog, cls >= classes ? 1 : cls + 1); return;
+    case kInterval:
+    case kParallel:
+      if (code == static_cast<int>(EN_CHANGE) && valid) ShowDuration(dialog, cls);
+      return;
+    case kPresentList:
+    case kNewList:
+      if (code == static_cast<int>(LBN_DBLCLK)) EditRow(dialog, id);
+      return;
+    case kChain: ChainAfterPrevious(dialog); return;
+    case kDrawAll: DrawAll(dialog); return;
+    case kDrawSeveral: return;  // waits for the class selection dialog
+    case kDone:
+    case IDCANCEL: Close(dialog); return;
+    default: break;
+  }
+  if (!valid) return;
+  switch (id) {
+    case kDrawThis: DrawOne(dialog, cls, false); break;
+    case kRecalculate: Recalculate(dialog, cls); break;
+    case kRanking: OrderByRanking(dialog, cls); break;
+    case kInterleave: Interleave(dialog, cls); break;
+    case kRedrawGroup: RedrawGroup(dialog, cls); break;
+    case kStartList: PrintStartList(dialog, cls); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+DrawSettingsState& DrawSettings() {
+  static DrawSettingsState state;
+  return state;
+}
+
+LResult DrawDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  switch (message) {
+    case WM_INITDIALOG: Init(dialog); return 1;
+    case WM_COMMAND: Command(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam))); return 1;
+    case WM_CLOSE: Close(dialog); return 1;
+    default: return 0;
+  }
+}
+
+LParam OpenDrawDialog(Hwnd owner) { return DialogBox(owner, DrawDialogTemplate(), DrawDlgProc); }
+
+}  // namespace tikora

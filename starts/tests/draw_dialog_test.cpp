@@ -1,0 +1,252 @@
+// The draw dialog driven as an operator would: a seeded draw with its exact order, the
+// question before a new draw, chaining after the previous class, the duration, the
+// refusals, and the start list.
+#include "starts/draw_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "registration/tests/sheet_fixture.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+#include "starts/class_draw.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace draw_ids;
+
+constexpr int32_t kTen = 3600000;  // 10.00.00
+
+class DrawDialogTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    DrawSettings().Reset();
+    DrawRandom().Reset();
+    ListSummary().Reset();
+    PrintState().Reset();
+    const char* names[] = {"Aho Antti", "Berg Bo", "Carlsson Carl", "Dahl Dan", "Eklund Esa"};
+    for (int k = 0; k < 5; ++k) {
+      const int i = AddCompetitor(1, 0, names[k], false);
+      FillField(CompetitorAt(i).club.data(), 36, "Seura " + std::string(1, static_cast<char>('A' + k)));
+      CompetitorAt(i).bib = static_cast<int16_t>(11 + k);
+      competitors.push_back(i);
+    }
+    RecountClass(1);
+    for (int cls : {1, 2}) Plan(cls);
+    Event().changeCounter.Reset();
+  }
+  // The recount keeps the lowest bib and the earliest start in the class record.
+  void Plan(int cls) {
+    ClassRecord& k = ClassAt(cls);
+    k.firstNumber = 1;
+    k.firstStart = kTen;
+    k.interval = 30;
+    k.parallel = 1;
+  }
+  void TearDown() override {
+    if (PrintState().printStream) fclose(PrintState().printStream);
+    PrintState().printStream = nullptr;
+    SheetTest::TearDown();
+  }
+
+  // Runs the dialog with the operator's steps; "&Tehty" closes it.
+  void Run(const std::function<void(Hwnd)>& steps) {
+    ScriptDialog("ARVONTA", [&](Hwnd d) {
+      steps(d);
+      Click(d, kDone);
+    });
+    EXPECT_EQ(OpenDrawDialog(owner), 0);
+  }
+  std::vector<std::string> Rows(Hwnd d, int id) {
+    std::vector<std::string> rows;
+    for (int k = 0; k < ListBoxGetCount(Item(d, id)); ++k) rows.push_back(ListBoxGetText(Item(d, id), k));
+    return rows;
+  }
+  struct Snapshot {
+    std::vector<int16_t> bibs;
+    std::vector<int32_t> starts;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot Take() {
+    Snapshot s;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      s.bibs.push_back(CompetitorAt(i).bib);
+      s.starts.push_back(CompetitorAt(i).startTime);
+    }
+    return s;
+  }
+
+  std::vector<int> competitors;
+};
+
+TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
+  Snapshot drawn;
+  Run([&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d), "1: H21    Miehet 21 vuotta Arvonta");
+    EXPECT_EQ(GetDlgItemText(d, kFirstStart), "10.00.00");
+    EXPECT_EQ(GetDlgItemInt(d, kAthletes), 5);
+    EXPECT_EQ(GetDlgItemText(d, kDuration), "2.00") << "four intervals after the first start";
+    EXPECT_EQ(GetDlgItemInt(d, kSpareBibs), 2) << "the default of Varanumerot";
+    EXPECT_EQ(Rows(d, kPresentList).front(), "1  11 ; Aho Antti; Seura A") << "draw group, then bib";
+    EXPECT_TRUE(Rows(d, kNewList).empty());
+    EXPECT_EQ(Take().starts, std::vector<int32_t>(5, 0)) << "opening changes nothing";
+
+    // Values 41, 18467, 6334, 26500, 19169 give the keys 41, 8468, 6334, 6502, 9170.
+    SeedDrawRandom(1);
+    Click(d, kDrawThis);
+    EXPECT_EQ(Rows(d, kNewList), (std::vector<std::string>{
+                                     "1   1 ; Aho Antti; Seura A; 10.00.00",
+                                     "1   2 ; Carlsson Carl; Seura C; 10.00.30",
+                                     "1   3 ; Dahl Dan; Seura D; 10.01.00",
+                                     "1   4 ; Berg Bo; Seura B; 10.01.30",
+                                     "1   5 ; Eklund Esa; Seura E; 10.02.00",
+                                 }));
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn));
+    drawn = Take();
+
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+    Click(d, kDrawThis);
+    EXPECT_EQ(Take(), drawn) << "No keeps the draw";
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
+    SeedDrawRandom(3);
+    Click(d, kDrawThis);
+    EXPECT_NE(Take(), drawn) << "Yes draws again";
+  });
+  EXPECT_TRUE(ClassAt(1).flags[0] & kClassDrawn);
+  EXPECT_EQ(ClassAt(1).latestStart, kTen + 12000);
+  EXPECT_GT(Event().changeCounter.Value(), 0);
+  EXPECT_EQ(ProfileGetString("Oletus", "Samatnumerot", "", WorkFilePath("Tikora.ini")), "0");
+}
+
+TEST_F(DrawDialogTest, ParametersTypedAndChainedChangeNothingUntilAnOperationReadsThem) {
+  CompetitorAt(competitors[0]).totalTime = 360000;
+  Run([&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "1 kilpailijalla on jo tulos");
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn)) << "a class with results counts as drawn";
+    Type(d, kFirstBib, "101");
+    Type(d, kFirstStart, "11.00.00");
+    Type(d, kParallel, "2");
+    Click(d, kChain);
+    EXPECT_EQ(ClassAt(1).firstNumber, 1);
+    EXPECT_EQ(ClassAt(1).firstStart, kTen);
+    EXPECT_EQ(ClassAt(1).parallel, 1);
+  });
+  EXPECT_EQ(Take().starts, std::vector<int32_t>(5, 0));
+  EXPECT_EQ(CompetitorAt(competitors[1]).bib, 12);
+}
+
+TEST_F(DrawDialogTest, TheNextClassChainsAfterTheDrawnOneAndTheButtonsWrapRound) {
+  for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
+  RecountClass(2);
+  Plan(2);
+  Run([&](Hwnd d) {
+    SeedDrawRandom(1);
+    Click(d, kDrawThis);
+    Click(d, kNext);
+    EXPECT_EQ(GetWindowText(d), "2: N21    Naiset 21 vuotta Arvonta");
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 2);
+    EXPECT_EQ(GetDlgItemInt(d, kPreviousBib), 5);
+    EXPECT_EQ(GetDlgItemText(d, kPreviousLatest), "10.02.00");
+    Click(d, kChain);
+    EXPECT_EQ(GetDlgItemInt(d, kFirstBib), 8) << "two spare bibs between";
+    EXPECT_EQ(GetDlgItemText(d, kFirstStart), "10.03.30") << "three intervals after the last start";
+    Click(d, kDrawThis);
+    Click(d, kNext);
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 1) << "from the last class to the first";
+    Click(d, kPrevious);
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 2);
+  });
+  EXPECT_EQ(ClassAt(2).firstNumber, 8);
+  EXPECT_EQ(ClassAt(2).firstStart, kTen + 21000);
+  EXPECT_EQ(HighestBibInClass(2), 9);
+  EXPECT_EQ(ClassAt(2).latestStart, kTen + 24000);
+}
+
+TEST_F(DrawDialogTest, TheDurationFollowsIntervalAndParallelStarters) {
+  for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(1, 0, name, false);
+  RecountClass(1);
+  Plan(1);
+  Run([&](Hwnd d) {
+    Type(d, kParallel, "2");
+    EXPECT_EQ(GetDlgItemText(d, kDuration), "1.30") << "seven in pairs: four rows";
+    Type(d, kInterval, "1.00");
+    EXPECT_EQ(GetDlgItemText(d, kDuration), "3.00");
+    Type(d, kParallel, "0");
+    EXPECT_EQ(GetDlgItemText(d, kDuration), "0.00");
+  });
+}
+
+TEST_F(DrawDialogTest, RefusalsChangeNothing) {
+  ClassAt(2).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  struct Case {
+    std::vector<int> groups;
+    int button;
+    const char* text;
+    const char* caption;
+  } cases[] = {
+      {{}, kInterleave, "Valitse tasan kaksi arvontaryhm\xe4\xe4", "Virhe"},
+      {{0, 1, 2}, kInterleave, "Valitse tasan kaksi arvontaryhm\xe4\xe4", "Virhe"},
+      {{}, kRedrawGroup, "Valitse vain yksi arvontaryhm\xe4", "Virhe"},
+      {{0, 3}, kRedrawGroup, "Valitse vain yksi arvontaryhm\xe4", "Virhe"},
+  };
+  const Snapshot before = Take();
+  Run([&](Hwnd d) {
+    for (const Case& k : cases) {
+      for (int group = 0; group < 4; ++group) CheckDlgButton(d, kGroupBox1 + group, BST_UNCHECKED);
+      for (int group : k.groups) Click(d, kGroupBox1 + group);
+      ScriptMessageBox(k.text, k.caption, IDOK);
+      Click(d, k.button);
+    }
+    Type(d, kInterval, "-30");
+    ScriptMessageBox("-30", "L\xe4ht\xf6v\xe4li ei kelpaa", IDOK);
+    Click(d, kDrawThis);
+    Click(d, kNext);
+    for (int button : {kDrawThis, kRecalculate, kRanking}) {
+      ScriptMessageBox("T\xe4t\xe4 sarjatyyppi\xe4(oheissarja) ei arvota", "Lis\xe4tietoa", IDOK);
+      Click(d, button);
+    }
+  });
+  EXPECT_TRUE(UnusedScripts().empty());
+  EXPECT_EQ(Take(), before);
+  EXPECT_FALSE(ClassAt(1).flags[0] & kClassDrawn);
+  EXPECT_EQ(ClassAt(1).interval, 30);
+}
+
+TEST_F(DrawDialogTest, TheStartListIsPrintedInStartOrderAndTheNextClassShown) {
+  const std::string path = temp.File("lista.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = fopen(path.c_str(), "wb");
+  Run([&](Hwnd d) {
+    SeedDrawRandom(1);
+    Click(d, kDrawThis);
+    Click(d, kStartList);
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 2);
+  });
+  fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  std::string printed;
+  ASSERT_TRUE(ReadWholeFile(path, &printed));
+  const size_t aho = printed.find("Aho Antti"), carlsson = printed.find("Carlsson Carl"),
+               berg = printed.find("Berg Bo"), eklund = printed.find("Eklund Esa");
+  ASSERT_NE(eklund, std::string::npos) << printed;
+  EXPECT_LT(aho, carlsson);
+  EXPECT_LT(carlsson, berg);
+  EXPECT_LT(berg, eklund);
+}
+
+}  // namespace
+}  // namespace tikora
