@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,13 @@ void OrderByRanking(Hwnd dialog, int cls) {
   ShowNewOrder(dialog, cls);
 }
 
+// The edits into the class, then bibs and start times along the order.
+bool NumberOrder(Hwnd dialog, int cls, std::span<const uint16_t> order, int count) {
+  if (!StoreClassParameters(dialog, cls)) return false;
+  const DrawSettingsState& s = DrawSettings();
+  return AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) >= 0;
+}
+
 std::vector<int> CheckedGroups(Hwnd dialog) {
   std::vector<int> groups;
   for (int group = 0; group < 4; ++group)
@@ -245,9 +253,7 @@ void Interleave(Hwnd dialog, int cls) {
   }
   std::vector<uint16_t> order;
   const int count = InterleaveDrawGroups(cls, &order, groups[0], groups[1]);
-  if (!StoreClassParameters(dialog, cls)) return;
-  const DrawSettingsState& s = DrawSettings();
-  if (AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) < 0) return;
+  if (!NumberOrder(dialog, cls, order, count)) return;
   ShowDuration(dialog, cls);
   ShowNewOrder(dialog, cls);
 }
@@ -261,9 +267,7 @@ void RedrawGroup(Hwnd dialog, int cls) {
   std::vector<uint16_t> order;
   const int count = RedrawDrawGroup(cls, &order, groups[0]);
   // The edits give the group's own first bib and first start.
-  if (!StoreClassParameters(dialog, cls)) return;
-  const DrawSettingsState& s = DrawSettings();
-  if (AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) < 0) return;
+  if (!NumberOrder(dialog, cls, order, count)) return;
   SelectClass(dialog, cls);
   ShowNewOrder(dialog, cls);
 }
