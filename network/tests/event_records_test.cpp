@@ -266,10 +266,8 @@ TEST_F(EventRecordsTest, AReceivedPersonalRecordCreatesTheCompetitorWithTheRight
 }
 
 TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
-  // A whole class goes with "****", as the operator confirms.
+  // A whole class goes with "****"; the receiving workstation asks nobody.
   platform::ResetWindowSystem();
-  platform::ScriptMessageBox("", "Sarja poistetaan", platform::IDYES);
-  platform::ScriptMessageBox("2 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
   EXPECT_EQ(BuildEventRecord('D', 1, -1, 0), "DH21   ****");
   EXPECT_EQ(ApplyEventRecord("DH21   ****"), MakeEventResult(kChangeDeleted, 1));
   EXPECT_EQ(Event().CompetitorCount(), 1);
