@@ -78,12 +78,13 @@ void EditSetSel(Hwnd edit, int start, int end) {
   int n = static_cast<int>(w->text.size());
   if (start < 0) {
     w->selStart = w->selEnd = n;  // -1 drops the selection
-    return;
+  } else {
+    if (end < 0 || end > n) end = n;
+    start = std::min(start, n);
+    w->selStart = std::min(start, end);
+    w->selEnd = std::max(start, end);
   }
-  if (end < 0 || end > n) end = n;
-  start = std::min(start, n);
-  w->selStart = std::min(start, end);
-  w->selEnd = std::max(start, end);
+  detail::Changed(*w);
 }
 
 void EditGetSel(Hwnd edit, int* start, int* end) {

@@ -298,6 +298,9 @@ class EditWidget : public Focusing<Base> {
     this->callback([](Fl_Widget* widget, void*) {
       auto* self = static_cast<EditWidget*>(widget);
       UserSetText(self->hwnd, Cp1252(self->value()));
+      // What the operator typed already has its caret here; only the program's own
+      // selection changes move it.
+      EditGetSel(self->hwnd, &self->shownStart_, &self->shownEnd_);
     });
   }
   void Update(Window& w) override {
@@ -305,12 +308,35 @@ class EditWidget : public Focusing<Base> {
     this->textsize(kDialogFontSize);
     this->readonly((w.style & ES_READONLY) != 0);
     std::string text = Utf8(w.text);
-    if (text != this->value()) {
-      int at = std::min<int>(this->position(), static_cast<int>(text.size()));
-      this->value(text.c_str());
-      this->position(at);
+    const bool newText = text != this->value();
+    if (newText) this->value(text.c_str());
+    if (newText || w.selStart != shownStart_ || w.selEnd != shownEnd_) {
+      // The layer counts Windows-1252 bytes, the widget UTF-8 bytes.
+      const int n = static_cast<int>(w.text.size());
+      const auto at = [&](int i) {
+        return static_cast<int>(Utf8(w.text.substr(0, static_cast<size_t>(std::clamp(i, 0, n)))).size());
+      };
+      this->position(at(w.selEnd), at(w.selStart));
+      shownStart_ = w.selStart;
+      shownEnd_ = w.selEnd;
     }
   }
+
+  // A text placed while the widget was still being laid out keeps the horizontal scroll
+  // it had at that width: setting it again brings the start back into view.
+  void resize(int x, int y, int width, int height) override {
+    const bool resized = width != this->w() || height != this->h();
+    Base::resize(x, y, width, height);
+    if (!resized) return;
+    const int position = this->position(), mark = this->mark();
+    const std::string text = this->value();
+    this->value(text.c_str());
+    this->position(position, mark);
+  }
+
+ private:
+  int shownStart_ = -1;
+  int shownEnd_ = -1;
 };
 
 class ButtonWidget : public Fl_Button, public Mirrored {
