@@ -8,4 +8,6 @@
 namespace tikora {
 std::vector<const platform::DialogTemplate*> NetworkDialogTemplates();
 const platform::DialogTemplate& NetCopyProgressTemplate();  // ETENEMINEN
+// The pages of the network settings sheet: 0 server, 1 client, 2 serial server, 3 tags.
+const platform::DialogTemplate& NetworkPageTemplate(int page);
 }  // namespace tikora

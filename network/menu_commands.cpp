@@ -1,6 +1,7 @@
 #include "network/menu_commands.h"
 
 #include "network/net_copy.h"
+#include "network/network_sheet.h"
 
 namespace tikora {
 
@@ -9,6 +10,8 @@ platform::LResult NetworkCommand(platform::Hwnd window, int commandId, platform:
   (void)wParam;
   (void)lParam;
   switch (commandId) {
+    case kNetworkMenuCommand:
+      return ShowNetworkSettings(window);
     case kNetCopyMenuCommand:
       StartNetCopy(window);
       return 0;

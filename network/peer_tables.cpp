@@ -132,6 +132,7 @@ void NetworkState::Reset() {
   bounds = BlockBounds{};
   connectWaitMs = 10000;
   copyIdleMs = 60000;
+  settingsPage = 0;
   copyRow = -1;
   copyStop.Clear();
   bindAddress = 0;

@@ -114,7 +114,8 @@ struct NetworkState {
   std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
   BlockBounds bounds;                   // stall bounds of every transfer
   int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
-  int copyIdleMs = 60000;               // the network copy waits this long for the next block
+  int copyIdleMs = 60000;
+  int settingsPage = 0;                 // the network sheet opens on the page shown last               // the network copy waits this long for the next block
   uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
   // Applies a received block to the local data (the event-record applier).
   std::function<void(std::string& body)> applyReceivedBlock;
