@@ -73,7 +73,7 @@ DialogTemplate MakeClientPage() {
 
 DialogTemplate MakeSerialServerPage() {
   DialogTemplate t = Page("VERKKO_SERIALSERVER", "Palvelin - Serial decive Server");
-  Add(&t, {CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 4, 140, 10), platform::ComboBox(1521, 156, 16, 136, 80),
+  Add(&t, {CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 4, 140, 10), platform::ComboBox(1521, 156, 16, 136, 12),
            EditBox(1199, 156, 32, 136, 12),
            Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP ja laite", 8, 50, 92, 14),
            Button(1176, "&Keskeyt\xe4 kuuntelu", 200, 50, 92, 14),
