@@ -61,6 +61,13 @@ void ShowHost(Hwnd page) {
   platform::SetDlgItemText(page, kNameField, name);
 }
 
+// A port field's value, kept when the field holds no port.
+void ReadPortField(Hwnd page, int* port) {
+  bool ok = false;
+  const int value = platform::GetDlgItemInt(page, kPortField, &ok, false);
+  if (ok && value > 0 && value <= 65535) *port = value;
+}
+
 // Notifications common to the pages: the page number shown last, and whether the page
 // stores itself now.
 enum class Notice { None, Active, Leave };
@@ -96,9 +103,7 @@ void FillServerPage(Hwnd page) {
 
 void StoreServerPage(Hwnd page) {
   NetworkSettings& s = Network().settings;
-  bool ok = false;
-  const int port = platform::GetDlgItemInt(page, kPortField, &ok, false);
-  if (ok && port > 0 && port <= 65535) s.port = port;
+  ReadPortField(page, &s.port);
   s.clock = Checked(page, 1236) ? 0 : 1;
   s.ackForward = Checked(page, kAckBox);
   s.monitor = Checked(page, kMonitorBox);
@@ -451,9 +456,7 @@ void FillTagPage(Hwnd page) {
 
 void StoreTagPage(Hwnd page) {
   NetworkSettings& s = Network().settings;
-  bool ok = false;
-  const int port = platform::GetDlgItemInt(page, kPortField, &ok, false);
-  if (ok && port > 0 && port <= 65535) s.tagPort = port;
+  ReadPortField(page, &s.tagPort);
   s.tagMonitor = Checked(page, kMonitorBox);
 }
 

@@ -81,9 +81,9 @@ class NetCopyTest : public platform::WindowTest {
     return w;
   }
   static uint16_t Listen(WorkstationProcess& w) {
-    const std::string reply = w.Command("listen");
-    EXPECT_EQ(reply.rfind("port ", 0), 0u) << reply;
-    return static_cast<uint16_t>(atoi(reply.c_str() + 5));
+    const uint16_t port = w.Listen();
+    EXPECT_NE(port, 0);
+    return port;
   }
   // Send peer 0 of A, connected.
   void ConnectTo(int last, uint16_t port) {
@@ -94,10 +94,10 @@ class NetCopyTest : public platform::WindowTest {
     Network().sendBound = ConnectSendPeers(main_);
     ASSERT_NE(p.socket, platform::kNoSocket);
   }
-  bool CopyDialogOpen() {
-    for (platform::Hwnd h : {platform::GetActiveWindow()}) {
-      if (h && platform::IsWindow(h) && platform::GetDialogTemplateName(h) == "ETENEMINEN") return true;
-    }
+  // Either side's progress dialog: the serving one is the active window while it runs.
+  static bool CopyDialogOpen() {
+    const platform::Hwnd active = platform::GetActiveWindow();
+    if (active && platform::GetDialogTemplateName(active) == "ETENEMINEN") return true;
     return Network().copyRow >= 0;
   }
   bool SaveAsAsked() const {
