@@ -5,6 +5,7 @@
 #include <string>
 
 #include "network/connection_threads.h"
+#include "network/net_copy.h"
 #include "network/peer_tables.h"
 #include "platform/window/window.h"
 
@@ -49,7 +50,8 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
   bool sent = false;
   for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    if (peer.socket == platform::kNoSocket) continue;
+    // The connection that carries a network copy has nothing else on it meanwhile.
+    if (peer.socket == platform::kNoSocket || i == net.copyRow) continue;
     if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
     int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(body.size()), body.data(),
                          peer.blocksSent, options.ack, net.bounds);
@@ -78,7 +80,7 @@ int QueueNetMessage(int length, const char* text) {
   platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
                       (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
                       platform::MakePayload(NetMessage{std::string(text, static_cast<size_t>(length)),
-                                                       kNoAddress}));
+                                                       kNoAddress, nullptr}));
   return 0;
 }
 
@@ -90,6 +92,11 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   body.resize(strnlen(body.data(), body.size()));
   if (body.empty()) return;
   const bool received = wParam == CmdNetMessage;
+  // A request for the whole competition is served, never applied or passed on.
+  if (message->copyRequest) {
+    ServeNetCopy(*message->copyRequest);
+    return;
+  }
   if (!received || !IsEcho(body)) {
     SendOptions options;
     options.received = received;

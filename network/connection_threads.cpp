@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "network/event_output.h"
 #include "network/message_block.h"
+#include "network/net_copy.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/socket.h"
@@ -106,6 +108,21 @@ int ConnectionLoop(SocketHandle socket, const platform::StopSignal& shutdown,
   }
 }
 
+// The GUI thread serves the whole competition on this connection; this thread does not
+// read it meanwhile (the acknowledgements are the copy's) and goes on when the copy ends
+// or at shut-down.
+void LendForNetCopy(ReceivePeer& peer, std::string body, uint32_t from, const platform::StopSignal& shutdown) {
+  auto request = std::make_shared<NetCopyRequest>();
+  request->socket = dup(peer.socket);
+  request->finished = std::make_shared<platform::StopSignal>();
+  const std::shared_ptr<platform::StopSignal> finished = request->finished;
+  platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,
+                      platform::MakePayload(NetMessage{std::move(body), from, std::move(request)}));
+  pollfd fds[2] = {{finished->fd(), POLLIN, 0}, {shutdown.fd(), POLLIN, 0}};
+  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+  }
+}
+
 void PeerConnectionThread(int row) {
   NetworkState& net = Network();
   ReceivePeer& peer = net.receivePeers[static_cast<size_t>(row)];
@@ -131,8 +148,13 @@ void PeerConnectionThread(int row) {
       }
       if (body.empty()) continue;
       ++peer.blocksReceived;
+      if (IsNetCopyRequest(body)) {
+        LendForNetCopy(peer, std::move(body), from, net.listener.shutdown);
+        body.clear();
+        continue;
+      }
       platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,
-                          platform::MakePayload(NetMessage{std::move(body), from}));
+                          platform::MakePayload(NetMessage{std::move(body), from, nullptr}));
       body.clear();
     }
   });
@@ -461,6 +483,7 @@ void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam) {
 void StopNetworkThreads() {
   StopReceiving();
   StopTagReceiving();
+  StopNetCopyReader();
   for (int i = 0; i < kSendPeerCount; ++i) CloseSendPeer(i);
   StopNetDevices();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@ inline constexpr uint32_t kFdClose = 0x20;
 
 // The payload of CmdNetMessage: one block body. A received block carries the address of
 // the workstation it came from, so it is never sent back there.
+struct NetCopyRequest;
 struct NetMessage {
   std::string body;
   uint32_t fromAddress = 0xFFFFFFFFu;
+  // Set when the block asks for the whole competition: the connection lent for the copy.
+  std::shared_ptr<NetCopyRequest> copyRequest;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

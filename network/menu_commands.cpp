@@ -1,14 +1,23 @@
 #include "network/menu_commands.h"
 
+#include "network/net_copy.h"
+#include "network/network_sheet.h"
+
 namespace tikora {
 
 platform::LResult NetworkCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
-  (void)window;
-  (void)commandId;
   (void)wParam;
   (void)lParam;
-  return 0;
+  switch (commandId) {
+    case kNetworkMenuCommand:
+      return ShowNetworkSettings(window);
+    case kNetCopyMenuCommand:
+      StartNetCopy(window);
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace tikora

@@ -131,6 +131,10 @@ void NetworkState::Reset() {
   readReceiverWindow = 0;
   bounds = BlockBounds{};
   connectWaitMs = 10000;
+  copyIdleMs = 60000;
+  settingsPage = 0;
+  copyRow = -1;
+  copyStop.Clear();
   bindAddress = 0;
   applyReceivedBlock = ApplyReceivedBlock;
   lastSentByKey.clear();

@@ -114,12 +114,19 @@ struct NetworkState {
   std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
   BlockBounds bounds;                   // stall bounds of every transfer
   int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
+  int copyIdleMs = 60000;
+  int settingsPage = 0;                 // the network sheet opens on the page shown last               // the network copy waits this long for the next block
   uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
   // Applies a received block to the local data (the event-record applier).
   std::function<void(std::string& body)> applyReceivedBlock;
   // Last body sent per record key (kind, class, bib, sub-kind): an echo of it coming
   // back round a ring of All peers is not sent on again.
   std::unordered_map<std::string, std::string> lastSentByKey;
+  // The network copy this workstation requests: the send peer whose connection carries
+  // it (-1 none; nothing else is sent there meanwhile) and the thread reading its blocks.
+  int copyRow = -1;
+  std::thread copyReader;
+  platform::StopSignal copyStop;
 
   // Stops and joins every thread, then renews the tables.
   void Reset();

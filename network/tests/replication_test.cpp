@@ -76,9 +76,9 @@ class ReplicationTest : public platform::WindowTest {
     return w;
   }
   static uint16_t Listen(WorkstationProcess& w) {
-    const std::string reply = w.Command("listen");
-    EXPECT_EQ(reply.rfind("port ", 0), 0u) << reply;
-    return static_cast<uint16_t>(atoi(reply.c_str() + 5));
+    const uint16_t port = w.Listen();
+    EXPECT_NE(port, 0);
+    return port;
   }
   void AddSendPeer(int row, int last, uint16_t port, bool all) {
     SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];

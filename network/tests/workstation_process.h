@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -71,6 +72,13 @@ class WorkstationProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < end);
     return reply;
+  }
+
+  // Starts its listener; the port it listens on, 0 when it could not.
+  uint16_t Listen() {
+    const std::string reply = Command("listen");
+    if (reply.rfind("port ", 0) != 0) return 0;
+    return static_cast<uint16_t>(atoi(reply.c_str() + 5));
   }
 
   // Killed mid-stream: the system closes its connections.

@@ -12,9 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include <array>
+#include <span>
+
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "core/xml_records.h"
+#include "registration/aux_classes.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
@@ -25,14 +33,17 @@
 namespace tikora::testing {
 
 // The main window. The network is reset and waits for its roles to be started.
-inline platform::Hwnd SetUpWorkstation(int competitors, int last) {
+// `observe` (optional) sees every message of the main window first.
+inline platform::Hwnd SetUpWorkstation(int competitors, int last,
+                                       std::function<void(uint32_t, platform::WParam)> observe = {}) {
   Event().Reset(competitors, 8);
   Event().Header().seq = 2;
   FillField(ClassAt(1).code.data(), 6, "H21");
   FillField(ClassAt(2).code.data(), 6, "N20");
   platform::WindowSpec spec;
   spec.text = "Tikora";
-  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+  spec.proc = [observe](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+    if (observe) observe(m, w);
     if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
     if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
     if (m == MsgNetNotice) OnNetNotice(w, l);
@@ -74,6 +85,88 @@ inline std::string DescribeCompetitors() {
   std::sort(rows.begin(), rows.end());
   std::string out = "state " + std::to_string(rows.size());
   for (const std::string& row : rows) out += "|" + row.substr(8);
+  return out;
+}
+
+// A competition worth copying: four classes and an auxiliary class, `competitors`
+// competitors with clubs and finish times, memberships of the auxiliary class, and split
+// points with times in two classes. The XML records carry the fields compared below.
+inline void PopulateCompetition(int competitors) {
+  FillField(ClassAt(1).name.data(), 35, "Miehet");
+  FillField(ClassAt(2).name.data(), 35, "Naiset 20");
+  CreateClass(-1, "H40", 0);
+  CreateClass(-1, "D35", 0);
+  const int aux = CreateClass(-1, "YL", 0);
+  ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+  for (int i = 0; i < competitors; ++i) {
+    const int cls = 1 + i % 4;
+    const std::string name = "Hiihtaja " + std::to_string(i) + (i % 5 == 0 ? " \xc4\xe4ri\xf6" : "");
+    const int index = AddCompetitor(cls, 100 + i, name, false);
+    if (index < 0) continue;
+    FillField(CompetitorAt(index).club.data(), 36, "Seura " + std::to_string(i % 17));
+    if (i % 3 != 0) SetFinishTime(index, 3600000 + i * 731, false, false);
+    if (i % 7 == 0) AddAuxClassMember(aux, index);
+  }
+  for (int cls : {1, 3}) {
+    for (float key : {2.5f, 5.0f}) {
+      SetClassPointNode(cls, key, 0, 'A', 'V', 'G');
+      SetClassPointNode(cls, key, 0, 'V', 'V', 'G');
+    }
+    for (int j = 0; j < Event().CompetitorCount(); ++j) {
+      if (CompetitorAt(j).classIndex != cls || j % 2 != 0) continue;
+      // Whole tenths: the records carry split times to a tenth.
+      SetPointNode(true, j, 2.5f, static_cast<uint32_t>(3700000 + j * 130), 'V');
+      SetPointNode(true, j, 5.0f, static_cast<uint32_t>(3800000 + j * 170), 'V');
+    }
+  }
+  XmlFields().fields.reset();
+  for (int code : {65, 66, 69, 79, 97, 98, 99, 102, 104, 109}) XmlFields().fields.set(static_cast<size_t>(code));
+}
+
+// Everything the copy carries, one line per class, competitor, membership and point, in
+// a fixed order.
+inline std::string DescribeCompetition() {
+  auto field = [](const char* data, int width) {
+    char text[48];
+    return std::string(text, static_cast<size_t>(CopyField(text, data, width)));
+  };
+  std::vector<std::string> rows;
+  std::array<float, 64> keys{};
+  auto points = [&](bool ofCompetitor, int index, int cls, const std::string& prefix) {
+    const int n = GetClassPointDistances(cls, std::span<float, 64>(keys), 0);
+    for (int i = 0; i < n; ++i) {
+      uint8_t kind = 0, channel = 0;
+      uint16_t reader = 0;
+      const float key = keys[static_cast<size_t>(i)];
+      const int32_t value = GetPointNodeAt(ofCompetitor, index, key, &kind, &reader, &channel);
+      if (kind == 0) continue;
+      char text[64];
+      snprintf(text, sizeof text, "/%.3f/%c/%d", static_cast<double>(key), kind, value);
+      rows.push_back(prefix + text);
+    }
+  };
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    const ClassRecord& k = ClassAt(cls);
+    const std::string code = field(k.code.data(), 6);
+    rows.push_back("C" + code + "/" + field(k.name.data(), 35) + "/" + std::to_string(ClassKindOf(k)));
+    points(false, cls, cls, "P" + code);
+  }
+  for (int j = 0; j < Event().CompetitorCount(); ++j) {
+    const Competitor& c = CompetitorAt(j);
+    const std::string code = field(ClassAt(c.classIndex).code.data(), 6);
+    char bib[8];
+    snprintf(bib, sizeof bib, "%05d", c.bib);
+    rows.push_back("K" + code + "/" + bib + "/" + field(c.name.data(), 32) + "/" + field(c.club.data(), 36) + "/" +
+                   std::to_string(c.finishTime) + "/" + std::to_string(c.flags));
+    for (int aux = 1; aux <= Event().ClassCount(); ++aux) {
+      if (IsAuxClassMember(aux, j)) rows.push_back("M" + field(ClassAt(aux).code.data(), 6) + "/" + code + "/" + bib);
+    }
+    points(true, j, c.classIndex, "S" + code + "/" + bib);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string out = "competition " + std::to_string(Event().ClassCount()) + " " +
+                    std::to_string(Event().CompetitorCount());
+  for (const std::string& row : rows) out += "|" + row;
   return out;
 }
 

@@ -4,6 +4,7 @@
 // would silently go with them. A subsystem with templates adds its list below.
 #include "core/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
+#include "network/dialog_templates.h"
 #include "platform/window/dialog.h"
 #include "registration/dialog_templates.h"
 #include "results/dialog_templates.h"
@@ -17,6 +18,7 @@ std::vector<const DialogTemplate*> AllDialogTemplates() {
   for (auto* list : {
            &tikora::CoreDialogTemplates,
            &tikora::MainWindowDialogTemplates,
+           &tikora::NetworkDialogTemplates,
            &tikora::RegistrationDialogTemplates,
            &tikora::ResultsDialogTemplates,
            &tikora::StartsDialogTemplates,

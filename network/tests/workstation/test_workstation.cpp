@@ -11,6 +11,11 @@
 //   applied                     -> "applied <n>|<record>|..." the received blocks applied
 //   count                       -> "count <applied> <sent>" blocks applied and sent
 //   boxes                       -> "boxes <n>|<caption>: <text>|..."
+//   populate <n>                -> "ok"            a competition of n competitors to copy
+//   describe                    -> "competition <classes> <competitors>|<row>|..."
+//   title <text>                -> "ok"            the main window's caption
+//   copy                        -> "ok" / "error"  asks send peer 0's workstation for its competition
+//   copying                     -> "copying <0|1>" whether a copy is under way here
 //   quit                        -> "bye"
 #include <poll.h>
 #include <unistd.h>
@@ -30,6 +35,7 @@
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/net_copy.h"
 #include "network/peer_tables.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/socket.h"
@@ -96,6 +102,21 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
   if (command == "count") {
     return "count " + std::to_string(appliedRecords.size()) + " " + std::to_string(SentBlocks());
   }
+  if (command == "populate") {
+    int n = 0;
+    in >> n;
+    testing::PopulateCompetition(n);
+    return "ok";
+  }
+  if (command == "describe") return testing::DescribeCompetition();
+  if (command == "title") {
+    std::string text;
+    std::getline(in >> std::ws, text);
+    platform::SetWindowText(main, text);
+    return "ok";
+  }
+  if (command == "copy") return StartNetCopy(main) == 0 ? "ok" : "error";
+  if (command == "copying") return std::string("copying ") + (net.copyRow >= 0 ? "1" : "0");
   if (command == "boxes") {
     const auto& shown = platform::ShownMessageBoxes();
     std::string out = "boxes " + std::to_string(shown.size());

@@ -1,0 +1,114 @@
+#include "network/dialog_templates.h"
+
+namespace tikora {
+
+using platform::DialogTemplate;
+
+namespace {
+
+DialogTemplate MakeNetCopyProgress() {
+  DialogTemplate t;
+  t.name = "ETENEMINEN";
+  t.caption = "Taustaty\xf6n eteneminen";
+  t.cx = 220;
+  t.cy = 44;
+  // The progress bar is put along the bottom when the work starts.
+  t.controls = {platform::Label(1502, "L\xe4het\xe4n kisatiedostoa pyyt\xe4j\xe4lle", 8, 8, 204, 10)};
+  return t;
+}
+
+using platform::Button;
+using platform::CheckBox;
+using platform::ControlTemplate;
+using platform::EditBox;
+using platform::Label;
+using platform::ListBox;
+
+constexpr int kStatic = -1;
+
+// What every page begins with: the computer's name and addresses, and its message field.
+DialogTemplate Page(const char* name, const char* caption) {
+  DialogTemplate t;
+  t.name = name;
+  t.caption = caption;
+  t.cx = 300;
+  t.cy = 190;
+  t.style = platform::WS_CHILD;
+  t.controls = {Label(1198, "", 8, 4, 140, 10), ListBox(1221, 8, 16, 140, 30, platform::WS_VSCROLL | platform::WS_BORDER)};
+  return t;
+}
+
+void Add(DialogTemplate* t, std::initializer_list<ControlTemplate> controls) {
+  t->controls.insert(t->controls.end(), controls);
+}
+
+DialogTemplate MakeServerPage() {
+  DialogTemplate t = Page("Verkko_Server", "Palvelin - Tiedon vastaanottaja");
+  Add(&t, {Label(kStatic, "Portti", 156, 6, 40, 10), EditBox(1278, 200, 4, 50, 12),
+           CheckBox(1236, "&Hyv\xe4ksy kelloaikamuutos", 156, 20, 140, 10),
+           CheckBox(1410, "Vaadi kuittaus", 156, 32, 140, 10),
+           CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 44, 140, 10),
+           Button(1173, "&Aloita vastaanottaminen", 8, 60, 100, 14), Button(1175, "&Uudista lista", 112, 60, 80, 14),
+           Button(1176, "&Pys\xe4yt\xe4", 196, 60, 60, 14), ListBox(1220, 8, 78, 284, 92),
+           Label(1373, "", 8, 174, 284, 10)});
+  return t;
+}
+
+DialogTemplate MakeClientPage() {
+  DialogTemplate t = Page("Verkko_Client", "Ty\xf6" "asema - Tiedon l\xe4hett\xe4j\xe4");
+  Add(&t, {CheckBox(1410, "Vaadi kuittaus", 156, 4, 140, 10),
+           CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 16, 140, 10),
+           platform::RadioButton(1230, "Omat muutokset l\xe4hetet\xe4\xe4n", 156, 28, 140, 10, platform::WS_GROUP),
+           platform::RadioButton(1231, "Kaikki muutokset l\xe4hetet\xe4\xe4n", 156, 40, 140, 10),
+           Label(1197, "", 8, 52, 28, 10), EditBox(1199, 40, 50, 150, 12),
+           Button(1278, "&Lis\xe4\xe4 uusi", 8, 66, 70, 14), Button(1174, "&Vaihda", 82, 66, 60, 14),
+           Button(1251, "&Yhdist\xe4 valitut", 146, 66, 72, 14), Button(1270, "&Sulje valitut", 222, 66, 70, 14),
+           Button(1277, "&Poista listasta valitut yhteydet", 8, 84, 120, 14),
+           Button(1279, "&Ei yht\xe4\xe4n valituksi", 132, 84, 78, 14), Button(1280, "&Kaikki valituiksi", 214, 84, 78, 14),
+           ListBox(1220, 8, 102, 200, 66, platform::LBS_NOTIFY | platform::LBS_MULTIPLESEL | platform::WS_VSCROLL | platform::WS_BORDER),
+           Button(1232, "&Aikat\xe4sm\xe4ytys", 214, 102, 78, 14), Button(1233, "&Testisanoma", 214, 120, 78, 14),
+           Button(1271, "&INI-talletus", 214, 138, 78, 14), EditBox(1373, 8, 174, 284, 12)});
+  return t;
+}
+
+DialogTemplate MakeSerialServerPage() {
+  DialogTemplate t = Page("VERKKO_SERIALSERVER", "Palvelin - Serial decive Server");
+  Add(&t, {CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 4, 140, 10), platform::ComboBox(1521, 156, 16, 136, 12),
+           EditBox(1199, 156, 32, 136, 12),
+           Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP ja laite", 8, 50, 92, 14),
+           Button(1176, "&Keskeyt\xe4 kuuntelu", 200, 50, 92, 14),
+           Button(1277, "&Poista valittu laite", 8, 68, 92, 14), Button(1522, "&INI:iin talletus", 104, 68, 92, 14),
+           Button(1523, "&Uudista listaus", 200, 68, 92, 14), ListBox(1220, 8, 86, 284, 84),
+           Label(1373, "", 8, 174, 284, 10)});
+  return t;
+}
+
+DialogTemplate MakeTagPage() {
+  DialogTemplate t = Page("Verkko_Tagiluenta", "Palvelin - Tunnisteiden luenta");
+  Add(&t, {Label(kStatic, "Portti", 156, 6, 40, 10), EditBox(1278, 200, 4, 50, 12),
+           CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 20, 140, 10),
+           Button(1173, "&Aloita vastaanottaminen", 8, 50, 92, 14), Button(1176, "&Pys\xe4yt\xe4", 104, 50, 92, 14),
+           Button(1175, "&N\xe4yt\xe4 l\xe4hett\xe4j\xe4t", 200, 50, 92, 14),
+           Button(1271, "&INI:iin talletus", 8, 68, 92, 14), Button(1180, "&Siivoa", 104, 68, 92, 14),
+           ListBox(1220, 8, 86, 284, 84), Label(1373, "", 8, 174, 284, 10)});
+  return t;
+}
+
+}  // namespace
+
+const DialogTemplate& NetworkPageTemplate(int page) {
+  static const DialogTemplate pages[] = {MakeServerPage(), MakeClientPage(), MakeSerialServerPage(), MakeTagPage()};
+  return pages[page];
+}
+
+const DialogTemplate& NetCopyProgressTemplate() {
+  static const DialogTemplate t = MakeNetCopyProgress();
+  return t;
+}
+
+std::vector<const DialogTemplate*> NetworkDialogTemplates() {
+  return {&NetCopyProgressTemplate(), &NetworkPageTemplate(0), &NetworkPageTemplate(1), &NetworkPageTemplate(2),
+          &NetworkPageTemplate(3)};
+}
+
+}  // namespace tikora

@@ -1,0 +1,13 @@
+// The dialog templates of the workstation network.
+#pragma once
+
+#include <vector>
+
+#include "platform/window/dialog.h"
+
+namespace tikora {
+std::vector<const platform::DialogTemplate*> NetworkDialogTemplates();
+const platform::DialogTemplate& NetCopyProgressTemplate();  // ETENEMINEN
+// The pages of the network settings sheet: 0 server, 1 client, 2 serial server, 3 tags.
+const platform::DialogTemplate& NetworkPageTemplate(int page);
+}  // namespace tikora

@@ -1,0 +1,53 @@
+// The whole-competition copy between workstations. The requester asks a workstation it
+// sends to with the block "ANNA KISA"; that workstation answers on the same connection
+// with a header, one XML record per block (classes, competitors, auxiliary-class
+// memberships, split points) and the end text "Siinä se". Both sides show the progress
+// dialog "ETENEMINEN" on their GUI thread.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/socket.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+inline constexpr int CmdStartNetCopy = 375;       // to the requester's dialog, lParam the row
+inline constexpr int kNetCopyMenuCommand = 40158;  // "Imurointi verkosta"
+inline constexpr uint32_t MsgNetCopyBlock = platform::WM_APP + 0x92;  // payload: one block read
+inline constexpr int kNetCopyTextField = 1502;
+inline constexpr std::string_view kNetCopyRequestText = "ANNA KISA";
+inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
+
+// A request that arrived on a receive thread's connection. The receive thread lends the
+// connection to the GUI thread for the copy and takes it back when this goes (the copy
+// ended, or the message was dropped).
+struct NetCopyRequest {
+  platform::SocketHandle socket = platform::kNoSocket;  // a duplicate, closed with this
+  std::shared_ptr<platform::StopSignal> finished;
+  NetCopyRequest() = default;
+  NetCopyRequest(const NetCopyRequest&) = delete;
+  NetCopyRequest& operator=(const NetCopyRequest&) = delete;
+  ~NetCopyRequest();
+};
+
+bool IsNetCopyRequest(std::string_view body);
+
+// Requesting side: the first connected send peer is asked for the competition. 0, or -1
+// when no peer is connected (box) or a copy is already running.
+int StartNetCopy(platform::Hwnd window);
+platform::LResult NettiKopio(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                             platform::LParam lParam);
+
+// Serving side, on the GUI thread: the modal progress dialog that sends the whole
+// competition on the request's connection; returns when it has ended.
+void ServeNetCopy(NetCopyRequest& request);
+// Its procedure; the WM_INITDIALOG parameter is the NetCopyRequest.
+platform::LResult SendCompetitionDlgProc(platform::Hwnd dialog, uint32_t message,
+                                         platform::WParam wParam, platform::LParam lParam);
+
+// Stops the requester's reading thread, if one runs.
+void StopNetCopyReader();
+
+}  // namespace tikora

@@ -1,0 +1,234 @@
+// The requesting side of the network copy. The records are gathered first and stored
+// only when the end text has come: a copy that breaks off leaves this workstation's
+// competition as it was, and says so.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/competition_file.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/xml_records.h"
+#include "devices/progress_bar.h"
+#include "network/connection_threads.h"
+#include "network/dialog_templates.h"
+#include "network/message_block.h"
+#include "network/net_copy.h"
+#include "network/peer_tables.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using platform::Hwnd;
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
+
+namespace {
+
+constexpr int kCmdSaveAs = 1015;
+constexpr const char* kCopyCaption = "Imurointi verkosta";
+
+// One block as the reading thread got it: the body, or the code of the failure.
+struct CopyBlock {
+  std::string body;
+  int result = 0;
+};
+
+struct RequestState {
+  int row = -1;
+  bool headerSeen = false;
+  int classes = 0;
+  int competitors = 0;
+  std::string title;
+  std::vector<std::string> records;
+  Hwnd bar = 0;
+};
+
+RequestState* StateOf(Hwnd dialog) { return reinterpret_cast<RequestState*>(platform::GetUserData(dialog)); }
+
+// Reads the blocks of the copy as they come and posts each to the dialog; ends after
+// the end text, a block that is not a record, or a failure.
+void ReadCopyBlocks(platform::SocketHandle socket, Hwnd dialog) {
+  NetworkState& net = Network();
+  bool first = true;
+  for (;;) {
+    CopyBlock block;
+    block.result = ReceiveMsgBlock(socket, &block.body, net.bounds, &net.copyStop, net.copyIdleMs);
+    if (block.result == platform::kSocketStopped) break;
+    const bool last = block.result != 0 || block.body.empty() ||
+                      (first ? block.body[0] != 'K' : block.body[0] != '<');
+    platform::PostOwned(dialog, MsgNetCopyBlock, 0, platform::MakePayload(std::move(block)));
+    first = false;
+    if (last) break;
+  }
+  close(socket);
+}
+
+void Log(const char* label, const char* pattern, int a, int b) {
+  char text[96];
+  snprintf(text, sizeof text, pattern, a, b);
+  LogNet(label, text);
+}
+
+// A copy that did not come whole: nothing of it is stored.
+void Abandon(Hwnd dialog, const std::string& why) {
+  platform::MessageBox(platform::GetOwner(dialog),
+                       "Kilpailun kopiointi verkosta keskeytyi: " + why +
+                           "\nOmat kilpailutiedot ovat ennallaan.",
+                       kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::DestroyWindow(dialog);
+}
+
+bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
+  if (body.empty() || body[0] != 'K') {
+    AppendLog("Loppu", std::string(body.data(), strnlen(body.data(), body.size())).c_str());
+    Abandon(dialog, "vastaus ei ole kilpailun otsikko");
+    return false;
+  }
+  const std::string text = body + std::string(12, '\0');
+  s.classes = atoi(text.substr(2, 3).c_str());
+  s.competitors = atoi(text.substr(6, 5).c_str());
+  s.title = std::string(text.c_str() + 12);
+  if (s.competitors > Event().MaxCompetitors() || s.classes < 0 || s.competitors < 0) {
+    char why[96];
+    snprintf(why, sizeof why, "kilpailijoita %d, tilaa %d", s.competitors, Event().MaxCompetitors());
+    Abandon(dialog, why);
+    return false;
+  }
+  s.headerSeen = true;
+  s.bar = CreateProgressBar(dialog, s.classes + s.competitors);
+  platform::SetDlgItemText(dialog, kNetCopyTextField, s.title);
+  AppendLog("Kuunnellaan", s.title.c_str());
+  return true;
+}
+
+// The whole copy has come: it takes the place of this workstation's competition.
+void Store(Hwnd dialog, RequestState& s) {
+  const Hwnd owner = platform::GetOwner(dialog);
+  ClearCompetition();
+  if (owner) platform::SetWindowText(owner, s.title);
+  int refused = 0;
+  for (const std::string& record : s.records) {
+    if (ParseXmlRecord(std::string_view(record.data(), strnlen(record.data(), record.size()))) < 0) ++refused;
+  }
+  platform::DestroyWindow(dialog);
+  if (refused > 0) {
+    char text[96];
+    snprintf(text, sizeof text, "Kopiosta hyl\xe4ttiin %d virheellist\xe4 tietuetta (ks. loki)", refused);
+    platform::MessageBox(owner, text, kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+  // The operator names the copied competition.
+  if (owner) platform::PostMessage(owner, platform::WM_COMMAND, kCmdSaveAs, 0);
+}
+
+void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
+  NetworkState& net = Network();
+  if (s.row >= 0) ++net.sendPeers[static_cast<size_t>(s.row)].blocksSent;
+  if (block.result != 0) {
+    Log("NettiKopio", "Vastottovirhe %d (pit %d)", block.result, static_cast<int>(block.body.size()));
+    Abandon(dialog, block.result == platform::kSocketClosed ? "yhteys katkesi" : platform::SocketErrorText(block.result));
+    return;
+  }
+  if (!s.headerSeen) {
+    TakeHeader(dialog, s, block.body);
+    return;
+  }
+  if (!block.body.empty() && block.body[0] == '<') {
+    s.records.push_back(std::move(block.body));
+    if (s.bar) platform::ProgressSetPos(s.bar, std::min<int>(static_cast<int>(s.records.size()), s.classes + s.competitors));
+    return;
+  }
+  if (block.body == kNetCopyEndText) {
+    Store(dialog, s);
+    return;
+  }
+  AppendLog("Loppu", std::string(block.body.data(), strnlen(block.body.data(), block.body.size())).c_str());
+  Abandon(dialog, "tuntematon sanoma");
+}
+
+void BeginCopy(Hwnd dialog, RequestState& s, int row) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  const int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(kNetCopyRequestText.size()),
+                             kNetCopyRequestText.data(), peer.blocksSent, net.settings.ackImmediate, net.bounds);
+  if (r != 0) {
+    Log("CmdNettiKopio", "Lähetysvirhe %d (=%x)", r, r);
+    ShowSocketError(0, r, "SendMsgBlock data");
+    platform::DestroyWindow(dialog);
+    return;
+  }
+  ++peer.blocksSent;
+  s.row = row;
+  net.copyRow = row;
+  // The reader has a descriptor of its own: the peer's socket may be closed meanwhile.
+  const platform::SocketHandle socket = dup(peer.socket);
+  net.copyStop.Clear();
+  net.copyReader = std::thread(ReadCopyBlocks, socket, dialog);
+}
+
+}  // namespace
+
+void StopNetCopyReader() {
+  NetworkState& net = Network();
+  net.copyStop.Raise();
+  if (net.copyReader.joinable()) net.copyReader.join();
+  net.copyStop.Clear();
+  net.copyRow = -1;
+}
+
+LResult NettiKopio(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      platform::SetUserData(dialog, reinterpret_cast<LParam>(new RequestState));
+      return 1;
+    case platform::WM_COMMAND:
+      if (platform::LowWord(wParam) == CmdStartNetCopy) {
+        BeginCopy(dialog, *StateOf(dialog), static_cast<int>(lParam));
+        return 1;
+      }
+      return 0;
+    case MsgNetCopyBlock:
+      if (CopyBlock* block = platform::PayloadValue<CopyBlock>(lParam)) TakeBlock(dialog, *StateOf(dialog), *block);
+      return 1;
+    case platform::WM_CLOSE:
+      platform::DestroyWindow(dialog);
+      return 1;
+    case platform::WM_DESTROY:
+      StopNetCopyReader();
+      delete StateOf(dialog);
+      platform::SetUserData(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int StartNetCopy(Hwnd window) {
+  NetworkState& net = Network();
+  if (net.copyRow >= 0) return -1;
+  int row = -1;
+  for (int i = 0; i < kSendPeerCount && row < 0; ++i) {
+    if (net.sendPeers[static_cast<size_t>(i)].socket != platform::kNoSocket) row = i;
+  }
+  if (row < 0) {
+    platform::MessageBox(window, "Ei yht\xe4\xe4n yhteytt\xe4 auki", "Aloita l\xe4hetys jollekin ty\xf6" "asemalle",
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+    return -1;
+  }
+  const Hwnd dialog = platform::CreateDialog(window, NetCopyProgressTemplate(), NettiKopio);
+  if (!dialog) return -1;
+  platform::ShowWindow(dialog, true);
+  platform::PostMessage(dialog, platform::WM_COMMAND, CmdStartNetCopy, row);
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,223 @@
+// The serving side of the network copy: one step per posted command, so the program
+// keeps answering while the competition goes out.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/point_nodes.h"
+#include "core/split_point_file.h"
+#include "core/xml_records.h"
+#include "devices/progress_bar.h"
+#include "network/aux_class_xml.h"
+#include "network/dialog_templates.h"
+#include "network/message_block.h"
+#include "network/net_copy.h"
+#include "network/peer_tables.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+#include "registration/aux_classes.h"
+
+namespace tikora {
+
+using platform::Hwnd;
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
+
+namespace {
+
+enum : int {
+  kStepClass = 371,
+  kStepCompetitor = 372,
+  kStepSplitClass = 373,
+  kStepSplitValues = 374,
+  kStepMembers = 375,
+};
+
+constexpr int kClassXmlCapacity = 4600;
+constexpr size_t kMaxTitle = 259;
+
+struct ServeState {
+  platform::SocketHandle socket = platform::kNoSocket;
+  Hwnd bar = 0;
+  int classes = 0;
+  int competitors = 0;
+  bool failed = false;
+  bool complete = false;  // every record went out: only then the end text
+};
+
+ServeState* StateOf(Hwnd dialog) { return reinterpret_cast<ServeState*>(platform::GetUserData(dialog)); }
+
+void Post(Hwnd dialog, int step, int index) { platform::PostMessage(dialog, platform::WM_COMMAND, step, index); }
+
+// One block to the requester. A failure ends the copy without the end text and cuts the
+// connection, so the requester cannot take a part for the whole.
+bool Send(Hwnd dialog, ServeState& s, const std::string& body, int sequence, bool ack) {
+  if (s.failed) return false;
+  const int r = SendMsgBlock(s.socket, static_cast<uint32_t>(body.size()), body.data(), sequence, ack,
+                             Network().bounds);
+  if (r == 0) return true;
+  char text[64];
+  snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", r, static_cast<unsigned>(r));
+  LogNet("SendCompetition", text);
+  s.failed = true;
+  shutdown(s.socket, SHUT_RDWR);
+  platform::EndDialog(dialog, -1);
+  return false;
+}
+
+// A text record with its terminator, as the records travel in the copy.
+std::string WithNul(std::string text) {
+  text.push_back('\0');
+  return text;
+}
+
+void SendHeader(Hwnd dialog, ServeState& s) {
+  char head[32];
+  snprintf(head, sizeof head, "KI%3d;%5d;", s.classes, s.competitors);
+  std::string title = platform::GetWindowText(platform::GetOwner(dialog));
+  if (title.size() > kMaxTitle) title.resize(kMaxTitle);
+  std::string body = head + title;
+  body.append(2, '\0');
+  if (Send(dialog, s, body, 0, true)) Post(dialog, kStepClass, 0);
+}
+
+void SendClass(Hwnd dialog, ServeState& s, int cls) {
+  if (cls > Event().ClassCount()) {
+    Post(dialog, kStepCompetitor, 0);
+    return;
+  }
+  std::string text;
+  BuildClassXml(cls, &text, XmlFields().fields, kClassXmlCapacity);
+  if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
+  if (s.bar) platform::ProgressSetPos(s.bar, cls);
+  Post(dialog, kStepClass, cls + 1);
+}
+
+void SendCompetitor(Hwnd dialog, ServeState& s, int index) {
+  if (index >= Event().CompetitorCount()) {
+    Post(dialog, kStepMembers, 0);
+    return;
+  }
+  std::string text;
+  BuildCompetitorXml(index, &text, XmlFields().fields);
+  if (!Send(dialog, s, WithNul(std::move(text)), Event().ClassCount() + index + 1, false)) return;
+  if (s.bar) platform::ProgressSetPos(s.bar, s.classes + index);
+  Post(dialog, kStepCompetitor, index + 1);
+}
+
+void SendMemberships(Hwnd dialog, ServeState& s) {
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    if (ClassAt(cls).auxMembers == 0) continue;
+    for (int j = 0; j < Event().CompetitorCount(); ++j) {
+      if (!IsAuxClassMember(cls, j)) continue;
+      const std::string text = FormatAuxClassMemberXml(cls, j);
+      if (!text.empty() && !Send(dialog, s, text, j, false)) return;
+    }
+  }
+  Post(dialog, kStepSplitClass, 1);
+}
+
+int Distances(int cls, std::array<float, 64>* out) {
+  return GetClassPointDistances(cls, std::span<float, 64>(*out), 0);
+}
+
+void SendSplitClass(Hwnd dialog, ServeState& s, int from) {
+  std::array<float, 64> keys{};
+  for (int cls = from; cls <= Event().ClassCount(); ++cls) {
+    const int n = Distances(cls, &keys);
+    if (n == 0) continue;
+    for (int i = 0; i < n; ++i) {
+      const std::string text = FormatSplitPointXml(cls, -1, keys[static_cast<size_t>(i)]);
+      if (!text.empty() && !Send(dialog, s, text, cls, true)) return;
+    }
+    Post(dialog, kStepSplitValues, cls);
+    return;
+  }
+  s.complete = true;
+  platform::PostMessage(dialog, platform::WM_CLOSE, 0, 0);
+}
+
+void SendSplitValues(Hwnd dialog, ServeState& s, int cls) {
+  std::array<float, 64> keys{};
+  const int n = Distances(cls, &keys);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < Event().CompetitorCount(); ++j) {
+      if (CompetitorAt(j).classIndex != cls) continue;
+      const std::string text = FormatSplitPointXml(cls, j, keys[static_cast<size_t>(i)]);
+      if (!text.empty() && !Send(dialog, s, text, j, true)) return;
+    }
+  }
+  Post(dialog, kStepSplitClass, cls + 1);
+}
+
+}  // namespace
+
+NetCopyRequest::~NetCopyRequest() {
+  if (socket != platform::kNoSocket) close(socket);
+  if (finished) finished->Raise();
+}
+
+bool IsNetCopyRequest(std::string_view body) { return body.substr(0, kNetCopyRequestText.size()) == kNetCopyRequestText; }
+
+LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  ServeState* s = StateOf(dialog);
+  switch (message) {
+    case platform::WM_INITDIALOG: {
+      s = new ServeState;
+      platform::SetUserData(dialog, reinterpret_cast<LParam>(s));
+      s->socket = reinterpret_cast<NetCopyRequest*>(lParam)->socket;
+      s->classes = Event().ClassCount();
+      s->competitors = Event().CompetitorCount();
+      platform::ShowWindow(dialog, true);
+      s->bar = CreateProgressBar(dialog, s->classes + s->competitors);
+      SendHeader(dialog, *s);
+      return 1;
+    }
+    case platform::WM_COMMAND: {
+      if (!s || s->failed) return 1;
+      const int index = static_cast<int>(lParam);
+      switch (platform::LowWord(wParam)) {
+        case kStepClass: SendClass(dialog, *s, index); return 1;
+        case kStepCompetitor: SendCompetitor(dialog, *s, index); return 1;
+        case kStepMembers: SendMemberships(dialog, *s); return 1;
+        case kStepSplitClass: SendSplitClass(dialog, *s, index); return 1;
+        case kStepSplitValues: SendSplitValues(dialog, *s, index); return 1;
+        default: return 0;
+      }
+    }
+    case platform::WM_CLOSE:
+      if (s && s->complete && !s->failed) {
+        Send(dialog, *s, std::string(kNetCopyEndText), Event().CompetitorCount() + 1, false);
+      } else if (s && !s->failed) {
+        // Closed before the end: the requester must not take what came for the whole.
+        LogNet("SendCompetition", "keskeytetty");
+        s->failed = true;
+        shutdown(s->socket, SHUT_RDWR);
+      }
+      platform::EndDialog(dialog, s && s->failed ? -1 : 0);
+      return 1;
+    case platform::WM_DESTROY:
+      delete s;
+      platform::SetUserData(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void ServeNetCopy(NetCopyRequest& request) {
+  platform::DialogBox(Network().mainWindow, NetCopyProgressTemplate(), SendCompetitionDlgProc,
+                      reinterpret_cast<LParam>(&request));
+}
+
+}  // namespace tikora

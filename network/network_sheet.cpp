@@ -1,0 +1,583 @@
+#include "network/network_sheet.h"
+
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/time_value.h"
+#include "devices/port_settings.h"
+#include "network/change_distribution.h"
+#include "network/connection_threads.h"
+#include "network/dialog_templates.h"
+#include "network/event_output.h"
+#include "network/output_ports.h"
+#include "network/peer_tables.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/property_sheet.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using platform::Hwnd;
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
+
+namespace {
+
+enum : int {
+  kPageServer = 0,
+  kPageClient = 1,
+  kPageSerial = 2,
+  kPageTag = 3,
+};
+
+constexpr int kMessageField = 1373;
+constexpr int kList = 1220;
+constexpr int kAddressList = 1221;
+constexpr int kNameField = 1198;
+constexpr int kPortField = 1278;
+constexpr int kMonitorBox = 1409;
+constexpr int kAckBox = 1410;
+
+void Say(Hwnd page, const std::string& text) { platform::SetDlgItemText(page, kMessageField, text); }
+
+bool Checked(Hwnd page, int id) { return platform::IsDlgButtonChecked(page, id) != 0; }
+
+Hwnd MainOf(Hwnd page) {
+  const Hwnd owner = platform::GetOwner(platform::GetParent(page));
+  return owner ? owner : Network().mainWindow;
+}
+
+void ShowHost(Hwnd page) {
+  std::string name;
+  ListLocalAddresses(&name, page, kAddressList);
+  platform::SetDlgItemText(page, kNameField, name);
+}
+
+// A port field's value, kept when the field holds no port.
+void ReadPortField(Hwnd page, int* port) {
+  bool ok = false;
+  const int value = platform::GetDlgItemInt(page, kPortField, &ok, false);
+  if (ok && value > 0 && value <= 65535) *port = value;
+}
+
+// Notifications common to the pages: the page number shown last, and whether the page
+// stores itself now.
+enum class Notice { None, Active, Leave };
+Notice PageNotice(Hwnd page, LParam lParam, int number) {
+  const auto* n = reinterpret_cast<const platform::PsNotify*>(lParam);
+  switch (n->hdr.code) {
+    case platform::PSN_SETACTIVE:
+      Network().settingsPage = number;
+      return Notice::Active;
+    case platform::PSN_KILLACTIVE:
+    case platform::PSN_APPLY:
+      platform::SetDlgMsgResult(page, platform::PSNRET_NOERROR);
+      return Notice::Leave;
+    case platform::PSN_QUERYCANCEL:
+      platform::SetDlgMsgResult(page, 0);
+      return Notice::None;
+    default:
+      return Notice::None;
+  }
+}
+
+// ---- receiving ----
+
+void FillServerPage(Hwnd page) {
+  const NetworkState& net = Network();
+  ShowHost(page);
+  platform::SetDlgItemInt(page, kPortField, net.settings.port);
+  platform::CheckDlgButton(page, 1236, net.settings.clock == 0 ? 1 : 0);
+  platform::CheckDlgButton(page, kAckBox, net.settings.ackForward ? 1 : 0);
+  platform::CheckDlgButton(page, kMonitorBox, net.settings.monitor ? 1 : 0);
+  platform::EnableDlgItem(page, 1173, !net.listener.running);
+}
+
+void StoreServerPage(Hwnd page) {
+  NetworkSettings& s = Network().settings;
+  ReadPortField(page, &s.port);
+  s.clock = Checked(page, 1236) ? 0 : 1;
+  s.ackForward = Checked(page, kAckBox);
+  s.monitor = Checked(page, kMonitorBox);
+}
+
+void ListReceivers(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  platform::ListBoxResetContent(list);
+  for (const ReceivePeer& r : Network().receivePeers) {
+    if (!r.running) continue;
+    char line[64];
+    snprintf(line, sizeof line, "%s (%d)", platform::FormatIPv4(r.address).c_str(), r.blocksReceived.load());
+    platform::ListBoxAddString(list, line);
+  }
+}
+
+LResult ServerPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      return 1;
+    case platform::WM_NOTIFY:
+      switch (PageNotice(page, lParam, kPageServer)) {
+        case Notice::Active: FillServerPage(page); break;
+        case Notice::Leave: StoreServerPage(page); break;
+        case Notice::None: break;
+      }
+      return 1;
+    case platform::WM_COMMAND:
+      switch (platform::LowWord(wParam)) {
+        case 1173:
+          StoreServerPage(page);
+          StartReceiving(MainOf(page));
+          platform::EnableDlgItem(page, 1173, !Network().listener.running);
+          return 1;
+        case 1175:
+          ListReceivers(page);
+          return 1;
+        case 1176:
+          StopReceiving();  // joins the listener and its receive threads
+          platform::EnableDlgItem(page, 1173, !Network().listener.running);
+          return 1;
+        default:
+          return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+// ---- sending ----
+
+bool IsConnected(int row) { return Network().sendPeers[static_cast<size_t>(row)].socket != platform::kNoSocket; }
+
+void FillSendPeerList(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  platform::ListBoxResetContent(list);
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    const SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
+    if (p.address == 0) continue;
+    const int at = platform::ListBoxAddString(list, FormatSendPeerLine(i));
+    platform::ListBoxSetItemData(list, at, i | (p.all << 16));
+  }
+}
+
+std::vector<int> SelectedRows(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  std::vector<int> rows;
+  for (int item : platform::ListBoxGetSelItems(list)) {
+    rows.push_back(static_cast<int>(platform::ListBoxGetItemData(list, item) & 0xFFFF));
+  }
+  return rows;
+}
+
+uint8_t AllChosen(Hwnd page) { return Checked(page, 1231) ? 1 : 0; }
+
+// The scan bound covers every connected row; with none the network bit goes off.
+bool RaiseScanBound() {
+  NetworkState& net = Network();
+  int highest = -1;
+  for (int i = 0; i < kSendPeerCount; ++i)
+    if (IsConnected(i)) highest = i;
+  if (highest < 0) {
+    EventOutputMask() &= static_cast<uint8_t>(~kNetworkOutputBit);
+    net.sendBound = 0;
+    return false;
+  }
+  EventOutputMask() |= kNetworkOutputBit;
+  if (highest + 1 > net.sendBound) net.sendBound = highest + 1;
+  return true;
+}
+
+void FillClientPage(Hwnd page) {
+  const NetworkState& net = Network();
+  ShowHost(page);
+  platform::CheckDlgButton(page, kAckBox, net.settings.ackImmediate ? 1 : 0);
+  platform::CheckDlgButton(page, kMonitorBox, net.settings.monitor ? 1 : 0);
+  platform::CheckRadioButton(page, 1230, 1231, 1230);
+  FillSendPeerList(page);
+}
+
+void StoreClientPage(Hwnd page) {
+  Network().settings.ackImmediate = Checked(page, kAckBox);
+  Network().settings.monitor = Checked(page, kMonitorBox);
+  RaiseScanBound();
+}
+
+// The address field as a send-peer entry; false (and the message) when it does not do.
+bool ParsedAddress(Hwnd page, uint32_t* address, int* port) {
+  const std::string text = platform::GetDlgItemText(page, 1199);
+  if (text.size() < 4) {
+    Say(page, "Yhteyden osoite on liian lyhyt");
+    return false;
+  }
+  *port = ReadSendPeer(0, address, text.c_str(), nullptr);
+  if (*port < 1) {
+    Say(page, "Yhteyden osoite on virheellinen");
+    return false;
+  }
+  return true;
+}
+
+void AddSendPeer(Hwnd page) {
+  uint32_t address = 0;
+  int port = 0;
+  if (!ParsedAddress(page, &address, &port)) return;
+  for (SendPeer& p : Network().sendPeers) {
+    if (p.port != 0) continue;
+    p.address = address;
+    p.port = static_cast<uint16_t>(port);
+    p.blocksSent = 0;
+    p.all = AllChosen(page);
+    break;
+  }
+  FillSendPeerList(page);
+}
+
+void ChangeSendPeer(Hwnd page) {
+  const std::vector<int> rows = SelectedRows(page);
+  if (rows.empty()) return Say(page, "Ei valittua yhteytt\xe4");
+  if (rows.size() > 1) return Say(page, "Valittuna enemm\xe4n kuin yksi yhteys");
+  if (IsConnected(rows[0])) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
+  uint32_t address = 0;
+  int port = 0;
+  if (!ParsedAddress(page, &address, &port)) return;
+  SendPeer& p = Network().sendPeers[static_cast<size_t>(rows[0])];
+  p.address = address;
+  p.port = static_cast<uint16_t>(port);
+  p.blocksSent = 0;
+  p.all = AllChosen(page);
+  FillSendPeerList(page);
+}
+
+void ShowSelectedPeer(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  const std::vector<int> items = platform::ListBoxGetSelItems(list);
+  if (items.size() != 1) return;
+  const LParam data = platform::ListBoxGetItemData(list, items[0]);
+  platform::SetDlgItemInt(page, 1197, static_cast<int>(data & 0xFFFF));
+  platform::SetDlgItemText(page, 1199, platform::ListBoxGetText(list, items[0]));
+  platform::CheckRadioButton(page, 1230, 1231, (data >> 16) ? 1231 : 1230);
+}
+
+void ConnectSelected(Hwnd page) {
+  if (platform::ListBoxGetCount(platform::GetDlgItem(page, kList)) == 0) return Say(page, "Yhteysosoitteita ei ole");
+  const std::vector<int> rows = SelectedRows(page);
+  if (rows.empty()) return Say(page, "Ei valittuja yhteysosoitteita");
+  for (int row : rows) {
+    SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+    if (p.socket != platform::kNoSocket) continue;
+    p.window = MainOf(page);
+    p.all = AllChosen(page);
+    p.blocksSent = 0;
+  }
+  // Every row whose count is 0 is connected at once, within the connect bound.
+  ConnectSendPeers(MainOf(page));
+  FillSendPeerList(page);
+  RaiseScanBound();
+}
+
+void CloseSelected(Hwnd page) {
+  for (int row : SelectedRows(page)) CloseSendPeer(row);
+  FillSendPeerList(page);
+}
+
+void RemoveSelected(Hwnd page) {
+  for (int row : SelectedRows(page)) {
+    if (IsConnected(row)) continue;
+    SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+    p.address = 0;
+    p.port = 0;
+    p.blocksSent = -1;
+  }
+  FillSendPeerList(page);
+}
+
+void SendClockSync() {
+  if (!RaiseScanBound()) return;
+  AnnounceEvent('@', 0, GetClockTime(kPrecisionTenths), 0);
+}
+
+void SendTestMessage(Hwnd page) {
+  if (!RaiseScanBound()) return;
+  const std::string record = "!" + platform::GetDlgItemText(page, kMessageField);
+  SendToOutputPorts(static_cast<int>(record.size()), record.c_str());
+  QueueNetMessage(static_cast<int>(record.size()), record.c_str());
+}
+
+LResult ClientPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      return 1;
+    case platform::WM_NOTIFY:
+      switch (PageNotice(page, lParam, kPageClient)) {
+        case Notice::Active: FillClientPage(page); break;
+        case Notice::Leave: StoreClientPage(page); break;
+        case Notice::None: break;
+      }
+      return 1;
+    case platform::WM_COMMAND: {
+      const Hwnd list = platform::GetDlgItem(page, kList);
+      switch (platform::LowWord(wParam)) {
+        case 1278: AddSendPeer(page); return 1;
+        case 1174: ChangeSendPeer(page); return 1;
+        case 1251: ConnectSelected(page); return 1;
+        case 1270: CloseSelected(page); return 1;
+        case 1277: RemoveSelected(page); return 1;
+        case 1279: platform::ListBoxSetSel(list, false, -1); return 1;
+        case 1280: platform::ListBoxSetSel(list, true, -1); return 1;
+        case 1232: SendClockSync(); return 1;
+        case 1233: SendTestMessage(page); return 1;
+        case 1271:
+          StoreClientPage(page);
+          WriteNetworkSettings();
+          return 1;
+        case kList:
+          if (platform::HighWord(wParam) == platform::LBN_SELCHANGE) ShowSelectedPeer(page);
+          return 1;
+        default:
+          return 0;
+      }
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- serial-port servers ----
+
+int SelectedDevice(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  const int item = platform::ListBoxGetCurSel(list);
+  if (item < 0) {
+    Say(page, "Ei valittua yhteysosoitetta");
+    return -1;
+  }
+  return static_cast<int>(platform::ListBoxGetItemData(list, item) & 0xFFFF);
+}
+
+void FillSerialPage(Hwnd page) {
+  ShowHost(page);
+  platform::CheckDlgButton(page, kMonitorBox, Network().settings.serMonitor ? 1 : 0);
+  FillNetDeviceTypeCombo(platform::GetDlgItem(page, 1521), 144);
+  if (platform::GetDlgItemText(page, 1199).empty()) platform::SetDlgItemText(page, 1199, "192.168.2.1:3221");
+  Network().netDevicesRunning = FillNetDeviceList(platform::GetDlgItem(page, kList));
+}
+
+void AddNetDevice(Hwnd page) {
+  const std::string text = platform::GetDlgItemText(page, 1199);
+  const size_t colon = text.find(':');
+  uint32_t address = 0;
+  const int port = colon == std::string::npos ? 0 : atoi(text.c_str() + colon + 1);
+  if (colon == std::string::npos || port < 1 || port > 65535 || !platform::ParseIPv4(text.substr(0, colon), &address)) {
+    return Say(page, "Yhteyden osoite on virheellinen");
+  }
+  const Hwnd combo = platform::GetDlgItem(page, 1521);
+  const int choice = platform::ComboGetCurSel(combo);
+  const int type = choice < 0 ? 129 : static_cast<int>(platform::ComboGetItemData(combo, choice));
+  for (int i = 0; i < kNetDeviceCount; ++i) {
+    if (Network().netDevices[static_cast<size_t>(i)].state >= 0) continue;
+    SetNetDeviceEntry(i, type, address, static_cast<uint16_t>(port));
+    SetDeviceDefaults(type);
+    break;
+  }
+  FillSerialPage(page);
+}
+
+void StopNetDevice(Hwnd page) {
+  const int row = SelectedDevice(page);
+  if (row < 0) return;
+  NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
+  if (!d.thread.joinable()) return Say(page, "Yhteys ei ole auki");
+  if (d.shutdown) d.shutdown->Raise();
+  d.thread.join();
+  char text[64];
+  snprintf(text, sizeof text, "Pys\xe4ytetty (%d), tapahtumia oli %d", -d.state, d.polling);
+  Say(page, text);
+  d.state = 0;
+  FillSerialPage(page);
+}
+
+void RemoveNetDevice(Hwnd page) {
+  const int row = SelectedDevice(page);
+  if (row < 0) return;
+  NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
+  if (d.socket != platform::kNoSocket) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
+  SetNetDeviceEntry(row, 129, kNoAddress, 0);
+  d.state = -1;
+  Say(page, "Poistettu");
+  FillSerialPage(page);
+}
+
+LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      return 1;
+    case platform::WM_NOTIFY:
+      switch (PageNotice(page, lParam, kPageSerial)) {
+        case Notice::Active: FillSerialPage(page); break;
+        case Notice::Leave: Network().settings.serMonitor = Checked(page, kMonitorBox); break;
+        case Notice::None: break;
+      }
+      return 1;
+    case platform::WM_COMMAND:
+      switch (platform::LowWord(wParam)) {
+        case 1179: AddNetDevice(page); return 1;
+        case 1176: StopNetDevice(page); return 1;
+        case 1277: RemoveNetDevice(page); return 1;
+        case 1522:
+          Network().settings.serMonitor = Checked(page, kMonitorBox);
+          WriteNetworkSettings();
+          Say(page, "Talletettu");
+          return 1;
+        case 1523: FillSerialPage(page); return 1;
+        default: return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+// ---- tag readers ----
+
+void FillTagPage(Hwnd page) {
+  const NetworkState& net = Network();
+  ShowHost(page);
+  platform::SetDlgItemInt(page, kPortField, net.settings.tagPort);
+  platform::CheckDlgButton(page, kMonitorBox, net.settings.tagMonitor ? 1 : 0);
+  platform::EnableDlgItem(page, 1173, !net.tagListener.running);
+}
+
+void StoreTagPage(Hwnd page) {
+  NetworkSettings& s = Network().settings;
+  ReadPortField(page, &s.tagPort);
+  s.tagMonitor = Checked(page, kMonitorBox);
+}
+
+void ListTagReaders(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  platform::ListBoxResetContent(list);
+  for (const TagReaderEntry& t : Network().tagReaders) {
+    if (t.address == kNoAddress) continue;
+    char line[64];
+    snprintf(line, sizeof line, "%s (%d) %c", platform::FormatIPv4(t.address).c_str(), t.packets.load(),
+             t.codeLetter ? t.codeLetter : ' ');
+    platform::ListBoxAddString(list, line);
+  }
+}
+
+LResult TagPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      return 1;
+    case platform::WM_NOTIFY:
+      switch (PageNotice(page, lParam, kPageTag)) {
+        case Notice::Active: FillTagPage(page); break;
+        case Notice::Leave: StoreTagPage(page); break;
+        case Notice::None: break;
+      }
+      return 1;
+    case platform::WM_COMMAND:
+      switch (platform::LowWord(wParam)) {
+        case 1173:
+          StoreTagPage(page);
+          StartTagReceiving(MainOf(page));
+          platform::EnableDlgItem(page, 1173, !Network().tagListener.running);
+          return 1;
+        case 1176:
+          StopTagReceiving();
+          platform::EnableDlgItem(page, 1173, !Network().tagListener.running);
+          return 1;
+        case 1175: ListTagReaders(page); return 1;
+        case 1180: platform::ListBoxResetContent(platform::GetDlgItem(page, kList)); return 1;
+        case 1271:
+          StoreTagPage(page);
+          WriteNetworkSettings();
+          return 1;
+        default: return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int ListLocalAddresses(std::string* name, Hwnd page, int listId) {
+  const Hwnd list = platform::GetDlgItem(page, listId);
+  platform::ListBoxResetContent(list);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return -1;
+  *name = host;
+  ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return 0;
+  for (ifaddrs* a = all; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    uint32_t address = 0;
+    memcpy(&address, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, 4);
+    platform::ListBoxAddString(list, platform::FormatIPv4(address));
+  }
+  freeifaddrs(all);
+  return 0;
+}
+
+int FillNetDeviceTypeCombo(Hwnd combo, int deviceType) {
+  static constexpr int kCodes[] = {129, 150, 139, 144, 147, 148, 158, 159};
+  platform::ComboResetContent(combo);
+  int chosen = 0;
+  int rows = 0;
+  for (int code : kCodes) {
+    std::string name;
+    GetNetDeviceName(code, &name);
+    const int at = platform::ComboAddString(combo, name);
+    platform::ComboSetItemData(combo, at, code);
+    if (code == deviceType) chosen = at;
+    ++rows;
+  }
+  platform::ComboSetCurSel(combo, chosen);
+  return rows;
+}
+
+int FillNetDeviceList(Hwnd list) {
+  platform::ListBoxResetContent(list);
+  int connected = 0;
+  for (int i = 0; i < kNetDeviceCount; ++i) {
+    const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(i)];
+    if (d.state < 0) continue;
+    const int at = platform::ListBoxAddString(list, FormatNetDeviceLine(i, d.deviceType));
+    platform::ListBoxSetItemData(list, at, i | (d.deviceType << 16));
+    if (d.socket != platform::kNoSocket) ++connected;
+  }
+  return connected;
+}
+
+int ShowNetworkSettings(Hwnd owner) {
+  NetworkState& net = Network();
+  if (net.initResult < 0 && InitNetwork() < 0) return -1;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  platform::PropertySheetHeader sheet;
+  sheet.owner = owner;
+  sheet.caption = host;
+  sheet.name = "Verkko";
+  sheet.flags = platform::PSH_NOAPPLYBUTTON;
+  sheet.startPage = net.settingsPage;
+  const platform::DialogProc procs[] = {ServerPageProc, ClientPageProc, SerialPageProc, TagPageProc};
+  const char* titles[] = {"Server", "Client", "Serialserver", "Tunnisteiden luenta"};
+  for (int i = 0; i < 4; ++i) {
+    platform::PropertySheetPage page;
+    page.dialogTemplate = &NetworkPageTemplate(i);
+    page.title = titles[i];
+    page.proc = procs[i];
+    sheet.pages.push_back(page);
+  }
+  return platform::PropertySheet(sheet);
+}
+
+}  // namespace tikora

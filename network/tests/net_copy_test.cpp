@@ -1,0 +1,254 @@
+// The whole-competition copy between two workstations: this test process is workstation
+// A (127.0.0.1), the other runs as a process of its own; a raw socket plays a peer that
+// breaks off.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/work_folder.h"
+#include "core/xml_records.h"
+#include "network/connection_threads.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/menu_commands.h"
+#include "network/message_block.h"
+#include "network/net_copy.h"
+#include "network/peer_tables.h"
+#include "network/tests/loopback.h"
+#include "network/tests/workstation_process.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "platform/window/message_box.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using platform::SocketHandle;
+using testing::DescribeCompetition;
+using testing::LoopbackAddress;
+using testing::PumpUntil;
+using testing::WorkstationProcess;
+
+constexpr int kCompetitors = 300;
+
+std::string Block(const std::string& body, bool ack = false) {
+  return FormatBlockHeader(static_cast<int>(body.size()), 0, ack) + body;
+}
+
+std::string Header(int classes, int competitors, const std::string& title) {
+  char head[32];
+  snprintf(head, sizeof head, "KI%3d;%5d;", classes, competitors);
+  return head + title + std::string(2, '\0');
+}
+
+class NetCopyTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    EventApply().Reset();
+    XmlFields().Reset();
+    main_ = testing::SetUpWorkstation(2000, 1, [this](uint32_t m, platform::WParam w) {
+      if (m == platform::WM_COMMAND) commands_.push_back(static_cast<int>(platform::LowWord(w)));
+    });
+    Network().applyReceivedBlock = [this](std::string& body) {
+      applied_.push_back(body);
+      ApplyReceivedBlock(body);
+    };
+  }
+
+  void TearDown() override {
+    Network().Reset();
+    EventOutput().Reset();
+    XmlFields().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  std::unique_ptr<WorkstationProcess> Start(int last) {
+    auto w = std::make_unique<WorkstationProcess>(temp_.path().string(), last);
+    EXPECT_TRUE(w->running());
+    return w;
+  }
+  static uint16_t Listen(WorkstationProcess& w) {
+    const uint16_t port = w.Listen();
+    EXPECT_NE(port, 0);
+    return port;
+  }
+  // Send peer 0 of A, connected.
+  void ConnectTo(int last, uint16_t port) {
+    SendPeer& p = Network().sendPeers[0];
+    p.address = LoopbackAddress(last);
+    p.port = port;
+    p.blocksSent = 0;
+    Network().sendBound = ConnectSendPeers(main_);
+    ASSERT_NE(p.socket, platform::kNoSocket);
+  }
+  // Either side's progress dialog: the serving one is the active window while it runs.
+  static bool CopyDialogOpen() {
+    const platform::Hwnd active = platform::GetActiveWindow();
+    if (active && platform::GetDialogTemplateName(active) == "ETENEMINEN") return true;
+    return Network().copyRow >= 0;
+  }
+  bool SaveAsAsked() const {
+    for (int c : commands_)
+      if (c == 1015) return true;
+    return false;
+  }
+
+  testing::TempDir temp_;
+  platform::Hwnd main_ = 0;
+  std::vector<int> commands_;
+  std::vector<std::string> applied_;
+};
+
+TEST_F(NetCopyTest, CopyFromAnotherWorkstationEqualsItsCompetition) {
+  auto b = Start(2);
+  ASSERT_EQ(b->Command("populate " + std::to_string(kCompetitors)), "ok");
+  ASSERT_EQ(b->Command("title Kansalliset hiihdot"), "ok");
+  const std::string source = b->Command("describe");
+  ASSERT_EQ(source.rfind("competition 5 300|", 0), 0u) << source.substr(0, 60);
+  ASSERT_NE(source.find("|M"), std::string::npos) << "memberships to copy";
+  ASSERT_NE(source.find("|S"), std::string::npos) << "split times to copy";
+  // A's own competition is replaced whole.
+  ASSERT_GE(AddCompetitor(1, 5, "Oma Kilpailija", false), 0);
+  ConnectTo(2, Listen(*b));
+
+  ASSERT_EQ(NetworkCommand(main_, kNetCopyMenuCommand, kNetCopyMenuCommand, 0), 0);
+  ASSERT_TRUE(PumpUntil([&] { return SaveAsAsked(); }));
+  EXPECT_FALSE(CopyDialogOpen());
+  EXPECT_EQ(DescribeCompetition(), source);
+  EXPECT_EQ(platform::GetWindowText(main_), "Kansalliset hiihdot");
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+
+  // The connection is the ordinary one again: a change here reaches B.
+  const int index = FindCompetitorByClassBib(2, 101);
+  ASSERT_GE(index, 0);
+  EventOutputMask() |= kNetworkOutputBit;
+  SetFinishTime(index, 3999900, false, true);
+  RecomputeCompetitor(index);
+  const std::string changed = DescribeCompetition();
+  EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) {
+    platform::PumpMessages();
+    return r == changed;
+  }), changed);
+}
+
+TEST_F(NetCopyTest, ServingHereSendsTheCompetitionAndTakesTheConnectionBack) {
+  testing::PopulateCompetition(kCompetitors);
+  platform::SetWindowText(main_, "Piirinmestaruus");
+  ASSERT_EQ(StartReceiving(main_), 0);
+  auto b = Start(2);
+  ASSERT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 0"), "ok");
+  ASSERT_EQ(b->Command("connect"), "bound 1");
+  const std::string here = DescribeCompetition();
+
+  ASSERT_EQ(b->Command("copy"), "ok");
+  EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) {
+    platform::PumpMessages();
+    return r == here;
+  }), here);
+  EXPECT_EQ(b->CommandUntil("copying", [](const std::string& r) { return r == "copying 0"; }), "copying 0");
+  // The request was served, not applied or passed on.
+  for (const std::string& r : applied_) EXPECT_FALSE(IsNetCopyRequest(r)) << r;
+
+  // B's later changes arrive on the same connection.
+  ASSERT_EQ(b->Command("finish 3 102 3123400"), "ok");
+  ASSERT_TRUE(PumpUntil([] {
+    const int i = FindCompetitorByClassBib(3, 102);
+    return i >= 0 && CompetitorAt(i).finishTime == 3123400;
+  }));
+  EXPECT_TRUE(Network().receivePeers[0].running);
+}
+
+TEST_F(NetCopyTest, NoConnectedPeerIsToldAndNothingStarts) {
+  platform::ScriptMessageBox("Ei yht\xe4\xe4n yhteytt\xe4 auki", "", platform::IDOK);
+  EXPECT_EQ(StartNetCopy(main_), -1);
+  EXPECT_EQ(Network().copyRow, -1);
+}
+
+// A server that breaks off: whatever came, A's competition stays as it was and the
+// operator is told.
+struct BrokenServer {
+  const char* what;
+  std::vector<std::string> blocks;  // raw bytes after the request
+  bool close;                       // then the connection closes
+};
+
+TEST_F(NetCopyTest, ACopyThatBreaksOffLeavesTheCompetitionAsItWas) {
+  const std::string classRecord = "<Classinfo><class>H21</class></Classinfo>";
+  const std::string competitor = "<Competitor><Bib>7</Bib><classID>H21</classID><name>Puolikas</name></Competitor>";
+  const BrokenServer cases[] = {
+      {"closed after two records", {Block(Header(2, 1, "Kisa")), Block(classRecord), Block(competitor)}, true},
+      {"closed inside a block", {Block(Header(2, 1, "Kisa")), Block(classRecord), Block(competitor).substr(0, 30)}, true},
+      {"garbage header", {Block(Header(2, 1, "Kisa")), Block(classRecord), "12x4 00001<Competitor>"}, false},
+      {"not a record and not the end", {Block(Header(2, 1, "Kisa")), Block(classRecord), Block("Virhe")}, false},
+      {"no competition header", {Block("Ei kisaa")}, false},
+      {"more competitors than room", {Block(Header(2, 5000, "Iso kisa"))}, false},
+  };
+  ASSERT_GE(AddCompetitor(1, 5, "Oma Kilpailija", false), 0);
+  const std::string before = DescribeCompetition();
+  for (const BrokenServer& c : cases) {
+    SCOPED_TRACE(c.what);
+    int error = 0;
+    const SocketHandle listener = platform::ListenTcp(0, &error);
+    ASSERT_NE(listener, platform::kNoSocket);
+    ConnectTo(1, platform::LocalPort(listener));
+    ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+    const SocketHandle server = platform::AcceptTcp(listener, nullptr, &error);
+    ASSERT_NE(server, platform::kNoSocket);
+
+    platform::ScriptMessageBox("", "Imurointi verkosta", platform::IDOK);
+    ASSERT_EQ(StartNetCopy(main_), 0);
+    platform::PumpMessages();
+    std::string request;
+    ASSERT_EQ(ReceiveMsgBlock(server, &request, {}, nullptr, 5000), 0);
+    EXPECT_EQ(request, "ANNA KISA");
+    for (const std::string& bytes : c.blocks) testing::SendRaw(server, bytes);
+    if (c.close) platform::CloseSocket(server);
+    EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
+    EXPECT_TRUE(platform::UnusedScripts().empty());
+    EXPECT_EQ(DescribeCompetition(), before);
+    EXPECT_FALSE(SaveAsAsked());
+    if (!c.close) platform::CloseSocket(server);
+    platform::CloseSocket(listener);
+    CloseSendPeer(0);
+  }
+}
+
+TEST_F(NetCopyTest, ARequesterThatGoesAwayEndsTheServingDialog) {
+  testing::PopulateCompetition(40);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  std::string header;
+  // The requester reads the header and one class, then leaves.
+  std::thread requester([&] {
+    int error = 0;
+    const SocketHandle s = platform::ConnectTcp(LoopbackAddress(), Network().listener.port, 5000, &error,
+                                                LoopbackAddress(2));
+    ASSERT_NE(s, platform::kNoSocket);
+    testing::SendRaw(s, Block("ANNA KISA"));
+    ASSERT_EQ(ReceiveMsgBlock(s, &header, {}, nullptr, 5000), 0);
+    std::string first;
+    ASSERT_EQ(ReceiveMsgBlock(s, &first, {}, nullptr, 5000), 0);
+    platform::CloseSocket(s);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !header.empty() || Network().receivePeers[0].running; }));
+  ASSERT_TRUE(PumpUntil([&] { return !Network().receivePeers[0].running; }));
+  requester.join();
+  EXPECT_EQ(header.substr(0, 12), "KI  5;   40;");
+  EXPECT_EQ(header.substr(header.size() - 2), std::string(2, '\0'));
+  EXPECT_FALSE(CopyDialogOpen());
+}
+
+}  // namespace
+}  // namespace tikora
