@@ -69,6 +69,14 @@ MenuTemplate ClassFollowMenu() {
 
 int ClassOf(Hwnd window) { return static_cast<int>(GetUserData(window)); }
 
+// The competitors of the class as the window lists them (the count kept in the class
+// record waits for the next recount).
+int ClassSize(int cls) {
+  int size = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) size += CompetitorAt(i).classIndex == cls;
+  return size;
+}
+
 ClassFollowState& StateOf(int cls) {
   auto& states = FollowWindows().classStates;
   if (states.size() <= static_cast<size_t>(cls)) AllocClassFollowStates(Event().MaxClasses());
@@ -182,7 +190,7 @@ void ShowTitle(Hwnd window, int cls) {
 
 void Scroll(Hwnd window, int cls, int request, int position) {
   ClassFollowState& s = StateOf(cls);
-  const int size = ClassAt(cls).athletes;
+  const int size = ClassSize(cls);
   switch (request) {
     case SB_LINEUP: --s.firstRow; break;
     case SB_LINEDOWN: ++s.firstRow; break;
@@ -318,7 +326,7 @@ int UpdateFollowRateMenu(Hwnd window, int interval) {
 
 void SetClassFollowScroll(Hwnd window, int cls) {
   ClassFollowState& s = StateOf(cls);
-  const int size = ClassAt(cls).athletes;
+  const int size = ClassSize(cls);
   s.rowsPerPage = std::min(size, s.clientHeight / std::max(s.rowHeight, 1));
   SetScrollRange(window, 0, std::max(0, size - s.rowsPerPage));
   SetScrollPos(window, s.firstRow);

@@ -183,7 +183,7 @@ void FollowSplit(Hwnd dialog, int competitor) {
   const int n = GetClassPointDistances(c.classIndex, points, 'V');
   for (int k = 0; k < n; ++k) {
     uint32_t value = 0;
-    if (GetCompetitorPointValue(c, points[static_cast<size_t>(k)], 'V', &value) >= 0 && value > 0) continue;
+    if (GetCompetitorPointValue(c, points[static_cast<size_t>(k)], 'V', &value) == 0) continue;
     f.splitDistance = points[static_cast<size_t>(k)];
     std::string km;
     FormatDistanceKm(&km, f.splitDistance, 12);
@@ -199,7 +199,7 @@ void RefreshSplitFollow(Hwnd dialog) {
   if (followed < 0 || followed >= Event().CompetitorCount() || f.splitDistance <= 0) return;
   const Competitor& me = CompetitorAt(followed);
   uint32_t there = 0;
-  if (me.totalTime >= 1 || (GetCompetitorPointValue(me, f.splitDistance, 'V', &there) >= 0 && there > 0)) return;
+  if (me.totalTime >= 1 || GetCompetitorPointValue(me, f.splitDistance, 'V', &there) == 0) return;
   const int cls = me.classIndex;
   const int32_t unit = std::max<int32_t>(0, GetClassPenaltyUnit(cls));
   TimeValue ignored = 0;
@@ -434,11 +434,12 @@ LResult ShowSplitForecast(Hwnd mainWindow, LParam competitor) {
   if (competitor >= Event().CompetitorCount()) return 0;
   const CurrentSelectionData& s = CurrentSelection();
   bool hasSplit = false;
-  for (int k = 0; k < s.splitCount && k < static_cast<int>(s.splitDistances.size()) && !hasSplit; ++k) {
-    uint32_t value = 0;
-    hasSplit = GetCompetitorPointValue(CompetitorAt(static_cast<int>(competitor)), s.splitDistances[static_cast<size_t>(k)],
-                                       'V', &value) >= 0;
-  }
+  const int count = std::min(s.splitCount, static_cast<int>(s.splitDistances.size()));
+  WalkPointList(CompetitorAt(static_cast<int>(competitor)).pointList, [&](const PointNode& n) {
+    if (n.kind == 'V')
+      hasSplit = std::find(s.splitDistances.begin(), s.splitDistances.begin() + count, n.key) != s.splitDistances.begin() + count;
+    return !hasSplit;
+  });
   if (!hasSplit) return 0;
   if (!slot.window || !IsWindow(slot.window)) CreateDialog(mainWindow, *CompetitorFollowTemplate(), SplitFollowProc, 0);
   if (slot.window) SendMessage(slot.window, WM_COMMAND, CmdSplitForecast, competitor);
