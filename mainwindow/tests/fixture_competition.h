@@ -32,6 +32,8 @@ class CompetitionWindowTest : public ProgramTest {
       FillField(CompetitorAt(i).club.data(), 36, "Seura");
       SetStartTime(i, H(9, 50, 0), false, false, false);
     }
+    RecountClass(men);
+    RecountClass(women);
   }
 
   // The finish as the time list stores it, with the result and the placings.
