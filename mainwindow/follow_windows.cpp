@@ -282,17 +282,22 @@ void RefreshBestSplits(Hwnd dialog) {
   KeepRows(dialog, Setting(kSplitSection, "Parhaat", 10));
 }
 
-// Opens a modeless window of the slot, or closes the open one.
-LResult ToggleSlot(Hwnd mainWindow, FollowWindowSlot& slot, const DialogTemplate& t, DialogProc proc, LParam lParam) {
-  if (slot.window && IsWindow(slot.window)) {
-    DestroyWindow(slot.window);
-    slot.window = 0;
-    return 0;
-  }
+LResult CloseSlot(FollowWindowSlot& slot) {
+  if (slot.window && IsWindow(slot.window)) DestroyWindow(slot.window);
   slot.window = 0;
-  if (lParam == 0) CreateDialog(mainWindow, t, std::move(proc), 0);
   return 0;
 }
+
+// Opens a modeless window of the slot, or closes the open one.
+LResult ToggleSlot(Hwnd mainWindow, FollowWindowSlot& slot, const DialogTemplate& t, DialogProc proc, LParam lParam) {
+  const bool wasOpen = slot.window && IsWindow(slot.window);
+  CloseSlot(slot);
+  if (!wasOpen && lParam == 0) CreateDialog(mainWindow, t, std::move(proc), 0);
+  return 0;
+}
+
+// The URHE window of the slot (made when needed) follows the competitor.
+LResult FollowInSlot(Hwnd mainWindow, FollowWindowSlot& slot, DialogProc proc, int command, LParam competitor);
 
 }  // namespace
 
@@ -310,6 +315,16 @@ const DialogTemplate* BestSplitsTemplate() {
   static const DialogTemplate t = MakeListFollowTemplate("VAIKA", "Parhaat v\xe4liajat", false, true);
   return &t;
 }
+
+namespace {
+
+LResult FollowInSlot(Hwnd mainWindow, FollowWindowSlot& slot, DialogProc proc, int command, LParam competitor) {
+  if (!slot.window || !IsWindow(slot.window)) CreateDialog(mainWindow, *CompetitorFollowTemplate(), std::move(proc), 0);
+  if (slot.window) SendMessage(slot.window, WM_COMMAND, static_cast<WParam>(command), competitor);
+  return 0;
+}
+
+}  // namespace
 
 void FitControlToDialog(Hwnd dialog, int controlId, int aboveId) {
   const Hwnd control = GetDlgItem(dialog, controlId);
@@ -413,24 +428,12 @@ LResult BestSplitsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) 
 }
 
 LResult ShowCompetitorFollow(Hwnd mainWindow, LParam competitor) {
-  FollowWindowSlot& slot = FollowWindows().competitor;
-  if (competitor < 0) {
-    if (slot.window && IsWindow(slot.window)) DestroyWindow(slot.window);
-    slot.window = 0;
-    return 0;
-  }
-  if (!slot.window || !IsWindow(slot.window)) CreateDialog(mainWindow, *CompetitorFollowTemplate(), CompetitorFollowProc, 0);
-  if (slot.window) SendMessage(slot.window, WM_COMMAND, CmdCompetitorFollow, competitor);
-  return 0;
+  if (competitor < 0) return CloseSlot(FollowWindows().competitor);
+  return FollowInSlot(mainWindow, FollowWindows().competitor, CompetitorFollowProc, CmdCompetitorFollow, competitor);
 }
 
 LResult ShowSplitForecast(Hwnd mainWindow, LParam competitor) {
-  FollowWindowSlot& slot = FollowWindows().split;
-  if (competitor < 0) {
-    if (slot.window && IsWindow(slot.window)) DestroyWindow(slot.window);
-    slot.window = 0;
-    return 0;
-  }
+  if (competitor < 0) return CloseSlot(FollowWindows().split);
   if (competitor >= Event().CompetitorCount()) return 0;
   const CurrentSelectionData& s = CurrentSelection();
   bool hasSplit = false;
@@ -441,9 +444,7 @@ LResult ShowSplitForecast(Hwnd mainWindow, LParam competitor) {
     return !hasSplit;
   });
   if (!hasSplit) return 0;
-  if (!slot.window || !IsWindow(slot.window)) CreateDialog(mainWindow, *CompetitorFollowTemplate(), SplitFollowProc, 0);
-  if (slot.window) SendMessage(slot.window, WM_COMMAND, CmdSplitForecast, competitor);
-  return 0;
+  return FollowInSlot(mainWindow, FollowWindows().split, SplitFollowProc, CmdSplitForecast, competitor);
 }
 
 LResult ToggleFinishFollowWindow(Hwnd mainWindow, LParam lParam) {

@@ -38,12 +38,7 @@ class WindowsScreenTest : public ::testing::Test {
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
     std::string error;
-    ASSERT_TRUE(OpenFltkDisplay(&error)) << error;
-    ResetWindowSystem();
-    SetBackend(MakeFltkBackend());
-    SetFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
     ResetProgramState();
     oldFolder_ = std::filesystem::current_path();
     setenv("TIKORA_HOME", dir_.path().c_str(), 1);
@@ -83,18 +78,10 @@ class WindowsScreenTest : public ::testing::Test {
     ClassSelection().lastClass = men;
   }
 
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      PumpMessages();
-      if (!done()) GetBackend().WaitForEvents(0, 25);
-    }
-    return done();
-  }
-
   void Shoot(Hwnd window, const std::string& name) {
     ASSERT_TRUE(IsWindow(window)) << name;
     ShowWindow(window, true);
-    RunUntil([&] {
+    RunScreenUntil([&] {
       SyncFltkMirror();
       return XWindowOf(window) != 0;
     });

@@ -47,12 +47,7 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
     std::string error;
-    ASSERT_TRUE(OpenFltkDisplay(&error)) << error;
-    ResetWindowSystem();
-    SetBackend(MakeFltkBackend());
-    SetFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
     int event, error_, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error_, &major, &minor));
   }
@@ -63,14 +58,7 @@ class ScreenTest : public ::testing::Test {
     ResetWindowSystem();
   }
 
-  // Runs the loop until `done`; the bound only keeps a broken build from hanging.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      PumpMessages();
-      if (!done()) GetBackend().WaitForEvents(0, 25);
-    }
-    return done();
-  }
+  bool RunUntil(const std::function<bool()>& done) { return RunScreenUntil(done); }
 
   bool Viewable(Hwnd hwnd) {
     SyncFltkMirror();

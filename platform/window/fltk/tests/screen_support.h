@@ -2,6 +2,7 @@
 // PNG screenshots of shown windows, written to screenshots/ in the working folder.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/window/backend.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/window.h"
 
@@ -96,6 +99,27 @@ inline bool WritePng(const std::string& path, int width, int height, const std::
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+// A fresh window system on the screen backend, faults failing the test, and a display
+// connection of the test's own. False with the reason when the display cannot be had.
+inline bool StartScreenSystem(Display** display, std::string* error) {
+  if (!OpenFltkDisplay(error)) return false;
+  ResetWindowSystem();
+  SetBackend(MakeFltkBackend());
+  SetFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
+  *display = XOpenDisplay(nullptr);
+  if (!*display) *error = "no display connection";
+  return *display != nullptr;
+}
+
+// Runs the loop until `done`; the bound only keeps a broken build from hanging.
+inline bool RunScreenUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 400 && !done(); ++i) {
+    PumpMessages();
+    if (!done()) GetBackend().WaitForEvents(0, 25);
+  }
+  return done();
 }
 
 // A PNG of a shown top-level window, as the X server holds it.
