@@ -11,6 +11,11 @@ std::vector<const platform::DialogTemplate*> MainWindowDialogTemplates();
 const platform::DialogTemplate* DisplayParamsDialogTemplate();   // NAYTON_PARAMETRIT
 const platform::DialogTemplate* TimeCorrectionDialogTemplate();  // AIKA_KORJAUS
 const platform::DialogTemplate* BibEntryDialogTemplate();        // NUMERO
+const platform::DialogTemplate* HistoryDialogTemplate();         // LAST5
+const platform::DialogTemplate* CompetitorFollowTemplate();      // URHE
+const platform::DialogTemplate* FinishFollowTemplate();          // MAALI
+const platform::DialogTemplate* BestSplitsTemplate();            // VAIKA
+const platform::DialogTemplate* ClassFollowTemplate();           // MAALITEX
 
 // Control ids tests and other windows use.
 inline constexpr int kTimeCorrectionField = 1106;

@@ -1,19 +1,244 @@
 #include "mainwindow/menu_commands.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/event_data.h"
 #include "core/file_commands.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "mainwindow/about_box.h"
 #include "mainwindow/capture.h"
+#include "mainwindow/captured_times.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/file_dialog.h"
+#include "mainwindow/follow_windows.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/settings_dialogs.h"
+#include "mainwindow/time_assign.h"
+#include "mainwindow/time_list.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
+#include "network/change_distribution.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/output_ports.h"
+#include "platform/codepage.h"
+#include "platform/ini.h"
 #include "platform/window/window.h"
+#include "results/list_headings.h"
+#include "results/list_page_header.h"
+#include "results/print_layer.h"
+#include "results/transfer_params.h"
 
 namespace tikora {
 
 using namespace platform;
 
-LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lParam) {
-  TimeListCommand(window, commandId, wParam, lParam);
+namespace {
+
+// Dialogs of the other subsystems, opened through their entry points.
+enum class Owner { Registration, Starts, Devices, Results, Disciplines, Formats, Network };
+
+struct ForeignDialog {
+  int command;
+  Owner owner;
+};
+
+constexpr ForeignDialog kForeignDialogs[] = {
+    {1035, Owner::Registration},  // Lisenssit
+    {1052, Owner::Registration},  // SEURA_HOMMAT
+    {1078, Owner::Registration},  // Lisenssit with the e-mail file fields
+    {1088, Owner::Registration},  // Viestit
+    {40006, Owner::Registration},  // TARKISTUS
+    {40021, Owner::Registration},  // SARJAEXTRA
+    {40022, Owner::Registration},  // MASSAILMO
+    {40040, Owner::Registration},  // Leikepoyta
+    {40073, Owner::Registration},  // ILMO_TILANNE
+    {1076, Owner::Starts},  // Oletus_ajat
+    {1093, Owner::Starts},  // Arvonta
+    {1114, Owner::Starts},  // Takaaajo
+    {40015, Owner::Starts},  // PuuttuvatNrot
+    {40017, Owner::Starts},  // Olvar_Korjaus
+    {40209, Owner::Starts},  // Olvar_Korjaus, starter errors
+    {40055, Owner::Starts},  // SPRINTTISTARTTI
+    {40056, Owner::Starts},  // SIIRTO
+    {1043, Owner::Devices},  // SARJA_PORTTI
+    {40151, Owner::Devices},  // TAGI_ILMO
+    {40011, Owner::Devices},  // TOKENIT
+    {1048, Owner::Results},  // SEURA_TULOKSET
+    {1063, Owner::Results},  // SARJATILANNE
+    {1073, Owner::Results},  // LAHTO_LISTAT
+    {1083, Owner::Results},  // CSVTULOKSET
+    {40001, Owner::Results},  // TULOKSET
+    {40016, Owner::Results},  // SARJATILANNE, split standings
+    {40030, Owner::Results},  // LAAJAT_TULOSTEET
+    {40045, Owner::Results},  // KISAHALLINTA
+    {40047, Owner::Results},  // STT_TULOKSET
+    {40054, Owner::Results},  // TULOKSET, ticked start lists
+    {40160, Owner::Results},  // VALIAIKATULOSTEET
+    {40023, Owner::Disciplines},  // JOUKKOSARJA
+    {40034, Owner::Disciplines},  // KIERROKSET
+    {40044, Owner::Disciplines},  // SAKOT
+    {40049, Owner::Disciplines},  // AMMUNTA
+    {40132, Owner::Formats},  // FISLIST
+    {40078, Owner::Network},  // XML transfer settings
+};
+
+CommandRoutesData::Route& RouteOf(Owner owner) {
+  CommandRoutesData& r = CommandRoutes();
+  switch (owner) {
+    case Owner::Registration: return r.registration;
+    case Owner::Starts: return r.starts;
+    case Owner::Devices: return r.devices;
+    case Owner::Results: return r.results;
+    case Owner::Disciplines: return r.disciplines;
+    case Owner::Formats: return r.formats;
+    case Owner::Network: break;
+  }
+  return r.network;
+}
+
+LResult OpenClassMaintenanceDialog(Hwnd window, WParam wParam) {
+  int& current = ClassSelection().currentClass;
+  current = std::clamp(current, 1, std::max(Event().ClassCount(), 1));
+  const LResult chosen = CommandRoutes().registration(window, 1050, wParam, current);
+  if (chosen >= 1 && chosen <= Event().ClassCount()) current = static_cast<int>(chosen);
   return 0;
+}
+
+LResult ReadExcelCsv(Hwnd window, WParam wParam) {
+  std::string name = ProfileGetString("Excel", "Kansio", WorkFolder(), IniPath());
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '/';
+  name += "*.csv";
+  if (!AskFileName(window, 0, "csv", "Mist\xe4 siirret\xe4\xe4n", name, "Excel Files|*.csv|")) return 0;
+  CsvImportRequest request{name, LoadImportParams(IniPath(), "Excel")};
+  if (request.classColumn < 0) {
+    const int cls = SelectClass(window, kNoHeader);
+    if (cls < 1) return 0;
+    ClassSelection().currentClass = cls;
+    request.classColumn = -1;
+  }
+  return CommandRoutes().formats(window, 1081, wParam, reinterpret_cast<LParam>(&request));
+}
+
+LResult PrintTimeListStatus() {
+  PrintListPageHeader(-1, 60, GetHeaderText("KTOT", "Tilanne"));
+  PrintState().printLineNo = PrintLine(kPrintRow, "");
+  std::string text;
+  for (TimeEntry* row = Times().head; row; row = row->next) {
+    BuildTimeRowText(row, text);
+    PrintState().printLineNo = PrintLine(kPrintRow, text);
+  }
+  EndPrintPage(0);
+  PrintLine(kPrintEnd);
+  return 0;
+}
+
+LResult UncapitalizeNames() {
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    CapitalizeName(c.name.data(), static_cast<int>(c.name.size()));
+    CapitalizeName(c.club.data(), static_cast<int>(c.club.size()));
+    MarkCompetitorChanged(i);
+  }
+  return 0;
+}
+
+template <size_t N>
+void ConvertField(std::array<char, N>& field, bool toOem) {
+  for (char& ch : field) {
+    const auto b = static_cast<unsigned char>(ch);
+    ch = static_cast<char>(toOem ? Cp1252ToCp850(b) : Cp850ToCp1252(b));
+  }
+}
+
+LResult ConvertCharset(int command) {
+  const bool toOem = command == 1096;
+  for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
+    ConvertField(ClassAt(cls).name, toOem);
+    MarkClassChanged(cls);
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    ConvertField(CompetitorAt(i).name, toOem);
+    ConvertField(CompetitorAt(i).club, toOem);
+    MarkCompetitorChanged(i);
+  }
+  return 0;
+}
+
+LResult FetchArrivals(Hwnd window) {
+  TimeValue earliest = 0;
+  const int competitor = FindNextStarter(&earliest);
+  if (competitor < 0) return 0;
+  TimeEntry* row = GetFreeTimeEntry(SelectedTimeRow());
+  if (!row) return 0;
+  row->competitor = static_cast<int16_t>(competitor);
+  row->flags |= kEntryInUse;
+  RefreshTimeView(window);
+  return 0;
+}
+
+LResult ProcessResultMessage(LParam lParam) {
+  const std::string* record = PayloadValue<std::string>(lParam);
+  if (!record) return 0;
+  if (EventOutputMask() & OutputSlotBit(7)) QueueNetMessage(static_cast<int>(record->size()), record->c_str());
+  SendToOutputPorts(static_cast<int>(record->size()), record->c_str());
+  const int32_t result = ApplyEventRecord(*record);
+  const int competitor = EventResultIndex(result);
+  if (competitor >= 0 && competitor < Event().CompetitorCount()) {
+    const int cls = CompetitorAt(competitor).classIndex;
+    if (const Hwnd follow = ClassAt(cls).followWindow)
+      PostMessage(follow, WM_COMMAND, MakeWParam(CmdClassChanged, static_cast<uint32_t>(competitor)), cls);
+    if (result >= 0x10000 && HistoryWindow().window.load())
+      AddHistoryLine(competitor, static_cast<int>(static_cast<uint32_t>(result) >> 16));
+  }
+  return 0;
+}
+
+}  // namespace
+
+LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lParam) {
+  if (TimeListCommand(window, commandId, wParam, lParam)) return 0;
+  for (const ForeignDialog& d : kForeignDialogs)
+    if (d.command == commandId) return RouteOf(d.owner)(window, commandId, wParam, lParam);
+  switch (commandId) {
+    case CmdApplyEventRecord: return ProcessResultMessage(lParam);
+    case CmdAbout: ShowAboutBox(window); return 0;
+    case CmdSettings: OpenSettingsDialog(window); return 0;
+    case CmdFolders: OpenFoldersDialog(window); return 0;
+    case CmdPcClock: OpenPcClockDialog(window); return 0;
+    case 1014: PostMessage(window, WM_CLOSE, 0, 0); return 0;
+    case 1050: return OpenClassMaintenanceDialog(window, wParam);
+    case 1081: return ReadExcelCsv(window, wParam);
+    case 1085: OnPrintToFile(); return 0;
+    case 1340: return PrintTimeListStatus();
+    case 40139: return UncapitalizeNames();
+    case 1096:
+    case 1098: return ConvertCharset(commandId);
+    case 40043: AnnounceEvent('@', 0, GetClockTime(kPrecisionSeconds), 0); return 0;
+    case CmdFetchNextArrival: return FetchArrivals(window);
+    case CmdToggleJournal: return ToggleJournalWindow(window, lParam);
+    case CmdJournalFont: return ChooseJournalFont(window);
+    case 40280:
+    case 40285:
+    case 40286:
+    case 40287:
+    case 40288:
+    case 40289: return ChooseEventColour(window, commandId);
+    case CmdBestSplits: return ToggleBestSplitsWindow(window, lParam);
+    case CmdFinishFollow: return ToggleFinishFollowWindow(window, lParam);
+    case CmdClassFollow: return ToggleClassFollowWindow(window, wParam, lParam);
+    case CmdCompetitorFollow: return ShowCompetitorFollow(window, lParam);
+    case CmdSplitForecast: return ShowSplitForecast(window, lParam);
+    case CmdFollowClassOfRow: return FollowClassOfRow(window);
+    case 40061: ReclassByLicenceDb(window); return 0;
+    case 40267: OpenChooseClasses(window); return 0;
+    case CmdTimeWindow: ShowTimeWindow(window); return 0;
+    default: return 0;
+  }
 }
 
 LResult CompetitionFileCommand(Hwnd window, int commandId, WParam, LParam) {

@@ -4,12 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window/messages.h"
 
 namespace tikora {
 
-// Menu commands of the time capture, its windows and settings.
+// What "Excel" import (1081) hands to the formats' entry point as lParam: the chosen
+// file and the class column of the import settings, -1 when the class was chosen in
+// SARJA_VALINTA (it is then ClassSelection().currentClass).
+struct CsvImportRequest {
+  std::string path;
+  int classColumn = -1;
+};
+
+// Menu commands of the time capture, its windows and settings; the dialogs of other
+// subsystems are opened through their entry points.
 platform::LResult MainWindowCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                     platform::LParam lParam);
 

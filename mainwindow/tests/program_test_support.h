@@ -27,6 +27,10 @@
 #include "mainwindow/status_bar.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/capture.h"
+#include "mainwindow/captured_times.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/follow_windows.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
@@ -66,6 +70,10 @@ inline void ResetProgramState() {
   FieldFormat().Reset();
   XmlFields().Reset();
   ResetDeviceWiring();
+  HistoryWindow().Reset();
+  FollowWindows().Reset();
+  ClassSelection().Reset();
+  CapturedTimes().Reset();
   SetWorkFolder("");
 }
 

@@ -21,6 +21,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/fltk/fltk_backend.h"
+#include "platform/window/fltk/tests/screen_support.h"
 #include "platform/window/window.h"
 
 // Xlib's macros come after the layer's headers.
@@ -31,7 +32,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
 
 // Fontconfig, Xlib and FLTK keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -42,89 +42,12 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace tikora::platform {
 namespace {
 
-// One X server for the whole test program, stopped when it ends.
-class XServer {
- public:
-  static XServer& Get() {
-    static XServer server;
-    return server;
-  }
-  bool Ready() const { return ready_; }
-  const std::string& Why() const { return why_; }
-
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  XServer() {
-    // Test programs run side by side: each asks for a display number of its own and
-    // moves on when that one is taken.
-    int first = 100 + static_cast<int>(getpid() % 400);
-    for (int n = first; n < first + 20 && !ready_; ++n) Start(n);
-  }
-
-  void Start(int number) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      why_ = "no pipe";
-      return;
-    }
-    std::string display = ":" + std::to_string(number);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = 0;
-      why_ = "Xvfb is not installed";
-      close(fds[0]);
-      close(fds[1]);
-      return;
-    }
-    close(fds[1]);
-    // The number comes when the server is ready; end of file when it gave up.
-    std::string written;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') written += c;
-    close(fds[0]);
-    if (written.empty()) {
-      waitpid(pid_, nullptr, 0);
-      pid_ = 0;
-      why_ = "Xvfb did not start";
-      return;
-    }
-    setenv("DISPLAY", (":" + written).c_str(), 1);
-    ready_ = true;
-  }
-
-  pid_t pid_ = 0;
-  bool ready_ = false;
-  std::string why_;
-};
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
     std::string error;
-    ASSERT_TRUE(OpenFltkDisplay(&error)) << error;
-    ResetWindowSystem();
-    SetBackend(MakeFltkBackend());
-    SetFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
     int event, error_, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error_, &major, &minor));
   }
@@ -135,14 +58,7 @@ class ScreenTest : public ::testing::Test {
     ResetWindowSystem();
   }
 
-  // Runs the loop until `done`; the bound only keeps a broken build from hanging.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      PumpMessages();
-      if (!done()) GetBackend().WaitForEvents(0, 25);
-    }
-    return done();
-  }
+  bool RunUntil(const std::function<bool()>& done) { return RunScreenUntil(done); }
 
   bool Viewable(Hwnd hwnd) {
     SyncFltkMirror();
@@ -207,30 +123,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   // A PNG of a shown top-level window, as the X server holds it.
-  void Screenshot(Hwnd hwnd, const std::string& name) {
-    SyncFltkMirror();
-    Fl::flush();
-    unsigned long xid = XWindowOf(hwnd);
-    ASSERT_NE(xid, 0u);
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(display_, xid, &a));
-    XImage* image = XGetImage(display_, xid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<size_t>(a.width) * a.height * 3);
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x) {
-        unsigned long p = XGetPixel(image, x, y);
-        rgb.push_back(static_cast<unsigned char>((p & image->red_mask) >> 16));
-        rgb.push_back(static_cast<unsigned char>((p & image->green_mask) >> 8));
-        rgb.push_back(static_cast<unsigned char>(p & image->blue_mask));
-      }
-    }
-    XDestroyImage(image);
-    mkdir("screenshots", 0755);
-    std::string path = "screenshots/" + name + ".png";
-    EXPECT_TRUE(WritePng(path, a.width, a.height, rgb)) << path;
-  }
+  void Screenshot(Hwnd hwnd, const std::string& name) { EXPECT_TRUE(WriteWindowPng(display_, hwnd, name)) << name; }
 
   Display* display_ = nullptr;
 };

@@ -1,0 +1,142 @@
+// Screenshots of the main window's own windows on a real X server (an Xvfb of the test's
+// own), each opened from its menu command over a small competition, written to
+// screenshots/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/class_table.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+#include "mainwindow/about_box.h"
+#include "mainwindow/captured_times.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/follow_windows.h"
+#include "mainwindow/history_window.h"
+#include "mainwindow/settings_dialogs.h"
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/backend.h"
+#include "platform/window/dialog.h"
+#include "results/placings.h"
+#include "platform/window/fltk/tests/screen_support.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
+         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+}
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class WindowsScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    std::string error;
+    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
+    ResetProgramState();
+    oldFolder_ = std::filesystem::current_path();
+    setenv("TIKORA_HOME", dir_.path().c_str(), 1);
+    std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\n[Journal]\r\nKorkeus=11\r\n";
+    std::filesystem::current_path(dir_.path());
+    int code = 0;
+    ASSERT_TRUE(StartProgram("", true, &code));
+    MakeCompetition();
+  }
+
+  void TearDown() override {
+    if (IsWindow(MainWindow())) DestroyWindow(MainWindow());
+    if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_);
+    ResetProgramState();
+    SetFailureHook({});
+    ResetWindowSystem();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  void MakeCompetition() {
+    const TimeValue now = GetClockTime(kPrecisionSeconds);
+    men = CreateClass(0, "H21", 0);
+    const char* names[] = {"Virtanen Ville", "Laine Lauri", "M\xe4kinen Matti", "Nieminen Niko", "H\xe4m\xe4l\xe4inen Heikki"};
+    for (int i = 0; i < 5; ++i) {
+      const int index = AddCompetitor(men, 11 + i, names[i], false);
+      FillField(CompetitorAt(index).club.data(), 36, i % 2 ? "Vuokatin Urheilijat" : "Lahden Hiihtoseura");
+      SetStartTime(index, now - 100 * (600 + 30 * i), false, false, false);
+    }
+    SetClassPointNode(men, 2.5f, 0, 'V', 'V', 'G');
+    for (int i = 0; i < 3; ++i) {
+      SetPointNode(true, i, 2.5f, static_cast<uint32_t>(now - 100 * (300 - 17 * i)), 'V');
+      SetFinishTimeConfirmed(i, now - 100 * (60 - 11 * i), false, false);
+      ComputeClassPlacings(i);
+    }
+    RecountClass(men);
+    ClassSelection().lastClass = men;
+  }
+
+  void Shoot(Hwnd window, const std::string& name) {
+    ASSERT_TRUE(IsWindow(window)) << name;
+    ShowWindow(window, true);
+    RunScreenUntil([&] {
+      SyncFltkMirror();
+      return XWindowOf(window) != 0;
+    });
+    for (int i = 0; i < 8; ++i) {
+      PumpMessages();
+      GetBackend().WaitForEvents(0, 25);
+    }
+    // Beside the other screenshots, not in the competition's folder.
+    std::filesystem::current_path(oldFolder_);
+    EXPECT_TRUE(WriteWindowPng(display_, window, name)) << name;
+    std::filesystem::current_path(dir_.path());
+  }
+
+  // A modal dialog shown modelessly, so the test can photograph it.
+  void ShootDialog(const DialogTemplate* t, DialogProc proc, const std::string& name, LParam param = 0) {
+    const Hwnd dialog = CreateDialog(MainWindow(), *t, std::move(proc), param);
+    Shoot(dialog, name);
+    DestroyWindow(dialog);
+  }
+
+  LResult Command(int id, LParam lParam = 0) { return SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(id), lParam); }
+
+  tikora::testing::TempDir dir_;
+  std::filesystem::path oldFolder_;
+  Display* display_ = nullptr;
+  int men = 0;
+};
+
+TEST_F(WindowsScreenTest, EveryWindowOnTheScreen) {
+  Command(CmdFinishFollow);
+  Shoot(FollowWindows().finish.window, "mainwindow_finish_follow");
+  Command(CmdCompetitorFollow, 4);
+  Shoot(FollowWindows().competitor.window, "mainwindow_competitor_follow");
+  CurrentSelection().splitCount = 1;
+  CurrentSelection().splitDistances[0] = 2.5f;
+  SetPointNode(true, 3, 2.5f, 0, 'V');
+  Command(CmdSplitForecast, 3);
+  Shoot(FollowWindows().split.window, "mainwindow_split_follow");
+  Command(CmdBestSplits);
+  Shoot(FollowWindows().bestSplits.window, "mainwindow_best_splits");
+  Command(CmdClassFollow, men);
+  Shoot(ClassAt(men).followWindow, "mainwindow_class_follow");
+  Command(CmdToggleJournal);
+  for (int i = 0; i < 3; ++i) AddHistoryLine(i, kHistoryFinish);
+  AddHistoryLine(4, kHistoryStart);
+  AddHistorySplitLine(0, 'V', static_cast<int32_t>(GetClockTime(kPrecisionSeconds)), 2.5f);
+  Shoot(HistoryWindow().window.load(), "mainwindow_history");
+
+  ShootDialog(SettingsTemplate(), SettingsDlgProc, "mainwindow_settings");
+  ShootDialog(FoldersTemplate(), FoldersDlgProc, "mainwindow_folders");
+  ShootDialog(PcClockTemplate(), PcClockDlgProc, "mainwindow_pc_clock");
+  ShootDialog(SelectClassTemplate(), SelectClassDlgProc, "mainwindow_select_class", kNoHeader);
+  ShootDialog(AboutBoxTemplate(), AboutBoxProc, "mainwindow_about");
+  ShootDialog(TimeWindowTemplate(), TimeWindowProc, "mainwindow_captured_times");
+}
+
+}  // namespace
+}  // namespace tikora
