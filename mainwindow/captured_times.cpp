@@ -25,6 +25,7 @@
 #include "platform/window/window.h"
 #include "registration/competitor_sheet.h"
 #include "results/split_values.h"
+#include "starts/competitor_time_row.h"
 
 namespace tikora {
 
@@ -73,16 +74,6 @@ std::string Tail(const Competitor& c) {
          TrimmedField(c.club.data(), 36);
 }
 
-// A finish or start row as the start management writes it for its own lists.
-std::string FinishOrStartRow(int competitor, bool finish) {
-  const Competitor& c = CompetitorAt(competitor);
-  const bool thousandths = c.flags & kFlagThousandths;
-  char bib[16];
-  std::snprintf(bib, sizeof bib, " %3d; ", c.bib);
-  return TimeText(finish ? c.finishTime : c.startTime, thousandths ? kPrecisionThousandths : kPrecisionHundredths) +
-         (finish ? "; M;" : "; L;") + bib + Tail(c);
-}
-
 LParam RowData(int competitor, int kind) { return (static_cast<LParam>(kind) << 16) | (competitor & 0xFFFF); }
 
 void AddRow(Hwnd list, const std::string& text, int competitor, int kind) {
@@ -125,9 +116,9 @@ void Collect(Hwnd dialog, bool byTime, int from, int to) {
     const Competitor& c = CompetitorAt(i);
     if (!byTime && (c.bib < from || c.bib > to)) continue;
     const TimeValue finish = GetFinishTime(i);
-    if (s.finishes && finish > 0 && (!byTime || inRange(finish))) AddRow(list, FinishOrStartRow(i, true), i, kRowFinish);
+    if (s.finishes && finish > 0 && (!byTime || inRange(finish))) AddRow(list, FormatCompetitorTimeRow(i, true), i, kRowFinish);
     if (s.starts && (c.flags & kFlagOwnStartTime) && (!byTime || inRange(GetStartTime(i))))
-      AddRow(list, FinishOrStartRow(i, false), i, kRowStart);
+      AddRow(list, FormatCompetitorTimeRow(i, false), i, kRowStart);
     if (s.splits) ListCompetitorPointTimes(dialog, kTimesList, i, 'V', low, high);
     if (s.laps) ListCompetitorPointTimes(dialog, kTimesList, i, 'C', low, high);
   }

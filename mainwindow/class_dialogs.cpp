@@ -17,7 +17,6 @@
 #include "registration/licence_db.h"
 
 namespace tikora {
-inline namespace class_selection {
 
 using namespace platform;
 
@@ -431,5 +430,4 @@ int ReclassByLicenceDb(Hwnd window) {
   return moved;
 }
 
-}  // namespace class_selection
 }  // namespace tikora

@@ -11,7 +11,6 @@
 #include "results/split_values.h"
 
 namespace tikora {
-inline namespace class_selection {
 
 using namespace platform;
 
@@ -215,5 +214,4 @@ int SelectCompetitorRow(Hwnd dialog, int listId, int competitor) {
   return -1;
 }
 
-}  // namespace class_selection
 }  // namespace tikora

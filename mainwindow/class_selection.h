@@ -18,10 +18,6 @@ struct DialogTemplate;
 
 namespace tikora {
 
-// Until the registration dialogs' own copy of these helpers is gone, the two live side by
-// side in one library; the inline namespace keeps their link names apart.
-inline namespace class_selection {
-
 // Class filter bits: a set bit leaves classes out. Where the combo and the check-box
 // grid read a bit differently, both meanings are given.
 enum : int {
@@ -121,5 +117,4 @@ const platform::DialogTemplate* SelectClassTemplate();       // SARJA_VALINTA
 const platform::DialogTemplate* ClassBoxesTemplate();        // VALINTA_BOXIT
 const platform::DialogTemplate* ClassOrderTemplate();        // VALINTA_LISTAAN
 
-}  // namespace class_selection
 }  // namespace tikora

@@ -7,10 +7,10 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "mainwindow/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "registration/aux_classes.h"
-#include "registration/class_controls.h"
 #include "registration/competitor_sheet.h"
 #include "registration/registration_ids.h"
 #include "results/placings.h"
@@ -24,13 +24,10 @@ namespace {
 
 constexpr int kClassFilter = kNoHeader | kNoAuxiliary;
 constexpr int kAuxComboFilter = kOnlyAuxiliary | kNoTeamResult | kNoHeader;
-constexpr int kAuxBoxFilter = kOnlyAuxiliary | kNoHeader;
+// Team-result classes are of a special kind too, but take no members.
+constexpr int kAuxBoxFilter = kOnlyAuxiliary | kNoTeamResult | kNoHeader;
 
-int ComboClass(Hwnd dialog, int id) {
-  const Hwnd combo = GetDlgItem(dialog, id);
-  const int item = ComboGetCurSel(combo);
-  return item < 0 ? -1 : static_cast<int>(ComboGetItemData(combo, item));
-}
+int ComboClass(Hwnd dialog, int id) { return GetComboSelection(GetDlgItem(dialog, id)); }
 
 void AddLine(Hwnd list, int competitor) {
   const int row = ListBoxAddString(list, FormatAuxListLine(competitor));
@@ -43,7 +40,7 @@ void ShowClass(Hwnd dialog) {
   const ClassRecord& k = ClassAt(cls);
   char caption[64];
   snprintf(caption, sizeof caption, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, caption + TrimmedFieldText(k.name.data(), 35));
+  SetWindowText(dialog, caption + TrimmedField(k.name.data(), 35));
   SetDlgItemInt(dialog, kAuxClassCount, k.athletes);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int count = CollectClassOrder(cls, order, kPlaceNone, kOrderBib);
@@ -103,7 +100,8 @@ void Init(Hwnd dialog) {
     return;
   }
   ComboSetCurSel(auxCombo, -1);
-  CreateClassCheckboxes(dialog, kAuxBoxes, kAuxBoxFilter, 3, kAuxBoxFrame);
+  CreateClassCheckboxes(dialog, kAuxBoxes, -1, 3, 0, false);
+  CreateClassCheckboxes(dialog, kAuxBoxes, kAuxBoxFilter, 3, Event().MaxClasses(), false);
 }
 
 void Close(Hwnd dialog) {
@@ -148,7 +146,7 @@ std::string FormatAuxListLine(int competitor) {
   FormatTime(time, c.totalTime, Clock().defaultPrecision);
   std::string result = time;
   result.erase(0, result.find_first_not_of(' ') == std::string::npos ? result.size() : result.find_first_not_of(' '));
-  return bib + TrimmedFieldText(c.name.data(), 32) + "; " + TrimmedFieldText(c.club.data(), 36) + "; " + result;
+  return bib + TrimmedField(c.name.data(), 32) + "; " + TrimmedField(c.club.data(), 36) + "; " + result;
 }
 
 LResult AuxClassDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {

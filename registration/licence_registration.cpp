@@ -13,6 +13,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/tag_id.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
@@ -23,7 +24,6 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
-#include "registration/class_controls.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/registration_ids.h"
@@ -49,11 +49,7 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
 std::string Ansi(Hwnd dialog, int id) { return GetDlgItemText(dialog, id); }
 
-int SelectedClass(Hwnd dialog) {
-  const Hwnd combo = GetDlgItem(dialog, kClassCombo);
-  const int item = ComboGetCurSel(combo);
-  return item < 0 ? -1 : static_cast<int>(ComboGetItemData(combo, item));
-}
+int SelectedClass(Hwnd dialog) { return GetComboSelection(GetDlgItem(dialog, kClassCombo)); }
 
 bool IsValidCompetitor(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
@@ -71,11 +67,11 @@ void ShowCurrent(Hwnd dialog) {
     return;
   }
   Competitor& c = CompetitorAt(index);
-  SetDlgItemText(dialog, kCurrentClass, TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6));
-  SetDlgItemText(dialog, kCurrentName, TrimmedFieldText(c.name.data(), 32));
+  SetDlgItemText(dialog, kCurrentClass, TrimmedField(ClassAt(c.classIndex).code.data(), 6));
+  SetDlgItemText(dialog, kCurrentName, TrimmedField(c.name.data(), 32));
   SetDlgItemInt(dialog, kCurrentBib, c.bib);
   SetDlgItemInt(dialog, kYearEdit, c.yearOfBirth);
-  SetDlgItemText(dialog, kFisEdit, TrimmedFieldText(c.fisCode.data(), 10));
+  SetDlgItemText(dialog, kFisEdit, TrimmedField(c.fisCode.data(), 10));
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, c.gender == 'N' ? kFemaleRadio : kMaleRadio);
   SetDlgItemText(dialog, kCurrentTags, FormatTags(c));
   SetDrawGroup(&c, dialog);
@@ -159,7 +155,7 @@ void NameSearch(Hwnd dialog) {
     if (!NameMatches(c, pattern)) continue;
     char bib[16];
     snprintf(bib, sizeof bib, " %d", c.bib);
-    const int item = ListBoxAddString(list, TrimmedFieldText(c.name.data(), 32) + bib);
+    const int item = ListBoxAddString(list, TrimmedField(c.name.data(), 32) + bib);
     ListBoxSetItemData(list, item, CompetitorRowData(i));
   }
 }
@@ -319,7 +315,8 @@ void Init(Hwnd dialog) {
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
   ShowCount(dialog);
   ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {12, 24, 50, 120});
-  CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, kAuxFrame);
+  CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
+  CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
   s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : 1;
   s.currentClass = std::max(s.currentClass, 1);
   ListClassCompetitors(dialog, kClassList, s.currentClass);

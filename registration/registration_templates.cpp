@@ -57,7 +57,9 @@ DialogTemplate MakeRegistration() {
   c.push_back(RadioButton(641, "2", 313, 125, 30, 12));
   c.push_back(RadioButton(642, "3", 346, 125, 30, 12));
   c.push_back(RadioButton(643, "4", 379, 125, 30, 12));
-  c.push_back(GroupBox(kAuxFrame, "Lis\xe4sarja", 215, 140, 200, 52));
+  c.push_back(GroupBox(kStatic, "Lis\xe4sarja", 215, 140, 200, 52));
+  // The model of the auxiliary-class boxes: measured and removed when the dialog opens.
+  c.push_back(CheckBox(kAuxBoxBase, "Lis\xe4sarja", 222, 151, 60, 10, BS_AUTOCHECKBOX));
   c.push_back(Button(kRegister, "&Ilmoita", 215, 197, 60, 14));
   c.push_back(Button(kNameSearch, "Hae &Nimell\xe4", 280, 197, 60, 14));
   c.push_back(Text("T\xe4m\xe4n kilpailun tiedot:", 215, 213, 200));
@@ -88,7 +90,8 @@ DialogTemplate MakeAuxClasses() {
   c.push_back(Edit(kAuxMemberCount, 303, 18, 30, ES_READONLY));
   c.push_back(Text("kilpailijaa", 338, 18, 50));
   c.push_back(ListBox(kAuxMemberList, 225, 35, 190, 85, LBS_NOTIFY | WS_VSCROLL | WS_BORDER));
-  c.push_back(GroupBox(kAuxBoxFrame, "Kilpailun apusarjat", 218, 130, 205, 75));
+  c.push_back(GroupBox(kStatic, "Kilpailun apusarjat", 218, 130, 205, 75));
+  c.push_back(CheckBox(kAuxBoxes, "Lis\xe4sarja", 225, 141, 60, 10, BS_AUTOCHECKBOX));
   c.push_back(Button(kAuxApply, "&Muuta valitun kilpailijan lis\xe4sarjatiedot", 5, 212, 205, 14));
   c.push_back(Button(kAuxEdit, "&Korjaa", 218, 212, 60, 14));
   c.push_back(DefaultButton(kAuxDone, "&Valmis", 363, 212, 60, 14));

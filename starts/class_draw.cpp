@@ -10,9 +10,9 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "mainwindow/class_selection.h"
 #include "platform/clock.h"
 #include "registration/aux_classes.h"
-#include "registration/class_controls.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
 #include "starts/start_order_assign.h"
@@ -260,10 +260,10 @@ std::string FormatDrawListRow(int competitor, int mode, bool lane, bool classCod
   char number[16];
   snprintf(number, sizeof number, "%d ", (lane ? StartTrack(c) : DrawGroup(c)) + 1);
   std::string row = number;
-  if (classCode || mode == 3) row += TrimmedFieldText(ClassAt(c.classIndex).code.data(), 6) + "; ";
+  if (classCode || mode == 3) row += TrimmedField(ClassAt(c.classIndex).code.data(), 6) + "; ";
   snprintf(number, sizeof number, "%3d ", c.bib);
   row += number;
-  row += "; " + TrimmedFieldText(c.name.data(), 32) + "; " + TrimmedFieldText(c.club.data(), 36);
+  row += "; " + TrimmedField(c.name.data(), 32) + "; " + TrimmedField(c.club.data(), 36);
   if (mode != 0) {
     char time[kTimeTextSize];
     FormatTime(time, GetStartTime(competitor), kPrecisionSeconds);

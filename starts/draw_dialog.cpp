@@ -13,12 +13,12 @@
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/operator_boxes.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
-#include "registration/class_controls.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
@@ -60,16 +60,20 @@ std::vector<uint16_t> ClassOrder(int cls, int orderCode, int* count) {
   return order;
 }
 
-void FillList(Hwnd dialog, int listId, int cls, int mode, int orderCode) {
+void ShowOrder(Hwnd dialog, int listId, std::span<const uint16_t> order, int count, int mode) {
   const Hwnd list = GetDlgItem(dialog, listId);
   ListBoxResetContent(list);
-  int count = 0;
-  const std::vector<uint16_t> order = ClassOrder(cls, orderCode, &count);
   for (int p = 0; p < count; ++p) {
     const int competitor = order[static_cast<size_t>(p)];
     const int row = ListBoxAddString(list, FormatDrawListRow(competitor, mode, false, false));
     ListBoxSetItemData(list, row, competitor);
   }
+}
+
+void FillList(Hwnd dialog, int listId, int cls, int mode, int orderCode) {
+  int count = 0;
+  const std::vector<uint16_t> order = ClassOrder(cls, orderCode, &count);
+  ShowOrder(dialog, listId, order, count, mode);
 }
 
 // The new order is the class in start order once bibs and start times are given.
@@ -87,10 +91,10 @@ void SetCaption(Hwnd dialog, int cls) {
   const ClassRecord& k = ClassAt(cls);
   char head[32];
   snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedFieldText(k.name.data(), 35) + " Arvonta");
+  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Arvonta");
 }
 
-void SelectClass(Hwnd dialog, int cls) {
+void ShowClass(Hwnd dialog, int cls) {
   const int classes = Event().ClassCount();
   if (cls < 1 || cls > classes) return;
   ListBoxResetContent(GetDlgItem(dialog, kNewList));
@@ -131,9 +135,15 @@ void ReadOptions(Hwnd dialog) {
   s.separateClubs = Checked(dialog, kSeparateClubs);
 }
 
-// The edits into the class record. A value the record cannot hold is shown and nothing
-// is stored.
-bool StoreClassParameters(Hwnd dialog, int cls) {
+struct StartParameters {
+  int firstBib = 0;
+  int32_t firstStart = 0;
+  int parallel = 0;
+  int interval = 0;
+};
+
+// The numbering in the edits. A value a class record cannot hold is shown and refused.
+bool ReadStartParameters(Hwnd dialog, StartParameters* p) {
   const std::string intervalText = GetDlgItemText(dialog, kInterval);
   const int32_t interval = ParseSignedSeconds(intervalText);
   if (interval < 0 || interval > INT16_MAX) {
@@ -146,11 +156,22 @@ bool StoreClassParameters(Hwnd dialog, int cls) {
     MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
     return false;
   }
+  p->interval = interval;
+  p->parallel = static_cast<int16_t>(GetDlgItemInt(dialog, kParallel));
+  p->firstStart = static_cast<int32_t>(firstStart);
+  p->firstBib = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
+  return true;
+}
+
+// The edits into the class record; nothing is stored when one is refused.
+bool StoreClassParameters(Hwnd dialog, int cls) {
+  StartParameters p;
+  if (!ReadStartParameters(dialog, &p)) return false;
   ClassRecord& k = ClassAt(cls);
-  k.interval = static_cast<int16_t>(interval);
-  k.parallel = static_cast<int16_t>(GetDlgItemInt(dialog, kParallel));
-  k.firstStart = static_cast<int32_t>(firstStart);
-  k.firstNumber = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
+  k.interval = static_cast<int16_t>(p.interval);
+  k.parallel = static_cast<int16_t>(p.parallel);
+  k.firstStart = p.firstStart;
+  k.firstNumber = static_cast<int16_t>(p.firstBib);
   ReadOptions(dialog);
   return true;
 }
@@ -191,13 +212,30 @@ void DrawAll(Hwnd dialog) {
   ReadOptions(dialog);
   const bool sameBibs = DrawSettings().sameBibs;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-    SelectClass(dialog, cls);
+    ShowClass(dialog, cls);
     DrawOne(dialog, cls, sameBibs);
     ShowNewOrder(dialog, cls);
     SleepMs(400);
   }
-  SelectClass(dialog, 1);
+  ShowClass(dialog, 1);
   ShowNewOrder(dialog, 1);
+}
+
+// The chosen classes as one order numbered from the edits; no class record takes the
+// edits. The new order shows every chosen class in start order.
+void DrawSeveral(Hwnd dialog) {
+  std::vector<uint16_t> chosen(static_cast<size_t>(Event().ClassCount()) + 2, 0);
+  const int count = ChooseClassesForDraw(dialog, chosen);
+  if (count < 1) return;
+  StartParameters p;
+  if (!ReadStartParameters(dialog, &p)) return;
+  const std::vector<int> classes(chosen.begin(), chosen.begin() + count);
+  if (DrawClassesTogether(classes, p.firstBib, p.firstStart, p.parallel, p.interval, NoticeBox(dialog)) < 0) return;
+  std::vector<int16_t> numbers(classes.begin(), classes.end());
+  numbers.push_back(0);
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  const int listed = CollectClassListOrder(numbers.data(), order, kPlaceNone, kOrderStart);
+  ShowOrder(dialog, kNewList, order, listed, 3);
 }
 
 void Recalculate(Hwnd dialog, int cls) {
@@ -268,7 +306,7 @@ void RedrawGroup(Hwnd dialog, int cls) {
   const int count = RedrawDrawGroup(cls, &order, groups[0]);
   // The edits give the group's own first bib and first start.
   if (!NumberOrder(dialog, cls, order, count)) return;
-  SelectClass(dialog, cls);
+  ShowClass(dialog, cls);
   ShowNewOrder(dialog, cls);
 }
 
@@ -289,7 +327,7 @@ void PrintStartList(Hwnd dialog, int cls) {
     PrintRelayList(-1, cls, order);
   else
     PrintClassStartList(-1, 1, cls, order, kAnyStartPlace, count);
-  SelectClass(dialog, cls >= Event().ClassCount() ? 1 : cls + 1);
+  ShowClass(dialog, cls >= Event().ClassCount() ? 1 : cls + 1);
 }
 
 void EditRow(Hwnd dialog, int listId) {
@@ -325,7 +363,7 @@ void Init(Hwnd dialog) {
   const int cls = std::max<int>(ListSummary().lastListedClass, 1);
   FillClassCombo(GetDlgItem(dialog, kClassCombo), cls, kComboFilter);
   LoadMissingBibs(0, true);
-  SelectClass(dialog, cls);
+  ShowClass(dialog, cls);
 }
 
 void Close(Hwnd dialog) {
@@ -343,14 +381,10 @@ void Command(Hwnd dialog, int id, int code) {
   const bool valid = cls >= 1 && cls <= classes;
   switch (id) {
     case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) {
-        const Hwnd combo = GetDlgItem(dialog, kClassCombo);
-        const int item = ComboGetCurSel(combo);
-        if (item >= 0) SelectClass(dialog, static_cast<int>(ComboGetItemData(combo, item)));
-      }
+      if (code == static_cast<int>(CBN_SELCHANGE)) ShowClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
       return;
-    case kPrevious: SelectClass(dialog, cls <= 1 ? classes : cls - 1); return;
-    case kNext: SelectClass(dialog, cls >= classes ? 1 : cls + 1); return;
+    case kPrevious: ShowClass(dialog, cls <= 1 ? classes : cls - 1); return;
+    case kNext: ShowClass(dialog, cls >= classes ? 1 : cls + 1); return;
     case kInterval:
     case kParallel:
       if (code == static_cast<int>(EN_CHANGE) && valid) ShowDuration(dialog, cls);
@@ -361,7 +395,7 @@ void Command(Hwnd dialog, int id, int code) {
       return;
     case kChain: ChainAfterPrevious(dialog); return;
     case kDrawAll: DrawAll(dialog); return;
-    case kDrawSeveral: return;  // waits for the class selection dialog
+    case kDrawSeveral: DrawSeveral(dialog); return;
     case kDone:
     case IDCANCEL: Close(dialog); return;
     default: break;
