@@ -9,6 +9,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "mainwindow/class_selection.h"
 #include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -94,7 +95,7 @@ void Fill(Hwnd page) {
   ClassSheet().pageFilling = true;
   SetDlgItemInt(page, kOrderNumber, cls);
   SetDlgItemText(page, kCode, ClassCodeText(cls));
-  SetDlgItemText(page, kClassName, SheetFieldText(c.name.data(), 35));
+  SetDlgItemText(page, kClassName, TrimmedField(c.name.data(), 35));
   char distance[32];
   snprintf(distance, sizeof distance, "%.2f", static_cast<double>(c.distance));
   SetDlgItemText(page, kDistance, distance);
@@ -187,7 +188,7 @@ void MakeDefaultName(Hwnd page) {
   char name[36];
   FillField(name, 35, "");
   MakeClassLongName(code, name, 0);
-  SetDlgItemText(page, kClassName, SheetFieldText(name, 35));
+  SetDlgItemText(page, kClassName, TrimmedField(name, 35));
 }
 
 void MoveToPosition(Hwnd page) {

@@ -9,6 +9,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "mainwindow/class_selection.h"
 #include "devices/tag_id.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
@@ -43,17 +44,6 @@ void StoreNumberOrText(char* field, int width, const std::string& screenText) {
   BlankControls(field, width);
 }
 
-void FillClassCombo(Hwnd page, int selected) {
-  const Hwnd combo = GetDlgItem(page, kClass);
-  ComboResetContent(combo);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-    if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) continue;
-    const int item = ComboAddString(combo, SheetFieldText(ClassAt(cls).code.data(), 6));
-    ComboSetItemData(combo, item, cls);
-    if (cls == selected) ComboSetCurSel(combo, item);
-  }
-}
-
 void TakeReader(Hwnd page) {
   CompetitorSheetState& s = CompetitorSheet();
   if (s.readerHeld) return;
@@ -75,13 +65,13 @@ void Fill(Hwnd page) {
   s.pageFilled[kPageIdentity] = 7;
   if (!c) return;
   s.fillingDone = 0;
-  FillClassCombo(page, c->classIndex);
-  SetDlgItemText(page, kLicence, SheetFieldText(c->licence.data(), 8));
-  SetDlgItemText(page, kFisCode, SheetFieldText(c->fisCode.data(), 10));
-  SetDlgItemText(page, kNation, SheetFieldText(c->nation.data(), 6));
-  SetDlgItemText(page, kName, SheetFieldText(c->name.data(), 32));
+  FillClassCombo(GetDlgItem(page, kClass), c->classIndex, kNoHeader | kNoAuxiliary);
+  SetDlgItemText(page, kLicence, TrimmedField(c->licence.data(), 8));
+  SetDlgItemText(page, kFisCode, TrimmedField(c->fisCode.data(), 10));
+  SetDlgItemText(page, kNation, TrimmedField(c->nation.data(), 6));
+  SetDlgItemText(page, kName, TrimmedField(c->name.data(), 32));
   SetSheetTitleToName(page);
-  SetDlgItemText(page, kClub, SheetFieldText(c->club.data(), 36));
+  SetDlgItemText(page, kClub, TrimmedField(c->club.data(), 36));
   SetDlgItemText(page, kTags, FormatTags(*c));
   if (static_cast<unsigned char>(c->gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
     c->gender = ClassAt(c->classIndex).code[0];
@@ -102,12 +92,8 @@ void Apply(Hwnd page) {
   Competitor* c = EditedRecord();
   if (!c) return;
   StoreField(c->club.data(), 36, GetDlgItemText(page, kClub));
-  const Hwnd combo = GetDlgItem(page, kClass);
-  const int item = ComboGetCurSel(combo);
-  if (item >= 0) {
-    const LParam cls = ComboGetItemData(combo, item);
-    if (cls > 0) c->classIndex = static_cast<int16_t>(cls);
-  }
+  const int cls = GetComboSelection(GetDlgItem(page, kClass));
+  if (cls > 0) c->classIndex = static_cast<int16_t>(cls);
   StoreNumberOrText(c->licence.data(), 8, GetDlgItemText(page, kLicence));
   if (IsDlgButtonChecked(page, kLateEntry))
     c->flags |= kFlagLateEntry;

@@ -7,6 +7,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "mainwindow/class_selection.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
@@ -52,7 +53,7 @@ EditedIndexStore& IndexStore() {
   return store;
 }
 
-std::string NameText(const Competitor& c) { return SheetFieldText(c.name.data(), static_cast<int>(c.name.size())); }
+std::string NameText(const Competitor& c) { return TrimmedField(c.name.data(), static_cast<int>(c.name.size())); }
 
 template <size_t N>
 bool Differs(const std::array<char, N>& a, const std::array<char, N>& b) {
@@ -91,16 +92,6 @@ bool IsCurrentPage(Hwnd page, int index) {
 
 void SetSheetTitleToName(Hwnd page) {
   if (const Competitor* c = EditedRecord()) PropSheetSetTitle(GetParent(page), NameText(*c));
-}
-
-std::string SheetFieldText(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  const size_t end = text.find('\0');
-  if (end != std::string::npos) text.resize(end);
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 std::string SheetTimeText(int32_t time, char precision) {

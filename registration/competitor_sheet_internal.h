@@ -21,8 +21,6 @@ void RestoreSavedCopy();
 // Whether the page is the sheet's current one.
 bool IsCurrentPage(platform::Hwnd page, int index);
 void SetSheetTitleToName(platform::Hwnd page);
-// A fixed-width cp1252 field as screen text without blanks at either end.
-std::string SheetFieldText(const char* field, int width);
 // A time as the sheets show it: FormatTime without the leading blanks.
 std::string SheetTimeText(int32_t time, char precision);
 // Screen text into a fixed-width cp1252 field: control characters blanked, cut, padded.
