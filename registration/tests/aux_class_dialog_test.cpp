@@ -28,6 +28,8 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   const int sm = CreateClass(0, "SM", 0);
   const int vet = CreateClass(0, "VET", 0);
   for (int cls : {sm, vet}) ClassAt(cls).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  const int teams = CreateClass(0, "JOUK", 0);
+  ClassAt(teams).flags[0] = static_cast<uint8_t>(kKindTeamResult << 3);
   const int a = AddCompetitor(1, 12, "Aho Antti", false);
   const int b = AddCompetitor(1, 5, "Berg Bo", false);
   FillField(CompetitorAt(b).club.data(), 36, " Seura ");
@@ -39,6 +41,9 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
     const Hwnd left = Item(d, kAuxClassList);
     ASSERT_EQ(ListBoxGetCount(left), 2);
     EXPECT_EQ(ListBoxGetText(left, 0), "  5. Berg Bo; Seura; 1.00.00,5") << "bib order";
+    EXPECT_FALSE(Item(d, kAuxBoxes)) << "the model box is measured and removed";
+    EXPECT_FALSE(Item(d, kAuxBoxes + teams)) << "team results take no members";
+    EXPECT_FALSE(Item(d, kAuxBoxes + 1));
     EXPECT_TRUE(UserSelectItem(left, 1));
     EXPECT_FALSE(IsDlgButtonChecked(d, kAuxBoxes + sm));
     EXPECT_TRUE(IsDlgButtonChecked(d, kAuxBoxes + vet));

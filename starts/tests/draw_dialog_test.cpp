@@ -14,6 +14,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
@@ -174,6 +175,47 @@ TEST_F(DrawDialogTest, TheNextClassChainsAfterTheDrawnOneAndTheButtonsWrapRound)
   EXPECT_EQ(ClassAt(2).firstStart, kTen + 21000);
   EXPECT_EQ(HighestBibInClass(2), 9);
   EXPECT_EQ(ClassAt(2).latestStart, kTen + 24000);
+}
+
+TEST_F(DrawDialogTest, SeveralClassesAreDrawnAsOneOrderNumberedFromTheEdits) {
+  for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
+  RecountClass(2);
+  ClassSelection().Reset();
+  const Snapshot before = Take();
+  Run([&](Hwnd d) {
+    ScriptDialog("VALINTA_BOXIT", [](Hwnd boxes) { UserClick(GetDlgItem(boxes, IDCANCEL)); });
+    Click(d, kDrawSeveral);
+    EXPECT_EQ(Take(), before) << "no classes chosen, nothing drawn";
+    EXPECT_TRUE(Rows(d, kNewList).empty());
+
+    Type(d, kFirstBib, "101");
+    Type(d, kFirstStart, "11.00.00");
+    ScriptDialog("VALINTA_BOXIT", [](Hwnd boxes) {
+      EXPECT_EQ(IsDlgButtonChecked(boxes, kClassBoxBase + 1), BST_UNCHECKED) << "none ticked at opening";
+      UserClick(GetDlgItem(boxes, kClassBoxBase + 1));
+      UserClick(GetDlgItem(boxes, kClassBoxBase + 2));
+      UserClick(GetDlgItem(boxes, IDOK));
+    });
+    // Keys 41, 8468, 6334, 6502, 9170 for H21 in table order, then 5725, 1479 for N21.
+    SeedDrawRandom(1);
+    Click(d, kDrawSeveral);
+    EXPECT_EQ(Rows(d, kNewList), (std::vector<std::string>{
+                                     "1 H21; 101 ; Aho Antti; Seura A; 11.00.00",
+                                     "1 N21; 102 ; Gran Greta; ; 11.00.30",
+                                     "1 N21; 103 ; Forsman Fia; ; 11.01.00",
+                                     "1 H21; 104 ; Carlsson Carl; Seura C; 11.01.30",
+                                     "1 H21; 105 ; Dahl Dan; Seura D; 11.02.00",
+                                     "1 H21; 106 ; Berg Bo; Seura B; 11.02.30",
+                                     "1 H21; 107 ; Eklund Esa; Seura E; 11.03.00",
+                                 }));
+  });
+  EXPECT_TRUE(UnusedScripts().empty());
+  for (int cls : {1, 2}) {
+    EXPECT_TRUE(ClassAt(cls).flags[0] & kClassDrawn) << cls;
+    EXPECT_EQ(ClassAt(cls).interval, 30) << "the edits number the order, the classes keep their own";
+  }
+  EXPECT_EQ(CompetitorAt(competitors[0]).bib, 101);
+  EXPECT_EQ(CompetitorAt(competitors[0]).startTime, kTen + 360000);
 }
 
 TEST_F(DrawDialogTest, TheDurationFollowsIntervalAndParallelStarters) {
