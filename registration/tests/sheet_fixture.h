@@ -13,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
@@ -44,6 +45,7 @@ class SheetTest : public platform::WindowTest {
     AppState().Reset();
     CommentFile().Reset();
     MissingBibs().Reset();
+    ClassSelection().Reset();
     EventOutput().observer = [this](const AnnouncedEvent& e) { events.push_back(e); };
     owner = MakeRecordingWindow(&ownerLog);
     AppState().mainWindow = MakeRecordingWindow(&mainLog);

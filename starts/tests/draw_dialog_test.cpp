@@ -180,7 +180,6 @@ TEST_F(DrawDialogTest, TheNextClassChainsAfterTheDrawnOneAndTheButtonsWrapRound)
 TEST_F(DrawDialogTest, SeveralClassesAreDrawnAsOneOrderNumberedFromTheEdits) {
   for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
   RecountClass(2);
-  ClassSelection().Reset();
   const Snapshot before = Take();
   Run([&](Hwnd d) {
     ScriptDialog("VALINTA_BOXIT", [](Hwnd boxes) { UserClick(GetDlgItem(boxes, IDCANCEL)); });
