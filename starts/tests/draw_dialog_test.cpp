@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/aux_classes.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
@@ -180,6 +181,9 @@ TEST_F(DrawDialogTest, TheNextClassChainsAfterTheDrawnOneAndTheButtonsWrapRound)
 TEST_F(DrawDialogTest, SeveralClassesAreDrawnAsOneOrderNumberedFromTheEdits) {
   for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
   RecountClass(2);
+  const int sm = CreateClass(0, "SM", 0);
+  ClassAt(sm).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  AddAuxClassMember(sm, competitors[0]);
   const Snapshot before = Take();
   Run([&](Hwnd d) {
     ScriptDialog("VALINTA_BOXIT", [](Hwnd boxes) { UserClick(GetDlgItem(boxes, IDCANCEL)); });
@@ -189,13 +193,16 @@ TEST_F(DrawDialogTest, SeveralClassesAreDrawnAsOneOrderNumberedFromTheEdits) {
 
     Type(d, kFirstBib, "101");
     Type(d, kFirstStart, "11.00.00");
-    ScriptDialog("VALINTA_BOXIT", [](Hwnd boxes) {
+    ScriptDialog("VALINTA_BOXIT", [sm](Hwnd boxes) {
       EXPECT_EQ(IsDlgButtonChecked(boxes, kClassBoxBase + 1), BST_UNCHECKED) << "none ticked at opening";
-      UserClick(GetDlgItem(boxes, kClassBoxBase + 1));
-      UserClick(GetDlgItem(boxes, kClassBoxBase + 2));
+      // A filter box rebuilds the grid with the auxiliary classes in it.
+      UserClick(GetDlgItem(boxes, kTeamsBox));
+      UserClick(GetDlgItem(boxes, kTeamsBox));
+      for (int cls : {1, 2, sm}) EXPECT_TRUE(UserClick(GetDlgItem(boxes, kClassBoxBase + cls))) << cls;
       UserClick(GetDlgItem(boxes, IDOK));
     });
-    // Keys 41, 8468, 6334, 6502, 9170 for H21 in table order, then 5725, 1479 for N21.
+    // Keys 41, 8468, 6334, 6502, 9170 for H21 in table order, then 5725, 1479 for N21;
+    // the member of SM is listed once, in its own class.
     SeedDrawRandom(1);
     Click(d, kDrawSeveral);
     EXPECT_EQ(Rows(d, kNewList), (std::vector<std::string>{
