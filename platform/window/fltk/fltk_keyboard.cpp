@@ -58,7 +58,8 @@ void RouteFocus(Fl_Window* window) {
     if (target) SetActiveWindow(target);
   }
   Fl_Widget* widget = MirrorWidget(target);
-  if (!widget || Fl::focus() == widget || !widget->visible_r()) return;
+  // A control made of several widgets keeps whichever of them has the focus.
+  if (!widget || widget->contains(Fl::focus()) || !widget->visible_r()) return;
   Fl_Window* top = widget->top_window();
   if (top && top->shown()) FocusQuietly(widget);
 }
