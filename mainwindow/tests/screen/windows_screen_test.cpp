@@ -20,8 +20,8 @@
 #include "platform/tests/temp_dir.h"
 #include "platform/window/backend.h"
 #include "platform/window/dialog.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
 #include "results/placings.h"
-#include "platform/window/fltk/tests/screen_support.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
@@ -32,6 +32,7 @@ namespace tikora {
 namespace {
 
 using namespace platform;
+using namespace platform::screen;
 
 class WindowsScreenTest : public ::testing::Test {
  protected:

@@ -39,17 +39,25 @@ class FltkBackend : public Backend {
   FltkBackend() {
     StartHotKeys();
     StartJoysticks();
+    StartKeyboardRouting();
     SetScreenSize(Size{Fl::w(), Fl::h()});
   }
+  // A reset of the window system replaces the backend after it forgot its windows.
+  ~FltkBackend() override { MirrorClear(); }
 
   void Wake() override { Fl::awake(); }
 
   bool WaitForEvents(Hwnd, int64_t timeoutMs) override {
     Refresh();
+    // The queue is empty: what the last key posted has been handled, so a key typed
+    // ahead goes now, to the focus as it is after that.
+    if (ReplayHeldKey()) return true;
     // A post from another thread between the pump and here has written to the awake
     // pipe, so the wait below returns at once.
     if (PendingMessages() > 0) return true;
+    SetLayerWaiting(true);
     Fl::wait(timeoutMs < 0 ? 1e20 : static_cast<double>(timeoutMs) / 1000.0);
+    SetLayerWaiting(false);
     return true;
   }
 

@@ -62,8 +62,28 @@ int ShowPopupMenu(Hmenu menu, Point at);
 void MirrorChanged(Hwnd hwnd);
 void MirrorDestroyed(Hwnd hwnd);
 void MirrorSync();
+// Drops every mirrored window: the layer was reset and its handles start again.
+void MirrorClear();
 Rect MirrorScreenRect(Hwnd hwnd);
 Fl_Window* MirrorTopWindow(Hwnd hwnd);
+Fl_Widget* MirrorWidget(Hwnd hwnd);   // null when not mirrored
+Hwnd MirrorHwndOf(Fl_Widget* widget);  // 0 for a widget of the backend's own
+
+// Keyboard routing (fltk_keyboard.cpp). Keys that arrive while the layer's loop waits
+// and earlier input still has messages queued are held, and handed out one at a time
+// by ReplayHeldKey once the queue is empty.
+void StartKeyboardRouting();
+void SetLayerWaiting(bool on);
+bool ReplayHeldKey();  // false when none was held
+// Gives a widget FLTK's focus without it reading the last key as the way it came.
+void FocusQuietly(Fl_Widget* widget);
+
+// An edit control's text as its widget shows it: UTF-8, and in a multi-line control LF
+// for the layer's CR LF. Offsets convert between the layer's bytes and the widget's.
+std::string EditTextToScreen(std::string_view cp1252, bool multiLine);
+std::string EditTextFromScreen(const char* utf8, bool multiLine);
+int EditOffsetToScreen(std::string_view cp1252, int offset, bool multiLine);
+int EditOffsetFromScreen(std::string_view cp1252, int screenOffset, bool multiLine);
 
 // System-wide hot keys grabbed on the X server and joysticks under /dev/input.
 void StartHotKeys();

@@ -194,6 +194,11 @@ class PaintGroup : public Fl_Group, public Mirrored {
     redraw();
   }
   void draw() override {
+    // Only a child changed (a field typed into): the rest stays as it was drawn.
+    if (!(damage() & ~FL_DAMAGE_CHILD)) {
+      draw_children();
+      return;
+    }
     Window* w = Find(hwnd);
     fl_push_clip(x(), y(), Fl_Group::w(), Fl_Group::h());
     fl_color(dialog_ ? ToFlColour(kButtonFaceColour) : FL_WHITE);
@@ -290,51 +295,103 @@ class StaticWidget : public Focusing<Fl_Box> {
   bool group_ = false;
 };
 
+// An edit control. The layer holds the text and the selection; the widget shows them,
+// and what the operator does in it (typing, caret moves) goes back to the layer as the
+// stretch that changed, so the layer's limit, number and case rules apply as to typing.
 template <class Base>
 class EditWidget : public Focusing<Base> {
  public:
   explicit EditWidget(Hwnd h) : Focusing<Base>(h) {
     this->when(FL_WHEN_CHANGED);
-    this->callback([](Fl_Widget* widget, void*) {
-      auto* self = static_cast<EditWidget*>(widget);
-      UserSetText(self->hwnd, Cp1252(self->value()));
-      // What the operator typed already has its caret here; only the program's own
-      // selection changes move it.
-      EditGetSel(self->hwnd, &self->shownStart_, &self->shownEnd_);
-    });
+    this->callback([](Fl_Widget* widget, void*) { static_cast<EditWidget*>(widget)->TakeTyping(); });
   }
+
   void Update(Window& w) override {
     UpdateCommon(this, w);
     this->textsize(kDialogFontSize);
     this->readonly((w.style & ES_READONLY) != 0);
-    std::string text = Utf8(w.text);
+    const bool multiLine = (w.style & ES_MULTILINE) != 0;
+    const std::string text = EditTextToScreen(w.text, multiLine);
     const bool newText = text != this->value();
     if (newText) this->value(text.c_str());
     if (newText || w.selStart != shownStart_ || w.selEnd != shownEnd_) {
-      // The layer counts Windows-1252 bytes, the widget UTF-8 bytes.
-      const int n = static_cast<int>(w.text.size());
-      const auto at = [&](int i) {
-        return static_cast<int>(Utf8(w.text.substr(0, static_cast<size_t>(std::clamp(i, 0, n)))).size());
-      };
-      this->position(at(w.selEnd), at(w.selStart));
+      this->position(EditOffsetToScreen(w.text, w.selEnd, multiLine),
+                     EditOffsetToScreen(w.text, w.selStart, multiLine));
       shownStart_ = w.selStart;
       shownEnd_ = w.selEnd;
     }
   }
 
-  // A text placed while the widget was still being laid out keeps the horizontal scroll
-  // it had at that width: setting it again brings the start back into view.
-  void resize(int x, int y, int width, int height) override {
-    const bool resized = width != this->w() || height != this->h();
-    Base::resize(x, y, width, height);
-    if (!resized) return;
-    const int position = this->position(), mark = this->mark();
-    const std::string text = this->value();
-    this->value(text.c_str());
-    this->position(position, mark);
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      if (int handled = HandleEnter(); handled >= 0) return handled;
+    }
+    const int handled = Focusing<Base>::handle(event);
+    switch (event) {
+      case FL_KEYBOARD:
+      case FL_PUSH:
+      case FL_DRAG:
+      case FL_RELEASE:
+      case FL_FOCUS:
+        TakeCaret();
+        break;
+      default:
+        break;
+    }
+    return handled;
   }
 
  private:
+  // A multi-line control in a dialog leaves Enter to the default button unless it wants
+  // returns; Ctrl+Enter breaks the line there. -1: the widget's own handling.
+  int HandleEnter() {
+    Window* w = Find(this->hwnd);
+    if (!w || !(w->style & ES_MULTILINE) || (w->style & ES_READONLY)) return -1;
+    const bool control = Fl::event_state(FL_CTRL) != 0;
+    if (!control && (w->style & ES_WANTRETURN)) return -1;
+    if (!control && InDialog(TopOf(w))) return 0;
+    this->replace(this->position(), this->mark(), "\n", 1);
+    return 1;
+  }
+
+  // The operator changed the text: the layer takes the changed stretch as typed over
+  // the same stretch of its own text.
+  void TakeTyping() {
+    Window* w = Find(this->hwnd);
+    if (!w) return;
+    const bool multiLine = (w->style & ES_MULTILINE) != 0;
+    const std::string typed = EditTextFromScreen(this->value(), multiLine);
+    const std::string before = w->text;
+    size_t head = 0;
+    while (head < before.size() && head < typed.size() && before[head] == typed[head]) ++head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < typed.size() - head &&
+           before[before.size() - 1 - tail] == typed[typed.size() - 1 - tail]) {
+      ++tail;
+    }
+    // A line break goes or comes whole.
+    if (multiLine && head > 0 && before[head - 1] == '\r') --head;
+    EditSetSel(this->hwnd, static_cast<int>(head), static_cast<int>(before.size() - tail));
+    UserType(this->hwnd, std::string_view(typed).substr(head, typed.size() - head - tail));
+    TakeCaret();
+  }
+
+  // The caret and selection the operator made, in the layer's offsets, while the widget
+  // shows the layer's text; otherwise the next update puts the layer's text back.
+  void TakeCaret() {
+    Window* w = Find(this->hwnd);
+    if (!w) return;
+    const bool multiLine = (w->style & ES_MULTILINE) != 0;
+    if (EditTextToScreen(w->text, multiLine) != this->value()) return;
+    const int caret = EditOffsetFromScreen(w->text, this->position(), multiLine);
+    const int anchor = EditOffsetFromScreen(w->text, this->mark(), multiLine);
+    const int start = std::min(caret, anchor), end = std::max(caret, anchor);
+    if (start == w->selStart && end == w->selEnd) return;
+    shownStart_ = start;
+    shownEnd_ = end;
+    EditSetSel(this->hwnd, start, end);
+  }
+
   int shownStart_ = -1;
   int shownEnd_ = -1;
 };
@@ -861,6 +918,11 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   }
 
   void draw() override {
+    // Only a child changed: painting the background would wipe out the others.
+    if (!(damage() & ~FL_DAMAGE_CHILD)) {
+      draw_children();
+      return;
+    }
     fl_color(color());
     fl_rectf(0, 0, Fl_Double_Window::w(), Fl_Double_Window::h());
     if (Window* w = Find(hwnd)) {
@@ -1130,6 +1192,19 @@ void MirrorDestroyed(Hwnd hwnd) {
   if (lastFocus == hwnd) lastFocus = 0;
 }
 
+void MirrorClear() {
+  // Children go with their top-level windows.
+  for (auto& [h, m] : Widgets()) {
+    Fl_Widget* widget = m->Widget();
+    if (widget->parent()) continue;
+    widget->hide();
+    Fl::delete_widget(widget);
+  }
+  Widgets().clear();
+  Dirty().clear();
+  lastFocus = 0;
+}
+
 void MirrorSync() {
   std::vector<Hwnd> dirty;
   dirty.swap(Dirty());
@@ -1149,7 +1224,7 @@ void MirrorSync() {
     auto it = Widgets().find(focus);
     if (it != Widgets().end()) {
       Fl_Widget* widget = it->second->Widget();
-      if (widget->window() && widget->window()->shown() && Fl::focus() != widget) widget->take_focus();
+      if (widget->window() && widget->window()->shown() && Fl::focus() != widget) FocusQuietly(widget);
     }
   }
 }
@@ -1163,6 +1238,19 @@ Rect MirrorScreenRect(Hwnd hwnd) {
   int left = window->x_root() + (widget == window ? 0 : widget->x());
   int top = window->y_root() + (widget == window ? 0 : widget->y());
   return Rect{left, top, left + widget->w(), top + widget->h()};
+}
+
+Fl_Widget* MirrorWidget(Hwnd hwnd) {
+  auto it = Widgets().find(hwnd);
+  return it == Widgets().end() ? nullptr : it->second->Widget();
+}
+
+Hwnd MirrorHwndOf(Fl_Widget* widget) {
+  auto* m = dynamic_cast<Mirrored*>(widget);
+  if (!m) return 0;
+  // One on its way out (deleted when FLTK is done with it) no longer counts.
+  auto it = Widgets().find(m->hwnd);
+  return it != Widgets().end() && it->second == m ? m->hwnd : 0;
 }
 
 Fl_Window* MirrorTopWindow(Hwnd hwnd) {

@@ -3,6 +3,7 @@
 #include <FL/fl_draw.H>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -28,6 +29,58 @@ std::string LabelUtf8(std::string_view cp1252) {
     out += c;
   }
   return out;
+}
+
+namespace {
+
+// A CR that the widget does not show: the first of a multi-line control's CR LF.
+bool HiddenCr(std::string_view text, size_t i, bool multiLine) {
+  return multiLine && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+}
+
+int ScreenBytes(char c) { return static_cast<int>(Utf8(std::string_view(&c, 1)).size()); }
+
+}  // namespace
+
+std::string EditTextToScreen(std::string_view cp1252, bool multiLine) {
+  if (!multiLine) return Utf8(cp1252);
+  std::string kept;
+  kept.reserve(cp1252.size());
+  for (size_t i = 0; i < cp1252.size(); ++i) {
+    if (!HiddenCr(cp1252, i, true)) kept += cp1252[i];
+  }
+  return Utf8(kept);
+}
+
+std::string EditTextFromScreen(const char* utf8, bool multiLine) {
+  std::string text = Cp1252(utf8);
+  if (!multiLine) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+int EditOffsetToScreen(std::string_view cp1252, int offset, bool multiLine) {
+  const size_t end = static_cast<size_t>(std::clamp(offset, 0, static_cast<int>(cp1252.size())));
+  int at = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (!HiddenCr(cp1252, i, multiLine)) at += ScreenBytes(cp1252[i]);
+  }
+  return at;
+}
+
+int EditOffsetFromScreen(std::string_view cp1252, int screenOffset, bool multiLine) {
+  int at = 0;
+  for (size_t i = 0; i < cp1252.size(); ++i) {
+    if (at >= screenOffset) return static_cast<int>(i);
+    // A line break is one character on the screen and two in the text.
+    if (!HiddenCr(cp1252, i, multiLine)) at += ScreenBytes(cp1252[i]);
+  }
+  return static_cast<int>(cp1252.size());
 }
 
 Fl_Font FontFace(const Font& font) {

@@ -1,37 +1,15 @@
-// The screen backend on a real X server: an Xvfb of the test's own, input synthesised
-// through the server with XTest, screenshots written to build/screenshots/.
-#include <gtest/gtest.h>
-
-#include <png.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The screen backend on a real X server: a hot key, painting, a dialog typed into, a
+// message box answered with Enter and the clipboard, all through the server.
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/window/message_box.h"
 #include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
-#include "platform/window/fltk/fltk_backend.h"
-#include "platform/window/fltk/tests/screen_support.h"
-#include "platform/window/window.h"
-
-// Xlib's macros come after the layer's headers.
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
+#include "platform/window/message_box.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
 
 // Fontconfig, Xlib and FLTK keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -42,91 +20,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace tikora::platform {
 namespace {
 
-class ScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::string error;
-    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
-    int event, error_, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(display_, &event, &error_, &major, &minor));
-  }
-
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
-    SetFailureHook({});
-    ResetWindowSystem();
-  }
-
-  bool RunUntil(const std::function<bool()>& done) { return RunScreenUntil(done); }
-
-  bool Viewable(Hwnd hwnd) {
-    SyncFltkMirror();
-    unsigned long xid = XWindowOf(hwnd);
-    if (!xid) return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, xid, &attributes)) return false;
-    return attributes.map_state == IsViewable;
-  }
-
-  void Click(Hwnd control) {
-    Rect r = ScreenRectOfWindow(control);
-    XTestFakeMotionEvent(display_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XFlush(display_);
-  }
-
-  void PressKeysym(KeySym sym, bool shift = false) {
-    KeyCode code = XKeysymToKeycode(display_, sym);
-    if (!code) code = MapSpareKeycode(sym);
-    ASSERT_NE(code, 0) << "no key for keysym " << sym;
-    KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
-    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, 0);
-    XTestFakeKeyEvent(display_, code, True, 0);
-    XTestFakeKeyEvent(display_, code, False, 0);
-    if (shift) XTestFakeKeyEvent(display_, shiftCode, False, 0);
-    XFlush(display_);
-  }
-
-  // Types Windows-1252 text as an operator would, key by key.
-  void TypeText(std::string_view cp1252) {
-    for (char ch : cp1252) {
-      auto c = static_cast<unsigned char>(ch);
-      unsigned char lower = Cp1252ToLower(c);
-      bool upper = lower != c;
-      // Latin-1 letters share their keysym numbers with their code points.
-      KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(Cp1252ToCodePoint(lower));
-      PressKeysym(sym, upper);
-    }
-  }
-
-  // Letters the server's keyboard lacks (å, ä, ö on a US map) get a spare key.
-  KeyCode MapSpareKeycode(KeySym lower) {
-    int first, last, perCode;
-    XDisplayKeycodes(display_, &first, &last);
-    KeySym* map = XGetKeyboardMapping(display_, first, last - first + 1, &perCode);
-    KeyCode found = 0;
-    for (int code = last; code >= first && !found; --code) {
-      bool empty = true;
-      for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
-      if (empty) found = static_cast<KeyCode>(code);
-    }
-    XFree(map);
-    if (!found) return 0;
-    KeySym lowerSym, upperSym;
-    XConvertCase(lower, &lowerSym, &upperSym);
-    KeySym syms[2] = {lowerSym, upperSym};
-    XChangeKeyboardMapping(display_, found, 2, syms, 1);
-    XSync(display_, False);
-    return found;
-  }
-
-  // A PNG of a shown top-level window, as the X server holds it.
-  void Screenshot(Hwnd hwnd, const std::string& name) { EXPECT_TRUE(WriteWindowPng(display_, hwnd, name)) << name; }
-
-  Display* display_ = nullptr;
-};
+using screen::ScreenTest;
 
 constexpr int kHotKeyF10 = 0xF10;
 constexpr int kNameEdit = 101;
