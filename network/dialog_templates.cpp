@@ -94,7 +94,51 @@ DialogTemplate MakeTagPage() {
   return t;
 }
 
+// The XML transfer pages: the field and class boxes and the distance buttons are made
+// at run time in place of the template check boxes 1600 and 12700.
+DialogTemplate XmlPage(const char* name, const char* caption) {
+  DialogTemplate t;
+  t.name = name;
+  t.caption = caption;
+  t.cx = 300;
+  t.cy = 190;
+  t.style = platform::WS_CHILD;
+  return t;
+}
+
+DialogTemplate MakeXmlClassPage() {
+  DialogTemplate t = XmlPage("XML_SARJA", "Sarjan tiedot");
+  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, "Muuttuneita sarjoja", 8, 146, 80, 10),
+           Label(1319, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
+           Button(1322, "&Rasti kaikki", 8, 162, 80, 14), Button(1320, "&Tee XML siirto", 96, 162, 80, 14)});
+  return t;
+}
+
+DialogTemplate MakeXmlCompetitorPage() {
+  DialogTemplate t = XmlPage("XML_KILPA", "Kilpailijan tiedot");
+  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, "Muuttuneita kilpailijoita", 8, 146, 80, 10),
+           Label(1197, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
+           Button(1319, "&Rasti kaikki", 8, 162, 80, 14), Button(1318, "&Tee XML siirto", 96, 162, 80, 14)});
+  return t;
+}
+
+DialogTemplate MakeXmlSplitsPage() {
+  DialogTemplate t = XmlPage("XML_VAJAT", "V\xe4liajat, ammuntapaikat");
+  Add(&t, {CheckBox(1600, "", 8, 4, 40, 10), CheckBox(12700, "", 8, 76, 40, 10),
+           Button(1500, "&Rasti kaikki sarjat", 8, 114, 92, 14), Button(1502, "Poista rasti sarjoista", 104, 114, 92, 14),
+           Button(1501, "Rasti kaikki &v\xe4liajat", 8, 130, 92, 14),
+           Button(1503, "Rasti pois v\xe4liajoista", 104, 130, 92, 14),
+           CheckBox(1321, "Kaikki siirret\xe4\xe4n", 8, 150, 100, 10), Label(kStatic, "Sarjoja", 200, 150, 40, 10),
+           Label(1319, "", 244, 150, 30, 10), Button(1320, "&Tee XML siirto", 8, 166, 92, 14)});
+  return t;
+}
+
 }  // namespace
+
+const DialogTemplate& XmlTransferPageTemplate(int page) {
+  static const DialogTemplate pages[] = {MakeXmlClassPage(), MakeXmlCompetitorPage(), MakeXmlSplitsPage()};
+  return pages[page];
+}
 
 const DialogTemplate& NetworkPageTemplate(int page) {
   static const DialogTemplate pages[] = {MakeServerPage(), MakeClientPage(), MakeSerialServerPage(), MakeTagPage()};
@@ -108,7 +152,8 @@ const DialogTemplate& NetCopyProgressTemplate() {
 
 std::vector<const DialogTemplate*> NetworkDialogTemplates() {
   return {&NetCopyProgressTemplate(), &NetworkPageTemplate(0), &NetworkPageTemplate(1), &NetworkPageTemplate(2),
-          &NetworkPageTemplate(3)};
+          &NetworkPageTemplate(3), &XmlTransferPageTemplate(0), &XmlTransferPageTemplate(1),
+          &XmlTransferPageTemplate(2)};
 }
 
 }  // namespace tikora
