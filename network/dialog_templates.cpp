@@ -76,6 +76,7 @@ DialogTemplate MakeSerialServerPage() {
   Add(&t, {CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 4, 140, 10), platform::ComboBox(1521, 156, 16, 136, 12),
            EditBox(1199, 156, 32, 136, 12),
            Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP ja laite", 8, 50, 92, 14),
+           Button(1279, "&Seuraa liikennett\xe4", 104, 50, 92, 14),
            Button(1176, "&Keskeyt\xe4 kuuntelu", 200, 50, 92, 14),
            Button(1277, "&Poista valittu laite", 8, 68, 92, 14), Button(1522, "&INI:iin talletus", 104, 68, 92, 14),
            Button(1523, "&Uudista listaus", 200, 68, 92, 14), ListBox(1220, 8, 86, 284, 84),
@@ -87,10 +88,18 @@ DialogTemplate MakeTagPage() {
   DialogTemplate t = Page("Verkko_Tagiluenta", "Palvelin - Tunnisteiden luenta");
   Add(&t, {Label(kStatic, "Portti", 156, 6, 40, 10), EditBox(1278, 200, 4, 50, 12),
            CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 20, 140, 10),
-           Button(1173, "&Aloita vastaanottaminen", 8, 50, 92, 14), Button(1176, "&Pys\xe4yt\xe4", 104, 50, 92, 14),
-           Button(1175, "&N\xe4yt\xe4 l\xe4hett\xe4j\xe4t", 200, 50, 92, 14),
-           Button(1271, "&INI:iin talletus", 8, 68, 92, 14), Button(1180, "&Siivoa", 104, 68, 92, 14),
-           ListBox(1220, 8, 86, 284, 84), Label(1373, "", 8, 174, 284, 10)});
+           CheckBox(1413, "Aika tulee", 156, 32, 70, 10), EditBox(1279, 230, 31, 20, 12),
+           platform::RadioButton(1580, "Impinj", 156, 46, 50, 10, platform::WS_GROUP),
+           platform::RadioButton(1581, "CPR50", 210, 46, 50, 10), EditBox(1199, 8, 58, 100, 12),
+           Label(1197, "", 112, 60, 100, 10),
+           Button(1173, "&Aloita vastaanottaminen", 8, 74, 92, 14), Button(1176, "&Pys\xe4yt\xe4", 104, 74, 60, 14),
+           Button(1175, "&N\xe4yt\xe4 l\xe4hett\xe4j\xe4t", 168, 74, 60, 14),
+           Button(1271, "&INI:iin talletus", 232, 74, 60, 14),
+           Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP", 8, 90, 60, 14),
+           Button(1177, "&Muuta ajan k\xe4sittely\xe4", 72, 90, 92, 14), Button(1277, "&Pois", 168, 90, 38, 14),
+           Button(1178, "&Testaa", 210, 90, 40, 14), Button(1180, "&Siivoa", 254, 90, 38, 14),
+           ListBox(1220, 8, 108, 284, 62, platform::LBS_NOTIFY | platform::WS_VSCROLL | platform::WS_BORDER),
+           Label(1373, "", 8, 174, 284, 10)});
   return t;
 }
 

@@ -139,6 +139,7 @@ void NetworkState::Reset() {
   copyStop.Clear();
   bindAddress = 0;
   applyReceivedBlock = ApplyReceivedBlock;
+  formatTagReport = nullptr;
   lastSentByKey.clear();
 }
 

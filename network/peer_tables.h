@@ -130,6 +130,9 @@ struct NetworkState {
   uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
   // Applies a received block to the local data (the event-record applier).
   std::function<void(std::string& body)> applyReceivedBlock;
+  // Writes the monitor lines of a tag packet into a list of a window: the tag decoder's
+  // report of its records. Until the decoder is built, packets under test show nothing.
+  std::function<void(platform::Hwnd window, int listId, const unsigned char* packet, int length)> formatTagReport;
   // Last body sent per record key (kind, class, bib, sub-kind): an echo of it coming
   // back round a ring of All peers is not sent on again.
   std::unordered_map<std::string, std::string> lastSentByKey;
