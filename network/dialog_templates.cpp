@@ -115,20 +115,23 @@ DialogTemplate XmlPage(const char* name, const char* caption) {
   return t;
 }
 
-DialogTemplate MakeXmlClassPage() {
-  DialogTemplate t = XmlPage("XML_SARJA", "Sarjan tiedot");
-  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, "Muuttuneita sarjoja", 8, 146, 80, 10),
-           Label(1319, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
-           Button(1322, "&Rasti kaikki", 8, 162, 80, 14), Button(1320, "&Tee XML siirto", 96, 162, 80, 14)});
+// A page of the class or competitor fields: the field boxes, the number of changed
+// records, and the buttons.
+DialogTemplate XmlFieldPage(const char* name, const char* caption, const char* countText, int countId,
+                            int checkAllId, int transferId) {
+  DialogTemplate t = XmlPage(name, caption);
+  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, countText, 8, 146, 80, 10),
+           Label(countId, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
+           Button(checkAllId, "&Rasti kaikki", 8, 162, 80, 14), Button(transferId, "&Tee XML siirto", 96, 162, 80, 14)});
   return t;
 }
 
+DialogTemplate MakeXmlClassPage() {
+  return XmlFieldPage("XML_SARJA", "Sarjan tiedot", "Muuttuneita sarjoja", 1319, 1322, 1320);
+}
+
 DialogTemplate MakeXmlCompetitorPage() {
-  DialogTemplate t = XmlPage("XML_KILPA", "Kilpailijan tiedot");
-  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, "Muuttuneita kilpailijoita", 8, 146, 80, 10),
-           Label(1197, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
-           Button(1319, "&Rasti kaikki", 8, 162, 80, 14), Button(1318, "&Tee XML siirto", 96, 162, 80, 14)});
-  return t;
+  return XmlFieldPage("XML_KILPA", "Kilpailijan tiedot", "Muuttuneita kilpailijoita", 1197, 1319, 1318);
 }
 
 DialogTemplate MakeXmlSplitsPage() {

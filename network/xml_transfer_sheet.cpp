@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "core/field_catalogue.h"
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
@@ -89,86 +90,71 @@ void CheckAll(Hwnd page, int first, int count, bool check) {
   }
 }
 
-// ---- class fields ----
+// ---- class and competitor fields ----
 
-void InitClassPage(Hwnd page) {
+// What tells the two field pages apart.
+struct FieldPageKind {
+  int number;              // in the sheet
+  int maximum;             // boxes, less one
+  bool createdChecked;
+  int alwaysChosen[2];     // codes chosen whenever the page opens
+  int countField;          // the number of changed records
+  int checkAllButton;
+  int transferButton;
+  size_t storedBoxes;      // OK stores this many boxes at most
+  int (*countChanged)();
+  int (*send)(Hwnd, const XmlTransferRun&);
+  int XmlRecordBuffers::*capacity;
+  int (*createBoxes)(Hwnd, int, int, int, bool, std::vector<int>*);
+};
+
+constexpr FieldPageKind kClassFields{0, 64, false, {kFieldSeq, kFieldClassCode}, 1319, 1322, 1320, 1000,
+                                     CountChangedClasses, SendClassesXml, &XmlRecordBuffers::classRecord,
+                                     CreateClassFieldBoxes};
+constexpr FieldPageKind kCompetitorFields{1, 96, true, {kFieldBib, kFieldClassId}, 1197, 1319, 1318, 64,
+                                          CountChangedCompetitors, SendCompetitorsXml,
+                                          &XmlRecordBuffers::competitorPageRecord, CreateCompetitorFieldBoxes};
+
+void InitFieldPage(Hwnd page, const FieldPageKind& k) {
   auto* s = new FieldPage;
   platform::SetUserData(page, reinterpret_cast<LParam>(s));
-  CreateClassFieldBoxes(page, kFirstBox, 12, 64, false, &s->codes);
-  XmlFields().fields.set(kFieldSeq);
-  XmlFields().fields.set(kFieldClassCode);
+  k.createBoxes(page, kFirstBox, 12, k.maximum, k.createdChecked, &s->codes);
+  for (int code : k.alwaysChosen) XmlFields().fields.set(static_cast<size_t>(code));
   CheckBoxes(page, *s);
-  platform::SetDlgItemInt(page, 1319, CountChangedClasses());
+  platform::SetDlgItemInt(page, k.countField, k.countChanged());
 }
 
-void TransferClasses(Hwnd page) {
-  SendClassesXml(page, {Checked(page, kAllBox), true, Network().xmlBuffers.classRecord});
+LResult FieldPageProc(const FieldPageKind& k, Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  FieldPage* s = PageState<FieldPage>(page);
+  switch (message) {
+    case platform::WM_INITDIALOG:
+      InitFieldPage(page, k);
+      return 1;
+    case platform::WM_NOTIFY:
+      if (StoresNow(page, lParam, k.number) && s) StoreBoxes(page, *s, k.storedBoxes);
+      return 1;
+    case platform::WM_COMMAND: {
+      const int id = platform::LowWord(wParam);
+      if (id != kAllBox) MarkChanged(page);
+      if (id == k.checkAllButton && s) CheckAll(page, kFirstBox, static_cast<int>(s->codes.size()) - 1, true);
+      if (id == k.transferButton) k.send(page, {Checked(page, kAllBox), true, Network().xmlBuffers.*k.capacity});
+      return 1;
+    }
+    case platform::WM_DESTROY:
+      delete s;
+      platform::SetUserData(page, 0);
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 LResult ClassPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  FieldPage* s = PageState<FieldPage>(page);
-  switch (message) {
-    case platform::WM_INITDIALOG:
-      InitClassPage(page);
-      return 1;
-    case platform::WM_NOTIFY:
-      if (StoresNow(page, lParam, 0) && s) StoreBoxes(page, *s, s->codes.size());
-      return 1;
-    case platform::WM_COMMAND: {
-      const int id = platform::LowWord(wParam);
-      if (id != kAllBox) MarkChanged(page);
-      if (id == 1322 && s) CheckAll(page, kFirstBox, static_cast<int>(s->codes.size()) - 1, true);
-      if (id == 1320) TransferClasses(page);
-      return 1;
-    }
-    case platform::WM_DESTROY:
-      delete s;
-      platform::SetUserData(page, 0);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-// ---- competitor fields ----
-
-void InitCompetitorPage(Hwnd page) {
-  auto* s = new FieldPage;
-  platform::SetUserData(page, reinterpret_cast<LParam>(s));
-  CreateCompetitorFieldBoxes(page, kFirstBox, 12, 96, true, &s->codes);
-  XmlFields().fields.set(kFieldBib);
-  XmlFields().fields.set(kFieldClassId);
-  CheckBoxes(page, *s);
-  platform::SetDlgItemInt(page, 1197, CountChangedCompetitors());
-}
-
-void TransferCompetitors(Hwnd page) {
-  SendCompetitorsXml(page, {Checked(page, kAllBox), true, Network().xmlBuffers.competitorPageRecord});
+  return FieldPageProc(kClassFields, page, message, wParam, lParam);
 }
 
 LResult CompetitorPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  FieldPage* s = PageState<FieldPage>(page);
-  switch (message) {
-    case platform::WM_INITDIALOG:
-      InitCompetitorPage(page);
-      return 1;
-    case platform::WM_NOTIFY:
-      if (StoresNow(page, lParam, 1) && s) StoreBoxes(page, *s, 64);
-      return 1;
-    case platform::WM_COMMAND: {
-      const int id = platform::LowWord(wParam);
-      if (id != kAllBox) MarkChanged(page);
-      if (id == 1319 && s) CheckAll(page, kFirstBox, static_cast<int>(s->codes.size()) - 1, true);
-      if (id == 1318) TransferCompetitors(page);
-      return 1;
-    }
-    case platform::WM_DESTROY:
-      delete s;
-      platform::SetUserData(page, 0);
-      return 1;
-    default:
-      return 0;
-  }
+  return FieldPageProc(kCompetitorFields, page, message, wParam, lParam);
 }
 
 // ---- split points ----
