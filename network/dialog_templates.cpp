@@ -26,14 +26,21 @@ using platform::ListBox;
 
 constexpr int kStatic = -1;
 
-// What every page begins with: the computer's name and addresses, and its message field.
-DialogTemplate Page(const char* name, const char* caption) {
+// A page of a property sheet.
+DialogTemplate SheetPage(const char* name, const char* caption) {
   DialogTemplate t;
   t.name = name;
   t.caption = caption;
   t.cx = 300;
   t.cy = 190;
   t.style = platform::WS_CHILD;
+  return t;
+}
+
+// What every network page begins with: the computer's name and addresses, and its
+// message field.
+DialogTemplate Page(const char* name, const char* caption) {
+  DialogTemplate t = SheetPage(name, caption);
   t.controls = {Label(1198, "", 8, 4, 140, 10), ListBox(1221, 8, 16, 140, 30, platform::WS_VSCROLL | platform::WS_BORDER)};
   return t;
 }
@@ -105,21 +112,11 @@ DialogTemplate MakeTagPage() {
 
 // The XML transfer pages: the field and class boxes and the distance buttons are made
 // at run time in place of the template check boxes 1600 and 12700.
-DialogTemplate XmlPage(const char* name, const char* caption) {
-  DialogTemplate t;
-  t.name = name;
-  t.caption = caption;
-  t.cx = 300;
-  t.cy = 190;
-  t.style = platform::WS_CHILD;
-  return t;
-}
-
 // A page of the class or competitor fields: the field boxes, the number of changed
 // records, and the buttons.
 DialogTemplate XmlFieldPage(const char* name, const char* caption, const char* countText, int countId,
                             int checkAllId, int transferId) {
-  DialogTemplate t = XmlPage(name, caption);
+  DialogTemplate t = SheetPage(name, caption);
   Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, countText, 8, 146, 80, 10),
            Label(countId, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
            Button(checkAllId, "&Rasti kaikki", 8, 162, 80, 14), Button(transferId, "&Tee XML siirto", 96, 162, 80, 14)});
@@ -135,7 +132,7 @@ DialogTemplate MakeXmlCompetitorPage() {
 }
 
 DialogTemplate MakeXmlSplitsPage() {
-  DialogTemplate t = XmlPage("XML_VAJAT", "V\xe4liajat, ammuntapaikat");
+  DialogTemplate t = SheetPage("XML_VAJAT", "V\xe4liajat, ammuntapaikat");
   Add(&t, {CheckBox(1600, "", 8, 4, 40, 10), CheckBox(12700, "", 8, 76, 40, 10),
            Button(1500, "&Rasti kaikki sarjat", 8, 114, 92, 14), Button(1502, "Poista rasti sarjoista", 104, 114, 92, 14),
            Button(1501, "Rasti kaikki &v\xe4liajat", 8, 130, 92, 14),
