@@ -26,14 +26,21 @@ using platform::ListBox;
 
 constexpr int kStatic = -1;
 
-// What every page begins with: the computer's name and addresses, and its message field.
-DialogTemplate Page(const char* name, const char* caption) {
+// A page of a property sheet.
+DialogTemplate SheetPage(const char* name, const char* caption) {
   DialogTemplate t;
   t.name = name;
   t.caption = caption;
   t.cx = 300;
   t.cy = 190;
   t.style = platform::WS_CHILD;
+  return t;
+}
+
+// What every network page begins with: the computer's name and addresses, and its
+// message field.
+DialogTemplate Page(const char* name, const char* caption) {
+  DialogTemplate t = SheetPage(name, caption);
   t.controls = {Label(1198, "", 8, 4, 140, 10), ListBox(1221, 8, 16, 140, 30, platform::WS_VSCROLL | platform::WS_BORDER)};
   return t;
 }
@@ -76,6 +83,7 @@ DialogTemplate MakeSerialServerPage() {
   Add(&t, {CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 4, 140, 10), platform::ComboBox(1521, 156, 16, 136, 12),
            EditBox(1199, 156, 32, 136, 12),
            Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP ja laite", 8, 50, 92, 14),
+           Button(1279, "&Seuraa liikennett\xe4", 104, 50, 92, 14),
            Button(1176, "&Keskeyt\xe4 kuuntelu", 200, 50, 92, 14),
            Button(1277, "&Poista valittu laite", 8, 68, 92, 14), Button(1522, "&INI:iin talletus", 104, 68, 92, 14),
            Button(1523, "&Uudista listaus", 200, 68, 92, 14), ListBox(1220, 8, 86, 284, 84),
@@ -87,14 +95,59 @@ DialogTemplate MakeTagPage() {
   DialogTemplate t = Page("Verkko_Tagiluenta", "Palvelin - Tunnisteiden luenta");
   Add(&t, {Label(kStatic, "Portti", 156, 6, 40, 10), EditBox(1278, 200, 4, 50, 12),
            CheckBox(1409, "Ilmoita yhteysmuutoksista", 156, 20, 140, 10),
-           Button(1173, "&Aloita vastaanottaminen", 8, 50, 92, 14), Button(1176, "&Pys\xe4yt\xe4", 104, 50, 92, 14),
-           Button(1175, "&N\xe4yt\xe4 l\xe4hett\xe4j\xe4t", 200, 50, 92, 14),
-           Button(1271, "&INI:iin talletus", 8, 68, 92, 14), Button(1180, "&Siivoa", 104, 68, 92, 14),
-           ListBox(1220, 8, 86, 284, 84), Label(1373, "", 8, 174, 284, 10)});
+           CheckBox(1413, "Aika tulee", 156, 32, 70, 10), EditBox(1279, 230, 31, 20, 12),
+           platform::RadioButton(1580, "Impinj", 156, 46, 50, 10, platform::WS_GROUP),
+           platform::RadioButton(1581, "CPR50", 210, 46, 50, 10), EditBox(1199, 8, 58, 100, 12),
+           Label(1197, "", 112, 60, 100, 10),
+           Button(1173, "&Aloita vastaanottaminen", 8, 74, 92, 14), Button(1176, "&Pys\xe4yt\xe4", 104, 74, 60, 14),
+           Button(1175, "&N\xe4yt\xe4 l\xe4hett\xe4j\xe4t", 168, 74, 60, 14),
+           Button(1271, "&INI:iin talletus", 232, 74, 60, 14),
+           Button(1179, "&Lis\xe4\xe4 t\xe4m\xe4 IP", 8, 90, 60, 14),
+           Button(1177, "&Muuta ajan k\xe4sittely\xe4", 72, 90, 92, 14), Button(1277, "&Pois", 168, 90, 38, 14),
+           Button(1178, "&Testaa", 210, 90, 40, 14), Button(1180, "&Siivoa", 254, 90, 38, 14),
+           ListBox(1220, 8, 108, 284, 62, platform::LBS_NOTIFY | platform::WS_VSCROLL | platform::WS_BORDER),
+           Label(1373, "", 8, 174, 284, 10)});
+  return t;
+}
+
+// The XML transfer pages: the field and class boxes and the distance buttons are made
+// at run time in place of the template check boxes 1600 and 12700.
+// A page of the class or competitor fields: the field boxes, the number of changed
+// records, and the buttons.
+DialogTemplate XmlFieldPage(const char* name, const char* caption, const char* countText, int countId,
+                            int checkAllId, int transferId) {
+  DialogTemplate t = SheetPage(name, caption);
+  Add(&t, {CheckBox(1600, "", 8, 4, 66, 10), Label(kStatic, countText, 8, 146, 80, 10),
+           Label(countId, "", 90, 146, 30, 10), CheckBox(1321, "Kaikki siirret\xe4\xe4n", 130, 146, 100, 10),
+           Button(checkAllId, "&Rasti kaikki", 8, 162, 80, 14), Button(transferId, "&Tee XML siirto", 96, 162, 80, 14)});
+  return t;
+}
+
+DialogTemplate MakeXmlClassPage() {
+  return XmlFieldPage("XML_SARJA", "Sarjan tiedot", "Muuttuneita sarjoja", 1319, 1322, 1320);
+}
+
+DialogTemplate MakeXmlCompetitorPage() {
+  return XmlFieldPage("XML_KILPA", "Kilpailijan tiedot", "Muuttuneita kilpailijoita", 1197, 1319, 1318);
+}
+
+DialogTemplate MakeXmlSplitsPage() {
+  DialogTemplate t = SheetPage("XML_VAJAT", "V\xe4liajat, ammuntapaikat");
+  Add(&t, {CheckBox(1600, "", 8, 4, 40, 10), CheckBox(12700, "", 8, 76, 40, 10),
+           Button(1500, "&Rasti kaikki sarjat", 8, 114, 92, 14), Button(1502, "Poista rasti sarjoista", 104, 114, 92, 14),
+           Button(1501, "Rasti kaikki &v\xe4liajat", 8, 130, 92, 14),
+           Button(1503, "Rasti pois v\xe4liajoista", 104, 130, 92, 14),
+           CheckBox(1321, "Kaikki siirret\xe4\xe4n", 8, 150, 100, 10), Label(kStatic, "Sarjoja", 200, 150, 40, 10),
+           Label(1319, "", 244, 150, 30, 10), Button(1320, "&Tee XML siirto", 8, 166, 92, 14)});
   return t;
 }
 
 }  // namespace
+
+const DialogTemplate& XmlTransferPageTemplate(int page) {
+  static const DialogTemplate pages[] = {MakeXmlClassPage(), MakeXmlCompetitorPage(), MakeXmlSplitsPage()};
+  return pages[page];
+}
 
 const DialogTemplate& NetworkPageTemplate(int page) {
   static const DialogTemplate pages[] = {MakeServerPage(), MakeClientPage(), MakeSerialServerPage(), MakeTagPage()};
@@ -108,7 +161,8 @@ const DialogTemplate& NetCopyProgressTemplate() {
 
 std::vector<const DialogTemplate*> NetworkDialogTemplates() {
   return {&NetCopyProgressTemplate(), &NetworkPageTemplate(0), &NetworkPageTemplate(1), &NetworkPageTemplate(2),
-          &NetworkPageTemplate(3)};
+          &NetworkPageTemplate(3), &XmlTransferPageTemplate(0), &XmlTransferPageTemplate(1),
+          &XmlTransferPageTemplate(2)};
 }
 
 }  // namespace tikora

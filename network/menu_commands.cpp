@@ -2,6 +2,8 @@
 
 #include "network/net_copy.h"
 #include "network/network_sheet.h"
+#include "network/xml_transfer.h"
+#include "network/xml_transfer_sheet.h"
 
 namespace tikora {
 
@@ -12,6 +14,8 @@ platform::LResult NetworkCommand(platform::Hwnd window, int commandId, platform:
   switch (commandId) {
     case kNetworkMenuCommand:
       return ShowNetworkSettings(window);
+    case kXmlTransferMenuCommand:
+      return ShowXmlTransferSheet(window);
     case kNetCopyMenuCommand:
       StartNetCopy(window);
       return 0;

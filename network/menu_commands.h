@@ -1,5 +1,5 @@
 // The menu commands of workstation network and feeds that the main window hands on:
-// the network settings sheet and the network copy.
+// the network settings sheet, the XML transfer sheet and the network copy.
 #pragma once
 
 #include "platform/window/messages.h"

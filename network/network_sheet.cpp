@@ -415,6 +415,22 @@ void RemoveNetDevice(Hwnd page) {
   FillSerialPage(page);
 }
 
+// The device's monitor is a main-menu command of its own.
+void MonitorNetDevice(Hwnd page) {
+  const int row = SelectedDevice(page);
+  if (row < 0) return;
+  int command = 0;
+  switch (Network().netDevices[static_cast<size_t>(row)].deviceType) {
+    case 144:
+    case 139: command = 40143; break;
+    case 150: command = 40177; break;
+    case 148: command = 40123; break;
+    case 159: command = 40135; break;
+    default: return Say(page, "Toimii vain TIMY:ll\xe4, Powertimell\xe4, ATUX:lla ja ECB:ll\xe4");
+  }
+  platform::PostMessage(MainOf(page), platform::WM_COMMAND, static_cast<WParam>(command), 0);
+}
+
 LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case platform::WM_INITDIALOG:
@@ -431,6 +447,7 @@ LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
         case 1179: AddNetDevice(page); return 1;
         case 1176: StopNetDevice(page); return 1;
         case 1277: RemoveNetDevice(page); return 1;
+        case 1279: MonitorNetDevice(page); return 1;
         case 1522:
           Network().settings.serMonitor = Checked(page, kMonitorBox);
           WriteNetworkSettings();
@@ -460,26 +477,175 @@ void StoreTagPage(Hwnd page) {
   s.tagMonitor = Checked(page, kMonitorBox);
 }
 
+constexpr int kTestButton = 1178;
+constexpr int kTimeBox = 1413;
+constexpr int kCodeField = 1279;
+
+// What the tag page keeps while it is the read-receiver window.
+struct TagPage {
+  Hwnd previousReceiver = 0;
+};
+
+char CodeLetter(Hwnd page) {
+  const std::string text = platform::GetDlgItemText(page, kCodeField);
+  return text.empty() || text[0] == ' ' ? 'T' : text[0];  // as a saved entry without one reads back
+}
+
+void ShowTimeChoice(Hwnd page) { platform::ShowDlgItem(page, kCodeField, Checked(page, kTimeBox)); }
+
+// The reader's letter, time flag and model into the controls.
+void ShowReader(Hwnd page, const TagReaderEntry& t) {
+  platform::SetDlgItemText(page, kCodeField, std::string(1, t.codeLetter ? t.codeLetter : 'T'));
+  platform::CheckDlgButton(page, kTimeBox, t.timeFlag ? 1 : 0);
+  platform::CheckRadioButton(page, 1580, 1581, t.modelCode == 1581 ? 1581 : 1580);
+  ShowTimeChoice(page);
+}
+
+// The row of the listed reader with that address, or -1.
+int ReaderRow(uint32_t address) {
+  for (int i = 0; i < kTagReaderCount; ++i)
+    if (Network().tagReaders[static_cast<size_t>(i)].address == address) return i;
+  return -1;
+}
+
+void SetReaderFromControls(Hwnd page, TagReaderEntry& t) {
+  t.codeLetter = CodeLetter(page);
+  t.timeFlag = Checked(page, kTimeBox) ? 3 : 0;
+  t.modelCode = Checked(page, 1581) ? 1581 : 1580;
+}
+
 void ListTagReaders(Hwnd page) {
   const Hwnd list = platform::GetDlgItem(page, kList);
   platform::ListBoxResetContent(list);
-  for (const TagReaderEntry& t : Network().tagReaders) {
+  for (int i = 0; i < kTagReaderCount; ++i) {
+    const TagReaderEntry& t = Network().tagReaders[static_cast<size_t>(i)];
     if (t.address == kNoAddress) continue;
     char line[64];
     snprintf(line, sizeof line, "%s (%d) %c", platform::FormatIPv4(t.address).c_str(), t.packets.load(),
              t.codeLetter ? t.codeLetter : ' ');
-    platform::ListBoxAddString(list, line);
+    const int at = platform::ListBoxAddString(list, line);
+    platform::ListBoxSetItemData(list, at, i);
+    platform::CheckRadioButton(page, 1580, 1581, t.modelCode == 1581 ? 1581 : 1580);
+  }
+}
+
+bool AddressField(Hwnd page, uint32_t* address) {
+  if (platform::ParseIPv4(platform::GetDlgItemText(page, 1199), address)) return true;
+  Say(page, "Osoite ei kelpaa");
+  return false;
+}
+
+void AddTagReader(Hwnd page) {
+  uint32_t address = 0;
+  if (!AddressField(page, &address)) return;
+  const int known = ReaderRow(address);
+  if (known >= 0) {
+    Network().tagReaders[static_cast<size_t>(known)].codeLetter = CodeLetter(page);
+    platform::SetDlgItemText(page, 1197, "Yhteys oli jo");
+  } else {
+    // A free row is one with no connection that no configured reader holds.
+    int row = -1;
+    for (int i = 0; i < kTagReaderCount && row < 0; ++i) {
+      const TagReaderEntry& t = Network().tagReaders[static_cast<size_t>(i)];
+      if (!t.running && t.address == kNoAddress) row = i;
+    }
+    if (row < 0) return Say(page, "Ei ole en\xe4\xe4 tilaa");
+    TagReaderEntry& t = Network().tagReaders[static_cast<size_t>(row)];
+    t.address = address;
+    t.packets = 0;
+    SetReaderFromControls(page, t);
+  }
+  ListTagReaders(page);
+}
+
+void ChangeTagReader(Hwnd page) {
+  uint32_t address = 0;
+  if (!AddressField(page, &address)) return;
+  const int row = ReaderRow(address);
+  if (row < 0) return;
+  SetReaderFromControls(page, Network().tagReaders[static_cast<size_t>(row)]);
+  ListTagReaders(page);
+}
+
+int SelectedReader(Hwnd page) {
+  const Hwnd list = platform::GetDlgItem(page, kList);
+  const int item = platform::ListBoxGetCurSel(list);
+  if (item < 0) {
+    Say(page, "Ei valittua yhteysosoitetta");
+    return -1;
+  }
+  return static_cast<int>(platform::ListBoxGetItemData(list, item));
+}
+
+void RemoveTagReader(Hwnd page) {
+  const int row = SelectedReader(page);
+  if (row < 0) return;
+  // A reader still connected keeps its thread; its reads now come as an unknown reader's.
+  TagReaderEntry& t = Network().tagReaders[static_cast<size_t>(row)];
+  t.address = kNoAddress;
+  t.packets = 0;
+  Say(page, "Poistettu");
+  ListTagReaders(page);
+}
+
+void ShowSelectedReader(Hwnd page) {
+  const int row = SelectedReader(page);
+  if (row < 0) return;
+  const TagReaderEntry& t = Network().tagReaders[static_cast<size_t>(row)];
+  if (t.address == kNoAddress) return;
+  platform::SetDlgItemText(page, 1199, platform::FormatIPv4(t.address));
+  ShowReader(page, t);
+}
+
+// A packet of a reader while the page is the read-receiver window.
+void TakeTagPacket(Hwnd page, LParam lParam) {
+  const TagPacket* packet = platform::PayloadValue<TagPacket>(lParam);
+  if (!packet || packet->bytes.size() < 7 || packet->bytes[6] != '"') return;
+  const unsigned char* b = packet->bytes.data();
+  if (platform::IsWindowEnabled(platform::GetDlgItem(page, kTestButton))) {
+    const auto& report = Network().formatTagReport;
+    if (report) report(page, kList, b, static_cast<int>(packet->bytes.size()));
+    return;
+  }
+  char address[24];
+  snprintf(address, sizeof address, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+  platform::SetDlgItemText(page, 1199, address);
+  platform::EnableDlgItem(page, kTestButton, true);
+  uint32_t raw = 0;
+  memcpy(&raw, b, 4);
+  const int row = ReaderRow(raw);
+  if (row >= 0) ShowReader(page, Network().tagReaders[static_cast<size_t>(row)]);
+}
+
+void BecomeReadReceiver(Hwnd page, bool active) {
+  auto* s = reinterpret_cast<TagPage*>(platform::GetUserData(page));
+  if (!s) return;
+  NetworkState& net = Network();
+  if (active && net.readReceiverWindow != page) {
+    s->previousReceiver = net.readReceiverWindow;
+    net.readReceiverWindow = page;
+  } else if (!active && net.readReceiverWindow == page) {
+    net.readReceiverWindow = s->previousReceiver;
   }
 }
 
 LResult TagPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case platform::WM_INITDIALOG:
+      platform::SetUserData(page, reinterpret_cast<LParam>(new TagPage));
+      platform::CheckRadioButton(page, 1580, 1581, 1580);
+      ShowTimeChoice(page);
       return 1;
     case platform::WM_NOTIFY:
       switch (PageNotice(page, lParam, kPageTag)) {
-        case Notice::Active: FillTagPage(page); break;
-        case Notice::Leave: StoreTagPage(page); break;
+        case Notice::Active:
+          FillTagPage(page);
+          BecomeReadReceiver(page, true);
+          break;
+        case Notice::Leave:
+          StoreTagPage(page);
+          BecomeReadReceiver(page, false);
+          break;
         case Notice::None: break;
       }
       return 1;
@@ -495,13 +661,27 @@ LResult TagPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
           platform::EnableDlgItem(page, 1173, !Network().tagListener.running);
           return 1;
         case 1175: ListTagReaders(page); return 1;
+        case 1179: AddTagReader(page); return 1;
+        case 1177: ChangeTagReader(page); return 1;
+        case 1277: RemoveTagReader(page); return 1;
+        case kTestButton: platform::EnableDlgItem(page, kTestButton, false); return 1;
+        case kTimeBox: ShowTimeChoice(page); return 1;
         case 1180: platform::ListBoxResetContent(platform::GetDlgItem(page, kList)); return 1;
         case 1271:
           StoreTagPage(page);
           WriteNetworkSettings();
           return 1;
+        case kList:
+          if (platform::HighWord(wParam) == platform::LBN_SELCHANGE) ShowSelectedReader(page);
+          return 1;
+        case CmdRawTagPacket: TakeTagPacket(page, lParam); return 1;
         default: return 0;
       }
+    case platform::WM_DESTROY:
+      BecomeReadReceiver(page, false);
+      delete reinterpret_cast<TagPage*>(platform::GetUserData(page));
+      platform::SetUserData(page, 0);
+      return 1;
     default:
       return 0;
   }

@@ -133,10 +133,13 @@ void NetworkState::Reset() {
   connectWaitMs = 10000;
   copyIdleMs = 60000;
   settingsPage = 0;
+  xmlSheetPage = 0;
+  xmlBuffers = XmlRecordBuffers{};
   copyRow = -1;
   copyStop.Clear();
   bindAddress = 0;
   applyReceivedBlock = ApplyReceivedBlock;
+  formatTagReport = nullptr;
   lastSentByKey.clear();
 }
 

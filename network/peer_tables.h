@@ -87,6 +87,15 @@ struct NetworkSettings {
   int clock = 1;                 // "Aika": 1 ignores received clock records
 };
 
+// Room for one XML record of the transfer of changed records, the NUL included where it
+// is sent; a longer record is refused. Tests make them small.
+struct XmlRecordBuffers {
+  int classRecord = 4600;
+  int competitorRecord = 1800;      // the senders of changed records
+  int competitorPageRecord = 2800;  // the transfer sheet's page
+  int splitRecord = 900;
+};
+
 // A listener: its thread, stop signal and the port it really listens on.
 struct ListenerRecord {
   platform::Hwnd window = 0;
@@ -114,11 +123,16 @@ struct NetworkState {
   std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
   BlockBounds bounds;                   // stall bounds of every transfer
   int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
-  int copyIdleMs = 60000;
-  int settingsPage = 0;                 // the network sheet opens on the page shown last               // the network copy waits this long for the next block
+  int copyIdleMs = 60000;               // the network copy waits this long for the next block
+  int settingsPage = 0;                 // the network sheet opens on the page shown last
+  int xmlSheetPage = 0;                 // and the XML transfer sheet on its own
+  XmlRecordBuffers xmlBuffers;
   uint32_t bindAddress = 0;             // local address outgoing connections leave from; 0 any
   // Applies a received block to the local data (the event-record applier).
   std::function<void(std::string& body)> applyReceivedBlock;
+  // Writes the monitor lines of a tag packet into a list of a window: the tag decoder's
+  // report of its records. Until the decoder is built, packets under test show nothing.
+  std::function<void(platform::Hwnd window, int listId, const unsigned char* packet, int length)> formatTagReport;
   // Last body sent per record key (kind, class, bib, sub-kind): an echo of it coming
   // back round a ring of All peers is not sent on again.
   std::unordered_map<std::string, std::string> lastSentByKey;

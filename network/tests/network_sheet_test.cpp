@@ -1,11 +1,13 @@
 // The network settings sheet, driven as the operator would through the headless layer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/work_folder.h"
+#include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/menu_commands.h"
 #include "network/network_sheet.h"
@@ -29,7 +31,9 @@ class NetworkSheetTest : public platform::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     SetWorkFolder(temp_.path().string());
-    main_ = testing::SetUpWorkstation(100, 1);
+    main_ = testing::SetUpWorkstation(100, 1, [this](uint32_t m, platform::WParam w) {
+      if (m == platform::WM_COMMAND) commands_.push_back(w);
+    });
     EventOutput().observer = [this](const AnnouncedEvent& e) { announced_.push_back(e.record); };
   }
   void TearDown() override {
@@ -63,6 +67,7 @@ class NetworkSheetTest : public platform::WindowTest {
   testing::TempDir temp_;
   Hwnd main_ = 0;
   std::vector<std::string> announced_;
+  std::vector<platform::WParam> commands_;
 };
 
 TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
@@ -147,6 +152,122 @@ TEST_F(NetworkSheetTest, OpensOnThePageShownLast) {
   });
   ShowNetworkSettings(main_);
   EXPECT_EQ(shown, 3);
+}
+
+TEST_F(NetworkSheetTest, TagPageAddsChangesAndRemovesReadersAndSavesTheirModel) {
+  Network().tagReaders[7].address = testing::LoopbackAddress(9);  // a configured reader holds the last row
+  Network().tagReaders[7].codeLetter = 'L';
+  Run(3, [&](Hwnd page) {
+    EXPECT_FALSE(platform::IsWindowVisible(platform::GetDlgItem(page, 1279)));  // the letter goes with the time
+    Click(page, 1413);
+    EXPECT_TRUE(platform::IsWindowVisible(platform::GetDlgItem(page, 1279)));
+    Type(page, 1199, "10.0.0.300");
+    Click(page, 1179);
+    EXPECT_EQ(Message(page), "Osoite ei kelpaa");
+    Type(page, 1199, "10.0.0.5");
+    Type(page, 1279, "M");
+    Click(page, 1581);
+    Click(page, 1179);
+    EXPECT_EQ(Lines(page), (std::vector<std::string>{"10.0.0.5 (0) M", "127.0.0.9 (0) L"}));
+    // The same address again only gets the letter.
+    Type(page, 1279, "F");
+    Click(page, 1179);
+    EXPECT_EQ(platform::GetDlgItemText(page, 1197), "Yhteys oli jo");
+    EXPECT_EQ(Lines(page)[0], "10.0.0.5 (0) F");
+    for (int i = 1; i < 7; ++i) {
+      Type(page, 1199, "10.0.1." + std::to_string(i));
+      Click(page, 1179);
+    }
+    Type(page, 1199, "10.0.2.1");
+    Click(page, 1179);
+    EXPECT_EQ(Message(page), "Ei ole en\xe4\xe4 tilaa");
+    // Choosing a line shows that reader; changing its time handling keeps the rest.
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), 0));
+    EXPECT_EQ(platform::GetDlgItemText(page, 1199), "10.0.0.5");
+    EXPECT_EQ(platform::IsDlgButtonChecked(page, 1581), 1);
+    Click(page, 1413);  // no time of its own
+    Click(page, 1580);
+    Click(page, 1177);
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), 1));
+    Click(page, 1277);
+    EXPECT_EQ(Message(page), "Poistettu");
+    EXPECT_EQ(Lines(page).size(), 7u);
+    Click(page, 1271);
+  });
+  const TagReaderEntry& t = Network().tagReaders[0];
+  EXPECT_EQ(t.codeLetter, 'F');
+  EXPECT_EQ(t.timeFlag, 0);
+  EXPECT_EQ(t.modelCode, 1580);
+  EXPECT_EQ(Network().tagReaders[1].address, kNoAddress);
+  // A reader saved as Impinj reads back as Impinj.
+  const std::string saved = platform::ProfileGetString("Network", "Tag_IP_1", "", WorkFilePath("Tikora.ini"));
+  EXPECT_EQ(saved, "10.0.0.5 :F, No, I");
+  uint32_t address = 0;
+  char code = 0, model = 0;
+  int timeFlag = -1;
+  EXPECT_EQ(ReadTagReaderEntry(0, &address, nullptr, &code, &timeFlag, &model), 0);
+  EXPECT_EQ(model, 'I');
+}
+
+TEST_F(NetworkSheetTest, TagPageTakesTheReadersPacketsWhileShown) {
+  Network().tagReaders[0].address = testing::LoopbackAddress(7);
+  Network().tagReaders[0].codeLetter = 'K';
+  Network().tagReaders[0].timeFlag = 3;
+  Network().tagReaders[0].modelCode = 1581;
+  std::vector<int> reported;
+  Network().formatTagReport = [&](Hwnd, int listId, const unsigned char*, int length) {
+    reported.push_back(length);
+    EXPECT_EQ(listId, 1220);
+  };
+  auto packet = [](char mark) {
+    TagPacket p;
+    const uint32_t from = testing::LoopbackAddress(7);
+    p.bytes.resize(4);
+    memcpy(p.bytes.data(), &from, 4);
+    for (char c : std::string("AB") + mark + "0102") p.bytes.push_back(static_cast<unsigned char>(c));
+    return p;
+  };
+  Run(3, [&](Hwnd page) {
+    ASSERT_EQ(Network().readReceiverWindow.load(), page);
+    auto post = [&](char mark) {
+      platform::PostOwned(page, platform::WM_COMMAND, platform::MakeWParam(CmdRawTagPacket, 4),
+                          platform::MakePayload(packet(mark)));
+      platform::PumpMessages();
+    };
+    post('"');  // "&Testaa" enabled: shown as the report
+    EXPECT_EQ(reported, std::vector<int>{11});
+    Click(page, 1178);
+    EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(page, 1178)));
+    post('x');  // not a read: dropped
+    EXPECT_EQ(platform::GetDlgItemText(page, 1199), "");
+    post('"');  // the sender's address and settings, and the test button back
+    EXPECT_EQ(platform::GetDlgItemText(page, 1199), "127.0.0.7");
+    EXPECT_EQ(platform::GetDlgItemText(page, 1279), "K");
+    EXPECT_EQ(platform::IsDlgButtonChecked(page, 1413), 1);
+    EXPECT_EQ(platform::IsDlgButtonChecked(page, 1581), 1);
+    EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(page, 1178)));
+    EXPECT_EQ(reported.size(), 1u);
+  });
+  EXPECT_EQ(Network().readReceiverWindow.load(), Hwnd{0});
+}
+
+TEST_F(NetworkSheetTest, SerialServerPageOpensTheMonitorOfTheChosenDevice) {
+  SetNetDeviceEntry(0, 150, testing::LoopbackAddress(3), 3001);
+  Network().netDevices[0].state = 0;
+  SetNetDeviceEntry(1, 147, testing::LoopbackAddress(4), 3002);
+  Network().netDevices[1].state = 0;
+  Run(2, [&](Hwnd page) {
+    Click(page, 1279);
+    EXPECT_EQ(Message(page), "Ei valittua yhteysosoitetta");
+    const Hwnd list = platform::GetDlgItem(page, 1220);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(platform::UserSelectItem(list, i));
+      Click(page, 1279);
+    }
+    EXPECT_EQ(Message(page), "Toimii vain TIMY:ll\xe4, Powertimell\xe4, ATUX:lla ja ECB:ll\xe4");
+  });
+  platform::PumpMessages();
+  EXPECT_EQ(commands_, std::vector<platform::WParam>{40177});  // the ATU-X monitor
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// The XML transfer sheet, driven as the operator would through the headless layer; what
+// it sends is read from the output ports (and a workstation that went away).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/split_point_file.h"
+#include "core/work_folder.h"
+#include "core/xml_records.h"
+#include "network/connection_threads.h"
+#include "network/event_output.h"
+#include "network/menu_commands.h"
+#include "network/output_ports.h"
+#include "network/peer_tables.h"
+#include "network/tests/loopback.h"
+#include "network/tests/workstation_setup.h"
+#include "network/xml_transfer.h"
+#include "network/xml_transfer_sheet.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless.h"
+#include "platform/window/property_sheet.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using platform::Hwnd;
+
+class XmlTransferSheetTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    main_ = testing::SetUpWorkstation(200, 1);
+    testing::PopulateCompetition(24);
+    Event().changedBitmap.ClearAll();
+    Event().classChangedBitmap.ClearAll();
+    OutputPorts().write = [this](int, std::string_view bytes) {
+      sent_.emplace_back(bytes.substr(1, bytes.size() - 2));  // without STX and ETX
+      return static_cast<int>(bytes.size());
+    };
+    EventOutputMask() = OutputSlotBit(0);
+  }
+  void TearDown() override {
+    Network().Reset();
+    EventOutput().Reset();
+    OutputPorts().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  // Opens the sheet from the menu, shows `page`, runs the steps and presses `button`.
+  int Run(int page, const std::function<void(Hwnd sheet, Hwnd page)>& steps, int button = platform::PSBTN_OK) {
+    platform::ScriptDialog("XML", [&, page, button](Hwnd sheet) {
+      ASSERT_TRUE(platform::PropSheetSetCurSel(sheet, page));
+      steps(sheet, platform::PropSheetGetPage(sheet, page));
+      EXPECT_TRUE(platform::PropSheetPressButton(sheet, button));
+    });
+    return static_cast<int>(NetworkCommand(main_, kXmlTransferMenuCommand, kXmlTransferMenuCommand, 0));
+  }
+  static void Click(Hwnd page, int id) { ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(page, id))); }
+  static bool Checked(Hwnd page, int id) { return platform::IsDlgButtonChecked(page, id) == platform::BST_CHECKED; }
+  static std::string Ini(const char* key) {
+    return platform::ProfileGetString("XML", key, "(none)", WorkFilePath("Tikora.ini"));
+  }
+  static std::string WithNul(std::string text) {
+    text.push_back('\0');
+    return text;
+  }
+
+  testing::TempDir temp_;
+  Hwnd main_ = 0;
+  std::vector<std::string> sent_;
+};
+
+TEST_F(XmlTransferSheetTest, FieldBoxesFollowTheCatalogueAndOkSavesTheChoice) {
+  XmlFields().fields.reset();
+  XmlFields().fields.set(102);
+  ASSERT_EQ(Run(0,
+                [&](Hwnd sheet, Hwnd page) {
+                  // One box per class field in code order; 12 a column.
+                  EXPECT_EQ(platform::GetDlgItemText(page, 1600), "seq");
+                  EXPECT_EQ(platform::GetDlgItemText(page, 1604), "classname");
+                  const platform::Rect first = platform::GetWindowRect(platform::GetDlgItem(page, 1600));
+                  const platform::Rect next = platform::GetWindowRect(platform::GetDlgItem(page, 1612));
+                  EXPECT_EQ(next.left, first.right + 2);
+                  EXPECT_EQ(next.top, first.top);
+                  EXPECT_EQ(platform::GetDlgItem(page, 1617), Hwnd{0});  // 17 class fields
+                  // seq and class are always chosen.
+                  EXPECT_TRUE(Checked(page, 1600));
+                  EXPECT_TRUE(Checked(page, 1601));
+                  EXPECT_FALSE(Checked(page, 1604));
+                  Click(page, 1321);
+                  EXPECT_FALSE(platform::PropSheetApplyEnabled(sheet));
+                  Click(page, 1604);  // classname
+                  EXPECT_TRUE(platform::PropSheetApplyEnabled(sheet));
+
+                  ASSERT_TRUE(platform::PropSheetSetCurSel(sheet, 1));
+                  const Hwnd competitors = platform::PropSheetGetPage(sheet, 1);
+                  EXPECT_EQ(platform::GetDlgItemText(competitors, 1600), "Nation");
+                  EXPECT_EQ(platform::GetDlgItemText(competitors, 1637), "track");  // 38 fields
+                  EXPECT_EQ(platform::GetDlgItem(competitors, 1638), Hwnd{0});
+                  EXPECT_TRUE(Checked(competitors, 1622));  // Clubname, as chosen
+                  EXPECT_FALSE(Checked(competitors, 1623));
+                  Click(competitors, 1622);  // Clubname off
+                  Click(competitors, 1619);  // name on
+                }),
+            1);
+  EXPECT_EQ(Ini("Sarja"), "65,66,69,");
+  EXPECT_EQ(Ini("Kilpailija"), "97,98,99,");
+  const XmlFieldSet chosen = XmlFields().fields;
+  LoadXmlFieldSelection();
+  EXPECT_EQ(XmlFields().fields, chosen);
+
+  // It opens on the page shown last; a cancel saves nothing.
+  int shown = -1;
+  platform::ScriptDialog("XML", [&](Hwnd sheet) {
+    shown = platform::PropSheetGetCurSel(sheet);
+    const Hwnd page = platform::PropSheetGetPage(sheet, shown);
+    Click(page, 1600);
+    EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_CANCEL));
+  });
+  ShowXmlTransferSheet(main_);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Ini("Kilpailija"), "97,98,99,");
+}
+
+TEST_F(XmlTransferSheetTest, ClassPageSendsTheChangedClassesAndClearsTheirBits) {
+  MarkClassChanged(1);
+  MarkClassChanged(3);
+  Run(0, [&](Hwnd, Hwnd page) {
+    EXPECT_EQ(platform::GetDlgItemText(page, 1319), "2");
+    Click(page, 1320);
+  });
+  std::string one, three;
+  BuildClassXml(1, &one, XmlFields().fields, 4600);
+  BuildClassXml(3, &three, XmlFields().fields, 4600);
+  EXPECT_EQ(sent_, (std::vector<std::string>{WithNul(one), WithNul(three)}));
+  EXPECT_EQ(CountChangedClasses(), 0);
+
+  // No network and no output port: the bits of the classes gone through still clear.
+  sent_.clear();
+  EventOutputMask() = 0;
+  MarkClassChanged(2);
+  Run(0, [&](Hwnd, Hwnd page) {
+    Click(page, 1321);  // all
+    Click(page, 1320);
+  });
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(CountChangedClasses(), 0);
+}
+
+TEST_F(XmlTransferSheetTest, ClassPageStopsAtAFailingNetworkSendWithThatClassStillChanged) {
+  testing::SocketPair pair;
+  SendPeer& peer = Network().sendPeers[0];
+  peer.socket = pair.client;
+  pair.client = platform::kNoSocket;  // the peer table closes it
+  peer.address = testing::LoopbackAddress();
+  peer.port = 1;
+  peer.blocksSent = 0;
+  platform::CloseSocket(pair.server);  // the other workstation went away
+  pair.server = platform::kNoSocket;
+  Network().sendBound = 1;
+  Network().settings.ackImmediate = true;  // its answer is awaited, so the loss is seen
+  EventOutputMask() |= kNetworkOutputBit;
+  MarkClassChanged(2);
+  MarkClassChanged(4);
+  platform::ScriptMessageBox("", "SendMsgBlock data", platform::IDOK);
+  Run(0, [&](Hwnd, Hwnd page) { Click(page, 1320); });
+  EXPECT_TRUE(Event().classChangedBitmap.Test(2));
+  EXPECT_TRUE(Event().classChangedBitmap.Test(4));
+  EXPECT_EQ(sent_.size(), 1u);  // the failing class still went to the output port
+  EXPECT_EQ(peer.socket, platform::kNoSocket);
+}
+
+TEST_F(XmlTransferSheetTest, CompetitorPageSendsEveryCompetitorWhenAllIsChosen) {
+  MarkCompetitorChanged(4);
+  Run(1, [&](Hwnd, Hwnd page) {
+    EXPECT_EQ(platform::GetDlgItemText(page, 1197), "1");
+    Click(page, 1321);
+    Click(page, 1318);
+  });
+  ASSERT_EQ(static_cast<int>(sent_.size()), Event().CompetitorCount());
+  std::string record;
+  BuildCompetitorXml(Event().CompetitorCount() - 1, &record, XmlFields().fields);
+  EXPECT_EQ(sent_.back(), WithNul(record));
+  EXPECT_EQ(CountChangedCompetitors(), 0);
+}
+
+TEST_F(XmlTransferSheetTest, SplitsPageSendsTheChosenClassesAndDistances) {
+  Run(2, [&](Hwnd, Hwnd page) {
+    // Classes 1 and 3 have split points at 2.5 and 5.
+    EXPECT_EQ(platform::GetDlgItemText(page, 1319), "2");
+    EXPECT_NE(platform::GetDlgItem(page, 1601), Hwnd{0});
+    EXPECT_EQ(platform::GetDlgItem(page, 1602), Hwnd{0});
+    EXPECT_NE(platform::GetDlgItem(page, 1603), Hwnd{0});
+    EXPECT_EQ(platform::GetDlgItemText(page, 12700), "2.5");
+    EXPECT_EQ(platform::GetDlgItemText(page, 12701), "5");
+    EXPECT_EQ(platform::GetDlgItem(page, 12702), Hwnd{0});
+    Click(page, 1603);  // checks the class's distances
+    EXPECT_TRUE(Checked(page, 12700));
+    EXPECT_TRUE(Checked(page, 12701));
+    Click(page, 12700);  // 2.5 off
+    Click(page, 1320);
+  });
+  std::vector<std::string> expected{FormatSplitPointXml(3, -1, 5.0f)};
+  for (int j = 0; j < Event().CompetitorCount(); ++j) {
+    if (CompetitorAt(j).classIndex != 3) continue;
+    const std::string value = FormatSplitPointXml(3, j, 5.0f);
+    if (!value.empty()) expected.push_back(value);
+  }
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(sent_, expected);
+}
+
+}  // namespace
+}  // namespace tikora

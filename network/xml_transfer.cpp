@@ -1,0 +1,127 @@
+#include "network/xml_transfer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/field_catalogue.h"
+#include "core/log.h"
+#include "core/work_folder.h"
+#include "core/xml_records.h"
+#include "devices/progress_bar.h"
+#include "network/change_distribution.h"
+#include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/output_ports.h"
+#include "network/peer_tables.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+namespace {
+
+// Walks the records taken, sending each. Returns the number sent.
+template <typename Build>
+int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build) {
+  const platform::Hwnd bar = window ? CreateProgressBar(window, last) : 0;
+  int sent = 0;
+  int refused = 0;
+  std::string text;
+  std::string what;
+  for (int i = 0; i <= last && i < bits.Size(); ++i) {
+    if (!run.all && !bits.Test(i)) continue;
+    build(i, &text, &what);
+    const XmlSendResult r = SendXmlRecord(text, true, run.capacity, what);
+    if (r == XmlSendResult::TooLong) ++refused;
+    if (r == XmlSendResult::NetworkFailed && run.stopOnNetworkFailure) break;
+    if (r != XmlSendResult::Sent) continue;  // its bit stays for the next transfer
+    bits.Clear(i);
+    ++sent;
+    if (bar) platform::ProgressSetPos(bar, i);
+  }
+  if (bar) platform::DestroyWindow(bar);
+  ReportRefusedXmlRecords(window, refused);
+  return sent;
+}
+
+int CountSet(const ChangedBitmap& bits, int first, int last) {
+  int n = 0;
+  for (int i = first; i <= last && i < bits.Size(); ++i) n += bits.Test(i) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+XmlSendResult SendXmlRecord(const std::string& text, bool withNul, int capacity, const std::string& what) {
+  const int length = static_cast<int>(text.size()) + (withNul ? 1 : 0);
+  // Past its buffer a record would also be past what a receiving workstation keeps.
+  if (length > capacity || length > kMaxBlockBody) {
+    char line[96];
+    snprintf(line, sizeof line, "%s: %d tavua, tilaa %d", what.c_str(), length, capacity);
+    AppendLog("XML-siirto, liian pitk\xe4", line);
+    return XmlSendResult::TooLong;
+  }
+  int r = 0;
+  if (EventOutputMask() & kNetworkOutputBit) r = Kirjoita_Verkkoon_Heti(length, text.c_str());
+  SendToOutputPorts(length, text.c_str());
+  return r == 0 ? XmlSendResult::Sent : XmlSendResult::NetworkFailed;
+}
+
+void ReportRefusedXmlRecords(platform::Hwnd owner, int refused) {
+  if (refused < 1) return;
+  char text[160];
+  snprintf(text, sizeof text,
+           "%d tietuetta j\xe4i l\xe4hett\xe4m\xe4tt\xe4, koska ne ovat liian pitki\xe4 (Tikora.log). "
+           "Valitse v\xe4hemm\xe4n kentti\xe4.",
+           refused);
+  platform::MessageBox(owner, text, "XML-siirto", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+int CountChangedClasses() { return CountSet(Event().classChangedBitmap, 0, Event().ClassCount()); }
+
+int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event().CompetitorCount() - 1); }
+
+int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
+  return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
+                     [&run](int cls, std::string* text, std::string* what) {
+                       BuildClassXml(cls, text, XmlFields().fields, run.capacity);
+                       *what = "Sarja " + std::to_string(cls);
+                     });
+}
+
+int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
+  return SendRecords(window, Event().changedBitmap, Event().CompetitorCount() - 1, run,
+                     [](int index, std::string* text, std::string* what) {
+                       BuildCompetitorXml(index, text, XmlFields().fields);
+                       *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
+                     });
+}
+
+int SendChangedClassesXml(platform::Hwnd window) {
+  return SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord});
+}
+
+int SendChangedCompetitorsXml(platform::Hwnd window) {
+  return SendCompetitorsXml(window, {false, false, Network().xmlBuffers.competitorRecord});
+}
+
+std::string FormatXmlFieldCodes(int kind) {
+  std::string out;
+  for (int code = 1; code < kFieldCodes; ++code) {
+    if (FieldCatalogue(code).kind != kind || !XmlFields().fields.test(static_cast<size_t>(code))) continue;
+    out += std::to_string(code) + ",";
+  }
+  return out;
+}
+
+void SaveXmlFieldSelection() {
+  const std::string ini = WorkFilePath("Tikora.ini");
+  platform::ProfileWriteString("XML", "Sarja", FormatXmlFieldCodes(kFieldKindClass), ini);
+  platform::ProfileWriteString("XML", "Kilpailija", FormatXmlFieldCodes(kFieldKindCompetitor), ini);
+}
+
+}  // namespace tikora
