@@ -29,6 +29,15 @@ platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform:
     case 40045: return OpenListDialog(window, "KISAHALLINTA", OverallSituationDlgProc);
     case 40047: return OpenListDialog(window, "STT_TULOKSET", SttResultsDlgProc);
     case 40054: return OpenListDialog(window, "TULOKSET", TickedStartListsDlgProc);
+    case kCmdHtmlResultsByStart:
+    case kCmdHtmlResultsOrdered:
+    case kCmdHtmlSummaryByStart:
+    case kCmdHtmlSummaryOrdered:
+    case kCmdHtmlTeamsByStart:
+    case kCmdHtmlTeamsOrdered:
+    case kCmdHtmlTeamResultsOrdered:
+    case kCmdHtmlTeamResultsByStart:
+    case kCmdOwnClubRows: return ChooseListOrder(window, commandId);
     default: return 0;
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "results/html_pages.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
@@ -559,6 +560,72 @@ TEST_F(ListDialogsTest, MenuCommandsOpenTheirDialogs) {
   }
   CloseTextFile(path);
   EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+using platform::Hwnd;
+
+class WebStartListsTest : public ListDialogsTest {};
+
+TEST_F(WebStartListsTest, ResultPagesOfTheChosenClassesGoToTheChosenFile) {
+  struct Case {
+    int command;
+    const char* selection;
+    int kind, detail;
+    uint8_t boxes;
+  };
+  const Case cases[] = {
+      {kCmdHtmlResultsByStart, "VALINTA_BOXIT", 1, 0, 3},
+      {kCmdHtmlTeamResultsOrdered, "VALINTA_LISTAAN", 2, kDetailTeamMembers, 2},
+  };
+  Setting("Tulostus", "WWWKansio", dir_.path().string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string page = dir_.File("sivu.htm");
+    if (c.selection == std::string("VALINTA_BOXIT"))
+      ScriptBoxes({competition.relay});
+    else
+      ScriptOrder({competition.relay});
+    std::string proposed;
+    platform::ScriptFileDialog(page, [&](const platform::FileDialogRequest& r) { proposed = r.fileName + "|" + r.title; });
+    EXPECT_EQ(ResultsCommand(0, c.command, 0, 0), 0);
+    EXPECT_EQ(ClassSelection().filterBoxes, c.boxes);
+    EXPECT_EQ(proposed, dir_.path().string() + "\\*.htm|Minne HTML tuloste");
+    std::string written = ReadFile(page);
+
+    std::string direct = dir_.File("suora.htm");
+    int output = OpenOutputFile(direct);
+    const int16_t classes[] = {static_cast<int16_t>(competition.relay), -1};
+    WriteHtmlResultPage(&output, classes, c.kind, c.detail);
+    CloseOutputFile(output, nullptr);
+    EXPECT_NE(written, "");
+    EXPECT_EQ(written, ReadFile(direct));
+  }
+  // Cancelling the class choice asks no file.
+  platform::ScriptDialog("VALINTA_BOXIT", [](Hwnd d) { Click(d, platform::IDCANCEL); });
+  EXPECT_EQ(ResultsCommand(0, kCmdHtmlResultsByStart, 0, 0), 0);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+TEST_F(WebStartListsTest, OwnClubCommandTogglesTheFlagAndItsMenuItem) {
+  platform::WindowSpec spec;
+  Hwnd window = platform::CreateWindowFrom(spec);
+  platform::Hmenu menu = platform::CreateMenu();
+  platform::AppendMenu(menu, platform::MF_STRING, kCmdOwnClubRows, "&Ei omaa seuraa n\xe4kyviss\xe4");
+  platform::SetMenu(window, menu);
+  ResultsCommand(window, kCmdOwnClubRows, 0, 0);
+  EXPECT_TRUE(ListSettings().ownClubRows);
+  EXPECT_EQ(platform::GetMenuString(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND), "&Jokaisella oma seura n\xe4kyviss\xe4");
+  EXPECT_TRUE(platform::GetMenuState(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+  ResultsCommand(window, kCmdOwnClubRows, 0, 0);
+  EXPECT_FALSE(ListSettings().ownClubRows);
+  EXPECT_EQ(platform::GetMenuString(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND), "&Ei omaa seuraa n\xe4kyviss\xe4");
+  EXPECT_FALSE(platform::GetMenuState(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
 }
 
 }  // namespace
