@@ -40,8 +40,6 @@ struct LargeListsState {
 
 LargeListsState* StateOf(Hwnd dialog) { return reinterpret_cast<LargeListsState*>(GetUserData(dialog)); }
 
-bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 int ComboData(Hwnd dialog, int id) { return GetComboSelectionData(GetDlgItem(dialog, id)); }
 std::string ComboText(Hwnd dialog, int id) {
   const Hwnd combo = GetDlgItem(dialog, id);
@@ -72,14 +70,14 @@ void Init(Hwnd dialog) {
     FillResultFieldCombo(GetDlgItem(dialog, kLargeColumnFirst + k), s.resultColumns[static_cast<size_t>(k)]);
   EnableTwoLineColumns(dialog);
   FillExtraRowCombo(GetDlgItem(dialog, kLargeExtraRow), s.resultDetailKind);
-  Check(dialog, kLargeWholeSeconds, s.wholeSeconds);
+  SetBoxChecked(dialog, kLargeWholeSeconds, s.wholeSeconds);
   const int competitor = SelectedCompetitor();
   SetDlgItemInt(dialog, kLargeLeg, competitor >= 0 ? CompetitorAt(competitor).leg : 1);
   SetDlgItemInt(dialog, kLargePageLength, PrintState().pageLines);
-  Check(dialog, kLargePenaltyTimes, SplitOptions().penaltyInSplits != 0);
-  Check(dialog, kLargeOnlyResults, s.listOptions & kListOnlyResults);
-  Check(dialog, kLargeRelayTeamLine, s.listOptions & kListRelayTeamLine);
-  Check(dialog, kLargeRelayMembers, s.listOptions & kListRelayMemberLines);
+  SetBoxChecked(dialog, kLargePenaltyTimes, SplitOptions().penaltyInSplits != 0);
+  SetBoxChecked(dialog, kLargeOnlyResults, s.listOptions & kListOnlyResults);
+  SetBoxChecked(dialog, kLargeRelayTeamLine, s.listOptions & kListRelayTeamLine);
+  SetBoxChecked(dialog, kLargeRelayMembers, s.listOptions & kListRelayMemberLines);
   SetDlgItemText(dialog, kLargeFromTime, SecondsField(competitor >= 0 ? GetFinishTime(competitor) : 0));
   SetDlgItemText(dialog, kLargeDuration, "10.00 ");
 }
@@ -90,8 +88,8 @@ void TakeSettings(Hwnd dialog) {
   bool ok = false;
   const int pageLines = GetDlgItemInt(dialog, kLargePageLength, &ok);
   if (ok && pageLines > 0) PrintState().pageLines = static_cast<int16_t>(pageLines);
-  SplitOptions().penaltyInSplits = Checked(dialog, kLargePenaltyTimes) ? 1 : 0;
-  s.wholeSeconds = Checked(dialog, kLargeWholeSeconds);
+  SplitOptions().penaltyInSplits = BoxChecked(dialog, kLargePenaltyTimes) ? 1 : 0;
+  s.wholeSeconds = BoxChecked(dialog, kLargeWholeSeconds);
   const int model = ComboData(dialog, kLargeRowModel);
   if (model >= 0) s.resultRowModel = s.rowKind = static_cast<uint8_t>(model);
   const int columns = s.resultRowModel == kTwoLineModel ? 6 : 3;
@@ -101,7 +99,7 @@ void TakeSettings(Hwnd dialog) {
   }
   const int extra = ComboData(dialog, kLargeExtraRow);
   if (extra >= 0) s.resultDetailKind = static_cast<uint8_t>(extra);
-  SetBit(s.listOptions, kListOnlyResults, Checked(dialog, kLargeOnlyResults));
+  SetBit(s.listOptions, kListOnlyResults, BoxChecked(dialog, kLargeOnlyResults));
 }
 
 enum class Run { Results, Teams, Leg, Relay, SprintRelay };
@@ -168,8 +166,8 @@ void PrintRun(Hwnd dialog, Run run) {
       }
   }
   if (run == Run::SprintRelay) {
-    SetBit(ListSettings().listOptions, kListRelayTeamLine, Checked(dialog, kLargeRelayTeamLine));
-    SetBit(ListSettings().listOptions, kListRelayMemberLines, Checked(dialog, kLargeRelayMembers));
+    SetBit(ListSettings().listOptions, kListRelayTeamLine, BoxChecked(dialog, kLargeRelayTeamLine));
+    SetBit(ListSettings().listOptions, kListRelayMemberLines, BoxChecked(dialog, kLargeRelayMembers));
   }
   const int leg = GetDlgItemInt(dialog, kLargeLeg);
   int total = 0;

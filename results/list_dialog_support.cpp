@@ -59,7 +59,11 @@ void EndListPrintJob() {
   PrintState().printLineNo = PrintLine(kPrintEnd);
 }
 
-const char* CheckText(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? "1" : "0"; }
+bool BoxChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void SetBoxChecked(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+const char* CheckText(Hwnd dialog, int id) { return BoxChecked(dialog, id) ? "1" : "0"; }
 
 void WriteListSetting(const char* section, const char* key, const std::string& value) {
   ProfileWriteString(section, key, value, WorkFilePath("Tikora.ini"));

@@ -34,6 +34,8 @@ void ShowListStatus(platform::Hwnd dialog, const char* format, int value);
 // Every list dialog ends its print job so: the page, then the output.
 void EndListPrintJob();
 
+bool BoxChecked(platform::Hwnd dialog, int id);
+void SetBoxChecked(platform::Hwnd dialog, int id, bool on);
 // "1" / "0" for a check box of the dialog.
 const char* CheckText(platform::Hwnd dialog, int id);
 void WriteListSetting(const char* section, const char* key, const std::string& value);

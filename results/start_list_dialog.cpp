@@ -34,12 +34,10 @@ struct StartListsState {
 
 StartListsState* StateOf(Hwnd dialog) { return reinterpret_cast<StartListsState*>(GetUserData(dialog)); }
 
-bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 int CheckedColumn(Hwnd dialog, int firstId) {
   for (int code = 0; code < 7; ++code)
-    if (Checked(dialog, firstId + code)) return code;
+    if (BoxChecked(dialog, firstId + code)) return code;
   return 6;
 }
 
@@ -81,11 +79,11 @@ void ShowClassRange(Hwnd dialog, const std::vector<int>& classes) {
 
 void ShowStartOptions(Hwnd dialog) {
   const uint32_t options = PrintState().printOptions;
-  Check(dialog, kStartNoTimestampBox, ListSettings().listOptions & kListNoStartListDate);
-  Check(dialog, kStartWindowsCharsetBox, options & 1);
-  Check(dialog, kStartLeaveOutBox, options & kPrintLeaveOutNonStarters);
-  Check(dialog, kStartDrawGroupGapBox, options & kPrintDrawGroupGaps);
-  Check(dialog, kStartPageChangeBox, options & kPrintPageChangeBetweenClasses);
+  SetBoxChecked(dialog, kStartNoTimestampBox, ListSettings().listOptions & kListNoStartListDate);
+  SetBoxChecked(dialog, kStartWindowsCharsetBox, options & 1);
+  SetBoxChecked(dialog, kStartLeaveOutBox, options & kPrintLeaveOutNonStarters);
+  SetBoxChecked(dialog, kStartDrawGroupGapBox, options & kPrintDrawGroupGaps);
+  SetBoxChecked(dialog, kStartPageChangeBox, options & kPrintPageChangeBetweenClasses);
   CheckRadioButton(dialog, kStartStandardModel, kStartOwnModel,
                    ((options >> 4) & 0xF) ? kStartOwnModel : kStartStandardModel);
   CheckRadioButton(dialog, kStartColumn1First, kStartColumn1First + 6,
@@ -96,7 +94,7 @@ void ShowStartOptions(Hwnd dialog) {
 
 void Init(Hwnd dialog, LParam lParam) {
   SetUserData(dialog, reinterpret_cast<LParam>(new StartListsState));
-  Check(dialog, kStartOwnClubBox, ListSettings().ownClubRows);
+  SetBoxChecked(dialog, kStartOwnClubBox, ListSettings().ownClubRows);
   EnableDlgItem(dialog, kStartSaveSettings, false);
   SetDlgItemInt(dialog, kStartLaneCount, ListSettings().startLanes);
   int cls = lParam >= 1 && lParam <= Event().ClassCount() ? static_cast<int>(lParam) : ClassSelection().lastClass;
@@ -107,8 +105,8 @@ void Init(Hwnd dialog, LParam lParam) {
     SetDlgItemText(dialog, kStartPlaceEdit, place);
     ShowClassRange(dialog, {cls});
   }
-  Check(dialog, kStartSideBySide, false);
-  Check(dialog, kStartWithEmptySlots, true);
+  SetBoxChecked(dialog, kStartSideBySide, false);
+  SetBoxChecked(dialog, kStartWithEmptySlots, true);
   ShowStartOptions(dialog);
 }
 
@@ -135,7 +133,7 @@ void SaveStartSettings(Hwnd dialog) {
 // The options of the controls, then the dialog's own-club choice for the member rows.
 void TakeOptions(Hwnd dialog) {
   ReadStartListOptions(dialog);
-  SetOwnClubRows(GetOwner(dialog), Checked(dialog, kStartOwnClubBox));
+  SetOwnClubRows(GetOwner(dialog), BoxChecked(dialog, kStartOwnClubBox));
 }
 
 void PrintPersonal(Hwnd dialog, int kind) {
@@ -178,7 +176,7 @@ void PrintLanes(Hwnd dialog) {
   TakeOptions(dialog);
   ListSettings().startLanes = std::clamp(GetDlgItemInt(dialog, kStartLaneCount), 1, 16);
   SetDlgItemInt(dialog, kStartLaneCount, ListSettings().startLanes);
-  const bool sideBySide = Checked(dialog, kStartSideBySide);
+  const bool sideBySide = BoxChecked(dialog, kStartSideBySide);
   int rows = 0;
   for (int cls : StateOf(dialog)->choice.Classes()) {
     std::vector<uint16_t> order = NewClassOrder();
@@ -194,7 +192,7 @@ void PrintTimeRange(Hwnd dialog) {
   const TimeValue from = ParseSignedSeconds(GetDlgItemText(dialog, kStartFirstTime)) * 100;
   const TimeValue to = ParseSignedSeconds(GetDlgItemText(dialog, kStartLastTime)) * 100;
   int rows;
-  if (Checked(dialog, kStartWithEmptySlots)) {
+  if (BoxChecked(dialog, kStartWithEmptySlots)) {
     int interval = GetDlgItemInt(dialog, kStartSlotInterval);
     rows = PrintStartListBySlots(from, to, interval < 1 ? 30 : interval, StartPlace(dialog));
   } else {
@@ -239,14 +237,14 @@ void Close(Hwnd dialog) {
 
 void ReadStartListOptions(Hwnd dialog) {
   uint16_t& list = ListSettings().listOptions;
-  list = static_cast<uint16_t>(Checked(dialog, kStartNoTimestampBox) ? list | kListNoStartListDate
+  list = static_cast<uint16_t>(BoxChecked(dialog, kStartNoTimestampBox) ? list | kListNoStartListDate
                                                                      : list & ~kListNoStartListDate);
   uint32_t options = PrintState().printOptions & ~0xFFFFu;
-  if (Checked(dialog, kStartWindowsCharsetBox)) options |= 1;
-  if (Checked(dialog, kStartPageChangeBox)) options |= kPrintPageChangeBetweenClasses;
-  if (Checked(dialog, kStartLeaveOutBox)) options |= kPrintLeaveOutNonStarters;
-  if (Checked(dialog, kStartDrawGroupGapBox)) options |= kPrintDrawGroupGaps;
-  if (Checked(dialog, kStartOwnModel)) options |= 1u << 4;
+  if (BoxChecked(dialog, kStartWindowsCharsetBox)) options |= 1;
+  if (BoxChecked(dialog, kStartPageChangeBox)) options |= kPrintPageChangeBetweenClasses;
+  if (BoxChecked(dialog, kStartLeaveOutBox)) options |= kPrintLeaveOutNonStarters;
+  if (BoxChecked(dialog, kStartDrawGroupGapBox)) options |= kPrintDrawGroupGaps;
+  if (BoxChecked(dialog, kStartOwnModel)) options |= 1u << 4;
   options |= static_cast<uint32_t>(CheckedColumn(dialog, kStartColumn1First)) << 8;
   options |= static_cast<uint32_t>(CheckedColumn(dialog, kStartColumn2First)) << 12;
   PrintState().printOptions = options;
@@ -273,7 +271,7 @@ LResult StartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
     case kStartPrintTimeRange: PrintTimeRange(dialog); return 1;
     case kStartPrintBibRange: PrintBibRange(dialog); return 1;
     case kStartWithEmptySlots: {
-      const bool shown = Checked(dialog, kStartWithEmptySlots);
+      const bool shown = BoxChecked(dialog, kStartWithEmptySlots);
       ShowDlgItem(dialog, kStartSlotInterval, shown);
       ShowDlgItem(dialog, kStartSlotLabel, shown);
       return 1;

@@ -35,16 +35,14 @@ enum class Slips : LParam { Results = 1, StartLists = 2 };
 
 bool StartListsOf(Hwnd dialog) { return static_cast<Slips>(GetUserData(dialog)) == Slips::StartLists; }
 
-bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-bool BoxTicked(Hwnd dialog, int cls) { return GetDlgItem(dialog, kClassBoxBase + cls) && Checked(dialog, kClassBoxBase + cls); }
+bool BoxTicked(Hwnd dialog, int cls) { return GetDlgItem(dialog, kClassBoxBase + cls) && BoxChecked(dialog, kClassBoxBase + cls); }
 
 // Sets the boxes of the classes `pick` chooses to `ticked`, leaves the others.
 template <typename Pick>
 void Mark(Hwnd dialog, bool ticked, Pick pick) {
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kClassBoxBase + cls) && pick(cls)) Check(dialog, kClassBoxBase + cls, ticked);
+    if (GetDlgItem(dialog, kClassBoxBase + cls) && pick(cls)) SetBoxChecked(dialog, kClassBoxBase + cls, ticked);
 }
 
 bool Complete(int cls) { return ClassAt(cls).flags[0] & kClassComplete; }
@@ -67,15 +65,15 @@ void Init(Hwnd dialog, Slips variant) {
   SetDlgItemInt(dialog, kSlipsCopies,
                 std::max(ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")), 1));
   const uint32_t options = PrintState().printOptions;
-  Check(dialog, kSlipsPageChange, options & kPrintPageChangeBetweenClasses);
+  SetBoxChecked(dialog, kSlipsPageChange, options & kPrintPageChangeBetweenClasses);
   if (variant == Slips::StartLists) {
     SetWindowText(dialog, "L\xe4ht\xf6listat");
     SetDlgItemText(dialog, kSlipsChampionship, "&Ryhm\xe4v\xe4li");
     SetDlgItemText(dialog, kSlipsPrint, "&Listaa rastitut");
     SetDlgItemText(dialog, kSlipsPress, "&Kokoonpanot");
-    Check(dialog, kSlipsChampionship, options & kPrintDrawGroupGaps);
+    SetBoxChecked(dialog, kSlipsChampionship, options & kPrintDrawGroupGaps);
   } else {
-    Check(dialog, kSlipsChampionship, ListSettings().wholeSeconds);
+    SetBoxChecked(dialog, kSlipsChampionship, ListSettings().wholeSeconds);
   }
 }
 
@@ -83,9 +81,9 @@ int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kSlipsCopies), 1
 
 // Result lists of the ticked classes, each copy in turn.
 void PrintResultSlips(Hwnd dialog, int kind) {
-  ListSettings().wholeSeconds = Checked(dialog, kSlipsChampionship);
+  ListSettings().wholeSeconds = BoxChecked(dialog, kSlipsChampionship);
   const std::vector<int> classes = TickedClasses(dialog);
-  const bool pageChange = Checked(dialog, kSlipsPageChange);
+  const bool pageChange = BoxChecked(dialog, kSlipsPageChange);
   int rows = 0;
   for (int copy = Copies(dialog); copy > 0; --copy)
     for (int cls : classes) {
@@ -117,8 +115,8 @@ void PrintPressList(Hwnd dialog) {
 // Start lists (kind 1 or 20) or relay compositions (kind 0) of the ticked classes.
 void PrintStartSlips(Hwnd dialog, int kind) {
   uint32_t& options = PrintState().printOptions;
-  options = Checked(dialog, kSlipsChampionship) ? options | kPrintDrawGroupGaps : options & ~kPrintDrawGroupGaps;
-  options = Checked(dialog, kSlipsPageChange) ? options | kPrintPageChangeBetweenClasses
+  options = BoxChecked(dialog, kSlipsChampionship) ? options | kPrintDrawGroupGaps : options & ~kPrintDrawGroupGaps;
+  options = BoxChecked(dialog, kSlipsPageChange) ? options | kPrintPageChangeBetweenClasses
                                                : options & ~kPrintPageChangeBetweenClasses;
   const std::vector<int> classes = TickedClasses(dialog);
   int rows = 0;
@@ -152,7 +150,7 @@ LResult SlipsProc(Slips variant, Hwnd dialog, uint32_t message, WParam wParam, L
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); return 1;
     case kSlipsChampionship:
-      if (!startLists) ListSettings().wholeSeconds = Checked(dialog, kSlipsChampionship);
+      if (!startLists) ListSettings().wholeSeconds = BoxChecked(dialog, kSlipsChampionship);
       return 1;
     case kSlipsPrint:
       if (startLists)

@@ -97,21 +97,42 @@ class ListDialogsTest : public testing::ResultsTest {
     });
   }
 
+  // A print run through a dialog against the printers called directly.
+  struct PrintCase {
+    const char* name;
+    std::function<void(ListDialogsTest*, Hwnd)> setup;
+    int button;
+    std::function<void(ListDialogsTest*)> direct;
+    const char* status;  // the status line after the run; null: not checked
+  };
+  void ExpectPrintersOutput(const char* dialog, platform::DialogProc proc, const std::vector<PrintCase>& cases) {
+    for (const PrintCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      ListSettings().ownClubRows = false;
+      LoadListSettings();
+      std::string shown;
+      std::string printed = ViaDialog(dialog, proc, [&](Hwnd d) {
+        c.setup(this, d);
+        Click(d, c.button);
+        shown = platform::GetDlgItemText(d, kListStatus);
+        Click(d, platform::IDCANCEL);
+      });
+      EXPECT_NE(printed, "");
+      EXPECT_EQ(printed, Direct([&] { c.direct(this); }));
+      if (c.status) {
+        EXPECT_EQ(shown, c.status);
+      }
+    }
+    EXPECT_TRUE(platform::UnusedScripts().empty());
+  }
+
   testing::ListCompetition competition;
-  std::string status;
 };
 
 // ---- LAHTO_LISTAT ----
 
 TEST_F(ListDialogsTest, StartListDialogPrintsWhatTheStartListPrintersPrint) {
-  struct Case {
-    const char* name;
-    std::function<void(ListDialogsTest*, Hwnd)> setup;
-    int button;
-    std::function<void(ListDialogsTest*)> direct;
-    const char* status;
-  };
-  const Case cases[] = {
+  ExpectPrintersOutput("LAHTO_LISTAT", StartListsDlgProc, {
       {"by class, chosen in an order",
        [](ListDialogsTest* t, Hwnd d) {
          t->ScriptOrder({t->competition.d21, t->competition.h21});
@@ -188,24 +209,7 @@ TEST_F(ListDialogsTest, StartListDialogPrintsWhatTheStartListPrintersPrint) {
          Type(d, kStartLastBib, "25");
        },
        kStartPrintBibRange, [](ListDialogsTest*) { PrintStartListByBib(20, 25, 'A'); }, "6 kilpailijan rivit tulostettu"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string shown;
-    std::string printed = ViaDialog("LAHTO_LISTAT", StartListsDlgProc, [&](Hwnd d) {
-      c.setup(this, d);
-      Click(d, c.button);
-      shown = platform::GetDlgItemText(d, kListStatus);
-      Click(d, platform::IDCANCEL);
-    });
-    EXPECT_NE(printed, "");
-    EXPECT_EQ(printed, Direct([&] { c.direct(this); }));
-    if (c.status) {
-      EXPECT_EQ(shown, c.status);
-    }
-    ListSettings().ownClubRows = false;
-  }
-  EXPECT_TRUE(platform::UnusedScripts().empty());
+  });
 }
 
 TEST_F(ListDialogsTest, StartListDialogOwnModelPrintsAtOnceAndClosingAsksToSave) {
@@ -254,14 +258,7 @@ TEST_F(ListDialogsTest, StartListDialogShowsTheClassAndItsSlotField) {
 // ---- LAAJAT_TULOSTEET ----
 
 TEST_F(ListDialogsTest, ExtendedPrintoutsPrintWhatTheResultPrintersPrint) {
-  struct Case {
-    const char* name;
-    std::function<void(ListDialogsTest*, Hwnd)> setup;
-    int button;
-    std::function<void(ListDialogsTest*)> direct;
-    const char* status;
-  };
-  const Case cases[] = {
+  ExpectPrintersOutput("LAAJAT_TULOSTEET", LargeListsDlgProc, {
       {"results in two lines with split times",
        [](ListDialogsTest* t, Hwnd d) {
          t->ScriptBoxes({t->competition.h21});
@@ -336,24 +333,7 @@ TEST_F(ListDialogsTest, ExtendedPrintoutsPrintWhatTheResultPrintersPrint) {
       {"finish order for ten minutes", [](ListDialogsTest*, Hwnd d) { Type(d, kLargeFromTime, "10.30.00"); },
        kLargePrintFinishOrder, [](ListDialogsTest*) { PrintFinishOrderRange(-1, kTen + 180000, kTen + 240000); },
        nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoadListSettings();
-    std::string shown;
-    std::string printed = ViaDialog("LAAJAT_TULOSTEET", LargeListsDlgProc, [&](Hwnd d) {
-      c.setup(this, d);
-      Click(d, c.button);
-      shown = platform::GetDlgItemText(d, kListStatus);
-      Click(d, platform::IDCANCEL);
-    });
-    EXPECT_NE(printed, "");
-    EXPECT_EQ(printed, Direct([&] { c.direct(this); }));
-    if (c.status) {
-      EXPECT_EQ(shown, c.status);
-    }
-  }
-  EXPECT_TRUE(platform::UnusedScripts().empty());
+  });
 }
 
 TEST_F(ListDialogsTest, ExtendedPrintoutsSkipOtherClassesAndKeepTheirSettings) {
