@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/text_utils.h"
 #include "devices/device_messages.h"
 #include "devices/dialog_templates.h"
 #include "devices/port_slots.h"
@@ -24,7 +24,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int kEmitRawState = 136;  // the Emit 250 thread hands frames on unread
+constexpr int kEmitRawState = 136;
+constexpr int kNameWidth = 32;  // the Emit 250 thread hands frames on unread
 
 DialogTemplate MakeTemplate() {
   DialogTemplate t;
@@ -95,7 +96,8 @@ void ShowCarriers(Hwnd dialog, const std::string& number) {
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (!TagIdsEqual(c.tag, wanted) && !TagIdsEqual(c.tag2, wanted)) continue;
-    SetDlgItemText(dialog, kTokenName, std::string(c.name.data(), strnlen(c.name.data(), c.name.size())));
+    SetDlgItemText(dialog, kTokenName,
+                   std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
     SetDlgItemInt(dialog, kTokenBib, c.bib);
     char tag[2 * 8 + 1];
     UnpackTagDigits(8, tag, c.tag.data());
