@@ -179,11 +179,10 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
     case MsgForeignTag:
       OnRawBlock(dialog, wParam, lParam);
       return 0;
-    case WM_CLOSE: return Leave(dialog);
     case WM_COMMAND:
       switch (LowWord(wParam)) {
         case kTokenDone:
-        case IDCANCEL: return Leave(dialog);
+        case IDCANCEL: return Leave(dialog);  // a close comes as Cancel
         case kTokenRemove: RemoveSelectedRead(dialog); return 0;
         case kTokenClearList:
           if (MayDropReads(dialog)) ListBoxResetContent(GetDlgItem(dialog, kTokenReadList));

@@ -106,7 +106,7 @@ TEST_F(TagReadingWindowTest, ClosingWithUnhandledReadsAsksAndNoKeepsTheWindow) {
   EXPECT_EQ(Reads(), std::vector<std::string>{"34"});
 
   ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
-  UserClick(GetDlgItem(window, kTokenDone));
+  SendDialogMessage(window, WM_CLOSE, 0, 0);  // asked once, as for "Valmis"
   PumpMessages();
   EXPECT_EQ(TokenWindow(), 0u);
   EXPECT_FALSE(IsWindow(window));
