@@ -7,6 +7,7 @@
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
+#include "devices/control_splits.h"
 #include "disciplines/series_points.h"
 #include "disciplines/team_results.h"
 #include "platform/window/message_box.h"
@@ -327,7 +328,6 @@ int PrintControlRows(int target, int i) {
   TimeValue start = GetStartTime(i);
   TimeValue previous = start;
   int rows = 0;
-  ControlRankers& rank = ControlRankSeam();
   for (NodeHandle n = c.pointList; n != kNoNode; n = pool[n].next) {
     const PointNode& node = pool[n];
     if (node.kind != 'R' || node.value < 1) continue;
@@ -338,20 +338,15 @@ int PrintControlRows(int target, int i) {
     line.Put(10, Format("%7d", control));
     line.Put(25, TimeText(punch, kPrecisionSeconds));
     line.Put(38, TimeText(punch - start, kPrecisionSeconds));
-    line.Put(49, Format("(%2d.)", rank.split ? rank.split(c.classIndex, punch - start, control) : 0));
+    line.Put(49, Format("(%2d.)", RankControlSplitTime(c.classIndex, punch - start, control)));
     line.Put(56, TimeText(punch - previous, kPrecisionSeconds));
-    line.Put(67, Format("(%2d.)", rank.leg ? rank.leg(c.classIndex, punch - previous, control) : 0));
+    line.Put(67, Format("(%2d.)", RankControlLegTime(c.classIndex, punch - previous, control)));
     OutputListLine(target, line);
     ++rows;
     previous = punch;
   }
   OutputListText(target, "");
   return rows;
-}
-
-ControlRankers& ControlRankSeam() {
-  static ControlRankers seam;
-  return seam;
 }
 
 SeriesScoringData& SeriesScoring() {

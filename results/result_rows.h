@@ -54,14 +54,6 @@ struct SeriesScoringData {
 };
 SeriesScoringData& SeriesScoring();
 
-// Ranks of a punch among the class's punches at a control, by split and by leg time. The
-// e-card subsystem plugs them in; until then the ranks print as 0.
-struct ControlRankers {
-  std::function<int(int cls, TimeValue time, int control)> split;
-  std::function<int(int cls, TimeValue time, int control)> leg;
-};
-ControlRankers& ControlRankSeam();
-
 // Competitor flags of the status-group letters ('V', 'C', 'K', 'H', 'L', 'R', 'U', 'P').
 uint32_t StatusLetterFlag(char letter);
 
