@@ -289,6 +289,8 @@ std::string WebFolder() {
   return folder;
 }
 
+bool HtmlFrameMode() { return ProfileGetInt("Tulostus", "HTMLKehys", 0, IniPath()) != 0; }
+
 std::string FillLegStandingsRow(int competitor, int column, int sortColumn) {
   (void)sortColumn;
   const Competitor& c = CompetitorAt(competitor);

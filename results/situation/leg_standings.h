@@ -38,5 +38,7 @@ int CompareLegStandingRows(int a, int b, int column);
 
 // "%s\\" with [Tulostus] "WWWKansio" (the working folder by default).
 std::string WebFolder();
+// [Tulostus] "HTMLKehys".
+bool HtmlFrameMode();
 
 }  // namespace tikora
