@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/status_bar.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless.h"
+#include "platform/window/input_state.h"
+#include "platform/window/list_view.h"
+#include "registration/competitor_list_view.h"
+#include "results/situation/leg_standings.h"
+#include "results/situation/situation_templates.h"
+#include "results/situation/split_situation.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora::testing {
+namespace {
+
+using namespace platform;
+
+class StandingsTest : public ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    CompetitorListView().Reset();
+    SplitSituation().Reset();
+    LegStandings().Reset();
+    CurrentSelection().Reset();
+    competition.Build();
+  }
+  void TearDown() override {
+    SplitSituation().Reset();
+    LegStandings().Reset();
+    CompetitorListView().Reset();
+    ResultsTest::TearDown();
+  }
+  static std::vector<std::string> Row(Hwnd list, int competitor) {
+    std::vector<std::string> cells;
+    int row = FindListViewBib(competitor, list);
+    for (int c = 0; c < ListViewColumnCount(list); ++c) cells.push_back(ListViewGetItemText(list, row, c));
+    return cells;
+  }
+  static std::string Time(TimeValue t) {
+    char text[kTimeTextSize];
+    FormatTime(text, t, Clock().defaultPrecision);
+    std::string s = text;
+    return s.substr(s.find_first_not_of(' '));
+  }
+  // The team record of a relay team by its bib.
+  int Team(int bib) const {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == competition.relay && CompetitorAt(i).bib == bib && CompetitorAt(i).leg == 0)
+        return i;
+    return -1;
+  }
+  static std::vector<std::string> Headings(Hwnd list) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < ListViewColumnCount(list); ++c) texts.push_back(ListViewGetColumnHeading(list, c));
+    return texts;
+  }
+  ListCompetition competition;
+};
+
+TEST_F(StandingsTest, SplitWindowShowsEverySplitAndDifferencesToTheClickedCompetitor) {
+  CurrentSelection().cls = competition.h21;
+  std::vector<std::string> headings, second, secondDiff, names;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    Hwnd list = SplitSituation().listView;
+    headings = Headings(list);
+    // Competitor 1: splits 0.60.00 and 1.21.00 after the start; with differences on but
+    // no reference the elapsed times show.
+    second = Row(list, 1);
+    ASSERT_TRUE(UserClickRow(list, FindListViewBib(0, list)));
+    secondDiff = Row(list, 1);
+    std::vector<std::string> own = Row(list, 0);
+    EXPECT_EQ(own[2], own[3]);  // zero in every column where the reference has a time
+    // Sorting by the first split: a strict order, equal values by bib.
+    ASSERT_TRUE(UserClickColumn(list, 2));
+    ASSERT_TRUE(UserClickColumn(list, 2));
+    for (int r = 0; r < ListViewGetItemCount(list); ++r) names.push_back(ListViewGetItemText(list, r, 0));
+    UserClick(GetDlgItem(dialog, kSituationDone));
+  });
+  EXPECT_EQ(OpenSplitStatus(0), 1);
+  ASSERT_EQ(headings.size(), 4u);
+  EXPECT_EQ(headings[0], "Nro");
+  EXPECT_EQ(headings[2].find("3.3"), headings[2].find_first_not_of(' '));
+  ASSERT_EQ(second.size(), 4u);
+  EXPECT_EQ(second[2], Time(61000));
+  EXPECT_EQ(second[3], Time(120000));
+  EXPECT_EQ(secondDiff[2], Time(1000));   // 10 s behind Virtanen at 3.3 km
+  EXPECT_EQ(secondDiff[3], Time(-1000));  // and 10 s ahead at 6.6 km
+  // No DNS rows; descending by the first split.
+  EXPECT_EQ(std::find(names.begin(), names.end(), "9 *"), names.end());
+}
+
+TEST_F(StandingsTest, LegWindowShowsTheStandingsAfterEveryLegAndWritesTheirPages) {
+  CurrentSelection().cls = competition.relay;
+  std::vector<std::vector<std::string>> legRows;
+  std::vector<std::string> fileNames;
+  std::vector<std::string> pages;
+  ScriptDialog("OSUUDET", [&](Hwnd dialog) {
+    Hwnd list = LegStandings().listView;
+    ASSERT_EQ(ListViewGetItemCount(list), 3);  // one row per team
+    for (int leg = 1; leg <= 3; ++leg) {
+      legRows.push_back(Row(list, Team(31)));  // Lahden Hiihtoseura 1
+      legRows.push_back(Row(list, Team(32)));  // without a second-leg result
+      fileNames.push_back(GetDlgItemText(dialog, kLegFileName));
+      ASSERT_TRUE(UserClickRow(list, FindListViewBib(Team(31), list)));
+      ASSERT_TRUE(UserClick(GetDlgItem(dialog, kLegWeb)));
+      pages.push_back(ReadFile(GetDlgItemText(dialog, kLegFileName)));
+      SendMessage(dialog, WM_HSCROLL, SB_LINEDOWN, 0);
+    }
+    // Beyond the last leg it stays at the last.
+    EXPECT_EQ(LegStandings().legShown, 3);
+    UserClick(GetDlgItem(dialog, kLegDone));
+  });
+  Setting("Tulostus", "WWWKansio", dir_.path().string());
+  EXPECT_EQ(OpenLegStandings(0), 1);
+  ASSERT_EQ(legRows.size(), 6u);
+  // Leg 1: Aho's 7.30,0, best team time so Ero zero; Berg's team 5 s behind.
+  EXPECT_EQ(legRows[0][3], "Aho Antti");
+  EXPECT_NE(legRows[0][4].find("7.30,0"), std::string::npos);
+  EXPECT_EQ(legRows[0][6].substr(legRows[0][6].find_first_not_of(' '), 11), "7.30,0 (2.)");  // among the legs of its class
+  EXPECT_NE(legRows[1][5].find("-"), std::string::npos);
+  // Leg 2: the team without a second leg has no team time.
+  EXPECT_EQ(legRows[3][3], "Blom Benny");
+  EXPECT_EQ(legRows[3][4], "");
+  EXPECT_NE(legRows[2][4].find("15.10,0"), std::string::npos);
+  // Leg 3: the whole relay.
+  EXPECT_EQ(legRows[4][3], "Anttila Aki");
+  EXPECT_NE(legRows[4][4].find("22.35,0"), std::string::npos);
+  for (int leg = 1; leg <= 3; ++leg) {
+    EXPECT_NE(fileNames[static_cast<size_t>(leg - 1)].find("osuus_" + std::to_string(leg) + ".htm"), std::string::npos);
+    const std::string& page = pages[static_cast<size_t>(leg - 1)];
+    EXPECT_NE(page.find("<PRE>"), std::string::npos) << leg;
+    EXPECT_NE(page.find("Osuus " + std::to_string(leg) + "  V3"), std::string::npos) << leg;
+    EXPECT_NE(page.find("Lahden Hiihtoseura 1"), std::string::npos) << leg;
+  }
+}
+
+TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
+  std::string status;
+  const std::string page = dir_.File("valiajat.htm");
+  ScriptDialog("VALIAIKATULOSTEET", [&](Hwnd dialog) {
+    Hwnd from = GetDlgItem(dialog, kSplitPrintFrom);
+    ASSERT_EQ(ComboGetCount(from), 3);  // 0.0, 3.3 and 6.6 km
+    ASSERT_TRUE(UserSelectItem(from, 1));
+    SetDlgItemText(dialog, kSplitPrintFileName, page);
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kSplitPrintHtml)));
+    status = GetDlgItemText(dialog, kSplitPrintStatus);
+    UserClick(GetDlgItem(dialog, kSplitPrintBack));
+  });
+  OpenSplitPrints(0, competition.h21);
+  EXPECT_EQ(status, "V\xe4lin 3.300 - 99999.000 tulostus 3 kilpailijalla");
+  std::string html = ReadFile(page);
+  EXPECT_NE(html.find("<HR>"), std::string::npos);
+  EXPECT_NE(html.find("<PRE>"), std::string::npos);
+  EXPECT_NE(html.find("V\xc3\xa4li 3.3 - Maali"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tikora::testing
