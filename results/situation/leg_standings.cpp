@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/event_data.h"
 #include "core/relay_teams.h"
@@ -34,23 +35,22 @@ namespace {
 
 constexpr int kLegGridFilter = kNoHeader | kNoTeamResult | kNoAuxiliary | kNoIndividual;
 
-// A team's records by leg, from the listed competitor.
-struct Team {
-  int legs = 0;      // of the listed competitor's class
-  int running = 0;   // CheckRelayTeam's answer
-  std::vector<int16_t> members;
-  int16_t Member(int leg) const {
-    return leg >= 0 && leg < static_cast<int>(members.size()) ? members[static_cast<size_t>(leg)] : -1;
-  }
-};
+using Team = LegTeam;
 
-Team TeamOf(int competitor) {
+Team MakeTeam(int competitor) {
   Team team;
   team.legs = ClassAt(CompetitorAt(competitor).classIndex).legs;
   team.members.assign(static_cast<size_t>(std::max<int>(team.legs, LegStandings().legShown)) + 2, -1);
   if (team.legs > 0)
     team.running = CheckRelayTeam(competitor, team.members, static_cast<int>(team.members.size()) - 1);
   return team;
+}
+
+const Team& TeamOf(int competitor) {
+  auto& cache = LegStandings().teams;
+  auto found = cache.find(competitor);
+  if (found == cache.end()) found = cache.emplace(competitor, MakeTeam(competitor)).first;
+  return found->second;
 }
 
 // The team time after the shown leg; 0 when the team has fewer members.
@@ -124,6 +124,7 @@ void Refill(Hwnd dialog, int competitor) {
   LegStandingsData& s = LegStandings();
   if (!s.listView) return;
   SaveWidths();
+  LegStandings().teams.clear();
   const int legs = LegCount();
   std::vector<int16_t> teams;
   for (size_t p = 0; p < s.order.size() && s.order[p] != kEndOfOrder; ++p) teams.push_back(static_cast<int16_t>(s.order[p]));
@@ -194,6 +195,7 @@ void Close(Hwnd dialog) {
   if (s.listView) DestroyWindow(s.listView);
   s.listView = 0;
   s.classBits.clear();
+  LegStandings().teams.clear();
   EndDialog(dialog, 1);
 }
 
@@ -294,7 +296,7 @@ bool HtmlFrameMode() { return ProfileGetInt("Tulostus", "HTMLKehys", 0, IniPath(
 std::string FillLegStandingsRow(int competitor, int column, int sortColumn) {
   (void)sortColumn;
   const Competitor& c = CompetitorAt(competitor);
-  const Team team = TeamOf(competitor);
+  const Team& team = TeamOf(competitor);
   if (team.legs > 0 && team.running < 1) return {};
   char text[64];
   switch (column) {
@@ -329,7 +331,7 @@ int CompareLegStandingRows(int a, int b, int column) {
   const Competitor& x = CompetitorAt(a);
   const Competitor& y = CompetitorAt(b);
   auto name = [](int i) {
-    Team team = TeamOf(i);
+    const Team& team = TeamOf(i);
     int16_t runner = team.legs >= LegStandings().legShown && team.running >= 1 ? team.Member(LegStandings().legShown) : -1;
     return CompetitorAt(runner >= 0 ? runner : i).name.data();
   };

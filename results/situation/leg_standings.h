@@ -7,11 +7,22 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/window/dialog.h"
 
 namespace tikora {
+
+// A listed competitor's team by leg.
+struct LegTeam {
+  int legs = 0;      // of the listed competitor's class
+  int running = 0;   // CheckRelayTeam's answer
+  std::vector<int16_t> members;
+  int16_t Member(int leg) const {
+    return leg >= 0 && leg < static_cast<int>(members.size()) ? members[static_cast<size_t>(leg)] : -1;
+  }
+};
 
 struct LegStandingsData {
   platform::Hwnd listView = 0;
@@ -24,6 +35,8 @@ struct LegStandingsData {
   int selectedItem = -1;
   std::array<int, 5> widths{40, 60, 185, 145, 75};
   std::vector<uint16_t> order;  // the listed competitors, a ClassOrderList
+  // Their teams, made once per refill: cells and sorting ask often.
+  std::unordered_map<int, LegTeam> teams;
   void Reset() { *this = LegStandingsData{}; }
 };
 LegStandingsData& LegStandings();

@@ -207,6 +207,7 @@ LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
     case IDCANCEL:
       if (s.listView) DestroyWindow(s.listView);
       s.listView = 0;
+      s.teamLegs.clear();
       EndDialog(dialog, 1);
       break;
     default: break;
@@ -221,15 +222,41 @@ SplitSituationData& SplitSituation() {
   return data;
 }
 
-int GetTeamLegFinishTime(int competitor, int leg) {
-  if (competitor < 0) return 0;
-  const int team = TeamNumber(CompetitorAt(competitor));
-  if (team == 0) return 0;
+namespace {
+
+// The record of the team's leg, -1 none; from the window's table while it is built.
+int TeamLegMember(int team, int leg) {
+  if (team == 0 || leg < 0) return -1;
+  const auto& legs = SplitSituation().teamLegs;
+  if (!legs.empty()) {
+    auto found = legs.find(team);
+    if (found == legs.end() || leg >= static_cast<int>(found->second.size())) return -1;
+    return found->second[static_cast<size_t>(leg)];
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (TeamNumber(CompetitorAt(i)) == team && CompetitorAt(i).leg == leg) return i;
+  return -1;
+}
+
+void BuildTeamLegs() {
+  auto& legs = SplitSituation().teamLegs;
+  legs.clear();
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (TeamNumber(c) == team && c.leg == leg) return GetFinishTime(i);
+    if (TeamNumber(c) == 0) continue;
+    std::vector<int16_t>& team = legs[TeamNumber(c)];
+    if (team.size() <= c.leg) team.resize(static_cast<size_t>(c.leg) + 1, -1);
+    // The first record of a leg counts, as in a walk of the table.
+    if (team[c.leg] < 0) team[c.leg] = static_cast<int16_t>(i);
   }
-  return 0;
+}
+
+}  // namespace
+
+int GetTeamLegFinishTime(int competitor, int leg) {
+  if (competitor < 0) return 0;
+  const int member = TeamLegMember(TeamNumber(CompetitorAt(competitor)), leg);
+  return member >= 0 ? GetFinishTime(member) : 0;
 }
 
 // Kind 1 a class with legs, 0 leg 0, 3 a leg without a team, 2 a team's leg (from the
@@ -241,14 +268,9 @@ int GetSplitReferenceStart(int cls, int competitor, TimeValue* start) {
   if (c.leg == 0) return 0;
   if (TeamNumber(c) == 0) return 3;
   if (c.leg == 1) return 2;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    if (TeamNumber(CompetitorAt(i)) == TeamNumber(c) && CompetitorAt(i).leg == 1) {
-      *start = GetStartTime(i);
-      return 2;
-    }
-  }
-  *start = 0;
-  return -1;
+  const int first = TeamLegMember(TeamNumber(c), 1);
+  *start = first >= 0 ? GetStartTime(first) : 0;
+  return first >= 0 ? 2 : -1;
 }
 
 int32_t GetSplitElapsedWithPenalty(int competitor, float km) {
@@ -312,6 +334,7 @@ int CompareSplitStatusRows(int a, int b, int column) {
 int FillSplitStatusList(Hwnd list, int cls, std::span<const uint16_t> order, int columnWidth) {
   SplitSituationData& s = SplitSituation();
   if (order.empty() || order[0] == kEndOfOrder) return 0;
+  BuildTeamLegs();
   ListViewDeleteAllItems(list);
   ListViewSetTextBkColour(list, StartupSettings().listBackground);
   while (ListViewColumnCount(list) > 2) ListViewDeleteColumn(list, 2);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/time_value.h"
@@ -31,6 +32,9 @@ struct SplitSituationData {
   int selectedItem = -1;
   std::array<int, 3> widths{40, 120, 80};
   std::vector<uint16_t> order;
+  // Team number to its records by leg, built with each fill so that cells and sorting
+  // need no walk of the whole table; empty while the window is closed.
+  std::unordered_map<int, std::vector<int16_t>> teamLegs;
   void Reset() { *this = SplitSituationData{}; }
 };
 SplitSituationData& SplitSituation();
