@@ -20,6 +20,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/list_view.h"
 #include "platform/window/message_box.h"
+#include "results/list_line.h"
 #include "results/split_values.h"
 
 namespace tikora {
@@ -57,17 +58,6 @@ int ColumnCode(int column) {
 
 std::string Text(const char* field, int width) { return TrimmedField(field, width); }
 
-std::string Printf(const char* format, auto... values) {
-  char buffer[64];
-  snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
-}
-
-std::string TimeText(TimeValue t, TimePrecision precision) {
-  char buffer[kTimeTextSize];
-  FormatTime(buffer, t, precision);
-  return buffer;
-}
 
 std::string TagText(const TagId& tag) {
   char buffer[40];
@@ -118,9 +108,9 @@ int16_t& ClassListOrder() { return CompetitorListView().classListOrder; }
 
 std::string ListRowLabel(int competitor) {
   const Competitor& c = CompetitorAt(competitor);
-  if (c.flags & kFlagOutOfResults) return Printf("%d *", c.bib);
-  if (c.flags & kFlagHasComment) return Printf("%d !", c.bib);
-  return Printf("%d", c.bib);
+  if (c.flags & kFlagOutOfResults) return Format("%d *", c.bib);
+  if (c.flags & kFlagHasComment) return Format("%d !", c.bib);
+  return Format("%d", c.bib);
 }
 
 // ---- cells and comparisons ----
@@ -135,27 +125,27 @@ std::string FormatListViewCell(int competitor, int column) {
       CopyTextBlankControls(nation, c.nation.data(), 6);
       return std::string(nation, 6);
     }
-    case 2: return Printf("%d", c.firControl);
-    case 3: return Printf("%d", c.firEstimate1);
-    case 4: return Printf("%d", c.firEstimate2);
-    case 5: return Printf("%d", c.firShooting);
-    case 6: return Printf("%d", c.secControl);
-    case 7: return Printf("%d", c.secEstimate1);
-    case 8: return Printf("%d", c.secEstimate2);
-    case 9: return Printf("%d", c.secShooting);
+    case 2: return Format("%d", c.firControl);
+    case 3: return Format("%d", c.firEstimate1);
+    case 4: return Format("%d", c.firEstimate2);
+    case 5: return Format("%d", c.firShooting);
+    case 6: return Format("%d", c.secControl);
+    case 7: return Format("%d", c.secEstimate1);
+    case 8: return Format("%d", c.secEstimate2);
+    case 9: return Format("%d", c.secShooting);
     case 12: return Text(c.fisCode.data(), 10);
-    case 13: return Printf("%6.2f", static_cast<double>(c.racePoints));
-    case 14: return Printf("%d", c.yearOfBirth);
+    case 13: return Format("%6.2f", static_cast<double>(c.racePoints));
+    case 14: return Format("%d", c.yearOfBirth);
     case kFieldGender: return std::string(1, static_cast<unsigned char>(c.gender) < 32 ? ' ' : c.gender);
     case 16: return TagText(c.tag2);
-    case 17: return Printf("%d", c.timePoints);
-    case 18: return Printf("%d", c.firEstPoints);
-    case 19: return Printf("%d", c.secEstPoints);
-    case 'a': return Printf("%4d%c", c.bib, (c.flags & kFlagOutOfResults) ? '*' : ' ');
+    case 17: return Format("%d", c.timePoints);
+    case 18: return Format("%d", c.firEstPoints);
+    case 19: return Format("%d", c.secEstPoints);
+    case 'a': return Format("%4d%c", c.bib, (c.flags & kFlagOutOfResults) ? '*' : ' ');
     case 'b': return c.classIndex > 0 && c.classIndex < Event().MaxClasses()
                          ? Text(ClassAt(c.classIndex).code.data(), 6) : std::string();
     case 'c': return Text(c.name.data(), 32);
-    case 'd': return Printf("%5u", static_cast<unsigned>(c.leg));
+    case 'd': return Format("%5u", static_cast<unsigned>(c.leg));
     case 'e': {
       std::string licence = Text(c.licence.data(), 8);
       return std::string(8 - std::min<size_t>(8, licence.size()), ' ') + licence;
@@ -165,18 +155,18 @@ std::string FormatListViewCell(int competitor, int column) {
     case 'h': return TimeText(c.finishTime, own);
     case 'i': return TimeText(c.totalTime, ClassPrecision(c.classIndex));
     case 'j': return TimeText(c.penalty, kPrecisionHundredths);
-    case 'k': return Printf("%d", TeamNumber(c));
-    case 'l': return Printf("%d", DrawGroup(c) + 1);
+    case 'k': return Format("%d", TeamNumber(c));
+    case 'l': return Format("%d", DrawGroup(c) + 1);
     case 'm': {
       char letters[40] = {};
       FlagsToLetters(c, letters);
       return letters;
     }
-    case 'n': return Printf("%4d.", c.rank);
-    case 'o': return Printf("%6.2f", static_cast<double>(c.points));
+    case 'n': return Format("%4d.", c.rank);
+    case 'o': return Format("%6.2f", static_cast<double>(c.points));
     case 'p': return TimeText(NetTime(competitor), Clock().defaultPrecision);
     case 'q': return TagText(c.tag);
-    case 'r': return Printf("%4d.", c.rounds);
+    case 'r': return Format("%4d.", c.rounds);
     case 's': {
       std::string text;
       bool relay = c.classIndex > 0 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
@@ -185,7 +175,7 @@ std::string FormatListViewCell(int competitor, int column) {
       return text;
     }
     case 't': return (c.flags & kFlagChecked) ? "OK" : "Ei";
-    case 'u': return Printf("%d", StartTrack(c) + 1);
+    case 'u': return Format("%d", StartTrack(c) + 1);
     default: (void)code; return " ?? ";
   }
 }
@@ -294,7 +284,7 @@ int ReadListColumns(std::string_view section) {
   std::vector<ListColumn> read;
   bool bibFirst = false;
   for (int n = 0; n < kMaxListColumns; ++n) {
-    char key[16];
+    char key[24];
     snprintf(key, sizeof key, "Field_%d", n);
     std::string value = ProfileGetString(section, key, "", ini);
     if (value.size() < 3) break;
@@ -328,7 +318,7 @@ int WriteListColumns(Hwnd list) {
   for (int n = 0; n < count; ++n) {
     ListColumn& column = columns[static_cast<size_t>(n)];
     column.width = static_cast<int16_t>(ListViewGetColumnWidth(list, n));
-    char key[16];
+    char key[24];
     snprintf(key, sizeof key, "Field_%d", n);
     std::string value = std::to_string(column.code) + ";" + column.heading + ";" + std::to_string(column.width);
     ProfileWriteString(kListColumnSection, key, value, ini);
@@ -376,13 +366,7 @@ void SortRows(Hwnd list) {
 }
 
 void HighlightCompetitor(Hwnd list, int competitor) {
-  CompetitorListViewData& s = CompetitorListView();
-  ListViewRedrawItems(list, 0, ListViewGetItemCount(list) - 1);
-  if (competitor < 0) return;
-  s.highlighted = FindListViewBib(competitor, list);
-  if (s.highlighted < 0) return;
-  ListViewEnsureVisible(list, s.highlighted);
-  RedrawListViewItem(list, s.highlighted, kListHighlightColour);
+  CompetitorListView().highlighted = HighlightListCompetitor(list, competitor);
 }
 
 }  // namespace
@@ -419,15 +403,9 @@ LResult HandleCompetitorListViewNotify(Hwnd owner, LParam notification) {
       info->text = FormatListViewCell(static_cast<int>(info->param), info->subItem);
       return 1;
     }
-    case LVN_COLUMNCLICK: {
-      const int column = reinterpret_cast<const NmListView*>(notification)->subItem;
-      if (column == s.sortColumn) s.sortSign = -s.sortSign;
-      else s.sortColumn = column, s.sortSign = 1;
-      const int competitor = OpenListViewCompetitor(s.highlighted, list);
-      SortRows(list);
-      HighlightCompetitor(list, competitor);
+    case LVN_COLUMNCLICK:
+      s.highlighted = ResortOnColumnClick(list, notification, s.highlighted, &s.sortColumn, &s.sortSign, SortRows);
       return 1;
-    }
     case NM_CLICK: {
       const int row = reinterpret_cast<const NmItemActivate*>(notification)->item;
       const int competitor = OpenListViewCompetitor(row, list);
@@ -463,6 +441,32 @@ void RedrawListViewItem(Hwnd list, int row, Colour colour) {
   ListViewSetTextBkColour(list, colour);
   ListViewRedrawItems(list, row, row);
   ListViewSetTextBkColour(list, own);
+}
+
+int HighlightListCompetitor(Hwnd list, int competitor) {
+  ListViewRedrawItems(list, 0, ListViewGetItemCount(list) - 1);
+  const int row = competitor >= 0 ? FindListViewBib(competitor, list) : -1;
+  if (row < 0) return -1;
+  ListViewEnsureVisible(list, row);
+  RedrawListViewItem(list, row, kListHighlightColour);
+  return row;
+}
+
+void ChooseSortColumn(int column, int* sortColumn, int* sortSign) {
+  if (column == *sortColumn) {
+    *sortSign = -*sortSign;
+  } else {
+    *sortColumn = column;
+    *sortSign = 1;
+  }
+}
+
+int ResortOnColumnClick(Hwnd list, LParam notification, int selected, int* sortColumn, int* sortSign,
+                        const std::function<void(Hwnd)>& sort) {
+  ChooseSortColumn(reinterpret_cast<const NmListView*>(notification)->subItem, sortColumn, sortSign);
+  const int competitor = OpenListViewCompetitor(selected, list);
+  sort(list);
+  return HighlightListCompetitor(list, competitor);
 }
 
 // ---- SARAKE_VALINTA ----

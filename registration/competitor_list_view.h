@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,17 @@ int OpenListViewCompetitor(int row, platform::Hwnd list);
 int FindListViewBib(int competitor, platform::Hwnd list);
 // Repaints one row with a text background, then restores the list's own.
 void RedrawListViewItem(platform::Hwnd list, int row, platform::Colour colour);
+// Repaints every row plainly, then finds the competitor's row, scrolls to it and
+// paints it highlighted. The row, -1 when the competitor is not listed.
+int HighlightListCompetitor(platform::Hwnd list, int competitor);
+// A click on a column heading: the same column again turns the direction, another
+// column sorts ascending.
+void ChooseSortColumn(int column, int* sortColumn, int* sortSign);
+// LVN_COLUMNCLICK on a list of competitor rows: the sort state follows the column, the
+// rows are sorted by `sort`, and the competitor of row `selected` is highlighted again.
+// Returns its new row.
+int ResortOnColumnClick(platform::Hwnd list, platform::LParam notification, int selected, int* sortColumn,
+                        int* sortSign, const std::function<void(platform::Hwnd)>& sort);
 
 std::string FormatListViewCell(int competitor, int column);
 int CompareListViewRows(int a, int b, int column);

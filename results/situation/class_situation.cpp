@@ -242,19 +242,11 @@ void ColumnCommand(Hwnd dialog, int id) {
 }
 
 LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
-  ClassSituationData& s = ClassSituation();
   const int id = static_cast<int>(LowWord(wParam));
+  if (HandleClassStepCommand(dialog, wParam, lParam, [dialog](int cls) { ShowClass(dialog, cls); },
+                             [dialog](int competitor) { Refresh(dialog, competitor); }))
+    return 1;
   switch (id) {
-    case kSituationShowClass: ShowClass(dialog, static_cast<int16_t>(HighWord(wParam))); break;
-    case kSituationRefresh: Refresh(dialog, static_cast<int>(lParam)); break;
-    case kSituationNext: ShowClass(dialog, ClassOfTitle(dialog) + 1); break;
-    case kSituationPrevious: ShowClass(dialog, ClassOfTitle(dialog) - 1); break;
-    case kSituationCombo:
-      if (HighWord(wParam) == CBN_SELCHANGE) {
-        int cls = GetComboSelection(GetDlgItem(dialog, kSituationCombo));
-        if (cls > 0) ShowClass(dialog, cls);
-      }
-      break;
     case kSituationEdit: EditSelected(dialog); break;
     case kSituationDelete: DeleteSelected(dialog); break;
     case kSituationNameSwap: SwapNames(dialog); break;
@@ -278,7 +270,6 @@ LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
     case IDCANCEL: Close(dialog, false); break;
     default: ColumnCommand(dialog, id); break;
   }
-  (void)s;
   return 1;
 }
 
@@ -294,6 +285,23 @@ int WrapClass(int cls) {
   if (cls < 1) return classes;
   if (cls > classes) return 1;
   return cls;
+}
+
+bool HandleClassStepCommand(Hwnd dialog, WParam wParam, LParam lParam, const std::function<void(int)>& show,
+                            const std::function<void(int)>& refresh) {
+  switch (static_cast<int>(LowWord(wParam))) {
+    case kSituationShowClass: show(static_cast<int16_t>(HighWord(wParam))); return true;
+    case kSituationRefresh: refresh(static_cast<int>(lParam)); return true;
+    case kSituationNext: show(ClassOfTitle(dialog) + 1); return true;
+    case kSituationPrevious: show(ClassOfTitle(dialog) - 1); return true;
+    case kSituationCombo:
+      if (HighWord(wParam) == CBN_SELCHANGE) {
+        int cls = GetComboSelection(GetDlgItem(dialog, kSituationCombo));
+        if (cls > 0) show(cls);
+      }
+      return true;
+    default: return false;
+  }
 }
 
 int ClassOfTitle(Hwnd dialog) { return atoi(GetWindowText(dialog).c_str()); }

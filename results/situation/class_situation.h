@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/window/dialog.h"
@@ -34,6 +35,12 @@ int ClassOfTitle(platform::Hwnd dialog);
 void SetSituationTitle(platform::Hwnd dialog, int cls);
 // Below 1 the last class, beyond the last class 1.
 int WrapClass(int cls);
+// The class-stepping commands both situation windows take: show (class in the high
+// word), refresh (competitor in lParam), next, previous and the class combo. False for
+// any other command.
+bool HandleClassStepCommand(platform::Hwnd dialog, platform::WParam wParam, platform::LParam lParam,
+                            const std::function<void(int cls)>& show,
+                            const std::function<void(int competitor)>& refresh);
 // The class's standing order: by points for a class placed by points, else by time.
 int CollectSituationOrder(int cls, std::vector<uint16_t>& order, int orderCode);
 

@@ -22,6 +22,7 @@
 #include "registration/competitor_list_view.h"
 #include "registration/competitor_sheet.h"
 #include "registration/relay_team_records.h"
+#include "results/list_line.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
@@ -67,11 +68,7 @@ int32_t RunnerResult(const Team& team) {
   return runner >= 0 ? CompetitorAt(runner).totalTime : 0;
 }
 
-std::string Time(int32_t t) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, Clock().defaultPrecision);
-  return text;
-}
+std::string Time(int32_t t) { return TimeText(t, Clock().defaultPrecision); }
 
 std::string RunnerName(int competitor, const Team& team) {
   const int leg = LegStandings().legShown;
@@ -97,12 +94,8 @@ int LegCount() {
 
 void Highlight(Hwnd list, int competitor) {
   LegStandingsData& s = LegStandings();
-  ListViewRedrawItems(list, 0, ListViewGetItemCount(list) - 1);
-  s.selectedItem = competitor >= 0 ? FindListViewBib(competitor, list) : -1;
-  if (s.selectedItem < 0) return;
-  ListViewSetItemState(list, s.selectedItem, LVIS_SELECTED, LVIS_SELECTED);
-  ListViewEnsureVisible(list, s.selectedItem);
-  RedrawListViewItem(list, s.selectedItem, kListHighlightColour);
+  s.selectedItem = HighlightListCompetitor(list, competitor);
+  if (s.selectedItem >= 0) ListViewSetItemState(list, s.selectedItem, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 int SelectedCompetitor() {
@@ -208,15 +201,9 @@ LResult OnNotify(Hwnd dialog, LParam lParam) {
       info->text = FillLegStandingsRow(static_cast<int>(info->param), info->subItem, s.sortColumn);
       return 1;
     }
-    case LVN_COLUMNCLICK: {
-      const int column = reinterpret_cast<const NmListView*>(lParam)->subItem;
-      if (column == s.sortColumn) s.sortSign = -s.sortSign;
-      else s.sortColumn = column, s.sortSign = 1;
-      const int competitor = OpenListViewCompetitor(s.selectedItem, s.listView);
-      SortRows(s.listView);
-      Highlight(s.listView, competitor);
+    case LVN_COLUMNCLICK:
+      s.selectedItem = ResortOnColumnClick(s.listView, lParam, s.selectedItem, &s.sortColumn, &s.sortSign, SortRows);
       return 1;
-    }
     case NM_CLICK: {
       const int item = reinterpret_cast<const NmItemActivate*>(lParam)->item;
       Highlight(s.listView, OpenListViewCompetitor(item, s.listView));

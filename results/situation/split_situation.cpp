@@ -18,6 +18,7 @@
 #include "registration/competitor_list_view.h"
 #include "registration/competitor_sheet.h"
 #include "results/list_kinds.h"
+#include "results/list_line.h"
 #include "results/placings.h"
 #include "results/situation/class_situation.h"
 #include "results/situation/situation_layout.h"
@@ -36,10 +37,9 @@ constexpr int kHiddenButtons[] = {kSituationNameSwap, kSituationTrim, kSituation
 
 bool ClassHasLegs(int competitor) { return ClassAt(CompetitorAt(competitor).classIndex).legs > 0; }
 
+// Leading blanks cut.
 std::string Time(int32_t t) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, Clock().defaultPrecision);
-  std::string s = text;
+  std::string s = TimeText(t, Clock().defaultPrecision);
   return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
@@ -84,14 +84,7 @@ void SortRows(Hwnd list) {
       SplitSituation().sortColumn);
 }
 
-void Highlight(Hwnd list, int competitor) {
-  SplitSituationData& s = SplitSituation();
-  ListViewRedrawItems(list, 0, ListViewGetItemCount(list) - 1);
-  s.selectedItem = competitor >= 0 ? FindListViewBib(competitor, list) : -1;
-  if (s.selectedItem < 0) return;
-  ListViewEnsureVisible(list, s.selectedItem);
-  RedrawListViewItem(list, s.selectedItem, kListHighlightColour);
-}
+void Highlight(Hwnd list, int competitor) { SplitSituation().selectedItem = HighlightListCompetitor(list, competitor); }
 
 int SelectedCompetitor() {
   SplitSituationData& s = SplitSituation();
@@ -147,15 +140,9 @@ LResult OnNotify(Hwnd dialog, LParam lParam) {
       info->text = FormatSplitStatusCell(static_cast<int>(info->param), info->subItem, s.sortColumn);
       return 1;
     }
-    case LVN_COLUMNCLICK: {
-      const int column = reinterpret_cast<const NmListView*>(lParam)->subItem;
-      if (column == s.sortColumn) s.sortSign = -s.sortSign;
-      else s.sortColumn = column, s.sortSign = 1;
-      const int competitor = OpenListViewCompetitor(s.selectedItem, s.listView);
-      SortRows(s.listView);
-      Highlight(s.listView, competitor);
+    case LVN_COLUMNCLICK:
+      s.selectedItem = ResortOnColumnClick(s.listView, lParam, s.selectedItem, &s.sortColumn, &s.sortSign, SortRows);
       return 1;
-    }
     case NM_CLICK: {
       const int item = reinterpret_cast<const NmItemActivate*>(lParam)->item;
       const int competitor = OpenListViewCompetitor(item, s.listView);
@@ -171,17 +158,10 @@ LResult OnNotify(Hwnd dialog, LParam lParam) {
 
 LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
   SplitSituationData& s = SplitSituation();
+  if (HandleClassStepCommand(dialog, wParam, lParam, [dialog](int cls) { ShowClass(dialog, cls); },
+                             [dialog](int competitor) { Refresh(dialog, competitor); }))
+    return 1;
   switch (static_cast<int>(LowWord(wParam))) {
-    case kSituationShowClass: ShowClass(dialog, static_cast<int16_t>(HighWord(wParam))); break;
-    case kSituationRefresh: Refresh(dialog, static_cast<int>(lParam)); break;
-    case kSituationNext: ShowClass(dialog, ClassOfTitle(dialog) + 1); break;
-    case kSituationPrevious: ShowClass(dialog, ClassOfTitle(dialog) - 1); break;
-    case kSituationCombo:
-      if (HighWord(wParam) == CBN_SELCHANGE) {
-        int cls = GetComboSelection(GetDlgItem(dialog, kSituationCombo));
-        if (cls > 0) ShowClass(dialog, cls);
-      }
-      break;
     case kSituationSlip:
       if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, kCmdSplitPrints, s.windowClass);
       break;
