@@ -17,6 +17,7 @@
 #include "mainwindow/operator_boxes.h"
 #include "mainwindow/startup.h"
 #include "platform/window/controls.h"
+#include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
@@ -324,6 +325,47 @@ void ShowCompetitorChangeMenu(Hwnd window, int x, int y) {
   DestroyMenu(menu);
 }
 
+int HitTestListViewCell(Hwnd listView, LParam packedScreenPoint, int* row) {
+  const Point at = ScreenToClient(listView, Point{static_cast<int16_t>(LowWord(static_cast<uint64_t>(packedScreenPoint))),
+                                                  static_cast<int16_t>(HighWord(static_cast<uint64_t>(packedScreenPoint)))});
+  // The heading line first, then the rows from the top one shown, as the view lays them.
+  const int rowHeight = MeasureFont(GetWindowFont(listView)).height + 2;
+  if (at.x < 0 || at.y < rowHeight || at.x >= GetClientRect(listView).Width()) return -1;
+  const int hit = ListViewGetTopIndex(listView) + (at.y - rowHeight) / rowHeight;
+  if (hit >= ListViewGetItemCount(listView)) return -1;
+  int left = 0;
+  for (int column = 0; column < ListViewColumnCount(listView); ++column) {
+    left += ListViewGetColumnWidth(listView, column);
+    if (at.x < left) {
+      *row = hit;
+      return column;
+    }
+  }
+  return -1;
+}
+
+int ShowPopupIfInClient(Hwnd window, int x, int y) {
+  const Point at = ScreenToClient(window, Point{x, y});
+  const Rect client = GetClientRect(window);
+  if (at.x < 0 || at.y < 0 || at.x >= client.Width() || at.y >= client.Height()) return 0;
+  ShowCompetitorChangeMenu(window, x, y);
+  return 1;
+}
+
+LResult OnClassStateContextMenu(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
+  ClassSituationData& s = ClassSituation();
+  s.contextMenu = true;
+  int row = -1;
+  if (s.listView) {
+    s.clickedColumn = HitTestListViewCell(s.listView, lParam, &row);
+    if (row >= 0) s.selectedRow = row, CompetitorListView().highlighted = row;
+  }
+  const int x = static_cast<int16_t>(LowWord(static_cast<uint64_t>(lParam)));
+  const int y = static_cast<int16_t>(HighWord(static_cast<uint64_t>(lParam)));
+  if (ShowPopupIfInClient(window, x, y)) return 0;
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
 LResult ClassStateDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   ClassSituationData& s = ClassSituation();
   switch (message) {
@@ -360,13 +402,14 @@ LResult ClassStateDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         s.clickedColumn = click->subItem;
         s.selectedRow = click->item;
         CompetitorListView().highlighted = click->item;
-        Rect r = GetWindowRect(dialog);
-        ShowCompetitorChangeMenu(dialog, r.left + 20, r.top + 40);
+        const Point at = ClientToScreen(dialog, Point{20, 40});
+        ShowPopupIfInClient(dialog, at.x, at.y);
         return 1;
       }
       SetDlgMsgResult(dialog, HandleCompetitorListViewNotify(dialog, lParam));
       return 1;
     }
+    case WM_CONTEXTMENU: OnClassStateContextMenu(dialog, message, wParam, lParam); return 1;
     case WM_SIZE:
       if (wParam == 1) Close(dialog, true);
       else if (s.listView) LayOutSituation(dialog, s.listView, kButtons);

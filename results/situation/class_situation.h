@@ -28,6 +28,13 @@ platform::LParam OpenClassStandingDialog(platform::Hwnd owner);
 platform::LResult ClassStateDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam);
 void ShowCompetitorChangeMenu(platform::Hwnd window, int x, int y);
+// The column under a screen point packed as (x, y) words, -1 when no cell is hit; the
+// row is written only on a hit.
+int HitTestListViewCell(platform::Hwnd listView, platform::LParam packedScreenPoint, int* row);
+// 1 when the screen point lies in the window's client area and the menu was shown.
+int ShowPopupIfInClient(platform::Hwnd window, int x, int y);
+platform::LResult OnClassStateContextMenu(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                                          platform::LParam lParam);
 
 // The class number at the start of a situation window's title; 0 when none.
 int ClassOfTitle(platform::Hwnd dialog);

@@ -6,7 +6,9 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
+#include "platform/ini.h"
 #include "platform/window/controls.h"
+#include "platform/window/input_state.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
 #include "registration/competitor_list_view.h"
@@ -175,6 +177,73 @@ TEST_F(ClassSituationTest, DeletingTheOnlyCompetitorShowsThePreviousClass) {
   OpenClassStandingDialog(0);
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(title.substr(0, 3), "1: ");
+}
+
+TEST_F(ClassSituationTest, ColumnCommandsRebuildTheListFromTheTable) {
+  competition.Build();
+  std::vector<std::vector<std::string>> headings;
+  auto take = [&] {
+    std::vector<std::string> h;
+    for (int c = 0; c < ListViewColumnCount(List()); ++c) h.push_back(ListViewGetColumnHeading(List(), c));
+    headings.push_back(h);
+  };
+  auto command = [&](int id, int column) {
+    ScriptPopupMenu(id);
+    ASSERT_TRUE(UserRightClickRow(List(), 0, column));
+    PumpMessages();
+    take();
+  };
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    take();
+    command(kMenuColumnLeft, 3);
+    command(kMenuColumnRemove, 1);
+    command(kMenuColumnLeft, 1);  // column 0 stays the bib
+    ScriptDialog("SARAKE_VALINTA", [](Hwnd choice) {
+      Hwnd combo = GetDlgItem(choice, kColumnField);
+      ASSERT_TRUE(UserSelectItem(combo, ComboFindStringExact(combo, -1, "Kilpailijan sarja")));
+      UserClick(GetDlgItem(choice, kColumnAdd));
+    });
+    command(kMenuColumnAdd, 1);
+    command(kMenuColumnsSave, 1);
+    // The rows stay filled after each rebuild.
+    const auto& order = ClassSituation().order;
+    EXPECT_EQ(ListViewGetItemCount(List()), std::find(order.begin(), order.end(), kEndOfOrder) - order.begin());
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  ASSERT_EQ(headings.size(), 6u);
+  EXPECT_EQ(headings[0][2], "Kilpailijan nimi");
+  EXPECT_EQ(headings[1][2], "Seuran nimi");
+  EXPECT_EQ(headings[1][3], "Kilpailijan nimi");
+  EXPECT_EQ(headings[2].size(), 6u);
+  EXPECT_EQ(headings[2][1], "Seuran nimi");
+  EXPECT_EQ(headings[3], headings[2]);
+  EXPECT_EQ(headings[4][1], "Kilpailijan sarja");  // at the clicked column
+  EXPECT_EQ(platform::ProfileGetString("KILPAILIJA", "Field_1", "", Ini()).substr(0, 3), "98;");
+}
+
+TEST_F(ClassSituationTest, RightClickFindsTheCellAndALowWindowGrows) {
+  competition.Build();
+  ClassSituation().placement = Rect{10, 10, 610, 150};
+  ClassSituation().placementValid = true;
+  int column = -2, row = -2;
+  Rect frame;
+  int listHeight = 0, comboHeight = 0;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    frame = GetWindowRect(dialog);
+    listHeight = GetWindowRect(List()).Height();
+    comboHeight = GetWindowRect(GetDlgItem(dialog, kSituationCombo)).Height();
+    const int rowHeight = MeasureFont(GetWindowFont(List())).height + 2;
+    const int x = ListViewGetColumnWidth(List(), 0) + ListViewGetColumnWidth(List(), 1) + 2;
+    const Point at = ClientToScreen(List(), Point{x, rowHeight + rowHeight + 1});
+    column = HitTestListViewCell(List(), MakeLParam(static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y)), &row);
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  EXPECT_EQ(column, 2);
+  EXPECT_EQ(row, 1);
+  EXPECT_GT(frame.Height(), 140);
+  EXPECT_GE(listHeight, 6 * comboHeight);
 }
 
 }  // namespace
