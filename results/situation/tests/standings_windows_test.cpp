@@ -95,6 +95,75 @@ TEST_F(StandingsTest, SplitWindowShowsEverySplitAndDifferencesToTheClickedCompet
   EXPECT_EQ(std::find(names.begin(), names.end(), "9 *"), names.end());
 }
 
+TEST_F(StandingsTest, SplitSortingIsAStrictOrderWithTiesByBibInTheActiveDirection) {
+  CurrentSelection().cls = competition.h21;
+  std::vector<std::string> up, down;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    Hwnd list = SplitSituation().listView;
+    auto labels = [list] {
+      std::vector<std::string> l;
+      for (int r = 0; r < ListViewGetItemCount(list); ++r) l.push_back(ListViewGetItemText(list, r, 0));
+      return l;
+    };
+    ASSERT_TRUE(UserClickColumn(list, 2));
+    up = labels();
+    ASSERT_TRUE(UserClickColumn(list, 2));
+    down = labels();
+    UserClick(GetDlgItem(dialog, kSituationDone));
+  });
+  OpenSplitStatus(0);
+  // Without a time at 3.3 km the value is 0: those come first, by bib.
+  EXPECT_EQ(up, (std::vector<std::string>{"4", "5", "6 *", "7 *", "8 *", "10", "1", "2", "3", "11"}));
+  EXPECT_EQ(down, (std::vector<std::string>{"11", "3", "2", "1", "10", "8 *", "7 *", "6 *", "5", "4"}));
+}
+
+TEST_F(StandingsTest, SplitWindowOfARelayShowsTheLegEnds) {
+  CurrentSelection().cls = competition.relay;
+  std::vector<std::string> whole, broken;
+  int columns = 0;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    Hwnd list = SplitSituation().listView;
+    columns = ListViewColumnCount(list);
+    whole = Row(list, Team(31));
+    broken = Row(list, Team(32));
+    UserClick(GetDlgItem(dialog, kSituationDone));
+  });
+  OpenSplitStatus(0);
+  EXPECT_EQ(columns, 2 + 3);
+  EXPECT_EQ(whole[2], Time(45000));
+  EXPECT_EQ(whole[3], Time(91000));
+  EXPECT_EQ(whole[4], Time(135500));
+  EXPECT_EQ(broken[2], Time(45500));
+  EXPECT_EQ(broken[3], "");  // the second leg has not finished
+}
+
+TEST_F(StandingsTest, ALaterLegRunnerFirstGetsTheExchangeColumn) {
+  Event().Reset(64, 11);
+  int relay = AddClass("V2");
+  ClassAt(relay).legs = 2;
+  int second = AddClass("V2-2");
+  SetClassPointNode(second, 2.5f, 0, 'V', 'V', 'G');
+  int team = AddCompetitor(relay, 7);
+  int first = AddCompetitor(relay, 7);
+  int runner = AddCompetitor(second, 7);
+  CompetitorAt(team).teamWord = CompetitorAt(first).teamWord = CompetitorAt(runner).teamWord = 5 << 3;
+  CompetitorAt(first).leg = 1;
+  CompetitorAt(runner).leg = 2;
+  CompetitorAt(first).startTime = kTen;
+  CompetitorAt(runner).startTime = kTen + 60000;
+  SetPointNode(true, runner, 2.5f, static_cast<uint32_t>(kTen + 90000), 'V');
+  CurrentSelection().cls = second;
+  std::vector<std::string> cells;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    cells = Row(SplitSituation().listView, runner);
+    UserClick(GetDlgItem(dialog, kSituationDone));
+  });
+  OpenSplitStatus(0);
+  ASSERT_EQ(cells.size(), 4u);    // number, name, the exchange, the split
+  EXPECT_EQ(cells[2], Time(60000));  // own start after the first leg's start
+  EXPECT_EQ(cells[3], Time(90000));  // the split from the team's start
+}
+
 TEST_F(StandingsTest, LegWindowShowsTheStandingsAfterEveryLegAndWritesTheirPages) {
   CurrentSelection().cls = competition.relay;
   std::vector<std::vector<std::string>> legRows;
@@ -138,6 +207,40 @@ TEST_F(StandingsTest, LegWindowShowsTheStandingsAfterEveryLegAndWritesTheirPages
     EXPECT_NE(page.find("Osuus " + std::to_string(leg) + "  V3"), std::string::npos) << leg;
     EXPECT_NE(page.find("Lahden Hiihtoseura 1"), std::string::npos) << leg;
   }
+}
+
+TEST_F(StandingsTest, LegWindowSortsTeamsWithoutATimeFirstAndKeepsTheLegInRange) {
+  int fitness = competition.Class("KUNTO", "Kuntohiihto", 5, 'V');
+  ClassAt(fitness).flags[0] |= kKindFitness << 3;
+  int walker = competition.Add(fitness, 61, "Kuntoilija Kalle", "Kuntoseura", 0, 0);
+  CurrentSelection().cls = competition.relay;
+  std::vector<std::string> walkerRow, byTime;
+  std::vector<int> legs;
+  ScriptDialog("OSUUDET", [&](Hwnd dialog) {
+    Hwnd list = LegStandings().listView;
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kClassBoxBase + fitness)));
+    ASSERT_EQ(ListViewGetItemCount(list), 4);
+    SendMessage(dialog, WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, 2), 0);
+    legs.push_back(LegStandings().legShown);
+    walkerRow = Row(list, walker);
+    ASSERT_TRUE(UserClickColumn(list, 4));
+    for (int r = 0; r < ListViewGetItemCount(list); ++r) byTime.push_back(ListViewGetItemText(list, r, 0));
+    for (int k = 0; k < 3; ++k) SendMessage(dialog, WM_HSCROLL, SB_LINEUP, 0);
+    legs.push_back(LegStandings().legShown);
+    SendMessage(dialog, WM_HSCROLL, SB_PAGEDOWN, 0);
+    SendMessage(dialog, WM_HSCROLL, SB_PAGEDOWN, 0);
+    legs.push_back(LegStandings().legShown);
+    EXPECT_NE(GetDlgItemText(dialog, kLegFileName).find("osuus_3.htm"), std::string::npos);
+    UserClick(GetDlgItem(dialog, kLegDone));
+  });
+  OpenLegStandings(0);
+  EXPECT_EQ(legs, (std::vector<int>{2, 1, 3}));
+  ASSERT_EQ(walkerRow.size(), 7u);
+  EXPECT_EQ(walkerRow[3], "Kuntoilija Kalle");  // a class with fewer legs shows its own name
+  EXPECT_EQ(walkerRow[4], "");
+  EXPECT_EQ(walkerRow[6], "");
+  // No time after leg 2 first (by start time), then the teams by their time.
+  EXPECT_EQ(byTime, (std::vector<std::string>{"61", "32", "31", "33"}));
 }
 
 TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
