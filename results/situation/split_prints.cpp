@@ -207,6 +207,6 @@ LResult SplitPrintsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
   }
 }
 
-LParam OpenSplitPrints(Hwnd owner, int cls) { return DialogBox(owner, SplitPrintsTemplate(), SplitPrintsDlgProc, cls); }
+LParam OpenSplitPrintsDialog(Hwnd owner, int cls) { return DialogBox(owner, SplitPrintsTemplate(), SplitPrintsDlgProc, cls); }
 
 }  // namespace tikora

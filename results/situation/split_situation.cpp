@@ -430,6 +430,6 @@ LResult SplitStatusDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
   }
 }
 
-LParam OpenSplitStatus(Hwnd owner) { return DialogBox(owner, SituationTemplate(), SplitStatusDlgProc, 0); }
+LParam OpenSplitStandingDialog(Hwnd owner) { return DialogBox(owner, SituationTemplate(), SplitStatusDlgProc, 0); }
 
 }  // namespace tikora

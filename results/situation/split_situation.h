@@ -40,8 +40,8 @@ struct SplitSituationData {
 SplitSituationData& SplitSituation();
 
 // The main menu commands "Väliaikatilanne" and "&Väliaikatulosteet" (with a class, 0 none).
-platform::LParam OpenSplitStatus(platform::Hwnd owner);
-platform::LParam OpenSplitPrints(platform::Hwnd owner, int cls);
+platform::LParam OpenSplitStandingDialog(platform::Hwnd owner);
+platform::LParam OpenSplitPrintsDialog(platform::Hwnd owner, int cls);
 inline constexpr int kCmdSplitPrints = 40160;  // the split prints command, lParam the class
 
 int GetTeamLegFinishTime(int competitor, int leg);

@@ -13,6 +13,7 @@
 #include "platform/window/list_view.h"
 #include "registration/competitor_list_view.h"
 #include "results/placings.h"
+#include "results/result_rows.h"
 #include "results/situation/situation_templates.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -177,6 +178,27 @@ TEST_F(ClassSituationTest, DeletingTheOnlyCompetitorShowsThePreviousClass) {
   OpenClassStandingDialog(0);
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(title.substr(0, 3), "1: ");
+}
+
+TEST_F(ClassSituationTest, TheSlipIsTheClassResultList) {
+  competition.Build();
+  std::string path = UseTextFile("slip.txt");
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    Press(dialog, kSituationSlip);
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  const std::string slip = CloseTextFile(path);
+
+  path = UseTextFile("direct.txt");
+  std::vector<uint16_t> order;
+  int count = CollectSituationOrder(competition.h21, order, kOrderPlacing);
+  PrintClassResults(competition.h21, order, count, ListSettings().rowKind);
+  EndPrintPage(0);
+  PrintLine(kPrintEnd);
+  const std::string direct = CloseTextFile(path);
+  EXPECT_NE(slip.find("Virtanen Ville"), std::string::npos);
+  EXPECT_EQ(slip, direct);
 }
 
 TEST_F(ClassSituationTest, ColumnCommandsRebuildTheListFromTheTable) {

@@ -9,6 +9,9 @@
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
 #include "registration/competitor_list_view.h"
+#include "results/placings.h"
+#include "results/relay_lists.h"
+#include "results/result_rows.h"
 #include "results/situation/leg_standings.h"
 #include "results/situation/situation_templates.h"
 #include "results/situation/split_situation.h"
@@ -82,7 +85,7 @@ TEST_F(StandingsTest, SplitWindowShowsEverySplitAndDifferencesToTheClickedCompet
     for (int r = 0; r < ListViewGetItemCount(list); ++r) names.push_back(ListViewGetItemText(list, r, 0));
     UserClick(GetDlgItem(dialog, kSituationDone));
   });
-  EXPECT_EQ(OpenSplitStatus(0), 1);
+  EXPECT_EQ(OpenSplitStandingDialog(0), 1);
   ASSERT_EQ(headings.size(), 4u);
   EXPECT_EQ(headings[0], "Nro");
   EXPECT_EQ(headings[2].find("3.3"), headings[2].find_first_not_of(' '));
@@ -111,7 +114,7 @@ TEST_F(StandingsTest, SplitSortingIsAStrictOrderWithTiesByBibInTheActiveDirectio
     down = labels();
     UserClick(GetDlgItem(dialog, kSituationDone));
   });
-  OpenSplitStatus(0);
+  OpenSplitStandingDialog(0);
   // Without a time at 3.3 km the value is 0: those come first, by bib.
   EXPECT_EQ(up, (std::vector<std::string>{"4", "5", "6 *", "7 *", "8 *", "10", "1", "2", "3", "11"}));
   EXPECT_EQ(down, (std::vector<std::string>{"11", "3", "2", "1", "10", "8 *", "7 *", "6 *", "5", "4"}));
@@ -128,7 +131,7 @@ TEST_F(StandingsTest, SplitWindowOfARelayShowsTheLegEnds) {
     broken = Row(list, Team(32));
     UserClick(GetDlgItem(dialog, kSituationDone));
   });
-  OpenSplitStatus(0);
+  OpenSplitStandingDialog(0);
   EXPECT_EQ(columns, 2 + 3);
   EXPECT_EQ(whole[2], Time(45000));
   EXPECT_EQ(whole[3], Time(91000));
@@ -158,7 +161,7 @@ TEST_F(StandingsTest, ALaterLegRunnerFirstGetsTheExchangeColumn) {
     cells = Row(SplitSituation().listView, runner);
     UserClick(GetDlgItem(dialog, kSituationDone));
   });
-  OpenSplitStatus(0);
+  OpenSplitStandingDialog(0);
   ASSERT_EQ(cells.size(), 4u);    // number, name, the exchange, the split
   EXPECT_EQ(cells[2], Time(60000));  // own start after the first leg's start
   EXPECT_EQ(cells[3], Time(90000));  // the split from the team's start
@@ -243,6 +246,29 @@ TEST_F(StandingsTest, LegWindowSortsTeamsWithoutATimeFirstAndKeepsTheLegInRange)
   EXPECT_EQ(byTime, (std::vector<std::string>{"61", "32", "31", "33"}));
 }
 
+TEST_F(StandingsTest, LegSlipIsTheLegResultList) {
+  CurrentSelection().cls = competition.relay;
+  std::string path = UseTextFile("leg.txt");
+  ScriptDialog("OSUUDET", [&](Hwnd dialog) {
+    SendMessage(dialog, WM_HSCROLL, SB_LINEDOWN, 0);
+    ASSERT_TRUE(UserClickRow(LegStandings().listView, 0));
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kLegPrint)));
+    UserClick(GetDlgItem(dialog, kLegDone));
+  });
+  OpenLegStandings(0);
+  const std::string slip = CloseTextFile(path);
+
+  path = UseTextFile("direct.txt");
+  std::vector<uint16_t> teams{static_cast<uint16_t>(Team(31)), static_cast<uint16_t>(Team(32)),
+                              static_cast<uint16_t>(Team(33)), kEndOfOrder};
+  PrintLegResults(competition.relay, teams, 2);
+  EndPrintPage(0);
+  PrintLine(kPrintEnd);
+  const std::string direct = CloseTextFile(path);
+  EXPECT_NE(slip.find("Osuus 2  V3"), std::string::npos);
+  EXPECT_EQ(slip, direct);
+}
+
 TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
   std::string status;
   const std::string page = dir_.File("valiajat.htm");
@@ -255,12 +281,32 @@ TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
     status = GetDlgItemText(dialog, kSplitPrintStatus);
     UserClick(GetDlgItem(dialog, kSplitPrintBack));
   });
-  OpenSplitPrints(0, competition.h21);
+  OpenSplitPrintsDialog(0, competition.h21);
   EXPECT_EQ(status, "V\xe4lin 3.300 - 99999.000 tulostus 3 kilpailijalla");
   std::string html = ReadFile(page);
   EXPECT_NE(html.find("<HR>"), std::string::npos);
   EXPECT_NE(html.find("<PRE>"), std::string::npos);
   EXPECT_NE(html.find("V\xc3\xa4li 3.3 - Maali"), std::string::npos);
+}
+
+TEST_F(StandingsTest, SplitPrintsPrintTheIntervalList) {
+  std::string path = UseTextFile("interval.txt");
+  ScriptDialog("VALIAIKATULOSTEET", [&](Hwnd dialog) {
+    ASSERT_TRUE(UserSelectItem(GetDlgItem(dialog, kSplitPrintFrom), 1));
+    Hwnd to = GetDlgItem(dialog, kSplitPrintTo);
+    ASSERT_TRUE(UserSelectItem(to, 1));  // 6.6 km
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kSplitPrintNormal)));
+    EXPECT_EQ(GetDlgItemText(dialog, kSplitPrintStatus), "V\xe4lin   3.30 -   6.60 tulostus 2 kilpailijalla");
+    UserClick(GetDlgItem(dialog, kSplitPrintBack));
+  });
+  OpenSplitPrintsDialog(0, competition.h21);
+  const std::string printed = CloseTextFile(path);
+  path = UseTextFile("direct.txt");
+  PrintIntervalResults(-1, competition.h21, 3.3f, 6.6f);
+  EndPrintPage(0);
+  PrintLine(kPrintEnd);
+  EXPECT_EQ(printed, CloseTextFile(path));
+  EXPECT_NE(printed.find("V\xe4li 3.3 - 6.6 km"), std::string::npos);
 }
 
 }  // namespace
