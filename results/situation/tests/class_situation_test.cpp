@@ -11,7 +11,9 @@
 #include "platform/window/input_state.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
+#include "platform/window/property_sheet.h"
 #include "registration/competitor_list_view.h"
+#include "registration/sheet_controls.h"
 #include "results/placings.h"
 #include "results/result_rows.h"
 #include "results/situation/situation_templates.h"
@@ -178,6 +180,30 @@ TEST_F(ClassSituationTest, DeletingTheOnlyCompetitorShowsThePreviousClass) {
   OpenClassStandingDialog(0);
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(title.substr(0, 3), "1: ");
+}
+
+TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
+  competition.Build();
+  const int korhonen = 2;
+  Event().changeCounter.Reset();
+  std::string name, highlighted;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    ScriptDialog("KILPAILIJA", [](Hwnd sheet) {
+      ASSERT_TRUE(PropSheetSetCurSel(sheet, 0));
+      UserSetText(GetDlgItem(PropSheetGetPage(sheet, 0), sheet_ids::kName), "Korhonen Kalle Kustaa");
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    ASSERT_TRUE(UserDoubleClickRow(List(), FindListViewBib(korhonen, List())));
+    PumpMessages();
+    int row = CompetitorListView().highlighted;
+    name = ListViewGetItemText(List(), FindListViewBib(korhonen, List()), 2);
+    highlighted = ListViewGetItemText(List(), row, 0);
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  EXPECT_EQ(name, "Korhonen Kalle Kustaa");
+  EXPECT_EQ(highlighted, "3");
+  EXPECT_GE(Event().changeCounter.Value(), 1);
 }
 
 TEST_F(ClassSituationTest, TheSlipIsTheClassResultList) {
