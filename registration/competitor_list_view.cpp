@@ -478,7 +478,7 @@ const DialogTemplate& ColumnSelectTemplate() {
         Label(-1, "Nro", 7, 8, 30, 10),
         EditBox(kColumnPosition, 40, 6, 30, 14, ES_READONLY),
         Label(-1, "Tieto", 7, 28, 30, 10),
-        ComboBox(kColumnField, 40, 26, 180, 120),
+        ComboBox(kColumnField, 40, 26, 180, 14),
         Label(-1, "N\xe4ytett\xe4v\xe4 nimi", 7, 48, 60, 10),
         EditBox(kColumnHeading, 70, 46, 150, 14),
         DefaultButton(kColumnAdd, "&T\xe4m\xe4 lis\xe4t\xe4\xe4n", 7, 86, 100, 16),

@@ -35,9 +35,9 @@ const DialogTemplate& SplitPrintsTemplate() {
     DialogTemplate d{"VALIAIKATULOSTEET", "V\xe4liaikatulosteiden tekeminen", 0, 0, 400, 250, {}};
     d.controls = {
         Label(-1, "Alkupiste, 0.0 = l\xe4ht\xf6", 7, 6, 90, 10),
-        ComboBox(kSplitPrintFrom, 100, 4, 70, 120),
+        ComboBox(kSplitPrintFrom, 100, 4, 70, 14),
         Label(-1, "Loppupiste, M = maali", 190, 6, 90, 10),
-        ComboBox(kSplitPrintTo, 284, 4, 70, 120),
+        ComboBox(kSplitPrintTo, 284, 4, 70, 14),
         Hidden(CheckBox(kClassBoxBase, "XXXXXX", 7, 24, 44, 10)),
         Button(kSplitPrintAll, "&Kaikki", 7, 170, 60, 14),
         Button(kSplitPrintNone, "&Poista merkkaus", 72, 170, 70, 14),
