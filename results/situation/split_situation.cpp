@@ -300,10 +300,10 @@ int CompareSplitStatusRows(int a, int b, int column) {
   } else if (column == 1) {
     d = memcmp(x.name.data(), y.name.data(), 32);
   } else {
-    // A later leg's cells stand one column to the right; both are read as the first.
-    int col = !ClassHasLegs(a) && x.leg > 1 ? column - 1 : column;
+    // Each row by what its own cell shows: reading both rows by the first one's leg
+    // would make the comparison depend on the order of its arguments.
     bool present = true;
-    d = static_cast<int64_t>(CellValue(a, col, &present)) - CellValue(b, col, &present);
+    d = static_cast<int64_t>(CellValue(a, column, &present)) - CellValue(b, column, &present);
   }
   // Equal keys fall back to the bib, so that the order is strict.
   if (d == 0) d = x.bib - y.bib;

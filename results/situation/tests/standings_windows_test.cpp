@@ -167,6 +167,41 @@ TEST_F(StandingsTest, ALaterLegRunnerFirstGetsTheExchangeColumn) {
   EXPECT_EQ(cells[3], Time(90000));  // the split from the team's start
 }
 
+TEST_F(StandingsTest, SplitComparisonDoesNotDependOnTheOrderOfItsArguments) {
+  Event().Reset(64, 11);
+  int relay = AddClass("V2");
+  ClassAt(relay).legs = 2;
+  int second = AddClass("V2-2");
+  SetClassPointNode(second, 2.5f, 0, 'V', 'V', 'G');
+  int team = AddCompetitor(relay, 7);
+  int first = AddCompetitor(relay, 7);
+  int runner = AddCompetitor(second, 7);
+  int alone = AddCompetitor(second, 8);
+  int other = AddCompetitor(second, 9);
+  CompetitorAt(team).teamWord = CompetitorAt(first).teamWord = CompetitorAt(runner).teamWord = 5 << 3;
+  CompetitorAt(first).leg = 1;
+  CompetitorAt(runner).leg = 2;
+  CompetitorAt(first).startTime = CompetitorAt(alone).startTime = CompetitorAt(other).startTime = kTen;
+  CompetitorAt(runner).startTime = kTen + 60000;
+  SetPointNode(true, runner, 2.5f, static_cast<uint32_t>(kTen + 90000), 'V');
+  SetPointNode(true, alone, 2.5f, static_cast<uint32_t>(kTen + 70000), 'V');
+  SetPointNode(true, other, 2.5f, static_cast<uint32_t>(kTen + 30000), 'V');
+  CurrentSelection().cls = second;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    const int rows[] = {runner, alone, other};
+    for (int column = 0; column < ListViewColumnCount(SplitSituation().listView); ++column)
+      for (int a : rows) {
+        for (int b : rows) {
+          if (a == b) continue;
+          EXPECT_EQ(CompareSplitStatusRows(a, b, column) > 0, CompareSplitStatusRows(b, a, column) < 0)
+              << column << ": " << a << " " << b;
+        }
+      }
+    UserClick(GetDlgItem(dialog, kSituationDone));
+  });
+  OpenSplitStandingDialog(0);
+}
+
 TEST_F(StandingsTest, LegWindowShowsTheStandingsAfterEveryLegAndWritesTheirPages) {
   CurrentSelection().cls = competition.relay;
   std::vector<std::vector<std::string>> legRows;
