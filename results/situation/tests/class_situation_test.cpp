@@ -133,6 +133,25 @@ TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
   EXPECT_EQ(std::string(CompetitorAt(virtanen).licence.data(), 8), "        ");
 }
 
+TEST_F(ClassSituationTest, TeamResultsMergedIntoTheListAreCounted) {
+  competition.Build();
+  int teams[2] = {-1, -1};
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == competition.team) teams[CompetitorAt(i).bib - 51] = i;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    SendMessage(dialog, WM_COMMAND, MakeWParam(kSituationShowClass, competition.team), 0);
+    Event().changeCounter.Reset();
+    Event().changedBitmap.ClearAll();
+    Press(dialog, kSituationTeamResult);
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  EXPECT_TRUE(Event().changedBitmap.Test(teams[0]));
+  EXPECT_TRUE(Event().changedBitmap.Test(teams[1]));
+  EXPECT_EQ(Event().changeCounter.Value(), 2);
+  EXPECT_GT(CompetitorAt(teams[0]).totalTime, 0);
+}
+
 TEST_F(ClassSituationTest, NameSwapAsksWhichWayAndCountsEachName) {
   struct Case {
     int answer;
