@@ -60,7 +60,8 @@ TEST_F(ClassSituationTest, ShowsPlacingOrderSortsAndStepsThroughTheClasses) {
   std::vector<std::string> titles;
   ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
     titles.push_back(GetWindowText(dialog));
-    // Placing order: the two tied winners first, the out-of-results rows labelled.
+    // The class in its list order, shown sorted by the first column (the bib); the rows
+    // out of the results are labelled.
     std::vector<std::string> bibs = Column(0);
     ASSERT_GE(bibs.size(), 9u);
     EXPECT_EQ(bibs[0], "1");
