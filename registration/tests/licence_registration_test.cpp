@@ -18,6 +18,8 @@
 #include "registration/registration_ids.h"
 #include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
+#include "core/result_computation.h"
+#include "starts/start_times.h"
 
 namespace tikora {
 namespace {
@@ -159,7 +161,12 @@ TEST_F(RegistrationTest, ClubSearchFallsBackToTheClubFieldAndADoubleClickRegiste
 }
 
 TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
-  for (int bib : {50, 51, 52}) PreRegister(4, bib, "Entinen", 0);
+  // Drawn from bib 50 at 10.00.00, one every 30 seconds.
+  constexpr TimeValue kFirstStart = 36000 * 100;
+  ClassAt(4).parallel = 1;
+  ClassAt(4).interval = 30;
+  for (int bib : {50, 51, 52})
+    SetStartTime(PreRegister(4, bib, "Entinen", 0), CalcStartTime(bib, 50, kFirstStart, 1, 30), false, false, false);
   ClassAt(4).flags[0] |= kClassDrawn;
   RecountClass(4);
   Run({[&](Hwnd d) {
@@ -179,6 +186,9 @@ TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
   EXPECT_EQ(CompetitorAt(3).bib, 49) << "the typed bib is replaced unless kept";
   EXPECT_EQ(CompetitorAt(3).gender, 'N');
   EXPECT_EQ(CompetitorAt(3).flags & kFlagLateEntry, kFlagLateEntry);
+  // The late entry starts in the slot its bib has in the class's start order.
+  EXPECT_EQ(GetStartTime(3), kFirstStart - 3000) << "bib 49 a slot before the first";
+  EXPECT_EQ(ClassAt(4).firstStart, kFirstStart - 3000);
 }
 
 TEST_F(RegistrationTest, AMissingDatabaseIsToldOnceAndTheNameFieldSaysSo) {
