@@ -41,14 +41,13 @@ bool NameBegins(const Competitor& c, std::string_view wanted, bool secondWord) {
 std::string Row(const Competitor& c, int index, int mode) {
   char licence[9];
   memcpy(licence, c.licence.data(), 8);
+  BlankControls(licence, 8);
   licence[8] = 0;
   if (mode == kNameRowsByIndex && LicenceValue(c) < 1) snprintf(licence, sizeof licence, "T%04d", index);
   char name[kNameWidth + 1];
   memcpy(name, c.name.data(), kNameWidth);
-  name[kNameWidth] = 0;
   BlankControls(name, kNameWidth);
   name[TrimmedLength(name, kNameWidth)] = 0;
-  BlankControls(licence, static_cast<int>(strlen(licence)));
   return std::string(licence) + " " + name;
 }
 

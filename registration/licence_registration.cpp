@@ -19,7 +19,6 @@
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
-#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
