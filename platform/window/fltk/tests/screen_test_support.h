@@ -261,6 +261,8 @@ class ScreenTest : public ::testing::Test {
     SyncFltkMirror();
     unsigned long xid = XWindowOf(hwnd);
     if (!xid) return false;
+    // The window may still wait in FLTK's connection; this one would not know it yet.
+    XSync(fl_display, False);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, xid, &attributes)) return false;
     return attributes.map_state == IsViewable;
