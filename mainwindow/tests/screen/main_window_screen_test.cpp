@@ -25,11 +25,14 @@ using namespace platform::screen;
 
 constexpr TimeValue kMinute = 60 * 100;
 
-class MainWindowScreenTest : public ScreenTest {
+// With a window manager (as scripts/run has one) and without one.
+class MainWindowScreenTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    std::string why;
+    if (GetParam() && !XServer::Get().StartWindowManager(&why)) GTEST_SKIP() << why;
     ResetProgramState();
     oldFolder_ = std::filesystem::current_path();
     setenv("TIKORA_HOME", dir_.path().c_str(), 1);
@@ -40,12 +43,16 @@ class MainWindowScreenTest : public ScreenTest {
     ASSERT_TRUE(StartProgram("", true, &code));
     started_ = true;
 
-    men_ = CreateClass(0, "H21", 0);
+    const int men = CreateClass(0, "H21", 0);
     const char* names[] = {"M\xe4kel\xe4 \xc5ke", "\xd6hman Olli", "Lepp\xe4nen Lauri"};
     const char* clubs[] = {"\xc4\xe4nekosken Huima", "Vuokatin Urheilijat", "Lahden Hiihtoseura"};
+    // Noon on the program's clock whatever the hour, so the start times are on the same day.
+    Clock().clockOffset = 0;
+    const int32_t offset = 12 * 60 * kMinute - GetClockTime(kPrecisionHundredths);
+    Clock().clockOffset = offset - offset % 100;  // whole seconds, as the PC clock's own
     const TimeValue now = GetClockTime(kPrecisionSeconds);
     for (int i = 0; i < 3; ++i) {
-      const int index = AddCompetitor(men_, 11 + i, names[i], false);
+      const int index = AddCompetitor(men, 11 + i, names[i], false);
       FillField(CompetitorAt(index).club.data(), 36, clubs[i]);
       SetStartTime(index, now - (12 + i) * kMinute, false, false, false);
     }
@@ -59,13 +66,6 @@ class MainWindowScreenTest : public ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // Keys go to the window under the pointer on a server without a window manager.
-  void PointAtTimeList() {
-    const Rect r = ScreenRectOfWindow(MainWindow());
-    XTestFakeMotionEvent(display_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
-    XFlush(display_);
-  }
-
   bool RowPainted(const std::string& text) {
     for (const DrawnText& t : GetWindowSurface(MainWindow()).Texts())
       if (t.text.find(text) != std::string::npos) return true;
@@ -75,11 +75,10 @@ class MainWindowScreenTest : public ScreenTest {
   tikora::testing::TempDir dir_;
   std::filesystem::path oldFolder_;
   bool started_ = false;
-  int men_ = 0;
 };
 
-// Ends a modal dialog or message box that typed keys did not close, so a broken build fails the test
-// instead of hanging in the dialog's loop.
+// Ends a modal dialog or message box that typed keys did not close, so a broken build
+// fails the test instead of hanging in the dialog's loop.
 class ModalWatch {
  public:
   ModalWatch() {
@@ -90,7 +89,10 @@ class ModalWatch {
       if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
       const Hwnd active = GetActiveWindow();
       Fl_Window* box = Fl::modal();
-      if (!IsModalDialog(active) && !box) return 0;
+      if (!IsModalDialog(active) && !box) {
+        ticks_ = 0;
+        return 0;
+      }
       if (++ticks_ <= 400) return 0;
       if (IsModalDialog(active)) {
         ADD_FAILURE() << "the dialog " << GetDialogTemplateName(active) << " was left open";
@@ -113,12 +115,13 @@ class ModalWatch {
   int ticks_ = 0;
 };
 
-TEST_F(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
+TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
   const Hwnd main = MainWindow();
   ASSERT_TRUE(RunUntil([&] { return Viewable(main); })) << "the main window was not shown";
   // Wide enough for the whole row, as an operator would have it.
   MoveWindow(main, Rect{0, 0, 1280, 400});
-  PointAtTimeList();
+  // Keys go to the window under the pointer on a server without a window manager.
+  MovePointerTo(main);
   ModalWatch watch;
 
   // Two finishers, the later one faster: the first loses first place.
@@ -165,8 +168,14 @@ TEST_F(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
 
   // Beside the other screenshots, not in the competition's folder.
   std::filesystem::current_path(oldFolder_);
-  Screenshot(main, "mainwindow_main");
+  Screenshot(main, GetParam() ? "mainwindow_main_openbox" : "mainwindow_main");
+  std::filesystem::current_path(dir_.path());
 }
+
+INSTANTIATE_TEST_SUITE_P(Screen, MainWindowScreenTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithWindowManager" : "WithoutWindowManager");
+                         });
 
 }  // namespace
 }  // namespace tikora
