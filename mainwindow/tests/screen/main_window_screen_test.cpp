@@ -25,14 +25,11 @@ using namespace platform::screen;
 
 constexpr TimeValue kMinute = 60 * 100;
 
-// With a window manager (as scripts/run has one) and without one.
-class MainWindowScreenTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
+class MainWindowScreenTest : public ManagedScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    ManagedScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::string why;
-    if (GetParam() && !XServer::Get().StartWindowManager(&why)) GTEST_SKIP() << why;
     ResetProgramState();
     oldFolder_ = std::filesystem::current_path();
     setenv("TIKORA_HOME", dir_.path().c_str(), 1);
@@ -63,7 +60,7 @@ class MainWindowScreenTest : public ScreenTest, public ::testing::WithParamInter
     if (started_ && IsWindow(MainWindow())) DestroyWindow(MainWindow());
     if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_);
     if (started_) ResetProgramState();
-    ScreenTest::TearDown();
+    ManagedScreenTest::TearDown();
   }
 
   bool RowPainted(const std::string& text) {
@@ -172,10 +169,7 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
   std::filesystem::current_path(dir_.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, MainWindowScreenTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WithWindowManager" : "WithoutWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screen, MainWindowScreenTest, ::testing::Values(false, true), WindowManagerName);
 
 }  // namespace
 }  // namespace tikora

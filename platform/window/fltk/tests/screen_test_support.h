@@ -336,4 +336,19 @@ class ScreenTest : public ::testing::Test {
   Display* display_ = nullptr;
 };
 
+// A screen test run twice: without a window manager and with one (as scripts/run has).
+class ManagedScreenTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string why;
+    if (GetParam() && !XServer::Get().StartWindowManager(&why)) GTEST_SKIP() << why;
+  }
+};
+
+inline std::string WindowManagerName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "WithWindowManager" : "WithoutWindowManager";
+}
+
 }  // namespace tikora::platform::screen
