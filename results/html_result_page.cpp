@@ -22,7 +22,9 @@ namespace {
 
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 
-int CollectPageOrder(int cls, int kind, std::span<uint16_t> order) {
+}  // namespace
+
+int CollectHtmlPageOrder(int cls, int kind, std::span<uint16_t> order) {
   const ClassRecord& c = ClassAt(cls);
   if (kind == 1 || kind == 2) return CollectClassOrder(cls, order, kPlaceNone, kOrderStart);
   if (kind == 21 || kind == 22) {
@@ -33,6 +35,8 @@ int CollectPageOrder(int cls, int kind, std::span<uint16_t> order) {
   if (kind == 28 || kind == 29) return CollectClassOrder(cls, order, kPlaceByPoints, kOrderPlacing);
   return CollectClassOrder(cls, order, 7, kOrderPlacing);
 }
+
+namespace {
 
 // The detail mode of the result rows while the page is written.
 class DetailScope {
@@ -82,7 +86,7 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
     if (cls > Event().ClassCount()) continue;
     int out = 0, missing = 0;
     if (CountClassCompetitors(cls, &out, &missing) < 1) continue;
-    int count = CollectPageOrder(cls, kind, order);
+    int count = CollectHtmlPageOrder(cls, kind, order);
     s.splitCount = static_cast<int16_t>(GetClassPointDistances(cls, std::span<float, 64>(s.splitDistances), 'V'));
     WriteHtmlClassHeading(output, cls);
     Line(output, "");
