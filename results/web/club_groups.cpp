@@ -191,10 +191,11 @@ int WriteClubGroupHtml(const uint16_t* classes, int listKind, int detailKind, st
   ListSettingsData& s = ListSettings();
   s.rowLength = std::clamp(platform::ProfileGetInt("Oletus", "Rivipituus", 80, Ini()), 1, 260);
   bool frames = s.htmlOptions & kHtmlFrames;
-  std::string folder, base, extension;
-  SplitOutputName(&folder, &base, &extension);
   output = WriteHtmlPageStart(listKind, output, "", "Tulostus");
   if (output < 0) return 0;
+  // In frame mode the output is now the "_o" page; its "_t" sibling takes the classes.
+  std::string folder, base, extension;
+  SplitOutputName(&folder, &base, &extension);
   Line(output, "Tuloskooste " + HtmlEscape(title) + "<br>");
   WriteHtmlClassIndex(output, listKind, index.data());
   if (frames) {
