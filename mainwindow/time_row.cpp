@@ -16,6 +16,7 @@
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "registration/club_names.h"
 #include "results/split_values.h"
 
 namespace tikora {
@@ -254,7 +255,7 @@ int FormatTimeRowField(char letter, std::string& out, int competitor, const Time
     case 'b': out = Field(ClassAt(c.classIndex).code.data(), 6); break;
     case 'c': out = Field(c.name.data(), 32); break;
     case 'e': out = Field(c.licence.data(), 8); break;
-    case 'f': out = Field(c.club.data(), 36); break;
+    case 'f': out = AbbreviateClubName(std::string_view(c.club.data(), c.club.size())); break;
     case 'g': out = TimeText(c.startTime, own); break;
     case 'h':
       if (c.finishTime > 0) out = TimeText(c.finishTime, own);
