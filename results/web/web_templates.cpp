@@ -1,9 +1,13 @@
 #include "results/web/web_templates.h"
 
 #include "results/web/club_groups.h"
+#include "results/web/row_layout_dialog.h"
+#include "results/web/template_archives.h"
 
 namespace tikora {
 
-std::vector<const platform::DialogTemplate*> WebDialogTemplates() { return {ClubGroupTemplate()}; }
+std::vector<const platform::DialogTemplate*> WebDialogTemplates() {
+  return {ClubGroupTemplate(), HtmlRowParamsTemplate(), TemplateArchiveTemplate()};
+}
 
 }  // namespace tikora
