@@ -36,28 +36,12 @@ int CollectHtmlPageOrder(int cls, int kind, std::span<uint16_t> order) {
   return CollectClassOrder(cls, order, 7, kOrderPlacing);
 }
 
-namespace {
-
-// The detail mode of the result rows while the page is written.
-class DetailScope {
- public:
-  explicit DetailScope(int detail) : saved_(ListSettings().resultDetailKind) {
-    ListSettings().resultDetailKind = static_cast<uint8_t>(detail);
-  }
-  ~DetailScope() { ListSettings().resultDetailKind = saved_; }
-
- private:
-  uint8_t saved_;
-};
-
-}  // namespace
-
 int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int detailMode) {
   int& output = *outputInOut;
   const std::string ini = WorkFilePath("Tikora.ini");
   ListSettingsData& s = ListSettings();
   s.rowLength = std::clamp(platform::ProfileGetInt("Oletus", "Rivipituus", 80, ini), 1, 260);
-  DetailScope detail(detailMode);
+  ResultDetailScope detail(detailMode);
   std::vector<int16_t> index;
   for (int k = 0; classes[k] >= 1; ++k) index.push_back(classes[k]);
   index.push_back(-1);

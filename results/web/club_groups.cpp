@@ -56,18 +56,6 @@ int ClassCount(const uint16_t* classes) {
 
 bool IsRelay(int cls) { return ClassAt(cls).legs > 0 && ClassKindOf(ClassAt(cls)) != kKindTeamResult; }
 
-// The detail rows under each row while the group's output is written.
-class DetailKindScope {
- public:
-  explicit DetailKindScope(int detail) : saved_(ListSettings().resultDetailKind) {
-    ListSettings().resultDetailKind = static_cast<uint8_t>(detail);
-  }
-  ~DetailKindScope() { ListSettings().resultDetailKind = saved_; }
-
- private:
-  uint8_t saved_;
-};
-
 struct GroupClass {
   std::vector<uint16_t> order;
   LegTable table;
@@ -170,7 +158,7 @@ int PrintClubGroupResults(const int16_t* clubs, int clubCount, const uint16_t* c
     if (IsRelay(cls)) g.count = PrepareClassLegTable(cls, g.order, g.count, &g.table, &g.legs, &g.membersPerTeam);
     g.first = FirstWithResult(g);
     if (PrintClassHeading(-1, kind, cls, extra, 10)) break;
-    DetailKindScope detail(IsRelay(cls) ? kDetailRelay : kDetailNone);
+    ResultDetailScope detail(IsRelay(cls) ? kDetailRelay : kDetailNone);
     s.splitCount = static_cast<int16_t>(GetClassPointDistances(cls, std::span<float, 64>(s.splitDistances), 'V'));
     rows += WriteGroupRows(-1, kind, g, clubs, clubCount, bestCount);
   }
@@ -209,7 +197,7 @@ int WriteClubGroupHtml(const uint16_t* classes, int listKind, int detailKind, st
   }
   bool withRows = listKind == 1 || listKind == 2 || listKind == 21 || listKind == 22 || listKind == 28 ||
                   listKind == 29;
-  DetailKindScope detail(detailKind);
+  ResultDetailScope detail(detailKind);
   int rows = 0;
   for (size_t k = 0; index[k] >= 1; ++k) {
     int cls = index[k];

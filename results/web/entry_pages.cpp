@@ -1,6 +1,7 @@
 #include "results/web/entry_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,27 @@ int ToTablePage(int output) {
   return output;
 }
 
+struct Heading {
+  const char* key;
+  const char* def;
+  int width;
+};
+
+// The page start (kind 4, with the date) and the table with its four caption cells.
+bool StartTable(int* output, const std::array<Heading, 4>& headings) {
+  *output = WriteHtmlPageStart(4, *output, "", kSection);
+  if (*output >= 0) *output = ToTablePage(*output);
+  if (*output < 0) return false;
+  Line(*output, "<hr>");
+  Line(*output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
+  for (size_t k = 0; k < headings.size(); ++k) {
+    std::string cell = Format("<td width=%d%%><font size=+1>", headings[k].width) +
+                       Caption(headings[k].key, headings[k].def) + "</font></td>";
+    Line(*output, (k == 0 ? "<tr>" : "") + cell + (k + 1 == headings.size() ? "</tr>" : ""));
+  }
+  return true;
+}
+
 }  // namespace
 
 int WriteEntriesClubRows(int output, std::string_view club, const EntrySortOptions& options) {
@@ -81,15 +103,9 @@ int WriteEntriesByClub(int* outputInOut, const EntrySortOptions& options) {
     int order = memcmp(CompetitorAt(a).club.data(), CompetitorAt(b).club.data(), kClubWidth);
     return order != 0 ? order < 0 : a < b;
   });
-  output = WriteHtmlPageStart(4, output, "", kSection);
-  output = output < 0 ? -1 : ToTablePage(output);
-  if (output < 0) return 0;
-  Line(output, "<hr>");
-  Line(output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
-  Line(output, "<tr><td width=40%><font size=+1>" + Caption("Seura", "Seura") + "</font></td>");
-  Line(output, "<td width=10%><font size=+1>" + Caption("Sarja", "Sarja") + "</font></td>");
-  Line(output, "<td width=40%><font size=+1>" + Caption("Nimi", "Nimi") + "</font></td>");
-  Line(output, "<td width=10%><font size=+1>" + Caption("Lisenssi", "Lisenssi") + "</font></td></tr>");
+  if (!StartTable(&output, {{{"Seura", "Seura", 40}, {"Sarja", "Sarja", 10}, {"Nimi", "Nimi", 40},
+                              {"Lisenssi", "Lisenssi", 10}}}))
+    return 0;
   int rows = 0;
   for (int k = 0; k < n; ++k)
     rows += WriteEntriesClubRows(output, ClubKey(CompetitorAt(clubs[static_cast<size_t>(k)]).club.data()), options);
@@ -120,15 +136,9 @@ int WriteEntriesClassRows(int output, int cls, const EntrySortOptions& options) 
 
 int WriteEntriesByClass(int* outputInOut, const EntrySortOptions& options) {
   int& output = *outputInOut;
-  output = WriteHtmlPageStart(4, output, "", kSection);
-  output = output < 0 ? -1 : ToTablePage(output);
-  if (output < 0) return 0;
-  Line(output, "<hr>");
-  Line(output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
-  Line(output, "<tr><td width=10%><font size=+1>" + Caption("Sarja", "Sarja") + "</font></td>");
-  Line(output, "<td width=40%><font size=+1>" + Caption("Nimi", "Nimi") + "</font></td>");
-  Line(output, "<td width=40%><font size=+1>" + Caption("Seura", "Seura") + "</font></td>");
-  Line(output, "<td width=10%><font size=+1>" + Caption("LISE", "Lisenssi") + "</font></td></tr>");
+  if (!StartTable(&output, {{{"Sarja", "Sarja", 10}, {"Nimi", "Nimi", 40}, {"Seura", "Seura", 40},
+                              {"LISE", "Lisenssi", 10}}}))
+    return 0;
   int rows = 0;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) rows += WriteEntriesClassRows(output, cls, options);
   Line(output, "</table>");

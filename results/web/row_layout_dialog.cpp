@@ -114,6 +114,16 @@ bool NeedsSelection(Hwnd dialog, int selected) {
   return false;
 }
 
+// The field as row `at` with the width typed, selected.
+void PlaceRow(Hwnd dialog, int at, int code) {
+  Hwnd rows = Rows(dialog);
+  at = ListBoxInsertString(rows, at, Label(code));
+  ListBoxSetItemData(rows, at, RowData(code, TypedWidth(dialog)));
+  ListBoxSetCurSel(rows, at);
+  Changed(dialog);
+  Preview(dialog);
+}
+
 void Add(Hwnd dialog) {
   Hwnd rows = Rows(dialog), available = GetDlgItem(dialog, kRowAvailableList);
   if (ListBoxGetCount(rows) >= kHtmlRowCapacity) {
@@ -122,13 +132,8 @@ void Add(Hwnd dialog) {
   }
   int from = ListBoxGetCurSel(available);
   if (!NeedsSelection(dialog, from)) return;
-  int code = static_cast<int>(ListBoxGetItemData(available, from));
-  int at = ListBoxGetCurSel(rows) + 1;  // after the selected row, at the top when none
-  at = ListBoxInsertString(rows, at, Label(code));
-  ListBoxSetItemData(rows, at, RowData(code, TypedWidth(dialog)));
-  ListBoxSetCurSel(rows, at);
-  Changed(dialog);
-  Preview(dialog);
+  // After the selected row, at the top when none.
+  PlaceRow(dialog, ListBoxGetCurSel(rows) + 1, static_cast<int>(ListBoxGetItemData(available, from)));
 }
 
 void SetWidth(Hwnd dialog, bool onlyWhenChanged) {
@@ -163,11 +168,7 @@ void Move(Hwnd dialog, int delta) {
   if (to < 0 || to >= ListBoxGetCount(rows)) return;
   int code = CodeOf(ListBoxGetItemData(rows, row));
   ListBoxDeleteString(rows, row);
-  to = ListBoxInsertString(rows, to, Label(code));
-  ListBoxSetItemData(rows, to, RowData(code, TypedWidth(dialog)));
-  ListBoxSetCurSel(rows, to);
-  Changed(dialog);
-  Preview(dialog);
+  PlaceRow(dialog, to, code);
 }
 
 void Browse(Hwnd dialog, int edit, const char* extension, const char* title, const char* filter) {

@@ -41,17 +41,22 @@ struct Layout {
   std::vector<uint32_t> widths = std::vector<uint32_t>(kHtmlRowCapacity, 0);
   int count = 0;
 
-  bool Load(std::string_view section) {
+  // Without fields the page ends here: the output is closed and the operator told.
+  bool LoadOrClose(int output, std::string_view section) {
     count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
-    return count > 0;
+    if (count > 0) return true;
+    CloseOutputFileReported(output);
+    platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
+    return false;
+  }
+  // The page's one table and its caption row.
+  void OpenTable(int output) const {
+    WriteOutputLineCrLf(output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
+    WriteHtmlHeaderRow(output, codes.data(), count, widths.data());
   }
   int Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
   bool PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
 };
-
-void NoFields(std::string_view caption) {
-  platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", caption, platform::MB_ICONINFORMATION);
-}
 
 // The bold highlight of a chosen club's row, else -1.
 int Highlight(int competitor, const int16_t* clubs, int clubCount) {
@@ -155,16 +160,9 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
     Line(output, "<BODY>");
   }
   Layout layout;
-  if (!layout.Load(kSummarySection)) {
-    CloseOutputFileReported(output);
-    NoFields(kSummarySection);
-    return 0;
-  }
+  if (!layout.LoadOrClose(output, kSummarySection)) return 0;
   bool single = !layout.PerClass();
-  if (single) {
-    Line(output, Format("<TABLE border=\"%d\">", Border()));
-    WriteHtmlHeaderRow(output, layout.codes.data(), layout.count, layout.widths.data());
-  }
+  if (single) layout.OpenTable(output);
   std::vector<uint16_t> order = OrderBuffer();
   bool renumber = ListSettings().listOptions & kListRenumberChosen;
   int written = 0;
@@ -273,11 +271,7 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
   if (output < 0) return 0;
   WriteHtmlClassIndexWrapped(output, 37, index.data());
   Layout layout;
-  if (!layout.Load(section)) {
-    CloseOutputFileReported(output);
-    NoFields(section);
-    return 0;
-  }
+  if (!layout.LoadOrClose(output, section)) return 0;
   Line(output, Format("<TABLE border=\"%d\">", Border()));
   int columns = WriteHtmlSeriesRaceHeader(output, layout.codes.data(), layout.widths.data(), layout.count, seriesFiles);
   std::vector<uint16_t> order = OrderBuffer();
@@ -316,13 +310,8 @@ int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std:
   Line(output, caption.empty() ? std::string("<br><hr>") : "L\xe4ht\xf6listakooste " + HtmlEscape(caption) + "<br><hr>");
   WriteHtmlClassIndex(output, kind, classes);
   Layout layout;
-  if (!layout.Load(kStartSection)) {
-    CloseOutputFileReported(output);
-    NoFields(kStartSection);
-    return 0;
-  }
-  Line(output, Format("<TABLE border=\"%d\">", Border()));
-  WriteHtmlHeaderRow(output, layout.codes.data(), layout.count, layout.widths.data());
+  if (!layout.LoadOrClose(output, kStartSection)) return 0;
+  layout.OpenTable(output);
   std::vector<uint16_t> order = OrderBuffer();
   int rows = 0;
   for (int k = 0; classes[k] >= 0; ++k) {
@@ -358,17 +347,12 @@ int WriteHtmlStartList(int output, int kind, const int16_t* classes) {
   index.push_back(-1);
   WriteHtmlClassIndex(output, kind, index.data());
   Layout layout;
-  if (!layout.Load(kStartSection)) {
-    CloseOutputFileReported(output);
-    NoFields(kStartSection);
-    return 0;
-  }
+  if (!layout.LoadOrClose(output, kStartSection)) return 0;
   int maxLegs = 0;
   for (size_t k = 0; index[k] >= 1; ++k)
     if (index[k] <= Event().ClassCount()) maxLegs = std::max<int>(maxLegs, ClassAt(index[k]).legs);
   std::vector<int16_t> team(static_cast<size_t>(std::max(maxLegs, GetMaxLegCount())) + 2, -1);
-  Line(output, Format("<TABLE border=\"%d\">", Border()));
-  WriteHtmlHeaderRow(output, layout.codes.data(), layout.count, layout.widths.data());
+  layout.OpenTable(output);
   std::vector<uint16_t> order = OrderBuffer();
   for (size_t k = 0; index[k] >= 1; ++k) {
     int cls = index[k];

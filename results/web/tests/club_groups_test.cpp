@@ -13,14 +13,7 @@
 namespace tikora {
 namespace {
 
-class ClubGroupsTest : public testing::WebTest {
- protected:
-  std::vector<uint16_t> Classes(std::initializer_list<int> classes) {
-    std::vector<uint16_t> list(classes.begin(), classes.end());
-    list.push_back(0xFFFF);
-    return list;
-  }
-};
+using ClubGroupsTest = testing::WebTest;
 
 TEST_F(ClubGroupsTest, ClubsMatchByTheirBeginningWithoutRegardToCase) {
   int lahti = -1;
@@ -67,7 +60,7 @@ TEST_F(ClubGroupsTest, NationOfTheGroupIsSetAndCounted) {
 
 TEST_F(ClubGroupsTest, ExtractPrintsTheLeadersThenTheGroup) {
   std::vector<int16_t> group = Group({"Vuokatti"});
-  std::vector<uint16_t> classes = Classes({competition.h21, competition.pair, competition.relay});
+  std::vector<uint16_t> classes = GroupClasses({competition.h21, competition.pair, competition.relay});
   std::string path = UseTextFile();
   EXPECT_EQ(PrintClubGroupResults(group.data(), 1, classes.data(), "Vuokatti", 2), 5);
   std::string list = CloseTextFile(path);
@@ -85,7 +78,7 @@ TEST_F(ClubGroupsTest, ExtractPrintsTheLeadersThenTheGroup) {
 TEST_F(ClubGroupsTest, ExtractRenumbersTheChosenRows) {
   ListSettings().listOptions |= kListRenumberChosen;
   std::vector<int16_t> group = Group({"Vuokatti"});
-  std::vector<uint16_t> classes = Classes({competition.h21});
+  std::vector<uint16_t> classes = GroupClasses({competition.h21});
   std::string path = UseTextFile();
   EXPECT_EQ(PrintClubGroupResults(group.data(), 1, classes.data(), "Vuokatti", 0), 1);
   std::string list = CloseTextFile(path);
@@ -98,7 +91,7 @@ TEST_F(ClubGroupsTest, ExtractRenumbersTheChosenRows) {
 
 TEST_F(ClubGroupsTest, PageOfTheGroupParsesWithNamesIntact) {
   std::vector<int16_t> group = Group({"Lahden", "Vuokatti"});
-  std::vector<uint16_t> classes = Classes({competition.h21, competition.d21, competition.relay, competition.pair});
+  std::vector<uint16_t> classes = GroupClasses({competition.h21, competition.d21, competition.relay, competition.pair});
   std::string path = AnswerFile("ryhma.htm");
   int rows = WriteClubGroupHtml(classes.data(), 21, kDetailRelay, "Etel\xe4 & <l\xe4nsi>", 2, group.data(), 1);
   EXPECT_GT(rows, 0);
@@ -113,7 +106,7 @@ TEST_F(ClubGroupsTest, PageOfTheGroupParsesWithNamesIntact) {
 TEST_F(ClubGroupsTest, FramedPageSplitsIntoTheIndexAndTheClassPage) {
   ListSettings().htmlOptions |= kHtmlFrames;
   std::vector<int16_t> group = Group({"Lahden"});
-  std::vector<uint16_t> classes = Classes({competition.h21, competition.d21});
+  std::vector<uint16_t> classes = GroupClasses({competition.h21, competition.d21});
   AnswerFile("seurat.htm");
   EXPECT_GT(WriteClubGroupHtml(classes.data(), 21, kDetailNone, "Lahti", 1, group.data(), 0), 0);
   std::string frames = ReadFile(dir_.File("seurat.htm"));

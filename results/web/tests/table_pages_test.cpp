@@ -11,20 +11,13 @@
 namespace tikora {
 namespace {
 
-class TablePagesTest : public testing::WebTest {
- protected:
-  std::vector<int16_t> Classes(std::initializer_list<int> classes) {
-    std::vector<int16_t> list(classes.begin(), classes.end());
-    list.push_back(-1);
-    return list;
-  }
-};
+using TablePagesTest = testing::WebTest;
 
 TEST_F(TablePagesTest, SummaryShowsTheLeadersAndTheGroupsRowsOnly) {
   Layout("OmaHTML", {"n", "c", "f", "i", "200"});
   std::vector<int16_t> group = Group({"Vuokatti"});
   std::string path = AnswerFile("summary.htm");
-  std::vector<int16_t> classes = Classes({competition.h21, competition.pair, competition.relay, competition.d21});
+  std::vector<int16_t> classes = PageClasses({competition.h21, competition.pair, competition.relay, competition.d21});
   int rows = WriteWebResultsSummary(21, classes.data(), "Vuokatti & co", 1, group.data(), 1);
   std::string page = ReadFile(path);
   testing::ExpectSoundPages({path}, {"A&B <x>", "Naiset <21>", "Vuokatti & co"});
@@ -49,7 +42,7 @@ TEST_F(TablePagesTest, SummaryRenumbersAndBoldsTheChosenClubs) {
   ListSettings().htmlOptions |= kHtmlBoldChosenClubs;
   std::vector<int16_t> group = Group({"vuokatti ski"});
   std::string path = AnswerFile("bold.htm");
-  std::vector<int16_t> classes = Classes({competition.h21});
+  std::vector<int16_t> classes = PageClasses({competition.h21});
   EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "Ryhm\xe4", 1, group.data(), 0), 1);
   std::string page = ReadFile(path);
   EXPECT_NE(page.find("<tr class=PARITON><td><b>1.</b></td><td><b>Korhonen Kalle</b></td>"), std::string::npos);
@@ -60,7 +53,7 @@ TEST_F(TablePagesTest, SplitColumnsGiveEachClassItsOwnTable) {
   Layout("OmaHTML", {"n", "c", "204", "i"});
   std::vector<int16_t> group = Group({"Lahden"});
   std::string path = AnswerFile("splits.htm");
-  std::vector<int16_t> classes = Classes({competition.h21, competition.d21});
+  std::vector<int16_t> classes = PageClasses({competition.h21, competition.d21});
   WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 0);
   std::string page = ReadFile(path);
   EXPECT_EQ(Rows(page, "<TABLE border="), 2);
@@ -70,7 +63,7 @@ TEST_F(TablePagesTest, SplitColumnsGiveEachClassItsOwnTable) {
 
 TEST_F(TablePagesTest, WithoutLayoutFieldsThePagesSaySo) {
   std::vector<int16_t> group = Group({"Lahden"});
-  std::vector<int16_t> classes = Classes({competition.h21});
+  std::vector<int16_t> classes = PageClasses({competition.h21});
   AnswerFile("none.htm");
   platform::ScriptMessageBox("Ei m\xe4\xe4ritetty tietosarakkeita", "OmaHTML", platform::IDOK);
   EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 3), 0);
@@ -85,7 +78,7 @@ TEST_F(TablePagesTest, WithoutLayoutFieldsThePagesSaySo) {
 TEST_F(TablePagesTest, StartListSummaryOfAGroupAlternatesRowsByBib) {
   Layout("Startti_rivi", {"a", "c", "f"});
   std::vector<int16_t> group = Group({"Vuokatti"});
-  std::vector<int16_t> classes = Classes({competition.h21, competition.pair, competition.d21});
+  std::vector<int16_t> classes = PageClasses({competition.h21, competition.pair, competition.d21});
   std::string path = dir_.File("start.htm");
   int output = OpenOutputFile(path);
   EXPECT_EQ(WriteHtmlStartListSummary(output, 1, classes.data(), "Vuokatti", 1, group.data()), 4);
@@ -101,7 +94,7 @@ TEST_F(TablePagesTest, StartListSummaryOfAGroupAlternatesRowsByBib) {
 
 TEST_F(TablePagesTest, RelayStartListHasEachTeamWithItsLegs) {
   Layout("Startti_rivi", {"a", "c", "f"});
-  std::vector<int16_t> classes = Classes({competition.h21, competition.relay, competition.pair});
+  std::vector<int16_t> classes = PageClasses({competition.h21, competition.relay, competition.pair});
   std::string path = dir_.File("relay.htm");
   int output = OpenOutputFile(path);
   EXPECT_NE(WriteHtmlStartList(output, 2, classes.data()), 0);
@@ -124,7 +117,7 @@ TEST_F(TablePagesTest, SeriesPageHasARaceLinePerRaceAndACellPerRace) {
     if (i < 2) races[1] = SeriesEntry{370000 + i * 100, static_cast<int16_t>(i + 1), static_cast<uint16_t>(i)};
   }
   std::string path = AnswerFile("series.htm");
-  std::vector<int16_t> classes = Classes({competition.h21, competition.d21});
+  std::vector<int16_t> classes = PageClasses({competition.h21, competition.d21});
   EXPECT_GT(WriteHtmlTableResults(classes.data(), "Sarjakisa", {"eka.kil", "toka <kisa>.kil"}), 0);
   std::string page = ReadFile(path);
   EXPECT_NE(page.find("<td align=left>T\xc3\xa4ss\xc3\xa4</td>"), std::string::npos);

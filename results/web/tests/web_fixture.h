@@ -42,6 +42,18 @@ class WebTest : public ResultsTest {
     }
     return group;
   }
+  // Class lists as the page writers take them (ended by -1) and as the club group keeps
+  // them (ended by 65535).
+  std::vector<int16_t> PageClasses(std::initializer_list<int> classes) {
+    std::vector<int16_t> list(classes.begin(), classes.end());
+    list.push_back(-1);
+    return list;
+  }
+  std::vector<uint16_t> GroupClasses(std::initializer_list<int> classes) {
+    std::vector<uint16_t> list(classes.begin(), classes.end());
+    list.push_back(0xFFFF);
+    return list;
+  }
   int Rows(const std::string& page, const std::string& what) {
     int n = 0;
     for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
