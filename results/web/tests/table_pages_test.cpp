@@ -70,8 +70,12 @@ TEST_F(TablePagesTest, WithoutLayoutFieldsThePagesSaySo) {
   int output = OpenOutputFile(dir_.File("start.htm"));
   platform::ScriptMessageBox("Ei m\xe4\xe4ritetty tietosarakkeita", "Startti_rivi", platform::IDOK);
   EXPECT_EQ(WriteHtmlStartListSummary(output, 1, classes.data(), "", 0, nullptr), 0);
-  // A cancelled file dialog writes nothing.
+  // A cancelled file dialog writes nothing; a file that cannot be made is told.
   platform::ScriptFileDialog("");
+  EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 3), 0);
+  std::string bad = dir_.File("ei/ole/sivu.htm");
+  platform::ScriptFileDialog(bad);
+  platform::ScriptMessageBox("Tiedostoa ei voi luoda", bad, platform::IDOK);
   EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 3), 0);
 }
 
