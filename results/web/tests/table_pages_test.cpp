@@ -58,6 +58,8 @@ TEST_F(TablePagesTest, SplitColumnsGiveEachClassItsOwnTable) {
   std::string page = ReadFile(path);
   EXPECT_EQ(Rows(page, "<TABLE border="), 2);
   EXPECT_NE(page.find("   3.3 km(Sij.)"), std::string::npos);
+  // Disqualified with a time: still among the rows without a result.
+  EXPECT_NE(page.find("J\xc3\xa4rvinen Jari"), std::string::npos);
   testing::ExpectSoundPages({path}, {"A&B <x>", "Naiset <21>"});
 }
 
@@ -98,6 +100,8 @@ TEST_F(TablePagesTest, StartListSummaryOfAGroupAlternatesRowsByBib) {
 
 TEST_F(TablePagesTest, RelayStartListHasEachTeamWithItsLegs) {
   Layout("Startti_rivi", {"a", "c", "f"});
+  // Team 11 gets a second runner on leg 2: it is left out, the teams after it are not.
+  competition.Add(competition.relay, 32, "Toinen Tuomas", "Kainuun Hiihto", 0, 0, 0, 11, 2);
   std::vector<int16_t> classes = PageClasses({competition.h21, competition.relay, competition.pair});
   std::string path = dir_.File("relay.htm");
   int output = OpenOutputFile(path);
@@ -105,7 +109,8 @@ TEST_F(TablePagesTest, RelayStartListHasEachTeamWithItsLegs) {
   ASSERT_TRUE(CloseOutputFile(output, nullptr));
   std::string page = ReadFile(path);
   EXPECT_LT(page.find("Lahden Hiihtoseura 1"), page.find("Aho Antti"));
-  EXPECT_LT(page.find("Anttila Aki"), page.find("Kainuun Hiihto"));
+  EXPECT_EQ(page.find("Berg Bo"), std::string::npos);
+  EXPECT_NE(page.find("Castren Carl"), std::string::npos);
   EXPECT_NE(page.find("Niskanen Iivo"), std::string::npos);  // a pair sprint's second skier
   EXPECT_EQ(page.find("Korhonen Kalle"), std::string::npos);  // not a relay
   testing::ExpectSoundPages({path}, {"Lahden Hiihtoseura 1", "Castren Carl"});
