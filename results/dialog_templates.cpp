@@ -2,6 +2,7 @@
 
 #include "results/comments.h"
 #include "results/situation/situation_templates.h"
+#include "results/web/web_templates.h"
 
 namespace tikora {
 
@@ -33,6 +34,7 @@ const DialogTemplate& CommentsTemplate() {
 
 std::vector<const platform::DialogTemplate*> ResultsDialogTemplates() {
   std::vector<const platform::DialogTemplate*> all{&CommentsTemplate()};
+  for (const platform::DialogTemplate* t : WebDialogTemplates()) all.push_back(t);
   for (const platform::DialogTemplate* t : SituationDialogTemplates()) all.push_back(t);
   return all;
 }
