@@ -148,10 +148,10 @@ void TakeClass(Hwnd dialog) {
     MessageBox(dialog, "Seurattavia sarjoja voi olla enint\xe4\xe4n 40", "ONLINE", MB_OK);
     return;
   }
+  // The selected entry stays selected, so classes taken one after another keep their order.
   const int selected = ListBoxGetCurSel(Followed(dialog));
-  const int at = selected < 0 ? static_cast<int>(followed.size()) : selected;
-  followed.insert(followed.begin() + at, cls);
-  ShowFollowed(dialog, followed, at);
+  followed.insert(selected < 0 ? followed.end() : followed.begin() + selected, cls);
+  ShowFollowed(dialog, followed, selected < 0 ? -1 : selected + 1);
   if (const int next = ComboGetCurSel(classes) + 1; next < ComboGetCount(classes)) ComboSetCurSel(classes, next);
   Changed(dialog);
 }
