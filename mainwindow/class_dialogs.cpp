@@ -126,21 +126,10 @@ struct BoxesData {
   std::span<uint16_t> list;
 };
 
-bool BoxTicked(Hwnd dialog, int cls) {
-  return GetDlgItem(dialog, kClassBoxBase + cls) && IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED;
-}
-
-template <typename Pick>
-void TickBoxes(Hwnd dialog, Pick pick) {
-  for (int cls = 0; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kClassBoxBase + cls))
-      CheckDlgButton(dialog, kClassBoxBase + cls, pick(cls) ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void CountTicked(Hwnd dialog, const BoxesData& data) {
   int total = 0;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (BoxTicked(dialog, cls)) total += ClassAt(cls).athletes;
+    if (ClassBoxTicked(dialog, cls)) total += ClassAt(cls).athletes;
   char text[64];
   std::snprintf(text, sizeof text,
                 data.variant == BoxVariant::Skipped ? "Sarjoissa %d kilpailijaa" : "Valinnassa %d kilpailijaa", total);
@@ -179,10 +168,10 @@ LResult ClassBoxesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       SetWindowText(dialog, "Sarjat, joista kilpailijoita ei haeta numerolla");
       ShowDlgItem(dialog, kIndividualBox, false);
       ShowDlgItem(dialog, kTeamsBox, false);
-      TickBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[2] & kClassSkippedBySearch) != 0; });
+      TickClassBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[2] & kClassSkippedBySearch) != 0; });
     } else {
       const std::vector<int> given = ClassesOfList(data.list);
-      TickBoxes(dialog, [&given](int cls) { return std::find(given.begin(), given.end(), cls) != given.end(); });
+      TickClassBoxes(dialog, [&given](int cls) { return std::find(given.begin(), given.end(), cls) != given.end(); });
     }
     CountTicked(dialog, data);
     return 1;
@@ -191,25 +180,25 @@ LResult ClassBoxesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
   auto* data = reinterpret_cast<BoxesData*>(GetUserData(dialog));
   const int id = static_cast<int>(LowWord(wParam));
   switch (id) {
-    case kTickAll: TickBoxes(dialog, [](int) { return true; }); break;
+    case kTickAll: TickClassBoxes(dialog, [](int) { return true; }); break;
     case kUntickAll:
-      TickBoxes(dialog, [](int) { return false; });
+      TickClassBoxes(dialog, [](int) { return false; });
       SetDlgItemText(dialog, kCounter, "");
       return 1;
-    case kTickComplete: TickBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }); break;
+    case kTickComplete: TickClassBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }); break;
     case kUntickComplete:
-      TickBoxes(dialog, [dialog](int cls) { return BoxTicked(dialog, cls) && !(ClassAt(cls).flags[0] & kClassComplete); });
+      TickClassBoxes(dialog, [dialog](int cls) { return ClassBoxTicked(dialog, cls) && !(ClassAt(cls).flags[0] & kClassComplete); });
       break;
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); break;
     case IDOK: {
       std::vector<int> ticked;
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-        if (BoxTicked(dialog, cls)) ticked.push_back(cls);
+        if (ClassBoxTicked(dialog, cls)) ticked.push_back(cls);
       if (data->variant == BoxVariant::Skipped) {
         for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
           uint8_t& flags = ClassAt(cls).flags[2];
-          flags = BoxTicked(dialog, cls) ? (flags | kClassSkippedBySearch) : (flags & ~kClassSkippedBySearch);
+          flags = ClassBoxTicked(dialog, cls) ? (flags | kClassSkippedBySearch) : (flags & ~kClassSkippedBySearch);
         }
         EndDialog(dialog, static_cast<LParam>(ticked.size()));
       } else {

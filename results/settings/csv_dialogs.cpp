@@ -38,17 +38,6 @@ constexpr int kOutputStatusPart = 4;
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-bool Ticked(Hwnd dialog, int cls) {
-  return GetDlgItem(dialog, kClassBoxBase + cls) && IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED;
-}
-
-template <typename Pick>
-void Tick(Hwnd dialog, Pick pick) {
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kClassBoxBase + cls))
-      CheckDlgButton(dialog, kClassBoxBase + cls, pick(cls) ? BST_CHECKED : BST_UNCHECKED);
-}
-
 bool Complete(int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }
 bool Printed(int cls) { return (ClassAt(cls).flags[1] & kClassResultPrinted) != 0; }
 
@@ -85,7 +74,7 @@ void WriteChosenResults(Hwnd dialog) {
   if (path.size() < 2) return;
   std::vector<int16_t> classes;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (Ticked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
+    if (ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(0);
   const int rows = WriteCsvResults(path, classes.data(), ChosenPrecision(dialog), ChosenColumns(dialog));
   if (rows < 0) {
@@ -96,13 +85,14 @@ void WriteChosenResults(Hwnd dialog) {
 }
 
 LResult CsvResultsCommand(Hwnd dialog, int id) {
+  auto ticked = [dialog](int cls) { return ClassBoxTicked(dialog, cls); };
   switch (id) {
-    case kCsvTickAll: Tick(dialog, [](int) { return true; }); return 1;
-    case kCsvUntickAll: Tick(dialog, [](int) { return false; }); return 1;
-    case kCsvTickComplete: Tick(dialog, [dialog](int cls) { return Ticked(dialog, cls) || Complete(cls); }); return 1;
-    case kCsvTickUnprinted: Tick(dialog, [dialog](int cls) { return Ticked(dialog, cls) || !Printed(cls); }); return 1;
-    case kCsvUntickIncomplete: Tick(dialog, [dialog](int cls) { return Ticked(dialog, cls) && Complete(cls); }); return 1;
-    case kCsvUntickPrinted: Tick(dialog, [dialog](int cls) { return Ticked(dialog, cls) && !Printed(cls); }); return 1;
+    case kCsvTickAll: TickClassBoxes(dialog, [](int) { return true; }); return 1;
+    case kCsvUntickAll: TickClassBoxes(dialog, [](int) { return false; }); return 1;
+    case kCsvTickComplete: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) || Complete(cls); }); return 1;
+    case kCsvTickUnprinted: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) || !Printed(cls); }); return 1;
+    case kCsvUntickIncomplete: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) && Complete(cls); }); return 1;
+    case kCsvUntickPrinted: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) && !Printed(cls); }); return 1;
     case kCsvBrowse:
       BrowseIntoEdit(dialog, kCsvFileEdit, 1, "Tulostustiedosto", "CSV-tiedosto|*.csv|", "csv");
       return 1;
@@ -136,10 +126,11 @@ void WriteExport(Hwnd dialog, bool ranking) {
   if (path.size() > 4) {
     std::vector<uint8_t> classes(static_cast<size_t>(Event().ClassCount()) / 8 + 1);
     for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-      if (Ticked(dialog, cls)) SetBit(classes.data(), cls);
+      if (ClassBoxTicked(dialog, cls)) SetBit(classes.data(), cls);
     const int rows = WriteExportFile(classes.data(), path, ranking);
     if (rows < 0) ReportUnwritable(dialog, path, "CSV-siirtotiedosto");
-    else SetStatusTextColoured(Format("Tehty rivej\xe4 %d kpl", rows), kOutputStatusPart, 0, StartupSettings().changeColour);
+    else
+      SetStatusTextColoured(Format("Tehty rivej\xe4 %d kpl", rows), kOutputStatusPart, 0, StartupSettings().changeColour);
   }
   if (ranking) LoadImportParams(Ini(), "Excel");
 }
@@ -149,10 +140,12 @@ LResult WriteCsvCommand(Hwnd dialog, int id) {
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); return 1;
     case kCsvFileName: AskExportName(dialog); return 1;
-    case kCsvTickAll: Tick(dialog, [](int) { return true; }); return 1;
-    case kCsvTickComplete: Tick(dialog, [dialog](int cls) { return Ticked(dialog, cls) || Complete(cls); }); return 1;
+    case kCsvTickAll: TickClassBoxes(dialog, [](int) { return true; }); return 1;
+    case kCsvTickComplete:
+      TickClassBoxes(dialog, [dialog](int cls) { return ClassBoxTicked(dialog, cls) || Complete(cls); });
+      return 1;
     case kCsvRankingClasses:
-      Tick(dialog, [](int cls) { return GetClassAgeFromCode(TrimmedField(ClassAt(cls).code.data(), 6)) > 0; });
+      TickClassBoxes(dialog, [](int cls) { return GetClassAgeFromCode(TrimmedField(ClassAt(cls).code.data(), 6)) > 0; });
       return 1;
     case kCsvByExcelTable:
     case kCsvRankingFile: WriteExport(dialog, id == kCsvRankingFile); return 1;
