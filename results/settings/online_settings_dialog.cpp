@@ -214,6 +214,7 @@ LResult OnCommand(Hwnd dialog, int id, int code) {
 }  // namespace
 
 LResult OnlineSettingsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (message != WM_INITDIALOG && !GetUserData(dialog)) return 0;  // before opening or after closing
   switch (message) {
     case WM_INITDIALOG: Open(dialog); return 1;
     case WM_DESTROY:
@@ -228,7 +229,6 @@ LResult OnlineSettingsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       return 1;
     }
     case WM_COMMAND:
-      if (!GetUserData(dialog)) return 0;
       return OnCommand(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam)));
     default: return 0;
   }

@@ -404,6 +404,7 @@ bool SaveRowParams(Hwnd dialog, std::string* section, int commandId, std::string
 }
 
 LResult RowParamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (message != WM_INITDIALOG && !GetUserData(dialog)) return 0;  // before opening or after closing
   switch (message) {
     case WM_INITDIALOG: Open(dialog, static_cast<int>(lParam)); return 1;
     case WM_DESTROY:
@@ -419,7 +420,6 @@ LResult RowParamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       return 1;
     }
     case WM_COMMAND:
-      if (!GetUserData(dialog)) return 0;
       return OnCommand(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam)));
     default: return 0;
   }
