@@ -19,7 +19,7 @@ namespace {
 
 using namespace platform;
 
-class OnlineSettingsTest : public testing::SettingsDialogTest {
+class OnlineSettingsDialogTest : public testing::SettingsDialogTest {
  protected:
   void SetUp() override {
     SettingsDialogTest::SetUp();
@@ -59,7 +59,7 @@ class OnlineSettingsTest : public testing::SettingsDialogTest {
   Hwnd main = 0;
 };
 
-TEST_F(OnlineSettingsTest, EditedPagesAreWrittenAndTakeEffect) {
+TEST_F(OnlineSettingsDialogTest, EditedPagesAreWrittenAndTakeEffect) {
   Setting("Tulostus", "WWWKansio", dir_.File("www"));
   Setting("ONLINE_2", "FILE", dir_.File("toinen.htm"));
   Setting("ONLINE_2", "CLASSES", "D21;XX;H21");
@@ -133,7 +133,7 @@ TEST_F(OnlineSettingsTest, EditedPagesAreWrittenAndTakeEffect) {
   EXPECT_LT(html.find("<A HREF=\"#D21\">"), html.find("<A HREF=\"#PARI\">"));
 }
 
-TEST_F(OnlineSettingsTest, LeavingAsksAboutUnacceptedChanges) {
+TEST_F(OnlineSettingsDialogTest, LeavingAsksAboutUnacceptedChanges) {
   struct Case {
     int answer;
     const char* written;
@@ -149,7 +149,7 @@ TEST_F(OnlineSettingsTest, LeavingAsksAboutUnacceptedChanges) {
   }
 }
 
-TEST_F(OnlineSettingsTest, BrowsingFillsTheFields) {
+TEST_F(OnlineSettingsDialogTest, BrowsingFillsTheFields) {
   ScriptFileDialog(dir_.File("sivu.htm"), [](const FileDialogRequest& r) {
     EXPECT_TRUE(r.save);
     EXPECT_EQ(r.title, "Seurantatiedosto");
@@ -173,7 +173,7 @@ TEST_F(OnlineSettingsTest, BrowsingFillsTheFields) {
 }
 
 // "tehty" only once the page is in place.
-TEST_F(OnlineSettingsTest, StatusSaysDoneOnlyAfterAPageWasWritten) {
+TEST_F(OnlineSettingsDialogTest, StatusSaysDoneOnlyAfterAPageWasWritten) {
   Setting("ONLINE_1", "CLASSES", "H21");
   const std::string bad = dir_.File("no/such/online.htm");
   Setting("ONLINE_1", "FILE", bad);

@@ -18,7 +18,7 @@ using namespace platform;
 
 constexpr int kBib = 97, kName = 99, kResult = 105, kDifference = 200;
 
-class RowLayoutDialogTest : public testing::SettingsDialogTest {
+class RowParamsDialogTest : public testing::SettingsDialogTest {
  protected:
   // Opens the editor of the command; `steps` is what the operator does in it.
   void Edit(int command, std::function<void(Hwnd)> steps) {
@@ -54,7 +54,7 @@ class RowLayoutDialogTest : public testing::SettingsDialogTest {
   }
 };
 
-TEST_F(RowLayoutDialogTest, HtmlRowReadsBackAsWritten) {
+TEST_F(RowParamsDialogTest, HtmlRowReadsBackAsWritten) {
   Edit(40189, [&](Hwnd d) {
     EXPECT_EQ(GetWindowText(d), "Tulosrivin sarakem\xe4\xe4ritykset");
     EXPECT_FALSE(Enabled(d, kRowSave));
@@ -96,7 +96,7 @@ TEST_F(RowLayoutDialogTest, HtmlRowReadsBackAsWritten) {
   });
 }
 
-TEST_F(RowLayoutDialogTest, FreeRowReadsBackColumn200AndTheTitle) {
+TEST_F(RowParamsDialogTest, FreeRowReadsBackColumn200AndTheTitle) {
   Setting("Otsikot", "MIOT", "Rilman lista");
   Edit(kCmdFreeRowLayout, [&](Hwnd d) {
     EXPECT_EQ(GetDlgItemText(d, kRowTitleEdit), "Rilman lista");
@@ -122,7 +122,7 @@ TEST_F(RowLayoutDialogTest, FreeRowReadsBackColumn200AndTheTitle) {
   EXPECT_EQ(Value(kFreeRowSection, "TABIT"), "1");
 }
 
-TEST_F(RowLayoutDialogTest, AFullRowTakesNoMoreFields) {
+TEST_F(RowParamsDialogTest, AFullRowTakesNoMoreFields) {
   struct Case {
     int command;
     const char* section;
@@ -141,7 +141,7 @@ TEST_F(RowLayoutDialogTest, AFullRowTakesNoMoreFields) {
   }
 }
 
-TEST_F(RowLayoutDialogTest, AnUnknownCodeIsShownOnceAndDroppedOnSave) {
+TEST_F(RowParamsDialogTest, AnUnknownCodeIsShownOnceAndDroppedOnSave) {
   Setting("Online_HTML", "Field_1", "a;5");
   Setting("Online_HTML", "Field_2", "150;10");
   Setting("Online_HTML", "Field_3", "c;20");
@@ -162,7 +162,7 @@ TEST_F(RowLayoutDialogTest, AnUnknownCodeIsShownOnceAndDroppedOnSave) {
   EXPECT_EQ(Value("Online_HTML", "Field_3"), "");
 }
 
-TEST_F(RowLayoutDialogTest, RowsMoveDeleteAndNeedASelection) {
+TEST_F(RowParamsDialogTest, RowsMoveDeleteAndNeedASelection) {
   Setting("OmaHTML", "Field_1", "a;10");
   Setting("OmaHTML", "Field_2", "c;40");
   Setting("OmaHTML", "Field_3", "i");
@@ -198,7 +198,7 @@ TEST_F(RowLayoutDialogTest, RowsMoveDeleteAndNeedASelection) {
   EXPECT_EQ(Value("OmaHTML", "Field_1"), "a;10") << "nothing saved";
 }
 
-TEST_F(RowLayoutDialogTest, DoneAsksBeforeLeavingChanges) {
+TEST_F(RowParamsDialogTest, DoneAsksBeforeLeavingChanges) {
   struct Case {
     int answer;
     bool saved;
@@ -214,7 +214,7 @@ TEST_F(RowLayoutDialogTest, DoneAsksBeforeLeavingChanges) {
   }
 }
 
-TEST_F(RowLayoutDialogTest, FileAndFontChoosersFillTheirEdits) {
+TEST_F(RowParamsDialogTest, FileAndFontChoosersFillTheirEdits) {
   ScriptFontChooser(true, Font{"Arial", 16});
   ScriptFileDialog("/srv/www/tulos.css", [](const FileDialogRequest& r) {
     EXPECT_EQ(r.title, "Tyylitiedosto");
@@ -248,7 +248,7 @@ TEST_F(RowLayoutDialogTest, FileAndFontChoosersFillTheirEdits) {
   EXPECT_EQ(Value("OmaHTML", "HTMLHeader"), "/srv/www/alku.txt");
 }
 
-TEST_F(RowLayoutDialogTest, WithoutCompetitorsThereIsNoSampleRow) {
+TEST_F(RowParamsDialogTest, WithoutCompetitorsThereIsNoSampleRow) {
   Event().Reset(64, 11);
   Setting(kFreeRowSection, "Field_1", "a;1");
   ScriptMessageBox("Ei kilpailijoita", "Mallirivi\xe4 ei voi n\xe4ytt\xe4\xe4", IDOK);
@@ -261,7 +261,7 @@ TEST_F(RowLayoutDialogTest, WithoutCompetitorsThereIsNoSampleRow) {
 
 // Every command id names the section the editor reads and the save writes; an id outside
 // the table never empties another section such as [Tulostus].
-TEST_F(RowLayoutDialogTest, SaveWritesTheSectionOfTheCommand) {
+TEST_F(RowParamsDialogTest, SaveWritesTheSectionOfTheCommand) {
   Setting("Tulostus", "Sivu", "60");
   Setting("Online_HTML", "Field_1", "c;50");
   const DialogTemplate layout = MakeRowLayoutTemplate(true);
@@ -289,7 +289,7 @@ TEST_F(RowLayoutDialogTest, SaveWritesTheSectionOfTheCommand) {
   for (const Case& c : cases) EXPECT_EQ(RowLayoutSection(c.command), c.section) << c.command;
 }
 
-TEST_F(RowLayoutDialogTest, AFailedSaveIsReportedAndSaveStaysOn) {
+TEST_F(RowParamsDialogTest, AFailedSaveIsReportedAndSaveStaysOn) {
   // The settings file's folder is gone: nothing can be written.
   SetWorkFolder(dir_.File("missing"));
   ScriptMessageBox("", "Tallennus", IDOK);
