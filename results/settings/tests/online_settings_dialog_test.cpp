@@ -149,6 +149,26 @@ TEST_F(OnlineSettingsDialogTest, LeavingAsksAboutUnacceptedChanges) {
   }
 }
 
+// A page uses no more than 40 codes: a 41st is refused, not written and lost.
+TEST_F(OnlineSettingsDialogTest, FortyClassesAtMost) {
+  Event().Reset(64, 50);
+  std::string codes;
+  for (int k = 1; k <= 40; ++k) codes += (k > 1 ? ";" : "") + std::string("K") + std::to_string(k);
+  for (int k = 1; k <= 40; ++k) AddClass(("K" + std::to_string(k)).c_str());
+  const int another = AddClass("L1");
+  Setting("ONLINE_1", "CLASSES", codes);
+  ScriptMessageBox("Seurattavia sarjoja voi olla enint\xe4\xe4n 40", "ONLINE", IDOK);
+  ScriptDialog("ON_LINE", [&](Hwnd d) {
+    EXPECT_EQ(ListTexts(d, kOnlineFollowed).size(), 40u);
+    SelectClass(d, another);
+    Click(d, kOnlineTake);
+    EXPECT_EQ(ListTexts(d, kOnlineFollowed).size(), 40u);
+    EXPECT_FALSE(Enabled(d, kOnlineAccept));
+    Click(d, kOnlineDone);
+  });
+  DialogBox(0, *OnlineSettingsTemplate(), OnlineSettingsDlgProc, 0);
+}
+
 TEST_F(OnlineSettingsDialogTest, BrowsingFillsTheFields) {
   ScriptFileDialog(dir_.File("sivu.htm"), [](const FileDialogRequest& r) {
     EXPECT_TRUE(r.save);
