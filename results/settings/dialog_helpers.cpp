@@ -1,0 +1,40 @@
+#include "results/settings/dialog_helpers.h"
+
+#include <string>
+
+#include "mainwindow/file_dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+
+using namespace platform;
+
+int MoveListBoxItem(Hwnd list, int step) {
+  const int item = ListBoxGetCurSel(list);
+  const int target = step < 1 ? item - 1 : item + 1;
+  if (item < 0 || target < 0 || target >= ListBoxGetCount(list)) return -1;
+  const std::string text = ListBoxGetText(list, item);
+  const LParam data = ListBoxGetItemData(list, item);
+  ListBoxDeleteString(list, item);
+  const int at = ListBoxInsertString(list, target, text);
+  ListBoxSetItemData(list, at, data);
+  ListBoxSetCurSel(list, at);
+  return at;
+}
+
+bool BrowseIntoEdit(Hwnd dialog, int editId, int mode, std::string_view title, std::string_view filter,
+                    std::string_view extension) {
+  std::string name = GetDlgItemText(dialog, editId);
+  if (!AskFileName(dialog, mode, extension, title, name, filter)) return false;
+  SetDlgItemText(dialog, editId, name);
+  return true;
+}
+
+void ReportSettingsNotSaved(Hwnd owner, std::string_view iniPath) {
+  MessageBox(owner, "Asetuksia ei voitu tallettaa tiedostoon " + std::string(iniPath), "Tallennus",
+             MB_ICONEXCLAMATION);
+}
+
+}  // namespace tikora
