@@ -154,6 +154,11 @@ const DialogTemplate* RowParamsTemplate() {
   return &t;
 }
 
+const DialogTemplate* HtmlRowParamsTemplate() {
+  static const DialogTemplate t = MakeRowLayoutTemplate(true);
+  return &t;
+}
+
 const DialogTemplate* OnlineSettingsTemplate() {
   static const DialogTemplate t = MakeOnlineTemplate();
   return &t;
@@ -170,7 +175,8 @@ const DialogTemplate* WriteCsvTemplate() {
 }
 
 std::vector<const DialogTemplate*> ResultsSettingsDialogTemplates() {
-  return {RowParamsTemplate(), OnlineSettingsTemplate(), CsvResultsTemplate(), WriteCsvTemplate()};
+  return {RowParamsTemplate(), HtmlRowParamsTemplate(), OnlineSettingsTemplate(), CsvResultsTemplate(),
+          WriteCsvTemplate()};
 }
 
 }  // namespace tikora

@@ -9,13 +9,14 @@
 #include "core/work_folder.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/window_placement.h"
-#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "results/online_pages.h"
 #include "results/settings/dialog_helpers.h"
+#include "results/settings/row_layout_dialog.h"
+#include "results/situation/leg_standings.h"
 
 namespace tikora {
 
@@ -79,7 +80,7 @@ void LoadPage(Hwnd dialog, int page) {
   const std::string ini = Ini(), section = Section(page);
   auto key = [&](const char* name) { return ProfileGetString(section, name, "", ini); };
   std::string file = key("FILE");
-  if (file.size() < 2) file = JoinPath(ProfileGetString("Tulostus", "WWWKansio", WorkFolder(), ini), "*.htm");
+  if (file.size() < 2) file = WebFolder() + "*.htm";
   SetDlgItemText(dialog, kOnlineFile, file);
   auto shown = [&](int id, const char* name) {
     std::string value = key(name);
@@ -203,6 +204,7 @@ LResult OnCommand(Hwnd dialog, int id, int code) {
       BrowseIntoEdit(dialog, id == kOnlineHeadBrowse ? kOnlineHead : kOnlineBody, 0, "Teksti", "txt-tiedostot|*.txt|",
                      "txt");
       return 1;
+    case kOnlineLayout: EditHtmlRowParameters(dialog, kCmdOnlineRowLayout); return 1;
     case kOnlineAccept: Accept(dialog); return 1;
     case kOnlineDone:
     case IDOK:

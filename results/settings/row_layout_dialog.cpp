@@ -25,6 +25,7 @@
 #include "results/list_settings.h"
 #include "results/row_layouts.h"
 #include "results/settings/dialog_helpers.h"
+#include "results/web/template_archives.h"
 
 namespace tikora {
 
@@ -363,6 +364,9 @@ LResult OnCommand(Hwnd dialog, int id, int code) {
         BrowseIntoEdit(dialog, id == kRowHeaderButton ? kRowHeaderEdit : kRowFooterEdit, 0, "Teksti",
                        "txt-tiedostot|*.txt|", "txt");
       return 1;
+    case kRowArchive:
+      if (e.html) OpenHtmlTemplateArchive(dialog);
+      return 1;
     case kRowDone: Close(dialog); return 1;
     case IDCANCEL:
       // The free row has no Cancel button: Esc closes it as Done does.
@@ -426,5 +430,11 @@ LResult RowParamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
 }
 
 void ShowRowParamsDialog(Hwnd owner) { DialogBox(owner, *RowParamsTemplate(), RowParamsDlgProc, kCmdFreeRowLayout); }
+
+void EditHtmlRowParameters(Hwnd owner, int commandId) {
+  // The procedure takes 0 and 40041 for the free row, which this template cannot show.
+  if (commandId == 0 || commandId == kCmdFreeRowLayout) commandId = kCmdOnlineRowLayout;
+  DialogBox(owner, *HtmlRowParamsTemplate(), RowParamsDlgProc, commandId);
+}
 
 }  // namespace tikora

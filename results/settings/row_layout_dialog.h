@@ -10,8 +10,9 @@
 
 namespace tikora {
 
-// The command of the free printed row.
+// The command of the free printed row, and the one of the on-line pages' row.
 inline constexpr int kCmdFreeRowLayout = 40041;
+inline constexpr int kCmdOnlineRowLayout = 40127;
 
 // Controls of both editors.
 enum : int {
@@ -48,7 +49,8 @@ std::string RowLayoutSection(int commandId, std::string* title = nullptr);
 
 // The template: RIVIN_PARAMETRIT, or with `html` the HTML row editor's controls.
 platform::DialogTemplate MakeRowLayoutTemplate(bool html);
-const platform::DialogTemplate* RowParamsTemplate();  // RIVIN_PARAMETRIT
+const platform::DialogTemplate* RowParamsTemplate();      // RIVIN_PARAMETRIT
+const platform::DialogTemplate* HtmlRowParamsTemplate();  // HTMLRIVIN_PARAMETRIT
 
 // The editors' procedure: lParam of WM_INITDIALOG is the command id; kCmdFreeRowLayout
 // (or 0) edits the free printed row, any other id an HTML row.
@@ -56,6 +58,10 @@ platform::LResult RowParamsDlgProc(platform::Hwnd dialog, uint32_t message, plat
                                    platform::LParam lParam);
 // Command 40041: RIVIN_PARAMETRIT, modal.
 void ShowRowParamsDialog(platform::Hwnd owner);
+// HTMLRIVIN_PARAMETRIT, modal, on the section of the command: 40189, 40196, 40129, 40156,
+// 40241, 40127 from the menu, 1461 from the series page, 40127 from ON_LINE. An id of the
+// free row edits "Online_HTML" as any other id does.
+void EditHtmlRowParameters(platform::Hwnd owner, int commandId);
 
 // Writes an HTML row editor's content to the section: a non-zero command id first puts
 // its section (RowLayoutSection) into `section`; 0 keeps the name given, as the template

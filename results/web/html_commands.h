@@ -1,6 +1,7 @@
 // The menu commands that start HTML output: the preformatted result page of chosen
-// classes, the editors of the HTML row layouts, and the HTML start lists of ticked
-// classes (on the list dialog template TULOKSET).
+// classes and the HTML start lists of ticked classes (on the list dialog template
+// TULOKSET). The HTML row layouts' editor is EditHtmlRowParameters
+// (results/settings/row_layout_dialog.h).
 #pragma once
 
 #include "platform/window/messages.h"

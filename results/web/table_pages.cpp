@@ -20,6 +20,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/row_layouts.h"
+#include "results/situation/leg_standings.h"
 #include "results/web/club_groups.h"
 
 namespace tikora {
@@ -94,12 +95,6 @@ int FirstWithResult(const std::vector<uint16_t>& order, int n) {
 std::vector<uint16_t> OrderBuffer() { return std::vector<uint16_t>(static_cast<size_t>(Event().CompetitorCount()) + 2); }
 
 }  // namespace
-
-std::string WebFolder() {
-  std::string folder = platform::ProfileGetString("Tulostus", "WWWKansio", WorkFolder(), Ini());
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  return folder;
-}
 
 int OpenHtmlOutput(std::string_view path) {
   int output = OpenOutputFile(path);

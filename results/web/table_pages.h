@@ -21,8 +21,6 @@ bool ChooseHtmlFile(std::string_view title, std::string* path, std::string_view 
 // Opens the page's output file; a file that cannot be made is told ("Tiedostoa ei voi
 // luoda", captioned with the path) and gives -1.
 int OpenHtmlOutput(std::string_view path);
-// The folder of web pages with its separator.
-std::string WebFolder();
 
 // Results of the classes (ended by a negative entry) in the "OmaHTML" layout: every
 // class with a competitor of the chosen clubs (competitor indexes standing for them),

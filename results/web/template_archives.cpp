@@ -16,7 +16,7 @@
 #include "platform/window/message_box.h"
 #include "results/list_line.h"
 #include "results/row_layouts.h"
-#include "results/web/row_layout_dialog.h"
+#include "results/settings/row_layout_dialog.h"
 
 namespace tikora {
 
@@ -43,7 +43,7 @@ std::string ArchiveOf(ArchiveKind kind, const std::string& name) {
 
 // The HTML form shows the rows of its row dialog.
 void ShowRowFields(Hwnd dialog) {
-  Hwnd from = GetDlgItem(RowDialog(dialog), kRowFieldList), to = GetDlgItem(dialog, kArchiveFields);
+  Hwnd from = GetDlgItem(RowDialog(dialog), kRowFieldsChosen), to = GetDlgItem(dialog, kArchiveFields);
   ListBoxResetContent(to);
   for (int k = 0; k < ListBoxGetCount(from); ++k) ListBoxAddString(to, ListBoxGetText(from, k));
 }
@@ -75,9 +75,9 @@ void Load(Hwnd dialog, ArchiveKind kind) {
     std::vector<uint32_t> widths(kHtmlRowCapacity);
     LoadRowParams(name, file, codes.data(), widths.data(), kHtmlRowCapacity, dialog, kArchiveFields, false);
     Hwnd rows = RowDialog(dialog);
-    LoadRowParams(name, file, codes.data(), widths.data(), kHtmlRowCapacity, rows, kRowFieldList, true);
+    LoadRowParams(name, file, codes.data(), widths.data(), kHtmlRowCapacity, rows, kRowFieldsChosen, true);
     // The row dialog now holds what it has not saved.
-    SendDialogMessage(rows, WM_COMMAND, MakeWParam(kRowShow, 0), 0);
+    SendDialogMessage(rows, WM_COMMAND, MakeWParam(kRowShowPreview, 0), 0);
     EnableDlgItem(rows, kRowSave, true);
   } else {
     LoadImportParams(file, name);

@@ -2,22 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "results/settings/row_layout_dialog.h"
+#include <set>
+#include <string>
+
+#include "results/dialog_templates.h"
 
 namespace tikora {
 namespace {
 
 using namespace platform;
 
-// Until the program's list takes these in, they are checked here as the program's are.
-TEST(ResultsSettingsTemplatesTest, NoTwoControlsOverlap) {
-  const DialogTemplate htmlRow = MakeRowLayoutTemplate(true);
-  std::vector<const DialogTemplate*> all = ResultsSettingsDialogTemplates();
-  all.push_back(&htmlRow);
-  for (const DialogTemplate* t : all) {
-    for (const ControlOverlap& o : FindOverlappingControls(*t))
-      ADD_FAILURE() << t->name << ": controls " << o.firstId << " and " << o.secondId << " overlap";
-  }
+// The program finds a dialog by its template's name: each settings dialog must be in
+// the results' list, and no name twice.
+TEST(ResultsSettingsTemplatesTest, TheProgramsListHoldsEachOnce) {
+  std::multiset<std::string> names;
+  for (const DialogTemplate* t : ResultsDialogTemplates()) names.insert(t->name);
+  for (const char* name : {"RIVIN_PARAMETRIT", "HTMLRIVIN_PARAMETRIT", "ON_LINE", "CSV_HISTO", "CSVTULOKSET",
+                           "OMATEXCELIT", "SEURA_TULOKSET"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  for (const std::string& name : names) EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 }  // namespace

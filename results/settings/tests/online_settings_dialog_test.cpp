@@ -12,6 +12,7 @@
 #include "platform/window/bars.h"
 #include "platform/window/message_box.h"
 #include "results/online_pages.h"
+#include "results/settings/row_layout_dialog.h"
 #include "results/settings/tests/settings_dialog_fixture.h"
 
 namespace tikora {
@@ -71,7 +72,7 @@ TEST_F(OnlineSettingsDialogTest, EditedPagesAreWrittenAndTakeEffect) {
   ScriptMessageBox("Hyv\xe4ksytk\xf6 tehdyt muutokset", "Varmistus", IDYES);
   ScriptDialog("ON_LINE", [&](Hwnd d) {
     EXPECT_EQ(IsDlgButtonChecked(d, kOnlinePage1), BST_CHECKED);
-    EXPECT_EQ(GetDlgItemText(d, kOnlineFile), JoinPath(dir_.File("www"), "*.htm"));
+    EXPECT_EQ(GetDlgItemText(d, kOnlineFile), dir_.File("www") + "\\*.htm");
     EXPECT_EQ(IsDlgButtonChecked(d, kOnlineInactive), BST_CHECKED);
     EXPECT_FALSE(Enabled(d, kOnlineAccept));
     Type(d, kOnlineFile, page);
@@ -109,6 +110,7 @@ TEST_F(OnlineSettingsDialogTest, EditedPagesAreWrittenAndTakeEffect) {
     EXPECT_EQ(GetDlgItemText(d, kOnlineCommand), "");
     Click(d, kOnlineDone);
   });
+  OnlinePages().pages[0].countdown = 17;
   DialogBox(0, *OnlineSettingsTemplate(), OnlineSettingsDlgProc, 0);
 
   EXPECT_EQ(Value("ONLINE_1", "FILE"), page);
@@ -121,6 +123,7 @@ TEST_F(OnlineSettingsDialogTest, EditedPagesAreWrittenAndTakeEffect) {
   EXPECT_EQ(OnlinePages().pages[0].interval, 15);
   EXPECT_EQ(OnlinePages().pages[0].active, 1u);
   EXPECT_EQ(OnlinePages().pages[0].reportedSettings, "");
+  EXPECT_EQ(OnlinePages().pages[0].countdown, 17) << "the countdown runs on";
   EXPECT_EQ(OnlinePages().pages[1].active, 0u);
 
   // What start-up reads, and the page it writes.
@@ -147,6 +150,25 @@ TEST_F(OnlineSettingsDialogTest, LeavingAsksAboutUnacceptedChanges) {
     DialogBox(0, *OnlineSettingsTemplate(), OnlineSettingsDlgProc, 0);
     EXPECT_EQ(Value("ONLINE_1", "INTERVAL"), c.written) << c.answer;
   }
+}
+
+// The pages' row layout is edited from here; the settings of the page stay as they were.
+TEST_F(OnlineSettingsDialogTest, LayoutButtonEditsTheOnlineRow) {
+  ScriptDialog("ON_LINE", [&](Hwnd d) {
+    Click(d, kOnlineLayout);
+    EXPECT_FALSE(Enabled(d, kOnlineAccept));
+    Click(d, kOnlineDone);
+  });
+  ScriptDialog("HTMLRIVIN_PARAMETRIT", [&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d), "Tulosrivin sarakem\xe4\xe4ritykset");
+    EXPECT_EQ(ListTexts(d, kRowFieldsChosen).size(), 3u) << "the rows of Online_HTML";
+    Type(d, kRowColumnEdit, "30");
+    Click(d, kRowSetWidth);
+    Click(d, kRowSave);
+    Click(d, IDCANCEL);
+  });
+  DialogBox(0, *OnlineSettingsTemplate(), OnlineSettingsDlgProc, 0);
+  EXPECT_EQ(Value("Online_HTML", "Field_2").substr(0, 6), "99;30 ");
 }
 
 // A page uses no more than 40 codes: a 41st is refused, not written and lost.

@@ -289,6 +289,36 @@ TEST_F(RowParamsDialogTest, SaveWritesTheSectionOfTheCommand) {
   for (const Case& c : cases) EXPECT_EQ(RowLayoutSection(c.command), c.section) << c.command;
 }
 
+// The menu's and the other dialogs' entry opens the HTML editor on the command's section;
+// an id of the free row is no way into the printed row's section from there.
+TEST_F(RowParamsDialogTest, TheHtmlEntryEditsTheSectionOfTheCommand) {
+  struct Case {
+    int command;
+    const char* section;
+    const char* title;
+  } cases[] = {
+      {40196, "Hirvenhiihto", "Hirvenhiihdon tulosrivin sarakem\xe4\xe4ritykset"},
+      {1461, "Sarjakisa", "Sarjakilpailujen yhteistulosten tulosten muoto"},
+      {40241, "Startti_rivi", "L\xe4ht\xf6rivin sarakem\xe4\xe4ritykset"},
+      {kCmdFreeRowLayout, "Online_HTML", "Tulosrivin sarakem\xe4\xe4ritykset"},
+      {0, "Online_HTML", "Tulosrivin sarakem\xe4\xe4ritykset"},
+  };
+  for (const Case& c : cases) {
+    ProfileWriteString(c.section, std::nullopt, std::nullopt, Ini());
+    Setting(c.section, "Field_1", "c;40");
+    ScriptDialog("HTMLRIVIN_PARAMETRIT", [&](Hwnd d) {
+      EXPECT_EQ(GetWindowText(d), c.title) << c.command;
+      EXPECT_EQ(ListTexts(d, kRowFieldsChosen), std::vector<std::string>{Label(kName)}) << c.command;
+      AddField(d, kBib, "10");
+      Click(d, kRowSave);
+      Click(d, kRowDone);
+    });
+    EditHtmlRowParameters(0, c.command);
+    EXPECT_EQ(Value(c.section, "Field_2"), "97;10  \t// " + Label(kBib)) << c.command;
+  }
+  EXPECT_EQ(Value(kFreeRowSection, "Field_1"), "");
+}
+
 TEST_F(RowParamsDialogTest, AFailedSaveIsReportedAndSaveStaysOn) {
   // The settings file's folder is gone: nothing can be written.
   SetWorkFolder(dir_.File("missing"));

@@ -1,4 +1,4 @@
-#include "results/web/row_layout_dialog.h"
+#include "results/web/template_archives.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "results/html_pages.h"
 #include "results/list_settings.h"
 #include "results/row_layouts.h"
-#include "results/web/template_archives.h"
+#include "results/settings/row_layout_dialog.h"
 #include "results/web/tests/web_fixture.h"
 
 namespace tikora {
@@ -16,92 +16,23 @@ namespace {
 
 using namespace platform;
 
-class RowLayoutDialogTest : public testing::WebTest {
+class TemplateArchiveTest : public testing::WebTest {
  protected:
   void SetUp() override {
     WebTest::SetUp();
     Layout("OmaHTML", {"n;10", "c;40", "f"});
   }
   void Click(Hwnd d, int id) { EXPECT_TRUE(UserClick(GetDlgItem(d, id))) << id; }
-  void SelectAvailable(Hwnd d, int code) {
-    Hwnd list = GetDlgItem(d, kRowAvailableList);
-    for (int k = 0; k < ListBoxGetCount(list); ++k) {
-      if (ListBoxGetItemData(list, k) == code) {
-        ASSERT_TRUE(UserSelectItem(list, k));
-      }
-    }
-  }
   std::vector<std::string> Rows(Hwnd d) {
     std::vector<std::string> rows;
-    Hwnd list = GetDlgItem(d, kRowFieldList);
+    Hwnd list = GetDlgItem(d, kRowFieldsChosen);
     for (int k = 0; k < ListBoxGetCount(list); ++k) rows.push_back(ListBoxGetText(list, k));
     return rows;
-  }
-  std::string Field(const char* section, int n) {
-    return ProfileGetString(section, ("Field_" + std::to_string(n)).c_str(), "", Ini());
   }
   bool SaveEnabled(Hwnd d) { return IsWindowEnabled(GetDlgItem(d, kRowSave)); }
 };
 
-TEST_F(RowLayoutDialogTest, EditsTheRowAndItsPageSettingsAndSaves) {
-  ScriptDialog("HTMLRIVIN_PARAMETRIT", [&](Hwnd d) {
-    EXPECT_EQ(GetWindowText(d), "Tulosrivin sarakem\xe4\xe4ritykset");
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"Sijoitus", FieldCatalogue('c').label, FieldCatalogue('f').label}));
-    EXPECT_EQ(ListBoxGetCurSel(GetDlgItem(d, kRowFieldList)), 1);  // the middle one, its width shown
-    EXPECT_EQ(GetDlgItemText(d, kRowWidth), "40");
-    EXPECT_FALSE(SaveEnabled(d));
-    EXPECT_NE(GetDlgItemText(d, kRowPreviewValues).find("<A&B <x>>"), std::string::npos);
-    // A result column after the name, its width cut to 100.
-    SelectAvailable(d, 'i');
-    SetDlgItemText(d, kRowWidth, "150");
-    Click(d, kRowAdd);
-    EXPECT_EQ(Rows(d)[2], FieldCatalogue('i').label);
-    EXPECT_TRUE(SaveEnabled(d));
-    EXPECT_NE(GetDlgItemText(d, kRowPreviewCaptions).find(" wid=100%>"), std::string::npos);
-    // Up one place with the width typed.
-    SetDlgItemText(d, kRowWidth, "25");
-    NmUpDown up{{GetDlgItem(d, kRowSpin), kRowSpin, static_cast<int>(UDN_DELTAPOS)}, 0, -1};
-    SendDialogMessage(d, WM_NOTIFY, kRowSpin, reinterpret_cast<LParam>(&up));
-    EXPECT_EQ(Rows(d)[1], FieldCatalogue('i').label);
-    // Without a row chosen nothing can be removed.
-    ListBoxSetCurSel(GetDlgItem(d, kRowFieldList), -1);
-    ScriptMessageBox("Valitse ensin lis\xe4tt\xe4v\xe4/muutettava/poistettava tieto", "Lis\xe4tietoa", IDOK);
-    Click(d, kRowDelete);
-    SetDlgItemText(d, kRowBorder, "3");
-    SetDlgItemText(d, kRowStyle, "tyyli.css");
-    SetDlgItemText(d, kRowHeader, "a.txt");  // too short to be a file: not written
-    ScriptMessageBox("Talletanko muutokset", "Varmistus", IDYES);
-    Click(d, IDOK);
-  });
-  EditHtmlRowParameters(0, 40189);
-  EXPECT_EQ(Field("OmaHTML", 1), RowFieldValue('n', 10));
-  EXPECT_EQ(Field("OmaHTML", 2), RowFieldValue('i', 25));
-  EXPECT_EQ(Field("OmaHTML", 3), RowFieldValue('c', 40));
-  EXPECT_EQ(Field("OmaHTML", 5), "");
-  EXPECT_EQ(ProfileGetString("OmaHTML", "HTMLReunus", "", Ini()), "3");
-  EXPECT_EQ(ProfileGetString("OmaHTML", "HTMLTyyli", "", Ini()), "tyyli.css");
-  EXPECT_EQ(ProfileGetString("OmaHTML", "HTMLHeader", "-", Ini()), "-");
-  EXPECT_EQ(ListSettings().htmlOptions & kHtmlBorderMask, 3);
-}
-
-TEST_F(RowLayoutDialogTest, ARowHoldsThirtyFieldsAndCancelKeepsTheSection) {
-  std::vector<std::string> many(kHtmlRowCapacity, "c");
-  Layout("Startti_rivi", many);
-  ScriptDialog("HTMLRIVIN_PARAMETRIT", [&](Hwnd d) {
-    EXPECT_EQ(GetWindowText(d), "L\xe4ht\xf6rivin sarakem\xe4\xe4ritykset");
-    SelectAvailable(d, 'a');
-    ScriptMessageBox("Tietoja on jo maksimim\xe4\xe4r\xe4", "Lis\xe4tietoa", IDOK);
-    Click(d, kRowAdd);
-    ListBoxSetCurSel(GetDlgItem(d, kRowFieldList), 0);
-    Click(d, kRowDelete);
-    EXPECT_TRUE(SaveEnabled(d));
-    Click(d, IDCANCEL);
-  });
-  EditHtmlRowParameters(0, 40241);
-  EXPECT_EQ(Field("Startti_rivi", 30), "c");
-}
-
-TEST_F(RowLayoutDialogTest, ArchiveStoresAndRestoresTemplates) {
+TEST_F(TemplateArchiveTest, ArchiveStoresAndRestoresTemplates) {
   std::string archive = dir_.File("omat_mallit.txt");
   ScriptDialog("HTMLRIVIN_PARAMETRIT", [&](Hwnd d) {
     Click(d, kRowArchive);
@@ -157,7 +88,7 @@ TEST_F(RowLayoutDialogTest, ArchiveStoresAndRestoresTemplates) {
   EXPECT_EQ(ProfileGetString("Kaksi", "Field_1", "", archive), "");
 }
 
-TEST_F(RowLayoutDialogTest, TransferArchiveKeepsTheColumnTable) {
+TEST_F(TemplateArchiveTest, TransferArchiveKeepsTheColumnTable) {
   std::string archive = dir_.File("omat_excelit.txt");
   SetDefaultImportColumns();
   ScriptDialog("OMATEXCELIT", [&](Hwnd a) {
@@ -177,7 +108,7 @@ TEST_F(RowLayoutDialogTest, TransferArchiveKeepsTheColumnTable) {
   EXPECT_EQ(TransferColumns().kinds[5], 'Y');
 }
 
-TEST_F(RowLayoutDialogTest, PreviewNumbersTheColumnsOfTheFirstLine) {
+TEST_F(TemplateArchiveTest, PreviewNumbersTheColumnsOfTheFirstLine) {
   std::string file = dir_.File("siirto.txt");
   platform::WriteFileAtomic(file, "\xEF\xBB\xBFH21\tVirtanen\tLahti\r\nD21\tM\xc3\xa4kinen\tKainuu\r\n");
   Hwnd dialog = CreateDialog(0, *TemplateArchiveTemplate(), [](Hwnd, uint32_t, WParam, LParam) -> LResult { return 0; });
