@@ -38,9 +38,6 @@ constexpr int kOutputStatusPart = 4;
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-bool Complete(int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }
-bool Printed(int cls) { return (ClassAt(cls).flags[1] & kClassResultPrinted) != 0; }
-
 void ReportUnwritable(Hwnd dialog, const std::string& path, const char* caption) {
   MessageBox(dialog, "Tiedostoa " + path + " ei voi kirjoittaa", caption, MB_ICONEXCLAMATION);
 }
@@ -85,14 +82,13 @@ void WriteChosenResults(Hwnd dialog) {
 }
 
 LResult CsvResultsCommand(Hwnd dialog, int id) {
-  auto ticked = [dialog](int cls) { return ClassBoxTicked(dialog, cls); };
   switch (id) {
-    case kCsvTickAll: TickClassBoxes(dialog, [](int) { return true; }); return 1;
-    case kCsvUntickAll: TickClassBoxes(dialog, [](int) { return false; }); return 1;
-    case kCsvTickComplete: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) || Complete(cls); }); return 1;
-    case kCsvTickUnprinted: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) || !Printed(cls); }); return 1;
-    case kCsvUntickIncomplete: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) && Complete(cls); }); return 1;
-    case kCsvUntickPrinted: TickClassBoxes(dialog, [&](int cls) { return ticked(cls) && !Printed(cls); }); return 1;
+    case kCsvTickAll: TickClassesBy(dialog, ClassTick::All); return 1;
+    case kCsvUntickAll: TickClassesBy(dialog, ClassTick::None); return 1;
+    case kCsvTickComplete: TickClassesBy(dialog, ClassTick::Complete); return 1;
+    case kCsvTickUnprinted: TickClassesBy(dialog, ClassTick::Unprinted); return 1;
+    case kCsvUntickIncomplete: TickClassesBy(dialog, ClassTick::DropIncomplete); return 1;
+    case kCsvUntickPrinted: TickClassesBy(dialog, ClassTick::DropPrinted); return 1;
     case kCsvBrowse:
       BrowseIntoEdit(dialog, kCsvFileEdit, 1, "Tulostustiedosto", "CSV-tiedosto|*.csv|", "csv");
       return 1;
@@ -140,10 +136,8 @@ LResult WriteCsvCommand(Hwnd dialog, int id) {
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); return 1;
     case kCsvFileName: AskExportName(dialog); return 1;
-    case kCsvTickAll: TickClassBoxes(dialog, [](int) { return true; }); return 1;
-    case kCsvTickComplete:
-      TickClassBoxes(dialog, [dialog](int cls) { return ClassBoxTicked(dialog, cls) || Complete(cls); });
-      return 1;
+    case kCsvTickAll: TickClassesBy(dialog, ClassTick::All); return 1;
+    case kCsvTickComplete: TickClassesBy(dialog, ClassTick::Complete); return 1;
     case kCsvRankingClasses:
       TickClassBoxes(dialog, [](int cls) { return GetClassAgeFromCode(TrimmedField(ClassAt(cls).code.data(), 6)) > 0; });
       return 1;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/event_data.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -30,6 +32,23 @@ bool BrowseIntoEdit(Hwnd dialog, int editId, int mode, std::string_view title, s
   if (!AskFileName(dialog, mode, extension, title, name, filter)) return false;
   SetDlgItemText(dialog, editId, name);
   return true;
+}
+
+void TickClassesBy(Hwnd dialog, ClassTick how) {
+  auto complete = [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; };
+  auto printed = [](int cls) { return (ClassAt(cls).flags[1] & kClassResultPrinted) != 0; };
+  TickClassBoxes(dialog, [&](int cls) {
+    const bool ticked = ClassBoxTicked(dialog, cls);
+    switch (how) {
+      case ClassTick::All: return true;
+      case ClassTick::None: return false;
+      case ClassTick::Complete: return ticked || complete(cls);
+      case ClassTick::Unprinted: return ticked || !printed(cls);
+      case ClassTick::DropIncomplete: return ticked && complete(cls);
+      case ClassTick::DropPrinted: return ticked && !printed(cls);
+    }
+    return ticked;
+  });
 }
 
 void ReportSettingsNotSaved(Hwnd owner, std::string_view iniPath) {

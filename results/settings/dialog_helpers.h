@@ -1,5 +1,6 @@
-// What the settings dialogs of results share: moving a list row, browsing for a file
-// into an edit, and telling the operator that the settings file could not be written.
+// What the settings and output dialogs of results share: moving a list row, browsing for
+// a file into an edit, the tick buttons of a class grid, and telling the operator that the
+// settings file could not be written.
 #pragma once
 
 #include <string_view>
@@ -17,6 +18,12 @@ int MoveListBoxItem(platform::Hwnd list, int step);
 // edit. True when a file was chosen.
 bool BrowseIntoEdit(platform::Hwnd dialog, int editId, int mode, std::string_view title,
                     std::string_view filter, std::string_view extension);
+
+// The tick buttons of an output dialog's class grid: every class or none; complete or
+// unprinted classes ticked beside those already ticked; incomplete or printed ones taken
+// off the ticked.
+enum class ClassTick { All, None, Complete, Unprinted, DropIncomplete, DropPrinted };
+void TickClassesBy(platform::Hwnd dialog, ClassTick how);
 
 // The box shown when the settings file could not be written.
 void ReportSettingsNotSaved(platform::Hwnd owner, std::string_view iniPath);

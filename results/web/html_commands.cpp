@@ -13,6 +13,7 @@
 #include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
+#include "results/settings/dialog_helpers.h"
 #include "results/web/table_pages.h"
 
 namespace tikora {
@@ -40,17 +41,6 @@ struct StartListsData {
 
 StartListsData& Data(Hwnd dialog) { return *reinterpret_cast<StartListsData*>(GetUserData(dialog)); }
 
-void TickClasses(Hwnd dialog, bool tick, bool (*which)(const ClassRecord&)) {
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (which(ClassAt(cls))) CheckDlgButton(dialog, kClassBoxBase + cls, tick ? BST_CHECKED : BST_UNCHECKED);
-}
-
-bool AnyClass(const ClassRecord&) { return true; }
-bool Complete(const ClassRecord& c) { return c.flags[0] & kClassComplete; }
-bool Incomplete(const ClassRecord& c) { return !Complete(c); }
-bool Printed(const ClassRecord& c) { return c.flags[1] & kClassResultPrinted; }
-bool Unprinted(const ClassRecord& c) { return !Printed(c); }
-
 bool ChooseFile(Hwnd dialog) {
   StartListsData& data = Data(dialog);
   std::string path;
@@ -71,7 +61,7 @@ void Write(Hwnd dialog, bool teams) {
   html = static_cast<uint16_t>(frames ? (html | kHtmlFrames) : (html & ~kHtmlFrames));
   std::vector<int16_t> classes;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED) classes.push_back(static_cast<int16_t>(cls));
+    if (ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(0);
   int listed = WriteResultPageFile(data.output, classes, teams ? 2 : 1, teams ? kDetailTeamMembers : 0);
   data.output = -1;
@@ -117,12 +107,12 @@ LResult HtmlStartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   }
   if (message != WM_COMMAND) return 0;
   switch (static_cast<int>(LowWord(wParam))) {
-    case kStartTickAll: TickClasses(dialog, true, AnyClass); break;
-    case kStartTickComplete: TickClasses(dialog, true, Complete); break;
-    case kStartTickUnprinted: TickClasses(dialog, true, Unprinted); break;
-    case kStartClearAll: TickClasses(dialog, false, AnyClass); break;
-    case kStartClearIncomplete: TickClasses(dialog, false, Incomplete); break;
-    case kStartClearPrinted: TickClasses(dialog, false, Printed); break;
+    case kStartTickAll: TickClassesBy(dialog, ClassTick::All); break;
+    case kStartTickComplete: TickClassesBy(dialog, ClassTick::Complete); break;
+    case kStartTickUnprinted: TickClassesBy(dialog, ClassTick::Unprinted); break;
+    case kStartClearAll: TickClassesBy(dialog, ClassTick::None); break;
+    case kStartClearIncomplete: TickClassesBy(dialog, ClassTick::DropIncomplete); break;
+    case kStartClearPrinted: TickClassesBy(dialog, ClassTick::DropPrinted); break;
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); break;
     case kStartFileButton: ChooseFile(dialog); break;

@@ -8,7 +8,6 @@
 #include "core/field_catalogue.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/file_dialog.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -16,6 +15,7 @@
 #include "platform/window/message_box.h"
 #include "results/list_line.h"
 #include "results/row_layouts.h"
+#include "results/settings/dialog_helpers.h"
 #include "results/settings/row_layout_dialog.h"
 
 namespace tikora {
@@ -57,9 +57,8 @@ bool ArchiveReady(const std::string& path) {
 }
 
 void Browse(Hwnd dialog, ArchiveKind kind) {
-  std::string path = GetDlgItemText(dialog, kArchivePath);
-  if (!AskFileName(dialog, 0, "txt", "Arkistotiedosto", path, "txt-tiedostot|*.txt|")) return;
-  SetDlgItemText(dialog, kArchivePath, path);
+  if (!BrowseIntoEdit(dialog, kArchivePath, 0, "Arkistotiedosto", "txt-tiedostot|*.txt|", "txt")) return;
+  const std::string path = GetDlgItemText(dialog, kArchivePath);
   int added = 0;
   int sections = ReadArchiveFile(kind, path, &added);
   MessageBox(dialog, Format("Tiedostossa oli %d mallia, uusia lis\xe4tty %d", sections, added), path, MB_OK);
