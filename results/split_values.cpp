@@ -264,6 +264,21 @@ void RenumberLaps(int i) {
   }
 }
 
+int SortCompetitorSplitTimes(int i) {
+  std::vector<uint32_t> values;
+  WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+    if (n.kind == 'V') values.push_back(n.value);
+    return true;
+  });
+  std::sort(values.begin(), values.end());
+  // The list keeps its keys ascending, so the earliest passing goes to the shortest distance.
+  size_t k = 0;
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = CompetitorAt(i).pointList; n != kNoNode && k < values.size(); n = pool[n].next)
+    if (pool[n].kind == 'V') pool[n].value = values[k++];
+  return static_cast<int>(k);
+}
+
 int CompareTimes(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 }  // namespace tikora

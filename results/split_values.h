@@ -59,6 +59,9 @@ TimeValue GetLapSplitTime(int competitorIndex, int lapA, int lapB, TimeValue* en
 int RankAtLap(int cls, TimeValue elapsed, int lap);
 int RankAtLapSplit(int cls, TimeValue time, int lapA, int lapB);
 void RenumberLaps(int competitorIndex);
+// Puts the split times in distance order, the earliest at the shortest distance; the
+// number of split nodes rewritten (0 for none).
+int SortCompetitorSplitTimes(int competitorIndex);
 int CompareTimes(int32_t a, int32_t b);
 
 }  // namespace tikora

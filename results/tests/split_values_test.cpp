@@ -118,6 +118,27 @@ TEST_F(SplitValuesTest, LapValues) {
   EXPECT_EQ(CompareTimes(5, 5), 0);
 }
 
+TEST_F(SplitValuesTest, SplitTimesSortedIntoDistanceOrder) {
+  int a = Runner(1, kStart + 40000);
+  EXPECT_EQ(SortCompetitorSplitTimes(a), 0) << "no split nodes: left alone";
+  // Times given to the wrong points: the earliest belongs to the shortest distance.
+  SetPointNode(true, a, 5.0f, kStart + 30000, 'V');
+  SetPointNode(true, a, 2.5f, kStart + 21000, 'V');
+  SetPointNode(true, a, 7.5f, kStart + 10000, 'V');
+  SetPointNode(true, a, -1.0f, kStart + 5000, 'C');  // laps stay as they are
+  EXPECT_EQ(SortCompetitorSplitTimes(a), 3);
+  const struct {
+    float distance;
+    TimeValue passing;
+  } points[] = {{2.5f, kStart + 10000}, {5.0f, kStart + 21000}, {7.5f, kStart + 30000}};
+  for (const auto& p : points) {
+    TimeValue at = 0;
+    GetTimeAtPoint(a, p.distance, &at);
+    EXPECT_EQ(at, p.passing) << p.distance;
+  }
+  EXPECT_EQ(GetLapNodeTime(a, -1), kStart + 5000);
+}
+
 TEST_F(SplitValuesTest, ShootingResultsFillTheNextShooting) {
   int a = Runner(7);
   EXPECT_EQ(SetNextShootingPenalty(7, 1), a);
