@@ -118,14 +118,14 @@ enum : int { kStatusList = 119, kStatusToPaper = 1262, kStatusDone = 223 };
 
 // Menu commands of the web start lists and the own-club display.
 enum : int {
-  kCmdHtmlResultsByStart = 40230,
-  kCmdHtmlResultsOrdered = 40232,
-  kCmdHtmlSummaryByStart = 40238,
-  kCmdHtmlSummaryOrdered = 40240,
-  kCmdHtmlTeamsByStart = 40245,
-  kCmdHtmlTeamsOrdered = 40246,
-  kCmdHtmlTeamResultsOrdered = 40251,
-  kCmdHtmlTeamResultsByStart = 40252,
+  kCmdWebResultsByStart = 40230,
+  kCmdWebResultsOrdered = 40232,
+  kCmdWebSummaryByStart = 40238,
+  kCmdWebSummaryOrdered = 40240,
+  kCmdWebTeamsByStart = 40245,
+  kCmdWebTeamsOrdered = 40246,
+  kCmdWebTeamResultsOrdered = 40251,
+  kCmdWebTeamResultsByStart = 40252,
   kCmdOwnClubRows = 40321,
 };
 

@@ -29,14 +29,14 @@ platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform:
     case 40045: return OpenListDialog(window, "KISAHALLINTA", OverallSituationDlgProc);
     case 40047: return OpenListDialog(window, "STT_TULOKSET", SttResultsDlgProc);
     case 40054: return OpenListDialog(window, "TULOKSET", TickedStartListsDlgProc);
-    case kCmdHtmlResultsByStart:
-    case kCmdHtmlResultsOrdered:
-    case kCmdHtmlSummaryByStart:
-    case kCmdHtmlSummaryOrdered:
-    case kCmdHtmlTeamsByStart:
-    case kCmdHtmlTeamsOrdered:
-    case kCmdHtmlTeamResultsOrdered:
-    case kCmdHtmlTeamResultsByStart:
+    case kCmdWebResultsByStart:
+    case kCmdWebResultsOrdered:
+    case kCmdWebSummaryByStart:
+    case kCmdWebSummaryOrdered:
+    case kCmdWebTeamsByStart:
+    case kCmdWebTeamsOrdered:
+    case kCmdWebTeamResultsOrdered:
+    case kCmdWebTeamResultsByStart:
     case kCmdOwnClubRows: return ChooseListOrder(window, commandId);
     default: return 0;
   }

@@ -18,6 +18,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/relay_lists.h"
+#include "results/settings/row_layout_dialog.h"
 #include "results/start_lists.h"
 
 namespace tikora {
@@ -25,8 +26,6 @@ namespace tikora {
 using namespace platform;
 
 namespace {
-
-constexpr int kCmdEditFreeRow = 40041;  // "&Vapaan (Rilman) listan määritys"
 
 struct StartListsState {
   ListClassChoice choice;
@@ -277,8 +276,7 @@ LResult StartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
       return 1;
     }
     case kStartEditOwnModel:
-      // The free row's layout dialog is the one the menu opens.
-      if (const Hwnd owner = GetOwner(dialog)) SendMessage(owner, WM_COMMAND, MakeWParam(kCmdEditFreeRow, 0), 0);
+      ShowRowParamsDialog(dialog);
       return 1;
     case kStartSchedule:
       PrintScheduleList();

@@ -17,6 +17,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/relay_lists.h"
+#include "results/settings/dialog_helpers.h"
 #include "results/result_rows.h"
 #include "results/start_lists.h"
 
@@ -35,26 +36,17 @@ enum class Slips : LParam { Results = 1, StartLists = 2 };
 
 bool StartListsOf(Hwnd dialog) { return static_cast<Slips>(GetUserData(dialog)) == Slips::StartLists; }
 
-
-bool BoxTicked(Hwnd dialog, int cls) { return GetDlgItem(dialog, kClassBoxBase + cls) && BoxChecked(dialog, kClassBoxBase + cls); }
-
-// Sets the boxes of the classes `pick` chooses to `ticked`, leaves the others.
-template <typename Pick>
-void Mark(Hwnd dialog, bool ticked, Pick pick) {
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kClassBoxBase + cls) && pick(cls)) SetBoxChecked(dialog, kClassBoxBase + cls, ticked);
-}
-
-bool Complete(int cls) { return ClassAt(cls).flags[0] & kClassComplete; }
-
-bool Printed(Hwnd dialog, int cls) {
-  return StartListsOf(dialog) ? StartListPrinted(cls) : (ClassAt(cls).flags[1] & kClassResultPrinted) != 0;
+void Mark(Hwnd dialog, ClassTick how) {
+  if (StartListsOf(dialog))
+    TickClassesBy(dialog, how, StartListPrinted);
+  else
+    TickClassesBy(dialog, how);
 }
 
 std::vector<int> TickedClasses(Hwnd dialog) {
   std::vector<int> classes;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (BoxTicked(dialog, cls)) classes.push_back(cls);
+    if (ClassBoxTicked(dialog, cls)) classes.push_back(cls);
   return classes;
 }
 
@@ -141,12 +133,12 @@ LResult SlipsProc(Slips variant, Hwnd dialog, uint32_t message, WParam wParam, L
   if (message != WM_COMMAND) return 0;
   const bool startLists = variant == Slips::StartLists;
   switch (LowWord(wParam)) {
-    case kSlipsTickAll: Mark(dialog, true, [](int) { return true; }); return 1;
-    case kSlipsTickComplete: Mark(dialog, true, Complete); return 1;
-    case kSlipsTickUnprinted: Mark(dialog, true, [dialog](int cls) { return !Printed(dialog, cls); }); return 1;
-    case kSlipsUntickAll: Mark(dialog, false, [](int) { return true; }); return 1;
-    case kSlipsUntickIncomplete: Mark(dialog, false, [](int cls) { return !Complete(cls); }); return 1;
-    case kSlipsUntickPrinted: Mark(dialog, false, [dialog](int cls) { return Printed(dialog, cls); }); return 1;
+    case kSlipsTickAll: Mark(dialog, ClassTick::All); return 1;
+    case kSlipsTickComplete: Mark(dialog, ClassTick::Complete); return 1;
+    case kSlipsTickUnprinted: Mark(dialog, ClassTick::Unprinted); return 1;
+    case kSlipsUntickAll: Mark(dialog, ClassTick::None); return 1;
+    case kSlipsUntickIncomplete: Mark(dialog, ClassTick::DropIncomplete); return 1;
+    case kSlipsUntickPrinted: Mark(dialog, ClassTick::DropPrinted); return 1;
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); return 1;
     case kSlipsChampionship:

@@ -26,6 +26,7 @@
 #include "results/relay_rows.h"
 #include "results/result_rows.h"
 #include "results/start_lists.h"
+#include "results/web/table_pages.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 
@@ -552,17 +553,22 @@ using platform::Hwnd;
 
 class WebStartListsTest : public ListDialogsTest {};
 
-TEST_F(WebStartListsTest, ResultPagesOfTheChosenClassesGoToTheChosenFile) {
+TEST_F(WebStartListsTest, PagesOfTheChosenClassesGoToTheChosenFile) {
   struct Case {
     int command;
     const char* selection;
-    int kind, detail;
     uint8_t boxes;
+    std::function<void(int*, const int16_t*)> write;
   };
   const Case cases[] = {
-      {kCmdHtmlResultsByStart, "VALINTA_BOXIT", 1, 0, 3},
-      {kCmdHtmlTeamResultsOrdered, "VALINTA_LISTAAN", 2, kDetailTeamMembers, 2},
+      {kCmdWebResultsByStart, "VALINTA_BOXIT", 3, [](int* out, const int16_t* c) { WriteHtmlResultPage(out, c, 1, 0); }},
+      {kCmdWebTeamResultsOrdered, "VALINTA_LISTAAN", 2,
+       [](int* out, const int16_t* c) { WriteHtmlResultPage(out, c, 2, kDetailTeamMembers); }},
+      {kCmdWebSummaryOrdered, "VALINTA_LISTAAN", 3,
+       [](int* out, const int16_t* c) { WriteHtmlStartListSummary(*out, 1, c, {}, 0, nullptr); }},
+      {kCmdWebTeamsByStart, "VALINTA_BOXIT", 2, [](int* out, const int16_t* c) { WriteHtmlStartList(*out, 2, c); }},
   };
+  for (int k = 1; k <= 3; ++k) Setting("Startti_rivi", ("Field_" + std::to_string(k)).c_str(), std::string(1, "acf"[k - 1]));
   Setting("Tulostus", "WWWKansio", dir_.path().string());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -581,14 +587,14 @@ TEST_F(WebStartListsTest, ResultPagesOfTheChosenClassesGoToTheChosenFile) {
     std::string direct = dir_.File("suora.htm");
     int output = OpenOutputFile(direct);
     const int16_t classes[] = {static_cast<int16_t>(competition.relay), -1};
-    WriteHtmlResultPage(&output, classes, c.kind, c.detail);
+    c.write(&output, classes);
     CloseOutputFile(output, nullptr);
-    EXPECT_NE(written, "");
+    EXPECT_NE(written.find("Lahden Hiihtoseura"), std::string::npos) << written;
     EXPECT_EQ(written, ReadFile(direct));
   }
   // Cancelling the class choice asks no file.
   platform::ScriptDialog("VALINTA_BOXIT", [](Hwnd d) { Click(d, platform::IDCANCEL); });
-  EXPECT_EQ(ResultsCommand(0, kCmdHtmlResultsByStart, 0, 0), 0);
+  EXPECT_EQ(ResultsCommand(0, kCmdWebResultsByStart, 0, 0), 0);
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
