@@ -26,6 +26,7 @@
 #include "results/relay_rows.h"
 #include "results/result_rows.h"
 #include "results/start_lists.h"
+#include "results/web/html_commands.h"
 #include "results/web/table_pages.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -595,6 +596,18 @@ TEST_F(WebStartListsTest, PagesOfTheChosenClassesGoToTheChosenFile) {
   // Cancelling the class choice asks no file.
   platform::ScriptDialog("VALINTA_BOXIT", [](Hwnd d) { Click(d, platform::IDCANCEL); });
   EXPECT_EQ(ResultsCommand(0, kCmdWebResultsByStart, 0, 0), 0);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+TEST_F(WebStartListsTest, TheHtmlStartListsRunOnTheSameTemplate) {
+  platform::ScriptDialog("TULOKSET", [&](Hwnd d) {
+    EXPECT_EQ(platform::GetWindowText(d), "HTML-l\xe4ht\xf6listat");
+    EXPECT_EQ(platform::GetDlgItemText(d, kSlipsOwnModel), "Tiedoston nimi");
+    Click(d, kSlipsTickAll);
+    EXPECT_TRUE(Ticked(d, kClassBoxBase + competition.team));
+    Click(d, kSlipsClose);
+  });
+  OpenHtmlStartLists(0);
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
