@@ -69,7 +69,7 @@ void Init(Hwnd dialog, Slips variant) {
   }
 }
 
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kSlipsCopies), 1); }
+int Copies(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kSlipsCopies), 1, 99); }
 
 // Result lists of the ticked classes, each copy in turn.
 void PrintResultSlips(Hwnd dialog, int kind) {
