@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,17 +61,6 @@ class PressListTest : public testing::ResultsTest {
                                    "Ounasvaaran hiihdot");
   }
 
-  std::string Print(const std::function<void()>& print) {
-    const std::string path = UseTextFile();
-    print();
-    return CloseTextFile(path);
-  }
-  void ExpectGolden(const std::string& name, const std::string& printed) {
-    const std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
-    if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
-    EXPECT_EQ(printed, ReadFile(golden)) << name;
-  }
-
   // The printed lines without the page's blank filling and its end.
   static std::vector<std::string> Lines(const std::string& printed) {
     std::vector<std::string> lines;
@@ -96,7 +82,7 @@ TEST_F(PressListTest, TheBestOfEachClassRunTogetherWithRelayCompositions) {
   const int16_t classes[] = {static_cast<int16_t>(competition.h21), static_cast<int16_t>(competition.d21),
                              static_cast<int16_t>(competition.relay), 99, -1};
   int written = 0;
-  const std::string printed = Print([&] { written = PrintPressTeamList(classes, 74, 3, 17); });
+  const std::string printed = PrintToTextFile([&] { written = PrintPressTeamList(classes, 74, 3, 17); });
   ExpectGolden("press_classes.golden", printed);
   EXPECT_NE(printed.find("Korhonen Kalle VuokSkiTeam -1.05,4"), std::string::npos)
       << "behind the winner, not behind the one outside the competition who is listed first";
@@ -106,7 +92,7 @@ TEST_F(PressListTest, TheBestOfEachClassRunTogetherWithRelayCompositions) {
 TEST_F(PressListTest, RelayTeamsCarryNameClubAndCompositionWithLegTimes) {
   competition.Build();
   const int16_t classes[] = {static_cast<int16_t>(competition.relay), -1};
-  const std::vector<std::string> lines = Lines(Print([&] { PrintPressTeamList(classes, 300, 1, 1); }));
+  const std::vector<std::string> lines = Lines(PrintToTextFile([&] { PrintPressTeamList(classes, 300, 1, 1); }));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2],
             "Viesti 3 x 5 km 15 km V  : 1) Lahden Hiihtoseura 1 Lahden Hiihtoseura  22.35,0(Aho Antti 7.30,0, "
@@ -114,16 +100,16 @@ TEST_F(PressListTest, RelayTeamsCarryNameClubAndCompositionWithLegTimes) {
 
   Setting("Seurat", "STTULKOPUOLISET", "0");
   const int16_t individual[] = {static_cast<int16_t>(competition.h21), -1};
-  EXPECT_EQ(Lines(Print([&] { PrintPressTeamList(individual, 300, 3, 17); })).size(), 3u)
+  EXPECT_EQ(Lines(PrintToTextFile([&] { PrintPressTeamList(individual, 300, 3, 17); })).size(), 3u)
       << "no group of those outside the competition";
 
   Setting("Seurat", "STTJOUKKUESEURA", "0");
   Setting("Seurat", "STTOSUUSAIKA", "0");
-  EXPECT_EQ(Lines(Print([&] { PrintPressTeamList(classes, 300, 1, 1); }))[2],
+  EXPECT_EQ(Lines(PrintToTextFile([&] { PrintPressTeamList(classes, 300, 1, 1); }))[2],
             "Viesti 3 x 5 km 15 km V  : 1) Lahden Hiihtoseura 1  22.35,0(Aho Antti, Aalto Arto, Anttila Aki), ");
   Setting("Seurat", "STTKOKOONPANO", "0");
   Setting("Seurat", "STTJOUKKUENIMI", "0");
-  EXPECT_EQ(Lines(Print([&] { PrintPressTeamList(classes, 300, 2, 1); }))[2],
+  EXPECT_EQ(Lines(PrintToTextFile([&] { PrintPressTeamList(classes, 300, 2, 1); }))[2],
             "Viesti 3 x 5 km 15 km V  : 1)  22.35,0, 2) -0.25,0, ");
 }
 
@@ -134,14 +120,14 @@ TEST_F(PressListTest, SharedPlacesPassTheBestCountAndWholeSecondsRound) {
   for (int k = 0; k < 5; ++k) competition.Add(h, k + 1, names[k], "Seura", kTen, kTen + results[k]);
   const int16_t classes[] = {static_cast<int16_t>(h), -1};
   int written = 0;
-  std::vector<std::string> lines = Lines(Print([&] { written = PrintPressTeamList(classes, 300, 3, 1 + 32); }));
+  std::vector<std::string> lines = Lines(PrintToTextFile([&] { written = PrintPressTeamList(classes, 300, 3, 1 + 32); }));
   EXPECT_EQ(written, 4);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], "Miehet    : 1) Aho Aki  25.00,2, 2) Berg Bo -0.05,5, 3) Carl Cai -0.23,2, "
                       "3) Dahl Dan -0.23,2, ");
 
   ListSettings().wholeSeconds = true;
-  lines = Lines(Print([&] { PrintPressTeamList(classes, 300, 2, 0); }));
+  lines = Lines(PrintToTextFile([&] { PrintPressTeamList(classes, 300, 2, 0); }));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], "Miehet    : 1) Aho Aki Seura  25.00, 2) Berg Bo Seura  25.06, ");
 }
@@ -151,7 +137,7 @@ TEST_F(PressListTest, WordsThatDoNotFitMoveToTheNextLineAndHyphensMayBreak) {
   competition.Add(h, 1, "Virtanen-Lahtinen Ville", "Lahden Hiihtoseura", kTen, kTen + 100000);
   competition.Add(h, 2, "Aho Antti", "Kalevan Kisa", kTen, kTen + 110000);
   const int16_t classes[] = {static_cast<int16_t>(h), -1};
-  const std::vector<std::string> lines = Lines(Print([&] { PrintPressTeamList(classes, 24, 2, 17); }));
+  const std::vector<std::string> lines = Lines(PrintToTextFile([&] { PrintPressTeamList(classes, 24, 2, 17); }));
   EXPECT_EQ(lines, (std::vector<std::string>{"Ounasvaaran hiihdot", "Tuloksia", "H    : 1) Virtanen-",
                                              "Lahtinen Ville LahdHS ", " 16.40,0, 2) Aho Antti ",
                                              "KalevKisa -1.40,0, "}));
@@ -165,7 +151,7 @@ TEST_F(PressListTest, ClassesWithoutResultsAndOutsideTheTableArePassedOver) {
   competition.Add(d, 3, "Carl Cia", "Kalevan Kisa", kTen, 0, kFlagOutOfResults | kFlagDidNotFinish);
   const int16_t classes[] = {static_cast<int16_t>(h), 50, static_cast<int16_t>(d), -1};
   int written = 0;
-  const std::vector<std::string> lines = Lines(Print([&] { written = PrintPressTeamList(classes, 80, 5, 17); }));
+  const std::vector<std::string> lines = Lines(PrintToTextFile([&] { written = PrintPressTeamList(classes, 80, 5, 17); }));
   EXPECT_EQ(written, 1) << "nobody without a result is written";
   EXPECT_EQ(lines, (std::vector<std::string>{"Ounasvaaran hiihdot", "Tuloksia", "D    : 1) Berg Bea KalevKisa  16.40,0, "}));
 }

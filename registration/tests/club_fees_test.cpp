@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,17 +40,6 @@ class ClubFeesTest : public testing::ResultsTest {
     ClassAt(cls).lateFee = static_cast<int16_t>(lateFee);
     return cls;
   }
-  std::string Print(const std::function<void()>& print) {
-    const std::string path = UseTextFile();
-    PrintState().printLineNo = kNoPageOpen;  // what an earlier list left open is not this one's
-    print();
-    return CloseTextFile(path);
-  }
-  void ExpectGolden(const std::string& name, const std::string& printed) {
-    const std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
-    if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
-    EXPECT_EQ(printed, ReadFile(golden)) << name;
-  }
   static int PageEnds(const std::string& printed) {
     return static_cast<int>(std::count(printed.begin(), printed.end(), '\f'));
   }
@@ -63,30 +50,30 @@ class ClubFeesTest : public testing::ResultsTest {
 
 TEST_F(ClubFeesTest, TheSummaryHasOneLinePerClubSortedByName) {
   double total = 0;
-  const std::string printed = Print([&] { total = PrintClubFees(false); });
+  const std::string printed = PrintToTextFile([&] { total = PrintClubFees(false); });
   EXPECT_DOUBLE_EQ(total, 60.0);
   ExpectGolden("club_fees.golden", printed);
   EXPECT_NE(printed.find(" Kalevan Kisa                           1      0.00 +    0.00 =      0.00 euroa"),
             std::string::npos)
       << "a club of free classes only keeps its line with zero sums";
 
-  const std::string leftOut = Print([&] { total = PrintClubFees(true); });
+  const std::string leftOut = PrintToTextFile([&] { total = PrintClubFees(true); });
   EXPECT_DOUBLE_EQ(total, 60.0);
   EXPECT_NE(leftOut.find(" Kalevan Kisa                           0      0.00"), std::string::npos);
   EXPECT_NE(leftOut.find(" Lahden Hiihtoseura                     3     40.00 +    5.00 =     45.00 euroa"),
             std::string::npos);
 
   Event().Reset(20, 4);
-  EXPECT_EQ(Print([&] { total = PrintClubFees(false); }), "");
+  EXPECT_EQ(PrintToTextFile([&] { total = PrintClubFees(false); }), "");
   EXPECT_EQ(total, 0);
 }
 
 TEST_F(ClubFeesTest, EnvelopeListsGiveEachClubItsRowsAndFeesByClass) {
   int clubs = 0;
-  ExpectGolden("club_envelopes.golden", Print([&] { clubs = PrintFeesByClass(12, false, true, true); }));
+  ExpectGolden("club_envelopes.golden", PrintToTextFile([&] { clubs = PrintFeesByClass(12, false, true, true); }));
   EXPECT_EQ(clubs, 3);
 
-  const std::string perJob = Print([&] { clubs = PrintFeesByClass(6, true, false, false); });
+  const std::string perJob = PrintToTextFile([&] { clubs = PrintFeesByClass(6, true, false, false); });
   EXPECT_EQ(clubs, 3);
   EXPECT_EQ(PageEnds(perJob), 3) << "every club its own print job";
   EXPECT_EQ(perJob.find("Sarjoittain"), std::string::npos);
