@@ -149,11 +149,16 @@ TEST_F(PressListTest, ClassesWithoutResultsAndOutsideTheTableArePassedOver) {
   competition.Add(h, 1, "Aho Antti", "Kalevan Kisa", kTen, 0, kFlagOutOfResults | kFlagDidNotStart);
   competition.Add(d, 2, "Berg Bea", "Kalevan Kisa", kTen, kTen + 100000);
   competition.Add(d, 3, "Carl Cia", "Kalevan Kisa", kTen, 0, kFlagOutOfResults | kFlagDidNotFinish);
+  // Both unplaced, so listed before the winner: the one outside the competition is the
+  // first with a result, the disqualified one after it has none.
+  competition.Add(d, 4, "Dahl Dia", "Kalevan Kisa", kTen, kTen + 90000, kFlagDisqualified);
+  competition.Add(d, 5, "Ek Eva", "Kalevan Kisa", kTen, kTen + 80000, kFlagOutsideCompetition);
   const int16_t classes[] = {static_cast<int16_t>(h), 50, static_cast<int16_t>(d), -1};
   int written = 0;
   const std::vector<std::string> lines = Lines(PrintToTextFile([&] { written = PrintPressTeamList(classes, 80, 5, 17); }));
-  EXPECT_EQ(written, 1) << "nobody without a result is written";
-  EXPECT_EQ(lines, (std::vector<std::string>{"Ounasvaaran hiihdot", "Tuloksia", "D    : 1) Berg Bea KalevKisa  16.40,0, "}));
+  EXPECT_EQ(written, 2) << "nobody without a result is written";
+  EXPECT_EQ(lines, (std::vector<std::string>{"Ounasvaaran hiihdot", "Tuloksia", "D    : 1) Berg Bea KalevKisa  16.40,0, ",
+                                             "Kilpailun ulkopuolella 1 kpl:  Ek Eva KalevKisa  13.20,0, "}));
 }
 
 TEST_F(PressListTest, TheCallersSettingsComeFromTheClubSection) {
