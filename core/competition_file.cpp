@@ -182,7 +182,7 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
   if (WriteTimeListFile(path) < -1) Tell(notice, CompanionFilePath(path, ".klo"), kSaveFailedCaption);
   if (WriteAuxClassFile(path) < -1) Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
-  WriteEmitFile(path);
+  if (WriteEmitFile(path) < -1) Tell(notice, CompanionFilePath(path, ".EMT"), kSaveFailedCaption);
   e.changeCounter.Reset();
   return e.CompetitorCount();
 }

@@ -22,6 +22,18 @@ int CountHeldTimes(int index) {
   return count;
 }
 
+void SelectedCompetitorStore::Select(int index) {
+  index_ = index;
+  if (index >= 0) RegisterIndexStore(this);
+}
+
+void SelectedCompetitorStore::OnCompetitorDeleted(int index) {
+  if (index_ == index)
+    index_ = -1;
+  else if (index_ > index)
+    --index_;
+}
+
 void ShiftCompetitorIndexes(int index) {
   EventData& e = Event();
   e.changedBitmap.RemoveIndex(index);

@@ -20,6 +20,21 @@ class CompetitorIndexStore {
   virtual void OnEventReset() = 0;
 };
 
+// One competitor index that a selection holds (the main window's current competitor,
+// the registration desk's). A deletion moves it with its record, and a deleted or
+// reset competitor leaves nothing selected (-1).
+class SelectedCompetitorStore : public CompetitorIndexStore {
+ public:
+  explicit SelectedCompetitorStore(int& index) : index_(index) {}
+  // Selects the competitor and keeps the store registered while it holds an index.
+  void Select(int index);
+  void OnCompetitorDeleted(int index) override;
+  void OnEventReset() override { index_ = -1; }
+
+ private:
+  int& index_;
+};
+
 // Registering twice is harmless.
 void RegisterIndexStore(CompetitorIndexStore* store);
 void UnregisterIndexStore(CompetitorIndexStore* store);

@@ -8,6 +8,7 @@
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
@@ -178,16 +179,12 @@ void AssignNextBib(int index) {
   c.bib = static_cast<int16_t>(std::min(bib, static_cast<int>(INT16_MAX)));
 }
 
-namespace {
-
 int32_t LicenceValue(const Competitor& c) {
   char text[9];
   memcpy(text, c.licence.data(), 8);
   text[8] = 0;
   return static_cast<int32_t>(std::strtol(text, nullptr, 10));
 }
-
-}  // namespace
 
 int FindCompetitorByLicence(int32_t number, int from) {
   for (int i = std::max(from, 0); i < Count(); ++i)
@@ -319,6 +316,24 @@ std::string FormatTags(const Competitor& record) {
   std::string text = first;
   if (secondLength > 0) text += std::string(",") + second;
   return text;
+}
+
+std::string StoreTags(Competitor& record, std::string_view text) {
+  std::string copy(text);
+  char* tokens[2];
+  const int count = SplitTokens(tokens, copy.data(), " .;,\t", 2);
+  TagId packed[2] = {};
+  for (int i = 0; i < count; ++i)
+    if (PackTagId(packed[i].data(), tokens[i], static_cast<int>(packed[i].size())) < 0) return tokens[i];
+  record.tag = packed[0];
+  record.tag2 = packed[1];
+  return {};
+}
+
+bool StoreTag(TagId& field, std::string_view text) {
+  if (PackTagId(field.data(), text, static_cast<int>(field.size())) >= 0) return true;
+  AppendLog("Liian pitk\xe4 tunniste:", std::string(text).c_str());
+  return false;
 }
 
 void SwapIndexEntries(uint16_t* array, int i, int j) { std::swap(array[i], array[j]); }

@@ -39,6 +39,9 @@ int IsBibUsedInClass(int cls, int bib);
 // Lowest bib of the class's others minus one; the highest plus one below 1.
 void AssignNextBib(int index);
 
+// The licence field read as a decimal number; 0 when it holds none.
+int32_t LicenceValue(const Competitor& c);
+
 // Lookups scan from `from` upwards; the first match wins; -1 when none.
 int FindCompetitorByLicence(int32_t number, int from);
 int FindCompetitorByClassBib(int cls, int bib);
@@ -57,6 +60,16 @@ int32_t FormatLicenceNumber(char* out, std::string_view text, int32_t value, boo
 int UnpackTagDigits(int maxBytes, char* out, const uint8_t* field);
 // "first,second", without the comma when there is no second tag.
 std::string FormatTags(const Competitor& record);
+// The reverse of FormatTags for a typed text: up to two tokens at blanks, '.', ';', ','
+// or tabs; no token clears both tags, one sets the first tag and clears the second. A
+// token with more digits than a tag holds refuses the whole text: both tags stay as
+// they were and the token is returned. Empty when the tags were stored.
+std::string StoreTags(Competitor& record, std::string_view text);
+// The caption under which the dialogs show a refused tag.
+inline constexpr const char* kTagTooLong = "Tunniste on liian pitk\xe4";
+// One tag from a received or imported text. A text with more digits than a tag holds
+// leaves the tag as it was and is logged, there being nobody to tell: false.
+bool StoreTag(TagId& field, std::string_view text);
 
 void SwapIndexEntries(uint16_t* array, int i, int j);
 

@@ -462,6 +462,10 @@ int GetClassPointDistances(int cls, std::span<float, 64> out, uint8_t kind) {
   return count;
 }
 
+void VisitClassPoints(int cls, const std::function<bool(const PointNode&)>& visit) {
+  Walk(HeadOf(false, cls), visit);
+}
+
 namespace {
 
 // Finds the key's place from `pos` on and inserts it there unless it is present.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -77,6 +78,8 @@ int32_t GetPointNodeAt(bool competitor, int index, float key, uint8_t* kind, uin
                        uint8_t* channel);
 int GetPointOrdinal(int cls, float key, uint8_t kind);
 int GetClassPointDistances(int cls, std::span<float, 64> out, uint8_t kind);
+// Visits the class's nodes in list order until `visit` returns false.
+void VisitClassPoints(int cls, const std::function<bool(const PointNode&)>& visit);
 
 // Array helpers: merge the class's keys into an ascending array of capacity n.
 int MergeClassPointDistances(int cls, float* distances, int n, uint8_t kind);

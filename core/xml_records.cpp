@@ -19,7 +19,6 @@
 #include "core/status_flags.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "devices/tag_id.h"
 #include "network/aux_class_xml.h"
 #include "platform/ini.h"
 
@@ -137,7 +136,7 @@ int SetField(int index, int code, std::string_view text, TimePrecision precision
       break;
     case 16:
     case 113:
-      if (text.size() >= 2) PackTagId((code == 16 ? c.tag2 : c.tag).data(), text, static_cast<int>(c.tag.size()));
+      if (text.size() >= 2) StoreTag(code == 16 ? c.tag2 : c.tag, text);
       break;
     case 97: c.bib = ToInt16(add ? c.bib + number : number); break;
     case 98: {

@@ -1,8 +1,143 @@
 #include "devices/emit_file.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/competition_file.h"
+#include "core/log.h"
+#include "platform/files.h"
+
 namespace tikora {
 
-int ReadEmitFile(std::string_view) { return 0; }
-int WriteEmitFile(std::string_view) { return 0; }
+void EmitCardStore::Reset() {
+  head = nullptr;
+  freeList = nullptr;
+  count = 0;
+  records.clear();
+  byNumber.clear();
+}
+
+EmitCardStore& EmitCards() {
+  static EmitCardStore store;
+  return store;
+}
+
+EmitCard* GetEmitCard(uint32_t cardNumber) {
+  if (EmitCard* found = FindEmitCard(cardNumber)) return found;
+  EmitCardStore& s = EmitCards();
+  EmitCard* card;
+  if (s.freeList) {
+    card = s.freeList;
+    s.freeList = card->next;
+    *card = EmitCard();
+  } else {
+    card = &s.records.emplace_back();
+  }
+  card->cardNumber = cardNumber;
+  card->next = s.head;
+  s.head = card;
+  s.byNumber[cardNumber] = card;
+  ++s.count;
+  return card;
+}
+
+EmitCard* FindEmitCard(uint32_t cardNumber) {
+  const EmitCardStore& s = EmitCards();
+  auto it = s.byNumber.find(cardNumber);
+  return it == s.byNumber.end() ? nullptr : it->second;
+}
+
+void RemoveEmitCard(uint32_t cardNumber) {
+  EmitCardStore& s = EmitCards();
+  EmitCard* card = FindEmitCard(cardNumber);
+  if (!card) return;
+  for (EmitCard** link = &s.head; *link; link = &(*link)->next) {
+    if (*link != card) continue;
+    *link = card->next;
+    break;
+  }
+  s.byNumber.erase(cardNumber);
+  card->next = s.freeList;
+  s.freeList = card;
+  --s.count;
+}
+
+int EmitCardPunchCount(const EmitCard& card) {
+  int n = 0;
+  while (n < kEmitPunches && (n == 0 || card.time[n] != 0 || card.code[n] != 0)) ++n;
+  return n;
+}
+
+int WriteEmitFile(std::string_view competitionPath) {
+  const std::string path = CompanionFilePath(competitionPath, ".EMT");
+  std::string out;
+  int cards = 0;
+  char buffer[32];
+  for (const EmitCard* card = EmitCards().head; card; card = card->next) {
+    snprintf(buffer, sizeof buffer, "E;%u", card->cardNumber);
+    out += buffer;
+    const int punches = EmitCardPunchCount(*card);
+    for (int i = 0; i < punches; ++i) {
+      // The time goes out as a signed 16-bit number, as the file has always held it.
+      snprintf(buffer, sizeof buffer, "; %d;%d", card->code[i], static_cast<int16_t>(card->time[i]));
+      out += buffer;
+    }
+    out += "\r\n";
+    ++cards;
+  }
+  if (cards == 0) {
+    std::remove(platform::NativePath(path).c_str());
+    return 0;
+  }
+  std::string error;
+  if (!platform::WriteFileAtomic(path, out, &error)) {
+    AppendLog("Virhe:", (path + " " + error).c_str());
+    return -2;
+  }
+  return cards;
+}
+
+namespace {
+
+// The integer after the next ';' from `pos`, as the reader has always taken it: blanks
+// skipped, digits up to the first other character. False when no ';' is left.
+bool NextField(const std::string& line, size_t* pos, long* value) {
+  const size_t at = line.find(';', *pos);
+  if (at == std::string::npos) return false;
+  *value = std::strtol(line.c_str() + at + 1, nullptr, 10);
+  *pos = at + 1;
+  return true;
+}
+
+}  // namespace
+
+int ReadEmitFile(std::string_view competitionPath) {
+  std::string data;
+  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".EMT"), &data)) return -1;
+  int cards = 0;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 11 || line[0] != 'E') continue;
+    size_t pos = 0;
+    long number = 0;
+    if (!NextField(line, &pos, &number)) continue;
+    EmitCard* card = GetEmitCard(static_cast<uint32_t>(number));
+    if (!card) return -2;
+    long code = 0, time = 0;
+    for (int i = 0; i < kEmitPunches; ++i) {
+      if (!NextField(line, &pos, &code) || !NextField(line, &pos, &time)) break;
+      card->code[i] = static_cast<uint8_t>(code);
+      card->time[i] = static_cast<uint16_t>(time);
+    }
+    ++cards;
+  }
+  return cards;
+}
 
 }  // namespace tikora

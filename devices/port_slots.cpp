@@ -67,6 +67,9 @@ void DeviceState::Reset() {
   }
   mainWindow = 0;
   clockMonitorWindow = 0;
+  tokenWindow = 0;
+  tokenEmitSlot = -1;
+  tokenEmitSavedState = -1;
   std::memcpy(polarproReply.data(), kPolarproFirstReply, sizeof kPolarproFirstReply);
   powertimeChannel = -1;
   powertimeTime = 0;

@@ -43,6 +43,11 @@ struct DeviceState {
   platform::Hwnd mainWindow = 0;
   // The Timy/Powertime monitor window while it is open.
   std::atomic<platform::Hwnd> clockMonitorWindow{0};
+  // The tag reading window TOKENIT while it is open (GUI thread), and the Emit 250
+  // slot whose state it holds while open.
+  platform::Hwnd tokenWindow = 0;
+  int tokenEmitSlot = -1;
+  int32_t tokenEmitSavedState = -1;
   // One reply frame serves every Polarpro thread.
   std::mutex polarproMutex;
   std::array<uint8_t, 16> polarproReply{};

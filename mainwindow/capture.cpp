@@ -255,16 +255,36 @@ LResult OnJoyButtonDown(Hwnd window, int joystick, WParam wParam) {
 }
 
 void ToggleJoysticks(Hwnd window) {
-  CaptureStateData& state = CaptureState();
-  state.joysticksOn = !state.joysticksOn;
-  for (int j = 0; j < kJoystickCount; ++j) {
-    if (state.joysticksOn)
-      JoySetCapture(window, j);
-    else if (JoyCaptureWindow(j) == window)
-      JoyReleaseCapture(j);
+  bool* captured = CaptureState().joystickCaptured;
+  const Hmenu menu = GetMenu(window);
+  if (captured[0] || captured[1]) {
+    if (MessageBox(window, "Joystickien seuranta loppuu", "Varmistus", MB_YESNO) == IDNO) return;
+    static constexpr const char* kReleaseCaption[kJoystickCount] = {"ReleaseCapture 1", "ReleaseCapture 2"};
+    for (int j = 0; j < kJoystickCount; ++j)
+      if (captured[j] && !JoyReleaseCapture(j)) MessageBox(window, "Some joystick error", kReleaseCaption[j], MB_OK);
+    captured[0] = captured[1] = false;
+    if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_UNCHECKED);
+    return;
   }
-  if (Hmenu menu = GetMenu(window))
-    CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | (state.joysticksOn ? MF_CHECKED : MF_UNCHECKED));
+  if (JoystickCount() == 0) {
+    MessageBox(window, "Ei pelitikun ajureita", "Voi", MB_OK);
+    return;
+  }
+  // A joystick counts as captured only when the capture took, so the check mark never
+  // promises times that cannot come.
+  if (JoystickPresent(0)) {
+    captured[0] = JoySetCapture(window, 0);
+    if (!captured[0]) MessageBox(window, "Cannot capture joystick input", "SetCapture 1", MB_OK);
+  }
+  if (JoystickPresent(1)) {
+    captured[1] = JoySetCapture(window, 1);
+    if (!captured[1]) MessageBox(window, "Some joystick error", "SetCapture 2", MB_OK);
+  }
+  if (captured[0] || captured[1]) {
+    if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_CHECKED);
+  } else {
+    MessageBox(window, "Joystick Error", "No in use", MB_OK);
+  }
 }
 
 }  // namespace tikora

@@ -18,7 +18,7 @@ namespace tikora {
 // competition).
 struct CaptureStateData {
   TimeValue lastStartGateTime = 0;  // hundredths; the last start-gate time matched or accepted
-  bool joysticksOn = false;         // command 1003
+  bool joystickCaptured[2] = {false, false};  // command 1003: joysticks 1 and 2
   TimePrecision correctionPrecision = 0;  // AIKA_KORJAUS; 0 until first use
   // The open sprint-start or mass-start dialog, which gets a copy of each plain time;
   // its dialogs set and clear it.
@@ -72,7 +72,8 @@ platform::LResult OnAddCompetitorTime(platform::Hwnd window, platform::WParam wP
 platform::LResult OnHotKey(platform::Hwnd window, platform::WParam wParam);
 // Joystick 0 or 1 (the program's joysticks 1 and 2).
 platform::LResult OnJoyButtonDown(platform::Hwnd window, int joystick, platform::WParam wParam);
-// Command 1003: joystick capture on or off; the menu item shows the state.
+// Command 1003: captures the joysticks that are present, or (after asking) releases
+// them; the menu item is checked while one is captured.
 void ToggleJoysticks(platform::Hwnd window);
 
 // F2: the whole competition to "valitalletus.tmp" in the working folder. The result

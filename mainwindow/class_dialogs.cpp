@@ -121,11 +121,6 @@ LResult SelectClassProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
 
 enum class BoxVariant { Draw, Output, Skipped };
 
-struct BoxesData {
-  BoxVariant variant;
-  std::span<uint16_t> list;
-};
-
 bool BoxTicked(Hwnd dialog, int cls) {
   return GetDlgItem(dialog, kClassBoxBase + cls) && IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED;
 }
@@ -137,13 +132,13 @@ void TickBoxes(Hwnd dialog, Pick pick) {
       CheckDlgButton(dialog, kClassBoxBase + cls, pick(cls) ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CountTicked(Hwnd dialog, const BoxesData& data) {
+void CountTicked(Hwnd dialog, BoxVariant variant) {
   int total = 0;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (BoxTicked(dialog, cls)) total += ClassAt(cls).athletes;
   char text[64];
   std::snprintf(text, sizeof text,
-                data.variant == BoxVariant::Skipped ? "Sarjoissa %d kilpailijaa" : "Valinnassa %d kilpailijaa", total);
+                variant == BoxVariant::Skipped ? "Sarjoissa %d kilpailijaa" : "Valinnassa %d kilpailijaa", total);
   SetDlgItemText(dialog, kCounter, text);
 }
 
@@ -169,26 +164,25 @@ int WriteClassList(std::span<uint16_t> list, const std::vector<int>& classes) {
 
 int BaseFilter(BoxVariant v) { return v == BoxVariant::Output ? kNoHeader : kNoHeader | kNoAuxiliary; }
 
-LResult ClassBoxesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+// The parameter is the class list to fill (a std::span<uint16_t>*; none for Skipped).
+LResult ClassBoxesProc(BoxVariant variant, Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     SetUserData(dialog, lParam);
-    const BoxesData& data = *reinterpret_cast<BoxesData*>(lParam);
     if (Hwnd owner = GetOwner(dialog)) CenterWindowOver(dialog, owner);
-    InitClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false, BaseFilter(data.variant));
-    if (data.variant == BoxVariant::Skipped) {
+    InitClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false, BaseFilter(variant));
+    if (variant == BoxVariant::Skipped) {
       SetWindowText(dialog, "Sarjat, joista kilpailijoita ei haeta numerolla");
       ShowDlgItem(dialog, kIndividualBox, false);
       ShowDlgItem(dialog, kTeamsBox, false);
       TickBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[2] & kClassSkippedBySearch) != 0; });
     } else {
-      const std::vector<int> given = ClassesOfList(data.list);
+      const std::vector<int> given = ClassesOfList(*reinterpret_cast<std::span<uint16_t>*>(lParam));
       TickBoxes(dialog, [&given](int cls) { return std::find(given.begin(), given.end(), cls) != given.end(); });
     }
-    CountTicked(dialog, data);
+    CountTicked(dialog, variant);
     return 1;
   }
   if (message != WM_COMMAND) return 0;
-  auto* data = reinterpret_cast<BoxesData*>(GetUserData(dialog));
   const int id = static_cast<int>(LowWord(wParam));
   switch (id) {
     case kTickAll: TickBoxes(dialog, [](int) { return true; }); break;
@@ -206,14 +200,14 @@ LResult ClassBoxesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       std::vector<int> ticked;
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
         if (BoxTicked(dialog, cls)) ticked.push_back(cls);
-      if (data->variant == BoxVariant::Skipped) {
+      if (variant == BoxVariant::Skipped) {
         for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
           uint8_t& flags = ClassAt(cls).flags[2];
           flags = BoxTicked(dialog, cls) ? (flags | kClassSkippedBySearch) : (flags & ~kClassSkippedBySearch);
         }
         EndDialog(dialog, static_cast<LParam>(ticked.size()));
       } else {
-        EndDialog(dialog, WriteClassList(data->list, ticked));
+        EndDialog(dialog, WriteClassList(*reinterpret_cast<std::span<uint16_t>*>(GetUserData(dialog)), ticked));
       }
       return 1;
     }
@@ -222,13 +216,13 @@ LResult ClassBoxesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       if (id < kClassBoxBase || id > kClassBoxBase + Event().ClassCount()) return 0;
       break;
   }
-  CountTicked(dialog, *data);
+  CountTicked(dialog, variant);
   return 1;
 }
 
 int OpenClassBoxes(Hwnd owner, BoxVariant variant, std::span<uint16_t> list) {
-  BoxesData data{variant, list};
-  const LParam r = DialogBox(owner, *ClassBoxesTemplate(), ClassBoxesProc, reinterpret_cast<LParam>(&data));
+  auto proc = [variant](Hwnd d, uint32_t m, WParam w, LParam l) { return ClassBoxesProc(variant, d, m, w, l); };
+  const LParam r = DialogBox(owner, *ClassBoxesTemplate(), proc, reinterpret_cast<LParam>(&list));
   return r < 0 ? 0 : static_cast<int>(r);
 }
 
@@ -384,6 +378,14 @@ const DialogTemplate* ClassBoxesTemplate() {
 const DialogTemplate* ClassOrderTemplate() {
   static const DialogTemplate t = MakeClassOrderTemplate();
   return &t;
+}
+
+LResult OutputClassSelectProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  return ClassBoxesProc(BoxVariant::Output, dialog, message, wParam, lParam);
+}
+
+LResult OutputClassListSelectProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  return ClassOrderProc(dialog, message, wParam, lParam);
 }
 
 LResult SelectClassDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {

@@ -107,6 +107,13 @@ int ChooseOutputClasses(platform::Hwnd owner, std::span<uint16_t> list);
 int OpenChooseClasses(platform::Hwnd owner);
 // VALINTA_LISTAAN: the classes in the operator's order; their number, 0 when cancelled.
 int ChooseOutputClassOrder(platform::Hwnd owner, std::span<uint16_t> list);
+// The procedures of VALINTA_BOXIT for outputs and of VALINTA_LISTAAN. The parameter is
+// the class list they fill (a std::span<uint16_t>*, kept while the dialog is open); the
+// dialog ends with the number of classes written, 0 when cancelled.
+platform::LResult OutputClassSelectProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam);
+platform::LResult OutputClassListSelectProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam);
 
 // Moves each competitor of a chosen class to the class the licence database gives it.
 // The number moved.

@@ -6,6 +6,7 @@
 
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
+#include "devices/tag_reading_window.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
@@ -23,6 +24,7 @@
 #include "registration/menu_commands.h"
 #include "results/menu_commands.h"
 #include "results/online_pages.h"
+#include "results/split_values.h"
 #include "starts/menu_commands.h"
 
 namespace tikora {
@@ -46,6 +48,14 @@ LResult OnTimerMessage(Hwnd window, uint32_t, WParam, LParam) { return OnTimer(w
 LResult ToTimeList(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   return CommandRoutes().timeListMessage(window, message, wParam, lParam);
 }
+
+// Raw reads for the tag reading window; the block goes on with the message.
+LResult OnForeignTagMessage(Hwnd window, uint32_t, WParam wParam, LParam lParam) {
+  return OnForeignTag(window, wParam, lParam);
+}
+
+// Shooting results that the connection thread posted; applied here on the GUI thread.
+LResult OnShootingPenalty(Hwnd, uint32_t, WParam, LParam lParam) { return OnShootingPenaltyMessage(lParam); }
 
 LResult ToOnlineUpdate(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   return CommandRoutes().onlineUpdate(window, message, wParam, lParam);
@@ -115,7 +125,7 @@ constexpr MessageEntry kMessages[] = {
     {MsgAddTime, ToTimeList},
     {MsgOnlineUpdate, ToOnlineUpdate},
     {WM_MENUSELECT, OnMenuSelect},
-    {MsgForeignTag, ToTimeList},
+    {MsgForeignTag, OnForeignTagMessage},
     {WM_ACTIVATE, ToTimeList},
     {WM_CREATE, OnCreate},
     {WM_DROPFILES, OnDropFiles},
@@ -128,6 +138,7 @@ constexpr MessageEntry kMessages[] = {
     {MsgDeviceLamp, OnDeviceLamp},
     {MsgDeviceStatus, OnDeviceStatus},
     {MsgDeviceNotice, OnDeviceNoticeMessage},
+    {kMsgShootingPenalty, OnShootingPenalty},
 };
 
 std::string ClockText(TimeValue t) {

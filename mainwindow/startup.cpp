@@ -13,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
@@ -28,6 +29,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/window/dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -178,7 +180,12 @@ LResult OnDropFiles(Hwnd window, uint32_t, WParam, LParam lParam) {
   return 0;
 }
 
-LResult OnClose(Hwnd window, uint32_t, WParam, LParam) {
+LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
+  // Unhandled reads in the tag reading window may keep the program open.
+  if (const Hwnd tokens = TokenWindow()) {
+    if (SendDialogMessage(tokens, WM_COMMAND, kTokenDone, lParam) != 0) return 0;
+    OnForeignTag(window, kForeignTagClose, 0);
+  }
   EventData& e = Event();
   auto unsaved = [&e] { return e.saveState < 0 || e.changeCounter.Value() >= 1; };
   if (unsaved()) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/service_hooks.h"
@@ -50,6 +51,16 @@ CurrentSelectionData& CurrentSelection() {
   static CurrentSelectionData selection;
   return selection;
 }
+
+namespace {
+
+// The follow and split windows read the selection after any delete.
+SelectedCompetitorStore& SelectionStore() {
+  static SelectedCompetitorStore store(CurrentSelection().competitor);
+  return store;
+}
+
+}  // namespace
 
 std::vector<std::pair<int, int>> MainToolbarButtons() { return {std::begin(kToolbar), std::end(kToolbar)}; }
 
@@ -176,7 +187,7 @@ LResult ShowClassStatus(Hwnd, uint32_t, WParam wParam, LParam competitor) {
     return 0;
   }
   CurrentSelectionData& sel = CurrentSelection();
-  sel.competitor = index;
+  SelectionStore().Select(index);
   sel.bib = record.bib;
   sel.leg = record.leg;
   sel.cls = cls;

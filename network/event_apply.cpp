@@ -13,7 +13,6 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/xml_records.h"
-#include "devices/tag_id.h"
 #include "disciplines/moose_scoring.h"
 #include "network/output_ports.h"
 #include "network/peer_tables.h"
@@ -101,8 +100,8 @@ int ApplyPersonal(Competitor& c, std::string_view r) {
         const std::string_view field = rest.substr(0, end);
         switch (step) {
           case 0: SetText(c.licence, field); break;
-          case 1: PackTagId(c.tag.data(), field.substr(0, 15), static_cast<int>(c.tag.size())); break;
-          case 2: PackTagId(c.tag2.data(), field.substr(0, 15), static_cast<int>(c.tag2.size())); break;
+          case 1: StoreTag(c.tag, field.substr(0, 15)); break;
+          case 2: StoreTag(c.tag2, field.substr(0, 15)); break;
           case 3: SetText(c.nation, field); break;
           default: SetText(c.fisCode, field); break;
         }

@@ -114,16 +114,4 @@ int CreateDistanceButtons(Hwnd page, int templateId, int perColumn, const float*
   return made;
 }
 
-void CheckClassPointButtons(Hwnd page, int cls, int firstId, const float* distances, int count) {
-  std::array<float, 64> keys{};
-  const int n = GetClassPointDistances(cls, std::span<float, 64>(keys), 0);
-  for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < count; ++i) {
-      if (distances[i] != keys[static_cast<size_t>(k)]) continue;
-      platform::CheckDlgButton(page, firstId + i, platform::BST_CHECKED);
-      break;
-    }
-  }
-}
-
 }  // namespace tikora

@@ -7,6 +7,7 @@
 
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
+#include "core/point_node_controls.h"
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
@@ -221,7 +222,7 @@ LResult SplitsPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
         case 1320: TransferSplits(page, *s); break;
         default:
           if (id >= kFirstBox && id < kFirstBox + classes && Checked(page, id))
-            CheckClassPointButtons(page, id - kFirstBox, kFirstDistance, s->distances.data(), s->distanceCount);
+            CheckClassPointButtons(id - kFirstBox, page, kFirstDistance, s->distances.data(), platform::BST_CHECKED);
           break;
       }
       return 1;

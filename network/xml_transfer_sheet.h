@@ -27,7 +27,5 @@ int CreateSplitClassBoxes(platform::Hwnd page, int templateId, int perColumn, in
 // One check button per distance of `distances` (ascending, ended by the end mark) from
 // id templateId on. The count.
 int CreateDistanceButtons(platform::Hwnd page, int templateId, int perColumn, const float* distances, int count);
-// Checks the distance buttons of the class's split points.
-void CheckClassPointButtons(platform::Hwnd page, int cls, int firstId, const float* distances, int count);
 
 }  // namespace tikora

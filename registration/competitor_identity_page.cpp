@@ -10,9 +10,9 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
-#include "devices/tag_id.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
+#include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
@@ -105,15 +105,9 @@ void Apply(Hwnd page) {
   StoreField(c->nation.data(), 6, GetDlgItemText(page, kNation));
   c->gender = IsDlgButtonChecked(page, kMale) ? 'M' : 'N';
   c->yearOfBirth = static_cast<int16_t>(std::strtoul(GetDlgItemText(page, kYear).c_str(), nullptr, 10));
-  c->tag.fill(0);
-  c->tag2.fill(0);
-  std::string tags = GetDlgItemText(page, kTags);
-  std::replace_if(tags.begin(), tags.end(), [](char ch) { return std::strchr(" .;,\t", ch) && ch; }, ' ');
-  char first[64] = {0};
-  char second[64] = {0};
-  const int tokens = sscanf(tags.c_str(), "%63s %63s", first, second);
-  if (tokens >= 1) PackTagId(c->tag.data(), first, 8);
-  if (tokens >= 2) PackTagId(c->tag2.data(), second, 8);
+  // A tag too long for the record keeps the tags it had, and the operator is told.
+  const std::string refused = StoreTags(*c, GetDlgItemText(page, kTags));
+  if (!refused.empty()) MessageBox(page, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
   c->teamWord = static_cast<uint16_t>((c->teamWord & ~7u) | static_cast<uint16_t>(GetDrawGroup(page)));
   const long track = std::strtol(GetDlgItemText(page, kTrack).c_str(), nullptr, 10);
   const uint32_t stored = track >= 1 && track <= 16 ? static_cast<uint32_t>(track - 1) : 0;

@@ -9,4 +9,5 @@ namespace tikora {
 std::vector<const platform::DialogTemplate*> RegistrationDialogTemplates();
 const platform::DialogTemplate& RegistrationTemplate();  // LISENSSIT
 const platform::DialogTemplate& AuxClassTemplate();      // SARJAEXTRA
+const platform::DialogTemplate& ColumnSelectTemplate();  // SARAKE_VALINTA
 }  // namespace tikora

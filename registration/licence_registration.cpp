@@ -9,16 +9,16 @@
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/registration_fillers.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "devices/tag_id.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
-#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -33,6 +33,13 @@ namespace tikora {
 using namespace platform;
 using namespace registration_ids;
 
+// The desk's controls are the ones the shared filler writes.
+static_assert(kCurrentClass == registration_view::kClassCode && kCurrentName == registration_view::kName &&
+              kCurrentBib == registration_view::kBib && kYearEdit == registration_view::kYear &&
+              kFisEdit == registration_view::kFisCode && kFemaleRadio == registration_view::kFemale &&
+              kMaleRadio == registration_view::kMale && kCurrentTags == registration_view::kTags &&
+              kTotalEdit == registration_view::kTotal && kAuxBoxBase == kClassBoxBase);
+
 namespace {
 
 constexpr int kClassFilter = kNoTeamResult | kNoHeader | kNoAuxiliary | kNoRelay;
@@ -41,9 +48,14 @@ constexpr const char* kNoClasses = "Kilpailusarjat puuttuvat viel\xe4";
 
 LicenceRegistrationState& S() { return LicenceRegistration(); }
 
-// Name-search rows carry minus (index + 1), so competitor 0 is a row like any other.
-LParam CompetitorRowData(int index) { return -(static_cast<LParam>(index) + 1); }
-int CompetitorOfRow(LParam data) { return static_cast<int>(-data - 1); }
+// The current competitor stays on its record when a delete (here or from another
+// workstation, while the dialog runs) moves the table.
+SelectedCompetitorStore& CurrentStore() {
+  static SelectedCompetitorStore store(LicenceRegistration().current);
+  return store;
+}
+
+void ShowCurrent(Hwnd dialog) { ShowCompetitorInRegistration(dialog, S().current, false); }
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
@@ -60,29 +72,10 @@ void ProposeBib(Hwnd dialog) {
   SetDlgItemInt(dialog, kBibEdit, drawn ? LowestBibInClass(cls, -1) - 1 : HighestBibInClass(0) + 1);
 }
 
-void ShowCurrent(Hwnd dialog) {
-  const int index = S().current;
-  if (!IsValidCompetitor(index)) {
-    for (int id : {kCurrentClass, kCurrentName, kCurrentBib}) SetDlgItemText(dialog, id, "");
-    return;
-  }
-  Competitor& c = CompetitorAt(index);
-  SetDlgItemText(dialog, kCurrentClass, TrimmedField(ClassAt(c.classIndex).code.data(), 6));
-  SetDlgItemText(dialog, kCurrentName, TrimmedField(c.name.data(), 32));
-  SetDlgItemInt(dialog, kCurrentBib, c.bib);
-  SetDlgItemInt(dialog, kYearEdit, c.yearOfBirth);
-  SetDlgItemText(dialog, kFisEdit, TrimmedField(c.fisCode.data(), 10));
-  CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, c.gender == 'N' ? kFemaleRadio : kMaleRadio);
-  SetDlgItemText(dialog, kCurrentTags, FormatTags(c));
-  SetDrawGroup(&c, dialog);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kAuxBoxBase + cls)) CheckDlgButton(dialog, kAuxBoxBase + cls, IsAuxClassMember(cls, index) ? BST_CHECKED : BST_UNCHECKED);
-}
-
 // The competitor becomes current: the main window shows its class, the lower part shows
 // it and its class's list selects its row.
 void MakeCurrent(Hwnd dialog, int index) {
-  S().current = index;
+  CurrentStore().Select(index);
   if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, MakeWParam(CmdShowClassStatus, 0), index);
   ShowCurrent(dialog);
   if (!IsValidCompetitor(index)) return;
@@ -92,7 +85,7 @@ void MakeCurrent(Hwnd dialog, int index) {
 }
 
 void ClearCurrent(Hwnd dialog) {
-  S().current = -1;
+  CurrentStore().Select(-1);
   ShowCurrent(dialog);
 }
 
@@ -133,31 +126,9 @@ void ClubSearch(Hwnd dialog) {
   }
 }
 
-bool NameMatches(const Competitor& c, const std::string& pattern) {
-  std::string name(c.name.data(), 32);
-  std::string wanted = pattern;
-  if (!wanted.empty() && wanted[0] == '*') {
-    wanted.erase(0, 1);
-    const size_t blank = name.find(' ');
-    if (blank == std::string::npos) return false;
-    name.erase(0, blank + 1);
-  }
-  return name.size() >= wanted.size() && Cp1252EqualNoCase(name.substr(0, wanted.size()), wanted);
-}
-
 void NameSearch(Hwnd dialog) {
   SetDlgItemText(dialog, kSearchEdit, "Kisaan ilmoitetut");
-  const std::string pattern = Ansi(dialog, kCurrentName).substr(0, 32);
-  const Hwnd list = GetDlgItem(dialog, kResultList);
-  ListBoxResetContent(list);
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (!NameMatches(c, pattern)) continue;
-    char bib[16];
-    snprintf(bib, sizeof bib, " %d", c.bib);
-    const int item = ListBoxAddString(list, TrimmedField(c.name.data(), 32) + bib);
-    ListBoxSetItemData(list, item, CompetitorRowData(i));
-  }
+  FillCompetitorNameList(Ansi(dialog, kCurrentName).substr(0, 32), dialog, kResultList, kNameRowsByIndex);
 }
 
 void LookUp(Hwnd dialog) {
@@ -191,22 +162,6 @@ void LookUp(Hwnd dialog) {
   ProposeBib(dialog);
 }
 
-void StoreTags(Competitor& c, const std::string& text) {
-  c.tag.fill(0);
-  c.tag2.fill(0);
-  std::string tokens[2];
-  int n = 0;
-  for (size_t at = 0; at < text.size() && n < 2;) {
-    const size_t start = text.find_first_not_of(" .;,\t", at);
-    if (start == std::string::npos) break;
-    const size_t end = text.find_first_of(" .;,\t", start);
-    tokens[n++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  if (n >= 1) PackTagId(c.tag.data(), tokens[0], 8);
-  if (n >= 2) PackTagId(c.tag2.data(), tokens[1], 8);
-}
-
 void Register(Hwnd dialog) {
   if (Event().ClassCount() < 1) {
     MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
@@ -217,7 +172,7 @@ void Register(Hwnd dialog) {
   if (number >= 1) {
     const int same = FindCompetitorByLicence(static_cast<int32_t>(number), 0);
     if (same >= 0) {
-      S().current = same;
+      CurrentStore().Select(same);
       ShowCurrent(dialog);
       if (MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti",
                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -231,6 +186,13 @@ void Register(Hwnd dialog) {
   if (cls < 1) return;
   if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) {
     MessageBox(dialog, "Valittuun sarja ei voi ilmoittautua", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  // Tags are checked first, so that a refused tag adds nobody.
+  Competitor tags;
+  const std::string tagText = Ansi(dialog, kTagEdit);
+  if (const std::string refused = StoreTags(tags, tagText); !refused.empty()) {
+    MessageBox(dialog, refused, kTagTooLong, MB_OK | MB_ICONINFORMATION);
     return;
   }
   S().currentClass = cls;
@@ -251,7 +213,8 @@ void Register(Hwnd dialog) {
   char licence[9];
   FormatLicenceNumber(licence, Ansi(dialog, kLicenceEdit), 0, false);
   std::memcpy(c.licence.data(), licence, 8);
-  StoreTags(c, Ansi(dialog, kTagEdit));
+  c.tag = tags.tag;
+  c.tag2 = tags.tag2;
   FillField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
   Event().changedBitmap.Set(index);
@@ -272,7 +235,7 @@ void ChooseRow(Hwnd dialog, bool registerToo) {
   if (row < 0) return;
   const LParam data = ListBoxGetItemData(list, row);
   if (data < 0) {
-    const int index = CompetitorOfRow(data);
+    const int index = CompetitorOfNameRow(data);
     if (IsValidCompetitor(index)) MakeCurrent(dialog, index);
     return;
   }

@@ -203,6 +203,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   for (int page = 0; page < kClassPages; ++page) all.push_back(&ClassPageTemplate(page));
   all.push_back(&RegistrationTemplate());
   all.push_back(&AuxClassTemplate());
+  all.push_back(&ColumnSelectTemplate());
   return all;
 }
 

@@ -1,6 +1,7 @@
 #include "results/dialog_templates.h"
 
 #include "results/comments.h"
+#include "results/situation/situation_templates.h"
 
 namespace tikora {
 
@@ -30,6 +31,10 @@ const DialogTemplate& CommentsTemplate() {
 
 }  // namespace
 
-std::vector<const platform::DialogTemplate*> ResultsDialogTemplates() { return {&CommentsTemplate()}; }
+std::vector<const platform::DialogTemplate*> ResultsDialogTemplates() {
+  std::vector<const platform::DialogTemplate*> all{&CommentsTemplate()};
+  for (const platform::DialogTemplate* t : SituationDialogTemplates()) all.push_back(t);
+  return all;
+}
 
 }  // namespace tikora

@@ -18,6 +18,7 @@
 #include "results/relay_rows.h"
 #include "results/result_list_rows.h"
 #include "results/result_rows.h"
+#include "results/situation/split_situation.h"
 #include "results/start_lists.h"
 
 namespace tikora {
@@ -29,20 +30,29 @@ int PairSize(int cls) { return ClassAt(cls).flags[1] & kClassPairSprintMask; }
 
 int MemberKind(int otherwise) { return ListSettings().ownClubRows ? 12 : otherwise; }
 
-// The split-time list of an interval: the class heading with the title, then the ranked
-// competitors in rank order.
+// The split-time list of an interval: the ranked competitors in rank order, as one class
+// block.
 int PrintSplitTimeList(int target, int cls, const std::vector<int>& competitors, float toKm, const std::string& title,
                        const std::vector<int32_t>& times, const std::vector<uint16_t>& ranks) {
-  if (PrintClassHeading(target, 24, cls, title, 10)) return 0;
-  ListSettingsData& s = ListSettings();
-  s.splitDistance = toKm;
   std::vector<size_t> ranked;
   for (size_t k = 0; k < competitors.size(); ++k)
     if (ranks[k] >= 1) ranked.push_back(k);
   std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-  s.referenceTime = ranked.empty() ? 0 : times[ranked.front()];
-  for (size_t k : ranked) PrintResultListRow(target, 24, competitors[k], times[k], ranks[k]);
-  return static_cast<int>(ranked.size());
+  std::vector<int> order;
+  std::vector<int32_t> values;
+  std::vector<uint16_t> placings;
+  for (size_t k : ranked) {
+    order.push_back(competitors[k]);
+    values.push_back(times[k]);
+    placings.push_back(ranks[k]);
+  }
+  if (order.empty()) {
+    // The heading stands even when nobody has the interval.
+    order.push_back(-1);
+    values.push_back(0);
+    placings.push_back(0);
+  }
+  return PrintIntervalClassBlock(target, cls, order, toKm, title, values, placings);
 }
 
 }  // namespace

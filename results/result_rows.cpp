@@ -7,10 +7,12 @@
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
+#include "devices/control_splits.h"
 #include "disciplines/series_points.h"
 #include "disciplines/team_results.h"
 #include "platform/window/message_box.h"
 #include "results/comments.h"
+#include "results/html_pages.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
@@ -327,7 +329,6 @@ int PrintControlRows(int target, int i) {
   TimeValue start = GetStartTime(i);
   TimeValue previous = start;
   int rows = 0;
-  ControlRankers& rank = ControlRankSeam();
   for (NodeHandle n = c.pointList; n != kNoNode; n = pool[n].next) {
     const PointNode& node = pool[n];
     if (node.kind != 'R' || node.value < 1) continue;
@@ -338,20 +339,15 @@ int PrintControlRows(int target, int i) {
     line.Put(10, Format("%7d", control));
     line.Put(25, TimeText(punch, kPrecisionSeconds));
     line.Put(38, TimeText(punch - start, kPrecisionSeconds));
-    line.Put(49, Format("(%2d.)", rank.split ? rank.split(c.classIndex, punch - start, control) : 0));
+    line.Put(49, Format("(%2d.)", RankControlSplitTime(c.classIndex, punch - start, control)));
     line.Put(56, TimeText(punch - previous, kPrecisionSeconds));
-    line.Put(67, Format("(%2d.)", rank.leg ? rank.leg(c.classIndex, punch - previous, control) : 0));
+    line.Put(67, Format("(%2d.)", RankControlLegTime(c.classIndex, punch - previous, control)));
     OutputListLine(target, line);
     ++rows;
     previous = punch;
   }
   OutputListText(target, "");
   return rows;
-}
-
-ControlRankers& ControlRankSeam() {
-  static ControlRankers seam;
-  return seam;
 }
 
 SeriesScoringData& SeriesScoring() {
@@ -416,32 +412,71 @@ int CollectLegTimes(std::span<const uint16_t> order, int legs, int leg, std::spa
   return teams;
 }
 
-int PrintLegResults(int cls, std::span<const uint16_t> order, int leg) {
-  if (leg < 1 || order.empty() || order[0] == kEndOfOrder) return 0;
-  int legs = GetTeamLegCount(cls, order[0]);
-  std::vector<int32_t> values(order.size(), 0);
-  int teams = CollectLegTimes(order, legs, leg, values);
-  if (teams == 0) return 0;
-  std::vector<int16_t> indexes(static_cast<size_t>(teams));
-  for (int t = 0; t < teams; ++t) indexes[static_cast<size_t>(t)] = static_cast<int16_t>(order[static_cast<size_t>(t)]);
-  std::vector<uint16_t> ranks(static_cast<size_t>(teams));
-  RankByValue(indexes.data(), teams, values.data(), ranks.data());
+namespace {
+
+// The teams of a leg list ranked by their time after the leg; `first` is the first team
+// with a time. False when no team has one.
+struct RankedLegTeams {
+  std::vector<int16_t> indexes;
+  std::vector<int32_t> values;
+  std::vector<uint16_t> ranks;
   int first = 0;
-  while (first < teams && values[static_cast<size_t>(first)] < 1) ++first;
-  if (first == teams) return 0;
-  std::string heading = Format("%s %d  %.6s", GetHeaderText("Osuus", "Osuus"), leg, ClassAt(cls).code.data());
-  if (PrintClassHeading(-1, 33, cls, heading, 10)) return 0;
+};
+
+bool RankLegTeams(int cls, std::span<const uint16_t> order, int leg, RankedLegTeams* out) {
+  if (leg < 1 || order.empty() || order[0] == kEndOfOrder) return false;
+  int legs = GetTeamLegCount(cls, order[0]);
+  out->values.assign(order.size(), 0);
+  int teams = CollectLegTimes(order, legs, leg, out->values);
+  if (teams == 0) return false;
+  out->indexes.resize(static_cast<size_t>(teams));
+  for (int t = 0; t < teams; ++t) out->indexes[static_cast<size_t>(t)] = static_cast<int16_t>(order[static_cast<size_t>(t)]);
+  out->ranks.resize(static_cast<size_t>(teams));
+  RankByValue(out->indexes.data(), teams, out->values.data(), out->ranks.data());
+  out->first = 0;
+  while (out->first < teams && out->values[static_cast<size_t>(out->first)] < 1) ++out->first;
+  return out->first < teams;
+}
+
+std::string LegHeading(int cls, int leg) {
+  return Format("%s %d  %.6s", GetHeaderText("Osuus", "Osuus"), leg, ClassAt(cls).code.data());
+}
+
+int OutputLegRows(int target, int cls, const RankedLegTeams& ranked, int leg) {
   PrintStateData& ps = PrintState();
-  int advert = EndPrintPage(1);
+  int advert = target == -1 ? EndPrintPage(1) : 0;
   int rows = 0;
-  for (int t = first; t < teams; ++t) {
-    if (ps.printLineNo > ps.pageLines - advert - 2) PrintResultListHeader(-1, 33);
+  for (size_t t = static_cast<size_t>(ranked.first); t < ranked.indexes.size(); ++t) {
+    if (target == -1 && ps.printLineNo > ps.pageLines - advert - 2) PrintResultListHeader(-1, 33);
     ListLine line;
-    FormatLegResultRow(cls, &line, indexes[static_cast<size_t>(t)], values[static_cast<size_t>(t)],
-                       ranks[static_cast<size_t>(t)], leg);
-    OutputListLine(-1, line);
+    FormatLegResultRow(cls, &line, ranked.indexes[t], ranked.values[t], ranked.ranks[t], leg);
+    OutputListLine(target, line);
     ++rows;
   }
+  return rows;
+}
+
+}  // namespace
+
+int PrintLegResults(int cls, std::span<const uint16_t> order, int leg) {
+  RankedLegTeams ranked;
+  if (!RankLegTeams(cls, order, leg, &ranked)) return 0;
+  if (PrintClassHeading(-1, 33, cls, LegHeading(cls, leg), 10)) return 0;
+  return OutputLegRows(-1, cls, ranked, leg);
+}
+
+int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int leg) {
+  RankedLegTeams ranked;
+  if (!RankLegTeams(cls, order, leg, &ranked)) return 0;
+  int output = WriteHtmlPageStart(33, file, "", "Tulostus");
+  if (output == -1) return 0;
+  WriteOutputLine(output, "<PRE>\r\n");
+  SetOutputPageText(output, true);
+  PrintClassHeading(output, 33, cls, LegHeading(cls, leg), 10);
+  int rows = OutputLegRows(output, cls, ranked, leg);
+  SetOutputPageText(output, false);
+  WriteOutputLine(output, "</PRE>\r\n");
+  WriteHtmlFooter(output, "Tulostus");
   return rows;
 }
 

@@ -43,6 +43,8 @@ int PrintSubCompetitionRows(int target, int competitor);
 // Per team of the order its time summed over legs 1..leg (0 short of members).
 int CollectLegTimes(std::span<const uint16_t> order, int legs, int leg, std::span<int32_t> values);
 int PrintLegResults(int cls, std::span<const uint16_t> order, int leg);
+// The same as a preformatted page on an open output file.
+int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int leg);
 
 // The scoring of a loaded series: 1547 sum of times, 1548 points from the table by
 // placing (default points beyond it when above 0), 1549 cup points.
@@ -53,14 +55,6 @@ struct SeriesScoringData {
   void Reset() { *this = SeriesScoringData{}; }
 };
 SeriesScoringData& SeriesScoring();
-
-// Ranks of a punch among the class's punches at a control, by split and by leg time. The
-// e-card subsystem plugs them in; until then the ranks print as 0.
-struct ControlRankers {
-  std::function<int(int cls, TimeValue time, int control)> split;
-  std::function<int(int cls, TimeValue time, int control)> leg;
-};
-ControlRankers& ControlRankSeam();
 
 // Competitor flags of the status-group letters ('V', 'C', 'K', 'H', 'L', 'R', 'U', 'P').
 uint32_t StatusLetterFlag(char letter);

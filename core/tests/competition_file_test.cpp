@@ -15,6 +15,7 @@
 #include "core/record_codec.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "devices/emit_file.h"
 #include "mainwindow/time_list.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
@@ -54,6 +55,7 @@ class CompetitionFileTest : public ::testing::Test {
   }
   void TearDown() override {
     Times().Reset();
+    EmitCards().Reset();
     Event().Reset();
   }
 
@@ -118,6 +120,9 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
   row->source = 'A';
   row->competitor = 0;
   row->flags |= kEntryAssigned | (kUseFinish << 4);
+  EmitCard* card = GetEmitCard(4711);
+  card->code[0] = 31;
+  card->time[0] = 120;
   Event().changeCounter.Add();
 
   const std::string first = PathOf("kisa.dat");
@@ -131,9 +136,12 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
 
   Event().Reset(200, 20);
   Times().Reset();
+  EmitCards().Reset();
   ASSERT_EQ(Open(first), 3);
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(Text(Event().Header().name), "Kalevan kierros");
+  ASSERT_NE(FindEmitCard(4711), nullptr);
+  EXPECT_EQ(FindEmitCard(4711)->time[0], 120);
   EXPECT_EQ(CompetitorAt(0).reserved154, 0xBEEF);
   // The lists came back from the split-point file, not from the records.
   EXPECT_EQ(GetClassPointValue(1, 5.0f, 'V'), 1000);
@@ -153,6 +161,9 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
   EXPECT_EQ(Read(second), saved);
   EXPECT_EQ(Read(PathOf("kopio.klo")), Read(PathOf("kisa.klo")));
   EXPECT_EQ(Read(PathOf("kopio.ESR")), Read(PathOf("kisa.ESR")));
+  EXPECT_EQ(Read(PathOf("kopio.VAJ")), Read(PathOf("kisa.VAJ")));
+  EXPECT_EQ(Read(PathOf("kopio.EMT")), Read(PathOf("kisa.EMT")));
+  EXPECT_EQ(Read(PathOf("kisa.EMT")), "E;4711; 31;120\r\n");
   EXPECT_EQ(Read(PathOf("kisa.ESR")), "E H21   ; 12  ;SM     \r\n");
 
   int version = -5;
@@ -357,6 +368,25 @@ TEST_F(CompetitionFileTest, AFailedSaveKeepsThePreviousFileAndTheChanges) {
   EXPECT_EQ(Event().changeCounter.Value(), 1);
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A companion that cannot be replaced is told by its name; the competition itself is saved.
+TEST_F(CompetitionFileTest, AFailedCompanionFileIsToldAndTheCompetitionStillSaved) {
+  AddClass(1, "H21", 0);
+  AddPerson(1, 12, "Virtanen Matti");
+  InsertTimeEntry(3912345, true);
+  GetEmitCard(4711)->code[0] = 31;
+  Event().changeCounter.Add();
+  std::filesystem::create_directory(dir.path() / "kisa.klo");
+  std::filesystem::create_directory(dir.path() / "kisa.EMT");
+  const std::string path = PathOf("kisa.dat");
+  EXPECT_EQ(Save(path), 1);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].caption, kSaveFailedCaption);
+  EXPECT_NE(told[0].text.find("kisa.klo"), std::string::npos) << told[0].text;
+  EXPECT_NE(told[1].text.find("kisa.EMT"), std::string::npos) << told[1].text;
+  EXPECT_EQ(Read(path).size(), 12u + 2 * 152 + 178);
+  EmitCards().Reset();
 }
 
 TEST_F(CompetitionFileTest, ACompetitorWithoutAClassIsNotWritten) {

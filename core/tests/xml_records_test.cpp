@@ -234,6 +234,30 @@ TEST_F(XmlRecordsTest, FormatErrorsEndTheParseWithTheirCodes) {
   EXPECT_EQ(Event().CompetitorCount(), 1) << "an unknown field only skips itself";
 }
 
+TEST_F(XmlRecordsTest, ATagTooLongForTheRecordKeepsTheTagAndIsLogged) {
+  const int i = AddCompetitor(1, 1, "A", false);
+  Competitor& c = CompetitorAt(i);
+  PackTagId(c.tag.data(), "1A2B", 8);
+  PackTagId(c.tag2.data(), "FF", 8);
+  const struct {
+    int code;
+    const char* text;
+    const char* tags;
+  } cases[] = {
+      {113, "123456789012345", "1A2B,FF"},
+      {16, "ABCDEF0123456789", "1A2B,FF"},
+      {16, "12345678901234", "1A2B,12345678901234"},
+      {113, "7", "1A2B,12345678901234"},  // one character leaves the tag as it is
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(SetFieldFromText(i, k.code, k.text, kPrecisionHundredths, false), 0);
+    EXPECT_EQ(FormatTags(c), k.tags) << k.text;
+  }
+  EXPECT_NE(Log().find("Liian pitk\xe4 tunniste: 123456789012345"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Liian pitk\xe4 tunniste: ABCDEF0123456789"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("tunniste: 12345678901234\n"), std::string::npos) << "a tag that fits is not logged";
+}
+
 TEST_F(XmlRecordsTest, TheSetterAddsWrapsAndAsks) {
   const int i = AddCompetitor(1, 1, "A", false);
   Competitor& c = CompetitorAt(i);

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/tests/program_test_support.h"
+#include "platform/window/controls.h"
 #include "platform/window/input_state.h"
+#include "platform/window/joystick.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
@@ -385,6 +388,181 @@ TEST_F(FinishLineTest, TimeCorrectionDialog) {
   EXPECT_EQ(GetTimeEntryAt(1)->time, H(6, 2, 0, 50));
   EXPECT_EQ(GetTimeEntryAt(1)->source, 'A');
   EXPECT_EQ(CaptureState().correctionPrecision, kPrecisionHundredths);
+}
+
+
+// F4 and F6 on a row of the time list, step by step for one runner each: what the
+// assignment returns, the use the row takes and what the runner ends up with.
+TEST_F(FinishLineTest, SplitAndLapAssignment) {
+  const int splits = CreateClass(0, "H35", 0);
+  SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
+  SetClassPointNode(splits, 5.0f, 0, 'V', 'V', 'G');
+  const int laps = CreateClass(0, "H40", 0);
+  SetLapTimeLimits(laps, 100, H(0, 5, 0), 3);  // three laps of 1 s .. 5 min
+  const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
+  const int lapper = AddCompetitor(laps, 41, "Kierros", false);
+  const int noPoints = IndexOfBib(11);
+  for (int i : {skier, lapper}) SetStartTime(i, H(6, 0, 0), false, false, false);
+  struct Step {
+    const char* what;
+    int competitor;
+    TimeValue time;
+    int key;
+    int result;
+    int use;
+    const char* box = nullptr;  // the box shown and how it is answered
+    int answer = IDOK;
+  } steps[] = {
+      {"the first split point", skier, H(6, 5, 0), kAssignSplitKey, 3, kUseSplit},
+      {"the next point not passed", skier, H(6, 10, 0), kAssignSplitKey, 3, kUseSplit},
+      {"past the last point: the finish", skier, H(6, 15, 0), kAssignSplitKey, 1, kUseFinish},
+      {"a class without split points", noPoints, H(6, 15, 0), kAssignSplitKey, -3, kUseNone,
+       "Ei v\xe4liaikapisteit\xe4"},
+      {"a split before the start", lapper, H(5, 59, 0), kAssignLapKey, -5, kUseNone,
+       "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut"},
+      {"lap 1", lapper, H(6, 4, 0), kAssignLapKey, 4, kUseLap},
+      {"a lap outside the limits refused", lapper, H(6, 20, 0), kAssignLapKey, -7, kUseNone,
+       "Kierrosaika 16.00 ei rajoissa 0.01 - 5.00 ", IDNO},
+      {"lap 2", lapper, H(6, 8, 0), kAssignLapKey, 4, kUseLap},
+      {"the last lap becomes the finish", lapper, H(6, 12, 0), kAssignLapKey, 1, kUseFinish},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    TimeEntry* row = GetFreeTimeEntry(CountTimeListRows());
+    ASSERT_NE(row, nullptr);
+    row->time = s.time;
+    row->competitor = static_cast<int16_t>(s.competitor);
+    row->flags |= kEntryInUse;
+    if (s.box) ScriptMessageBox(s.box, "", s.answer);
+    EXPECT_EQ(AssignTimeEntry(CountTimeListRows() - 1, s.key), s.result);
+    EXPECT_EQ(row->Use(), s.use);
+    EXPECT_EQ(row->Assigned(), s.use != kUseNone);
+  }
+  uint32_t value = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(skier), 2.5f, 'V', &value), 0);
+  EXPECT_EQ(value, static_cast<uint32_t>(H(6, 5, 0)));
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(skier), 5.0f, 'V', &value), 0);
+  EXPECT_EQ(value, static_cast<uint32_t>(H(6, 10, 0)));
+  EXPECT_EQ(GetFinishTime(skier), H(6, 15, 0));
+  EXPECT_EQ(CompetitorAt(lapper).rounds, 3);
+  EXPECT_EQ(GetFinishTime(lapper), H(6, 12, 0));
+  EXPECT_EQ(CompetitorAt(lapper).totalTime, H(0, 12, 0));
+}
+
+// Where the pointer is on a row decides between the time and the competitor: the
+// mouse splits at 19 character widths, Enter at 22.
+TEST_F(FinishLineTest, MouseAndEnterOnARow) {
+  Lisaa_Uusi_Aika(H(6, 1, 0), 'A', false);
+  Lisaa_Uusi_Aika(H(6, 2, 0), 'A', false);
+  GetTimeEntryAt(0)->competitor = static_cast<int16_t>(IndexOfBib(12));
+  CommandRoutes().mainWindow = [this](Hwnd w, int id, WParam wp, LParam lp) -> LResult {
+    commands.push_back({id, lp});
+    return id == CmdEditCompetitor ? 0 : MainWindowCommand(w, id, wp, lp);
+  };
+  const TimeViewData& view = TimeView();
+  const int y = view.listArea.top + view.rowHeight / 2;  // the first row
+  struct Case {
+    bool enter;  // else a double click
+    int column;
+    bool competitor;  // else AIKA_KORJAUS
+  } cases[] = {
+      {false, 5, false}, {false, 18, false}, {false, 19, true}, {false, 21, true}, {false, 40, true},
+      {true, 5, false},  {true, 19, false},  {true, 21, false}, {true, 22, true},  {true, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.enter ? "Enter" : "double click") + " at column " + std::to_string(c.column));
+    commands.clear();
+    if (!c.competitor) ScriptDialog("AIKA_KORJAUS", [](Hwnd d) { UserClick(GetDlgItem(d, IDCANCEL)); });
+    const Point at{c.column * view.charWidth + view.charWidth / 2, y};
+    if (c.enter) {
+      SendMessage(Main(), WM_LBUTTONDOWN, 0, MakeLParam(static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y)));
+      SetCursorPos(ClientToScreen(Main(), at));
+      Key(VK_RETURN);
+    } else {
+      SendMessage(Main(), WM_LBUTTONDBLCLK, 0, MakeLParam(static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y)));
+      PumpMessages();
+    }
+    EXPECT_EQ(SelectedTimeRow(), 0);
+    if (c.competitor) {
+      EXPECT_EQ(commands, (std::vector<std::pair<int, LParam>>{{CmdEditCompetitor, IndexOfBib(12)}}));
+    } else {
+      EXPECT_EQ(CommandIds(), std::vector<int>{});
+    }
+  }
+  // A row without a competitor: the competitor part does nothing.
+  commands.clear();
+  const Point second{40 * view.charWidth, view.listArea.top + view.rowHeight + view.rowHeight / 2};
+  SendMessage(Main(), WM_LBUTTONDBLCLK, 0, MakeLParam(static_cast<uint32_t>(second.x), static_cast<uint32_t>(second.y)));
+  PumpMessages();
+  EXPECT_EQ(SelectedTimeRow(), 1);
+  EXPECT_TRUE(commands.empty());
+
+  // A click or right click below the last row selects the last row in use.
+  SendMessage(Main(), WM_LBUTTONDOWN, 0, MakeLParam(5, static_cast<uint32_t>(view.listArea.top)));
+  EXPECT_EQ(SelectedTimeRow(), 0);
+  const Point below = ClientToScreen(Main(), Point{5, view.listArea.top + 10 * view.rowHeight});
+  ScriptPopupMenu(0);
+  SendMessage(Main(), WM_CONTEXTMENU, 0, MakeLParam(static_cast<uint32_t>(below.x), static_cast<uint32_t>(below.y)));
+  EXPECT_EQ(SelectedTimeRow(), 1);
+}
+
+TEST_F(FinishLineTest, JoystickButtonsGiveTheirSources) {
+  struct Case {
+    uint32_t message;
+    WParam wParam;
+    char source;
+  } cases[] = {
+      {MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 'A'},
+      {MM_JOY1BUTTONDOWN, JOY_BUTTON4CHG | JOY_BUTTON4, 'D'},
+      {MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON3CHG, 'B'},  // the first changed button
+      {MM_JOY2BUTTONDOWN, JOY_BUTTON1CHG, 'E'},
+      {MM_JOY2BUTTONDOWN, JOY_BUTTON3CHG | JOY_BUTTON1, 'G'},
+      {MM_JOY2BUTTONDOWN, JOY_BUTTON4CHG, 'H'},
+      {MM_JOY1BUTTONDOWN, 0, 0},                          // no button: a row with no source
+      {MM_JOY2BUTTONDOWN, JOY_BUTTON1 | JOY_BUTTON2, 0},  // held, none changed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wParam);
+    const int before = CountTimeListRows();
+    AdvanceTestClock(1000);  // each press its own time
+    PostMessage(Main(), c.message, c.wParam, 0);
+    PumpMessages();
+    ASSERT_EQ(CountTimeListRows(), before + 1);
+    const TimeEntry* last = GetTimeEntryAt(before);
+    EXPECT_EQ(last->source, c.source);
+    EXPECT_EQ(last->time, GetClockTime(kPrecisionHundredths)) << "the time of the handling";
+  }
+}
+
+// Font metrics that measure as nothing must not divide by zero anywhere in the view.
+TEST_F(FinishLineTest, ATimeListFontWithoutMetricsStillWorks) {
+  for (int s = 1; s <= 3; ++s) Lisaa_Uusi_Aika(H(6, 1, s), 'A', false);
+  struct Case {
+    Font font;
+    int rowHeight, charWidth;
+  } cases[] = {
+      {[] { Font f; f.height = 1; f.width = 1; f.weight = 700; return f; }(), 1, 1},
+      {[] { Font f; f.height = 16; f.width = 8; return f; }(), 18, 9},
+  };
+  TimeViewData& view = TimeView();
+  for (const Case& c : cases) {
+    view.displayFont = c.font;
+    view.hasDisplayFont = true;
+    SendMessage(Main(), WM_SIZE, 0, 0);
+    EXPECT_EQ(view.rowHeight, c.rowHeight);
+    EXPECT_EQ(view.charWidth, c.charWidth);
+    SendMessage(Main(), WM_LBUTTONDOWN, 0, MakeLParam(3, static_cast<uint32_t>(view.listArea.top + c.rowHeight)));
+    EXPECT_EQ(SelectedTimeRow(), 1);
+  }
+  // Metrics left at 0 (no font measured yet) give the first row and the time part.
+  view.rowHeight = 0;
+  view.charWidth = 0;
+  SendMessage(Main(), WM_LBUTTONDOWN, 0, MakeLParam(3, static_cast<uint32_t>(view.listArea.top)));
+  EXPECT_EQ(SelectedTimeRow(), 0);
+  const Point p = ClientToScreen(Main(), Point{3, view.listArea.top + 40});
+  SendMessage(Main(), WM_CONTEXTMENU, 0, MakeLParam(static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)));
+  EXPECT_EQ(SelectedTimeRow(), 2) << "rows of one pixel: the last row in use";
+  UpdateWindow(Main());
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
+#include "core/point_nodes.h"
+#include "devices/tag_reading_window.h"
 #include "mainwindow/string_table.h"
+#include "mainwindow/tests/fixture_competition.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/bars.h"
 #include "platform/window/menu.h"
 #include "results/online_pages.h"
+#include "results/split_values.h"
 
 namespace tikora {
 namespace {
@@ -174,6 +179,57 @@ TEST_F(MainWindowTest, StatusPartsFollowTheWindowWidth) {
   EXPECT_EQ(after[4], GetClientRect(Main()).right);
   EXPECT_EQ(after[4] - after[3], before[4] - before[3]);
   EXPECT_EQ(GetWindowRect(AppState().statusBar).bottom, GetClientRect(Main()).bottom);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+// What other threads post to the main window reaches the handler of its owner.
+class PostedToMainWindowTest : public CompetitionWindowTest {};
+
+TEST_F(PostedToMainWindowTest, AShootingResultFromAnotherThreadFillsTheNextShooting) {
+  for (float d : {2.5f, 5.0f}) SetClassPointNode(men, d, 3000, 'B', 'V', 'G');
+  std::thread connection([this] {
+    EXPECT_TRUE(PostShootingPenalty(Main(), 12, 2));
+    EXPECT_TRUE(PostShootingPenalty(Main(), 12, 0));
+  });
+  connection.join();
+  const Competitor& runner = CompetitorAt(FindCompetitorByBib(12, 0));
+  int32_t misses = -1;
+  EXPECT_NE(GetPenaltyCountAt(runner, 2.5f, &misses), 0) << "nothing before the GUI thread takes it";
+  PumpMessages();
+  ASSERT_EQ(GetPenaltyCountAt(runner, 2.5f, &misses), 0);
+  EXPECT_EQ(misses, 2);
+  ASSERT_EQ(GetPenaltyCountAt(runner, 5.0f, &misses), 0);
+  EXPECT_EQ(misses, 0);
+}
+
+TEST_F(PostedToMainWindowTest, RawTagReadsOpenTheTagReadingWindowWhichMayHoldTheClose) {
+  PostOwned(Main(), MsgForeignTag, MakeWParam(6, kRawEcbText), MakePayload(std::string("N4711\r")));
+  PumpMessages();
+  const Hwnd tokens = TokenWindow();
+  ASSERT_NE(tokens, 0u);
+  EXPECT_EQ(ListBoxGetText(GetDlgItem(tokens, kTokenReadList), 0), "4711");
+
+  // Closing the program asks about the unhandled read first; No keeps both open.
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(Main()));
+  EXPECT_EQ(TokenWindow(), tokens);
+
+  // The menu command reaches the same window; 16 closes it.
+  Command(40011);
+  PumpMessages();
+  EXPECT_EQ(TokenWindow(), tokens);
+  PostMessage(Main(), MsgForeignTag, kForeignTagClose, 0);
+  PumpMessages();
+  EXPECT_EQ(TokenWindow(), 0u);
+  EXPECT_FALSE(IsWindow(tokens));
 }
 
 }  // namespace

@@ -1,9 +1,19 @@
 // Menu commands of the main window: the dialogs of other subsystems reach their entry
 // points, the own dialogs open, and the handlers that act on the data directly.
+#include <cstring>
+#include <functional>
+
+#include "core/work_folder.h"
 #include "mainwindow/about_box.h"
+#include "mainwindow/menu_commands.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/tests/fixture_competition.h"
 #include "mainwindow/windows_version.h"
+#include "network/change_distribution.h"
+#include "platform/window/joystick.h"
+#include "platform/window/menu.h"
+#include "registration/licence_db.h"
+#include "registration/tests/licence_files.h"
 
 namespace tikora {
 namespace {
@@ -53,6 +63,281 @@ TEST_F(MenuCommandsTest, CharsetConversionThereAndBackKeepsTheNames) {
   EXPECT_NE(std::string(CompetitorAt(4).name.data(), 32), before);
   Command(1098);
   EXPECT_EQ(std::string(CompetitorAt(4).name.data(), 32), before);
+}
+
+
+bool MenuChecked(Hwnd window, int id) {
+  return (GetMenuState(GetMenu(window), static_cast<uint32_t>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+// Command 1003 twice (capture, then release): the boxes shown, the check mark after
+// each, and which joysticks end up held by the main window.
+TEST_F(MenuCommandsTest, JoystickCaptureFollowsWhatIsPresentAndAsksBeforeReleasing) {
+  struct Box {
+    const char* text;
+    const char* caption;
+    int answer = IDOK;
+  };
+  struct Case {
+    const char* what;
+    bool present[2];
+    bool heldElsewhere[2];  // another window holds the joystick
+    std::vector<Box> captureBoxes;
+    bool checked;
+    bool captured[2];
+    std::vector<Box> releaseBoxes;  // empty: not toggled again
+    bool checkedAfter;
+  } cases[] = {
+      {"none present", {false, false}, {false, false}, {{"Ei pelitikun ajureita", "Voi"}}, false, {false, false}, {}, false},
+      {"both", {true, true}, {false, false}, {}, true, {true, true},
+       {{"Joystickien seuranta loppuu", "Varmistus", IDYES}}, false},
+      {"release refused keeps them", {true, false}, {false, false}, {}, true, {true, false},
+       {{"Joystickien seuranta loppuu", "Varmistus", IDNO}}, true},
+      {"only joystick 2", {false, true}, {false, false}, {}, true, {false, true}, {}, true},
+      {"joystick 1 held elsewhere", {true, true}, {true, false}, {{"Cannot capture joystick input", "SetCapture 1"}},
+       true, {false, true}, {}, true},
+      {"nothing could be captured", {true, true}, {true, true},
+       {{"Cannot capture joystick input", "SetCapture 1"}, {"Some joystick error", "SetCapture 2"},
+        {"Joystick Error", "No in use"}},
+       false, {false, false}, {}, false},
+  };
+  std::vector<Received> otherLog;
+  const Hwnd other = MakeRecordingWindow(&otherLog);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaptureState().Reset();
+    CheckMenuItem(GetMenu(Main()), CmdJoysticks, MF_BYCOMMAND | MF_UNCHECKED);
+    for (int j = 0; j < kJoystickCount; ++j) {
+      JoyReleaseCapture(j);
+      SetJoystickPresent(j, c.present[j]);
+      if (c.heldElsewhere[j]) JoySetCapture(other, j);
+    }
+    for (const Box& b : c.captureBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
+    Command(CmdJoysticks);
+    EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checked);
+    for (int j = 0; j < kJoystickCount; ++j) EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.captured[j]) << j;
+    if (c.releaseBoxes.empty()) continue;
+    for (const Box& b : c.releaseBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
+    Command(CmdJoysticks);
+    EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checkedAfter);
+    for (int j = 0; j < kJoystickCount; ++j)
+      EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.checkedAfter && c.captured[j]) << j;
+  }
+  // A captured joystick's button becomes a time row with its source.
+  CaptureState().Reset();
+  for (int j = 0; j < kJoystickCount; ++j) {
+    JoyReleaseCapture(j);
+    SetJoystickPresent(j, true);
+  }
+  Command(CmdJoysticks);
+  const int before = CountTimeListRows();
+  ASSERT_TRUE(UserJoystickButton(1, 3));
+  PumpMessages();
+  ASSERT_EQ(CountTimeListRows(), before + 1);
+}
+
+TEST_F(MenuCommandsTest, ReclassingByTheLicenceDatabaseMovesOnlyIntoOtherRealClasses) {
+  // The season is 2024: licence 100 is a man of 34 (class H), 200 a woman of 34 (N),
+  // 300 a man of 16 (H21 is nearest), 400 has no sex (no class fits: the first class).
+  const int open = CreateClass(0, "H", 0);
+  const int womenOpen = CreateClass(0, "N", 0);
+  const int aux = CreateClass(0, "N0", 0);
+  ClassAt(aux).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "M", 1990, "\"Mies\"", "\"Seura\"", ""},
+                                                        {200, "N", 1990, "\"Nainen\"", "\"Seura\"", ""},
+                                                        {300, "M", 2008, "\"Poika\"", "\"Seura\"", ""},
+                                                        {400, "X", 1964, "\"Rouva\"", "\"Seura\"", ""}});
+  LicenceDb().Reset();
+  struct Case {
+    int cls, licence, expectedClass;
+  } cases[] = {
+      {men, 100, open}, {men, 200, womenOpen}, {men, 300, men}, {men, 400, men}, {men, 999, men},
+      {men, 0, men},   {women, 100, women},   // not the chosen class
+  };
+  std::vector<int> indexes;
+  for (const Case& c : cases) {
+    const int i = AddCompetitor(c.cls, 50 + static_cast<int>(indexes.size()), "Reclass", false);
+    char text[9];
+    FormatLicenceNumber(text, "", c.licence, true);
+    if (c.licence) std::memcpy(CompetitorAt(i).licence.data(), text, 8);
+    indexes.push_back(i);
+  }
+  ScriptDialog("SARJA_VALINTA", [this](Hwnd d) {
+    UserSelectItem(GetDlgItem(d, 201), men);  // after " .ei. "
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  Command(40061);
+  for (size_t k = 0; k < indexes.size(); ++k)
+    EXPECT_EQ(CompetitorAt(indexes[k]).classIndex, cases[k].expectedClass) << "licence " << cases[k].licence;
+  ScriptDialog("SARJA_VALINTA", [](Hwnd d) { UserClick(GetDlgItem(d, IDCANCEL)); });
+  EXPECT_EQ(ReclassByLicenceDb(Main()), 0) << "cancelled: nothing chosen, nothing moved";
+  LicenceDb().Reset();
+}
+
+// The handlers that act on the data themselves: each case prepares, runs its command
+// and checks what it should have done.
+TEST_F(MenuCommandsTest, DirectHandlers) {
+  std::vector<std::string> queued;
+  CommandRoutes().netMessage = [&queued](Hwnd, int, WParam, LParam l) -> LResult {
+    queued.push_back(PayloadValue<NetMessage>(l)->body);
+    return 0;
+  };
+  Network().mainWindow = Main();
+  std::unique_ptr<Payload> record;
+  struct Case {
+    const char* what;
+    int command;
+    std::function<LParam()> prepare;
+    std::function<void(LResult)> check;
+  };
+  const std::vector<Case> cases = {
+      {"40139 writes names and clubs as words with capitals", 40139,
+       [] {
+         FillField(CompetitorAt(0).name.data(), 32, "VIRTANEN mATTI");
+         FillField(CompetitorAt(0).club.data(), 36, "ounasvaaran HIIHTOSEURA");
+         return LParam{0};
+       },
+       [this](LResult) {
+         EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Virtanen Matti");
+         EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "Ounasvaaran Hiihtoseura");
+       }},
+      {"40039 flips the time for a typed bib and its check mark", 40039,
+       [] {
+         StartupSettings().captureOptions &= ~static_cast<uint32_t>(kCaptureTimeFromNumber);
+         return LParam{0};
+       },
+       [this](LResult) {
+         EXPECT_TRUE(StartupSettings().captureOptions & kCaptureTimeFromNumber);
+         EXPECT_TRUE(MenuChecked(Main(), 40039));
+       }},
+      {"40043 sends the clock in whole seconds as '@'", 40043,
+       [&queued] {
+         queued.clear();
+         EventOutputMask() = kNetworkOutputBit;
+         return LParam{0};
+       },
+       [&queued](LResult) {
+         PumpMessages();
+         ASSERT_EQ(queued.size(), 1u);
+         EXPECT_EQ(queued[0][0], '@');
+         EventOutputMask() = 0;
+       }},
+      {"898 forwards a record naming nobody and applies nothing", CmdApplyEventRecord,
+       [&queued, &record] {
+         queued.clear();
+         EventOutputMask() = kNetworkOutputBit;
+         record = MakePayload(std::string("L XXXXXX9999 10:00:00"));
+         return reinterpret_cast<LParam>(record.get());
+       },
+       [&queued](LResult result) {
+         EXPECT_EQ(result, 0);
+         PumpMessages();
+         ASSERT_EQ(queued.size(), 1u);
+         EXPECT_EQ(queued[0], "L XXXXXX9999 10:00:00");
+         EventOutputMask() = 0;
+       }},
+      {"40027 fetches the next starter without a row", CmdFetchNextArrival,
+       [] { return LParam{0}; },
+       [](LResult) {
+         ASSERT_EQ(CountTimeListRows(), 1);
+         EXPECT_EQ(Times().head->competitor, 0) << "all start together: the first in the table";
+         EXPECT_TRUE(Times().head->InUse());
+       }},
+      // The row fetched by the case before.
+      {"1294 follows the class of the selected row", CmdFollowClassOfRow,
+       [] {
+         SetSelectedTimeRow(0);
+         Times().head->competitor = static_cast<int16_t>(FindCompetitorByBib(21, 0));
+         return LParam{0};
+       },
+       [this](LResult) {
+         PumpMessages();
+         EXPECT_NE(ClassAt(women).followWindow, 0u);
+         EXPECT_EQ(ClassAt(men).followWindow, 0u);
+       }},
+      {"1050 opens class maintenance at a clamped current class and keeps its answer", 1050,
+       [this] {
+         ClassSelection().currentClass = 99;
+         CommandRoutes().registration = [this](Hwnd, int id, WParam, LParam l) -> LResult {
+           EXPECT_EQ(id, 1050);
+           EXPECT_EQ(l, Event().ClassCount()) << "clamped to the last class";
+           return men;
+         };
+         return LParam{0};
+       },
+       [this](LResult) { EXPECT_EQ(ClassSelection().currentClass, men); }},
+      {"40277 stores the chosen journal font", CmdJournalFont,
+       [] {
+         Font font;
+         font.face = "DejaVu Sans";
+         font.height = 20;
+         ScriptFontChooser(true, font);
+         return LParam{0};
+       },
+       [this](LResult result) {
+         EXPECT_EQ(result, 0);
+         EXPECT_EQ(Ini("Journal", "Kirjasinlaji"), "DejaVu Sans");
+         EXPECT_EQ(Ini("Journal", "Korkeus"), "20");
+       }},
+      {"40277 cancelled stores nothing", CmdJournalFont,
+       [this] {
+         ScriptFontChooser(false, Font{});
+         platform::ProfileWriteString("Journal", "Korkeus", "16", dir.File("Tikora.ini"));
+         return LParam{0};
+       },
+       [this](LResult result) {
+         EXPECT_EQ(result, -1);
+         EXPECT_EQ(Ini("Journal", "Korkeus"), "16");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LParam lParam = c.prepare();
+    c.check(Command(c.command, lParam));
+  }
+}
+
+TEST_F(MenuCommandsTest, PrintingTheTimeListAndSwitchingToAFile) {
+  PostMessage(Main(), MsgAddTime, TimeMessageWParam('N', false), H(10, 1, 2));
+  PumpMessages();
+  Command(1340);
+  const std::string printed = ReadFile("tuloste.txt");
+  EXPECT_NE(printed.find("Tilanne"), std::string::npos);
+  std::string row;
+  BuildTimeRowText(Times().head, row);
+  EXPECT_NE(printed.find(row), std::string::npos) << printed;
+
+  const std::string other = dir.File("toinen.txt");
+  ScriptFileDialog(other);
+  Command(1085);
+  EXPECT_NE(GetMenuString(GetMenu(Main()), 1085, MF_BYCOMMAND).find("toinen.txt"), std::string::npos);
+  Command(1340);
+  EXPECT_NE(ReadFile("toinen.txt").find("Tilanne"), std::string::npos);
+}
+
+TEST_F(MenuCommandsTest, ExcelImportAsksForTheFileAndTheClass) {
+  std::ofstream(dir.File("osallistujat.csv")) << "x\r\n";
+  std::string seenPath;
+  int seenColumn = 0;
+  CommandRoutes().formats = [&](Hwnd, int id, WParam, LParam l) -> LResult {
+    EXPECT_EQ(id, 1081);
+    const auto* request = reinterpret_cast<const CsvImportRequest*>(l);
+    seenPath = request->path;
+    seenColumn = request->classColumn;
+    return 0;
+  };
+  ScriptFileDialog("", [](const FileDialogRequest& r) { EXPECT_EQ(r.title, "Mist\xe4 siirret\xe4\xe4n"); });
+  Command(1081);
+  EXPECT_TRUE(seenPath.empty()) << "cancelled: nothing read";
+  ScriptFileDialog(dir.File("osallistujat.csv"));
+  ScriptDialog("SARJA_VALINTA", [this](Hwnd d) {
+    UserSelectItem(GetDlgItem(d, 201), women);
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  Command(1081);
+  EXPECT_EQ(seenPath, dir.File("osallistujat.csv"));
+  EXPECT_EQ(seenColumn, -1);
+  EXPECT_EQ(ClassSelection().currentClass, women);
 }
 
 }  // namespace

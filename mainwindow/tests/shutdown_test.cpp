@@ -1,5 +1,9 @@
+#include <pty.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "devices/port_slots.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/message_box.h"
 
@@ -93,6 +97,42 @@ TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
   EXPECT_FALSE(Network().listener.running);
   EXPECT_FALSE(Network().listener.thread.joinable());
   EXPECT_EQ(Ini("Network", "Listening"), "1");
+}
+
+TEST_F(ShutdownTest, ARunningSerialDeviceThreadIsStoppedAndJoinedBeforeTheWindowGoes) {
+  int master = -1;
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  WriteIni(std::string("[Oletus]\r\nCOM1=144\r\n[COM1]\r\nLaite=") + name + "\r\n");
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  int count = 0;
+  const int slot = FindDeviceSlot(kDeviceTimy, &count);
+  ASSERT_GE(slot, 0) << "the Timy of COM1 runs";
+  PortSlot& running = Devices().slots[static_cast<size_t>(slot)];
+  ASSERT_TRUE(running.thread.joinable());
+
+  // What the device threads look like when the window is being destroyed.
+  bool joinableAtDestroy = true;
+  int runFlagAtDestroy = -1;
+  SetWindowProc(Main(), [&](Hwnd h, uint32_t m, WParam w, LParam l) {
+    if (m == WM_DESTROY) {
+      joinableAtDestroy = running.thread.joinable();
+      runFlagAtDestroy = running.runFlag;
+    }
+    return MainWindowProc(h, m, w, l);
+  });
+  ScriptMessageBox(kDevices, "Varmistus", IDYES);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_FALSE(joinableAtDestroy) << "the thread was joined before the window and tables went";
+  EXPECT_EQ(runFlagAtDestroy, 0);
+  EXPECT_EQ(running.deviceCode, kDeviceNone);
+  EXPECT_EQ(running.handle, kNoSerial) << "the port is closed";
+  EXPECT_EQ(Ini("Oletus", "COM1"), "144");
+  close(master);
+  close(slave);
 }
 
 TEST_F(ShutdownTest, SessionEndWritesRecoveryAndRecordsItOnlyWhenWritten) {

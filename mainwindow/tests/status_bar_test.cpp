@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "core/competitor_table.h"
 #include "core/result_computation.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/bars.h"
@@ -104,6 +105,15 @@ TEST_F(StatusBarTest, ClassErrorsAreReportedInTheStatusBar) {
   Sarjatarkistus();
   EXPECT_EQ(StatusBarGetText(AppState().statusBar, 1), "Sarjavirheit\xe4:");
   EXPECT_EQ(StatusBarGetText(AppState().statusBar, 2), "1");
+}
+
+TEST_F(StatusBarTest, TheSelectionFollowsADeletion) {
+  Show(1);
+  ASSERT_EQ(CurrentSelection().competitor, 1);
+  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  EXPECT_EQ(CurrentSelection().competitor, 0) << "the same competitor, one place down";
+  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  EXPECT_EQ(CurrentSelection().competitor, -1) << "a deleted competitor is selected no more";
 }
 
 }  // namespace

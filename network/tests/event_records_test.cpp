@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
@@ -199,6 +200,43 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
         EXPECT_TRUE(got.competitors[i] == sent.competitors[i]) << "competitor " << i;
     }
   }
+}
+
+// The records that change no competitor: the program clock and a class code. The code
+// change is the sender's own announcement, taken as the other workstation receives it.
+TEST_F(EventRecordsTest, ClockAndClassCodeRecordsReachTheOtherWorkstation) {
+  std::vector<std::string> sent;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e.record); };
+
+  platform::SetTestClock({2024, 3, 2, 6, 10, 0, 0, 0});
+  const std::string clock = BuildEventRecord('@', 0, 3723450, 0);  // 1.02.03,45
+  ASSERT_EQ(clock.substr(0, 7), "@ika===");
+  struct ClockCase {
+    int aika;
+    int32_t offset;  // the receiver's clock offset afterwards
+  } clockCases[] = {{1, 0}, {0, 3723450 - 10 * 360000}};
+  for (const ClockCase& t : clockCases) {
+    SCOPED_TRACE(t.aika);
+    Clock().Reset();
+    Network().settings.clock = t.aika;
+    const int32_t result = ApplyEventRecord(clock);
+    EXPECT_EQ(result, MakeEventResult(-1, -11));
+    EXPECT_EQ(Clock().clockOffset, t.offset);
+  }
+  Clock().Reset();
+  platform::UseSystemClock();
+
+  ASSERT_EQ(AnnounceClassRename("H21", "H22"), 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "=H21   /H22   ");
+  Fresh();
+  EXPECT_EQ(ApplyEventRecord(sent[0]), MakeEventResult(-3, -21));
+  EXPECT_EQ(Text(ClassAt(1).code), "H22");
+  EXPECT_EQ(FindClassByCode("H21"), -1);
+  // A code another class holds is refused: nothing changes.
+  EXPECT_EQ(ApplyEventRecord("=H22   /N20   "), MakeEventResult(-3, -21));
+  EXPECT_EQ(Text(ClassAt(1).code), "H22");
+  EXPECT_EQ(Text(ClassAt(2).code), "N20");
 }
 
 TEST_F(EventRecordsTest, ShortAndMalformedRecordsChangeNothing) {

@@ -3,6 +3,7 @@
 // library leaves out object files that nothing references, and their registrations
 // would silently go with them. A subsystem with templates adds its list below.
 #include "core/dialog_templates.h"
+#include "devices/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
 #include "network/dialog_templates.h"
 #include "platform/window/dialog.h"
@@ -17,6 +18,7 @@ std::vector<const DialogTemplate*> AllDialogTemplates() {
   // One line per subsystem.
   for (auto* list : {
            &tikora::CoreDialogTemplates,
+           &tikora::DevicesDialogTemplates,
            &tikora::MainWindowDialogTemplates,
            &tikora::NetworkDialogTemplates,
            &tikora::RegistrationDialogTemplates,

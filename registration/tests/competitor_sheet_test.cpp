@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/competitor_table.h"
@@ -83,6 +84,38 @@ TEST_F(CompetitorSheetTest, IdentityFieldsAreStoredAsTheOperatorTypedThem) {
   PumpMessages();
   ASSERT_FALSE(ownerLog.empty());
   EXPECT_EQ(LowWord(ownerLog.back().wParam), static_cast<uint32_t>(kCmdMoveTimeSelection));
+}
+
+TEST_F(CompetitorSheetTest, ATagTooLongForTheRecordKeepsTheTagsAndIsTold) {
+  EventOutputMask() = 0x80;
+  Competitor& c = CompetitorAt(index);
+  PackTagId(c.tag.data(), "1A2B", 8);
+  PackTagId(c.tag2.data(), "FF", 8);
+  // Fifteen digits or more in either place; the name typed with them is stored all the same.
+  const struct {
+    const char* typed;
+    const char* refused;
+  } cases[] = {
+      {"123456789012345", "123456789012345"},
+      {"77, 123456789ABCDEF0", "123456789ABCDEF0"},
+      {"123456789012345;77", "123456789012345"},
+  };
+  for (const auto& k : cases) {
+    ScriptMessageBox(k.refused, kTagTooLong, IDOK);
+    events.clear();
+    ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+                Hwnd page = ShowPage(sheet, 0);
+                Type(page, kTags, k.typed);
+                Type(page, kName, "Tunniste Tuomas");
+              }),
+              0);
+    EXPECT_EQ(FormatTags(c), "1A2B,FF") << k.typed;
+    EXPECT_EQ(Text(c.name.data(), 15), "Tunniste Tuomas") << k.typed;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const AnnouncedEvent& e) { return e.kind == 'U' && e.value == 2; }),
+              0) << "no identity event: tags, licence and nation stayed";
+  }
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kTags, "12345678901234"); }), 0);
+  EXPECT_EQ(FormatTags(c), "12345678901234") << "fourteen digits fit, and one tag clears the second";
 }
 
 TEST_F(CompetitorSheetTest, FillingSetsSexFromTheClassAndClampsTheDrawGroup) {

@@ -18,6 +18,8 @@
 #include "registration/registration_ids.h"
 #include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
+#include "core/result_computation.h"
+#include "starts/start_times.h"
 
 namespace tikora {
 namespace {
@@ -159,7 +161,12 @@ TEST_F(RegistrationTest, ClubSearchFallsBackToTheClubFieldAndADoubleClickRegiste
 }
 
 TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
-  for (int bib : {50, 51, 52}) PreRegister(4, bib, "Entinen", 0);
+  // Drawn from bib 50 at 10.00.00, one every 30 seconds.
+  constexpr TimeValue kFirstStart = 36000 * 100;
+  ClassAt(4).parallel = 1;
+  ClassAt(4).interval = 30;
+  for (int bib : {50, 51, 52})
+    SetStartTime(PreRegister(4, bib, "Entinen", 0), CalcStartTime(bib, 50, kFirstStart, 1, 30), false, false, false);
   ClassAt(4).flags[0] |= kClassDrawn;
   RecountClass(4);
   Run({[&](Hwnd d) {
@@ -179,6 +186,9 @@ TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
   EXPECT_EQ(CompetitorAt(3).bib, 49) << "the typed bib is replaced unless kept";
   EXPECT_EQ(CompetitorAt(3).gender, 'N');
   EXPECT_EQ(CompetitorAt(3).flags & kFlagLateEntry, kFlagLateEntry);
+  // The late entry starts in the slot its bib has in the class's start order.
+  EXPECT_EQ(GetStartTime(3), kFirstStart - 3000) << "bib 49 a slot before the first";
+  EXPECT_EQ(ClassAt(4).firstStart, kFirstStart - 3000);
 }
 
 TEST_F(RegistrationTest, AMissingDatabaseIsToldOnceAndTheNameFieldSaysSo) {
@@ -197,13 +207,17 @@ TEST_F(RegistrationTest, AMissingDatabaseIsToldOnceAndTheNameFieldSaysSo) {
 TEST_F(RegistrationTest, NameSearchRowsReachCompetitorZero) {
   PreRegister(3, 11, "Virtanen Ville", 0);
   PreRegister(3, 12, "Aho Ville", 0);
+  PreRegister(1, 13, "Korhonen Ville", 300);
+  PreRegister(1, 14, "Ville Vallaton", 0);
   Run({[&](Hwnd d) {
     Type(d, kCurrentName, "*vil");
     Click(d, kNameSearch);
     EXPECT_EQ(GetDlgItemText(d, kSearchEdit), "Kisaan ilmoitetut");
     const Hwnd list = Item(d, kResultList);
-    ASSERT_EQ(ListBoxGetCount(list), 2);
-    const int row = ListBoxFindString(list, -1, "Virtanen");
+    ASSERT_EQ(ListBoxGetCount(list), 3) << "the second word only";
+    EXPECT_GE(ListBoxFindStringExact(list, -1, "T0001 Aho Ville"), 0);
+    EXPECT_GE(ListBoxFindStringExact(list, -1, "     300 Korhonen Ville"), 0);
+    const int row = ListBoxFindStringExact(list, -1, "T0000 Virtanen Ville");
     ASSERT_GE(row, 0);
     EXPECT_TRUE(UserSelectItem(list, row));
     EXPECT_EQ(LicenceRegistration().current, 0);
@@ -211,6 +225,37 @@ TEST_F(RegistrationTest, NameSearchRowsReachCompetitorZero) {
     EXPECT_EQ(GetDlgItemText(d, kCurrentBib), "11");
     EXPECT_EQ(ListBoxGetCurSel(Item(d, kClassList)), 0);
   }});
+}
+
+TEST_F(RegistrationTest, TheCurrentCompetitorFollowsADeletion) {
+  PreRegister(1, 7, "Virtanen Matti", 100);
+  const int aho = PreRegister(1, 8, "Aho Pekka", 300);
+  Run({[&](Hwnd d) {
+    Type(d, kLicenceEdit, "300");
+    Click(d, kLookUp);
+    ASSERT_EQ(LicenceRegistration().current, aho);
+    // Another workstation deletes a competitor before it while the dialog runs.
+    ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+    EXPECT_EQ(LicenceRegistration().current, aho - 1);
+    EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), "Aho Pekka");
+  }});
+  ASSERT_GE(DeleteCompetitor(aho - 1, true, false), 0);
+  EXPECT_EQ(LicenceRegistration().current, -1) << "a deleted competitor is current no more";
+}
+
+TEST_F(RegistrationTest, ATagTooLongRegistersNobodyAndIsTold) {
+  ScriptMessageBox("123456789012345", kTagTooLong, IDOK);
+  Run({[&](Hwnd d) {
+    Type(d, kNameEdit, "Aho Pekka");
+    Type(d, kTagEdit, "12AB 123456789012345");
+    Click(d, kRegister);
+    EXPECT_EQ(Event().CompetitorCount(), 0);
+    EXPECT_EQ(GetDlgItemText(d, kTagEdit), "12AB 123456789012345") << "the text stays to be mended";
+    Type(d, kTagEdit, "12AB 12345678901234");
+    Click(d, kRegister);
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(FormatTags(CompetitorAt(0)), "12AB,12345678901234");
 }
 
 TEST_F(RegistrationTest, AnAuxiliaryClassCannotBeRegisteredInto) {

@@ -3,9 +3,11 @@
 // screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "core/class_table.h"
 #include "core/result_computation.h"
@@ -137,6 +139,13 @@ TEST_F(WindowsScreenTest, EveryWindowOnTheScreen) {
   ShootDialog(SelectClassTemplate(), SelectClassDlgProc, "mainwindow_select_class", kNoHeader);
   ShootDialog(AboutBoxTemplate(), AboutBoxProc, "mainwindow_about");
   ShootDialog(TimeWindowTemplate(), TimeWindowProc, "mainwindow_captured_times");
+  CreateClass(0, "D21", 0);
+  CreateClass(0, "H35", 0);
+  std::array<uint16_t, 8> chosen{static_cast<uint16_t>(men), kEndOfClasses};
+  std::span<uint16_t> list(chosen);
+  ShootDialog(ClassBoxesTemplate(), OutputClassSelectProc, "mainwindow_class_boxes", reinterpret_cast<LParam>(&list));
+  ShootDialog(ClassOrderTemplate(), OutputClassListSelectProc, "mainwindow_class_order",
+              reinterpret_cast<LParam>(&list));
 }
 
 }  // namespace

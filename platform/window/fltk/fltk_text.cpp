@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "platform/codepage.h"
 #include "platform/window/fltk/fltk_internal.h"
@@ -116,6 +118,33 @@ void MeasureDialogFont() {
   if (height > 0) scaleY = std::max(1.0, height / 13.0);
 }
 
+namespace {
+
+// The layer lays text out by its own metrics, every character one average width, and a
+// fixed-pitch face is how the program lines up its columns (the time list): such a face
+// is drawn at the largest size whose characters fit that cell, else a run reaches into
+// the next column's and is painted over. Proportional faces keep their size.
+int FittedFontSize(const Font& font, double sx, double sy) {
+  const Fl_Font face = FontFace(font);
+  const int size = FontSize(font);
+  if ((face & ~(FL_BOLD | FL_ITALIC)) != FL_COURIER) return size;
+  const TextMetrics m = MeasureFont(font);
+  const double cellWidth = m.averageCharWidth * sx;
+  const double cellHeight = m.height * sy;
+  const auto key = std::make_tuple(face, size, std::lround(cellWidth * 64), std::lround(cellHeight * 64));
+  static std::map<decltype(key), int> fitted;
+  if (auto found = fitted.find(key); found != fitted.end()) return found->second;
+  int fit = size;
+  for (; fit > 1; --fit) {
+    fl_font(face, fit);
+    if (fl_width("0") <= cellWidth + 0.01 && fl_height() <= cellHeight + 0.01) break;
+  }
+  fitted.emplace(key, fit);
+  return fit;
+}
+
+}  // namespace
+
 void ReplaySurface(const Surface& surface, int x, int y, double sx, double sy) {
   auto X = [&](int v) { return x + static_cast<int>(std::lround(v * sx)); };
   auto Y = [&](int v) { return y + static_cast<int>(std::lround(v * sy)); };
@@ -138,7 +167,7 @@ void ReplaySurface(const Surface& surface, int x, int y, double sx, double sy) {
     }
   }
   for (const DrawnText& t : surface.Texts()) {
-    fl_font(FontFace(t.font), FontSize(t.font));
+    fl_font(FontFace(t.font), FittedFontSize(t.font, sx, sy));
     std::string text = Utf8(t.text);
     int width = static_cast<int>(std::ceil(fl_width(text.c_str())));
     int height = fl_height();

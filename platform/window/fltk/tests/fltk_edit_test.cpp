@@ -14,7 +14,7 @@
 namespace tikora::platform {
 namespace {
 
-using screen::ScreenTest;
+using screen::ManagedScreenTest;
 using screen::Image;
 using screen::XServer;
 
@@ -110,15 +110,8 @@ struct Bench {
   }
 };
 
-class EditTypingTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
+class EditTypingTest : public ManagedScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::string why;
-    if (GetParam() && !XServer::Get().StartWindowManager(&why)) GTEST_SKIP() << why;
-  }
-
   // The main window shown and holding the keyboard: with a manager it gives the focus,
   // without one the keys go to the window under the pointer.
   void ShowMain(Bench& bench) {
@@ -295,10 +288,7 @@ TEST_P(EditTypingTest, MultiLineFieldKeepsItsLinesAndCaret) {
   EXPECT_EQ(result, "Suksi rikki!\r\nVaihto 5 km\xe4");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, EditTypingTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WithWindowManager" : "WithoutWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screen, EditTypingTest, ::testing::Values(false, true), screen::WindowManagerName);
 
 }  // namespace
 }  // namespace tikora::platform

@@ -1,5 +1,6 @@
 // The screen backend on a real X server: a hot key, painting, a dialog typed into, a
 // message box answered with Enter and the clipboard, all through the server.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -204,6 +205,56 @@ TEST_F(ScreenTest, EnterAnswersAMessageBoxWithItsDefaultButton) {
   KillTimer(h, 1);
   EXPECT_TRUE(pressed);
   EXPECT_EQ(answer, IDNO);
+}
+
+// The program puts a fixed-pitch column every so many average widths of the layer's
+// metrics; the screen's face must not be wider, or a run is painted over by the next.
+TEST_F(ScreenTest, FixedPitchRunsStayInsideTheirColumns) {
+  const Colour marker = Rgb(255, 255, 0);
+  const std::string run = "14.13.00,45=";
+  for (int height : {13, 21, 32}) {
+    SCOPED_TRACE(height);
+    Font font;
+    font.face = "Courier New";
+    font.height = height;
+    font.pitch = FontPitch::Fixed;
+    const int cell = MeasureFont(font).averageCharWidth;
+    WindowSpec spec;
+    spec.text = "Ajat";
+    spec.rect = Rect{20, 20, 620, 120};
+    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    spec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+      Surface& s = BeginPaint(h);
+      s.SelectFont(font);
+      s.SetBackColour(marker);
+      s.TextOut(10, 10, run);
+      EndPaint(h);
+      return 0;
+    };
+    const Hwnd h = CreateWindowFrom(spec);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
+    // The run's opaque background is its extent on the screen.
+    int left = 0, right = -1;
+    ASSERT_TRUE(RunUntil([&] {
+      screen::Image shot;
+      if (!screen::CaptureWindow(display_, h, "fixed_pitch_" + std::to_string(height), &shot)) return false;
+      left = shot.width;
+      for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+          if (shot.Pixel(x, y) == 0xFFFF00) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+        }
+      }
+      return right >= left;
+    })) << "the run was not drawn";
+    const int columns = static_cast<int>(run.size()) * cell;
+    EXPECT_LE(right - left + 1, columns) << "the run is wider than its columns";
+    EXPECT_GE(right - left + 1, columns * 3 / 4) << "the face was shrunk more than it needed";
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(ScreenTest, ClipboardTextRoundTripsThroughTheServer) {

@@ -261,6 +261,8 @@ class ScreenTest : public ::testing::Test {
     SyncFltkMirror();
     unsigned long xid = XWindowOf(hwnd);
     if (!xid) return false;
+    // The window may still wait in FLTK's connection; this one would not know it yet.
+    XSync(fl_display, False);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, xid, &attributes)) return false;
     return attributes.map_state == IsViewable;
@@ -333,5 +335,20 @@ class ScreenTest : public ::testing::Test {
 
   Display* display_ = nullptr;
 };
+
+// A screen test run twice: without a window manager and with one (as scripts/run has).
+class ManagedScreenTest : public ScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string why;
+    if (GetParam() && !XServer::Get().StartWindowManager(&why)) GTEST_SKIP() << why;
+  }
+};
+
+inline std::string WindowManagerName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "WithWindowManager" : "WithoutWindowManager";
+}
 
 }  // namespace tikora::platform::screen

@@ -1,0 +1,282 @@
+#include "devices/tag_reading_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "devices/device_messages.h"
+#include "devices/dialog_templates.h"
+#include "devices/port_slots.h"
+#include "devices/tag_id.h"
+#include "mainwindow/settings.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kEmitRawState = 136;
+constexpr int kNameWidth = 32;  // the Emit 250 thread hands frames on unread
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t;
+  t.name = "TOKENIT";
+  t.caption = "Tunnisteiden luenta";
+  t.cx = 330;
+  t.cy = 200;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  t.controls = {
+      Label(-1, "Luetut", 6, 4, 80, 9),
+      ListBox(kTokenReadList, 6, 14, 90, 120, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+      Button(kTokenRemove, "&Poista valittu", 6, 138, 90, 14),
+      Button(kTokenClearList, "&Tyhj\xe4\xe4 lista", 6, 156, 90, 14),
+      Label(-1, "Tunniste", 104, 4, 60, 9),
+      EditBox(kTokenIdentifier, 104, 14, 110, 12),
+      Label(-1, "Nimi", 104, 32, 60, 9),
+      EditBox(kTokenName, 104, 42, 220, 12, ES_AUTOHSCROLL | ES_READONLY),
+      Label(-1, "Numero", 104, 60, 60, 9),
+      EditBox(kTokenBib, 104, 70, 50, 12),
+      Label(-1, "Tunniste kilpailijalla", 164, 60, 100, 9),
+      EditBox(kTokenTag, 164, 70, 110, 12),
+      CheckBox(kTokenShowHex, "&N\xe4yt\xe4 luentatulos hexana", 104, 90, 150, 10),
+      Hidden(EditBox(kTokenHexBox, 104, 104, 220, 66, ES_MULTILINE | ES_READONLY | WS_VSCROLL)),
+      Label(kTokenStatus, "", 6, 178, 220, 9),
+      DefaultButton(kTokenDone, "&Valmis", 268, 178, 56, 14),
+  };
+  return t;
+}
+
+std::string Number(long n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", n);
+  return text;
+}
+
+std::string HexDump(std::string_view block) {
+  std::string text;
+  char byte[8];
+  // All but the last byte, 16 to a line.
+  for (size_t i = 0; i + 1 < block.size(); ++i) {
+    std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(block[i]));
+    text += byte;
+    if (i % 16 == 15) text += "\r\r\n";
+  }
+  return text;
+}
+
+std::string TagIdsHex(std::string_view packet) {
+  std::string ids;
+  if (ParseTagReport(&ids, packet) <= 0) return {};
+  std::string text;
+  char hex[2 * 255 + 1];
+  for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
+    const int n = static_cast<unsigned char>(ids[at]);
+    FormatTagHex(2 * n, hex, reinterpret_cast<const uint8_t*>(ids.data() + at + 1));
+    text += hex;
+    text += ',';
+    at += 1 + static_cast<size_t>(n);
+  }
+  return text;
+}
+
+// Everyone whose tag is the read number, shown in turn (the last stays).
+void ShowCarriers(Hwnd dialog, const std::string& number) {
+  TagId wanted{};
+  if (PackTagId(wanted.data(), number, static_cast<int>(wanted.size())) <= 0) return;
+  EventData& e = Event();
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (!TagIdsEqual(c.tag, wanted) && !TagIdsEqual(c.tag2, wanted)) continue;
+    SetDlgItemText(dialog, kTokenName,
+                   std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
+    SetDlgItemInt(dialog, kTokenBib, c.bib);
+    char tag[2 * 8 + 1];
+    UnpackTagDigits(8, tag, c.tag.data());
+    SetDlgItemText(dialog, kTokenTag, tag);
+  }
+}
+
+void OnRawBlock(Hwnd dialog, WParam wParam, LParam lParam) {
+  const std::string* block = PayloadValue<std::string>(lParam);
+  if (!block) return;
+  long number = 0;
+  switch (HighWord(wParam)) {
+    case kRawEcbText: number = ParseEcbTagNumber(*block); break;
+    case kRawTagPacket: SetDlgItemText(dialog, kTokenIdentifier, TagIdsHex(*block)); break;
+    default: break;  // Emit frames wait for the card reader; their bytes show in hex
+  }
+  if (number > 0) {
+    const std::string text = Number(number);
+    const Hwnd list = GetDlgItem(dialog, kTokenReadList);
+    if (ListBoxFindStringExact(list, -1, text) >= 0)
+      MessageBeep(StartupSettings().otherBeep);
+    else
+      ListBoxAddString(list, text);
+    SetDlgItemText(dialog, kTokenIdentifier, text);
+    ShowCarriers(dialog, text);
+  }
+  if (IsDlgButtonChecked(dialog, kTokenShowHex)) SetDlgItemText(dialog, kTokenHexBox, HexDump(*block));
+}
+
+void RemoveSelectedRead(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kTokenReadList);
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return;
+  SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, row));
+  const int left = ListBoxDeleteString(list, row);
+  if (left > 0) ListBoxSetCurSel(list, row < left ? row : left - 1);
+}
+
+// Unhandled reads make the operator confirm; false keeps the list.
+bool MayDropReads(Hwnd dialog) {
+  if (ListBoxGetCount(GetDlgItem(dialog, kTokenReadList)) == 0) return true;
+  return MessageBox(dialog, "Lopetat t\xe4lt\xe4 er\xe4\xe4", "Tunnistelistalla on k\xe4sittelem\xe4tt\xf6mi\xe4 !!",
+                    MB_YESNO) != IDNO;
+}
+
+// 0 when the window goes, 1 when the operator keeps it.
+LResult Leave(Hwnd dialog) {
+  if (!MayDropReads(dialog)) return 1;
+  DeviceState& d = Devices();
+  if (d.tokenEmitSlot >= 0) d.slots[static_cast<size_t>(d.tokenEmitSlot)].state = d.tokenEmitSavedState;
+  d.tokenEmitSlot = -1;
+  PostMessage(GetParent(dialog), MsgForeignTag, kForeignTagClose, 0);
+  return 0;
+}
+
+}  // namespace
+
+const DialogTemplate& TagReadingTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      CheckDlgButton(dialog, kTokenShowHex, 0);
+      int count = 0;
+      DeviceState& d = Devices();
+      d.tokenEmitSlot = FindDeviceSlot(kDeviceEmit250, &count);
+      if (d.tokenEmitSlot >= 0) {
+        PortSlot& slot = d.slots[static_cast<size_t>(d.tokenEmitSlot)];
+        d.tokenEmitSavedState = slot.state;
+        slot.state = kEmitRawState;
+      } else {
+        SetDlgItemText(dialog, kTokenStatus, "250-lukija ei ole k\xe4yt\xf6ss\xe4");
+      }
+      return 1;
+    }
+    case MsgForeignTag:
+      OnRawBlock(dialog, wParam, lParam);
+      return 0;
+    case WM_COMMAND:
+      switch (LowWord(wParam)) {
+        case kTokenDone:
+        case IDCANCEL: return Leave(dialog);  // a close comes as Cancel
+        case kTokenRemove: RemoveSelectedRead(dialog); return 0;
+        case kTokenClearList:
+          if (MayDropReads(dialog)) ListBoxResetContent(GetDlgItem(dialog, kTokenReadList));
+          return 0;
+        case kTokenShowHex:
+          ShowDlgItem(dialog, kTokenHexBox, IsDlgButtonChecked(dialog, kTokenShowHex) != 0);
+          return 0;
+        case kTokenReadList: {
+          const Hwnd list = GetDlgItem(dialog, kTokenReadList);
+          const int row = ListBoxGetCurSel(list);
+          if (row >= 0) SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, row));
+          return 0;
+        }
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+std::vector<const DialogTemplate*> DevicesDialogTemplates() { return {&TagReadingTemplate()}; }
+
+Hwnd TokenWindow() {
+  const Hwnd w = Devices().tokenWindow;
+  return w && IsWindow(w) ? w : 0;
+}
+
+LResult OnForeignTag(Hwnd mainWindow, WParam wParam, LParam lParam) {
+  Hwnd& token = Devices().tokenWindow;
+  if (wParam == kForeignTagClose) {
+    if (const Hwnd open = TokenWindow()) DestroyWindow(open);
+    token = 0;
+    return 0;
+  }
+  Hwnd window = TokenWindow();
+  if (!window) {
+    window = CreateDialog(mainWindow, TagReadingTemplate(), TagReadingDlgProc, 0);
+    if (!window) {
+      ShowLastError(mainWindow, "Ikkunan luonti");
+      return -1;
+    }
+    token = window;
+  }
+  // The first read that opens the window is shown in it too, not dropped.
+  std::unique_ptr<Payload> block = TakePayload(lParam);
+  if (block)
+    PostOwned(window, MsgForeignTag, wParam, std::move(block));
+  else
+    PostMessage(window, MsgForeignTag, wParam, 0);
+  return 0;
+}
+
+LResult OpenTagReading(Hwnd mainWindow) {
+  if (TokenWindow()) return 0;
+  const Hwnd window = CreateDialog(mainWindow, TagReadingTemplate(), TagReadingDlgProc, 0);
+  if (!window) return -1;
+  Devices().tokenWindow = window;
+  return 0;
+}
+
+long ParseEcbTagNumber(std::string_view text) {
+  constexpr char kEtx = 3;
+  size_t at = 0;
+  while (at < text.size() && text[at] != kEtx) {
+    size_t end = at;
+    while (end < text.size() && text[end] != ';' && text[end] != '\r' && text[end] != '\n' && text[end] != kEtx) ++end;
+    if (end > at && text[at] == 'N') {
+      const std::string field(text.substr(at + 1, end - at - 1));
+      return std::strtol(field.c_str(), nullptr, 10);
+    }
+    if (end < text.size() && text[end] == kEtx) break;
+    at = end + 1;
+  }
+  return 0;
+}
+
+int ParseTagReport(std::string* out, std::string_view packet) {
+  auto byte = [&packet](size_t i) { return static_cast<unsigned char>(packet[i]); };
+  constexpr size_t kHeader = 11;
+  if (packet.size() < 7 || packet[6] != '"') return -1;
+  if (packet.size() < kHeader || !(byte(8) & 1)) return -2;
+  const int records = byte(9) << 8 | byte(10);
+  int taken = 0;
+  size_t at = kHeader;
+  for (; taken < records && at + 5 <= packet.size(); ++taken) {
+    const size_t length = static_cast<size_t>(byte(at) << 8 | byte(at + 1));
+    const size_t n = byte(at + 4);
+    // A record shorter than its identifier or past the packet ends the list.
+    if (length < 5 + n || at + 5 + n > packet.size()) break;
+    out->push_back(static_cast<char>(n));
+    for (size_t i = n; i >= 1; --i) out->push_back(packet[at + 4 + i]);
+    at += length;
+  }
+  out->push_back(0);
+  return taken;
+}
+
+}  // namespace tikora

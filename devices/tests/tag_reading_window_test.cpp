@@ -1,0 +1,181 @@
+// The tag reading window: raw reads open it and are listed once, a closing with
+// unhandled reads asks first, and the reader texts and packets are taken apart safely.
+#include "devices/tag_reading_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/class_table.h"
+#include "core/event_data.h"
+#include "devices/device_messages.h"
+#include "devices/port_slots.h"
+#include "devices/tag_id.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class TagReadingWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Devices().Reset();
+    Event().Reset();
+    // The main window's part: MsgForeignTag goes to the devices' handler.
+    WindowSpec spec;
+    spec.text = "main";
+    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    spec.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      if (m == MsgForeignTag) return OnForeignTag(h, w, l);
+      return DefWindowProc(h, m, w, l);
+    };
+    main = CreateWindowFrom(spec);
+  }
+  void TearDown() override {
+    Devices().Reset();
+    Event().Reset();
+    WindowTest::TearDown();
+  }
+
+  void PostRead(int kind, const std::string& block) {
+    PostOwned(main, MsgForeignTag, MakeWParam(static_cast<uint32_t>(block.size()), static_cast<uint32_t>(kind)),
+              MakePayload(block));
+    PumpMessages();
+  }
+  std::vector<std::string> Reads() {
+    std::vector<std::string> rows;
+    const Hwnd list = GetDlgItem(TokenWindow(), kTokenReadList);
+    for (int i = 0; i < ListBoxGetCount(list); ++i) rows.push_back(ListBoxGetText(list, i));
+    return rows;
+  }
+
+  Hwnd main = 0;
+};
+
+TEST_F(TagReadingWindowTest, TheFirstReadOpensTheWindowAndEveryReadStandsOnce) {
+  const int cls = CreateClass(0, "H21", 0);
+  const int runner = AddCompetitor(cls, 17, "Virtanen Matti", false);
+  PackTagId(CompetitorAt(runner).tag2.data(), "4711", 8);
+
+  EXPECT_EQ(TokenWindow(), 0u);
+  PostRead(kRawEcbText, "C1;N4711;T10:00:00\r");
+  ASSERT_NE(TokenWindow(), 0u);
+  EXPECT_EQ(GetDialogTemplateName(TokenWindow()), "TOKENIT");
+  EXPECT_EQ(Reads(), std::vector<std::string>{"4711"}) << "the read that opened the window is not lost";
+  EXPECT_EQ(GetDlgItemText(TokenWindow(), kTokenName), "Virtanen Matti");
+  EXPECT_EQ(GetDlgItemInt(TokenWindow(), kTokenBib), 17);
+  EXPECT_EQ(GetDlgItemText(TokenWindow(), kTokenStatus), "250-lukija ei ole k\xe4yt\xf6ss\xe4");
+
+  PostRead(kRawEcbText, "N4711\x03");
+  PostRead(kRawEcbText, "N815;C2");
+  PostRead(kRawEcbText, "C3;T10:00:00");  // no number: nothing listed
+  EXPECT_EQ(Reads(), (std::vector<std::string>{"4711", "815"}));
+
+  CheckDlgButton(TokenWindow(), kTokenShowHex, 1);
+  PostRead(kRawEcbText, std::string("N1\x03", 3));
+  EXPECT_EQ(GetDlgItemText(TokenWindow(), kTokenHexBox), "4e 31 ");
+
+  // A tag reader packet: its identifiers in hexadecimal.
+  const std::string packet("\x0a\x00\x00\x01" "\x00\x00\x22\x00\x01\x00\x01" "\x00\x08\x00\x00\x03\x56\x34\x12",
+                           19);
+  PostRead(kRawTagPacket, packet);
+  EXPECT_EQ(GetDlgItemText(TokenWindow(), kTokenIdentifier), "123456,");
+}
+
+TEST_F(TagReadingWindowTest, ClosingWithUnhandledReadsAsksAndNoKeepsTheWindow) {
+  PostRead(kRawEcbText, "N12");
+  PostRead(kRawEcbText, "N34");
+  const Hwnd window = TokenWindow();
+
+  UserSelectItem(GetDlgItem(window, kTokenReadList), 0);
+  UserClick(GetDlgItem(window, kTokenRemove));
+  EXPECT_EQ(Reads(), std::vector<std::string>{"34"});
+  EXPECT_EQ(GetDlgItemText(window, kTokenIdentifier), "12") << "the removed read stays in the field";
+
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "Tunnistelistalla on k\xe4sittelem\xe4tt\xf6mi\xe4 !!", IDNO);
+  EXPECT_NE(SendDialogMessage(window, WM_COMMAND, kTokenDone, 0), 0);
+  PumpMessages();
+  EXPECT_EQ(TokenWindow(), window);
+  EXPECT_EQ(Reads(), std::vector<std::string>{"34"});
+
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
+  SendDialogMessage(window, WM_CLOSE, 0, 0);  // asked once, as for "Valmis"
+  PumpMessages();
+  EXPECT_EQ(TokenWindow(), 0u);
+  EXPECT_FALSE(IsWindow(window));
+
+  // An empty list closes without a question; 16 from anyone closes it too.
+  PostRead(kRawEcbText, "C1");
+  ASSERT_NE(TokenWindow(), 0u);
+  PostMessage(main, MsgForeignTag, kForeignTagClose, 0);
+  PumpMessages();
+  EXPECT_EQ(TokenWindow(), 0u);
+}
+
+TEST_F(TagReadingWindowTest, TheEmitReaderHandsFramesOnWhileTheWindowIsOpen) {
+  PortSlot& slot = Devices().slots[2];
+  slot.deviceCode = kDeviceEmit250;
+  slot.runFlag = 1;
+  slot.state = 5;
+  ASSERT_EQ(OpenTagReading(main), 0);
+  EXPECT_EQ(slot.state, 136);
+  EXPECT_EQ(GetDlgItemText(TokenWindow(), kTokenStatus), "");
+  UserClick(GetDlgItem(TokenWindow(), kTokenDone));
+  PumpMessages();
+  EXPECT_EQ(slot.state, 5);
+  slot.runFlag = 0;
+  slot.deviceCode = kDeviceNone;
+}
+
+TEST(TagReadTextTest, EcbNumbers) {
+  struct Case {
+    std::string text;
+    long number;
+  } cases[] = {
+      {"N4711", 4711},
+      {"C1;N4711;T10:00:00", 4711},
+      {"C1\rN22\n", 22},
+      {"C1\nT10;N", 0},
+      {std::string("C1\x03N5", 4), 0},  // after the end of the text
+      {"n5;X6", 0},                     // fields are led by upper-case letters
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseEcbTagNumber(c.text), c.number) << c.text;
+}
+
+TEST(TagReadTextTest, TagReportPackets) {
+  const std::string header("\x0a\x00\x00\x01\x00\x00\x22\x00\x01\x00", 10);
+  struct Case {
+    const char* what;
+    std::string packet;
+    int result;
+    std::string ids;
+  } cases[] = {
+      {"two records", header + std::string("\x02" "\x00\x07\x00\x00\x02\x34\x12" "\x00\x06\x00\x00\x01\xab", 15), 2,
+       std::string("\x02\x12\x34\x01\xab\x00", 6)},
+      {"not a tag report", std::string(10, '\0'), -1, ""},
+      {"no identifiers", std::string("\x0a\x00\x00\x01\x00\x00\x22\x00\x00\x00\x01", 11), -2, ""},
+      {"a record past the end", header + std::string("\x01" "\x00\x20\x00\x00\x09\x01", 7), 0, std::string(1, '\0')},
+      {"a record shorter than its id", header + std::string("\x01" "\x00\x05\x00\x00\x02\x01\x02", 8), 0,
+       std::string(1, '\0')},
+      {"more records counted than sent", header + std::string("\x05" "\x00\x06\x00\x00\x01\x07", 7), 1,
+       std::string("\x01\x07\x00", 3)},
+  };
+  for (const Case& c : cases) {
+    std::string ids;
+    EXPECT_EQ(ParseTagReport(&ids, c.packet), c.result) << c.what;
+    if (c.result >= 0) {
+      EXPECT_EQ(ids, c.ids) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tikora
