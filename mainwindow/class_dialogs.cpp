@@ -121,21 +121,10 @@ LResult SelectClassProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
 
 enum class BoxVariant { Draw, Output, Skipped };
 
-bool BoxTicked(Hwnd dialog, int cls) {
-  return GetDlgItem(dialog, kClassBoxBase + cls) && IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED;
-}
-
-template <typename Pick>
-void TickBoxes(Hwnd dialog, Pick pick) {
-  for (int cls = 0; cls <= Event().ClassCount(); ++cls)
-    if (GetDlgItem(dialog, kClassBoxBase + cls))
-      CheckDlgButton(dialog, kClassBoxBase + cls, pick(cls) ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void CountTicked(Hwnd dialog, BoxVariant variant) {
   int total = 0;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (BoxTicked(dialog, cls)) total += ClassAt(cls).athletes;
+    if (ClassBoxTicked(dialog, cls)) total += ClassAt(cls).athletes;
   char text[64];
   std::snprintf(text, sizeof text,
                 variant == BoxVariant::Skipped ? "Sarjoissa %d kilpailijaa" : "Valinnassa %d kilpailijaa", total);
@@ -174,10 +163,10 @@ LResult ClassBoxesProc(BoxVariant variant, Hwnd dialog, uint32_t message, WParam
       SetWindowText(dialog, "Sarjat, joista kilpailijoita ei haeta numerolla");
       ShowDlgItem(dialog, kIndividualBox, false);
       ShowDlgItem(dialog, kTeamsBox, false);
-      TickBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[2] & kClassSkippedBySearch) != 0; });
+      TickClassBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[2] & kClassSkippedBySearch) != 0; });
     } else {
       const std::vector<int> given = ClassesOfList(*reinterpret_cast<std::span<uint16_t>*>(lParam));
-      TickBoxes(dialog, [&given](int cls) { return std::find(given.begin(), given.end(), cls) != given.end(); });
+      TickClassBoxes(dialog, [&given](int cls) { return std::find(given.begin(), given.end(), cls) != given.end(); });
     }
     CountTicked(dialog, variant);
     return 1;
@@ -185,25 +174,25 @@ LResult ClassBoxesProc(BoxVariant variant, Hwnd dialog, uint32_t message, WParam
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));
   switch (id) {
-    case kTickAll: TickBoxes(dialog, [](int) { return true; }); break;
+    case kTickAll: TickClassBoxes(dialog, [](int) { return true; }); break;
     case kUntickAll:
-      TickBoxes(dialog, [](int) { return false; });
+      TickClassBoxes(dialog, [](int) { return false; });
       SetDlgItemText(dialog, kCounter, "");
       return 1;
-    case kTickComplete: TickBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }); break;
+    case kTickComplete: TickClassBoxes(dialog, [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; }); break;
     case kUntickComplete:
-      TickBoxes(dialog, [dialog](int cls) { return BoxTicked(dialog, cls) && !(ClassAt(cls).flags[0] & kClassComplete); });
+      TickClassBoxes(dialog, [dialog](int cls) { return ClassBoxTicked(dialog, cls) && !(ClassAt(cls).flags[0] & kClassComplete); });
       break;
     case kIndividualBox:
     case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); break;
     case IDOK: {
       std::vector<int> ticked;
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-        if (BoxTicked(dialog, cls)) ticked.push_back(cls);
+        if (ClassBoxTicked(dialog, cls)) ticked.push_back(cls);
       if (variant == BoxVariant::Skipped) {
         for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
           uint8_t& flags = ClassAt(cls).flags[2];
-          flags = BoxTicked(dialog, cls) ? (flags | kClassSkippedBySearch) : (flags & ~kClassSkippedBySearch);
+          flags = ClassBoxTicked(dialog, cls) ? (flags | kClassSkippedBySearch) : (flags & ~kClassSkippedBySearch);
         }
         EndDialog(dialog, static_cast<LParam>(ticked.size()));
       } else {

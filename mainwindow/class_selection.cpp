@@ -159,6 +159,16 @@ int FilterOfBoxes(uint8_t boxes) {
   return filter;
 }
 
+bool ClassBoxTicked(Hwnd dialog, int cls) {
+  return GetDlgItem(dialog, kClassBoxBase + cls) && IsDlgButtonChecked(dialog, kClassBoxBase + cls) == BST_CHECKED;
+}
+
+void TickClassBoxes(Hwnd dialog, const std::function<bool(int cls)>& pick) {
+  for (int cls = 0; cls <= Event().ClassCount(); ++cls)
+    if (GetDlgItem(dialog, kClassBoxBase + cls))
+      CheckDlgButton(dialog, kClassBoxBase + cls, pick(cls) ? BST_CHECKED : BST_UNCHECKED);
+}
+
 int InitClassCheckboxes(Hwnd dialog, int columns, int limit, bool ticked, int baseFilter) {
   CreateClassCheckboxes(dialog, kClassBoxBase, -1, columns, limit, ticked);
   const uint8_t boxes = ClassSelection().filterBoxes;

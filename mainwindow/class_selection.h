@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -83,6 +84,10 @@ int InitClassCheckboxes(platform::Hwnd dialog, int columns, int limit, bool tick
 int RefilterClassCheckboxes(platform::Hwnd dialog, int columns, int limit, bool ticked);
 // The filter the two boxes add.
 int FilterOfBoxes(uint8_t boxes);
+// The class's box is there and ticked.
+bool ClassBoxTicked(platform::Hwnd dialog, int cls);
+// Every class box that is there gets the tick `pick` gives its class.
+void TickClassBoxes(platform::Hwnd dialog, const std::function<bool(int cls)>& pick);
 
 // "%4d." bib, class code, name and club, tab separated, the competitor as item data;
 // the item's index. A competitor below 0 empties the list and returns 0.

@@ -68,14 +68,18 @@ int WriteCsvResults(std::string_view path, const int16_t* classes, TimePrecision
   if (!file.Open(platform::NativePath(path))) return -1;
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
   int rows = 0;
-  for (int k = 0; classes[k] >= 1; ++k) {
-    int cls = classes[k];
-    int n = CollectClassOrder(cls, order, 7, kOrderPlacing);
+  int k = 0;
+  for (; classes[k] >= 1; ++k) {
+    int n = CollectClassOrder(classes[k], order, 7, kOrderPlacing);
     for (int p = 0; p < n; ++p, ++rows) file.Write(FormatCsvResultRow(order[static_cast<size_t>(p)], precision, columns));
-    ClassAt(cls).flags[1] |= kClassResultPrinted;
+  }
+  if (!file.Commit()) return -1;
+  // Only a file in place counts as written: a failed one leaves the classes to do.
+  for (int done = 0; done < k; ++done) {
+    ClassAt(classes[done]).flags[1] |= kClassResultPrinted;
     Event().changeCounter.Add();
   }
-  return file.Commit() ? rows : -1;
+  return rows;
 }
 
 int GetClassAgeFromCode(std::string_view code) {

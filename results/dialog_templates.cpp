@@ -1,7 +1,9 @@
 #include "results/dialog_templates.h"
 
 #include "results/comments.h"
+#include "results/settings/dialog_templates.h"
 #include "results/situation/situation_templates.h"
+#include "results/web/web_templates.h"
 
 namespace tikora {
 
@@ -33,6 +35,8 @@ const DialogTemplate& CommentsTemplate() {
 
 std::vector<const platform::DialogTemplate*> ResultsDialogTemplates() {
   std::vector<const platform::DialogTemplate*> all{&CommentsTemplate()};
+  for (const platform::DialogTemplate* t : WebDialogTemplates()) all.push_back(t);
+  for (const platform::DialogTemplate* t : ResultsSettingsDialogTemplates()) all.push_back(t);
   for (const platform::DialogTemplate* t : SituationDialogTemplates()) all.push_back(t);
   return all;
 }

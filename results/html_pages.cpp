@@ -158,6 +158,8 @@ bool SplitOutputName(std::string* folder, std::string* base, std::string* extens
   return true;
 }
 
+std::string HtmlClassHeadingText(int cls) { return ClassHeadingText(cls); }
+
 std::string HtmlClassCode(int cls) {
   const ClassRecord& c = ClassAt(cls);
   std::string code;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ void WriteHtmlClassIndex(int output, int kind, const int16_t* classes);
 void WriteHtmlClassIndexWrapped(int output, int kind, const int16_t* classes);
 // The class code cut at its first control or blank, escaped.
 std::string HtmlClassCode(int cls);
+// The class heading text (code, name, distance and technique), escaped.
+std::string HtmlClassHeadingText(int cls);
 void WriteHtmlClassAnchor(int output, int cls);
 void WriteHtmlClassHeading(int output, int cls);
 void WriteHtmlClassRow(int output, int cls, const uint8_t* codes, int columns);
@@ -52,6 +55,10 @@ int WriteHtmlSeriesRaceCells(int output, int competitor, int cls, int highlight)
 bool LayoutNeedsClassTables(const uint8_t* codes, int count);
 // The number of cells a data row of the layout has in the class.
 int HtmlRowCells(int cls, const uint8_t* codes, int count);
+
+// The class in the order of the page's list kind: start lists by start, results by
+// placing (by points where the class is placed so). Returns the count.
+int CollectHtmlPageOrder(int cls, int kind, std::span<uint16_t> order);
 
 // The preformatted result page of the classes (ended by an entry below 1). Returns the
 // competitors listed. In frame mode the output changes to the "_t" page (-1 when it

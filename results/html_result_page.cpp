@@ -22,7 +22,9 @@ namespace {
 
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 
-int CollectPageOrder(int cls, int kind, std::span<uint16_t> order) {
+}  // namespace
+
+int CollectHtmlPageOrder(int cls, int kind, std::span<uint16_t> order) {
   const ClassRecord& c = ClassAt(cls);
   if (kind == 1 || kind == 2) return CollectClassOrder(cls, order, kPlaceNone, kOrderStart);
   if (kind == 21 || kind == 22) {
@@ -34,26 +36,12 @@ int CollectPageOrder(int cls, int kind, std::span<uint16_t> order) {
   return CollectClassOrder(cls, order, 7, kOrderPlacing);
 }
 
-// The detail mode of the result rows while the page is written.
-class DetailScope {
- public:
-  explicit DetailScope(int detail) : saved_(ListSettings().resultDetailKind) {
-    ListSettings().resultDetailKind = static_cast<uint8_t>(detail);
-  }
-  ~DetailScope() { ListSettings().resultDetailKind = saved_; }
-
- private:
-  uint8_t saved_;
-};
-
-}  // namespace
-
 int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int detailMode) {
   int& output = *outputInOut;
   const std::string ini = WorkFilePath("Tikora.ini");
   ListSettingsData& s = ListSettings();
   s.rowLength = std::clamp(platform::ProfileGetInt("Oletus", "Rivipituus", 80, ini), 1, 260);
-  DetailScope detail(detailMode);
+  ResultDetailScope detail(detailMode);
   std::vector<int16_t> index;
   for (int k = 0; classes[k] >= 1; ++k) index.push_back(classes[k]);
   index.push_back(-1);
@@ -82,7 +70,7 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
     if (cls > Event().ClassCount()) continue;
     int out = 0, missing = 0;
     if (CountClassCompetitors(cls, &out, &missing) < 1) continue;
-    int count = CollectPageOrder(cls, kind, order);
+    int count = CollectHtmlPageOrder(cls, kind, order);
     s.splitCount = static_cast<int16_t>(GetClassPointDistances(cls, std::span<float, 64>(s.splitDistances), 'V'));
     WriteHtmlClassHeading(output, cls);
     Line(output, "");

@@ -76,4 +76,18 @@ int RowModelCode(const char* name);
 // The class's own precision, else the default.
 TimePrecision ListPrecision(int cls);
 
+// The detail rows under each result row while one list or page is written.
+class ResultDetailScope {
+ public:
+  explicit ResultDetailScope(int detail) : saved_(ListSettings().resultDetailKind) {
+    ListSettings().resultDetailKind = static_cast<uint8_t>(detail);
+  }
+  ~ResultDetailScope() { ListSettings().resultDetailKind = saved_; }
+  ResultDetailScope(const ResultDetailScope&) = delete;
+  ResultDetailScope& operator=(const ResultDetailScope&) = delete;
+
+ private:
+  uint8_t saved_;
+};
+
 }  // namespace tikora

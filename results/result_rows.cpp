@@ -75,20 +75,7 @@ int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int cou
   LegTable table;
   int legs = 0;
   int membersPerTeam = 0;
-  if (IsTeamClass(cls)) {
-    if (!(ByPoints(cls) && PointsMethod(cls) == 0)) {
-      int teams = CollectClassMembers(cls, order, &membersPerTeam);
-      if (teams != count)
-        platform::MessageBox(PrintState().owner, "Joukkueet eiv\xe4t t\xe4sm\xe4\xe4", "Virhe", platform::MB_OK);
-      SortOrder(order, count, ComparePlacing);
-      BuildRelayResultTable(cls, order, &table, membersPerTeam, count);
-      legs = membersPerTeam;
-    }
-  } else if (ClassAt(cls).legs > 0) {
-    legs = ClassAt(cls).legs;
-    count = KeepTeamRecords(order);
-    BuildLegTimeTable(order, &table, legs, count);
-  }
+  count = PrepareClassLegTable(cls, order, count, &table, &legs, &membersPerTeam);
   StatusCounters counters{};
   int outside = 0;
   for (int p = 0; p < count; ++p) {
@@ -127,8 +114,29 @@ int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int cou
   return count;
 }
 
+int PrepareClassLegTable(int cls, std::span<uint16_t> order, int count, LegTable* table, int* legs,
+                         int* membersPerTeam) {
+  *legs = 0;
+  *membersPerTeam = 0;
+  if (IsTeamClass(cls)) {
+    if (!(ByPoints(cls) && PointsMethod(cls) == 0)) {
+      int teams = CollectClassMembers(cls, order, membersPerTeam);
+      if (teams != count)
+        platform::MessageBox(PrintState().owner, "Joukkueet eiv\xe4t t\xe4sm\xe4\xe4", "Virhe", platform::MB_OK);
+      SortOrder(order, count, ComparePlacing);
+      BuildRelayResultTable(cls, order, table, *membersPerTeam, count);
+      *legs = *membersPerTeam;
+    }
+  } else if (ClassAt(cls).legs > 0) {
+    *legs = ClassAt(cls).legs;
+    count = KeepTeamRecords(order);
+    BuildLegTimeTable(order, table, *legs, count);
+  }
+  return count;
+}
+
 int PrintResultRow(int target, int position, std::span<const uint16_t> order, const LegTable* legTable,
-                   int count, int listKind, int legs, int membersPerTeam) {
+                   int count, int listKind, int legs, int membersPerTeam, int placing) {
   int i = GetListedCompetitor(order, position, count);
   if (i < 0) return -1;
   const Competitor& c = CompetitorAt(i);
@@ -142,7 +150,7 @@ int PrintResultRow(int target, int position, std::span<const uint16_t> order, co
       (s.splitCount > 0 || (legs > 0 && subCompetitions > 0)) &&
       ps.printLineNo + s.splitCount + legs + subCompetitions / 7 >= ps.pageLines - 2)
     PrintResultListHeader(target, listKind);
-  PrintResultListRow(target, listKind, i, c.totalTime, c.rank);
+  PrintResultListRow(target, listKind, i, c.totalTime, placing >= 0 ? placing : c.rank);
   OutputCompetitorComments(target, i);
   switch (detail) {
     case kDetailSplitIntervals: PrintSplitIntervalRows(target, i, cls); break;

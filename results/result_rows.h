@@ -24,9 +24,14 @@ int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKin
 // The rows of that list after its heading (results, outside the competition, the groups
 // without a placing, club points) to the target. Returns count.
 int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int count, int listKind);
-// One competitor's row with comments and detail rows; -1 when the position is empty.
+// Relay and team classes: the team x leg table of the class order (a relay order keeps
+// its team records only). Returns the new count; `legs` the table's rows.
+int PrepareClassLegTable(int cls, std::span<uint16_t> order, int count, LegTable* table, int* legs,
+                         int* membersPerTeam);
+// One competitor's row with comments and detail rows; -1 when the position is empty. A
+// placing of 0 or more is shown instead of the competitor's own.
 int PrintResultRow(int target, int position, std::span<const uint16_t> order, const LegTable* legTable,
-                   int count, int listKind, int legs, int membersPerTeam);
+                   int count, int listKind, int legs, int membersPerTeam, int placing = -1);
 void PrintNonFinisherGroups(int target, int cls, int total, const StatusCounters& counters,
                             std::span<const uint16_t> order, int count, int detailKind,
                             const LegTable* legTable, int membersPerTeam);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formats/export_file.h"
 #include "platform/window/headless.h"
@@ -64,9 +65,18 @@ TEST_F(CsvResultsTest, TheFileReadsBackWithTheDelimiterInsideNames) {
 }
 
 TEST_F(CsvResultsTest, AFileThatCannotBeWrittenLeavesNothing) {
-  const int16_t classes[] = {static_cast<int16_t>(competition.h21), 0};
+  const int16_t classes[] = {static_cast<int16_t>(competition.h21), static_cast<int16_t>(competition.d21), 0};
   EXPECT_EQ(WriteCsvResults(dir_.File("no/such/x.csv"), classes, '>', 7), -1);
   EXPECT_EQ(WriteExportFile(nullptr, dir_.File("no/such/x.csv"), false), -1);
+  // The rows are written but the file cannot take the place of a folder: the classes
+  // stay unwritten.
+  const std::string folder = dir_.File("tulokset.csv");
+  std::filesystem::create_directory(folder);
+  const uint16_t changes = Event().changeCounter.Value();
+  EXPECT_EQ(WriteCsvResults(folder, classes, '>', 7), -1);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted);
+  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassResultPrinted);
+  EXPECT_EQ(Event().changeCounter.Value(), changes);
 }
 
 TEST_F(CsvResultsTest, RankingClassesByCode) {

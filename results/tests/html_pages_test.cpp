@@ -9,6 +9,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "results/online_pages.h"
+#include "results/tests/html_check.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 
@@ -36,11 +37,7 @@ class HtmlPagesTest : public testing::ResultsTest {
   // The pages parse in a browser's parser, their tables have rows of one width and the
   // texts are there as they were typed.
   void ExpectSoundPages(const std::vector<std::string>& files, const std::vector<std::string>& texts) {
-    // The Debian package installs html5lib for the system interpreter.
-    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/check_html.py";
-    for (const std::string& t : texts) command += " --expect '" + t + "'";
-    for (const std::string& f : files) command += " '" + f + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    testing::ExpectSoundPages(files, texts);
   }
 
   void OnlineLayout(const std::vector<std::string>& fields) {

@@ -1,0 +1,51 @@
+// HTML pages whose rows come from a row layout: the web results summary of chosen clubs,
+// the series overall results, the start list summary and the relay start list. Each is a
+// page start, the class index, a table with a caption row, per class a separator row (or
+// a heading and a table of its own when the layout has split or lap columns), data rows
+// with one cell per field, a link back to the index and the page end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tikora {
+
+// ListOptions bit 0: rows of a club group are numbered 1, 2, 3 ... in the order written.
+inline constexpr uint16_t kListRenumberChosen = 0x01;
+
+// The web file of a page: the [Tulostus] "WWWKansio" folder proposed, asked for saving
+// with the HTML filter and the title. False when the operator cancels.
+bool ChooseHtmlFile(std::string_view title, std::string* path, std::string_view filter = {});
+// Opens the page's output file; a file that cannot be made is told ("Tiedostoa ei voi
+// luoda", captioned with the path) and gives -1.
+int OpenHtmlOutput(std::string_view path);
+
+// Results of the classes (ended by a negative entry) in the "OmaHTML" layout: every
+// class with a competitor of the chosen clubs (competitor indexes standing for them),
+// the first `alwaysShown` results whatever the club, then the clubs' own results and
+// their competitors without a result. Asks the file. Returns the result rows written
+// for the last class of the list.
+int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view caption, int clubCount,
+                           const int16_t* clubs, int alwaysShown);
+// The chosen clubs' competitors without a result in four passes: still running, did not
+// start, did not finish, disqualified. Returns the rows.
+int WriteHtmlUnrankedRows(int output, int orderLength, const uint16_t* order, const int16_t* clubs,
+                          int clubCount, const uint8_t* codes, int count);
+// The series overall results in the layout `section` (classes ended by an entry below 1).
+// Asks the file. Returns the rows.
+int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
+                          const std::vector<std::string>& seriesFiles);
+// The race line per race of the series and the caption row; returns the caption cells.
+int WriteHtmlSeriesRaceHeader(int output, const uint8_t* codes, const uint32_t* widths, int count,
+                              const std::vector<std::string>& seriesFiles);
+// Start lists of the classes (ended by a negative entry) in the "Startti_rivi" layout;
+// with clubs only their competitors, in classes that have some. Closes the output when
+// the layout has no fields. Returns the rows.
+int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std::string_view caption,
+                              int clubCount, const int16_t* clubs);
+// Relay teams and their legs (classes ended by an entry below 1); non-zero when written.
+int WriteHtmlStartList(int output, int kind, const int16_t* classes);
+
+}  // namespace tikora

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "core/event_data.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "results/html_pages.h"
+#include "results/list_line.h"
+#include "results/list_settings.h"
+#include "results/web/club_groups.h"
+#include "results/web/tests/web_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class ClubGroupDialogTest : public testing::WebTest {
+ protected:
+  void Click(Hwnd d, int id) { EXPECT_TRUE(UserClick(GetDlgItem(d, id))) << id; }
+  int Find(Hwnd d, int list, const std::string& club) {
+    return ListBoxFindStringExact(GetDlgItem(d, list), -1, club);
+  }
+  std::vector<std::string> Items(Hwnd d, int list) {
+    std::vector<std::string> items;
+    for (int k = 0; k < ListBoxGetCount(GetDlgItem(d, list)); ++k) items.push_back(ListBoxGetText(GetDlgItem(d, list), k));
+    return items;
+  }
+  void Run(std::function<void(Hwnd)> steps) {
+    ScriptDialog("SEURA_TULOKSET", std::move(steps));
+    OpenClubGroups(0);
+  }
+};
+
+TEST_F(ClubGroupDialogTest, BuildsAGroupAndWritesItsPageAndExtract) {
+  Setting("Seurat", "Parhaat", "1");
+  std::string page = dir_.File("ryhma.htm");
+  std::string list = UseTextFile();
+  Run([&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemInt(d, kClubBestCount), 1);
+    EXPECT_EQ(Items(d, kClubAllList).size(), 5u);  // four clubs and the pair sprint's
+    EXPECT_EQ(GetDlgItemInt(d, kClubListCount), 5);
+    // Nothing chosen: the operator is told where to choose from.
+    ScriptMessageBox("Valitse vasemmasta listasta lis\xe4tt\xe4v\xe4 seura", "Ohje", IDOK);
+    Click(d, kClubAdd);
+    EXPECT_TRUE(UserSelectItem(GetDlgItem(d, kClubAllList), Find(d, kClubAllList, "Vuokatti Ski Team")));
+    EXPECT_EQ(GetDlgItemText(d, kClubSelected), "Vuokatti Ski Team");
+    EXPECT_EQ(GetDlgItemInt(d, kClubMemberCount), 8);
+    Click(d, kClubAdd);
+    EXPECT_TRUE(UserDoubleClickItem(GetDlgItem(d, kClubAllList), Find(d, kClubAllList, "Kainuun Hiihto")));
+    EXPECT_EQ(Items(d, kClubGroupList), (std::vector<std::string>{"Kainuun Hiihto", "Vuokatti Ski Team"}));
+    EXPECT_EQ(Find(d, kClubAllList, "Vuokatti Ski Team"), -1);
+    // Without a title nothing is produced.
+    SetDlgItemText(d, kClubSelected, "");
+    ScriptMessageBox("Anna raportille otsake", "Ohje", IDOK);
+    Click(d, kClubHtml);
+    SetDlgItemText(d, kClubGroupName, "It\xe4 & <pohjoinen>");
+    CheckDlgButton(d, kClubHighlight, BST_CHECKED);
+    ScriptFileDialog(page);
+    Click(d, kClubHtml);
+    EXPECT_EQ(GetDlgItemText(d, kClubSelected), "Tulostettuja rivej\xe4");
+    EXPECT_GT(GetDlgItemInt(d, kClubMemberCount), 0);
+    Click(d, kClubExtract);
+    EXPECT_EQ(GetDlgItemText(d, kClubSelected), "Tulostettu rivej\xe4 alueesta");
+    Click(d, kClubDone);
+  });
+  std::string html = ReadFile(page);
+  EXPECT_NE(html.find("Tuloskooste It\xc3\xa4 &amp; &lt;pohjoinen&gt;<br>"), std::string::npos);
+  EXPECT_TRUE(ListSettings().htmlOptions & kHtmlBoldChosenClubs);
+  testing::ExpectSoundPages({page}, {"Korhonen Kalle", "Lahtinen Lauri", "A&B <x>"});
+  std::string printed = CloseTextFile(list);
+  EXPECT_NE(printed.find("Lahtinen Lauri"), std::string::npos);
+  EXPECT_EQ(printed.find("M\xe4kinen Matti"), std::string::npos);
+}
+
+TEST_F(ClubGroupDialogTest, GroupEditingAndTheNationCode) {
+  Run([&](Hwnd d) {
+    Click(d, kClubAll);
+    EXPECT_EQ(Items(d, kClubAllList).size(), 0u);
+    EXPECT_EQ(Items(d, kClubGroupList).size(), 5u);
+    EXPECT_TRUE(UserSelectItem(GetDlgItem(d, kClubGroupList), Find(d, kClubGroupList, "Suomi")));
+    Click(d, kClubRemove);
+    EXPECT_EQ(Items(d, kClubAllList), (std::vector<std::string>{"Suomi"}));
+    SetDlgItemText(d, kClubNation, "ETEL\xc4");
+    ScriptMessageBox("ETEL\xc4 Maa/piiritunnukseksi valitun listan seurojen urheilijoille", "Vaihdetaanko", IDYES);
+    Click(d, kClubSetNation);
+    EXPECT_EQ(GetDlgItemText(d, kClubSelected), "Urheilijoita l\xf6ytyi");
+    EXPECT_EQ(GetDlgItemInt(d, kClubMemberCount), Event().CompetitorCount() - 10);  // all but the pair sprint
+    Click(d, kClubClear);
+    EXPECT_EQ(Items(d, kClubGroupList).size(), 0u);
+    EXPECT_EQ(Items(d, kClubAllList).size(), 5u);
+    Click(d, kClubDone);
+  });
+  EXPECT_EQ(FieldText(CompetitorAt(0).nation), "ETEL\xc4");
+}
+
+}  // namespace
+}  // namespace tikora
