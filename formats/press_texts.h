@@ -34,6 +34,12 @@ PressListSettings LoadPressListSettings();
 // when memory runs out.
 int PrintPressTeamList(const int16_t* classes, int width, int bestCount, int timeOptions);
 
+// The same for a club group (one representative competitor per club): the first
+// `minimumCount` of each class whatever their club, after them only the group's. The
+// class list ends at 65535. Returns the entries written, -1 when memory runs out.
+int WritePressTeamList(const int16_t* clubs, int clubCount, const uint16_t* classes, int width, int minimumCount,
+                       int timeOptions);
+
 // A result: " 25.30,2", " 1.02.03,45", with whole seconds " 25.30"; a time behind the
 // reference as the difference "-0.12,3" under kPressDifference.
 std::string FormatPressTime(TimeValue time, TimeValue reference, int timeOptions, TimePrecision precision);

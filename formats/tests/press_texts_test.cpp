@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "results/list_settings.h"
+#include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -159,6 +161,43 @@ TEST_F(PressListTest, ClassesWithoutResultsAndOutsideTheTableArePassedOver) {
   EXPECT_EQ(written, 2) << "nobody without a result is written";
   EXPECT_EQ(lines, (std::vector<std::string>{"Ounasvaaran hiihdot", "Tuloksia", "D    : 1) Berg Bea KalevKisa  16.40,0, ",
                                              "Kilpailun ulkopuolella 1 kpl:  Ek Eva KalevKisa  13.20,0, "}));
+}
+
+TEST_F(PressListTest, AClubGroupsTextHasTheFirstOfEachClassThenOnlyTheGroupsOwn) {
+  competition.Build();
+  const int16_t clubs[] = {2};  // Korhonen Kalle stands for Vuokatti Ski Team
+  ASSERT_EQ(std::string(CompetitorAt(clubs[0]).club.data(), 17), "Vuokatti Ski Team");
+  const uint16_t classes[] = {static_cast<uint16_t>(competition.h21), static_cast<uint16_t>(competition.team),
+                              static_cast<uint16_t>(competition.d21), static_cast<uint16_t>(competition.relay),
+                              kEndOfOrder};
+  int written = 0;
+  std::vector<std::string> lines = Lines(PrintToTextFile([&] { written = WritePressTeamList(clubs, 1, classes, 300, 1, 17); }));
+  EXPECT_EQ(written, 5);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Ounasvaaran hiihdot", "Tuloksia",
+                       "Miehet 21 10 km V  : 1) Virtanen Ville LahdHS  30.00,0, 3) Korhonen Kalle VuokSkiTeam -1.05,4, ",
+                       "", "Naiset 21 5 km P  : 1) Korhonen Kaisa VuokSkiTeam  16.20,0, ", "",
+                       "Viesti 3 x 5 km 15 km V  : 1) Lahden Hiihtoseura 1 Lahden Hiihtoseura  22.35,0(Aho Antti 7.30,0, "
+                       "Aalto Arto 7.40,0, Anttila Aki 7.25,0), 2) Vuokatti Ski Team Vuokatti Ski Team -0.25,0(Carlsson "
+                       "Cai 7.45,0, Castren Carl 7.35,0, Collan Claes 7.40,0), "}));
+
+  const uint16_t individual[] = {static_cast<uint16_t>(competition.h21), kEndOfOrder};
+  lines = Lines(PrintToTextFile([&] { WritePressTeamList(clubs, 1, individual, 300, 0, 17); }));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Miehet 21 10 km V  : 3) Korhonen Kalle VuokSkiTeam -1.05,4, ")
+      << "behind the class's winner, who is not written";
+  ListSettings().listOptions |= 0x01;  // "Sijoitus uusiksi valinnassa"
+  lines = Lines(PrintToTextFile([&] { WritePressTeamList(clubs, 1, individual, 300, 0, 17); }));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Miehet 21 10 km V  : 3) Korhonen Kalle VuokSkiTeam  31.05,4, ")
+      << "the group's first is the reference; the placing stays its own";
+
+  const int16_t elsewhere[] = {0};
+  CompetitorAt(0).club.fill(' ');
+  std::memcpy(CompetitorAt(0).club.data(), "Ei ketaan", 9);
+  const uint16_t women[] = {static_cast<uint16_t>(competition.d21), kEndOfOrder};
+  EXPECT_EQ(Lines(PrintToTextFile([&] { WritePressTeamList(elsewhere, 1, women, 300, 3, 17); })).size(), 2u)
+      << "a class without the group's competitors is left out";
 }
 
 TEST_F(PressListTest, TheCallersSettingsComeFromTheClubSection) {

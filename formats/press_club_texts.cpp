@@ -1,0 +1,71 @@
+// The news agency's text of a club group: the first of each class whatever their club,
+// after them only the group's own.
+
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "core/event_data.h"
+#include "formats/press_texts.h"
+#include "formats/press_texts_internal.h"
+#include "results/list_settings.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+#include "results/web/club_groups.h"
+#include "results/web/table_pages.h"
+
+namespace tikora {
+
+using namespace press;
+
+int WritePressTeamList(const int16_t* clubs, int clubCount, const uint16_t* classes, int width, int minimumCount,
+                       int timeOptions) {
+  try {
+    const int contentFlags = ContentFlags();
+    // With the group's rows numbered afresh, its first row is the one the others are behind.
+    const bool renumbered = ListSettings().listOptions & kListRenumberChosen;
+    const auto ofGroup = [clubs, clubCount](int i) { return FindClubInList(i, clubs, clubCount) >= 0; };
+    WriteTitles();
+    PressLine line(std::max(width, 1));
+    int total = 0;
+    for (const uint16_t* n = classes; static_cast<int16_t>(*n) >= 0; ++n) {
+      const int cls = *n;
+      if (cls < 1 || cls > Event().ClassCount()) continue;
+      const std::vector<uint16_t> order = ClassOrder(cls);
+      const size_t first = FirstWithResult(order);
+      bool ofClubs = false;
+      for (size_t p = first; p < order.size() && !ofClubs; ++p) ofClubs = ofGroup(order[p]);
+      if (!ofClubs) continue;
+      // The class's winner is the reference also when the group's text leaves the winner out.
+      TimeValue reference = WinnerResult(order, first);
+      StartClass(line, cls);
+      int written = 0;
+      int outside = 0;
+      for (size_t p = first; p < order.size(); ++p) {
+        const int i = order[p];
+        if (!HasResult(i)) continue;
+        if (IsOutside(i)) {
+          outside += ofGroup(i);
+          continue;
+        }
+        if (written >= minimumCount && !ofGroup(i)) continue;
+        if (renumbered && written == 0) reference = ShownResult(CompetitorAt(i).totalTime, cls);
+        WriteEntry(line, i, reference, timeOptions, contentFlags);
+        ++written;
+      }
+      total += written;
+      line.FlushIfAny();
+      // The best count does not limit the group's text: all of its own outside the competition.
+      if ((contentFlags & kOutsideGroup) && outside > 0)
+        total += WriteOutsideGroup(line, order, first, outside, 0, INT_MAX - 1, reference, timeOptions, contentFlags,
+                                   ofGroup);
+      PressLine::Write(kPrintRow, "");
+    }
+    EndPrintPage(0);
+    return total;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+}  // namespace tikora
