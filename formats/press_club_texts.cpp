@@ -2,7 +2,6 @@
 // after them only the group's own.
 
 #include <climits>
-#include <new>
 #include <vector>
 
 #include "core/event_data.h"
@@ -10,7 +9,6 @@
 #include "formats/press_texts_internal.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
-#include "results/print_layer.h"
 #include "results/web/club_groups.h"
 #include "results/web/table_pages.h"
 
@@ -20,13 +18,10 @@ using namespace press;
 
 int WritePressTeamList(const int16_t* clubs, int clubCount, const uint16_t* classes, int width, int minimumCount,
                        int timeOptions) {
-  try {
-    const int contentFlags = ContentFlags();
-    // With the group's rows numbered afresh, its first row is the one the others are behind.
-    const bool renumbered = ListSettings().listOptions & kListRenumberChosen;
-    const auto ofGroup = [clubs, clubCount](int i) { return FindClubInList(i, clubs, clubCount) >= 0; };
-    WriteTitles();
-    PressLine line(std::max(width, 1));
+  // With the group's rows numbered afresh, its first row is the one the others are behind.
+  const bool renumbered = ListSettings().listOptions & kListRenumberChosen;
+  const auto ofGroup = [clubs, clubCount](int i) { return FindClubInList(i, clubs, clubCount) >= 0; };
+  return WritePressText(width, [&](PressLine& line, int contentFlags) {
     int total = 0;
     for (const uint16_t* n = classes; static_cast<int16_t>(*n) >= 0; ++n) {
       const int cls = *n;
@@ -53,19 +48,12 @@ int WritePressTeamList(const int16_t* clubs, int clubCount, const uint16_t* clas
         WriteEntry(line, i, reference, timeOptions, contentFlags);
         ++written;
       }
-      total += written;
-      line.FlushIfAny();
       // The best count does not limit the group's text: all of its own outside the competition.
-      if ((contentFlags & kOutsideGroup) && outside > 0)
-        total += WriteOutsideGroup(line, order, first, outside, 0, INT_MAX - 1, reference, timeOptions, contentFlags,
-                                   ofGroup);
-      PressLine::Write(kPrintRow, "");
+      total += written + EndClassText(line, order, first, outside, 0, INT_MAX - 1, reference, timeOptions,
+                                      contentFlags, ofGroup);
     }
-    EndPrintPage(0);
     return total;
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  });
 }
 
 }  // namespace tikora

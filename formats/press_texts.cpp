@@ -12,8 +12,8 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
-#include "formats/press_texts_internal.h"
 #include "core/work_folder.h"
+#include "formats/press_texts_internal.h"
 #include "platform/ini.h"
 #include "registration/club_names.h"
 #include "results/list_headings.h"
@@ -34,12 +34,6 @@ bool WholeSeconds() { return ListSettings().wholeSeconds; }
 TimePrecision ShownPrecision(int cls) { return WholeSeconds() ? kPrecisionSeconds : ListPrecision(cls); }
 bool ByPoints(int cls) { return ClassAt(cls).flags[0] & kClassByPoints; }
 
-std::string Trimmed(const char* field, int width) {
-  std::string text(static_cast<size_t>(width) + 1, '\0');
-  text.resize(static_cast<size_t>(CopyField(text.data(), field, width)));
-  return text;
-}
-
 void WriteComposition(PressLine& line, int competitor, int contentFlags) {
   const int legs = ClassAt(CompetitorAt(competitor).classIndex).legs;
   std::vector<int16_t> members(static_cast<size_t>(legs) + 1, -1);
@@ -49,7 +43,7 @@ void WriteComposition(PressLine& line, int competitor, int contentFlags) {
     const int member = members[static_cast<size_t>(leg)];
     if (member < 0) continue;
     const Competitor& m = CompetitorAt(member);
-    line.Wrap(Trimmed(m.name.data(), 32));
+    line.Wrap(FieldText(m.name.data(), 32));
     if (contentFlags & kLegTimes)
       line.Wrap(FormatPressTime(ShownResult(m.totalTime, m.classIndex), 0, 0, ShownPrecision(m.classIndex)));
     line.Append(", ");
@@ -124,7 +118,7 @@ void PressLine::CloseComposition() {
 void WriteTitles() {
   std::string name(Event().Header().name.data(), 35);
   BlankControls(name.data(), 35);
-  PressLine::Write(kPrintSheet, Trimmed(name.data(), 35));
+  PressLine::Write(kPrintSheet, FieldText(name.data(), 35));
   PressLine::Write(kPrintRow, "Tuloksia");
 }
 
@@ -144,8 +138,8 @@ void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOp
 
   const bool relay = ClassAt(cls).legs > 0;
   if (relay) {
-    const std::string team = Trimmed(c.name.data(), 32);
-    const std::string club = Trimmed(c.club.data(), kClubWidth);
+    const std::string team = FieldText(c.name.data(), 32);
+    const std::string club = FieldText(c.club.data(), kClubWidth);
     if (!team.empty() && (contentFlags & kTeamName)) {
       line.Wrap(team);
       line.Append(" ");
@@ -155,12 +149,12 @@ void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOp
       line.Append(" ");
     }
   } else {
-    line.Wrap(Trimmed(c.name.data(), 32));
+    line.Wrap(FieldText(c.name.data(), 32));
     line.Append(" ");
     const int clubOption = timeOptions & kPressClubMask;
     if (clubOption != kPressNoClub) {
       line.Wrap(clubOption == kPressClubAbbreviated ? AbbreviateClubName(std::string_view(c.club.data(), kClubWidth))
-                                                    : Trimmed(c.club.data(), kClubWidth));
+                                                    : FieldText(c.club.data(), kClubWidth));
       line.Append(" ");
     }
   }
@@ -214,21 +208,38 @@ void StartClass(PressLine& line, int cls) {
   line.Start(text + ": ");
 }
 
-int WriteOutsideGroup(PressLine& line, const std::vector<uint16_t>& order, size_t first, int outside, int running,
-                      int limit, TimeValue reference, int timeOptions, int contentFlags,
-                      const std::function<bool(int)>& wanted) {
-  char head[kHeaderTextSize + 32];
-  std::snprintf(head, sizeof head, "%s %d kpl: ", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside);
-  line.Start(head);
-  int written = 0;
-  for (size_t p = first; p < order.size() && running <= limit; ++p) {
-    const int i = order[p];
-    if (!IsOutside(i) || !HasResult(i) || !wanted(i)) continue;
-    WriteEntry(line, i, reference, timeOptions, contentFlags);
-    ++written;
-    ++running;
+int WritePressText(int width, const std::function<int(PressLine& line, int contentFlags)>& writeClasses) {
+  try {
+    const int contentFlags = ContentFlags();
+    WriteTitles();
+    PressLine line(std::max(width, 1));
+    const int total = writeClasses(line, contentFlags);
+    EndPrintPage(0);
+    return total;
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
-  line.Flush();
+}
+
+int EndClassText(PressLine& line, const std::vector<uint16_t>& order, size_t first, int outside, int running,
+                 int limit, TimeValue reference, int timeOptions, int contentFlags,
+                 const std::function<bool(int)>& wanted) {
+  line.FlushIfAny();
+  int written = 0;
+  if ((contentFlags & kOutsideGroup) && outside > 0) {
+    char head[kHeaderTextSize + 32];
+    std::snprintf(head, sizeof head, "%s %d kpl: ", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside);
+    line.Start(head);
+    for (size_t p = first; p < order.size() && running <= limit; ++p) {
+      const int i = order[p];
+      if (!IsOutside(i) || !HasResult(i) || !wanted(i)) continue;
+      WriteEntry(line, i, reference, timeOptions, contentFlags);
+      ++written;
+      ++running;
+    }
+    line.Flush();
+  }
+  PressLine::Write(kPrintRow, "");
   return written;
 }
 
@@ -289,10 +300,7 @@ std::string FormatPressTime(TimeValue time, TimeValue reference, int timeOptions
 }
 
 int PrintPressTeamList(const int16_t* classes, int width, int bestCount, int timeOptions) {
-  try {
-    const int contentFlags = ContentFlags();
-    WriteTitles();
-    PressLine line(std::max(width, 1));
+  return WritePressText(width, [&](PressLine& line, int contentFlags) {
     int total = 0;
     for (const int16_t* n = classes; *n >= 1; ++n) {
       const int cls = *n;
@@ -320,18 +328,11 @@ int PrintPressTeamList(const int16_t* classes, int width, int bestCount, int tim
         lastPlacing = c.rank;
         ++running;
       }
-      total += running;
-      line.FlushIfAny();
-      if ((contentFlags & kOutsideGroup) && outside > 0)
-        total += WriteOutsideGroup(line, order, first, outside, running, bestCount, reference, timeOptions,
-                                   contentFlags, [](int) { return true; });
-      PressLine::Write(kPrintRow, "");
+      total += running + EndClassText(line, order, first, outside, running, bestCount, reference, timeOptions,
+                                      contentFlags, [](int) { return true; });
     }
-    EndPrintPage(0);
     return total;
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  });
 }
 
 }  // namespace tikora

@@ -65,11 +65,16 @@ bool IsOutside(int competitor);
 
 // One entry: "placing) name club result, ".
 void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOptions, int contentFlags);
-// "<ULKOP> n kpl: " and the wanted competitors outside the competition that have a
-// result, in list order from `first`, while `running` has not passed `limit`; the line
-// is then written. Returns the entries written.
-int WriteOutsideGroup(PressLine& line, const std::vector<uint16_t>& order, size_t first, int outside, int running,
-                      int limit, TimeValue reference, int timeOptions, int contentFlags,
-                      const std::function<bool(int)>& wanted);
+// The titles, then the classes that `writeClasses` puts on the line (it returns the
+// entries written), then the page's end. Returns the entries, -1 when memory runs out.
+int WritePressText(int width, const std::function<int(PressLine& line, int contentFlags)>& writeClasses);
+
+// Ends a class's paragraph; with the content flag the group of those outside the
+// competition follows: "<ULKOP> n kpl: " and the `wanted` of them that have a result, in
+// list order from `first`, while `running` has not passed `limit`. Then an empty line.
+// Returns the entries of the group.
+int EndClassText(PressLine& line, const std::vector<uint16_t>& order, size_t first, int outside, int running,
+                 int limit, TimeValue reference, int timeOptions, int contentFlags,
+                 const std::function<bool(int)>& wanted);
 
 }  // namespace tikora::press
