@@ -45,7 +45,7 @@ int WritePressTeamList(const int16_t* clubs, int clubCount, const uint16_t* clas
         }
         if (written >= minimumCount && !ofGroup(i)) continue;
         if (renumbered && written == 0) reference = ShownResult(CompetitorAt(i).totalTime, cls);
-        WriteEntry(line, i, reference, timeOptions, contentFlags);
+        WritePressTeamRow(line, i, reference, timeOptions, contentFlags);
         ++written;
       }
       // The best count does not limit the group's text: all of its own outside the competition.

@@ -43,9 +43,9 @@ void WriteComposition(PressLine& line, int competitor, int contentFlags) {
     const int member = members[static_cast<size_t>(leg)];
     if (member < 0) continue;
     const Competitor& m = CompetitorAt(member);
-    line.Wrap(FieldText(m.name.data(), 32));
+    line.WrapPressText(FieldText(m.name.data(), 32));
     if (contentFlags & kLegTimes)
-      line.Wrap(FormatPressTime(ShownResult(m.totalTime, m.classIndex), 0, 0, ShownPrecision(m.classIndex)));
+      line.WrapPressText(FormatPressTime(ShownResult(m.totalTime, m.classIndex), 0, 0, ShownPrecision(m.classIndex)));
     line.Append(", ");
   }
   line.CloseComposition();
@@ -72,7 +72,7 @@ int ContentFlags() {
 
 PressLine::PressLine(int width) : width_(width) {}
 
-void PressLine::Write(int flags, std::string_view text) {
+void WritePressLine(int flags, std::string_view text) {
   PrintStateData& ps = PrintState();
   if (ps.printLineNo > ps.pageLines - 2 && ps.printLineNo != kNoPageOpen) {
     ps.printLineNo = PrintLine(kPrintPageChange, "");
@@ -86,12 +86,12 @@ void PressLine::Write(int flags, std::string_view text) {
 }
 
 void PressLine::Flush() {
-  Write(kPrintRow, text_);
+  WritePressLine(kPrintRow, text_);
   text_.clear();
 }
 
 void PressLine::FlushIfAny() {
-  if (text_.size() > 2) Write(kPrintRow, text_);
+  if (text_.size() > 2) WritePressLine(kPrintRow, text_);
   text_.clear();
 }
 
@@ -100,7 +100,7 @@ void PressLine::Place(std::string_view text, int limit) {
   text_ += text;
 }
 
-void PressLine::Wrap(std::string_view text) {
+void PressLine::WrapPressText(std::string_view text) {
   while (!text.empty()) {
     size_t end = text.find_first_of(" -.");
     end = end == std::string_view::npos ? text.size() : end + 1;
@@ -118,8 +118,8 @@ void PressLine::CloseComposition() {
 void WriteTitles() {
   std::string name(Event().Header().name.data(), 35);
   BlankControls(name.data(), 35);
-  PressLine::Write(kPrintSheet, FieldText(name.data(), 35));
-  PressLine::Write(kPrintRow, "Tuloksia");
+  WritePressLine(kPrintSheet, FieldText(name.data(), 35));
+  WritePressLine(kPrintRow, "Tuloksia");
 }
 
 TimeValue ShownResult(TimeValue result, int cls) {
@@ -128,7 +128,7 @@ TimeValue ShownResult(TimeValue result, int cls) {
 
 bool IsOutside(int competitor) { return CompetitorAt(competitor).flags & kFlagOutsideCompetition; }
 
-void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOptions, int contentFlags) {
+void WritePressTeamRow(PressLine& line, int competitor, TimeValue reference, int timeOptions, int contentFlags) {
   const Competitor& c = CompetitorAt(competitor);
   const int cls = c.classIndex;
   char placing[16];
@@ -141,19 +141,19 @@ void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOp
     const std::string team = FieldText(c.name.data(), 32);
     const std::string club = FieldText(c.club.data(), kClubWidth);
     if (!team.empty() && (contentFlags & kTeamName)) {
-      line.Wrap(team);
+      line.WrapPressText(team);
       line.Append(" ");
     }
     if (!club.empty() && (contentFlags & kTeamClub)) {
-      line.Wrap(club);
+      line.WrapPressText(club);
       line.Append(" ");
     }
   } else {
-    line.Wrap(FieldText(c.name.data(), 32));
+    line.WrapPressText(FieldText(c.name.data(), 32));
     line.Append(" ");
     const int clubOption = timeOptions & kPressClubMask;
     if (clubOption != kPressNoClub) {
-      line.Wrap(clubOption == kPressClubAbbreviated ? AbbreviateClubName(std::string_view(c.club.data(), kClubWidth))
+      line.WrapPressText(clubOption == kPressClubAbbreviated ? AbbreviateClubName(std::string_view(c.club.data(), kClubWidth))
                                                     : FieldText(c.club.data(), kClubWidth));
       line.Append(" ");
     }
@@ -233,13 +233,13 @@ int EndClassText(PressLine& line, const std::vector<uint16_t>& order, size_t fir
     for (size_t p = first; p < order.size() && running <= limit; ++p) {
       const int i = order[p];
       if (!IsOutside(i) || !HasResult(i) || !wanted(i)) continue;
-      WriteEntry(line, i, reference, timeOptions, contentFlags);
+      WritePressTeamRow(line, i, reference, timeOptions, contentFlags);
       ++written;
       ++running;
     }
     line.Flush();
   }
-  PressLine::Write(kPrintRow, "");
+  WritePressLine(kPrintRow, "");
   return written;
 }
 
@@ -324,7 +324,7 @@ int PrintPressTeamList(const int16_t* classes, int width, int bestCount, int tim
           continue;
         }
         if (running >= bestCount && c.rank != lastPlacing) break;
-        WriteEntry(line, i, reference, timeOptions, contentFlags);
+        WritePressTeamRow(line, i, reference, timeOptions, contentFlags);
         lastPlacing = c.rank;
         ++running;
       }

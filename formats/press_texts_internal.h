@@ -22,13 +22,13 @@ enum : int {
 };
 int ContentFlags();
 
+// One line to the print layer; a title (flag 2) starts a sheet, a full page changes first.
+void WritePressLine(int flags, std::string_view text);
+
 // One paragraph being built and the width it is wrapped at.
 class PressLine {
  public:
   explicit PressLine(int width);
-
-  // One line to the print layer; a title (flag 2) starts a sheet, a full page changes first.
-  static void Write(int flags, std::string_view text);
 
   void Flush();
   // Out when it holds more than two characters (more than a left-over ", ").
@@ -39,7 +39,7 @@ class PressLine {
   void Place(std::string_view text, int limit);
   // Word by word: chunks end just after a blank, '-' or '.'; a chunk that would reach
   // the width starts a new line.
-  void Wrap(std::string_view text);
+  void WrapPressText(std::string_view text);
   // The composition's last ", " becomes ')'.
   void CloseComposition();
   int Position() const { return static_cast<int>(text_.size()); }
@@ -64,7 +64,7 @@ TimeValue ShownResult(TimeValue result, int cls);
 bool IsOutside(int competitor);
 
 // One entry: "placing) name club result, ".
-void WriteEntry(PressLine& line, int competitor, TimeValue reference, int timeOptions, int contentFlags);
+void WritePressTeamRow(PressLine& line, int competitor, TimeValue reference, int timeOptions, int contentFlags);
 // The titles, then the classes that `writeClasses` puts on the line (it returns the
 // entries written), then the page's end. Returns the entries, -1 when memory runs out.
 int WritePressText(int width, const std::function<int(PressLine& line, int contentFlags)>& writeClasses);
