@@ -41,7 +41,7 @@ int ListDistinctClubsInClasses(std::span<uint16_t> list, const uint8_t* classBit
                                bool severalWordsOnly);
 
 // Sort modes of the club member lists.
-enum : int { kClubSortNone = 0, kClubSortResult = 7, kClubSortNameParts = 13 };  // others: start order
+enum : int { kClubSortNone = 0, kClubSortResult = 7, kClubSortStart = 11, kClubSortNameParts = 13 };  // others: start order too
 
 // Every competitor with a class whose club is `club`, sorted by the mode. Returns the count.
 int ListClubCompetitors(std::span<uint16_t> list, std::string_view club, int sortMode);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,21 @@ class ResultsTest : public platform::WindowTest {
     ps.printStream = nullptr;
     return ReadFile(path);
   }
+  // What `print` writes into a fresh text file; a page an earlier list left open is not its.
+  std::string PrintToTextFile(const std::function<void()>& print) {
+    std::string path = UseTextFile();
+    PrintState().printLineNo = kNoPageOpen;
+    print();
+    return CloseTextFile(path);
+  }
+#ifdef TIKORA_TEST_DATA
+  // Against a golden file of the test's data folder; TIKORA_UPDATE_GOLDEN=1 rewrites it.
+  void ExpectGolden(const std::string& name, const std::string& printed) {
+    std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
+    EXPECT_EQ(printed, ReadFile(golden)) << name;
+  }
+#endif
 
   // Makes the print dialog pick the recording printer.
   void UseRecordingPrinter(int pageHeight = 3508) {

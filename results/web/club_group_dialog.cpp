@@ -6,6 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/window_placement.h"
 #include "platform/ini.h"
@@ -147,6 +148,19 @@ void Produce(Hwnd dialog, int id) {
       WriteWebResultsSummary(s.rowKind, list.data(), title, n, clubs.data(), BestCount(dialog));
       break;
     }
+    case kClubPressList: {
+      TakeRenumbering(dialog);
+      // The press text is a list of its own kind while it is written.
+      uint16_t& options = ListSettings().listOptions;
+      const uint16_t before = options;
+      options |= kListPressText;
+      const PressListSettings press = LoadPressListSettings();
+      const int rows = WritePressTeamList(clubs.data(), n, classes.data(), press.width, BestCount(dialog),
+                                          press.timeOptions);
+      options = before;
+      Status(dialog, "Tulostettu rivej\xe4 alueesta", rows);
+      break;
+    }
     case kClubStartList: {
       std::string path;
       if (!ChooseHtmlFile("Minne HTML tuloste", &path)) return;
@@ -174,8 +188,7 @@ void Open(Hwnd dialog, LParam lParam) {
   SetDlgItemInt(dialog, kClubBorder, border);
   EditSetLimit(GetDlgItem(dialog, kClubSelected), 36);
   EditSetLimit(GetDlgItem(dialog, kClubNation), 6);
-  // The press list and the district ranking pages come with their own writers.
-  EnableDlgItem(dialog, kClubPressList, false);
+  // The district ranking pages come with their own writer.
   EnableDlgItem(dialog, kClubRankingHtml, false);
   FillCompetitionClubs(dialog);
 }
@@ -262,6 +275,7 @@ void Command(Hwnd dialog, int id, int code) {
     case kClubExtract:
     case kClubHtml:
     case kClubOwnHtml:
+    case kClubPressList:
     case kClubStartList:
       Produce(dialog, id);
       break;

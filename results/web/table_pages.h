@@ -14,6 +14,8 @@ namespace tikora {
 
 // ListOptions bit 0: rows of a club group are numbered 1, 2, 3 ... in the order written.
 inline constexpr uint16_t kListRenumberChosen = 0x01;
+// ListOptions bit 2: a press (STT) text is being written.
+inline constexpr uint16_t kListPressText = 0x04;
 
 // The web file of a page: the [Tulostus] "WWWKansio" folder proposed, asked for saving
 // with the HTML filter and the title. False when the operator cancels.

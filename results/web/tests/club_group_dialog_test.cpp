@@ -72,6 +72,25 @@ TEST_F(ClubGroupDialogTest, BuildsAGroupAndWritesItsPageAndExtract) {
   EXPECT_EQ(printed.find("M\xe4kinen Matti"), std::string::npos);
 }
 
+TEST_F(ClubGroupDialogTest, ThePressTextOfTheGroupGoesToTheListOutput) {
+  std::string list = UseTextFile();
+  const uint16_t options = ListSettings().listOptions;
+  Run([&](Hwnd d) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kClubPressList)));
+    EXPECT_TRUE(UserDoubleClickItem(GetDlgItem(d, kClubAllList), Find(d, kClubAllList, "Kainuun Hiihto")));
+    SetDlgItemText(d, kClubGroupName, "Kainuu");
+    Click(d, kClubPressList);
+    EXPECT_EQ(GetDlgItemText(d, kClubSelected), "Tulostettu rivej\xe4 alueesta");
+    EXPECT_GT(GetDlgItemInt(d, kClubMemberCount), 0);
+    Click(d, kClubDone);
+  });
+  EXPECT_EQ(ListSettings().listOptions, options) << "the press mark is the writer's only";
+  std::string printed = CloseTextFile(list);
+  // The club abbreviated, the entries run together and wrapped.
+  EXPECT_NE(printed.find("4) Lahtinen"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("KainHiiht -3.20,0, "), std::string::npos) << printed;
+}
+
 TEST_F(ClubGroupDialogTest, GroupEditingAndTheNationCode) {
   Run([&](Hwnd d) {
     Click(d, kClubAll);
