@@ -6,6 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/window_placement.h"
 #include "platform/ini.h"
@@ -26,9 +27,6 @@ namespace tikora {
 using namespace platform;
 
 namespace {
-
-// PENDING: the news-agency listing comes from formats/.
-int PRESS_PENDING(const int16_t*, int, int, int) { return 0; }
 
 constexpr int kGridColumns = 6;
 
@@ -92,16 +90,10 @@ void PrintPressList(Hwnd dialog) {
   std::vector<int16_t> classes;
   for (int cls : TickedClasses(dialog)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(-1);
-  const std::string ini = WorkFilePath("Tikora.ini");
-  const int width = std::clamp(ProfileGetInt("Seurat", "Leveys", 74, ini), 1, 8000);
-  const int best = ProfileGetInt("Seurat", "Parhaat", 3, ini);
-  int flags = ProfileGetInt("Seurat", "Erotus", 1, ini);
-  const int clubName = ProfileGetInt("Seurat", "Seuranimi", 1, ini);
-  if (clubName == 1) flags += 16;
-  if (clubName == 2) flags += 32;
-  const int rows = PRESS_PENDING(classes.data(), width, best, flags);
+  const PressListSettings settings = LoadPressListSettings();
+  const int rows = PrintPressTeamList(classes.data(), settings.width, settings.bestCount, settings.timeOptions);
   EndListPrintJob();
-  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", rows);
+  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", std::max(rows, 0));
 }
 
 // Start lists (kind 1 or 20) or relay compositions (kind 0) of the ticked classes.

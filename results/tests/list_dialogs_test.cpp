@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disciplines/team_results.h"
+#include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
 #include "registration/aux_classes.h"
 #include "platform/window/controls.h"
@@ -386,6 +387,27 @@ TEST_F(ListDialogsTest, ResultSlipsPrintTheTickedClassesPerCopy) {
                 }
             }));
   EXPECT_EQ(shown, "Tulostettu 12 kilpailijan rivit");
+}
+
+TEST_F(ListDialogsTest, ResultSlipsPassTheTickedClassesToTheNewsAgencyList) {
+  Setting("Seurat", "Leveys", "60");
+  Setting("Seurat", "Parhaat", "2");
+  Setting("Seurat", "Seuranimi", "2");
+  std::string shown;
+  std::string printed = ViaDialog("TULOKSET", ResultSlipsPrintDlgProc, [&](Hwnd d) {
+    Click(d, kClassBoxBase + competition.h21);
+    Click(d, kClassBoxBase + competition.relay);
+    Click(d, kSlipsPress);
+    shown = platform::GetDlgItemText(d, kListStatus);
+    Click(d, kSlipsClose);
+  });
+  int rows = 0;
+  EXPECT_EQ(printed, Direct([&] {
+              const int16_t classes[] = {static_cast<int16_t>(competition.h21), static_cast<int16_t>(competition.relay), -1};
+              rows = PrintPressTeamList(classes, 60, 2, 1 + 32);
+            }));
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(shown, "Tulostettu " + std::to_string(rows) + " kilpailijan rivit");
 }
 
 TEST_F(ListDialogsTest, ResultSlipsMarkByPrintedAndCompleteClasses) {
