@@ -193,22 +193,24 @@ void PrintFinishOrder(Hwnd dialog) {
 void SaveDefaults(Hwnd dialog) {
   TakeSettings(dialog);
   const ListSettingsData& s = ListSettings();
-  WriteListSetting("Maali", "SMtulostus", CheckText(dialog, kLargeWholeSeconds));
-  WriteListSetting("Tulostus", "Rivimalli", ComboText(dialog, kLargeRowModel));
+  ListSettingsWriter out(dialog);
+  out.Write("Maali", "SMtulostus", CheckText(dialog, kLargeWholeSeconds));
+  out.Write("Tulostus", "Rivimalli", ComboText(dialog, kLargeRowModel));
   for (int k = 0; k < 6; ++k) {
     char key[16];
     std::snprintf(key, sizeof key, "Sarake_%d", k + 1);
-    WriteListSetting("Tulostus", key, ComboText(dialog, kLargeColumnFirst + k));
+    out.Write("Tulostus", key, ComboText(dialog, kLargeColumnFirst + k));
   }
-  WriteListSetting("Tulostus", "vaintulos", CheckText(dialog, kLargeOnlyResults));
-  WriteListSetting("Tulostus", "HISTORIA", std::to_string(s.resultDetailKind));
-  const std::string text = WorkFilePath("Tikora.ini") + " p\xe4ivitetty";
-  SetDlgItemText(dialog, kListStatus, text);
+  out.Write("Tulostus", "vaintulos", CheckText(dialog, kLargeOnlyResults));
+  out.Write("Tulostus", "HISTORIA", std::to_string(s.resultDetailKind));
+  if (out.Done()) SetDlgItemText(dialog, kListStatus, WorkFilePath("Tikora.ini") + " p\xe4ivitetty");
 }
 
 void Close(Hwnd dialog) {
-  WriteListSetting("Tulostus", "SPVIESTIJOUKKUE", CheckText(dialog, kLargeRelayTeamLine));
-  WriteListSetting("Tulostus", "SPVIESTIVIEJ\xc4", CheckText(dialog, kLargeRelayMembers));
+  ListSettingsWriter out(dialog);
+  out.Write("Tulostus", "SPVIESTIJOUKKUE", CheckText(dialog, kLargeRelayTeamLine));
+  out.Write("Tulostus", "SPVIESTIVIEJ\xc4", CheckText(dialog, kLargeRelayMembers));
+  out.Done();
   if (StateOf(dialog)->printed) EndListPrintJob();
   delete StateOf(dialog);
   SetUserData(dialog, 0);

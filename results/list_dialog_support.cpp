@@ -14,6 +14,7 @@
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
+#include "results/settings/dialog_helpers.h"
 
 namespace tikora {
 
@@ -65,8 +66,15 @@ void SetBoxChecked(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on
 
 const char* CheckText(Hwnd dialog, int id) { return BoxChecked(dialog, id) ? "1" : "0"; }
 
-void WriteListSetting(const char* section, const char* key, const std::string& value) {
-  ProfileWriteString(section, key, value, WorkFilePath("Tikora.ini"));
+void ListSettingsWriter::Write(const char* section, const char* key, const std::string& value) {
+  if (!ProfileWriteString(section, key, value, WorkFilePath("Tikora.ini"))) ok_ = false;
+}
+
+bool ListSettingsWriter::Done() {
+  if (!ok_) ReportSettingsNotSaved(owner_, WorkFilePath("Tikora.ini"));
+  const bool ok = ok_;
+  ok_ = true;
+  return ok;
 }
 
 std::string SecondsField(int32_t time) {

@@ -38,7 +38,18 @@ bool BoxChecked(platform::Hwnd dialog, int id);
 void SetBoxChecked(platform::Hwnd dialog, int id, bool on);
 // "1" / "0" for a check box of the dialog.
 const char* CheckText(platform::Hwnd dialog, int id);
-void WriteListSetting(const char* section, const char* key, const std::string& value);
+// Writes dialog settings to the INI file; Done tells the operator once when the file
+// could not be written and is true when every value was.
+class ListSettingsWriter {
+ public:
+  explicit ListSettingsWriter(platform::Hwnd owner) : owner_(owner) {}
+  void Write(const char* section, const char* key, const std::string& value);
+  bool Done();
+
+ private:
+  platform::Hwnd owner_;
+  bool ok_ = true;
+};
 // A time as whole seconds without the leading blanks.
 std::string SecondsField(int32_t time);
 

@@ -57,17 +57,18 @@ bool Save(Hwnd dialog) {
     MessageBox(dialog, "Leveys ja parhaiden m\xe4\xe4r\xe4 annetaan numeroina", "Virhe", MB_OK);
     return false;
   }
-  WriteListSetting("Seurat", "Leveys", std::to_string(width));
-  WriteListSetting("Seurat", "Parhaat", std::to_string(best));
-  for (const PressBox& box : kPressBoxes) WriteListSetting("Seurat", box.key, CheckText(dialog, box.id));
-  WriteListSetting("Seurat", "Erotus", IsDlgButtonChecked(dialog, kSttOwnResult) == BST_CHECKED ? "0" : "1");
+  ListSettingsWriter out(dialog);
+  out.Write("Seurat", "Leveys", std::to_string(width));
+  out.Write("Seurat", "Parhaat", std::to_string(best));
+  for (const PressBox& box : kPressBoxes) out.Write("Seurat", box.key, CheckText(dialog, box.id));
+  out.Write("Seurat", "Erotus", IsDlgButtonChecked(dialog, kSttOwnResult) == BST_CHECKED ? "0" : "1");
   const int clubName = IsDlgButtonChecked(dialog, kSttClubShort) == BST_CHECKED  ? 1
                        : IsDlgButtonChecked(dialog, kSttClubNone) == BST_CHECKED ? 2
                                                                                  : 0;
-  WriteListSetting("Seurat", "Seuranimi", std::to_string(clubName));
+  out.Write("Seurat", "Seuranimi", std::to_string(clubName));
   ListSettings().wholeSeconds = IsDlgButtonChecked(dialog, kSttWholeSeconds) == BST_CHECKED;
-  WriteListSetting("Maali", "SMtulostus", CheckText(dialog, kSttWholeSeconds));
-  return true;
+  out.Write("Maali", "SMtulostus", CheckText(dialog, kSttWholeSeconds));
+  return out.Done();
 }
 
 }  // namespace

@@ -119,14 +119,15 @@ void SaveStartSettings(Hwnd dialog) {
   ReadStartListOptions(dialog);
   const uint32_t options = PrintState().printOptions;
   auto number = [](uint32_t v) { return std::to_string(v); };
-  WriteListSetting("Tulostus", "L\xe4ht\xf6listamalli", number((options >> 4) & 0xF));
-  WriteListSetting("Tulostus", "L\xe4ht\xf6listasarake1", number((options >> 8) & 0xF));
-  WriteListSetting("Tulostus", "L\xe4ht\xf6listasarake2", number((options >> 12) & 0xF));
-  WriteListSetting("Tulostus", "Arvontaryhm\xe4t", CheckText(dialog, kStartDrawGroupGapBox));
-  WriteListSetting("Tulostus", "Windows", CheckText(dialog, kStartWindowsCharsetBox));
-  WriteListSetting("Tulostus", "Sivunvaihto", CheckText(dialog, kStartPageChangeBox));
-  WriteListSetting("Tulostus", "Poisj\xe4\xe4neet", CheckText(dialog, kStartLeaveOutBox));
-  EnableDlgItem(dialog, kStartSaveSettings, false);
+  ListSettingsWriter out(dialog);
+  out.Write("Tulostus", "L\xe4ht\xf6listamalli", number((options >> 4) & 0xF));
+  out.Write("Tulostus", "L\xe4ht\xf6listasarake1", number((options >> 8) & 0xF));
+  out.Write("Tulostus", "L\xe4ht\xf6listasarake2", number((options >> 12) & 0xF));
+  out.Write("Tulostus", "Arvontaryhm\xe4t", CheckText(dialog, kStartDrawGroupGapBox));
+  out.Write("Tulostus", "Windows", CheckText(dialog, kStartWindowsCharsetBox));
+  out.Write("Tulostus", "Sivunvaihto", CheckText(dialog, kStartPageChangeBox));
+  out.Write("Tulostus", "Poisj\xe4\xe4neet", CheckText(dialog, kStartLeaveOutBox));
+  if (out.Done()) EnableDlgItem(dialog, kStartSaveSettings, false);
 }
 
 // The options of the controls, then the dialog's own-club choice for the member rows.

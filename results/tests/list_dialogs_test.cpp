@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -504,6 +505,18 @@ TEST_F(ListDialogsTest, PressSettingsRefuseAWidthAbove8000AndSaveTheRest) {
   EXPECT_EQ(value("Seurat", "Seuranimi"), "1");
   EXPECT_EQ(value("Maali", "SMtulostus"), "1");
   EXPECT_TRUE(ListSettings().wholeSeconds);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+TEST_F(ListDialogsTest, PressSettingsThatCannotBeWrittenAreToldAndTheDialogStays) {
+  std::filesystem::create_directory(Ini());  // a settings file that cannot be replaced
+  platform::ScriptDialog("STT_TULOKSET", [&](Hwnd d) {
+    platform::ScriptMessageBox("Asetuksia ei voitu tallettaa tiedostoon " + Ini(), "Tallennus", platform::IDOK);
+    Click(d, kSttSave);
+    EXPECT_TRUE(platform::IsWindow(d));
+    Click(d, platform::IDCANCEL);
+  });
+  EXPECT_EQ(platform::DialogBox(0, "STT_TULOKSET", SttResultsDlgProc, 0), 0);
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
