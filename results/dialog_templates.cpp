@@ -1,6 +1,7 @@
 #include "results/dialog_templates.h"
 
 #include "results/comments.h"
+#include "results/list_dialogs.h"
 #include "results/settings/dialog_templates.h"
 #include "results/situation/situation_templates.h"
 #include "results/web/web_templates.h"
@@ -35,6 +36,7 @@ const DialogTemplate& CommentsTemplate() {
 
 std::vector<const platform::DialogTemplate*> ResultsDialogTemplates() {
   std::vector<const platform::DialogTemplate*> all{&CommentsTemplate()};
+  for (const platform::DialogTemplate* t : ListDialogTemplates()) all.push_back(t);
   for (const platform::DialogTemplate* t : WebDialogTemplates()) all.push_back(t);
   for (const platform::DialogTemplate* t : ResultsSettingsDialogTemplates()) all.push_back(t);
   for (const platform::DialogTemplate* t : SituationDialogTemplates()) all.push_back(t);

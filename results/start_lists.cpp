@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
@@ -55,7 +56,33 @@ void SortStartOrder(std::vector<uint16_t>& list) {
   std::sort(list.begin(), list.end(), [](uint16_t a, uint16_t b) { return CompareStartOrder(a, b) < 0; });
 }
 
+// Marks by class index; a fresh competition drops them.
+class StartListMarks : public CompetitorIndexStore {
+ public:
+  std::vector<bool> printed;
+  void OnCompetitorDeleted(int) override {}
+  void OnEventReset() override { printed.clear(); }
+};
+
+StartListMarks& Marks() {
+  static StartListMarks marks;
+  return marks;
+}
+
 }  // namespace
+
+bool StartListPrinted(int cls) {
+  const std::vector<bool>& printed = Marks().printed;
+  return cls >= 0 && cls < static_cast<int>(printed.size()) && printed[static_cast<size_t>(cls)];
+}
+
+void MarkStartListPrinted(int cls) {
+  StartListMarks& marks = Marks();
+  RegisterIndexStore(&marks);
+  if (cls < 0) return;
+  if (cls >= static_cast<int>(marks.printed.size())) marks.printed.resize(static_cast<size_t>(cls) + 1);
+  marks.printed[static_cast<size_t>(cls)] = true;
+}
 
 ClubNameAbbreviator& ClubAbbreviationSeam() {
   static ClubNameAbbreviator seam;
@@ -142,6 +169,7 @@ int PrintClassStartList(int target, int kind, int cls, std::span<const uint16_t>
                         int maxPositions) {
   if (maxPositions < 1 || !AtStartPlace(cls, startPlace)) return 0;
   if (PrintClassHeading(target, kind, cls, " ", 10)) return 0;
+  MarkStartListPrinted(cls);
   int rows = 0;
   int group = -1;
   for (int p = 0; p < static_cast<int>(order.size()) && p < maxPositions && order[static_cast<size_t>(p)] != kEndOfOrder; ++p) {

@@ -29,6 +29,12 @@ int PrintStartListByBib(int fromBib, int toBib, char startPlace);
 // The club heading of the registration list by club; true when the heading asked to stop.
 bool PrintRegisteredList(int target, std::string_view club, int force);
 
+// Classes whose start list has been printed since the competition was opened (the
+// ticked start lists mark by it). Kept apart from the class flags: the flag byte's bit
+// that could hold it already means "no common time, only one".
+bool StartListPrinted(int cls);
+void MarkStartListPrinted(int cls);
+
 // Shortens a club name word by word. The registration subsystem owns the abbreviations
 // and plugs them in here; until then a name is only cut to its width.
 using ClubNameAbbreviator = std::function<std::string(std::string_view club)>;

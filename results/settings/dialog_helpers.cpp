@@ -34,9 +34,11 @@ bool BrowseIntoEdit(Hwnd dialog, int editId, int mode, std::string_view title, s
   return true;
 }
 
-void TickClassesBy(Hwnd dialog, ClassTick how) {
+void TickClassesBy(Hwnd dialog, ClassTick how, const std::function<bool(int cls)>& printedBy) {
   auto complete = [](int cls) { return (ClassAt(cls).flags[0] & kClassComplete) != 0; };
-  auto printed = [](int cls) { return (ClassAt(cls).flags[1] & kClassResultPrinted) != 0; };
+  auto printed = [&printedBy](int cls) {
+    return printedBy ? printedBy(cls) : (ClassAt(cls).flags[1] & kClassResultPrinted) != 0;
+  };
   TickClassBoxes(dialog, [&](int cls) {
     const bool ticked = ClassBoxTicked(dialog, cls);
     switch (how) {

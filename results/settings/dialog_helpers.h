@@ -3,6 +3,7 @@
 // settings file could not be written.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/window/messages.h"
@@ -21,9 +22,10 @@ bool BrowseIntoEdit(platform::Hwnd dialog, int editId, int mode, std::string_vie
 
 // The tick buttons of an output dialog's class grid: every class or none; complete or
 // unprinted classes ticked beside those already ticked; incomplete or printed ones taken
-// off the ticked.
+// off the ticked. A class counts as printed when its result list is, or by `printed`
+// when given (a start-list dialog).
 enum class ClassTick { All, None, Complete, Unprinted, DropIncomplete, DropPrinted };
-void TickClassesBy(platform::Hwnd dialog, ClassTick how);
+void TickClassesBy(platform::Hwnd dialog, ClassTick how, const std::function<bool(int cls)>& printed = {});
 
 // The box shown when the settings file could not be written.
 void ReportSettingsNotSaved(platform::Hwnd owner, std::string_view iniPath);

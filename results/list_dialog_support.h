@@ -1,0 +1,59 @@
+// What the list dialogs share: the classes chosen while a dialog is open, the class
+// orders they print from, the status line and the end of a print job.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+class ListClassChoice {
+ public:
+  ListClassChoice();
+  // VALINTA_LISTAAN when ordered, else VALINTA_BOXIT; the number chosen.
+  int Choose(platform::Hwnd owner, bool ordered);
+  // The classes chosen; all classes 1 .. N when none were.
+  std::vector<int> Classes() const;
+
+ private:
+  std::vector<uint16_t> list_;
+};
+
+// An order list for every competitor and the end mark.
+std::vector<uint16_t> NewClassOrder();
+// The order of a result list: by points or time and placing, a fitness class by name.
+// Returns the count.
+int CollectResultOrder(int cls, std::vector<uint16_t>& order);
+bool IsTeamResultClass(int cls);
+
+// The dialog's status line: printf-style text.
+void ShowListStatus(platform::Hwnd dialog, const char* format, int value);
+// Every list dialog ends its print job so: the page, then the output.
+void EndListPrintJob();
+
+bool BoxChecked(platform::Hwnd dialog, int id);
+void SetBoxChecked(platform::Hwnd dialog, int id, bool on);
+// "1" / "0" for a check box of the dialog.
+const char* CheckText(platform::Hwnd dialog, int id);
+// Writes dialog settings to the INI file; Done tells the operator once when the file
+// could not be written and is true when every value was.
+class ListSettingsWriter {
+ public:
+  explicit ListSettingsWriter(platform::Hwnd owner) : owner_(owner) {}
+  void Write(const char* section, const char* key, const std::string& value);
+  bool Done();
+
+ private:
+  platform::Hwnd owner_;
+  bool ok_ = true;
+};
+// A time as whole seconds without the leading blanks.
+std::string SecondsField(int32_t time);
+
+// The own-club display of the member rows, with menu item 40321 of the window to match.
+void SetOwnClubRows(platform::Hwnd mainWindow, bool on);
+
+}  // namespace tikora
