@@ -3,6 +3,15 @@
 #include "platform/window/dialog.h"
 #include "results/comments.h"
 #include "results/list_dialogs.h"
+#include "results/online_pages.h"
+#include "results/print_layer.h"
+#include "results/settings/csv_dialogs.h"
+#include "results/settings/row_layout_dialog.h"
+#include "results/situation/class_situation.h"
+#include "results/situation/leg_standings.h"
+#include "results/situation/split_situation.h"
+#include "results/web/club_groups.h"
+#include "results/web/html_commands.h"
 
 namespace tikora {
 
@@ -38,6 +47,25 @@ platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform:
     case kCmdWebTeamResultsOrdered:
     case kCmdWebTeamResultsByStart:
     case kCmdOwnClubRows: return ChooseListOrder(window, commandId);
+    case 40010: OnSelectPrinter(); return 0;
+    case 1063: return OpenClassStandingDialog(window);
+    case 40016: return OpenSplitStandingDialog(window);
+    case 40160: return OpenSplitPrintsDialog(window, static_cast<int>(lParam));  // the split window's class
+    case 40037: return OpenLegStandings(window);
+    case 40041: ShowRowParamsDialog(window); return 0;
+    case 40127:
+    case 40129:
+    case 40156:
+    case 40189:
+    case 40196:
+    case 40241: EditHtmlRowParameters(window, commandId); return 0;
+    case 40145: OpenOnlineSettingsDialog(window); return 0;
+    case 40077: OpenCsvResultsDialog(window); return 0;
+    case 1083: OpenWriteCsvDialog(window); return 0;
+    case 40190:
+    case 40191: CmdWriteHtmlResults(window, commandId); return 0;
+    case 1037: OpenHtmlStartLists(window); return 0;
+    case 1048: OpenClubGroups(window); return 0;
     default: return 0;
   }
 }

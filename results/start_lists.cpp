@@ -5,6 +5,7 @@
 
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "registration/club_names.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
@@ -29,10 +30,7 @@ std::string Seconds(TimeValue t) { return TimeText(t, kPrecisionSeconds); }
 
 std::string ClubForKind1(const Competitor& c) {
   std::string club = FieldText(c.club);
-  if (club.size() > 20) {
-    ClubNameAbbreviator& shorten = ClubAbbreviationSeam();
-    if (shorten) club = shorten(club);
-  }
+  if (club.size() > 20) club = AbbreviateClubName(club);
   return club.substr(0, 20);
 }
 
@@ -82,11 +80,6 @@ void MarkStartListPrinted(int cls) {
   if (cls < 0) return;
   if (cls >= static_cast<int>(marks.printed.size())) marks.printed.resize(static_cast<size_t>(cls) + 1);
   marks.printed[static_cast<size_t>(cls)] = true;
-}
-
-ClubNameAbbreviator& ClubAbbreviationSeam() {
-  static ClubNameAbbreviator seam;
-  return seam;
 }
 
 void PrintStartListRow(int target, int kind, int competitor, TimeValue startTime, int bib) {

@@ -35,9 +35,4 @@ bool PrintRegisteredList(int target, std::string_view club, int force);
 bool StartListPrinted(int cls);
 void MarkStartListPrinted(int cls);
 
-// Shortens a club name word by word. The registration subsystem owns the abbreviations
-// and plugs them in here; until then a name is only cut to its width.
-using ClubNameAbbreviator = std::function<std::string(std::string_view club)>;
-ClubNameAbbreviator& ClubAbbreviationSeam();
-
 }  // namespace tikora

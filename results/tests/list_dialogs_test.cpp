@@ -562,9 +562,18 @@ TEST_F(ListDialogsTest, ClassStatusOnPaperPutsValuesUnderTheirCaptions) {
 // ---- the menu commands ----
 
 TEST_F(ListDialogsTest, MenuCommandsOpenTheirDialogs) {
-  const std::pair<int, const char*> commands[] = {{1073, "LAHTO_LISTAT"}, {40001, "TULOKSET"},
-                                                  {40030, "LAAJAT_TULOSTEET"}, {40045, "KISAHALLINTA"},
-                                                  {40047, "STT_TULOKSET"}, {40054, "TULOKSET"}};
+  const std::pair<int, const char*> commands[] = {
+      {1073, "LAHTO_LISTAT"},          {40001, "TULOKSET"},
+      {40030, "LAAJAT_TULOSTEET"},     {40045, "KISAHALLINTA"},
+      {40047, "STT_TULOKSET"},         {40054, "TULOKSET"},
+      {1063, "SARJATILANNE"},          {40016, "SARJATILANNE"},
+      {40160, "VALIAIKATULOSTEET"},    {40037, "OSUUDET"},
+      {40041, "RIVIN_PARAMETRIT"},     {40127, "HTMLRIVIN_PARAMETRIT"},
+      {40129, "HTMLRIVIN_PARAMETRIT"}, {40156, "HTMLRIVIN_PARAMETRIT"},
+      {40189, "HTMLRIVIN_PARAMETRIT"}, {40196, "HTMLRIVIN_PARAMETRIT"},
+      {40241, "HTMLRIVIN_PARAMETRIT"}, {40145, "ON_LINE"},
+      {40077, "CSV_HISTO"},            {1083, "CSVTULOKSET"},
+      {1037, "TULOKSET"},              {1048, "SEURA_TULOKSET"}};
   std::string path = UseTextFile();
   for (const auto& [command, name] : commands) {
     std::string opened;
