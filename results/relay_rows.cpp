@@ -83,6 +83,20 @@ class CellLine {
 
 int RowLength(int given) { return std::min(given, 259); }
 
+// 1 + the teams whose running total after the row is positive and below `running`. A team
+// that lacks an earlier leg restarts from 0 and so is ahead of nobody.
+int PlacingAfterLeg(const LegTable& table, int row, int32_t running) {
+  int placing = 1;
+  for (int t = 0; t < table.teams; ++t) {
+    int32_t s = table.Sum(row, t);
+    if (s < 1 || s >= running) continue;
+    bool whole = true;
+    for (int r = 0; r < row && whole; ++r) whole = table.Sum(r, t) > 0;
+    if (whole) ++placing;
+  }
+  return placing;
+}
+
 }  // namespace
 
 void LegTable::Clear(int rowCount, int teamCount) {
@@ -220,11 +234,7 @@ int FormatTeamRow(int target, const LegTable& table, int legs, int position, int
       continue;
     }
     running += c.totalTime;
-    int placing = 1;
-    for (int t = 0; t < table.teams; ++t) {
-      int32_t s = table.Sum(leg - 1, t);
-      if (s > 0 && s < running) ++placing;
-    }
+    int placing = PlacingAfterLeg(table, leg - 1, running);
     cells.Add(Format("%d:%s(%d)", leg, LegTimeText(running).c_str(), placing));
   }
   cells.Finish();
@@ -274,11 +284,7 @@ void PrintLegRowsWithPlacings(int target, const LegTable& table, int legs, int p
       running = 0;
     } else {
       running += c.totalTime;
-      placing = 1;
-      for (int t = 0; t < table.teams; ++t) {
-        int32_t s = table.Sum(leg - 1, t);
-        if (s > 0 && s < running) ++placing;
-      }
+      placing = PlacingAfterLeg(table, leg - 1, running);
     }
     PrintResultListRow(target, 26, m, running, placing);
     OutputCompetitorComments(target, m);
