@@ -1,5 +1,6 @@
 #include "network/change_distribution.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,23 +16,35 @@ namespace {
 
 constexpr size_t kRecordKeyLength = 13;  // kind, class code, bib, sub-kind
 constexpr size_t kMaxRememberedKeys = 50000;
+// Changes of one record that may be on their way round the ring at once.
+constexpr size_t kRememberedPerKey = 4;
 
 std::string RecordKey(const std::string& body) { return body.substr(0, kRecordKeyLength); }
 
 void RememberSent(const std::string& body) {
   auto& sent = Network().lastSentByKey;
   if (sent.size() >= kMaxRememberedKeys) sent.clear();
-  sent[RecordKey(body)] = body;
+  std::vector<std::string>& bodies = sent[RecordKey(body)];
+  std::erase(bodies, body);
+  if (bodies.size() >= kRememberedPerKey) bodies.erase(bodies.begin());
+  bodies.push_back(body);
 }
 
-// True when `body` is the last block this workstation sent for its record: it has come
-// back round a ring of All peers.
-bool IsEcho(const std::string& body) {
+enum class Echo { None, Latest, Older };
+
+// Whether `body` is a block this workstation sent for its record that has come back
+// round a ring of All peers, and whether it is the latest sent for that record.
+Echo FindEcho(const std::string& body) {
   auto& sent = Network().lastSentByKey;
   auto it = sent.find(RecordKey(body));
-  if (it == sent.end() || it->second != body) return false;
-  sent.erase(it);
-  return true;
+  if (it == sent.end()) return Echo::None;
+  std::vector<std::string>& bodies = it->second;
+  auto at = std::find(bodies.begin(), bodies.end(), body);
+  if (at == bodies.end()) return Echo::None;
+  const Echo echo = at + 1 == bodies.end() ? Echo::Latest : Echo::Older;
+  bodies.erase(at);
+  if (bodies.empty()) sent.erase(it);
+  return echo;
 }
 
 struct SendOptions {
@@ -97,14 +110,16 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     ServeNetCopy(*message->copyRequest);
     return;
   }
-  if (!received || !IsEcho(body)) {
+  const Echo echo = received ? FindEcho(body) : Echo::None;
+  if (echo == Echo::None) {
     SendOptions options;
     options.received = received;
     options.fromAddress = message->fromAddress;
     options.ack = net.settings.ackForward;
     SendToPeers(body, options);
   }
-  if (received && net.applyReceivedBlock) net.applyReceivedBlock(body);
+  // An older change of ours coming home would undo the newer one made since.
+  if (received && echo != Echo::Older && net.applyReceivedBlock) net.applyReceivedBlock(body);
 }
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "network/message_block.h"
 #include "platform/socket.h"
@@ -133,9 +134,10 @@ struct NetworkState {
   // Writes the monitor lines of a tag packet into a list of a window: the tag decoder's
   // report of its records. Until the decoder is built, packets under test show nothing.
   std::function<void(platform::Hwnd window, int listId, const unsigned char* packet, int length)> formatTagReport;
-  // Last body sent per record key (kind, class, bib, sub-kind): an echo of it coming
-  // back round a ring of All peers is not sent on again.
-  std::unordered_map<std::string, std::string> lastSentByKey;
+  // The latest bodies sent per record key (kind, class, bib, sub-kind), newest last: an
+  // echo of one coming back round a ring of All peers is not sent on again, and an echo
+  // of an older one is not applied over the newer change.
+  std::unordered_map<std::string, std::vector<std::string>> lastSentByKey;
   // The network copy this workstation requests: the send peer whose connection carries
   // it (-1 none; nothing else is sent there meanwhile) and the thread reading its blocks.
   int copyRow = -1;

@@ -205,6 +205,36 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
   platform::CloseSocket(fromC);
 }
 
+// Two quick changes of one record go round a ring of All peers: the older one coming home
+// after the newer must neither go round again nor undo the newer change here.
+TEST_F(NetworkThreadsTest, AnOlderChangeComingHomeDoesNotUndoTheNewer) {
+  RawPeer b;
+  AddSendPeer(0, &b, 2, true);
+  Network().sendBound = ConnectSendPeers(main);
+  Accept(&b);
+  ASSERT_EQ(StartReceiving(main), 0);
+
+  const std::string first = "LSARJA 0001  1.00.00,00";
+  const std::string second = "LSARJA 0001  1.00.05,00";
+  ASSERT_EQ(QueueNetMessage(static_cast<int>(first.size()), first.c_str()), 0);
+  ASSERT_EQ(QueueNetMessage(static_cast<int>(second.size()), second.c_str()), 0);
+  ASSERT_TRUE(PumpUntil([] { return platform::PendingMessages() == 0; }));
+  EXPECT_EQ(NextBody(b.accepted), first);
+  EXPECT_EQ(NextBody(b.accepted), second);
+
+  SocketHandle fromB = ConnectToListener(2);
+  SendRaw(fromB, Block(first));
+  SendRaw(fromB, Block(second));
+  SendRaw(fromB, Block("SSARJA 0002"));  // someone else's change: applied and passed on
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
+  EXPECT_EQ(applied[0], second) << "the older change is not applied again";
+  EXPECT_EQ(applied[1], "SSARJA 0002");
+  // B only ever got the two local changes; the echoes went no further. (B sent the third
+  // block itself, so it is not sent back there either: nothing more arrives.)
+  EXPECT_EQ(Network().sendPeers[0].blocksSent, 2);
+  platform::CloseSocket(fromB);
+}
+
 TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   RawPeer stalls, answers;
   AddSendPeer(0, &stalls, 1, false);
