@@ -28,6 +28,10 @@ constexpr int kDpi = 300;
 constexpr int kPageWidth = 2480;
 constexpr int kPageHeight = 3508;
 constexpr double kPointsPerUnit = 72.0 / kDpi;
+// A printer draws from the corner of its printable area, not from the paper's edge: the
+// page keeps the unprintable border of a usual laser printer (about 4 mm), so the first
+// row and the left margin sit where they would on paper.
+constexpr int kPrintableOffset = 50;
 
 struct PrintingState {
   std::function<bool(PrintDialogRequest&)> chooser;
@@ -82,7 +86,7 @@ class CairoPdfSurface : public PrintSurface {
 
   int DpiX() const override { return kDpi; }
   int DpiY() const override { return kDpi; }
-  int PageHeight() const override { return kPageHeight; }
+  int PageHeight() const override { return kPageHeight - 2 * kPrintableOffset; }
 
   bool SelectFont(const PrinterFont& font) override {
     if (font.height <= 0) return Fail("font height " + std::to_string(font.height));
@@ -113,6 +117,7 @@ class CairoPdfSurface : public PrintSurface {
     }
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, kPointsPerUnit, kPointsPerUnit);
+    cairo_translate(cr_, kPrintableOffset, kPrintableOffset);
     pages_ = 0;
     return true;
   }
