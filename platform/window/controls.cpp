@@ -529,7 +529,27 @@ bool UserClick(Hwnd control) {
   return true;
 }
 
+namespace {
+
+// The edit part of a simple or drop-down combo box: typing there changes the combo's text
+// and tells the parent, as the edit part of the real control does.
+bool TypeIntoCombo(Hwnd combo, std::string_view text, bool replace) {
+  Window* w = Find(combo);
+  if (!IsCombo(w) || !TakesInput(w) || (w->style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return false;
+  SetFocus(combo);
+  w = Find(combo);
+  if (!w) return false;
+  if (replace) w->text.clear();
+  w->text += text;
+  detail::Changed(*w);
+  detail::NotifyParent(*w, CBN_EDITCHANGE);
+  return true;
+}
+
+}  // namespace
+
 bool UserType(Hwnd edit, std::string_view text) {
+  if (IsCombo(Find(edit))) return TypeIntoCombo(edit, text, false);
   Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!TakesInput(w) || (w->style & ES_READONLY)) return false;
   SetFocus(edit);
@@ -556,6 +576,7 @@ bool UserType(Hwnd edit, std::string_view text) {
 }
 
 bool UserSetText(Hwnd edit, std::string_view text) {
+  if (IsCombo(Find(edit))) return TypeIntoCombo(edit, text, true);
   Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!TakesInput(w) || (w->style & ES_READONLY)) return false;
   w->selStart = 0;

@@ -110,6 +110,8 @@ struct NmUpDown {
 // The operator's hand. Each returns false when the control cannot take the input
 // (missing, hidden, disabled or read-only).
 bool UserClick(Hwnd control);          // buttons and notifying statics
+// Edits, and the edit part of a simple or drop-down combo box (there typing adds to the
+// text and UserSetText replaces it).
 bool UserType(Hwnd edit, std::string_view text);  // replaces the selection, as typing does
 bool UserSetText(Hwnd edit, std::string_view text);  // select all, then type
 bool UserSelectItem(Hwnd listOrCombo, int index);   // click on a list row / pick a combo item
