@@ -36,28 +36,7 @@ void Out(int output, std::string_view text) { WriteOutputLine(output, text); }
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 int Border() { return ListSettings().htmlOptions & kHtmlBorderMask; }
 
-// A row layout of up to 30 fields with its widths.
-struct Layout {
-  std::vector<uint8_t> codes = std::vector<uint8_t>(kHtmlRowCapacity, kNoField);
-  std::vector<uint32_t> widths = std::vector<uint32_t>(kHtmlRowCapacity, 0);
-  int count = 0;
-
-  // Without fields the page ends here: the output is closed and the operator told.
-  bool LoadOrClose(int output, std::string_view section) {
-    count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
-    if (count > 0) return true;
-    CloseOutputFileReported(output);
-    platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
-    return false;
-  }
-  // The page's one table and its caption row.
-  void OpenTable(int output) const {
-    WriteOutputLineCrLf(output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
-    WriteHtmlHeaderRow(output, codes.data(), count, widths.data());
-  }
-  int Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
-  bool PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
-};
+using Layout = HtmlRowLayout;
 
 // The bold highlight of a chosen club's row, else -1.
 int Highlight(int competitor, const int16_t* clubs, int clubCount) {
@@ -69,12 +48,37 @@ bool OfChosenClub(int competitor, const int16_t* clubs, int clubCount) {
   return clubCount > 0 && FindClubInList(competitor, clubs, clubCount) >= 0;
 }
 
-void IndexLinkRow(int output, int cells) {
+int FirstWithResult(const std::vector<uint16_t>& order, int n) {
+  int first = 0;
+  while (first < n && !HasResult(order[static_cast<size_t>(first)])) ++first;
+  return first;
+}
+
+std::vector<uint16_t> OrderBuffer() { return std::vector<uint16_t>(static_cast<size_t>(Event().CompetitorCount()) + 2); }
+
+}  // namespace
+
+bool HtmlRowLayout::LoadOrClose(int output, std::string_view section) {
+  count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
+  if (count > 0) return true;
+  CloseOutputFileReported(output);
+  platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
+  return false;
+}
+
+void HtmlRowLayout::OpenTable(int output) const {
+  WriteOutputLineCrLf(output, Format("<TABLE border=\"%d\">", Border()));
+  WriteHtmlHeaderRow(output, codes.data(), count, widths.data());
+}
+
+int HtmlRowLayout::Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
+bool HtmlRowLayout::PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
+
+void WriteHtmlIndexLinkRow(int output, int cells) {
   Line(output, Format("<tr><td colspan=%d>", std::max(1, cells)) + HtmlIndexLink() + "</td></tr>");
 }
 
-// The class's comment section as a table row spanning the row.
-void CommentRow(int output, int cells, int cls, int competitor) {
+void WriteHtmlCommentRow(int output, int cells, int cls, int competitor) {
   std::string section;
   bool marked = competitor >= 0 ? (CompetitorAt(competitor).flags & kFlagHasComment)
                                 : (ClassAt(cls).flags[1] & kClassHasComment);
@@ -85,16 +89,6 @@ void CommentRow(int output, int cells, int cls, int competitor) {
   SetOutputPageText(output, false);
   Line(output, "</td></TR>");
 }
-
-int FirstWithResult(const std::vector<uint16_t>& order, int n) {
-  int first = 0;
-  while (first < n && !HasResult(order[static_cast<size_t>(first)])) ++first;
-  return first;
-}
-
-std::vector<uint16_t> OrderBuffer() { return std::vector<uint16_t>(static_cast<size_t>(Event().CompetitorCount()) + 2); }
-
-}  // namespace
 
 int OpenHtmlOutput(std::string_view path) {
   int output = OpenOutputFile(path);
@@ -191,7 +185,7 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
     }
     WriteHtmlUnrankedRows(output, n, order.data(), clubs, clubCount, layout.codes.data(), layout.count);
     if (single) {
-      IndexLinkRow(output, cells);
+      WriteHtmlIndexLinkRow(output, cells);
     } else {
       Line(output, "</table>");
       Line(output, HtmlIndexLink() + "<p>");
@@ -283,14 +277,14 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
     int first = FirstWithResult(order, n);
     auto row = [&](int i, int number) {
       WriteHtmlTableRow(output, i, number, layout.codes.data(), layout.count, -1);
-      CommentRow(output, columns, cls, i);
+      WriteHtmlCommentRow(output, columns, cls, i);
       ++rows;
     };
     for (int p = first; p < n; ++p)
       if (HasResult(order[static_cast<size_t>(p)])) row(order[static_cast<size_t>(p)], CompetitorAt(order[static_cast<size_t>(p)]).rank);
     for (int p = 0; p < n; ++p)
       if (!HasResult(order[static_cast<size_t>(p)])) row(order[static_cast<size_t>(p)], 0);
-    IndexLinkRow(output, columns);
+    WriteHtmlIndexLinkRow(output, columns);
   }
   Line(output, "</TABLE>");
   WriteHtmlFooter(output, section);
@@ -326,7 +320,7 @@ int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std:
       WriteHtmlTableRow(output, i, CompetitorAt(i).bib, layout.codes.data(), layout.count, Highlight(i, clubs, clubCount));
       ++rows;
     }
-    IndexLinkRow(output, cells);
+    WriteHtmlIndexLinkRow(output, cells);
   }
   Line(output, "</table>");
   WriteHtmlFooter(output, kStartSection);
@@ -377,7 +371,7 @@ int WriteHtmlStartList(int output, int kind, const int16_t* classes) {
         if (member >= 0) WriteHtmlTableRow(output, member, CompetitorAt(member).bib, layout.codes.data(), layout.count, -1);
       }
     }
-    IndexLinkRow(output, cells);
+    WriteHtmlIndexLinkRow(output, cells);
   }
   Line(output, "</table>");
   WriteHtmlFooter(output, kStartSection);
