@@ -122,12 +122,7 @@ int WriteMooseHtml(const int16_t* classes, std::string_view section, int kind) {
     rows += WriteMooseHtmlRow(output, order.data(), n, layout, cls, 'U');
     if (!(options & kHtmlNoUnranked))
       for (char group : kOptionalGroups) rows += WriteMooseHtmlRow(output, order.data(), n, layout, cls, group);
-    if (single) {
-      WriteHtmlIndexLinkRow(output, cells);
-    } else {
-      Line(output, "</table>");
-      Line(output, HtmlIndexLink() + "<p>");
-    }
+    layout.EndClass(output, cells);
   }
   if (single) Line(output, "</TABLE>");
   if (section.substr(0, 6) == "Hirven") WriteCorrectEstimatesHtml(output, &controls, false);

@@ -74,6 +74,15 @@ void HtmlRowLayout::OpenTable(int output) const {
 int HtmlRowLayout::Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
 bool HtmlRowLayout::PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
 
+void HtmlRowLayout::EndClass(int output, int cells) const {
+  if (!PerClass()) {
+    WriteHtmlIndexLinkRow(output, cells);
+  } else {
+    Line(output, "</table>");
+    Line(output, HtmlIndexLink() + "<p>");
+  }
+}
+
 void WriteHtmlIndexLinkRow(int output, int cells) {
   Line(output, Format("<tr><td colspan=%d>", std::max(1, cells)) + HtmlIndexLink() + "</td></tr>");
 }
@@ -184,12 +193,7 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
       ++written;
     }
     WriteHtmlUnrankedRows(output, n, order.data(), clubs, clubCount, layout.codes.data(), layout.count);
-    if (single) {
-      WriteHtmlIndexLinkRow(output, cells);
-    } else {
-      Line(output, "</table>");
-      Line(output, HtmlIndexLink() + "<p>");
-    }
+    layout.EndClass(output, cells);
   }
   if (single) Line(output, "</table>");
   WriteHtmlFooter(output, kSummarySection);

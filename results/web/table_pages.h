@@ -32,6 +32,8 @@ struct HtmlRowLayout {
   void OpenTable(int output) const;
   int Cells(int cls) const;
   bool PerClass() const;  // split or lap columns: one table per class
+  // The link back to the index: a row of the page's table, or after the class's own.
+  void EndClass(int output, int cells) const;
 };
 
 // "<tr><td colspan=cells>" and the link back to the class index.
