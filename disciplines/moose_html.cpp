@@ -95,6 +95,8 @@ int WriteMooseHtml(const int16_t* classes, std::string_view section, int kind) {
   output = WriteHtmlPageStart(kind, output, "", section);
   if (output < 0) return 0;
   WriteHtmlClassIndexWrapped(output, kind, index.data());
+  output = ContinueInTablesFrame(output, section);
+  if (output < 0) return 0;
   HtmlRowLayout layout;
   if (!layout.LoadOrClose(output, section)) return 0;
   bool single = !layout.PerClass();

@@ -99,6 +99,20 @@ void WriteHtmlCommentRow(int output, int cells, int cls, int competitor) {
   Line(output, "</td></TR>");
 }
 
+int ContinueInTablesFrame(int output, std::string_view section) {
+  if (!(ListSettings().htmlOptions & kHtmlFrames)) return output;
+  std::string folder, base, extension;
+  if (!SplitOutputName(&folder, &base, &extension)) return output;
+  if (base.size() > 2 && base.compare(base.size() - 2, 2, "_o") == 0) base.resize(base.size() - 2);
+  Line(output, "</BODY></HTML>");
+  if (!CloseOutputFileReported(output)) return -1;
+  output = OpenOutputFile(folder + base + "_t" + extension);
+  if (output < 0) return -1;
+  WriteHtmlHead(output, "", section);
+  Line(output, "<BODY>");
+  return output;
+}
+
 int OpenHtmlOutput(std::string_view path) {
   int output = OpenOutputFile(path);
   if (output < 0)
@@ -143,20 +157,12 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
   if (!ChooseHtmlFile("Minne WEB-tuloste", &path)) return 0;
   int output = OpenHtmlOutput(path);
   if (output < 0) return 0;
-  std::string folder, base, extension;
-  SplitOutputName(&folder, &base, &extension);
   output = WriteHtmlPageStart(kind, output, "", kSummarySection);
   if (output < 0) return 0;
   Line(output, "Tuloskooste " + HtmlEscape(caption) + "<br>");
   WriteHtmlClassIndex(output, kind, classes);
-  if (ListSettings().htmlOptions & kHtmlFrames) {
-    Line(output, "</BODY></HTML>");
-    if (!CloseOutputFileReported(output)) return 0;
-    output = OpenOutputFile(folder + base + "_t" + extension);
-    if (output < 0) return 0;
-    WriteHtmlHead(output, "", kSummarySection);
-    Line(output, "<BODY>");
-  }
+  output = ContinueInTablesFrame(output, kSummarySection);
+  if (output < 0) return 0;
   Layout layout;
   if (!layout.LoadOrClose(output, kSummarySection)) return 0;
   bool single = !layout.PerClass();

@@ -41,6 +41,11 @@ void WriteHtmlIndexLinkRow(int output, int cells);
 // The competitor's (or with -1 the class's) comment section as a row spanning `cells`.
 void WriteHtmlCommentRow(int output, int cells, int cls, int competitor);
 
+// In frame mode the top frame (written by WriteHtmlPageStart and the class index) is
+// closed and the tables go on in the "_t" page; the output to go on with, -1 when that
+// could not be made. Without frames the output as it is.
+int ContinueInTablesFrame(int output, std::string_view section);
+
 // The web file of a page: the [Tulostus] "WWWKansio" folder proposed, asked for saving
 // with the HTML filter and the title. False when the operator cancels.
 bool ChooseHtmlFile(std::string_view title, std::string* path, std::string_view filter = {});

@@ -6,6 +6,7 @@
 #include "mainwindow/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "results/html_pages.h"
 #include "results/list_settings.h"
 #include "results/menu_commands.h"
 #include "results/web/html_commands.h"
@@ -123,6 +124,21 @@ TEST_F(MooseHtmlTest, LapColumnsGiveEachClassItsOwnTable) {
   EXPECT_EQ(Rows(page, "<TABLE border="), 3);
   EXPECT_EQ(Rows(page, "</table>"), 3);
   testing::ExpectSoundPages({path}, {"A&B <x>", "Naiset <21>", "Poro & <Pekka>"});
+}
+
+TEST_F(MooseHtmlTest, FrameModeWritesTheTablesIntoTheLinkedPage) {
+  ListSettings().htmlOptions |= kHtmlFrames;
+  Write("hh.htm", {moose}, kMooseHtmlSection);
+  std::string frames = ReadFile(dir_.File("hh.htm"));
+  std::string top = ReadFile(dir_.File("hh_o.htm"));
+  std::string body = ReadFile(dir_.File("hh_t.htm"));
+  EXPECT_NE(frames.find("src=\"hh_t.htm\""), std::string::npos);
+  EXPECT_NE(top.find("<A HREF=\"hh_t.htm#HH\" target=\"kisa\">HH</A>"), std::string::npos);
+  EXPECT_EQ(top.find("Hirvonen Harri"), std::string::npos);
+  EXPECT_NE(body.find("Hirvonen Harri"), std::string::npos);
+  EXPECT_NE(body.find("Rasti: oikeat arviot"), std::string::npos);
+  testing::ExpectSoundPages({dir_.File("hh.htm"), dir_.File("hh_o.htm"), dir_.File("hh_t.htm")},
+                            {"Poro & <Pekka>"});
 }
 
 TEST_F(MooseHtmlTest, RefusedOrCancelledPagesWriteNothing) {
