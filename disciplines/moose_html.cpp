@@ -1,5 +1,6 @@
 #include "disciplines/moose_html.h"
 
+#include <string>
 #include <vector>
 
 #include "core/event_data.h"
@@ -104,6 +105,7 @@ int WriteMooseHtml(const int16_t* classes, std::string_view section, int kind) {
     Line(output, "");
     layout.OpenTable(output);
   }
+  // Read after the layout: its border value carries the bit that leaves the groups out.
   uint16_t options = ListSettings().htmlOptions;
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
   EstimateControlSet controls;

@@ -48,6 +48,10 @@ bool OfChosenClub(int competitor, const int16_t* clubs, int clubCount) {
   return clubCount > 0 && FindClubInList(competitor, clubs, clubCount) >= 0;
 }
 
+void IndexLinkRow(int output, int cells) {
+  Line(output, Format("<tr><td colspan=%d>", std::max(1, cells)) + HtmlIndexLink() + "</td></tr>");
+}
+
 int FirstWithResult(const std::vector<uint16_t>& order, int n) {
   int first = 0;
   while (first < n && !HasResult(order[static_cast<size_t>(first)])) ++first;
@@ -76,15 +80,11 @@ bool HtmlRowLayout::PerClass() const { return LayoutNeedsClassTables(codes.data(
 
 void HtmlRowLayout::EndClass(int output, int cells) const {
   if (!PerClass()) {
-    WriteHtmlIndexLinkRow(output, cells);
+    IndexLinkRow(output, cells);
   } else {
     Line(output, "</table>");
     Line(output, HtmlIndexLink() + "<p>");
   }
-}
-
-void WriteHtmlIndexLinkRow(int output, int cells) {
-  Line(output, Format("<tr><td colspan=%d>", std::max(1, cells)) + HtmlIndexLink() + "</td></tr>");
 }
 
 void WriteHtmlCommentRow(int output, int cells, int cls, int competitor) {
@@ -294,7 +294,7 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
       if (HasResult(order[static_cast<size_t>(p)])) row(order[static_cast<size_t>(p)], CompetitorAt(order[static_cast<size_t>(p)]).rank);
     for (int p = 0; p < n; ++p)
       if (!HasResult(order[static_cast<size_t>(p)])) row(order[static_cast<size_t>(p)], 0);
-    WriteHtmlIndexLinkRow(output, columns);
+    IndexLinkRow(output, columns);
   }
   Line(output, "</TABLE>");
   WriteHtmlFooter(output, section);
@@ -330,7 +330,7 @@ int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std:
       WriteHtmlTableRow(output, i, CompetitorAt(i).bib, layout.codes.data(), layout.count, Highlight(i, clubs, clubCount));
       ++rows;
     }
-    WriteHtmlIndexLinkRow(output, cells);
+    IndexLinkRow(output, cells);
   }
   Line(output, "</table>");
   WriteHtmlFooter(output, kStartSection);
@@ -381,7 +381,7 @@ int WriteHtmlStartList(int output, int kind, const int16_t* classes) {
         if (member >= 0) WriteHtmlTableRow(output, member, CompetitorAt(member).bib, layout.codes.data(), layout.count, -1);
       }
     }
-    WriteHtmlIndexLinkRow(output, cells);
+    IndexLinkRow(output, cells);
   }
   Line(output, "</table>");
   WriteHtmlFooter(output, kStartSection);

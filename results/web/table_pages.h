@@ -36,8 +36,6 @@ struct HtmlRowLayout {
   void EndClass(int output, int cells) const;
 };
 
-// "<tr><td colspan=cells>" and the link back to the class index.
-void WriteHtmlIndexLinkRow(int output, int cells);
 // The competitor's (or with -1 the class's) comment section as a row spanning `cells`.
 void WriteHtmlCommentRow(int output, int cells, int cls, int competitor);
 
