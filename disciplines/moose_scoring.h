@@ -19,8 +19,13 @@ inline constexpr int kEstimateControls = 50;  // 1..49 in use
 // Belongs to the open competition and lives in its ".txt" companion, [HHARVIOT].
 struct CorrectEstimateTable {
   std::array<std::array<int16_t, 2>, kEstimateControls> pairs{};
+  // Set while result lists and pages leave the correct distances out.
+  uint8_t hidden = 0;
 
-  void Reset() { pairs = {}; }
+  void Reset() {
+    pairs = {};
+    hidden = 0;
+  }
 };
 
 CorrectEstimateTable& CorrectEstimates();

@@ -64,6 +64,10 @@ platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform:
     case 1083: OpenWriteCsvDialog(window); return 0;
     case 40190:
     case 40191: CmdWriteHtmlResults(window, commandId); return 0;
+    case kCmdTemplateHtmlTicked:
+    case kCmdMooseHtmlTicked: CmdWriteTemplateHtmlSelected(window, commandId); return 0;
+    case kCmdTemplateHtmlOrdered:
+    case kCmdMooseHtmlOrdered: CmdWriteTemplateHtmlOrdered(window, commandId); return 0;
     case 1037: OpenHtmlStartLists(window); return 0;
     case 1048: OpenClubGroups(window); return 0;
     default: return 0;

@@ -5,6 +5,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "disciplines/moose_html.h"
 #include "mainwindow/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -84,18 +85,37 @@ void Open(Hwnd dialog, LParam lParam) {
   InitClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false, kNoHeader);
 }
 
+// The classes chosen, ended by 0; empty when the choice was cancelled.
+std::vector<int16_t> ChosenClasses(Hwnd owner, bool ordered) {
+  std::vector<uint16_t> chosen(static_cast<size_t>(Event().ClassCount()) + 2, kEndOfClasses);
+  int n = ordered ? ChooseOutputClassOrder(owner, chosen) : ChooseOutputClasses(owner, chosen);
+  if (n < 1) return {};
+  std::vector<int16_t> classes(chosen.begin(), chosen.begin() + n);
+  classes.push_back(0);
+  return classes;
+}
+
+int WriteTemplatePage(Hwnd owner, int commandId, bool ordered) {
+  std::vector<int16_t> classes = ChosenClasses(owner, ordered);
+  if (classes.empty()) return 0;
+  bool moose = commandId == kCmdMooseHtmlTicked || commandId == kCmdMooseHtmlOrdered;
+  const ListSettingsData& s = ListSettings();
+  return moose ? WriteMooseHtml(classes.data(), kMooseHtmlSection, s.mooseRowModel)
+               : WriteMooseHtml(classes.data(), "OmaHTML", s.resultRowModel);
+}
+
 }  // namespace
 
+int CmdWriteTemplateHtmlSelected(Hwnd owner, int commandId) { return WriteTemplatePage(owner, commandId, false); }
+int CmdWriteTemplateHtmlOrdered(Hwnd owner, int commandId) { return WriteTemplatePage(owner, commandId, true); }
+
 int CmdWriteHtmlResults(Hwnd owner, int commandId) {
-  std::vector<uint16_t> chosen(static_cast<size_t>(Event().ClassCount()) + 2, kEndOfClasses);
-  int n = commandId == kCmdHtmlResultsOrdered ? ChooseOutputClassOrder(owner, chosen) : ChooseOutputClasses(owner, chosen);
-  if (n < 1) return 0;
+  std::vector<int16_t> classes = ChosenClasses(owner, commandId == kCmdHtmlResultsOrdered);
+  if (classes.empty()) return 0;
   std::string path;
   if (!ChooseHtmlFile("Minne HTML tuloste", &path)) return 0;
   int output = OpenHtmlOutput(path);
   if (output < 0) return 0;
-  std::vector<int16_t> classes(chosen.begin(), chosen.begin() + n);
-  classes.push_back(0);
   const ListSettingsData& s = ListSettings();
   return WriteResultPageFile(output, classes, s.resultRowModel, s.resultDetailKind);
 }

@@ -36,28 +36,7 @@ void Out(int output, std::string_view text) { WriteOutputLine(output, text); }
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
 int Border() { return ListSettings().htmlOptions & kHtmlBorderMask; }
 
-// A row layout of up to 30 fields with its widths.
-struct Layout {
-  std::vector<uint8_t> codes = std::vector<uint8_t>(kHtmlRowCapacity, kNoField);
-  std::vector<uint32_t> widths = std::vector<uint32_t>(kHtmlRowCapacity, 0);
-  int count = 0;
-
-  // Without fields the page ends here: the output is closed and the operator told.
-  bool LoadOrClose(int output, std::string_view section) {
-    count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
-    if (count > 0) return true;
-    CloseOutputFileReported(output);
-    platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
-    return false;
-  }
-  // The page's one table and its caption row.
-  void OpenTable(int output) const {
-    WriteOutputLineCrLf(output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
-    WriteHtmlHeaderRow(output, codes.data(), count, widths.data());
-  }
-  int Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
-  bool PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
-};
+using Layout = HtmlRowLayout;
 
 // The bold highlight of a chosen club's row, else -1.
 int Highlight(int competitor, const int16_t* clubs, int clubCount) {
@@ -73,8 +52,42 @@ void IndexLinkRow(int output, int cells) {
   Line(output, Format("<tr><td colspan=%d>", std::max(1, cells)) + HtmlIndexLink() + "</td></tr>");
 }
 
-// The class's comment section as a table row spanning the row.
-void CommentRow(int output, int cells, int cls, int competitor) {
+int FirstWithResult(const std::vector<uint16_t>& order, int n) {
+  int first = 0;
+  while (first < n && !HasResult(order[static_cast<size_t>(first)])) ++first;
+  return first;
+}
+
+std::vector<uint16_t> OrderBuffer() { return std::vector<uint16_t>(static_cast<size_t>(Event().CompetitorCount()) + 2); }
+
+}  // namespace
+
+bool HtmlRowLayout::LoadOrClose(int output, std::string_view section) {
+  count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
+  if (count > 0) return true;
+  CloseOutputFileReported(output);
+  platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
+  return false;
+}
+
+void HtmlRowLayout::OpenTable(int output) const {
+  WriteOutputLineCrLf(output, Format("<TABLE border=\"%d\">", Border()));
+  WriteHtmlHeaderRow(output, codes.data(), count, widths.data());
+}
+
+int HtmlRowLayout::Cells(int cls) const { return HtmlRowCells(cls, codes.data(), count); }
+bool HtmlRowLayout::PerClass() const { return LayoutNeedsClassTables(codes.data(), count); }
+
+void HtmlRowLayout::EndClass(int output, int cells) const {
+  if (!PerClass()) {
+    IndexLinkRow(output, cells);
+  } else {
+    Line(output, "</table>");
+    Line(output, HtmlIndexLink() + "<p>");
+  }
+}
+
+void WriteHtmlCommentRow(int output, int cells, int cls, int competitor) {
   std::string section;
   bool marked = competitor >= 0 ? (CompetitorAt(competitor).flags & kFlagHasComment)
                                 : (ClassAt(cls).flags[1] & kClassHasComment);
@@ -86,15 +99,19 @@ void CommentRow(int output, int cells, int cls, int competitor) {
   Line(output, "</td></TR>");
 }
 
-int FirstWithResult(const std::vector<uint16_t>& order, int n) {
-  int first = 0;
-  while (first < n && !HasResult(order[static_cast<size_t>(first)])) ++first;
-  return first;
+int ContinueInTablesFrame(int output, std::string_view section) {
+  if (!(ListSettings().htmlOptions & kHtmlFrames)) return output;
+  std::string folder, base, extension;
+  if (!SplitOutputName(&folder, &base, &extension)) return output;
+  if (base.size() > 2 && base.compare(base.size() - 2, 2, "_o") == 0) base.resize(base.size() - 2);
+  Line(output, "</BODY></HTML>");
+  if (!CloseOutputFileReported(output)) return -1;
+  output = OpenOutputFile(folder + base + "_t" + extension);
+  if (output < 0) return -1;
+  WriteHtmlHead(output, "", section);
+  Line(output, "<BODY>");
+  return output;
 }
-
-std::vector<uint16_t> OrderBuffer() { return std::vector<uint16_t>(static_cast<size_t>(Event().CompetitorCount()) + 2); }
-
-}  // namespace
 
 int OpenHtmlOutput(std::string_view path) {
   int output = OpenOutputFile(path);
@@ -140,20 +157,12 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
   if (!ChooseHtmlFile("Minne WEB-tuloste", &path)) return 0;
   int output = OpenHtmlOutput(path);
   if (output < 0) return 0;
-  std::string folder, base, extension;
-  SplitOutputName(&folder, &base, &extension);
   output = WriteHtmlPageStart(kind, output, "", kSummarySection);
   if (output < 0) return 0;
   Line(output, "Tuloskooste " + HtmlEscape(caption) + "<br>");
   WriteHtmlClassIndex(output, kind, classes);
-  if (ListSettings().htmlOptions & kHtmlFrames) {
-    Line(output, "</BODY></HTML>");
-    if (!CloseOutputFileReported(output)) return 0;
-    output = OpenOutputFile(folder + base + "_t" + extension);
-    if (output < 0) return 0;
-    WriteHtmlHead(output, "", kSummarySection);
-    Line(output, "<BODY>");
-  }
+  output = ContinueInTablesFrame(output, kSummarySection);
+  if (output < 0) return 0;
   Layout layout;
   if (!layout.LoadOrClose(output, kSummarySection)) return 0;
   bool single = !layout.PerClass();
@@ -190,12 +199,7 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
       ++written;
     }
     WriteHtmlUnrankedRows(output, n, order.data(), clubs, clubCount, layout.codes.data(), layout.count);
-    if (single) {
-      IndexLinkRow(output, cells);
-    } else {
-      Line(output, "</table>");
-      Line(output, HtmlIndexLink() + "<p>");
-    }
+    layout.EndClass(output, cells);
   }
   if (single) Line(output, "</table>");
   WriteHtmlFooter(output, kSummarySection);
@@ -283,7 +287,7 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
     int first = FirstWithResult(order, n);
     auto row = [&](int i, int number) {
       WriteHtmlTableRow(output, i, number, layout.codes.data(), layout.count, -1);
-      CommentRow(output, columns, cls, i);
+      WriteHtmlCommentRow(output, columns, cls, i);
       ++rows;
     };
     for (int p = first; p < n; ++p)

@@ -10,12 +10,39 @@
 #include <string_view>
 #include <vector>
 
+#include "results/row_layouts.h"
+
 namespace tikora {
 
 // ListOptions bit 0: rows of a club group are numbered 1, 2, 3 ... in the order written.
 inline constexpr uint16_t kListRenumberChosen = 0x01;
 // ListOptions bit 2: a press (STT) text is being written.
 inline constexpr uint16_t kListPressText = 0x04;
+
+// A row layout of up to 30 fields with their widths, read from an INI section.
+struct HtmlRowLayout {
+  std::vector<uint8_t> codes = std::vector<uint8_t>(kHtmlRowCapacity, kNoField);
+  std::vector<uint32_t> widths = std::vector<uint32_t>(kHtmlRowCapacity, 0);
+  int count = 0;
+
+  // Without fields the page ends here: the output is closed and the operator told
+  // "Ei m\xe4\xe4ritetty tietosarakkeita".
+  bool LoadOrClose(int output, std::string_view section);
+  // The page's one table and its caption row.
+  void OpenTable(int output) const;
+  int Cells(int cls) const;
+  bool PerClass() const;  // split or lap columns: one table per class
+  // The link back to the index: a row of the page's table, or after the class's own.
+  void EndClass(int output, int cells) const;
+};
+
+// The competitor's (or with -1 the class's) comment section as a row spanning `cells`.
+void WriteHtmlCommentRow(int output, int cells, int cls, int competitor);
+
+// In frame mode the top frame (written by WriteHtmlPageStart and the class index) is
+// closed and the tables go on in the "_t" page; the output to go on with, -1 when that
+// could not be made. Without frames the output as it is.
+int ContinueInTablesFrame(int output, std::string_view section);
 
 // The web file of a page: the [Tulostus] "WWWKansio" folder proposed, asked for saving
 // with the HTML filter and the title. False when the operator cancels.
