@@ -83,19 +83,8 @@ class WindowsScreenTest : public ::testing::Test {
 
   void Shoot(Hwnd window, const std::string& name) {
     ASSERT_TRUE(IsWindow(window)) << name;
-    ShowWindow(window, true);
-    RunScreenUntil([&] {
-      SyncFltkMirror();
-      return XWindowOf(window) != 0;
-    });
-    for (int i = 0; i < 8; ++i) {
-      PumpMessages();
-      GetBackend().WaitForEvents(0, 25);
-    }
     // Beside the other screenshots, not in the competition's folder.
-    std::filesystem::current_path(oldFolder_);
-    EXPECT_TRUE(WriteWindowPng(display_, window, name)) << name;
-    std::filesystem::current_path(dir_.path());
+    EXPECT_TRUE(ShootWindow(display_, window, name, oldFolder_)) << name;
   }
 
   // A modal dialog shown modelessly, so the test can photograph it.

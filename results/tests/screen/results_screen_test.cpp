@@ -1,0 +1,148 @@
+// Screenshots of the list dialogs, standings windows and result settings on a real X
+// server (an Xvfb of the test's own), each opened from its menu command in the running
+// program over a small competition, written to screenshots/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/backend.h"
+#include "platform/window/dialog.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
+#include "registration/competitor_list_view.h"
+#include "results/placings.h"
+#include "results/situation/class_situation.h"
+#include "results/situation/leg_standings.h"
+#include "results/situation/split_situation.h"
+#include "results/tests/list_competition.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
+         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+}
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace platform::screen;
+
+constexpr uint32_t kShootMessage = WM_APP + 1;
+
+void ResetResultsWindows() {
+  CompetitorListView().Reset();
+  ClassSituation().Reset();
+  SplitSituation().Reset();
+  LegStandings().Reset();
+  ListSummary().Reset();
+}
+
+class ResultsScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    std::string error;
+    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
+    ResetProgramState();
+    ResetResultsWindows();
+    oldFolder_ = std::filesystem::current_path();
+    setenv("TIKORA_HOME", dir_.path().c_str(), 1);
+    std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\nWWWKansio=" << dir_.path().string()
+        << "\r\n";
+    std::filesystem::current_path(dir_.path());
+    int code = 0;
+    ASSERT_TRUE(StartProgram("", true, &code));
+    competition_.Build();
+    CurrentSelection().cls = competition_.h21;
+    ClassSelection().lastClass = competition_.h21;
+    // A window of the test's own hears the message posted before each command, so the
+    // picture is taken from inside the dialog's own loop.
+    WindowSpec spec;
+    spec.style = 0;
+    spec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+      if (message != kShootMessage) return DefWindowProc(window, message, wParam, lParam);
+      ShootActiveDialog();
+      return 0;
+    };
+    shooter_ = CreateWindowFrom(spec);
+    ASSERT_TRUE(IsWindow(shooter_));
+  }
+
+  void TearDown() override {
+    if (IsWindow(shooter_)) DestroyWindow(shooter_);
+    if (IsWindow(MainWindow())) DestroyWindow(MainWindow());
+    if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_);
+    ResetResultsWindows();
+    ResetProgramState();
+    SetFailureHook({});
+    ResetWindowSystem();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // The dialog may still be initialising when the message comes (an init that pumps):
+  // then the message waits for the next turn of the loop, a bounded number of times.
+  void ShootActiveDialog() {
+    const Hwnd dialog = GetActiveWindow();
+    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
+      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
+      return;
+    }
+    shotTemplate_ = GetDialogTemplateName(dialog);
+    shot_ = ShootWindow(display_, dialog, "results_" + name_, oldFolder_);
+    EndDialog(dialog, IDCANCEL);
+  }
+
+  // Opens a modal window by its menu command, photographs it and closes it again.
+  void Shoot(int command, const std::string& name, const std::string& templateName, LParam lParam = 0) {
+    name_ = name;
+    shot_ = false;
+    shotTemplate_.clear();
+    tries_ = 0;
+    PostMessage(shooter_, kShootMessage, 0, 0);
+    SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), lParam);
+    EXPECT_TRUE(shot_) << name;
+    EXPECT_EQ(shotTemplate_, templateName) << name;
+    PumpMessages();
+  }
+
+  tikora::testing::TempDir dir_;
+  std::filesystem::path oldFolder_;
+  Display* display_ = nullptr;
+  Hwnd shooter_ = 0;
+  tikora::testing::ListCompetition competition_;
+  std::string name_;
+  std::string shotTemplate_;
+  bool shot_ = false;
+  int tries_ = 0;
+};
+
+TEST_F(ResultsScreenTest, EveryResultsWindowOnTheScreen) {
+  Shoot(1063, "class_situation", "SARJATILANNE");
+  Shoot(40016, "split_situation", "SARJATILANNE");
+  Shoot(40160, "split_prints", "VALIAIKATULOSTEET", competition_.h21);
+  CurrentSelection().cls = competition_.relay;
+  Shoot(40037, "leg_standings", "OSUUDET");
+  CurrentSelection().cls = competition_.h21;
+
+  Shoot(1073, "start_lists", "LAHTO_LISTAT");
+  Shoot(40030, "large_lists", "LAAJAT_TULOSTEET");
+  Shoot(40001, "result_slips", "TULOKSET");
+  Shoot(40054, "ticked_start_lists", "TULOKSET");
+  Shoot(40045, "overall_situation", "KISAHALLINTA");
+  Shoot(40047, "stt_results", "STT_TULOKSET");
+  Shoot(1048, "club_groups", "SEURA_TULOKSET");
+
+  Shoot(40041, "row_params", "RIVIN_PARAMETRIT");
+  Shoot(40127, "html_row_params", "HTMLRIVIN_PARAMETRIT");
+  Shoot(40145, "online_settings", "ON_LINE");
+  Shoot(40077, "csv_results", "CSV_HISTO");
+}
+
+}  // namespace
+}  // namespace tikora
