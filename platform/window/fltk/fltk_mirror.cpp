@@ -442,7 +442,10 @@ class ButtonWidget : public Fl_Button, public Mirrored {
             fl_line(x() + 3, top + d / 2, x() + d / 2 - 1, top + d - 4, x() + d - 3, top + 3);
           }
         }
-        draw_label(x() + d + 4, y(), w() - d - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        // A box made two lines tall is meant for a text that breaks over them.
+        fl_font(labelfont(), labelsize());
+        Fl_Align wrap = h() >= 2 * fl_height() ? FL_ALIGN_WRAP : 0;
+        draw_label(x() + d + 4, y(), w() - d - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | wrap);
         if (Fl::focus() == this) draw_focus(FL_NO_BOX, x() + d + 2, y(), w() - d - 2, h());
       }
     }
