@@ -3,14 +3,9 @@
 // program over a small competition, written to screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
-#include "mainwindow/tests/program_test_support.h"
-#include "platform/tests/temp_dir.h"
+#include "mainwindow/tests/screen/program_screen_fixture.h"
 #include "platform/window/backend.h"
 #include "platform/window/dialog.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
@@ -22,8 +17,7 @@
 #include "results/tests/list_competition.h"
 
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
-         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+  return tikora::platform::screen::ScreenLeakSuppressions();
 }
 
 namespace tikora {
@@ -42,22 +36,12 @@ void ResetResultsWindows() {
   ListSummary().Reset();
 }
 
-class ResultsScreenTest : public ::testing::Test {
+class ResultsScreenTest : public ProgramScreenTest {
  protected:
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::string error;
-    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
-    ResetProgramState();
     ResetResultsWindows();
-    oldFolder_ = std::filesystem::current_path();
-    setenv("TIKORA_HOME", dir_.path().c_str(), 1);
-    std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\nWWWKansio=" << dir_.path().string()
-        << "\r\n";
-    std::filesystem::current_path(dir_.path());
-    int code = 0;
-    ASSERT_TRUE(StartProgram("", true, &code));
+    ProgramScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     competition_.Build();
     CurrentSelection().cls = competition_.h21;
     ClassSelection().lastClass = competition_.h21;
@@ -76,14 +60,12 @@ class ResultsScreenTest : public ::testing::Test {
 
   void TearDown() override {
     if (IsWindow(shooter_)) DestroyWindow(shooter_);
-    if (IsWindow(MainWindow())) DestroyWindow(MainWindow());
-    if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_);
     ResetResultsWindows();
-    ResetProgramState();
-    SetFailureHook({});
-    ResetWindowSystem();
-    if (display_) XCloseDisplay(display_);
+    ProgramScreenTest::TearDown();
   }
+
+  // Leg pages go to the test's folder.
+  std::string MoreIni() const override { return "WWWKansio=" + dir_.path().string() + "\r\n"; }
 
   // The dialog may still be initialising when the message comes (an init that pumps):
   // then the message waits for the next turn of the loop, a bounded number of times.
@@ -99,7 +81,7 @@ class ResultsScreenTest : public ::testing::Test {
   }
 
   // Opens a modal window by its menu command, photographs it and closes it again.
-  void Shoot(int command, const std::string& name, const std::string& templateName, LParam lParam = 0) {
+  void ShootCommand(int command, const std::string& name, const std::string& templateName, LParam lParam = 0) {
     name_ = name;
     shot_ = false;
     shotTemplate_.clear();
@@ -111,9 +93,6 @@ class ResultsScreenTest : public ::testing::Test {
     PumpMessages();
   }
 
-  tikora::testing::TempDir dir_;
-  std::filesystem::path oldFolder_;
-  Display* display_ = nullptr;
   Hwnd shooter_ = 0;
   tikora::testing::ListCompetition competition_;
   std::string name_;
@@ -123,25 +102,25 @@ class ResultsScreenTest : public ::testing::Test {
 };
 
 TEST_F(ResultsScreenTest, EveryResultsWindowOnTheScreen) {
-  Shoot(1063, "class_situation", "SARJATILANNE");
-  Shoot(40016, "split_situation", "SARJATILANNE");
-  Shoot(40160, "split_prints", "VALIAIKATULOSTEET", competition_.h21);
+  ShootCommand(1063, "class_situation", "SARJATILANNE");
+  ShootCommand(40016, "split_situation", "SARJATILANNE");
+  ShootCommand(40160, "split_prints", "VALIAIKATULOSTEET", competition_.h21);
   CurrentSelection().cls = competition_.relay;
-  Shoot(40037, "leg_standings", "OSUUDET");
+  ShootCommand(40037, "leg_standings", "OSUUDET");
   CurrentSelection().cls = competition_.h21;
 
-  Shoot(1073, "start_lists", "LAHTO_LISTAT");
-  Shoot(40030, "large_lists", "LAAJAT_TULOSTEET");
-  Shoot(40001, "result_slips", "TULOKSET");
-  Shoot(40054, "ticked_start_lists", "TULOKSET");
-  Shoot(40045, "overall_situation", "KISAHALLINTA");
-  Shoot(40047, "stt_results", "STT_TULOKSET");
-  Shoot(1048, "club_groups", "SEURA_TULOKSET");
+  ShootCommand(1073, "start_lists", "LAHTO_LISTAT");
+  ShootCommand(40030, "large_lists", "LAAJAT_TULOSTEET");
+  ShootCommand(40001, "result_slips", "TULOKSET");
+  ShootCommand(40054, "ticked_start_lists", "TULOKSET");
+  ShootCommand(40045, "overall_situation", "KISAHALLINTA");
+  ShootCommand(40047, "stt_results", "STT_TULOKSET");
+  ShootCommand(1048, "club_groups", "SEURA_TULOKSET");
 
-  Shoot(40041, "row_params", "RIVIN_PARAMETRIT");
-  Shoot(40127, "html_row_params", "HTMLRIVIN_PARAMETRIT");
-  Shoot(40145, "online_settings", "ON_LINE");
-  Shoot(40077, "csv_results", "CSV_HISTO");
+  ShootCommand(40041, "row_params", "RIVIN_PARAMETRIT");
+  ShootCommand(40127, "html_row_params", "HTMLRIVIN_PARAMETRIT");
+  ShootCommand(40145, "online_settings", "ON_LINE");
+  ShootCommand(40077, "csv_results", "CSV_HISTO");
 }
 
 }  // namespace

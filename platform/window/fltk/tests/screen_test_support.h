@@ -40,6 +40,13 @@ extern char** environ;
 
 namespace tikora::platform::screen {
 
+// Fontconfig, Xlib and FLTK keep caches for the life of the process; a test program's
+// __lsan_default_suppressions hands this on.
+inline const char* ScreenLeakSuppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
+         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+}
+
 // One X server for the whole test program, stopped when it ends.
 class XServer {
  public:
