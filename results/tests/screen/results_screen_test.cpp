@@ -27,6 +27,7 @@ using namespace platform;
 using namespace platform::screen;
 
 constexpr uint32_t kShootMessage = WM_APP + 1;
+constexpr uint32_t kEndMessage = WM_APP + 2;
 
 void ResetResultsWindows() {
   CompetitorListView().Reset();
@@ -50,8 +51,9 @@ class ResultsScreenTest : public ProgramScreenTest {
     WindowSpec spec;
     spec.style = 0;
     spec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-      if (message != kShootMessage) return DefWindowProc(window, message, wParam, lParam);
-      ShootActiveDialog();
+      if (message == kShootMessage) ShootActiveDialog();
+      else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
+      else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
     shooter_ = CreateWindowFrom(spec);
@@ -77,7 +79,10 @@ class ResultsScreenTest : public ProgramScreenTest {
     }
     shotTemplate_ = GetDialogTemplateName(dialog);
     shot_ = ShootWindow(display_, dialog, "results_" + name_, oldFolder_);
-    EndDialog(dialog, IDCANCEL);
+    // Closed the way the operator closes it, so the dialog frees what it holds; one
+    // that does not end on a cancel is ended when the next message comes.
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    PostMessage(shooter_, kEndMessage, static_cast<WParam>(dialog), 0);
   }
 
   // Opens a modal window by its menu command, photographs it and closes it again.
