@@ -22,7 +22,7 @@ void AddColumnRadios(std::vector<ControlTemplate>& c, int firstId, const char* t
 DialogTemplate MakeStartListsTemplate() {
   DialogTemplate t{"LAHTO_LISTAT", "L\xe4ht\xf6listat", 0, 0, 400, 272, {}};
   auto& c = t.controls;
-  c.push_back(GroupBox(-1, "Asetukset", 4, 3, 196, 206));
+  c.push_back(GroupBox(-1, "Asetukset", 4, 3, 196, 208));
   c.push_back(CheckBox(kStartOwnClubBox, "Kokoonpanoissa jokaiselle j\xe4senelle oma seura n\xe4kyviin", 10, 14,
                        186, 10));
   c.push_back(CheckBox(kStartNoTimestampBox, "J\xe4t\xe4 sivun aikaleima pois", 10, 26, 186, 10));

@@ -18,7 +18,7 @@
 #include "mainwindow/follow_windows.h"
 #include "mainwindow/history_window.h"
 #include "mainwindow/settings_dialogs.h"
-#include "mainwindow/tests/program_test_support.h"
+#include "mainwindow/tests/screen/program_screen_fixture.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/backend.h"
 #include "platform/window/dialog.h"
@@ -26,8 +26,7 @@
 #include "results/placings.h"
 
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
-         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+  return tikora::platform::screen::ScreenLeakSuppressions();
 }
 
 namespace tikora {
@@ -36,31 +35,15 @@ namespace {
 using namespace platform;
 using namespace platform::screen;
 
-class WindowsScreenTest : public ::testing::Test {
+class WindowsScreenTest : public ProgramScreenTest {
  protected:
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::string error;
-    ASSERT_TRUE(StartScreenSystem(&display_, &error)) << error;
-    ResetProgramState();
-    oldFolder_ = std::filesystem::current_path();
-    setenv("TIKORA_HOME", dir_.path().c_str(), 1);
-    std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\n[Journal]\r\nKorkeus=11\r\n";
-    std::filesystem::current_path(dir_.path());
-    int code = 0;
-    ASSERT_TRUE(StartProgram("", true, &code));
+    ProgramScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     MakeCompetition();
   }
 
-  void TearDown() override {
-    if (IsWindow(MainWindow())) DestroyWindow(MainWindow());
-    if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_);
-    ResetProgramState();
-    SetFailureHook({});
-    ResetWindowSystem();
-    if (display_) XCloseDisplay(display_);
-  }
+  std::string MoreIni() const override { return "[Journal]\r\nKorkeus=11\r\n"; }
 
   void MakeCompetition() {
     const TimeValue now = GetClockTime(kPrecisionSeconds);
@@ -81,23 +64,6 @@ class WindowsScreenTest : public ::testing::Test {
     ClassSelection().lastClass = men;
   }
 
-  void Shoot(Hwnd window, const std::string& name) {
-    ASSERT_TRUE(IsWindow(window)) << name;
-    ShowWindow(window, true);
-    RunScreenUntil([&] {
-      SyncFltkMirror();
-      return XWindowOf(window) != 0;
-    });
-    for (int i = 0; i < 8; ++i) {
-      PumpMessages();
-      GetBackend().WaitForEvents(0, 25);
-    }
-    // Beside the other screenshots, not in the competition's folder.
-    std::filesystem::current_path(oldFolder_);
-    EXPECT_TRUE(WriteWindowPng(display_, window, name)) << name;
-    std::filesystem::current_path(dir_.path());
-  }
-
   // A modal dialog shown modelessly, so the test can photograph it.
   void ShootDialog(const DialogTemplate* t, DialogProc proc, const std::string& name, LParam param = 0) {
     const Hwnd dialog = CreateDialog(MainWindow(), *t, std::move(proc), param);
@@ -107,9 +73,6 @@ class WindowsScreenTest : public ::testing::Test {
 
   LResult Command(int id, LParam lParam = 0) { return SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(id), lParam); }
 
-  tikora::testing::TempDir dir_;
-  std::filesystem::path oldFolder_;
-  Display* display_ = nullptr;
   int men = 0;
 };
 

@@ -127,6 +127,18 @@ void UpdateCommon(Fl_Widget* widget, Window& w) {
   widget->labelsize(kDialogFontSize);
 }
 
+// A column heading wider than its column ends in an ellipsis, as list views show it,
+// rather than being cut in the middle of a letter.
+std::string FitHeading(std::string cp1252, int width) {
+  fl_font(FL_HELVETICA, kDialogFontSize);
+  std::string label = LabelUtf8(cp1252);
+  while (!cp1252.empty() && fl_width(label.c_str()) > width) {
+    cp1252.pop_back();
+    label = LabelUtf8(cp1252) + "...";
+  }
+  return label;
+}
+
 void SetLabel(Fl_Widget* widget, const std::string& cp1252) {
   std::string label = LabelUtf8(cp1252);
   if (!widget->label() || label != widget->label()) {
@@ -442,7 +454,10 @@ class ButtonWidget : public Fl_Button, public Mirrored {
             fl_line(x() + 3, top + d / 2, x() + d / 2 - 1, top + d - 4, x() + d - 3, top + 3);
           }
         }
-        draw_label(x() + d + 4, y(), w() - d - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        // A box made two lines tall is meant for a text that breaks over them.
+        fl_font(labelfont(), labelsize());
+        Fl_Align wrap = h() >= 2 * fl_height() ? FL_ALIGN_WRAP : 0;
+        draw_label(x() + d + 4, y(), w() - d - 4, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | wrap);
         if (Fl::focus() == this) draw_focus(FL_NO_BOX, x() + d + 2, y(), w() - d - 2, h());
       }
     }
@@ -674,7 +689,7 @@ class ListViewWidget : public Fl_Group, public Mirrored {
       int at = x();
       for (size_t i = 0; i < columns.size(); ++i) {
         auto* b = new Fl_Button(at, y(), std::max(1, columns[i].width), headerHeight);
-        b->copy_label(LabelUtf8(columns[i].heading).c_str());
+        b->copy_label(FitHeading(columns[i].heading, columns[i].width - 6).c_str());
         b->labelsize(kDialogFontSize);
         b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         b->user_data(reinterpret_cast<void*>(i));

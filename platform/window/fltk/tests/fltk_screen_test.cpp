@@ -12,10 +12,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 
-// Fontconfig, Xlib and FLTK keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
-         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+  return tikora::platform::screen::ScreenLeakSuppressions();
 }
 
 namespace tikora::platform {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@
 extern char** environ;
 
 namespace tikora::platform::screen {
+
+// Fontconfig, Xlib and FLTK keep caches for the life of the process; a test program's
+// __lsan_default_suppressions hands this on.
+inline const char* ScreenLeakSuppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\n"
+         "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
+}
 
 // One X server for the whole test program, stopped when it ends.
 class XServer {
@@ -236,6 +244,28 @@ inline bool CaptureWindow(Display* display, Hwnd hwnd, const std::string& name, 
 inline bool WriteWindowPng(Display* display, Hwnd hwnd, const std::string& name) {
   Image shot;
   return CaptureWindow(display, hwnd, name, &shot);
+}
+
+// Shows a window, waits (bounded) until the server has it and its first paints are done,
+// and writes <folder>/screenshots/<name>.png; the working folder (a competition's, say)
+// is kept. False when there is no picture.
+inline bool ShootWindow(Display* display, Hwnd window, const std::string& name,
+                        const std::filesystem::path& folder) {
+  if (!IsWindow(window)) return false;
+  ShowWindow(window, true);
+  RunScreenUntil([&] {
+    SyncFltkMirror();
+    return XWindowOf(window) != 0;
+  });
+  for (int i = 0; i < 8; ++i) {
+    PumpMessages();
+    GetBackend().WaitForEvents(0, 25);
+  }
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const bool written = WriteWindowPng(display, window, name);
+  std::filesystem::current_path(working);
+  return written;
 }
 
 class ScreenTest : public ::testing::Test {
