@@ -123,12 +123,7 @@ class EditTypingTest : public ManagedScreenTest {
   // A window manager gives the focus back to the main window when a dialog closes.
   void WaitForKeyboard(Hwnd main) {
     if (!GetParam()) return;
-    ASSERT_TRUE(RunUntil([&] {
-      ::Window focus;
-      int revert;
-      XGetInputFocus(display_, &focus, &revert);
-      return focus == XWindowOf(main);
-    })) << "the window manager gave the main window no focus";
+    ASSERT_TRUE(RunUntil([&] { return HoldsKeyboard(main); })) << "the window manager gave the main window no focus";
   }
 
   void PressKeys(const std::vector<KeySym>& keys) {

@@ -287,6 +287,17 @@ class ScreenTest : public ::testing::Test {
 
   bool RunUntil(const std::function<bool()>& done) { return RunScreenUntil(done); }
 
+  // True when the X server gives the window's keys to it: a window manager hands the
+  // focus over some time after the window shows or a dialog above it closes.
+  bool HoldsKeyboard(Hwnd hwnd) {
+    SyncFltkMirror();
+    XSync(fl_display, False);
+    ::Window focus;
+    int revert;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == XWindowOf(hwnd);
+  }
+
   bool Viewable(Hwnd hwnd) {
     SyncFltkMirror();
     unsigned long xid = XWindowOf(hwnd);
