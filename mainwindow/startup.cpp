@@ -263,12 +263,12 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
     return false;
   }
 
-  WindowSpec spec;
-  spec.text = title;
-  spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
-  spec.rect = ParseWindowPlacement(ProfileGetString("Oletus", "window", kDefaultWindowPlacement, IniPath()));
-  spec.proc = MainWindowProc;
-  const Hwnd main = CreateWindowFrom(spec);
+  WindowSpec windowSpec;
+  windowSpec.text = title;
+  windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+  windowSpec.rect = ParseWindowPlacement(ProfileGetString("Oletus", "window", kDefaultWindowPlacement, IniPath()));
+  windowSpec.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(windowSpec);
   if (!main) {
     *exitCode = 0;
     return false;

@@ -29,14 +29,14 @@ class TagReadingWindowTest : public WindowTest {
     Devices().Reset();
     Event().Reset();
     // The main window's part: MsgForeignTag goes to the devices' handler.
-    WindowSpec spec;
-    spec.text = "main";
-    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    spec.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowSpec windowSpec;
+    windowSpec.text = "main";
+    windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    windowSpec.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m == MsgForeignTag) return OnForeignTag(h, w, l);
       return DefWindowProc(h, m, w, l);
     };
-    main = CreateWindowFrom(spec);
+    main = CreateWindowFrom(windowSpec);
   }
   void TearDown() override {
     Devices().Reset();

@@ -656,8 +656,8 @@ TEST_F(WebStartListsTest, TheHtmlStartListsRunOnTheSameTemplate) {
 }
 
 TEST_F(WebStartListsTest, OwnClubCommandTogglesTheFlagAndItsMenuItem) {
-  platform::WindowSpec spec;
-  Hwnd window = platform::CreateWindowFrom(spec);
+  platform::WindowSpec windowSpec;
+  Hwnd window = platform::CreateWindowFrom(windowSpec);
   platform::Hmenu menu = platform::CreateMenu();
   platform::AppendMenu(menu, platform::MF_STRING, kCmdOwnClubRows, "&Ei omaa seuraa n\xe4kyviss\xe4");
   platform::SetMenu(window, menu);

@@ -31,9 +31,9 @@ class CsvDialogsTest : public testing::SettingsDialogTest {
     ClassSelection().Reset();
     TransferColumns().Reset();
     AppState().Reset();
-    WindowSpec spec;
-    spec.text = "main";
-    AppState().mainWindow = CreateWindowFrom(spec);
+    WindowSpec windowSpec;
+    windowSpec.text = "main";
+    AppState().mainWindow = CreateWindowFrom(windowSpec);
     AppState().statusBar = CreateStatusBar(AppState().mainWindow, 501, "");
     StatusBarSetParts(AppState().statusBar, {100, 200, 300, 400, -1});
   }

@@ -26,9 +26,9 @@ class OnlineSettingsDialogTest : public testing::SettingsDialogTest {
     SettingsDialogTest::SetUp();
     OnlinePages().Reset();
     AppState().Reset();
-    WindowSpec spec;
-    spec.text = "main";
-    main = CreateWindowFrom(spec);
+    WindowSpec windowSpec;
+    windowSpec.text = "main";
+    main = CreateWindowFrom(windowSpec);
     AppState().mainWindow = main;
     AppState().statusBar = CreateStatusBar(main, 501, "");
     StatusBarSetParts(AppState().statusBar, {100, 200, 300, 400, -1});

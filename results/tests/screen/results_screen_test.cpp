@@ -48,15 +48,15 @@ class ResultsScreenTest : public ProgramScreenTest {
     ClassSelection().lastClass = competition_.h21;
     // A window of the test's own hears the message posted before each command, so the
     // picture is taken from inside the dialog's own loop.
-    WindowSpec spec;
-    spec.style = 0;
-    spec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowSpec windowSpec;
+    windowSpec.style = 0;
+    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(spec);
+    shooter_ = CreateWindowFrom(windowSpec);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 
