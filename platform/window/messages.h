@@ -118,6 +118,11 @@ constexpr LResult PSNRET_NOERROR = 0;
 constexpr LResult PSNRET_INVALID = 1;
 constexpr LResult PSNRET_INVALID_NOCHANGEPAGE = 2;
 
+// What a subsystem's command entry answers for a command whose work it does not do yet:
+// the main window's command table then tells the operator so in a box, instead of the
+// command doing nothing.
+constexpr LResult kCommandNotServed = -0x7e57;
+
 // Dialog and message-box results.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
