@@ -18,6 +18,7 @@
 #include "core/xml_records.h"
 #include "fuzz/fuzz_support.h"
 #include "network/event_output.h"
+#include "network/message_block.h"
 #include "registration/aux_classes.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,14 @@ int main(int argc, char** argv) {
     if (!r.empty()) records += r + "\n";
   }
   Write(out / "event_records" / "every_kind", records);
+  // The same records as blocks on a connection, arriving in pieces of 7 bytes.
+  std::string blocks(1, '\x06');
+  for (size_t at = 0, end; at < records.size(); at = end + 1) {
+    end = records.find('\n', at);
+    const std::string record = records.substr(at, end - at);
+    blocks += FormatBlockHeader(static_cast<int>(record.size()), static_cast<int>(at), at % 2 == 0) + record;
+  }
+  Write(out / "message_blocks" / "every_kind", blocks);
   Write(out / "event_records" / "comment_then_class_delete", "WM21\\;1\\;x\nDM21   *\n");
   std::string xml;
   BuildClassXml(1, &xml, XmlFields().fields, 4096);
