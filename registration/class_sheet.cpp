@@ -86,9 +86,10 @@ int ShowClassSheet(Hwnd owner, int cls) {
   static const char* const kTitles[kClassPages] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti",
                                                    "V\xe4liajat ja kierrokset", "Sakot", "Hirven hiihto", "Rata"};
   for (int page = 0; page < kClassPages; ++page) {
-    DialogProc proc = page == kClassPageName    ? DialogProc(ClassNamePageProc)
-                      : page == kClassPageStart ? DialogProc(ClassStartPageProc)
-                                                : DialogProc(ClassLaterPageProc);
+    static const DialogProc kProcs[kClassPages] = {ClassNamePageProc,     ClassStartPageProc, ClassFeePageProc,
+                                                   ClassRelayPageProc,    ClassSplitPageProc, ClassShootingPageProc,
+                                                   ClassMooseSkiingPageProc, ClassCoursePageProc};
+    const DialogProc& proc = kProcs[page];
     header.pages.push_back({&ClassPageTemplate(page), kTitles[page], proc, page});
   }
   const int result = PropertySheet(header) > 0 ? 1 : 0;
@@ -102,26 +103,9 @@ int ShowClassSheet(Hwnd owner, int cls) {
       MoveClassCommentSections(at, oldCode);
     }
   }
+  s.lastClassIndex = s.sheetClassIndex;
   s.sheetClassIndex = -1;
   return result;
-}
-
-LResult ClassLaterPageProc(Hwnd page, uint32_t message, WParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    SetUserData(page, reinterpret_cast<const PropertySheetPage*>(lParam)->param);
-    return 1;
-  }
-  if (message != WM_NOTIFY) return 0;
-  switch (NotifyHeader(lParam)->code) {
-    case PSN_SETACTIVE:
-      ClassSheet().lastPage = static_cast<int32_t>(GetUserData(page));
-      PropSheetUnchanged(GetParent(page), page);
-      return 1;
-    case PSN_APPLY:
-      SetDlgMsgResult(page, PSNRET_NOERROR);
-      return 1;
-  }
-  return 0;
 }
 
 }  // namespace tikora

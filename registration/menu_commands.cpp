@@ -1,6 +1,7 @@
 #include "registration/menu_commands.h"
 
 #include "registration/aux_class_dialog.h"
+#include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
 
@@ -10,9 +11,13 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
                                       platform::LParam lParam) {
   (void)wParam;
   if (CompetitorSheetCommand(window, commandId, lParam)) return 0;
-  if (commandId == kCmdRegistration) RegisterFromLicenceDb(window);
-  if (commandId == kCmdAuxClasses) ManageAuxClasses(window);
-  return 0;
+  switch (commandId) {
+    case kCmdRegistration: RegisterFromLicenceDb(window); return 0;
+    case kCmdAuxClasses: ManageAuxClasses(window); return 0;
+    // The class last worked on becomes the main window's current class.
+    case kCmdClassMaintenance: return OpenClassMaintenance(window, static_cast<int>(lParam));
+    default: return platform::kCommandNotServed;
+  }
 }
 
 }  // namespace tikora

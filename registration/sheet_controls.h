@@ -37,4 +37,37 @@ enum : int {
   kParallel = 3044, kWholeSeconds = 1284, kChain = 162, kMakeDefaults = 1453,
 };
 
+// Class fee page.
+enum : int {
+  kFeeHasComment = 2601, kFee, kLateFee, kFeeSum, kLateFeeSum, kFeeTotal, kEditComment, kMakeFeeDefaults,
+};
+
+// Class relay page.
+enum : int {
+  kLegCount = 2611, kIndividual = 3082, kRelay = 3081, kLegFirst = 1210, kLegLast = 1211, kSameBib = 1212,
+  kPairSize = 1197, kLegClasses = 1436,
+};
+
+// Class split page; the list is the point list that the fillers of results fill.
+enum : int {
+  kPointList = 3078, kSplitDistance = 2621, kChannel, kFetchActual, kNewSplit, kChangeLimits, kDeleteSplit,
+  kCopySplits, kComputeFromFinish, kFastest = 1161, kSlowest = 1165, kLapCount = 3079, kLapLower = 1164,
+  kLapUpper = 1167,
+};
+
+// Class shooting page.
+enum : int {
+  kShootDistance = 3075, kPenaltyPerMiss = 1111, kAddShooting = 2631, kDeleteShooting, kCopyShooting,
+};
+
+// Class moose-skiing page.
+enum : int {
+  kMooseNormalRadio = 2641, kMooseDoubleRadio, kMooseWalkRadio, kMooseNoneRadio, kBasePoints = 1373, kBestTime = 1197,
+  kRounded = 1388, kIsBest = 1413, kEstimate11 = 1386, kEstimate12 = 1387, kEstimate21 = 1389,
+  kEstimate22 = 1390,
+};
+
+// Class course page.
+enum : int { kCourseCombo = 1311, kChangeCourse = 2651 };
+
 }  // namespace tikora::sheet_ids
