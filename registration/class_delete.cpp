@@ -12,6 +12,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
+#include "mainwindow/operator_boxes.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
@@ -149,8 +150,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     Tell(text, "on haluttu poistaa..");
     return -2;
   }
-  auto notice = [](const OperatorMessage& m) { Tell(m.text, m.caption); };
-  const int result = DeleteCompetitor(index, true, true, {}, notice);
+  const int result = DeleteCompetitor(index, true, true, {}, NoticeBox(MainWindow()));
   return result < 0 ? result : index;
 }
 

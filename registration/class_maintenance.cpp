@@ -12,6 +12,7 @@
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/operator_boxes.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
 #include "network/event_output.h"
@@ -187,9 +188,7 @@ void NewRelayClass(Hwnd dialog) {
   } else {
     const int relay = ClassSheet().lastClassIndex;
     s.currentClass = static_cast<int16_t>(relay);
-    AddRelayLegClasses(relay, [dialog](const OperatorMessage& m) {
-      MessageBox(dialog, m.text, m.caption, MB_OK | MB_ICONSTOP);
-    });
+    AddRelayLegClasses(relay, NoticeBox(dialog));
   }
   bool anyRelay = false;
   for (int c = 1; c <= Event().ClassCount(); ++c) anyRelay |= ClassAt(c).legs > 0;

@@ -19,6 +19,7 @@
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "mainwindow/operator_boxes.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -280,8 +281,8 @@ void Init(Hwnd dialog) {
   ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {12, 24, 50, 120});
   CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
-  s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : 1;
-  s.currentClass = std::max(s.currentClass, 1);
+  s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;
+  s.currentClass = std::clamp(s.currentClass, 1, std::max(1, Event().ClassCount()));
   ListClassCompetitors(dialog, kClassList, s.currentClass);
   ProposeBib(dialog);
   if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0)
@@ -329,11 +330,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
     case kDelete: {
       if (!IsValidCompetitor(s.current)) break;
       s.currentClass = CompetitorAt(s.current).classIndex;
-      const OperatorQuestion ask = [dialog](const OperatorMessage& m) {
-        return MessageBox(dialog, m.text, m.caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-      };
-      const OperatorNotice notice = [dialog](const OperatorMessage& m) { MessageBox(dialog, m.text, m.caption, MB_OK); };
-      if (DeleteCompetitor(s.current, false, true, ask, notice) >= 0) {
+      if (DeleteCompetitor(s.current, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
         ListClassCompetitors(dialog, kClassList, s.currentClass);
         ShowCount(dialog);

@@ -184,6 +184,19 @@ TEST_F(ClassPagesTest, ACancelledNewClassIsDeletedAgain) {
   EXPECT_TRUE(ShownMessageBoxes().empty());
 }
 
+// The leg classes do not fit: the operator reads the message in the screen's letters.
+TEST_F(ClassPagesTest, LegClassesThatDoNotFitAreToldWithTheirLetters) {
+  const int cap = Event().MaxClasses();
+  while (Event().ClassCount() < cap - 3) ASSERT_GE(CreateClass(0, "X" + std::to_string(Event().ClassCount()), 0), 1);
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [](Hwnd sheet) { EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK)); });
+    ScriptMessageBox("Sarjoja ei sovi enemp\xe4\xe4", "Virhe", IDOK);
+    UserClick(GetDlgItem(dialog, kClassNewRelay));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+}
+
 TEST_F(ClassPagesTest, FeesAndTheirTotals) {
   const int a = AddCompetitor(1, 1, "Aho Antti", false);
   AddCompetitor(1, 2, "Berg Bo", false);

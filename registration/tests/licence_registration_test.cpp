@@ -114,6 +114,11 @@ TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass
   EXPECT_EQ(LicenceRegistration().current, 0) << "the current competitor outlives the dialog";
 }
 
+TEST_F(RegistrationTest, OpensOnTheCurrentClass) {
+  ClassSelection().currentClass = 3;
+  Run({[&](Hwnd d) { EXPECT_EQ(SelectedClass(d), 3); }});
+}
+
 TEST_F(RegistrationTest, ADuplicateLicenceIsAskedAbout) {
   const int known = PreRegister(1, 7, "Virtanen Matti", 100);
   ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDNO);
