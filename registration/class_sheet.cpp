@@ -10,6 +10,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
 #include "registration/class_sheet_internal.h"
+#include "registration/competitor_sheet.h"
 #include "results/comments.h"
 #include "results/split_values.h"
 
@@ -51,15 +52,18 @@ bool HandleStoringPageNotify(Hwnd page, LParam lParam, void (*fill)(Hwnd), bool 
 
 bool IsClassUnderEdit(int cls) { return cls >= 0 && ClassSheet().sheetClassIndex == cls; }
 
+int MovedClassIndex(int cls, int from, int to) {
+  if (cls < 1 || from == to) return cls;
+  if (cls == from) return to;
+  if (from < to && cls > from && cls <= to) return cls - 1;
+  if (from > to && cls >= to && cls < from) return cls + 1;
+  return cls;
+}
+
 void FollowClassMove(int from, int to) {
   int16_t& at = ClassSheet().sheetClassIndex;
-  if (at < 1 || from == to) return;
-  if (at == from)
-    at = static_cast<int16_t>(to);
-  else if (from < to && at > from && at <= to)
-    --at;
-  else if (from > to && at >= to && at < from)
-    ++at;
+  at = static_cast<int16_t>(MovedClassIndex(at, from, to));
+  FollowClassMoveInCompetitorSheet(from, to);
 }
 
 int ShowClassSheet(Hwnd owner, int cls) {

@@ -42,6 +42,9 @@ int SumClassFees(int cls, float* fees, float* lateFees);
 bool IsClassUnderEdit(int cls);
 
 // The sheet's class went from `from` to `to` (a class move); others between shifted.
+// An open competitor sheet follows too.
 void FollowClassMove(int from, int to);
+// Where class `cls` is after class `from` moved to `to`.
+int MovedClassIndex(int cls, int from, int to);
 
 }  // namespace tikora

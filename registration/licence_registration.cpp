@@ -216,8 +216,11 @@ void Register(Hwnd dialog) {
   std::memcpy(c.licence.data(), licence, 8);
   c.tag = tags.tag;
   c.tag2 = tags.tag2;
+  // As the club: a control character read from a pasted or scanned text is no letter.
   FillField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
+  BlankControls(c.fisCode.data(), 10);
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
+  BlankControls(c.nation.data(), 6);
   Event().changedBitmap.Set(index);
   // Year of birth and sex go too: without them other workstations would keep blanks.
   if (EventOutputMask())
@@ -278,7 +281,8 @@ void Init(Hwnd dialog) {
   SetDrawGroup(nullptr, dialog);
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
   ShowCount(dialog);
-  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {12, 24, 50, 120});
+  // Room for "1234.", a six-letter code and a name of some twenty letters before the club.
+  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 160});
   CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
   s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;

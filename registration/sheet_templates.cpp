@@ -255,7 +255,7 @@ DialogTemplate ClassShootingTemplate() {
 }
 
 DialogTemplate ClassMooseTemplate() {
-  DialogTemplate t = Page("Sarjan_hh", "Hirven hiihto", 190);
+  DialogTemplate t = Page("Sarjan_hh", "Hirven hiihto", 205);
   t.controls.push_back(GroupBox(kStatic, "Normaali, tupla, k\xe4vely", 5, RowY(0), 160, 78));
   t.controls.push_back(RadioButton(kMooseNormalRadio, "Normaalikisa", 12, RowY(1), 145, 12, WS_GROUP | WS_TABSTOP));
   t.controls.push_back(RadioButton(kMooseDoubleRadio, "Tuplakisa", 12, RowY(2), 145, 12));
@@ -268,7 +268,7 @@ DialogTemplate ClassMooseTemplate() {
   t.controls.push_back(Label(kStatic, "Py\xf6ristetty", 80, RowY(6) + 8, 45, 10));
   t.controls.push_back(EditBox(kRounded, 127, RowY(6) + 6, 40, 12, ES_READONLY));
   t.controls.push_back(CheckBox(kIsBest, "On sarjan paras aika", 175, RowY(6) + 6, 110, 12));
-  t.controls.push_back(GroupBox(kStatic, "Arvioinnin oikeat tulokset", 5, RowY(8) + 8, 200, 50));
+  t.controls.push_back(GroupBox(kStatic, "Arvioinnin oikeat tulokset", 5, RowY(8) + 8, 200, 58));
   t.controls.push_back(Label(kStatic, "Arvio 1", 40, RowY(9) + 6, 50, 10));
   t.controls.push_back(Label(kStatic, "Arvio 2", 100, RowY(9) + 6, 50, 10));
   t.controls.push_back(Label(kStatic, "1.=", 12, RowY(10) + 4, 20, 10));
