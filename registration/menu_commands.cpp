@@ -4,6 +4,7 @@
 #include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
+#include "registration/relay_teams_dialog.h"
 
 namespace tikora {
 
@@ -16,6 +17,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdAuxClasses: ManageAuxClasses(window); return 0;
     // The class last worked on becomes the main window's current class.
     case kCmdClassMaintenance: return OpenClassMaintenance(window, static_cast<int>(lParam));
+    case kCmdRelayTeams: return OpenRelayTeams(window);
     default: return platform::kCommandNotServed;
   }
 }

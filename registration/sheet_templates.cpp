@@ -8,6 +8,7 @@
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
+#include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
 
 namespace tikora {
@@ -326,6 +327,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&AuxClassTemplate());
   all.push_back(&ColumnSelectTemplate());
   all.push_back(&ClassMaintenanceTemplate());
+  all.push_back(&RelayTeamsTemplate());
   return all;
 }
 

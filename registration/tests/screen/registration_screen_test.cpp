@@ -131,9 +131,10 @@ TEST_F(RegistrationScreenTest, ClassMaintenanceAndEveryClassSheetPage) {
   EXPECT_EQ(shots_, 1 + kClassPages);
 }
 
-TEST_F(RegistrationScreenTest, RegistrationFromTheLicenceDatabase) {
+TEST_F(RegistrationScreenTest, RegistrationDialogs) {
   ShootCommand(1035, "licence_registration");
-  EXPECT_EQ(shots_, 1);
+  ShootCommand(1088, "relay_teams");
+  EXPECT_EQ(shots_, 2);
 }
 
 }  // namespace
