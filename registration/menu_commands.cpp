@@ -4,6 +4,7 @@
 #include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
+#include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
 
 namespace tikora {
@@ -18,6 +19,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     // The class last worked on becomes the main window's current class.
     case kCmdClassMaintenance: return OpenClassMaintenance(window, static_cast<int>(lParam));
     case kCmdRelayTeams: return OpenRelayTeams(window);
+    case kCmdRelayTeamData: return OpenRelayTeamData(window);
     default: return platform::kCommandNotServed;
   }
 }

@@ -134,7 +134,8 @@ TEST_F(RegistrationScreenTest, ClassMaintenanceAndEveryClassSheetPage) {
 TEST_F(RegistrationScreenTest, RegistrationDialogs) {
   ShootCommand(1035, "licence_registration");
   ShootCommand(1088, "relay_teams");
-  EXPECT_EQ(shots_, 2);
+  ShootCommand(40038, "relay_team_data");
+  EXPECT_EQ(shots_, 3);
 }
 
 }  // namespace
