@@ -242,6 +242,8 @@ int EditCompetitor(Hwnd owner, int index) {
   for (int page = 0; page < kCompetitorPages; ++page) {
     DialogProc proc = page == kPageIdentity ? DialogProc(IdentityPageProc)
                       : page == kPageResult ? DialogProc(ResultPageProc)
+                      : page == kPageSplits ? DialogProc(CompetitorSplitPageProc)
+                      : page == kPageLaps   ? DialogProc(CompetitorLapPageProc)
                                             : DialogProc(LaterPageProc);
     header.pages.push_back({&CompetitorPageTemplate(page), kTitles[page], proc, page});
   }

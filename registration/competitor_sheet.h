@@ -54,6 +54,13 @@ struct CompetitorSheetState {
   platform::Hwnd previousReceiver = 0;
   int lastDrawGroup = 0;
   bool computeFromResult = false;  // "Laske tuloksesta", kept for the program's life
+  // The last split, lap and punch time handled, kept for the program's life; the clock
+  // time when first shown.
+  int32_t splitKeptTime = 0;
+  int32_t lapKeptTime = 0;
+  int32_t punchKeptTime = 0;
+  uint32_t lapChanges = 0;    // since the lap page was filled
+  uint32_t punchChanges = 0;  // since the control page was filled
   // The result page's boxes as last filled or applied: an apply writes only what the
   // operator changed since, so a time captured meanwhile is not written over.
   std::array<std::string, 7> resultShown;

@@ -40,7 +40,11 @@ platform::LResult IdentityPageProc(platform::Hwnd page, uint32_t message, platfo
                                    platform::LParam lParam);
 platform::LResult ResultPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
                                  platform::LParam lParam);
-// The split, lap, control and extras pages; their own issues complete them.
+platform::LResult CompetitorSplitPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                          platform::LParam lParam);
+platform::LResult CompetitorLapPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam);
+// The control and extras pages; their own issues complete them.
 platform::LResult LaterPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
                                 platform::LParam lParam);
 

@@ -21,6 +21,13 @@ enum : int {
   kReturnStart = 740, kReturnFinish, kCompute, kComment,
 };
 
+// Competitor split and lap pages; their lists are the point list (3078) of the fillers.
+enum : int {
+  kSplitPassing = 801, kSplitMisses, kSplitMissesSpin, kSplitChange, kSplitDelete, kSplitSort, kSplitReturn,
+  kLapPassing = 811, kLapNumber, kLapSpin, kLapMax, kLapFastest, kLapSlowest, kLapChange, kLapAdd, kLapDelete,
+  kLapSort,
+};
+
 // Class name page (the numbered ids are the class sheet's own).
 enum : int {
   kOrderNumber = 1220, kCodeLabel, kCode, kClassName, kDistance, kTechnique, kStartPlace,

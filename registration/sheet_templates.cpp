@@ -113,6 +113,51 @@ DialogTemplate ResultTemplate() {
   return t;
 }
 
+DialogTemplate SplitPageTemplate() {
+  DialogTemplate t = Page("Urhen_Valiaika", "V\xe4liajat", 200);
+  t.controls.push_back(Label(kStatic, "Kohta", 5, 5, 40, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 34, 5, 50, 10));
+  t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 75, 5, 55, 10));
+  t.controls.push_back(Label(kStatic, "Brutto", 133, 5, 30, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 165, 5, 30, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
+  t.controls.push_back(EditBox(kSplitPassing, 212, 27, 80, 12));
+  t.controls.push_back(Label(kStatic, "Sakkom\xe4\xe4r\xe4", 212, 44, 80, 10));
+  t.controls.push_back(EditBox(kSplitMisses, 212, 55, 55, 12, ES_AUTOHSCROLL));
+  t.controls.push_back(UpDown(kSplitMissesSpin, 268, 55, 12, 12, 0));
+  t.controls.push_back(Button(kSplitChange, "&Muuta", 212, 75, 80, 14));
+  t.controls.push_back(Button(kSplitDelete, "&Poista", 212, 93, 80, 14));
+  t.controls.push_back(Button(kSplitSort, "&J\xe4rjest\xe4 ajan mukaan", 212, 111, 80, 14));
+  t.controls.push_back(CheckBox(kSplitReturn, "Palauta aika perusn\xe4ytt\xf6\xf6n", 5, 162, 200, 12));
+  return t;
+}
+
+DialogTemplate LapPageTemplate() {
+  DialogTemplate t = Page("Urhen_Kierrokset", "Kierrokset", 200);
+  t.controls.push_back(Label(kStatic, "Kohta", 5, 5, 30, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 26, 5, 50, 10));
+  t.controls.push_back(Label(kStatic, "Kokonaisaika", 62, 5, 50, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 96, 5, 20, 10));
+  t.controls.push_back(Label(kStatic, "Kierrosaika", 124, 5, 50, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
+  t.controls.push_back(EditBox(kLapPassing, 212, 27, 80, 12));
+  t.controls.push_back(Label(kStatic, "Kierros", 212, 44, 40, 10));
+  t.controls.push_back(EditBox(kLapNumber, 212, 55, 40, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(UpDown(kLapSpin, 253, 55, 12, 12, 0));
+  t.controls.push_back(Label(kStatic, "Max. m\xe4\xe4r\xe4", 212, 72, 45, 10));
+  t.controls.push_back(EditBox(kLapMax, 260, 70, 32, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Nopein/\nhitain", 212, 86, 40, 20));
+  t.controls.push_back(EditBox(kLapFastest, 252, 86, 40, 12, ES_READONLY));
+  t.controls.push_back(EditBox(kLapSlowest, 252, 100, 40, 12, ES_READONLY));
+  t.controls.push_back(Button(kLapChange, "&Muuta", 212, 118, 38, 14));
+  t.controls.push_back(Button(kLapAdd, "&Lis\xe4\xe4", 254, 118, 38, 14));
+  t.controls.push_back(Button(kLapDelete, "&Poista", 212, 136, 38, 14));
+  t.controls.push_back(Button(kLapSort, "&J\xe4rjest\xe4", 254, 136, 38, 14));
+  return t;
+}
+
 DialogTemplate PlaceholderPage(std::string name, std::string caption) {
   DialogTemplate t = Page(std::move(name), caption, 200);
   t.controls.push_back(Label(kStatic, caption, 5, 5, 200, 10));
@@ -298,8 +343,8 @@ const DialogTemplate& CompetitorPageTemplate(int page) {
   static const DialogTemplate pages[] = {
       IdentityTemplate(),
       ResultTemplate(),
-      PlaceholderPage("Urhen_Valiaika", "V\xe4liajat"),
-      PlaceholderPage("Urhen_Kierrokset", "Kierrokset"),
+      SplitPageTemplate(),
+      LapPageTemplate(),
       PlaceholderPage("URHEN_RASTIT", "Rastit"),
       PlaceholderPage("URHEILIJAN_EXTRAT", "Extrat"),
   };

@@ -17,6 +17,9 @@
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
 #include "registration/class_sheet.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
+#include "mainwindow/class_selection.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -41,6 +44,9 @@ class RegistrationScreenTest : public ProgramScreenTest {
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* code : {"H21", "N21", "H40", "VIESTI"}) CreateClass(0, code, 0);
     ClassAt(4).legs = 3;
+    AddRelayLegClasses(4);
+    AddRelayTeam(4, 101, "Vuokatti Ski", "Vuokatti 1", 0);
+    ClassSelection().currentClass = 4;
     ClassAt(1).distance = 15.0f;
     ClassAt(1).fee = 1500;
     for (int bib = 1; bib <= 6; ++bib) AddCompetitor(bib <= 4 ? 1 : 2, bib, "Hiihtaja Testi", false);
@@ -127,6 +133,7 @@ class RegistrationScreenTest : public ProgramScreenTest {
 };
 
 TEST_F(RegistrationScreenTest, ClassMaintenanceAndEveryClassSheetPage) {
+  ClassSelection().currentClass = 1;
   ShootCommand(kCmdClassMaintenance, "class_maintenance");
   EXPECT_EQ(shots_, 1 + kClassPages);
 }
