@@ -115,11 +115,12 @@ DialogTemplate ResultTemplate() {
 
 DialogTemplate SplitPageTemplate() {
   DialogTemplate t = Page("Urhen_Valiaika", "V\xe4liajat", 200);
-  t.controls.push_back(Label(kStatic, "Kohta", 5, 5, 40, 10));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 34, 5, 50, 10));
-  t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 75, 5, 55, 10));
-  t.controls.push_back(Label(kStatic, "Brutto", 133, 5, 30, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 165, 5, 30, 10));
+  // Headings over the list's tab stops 45, 100, 145 and 165.
+  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 38, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 50, 5, 52, 10));
+  t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 105, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Brutto", 150, 5, 20, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 172, 5, 30, 10));
   t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
   t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
   t.controls.push_back(EditBox(kSplitPassing, 212, 27, 80, 12));
@@ -135,11 +136,12 @@ DialogTemplate SplitPageTemplate() {
 
 DialogTemplate LapPageTemplate() {
   DialogTemplate t = Page("Urhen_Kierrokset", "Kierrokset", 200);
-  t.controls.push_back(Label(kStatic, "Kohta", 5, 5, 30, 10));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 26, 5, 50, 10));
-  t.controls.push_back(Label(kStatic, "Kokonaisaika", 62, 5, 50, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 96, 5, 20, 10));
-  t.controls.push_back(Label(kStatic, "Kierrosaika", 124, 5, 50, 10));
+  // Headings over the list's tab stops 35, 80, 125 and 145.
+  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 30, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 40, 5, 44, 10));
+  t.controls.push_back(Label(kStatic, "Kokonaisaika", 85, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 130, 5, 18, 10));
+  t.controls.push_back(Label(kStatic, "Kierrosaika", 150, 5, 50, 10));
   t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
   t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
   t.controls.push_back(EditBox(kLapPassing, 212, 27, 80, 12));

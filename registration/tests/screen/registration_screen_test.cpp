@@ -17,6 +17,7 @@
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
 #include "registration/class_sheet.h"
+#include "registration/competitor_sheet.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
 #include "mainwindow/class_selection.h"
@@ -108,12 +109,12 @@ class RegistrationScreenTest : public ProgramScreenTest {
       return;
     }
     tries_ = 0;
-    if (page >= kClassPages) {
+    if (page >= pages_) {
       PropSheetPressButton(sheet, PSBTN_CANCEL);
       return;
     }
     PropSheetSetCurSel(sheet, page);
-    shots_ += ShootWindow(display_, sheet, "registration_class_sheet_" + std::to_string(page), oldFolder_);
+    shots_ += ShootWindow(display_, sheet, sheetName_ + std::to_string(page), oldFolder_);
     PostMessage(shooter_, kShootPage, static_cast<WParam>(page + 1), 0);
   }
 
@@ -125,6 +126,19 @@ class RegistrationScreenTest : public ProgramScreenTest {
     PumpMessages();
   }
 
+  // Opens the competitor sheet as the time list does and photographs every page.
+  void ShootCompetitorSheet(int competitor) {
+    sheetName_ = "registration_competitor_sheet_";
+    pages_ = 6;
+    maintenance_ = MainWindow();
+    tries_ = 0;
+    PostMessage(shooter_, kShootPage, 0, 0);
+    EditCompetitor(MainWindow(), competitor);
+    PumpMessages();
+  }
+
+  std::string sheetName_ = "registration_class_sheet_";
+  int pages_ = kClassPages;
   Hwnd shooter_ = 0;
   Hwnd maintenance_ = 0;
   std::string name_;
@@ -136,6 +150,14 @@ TEST_F(RegistrationScreenTest, ClassMaintenanceAndEveryClassSheetPage) {
   ClassSelection().currentClass = 1;
   ShootCommand(kCmdClassMaintenance, "class_maintenance");
   EXPECT_EQ(shots_, 1 + kClassPages);
+}
+
+TEST_F(RegistrationScreenTest, EveryCompetitorSheetPage) {
+  SetPointNode(true, 0, 5.0f, 3720000, 'V');
+  SetLapTimeLimits(1, 6000, 30000, 3);
+  SetPointNode(true, 0, -1.0f, 3630000, 'C');
+  ShootCompetitorSheet(0);
+  EXPECT_EQ(shots_, 6);
 }
 
 TEST_F(RegistrationScreenTest, RegistrationDialogs) {
