@@ -244,7 +244,8 @@ int EditCompetitor(Hwnd owner, int index) {
                       : page == kPageResult ? DialogProc(ResultPageProc)
                       : page == kPageSplits ? DialogProc(CompetitorSplitPageProc)
                       : page == kPageLaps   ? DialogProc(CompetitorLapPageProc)
-                                            : DialogProc(LaterPageProc);
+                      : page == kPageControls ? DialogProc(CompetitorControlPageProc)
+                                              : DialogProc(CompetitorExtrasPageProc);
     header.pages.push_back({&CompetitorPageTemplate(page), kTitles[page], proc, page});
   }
   PropertySheet(header);

@@ -44,9 +44,10 @@ platform::LResult CompetitorSplitPageProc(platform::Hwnd page, uint32_t message,
                                           platform::LParam lParam);
 platform::LResult CompetitorLapPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
                                         platform::LParam lParam);
-// The control and extras pages; their own issues complete them.
-platform::LResult LaterPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
-                                platform::LParam lParam);
+platform::LResult CompetitorControlPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam);
+platform::LResult CompetitorExtrasPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                           platform::LParam lParam);
 
 const platform::DialogTemplate& CompetitorPageTemplate(int page);
 

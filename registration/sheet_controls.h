@@ -28,6 +28,16 @@ enum : int {
   kLapSort,
 };
 
+// Competitor control and extras pages.
+enum : int {
+  kPunchControl = 831, kPunchTime, kPunchTags, kPunchAccepted, kPunchChange, kPunchAdd, kPunchDelete,
+  kExtraPlace1 = 851, kExtraPlace2, kExtraEstimate11, kExtraEstimate12, kExtraEstimate21, kExtraEstimate22,
+  kExtraShooting1, kExtraShooting2, kExtraTimePoints, kExtraCorrect11, kExtraCorrect12, kExtraCorrect21,
+  kExtraCorrect22, kExtraEstPoints1, kExtraEstPoints2, kExtraEstSum, kExtraShootPoints, kExtraSkiTime,
+  kExtraTotal, kExtraAuxGroup,
+  kExtraAuxBoxes = 3200,
+};
+
 // Class name page (the numbered ids are the class sheet's own).
 enum : int {
   kOrderNumber = 1220, kCodeLabel, kCode, kClassName, kDistance, kTechnique, kStartPlace,

@@ -160,9 +160,60 @@ DialogTemplate LapPageTemplate() {
   return t;
 }
 
-DialogTemplate PlaceholderPage(std::string name, std::string caption) {
-  DialogTemplate t = Page(std::move(name), caption, 200);
-  t.controls.push_back(Label(kStatic, caption, 5, 5, 200, 10));
+DialogTemplate ControlPageTemplate() {
+  DialogTemplate t = Page("URHEN_RASTIT", "Rastit", 200);
+  // Headings over the list's tab stops 35, 90, 135, 160 and 210.
+  t.controls.push_back(Label(kStatic, "Rasti", 7, 5, 28, 10));
+  t.controls.push_back(Label(kStatic, "Leimausaika", 40, 5, 50, 10));
+  t.controls.push_back(Label(kStatic, "Kokonaisaika", 95, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 140, 5, 20, 10));
+  t.controls.push_back(Label(kStatic, "Rastiv\xe4li", 165, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 215, 5, 20, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 235, 120, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Rasti", 246, 16, 45, 10));
+  t.controls.push_back(EditBox(kPunchControl, 246, 27, 45, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(Label(kStatic, "Leimausaika", 246, 44, 50, 10));
+  t.controls.push_back(EditBox(kPunchTime, 246, 55, 50, 12));
+  t.controls.push_back(Button(kPunchChange, "&Muuta", 246, 75, 50, 14));
+  t.controls.push_back(Button(kPunchAdd, "&Lis\xe4\xe4", 246, 93, 50, 14));
+  t.controls.push_back(Button(kPunchDelete, "&Poista", 246, 111, 50, 14));
+  t.controls.push_back(Label(kStatic, "Tunnisteet", 5, 145, 45, 10));
+  t.controls.push_back(EditBox(kPunchTags, 55, 143, 120, 12));
+  t.controls.push_back(CheckBox(kPunchAccepted, "Leimaukset hyv\xe4ksytty", 5, 162, 150, 12));
+  return t;
+}
+
+DialogTemplate ExtrasPageTemplate() {
+  DialogTemplate t = Page("URHEILIJAN_EXTRAT", "Extrat", 215);
+  // Columns: estimate place, its two correct distances, the two estimates, their points,
+  // the shooting hits.
+  const int x[] = {22, 52, 84, 116, 148, 180, 214};
+  const char* headings[] = {"Rasti", "Oikeat", "", "Arviot", "", "Pisteet", "Ammunnat"};
+  for (int k = 0; k < 7; ++k)
+    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, 40, 10));
+  const int rows[2][7] = {
+      {kExtraPlace1, kExtraCorrect11, kExtraCorrect12, kExtraEstimate11, kExtraEstimate12, kExtraEstPoints1,
+       kExtraShooting1},
+      {kExtraPlace2, kExtraCorrect21, kExtraCorrect22, kExtraEstimate21, kExtraEstimate22, kExtraEstPoints2,
+       kExtraShooting2}};
+  for (int r = 0; r < 2; ++r) {
+    t.controls.push_back(Label(kStatic, r == 0 ? "1." : "2.", 7, 20 + r * 16, 12, 10));
+    for (int k = 0; k < 7; ++k) {
+      const bool readOnly = k == 1 || k == 2 || k == 5;
+      t.controls.push_back(EditBox(rows[r][k], x[k], 18 + r * 16, 28, 12, readOnly ? ES_READONLY : ES_AUTOHSCROLL));
+    }
+  }
+  t.controls.push_back(Label(kStatic, "Arviopisteet", 116, 54, 60, 10));
+  t.controls.push_back(EditBox(kExtraEstSum, 180, 52, 28, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Ammuntapisteet", 116, 70, 60, 10));
+  t.controls.push_back(EditBox(kExtraShootPoints, 180, 68, 28, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Hiihtoaika", 7, 88, 45, 10));
+  t.controls.push_back(EditBox(kExtraSkiTime, 52, 86, 60, 12, ES_READONLY));
+  t.controls.push_back(EditBox(kExtraTimePoints, 116, 86, 40, 12));
+  t.controls.push_back(Label(kStatic, "Pisteet yhteens\xe4", 7, 106, 70, 10));
+  t.controls.push_back(EditBox(kExtraTotal, 80, 104, 40, 12, ES_READONLY));
+  t.controls.push_back(GroupBox(kExtraAuxGroup, "Mahdolliset apusarjat", 5, 124, 290, 80));
+  t.controls.push_back(CheckBox(kExtraAuxBoxes, "Apusarja", 12, 136, 44, 10, BS_AUTOCHECKBOX));
   return t;
 }
 
@@ -347,8 +398,8 @@ const DialogTemplate& CompetitorPageTemplate(int page) {
       ResultTemplate(),
       SplitPageTemplate(),
       LapPageTemplate(),
-      PlaceholderPage("URHEN_RASTIT", "Rastit"),
-      PlaceholderPage("URHEILIJAN_EXTRAT", "Extrat"),
+      ControlPageTemplate(),
+      ExtrasPageTemplate(),
   };
   return pages[page];
 }

@@ -5,6 +5,7 @@
 #include "core/competitor_table.h"
 #include "core/point_nodes.h"
 #include "platform/window/headless.h"
+#include "registration/aux_classes.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/split_lists.h"
@@ -110,6 +111,69 @@ TEST_F(CompetitorPointPagesTest, LapsAreCappedAndCannotBeCancelled) {
       PSBTN_CANCEL);
   EXPECT_EQ(Value(-1.0f, 'C'), 3630000u);
   EXPECT_EQ(Value(-3.0f, 'C'), 3660000u);
+}
+
+
+TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
+  EventOutputMask() = 0x80;
+  TagId first{}, second{};
+  first[0] = 0x11;
+  second[0] = 0x99;
+  CompetitorAt(index).tag = first;
+  CompetitorAt(index).tag2 = second;
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 4);
+        Type(page, kPunchControl, "31");
+        Type(page, kPunchTime, "10.12.00,00");
+        Click(page, kPunchAdd);
+        Type(page, kPunchControl, "32");
+        Type(page, kPunchTime, "10.20.00,00");
+        Click(page, kPunchAdd);
+        ASSERT_EQ(ListBoxGetCount(List(page)), 2);
+        EXPECT_TRUE(UserSelectItem(List(page), 1));
+        Click(page, kPunchDelete);
+        EXPECT_EQ(ListBoxGetCurSel(List(page)), 0) << "the row before the deleted last one";
+        ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
+      },
+      PSBTN_CANCEL);
+  Edit([&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 4);
+    Click(page, kPunchAccepted);
+    Type(page, kPunchTags, "12AB");
+  });
+  EXPECT_EQ(Value(31.0f, 'R'), 3672000u) << "the punch stays after the Cancel";
+  EXPECT_EQ(Value(32.0f, 'R'), 0u);
+  EXPECT_TRUE(CompetitorAt(index).flags & kFlagChecked);
+  EXPECT_EQ(CompetitorAt(index).tag2, second) << "one tag here keeps the second";
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, 'R');
+  EXPECT_EQ(events[0].distance, 31.0);
+}
+
+TEST_F(CompetitorPointPagesTest, MooseFieldsFollowTheClassMethod) {
+  ClassAt(1).flags[2] = static_cast<uint8_t>(1 << 5);  // a normal moose race: one set
+  const int aux = CreateClass(0, "APU", 0);
+  ClassAt(aux).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  CompetitorAt(index).secControl = 4;
+  CompetitorAt(index).timePoints = 250;
+  Edit([&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 5);
+    EXPECT_FALSE(IsWindowEnabled(Item(page, kExtraPlace2))) << "method 1 has no second set";
+    ASSERT_TRUE(Item(page, kExtraAuxBoxes + aux));
+    Click(page, kExtraAuxBoxes + aux);
+    Type(page, kExtraPlace1, "50");
+    Type(page, kExtraShooting1, "101");
+    Type(page, kExtraEstimate11, "120");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+    EXPECT_EQ(GetDlgItemText(page, kExtraCorrect11), "") << "place 50 has no correct pair shown";
+  });
+  const Competitor& c = CompetitorAt(index);
+  EXPECT_EQ(c.firControl, 50);
+  EXPECT_EQ(c.firShooting, 0) << "more than 100 hits stores 0";
+  EXPECT_EQ(c.firEstimate1, 120);
+  EXPECT_EQ(c.secControl, 4) << "the disabled second set is not written";
+  EXPECT_TRUE(IsAuxClassMember(aux, index));
 }
 
 }  // namespace
