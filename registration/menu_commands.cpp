@@ -4,6 +4,7 @@
 #include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
+#include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
 
@@ -20,6 +21,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdClassMaintenance: return OpenClassMaintenance(window, static_cast<int>(lParam));
     case kCmdRelayTeams: return OpenRelayTeams(window);
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
+    case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
     default: return platform::kCommandNotServed;
   }
 }

@@ -8,6 +8,7 @@
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
+#include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
@@ -428,6 +429,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&ClassMaintenanceTemplate());
   all.push_back(&RelayTeamsTemplate());
   all.push_back(&RelayTeamDataTemplate());
+  all.push_back(&RegistrationStatusTemplate());
   return all;
 }
 
