@@ -34,7 +34,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t{"OLVAR_KORJAUS", "Aikapuutteet", 0, 0, 420, 250, {}};
   auto& c = t.controls;
   c.push_back(ListBox(kList, 5, 5, 260, 200, LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER));
-  c.push_back(GroupBox(kStatic, "Nro- tai aikav\xe4li, aika t\xe4ysin\xe4 sekunteina", 270, 3, 145, 78));
+  c.push_back(GroupBox(kStatic, "Nro- tai aikav\xe4li, aika t\xe4ysin\xe4 sekunteina", 270, 3, 145, 81));
   c.push_back(Label(kStatic, "Ensimm\xe4inen", 275, 14, 60, 10));
   c.push_back(Label(kStatic, "Viimeinen", 340, 14, 60, 10));
   c.push_back(EditBox(kFirstBib, 275, 25, 60, 12));
