@@ -4,6 +4,7 @@
 #include "starts/dialog_templates.h"
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
+#include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
@@ -92,7 +93,7 @@ const DialogTemplate& DrawDialogTemplate() {
 
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
-          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate()};
+          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate()};
 }
 
 }  // namespace tikora

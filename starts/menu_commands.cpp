@@ -2,6 +2,7 @@
 
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
+#include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
@@ -22,6 +23,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdMissingBibsDialog: OpenMissingBibsDialog(window); return 0;
     case kCmdSprintStart: OpenSprintStartDialog(window); return 0;
     case kCmdMassStart: OpenMassStartDialog(window); return 0;
+    case kCmdFisDraw: ShowFisDraw(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }

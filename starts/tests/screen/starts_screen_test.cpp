@@ -4,6 +4,7 @@
 // screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -16,7 +17,9 @@
 #include "platform/window/fltk/tests/screen_test_support.h"
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
+#include "formats/fis_list.h"
 #include "starts/default_start_times.h"
+#include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
@@ -83,13 +86,19 @@ class StartsScreenTest : public ProgramScreenTest {
 
   void ShootCommand(int command, const std::string& name, const std::string& templateName,
                     std::function<void(Hwnd)> prepare = {}) {
+    Shoot([command] { SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0); }, name, templateName,
+          std::move(prepare));
+  }
+
+  void Shoot(const std::function<void()>& open, const std::string& name, const std::string& templateName,
+             std::function<void(Hwnd)> prepare = {}) {
     name_ = name;
     prepare_ = std::move(prepare);
     shot_ = false;
     shotTemplate_.clear();
     tries_ = 0;
     PostMessage(shooter_, kShootMessage, 0, 0);
-    SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0);
+    open();
     EXPECT_TRUE(shot_) << name;
     EXPECT_EQ(shotTemplate_, templateName) << name;
     CaptureState().startDialogWindow = 0;
@@ -141,6 +150,19 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
     Press(d, start_dialog_ids::kFetch);
     SetDlgItemText(d, start_dialog_ids::kStartTime, "11.00.00,00");
   });
+  ShootCommand(40254, "fis_draw", "FISARVONTA", [](Hwnd d) {
+    Press(d, fis_draw_ids::kBibs);
+  });
+  ShootCommand(40132, "fis_list", "FISLIST", [this](Hwnd d) {
+    const std::string path = dir_.File("fislist.csv");
+    std::ofstream(path, std::ios::binary) << "1;x;3420001;VIRTANEN;Ville;M;1995;FIN;;Lahden Hiihtoseura;\r\n"
+                                             "1;x;3420002;KORHONEN;Kaisa;L;1990;FIN;;Vuokatti Ski Team;\r\n";
+    SetDlgItemText(d, fis_list_ids::kFileName, path);
+    Press(d, fis_list_ids::kSearch);
+    ListBoxSetCurSel(GetDlgItem(d, fis_list_ids::kList), 1);
+    SendMessage(d, WM_COMMAND, MakeWParam(fis_list_ids::kList, LBN_SELCHANGE), 0);
+  });
+  Shoot([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
 }
 
 }  // namespace
