@@ -6,6 +6,7 @@
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
+#include "starts/pursuit_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/time_corrections.h"
@@ -93,7 +94,7 @@ const DialogTemplate& DrawDialogTemplate() {
 
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
-          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate()};
+          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate()};
 }
 
 }  // namespace tikora

@@ -4,6 +4,7 @@
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
+#include "starts/pursuit_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/time_corrections.h"
@@ -24,6 +25,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdSprintStart: OpenSprintStartDialog(window); return 0;
     case kCmdMassStart: OpenMassStartDialog(window); return 0;
     case kCmdFisDraw: ShowFisDraw(window); return 0;
+    case kCmdPursuitDialog: OpenPursuitDialog(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }

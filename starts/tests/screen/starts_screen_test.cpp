@@ -163,6 +163,7 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
     SendMessage(d, WM_COMMAND, MakeWParam(fis_list_ids::kList, LBN_SELCHANGE), 0);
   });
   Shoot([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
+  ShootCommand(1114, "pursuit", "TAKAAAJO");
 }
 
 }  // namespace
