@@ -5,6 +5,7 @@
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/sprint_overall.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/time_corrections.h"
@@ -26,6 +27,10 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdMassStart: OpenMassStartDialog(window); return 0;
     case kCmdFisDraw: ShowFisDraw(window); return 0;
     case kCmdPursuitDialog: OpenPursuitDialog(window); return 0;
+    case kCmdSprintOverallPaperBoxes:
+    case kCmdSprintOverallPaperOrder:
+    case kCmdSprintOverallHtmlBoxes:
+    case kCmdSprintOverallHtmlOrder: PrintSprintOverallCmd(window, commandId); return 0;
     default: return platform::kCommandNotServed;
   }
 }
