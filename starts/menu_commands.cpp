@@ -6,6 +6,7 @@
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/sprint_overall.h"
+#include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/time_corrections.h"
@@ -27,6 +28,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdMassStart: OpenMassStartDialog(window); return 0;
     case kCmdFisDraw: ShowFisDraw(window); return 0;
     case kCmdPursuitDialog: OpenPursuitDialog(window); return 0;
+    case kCmdSprintScheme: OpenSprintSchemeDialog(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:
