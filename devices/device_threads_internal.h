@@ -14,6 +14,9 @@ namespace tikora {
 
 enum class ReadFailure { End, NoticeAndEnd, NoticeAndReadOn };
 
+// The running state of a thread that keeps what StartDevice put in the slot.
+inline constexpr int kKeepSlotState = -2;
+
 struct SerialDeviceKind {
   int code;
   uint32_t message;          // what the slot posts
@@ -45,5 +48,11 @@ std::unique_ptr<DeviceProtocol> MakeDataClockMx();
 std::unique_ptr<DeviceProtocol> MakeEltrip();
 std::unique_ptr<DeviceProtocol> MakeTimySerial();
 std::unique_ptr<DeviceProtocol> MakePowertimeSerial();
+std::unique_ptr<DeviceProtocol> MakeRegnly();
+std::unique_ptr<DeviceProtocol> MakeMicroTime();
+std::unique_ptr<DeviceProtocol> MakeChampionChip();
+// The window that turns ChampionChip passings into competitor times on the GUI thread;
+// made there before the reader's thread starts.
+void PrepareChipRelay();
 
 }  // namespace tikora

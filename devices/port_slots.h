@@ -30,6 +30,9 @@ struct PortSlot {
   std::atomic<int32_t> handle{platform::kNoSerial};
   std::atomic<int32_t> scoreboardFlag{0};
   std::atomic<int32_t> runFlag{0};  // the GUI thread clears it to stop the thread
+  // A binding of Tikora.ini whose device did not start (unplugged at start-up): it is
+  // written back with the bindings until the operator binds something else here.
+  int32_t keptCode = 0;
   std::thread thread;
   platform::StopSignal stop;       // raised with the run flag cleared: ends every wait
   // The thread reports once that its port opened or failed.
@@ -61,6 +64,12 @@ struct DeviceState {
   int mxErrorPauseMs = 2000;
   // Consecutive read failures after which a thread that reads on gives up.
   int readFailureLimit = 10;
+  // The Regnly dialogue: the silence step (two steps restart it) and the poll interval.
+  int regnlySilenceMs = 5000;
+  int regnlyPollMs = 5;
+  // The window on the GUI thread that turns ChampionChip passings into competitor
+  // times (the competitor table is read there, never from the device thread).
+  platform::Hwnd chipRelay = 0;
 
   // Stops every slot and renews the state.
   void Reset();

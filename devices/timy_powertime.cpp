@@ -198,7 +198,7 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
     const char channel = line[static_cast<size_t>(column)];
     TimeValue t = ParseTime(line.substr(10, 11), kPrecisionHundredths);
     if (t < 1) return 0;
-    t += s.offset;
+    t = AddDeviceOffset(t, s.offset);
     const long bib = channel == s.startGateSource ? 0 : FieldNumber(line, 1, 4);
     filter->filter = s.filter;
     if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), filter)) {
@@ -213,7 +213,7 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
   if (s.runningTime && line.size() > 5 && line[2] == ':' && line[5] == ':') {
     const std::string_view running = line.substr(0, 10);
     io.ShowLine(running);
-    const TimeValue t = ParseTime(running, kPrecisionTenths) + s.offset;
+    const TimeValue t = AddDeviceOffset(ParseTime(running, kPrecisionTenths), s.offset);
     if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampError);
   }
   return 0;
@@ -246,7 +246,7 @@ int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
   const long bib = FieldNumber(line, bibFrom, bibFrom + 2);
   TimeValue t = ParseTime(text, kPrecisionHundredths);
   if (t < 1) return 1;
-  t += s.offset;
+  t = AddDeviceOffset(t, s.offset);
   {
     DeviceState& devices = Devices();
     std::lock_guard<std::mutex> lock(devices.powertimeMutex);
