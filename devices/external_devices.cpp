@@ -472,7 +472,10 @@ int ListCommPorts(Hwnd dialog, int listId, int comNumber) {
       }
       SlotOf(slot).comNumber = n;
     }
-    text += Utf8ToCp1252(BoundName(SlotOf(slot).deviceCode));
+    const std::string name = Utf8ToCp1252(BoundName(SlotOf(slot).deviceCode));
+    // The port and the device apart on screen; " * " and " -ei mitään-" part them already.
+    if (text.back() != ' ' && !name.empty() && name[0] != ' ') text += ' ';
+    text += name;
     if (presence == PortPresence::Missing) text += "!!";
     const int row = ListBoxAddString(list, text);
     ListBoxSetItemData(list, row, MakeLParam(static_cast<uint32_t>(n), static_cast<uint32_t>(slot)));
