@@ -56,6 +56,11 @@ class DeviceIo {
            const platform::StopSignal* stop);
 
   const DeviceSettings& settings() const { return settings_; }
+  platform::Hwnd window() const { return window_; }
+  uint32_t message() const { return message_; }
+  // The COM number of a serial device's slot (0 for a device behind a server).
+  int comNumber() const { return comNumber_; }
+  void SetComNumber(int n) { comNumber_ = n; }
 
   // The slot's message with the channel in bits 16-23. A time that is no time of day
   // is shown in the status bar and dropped (false).
@@ -102,6 +107,7 @@ class DeviceIo {
   const platform::StopSignal* stop_;
   TimeValue clockReference_ = 0;
   platform::SerialHandle port_ = platform::kNoSerial;
+  int comNumber_ = 0;
   std::shared_ptr<std::atomic<bool>> noticeOpen_;
 };
 

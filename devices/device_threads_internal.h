@@ -51,6 +51,11 @@ std::unique_ptr<DeviceProtocol> MakePowertimeSerial();
 std::unique_ptr<DeviceProtocol> MakeRegnly();
 std::unique_ptr<DeviceProtocol> MakeMicroTime();
 std::unique_ptr<DeviceProtocol> MakeChampionChip();
+std::unique_ptr<DeviceProtocol> MakeAtuXSerial();
+std::unique_ptr<DeviceProtocol> MakeStationLink();
+
+// The main window's command that applies an event record (a heap string).
+inline constexpr uint32_t kCmdApplyEventRecord = 898;
 // The window that turns ChampionChip passings into competitor times on the GUI thread;
 // made there before the reader's thread starts.
 void PrepareChipRelay();

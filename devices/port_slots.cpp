@@ -74,6 +74,10 @@ void DeviceState::Reset() {
   }
   mainWindow = 0;
   clockMonitorWindow = 0;
+  atuxMonitorWindow = 0;
+  tagMonitorWindow = 0;
+  atuxChannel = -1;
+  atuxTime = 0;
   tokenWindow = 0;
   tokenEmitSlot = -1;
   tokenEmitSavedState = -1;

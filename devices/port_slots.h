@@ -44,8 +44,15 @@ struct PortSlot {
 struct DeviceState {
   std::array<PortSlot, kPortSlotCount> slots;
   platform::Hwnd mainWindow = 0;
-  // The Timy/Powertime monitor window while it is open.
+  // The Timy/Powertime monitor window while it is open; the ATU-X and tag reader
+  // monitors likewise.
   std::atomic<platform::Hwnd> clockMonitorWindow{0};
+  std::atomic<platform::Hwnd> atuxMonitorWindow{0};
+  std::atomic<platform::Hwnd> tagMonitorWindow{0};
+  // The last channel and time posted by any ATU-X thread.
+  std::mutex atuxMutex;
+  int atuxChannel = -1;
+  TimeValue atuxTime = 0;
   // The tag reading window TOKENIT while it is open (GUI thread), and the Emit 250
   // slot whose state it holds while open.
   platform::Hwnd tokenWindow = 0;

@@ -38,6 +38,10 @@ constexpr SerialDeviceKind kKinds[] = {
      ReadFailure::NoticeAndReadOn, "MicroTimen luku", nullptr},
     {kDeviceChampionChip, MsgAddCompetitorTime, 3, true, false, false, false, false,
      ReadFailure::NoticeAndReadOn, "CChip luku", nullptr},
+    {kDeviceAtuX, MsgAddTime, 16, true, false, false, false, false, ReadFailure::NoticeAndReadOn,
+     "ATU-X:n lukeminen", nullptr},
+    {kDeviceStationLink, kCmdApplyEventRecord, 2, true, false, false, false, false,
+     ReadFailure::NoticeAndReadOn, "Ajanoton lukeminen", nullptr},
 };
 
 void ReportStarted(PortSlot& slot) {
@@ -63,6 +67,8 @@ std::unique_ptr<DeviceProtocol> MakeDeviceProtocol(int code) {
     case kDeviceRegnly: return MakeRegnly();
     case kDeviceMicroTime: return MakeMicroTime();
     case kDeviceChampionChip: return MakeChampionChip();
+    case kDeviceAtuX: return MakeAtuXSerial();
+    case kDeviceStationLink: return MakeStationLink();
     default: return nullptr;
   }
 }
@@ -93,6 +99,9 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
 
   DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
   io.SetPort(port);
+  io.SetComNumber(slot.comNumber);
+  // The scoreboard window leaves an ATU-X port alone.
+  if (kind->code == kDeviceAtuX) slot.scoreboardFlag = 1;
   io.RaiseModemLines(kind->dtr);
   std::unique_ptr<DeviceProtocol> protocol = MakeDeviceProtocol(kind->code);
   protocol->TakeSlotState(slot.state);

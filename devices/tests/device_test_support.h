@@ -135,6 +135,7 @@ class DeviceTest : public platform::WindowTest {
   std::vector<DeviceNotice> notices;
   std::vector<std::pair<int, int>> lamps;  // lamp, state
   std::vector<std::string> foreign;        // MsgForeignTag blocks
+  std::vector<std::pair<platform::WParam, std::string>> records;  // event records (898)
   platform::Hwnd main_ = 0;
 
  private:
@@ -155,6 +156,8 @@ class DeviceTest : public platform::WindowTest {
           notices.push_back(*n);
           if (n->open) *n->open = false;  // the operator closes it at once
         }
+      } else if (m == platform::WM_COMMAND && platform::LowWord(w) == 898) {
+        if (auto* record = platform::PayloadValue<std::string>(l)) records.emplace_back(w, *record);
       } else if (m == MsgForeignTag) {
         if (auto* block = platform::PayloadValue<std::string>(l)) foreign.push_back(*block);
       } else if (m == MsgDeviceLamp) {
