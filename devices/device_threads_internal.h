@@ -56,8 +56,5 @@ std::unique_ptr<DeviceProtocol> MakeStationLink();
 
 // The main window's command that applies an event record (a heap string).
 inline constexpr uint32_t kCmdApplyEventRecord = 898;
-// The window that turns ChampionChip passings into competitor times on the GUI thread;
-// made there before the reader's thread starts.
-void PrepareChipRelay();
 
 }  // namespace tikora

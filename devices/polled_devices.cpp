@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "devices/device_thread.h"
 #include "devices/device_threads_internal.h"
+#include "devices/gui_relay.h"
 #include "devices/port_slots.h"
 #include "devices/tag_id.h"
 #include "platform/codepage.h"
@@ -261,8 +262,6 @@ struct ChipPassing {
   uint32_t message = 0;
 };
 
-constexpr uint32_t MsgChipPassing = platform::WM_APP + 0xA8;
-
 // On the GUI thread: the first competitor whose tag or second tag is the chip, or the
 // chip as a foreign tag for the tag window.
 void DeliverChipPassing(const ChipPassing& p) {
@@ -290,27 +289,8 @@ void DeliverChipPassing(const ChipPassing& p) {
   platform::PostOwned(p.window, MsgForeignTag, p.message, platform::MakePayload(block));
 }
 
-platform::Hwnd ChipRelay() {
-  platform::Hwnd& relay = Devices().chipRelay;
-  if (relay && platform::IsWindow(relay)) return relay;
-  platform::WindowSpec spec;
-  spec.text = "ChampionChip";
-  spec.style = 0;  // never shown
-  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
-    if (m == MsgChipPassing) {
-      if (const ChipPassing* p = platform::PayloadValue<ChipPassing>(l)) DeliverChipPassing(*p);
-      return 0;
-    }
-    return platform::DefWindowProc(h, m, w, l);
-  };
-  relay = platform::CreateWindowFrom(spec);
-  return relay;
-}
-
 class ChampionChip : public DeviceProtocol {
  public:
-  explicit ChampionChip(platform::Hwnd relay) : relay_(relay) {}
-
   void OnStart(DeviceIo& io) override {
     io.ShowText("Begin");
     lastActivity_ = SteadyClock::now();
@@ -368,15 +348,11 @@ class ChampionChip : public DeviceProtocol {
       io.PostTime('C', t);  // shows and drops it
       return;
     }
-    ChipPassing passing{line.substr(0, kChipCode), t, Devices().mainWindow, MsgAddCompetitorTime};
-    try {
-      platform::PostOwned(relay_, MsgChipPassing, 0, platform::MakePayload(std::move(passing)));
-    } catch (const std::bad_alloc&) {
-      io.ShowText("Muisti loppui", StatusColour::Red);
-    }
+    ChipPassing passing{line.substr(0, kChipCode), t, io.window(), MsgAddCompetitorTime};
+    // The competitor table is read on the GUI thread, never from here.
+    if (!RunOnGuiThread([passing] { DeliverChipPassing(passing); })) io.ShowText("Muisti loppui", StatusColour::Red);
   }
 
-  platform::Hwnd relay_;
   std::string line_;
   SteadyClock::time_point lastActivity_ = SteadyClock::now();
 };
@@ -434,8 +410,6 @@ int CheckChipChecksum(std::string_view line, size_t n) {
 
 std::unique_ptr<DeviceProtocol> MakeRegnly() { return std::make_unique<Regnly>(); }
 std::unique_ptr<DeviceProtocol> MakeMicroTime() { return std::make_unique<MicroTime>(); }
-std::unique_ptr<DeviceProtocol> MakeChampionChip() { return std::make_unique<ChampionChip>(Devices().chipRelay); }
-
-void PrepareChipRelay() { ChipRelay(); }
+std::unique_ptr<DeviceProtocol> MakeChampionChip() { return std::make_unique<ChampionChip>(); }
 
 }  // namespace tikora

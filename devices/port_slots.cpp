@@ -8,6 +8,7 @@
 #include "core/work_folder.h"
 #include "devices/device_messages.h"
 #include "devices/device_threads_internal.h"
+#include "devices/gui_relay.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
@@ -89,8 +90,8 @@ void DeviceState::Reset() {
   readFailureLimit = 10;
   regnlySilenceMs = 5000;
   regnlyPollMs = 5;
-  if (chipRelay && platform::IsWindow(chipRelay)) platform::DestroyWindow(chipRelay);
-  chipRelay = 0;
+  if (guiRelay && platform::IsWindow(guiRelay)) platform::DestroyWindow(guiRelay);
+  guiRelay = 0;
 }
 
 DeviceState& Devices() {
@@ -136,7 +137,7 @@ int StartDevice(int code, int slotIndex, int n) {
                      ? 10
                      : 0;
   }
-  if (code == kDeviceChampionChip) PrepareChipRelay();
+  PrepareGuiRelay();
   if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
     slot.message = kind->message;
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),

@@ -74,9 +74,9 @@ struct DeviceState {
   // The Regnly dialogue: the silence step (two steps restart it) and the poll interval.
   int regnlySilenceMs = 5000;
   int regnlyPollMs = 5;
-  // The window on the GUI thread that turns ChampionChip passings into competitor
-  // times (the competitor table is read there, never from the device thread).
-  platform::Hwnd chipRelay = 0;
+  // The window through which device threads have work done on the GUI thread, where
+  // the event data lives (RunOnGuiThread).
+  std::atomic<platform::Hwnd> guiRelay{0};
 
   // Stops every slot and renews the state.
   void Reset();

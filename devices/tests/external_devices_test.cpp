@@ -155,7 +155,9 @@ TEST_F(ExternalDevicesTest, ParametersShownPerDevice) {
       SCOPED_TRACE(c.device);
       Choose(dialog, c.device);
       EXPECT_EQ(Shown(dialog, kChannelColumnField), c.column);
-      if (c.column) EXPECT_EQ(Enabled(dialog, kChannelColumnField), c.columnEnabled);
+      if (c.column) {
+        EXPECT_EQ(Enabled(dialog, kChannelColumnField), c.columnEnabled);
+      }
       EXPECT_EQ(Shown(dialog, kOffsetField), c.offset);
       EXPECT_EQ(Shown(dialog, kOffsetField + 10000), c.offset) << "the label goes with its field";
       EXPECT_EQ(Shown(dialog, kLimitField), c.limit);
