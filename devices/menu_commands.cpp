@@ -1,13 +1,15 @@
 #include "devices/menu_commands.h"
 
+#include "devices/device_monitors.h"
 #include "devices/dialog_templates.h"
 #include "devices/external_devices.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_reads.h"
 
 namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
-  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate()};
+  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -16,6 +18,12 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 1043: return OpenExternalDevices(window);  // "&Ulkoiset laitteet"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
+    case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
+    case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
+    case 40177: return ToggleAtuXMonitor(window);
+    case 40292: return ToggleSingleTag(window, lParam);
+    case 40295: return ToggleF1Acknowledge(window, lParam);
+    case 40298: return ToggleTagWindowMode(window, lParam);
     default: return platform::kCommandNotServed;
   }
 }

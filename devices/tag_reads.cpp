@@ -23,6 +23,7 @@
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/time_view.h"
+#include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
@@ -406,6 +407,12 @@ int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
     }
   }
   if (repaint && Devices().mainWindow) RefreshTimeView(Devices().mainWindow);
+  return 0;
+}
+
+LResult OnTagPacket(Hwnd window, LParam lParam) {
+  if (const TagPacket* packet = PayloadValue<TagPacket>(lParam))
+    DecodeTagPacket(window, packet->bytes.data(), static_cast<int>(packet->bytes.size()));
   return 0;
 }
 

@@ -30,6 +30,8 @@ inline constexpr int kTagDoubleRead = 7;
 
 // One tag reader packet (on the GUI thread, from MsgTagPacket). 0.
 int DecodeTagPacket(platform::Hwnd window, const unsigned char* packet, int length);
+// The main window's MsgTagPacket: its TagPacket payload decoded. 0.
+platform::LResult OnTagPacket(platform::Hwnd window, platform::LParam lParam);
 // One tag as hexadecimal text: 0 handled, 1 a tag nobody carries, -1 an empty text or
 // an ignored second read.
 int HandleReceivedTag(platform::Hwnd window, std::string_view tagText, TimeValue time, char channel);
