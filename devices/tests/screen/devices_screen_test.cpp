@@ -8,7 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "devices/device_monitors.h"
 #include "devices/external_devices.h"
+#include "devices/device_messages.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "mainwindow/tests/screen/program_screen_fixture.h"
@@ -105,6 +107,16 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
         EditLineSettings(MainWindow(), &line);
       },
       "line_settings", "SARJA_ASETUKSET");
+
+  // The Timy monitor, modeless, with a message and its dump.
+  SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
+  const Hwnd monitor = Devices().clockMonitorWindow.load();
+  ASSERT_TRUE(IsWindow(monitor));
+  const std::string line = " 0012 C1  12:34:56.7890 00\r";
+  PostOwned(monitor, MsgForeignTag, line.size(), MakePayload(line));
+  PumpMessages();
+  Shoot(monitor, "devices_timy_monitor");
+  SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
 }
 
 }  // namespace
