@@ -3,13 +3,15 @@
 #include "devices/device_monitors.h"
 #include "devices/dialog_templates.h"
 #include "devices/external_devices.h"
+#include "devices/reader_points.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
 
 namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
-  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate()};
+  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
+          &ReaderPlacementTemplate(), &SplitFitTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -21,6 +23,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
     case 40177: return ToggleAtuXMonitor(window);
+    case 40261: return OpenReaderPlacementDialog(window);  // "&Väliaikapisteet, lukijoiden sijoittelu"
     case 40292: return ToggleSingleTag(window, lParam);
     case 40295: return ToggleF1Acknowledge(window, lParam);
     case 40298: return ToggleTagWindowMode(window, lParam);

@@ -2,12 +2,14 @@
 
 #include "devices/device_messages.h"
 #include "devices/port_slots.h"
+#include "devices/reader_points.h"
 #include "devices/tag_reads.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/time_assign.h"
 
 namespace tikora {
 
@@ -25,6 +27,8 @@ int ConnectDevices(platform::Hwnd mainWindow) {
   Network().formatTagReport = [](platform::Hwnd window, int listId, const unsigned char* packet, int length) {
     platform::ListBoxAddString(platform::GetDlgItem(window, listId), FormatTagReport(packet, length, 5));
   };
+  // F4 fits a split by the operator's choice in VAIKASOVITUS.
+  AssignServices().chooseSplit = ChooseSplitPoint;
   return BindConfiguredPorts();
 }
 

@@ -10,6 +10,13 @@
 
 #include "devices/device_monitors.h"
 #include "devices/external_devices.h"
+#include "devices/reader_points.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "mainwindow/time_list.h"
 #include "devices/device_messages.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
@@ -107,6 +114,27 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
         EditLineSettings(MainWindow(), &line);
       },
       "line_settings", "SARJA_ASETUKSET");
+
+  // A class with two split points and a reader on each, for the split dialogs.
+  const int cls = CreateClass(0, "H21", 0);
+  ClassAt(cls).distance = 10.0f;
+  const int runner = AddCompetitor(cls, 7, "Virtanen Ville", false);
+  SetStartTime(runner, 3600000, false, false, false);
+  SetClassPointNode(cls, 2.5f, 45000, 'A', 'K', 12);
+  SetClassPointNode(cls, 2.5f, 75000, 'V', 'K', 12);
+  SetClassPointNode(cls, 5.0f, 0, 'V', 'L', 13);
+  ReaderPoints().points[0].code = 3;
+  ReaderPoints().points[0].channel = 'F';
+  ReaderPoints().points[1].code = 12;
+  ReaderPoints().points[1].channel = 'K';
+  ReaderPoints().points[2].code = 13;
+  ReaderPoints().points[2].channel = 'L';
+  ReaderPoints().points[2].times = 'N';
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40261, 0); }, "reader_placement", "LUKIJASIJOITTELU");
+  TimeEntry* row = InsertNewTimeEntry(3600000 + 120000, false);
+  row->competitor = static_cast<int16_t>(runner);
+  const float distances[] = {2.5f, 5.0f};
+  ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
