@@ -8,6 +8,7 @@
 #include "core/work_folder.h"
 #include "devices/device_messages.h"
 #include "devices/device_threads_internal.h"
+#include "devices/emit250.h"
 #include "devices/gui_relay.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
@@ -138,6 +139,10 @@ int StartDevice(int code, int slotIndex, int n) {
                      : 0;
   }
   PrepareGuiRelay();
+  if (code == kDeviceEmit250) {
+    LoadEmitReaderSettings();
+    slot.state = 2;
+  }
   if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
     slot.message = kind->message;
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),

@@ -38,6 +38,8 @@ constexpr SerialDeviceKind kKinds[] = {
      ReadFailure::NoticeAndReadOn, "MicroTimen luku", nullptr},
     {kDeviceChampionChip, MsgAddCompetitorTime, 3, true, false, false, false, false,
      ReadFailure::NoticeAndReadOn, "CChip luku", nullptr},
+    {kDeviceEmit250, MsgAddCompetitorTime, 2, true, false, false, false, false, ReadFailure::End, nullptr,
+     nullptr},
     {kDeviceAtuX, MsgAddTime, 16, true, false, false, false, false, ReadFailure::NoticeAndReadOn,
      "ATU-X:n lukeminen", nullptr},
     {kDeviceStationLink, kCmdApplyEventRecord, 2, true, false, false, false, false,
@@ -103,7 +105,9 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
   // The scoreboard window leaves an ATU-X port alone.
   if (kind->code == kDeviceAtuX) slot.scoreboardFlag = 1;
   io.RaiseModemLines(kind->dtr);
-  std::unique_ptr<DeviceProtocol> protocol = MakeDeviceProtocol(kind->code);
+  // The Emit reader looks at its slot's state: the tag window may want raw frames.
+  std::unique_ptr<DeviceProtocol> protocol =
+      kind->code == kDeviceEmit250 ? MakeEmit250(index) : MakeDeviceProtocol(kind->code);
   protocol->TakeSlotState(slot.state);
   if (kind->runningState != kKeepSlotState) slot.state = kind->runningState;
   protocol->OnStart(io);
