@@ -11,6 +11,7 @@
 #include "core/work_folder.h"
 #include "devices/atux_station.h"
 #include "devices/device_messages.h"
+#include "devices/ecb.h"
 #include "devices/gui_relay.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
@@ -171,6 +172,7 @@ int StartNetDeviceThread(int index) {
     case kDeviceTimy: startThread([e, settings] { ReadTimyTcp(*e, settings); }); break;
     case kDevicePowertime: startThread([e, settings] { ReadOmegaTcp(*e, settings); }); break;
     case kDeviceAtuX: startThread([e, settings] { ReadAtuXTcp(*e, settings); }); break;
+    case kDeviceEcb: startThread([e, settings, index] { ReadEcbTcp(*e, index, settings); }); break;
     case kNetDeviceTagReader: {
       const std::string value = platform::ProfileGetString("Tagilukija", ReaderKey(entry), "E", WorkFilePath("Tikora.ini"));
       const TagLineFormat format = ParseTagLineFormat(value.substr(0, 16));

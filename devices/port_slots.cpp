@@ -143,6 +143,8 @@ int StartDevice(int code, int slotIndex, int n) {
     LoadEmitReaderSettings();
     slot.state = 2;
   }
+  // The ECB thread learns its slot from the code and writes 148 back once its port opened.
+  if (code == kDeviceEcb) slot.deviceCode = slotIndex;
   if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
     slot.message = kind->message;
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),

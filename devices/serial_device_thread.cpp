@@ -38,6 +38,7 @@ constexpr SerialDeviceKind kKinds[] = {
      ReadFailure::NoticeAndReadOn, "MicroTimen luku", nullptr},
     {kDeviceChampionChip, MsgAddCompetitorTime, 3, true, false, false, false, false,
      ReadFailure::NoticeAndReadOn, "CChip luku", nullptr},
+    {kDeviceEcb, MsgAddCompetitorTime, 2, true, true, true, false, false, ReadFailure::End, nullptr, nullptr},
     {kDeviceEmit250, MsgAddCompetitorTime, 2, true, false, false, false, false, ReadFailure::End, nullptr,
      nullptr},
     {kDeviceAtuX, MsgAddTime, 16, true, false, false, false, false, ReadFailure::NoticeAndReadOn,
@@ -107,7 +108,9 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
   io.RaiseModemLines(kind->dtr);
   // The Emit reader looks at its slot's state: the tag window may want raw frames.
   std::unique_ptr<DeviceProtocol> protocol =
-      kind->code == kDeviceEmit250 ? MakeEmit250(index) : MakeDeviceProtocol(kind->code);
+      kind->code == kDeviceEmit250 ? MakeEmit250(index)
+      : kind->code == kDeviceEcb   ? MakeEcbSerial(index)
+                                   : MakeDeviceProtocol(kind->code);
   protocol->TakeSlotState(slot.state);
   if (kind->runningState != kKeepSlotState) slot.state = kind->runningState;
   protocol->OnStart(io);

@@ -318,10 +318,11 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
 
 // ---- the readers' entries ----
 
-int HandleReceivedTag(Hwnd window, std::string_view tagText, TimeValue time, char channel) {
+int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channel, bool thousandths, bool timing) {
   if (tagText.empty()) return -1;
   TagId tag{};
   if (PackTagId(tag.data(), tagText, static_cast<int>(tag.size())) <= 0) return -1;
+  const WParam unit = thousandths ? static_cast<WParam>(kTimeInThousandths) : 0;
   std::vector<int> candidates;
   if (TwoTags()) {
     TimeValue earlier = 0;
@@ -339,24 +340,36 @@ int HandleReceivedTag(Hwnd window, std::string_view tagText, TimeValue time, cha
         if (AddTagRead(TagIndexOf(CompetitorAt(i), tag), time, i) < 0)
           HistoryText("Muistin varausvirhe tuplatageiss\xe4");
     }
+    if (!timing && !candidates.empty()) {
+      // A reader that only identifies: the competitor waits on a row for the time.
+      if (!ReserveTimeRowForCompetitor(candidates[0])) HistoryText("Muistin varausvirhe");
+      if (Devices().mainWindow) RefreshTimeView(Devices().mainWindow);
+      return 0;
+    }
   }
   if (candidates.empty()) {
     HistoryText("Saatu tunnistamaton tagi " + std::string(tagText));
-    PostMessage(window, MsgAddTime, static_cast<WParam>(static_cast<uint8_t>(channel)) << 16, time);
+    PostMessage(window, MsgAddTime, (static_cast<WParam>(static_cast<uint8_t>(channel)) << 16) | unit, time);
     return 1;
   }
   if (Options() & kTagAutoAssign) {
     for (int i : candidates) {
       if (!TwoTags() && CompetitorAt(i).totalTime > 0) continue;
-      if (ProcessTagRead(i, channel, time, false) == 0) return 0;
+      if (ProcessTagRead(i, channel, time, thousandths) == 0) return 0;
     }
   }
   bool first = true;
   for (int i : candidates) {
-    PostCompetitorTime(window, i, channel, first ? time : 0);
+    PostMessage(window, MsgAddCompetitorTime,
+                static_cast<WParam>(i & 0xFFFF) | (static_cast<WParam>(static_cast<uint8_t>(channel)) << 16) | unit,
+                first ? time : 0);
     first = false;
   }
   return 0;
+}
+
+int HandleReceivedTag(Hwnd window, std::string_view tagText, TimeValue time, char channel) {
+  return HandleTag(window, tagText, time, channel, false, true);
 }
 
 int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {

@@ -35,6 +35,10 @@ platform::LResult OnTagPacket(platform::Hwnd window, platform::LParam lParam);
 // One tag as hexadecimal text: 0 handled, 1 a tag nobody carries, -1 an empty text or
 // an ignored second read.
 int HandleReceivedTag(platform::Hwnd window, std::string_view tagText, TimeValue time, char channel);
+// The same for every reader: times in thousandths when asked; a reader that only
+// identifies (`timing` false) puts the carrier on a time row without a time.
+int HandleTag(platform::Hwnd window, std::string_view tagText, TimeValue time, char channel, bool thousandths,
+              bool timing);
 // Stores the read as the competitor's start, finish, lap or split by the channel: 0
 // stored or a double read ignored, -1 when the read does not fit the competitor.
 int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandths);
