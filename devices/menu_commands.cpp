@@ -3,6 +3,7 @@
 #include "devices/device_monitors.h"
 #include "devices/dialog_templates.h"
 #include "devices/external_devices.h"
+#include "devices/log_replay.h"
 #include "devices/reader_points.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
@@ -11,7 +12,7 @@ namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
-          &ReaderPlacementTemplate(), &SplitFitTemplate()};
+          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -24,6 +25,8 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
     case 40177: return ToggleAtuXMonitor(window);
     case 40261: return OpenReaderPlacementDialog(window);  // "&Väliaikapisteet, lukijoiden sijoittelu"
+    case 40270:  // "&EMit/ECB loki"
+    case 40271: return ShowLogReplay(window, commandId, wParam);  // "&Palkeon loki"
     case 40292: return ToggleSingleTag(window, lParam);
     case 40295: return ToggleF1Acknowledge(window, lParam);
     case 40298: return ToggleTagWindowMode(window, lParam);
