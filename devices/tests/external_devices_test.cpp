@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
 #include "devices/menu_commands.h"
+#include "devices/tag_id.h"
 #include "devices/tests/device_test_support.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
@@ -243,6 +247,26 @@ TEST_F(ExternalDevicesTest, DeviceParamsDialogForAServerDevice) {
 
 TEST(DevicesCommandTest, CommandsNotServedYetSaySo) {
   EXPECT_EQ(DevicesCommand(0, 40216, 40216, 0), kCommandNotServed);
+}
+
+}  // namespace
+}  // namespace tikora::testing
+
+namespace tikora::testing {
+namespace {
+
+TEST_F(ExternalDevicesTest, ClearingTagsOfEveryClass) {
+  Event().Reset();
+  const int a = CreateClass(0, "H21", 0);
+  const int b = CreateClass(0, "D21", 0);
+  const int first = AddCompetitor(a, 1, "Yksi", false);
+  const int second = AddCompetitor(b, 2, "Kaksi", false);
+  PackTagId(CompetitorAt(first).tag.data(), "1234", 8);
+  PackTagId(CompetitorAt(second).tag2.data(), "5678", 8);
+  EXPECT_EQ(DevicesCommand(main_, 40258, 40258, 0), 0);
+  EXPECT_EQ(CompetitorAt(first).tag, TagId{});
+  EXPECT_EQ(CompetitorAt(second).tag2, TagId{});
+  Event().Reset();
 }
 
 }  // namespace
