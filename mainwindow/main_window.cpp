@@ -7,6 +7,7 @@
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_reads.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
@@ -138,6 +139,7 @@ constexpr MessageEntry kMessages[] = {
     {MsgDeviceLamp, OnDeviceLamp},
     {MsgDeviceStatus, OnDeviceStatus},
     {MsgDeviceNotice, OnDeviceNoticeMessage},
+    {MsgTagPacket, [](Hwnd w, uint32_t, WParam, LParam l) { return OnTagPacket(w, l); }},
     {kMsgShootingPenalty, OnShootingPenalty},
 };
 

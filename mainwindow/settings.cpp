@@ -14,6 +14,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
+#include "devices/reader_points.h"
 #include "devices/scoreboard_ring.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/time_row.h"
@@ -290,6 +291,7 @@ int LoadSettings() {
   LoadScreenSection(s);
   LogStart();
   LoadEmitSection(s);
+  LoadReaderPoints("ecbcode");
   LoadXmlFieldSelection();
   FieldFormatSettings& format = FieldFormat();
   format.secondsResults = s.championshipPrint != 0;

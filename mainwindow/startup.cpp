@@ -13,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/device_wiring.h"
@@ -150,6 +151,7 @@ int StartUp(Hwnd mainWindow) {
   AddRecentFiles(mainWindow);
   ConnectDevices(mainWindow);
   StartNetworkRoles(mainWindow);
+  StartSerialServerRole(mainWindow);
   return 0;
 }
 

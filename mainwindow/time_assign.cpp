@@ -189,8 +189,8 @@ int FitSplitTime(TimeEntry* row, Hwnd owner) {
     return -4;
   }
   if (choice >= count) {
-    SetFinishTimeConfirmed(competitor, row->time, false, row->flags & kEntryThousandths);
-    return 1;
+    const int finish = SetFinishTimeConfirmed(competitor, row->time, false, row->flags & kEntryThousandths);
+    return finish < 0 ? finish : 1;
   }
   const float d = distances[static_cast<size_t>(choice)];
   SetPointNode(true, competitor, d, static_cast<uint32_t>(t), 'V');

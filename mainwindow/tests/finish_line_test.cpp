@@ -7,6 +7,7 @@
 #include "core/class_table.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "devices/reader_points.h"
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -412,10 +413,11 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
     int use;
     const char* box = nullptr;  // the box shown and how it is answered
     int answer = IDOK;
+    int point = -1;  // the row the operator picks in VAIKASOVITUS (the last one the finish)
   } steps[] = {
-      {"the first split point", skier, H(6, 5, 0), kAssignSplitKey, 3, kUseSplit},
-      {"the next point not passed", skier, H(6, 10, 0), kAssignSplitKey, 3, kUseSplit},
-      {"past the last point: the finish", skier, H(6, 15, 0), kAssignSplitKey, 1, kUseFinish},
+      {"the first split point", skier, H(6, 5, 0), kAssignSplitKey, 3, kUseSplit, nullptr, IDOK, 0},
+      {"the next point not passed", skier, H(6, 10, 0), kAssignSplitKey, 3, kUseSplit, nullptr, IDOK, 1},
+      {"past the last point: the finish", skier, H(6, 15, 0), kAssignSplitKey, 1, kUseFinish, nullptr, IDOK, 2},
       {"a class without split points", noPoints, H(6, 15, 0), kAssignSplitKey, -3, kUseNone,
        "Ei v\xe4liaikapisteit\xe4"},
       {"a split before the start", lapper, H(5, 59, 0), kAssignLapKey, -5, kUseNone,
@@ -434,6 +436,10 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
     row->competitor = static_cast<int16_t>(s.competitor);
     row->flags |= kEntryInUse;
     if (s.box) ScriptMessageBox(s.box, "", s.answer);
+    if (s.point >= 0) {
+      const int button = kPointReaderBase + s.point;
+      ScriptDialog("VAIKASOVITUS", [button](Hwnd dialog) { UserClick(GetDlgItem(dialog, button)); });
+    }
     EXPECT_EQ(AssignTimeEntry(CountTimeListRows() - 1, s.key), s.result);
     EXPECT_EQ(row->Use(), s.use);
     EXPECT_EQ(row->Assigned(), s.use != kUseNone);
