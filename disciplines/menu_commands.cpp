@@ -1,14 +1,28 @@
 #include "disciplines/menu_commands.h"
 
+#include "disciplines/moose_entry.h"
+#include "disciplines/moose_lists.h"
+
 namespace tikora {
 
-platform::LResult DisciplinesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
-                                     platform::LParam lParam) {
-  (void)window;
-  (void)commandId;
+using namespace platform;
+
+LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lParam) {
   (void)wParam;
   (void)lParam;
-  return 0;
+  switch (commandId) {
+    case 40090: return ShowMooseScoreEntry(window);
+    case 40092: return ShowCorrectEstimates(window);
+    case kCmdMooseResultsMultiLine:
+    case kCmdMooseResultsCompact:
+    case kCmdMooseResultsChoose: return ShowMooseResults(window, commandId);
+    case kCmdMooseHtmlByClass:
+    case kCmdMooseHtmlOrdered:
+    case kCmdMooseHtmlCompact:
+    case kCmdMooseHtmlMultiLine: WriteMooseHtmlCmd(window, commandId); return 0;
+    case kCmdToggleCorrectEstimates: ToggleCorrectEstimates(window); return 0;
+    default: return kCommandNotServed;
+  }
 }
 
 }  // namespace tikora
