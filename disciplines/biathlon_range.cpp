@@ -107,11 +107,11 @@ void ReportStarted(PortSlot& slot) {
 
 }  // namespace
 
-int ReadBiathlonSerial(int index) {
+int ReadBiathlonSerial(int index, const std::string& path, const platform::SerialLine& line) {
   PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
   slot.runFlag = 1;
   int error = 0;
-  const platform::SerialHandle port = platform::OpenSerialPort(ComPortPath(slot.comNumber), PortSettings().line, &error);
+  const platform::SerialHandle port = platform::OpenSerialPort(path, line, &error);
   slot.handle = port;
   if (port == platform::kNoSerial) {
     slot.runFlag = 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial_port.h"
+
 namespace tikora {
 
 // The bib on each lane 00..99; -1 (or 0, the start value) none. Kept for the whole run
@@ -52,6 +54,6 @@ class RangeLineReader {
 // shooting result to the GUI thread (PostShootingPenalty), which stores it in arrival
 // order. Ends with 0 after a stop, the error code of a failed read, or -1 when the port
 // could not be opened.
-int ReadBiathlonSerial(int slot);
+int ReadBiathlonSerial(int slot, const std::string& path, const platform::SerialLine& line);
 
 }  // namespace tikora
