@@ -1,7 +1,9 @@
 #include "disciplines/menu_commands.h"
 
 #include "disciplines/moose_entry.h"
+#include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
+#include "disciplines/shooting_windows.h"
 
 namespace tikora {
 
@@ -21,6 +23,9 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case kCmdMooseHtmlCompact:
     case kCmdMooseHtmlMultiLine: WriteMooseHtmlCmd(window, commandId); return 0;
     case kCmdToggleCorrectEstimates: ToggleCorrectEstimates(window); return 0;
+    case 40034: return OpenLapCountDialog(window);
+    case 40044: return OpenPenaltyEntryDialog(window);
+    case 40049: return OpenShootingDialog(window);
     default: return kCommandNotServed;
   }
 }

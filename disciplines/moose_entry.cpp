@@ -13,6 +13,7 @@
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
+#include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -232,7 +233,10 @@ void CloseEstimates(Hwnd dialog) {
   EndDialog(dialog, 0);
 }
 
-void NoticeToBox(Hwnd owner, const OperatorMessage& m) { MessageBox(owner, m.text, m.caption, MB_OK | MB_ICONSTOP); }
+// Operator messages come in UTF-8; boxes take the program's code page.
+void NoticeToBox(Hwnd owner, const OperatorMessage& m) {
+  MessageBox(owner, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK | MB_ICONSTOP);
+}
 
 }  // namespace
 
