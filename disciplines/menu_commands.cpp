@@ -4,6 +4,7 @@
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
 #include "disciplines/shooting_windows.h"
+#include "disciplines/team_formation.h"
 
 namespace tikora {
 
@@ -26,6 +27,7 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case 40034: return OpenLapCountDialog(window);
     case 40044: return OpenPenaltyEntryDialog(window);
     case 40049: return OpenShootingDialog(window);
+    case 40023: return OpenTeamCompetitionsDialog(window);
     default: return kCommandNotServed;
   }
 }
