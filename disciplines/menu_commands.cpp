@@ -3,6 +3,7 @@
 #include "disciplines/moose_entry.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
+#include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "disciplines/team_formation.h"
 
@@ -28,6 +29,7 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case 40044: return OpenPenaltyEntryDialog(window);
     case 40049: return OpenShootingDialog(window);
     case 40023: return OpenTeamCompetitionsDialog(window);
+    case 40272: return ShowSeriesCompetitions(window);
     default: return kCommandNotServed;
   }
 }
