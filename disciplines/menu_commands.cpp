@@ -1,6 +1,7 @@
 #include "disciplines/menu_commands.h"
 
 #include "disciplines/moose_entry.h"
+#include "disciplines/combined_event.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
 #include "disciplines/series_competitions.h"
@@ -30,6 +31,8 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case 40049: return OpenShootingDialog(window);
     case 40023: return OpenTeamCompetitionsDialog(window);
     case 40272: return ShowSeriesCompetitions(window);
+    case 40051: return OpenCombinedDialog(window);
+    case 40052: return CmdCombinedResults(window);
     default: return kCommandNotServed;
   }
 }
