@@ -331,7 +331,7 @@ DialogTemplate MakeCombined() {
   c.push_back(EditBox(kCombinedPath, 50, 7, 170, 12));
   c.push_back(Button(kCombinedBrowse, "&Etsi tiedostoa", 224, 6, 69, 14));
   c.push_back(Label(-1, "Sarja", 7, 27, 40, 9));
-  c.push_back(ComboBox(kCombinedClass, 50, 25, 70, 120));
+  c.push_back(ComboBox(kCombinedClass, 50, 25, 70, 12));
   c.push_back(GroupBox(-1, "Yhdistet\xe4\xe4n", 7, 44, 140, 50));
   c.push_back(RadioButton(kCombinedNew, "&Uusia kilpailijoita", 12, 55, 130, 10, WS_GROUP));
   c.push_back(RadioButton(kCombinedByBib, "&Kilpailunumerolla", 12, 67, 130, 10));
@@ -347,7 +347,7 @@ DialogTemplate MakeCombined() {
   c.push_back(EditBox(kCombinedPerMinute, 234, 88, 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
   c.push_back(Label(-1, "L\xe4ht\xf6ratoja", 152, 106, 80, 9));
   c.push_back(EditBox(kCombinedGates, 234, 104, 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
-  c.push_back(Button(kCombinedConvert, "&Muunna pisteet l\xe4ht\xf6ajoiksi", 152, 128, 141, 14));
+  c.push_back(Button(kCombinedConvert, "&Muunna pisteet l\xe4ht\xf6" "ajoiksi", 152, 128, 141, 14));
   c.push_back(Button(kCombinedDone, "&Valmis", 224, 154, 69, 14));
   return t;
 }

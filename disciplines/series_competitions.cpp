@@ -484,8 +484,8 @@ DialogTemplate MakeSeries() {
   c.push_back(Button(kSeriesChooseBoxes, "&Box-valinta", 320, 178, 50, 14));
   c.push_back(Button(kSeriesChooseOrdered, "&J\xe4rjestys", 373, 178, 50, 14));
   c.push_back(Button(kSeriesPrint, "Tulostus &kirjoittimelle", 320, 196, 103, 14));
-  c.push_back(Button(kSeriesHtml, "&HTML-tulokset", 320, 214, 50, 14));
-  c.push_back(Button(kSeriesWebLayout, "&WEB-asun m\xe4\xe4ritys", 373, 214, 50, 14));
+  c.push_back(Button(kSeriesHtml, "&HTML-tulokset", 320, 214, 103, 14));
+  c.push_back(Button(kSeriesWebLayout, "&WEB-asun m\xe4\xe4ritys", 320, 232, 103, 14));
   c.push_back(Label(-1, "Huomautukset ja kommentit", 7, 226, 150, 9));
   c.push_back(ListBox(kSeriesNotes, 7, 236, 307, 58, kPlainList));
   c.push_back(DefaultButton(IDOK, "OK", 320, 262, 103, 14));

@@ -468,10 +468,10 @@ namespace {
 constexpr uint32_t kPlainList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
 
 DialogTemplate MakeTeamFormation() {
-  DialogTemplate t{"JOUKKOSARJA", "Joukkueiden muodostus", 0, 0, 470, 330, {}};
+  DialogTemplate t{"JOUKKOSARJA", "Joukkueiden muodostus", 0, 0, 470, 340, {}};
   auto& c = t.controls;
   c.push_back(Label(-1, "Joukkuesarja", 7, 8, 50, 9));
-  c.push_back(ComboBox(kTeamClassCombo, 60, 6, 60, 120));
+  c.push_back(ComboBox(kTeamClassCombo, 60, 6, 60, 12));
   c.push_back(Label(kTeamHeading, "", 126, 8, 180, 9));
   c.push_back(Label(-1, "Koko", 7, 26, 22, 9));
   c.push_back(EditBox(kTeamSize, 30, 24, 22, 12, ES_AUTOHSCROLL | ES_NUMBER));
@@ -492,20 +492,20 @@ DialogTemplate MakeTeamFormation() {
   c.push_back(Button(kTeamShowMembers, "&N\xe4yt\xe4 j\xe4senet", 232, 176, 75, 14));
   c.push_back(Button(kTeamResults, "&Joukkuetulos", 310, 176, 75, 14));
   c.push_back(Button(kTeamRemoveMember, "&Poista j\xe4senyys", 388, 176, 75, 14));
-  c.push_back(Button(kTeamStartNew, "&Aloita t\xe4st\xe4 uusi joukkue", 7, 194, 108, 14));
-  c.push_back(Button(kTeamAddMember, "&Uusi j\xe4sen joukkueeseen (=Tupla-klik)", 119, 194, 150, 14));
-  c.push_back(Label(-1, "Sarjat", 7, 214, 60, 9));
-  c.push_back(CheckBox(kClassBoxBase, "Check1", 7, 225, 44, 10));
-  c.push_back(CheckBox(kTeamOnePerClub, "Yksi joukkue seuraa kohti", 232, 196, 231, 10));
-  c.push_back(CheckBox(kTeamWithResultOnly, "Ilman tulosta olevat pois", 232, 208, 231, 10));
-  c.push_back(CheckBox(kTeamNoOneWordClubs, "Yksiosaiset seuranimet pois", 232, 220, 231, 10));
-  c.push_back(CheckBox(kTeamNoPointLimits, "Ei rajoja sijoituspisteiss\xe4", 232, 232, 231, 10));
-  c.push_back(CheckBox(kTeamPointsClassesOnly, "Mukaan vain pistekisaan merkityt sarjat", 232, 244, 231, 10));
-  c.push_back(Button(kTeamByClubName, "&Tee joukkueet seuranimen perusteella", 232, 260, 150, 14));
-  c.push_back(Button(kTeamOnePerEachClub, "&Oma joukkue joka seurasta", 386, 260, 77, 14));
-  c.push_back(Button(kTeamCollectPoints, "&Ker\xe4\xe4 pisteet", 232, 278, 75, 14));
-  c.push_back(Button(kTeamDefinePoints, "&M\xe4\xe4rit\xe4 pisteet", 310, 278, 75, 14));
-  c.push_back(Button(kTeamDone, "&Valmis", 388, 310, 75, 14));
+  c.push_back(Button(kTeamStartNew, "&Aloita t\xe4st\xe4 uusi joukkue", 7, 194, 220, 14));
+  c.push_back(Button(kTeamAddMember, "&Uusi j\xe4sen joukkueeseen (=Tupla-klik)", 7, 212, 220, 14));
+  c.push_back(Label(-1, "Sarjat", 7, 232, 60, 9));
+  c.push_back(CheckBox(kClassBoxBase, "Check1", 7, 243, 44, 10));
+  c.push_back(CheckBox(kTeamOnePerClub, "Yksi joukkue seuraa kohti", 232, 194, 231, 10));
+  c.push_back(CheckBox(kTeamWithResultOnly, "Ilman tulosta olevat pois", 232, 206, 231, 10));
+  c.push_back(CheckBox(kTeamNoOneWordClubs, "Yksiosaiset seuranimet pois", 232, 218, 231, 10));
+  c.push_back(CheckBox(kTeamNoPointLimits, "Ei rajoja sijoituspisteiss\xe4", 232, 230, 231, 10));
+  c.push_back(CheckBox(kTeamPointsClassesOnly, "Mukaan vain pistekisaan merkityt sarjat", 232, 242, 231, 10));
+  c.push_back(Button(kTeamByClubName, "&Tee joukkueet seuranimen perusteella", 232, 258, 231, 14));
+  c.push_back(Button(kTeamOnePerEachClub, "&Oma joukkue joka seurasta", 232, 276, 231, 14));
+  c.push_back(Button(kTeamCollectPoints, "&Ker\xe4\xe4 pisteet", 232, 294, 114, 14));
+  c.push_back(Button(kTeamDefinePoints, "&M\xe4\xe4rit\xe4 pisteet", 349, 294, 114, 14));
+  c.push_back(Button(kTeamDone, "&Valmis", 388, 318, 75, 14));
   return t;
 }
 

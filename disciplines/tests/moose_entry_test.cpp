@@ -7,6 +7,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "disciplines/dialog_templates.h"
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
@@ -274,7 +275,7 @@ TEST_F(MooseEntryTest, DoubleRaceAndWalkLayOutTheirFields) {
 }
 
 TEST_F(MooseEntryTest, TemplatesHaveNoOverlappingControls) {
-  for (const platform::DialogTemplate* t : {&CorrectEstimatesTemplate(), &MooseScoreEntryTemplate()}) {
+  for (const platform::DialogTemplate* t : DisciplinesDialogTemplates()) {
     for (const platform::ControlOverlap& o : platform::FindOverlappingControls(*t))
       ADD_FAILURE() << t->name << ": " << o.firstId << " overlaps " << o.secondId;
   }

@@ -11,6 +11,7 @@
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_entry.h"
 #include "disciplines/moose_scoring.h"
+#include "disciplines/team_formation.h"
 #include "disciplines/shooting_windows.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/tests/screen/program_screen_fixture.h"
@@ -99,13 +100,18 @@ class DisciplinesScreenTest : public ProgramScreenTest {
   // Opens a window by its menu command, lets `prepare` fill it, photographs and closes it.
   void ShootCommand(int command, const std::string& name, const std::string& templateName,
                     std::function<void(Hwnd)> prepare = {}) {
+    ShootOpened([command] { SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0); }, name,
+                templateName, std::move(prepare));
+  }
+  void ShootOpened(const std::function<void()>& open, const std::string& name, const std::string& templateName,
+                   std::function<void(Hwnd)> prepare = {}) {
     name_ = name;
     prepare_ = std::move(prepare);
     shot_ = false;
     shotTemplate_.clear();
     tries_ = 0;
     PostMessage(shooter_, kShootMessage, 0, 0);
-    SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0);
+    open();
     EXPECT_TRUE(shot_) << name;
     EXPECT_EQ(shotTemplate_, templateName) << name;
     PumpMessages();
@@ -151,6 +157,14 @@ TEST_F(DisciplinesScreenTest, EveryDisciplinesWindowOnTheScreen) {
     SetDlgItemText(d, kPenBib, "1");
     SendMessage(d, WM_COMMAND, kPenSearch, 0);
   });
+  ShootCommand(40023, "team_formation", "JOUKKOSARJA", [h21](Hwnd d) {
+    CheckDlgButton(d, kClassBoxBase + h21, BST_CHECKED);
+    SendMessage(d, WM_COMMAND, kTeamListCompetitors, 0);
+  });
+  ShootOpened([] { DialogBox(MainWindow(), PlacePointsTemplate(), PlacePointsDlgProc); }, "place_points",
+              "SIJAPISTEET");
+  ShootCommand(40272, "series", "SARJAKILPAILUT");
+  ShootCommand(40051, "combined", "YHDISTETTY");
 }
 
 }  // namespace
