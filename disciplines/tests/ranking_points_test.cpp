@@ -1,0 +1,173 @@
+#include "disciplines/ranking_points.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "platform/ini.h"
+#include "results/list_line.h"
+#include "results/placings.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+// A ranking file of `count` athletes with licences 1000, 1010, 1020, ..., their ranking
+// value 200 less one point per athlete, and a result or two.
+std::string RankingLine(int k) {
+  return Format("R%8d;M21;%4d;Hiihtaja %d;Seura %d;<2024/%.3f>;<KISA1/%.3f>;<KISA2/%.3f>;", 1000 + 10 * k, 1990,
+                k, k % 7, 200.0 - k, 150.0 - k, 120.0 - k);
+}
+
+class RankingTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    RankingState().Reset();
+    Setting("Ranki", "Tiedosto", dir_.File("ranki.txt"));
+    Setting("Ranki", "Pohja", "65.00");
+  }
+  void TearDown() override {
+    RankingState().Reset();
+    ResultsTest::TearDown();
+  }
+  void WriteRanking(int count) {
+    std::ofstream out(dir_.File("ranki.txt"), std::ios::binary);
+    for (int k = 0; k < count; ++k) out << RankingLine(k) << "\n";
+  }
+  int Runner(int cls, int bib, const char* licence, TimeValue result, uint32_t flags = 0) {
+    const int i = competition.Add(cls, bib, ("Hiihtaja " + std::to_string(bib)).c_str(), "Seura", testing::kTen,
+                                  result ? testing::kTen + result : 0, flags);
+    testing::ListCompetition::Text(CompetitorAt(i).licence.data(), 8, licence);
+    return i;
+  }
+  std::vector<uint16_t> Order(int cls) {
+    std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
+    CollectClassOrder(cls, order, 7, kOrderPlacing);
+    return order;
+  }
+  testing::ListCompetition competition;
+};
+
+TEST_F(RankingTest, BlockSearchFindsEveryAthleteAndOnlyThem) {
+  WriteRanking(3000);  // some 90 blocks of 512 bytes
+  RankingRecord record;
+  for (int k : {0, 1, 2, 17, 1499, 1500, 2998, 2999}) {
+    ASSERT_EQ(FindRankingRecord(static_cast<uint32_t>(1000 + 10 * k), &record, "Ranki"), 0) << k;
+    EXPECT_EQ(record.licence, static_cast<uint32_t>(1000 + 10 * k));
+    EXPECT_EQ(record.name, "Hiihtaja " + std::to_string(k));
+    EXPECT_DOUBLE_EQ(record.slots[0].points, 200.0 - k);
+  }
+  EXPECT_GT(FindRankingRecord(1005, &record, "Ranki"), 0) << "between two athletes";
+  EXPECT_GT(FindRankingRecord(999, &record, "Ranki"), 0) << "before the first";
+  EXPECT_GT(FindRankingRecord(99999, &record, "Ranki"), 0) << "after the last";
+  CloseComparisonFile();
+  Setting("Ranki", "Tiedosto", dir_.File("puuttuu.txt"));
+  EXPECT_EQ(FindRankingRecord(1000, &record, "Ranki"), -1);
+}
+
+TEST_F(RankingTest, RecordsOfTheFileAndOfCompetitionRows) {
+  RankingRecord r;
+  EXPECT_EQ(ReadRankingRecord("R    1234;N35;1980;*Laine Anna;Lahti;<2024/88.500>;<A/50.000>;<B/70.000>;", &r,
+                              "Ranki"),
+            3);
+  EXPECT_EQ(r.licence, 1234u);
+  EXPECT_EQ(r.group, "N35");
+  EXPECT_EQ(r.yearOfBirth, 1980u);
+  EXPECT_EQ(r.name, "Laine Anna") << "a leading '*' is dropped";
+  EXPECT_EQ(r.club, "Lahti");
+  EXPECT_DOUBLE_EQ(r.slots[0].points, 88.5);
+  EXPECT_EQ(r.slots[1].event, "B") << "results by points, descending";
+  EXPECT_EQ(r.slots[2].event, "A");
+  // A competition row: slot 0 the base under the ranking's identifier.
+  Setting("Ranki", "Tunnus", "2025");
+  EXPECT_EQ(ReadRankingRecord("r    1234;N35;Laine Anna;;<KISA/77.25>;", &r, "Ranki"), 1);
+  EXPECT_EQ(r.club, "");
+  EXPECT_EQ(r.slots[0].event, "2025");
+  EXPECT_DOUBLE_EQ(r.slots[0].points, 65.0);
+  EXPECT_DOUBLE_EQ(r.slots[1].points, 77.25);
+  EXPECT_LT(ReadRankingRecord("R  12;M21;1990", &r, "Ranki"), 0);
+}
+
+TEST_F(RankingTest, ComparisonValueFromTheBestRankedParticipants) {
+  WriteRanking(10);
+  const int cls = competition.Class("M21", "Miehet", 15.0f, 'V');
+  Runner(cls, 1, "1000", 300000);  // 200 points in the file
+  Runner(cls, 2, "1020", 301000);  // 198
+  Runner(cls, 3, "5555", 302000);  // not in the file
+  int withResult = 0, used = 0;
+  std::vector<uint16_t> order = Order(cls);
+  // "Pisteet" 3 with two found: the mean of the two.
+  EXPECT_DOUBLE_EQ(ComputeComparisonPoints(0, order, &withResult, &used, false), 199.0);
+  EXPECT_EQ(withResult, 3);
+  EXPECT_EQ(used, 2);
+  EXPECT_TRUE(CompetitorAt(0).flags & kFlagComparisonUsed);
+  EXPECT_FALSE(CompetitorAt(2).flags & kFlagComparisonUsed);
+  Setting("Ranki", "Pisteet", "1");
+  EXPECT_DOUBLE_EQ(ComputeComparisonPoints(0, order, &withResult, &used, false), 200.0);
+  Setting("Ranki", "Pisteet", "12");
+  platform::ScriptMessageBox("V\xe4\xe4r\xe4 pisteet-m\xe4\xe4r\xe4, sallittu v\xe4li 1--9", "Virhe", platform::IDOK);
+  EXPECT_DOUBLE_EQ(ComputeComparisonPoints(0, order, &withResult, &used, false), -2.0);
+
+  // A group of newcomers gets the base points.
+  const int other = competition.Class("N21", "Naiset", 15.0f, 'V');
+  Runner(other, 11, "7777", 300000);
+  Setting("Ranki", "Pisteet", "3");
+  std::vector<uint16_t> newcomers = Order(other);
+  EXPECT_DOUBLE_EQ(ComputeComparisonPoints(0, newcomers, &withResult, &used, false), 65.0);
+  int found = 0;
+  EXPECT_EQ(CountRankedParticipants(&found, order, "Ranki"), 2);
+}
+
+TEST_F(RankingTest, ReferenceTimeWithinTheLossLimitTruncates) {
+  const int cls = competition.Class("M21", "Miehet", 15.0f, 'V');
+  Runner(cls, 1, "1000", 100000);
+  Runner(cls, 2, "1010", 100001);
+  Runner(cls, 3, "", 100002);         // no licence
+  Runner(cls, 4, "1030", 150000);     // exactly 50 % behind: included
+  Runner(cls, 5, "1040", 150001, kFlagOutsideCompetition);
+  std::vector<uint16_t> order = Order(cls);
+  EXPECT_EQ(ComputeReferenceTime(0, order, 5, 50.0, true, false), (100000 + 100001 + 150000) / 3);
+  EXPECT_EQ(ComputeReferenceTime(0, order, 2, 50.0, false, false), 100000) << "(100000 + 100001) / 2 truncated";
+  EXPECT_EQ(ComputeReferenceTime(0, order, 1, 50.0, true, false), 100000);
+}
+
+TEST_F(RankingTest, RowsOfTheCompetitionFile) {
+  testing::ListCompetition::Text(Event().Header().code.data(), 6, "SM25");
+  const int men = competition.Class("H21", "Miehet", 15.0f, 'V');
+  const int women = competition.Class("D35", "Naiset", 15.0f, 'V');
+  const int a = Runner(men, 1, "    1234", 100000);
+  testing::ListCompetition::Text(CompetitorAt(a).club.data(), 36, "* Seura TuntematonLahden Hiihtoseura");
+  const int b = Runner(women, 2, "", 100000);
+  const int c = Runner(women, 3, "abc", 100000);
+  std::string row;
+  const int length = FormatRnkRow(a, 98.765, &row, false);
+  EXPECT_EQ(length, static_cast<int>(row.size()));
+  EXPECT_EQ(row, "r    1234;M21;Hiihtaja 1;Lahden Hiihtoseura;<SM25/98.77>;\n");
+  EXPECT_EQ(FormatRnkRow(a, 9.99, &row, false), -1);
+  EXPECT_EQ(FormatRnkRow(b, 50, &row, false), -2);
+  EXPECT_EQ(FormatRnkRow(c, 50, &row, false), 0);
+}
+
+TEST_F(RankingTest, ClassGroupsOfAgeClasses) {
+  const int m21 = competition.Class("M21", "", 15.0f, 'V');
+  const int myl = competition.Class("MYL", "", 15.0f, 'v');
+  const int m16 = competition.Class("M16", "", 15.0f, 'V');
+  const int n21 = competition.Class("N21", "", 15.0f, 'V');
+  const int m35 = competition.Class("M35", "", 10.0f, 'V');
+  const int d21 = competition.Class("D21", "", 15.0f, 'V');
+  for (int cls : {m21, myl, m16, n21, m35, d21}) Runner(cls, cls, "1", 1000);
+  std::vector<uint8_t> bitmap;
+  EXPECT_EQ(BuildClassGroup(m21, &bitmap, false), 2);  // M21 and MYL ("MYL" counts as 21)
+  EXPECT_TRUE(bitmap[0] & (0x80 >> myl));
+  EXPECT_FALSE(bitmap[0] & (0x80 >> m16));
+  EXPECT_EQ(BuildClassGroup(m21, &bitmap, true), 3) << "with N21; never D21, M16 or another distance";
+  EXPECT_FALSE(bitmap[0] & (0x80 >> d21));
+}
+
+}  // namespace
+}  // namespace tikora
