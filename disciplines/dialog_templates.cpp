@@ -3,6 +3,7 @@
 #include "disciplines/combined_event.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_entry.h"
+#include "disciplines/ranking_dialog.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "disciplines/team_formation.h"
@@ -12,7 +13,8 @@ namespace tikora {
 std::vector<const platform::DialogTemplate*> DisciplinesDialogTemplates() {
   return {&CorrectEstimatesTemplate(), &MooseScoreEntryTemplate(), &LapsTemplate(),
           &ShootingTemplate(),         &PenaltiesTemplate(),       &TeamFormationTemplate(),
-          &PlacePointsTemplate(),      &SeriesCompetitionsTemplate(), &CombinedTemplate()};
+          &PlacePointsTemplate(),      &SeriesCompetitionsTemplate(), &CombinedTemplate(),
+          &RankingTemplate()};
 }
 
 }  // namespace tikora

@@ -4,6 +4,7 @@
 #include "disciplines/combined_event.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
+#include "disciplines/ranking_dialog.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "disciplines/team_formation.h"
@@ -32,6 +33,8 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case 40023: return OpenTeamCompetitionsDialog(window);
     case 40272: return ShowSeriesCompetitions(window);
     case 40051: return OpenCombinedDialog(window);
+    case kCmdOpenRankingDialog: return OpenRankingDialog(window);
+    case kCmdToggleRankingMode: ToggleRankingMode(window); return 0;
     case 40052: return CmdCombinedResults(window);
     default: return kCommandNotServed;
   }

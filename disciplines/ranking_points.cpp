@@ -234,7 +234,10 @@ double ComputeComparisonPoints(Hwnd list, std::span<const uint16_t> members, int
     const int32_t licence = LicenceNumber(c);
     if (licence <= 0) continue;
     const int r = FindRankingRecord(static_cast<uint32_t>(licence), &record, "Ranki");
-    if (r == -1) return -1.0;
+    if (r == -1) {
+      MessageBox(PrintState().owner, RankingFilePath("Ranki"), "Tiedostoa ei ole", MB_OK);
+      return -1.0;
+    }
     if ((c.flags & kFlagOutsideCompetition) && !includeOutside) continue;
     if (r != 0) continue;
     ++found;

@@ -171,3 +171,74 @@ TEST_F(RankingTest, ClassGroupsOfAgeClasses) {
 
 }  // namespace
 }  // namespace tikora
+
+#include "disciplines/menu_commands.h"
+#include "disciplines/ranking_dialog.h"
+#include "mainwindow/class_selection.h"
+#include "platform/files.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+
+namespace tikora {
+namespace {
+
+TEST_F(RankingTest, TheDialogRanksAGroupIntoTheCompetitionsRowFile) {
+  WriteRanking(10);
+  testing::ListCompetition::Text(Event().Header().code.data(), 6, "SM25");
+  Setting("Ranki", "1", "M21;MYL");
+  Setting("Ranki", "Ajat", "2");
+  const int m21 = competition.Class("M21", "Miehet", 15.0f, 'V');
+  const int myl = competition.Class("MYL", "Yleinen", 15.0f, 'V');
+  const int n21 = competition.Class("N21", "Naiset", 10.0f, 'V');
+  Runner(m21, 1, "1000", 100000);  // 200 in the file
+  Runner(myl, 2, "1010", 110000);  // 199
+  Runner(m21, 3, "1020", 120000);  // 198
+  Runner(m21, 4, "", 130000);      // no licence
+  Runner(n21, 5, "1030", 90000);
+  std::string status, raised, reference;
+  const std::string rnk = dir_.File("SM25.rnk");
+  const std::string printed = PrintToTextFile([&] {
+    platform::ScriptDialog("RankiDialog", [&](platform::Hwnd d) {
+      EXPECT_EQ(platform::IsDlgButtonChecked(d, kClassBoxBase + m21), platform::BST_CHECKED);
+      EXPECT_EQ(platform::IsDlgButtonChecked(d, kClassBoxBase + myl), platform::BST_CHECKED);
+      EXPECT_EQ(platform::IsDlgButtonChecked(d, kClassBoxBase + n21), platform::BST_UNCHECKED);
+      status = platform::GetDlgItemText(d, kRankStatus);
+      raised = platform::GetDlgItemText(d, kRankRaisedValue);
+      reference = platform::GetDlgItemText(d, kRankReferenceTime);
+      platform::ScriptFileDialog(rnk, [](const platform::FileDialogRequest& r) {
+        EXPECT_EQ(r.title, "Rankipisteet t\xe4st\xe4 kilpailusta");
+      });
+      platform::UserClick(platform::GetDlgItem(d, kRankAccept));
+      EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(d, kClassBoxBase + m21))) << "ranked";
+      platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+    });
+    EXPECT_EQ(DisciplinesCommand(0, kCmdOpenRankingDialog, 0, 0), 0);
+  });
+  EXPECT_EQ(status, "Urheilijoita 4 kpl, joista alkupisteit\xe4 3:lla.");
+  EXPECT_EQ(raised, "199.000");
+  EXPECT_EQ(ParseClockText(reference), 105000) << reference << ": the mean of the best two";
+  std::string rows;
+  platform::ReadWholeFile(rnk, &rows);
+  // The winner: 105000 / 100000 x 199 points.
+  EXPECT_EQ(rows,
+            "r    1000;M21;Hiihtaja 1;Seura;<SM25/208.95>;\n"
+            "r    1010;MYL;Hiihtaja 2;Seura;<SM25/189.95>;\n"
+            "r    1020;M21;Hiihtaja 3;Seura;<SM25/174.12>;\n");
+  EXPECT_FLOAT_EQ(CompetitorAt(0).points, 208.95f);
+  EXPECT_NE(printed.find("Ryhm\xe4        4 kappaletta, matka 15.0 km"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Hiihtaja 4"), std::string::npos) << "without a licence: not printed";
+}
+
+TEST_F(RankingTest, TheModeSwitchAndAMissingCompetitionCode) {
+  Event().Header().code.fill(' ');
+  platform::ScriptMessageBox("", "Kilpailun tunnus virheellinen", platform::IDOK);
+  EXPECT_EQ(OpenRankingDialog(0), -1);
+  ToggleRankingMode(0);
+  EXPECT_STREQ(RankingSection(), "Massaranki");
+  ToggleRankingMode(0);
+  EXPECT_STREQ(RankingSection(), "Ranki");
+}
+
+}  // namespace
+}  // namespace tikora

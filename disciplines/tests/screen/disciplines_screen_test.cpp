@@ -165,6 +165,7 @@ TEST_F(DisciplinesScreenTest, EveryDisciplinesWindowOnTheScreen) {
               "SIJAPISTEET");
   ShootCommand(40272, "series", "SARJAKILPAILUT");
   ShootCommand(40051, "combined", "YHDISTETTY");
+  ShootCommand(40002, "ranking", "RankiDialog");
 }
 
 }  // namespace
