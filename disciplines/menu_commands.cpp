@@ -5,6 +5,7 @@
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_lists.h"
 #include "disciplines/ranking_dialog.h"
+#include "disciplines/ranking_file.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "disciplines/team_formation.h"
@@ -35,6 +36,9 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case 40051: return OpenCombinedDialog(window);
     case kCmdOpenRankingDialog: return OpenRankingDialog(window);
     case kCmdToggleRankingMode: ToggleRankingMode(window); return 0;
+    case kCmdUpdateRankingFile: UpdateRankingFile(window); return 0;
+    case kCmdPrintRankingLists: PrintRankingLists(window); return 0;
+    case kCmdWriteRankingAverages: WriteRankingAverages(window); return 0;
     case 40052: return CmdCombinedResults(window);
     default: return kCommandNotServed;
   }

@@ -323,7 +323,7 @@ TEST_F(ListWindowsTest, CommandsOfTheRoomOpenTheirWindowsOrSayTheyAreNotServed) 
     platform::ScriptDialog(name, [](Hwnd d) { platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0); });
   }
   for (int id : {40034, 40049, 40044, 40092, 40090}) EXPECT_EQ(DisciplinesCommand(0, id, 0, 0), 0) << id;
-  EXPECT_EQ(DisciplinesCommand(0, 40005, 0, 0), platform::kCommandNotServed);
+  EXPECT_EQ(DisciplinesCommand(0, 40012, 0, 0), platform::kCommandNotServed);
 }
 
 }  // namespace
