@@ -2,6 +2,7 @@
 
 #include "disciplines/combined_event.h"
 #include "disciplines/lap_window.h"
+#include "disciplines/mass_ranking.h"
 #include "disciplines/moose_entry.h"
 #include "disciplines/ranking_dialog.h"
 #include "disciplines/series_competitions.h"
@@ -14,7 +15,7 @@ std::vector<const platform::DialogTemplate*> DisciplinesDialogTemplates() {
   return {&CorrectEstimatesTemplate(), &MooseScoreEntryTemplate(), &LapsTemplate(),
           &ShootingTemplate(),         &PenaltiesTemplate(),       &TeamFormationTemplate(),
           &PlacePointsTemplate(),      &SeriesCompetitionsTemplate(), &CombinedTemplate(),
-          &RankingTemplate()};
+          &RankingTemplate(),          &MassRankingTemplate()};
 }
 
 }  // namespace tikora

@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "disciplines/mass_ranking.h"
 #include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
@@ -277,8 +278,10 @@ LResult OpenRankingDialog(Hwnd window) {
     MessageBox(window, code, "Kilpailun tunnus virheellinen", MB_OK);
     return -1;
   }
-  if (RankingState().mode == kMassRanking) return kCommandNotServed;
-  DialogBox(window, RankingTemplate(), RankiDialogProc);
+  if (RankingState().mode == kMassRanking)
+    DialogBox(window, MassRankingTemplate(), MassRankingDlgProc);
+  else
+    DialogBox(window, RankingTemplate(), RankiDialogProc);
   return 0;
 }
 

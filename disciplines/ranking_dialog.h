@@ -38,8 +38,7 @@ inline constexpr int kCmdToggleRankingMode = 40025;
 const platform::DialogTemplate& RankingTemplate();
 platform::LResult RankiDialogProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                   platform::LParam lParam);
-// Command 40002; -1 without a competition code. Mass ranking has no dialog here yet:
-// kCommandNotServed.
+// Command 40002: RankiDialog, or MASSARANKI in mass ranking; -1 without a competition code.
 platform::LResult OpenRankingDialog(platform::Hwnd window);
 // Command 40025.
 void ToggleRankingMode(platform::Hwnd window);

@@ -407,16 +407,18 @@ int FormatRnkRow(int competitor, double points, std::string* row, bool noLicence
   if (points < 10.0) return -1;
   const Competitor& c = CompetitorAt(competitor);
   const std::string licenceText = Trim(std::string_view(c.licence.data(), c.licence.size()));
-  if (licenceText.empty()) return -2;
+  if (licenceText.empty() && !noLicenceCheck) return -2;
   const long licence = std::strtol(licenceText.c_str(), nullptr, 10);
   if (licence < 1 && !noLicenceCheck) return 0;
+  // Mass ranking writes athletes without a licence too, with the field blank.
+  const std::string licenceField = licence >= 1 ? Format("%8ld", licence) : std::string(8, ' ');
   const auto& code = ClassAt(c.classIndex).code;
   const char sex = (code[0] == 'D' || code[0] == 'N') ? 'N' : ((code[0] == 'H' || code[0] == 'M') ? 'M' : '?');
   std::string club(c.club.data(), c.club.size());
   const char* unknown = "* Seura Tuntematon";
   if (club.compare(0, 18, unknown) == 0) club = club.substr(18);
   const std::string header(Event().Header().code.data(), Event().Header().code.size());
-  *row = Format("r%8ld;%c%c%c;", licence, sex, code[1], code[2]) + Trim(std::string_view(c.name.data(), 32)) + ";" +
+  *row = "r" + licenceField + Format(";%c%c%c;", sex, code[1], code[2]) + Trim(std::string_view(c.name.data(), 32)) + ";" +
          Trim(club) + ";<" + Trim(header) + Format("/%.2f>;\n", points);
   return static_cast<int>(row->size());
 }

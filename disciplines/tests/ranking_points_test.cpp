@@ -242,3 +242,56 @@ TEST_F(RankingTest, TheModeSwitchAndAMissingCompetitionCode) {
 
 }  // namespace
 }  // namespace tikora
+
+#include "disciplines/mass_ranking.h"
+
+namespace tikora {
+namespace {
+
+TEST_F(RankingTest, AMassRaceIsScoredFromTheBaseAndATopShare) {
+  testing::ListCompetition::Text(Event().Header().code.data(), 6, "MASS1");
+  Setting("Massaranki", "Peruspisteet", "100.000");
+  Setting("Massaranki", "Prosenttiraja", "10.0");
+  MassRankingState().Reset();
+  const int m = competition.Class("M21", "Miehet", 50.0f, 'P');
+  const int n = competition.Class("N21", "Naiset", 50.0f, 'P');
+  for (int k = 0; k < 15; ++k) Runner(m, k + 1, k % 2 ? "" : Format("%d", 2000 + k).c_str(), 1000000 + 10000 * k);
+  Runner(n, 31, "3001", 1100000);
+  Runner(n, 32, "3002", 1200000, kFlagOutOfResults);  // out of the results, yet with a result
+  Runner(m, 33, "3003", 0);                            // no result: no row
+  RankingState().mode = kMassRanking;
+  const std::string rnk = dir_.File("MASS1.rnk");
+  std::string taken, reference, raised;
+  PrintToTextFile([&] {
+    platform::ScriptDialog("MASSARANKI", [&](platform::Hwnd d) {
+      // Men and women together: 18 in the group, 10 % of them is one result.
+      EXPECT_EQ(platform::GetDlgItemText(d, kMassClassCount), "18");
+      taken = platform::GetDlgItemText(d, kMassTaken);
+      platform::UserSetText(platform::GetDlgItem(d, kMassSharePercent), "20");
+      platform::UserClick(platform::GetDlgItem(d, kMassRecompute));
+      EXPECT_EQ(platform::GetDlgItemText(d, kMassTaken), "3");  // 18 x 20 / 100
+      reference = platform::GetDlgItemText(d, kMassReferenceTime);
+      platform::UserSetText(platform::GetDlgItem(d, kMassRaisePercent), "10");
+      platform::UserClick(platform::GetDlgItem(d, kMassRaise));
+      platform::UserClick(platform::GetDlgItem(d, kMassRaise));
+      raised = platform::GetDlgItemText(d, kMassRaisedValue);
+      platform::ScriptFileDialog(rnk);
+      platform::UserClick(platform::GetDlgItem(d, kMassAccept));
+      platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+    });
+    EXPECT_EQ(OpenRankingDialog(0), 0);
+  });
+  EXPECT_EQ(taken, "1");
+  EXPECT_EQ(ParseClockText(reference), 1010000) << "the mean of the best three";
+  EXPECT_EQ(raised, "121.000") << "twice 10 %";
+  std::string rows;
+  platform::ReadWholeFile(rnk, &rows);
+  ExpectGolden("mass_ranking.golden", rows);
+  EXPECT_NE(rows.find("r    2000;M21;Hiihtaja 1;Seura;<MASS1/122.21>;"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("r        ;M21;Hiihtaja 2;"), std::string::npos) << "no licence: a blank field";
+  EXPECT_NE(rows.find("Hiihtaja 32"), std::string::npos) << "out of the results, yet with a result";
+  EXPECT_EQ(rows.find("Hiihtaja 33"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tikora

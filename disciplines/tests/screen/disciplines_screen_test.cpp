@@ -166,6 +166,9 @@ TEST_F(DisciplinesScreenTest, EveryDisciplinesWindowOnTheScreen) {
   ShootCommand(40272, "series", "SARJAKILPAILUT");
   ShootCommand(40051, "combined", "YHDISTETTY");
   ShootCommand(40002, "ranking", "RankiDialog");
+  SendMessage(MainWindow(), WM_COMMAND, 40025, 0);  // mass ranking
+  ShootCommand(40002, "mass_ranking", "MASSARANKI");
+  SendMessage(MainWindow(), WM_COMMAND, 40025, 0);
 }
 
 }  // namespace
