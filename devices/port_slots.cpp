@@ -10,6 +10,7 @@
 #include "devices/device_threads_internal.h"
 #include "devices/emit250.h"
 #include "devices/gui_relay.h"
+#include "disciplines/biathlon_range.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
@@ -149,6 +150,11 @@ int StartDevice(int code, int slotIndex, int n) {
     slot.message = kind->message;
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),
                               PortSettings().line, CopyDeviceSettings());
+    started = true;
+  } else if (code == kDeviceBiathlon) {
+    slot.thread = std::thread([slotIndex, path = ComPortPath(n), line = PortSettings().line] {
+      ReadBiathlonSerial(slotIndex, path, line);
+    });
     started = true;
   } else if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
     if (DeviceHooks().openOutputPort(slotIndex, code) == 0) {

@@ -16,6 +16,7 @@
 #include "devices/emit_options.h"
 #include "devices/reader_points.h"
 #include "devices/scoreboard_ring.h"
+#include "disciplines/team_results.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/windows_version.h"
@@ -158,6 +159,7 @@ void LoadPrintSections(StartupSettingsData& s) {
 }
 
 void LoadPointsSection(StartupSettingsData& s) {
+  LoadPlacePoints();  // the club points by placing score from this table
   s.scoringPerClub = Int("Pisteet", "kpl", 2);
   s.participationPoints = Int("Pisteet", "Osanotto", 0);
   s.placingPoints.fill(0);
