@@ -1,14 +1,23 @@
 #include "formats/menu_commands.h"
 
+#include "formats/csv_import.h"
+#include "mainwindow/menu_commands.h"
+
 namespace tikora {
 
 platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
-  (void)window;
-  (void)commandId;
   (void)wParam;
-  (void)lParam;
-  return 0;
+  switch (commandId) {
+    case 1081: {
+      // The main window has chosen the file and loaded the column table.
+      const auto* request = reinterpret_cast<const CsvImportRequest*>(lParam);
+      if (!request) return 0;
+      ImportCsvFile(window, request->path, request->classColumn);
+      return 0;
+    }
+    default: return platform::kCommandNotServed;
+  }
 }
 
 }  // namespace tikora
