@@ -1,6 +1,7 @@
 #include "formats/menu_commands.h"
 
 #include "formats/csv_import.h"
+#include "formats/race_xml.h"
 #include "mainwindow/menu_commands.h"
 
 namespace tikora {
@@ -16,6 +17,8 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
       ImportCsvFile(window, request->path, request->classColumn);
       return 0;
     }
+    case 40053: CmdWriteRaceXml(window); return 0;
+    case 40070: CmdWriteEntriesXml(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
