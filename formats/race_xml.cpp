@@ -12,6 +12,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
+#include "formats/xml_output.h"
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/settings.h"
 #include "platform/files.h"
@@ -27,21 +28,8 @@ namespace {
 constexpr const char* kDeclaration = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
 constexpr int kRecordBuffer = 9000;
 
-// Line feeds as CR LF, the way the files were always written.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) out += '\r';
-    out += text[k];
-  }
-  return out;
-}
-
 bool CommitFile(platform::Hwnd owner, std::string_view path, const std::string& text) {
-  if (platform::WriteFileAtomic(platform::NativePath(path), text)) return true;
-  platform::MessageBox(owner, path, "Tiedostoa ei ole", platform::MB_OK);
-  return false;
+  return CommitOutputFile(owner, path, text);
 }
 
 int ChooseXmlFile(platform::Hwnd owner, std::string* path) {
@@ -112,9 +100,7 @@ void WriteEntriesXmlClub(std::string* out, std::string_view club) {
   std::string name(club);
   BlankControls(name.data(), static_cast<int>(name.size()));
   name.resize(static_cast<size_t>(TrimmedLength(name.data(), static_cast<int>(name.size()))));
-  std::string escaped;
-  AppendXmlEscaped(&escaped, name);
-  *out += "<club><name>" + AnsiToUtf8(escaped) + "</name>\r\n";
+  *out += "<club><name>" + XmlText(name) + "</name>\r\n";
   std::vector<uint16_t> members(static_cast<size_t>(Event().CompetitorCount()) + 2);
   const int n = ListClubCompetitors(members, club, kClubSortNameParts);
   for (int k = 0; k < n; ++k) {

@@ -29,7 +29,8 @@ int StatusCodeText(char* out, const Competitor& c) {
 
 int ParseFisStatusCode(Competitor& c, std::string_view text) {
   c.rank = 0;
-  if (text.size() < 3) return 0;
+  // A qualified competitor has no status flag, whatever its third letter.
+  if (text.size() < 3 || text[0] == 'Q') return 0;
   switch (text[2]) {
     case 'F': c.flags |= kFlagDidNotFinish; break;
     case 'L': c.flags |= kFlagStatusRal; break;
