@@ -1,6 +1,7 @@
 #include "formats/menu_commands.h"
 
 #include "formats/csv_import.h"
+#include "formats/fis_cover.h"
 #include "formats/fis_points.h"
 #include "formats/race_xml.h"
 #include "mainwindow/menu_commands.h"
@@ -21,6 +22,7 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
     case 40053: CmdWriteRaceXml(window); return 0;
     case 40070: CmdWriteEntriesXml(window); return 0;
     case 40118: ShowFisPoints(window); return 0;
+    case 40120: ShowFisCover(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
