@@ -5,6 +5,7 @@
 #include "formats/fis_points.h"
 #include "formats/race_xml.h"
 #include "formats/ski_xml.h"
+#include "formats/template_xml_import.h"
 #include "mainwindow/menu_commands.h"
 
 namespace tikora {
@@ -25,6 +26,7 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
     case 40118: ShowFisPoints(window); return 0;
     case 40120: ShowFisCover(window); return 0;
     case 40221: ShowSkiXml(window); return 0;
+    case 40264: ImportXmlWithTemplate(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
