@@ -3,6 +3,7 @@
 #include "formats/csv_import.h"
 #include "formats/fis_cover.h"
 #include "formats/fis_points.h"
+#include "formats/partner_files.h"
 #include "formats/race_xml.h"
 #include "formats/ski_xml.h"
 #include "formats/template_xml_import.h"
@@ -27,6 +28,9 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
     case 40120: ShowFisCover(window); return 0;
     case 40221: ShowSkiXml(window); return 0;
     case 40264: ImportXmlWithTemplate(window); return 0;
+    case 40223: WriteWebscorerStartList(window); return 0;
+    case 40224: ImportHegoIdentifiersCmd(window); return 0;
+    case 40255: ExportHegoData(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
