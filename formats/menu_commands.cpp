@@ -7,6 +7,7 @@
 #include "formats/race_xml.h"
 #include "formats/ski_xml.h"
 #include "formats/template_xml_import.h"
+#include "formats/transfer_dialogs.h"
 #include "mainwindow/menu_commands.h"
 
 namespace tikora {
@@ -31,6 +32,8 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
     case 40223: WriteWebscorerStartList(window); return 0;
     case 40224: ImportHegoIdentifiersCmd(window); return 0;
     case 40255: ExportHegoData(window); return 0;
+    case 1143: ShowExcelParamsDialog(window); return 0;
+    case 40268: ShowManipulatorDialog(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
