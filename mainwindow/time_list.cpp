@@ -307,7 +307,7 @@ int DeleteTimeEntry(int n, int key) {
       if (row->HasTime()) return 0;  // the first Del only removes the link
     }
     if (row->HasTime() && key == kDelKey &&
-        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
       return 0;
   }
@@ -322,7 +322,7 @@ int DetachAllTimes(int mode) {
   for (TimeEntry* row = Times().head; row; row = row->next, ++walked) {
     if (!row->InUse() || row->competitor < 0) continue;
     if (mode == kDelKey &&
-        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
       continue;
     row->competitor = -1;

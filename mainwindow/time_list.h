@@ -128,10 +128,11 @@ int MoveTimeEntry(int n, int direction);
 // Positions up to and including the last row in use.
 int CountTimeListRows();
 
-// The ".klo" file of the competition. Reading returns 0, or -1 when no row could be
-// had; a missing file is not an error. Writing returns the lines written, -1 when the
+// The ".klo" file of the competition. Reading returns 0, -1 when no row could be had,
+// or -2 when a damaged line was met: the rows before it are kept, the rest refused and
+// logged, and `badLine` (optional) gets its 1-based number; a missing file is not an error. Writing returns the lines written, -1 when the
 // list is empty (no file is left), -2 when the file cannot be written (the old one stays).
-int ReadTimeListFile(std::string_view competitionPath);
+int ReadTimeListFile(std::string_view competitionPath, int* badLine = nullptr);
 int WriteTimeListFile(std::string_view competitionPath);
 
 // Captions of the question before a time is cleared.
