@@ -142,9 +142,8 @@ LResult PrintToFile(Hwnd window) {
   ps.pageLines = static_cast<int16_t>(SwitchPrintOutput(kPrintModeFile));
   ps.printStream = std::fopen(NativePath(name).c_str(), "ab");
   if (!ps.printStream) {
-    const int error = errno;
+    MessageBox(window, name + "\n" + SystemErrorText(errno), "Virhe", MB_OK | MB_ICONERROR);
     ps.pageLines = static_cast<int16_t>(RestorePrintOutput());
-    MessageBox(window, name + "\n" + SystemErrorText(error), "Virhe", MB_OK | MB_ICONERROR);
     return -1;
   }
   if (const Hmenu menu = GetMenu(window)) {
