@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +25,11 @@ struct SessionEndState {
   std::thread watcher;
   struct sigaction oldTerm {};
   struct sigaction oldHup {};
+  // A signal that comes before the main window exists waits for it.
+  std::mutex mutex;
+  Hwnd window = 0;
+  bool pending = false;
+  bool posted = false;
 };
 
 SessionEndState& SessionEnd() {
@@ -41,15 +47,21 @@ void OnSignal(int) {
   errno = saved;
 }
 
-void Watch(int readEnd, Hwnd mainWindow) {
-  bool posted = false;
+// Posts once: a second signal while the first is being handled changes nothing.
+void PostWhenPossible(SessionEndState& s) {
+  if (s.pending && s.window && !s.posted) s.posted = PostMessage(s.window, MsgSessionEnd, 0, 0);
+}
+
+void Watch(int readEnd) {
+  SessionEndState& s = SessionEnd();
   for (;;) {
     char byte = 0;
     const ssize_t n = read(readEnd, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || byte == kStopByte) return;
-    // A second signal while the first is being handled changes nothing.
-    if (!posted) posted = PostMessage(mainWindow, MsgSessionEnd, 0, 0);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.pending = true;
+    PostWhenPossible(s);
   }
 }
 
@@ -57,10 +69,18 @@ void Watch(int readEnd, Hwnd mainWindow) {
 
 bool InstallSessionEndSignals(Hwnd mainWindow) {
   SessionEndState& s = SessionEnd();
-  if (s.watcher.joinable()) return true;
+  if (s.watcher.joinable()) {
+    SetSessionEndWindow(mainWindow);
+    return true;
+  }
   if (::pipe2(s.pipe, O_CLOEXEC) != 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.window = mainWindow;
+    s.pending = s.posted = false;
+  }
   g_signalPipe = s.pipe[1];
-  s.watcher = std::thread(Watch, s.pipe[0], mainWindow);
+  s.watcher = std::thread(Watch, s.pipe[0]);
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -68,6 +88,13 @@ bool InstallSessionEndSignals(Hwnd mainWindow) {
   sigaction(SIGTERM, &action, &s.oldTerm);
   sigaction(SIGHUP, &action, &s.oldHup);
   return true;
+}
+
+void SetSessionEndWindow(Hwnd mainWindow) {
+  SessionEndState& s = SessionEnd();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.window = mainWindow;
+  PostWhenPossible(s);
 }
 
 void RemoveSessionEndSignals() {

@@ -10,9 +10,11 @@ namespace tikora {
 
 inline constexpr uint32_t MsgSessionEnd = platform::WM_APP + 0x60;
 
-// Catches SIGTERM and SIGHUP for `mainWindow` until RemoveSessionEndSignals. False when
-// the watcher cannot be set up (the signals then keep their default action).
-bool InstallSessionEndSignals(platform::Hwnd mainWindow);
+// Catches SIGTERM and SIGHUP until RemoveSessionEndSignals, for `mainWindow` (0: not yet
+// made; a signal then waits for SetSessionEndWindow). False when the watcher cannot be
+// set up (the signals then keep their default action).
+bool InstallSessionEndSignals(platform::Hwnd mainWindow = 0);
+void SetSessionEndWindow(platform::Hwnd mainWindow);
 // The default actions again; the watcher is joined.
 void RemoveSessionEndSignals();
 

@@ -310,8 +310,14 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
 
 int WinMain(std::string_view commandLine, bool show) {
   int code = 0;
-  if (!StartProgram(commandLine, show, &code)) return code;
-  InstallSessionEndSignals(MainWindow());
+  // Caught from the start: a session that ends while a competition is being opened still
+  // gets its emergency save once the window is there.
+  InstallSessionEndSignals();
+  if (!StartProgram(commandLine, show, &code)) {
+    RemoveSessionEndSignals();
+    return code;
+  }
+  SetSessionEndWindow(MainWindow());
   code = RunMessageLoop();
   RemoveSessionEndSignals();
   return code;
