@@ -4,9 +4,11 @@
 #include "devices/port_slots.h"
 #include "mainwindow/history_window.h"
 #include "mainwindow/operator_boxes.h"
+#include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
 #include "network/event_apply.h"
 #include "network/peer_tables.h"
+#include "platform/ini.h"
 #include "results/list_settings.h"
 
 namespace tikora {
@@ -15,6 +17,9 @@ using namespace platform;
 
 void InstallProgramHooks(Hwnd mainWindow) {
   Network().Reset();
+  // Received clock records are judged by "Aika" on every workstation, also one that takes
+  // records only over a station link and never starts a network role.
+  Network().settings.clock = ProfileGetInt("Network", "Aika", 1, IniPath());
   Devices().Reset();
   HistoryWindow().Reset();
   Services().addHistoryLine = AddHistoryLine;

@@ -7,8 +7,8 @@
 
 namespace tikora {
 
-// Start-up, before the settings load: the network's hook that applies received blocks
-// and its tables of no peer, the device slots, the event-data and received-record hooks
+// Start-up, before the settings load: the network's hook that applies received blocks,
+// its tables of no peer and the "Aika" judgement of received clock records, the device slots, the event-data and received-record hooks
 // that reach the main window's boxes, lamps and journal, and the journal's state.
 void InstallProgramHooks(platform::Hwnd mainWindow);
 

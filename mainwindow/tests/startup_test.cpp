@@ -60,7 +60,7 @@ TEST_F(StartupTest, StartUpInstallsWhatAFreshProcessLacks) {
   Services().showClassErrors = nullptr;
   HistoryWindow().colours.fill(0);
   ListSettings().Reset();
-  WriteIni("Sarake_1=Loppuaika\r\nRivimalli=Tulosrivi\r\n");
+  WriteIni("Sarake_1=Loppuaika\r\nRivimalli=Tulosrivi\r\n[Network]\r\nAika=0\r\n");
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));
 
@@ -72,6 +72,8 @@ TEST_F(StartupTest, StartUpInstallsWhatAFreshProcessLacks) {
   EXPECT_TRUE(Services().setLampState);
   EXPECT_TRUE(Services().showClassErrors);
   EXPECT_EQ(HistoryWindow().colours[0], kWhite);
+  // Clock records are taken as "Aika" says, with no network role started.
+  EXPECT_EQ(Network().settings.clock, 0);
   // The list settings the list dialogs saved are in force after a restart.
   EXPECT_EQ(ListSettings().resultColumns[0], ResultColumnCode("Loppuaika"));
   EXPECT_NE(ListSettings().resultColumns[0], ListSettingsData{}.resultColumns[0]);
