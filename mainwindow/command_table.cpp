@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include "mainwindow/status_bar.h"
+#include "platform/window/message_box.h"
 
 namespace tikora {
 
@@ -8,15 +9,23 @@ using namespace platform;
 
 namespace {
 
-LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().mainWindow(w, id, wp, lp); }
-LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().fileCommands(w, id, wp, lp); }
-LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().results(w, id, wp, lp); }
-LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().registration(w, id, wp, lp); }
-LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().starts(w, id, wp, lp); }
-LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().devices(w, id, wp, lp); }
-LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().network(w, id, wp, lp); }
-LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().disciplines(w, id, wp, lp); }
-LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().formats(w, id, wp, lp); }
+// A room that does not serve a command yet says so; the operator is told in a box
+// rather than left with a command that does nothing.
+LResult Served(Hwnd window, LResult result) {
+  if (result != kCommandNotServed) return result;
+  MessageBox(window, kNotServedText, kNotServedCaption, MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
+LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().mainWindow(w, id, wp, lp)); }
+LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().fileCommands(w, id, wp, lp)); }
+LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().results(w, id, wp, lp)); }
+LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().registration(w, id, wp, lp)); }
+LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().starts(w, id, wp, lp)); }
+LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().devices(w, id, wp, lp)); }
+LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().network(w, id, wp, lp)); }
+LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().disciplines(w, id, wp, lp)); }
+LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().formats(w, id, wp, lp)); }
 LResult ToTagMonitorLine(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().tagMonitorLine(w, id, wp, lp); }
 LResult ToNetMessage(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().netMessage(w, id, wp, lp); }
 LResult ShowClassStatusCommand(Hwnd w, int, WParam wp, LParam lp) { return ShowClassStatus(w, WM_COMMAND, wp, lp); }

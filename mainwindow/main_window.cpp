@@ -11,6 +11,7 @@
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
@@ -132,6 +133,8 @@ constexpr MessageEntry kMessages[] = {
     {WM_DROPFILES, OnDropFiles},
     {WM_DESTROY, OnDestroy},
     {WM_QUERYENDSESSION, OnQueryEndSession},
+    // SIGTERM or SIGHUP: the session ends.
+    {MsgSessionEnd, OnSessionEnd},
     {WM_CLOSE, OnClose},
     // Boxes that network threads ask the GUI thread to show.
     {MsgNetNotice, OnNetNoticeMessage},
@@ -207,6 +210,7 @@ LResult DispatchCommand(const CommandDescriptor& descriptor, Hwnd window, WParam
 }
 
 LResult OnTimer(Hwnd) {
+  TakeProgramDate();
   const TimeValue now = GetClockTime(kPrecisionHundredths);
   const std::string clock = ClockText(now);
   SetStatusText(clock, 3);

@@ -9,6 +9,7 @@
 #include "core/result_computation.h"
 #include "devices/reader_points.h"
 #include "mainwindow/dialog_templates.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/controls.h"
@@ -108,8 +109,8 @@ TEST_F(FinishLineTest, F10ThenBibThenF1StoresTheFinishAndPaintsTheRow) {
   };
   EXPECT_EQ(runAt(20), " 12");
   EXPECT_EQ(runAt(25), "Virtanen Ville");
-  EXPECT_EQ(runAt(48), "1.");
-  EXPECT_EQ(runAt(57), "10.00,0");
+  EXPECT_EQ(runAt(79), "1.");
+  EXPECT_EQ(runAt(66), "10.00,0");
   EXPECT_EQ(runAt(86), time);
   EXPECT_EQ(runAt(114), "H21");
   EXPECT_EQ(runs[0].backColour, StartupSettings().changeColour);  // the cursor row
@@ -391,6 +392,72 @@ TEST_F(FinishLineTest, TimeCorrectionDialog) {
   EXPECT_EQ(CaptureState().correctionPrecision, kPrecisionHundredths);
 }
 
+
+// OK reads the text back in the form it was shown: at whole seconds "6.01.00" is six
+// hours and a minute, not six minutes and a second, and an unchanged OK keeps the time.
+TEST_F(FinishLineTest, TimeCorrectionReadsTheTextAtThePrecisionShown) {
+  struct Case {
+    TimePrecision kept;
+    TimeValue time;
+    bool thousandths;
+    const char* shown;
+    const char* typed;  // null: OK on the text as shown
+    TimeValue expected;
+    bool expectedThousandths;
+  } cases[] = {
+      {kPrecisionSeconds, H(6, 1, 0), false, "6.01.00", nullptr, H(6, 1, 0), false},
+      {kPrecisionSeconds, H(0, 5, 20), false, "5.20", nullptr, H(0, 5, 20), false},
+      {kPrecisionSeconds, H(6, 1, 0), false, "6.01.00", "1.02.03", H(1, 2, 3), false},
+      {kPrecisionTenths, H(6, 1, 0, 20), false, "6.01.00,2", nullptr, H(6, 1, 0, 20), false},
+      {kPrecisionTenths, H(0, 0, 5, 20), false, "0.05,2", "5.20", H(0, 0, 5, 20), false},
+      {kPrecisionHundredths, H(6, 1, 0, 25), false, "6.01.00,25", nullptr, H(6, 1, 0, 25), false},
+      {kPrecisionHundredths, H(6, 1, 0, 25), false, "6.01.00,25", "6.01.00,257", H(6, 1, 0, 25) * 10 + 7, true},
+      {kPrecisionSeconds, H(6, 1, 0, 25) * 10 + 7, true, "6.01.00,257", nullptr, H(6, 1, 0, 25) * 10 + 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kept) + " " + c.shown + (c.typed ? std::string(" typed ") + c.typed : ""));
+    Times().Reset();
+    TimeView().firstShown = TimeView().selectedOffset = 0;
+    CaptureState().correctionPrecision = c.kept;
+    Lisaa_Uusi_Aika(c.time, 'A', c.thousandths);
+    ScriptDialog("AIKA_KORJAUS", [&c](Hwnd dialog) {
+      EXPECT_EQ(GetDlgItemText(dialog, kTimeCorrectionField), c.shown);
+      if (c.typed) SetDlgItemText(dialog, kTimeCorrectionField, c.typed);
+      UserPressKey(VK_RETURN);
+    });
+    Key(VK_RETURN);
+    ASSERT_NE(GetTimeEntryAt(0), nullptr);
+    EXPECT_EQ(GetTimeEntryAt(0)->time, c.expected);
+    EXPECT_EQ((GetTimeEntryAt(0)->flags & kEntryThousandths) != 0, c.expectedThousandths);
+  }
+}
+
+// A split given from the time list, and its undoing, each add their line to the open
+// journal window.
+TEST_F(FinishLineTest, SplitAssignmentAndItsUndoWriteJournalLines) {
+  const int splits = CreateClass(0, "H35", 0);
+  SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
+  const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
+  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
+  const Hwnd journal = HistoryWindow().window.load();
+  ASSERT_NE(journal, 0u);
+  const Hwnd lines = GetDlgItem(journal, kHistoryList);
+  Times().Reset();
+  TimeEntry* row = InsertTimeEntry(H(6, 5, 0), false);
+  row->competitor = static_cast<int16_t>(skier);
+  row->flags |= kEntryInUse;
+
+  ASSERT_EQ(AssignTimeEntry(0, kAssignSplitKey), 3);
+  ASSERT_EQ(ListBoxGetCount(lines), 1);
+  EXPECT_EQ(ListBoxGetText(lines, 0).substr(0, 6), "Vaika\t");
+  EXPECT_NE(ListBoxGetText(lines, 0).find("2.50 km"), std::string::npos);
+
+  ScriptMessageBox("", "Aika on jo k\xe4ytetty", IDNO);
+  EXPECT_EQ(AssignTimeEntry(0, kAssignSplitKey), 0);
+  ASSERT_EQ(ListBoxGetCount(lines), 2);
+  EXPECT_NE(ListBoxGetText(lines, 0).find("(-)"), std::string::npos);
+}
 
 // F4 and F6 on a row of the time list, step by step for one runner each: what the
 // assignment returns, the use the row takes and what the runner ends up with.
