@@ -402,7 +402,8 @@ LResult ClassStateDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         s.clickedColumn = click->subItem;
         s.selectedRow = click->item;
         CompetitorListView().highlighted = click->item;
-        const Point at = ClientToScreen(dialog, Point{20, 40});
+        // The menu opens where the operator clicked.
+        const Point at = GetCursorPos();
         ShowPopupIfInClient(dialog, at.x, at.y);
         return 1;
       }
