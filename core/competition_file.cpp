@@ -110,12 +110,16 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
     Tell(notice, text, kWrongFormatCaption);
     return -1;
   }
+  // The header record came from the file: a refused file must not leave its competitor
+  // count behind, or everything that walks the competitors reads past the table.
   if (const int result = ReadClassesOfVersion(version, file.get())) {
+    e.Header().athletes = 0;
     Tell(notice, text, kWrongFormatCaption);
     return -result;
   }
   const int stored = e.Header().athletes;
   if (stored > e.MaxCompetitors()) {
+    e.Header().athletes = 0;
     Tell(notice, text, kWrongFormatCaption);
     return -4;
   }
