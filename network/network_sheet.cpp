@@ -279,8 +279,8 @@ void ConnectSelected(Hwnd page) {
     p.all = AllChosen(page);
     p.blocksSent = 0;
   }
-  // Every row whose count is 0 is connected at once, within the connect bound.
-  ConnectSendPeers(MainOf(page));
+  // Only the chosen rows: another row waiting with count 0 stays as it is.
+  ConnectSendPeerRows(MainOf(page), rows);
   FillSendPeerList(page);
   RaiseScanBound();
 }
