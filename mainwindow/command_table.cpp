@@ -11,21 +11,31 @@ namespace {
 
 // A room that does not serve a command yet says so; the operator is told in a box
 // rather than left with a command that does nothing.
-LResult Served(Hwnd window, LResult result) {
+// Only the operator's own commands (the menu, an accelerator, a toolbar button) get the
+// box: the program's internal sends, such as the closing calls with their own lParam,
+// stay quiet.
+bool FromOperator(LParam lParam) {
+  if (lParam == 0) return true;
+  const auto control = static_cast<Hwnd>(lParam);
+  return static_cast<LParam>(control) == lParam && IsWindow(control) &&
+         GetWindowKind(control) == WindowKind::Toolbar;
+}
+
+LResult Served(Hwnd window, LParam lParam, LResult result) {
   if (result != kCommandNotServed) return result;
-  MessageBox(window, kNotServedText, kNotServedCaption, MB_OK | MB_ICONINFORMATION);
+  if (FromOperator(lParam)) MessageBox(window, kNotServedText, kNotServedCaption, MB_OK | MB_ICONINFORMATION);
   return 0;
 }
 
-LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().mainWindow(w, id, wp, lp)); }
-LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().fileCommands(w, id, wp, lp)); }
-LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().results(w, id, wp, lp)); }
-LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().registration(w, id, wp, lp)); }
-LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().starts(w, id, wp, lp)); }
-LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().devices(w, id, wp, lp)); }
-LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().network(w, id, wp, lp)); }
-LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().disciplines(w, id, wp, lp)); }
-LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, CommandRoutes().formats(w, id, wp, lp)); }
+LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().mainWindow(w, id, wp, lp)); }
+LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().fileCommands(w, id, wp, lp)); }
+LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().results(w, id, wp, lp)); }
+LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().registration(w, id, wp, lp)); }
+LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().starts(w, id, wp, lp)); }
+LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().devices(w, id, wp, lp)); }
+LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().network(w, id, wp, lp)); }
+LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().disciplines(w, id, wp, lp)); }
+LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().formats(w, id, wp, lp)); }
 LResult ToTagMonitorLine(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().tagMonitorLine(w, id, wp, lp); }
 LResult ToNetMessage(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().netMessage(w, id, wp, lp); }
 LResult ShowClassStatusCommand(Hwnd w, int, WParam wp, LParam lp) { return ShowClassStatus(w, WM_COMMAND, wp, lp); }

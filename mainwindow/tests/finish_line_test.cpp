@@ -448,6 +448,8 @@ TEST_F(FinishLineTest, SplitAssignmentAndItsUndoWriteJournalLines) {
   row->competitor = static_cast<int16_t>(skier);
   row->flags |= kEntryInUse;
 
+  // The operator picks the split point in the fitting dialog.
+  ScriptDialog("VAIKASOVITUS", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kPointReaderBase)); });
   ASSERT_EQ(AssignTimeEntry(0, kAssignSplitKey), 3);
   ASSERT_EQ(ListBoxGetCount(lines), 1);
   EXPECT_EQ(ListBoxGetText(lines, 0).substr(0, 6), "Vaika\t");
