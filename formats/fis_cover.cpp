@@ -458,7 +458,6 @@ void Output(Hwnd dialog, int id) {
 }
 
 void Init(Hwnd dialog) {
-  FixCommentFileName();
   Cover().infoFile = RaceInfoFile();
   if (Cover().infoFile.empty()) {
     MessageBox(dialog, "No race file open", "Please open race file first", MB_OK);
