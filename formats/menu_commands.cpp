@@ -8,6 +8,7 @@
 #include "formats/ski_xml.h"
 #include "formats/template_xml_import.h"
 #include "formats/transfer_dialogs.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/menu_commands.h"
 
 namespace tikora {
@@ -20,7 +21,8 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
       // The main window has chosen the file and loaded the column table.
       const auto* request = reinterpret_cast<const CsvImportRequest*>(lParam);
       if (!request) return 0;
-      ImportCsvFile(window, request->path, request->classColumn);
+      ImportCsvFile(window, request->path, request->classColumn,
+                    request->classColumn < 0 ? ClassSelection().currentClass : 0);
       return 0;
     }
     case 40053: CmdWriteRaceXml(window); return 0;

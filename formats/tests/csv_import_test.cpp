@@ -16,6 +16,9 @@
 #include "devices/tag_id.h"
 #include "formats/export_file.h"
 #include "formats/import_row.h"
+#include "formats/menu_commands.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/menu_commands.h"
 #include "platform/window/headless.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -290,6 +293,26 @@ TEST_F(CsvImportTest, AddingByDefaultGivesFinishTimesFromResults) {
          "Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa");
   const Competitor& c = CompetitorAt(0);
   EXPECT_EQ(c.finishTime, 3600000 + 180050 + 1000);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, TheMenuCommandAddsRowsWithoutAClassColumnToTheChosenClass) {
+  testing::ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  const int d21 = build.Class("D21", "Naiset", 5, 'P');
+  Columns({{'a', ' '}, {'c', ' '}});
+  ClassSelection().currentClass = d21;
+  CsvImportRequest request{WriteFile("ilman.csv", "7;Niemi Anna\r\n8;Koski Aino\r\n"), -1};
+  ScriptMessageBox("Luettu rivej\xe4 2, lis\xe4tty 2, muutettu 0 kilpailijaa", "Tilastot", platform::IDOK);
+  EXPECT_EQ(FormatsCommand(0, 1081, 0, reinterpret_cast<platform::LParam>(&request)), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(CompetitorAt(1).classIndex, d21);
+  EXPECT_EQ(FormatsCommand(0, 99999, 0, 0), platform::kCommandNotServed);
 }
 
 }  // namespace
