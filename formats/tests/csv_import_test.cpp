@@ -317,3 +317,47 @@ TEST_F(CsvImportTest, TheMenuCommandAddsRowsWithoutAClassColumnToTheChosenClass)
 
 }  // namespace
 }  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, TheKeyFieldFindsTheCompetitorARowStandsFor) {
+  testing::ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V'), d21 = build.Class("D21", "Naiset", 5, 'P');
+  build.Add(h21, 5, "A", "", 0, 0);
+  const int b = build.Add(d21, 5, "B", "", 0, 0);
+  testing::ListCompetition::Text(CompetitorAt(b).licence.data(), 8, "   12345");
+  testing::ListCompetition::Text(CompetitorAt(b).fisCode.data(), 10, "0034567");
+  PackTagId(CompetitorAt(b).tag2.data(), "ABC1", 8);
+  struct Case {
+    std::vector<std::pair<int, char>> columns;
+    const char* row;
+    int key;
+    int found;
+  } cases[] = {
+      {{{'a', ' '}}, "5", 'a', 0},                  // the first with the bib
+      {{{'a', ' '}, {'b', ' '}}, "5;D21", 'b', b},  // class and bib
+      {{{'a', ' '}, {'b', ' '}}, "0;D21", 'b', -1}, // no bib, no match
+      {{{'e', ' '}}, "12345", 'e', b},
+      {{{12, ' '}}, "34567", 12, b},                // the FIS code by its value
+      {{{12, ' '}}, "0", 12, -1},
+      {{{'q', ' '}}, "ABC1", 'q', b},               // the second tag matches too
+      {{{'q', ' '}}, "", 'q', -1},
+      {{{'a', ' '}}, "5", 0, -1},                   // no key: every row is new
+  };
+  for (const Case& k : cases) {
+    Columns(k.columns);
+    Competitor staged{};
+    ParseImportFields(staged, k.row, nullptr);
+    EXPECT_EQ(FindCompetitorByKeyField(staged, k.key), k.found) << k.row << " key " << k.key;
+  }
+  // A column without an import form is told of, and the row still goes in.
+  Columns({{'a', ' '}, {'s', ' '}});
+  ScriptMessageBox("1 = s (115)", "M\xe4\xe4ritys puuttuu ", platform::IDOK);
+  Competitor staged{};
+  EXPECT_EQ(ParseImportFields(staged, "9;1+0", nullptr), 1);
+  EXPECT_EQ(staged.bib, 9);
+}
+
+}  // namespace
+}  // namespace tikora
