@@ -123,6 +123,19 @@ TEST_F(FisCoverTest, SavingWithoutAFisListLeavesItOutAndSays) {
   EXPECT_EQ(ProfileGetString("JURYINFO", "TD", "-", info), "M\xe4ki;Matti;FIN;");
 }
 
+TEST_F(FisCoverTest, EnterMovesThroughTheJuryFieldsAndThenCloses) {
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    SetFocus(GetDlgItem(d, kCoverJury + 3));  // the TD's number
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCoverJury + 4);
+    SetFocus(GetDlgItem(d, kCoverJury + 17));  // the secretary's last field
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCoverExit);
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+  });
+  EXPECT_EQ(ShowFisCover(0), 0);
+}
+
 TEST_F(FisCoverTest, TheTemplateHasNoOverlappingControls) {
   for (const ControlOverlap& o : FindOverlappingControls(FisCoverTemplate()))
     ADD_FAILURE() << o.firstId << " overlaps " << o.secondId << " at " << o.firstIndex << "/" << o.secondIndex;
