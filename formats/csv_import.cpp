@@ -110,7 +110,9 @@ void FillFromResult(int index) {
     c.finishTime = c.startTime + c.totalTime + c.penalty;
   }
   if (c.club[0] == ' ' && c.club[1] == ' ' && c.club[2] == ' ') {
-    if (ClassAt(c.classIndex).legs > 0) {
+    // A team record's name is its club; a runner takes the team's club, whichever class
+    // the runner's record is kept in.
+    if (ClassAt(c.classIndex).legs > 0 && c.leg == 0) {
       FillField(c.club.data(), 36, std::string_view(c.name.data(), c.name.size()));
     } else if (c.leg != 0) {
       const int team = FindTeamRecordByNumber(TeamNumber(c));

@@ -16,6 +16,8 @@
 #include "devices/tag_id.h"
 #include "formats/export_file.h"
 #include "formats/import_row.h"
+#include "core/relay_teams.h"
+#include "registration/relay_team_records.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/menu_commands.h"
@@ -357,6 +359,30 @@ TEST_F(CsvImportTest, TheKeyFieldFindsTheCompetitorARowStandsFor) {
   Competitor staged{};
   EXPECT_EQ(ParseImportFields(staged, "9;1+0", nullptr), 1);
   EXPECT_EQ(staged.bib, 9);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, RelayRowsMakeATeamWhoseLegsTakeTheirBibsFromTheTeam) {
+  testing::ListCompetition build;
+  const int relay = build.Class("V3", "Viesti", 10, 'V', 2);
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}, {'k', ' '}, {'d', ' '}, {'f', ' '}});
+  Import(WriteFile("viesti.csv", "V3;10;Kiri;1;0;Kiri\r\nV3;0;Eka Juoksija;1;1;   \r\nV3;0;Toka Juoksija;1;2;\r\n"),
+         "Luettu rivej\xe4 3, lis\xe4tty 3, muutettu 0 kilpailijaa");
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  std::vector<int16_t> members(4, -1);
+  EXPECT_GE(CheckRelayTeam(0, members, 2), 1);
+  EXPECT_EQ(members[1], 1);
+  EXPECT_EQ(members[2], 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(CompetitorAt(i).classIndex, relay);
+    EXPECT_EQ(CompetitorAt(i).bib, LegBib(relay, 10, i, 2)) << i;
+    EXPECT_EQ(Field(CompetitorAt(i).club.data(), 36), "Kiri") << i;  // the team's club fills a blank one
+  }
 }
 
 }  // namespace
