@@ -387,3 +387,28 @@ TEST_F(CsvImportTest, RelayRowsMakeATeamWhoseLegsTakeTheirBibsFromTheTeam) {
 
 }  // namespace
 }  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// A whole national championship's entries in one file: every row goes in and the
+// matching by key still finds each one when the file is read again.
+TEST_F(CsvImportTest, TwentyThousandRowsGoInAndMatchOnTheSecondRead) {
+  Event().Reset(20100, 101);
+  testing::ListCompetition build;
+  for (int k = 0; k < 100; ++k) build.Class("S" + std::to_string(k), "Sarja", 5, 'V');
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}, {'f', ' '}});
+  std::string rows;
+  for (int k = 0; k < 20000; ++k)
+    rows += "S" + std::to_string(k % 100) + ";" + std::to_string(k + 1) + ";Hiihtaja " + std::to_string(k) + ";Seura\r\n";
+  const std::string path = WriteFile("iso.csv", rows);
+  Import(path, "Luettu rivej\xe4 20000, lis\xe4tty 20000, muutettu 0 kilpailijaa");
+  EXPECT_EQ(Event().CompetitorCount(), 20000);
+  TransferColumns().addIfNotFound = 1;
+  TransferColumns().key = 'b';
+  Import(path, "Luettu rivej\xe4 20000, lis\xe4tty 0, muutettu 20000 kilpailijaa");
+  EXPECT_EQ(Event().CompetitorCount(), 20000);
+}
+
+}  // namespace
+}  // namespace tikora
