@@ -6,6 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "formats/dialog_templates.h"
 #include "formats/menu_commands.h"
 #include "formats/relay_team_file.h"
 #include "network/event_output.h"
@@ -167,6 +168,19 @@ TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
 TEST_F(TransferDialogsTest, TheTemplatesHaveNoOverlappingControls) {
   for (const DialogTemplate* t : {&TransferFormatTemplate(), &SearchAndChangeTemplate()})
     for (const ControlOverlap& o : FindOverlappingControls(*t)) ADD_FAILURE() << t->name << ": " << o.firstId << " / " << o.secondId;
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST(FormatsDialogTemplates, EveryTemplateIsListedOnceWithItsName) {
+  std::vector<std::string> names;
+  for (const platform::DialogTemplate* t : FormatsDialogTemplates()) names.push_back(t->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"EXCEL_PARAMETRIT", "MANIPULAATTORI", "FISPOINTS", "FIS_KANSI",
+                                             "DOR_KANSI"}));
 }
 
 }  // namespace
