@@ -25,16 +25,16 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
                     request->classColumn < 0 ? ClassSelection().currentClass : 0);
       return 0;
     }
+    case 1143: ShowExcelParamsDialog(window); return 0;
     case 40053: CmdWriteRaceXml(window); return 0;
     case 40070: CmdWriteEntriesXml(window); return 0;
     case 40118: ShowFisPoints(window); return 0;
     case 40120: ShowFisCover(window); return 0;
     case 40221: ShowSkiXml(window); return 0;
-    case 40264: ImportXmlWithTemplate(window); return 0;
     case 40223: WriteWebscorerStartList(window); return 0;
     case 40224: ImportHegoIdentifiersCmd(window); return 0;
     case 40255: ExportHegoData(window); return 0;
-    case 1143: ShowExcelParamsDialog(window); return 0;
+    case 40264: ImportXmlWithTemplate(window); return 0;
     case 40268: ShowManipulatorDialog(window); return 0;
     default: return platform::kCommandNotServed;
   }
