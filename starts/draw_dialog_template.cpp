@@ -7,6 +7,7 @@
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/sprint_final_dialog.h"
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
@@ -95,7 +96,8 @@ const DialogTemplate& DrawDialogTemplate() {
 
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
-          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate()};
+          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
+          &SprintFinalTemplate()};
 }
 
 }  // namespace tikora

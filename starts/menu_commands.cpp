@@ -5,6 +5,7 @@
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/sprint_final_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
@@ -29,6 +30,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdFisDraw: ShowFisDraw(window); return 0;
     case kCmdPursuitDialog: OpenPursuitDialog(window); return 0;
     case kCmdSprintScheme: OpenSprintSchemeDialog(window); return 0;
+    case kCmdSprintFinals: OpenSprintFinalDialog(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:

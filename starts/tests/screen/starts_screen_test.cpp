@@ -22,6 +22,8 @@
 #include "starts/fis_draw_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
+#include "starts/sprint_final_dialog.h"
+#include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -164,6 +166,14 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
   });
   Shoot([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
   ShootCommand(1114, "pursuit", "TAKAAAJO");
+  // The sprint heat as the source: complete, so no question comes before its list.
+  ClassAt(heat_).flags[0] |= kClassComplete;
+  ListSummary().lastListedClass = static_cast<uint16_t>(heat_);
+  ShootCommand(40308, "sprint_scheme", "SPRINTTI", [](Hwnd d) {
+    SetDlgItemText(d, sprint_ids::kHeatId, "H21_Q1");
+    Press(d, sprint_ids::kFind);
+  });
+  ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
 
 }  // namespace
