@@ -5,6 +5,7 @@
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/sprint_final_dialog.h"
@@ -97,7 +98,7 @@ const DialogTemplate& DrawDialogTemplate() {
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
           &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
-          &SprintFinalTemplate()};
+          &SprintFinalTemplate(), &FisSprintQuartersTemplate()};
 }
 
 }  // namespace tikora

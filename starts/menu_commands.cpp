@@ -3,6 +3,7 @@
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/sprint_final_dialog.h"
@@ -31,6 +32,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdPursuitDialog: OpenPursuitDialog(window); return 0;
     case kCmdSprintScheme: OpenSprintSchemeDialog(window); return 0;
     case kCmdSprintFinals: OpenSprintFinalDialog(window); return 0;
+    case kCmdFisSprintQuarters: OpenFisSprintQuarters(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:

@@ -20,6 +20,7 @@
 #include "formats/fis_list.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/sprint_final_dialog.h"
@@ -173,6 +174,10 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
     SetDlgItemText(d, sprint_ids::kHeatId, "H21_Q1");
     Press(d, sprint_ids::kFind);
   });
+  ClassAt(competition_.h21).flags[1] |= kClassSprint;
+  ClassAt(competition_.h21).flags[2] = 1;
+  ListSummary().lastListedClass = static_cast<uint16_t>(competition_.h21);
+  ShootCommand(40085, "fis_sprint_quarters", "FISSPRINTTI", [](Hwnd d) { Press(d, quarter_ids::kCreate); });
   ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
 
