@@ -5,7 +5,9 @@
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/sprint_final_dialog.h"
@@ -98,7 +100,8 @@ const DialogTemplate& DrawDialogTemplate() {
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
           &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
-          &SprintFinalTemplate(), &FisSprintQuartersTemplate()};
+          &SprintFinalTemplate(), &FisSprintQuartersTemplate(),
+          &FisSprintSemisTemplate(), &FisSprintFinalsTemplate()};
 }
 
 }  // namespace tikora

@@ -2,7 +2,10 @@
 // the look-up or creation of a stage's heat classes, the bib option and the closing.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/window/messages.h"
@@ -25,5 +28,22 @@ void CloseHeatDialog(platform::Hwnd dialog, bool sendChanges);
 
 // The number of competitors in the class.
 int CountClassMembers(int cls);
+
+// Lanes of a later stage: its competitors sorted by their place in the stage before (the
+// namesake's placing in the first of `earlierClasses` that has one; -1 none), then by
+// qualification time (the namesake's result in `qualification`; -1 none); lane k for
+// the k-th. The list is refilled.
+void RecomputeStageLanes(platform::Hwnd dialog, int listId, int stageClass, std::span<const int> earlierClasses,
+                         int qualification);
+
+// A place's row of a heat list as a lucky-loser candidate.
+struct LuckyLoser {
+  int32_t result;
+  int listId;
+  int row;
+};
+// Places `places` of each list, those that are there, sorted by result (fastest first).
+std::vector<LuckyLoser> CollectLuckyLosers(platform::Hwnd dialog, std::span<const int> listIds,
+                                           std::span<const int> places);
 
 }  // namespace tikora

@@ -3,7 +3,9 @@
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/sprint_final_dialog.h"
@@ -33,6 +35,8 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdSprintScheme: OpenSprintSchemeDialog(window); return 0;
     case kCmdSprintFinals: OpenSprintFinalDialog(window); return 0;
     case kCmdFisSprintQuarters: OpenFisSprintQuarters(window); return 0;
+    case kCmdFisSprintSemis: OpenFisSprintSemis(window); return 0;
+    case kCmdFisSprintFinals: OpenFisSprintFinals(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:
