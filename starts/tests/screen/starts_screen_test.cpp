@@ -20,7 +20,9 @@
 #include "formats/fis_list.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/sprint_final_dialog.h"
@@ -178,6 +180,11 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
   ClassAt(competition_.h21).flags[2] = 1;
   ListSummary().lastListedClass = static_cast<uint16_t>(competition_.h21);
   ShootCommand(40085, "fis_sprint_quarters", "FISSPRINTTI", [](Hwnd d) { Press(d, quarter_ids::kCreate); });
+  ShootCommand(40086, "fis_sprint_semis", "FISSPRINSEMI", [](Hwnd d) { Press(d, semi_ids::kCreate); });
+  ShootCommand(40087, "fis_sprint_finals", "FISSPRINFIN", [](Hwnd d) {
+    Press(d, final_ids::kCreateA);
+    Press(d, final_ids::kCreateB);
+  });
   ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
 
