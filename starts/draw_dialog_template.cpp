@@ -14,6 +14,7 @@
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
 namespace tikora {
@@ -101,7 +102,8 @@ std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
           &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
           &SprintFinalTemplate(), &FisSprintQuartersTemplate(),
-          &FisSprintSemisTemplate(), &FisSprintFinalsTemplate()};
+          &FisSprintSemisTemplate(), &FisSprintFinalsTemplate(),
+          &ThreeRoundSemisTemplate()};
 }
 
 }  // namespace tikora

@@ -41,7 +41,7 @@ ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kSta
 DialogTemplate MakeTemplate() {
   DialogTemplate t{"FISSPRINFIN", "FIS-Sprinttikisan kaavio, v\xe4lierist\xe4 Finaaleihin", 0, 0, 560, 330, {}};
   auto& c = t.controls;
-  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 120));
+  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 12));
   c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 75, 6, 110, 10));
   c.push_back(Label(kNextBibLabel, "Seuraava l\xe4ht\xf6numero", 190, 7, 80, 10));
   c.push_back(EditBox(kNextBib, 275, 5, 35, 12));

@@ -50,7 +50,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t{"FISSPRINTTI", "FIS-Sprinttikisan kaavio, karsinnasta alkueriin", 0, 0, 600, 340, {}};
   auto& c = t.controls;
   c.push_back(Text("Aika-ajon sarjatunnus ja jatkajat", 5, 3, 130));
-  c.push_back(ComboBox(kClassCombo, 5, 16, 60, 120));
+  c.push_back(ComboBox(kClassCombo, 5, 16, 60, 12));
   c.push_back(Edit(kClassCode, 70, 16, 40, ES_READONLY));
   c.push_back(Edit(kGoingOn, 115, 16, 25));
   c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 5, 32, 110, 10));

@@ -41,7 +41,7 @@ ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kSta
 DialogTemplate MakeTemplate() {
   DialogTemplate t{"FISSPRINSEMI", "FIS-Sprinttikisan kaavio, alkuerist\xe4 v\xe4lieriin", 0, 0, 600, 330, {}};
   auto& c = t.controls;
-  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 120));
+  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 12));
   c.push_back(EditBox(kClassCode, 70, 5, 40, 12, ES_READONLY));
   c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 120, 6, 110, 10));
   c.push_back(Label(kNextBibLabel, "Seuraava l\xe4ht\xf6numero", 235, 7, 80, 10));

@@ -61,11 +61,11 @@ DialogTemplate MakeTemplate() {
     char caption[32];
     std::snprintf(caption, sizeof caption, "V\xe4lier\xe4 numero %d", k + 1);
     c.push_back(Text(caption, x, 52, 88));
-    c.push_back(ComboBox(kSemiCombo1 + k, x, 64, 88, 120));
+    c.push_back(ComboBox(kSemiCombo1 + k, x, 64, 88, 12));
     c.push_back(ListBox(kSemiList1 + k, x, 80, 88, 150, LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER));
   }
   c.push_back(Text("Loppukilpailu", 465, 52, 90));
-  c.push_back(ComboBox(kFinalCombo, 465, 64, 90, 120));
+  c.push_back(ComboBox(kFinalCombo, 465, 64, 90, 12));
   c.push_back(ListBox(kFinalList, 465, 80, 90, 150, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER));
   c.push_back(Text("DEL = Poistaa viimeksi valitun kilpailijan, F5 = Korjaa viimeksi valittua kilpailijaa", 5, 233, 400));
   c.push_back(Button(kHere, "T\xe4nne", 465, 233, 90, 14));

@@ -28,6 +28,7 @@
 #include "starts/sprint_final_dialog.h"
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -184,6 +185,10 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
   ShootCommand(40087, "fis_sprint_finals", "FISSPRINFIN", [](Hwnd d) {
     Press(d, final_ids::kCreateA);
     Press(d, final_ids::kCreateB);
+  });
+  ShootCommand(40301, "three_round_semis", "KEIMOLASPRINT", [](Hwnd d) {
+    SetDlgItemText(d, three_round_ids::kSchemeCode, "SP");
+    Press(d, three_round_ids::kCreate);
   });
   ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
