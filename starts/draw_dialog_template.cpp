@@ -14,6 +14,7 @@
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_finals_dialog.h"
 #include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -103,7 +104,7 @@ std::vector<const DialogTemplate*> StartsDialogTemplates() {
           &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
           &SprintFinalTemplate(), &FisSprintQuartersTemplate(),
           &FisSprintSemisTemplate(), &FisSprintFinalsTemplate(),
-          &ThreeRoundSemisTemplate()};
+          &ThreeRoundSemisTemplate(), &ThreeRoundFinalsTemplate()};
 }
 
 }  // namespace tikora

@@ -13,6 +13,7 @@
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_finals_dialog.h"
 #include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -39,6 +40,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdFisSprintSemis: OpenFisSprintSemis(window); return 0;
     case kCmdFisSprintFinals: OpenFisSprintFinals(window); return 0;
     case kCmdThreeRoundSemis: OpenThreeRoundSemis(window); return 0;
+    case kCmdThreeRoundFinals: OpenThreeRoundFinals(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:
