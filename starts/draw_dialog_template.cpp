@@ -15,6 +15,7 @@
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
 #include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -104,7 +105,8 @@ std::vector<const DialogTemplate*> StartsDialogTemplates() {
           &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
           &SprintFinalTemplate(), &FisSprintQuartersTemplate(),
           &FisSprintSemisTemplate(), &FisSprintFinalsTemplate(),
-          &ThreeRoundSemisTemplate(), &ThreeRoundFinalsTemplate()};
+          &ThreeRoundSemisTemplate(), &ThreeRoundFinalsTemplate(),
+          &ThreeRoundPointsTemplate()};
 }
 
 }  // namespace tikora

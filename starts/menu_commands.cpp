@@ -14,6 +14,7 @@
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
 #include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -41,6 +42,7 @@ platform::LResult StartsCommand(platform::Hwnd window, int commandId, platform::
     case kCmdFisSprintFinals: OpenFisSprintFinals(window); return 0;
     case kCmdThreeRoundSemis: OpenThreeRoundSemis(window); return 0;
     case kCmdThreeRoundFinals: OpenThreeRoundFinals(window); return 0;
+    case kCmdThreeRoundPoints: OpenThreeRoundPoints(window); return 0;
     case kCmdSprintOverallPaperBoxes:
     case kCmdSprintOverallPaperOrder:
     case kCmdSprintOverallHtmlBoxes:

@@ -28,6 +28,8 @@
 #include "starts/sprint_final_dialog.h"
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
 #include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
@@ -190,6 +192,12 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
     SetDlgItemText(d, three_round_ids::kSchemeCode, "SP");
     Press(d, three_round_ids::kCreate);
   });
+  ShootCommand(40303, "three_round_finals", "KEIMOLAFINAALI", [](Hwnd d) {
+    SetDlgItemText(d, three_final_ids::kSchemeCode, "SP");
+    Press(d, three_final_ids::kCreate);
+  });
+  ShootCommand(40304, "three_round_points", "KEIMOLASARJAT",
+               [](Hwnd d) { SetDlgItemText(d, points_ids::kSchemeCode, "SP"); });
   ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
 
