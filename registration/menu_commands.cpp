@@ -4,6 +4,7 @@
 #include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
+#include "registration/licence_update.h"
 #include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
@@ -22,6 +23,9 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeams: return OpenRelayTeams(window);
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
+    case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
+    case kCmdUpdateLicenceDb: UpdateLicenceDb(); return 0;
+    case kCmdCollectIdentifiers: CollectIdentifiers(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }
