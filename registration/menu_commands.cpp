@@ -2,6 +2,7 @@
 
 #include "registration/aux_class_dialog.h"
 #include "registration/class_maintenance.h"
+#include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
 #include "registration/licence_update.h"
@@ -23,6 +24,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeams: return OpenRelayTeams(window);
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
+    case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);
     case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
     case kCmdUpdateLicenceDb: UpdateLicenceDb(); return 0;
     case kCmdCollectIdentifiers: CollectIdentifiers(window); return 0;

@@ -5,6 +5,7 @@
 #include "registration/class_sheet.h"
 #include "registration/class_maintenance.h"
 #include "registration/class_sheet_internal.h"
+#include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
@@ -430,6 +431,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&RelayTeamsTemplate());
   all.push_back(&RelayTeamDataTemplate());
   all.push_back(&RegistrationStatusTemplate());
+  all.push_back(&ClubEnvelopeTemplate());
   return all;
 }
 
