@@ -1,6 +1,7 @@
 #include "registration/menu_commands.h"
 
 #include "registration/aux_class_dialog.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
 #include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
@@ -24,6 +25,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeams: return OpenRelayTeams(window);
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
+    case kCmdChecks: return OpenChecks(window);
     case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);
     case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
     case kCmdUpdateLicenceDb: UpdateLicenceDb(); return 0;

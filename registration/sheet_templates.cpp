@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "registration/class_sheet.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
 #include "registration/class_sheet_internal.h"
 #include "registration/club_envelope_dialog.h"
@@ -432,6 +433,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&RelayTeamDataTemplate());
   all.push_back(&RegistrationStatusTemplate());
   all.push_back(&ClubEnvelopeTemplate());
+  all.push_back(&ChecksTemplate());
   return all;
 }
 
