@@ -3,6 +3,7 @@
 #include "registration/aux_class_dialog.h"
 #include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
+#include "registration/clipboard_registration.h"
 #include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
@@ -26,6 +27,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
     case kCmdChecks: return OpenChecks(window);
+    case kCmdClipboardRegistration: return OpenClipboardRegistration(window);
     case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);
     case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
     case kCmdUpdateLicenceDb: UpdateLicenceDb(); return 0;

@@ -5,6 +5,7 @@
 #include "registration/class_sheet.h"
 #include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
+#include "registration/clipboard_registration.h"
 #include "registration/class_sheet_internal.h"
 #include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
@@ -434,6 +435,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&RegistrationStatusTemplate());
   all.push_back(&ClubEnvelopeTemplate());
   all.push_back(&ChecksTemplate());
+  all.push_back(&ClipboardRegistrationTemplate());
   return all;
 }
 
