@@ -6,6 +6,7 @@
 #include "registration/clipboard_registration.h"
 #include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
+#include "registration/email_registration.h"
 #include "registration/licence_registration.h"
 #include "registration/licence_update.h"
 #include "registration/registration_status.h"
@@ -27,6 +28,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
     case kCmdChecks: return OpenChecks(window);
+    case kCmdEmailRegistration: return OpenEmailRegistration(window);
     case kCmdClipboardRegistration: return OpenClipboardRegistration(window);
     case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);
     case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
