@@ -9,6 +9,7 @@
 #include "registration/email_registration.h"
 #include "registration/licence_registration.h"
 #include "registration/licence_update.h"
+#include "registration/mass_registration.h"
 #include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
@@ -28,6 +29,7 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
     case kCmdChecks: return OpenChecks(window);
+    case kCmdMassRegistration: return OpenMassRegistration(window);
     case kCmdEmailRegistration: return OpenEmailRegistration(window);
     case kCmdClipboardRegistration: return OpenClipboardRegistration(window);
     case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);

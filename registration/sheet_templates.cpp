@@ -11,6 +11,7 @@
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
+#include "registration/mass_registration.h"
 #include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
@@ -436,6 +437,7 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&ClubEnvelopeTemplate());
   all.push_back(&ChecksTemplate());
   all.push_back(&ClipboardRegistrationTemplate());
+  all.push_back(&MassRegistrationTemplate());
   return all;
 }
 
