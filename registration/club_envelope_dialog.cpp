@@ -209,7 +209,7 @@ const DialogTemplate& ClubEnvelopeTemplate() {
         EditBox(kClubsChosen, 165, 7, 158, 12),
         ListBox(kClubsMembers, 165, 24, 158, 110, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER),
         Label(kStatic, "Piiri", 165, 142, 25, 10),
-        ComboBox(kClubsDistricts, 192, 140, 70, 80, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
+        ComboBox(kClubsDistricts, 192, 140, 70, 12, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
         Label(kClubsStatus, "", 7, 162, 316, 10),
         Label(kStatic, "Yhdest\xe4 seurasta listarivej\xe4 v\xe4hint\xe4\xe4n", 7, 178, 150, 10),
         EditBox(kClubsMinimumLines, 160, 176, 30, 12, ES_AUTOHSCROLL | ES_NUMBER),

@@ -149,7 +149,7 @@ const DialogTemplate& MassRegistrationTemplate() {
     DialogTemplate d{"MASSAILMO", "Massailmoittautumiset", 0, 0, 330, 262, {}};
     d.controls = {
         Label(kStatic, "Valitse ensin t\xe4st\xe4 kilpailijalle sarja", 7, 7, 150, 10),
-        ComboBox(kMassClass, 160, 5, 80, 120),
+        ComboBox(kMassClass, 160, 5, 80, 12),
         Label(kStatic, "Nro", 7, 24, 40, 10),
         EditBox(kMassBib, 60, 22, 40, 12, ES_AUTOHSCROLL | ES_NUMBER),
         Label(kStatic, "Tarkista, ett\xe4 annettu numero on sama kuin t\xe4ss\xe4", 105, 24, 200, 10),

@@ -195,7 +195,7 @@ DialogTemplate ExtrasPageTemplate() {
   const int x[] = {22, 52, 84, 116, 148, 180, 214};
   const char* headings[] = {"Rasti", "Oikeat", "", "Arviot", "", "Pisteet", "Ammunnat"};
   for (int k = 0; k < 7; ++k)
-    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, 40, 10));
+    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, k == 6 ? 40 : 30, 10));
   const int rows[2][7] = {
       {kExtraPlace1, kExtraCorrect11, kExtraCorrect12, kExtraEstimate11, kExtraEstimate12, kExtraEstPoints1,
        kExtraShooting1},
@@ -308,7 +308,7 @@ DialogTemplate ClassRelayTemplate() {
   t.controls.push_back(RadioButton(kLegLast, "Osuus viimeisen\xe4 xx1, xx2", 22, RowY(4), 150, 12));
   t.controls.push_back(RadioButton(kSameBib, "Sama numero joka osuudella", 22, RowY(5), 150, 12));
   t.controls.push_back(Label(kStatic, "Osuuksien sarjat", 180, RowY(3) + 2, 100, 10));
-  t.controls.push_back(ComboBox(kLegClasses, 180, RowY(4), 100, 80));
+  t.controls.push_back(ComboBox(kLegClasses, 180, RowY(4), 100, 12));
   t.controls.push_back(
       Label(kStatic, "Jos PariSprintti, niin joukkueen koko, muuten tyhj\xe4\xe4", 5, RowY(7) + 2, 200, 10));
   t.controls.push_back(EditBox(kPairSize, 210, RowY(7), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
@@ -388,7 +388,7 @@ DialogTemplate ClassMooseTemplate() {
 DialogTemplate ClassCourseTemplate() {
   DialogTemplate t = Page("Sarjan_rata", "Rata", 170);
   t.controls.push_back(Label(kStatic, "Rata", 5, RowY(0) + 2, 30, 10));
-  t.controls.push_back(ComboBox(kCourseCombo, 40, RowY(0), 120, 90, CBS_DROPDOWNLIST | WS_VSCROLL));
+  t.controls.push_back(ComboBox(kCourseCombo, 40, RowY(0), 120, 12, CBS_DROPDOWNLIST | WS_VSCROLL));
   t.controls.push_back(Button(kChangeCourse, "&Vaihda", 170, RowY(0), 50, 13));
   t.controls.push_back(Label(kStatic, "Radan kontrollit:", 5, RowY(1) + 4, 120, 10));
   t.controls.push_back(ListBox(kPointList, 5, RowY(2) + 2, 215, 120, kPlainList));
