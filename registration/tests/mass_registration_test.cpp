@@ -5,6 +5,7 @@
 
 #include "core/competitor_table.h"
 #include "core/text_utils.h"
+#include "network/connection_threads.h"
 #include "network/peer_tables.h"
 #include "platform/window/headless.h"
 #include "registration/aux_classes.h"
@@ -68,6 +69,25 @@ TEST_F(MassRegistrationTest, CompetitorsFollowEachOtherWithBibsStartsAndTags) {
   EXPECT_TRUE(IsAuxClassMember(aux, 0));
   EXPECT_EQ(CompetitorAt(1).startTime, 3600000 + 9 * 3000) << "bib 10 starts nine intervals later";
   EXPECT_EQ(FormatTags(CompetitorAt(1)), "11,22");
+}
+
+// A tag reader's report as the network's reader connection posts it reaches the tag
+// field through the link the registration dialogs have from the start.
+TEST_F(MassRegistrationTest, AReaderPacketFillsTheTagField) {
+  Links().Reset();
+  const std::string report = std::string("\x0a\x00\x00\x01\x00\x00\x22\x00\x01\x00", 10) +
+                             std::string("\x02" "\x00\x07\x00\x00\x02\x34\x12" "\x00\x06\x00\x00\x01\xab", 15);
+  ScriptDialog("MASSAILMO", [&](Hwnd d) {
+    TagPacket packet;
+    packet.bytes = {127, 0, 0, 1};
+    packet.bytes.insert(packet.bytes.end(), report.begin(), report.end());
+    PostOwned(d, WM_COMMAND, MakeWParam(CmdRawTagPacket, 4), MakePayload(std::move(packet)));
+  });
+  ScriptDialog("MASSAILMO", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kMassTags), "1234,AB");
+    Click(d, kMassDone);
+  });
+  RegistrationCommand(owner, kCmdMassRegistration, 0, 0);
 }
 
 TEST_F(MassRegistrationTest, MemberRows) {
