@@ -182,6 +182,7 @@ DialogTemplate ControlPageTemplate() {
   t.controls.push_back(Button(kPunchChange, "&Muuta", 246, 75, 50, 14));
   t.controls.push_back(Button(kPunchAdd, "&Lis\xe4\xe4", 246, 93, 50, 14));
   t.controls.push_back(Button(kPunchDelete, "&Poista", 246, 111, 50, 14));
+  t.controls.push_back(Button(kPunchPrint, "&Tulosta", 246, 129, 50, 14));
   t.controls.push_back(Label(kStatic, "Tunnisteet", 5, 145, 45, 10));
   t.controls.push_back(EditBox(kPunchTags, 55, 143, 120, 12));
   t.controls.push_back(CheckBox(kPunchAccepted, "Leimaukset hyv\xe4ksytty", 5, 162, 150, 12));
