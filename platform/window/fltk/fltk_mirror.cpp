@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/codepage.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
 #include "platform/window/window_internal.h"
@@ -874,6 +875,30 @@ class MenuBarWidget : public Fl_Menu_Bar {
     if (event == FL_PUSH || event == FL_SHORTCUT) Rebuild();
     return Fl_Menu_Bar::handle(event);
   }
+  // Alt and the letter marked with '&' in a menu's title opens that menu; FLTK walks it
+  // with the arrows and Enter. True when a menu had the letter.
+  bool OpenByAlt() {
+    Rebuild();
+    // FLTK matches a menu's letter only in the case it is written ("&Tulokset" wants a
+    // capital T): the letter is found here without regard to case.
+    std::string typed = Cp1252(Fl::event_text());
+    if (typed.size() != 1) return false;
+    const char key = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(typed[0])));
+    const Fl_Menu_Item* title = nullptr;
+    for (const Fl_Menu_Item* m = menu(); m && m->text && !title; m = m->next()) {
+      std::string text = Cp1252(m->text);
+      size_t amp = text.find('&');
+      while (amp != std::string::npos && amp + 1 < text.size() && text[amp + 1] == '&') amp = text.find('&', amp + 2);
+      if (amp == std::string::npos || amp + 1 >= text.size()) continue;
+      if (Cp1252ToLower(static_cast<unsigned char>(text[amp + 1])) == static_cast<unsigned char>(key) &&
+          m->active() && m->submenu()) {
+        title = m;
+      }
+    }
+    if (!title) return false;
+    picked(menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1));
+    return true;
+  }
 
  private:
   Hwnd hwnd_;
@@ -939,6 +964,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   }
   Fl_Widget* Widget() override { return this; }
   Fl_Group* Container() override { return this; }
+  MenuBarWidget* MenuBar() { return menuBar_; }
 
   void Update(Window& w) override {
     Syncing() = true;
@@ -1321,6 +1347,12 @@ Hwnd MirrorHwndOf(Fl_Widget* widget) {
   // One on its way out (deleted when FLTK is done with it) no longer counts.
   auto it = Widgets().find(m->hwnd);
   return it != Widgets().end() && it->second == m ? m->hwnd : 0;
+}
+
+bool MirrorMenuByAlt(Fl_Window* window) {
+  auto* top = dynamic_cast<TopWindow*>(window);
+  if (!top || !MirrorHwndOf(top) || !top->MenuBar() || !top->active()) return false;
+  return top->MenuBar()->OpenByAlt();
 }
 
 Rect MirrorSheetTabRect(Hwnd sheet, int page) {
