@@ -18,6 +18,7 @@
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -39,6 +40,8 @@ using detail::Window;
 namespace {
 
 constexpr int kMenuHeight = 25;
+// The vertical scroll bar of a window with WS_VSCROLL, beside its client area.
+constexpr int kScrollBarWidth = 16;
 constexpr int kSheetButtons = 44;
 
 // What every mirrored widget knows: its window, and how to take the layer's state.
@@ -972,6 +975,8 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     int width = ScaleX(w.rect.Width(), scaled);
     int height = ScaleY(w.rect.Height(), scaled) + ClientTop(w);
     if (kind_ == WindowKind::PropertySheet) SheetSize(w, &width, &height);
+    const int bar = ScrollBarWidth(w);
+    width += bar;
     if (x() != w.rect.left || y() != w.rect.top || Fl_Double_Window::w() != width ||
         Fl_Double_Window::h() != height) {
       resize(w.rect.left, w.rect.top, std::max(1, width), std::max(1, height));
@@ -991,6 +996,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       menuBar_->Rebuild();
     }
     if (kind_ == WindowKind::PropertySheet) UpdateSheet(w);
+    UpdateScrollBar(w, width - bar, height);
     if (w.enabled && !active()) activate();
     if (!w.enabled && active()) deactivate();
     if (w.visible && !shown()) {
@@ -1031,7 +1037,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     Window* w = Find(hwnd);
     if (!w) return;
     int top = ClientTop(*w);
-    Rect r{X, Y, X + W, Y + H - top};
+    Rect r{X, Y, X + W - ScrollBarWidth(*w), Y + H - top};
     if (!(r == w->rect)) MoveWindow(hwnd, r);
   }
 
@@ -1113,6 +1119,60 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     if (!files.empty()) UserDropFiles(hwnd, std::move(files));
   }
 
+  static int ScrollBarWidth(const Window& w) {
+    return (w.style & WS_VSCROLL) && w.kind != WindowKind::PropertySheet ? kScrollBarWidth : 0;
+  }
+
+  // The bar shows the layer's range and position; what the operator does on it comes
+  // back as WM_VSCROLL, as the system's bar reports it.
+  void UpdateScrollBar(Window& w, int left, int height) {
+    if (!ScrollBarWidth(w)) {
+      if (scrollBar_) scrollBar_->hide();
+      return;
+    }
+    if (!scrollBar_) {
+      begin();
+      scrollBar_ = new Fl_Scrollbar(0, 0, kScrollBarWidth, 1);
+      end();
+      scrollBar_->type(FL_VERTICAL);
+      scrollBar_->linesize(1);
+      scrollBar_->callback([](Fl_Widget* b, void*) {
+        auto* self = static_cast<TopWindow*>(b->window());
+        self->ScrollBarMoved();
+      });
+    }
+    scrollBar_->show();
+    const int top = ClientTop(w);
+    scrollBar_->resize(left, top, kScrollBarWidth, std::max(1, height - top));
+    ShowScrollPosition(w);
+  }
+
+  void ShowScrollPosition(const Window& w) {
+    const int total = std::max(1, w.scrollMax - w.scrollMin + 1);
+    // The range has no page size, as the system's SetScrollRange gives none: the thumb
+    // is a tenth of the bar.
+    const int page = std::max(1, total / 10);
+    scrollBar_->value(w.scrollPos, page, w.scrollMin, total + page - 1);
+    shownScrollPos_ = w.scrollPos;
+  }
+
+  void ScrollBarMoved() {
+    const int to = scrollBar_->value();
+    const int delta = to - shownScrollPos_;
+    if (delta == 0) return;
+    uint32_t code;
+    if (Fl::event() == FL_DRAG) {
+      code = SB_THUMBTRACK;
+    } else if (delta == 1 || delta == -1) {
+      code = delta > 0 ? SB_LINEDOWN : SB_LINEUP;
+    } else {
+      code = delta > 0 ? SB_PAGEDOWN : SB_PAGEUP;
+    }
+    SendMessage(hwnd, WM_VSCROLL, MakeWParam(code, static_cast<uint32_t>(std::max(0, to))), 0);
+    // The window decides where it went.
+    if (Window* w = Find(hwnd)) ShowScrollPosition(*w);
+  }
+
   void BuildSheetControls() {
     begin();
     tabs_ = new Fl_Group(0, 0, 1, kTabHeight);
@@ -1189,6 +1249,8 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
 
   WindowKind kind_;
   MenuBarWidget* menuBar_ = nullptr;
+  Fl_Scrollbar* scrollBar_ = nullptr;
+  int shownScrollPos_ = 0;
   Fl_Group* tabs_ = nullptr;
   Fl_Button* ok_ = nullptr;
   Fl_Button* cancel_ = nullptr;
