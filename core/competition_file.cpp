@@ -1,6 +1,7 @@
 #include "core/competition_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -110,12 +111,16 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
     Tell(notice, text, kWrongFormatCaption);
     return -1;
   }
+  // The header record came from the file: a refused file must not leave its competitor
+  // count behind, or everything that walks the competitors reads past the table.
   if (const int result = ReadClassesOfVersion(version, file.get())) {
+    e.Header().athletes = 0;
     Tell(notice, text, kWrongFormatCaption);
     return -result;
   }
   const int stored = e.Header().athletes;
   if (stored > e.MaxCompetitors()) {
+    e.Header().athletes = 0;
     Tell(notice, text, kWrongFormatCaption);
     return -4;
   }
@@ -138,7 +143,12 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   file.reset();
 
   ReadSplitPointFile(path);
-  ReadTimeListFile(path);
+  int badLine = 0;
+  if (ReadTimeListFile(path, &badLine) == -2) {
+    char where[48];
+    std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", badLine);
+    Tell(notice, CompanionFilePath(path, ".klo") + where, kWrongFormatCaption);
+  }
   ReadAuxClassFile(path);
   ReadEmitFile(path);
   Sarjatarkistus();

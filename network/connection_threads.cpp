@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -411,17 +412,24 @@ int MakeConnection(int row) {
 }
 
 int ConnectSendPeers(Hwnd window) {
+  std::vector<int> rows(kSendPeerCount);
+  for (int i = 0; i < kSendPeerCount; ++i) rows[static_cast<size_t>(i)] = i;
+  return ConnectSendPeerRows(window, rows);
+}
+
+int ConnectSendPeerRows(Hwnd window, const std::vector<int>& rows) {
   NetworkState& net = Network();
   int bound = 0;
   std::vector<std::thread> threads;
   std::vector<int> errors(kSendPeerCount, 0);
-  for (int i = 0; i < kSendPeerCount; ++i) {
+  for (int i : rows) {
+    if (i < 0 || i >= kSendPeerCount) continue;
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
     if (peer.blocksSent != 0 || peer.port == 0 || peer.socket != kNoSocket) continue;
     EventOutputMask() |= kNetworkOutputBit;
     peer.window = window;
     threads.emplace_back([i, &errors] { errors[static_cast<size_t>(i)] = ConnectRow(i); });
-    bound = i + 1;
+    bound = std::max(bound, i + 1);
   }
   // Each connect is bounded by the connect wait, so together they end within it.
   for (std::thread& t : threads) t.join();
@@ -455,7 +463,7 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
     if (p.socket == socket && p.peerClosed) row = i;
   }
   if (row < 0) {
-    if (error != 0) ShowSocketError(net.mainWindow, static_cast<int>(error), "TCP/IP-yhteydessä jokin virhe");
+    if (error != 0) ShowSocketError(net.mainWindow, static_cast<int>(error), "TCP/IP-yhteydess\xe4 jokin virhe");
     return;
   }
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];

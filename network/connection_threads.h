@@ -56,6 +56,8 @@ void StopTagReceiving();
 // Connects every send peer whose count is 0, all at once within the connect bound.
 // Returns the scan bound: 1 + the highest row tried, 0 when none.
 int ConnectSendPeers(platform::Hwnd window);
+// The same for the given rows only (those whose count is 0 and that are not connected).
+int ConnectSendPeerRows(platform::Hwnd window, const std::vector<int>& rows);
 // Connects one send peer row on the calling (GUI) thread. 0, or -1.
 int MakeConnection(int row);
 // Closes a send peer's connection (its watcher first); the row's count is kept.

@@ -14,8 +14,13 @@
 #include "core/time_value.h"
 #include "core/xml_records.h"
 #include "disciplines/moose_scoring.h"
+#include "mainwindow/history_window.h"
+#include "mainwindow/time_assign.h"
 #include "network/output_ports.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 #include "registration/class_delete.h"
 #include "results/comments.h"
 
@@ -234,8 +239,13 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
 
 void EventApplyHooks::Reset() {
   deleteCompetitorByBib = DeleteCompetitorByBib;
-  showTestMessage = nullptr;
-  historySplitLine = nullptr;
+  showTestMessage = [](const OperatorMessage& m) {
+    platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(m.text), m.caption, platform::MB_OK);
+  };
+  // The journal takes the line only while its window is open.
+  historySplitLine = [](int competitor, char kind, int32_t time, float key) {
+    AddHistorySplitLine(competitor, kind, time, key);
+  };
 }
 
 EventApplyHooks& EventApply() {
@@ -292,9 +302,26 @@ int32_t ApplyEventRecord(std::string_view input) {
   }
 }
 
+void ShowAppliedChange(int32_t result) {
+  const int code = EventResultCode(result);
+  const int index = EventResultIndex(result);
+  if (!(code == 0 || (code >= kChangeMoose && code <= kChangeStatus))) return;
+  if (index < 0 || index >= Event().CompetitorCount()) return;
+  const int cls = CompetitorAt(index).classIndex;
+  if (cls >= 0 && cls < Event().MaxClasses()) {
+    const platform::Hwnd follow = ClassAt(cls).followWindow;
+    if (follow && platform::IsWindow(follow)) {
+      platform::PostMessage(follow, platform::WM_COMMAND,
+                            (static_cast<platform::WParam>(index) << 16) | static_cast<platform::WParam>(CmdClassChanged),
+                            cls);
+    }
+  }
+  if (code > 0) AddHistoryLine(index, code);
+}
+
 void ApplyReceivedBlock(std::string& body) {
-  ApplyEventRecord(body);
   SendToOutputPorts(static_cast<int>(body.size()), body.data());
+  ShowAppliedChange(ApplyEventRecord(body));
 }
 
 }  // namespace tikora

@@ -57,8 +57,12 @@ EventApplyHooks& EventApply();
 // (-2, -11), as for an unknown class.
 int32_t ApplyEventRecord(std::string_view record);
 
-// The receiving side of a block from another workstation: the record is applied and
-// written to the output ports.
+// What the operator sees of an applied record: a competitor's change refreshes the
+// follow window of the competitor's class and, with a change code, adds its journal line.
+void ShowAppliedChange(int32_t result);
+
+// The receiving side of a block from another workstation: the record is written to the
+// output ports, applied and shown.
 void ApplyReceivedBlock(std::string& body);
 
 }  // namespace tikora

@@ -13,6 +13,7 @@
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/log.h"
+#include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "devices/progress_bar.h"
 #include "network/connection_threads.h"
@@ -111,21 +112,47 @@ bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
   return true;
 }
 
+// The name the copy is offered under: the other workstation's file name in this
+// workstation's working folder. Its path means nothing here, and on a shared disk it
+// would be the other workstation's own file.
+std::string LocalTitle(const std::string& title) {
+  const size_t slash = title.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? title : title.substr(slash + 1);
+  return name.empty() ? WorkFolderTitle() : WorkFilePath(name);
+}
+
 // The whole copy has come: it takes the place of this workstation's competition.
 void Store(Hwnd dialog, RequestState& s) {
   const Hwnd owner = platform::GetOwner(dialog);
   ClearCompetition();
-  if (owner) platform::SetWindowText(owner, s.title);
   int refused = 0;
-  for (const std::string& record : s.records) {
-    if (ParseXmlRecord(std::string_view(record.data(), strnlen(record.data(), record.size()))) < 0) ++refused;
+  for (size_t i = 0; i < s.records.size(); ++i) {
+    const std::string& record = s.records[i];
+    const std::string_view text(record.data(), strnlen(record.data(), record.size()));
+    // A record that stores nothing (0) is as lost as one the parser refuses; the first
+    // is the competition's own (class 0), which the class store passes by.
+    if (ParseXmlRecord(text) <= 0 && i > 0) {
+      AppendLog("Hyl\xe4tty", std::string(text.substr(0, 120)).c_str());
+      ++refused;
+    }
   }
-  platform::DestroyWindow(dialog);
-  if (refused > 0) {
-    char text[96];
-    snprintf(text, sizeof text, "Kopiosta hyl\xe4ttiin %d virheellist\xe4 tietuetta (ks. loki)", refused);
+  const int classes = Event().ClassCount();
+  const int competitors = Event().CompetitorCount();
+  const int announcedClasses = s.classes;
+  const int announcedCompetitors = s.competitors;
+  const std::string title = s.title;
+  platform::DestroyWindow(dialog);  // `s` goes with it
+  if (refused > 0 || classes < announcedClasses || competitors < announcedCompetitors) {
+    char text[256];
+    snprintf(text, sizeof text,
+             "Kilpailun kopiointi verkosta ep\xe4onnistui: saatiin %d/%d sarjaa ja %d/%d kilpailijaa, "
+             "%d tietuetta hyl\xe4ttiin (ks. loki).",
+             classes, announcedClasses, competitors, announcedCompetitors, refused);
+    if (owner) platform::SetWindowText(owner, WorkFolderTitle());
     platform::MessageBox(owner, text, kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return;
   }
+  if (owner) platform::SetWindowText(owner, LocalTitle(title));
   // The operator names the copied competition.
   if (owner) platform::PostMessage(owner, platform::WM_COMMAND, kCmdSaveAs, 0);
 }

@@ -24,6 +24,7 @@ void Started(platform::Hwnd window, const char* caption) {
 void StartNetworkRoles(platform::Hwnd mainWindow) {
   NetworkState& net = Network();
   net.mainWindow = mainWindow;
+  ReadNetworkSettings();
   const bool active = RoleSetting("Active") >= 1;
   const bool listening = RoleSetting("Listening") >= 1;
   const bool tagListening = RoleSetting("TagListening") >= 1;

@@ -1,5 +1,6 @@
 #include "network/output_ports.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/event_data.h"
@@ -7,17 +8,42 @@
 #include "core/point_nodes.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
+#include "network/connection_threads.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
+#include "platform/codepage.h"
+#include "platform/serial_port.h"
+#include "platform/socket.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
 
 namespace tikora {
 
 namespace {
 
-int WriteSlotPort(int slot, std::string_view bytes) {
-  if (slot < 0 || slot >= kPortSlotCount) return 0;
-  const platform::SerialHandle handle = Devices().slots[static_cast<size_t>(slot)].handle;
-  if (handle == platform::kNoSerial) return 0;
-  return static_cast<int>(WriteComm(handle, bytes.data(), static_cast<long>(bytes.size())));
+constexpr const char* kWriteFailureCaption = "WriteFile comx:";
+
+int WriteSlotPort(int slot, std::string_view bytes, int* error) {
+  *error = 0;
+  platform::SerialHandle handle = platform::kNoSerial;
+  if (slot >= 0 && slot < kPortSlotCount) handle = Devices().slots[static_cast<size_t>(slot)].handle;
+  if (handle == platform::kNoSerial || handle < 0) {
+    *error = EBADF;
+    return 0;
+  }
+  const long n = platform::WriteSerial(handle, bytes.data(), bytes.size(), 1000, error);
+  return static_cast<int>(n < 0 ? -n : n);
+}
+
+// A failed write of an output port, told as the system tells a failed WriteFile: a box
+// on the GUI thread, a notice posted to it from a reader thread.
+void TellWriteFailure(int error) {
+  const std::string text = platform::SocketErrorText(error != 0 ? error : EIO);
+  if (platform::IsGuiThread())
+    platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(text), kWriteFailureCaption,
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+  else
+    PostNetNotice(text, kWriteFailureCaption);
 }
 
 int OpenOutputPort(int slotIndex) {
@@ -70,7 +96,10 @@ int SendToOutputPorts(int length, const char* text) {
   framed += '\x03';
   for (int slot = 0; slot < kOutputSlots; ++slot) {
     if (!(out.mask & OutputSlotBit(slot)) || slot + 10 == out.graphicsPortSlot) continue;
-    ports.write(slot, framed);
+    int error = 0;
+    const int n = ports.write(slot, framed, &error);
+    // A slot without an open port is passed over, as the feed always was.
+    if (n != static_cast<int>(framed.size()) && error != EBADF) TellWriteFailure(error);
   }
   return 0;
 }
@@ -119,7 +148,11 @@ std::string BuildGraphicsRecord(char kind, int index, int32_t value, float x) {
 int WriteGraphicsRecord(int slot, char kind, int index, int32_t value, float x) {
   const std::string record = BuildGraphicsRecord(kind, index, value, x);
   if (record.empty() || !OutputPorts().write) return 0;
-  return OutputPorts().write(slot, record);
+  int error = 0;
+  const int n = OutputPorts().write(slot, record, &error);
+  if (n == static_cast<int>(record.size()) && error == 0) return n;
+  TellWriteFailure(error);
+  return -n;
 }
 
 }  // namespace tikora

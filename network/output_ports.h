@@ -13,9 +13,10 @@ inline constexpr int kOutputSlots = 6;
 inline constexpr int kGraphicsRecordSize = 16;
 
 struct OutputPortState {
-  // Writes bytes to the port of a slot; returns the bytes written, 0 when the slot has
-  // no open port, negative on failure. By default the slot's serial port.
-  std::function<int(int slot, std::string_view bytes)> write;
+  // Writes bytes to the port of a slot; returns the bytes written and, when not all went,
+  // the system's error code in *error (EBADF: the slot has no open port). It tells
+  // nobody: the callers do. By default the slot's serial port.
+  std::function<int(int slot, std::string_view bytes, int* error)> write;
 
   void Reset();
 };
@@ -40,7 +41,8 @@ int SendToOutputPorts(int length, const char* text);
 // above 999, a time of 100 hours or more).
 std::string BuildGraphicsRecord(char kind, int index, int32_t value, float x);
 // Writes it to the slot's port: the bytes written, 0 when there is no record, minus the
-// bytes written (or 0) when the write failed.
+// bytes written (or 0) when the write failed, which the operator is told ("WriteFile
+// comx:").
 int WriteGraphicsRecord(int slot, char kind, int index, int32_t value, float x);
 
 }  // namespace tikora

@@ -64,7 +64,7 @@ struct DeviceName {
   const char* name;
 };
 constexpr DeviceName kDeviceNames[] = {
-    {129, " -ei mitään-"},  {150, "ATU-X, ICcontrol"}, {139, "Omega Powertime"},
+    {129, " -ei mit\xe4\xe4n-"},  {150, "ATU-X, ICcontrol"}, {139, "Omega Powertime"},
     {144, "Timy, Alge"},    {147, "KES, Biathlon"},    {148, "ECB, emit"},
     {158, "Datepron taulu"}, {159, "Tagien lukija"},
 };
@@ -76,6 +76,8 @@ bool Connected(platform::SocketHandle s) { return s != platform::kNoSocket; }
 void LogNet(const char* label, const std::string& utf8Text) {
   AppendLog(platform::Utf8ToCp1252(label).c_str(), platform::Utf8ToCp1252(utf8Text).c_str());
 }
+
+NetworkState::NetworkState() { applyReceivedBlock = ApplyReceivedBlock; }
 
 void NetworkState::Reset() {
   StopNetworkThreads();
@@ -278,9 +280,8 @@ char FindTagReaderCode(const unsigned char* packet, int32_t* time) {
   return 'E';
 }
 
-int InitNetwork() {
-  NetworkState& net = Network();
-  NetworkSettings& s = net.settings;
+void ReadNetworkSettings() {
+  NetworkSettings& s = Network().settings;
   s.port = IniInt("Portti", 1440);
   s.ackImmediate = IniInt("Kuittaus", 0) != 0;
   s.ackForward = IniInt("Jatko", 0) != 0;
@@ -290,7 +291,11 @@ int InitNetwork() {
   s.serMonitor = IniInt("SerSerSeuranta", 0) != 0;
   s.defaultAll = IniInt("Tapahtumat", 0) != 0 ? 1 : 0;
   s.clock = IniInt("Aika", 1);
+}
 
+int InitNetwork() {
+  NetworkState& net = Network();
+  ReadNetworkSettings();
   for (ReceivePeer& r : net.receivePeers) {
     if (r.running) continue;  // a live connection keeps its row
     r.blocksReceived = 0;
@@ -335,7 +340,7 @@ int InitNetwork() {
   for (int i = 0; i < kSendPeerCount; ++i) {
     SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
     if (Connected(p.socket)) continue;
-    p.all = s.defaultAll;
+    p.all = net.settings.defaultAll;
     uint32_t address = 0;
     bool open = false;
     int port = ReadSendPeer(i, &address, nullptr, &open);

@@ -144,6 +144,8 @@ struct NetworkState {
   std::thread copyReader;
   platform::StopSignal copyStop;
 
+  // The program's own hooks are in place from the start; Reset() puts them back.
+  NetworkState();
   // Stops and joins every thread, then renews the tables.
   void Reset();
 };
@@ -152,6 +154,10 @@ NetworkState& Network();
 
 // Settings and tables from Tikora.ini. Returns the send-peer scan bound (0).
 int InitNetwork();
+// Only the settings of section "Network" (InitNetwork's first step). Start-up reads them
+// on every workstation, network or not: a station link's clock records are judged by
+// "Aika" too.
+void ReadNetworkSettings();
 
 // Send peer `index` (0-based) from "Send_IP_<index+1>", or from `text` (the settings
 // page), where the All and Open words are not looked at. Port (1440 by default), 0 for

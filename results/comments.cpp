@@ -118,9 +118,24 @@ void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
   if (newSection != oldSection) DeleteSection(oldSection);
 }
 
-void MoveClassCommentSections(int cls, std::string_view oldCode) {
+void MoveClassCommentSections(int cls, std::string_view oldCodeText) {
   FixCommentFileName();
   if (CommentFile().fileName.empty()) return;
+  // The code may come as stored, blank padded; the sections are named by the trimmed one.
+  const std::string oldCode = Trimmed(oldCodeText);
+  if (oldCode.empty()) return;
+  if (cls < 1 || cls >= Event().MaxClasses()) {
+    // The class is gone (a delete, also one from another workstation): its comments and
+    // those of its competitors go with it.
+    const std::string prefix = oldCode + "-";
+    for (const std::string& section : platform::ProfileSections(CommentFile().fileName)) {
+      const bool ofCompetitor = section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0 &&
+                                std::all_of(section.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                            section.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (section == oldCode || ofCompetitor) DeleteSection(section);
+    }
+    return;
+  }
   std::string code = ClassCode(cls);
   if (code == oldCode) return;
   if (!Keys(oldCode).empty()) {

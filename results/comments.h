@@ -36,7 +36,9 @@ int OutputCompetitorComments(int target, int competitor);
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection, bool announce = false);
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
-// After a class code changed.
+// After a class code changed: the sections of the old code (trimmed or as stored) move to
+// the class's present code. A class index outside the table (-1: the class was deleted)
+// drops the old code's sections and those of its competitors.
 void MoveClassCommentSections(int cls, std::string_view oldCode);
 // Received records: '=' a class code change (-2 unknown class, -3 code refused, -4 done);
 // 'W' a comment ("W" section "\;" key "\;" text): the class index, -1 unknown class,

@@ -104,8 +104,9 @@ void Accept(Hwnd dialog) {
       if (EventOutputMask()) AnnounceComment(section, key.c_str(), lines[k].c_str());
     }
     mark(true);
-    Event().changeCounter.Add();
   }
+  // Clearing a comment is a change too: the file and the marks differ from the saved ones.
+  Event().changeCounter.Add();
   Unchanged(dialog);
 }
 

@@ -52,7 +52,7 @@ std::string FormatCsvResultRow(int i, TimePrecision precision, int columns) {
   for (float d : distances) {
     TimeValue passing = 0;
     int misses = GetTimeAtPoint(i, d, &passing);
-    TimeValue elapsed = passing - GetStartTime(i) + unit * std::max(0, misses);
+    TimeValue elapsed = passing - GetStartTime(i) + PenaltyTime(misses, unit);
     TimeValue best;
     SplitFields(&row, elapsed, passing, RankAtPoint(cls, elapsed, d, &best), precision, columns);
   }

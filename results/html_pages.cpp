@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
@@ -170,15 +171,44 @@ std::string HtmlClassCode(int cls) {
   return HtmlEscape(code);
 }
 
+namespace {
+
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (more == 9 || (more == 1 && c < 0xC2) || i + more >= text.size()) return false;
+    for (size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 int CopyTextFileToOutput(int output, std::string_view path) {
   std::ifstream in(platform::NativePath(path), std::ios::binary);
   if (!in) return 0;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string_view bom = "\xEF\xBB\xBF";
+  const bool marked = text.compare(0, bom.size(), bom) == 0;
+  if (marked) text.erase(0, bom.size());
+  // The page is UTF-8: a file that is UTF-8 already must not be converted a second time.
+  const bool utf8 = marked || IsUtf8(text);
   int lines = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > 259) line.resize(259);
-    while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.pop_back();
-    Line(output, line);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.remove_suffix(1);
+    if (utf8)
+      WriteOutputUtf8(output, std::string(line) + "\r\n");
+    else
+      Line(output, line);
     ++lines;
   }
   return lines;

@@ -25,9 +25,13 @@ inline constexpr int kFieldSplits = 204;
 inline constexpr int kFieldLaps = 205;
 inline constexpr int kFieldSeriesRaces = 206;
 
-// The file's lines with their trailing controls cut; the number of lines (0 when it
-// cannot be opened).
+// The file's lines as they are, each ended in CR LF with its trailing controls cut, of
+// any length; a UTF-8 file goes out as it is (its byte-order mark dropped), any other
+// is taken as Windows text and converted. The number of lines (0 when it cannot be
+// opened).
 int CopyTextFileToOutput(int output, std::string_view path);
+// Bytes that are UTF-8 already, to an output file without conversion.
+bool WriteOutputUtf8(int handle, std::string_view utf8);
 void WriteHtmlHead(int output, std::string_view headInclude, std::string_view section);
 // Head, frame set (frame mode), "<BODY>" and the heading block. Returns the output to go
 // on with: in frame mode the "_o" top frame, -1 when it could not be made.

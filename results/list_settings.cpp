@@ -71,14 +71,18 @@ void LoadListSettings() {
     s.resultColumns[static_cast<size_t>(k)] =
         static_cast<uint8_t>(ResultColumnCode(text("Tulostus", key, defaults[k]).c_str()));
   }
-  s.resultRowModel = static_cast<uint8_t>(RowModelCode(text("Tulostus", "Rivimalli", "Tulosrivi").c_str()));
+  // Start-up reads these from whatever the settings file holds: a model it does not
+  // know is the default row, a row length outside the lines' room is held inside it.
+  int rowModel = RowModelCode(text("Tulostus", "Rivimalli", "Tulosrivi").c_str());
+  if (rowModel == 60) rowModel = RowModelCode("Tulosrivi");
+  s.resultRowModel = static_cast<uint8_t>(rowModel);
   s.mooseRowModel = text("Tulostus", "Hirvimalli", "Monirivinen") == "Tiivistetty" ? 28 : 29;
   s.rowKind = s.resultRowModel;
   s.resultDetailKind = static_cast<uint8_t>(number("Tulostus", "HISTORIA", kDetailNone));
   s.wholeSeconds = number("Maali", "SMtulostus", 0) != 0;
   s.pointsDecimals = number("Oletus", "Desimaalit", 1) != 0;
   s.startLanes = std::clamp(number("L\xe4ht\xf6", "Karsinat", 5), 1, 16);
-  s.rowLength = std::min(number("Oletus", "Rivipituus", 80), 260);
+  s.rowLength = std::clamp(number("Oletus", "Rivipituus", 80), 1, 260);
   auto setBit = [](auto& word, auto bit, bool on) {
     word = static_cast<std::remove_reference_t<decltype(word)>>(on ? (word | bit) : (word & ~bit));
   };

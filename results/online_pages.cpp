@@ -1,9 +1,11 @@
 #include "results/online_pages.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -31,12 +33,20 @@ extern char** environ;
 
 namespace tikora {
 
+// A command runs in a process group of its own, so that one that hangs (an upload that
+// never ends) can be stopped whole, with whatever it started.
 struct OnlineCommandRun {
+  pid_t pid = 0;
   std::thread thread;
   std::atomic<bool> done{false};
-  ~OnlineCommandRun() {
+  // Waits at most `boundMs` for the command; one still running then is stopped.
+  void Finish(int boundMs) {
+    for (int waited = 0; !done && waited < boundMs; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done && pid > 0) kill(-pid, SIGKILL);
     if (thread.joinable()) thread.join();
   }
+  ~OnlineCommandRun() { Finish(kOnlineCommandExitBoundMs); }
 };
 
 namespace {
@@ -250,9 +260,15 @@ int RunOnlineCommand(int page, std::string_view commandLine) {
   std::string command(commandLine);
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-    return Fail(page, command, "CreateProcess failed "), -1;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return Fail(page, command, "CreateProcess failed "), -1;
   auto run = std::make_shared<OnlineCommandRun>();
+  run->pid = pid;
   run->thread = std::thread([pid, done = &run->done] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -263,9 +279,9 @@ int RunOnlineCommand(int page, std::string_view commandLine) {
   return 0;
 }
 
-void WaitOnlineCommands() {
+void WaitOnlineCommands(int boundMs) {
   for (OnlinePage& p : OnlinePages().pages)
-    if (p.command && p.command->thread.joinable()) p.command->thread.join();
+    if (p.command) p.command->Finish(boundMs);
 }
 
 int FillOnlineClassList(std::string_view classes, platform::Hwnd list) {

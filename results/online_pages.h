@@ -53,8 +53,12 @@ int WriteOnlinePages(int page);
 // Starts the command line in the background; a page whose previous command still runs
 // skips this one. 0, or -1 when it could not be started or is still running.
 int RunOnlineCommand(int page, std::string_view commandLine);
-// Waits for the commands started so far.
-void WaitOnlineCommands();
+// How long closing the program waits for a command still running (an upload) before
+// stopping it.
+inline constexpr int kOnlineCommandExitBoundMs = 5000;
+// Waits for the commands started so far, each at most `boundMs`; one still running then
+// is stopped with what it started, so a hung command never keeps the program open.
+void WaitOnlineCommands(int boundMs = kOnlineCommandExitBoundMs);
 // The list control gets "code name" of each code of the text that names a class (item
 // data the class index). Returns the number of codes in the text (at most 40).
 int FillOnlineClassList(std::string_view classes, platform::Hwnd list);

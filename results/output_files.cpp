@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "platform/files.h"
 #include "platform/window/message_box.h"
+#include "results/html_pages.h"
 #include "results/print_layer.h"
 
 namespace tikora {
@@ -86,6 +87,13 @@ bool WriteOutputLine(int handle, std::string_view text) {
   auto it = ps.outputFiles.find(handle);
   if (it == ps.outputFiles.end()) return false;
   return it->second->Write(AnsiToUtf8(text));
+}
+
+bool WriteOutputUtf8(int handle, std::string_view utf8) {
+  PrintStateData& ps = PrintState();
+  auto it = ps.outputFiles.find(handle);
+  if (it == ps.outputFiles.end()) return false;
+  return it->second->Write(utf8);
 }
 
 bool WriteOutputLineCrLf(int handle, std::string_view text) {

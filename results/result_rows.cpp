@@ -33,7 +33,7 @@ int PointsMethod(int cls) { return (ClassAt(cls).flags[2] & kClassPointsMethodMa
 int PairSize(int cls) { return ClassAt(cls).flags[1] & kClassPairSprintMask; }
 
 int32_t PerMissInSplits(int cls) {
-  return std::max<int32_t>(0, GetClassPenaltyUnit(cls)) * SplitOptions().penaltyInSplits;
+  return SplitOptions().penaltyInSplits ? std::max<int32_t>(0, GetClassPenaltyUnit(cls)) : 0;
 }
 
 void CountOut(const Competitor& c, StatusCounters* counters) {
@@ -232,7 +232,7 @@ int PrintSplitIntervalRows(int target, int i, int cls) {
       TimeValue passing;
       int misses = GetTimeAtPoint(i, km, &passing);
       if (passing < 1) break;
-      elapsed = passing - GetStartTime(i) + perMiss * misses;
+      elapsed = passing - GetStartTime(i) + PenaltyTime(misses, perMiss);
       TimeValue best;
       rank = RankAtPoint(cls, elapsed, km, &best);
     } else {
@@ -289,7 +289,7 @@ int PrintSplitPointRows(int target, int i, int cls) {
     TimeValue passing;
     int misses = GetTimeAtPoint(i, km, &passing);
     if (passing < 1) break;
-    TimeValue elapsed = passing - GetStartTime(i) + perMiss * misses;
+    TimeValue elapsed = passing - GetStartTime(i) + PenaltyTime(misses, perMiss);
     TimeValue best;
     std::string item = Format("%4.1f km (%d.)", km, RankAtPoint(cls, elapsed, km, &best)) +
                        TimeText(elapsed, precision) + ";   ";
@@ -475,9 +475,13 @@ int PrintLegResults(int cls, std::span<const uint16_t> order, int leg) {
 
 int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int leg) {
   RankedLegTeams ranked;
-  if (!RankLegTeams(cls, order, leg, &ranked)) return 0;
+  if (!RankLegTeams(cls, order, leg, &ranked)) {
+    AbortOutputFile(file);
+    return 0;
+  }
+  // In frame mode the page start commits the frame set and goes on in the "_o" page.
   int output = WriteHtmlPageStart(33, file, "", "Tulostus");
-  if (output == -1) return 0;
+  if (output == -1) return -1;
   WriteOutputLine(output, "<PRE>\r\n");
   SetOutputPageText(output, true);
   PrintClassHeading(output, 33, cls, LegHeading(cls, leg), 10);
@@ -485,7 +489,7 @@ int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int 
   SetOutputPageText(output, false);
   WriteOutputLine(output, "</PRE>\r\n");
   WriteHtmlFooter(output, "Tulostus");
-  return rows;
+  return CloseOutputFileReported(output) ? rows : -1;
 }
 
 }  // namespace tikora

@@ -48,7 +48,8 @@ int PrintSubCompetitionRows(int target, int competitor);
 // Per team of the order its time summed over legs 1..leg (0 short of members).
 int CollectLegTimes(std::span<const uint16_t> order, int legs, int leg, std::span<int32_t> values);
 int PrintLegResults(int cls, std::span<const uint16_t> order, int leg);
-// The same as a preformatted page on an open output file.
+// The same as a preformatted page on an open output file, which is closed here (a failed
+// write told). The rows written; -1 when the page could not be written.
 int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int leg);
 
 // The scoring of a loaded series: 1547 sum of times, 1548 points from the table by

@@ -14,6 +14,7 @@
 #include "platform/window/message_box.h"
 #include "results/list_line.h"
 #include "results/print_layer.h"
+#include "mainwindow/history_window.h"
 #include "results/split_values.h"
 
 namespace tikora {
@@ -59,7 +60,7 @@ int FillCompetitorSplitsList(platform::Hwnd dialog, int listId, int i, int selec
     if (n.kind == 'B') {
       int32_t misses = 0;
       if (GetPenaltyCountAt(c, n.key, &misses) != 0) misses = 0;
-      runningMisses += misses;
+      runningMisses += BoundedMisses(misses);
       char text[48];
       snprintf(text, sizeof text, "\t-\t%d\t%d", misses, runningMisses);
       row += text;
@@ -67,7 +68,7 @@ int FillCompetitorSplitsList(platform::Hwnd dialog, int listId, int i, int selec
       uint32_t passing = 0;
       if (GetCompetitorPointValue(c, n.key, 'V', &passing) >= 0 && passing >= 1) {
         TimeValue elapsed = static_cast<TimeValue>(passing) - GetStartTime(i);
-        TimeValue withPenalty = elapsed + runningMisses * perMiss;
+        TimeValue withPenalty = elapsed + PenaltyTime(runningMisses, perMiss);
         TimeValue best;
         row += "\t" + TimeText(static_cast<TimeValue>(passing), kPrecisionHundredths);
         row += "\t" + TimeText(elapsed, precision);
@@ -179,7 +180,7 @@ int WriteHtmlSplitCell(int file, int i, int cls, TimePrecision precision, int bo
       WriteCell(file, bold >= 0, " - (-)");
       continue;
     }
-    TimeValue time = passing - GetStartTime(i) + unit * misses;
+    TimeValue time = passing - GetStartTime(i) + PenaltyTime(misses, unit);
     TimeValue best;
     char text[kTimeTextSize];
     FormatCompactTime(text, time, precision);
@@ -233,7 +234,7 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   if (lapTime > maxLapTime || lapTime < minLapTime) {
     std::string text = "Kierrosaika " + SecondsText(lapTime) + " ei rajoissa " +
                        SecondsText(minLapTime) + " - " + SecondsText(maxLapTime) + " ";
-    if (platform::MessageBox(ownerWindow, text, "Hyväksytäänkö, vaikka aika ylittää ihanneajan ?",
+    if (platform::MessageBox(ownerWindow, text, "Hyv\xe4ksyt\xe4\xe4nk\xf6, vaikka aika ylitt\xe4\xe4 ihanneajan ?",
                              platform::MB_YESNO) != platform::IDYES)
       return -7;
   }
@@ -241,6 +242,7 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   CompetitorAt(i).rounds = static_cast<int16_t>(-newKey);
   SetPointNode(true, i, static_cast<float>(newKey), static_cast<uint32_t>(passing), 'C');
   if (EventOutputMask()) AnnounceEvent('C', i, passing, newKey);
+  AddHistorySplitLine(i, 'C', passing, static_cast<float>(newKey));
   MarkCompetitorChanged(i);
   return -newKey;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/point_nodes.h"
+#include "mainwindow/history_window.h"
 #include "network/event_output.h"
 #include "platform/window/window.h"
 
@@ -26,6 +28,14 @@ int ShootingDistances(int cls, std::array<float, 64>& out) {
 
 }  // namespace
 
+int32_t BoundedMisses(int64_t misses) {
+  return static_cast<int32_t>(std::clamp<int64_t>(misses, 0, kMaxMisses));
+}
+
+int32_t PenaltyTime(int64_t misses, int64_t perMiss) {
+  return BoundedMisses(misses) * std::clamp<int64_t>(perMiss, 0, kMaxPenaltyUnit);
+}
+
 SplitOptionsData& SplitOptions() {
   static SplitOptionsData options;
   return options;
@@ -36,14 +46,20 @@ int SetNextShootingPenalty(int bib, int misses) {
   for (int i = 0; i < Event().CompetitorCount() && index < 0; ++i)
     if (CompetitorAt(i).bib == bib) index = i;
   if (index < 0) return -2;
+  if (misses < 0 || misses > kMaxMisses) {
+    AppendLog("Ammunnan tulos ei kelpaa", (std::to_string(bib) + ": " + std::to_string(misses)).c_str());
+    return -4;
+  }
   std::array<float, 64> distances{};
   int count = ShootingDistances(CompetitorAt(index).classIndex, distances);
   if (count == 0) return -1;
   for (int k = 0; k < count; ++k) {
     int32_t recorded;
     if (GetPenaltyCountAt(CompetitorAt(index), distances[static_cast<size_t>(k)], &recorded) == 0) continue;
-    SetPointNode(true, index, distances[static_cast<size_t>(k)], static_cast<uint32_t>(misses), 'B');
-    if (EventOutputMask()) AnnounceEvent('B', index, misses * 100, distances[static_cast<size_t>(k)]);
+    const float distance = distances[static_cast<size_t>(k)];
+    SetPointNode(true, index, distance, static_cast<uint32_t>(misses), 'B');
+    if (EventOutputMask()) AnnounceEvent('B', index, misses * 100, distance);
+    AddHistorySplitLine(index, 'B', misses * 100, distance);
     MarkCompetitorChanged(index);
     return index;
   }
@@ -72,7 +88,7 @@ int32_t GetClassPenaltyUnit(int cls) {
   int32_t unit = -1;
   WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
     if (n.kind != 'B') return true;
-    unit = static_cast<int32_t>(n.value);
+    unit = static_cast<int32_t>(std::min<uint32_t>(n.value, kMaxPenaltyUnit));
     return false;
   });
   return unit;
@@ -81,12 +97,12 @@ int32_t GetClassPenaltyUnit(int cls) {
 int32_t GetPenaltyTimeTotal(const Competitor& c) {
   int32_t unit = GetClassPenaltyUnit(c.classIndex);
   if (unit < 0) return 0;
-  int32_t misses = 0;
+  int64_t misses = 0;
   WalkPointList(c.pointList, [&](const PointNode& n) {
-    if (n.kind == 'B') misses += static_cast<int32_t>(n.value);
+    if (n.kind == 'B') misses += n.value;
     return true;
   });
-  return misses * unit;
+  return PenaltyTime(misses, unit);
 }
 
 namespace {
@@ -125,15 +141,16 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
 }
 
 int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum) {
-  *sum = 0;
+  int64_t total = 0;
   int found = -1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     int32_t misses;
     if (c.leg < 1 || TeamNumber(c) != teamNumber || GetPenaltyCountAt(c, distance, &misses) != 0) continue;
-    *sum += misses;
+    total += BoundedMisses(misses);
     found = 0;
   }
+  *sum = BoundedMisses(total);
   return found;
 }
 
@@ -155,12 +172,12 @@ int ComparePenaltyDetails(const Competitor& a, const Competitor& b) {
 }
 
 int GetTimeAtPoint(int i, float distance, TimeValue* passing) {
-  int misses = 0;
+  int64_t misses = 0;
   *passing = 0;
   bool found = false;
   WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
     if (n.key > distance) return false;
-    if (n.kind == 'B') misses += static_cast<int>(n.value);
+    if (n.kind == 'B') misses += n.value;
     if (n.kind == 'V' && n.key == distance) {
       *passing = static_cast<TimeValue>(n.value);
       found = true;
@@ -168,19 +185,18 @@ int GetTimeAtPoint(int i, float distance, TimeValue* passing) {
     return true;
   });
   if (!found && distance == kFinishKey) *passing = GetFinishTime(i);
-  return misses;
+  return BoundedMisses(misses);
 }
 
 int RankAtPoint(int cls, TimeValue time, float distance, TimeValue* best) {
-  int32_t unit = std::max<int32_t>(0, GetClassPenaltyUnit(cls));
-  int32_t perMiss = SplitOptions().penaltyInSplits * unit;
+  const int32_t perMiss = SplitOptions().penaltyInSplits ? std::max<int32_t>(0, GetClassPenaltyUnit(cls)) : 0;
   *best = NoTime;
   int rank = 1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex != cls) continue;
     TimeValue passing;
     int misses = GetTimeAtPoint(i, distance, &passing);
-    TimeValue t = passing - GetStartTime(i) + perMiss * misses;
+    TimeValue t = passing - GetStartTime(i) + PenaltyTime(misses, perMiss);
     if (passing < 1 || t < 1) continue;
     if (t < time) ++rank;
     *best = std::min(*best, t);

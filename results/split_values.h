@@ -28,7 +28,17 @@ void WalkPointList(NodeHandle head, Visit visit) {
     if (!visit(pool[n])) break;
 }
 
-// Shooting and penalties.
+// Shooting values come from split-point files, shooting systems and other workstations.
+// A damaged one is held to these bounds, so that no penalty arithmetic can wrap round:
+// an hour a miss and 999 misses make 359,640,000 hundredths, well inside a time.
+inline constexpr int32_t kMaxPenaltyUnit = 360000;
+inline constexpr int32_t kMaxMisses = 999;
+// Misses held to 0..kMaxMisses.
+int32_t BoundedMisses(int64_t misses);
+// The penalty time of `misses` at `perMiss` each, both bounded first (nothing below 0).
+int32_t PenaltyTime(int64_t misses, int64_t perMiss);
+
+// Shooting and penalties. A result with misses outside 0..kMaxMisses is refused (-4).
 int SetNextShootingPenalty(int bib, int misses);
 // A shooting result read on the shooting system's thread goes to the GUI thread as this
 // message; the main window hands it to OnShootingPenaltyMessage.
@@ -37,6 +47,7 @@ bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses);
 int OnShootingPenaltyMessage(platform::LParam lParam);
 
 int GetShootingNumber(int cls, float distance);
+// The class's penalty per miss (at most kMaxPenaltyUnit); -1 when it has no shootings.
 int32_t GetClassPenaltyUnit(int cls);
 int32_t GetPenaltyTimeTotal(const Competitor& c);
 // "1+0+2=3" (whole mode, limitDistance <= 0.1) or "1+0" up to the limit; N for a

@@ -324,6 +324,12 @@ TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
     }
     EXPECT_EQ(Open(path), c.result);
     EXPECT_LT(Event().ClassCount(), Event().MaxClasses());
+    // What a refused file leaves can still be saved: no count beyond the tables.
+    EXPECT_LE(Event().CompetitorCount(), Event().MaxCompetitors());
+    if (c.result < 0) EXPECT_EQ(Event().CompetitorCount(), 0);
+    const std::vector<OperatorMessage> toldOpening = told;
+    EXPECT_GE(Save(PathOf("sen_jalkeen.dat")), 0);
+    told = toldOpening;
     if (c.caption && !*c.caption) {
       EXPECT_TRUE(told.empty());
       continue;

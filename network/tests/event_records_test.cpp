@@ -357,7 +357,7 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
 
 TEST_F(EventRecordsTest, RecordsGoFramedToTheOutputSlotsAndWithAGraphicsPortOnlyTheGraphicsRecord) {
   std::vector<std::pair<int, std::string>> written;
-  OutputPorts().write = [&](int slot, std::string_view bytes) {
+  OutputPorts().write = [&](int slot, std::string_view bytes, int*) {
     written.emplace_back(slot, std::string(bytes));
     return static_cast<int>(bytes.size());
   };

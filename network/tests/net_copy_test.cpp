@@ -128,7 +128,8 @@ TEST_F(NetCopyTest, CopyFromAnotherWorkstationEqualsItsCompetition) {
   ASSERT_TRUE(PumpUntil([&] { return SaveAsAsked(); }));
   EXPECT_FALSE(CopyDialogOpen());
   EXPECT_EQ(DescribeCompetition(), source);
-  EXPECT_EQ(platform::GetWindowText(main_), "Kansalliset hiihdot");
+  // Offered under the other's name in this workstation's folder, never the other's path.
+  EXPECT_EQ(platform::GetWindowText(main_), WorkFilePath("Kansalliset hiihdot"));
   EXPECT_TRUE(platform::ShownMessageBoxes().empty());
 
   // The connection is the ordinary one again: a change here reaches B.
@@ -224,6 +225,44 @@ TEST_F(NetCopyTest, ACopyThatBreaksOffLeavesTheCompetitionAsItWas) {
     platform::CloseSocket(listener);
     CloseSendPeer(0);
   }
+}
+
+// Records that arrive whole but store nothing (a competitor without its bib): the operator
+// is told on the screen, and no file name is offered, least of all the other's path.
+TEST_F(NetCopyTest, ACopyWhoseRecordsStoreNothingIsToldAndNothingIsOffered) {
+  int error = 0;
+  const SocketHandle listener = platform::ListenTcp(0, &error);
+  ASSERT_NE(listener, platform::kNoSocket);
+  ConnectTo(1, platform::LocalPort(listener));
+  ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+  const SocketHandle server = platform::AcceptTcp(listener, nullptr, &error);
+  ASSERT_NE(server, platform::kNoSocket);
+
+  platform::ScriptMessageBox("", "Imurointi verkosta", platform::IDOK);
+  ASSERT_EQ(StartNetCopy(main_), 0);
+  platform::PumpMessages();
+  std::string request;
+  ASSERT_EQ(ReceiveMsgBlock(server, &request, {}, nullptr, 5000), 0);
+  const std::string nul(1, '\0');
+  for (const std::string& body :
+       {Header(1, 2, "/toinen/kone/kisa.dat"), "<Classinfo><seq>0</seq><class>Kisa</class></Classinfo>" + nul,
+        "<Classinfo><seq>1</seq><class>H21</class></Classinfo>" + nul,
+        "<Competitor><classID>H21</classID><name>Ilman numeroa</name></Competitor>" + nul,
+        "<Competitor><classID>H21</classID><name>Toinen</name></Competitor>" + nul, std::string(kNetCopyEndText)}) {
+    testing::SendRaw(server, Block(body));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  ASSERT_FALSE(platform::ShownMessageBoxes().empty());
+  EXPECT_NE(platform::ShownMessageBoxes().back().text.find("saatiin 1/1 sarjaa ja 0/2 kilpailijaa, 2 tietuetta"),
+            std::string::npos)
+      << platform::ShownMessageBoxes().back().text;
+  platform::PumpMessages();
+  EXPECT_FALSE(SaveAsAsked());
+  EXPECT_EQ(platform::GetWindowText(main_).find("toinen"), std::string::npos);
+  platform::CloseSocket(server);
+  platform::CloseSocket(listener);
+  CloseSendPeer(0);
 }
 
 TEST_F(NetCopyTest, ARequesterThatGoesAwayEndsTheServingDialog) {

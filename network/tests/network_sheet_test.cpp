@@ -110,6 +110,24 @@ TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
   EXPECT_EQ(platform::ProfileGetString("Network", "Active", "", WorkFilePath("Tikora.ini")), "1");
 }
 
+TEST_F(NetworkSheetTest, ConnectingTheSelectedRowsLeavesTheOthersAlone) {
+  testing::SocketPair first, second;
+  const std::string one = "127.0.0.1:" + std::to_string(platform::LocalPort(first.listener));
+  const std::string two = "127.0.0.1:" + std::to_string(platform::LocalPort(second.listener));
+  Run(1, [&](Hwnd page) {
+    for (const std::string& address : {one, two}) {
+      Type(page, 1199, address);
+      Click(page, 1278);
+    }
+    ASSERT_EQ(Lines(page).size(), 2u);
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 1));
+    Click(page, 1251);
+  });
+  EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket) << "not chosen, not connected";
+  EXPECT_NE(Network().sendPeers[1].socket, platform::kNoSocket);
+  EXPECT_EQ(Network().sendBound, 2);
+}
+
 TEST_F(NetworkSheetTest, ClockSyncAndTestMessageWithoutAConnectedPeerSendNothing) {
   EventOutputMask() |= kNetworkOutputBit;
   Run(1, [&](Hwnd page) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tikora::testing {
 
@@ -21,23 +22,11 @@ class WorkstationProcess {
  public:
   // Runs the workstation with its own working folder; its connections leave from
   // 127.0.0.<last>.
-  WorkstationProcess(const std::string& folder, int last) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toChild[0], STDIN_FILENO);
-      dup2(fromChild[1], STDOUT_FILENO);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      const std::string octet = std::to_string(last);
-      execl(TIKORA_TEST_WORKSTATION, TIKORA_TEST_WORKSTATION, folder.c_str(), octet.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
+  WorkstationProcess(const std::string& folder, int last) { Start({folder, std::to_string(last)}); }
+  // The program itself, started as it starts (Tikora.ini of `folder` as its own) with
+  // the competition file `competition`.
+  WorkstationProcess(const std::string& folder, const std::string& competition) {
+    Start({folder, "1", "program", competition});
   }
   ~WorkstationProcess() {
     if (pid_ > 0 && !killed_) {
@@ -90,6 +79,26 @@ class WorkstationProcess {
   }
 
  private:
+  void Start(const std::vector<std::string>& args) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], STDIN_FILENO);
+      dup2(fromChild[1], STDOUT_FILENO);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      std::vector<char*> argv = {const_cast<char*>(TIKORA_TEST_WORKSTATION)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TIKORA_TEST_WORKSTATION, argv.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+  }
+
   std::string ReadLine(int boundMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {

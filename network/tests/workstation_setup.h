@@ -90,8 +90,9 @@ inline std::string DescribeCompetitors() {
 
 // A competition worth copying: four classes and an auxiliary class, `competitors`
 // competitors with clubs and finish times, memberships of the auxiliary class, and split
-// points with times in two classes. The XML records carry the fields compared below.
-inline void PopulateCompetition(int competitors) {
+// points with times in two classes. The XML records carry the fields compared below,
+// unless `chooseFields` is false (the settings file's choice stays).
+inline void PopulateCompetition(int competitors, bool chooseFields = true) {
   FillField(ClassAt(1).name.data(), 35, "Miehet");
   FillField(ClassAt(2).name.data(), 35, "Naiset 20");
   CreateClass(-1, "H40", 0);
@@ -119,6 +120,7 @@ inline void PopulateCompetition(int competitors) {
       SetPointNode(true, j, 5.0f, static_cast<uint32_t>(3800000 + j * 170), 'V');
     }
   }
+  if (!chooseFields) return;
   XmlFields().fields.reset();
   for (int code : {65, 66, 69, 79, 97, 98, 99, 102, 104, 109}) XmlFields().fields.set(static_cast<size_t>(code));
 }

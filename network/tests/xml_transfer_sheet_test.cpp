@@ -40,7 +40,7 @@ class XmlTransferSheetTest : public platform::WindowTest {
     testing::PopulateCompetition(24);
     Event().changedBitmap.ClearAll();
     Event().classChangedBitmap.ClearAll();
-    OutputPorts().write = [this](int, std::string_view bytes) {
+    OutputPorts().write = [this](int, std::string_view bytes, int*) {
       sent_.emplace_back(bytes.substr(1, bytes.size() - 2));  // without STX and ETX
       return static_cast<int>(bytes.size());
     };

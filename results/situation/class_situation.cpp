@@ -97,6 +97,12 @@ void ShowList(Hwnd dialog, int cls, int competitor) {
     Close(dialog, false);
     return;
   }
+  // No heading is cut to "Kilpa...": a column is at least as wide as its heading and texts.
+  for (int c = 0; c < ListViewColumnCount(s.listView); ++c) {
+    const int width = ListViewGetColumnWidth(s.listView, c);
+    ListViewSetColumnWidth(s.listView, c, LVSCW_AUTOSIZE_USEHEADER);
+    if (ListViewGetColumnWidth(s.listView, c) < width) ListViewSetColumnWidth(s.listView, c, width);
+  }
   InvalidateWindow(dialog);
   CompetitorListView().highlighted = -1;
   s.selectedRow = -1;
@@ -325,6 +331,19 @@ void ShowCompetitorChangeMenu(Hwnd window, int x, int y) {
   DestroyMenu(menu);
 }
 
+Point ListViewCellScreenPoint(Hwnd listView, int row, int column) {
+  // The view's own layout, as HitTestListViewCell reads it: the heading line, then the
+  // rows from the top one shown.
+  const int rowHeight = MeasureFont(GetWindowFont(listView)).height + 2;
+  const int line = std::max(0, row - ListViewGetTopIndex(listView));
+  int left = 0;
+  for (int c = 0; c < column && c < ListViewColumnCount(listView); ++c) left += ListViewGetColumnWidth(listView, c);
+  const Rect client = GetClientRect(listView);
+  const Point inside{std::min(left + 4, std::max(0, client.Width() - 1)),
+                     std::min(rowHeight * (line + 1) + rowHeight / 2, std::max(0, client.Height() - 1))};
+  return ClientToScreen(listView, inside);
+}
+
 int HitTestListViewCell(Hwnd listView, LParam packedScreenPoint, int* row) {
   const Point at = ScreenToClient(listView, Point{static_cast<int16_t>(LowWord(static_cast<uint64_t>(packedScreenPoint))),
                                                   static_cast<int16_t>(HighWord(static_cast<uint64_t>(packedScreenPoint)))});
@@ -402,7 +421,8 @@ LResult ClassStateDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         s.clickedColumn = click->subItem;
         s.selectedRow = click->item;
         CompetitorListView().highlighted = click->item;
-        const Point at = ClientToScreen(dialog, Point{20, 40});
+        // The menu opens where the operator clicked: on the clicked cell.
+        const Point at = ListViewCellScreenPoint(s.listView, click->item, click->subItem);
         ShowPopupIfInClient(dialog, at.x, at.y);
         return 1;
       }

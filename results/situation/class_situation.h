@@ -31,6 +31,9 @@ void ShowCompetitorChangeMenu(platform::Hwnd window, int x, int y);
 // The column under a screen point packed as (x, y) words, -1 when no cell is hit; the
 // row is written only on a hit.
 int HitTestListViewCell(platform::Hwnd listView, platform::LParam packedScreenPoint, int* row);
+// The screen point inside a cell of the view (its row scrolled into the client's range):
+// where a menu for that cell opens.
+platform::Point ListViewCellScreenPoint(platform::Hwnd listView, int row, int column);
 // 1 when the screen point lies in the window's client area and the menu was shown.
 int ShowPopupIfInClient(platform::Hwnd window, int x, int y);
 platform::LResult OnClassStateContextMenu(platform::Hwnd window, uint32_t message, platform::WParam wParam,

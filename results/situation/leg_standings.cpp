@@ -247,7 +247,6 @@ LResult OnCommand(Hwnd dialog, WParam wParam) {
       if (file == -1) break;
       s.windowClass = CompetitorAt(competitor).classIndex;
       WriteLegResultsHtml(file, s.windowClass, ClassRows(s.windowClass), s.legShown);
-      CloseOutputFile(file, nullptr);
       break;
     }
     case kLegEdit: {

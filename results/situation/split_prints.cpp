@@ -9,6 +9,7 @@
 #include "mainwindow/file_dialog.h"
 #include "platform/window/controls.h"
 #include "results/html_pages.h"
+#include "results/web/table_pages.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
@@ -102,16 +103,21 @@ void WriteHtml(Hwnd dialog) {
   const float to = EndDistance(dialog);
   int file = OpenOutputFile(name);
   if (file == -1) return;
+  // In frame mode the page start commits the frame set and goes on in the "_o" page,
+  // which takes the class index; the results go to the "_t" page.
   int out = WriteHtmlPageStart(24, file, "", "Tulostus");
   int rows = 0;
   if (out != -1) {
     std::vector<int16_t> index(classes.begin(), classes.end());
     index.push_back(-1);
     WriteHtmlClassIndex(out, 24, index.data());
+    out = ContinueInTablesFrame(out, "Tulostus");
+  }
+  if (out != -1) {
     for (int cls : classes) rows += std::max(0, PrintIntervalResults(out, cls, from, to));
     WriteHtmlFooter(out, "Tulostus");
+    if (!CloseOutputFileReported(out)) rows = 0;
   }
-  CloseOutputFileReported(file);
   Status(dialog, "V\xe4lin %.3f - %.3f tulostus %d kilpailijalla", from, to, rows);
 }
 

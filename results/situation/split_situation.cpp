@@ -260,7 +260,7 @@ int32_t GetSplitElapsedWithPenalty(int competitor, float km) {
   TimeValue start = 0;
   int kind = GetSplitReferenceStart(CompetitorAt(competitor).classIndex, competitor, &start);
   if (kind != 2) start = GetStartTime(competitor);
-  return passing + SplitSituation().penaltyUnit * misses - start;
+  return passing + PenaltyTime(misses, SplitSituation().penaltyUnit) - start;
 }
 
 std::string FormatSplitStatusCell(int competitor, int column, int sortColumn) {

@@ -97,6 +97,27 @@ TEST_F(CommentsTest, ReceivedCommentEvents) {
   EXPECT_EQ(ApplyCommentEvent("W"), -1);
 }
 
+// A class deleted from another workstation ("WH21\;1\;x" then "DH21   *") reaches here
+// with no class index: the comments of its code go with it, and nothing is read from
+// before the class table.
+TEST_F(CommentsTest, ADeletedClassTakesItsCommentsWithIt) {
+  AddClass("H21X");
+  Write("H21", "1", "x");
+  Write("H21-12", "1", "Hyl\xe4tty");
+  Write("H21X", "1", "toinen sarja");
+  Write("H21X-3", "1", "toisen sarjan kilpailija");
+  for (const char* stored : {"H21   ", "H21"}) {
+    SCOPED_TRACE(stored);
+    MoveClassCommentSections(-1, stored);
+    EXPECT_TRUE(KeysOf("H21").empty());
+    EXPECT_TRUE(KeysOf("H21-12").empty());
+    EXPECT_EQ(KeysOf("H21X").size(), 1u);
+    EXPECT_EQ(KeysOf("H21X-3").size(), 1u);
+  }
+  MoveClassCommentSections(Event().MaxClasses(), "H21X");
+  EXPECT_TRUE(KeysOf("H21X").empty());
+}
+
 TEST_F(CommentsTest, OutputToPrinterAndFile) {
   Write("H21-12", "1", "yksi");
   Write("H21-12", "2", "kaksi");
@@ -155,9 +176,11 @@ TEST_F(CommentsDialogTest, AnEmptyTextRemovesTheClassCommentAndDoneAsksFirst) {
     platform::SetDlgItemText(d, kCommentText, "");
     platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
   });
+  const auto changes = Event().changeCounter.Value();
   platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), 0xFFFF));
   EXPECT_TRUE(KeysOf("H21").empty());
   EXPECT_FALSE(ClassAt(h21).flags[1] & kClassHasComment);
+  EXPECT_GT(Event().changeCounter.Value(), changes) << "clearing a comment is a change to save";
 }
 
 }  // namespace

@@ -116,6 +116,38 @@ TEST_F(HtmlPagesTest, HeaderIncludeNeedsSixCharactersAndAnUnknownKindSaysSo) {
   }
 }
 
+// Include files go into the UTF-8 page as they are: text that is UTF-8 already is not
+// encoded again, its byte-order mark is dropped, Windows text is converted, and no line
+// is cut however long.
+TEST_F(HtmlPagesTest, IncludeFilesAreCopiedAsTheyAre) {
+  const std::string longLine = "<P>" + std::string(600, 'x') + "</P>";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF<P>Hyv\xC3\xA4\xC3\xA4</P>\r\n", "<BODY>\r\n<P>Hyv\xC3\xA4\xC3\xA4</P>\r\n"},
+      {"UTF-8 without a mark", "<P>\xC3\x96ljy</P>\n", "<BODY>\r\n<P>\xC3\x96ljy</P>\r\n"},
+      {"Windows text", "<P>Hyv\xE4\xE4</P>\r\n", "<BODY>\r\n<P>Hyv\xC3\xA4\xC3\xA4</P>\r\n"},
+      {"a long line", longLine + "\r\n", "<BODY>\r\n" + longLine + "\r\n"},
+  };
+  const std::string include = dir_.File("otsikko.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::WriteFileAtomic(include, c.file);
+    Setting("Tulostus", "HTMLHeader", include);
+    Setting("Tulostus", "HTMLTyyli", include);
+    const std::string path = dir_.File("sivu.htm");
+    int output = OpenOutputFile(path);
+    WriteHtmlPageStart(21, output, "", "Tulostus");
+    ASSERT_TRUE(CloseOutputFile(output, nullptr));
+    const std::string page = ReadFile(path);
+    EXPECT_NE(page.find(c.expected), std::string::npos) << page;
+    EXPECT_EQ(page.find("\xEF\xBB\xBF", 3), std::string::npos) << "only the page's own mark";
+    EXPECT_EQ(page.find("\xC3\x83"), std::string::npos) << "encoded twice";
+  }
+}
+
 TEST_F(HtmlPagesTest, TableRowsKeepOneCellPerFieldAlsoWhenEmpty) {
   // The licence is empty for everyone; its caption and cells still hold their column.
   std::string path = dir_.File("rows.htm");
@@ -188,6 +220,21 @@ TEST_F(OnlinePagesTest, ASlowCommandDoesNotHoldTheTimer) {
   EXPECT_GT(WriteOnlinePages(0), 0);  // the first run still goes on: this one is skipped
   EXPECT_FALSE(platform::FileExists(done));
   platform::WriteFileAtomic(go, "");
+  WaitOnlineCommands();
+  EXPECT_TRUE(platform::FileExists(done));
+}
+
+// Closing the program waits for an upload command only so long: one that hangs is
+// stopped with what it started.
+TEST_F(OnlinePagesTest, AHungCommandDoesNotKeepTheProgramOpen) {
+  const std::string done = dir_.File("done");
+  Setting("ONLINE_1", "COMMAND", "sleep 600; touch '" + done + "'");
+  EXPECT_GT(WriteOnlinePages(0), 0);
+  WaitOnlineCommands(20);
+  EXPECT_FALSE(platform::FileExists(done));
+  // The page's next command starts: the hung one is over.
+  Setting("ONLINE_1", "COMMAND", "touch '" + done + "'");
+  EXPECT_GT(WriteOnlinePages(0), 0);
   WaitOnlineCommands();
   EXPECT_TRUE(platform::FileExists(done));
 }

@@ -133,6 +133,26 @@ class ListDialogsTest : public testing::ResultsTest {
   testing::ListCompetition competition;
 };
 
+// Start-up loads the list settings from whatever the settings file holds, after the other
+// settings: nothing out of range comes of it, and the print options it does not own stay.
+TEST_F(ListDialogsTest, ListSettingsLoadSafelyFromAnySettingsFile) {
+  Setting("Tulostus", "Rivimalli", "Outo malli");
+  Setting("Tulostus", "Sarake_1", "\x01\x02");
+  Setting("Oletus", "Rivipituus", "-40");
+  Setting("L\xe4ht\xf6", "Karsinat", "900");
+  Setting("Tulostus", "L\xe4ht\xf6listamalli", "4711");
+  PrintState().printOptions = 0x80000001u;  // bits the list settings do not own
+  LoadListSettings();
+  LoadListSettings();  // twice, as start-up and a dialog may
+  const ListSettingsData& s = ListSettings();
+  EXPECT_EQ(s.resultRowModel, 21);
+  EXPECT_EQ(s.resultColumns[0], 60);
+  EXPECT_EQ(s.rowLength, 1);
+  EXPECT_EQ(s.startLanes, 16);
+  EXPECT_EQ(PrintState().printOptions & 0x80000001u, 0x80000001u);
+  EXPECT_EQ((PrintState().printOptions >> 4) & 0xF, 4711u & 0xF);
+}
+
 // ---- LAHTO_LISTAT ----
 
 TEST_F(ListDialogsTest, StartListDialogPrintsWhatTheStartListPrintersPrint) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/point_nodes.h"
+#include "mainwindow/history_window.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -65,12 +66,22 @@ TEST_F(SplitListsTest, LapRowsAndLapLimitCheck) {
   int a = Runner(1);
   EXPECT_EQ(CheckLapTimeLimits(a, kStart + 30000, 20000, 40000, 0), 1) << "first lap from the start";
   EXPECT_EQ(CheckLapTimeLimits(a, kStart + 20000, 0, 99999, 0), -8);
-  platform::ScriptMessageBox("Kierrosaika 10.00 ei rajoissa 3.20 - 6.40 ", "", platform::IDNO);
+  // The caption's letters are the window layer's own (Windows-1252), not UTF-8 bytes.
+  platform::ScriptMessageBox("Kierrosaika 10.00 ei rajoissa 3.20 - 6.40 ",
+                             "Hyv\xe4ksyt\xe4\xe4nk\xf6, vaikka aika ylitt\xe4\xe4 ihanneajan ?", platform::IDNO);
   EXPECT_EQ(CheckLapTimeLimits(a, kStart + 90000, 20000, 40000, 0), -7);
   EXPECT_EQ(CompetitorAt(a).rounds, 1);
+  // An accepted lap adds its journal line.
+  ToggleJournalWindow(0, 0);
+  const platform::Hwnd journal = HistoryWindow().window.load();
+  ASSERT_NE(journal, 0u);
   platform::ScriptMessageBox("", "", platform::IDYES);
   EXPECT_EQ(CheckLapTimeLimits(a, kStart + 90000, 20000, 40000, 0), 2);
   EXPECT_EQ(GetLapNodeTime(a, -2), kStart + 90000);
+  platform::PumpMessages();
+  EXPECT_EQ(platform::ListBoxGetCount(platform::GetDlgItem(journal, kHistoryList)), 1);
+  ToggleJournalWindow(0, 0);
+  HistoryWindow().Reset();
 
   EXPECT_EQ(FillCompetitorLapsList(dialog, a, 0), 2);
   std::vector<std::string> rows = Rows();

@@ -6,6 +6,11 @@
 
 #include "core/field_catalogue.h"
 #include "core/point_nodes.h"
+#include "mainwindow/history_window.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "results/tests/results_fixture.h"
 
 namespace tikora {
@@ -199,6 +204,68 @@ TEST_F(SplitValuesTest, PenaltyBreakdownFieldOfARelayTeam) {
   FormatFieldValue(kFieldDetails, text, CompetitorAt(team), cls, kPrecisionSeconds, 0, false);
   EXPECT_EQ(text, expected);
   EXPECT_EQ(expected.substr(0, 4), "3+1+");
+}
+
+// Shooting values from a damaged split-point file or another workstation's records can be
+// anything a node holds: no penalty sum or product may wrap round.
+TEST_F(SplitValuesTest, DamagedShootingValuesCannotWrapThePenaltyRound) {
+  constexpr int32_t kMost = kMaxMisses * kMaxPenaltyUnit;
+  struct Case {
+    const char* what;
+    uint32_t unit;
+    std::vector<uint32_t> misses;  // at 2.5, 5.0 and 7.5 km
+    int32_t penalty;
+  };
+  const Case cases[] = {
+      {"sound values", 3000, {1, 0, 2}, 9000},
+      {"misses beyond any shooting", 3000, {4000000000u, 1, 1}, kMaxMisses * 3000},
+      {"misses that sum past 32 bits", 3000, {2147483647u, 2147483647u, 5}, kMaxMisses * 3000},
+      {"a unit past 32 bits signed", 4000000000u, {2, 0, 0}, 2 * kMaxPenaltyUnit},
+      {"both damaged", 2147483647u, {2147483647u, 0, 0}, kMost},
+  };
+  int bib = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int k = AddClass(("K" + std::to_string(bib)).c_str());
+    for (float d : {2.5f, 5.0f, 7.5f}) SetClassPointNode(k, d, c.unit, 'B', 'V', 'G');
+    SetClassPointNode(k, 4.0f, 0, 'V', 'V', 'G');
+    const int i = AddCompetitor(k, bib++);
+    CompetitorAt(i).startTime = kStart;
+    const float at[] = {2.5f, 5.0f, 7.5f};
+    for (size_t n = 0; n < c.misses.size(); ++n) SetPointNode(true, i, at[n], c.misses[n], 'B');
+    EXPECT_EQ(GetPenaltyTimeTotal(CompetitorAt(i)), c.penalty);
+    // A penalised split time stays a time: ranked behind a clean one, never before it.
+    SetPointNode(true, i, 4.0f, kStart + 20000, 'V');
+    const int clean = AddCompetitor(k, 500 + bib);
+    CompetitorAt(clean).startTime = kStart;
+    SetPointNode(true, clean, 4.0f, kStart + 30000, 'V');
+    SplitOptions().penaltyInSplits = 1;
+    TimeValue best;
+    EXPECT_EQ(RankAtPoint(k, 30000, 4.0f, &best), c.penalty > 10000 ? 1 : 2);
+    SplitOptions().penaltyInSplits = 0;
+  }
+  // A peer's record of 20 million misses (a shooting "time" of 2e9 hundredths).
+  const int i = Runner(900);
+  EXPECT_GE(EventResultIndex(ApplyEventRecord(BuildEventRecord('B', i, 2000000000, 2.5f))), 0);
+  EXPECT_EQ(GetPenaltyTimeTotal(CompetitorAt(i)), kMaxMisses * 3000);
+  // A shooting system's garbled result is refused, and nothing is stored.
+  EXPECT_EQ(SetNextShootingPenalty(900, 50000000), -4);
+  EXPECT_EQ(SetNextShootingPenalty(900, -3), -4);
+  int32_t misses = 0;
+  EXPECT_EQ(GetPenaltyCountAt(CompetitorAt(i), 5.0f, &misses), -1);
+}
+
+TEST_F(SplitValuesTest, AShootingResultAddsItsJournalLine) {
+  ToggleJournalWindow(0, 0);
+  const platform::Hwnd journal = HistoryWindow().window.load();
+  ASSERT_NE(journal, 0u);
+  const platform::Hwnd lines = platform::GetDlgItem(journal, kHistoryList);
+  Runner(7);
+  EXPECT_EQ(SetNextShootingPenalty(7, 2), 0);
+  platform::PumpMessages();
+  EXPECT_EQ(platform::ListBoxGetCount(lines), 1);
+  ToggleJournalWindow(0, 0);
+  HistoryWindow().Reset();
 }
 
 }  // namespace

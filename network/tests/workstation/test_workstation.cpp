@@ -17,6 +17,21 @@
 //   copy                        -> "ok" / "error"  asks send peer 0's workstation for its competition
 //   copying                     -> "copying <0|1>" whether a copy is under way here
 //   quit                        -> "bye"
+//
+// With a third argument "program" and a fourth, the competition file, it is the program
+// itself: its own start-up (settings and network roles from Tikora.ini of the folder, the
+// competition opened, the real main window) with no test reset of any state, so what
+// the program leaves out at start-up is left out here too. The commands then act as the
+// operator would through the program's own operations:
+//   port                        -> "port <n>"      where its listener listens
+//   finish <class> <bib> <t>    -> "ok"            a finish given as the time list gives it
+//   add <class> <bib> <name>    -> "index <i>"     a new competitor (announced)
+//   populate <n>                -> "ok"            as above, the settings' XML fields kept
+//   copy                        -> "ok"            the menu command "Imurointi verkosta"
+//   savechoice <path>           -> "ok"            the answer to the next file chooser
+//   offered                     -> "offered <n>|<name>|..." names file choosers proposed
+//   title                       -> "title <caption>" the main window's caption
+//   state, describe, boxes, copying as above
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,6 +46,8 @@
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/time_assign.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
@@ -47,6 +64,7 @@ namespace tikora {
 namespace {
 
 std::vector<std::string> appliedRecords;
+std::vector<std::string> offeredNames;
 
 int SentBlocks() {
   int sent = 0;
@@ -126,6 +144,89 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
   return "unknown";
 }
 
+std::string HandleProgram(platform::Hwnd main, const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  NetworkState& net = Network();
+  if (command == "port") return "port " + std::to_string(net.listener.port);
+  if (command == "finish") {
+    int cls = 0, bib = 0, time = 0;
+    in >> cls >> bib >> time;
+    const int index = FindCompetitorByClassBib(cls, bib);
+    if (index < 0) return "error";
+    return SetFinishTimeConfirmed(index, time, false, false) == index ? "ok" : "error";
+  }
+  if (command == "populate") {
+    int n = 0;
+    in >> n;
+    testing::PopulateCompetition(n, false);
+    return "ok";
+  }
+  if (command == "copy") {
+    platform::PostMessage(main, platform::WM_COMMAND, kNetCopyMenuCommand, 0);
+    return "ok";
+  }
+  if (command == "savechoice") {
+    std::string path;
+    std::getline(in >> std::ws, path);
+    platform::ScriptFileDialog(path, [](const platform::FileDialogRequest& r) { offeredNames.push_back(r.fileName); });
+    return "ok";
+  }
+  if (command == "offered") {
+    std::string out = "offered " + std::to_string(offeredNames.size());
+    for (const std::string& name : offeredNames) out += "|" + name;
+    return out;
+  }
+  if (command == "title") return "title " + platform::GetWindowText(main);
+  if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying")
+    return Handle(main, line);
+  return "unknown";
+}
+
+// Lines from the test until it goes or says "quit"; everything that arrived is handled
+// before the next command is answered.
+int Serve(platform::Hwnd main, bool program) {
+  std::string pending;
+  for (;;) {
+    pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, platform::PendingMessages() ? 0 : 2) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) break;  // the test has gone
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+    platform::PumpMessages();
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line == "quit") {
+        printf("bye\n");
+        fflush(stdout);
+        StopNetworkThreads();
+        return 0;
+      }
+      const std::string reply = program ? HandleProgram(main, line) : Handle(main, line);
+      printf("%s\n", reply.c_str());
+      fflush(stdout);
+    }
+  }
+  StopNetworkThreads();
+  return 0;
+}
+
+// The program's own start-up in the folder (TIKORA_HOME), on the headless window system.
+int RunProgram(const char* folder, const char* competition) {
+  platform::ResetWindowSystem();
+  platform::SetFailureHook([](const std::string&) {});
+  setenv("TIKORA_HOME", folder, 1);
+  if (chdir(folder) != 0) return 3;
+  int code = 0;
+  if (!StartProgram(competition, false, &code)) return 4;
+  return Serve(MainWindow(), true);
+}
+
 int Run(const char* folder, int last) {
   platform::ResetWindowSystem();
   // Boxes are recorded and answered by the headless layer; the test asks for them.
@@ -139,35 +240,7 @@ int Run(const char* folder, int last) {
     ApplyReceivedBlock(body);
   };
   EventOutputMask() |= kNetworkOutputBit;
-
-  std::string pending;
-  for (;;) {
-    pollfd in = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, platform::PendingMessages() ? 0 : 2) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) break;  // the test has gone
-      pending.append(buffer, static_cast<size_t>(n));
-    }
-    // Everything that arrived is handled before the next command is answered.
-    platform::PumpMessages();
-    size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-      const std::string line = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      if (line == "quit") {
-        printf("bye\n");
-        fflush(stdout);
-        StopNetworkThreads();
-        return 0;
-      }
-      const std::string reply = Handle(main, line);
-      printf("%s\n", reply.c_str());
-      fflush(stdout);
-    }
-  }
-  StopNetworkThreads();
-  return 0;
+  return Serve(main, false);
 }
 
 }  // namespace
@@ -175,8 +248,9 @@ int Run(const char* folder, int last) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: test_workstation <folder> <last octet of 127.0.0.x>\n");
+    fprintf(stderr, "usage: test_workstation <folder> <last octet of 127.0.0.x> [program <competition>]\n");
     return 2;
   }
+  if (argc >= 5 && std::string(argv[3]) == "program") return tikora::RunProgram(argv[1], argv[4]);
   return tikora::Run(argv[1], atoi(argv[2]));
 }

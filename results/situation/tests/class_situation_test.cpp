@@ -97,6 +97,32 @@ TEST_F(ClassSituationTest, ShowsPlacingOrderSortsAndStepsThroughTheClasses) {
   EXPECT_EQ(titles[4].substr(0, 3), "2: ");
 }
 
+// The headings have room ("Kilpailijan numero", not "Kilpa..."), and the right-click menu
+// of a cell opens on that cell, wherever the window stands.
+TEST_F(ClassSituationTest, HeadingsHaveRoomAndTheMenuOpensAtTheClickedCell) {
+  competition.Build();
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    const Hwnd list = List();
+    const int average = MeasureFont(GetWindowFont(list)).averageCharWidth;
+    for (int c = 0; c < ListViewColumnCount(list); ++c) {
+      const std::string heading = ListViewGetColumnHeading(list, c);
+      EXPECT_GE(ListViewGetColumnWidth(list, c), static_cast<int>(heading.size()) * average) << heading;
+    }
+    MoveWindow(dialog, Rect{300, 200, 1100, 800});
+    for (int row : {0, 3}) {
+      for (int column = 0; column < std::min(4, ListViewColumnCount(list)); ++column) {
+        const Point at = ListViewCellScreenPoint(list, row, column);
+        int hitRow = -1;
+        EXPECT_EQ(HitTestListViewCell(list, MakeLParam(static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y)), &hitRow),
+                  column);
+        EXPECT_EQ(hitRow, row);
+      }
+    }
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+}
+
 TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
   competition.Build();
   const int virtanen = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "mainwindow/class_selection.h"
@@ -9,6 +11,7 @@
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
 #include "registration/competitor_list_view.h"
+#include "results/html_pages.h"
 #include "results/placings.h"
 #include "results/relay_lists.h"
 #include "results/result_rows.h"
@@ -322,6 +325,53 @@ TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
   EXPECT_NE(html.find("<HR>"), std::string::npos);
   EXPECT_NE(html.find("<PRE>"), std::string::npos);
   EXPECT_NE(html.find("V\xc3\xa4li 3.3 - Maali"), std::string::npos);
+}
+
+// In frame mode the page is a frame set, its "_o" top frame with the class index and its
+// "_t" frame with the results: all three written, and no box about a write that did not fail.
+TEST_F(StandingsTest, SplitPrintsInFrameModeWriteTheTrio) {
+  Setting("Tulostus", "HTMLKehys", "1");
+  ListSettings().htmlOptions |= kHtmlFrames;
+  const std::string page = dir_.File("valiajat.htm");
+  ScriptDialog("VALIAIKATULOSTEET", [&](Hwnd dialog) {
+    ASSERT_TRUE(UserSelectItem(GetDlgItem(dialog, kSplitPrintFrom), 1));
+    SetDlgItemText(dialog, kSplitPrintFileName, page);
+    ListSettings().htmlOptions |= kHtmlFrames;
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kSplitPrintHtml)));
+    UserClick(GetDlgItem(dialog, kSplitPrintBack));
+  });
+  OpenSplitPrintsDialog(0, competition.h21);
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_NE(ReadFile(page).find("<FRAMESET"), std::string::npos);
+  const std::string top = ReadFile(dir_.File("valiajat_o.htm"));
+  const std::string tables = ReadFile(dir_.File("valiajat_t.htm"));
+  EXPECT_NE(top.find("valiajat_t.htm#H21"), std::string::npos) << top;
+  EXPECT_NE(tables.find("V\xc3\xa4li 3.3 - Maali"), std::string::npos) << tables;
+  EXPECT_NE(tables.find("</HTML>"), std::string::npos);
+}
+
+TEST_F(StandingsTest, TheLegPageInFrameModeIsWrittenAndAFailedWriteTold) {
+  CurrentSelection().cls = competition.relay;
+  std::string top;
+  ScriptDialog("OSUUDET", [&](Hwnd dialog) {
+    Hwnd list = LegStandings().listView;
+    ASSERT_TRUE(UserClickRow(list, FindListViewBib(Team(31), list)));
+    ListSettings().htmlOptions |= kHtmlFrames;
+    SetDlgItemText(dialog, kLegFileName, dir_.File("osuus.htm"));
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kLegWeb)));
+    top = ReadFile(dir_.File("osuus_o.htm"));
+    // A page that cannot take the place of what is there (a folder of that name).
+    ListSettings().htmlOptions &= static_cast<uint16_t>(~kHtmlFrames);
+    const std::string blocked = dir_.File("varattu.htm");
+    std::filesystem::create_directories(blocked + "/sisalla");
+    SetDlgItemText(dialog, kLegFileName, blocked);
+    ScriptMessageBox("", blocked, IDOK);
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kLegWeb)));
+    UserClick(GetDlgItem(dialog, kLegDone));
+  });
+  OpenLegStandings(0);
+  EXPECT_NE(ReadFile(dir_.File("osuus.htm")).find("<FRAMESET"), std::string::npos);
+  EXPECT_NE(top.find("Lahden Hiihtoseura 1"), std::string::npos) << top;
 }
 
 TEST_F(StandingsTest, SplitPrintsPrintTheIntervalList) {

@@ -1,0 +1,499 @@
+// The real program, the `tikora` binary, started as a process of its own on an X server
+// of the test's own (Xvfb) and driven the way an operator drives it: key presses and
+// clicks synthesised through the server with XTest, windows found by their titles,
+// screenshots read from the server. Nothing of the program runs inside the test, so what
+// these tests see is what an operator meets.
+//
+// Waits are bounded by a number of polls, never by a measured time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/window/dialog.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
+
+#ifndef TIKORA_BINARY
+#error "TIKORA_BINARY names the program under test"
+#endif
+
+namespace tikora::program {
+
+using platform::screen::Image;
+using platform::screen::XServer;
+
+// One poll of the waits below; a wait of `polls` gives the program that many chances.
+inline void PollPause() { usleep(20000); }
+
+struct XWindow {
+  ::Window id = 0;
+  std::string title;  // UTF-8
+  int x = 0, y = 0, width = 0, height = 0;  // on the screen
+  explicit operator bool() const { return id != 0; }
+};
+
+// The program as one process: its working folder (TIKORA_HOME), its output and the
+// windows it shows on the test's X server.
+class RealProgram {
+ public:
+  RealProgram() = default;
+  RealProgram(const RealProgram&) = delete;
+  RealProgram& operator=(const RealProgram&) = delete;
+  ~RealProgram() {
+    Kill();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // Starts the program in `home` (made when missing) with `arguments` as its command
+  // line. A home without "Tikora.ini" gets the shipped one. `extraEnvironment` holds
+  // "NAME=value" strings. False with the reason in *why.
+  bool Start(const std::filesystem::path& home, const std::vector<std::string>& arguments = {},
+             const std::vector<std::string>& extraEnvironment = {}, std::string* why = nullptr) {
+    std::string none;
+    if (!why) why = &none;
+    if (!XServer::Get().Ready()) {
+      *why = XServer::Get().Why();
+      return false;
+    }
+    if (!display_) display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+      *why = "no display connection";
+      return false;
+    }
+    home_ = home;
+    std::filesystem::create_directories(home_);
+    if (!std::filesystem::exists(home_ / "Tikora.ini")) {
+      const char* source = std::getenv("TIKORA_SOURCE");
+      std::filesystem::path shipped = std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) /
+                                      "share" / "Tikora.ini";
+      std::error_code ec;
+      std::filesystem::copy_file(shipped, home_ / "Tikora.ini", ec);
+      if (ec) {
+        *why = "cannot copy " + shipped.string() + ": " + ec.message();
+        return false;
+      }
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string_view entry(*e);
+      if (entry.rfind("TIKORA_HOME=", 0) == 0) continue;
+      env.emplace_back(entry);
+    }
+    env.push_back("TIKORA_HOME=" + home_.string());
+    for (const auto& e : extraEnvironment) env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args = {TIKORA_BINARY};
+    for (const auto& a : arguments) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // The program's working folder is the current directory when it is started
+    // without a file; posix_spawn has no chdir of its own in this libc, so a helper
+    // shell changes into it.
+    std::string log = (home_ / "program-output.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string script = "cd \"$0\" && exec \"$@\"";
+    std::vector<char*> shellArgv = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(),
+                                    const_cast<char*>(home_.c_str())};
+    for (char* a : argv) shellArgv.push_back(a);
+    int failed = posix_spawn(&pid_, "/bin/sh", &actions, nullptr, shellArgv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      pid_ = 0;
+      *why = "cannot start " + std::string(TIKORA_BINARY);
+      return false;
+    }
+    lastPid_ = pid_;
+    return true;
+  }
+
+  const std::filesystem::path& Home() const { return home_; }
+  pid_t Pid() const { return pid_; }
+  Display* XDisplay() const { return display_; }
+
+  // What the program wrote to its standard output and error.
+  std::string Output() const {
+    std::ifstream in(home_ / "program-output.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // True while the process runs; when it has ended, its exit status is kept.
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (r == pid_) {
+      exitStatus_ = status;
+      pid_ = 0;
+    }
+    return false;
+  }
+  // The ended process's status as waitpid gave it.
+  std::optional<int> ExitStatus() const { return exitStatus_; }
+
+  // Waits until the process ends by itself.
+  bool WaitForExit(int polls = 1500) {
+    for (int i = 0; i < polls; ++i) {
+      if (!Running()) return true;
+      PollPause();
+    }
+    return !Running();
+  }
+
+  void Signal(int sig) {
+    if (Running()) kill(pid_, sig);
+  }
+
+  void Kill() {
+    if (!Running()) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exitStatus_ = status;
+    pid_ = 0;
+  }
+
+  // The viewable top-level windows of the program's process (by _NET_WM_PID where the
+  // window tells it; a window that does not is taken).
+  std::vector<XWindow> Windows() {
+    std::vector<XWindow> out;
+    if (!display_) return out;
+    XSync(display_, False);
+    Collect(DefaultRootWindow(display_), 0, &out);
+    return out;
+  }
+
+  // The first viewable window whose title holds `titlePart` (UTF-8).
+  XWindow FindWindow(std::string_view titlePart) {
+    for (const auto& w : Windows())
+      if (w.title.find(titlePart) != std::string::npos) return w;
+    return {};
+  }
+
+  XWindow WaitForWindow(std::string_view titlePart, int polls = 1500) {
+    for (int i = 0; i < polls; ++i) {
+      if (XWindow w = FindWindow(titlePart)) return w;
+      if (!Running()) return {};
+      PollPause();
+    }
+    return FindWindow(titlePart);
+  }
+
+  // Waits until no window's title holds `titlePart`.
+  bool WaitForWindowGone(std::string_view titlePart, int polls = 1500) {
+    for (int i = 0; i < polls; ++i) {
+      if (!FindWindow(titlePart)) return true;
+      PollPause();
+    }
+    return !FindWindow(titlePart);
+  }
+
+  // Waits until `done` holds, giving the program time between looks.
+  bool WaitUntil(const std::function<bool()>& done, int polls = 1500) {
+    for (int i = 0; i < polls; ++i) {
+      if (done()) return true;
+      PollPause();
+    }
+    return done();
+  }
+
+  // A file in the working folder appears (or changes to hold `text`).
+  bool WaitForFile(const std::filesystem::path& name, std::string_view text = {}, int polls = 1500) {
+    return WaitUntil([&] {
+      std::error_code ec;
+      if (!std::filesystem::exists(home_ / name, ec)) return false;
+      if (text.empty()) return true;
+      return ReadFile(home_ / name).find(text) != std::string::npos;
+    }, polls);
+  }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // --- input ---------------------------------------------------------------------------
+
+  // Gives `window` the keyboard as a click on it would (without a window manager the
+  // server's focus is where the pointer is or what the program set).
+  void Focus(const XWindow& window) {
+    XSetInputFocus(display_, window.id, RevertToParent, CurrentTime);
+    XRaiseWindow(display_, window.id);
+    XSync(display_, False);
+  }
+
+  void Key(KeySym sym, unsigned modifiers = 0) {
+    KeyCode code = KeyFor(sym);
+    if (!code) {
+      ADD_FAILURE() << "no key for keysym " << sym;
+      return;
+    }
+    std::vector<KeyCode> held;
+    if (modifiers & ShiftMask) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
+    if (modifiers & ControlMask) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
+    if (modifiers & Mod1Mask) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
+    for (KeyCode m : held) XTestFakeKeyEvent(display_, m, True, 0);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, 0);
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
+  // Types UTF-8 text key by key, as an operator would.
+  void Type(std::string_view utf8) {
+    std::string cp1252 = platform::Utf8ToCp1252(utf8);
+    for (char ch : cp1252) {
+      auto c = static_cast<unsigned char>(ch);
+      if (c == '\n') {
+        Key(XK_Return);
+        continue;
+      }
+      unsigned char lower = platform::Cp1252ToLower(c);
+      bool upper = lower != c;
+      KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(platform::Cp1252ToCodePoint(lower));
+      // Shifted punctuation: the server's map tells which level the symbol is on.
+      if (!upper && !std::isalnum(c)) {
+        KeySym direct = static_cast<KeySym>(platform::Cp1252ToCodePoint(c));
+        KeyCode code = KeyFor(direct);
+        if (code && XkbKeycodeToKeysymCompat(code, 1) == direct &&
+            XkbKeycodeToKeysymCompat(code, 0) != direct) {
+          Key(direct, ShiftMask);
+          continue;
+        }
+        Key(direct);
+        continue;
+      }
+      Key(sym, upper ? ShiftMask : 0);
+    }
+  }
+
+  // A click at (x, y) inside `window` (pixels from its top-left corner).
+  void Click(const XWindow& window, int x, int y, int button = 1, bool twice = false) {
+    int rootX = 0, rootY = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+      XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, 0);
+      XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, 0);
+    }
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
+  // The centre of control `id` of the dialog template `templateName`, in pixels of the
+  // dialog's window: the program lays its controls out from the same templates.
+  static bool ControlCentre(std::string_view templateName, int id, int* x, int* y,
+                            int offsetX = 0, int offsetY = 0) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t) return false;
+    for (const auto& c : t->controls) {
+      if (c.id != id) continue;
+      platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      *x = offsetX + (r.left + r.right) / 2;
+      *y = offsetY + (r.top + r.bottom) / 2;
+      return true;
+    }
+    return false;
+  }
+
+  // Clicks control `id` of a dialog shown from `templateName`.
+  bool ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
+    int x = 0, y = 0;
+    if (!ControlCentre(templateName, id, &x, &y)) return false;
+    Click(dialog, x, y);
+    return true;
+  }
+
+  // Asks the window to close as the title bar's close button does.
+  void Close(const XWindow& window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.id;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window.id, False, NoEventMask, &e);
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
+  // --- pictures --------------------------------------------------------------------------
+
+  // The window as the server shows it, also written to screenshots/<name>.png in the
+  // test's working folder.
+  Image Screenshot(const XWindow& window, const std::string& name) {
+    Image shot;
+    XSync(display_, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window.id, &a)) return shot;
+    int rootX = 0, rootY = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), 0, 0, &rootX, &rootY, &child);
+    int width = std::min(a.width, DisplayWidth(display_, DefaultScreen(display_)) - rootX);
+    int height = std::min(a.height, DisplayHeight(display_, DefaultScreen(display_)) - rootY);
+    if (width < 1 || height < 1) return shot;
+    XImage* image = XGetImage(display_, window.id, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.reserve(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        unsigned long p = XGetPixel(image, x, y);
+        shot.rgb.push_back(static_cast<unsigned char>((p & image->red_mask) >> 16));
+        shot.rgb.push_back(static_cast<unsigned char>((p & image->green_mask) >> 8));
+        shot.rgb.push_back(static_cast<unsigned char>(p & image->blue_mask));
+      }
+    }
+    XDestroyImage(image);
+    mkdir("screenshots", 0755);
+    EXPECT_TRUE(platform::screen::WritePng("screenshots/" + name + ".png", width, height, shot.rgb))
+        << name;
+    return shot;
+  }
+
+  // The whole screen, for a step where several windows matter.
+  Image ScreenshotAll(const std::string& name) {
+    XWindow root;
+    root.id = DefaultRootWindow(display_);
+    return Screenshot(root, name);
+  }
+
+ private:
+  KeySym XkbKeycodeToKeysymCompat(KeyCode code, int level) {
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display_, code, 1, &perCode);
+    KeySym sym = map && level < perCode ? map[level] : NoSymbol;
+    if (map) XFree(map);
+    return sym;
+  }
+
+  KeyCode KeyFor(KeySym sym) {
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code) return code;
+    // Letters the server's keyboard lacks (å, ä, ö on a US map) get a spare key.
+    int first, last, perCode;
+    XDisplayKeycodes(display_, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display_, first, last - first + 1, &perCode);
+    KeyCode found = 0;
+    for (int c = last; c >= first && !found; --c) {
+      bool empty = true;
+      for (int i = 0; i < perCode; ++i) empty = empty && map[(c - first) * perCode + i] == NoSymbol;
+      if (empty) found = static_cast<KeyCode>(c);
+    }
+    XFree(map);
+    if (!found) return 0;
+    KeySym lowerSym, upperSym;
+    XConvertCase(sym, &lowerSym, &upperSym);
+    KeySym syms[2] = {lowerSym, upperSym};
+    XChangeKeyboardMapping(display_, found, 2, syms, 1);
+    XSync(display_, False);
+    return found;
+  }
+
+  std::string TitleOf(::Window w) {
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success && data) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+      if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display_, w, &name) && name) {
+      title = name;
+      XFree(name);
+    }
+    return title;
+  }
+
+  bool OwnedByProgram(::Window w) {
+    Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success || !data) {
+      return true;  // no pid told: take it
+    }
+    bool ours = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == lastPid_;
+    XFree(data);
+    return ours || lastPid_ == 0;
+  }
+
+  // Top-level client windows: children of the root, or of a window manager's frames.
+  void Collect(::Window parent, int depth, std::vector<XWindow>* out) {
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+      ::Window w = children[i];
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable) continue;
+      std::string title = TitleOf(w);
+      if (!title.empty()) {
+        if (!OwnedByProgram(w)) continue;
+        XWindow found;
+        found.id = w;
+        found.title = title;
+        ::Window child;
+        XTranslateCoordinates(display_, w, root, 0, 0, &found.x, &found.y, &child);
+        found.width = a.width;
+        found.height = a.height;
+        out->push_back(found);
+      } else if (depth < 2) {
+        Collect(w, depth + 1, out);
+      }
+    }
+    if (children) XFree(children);
+  }
+
+  std::filesystem::path home_;
+  pid_t pid_ = 0;
+  pid_t lastPid_ = 0;
+  std::optional<int> exitStatus_;
+  Display* display_ = nullptr;
+};
+
+}  // namespace tikora::program

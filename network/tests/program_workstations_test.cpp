@@ -1,0 +1,109 @@
+// Two workstations that are the program itself: each a process started by the program's
+// own start-up from its Tikora.ini and competition file, with no test reset of anything.
+// What start-up leaves out, these workstations lack too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/work_folder.h"
+#include "network/tests/workstation_process.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora {
+namespace {
+
+using testing::WorkstationProcess;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ProgramWorkstationsTest : public ::testing::Test {
+ protected:
+  // The same competition in both folders: H21 with bibs 5 and 6, N20 with bib 7.
+  std::string Competition(const std::string& folder) {
+    Event().Reset();
+    CreateClass(0, "H21", 0);
+    CreateClass(0, "N20", 0);
+    AddCompetitor(1, 5, "Virtanen", false);
+    AddCompetitor(1, 6, "Laine", false);
+    AddCompetitor(2, 7, "Niemi", false);
+    const std::string path = folder + "/kisa.dat";
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  static void Ini(const std::string& folder, const std::string& more) {
+    std::ofstream(folder + "/Tikora.ini", std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << folder << "/tuloste.txt\r\n" << more;
+  }
+
+  // B listens (on a free port); A sends its changes to B from its start-up.
+  void StartPair(const std::string& moreB = "", const std::string& moreA = "") {
+    Ini(b_, "[Network]\r\nListening=1\r\nPortti=0\r\n" + moreB);
+    B = std::make_unique<WorkstationProcess>(b_, Competition(b_));
+    const std::string port = B->Command("port");
+    ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << port;
+    Ini(a_, "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + port.substr(5) + " Open\r\n" + moreA);
+    A = std::make_unique<WorkstationProcess>(a_, Competition(a_));
+    ASSERT_TRUE(A->running());
+  }
+
+  static std::string Folder(const testing::TempDir& root, const char* name) {
+    std::filesystem::create_directories(root.path() / name);
+    return (root.path() / name).string();
+  }
+
+  testing::TempDir root_;
+  std::string a_ = Folder(root_, "a");
+  std::string b_ = Folder(root_, "b");
+  std::unique_ptr<WorkstationProcess> A;
+  std::unique_ptr<WorkstationProcess> B;
+};
+
+TEST_F(ProgramWorkstationsTest, AFinishAndANewCompetitorReachTheListeningProgram) {
+  StartPair();
+  ASSERT_EQ(A->Command("finish 1 5 4512300"), "ok");
+  ASSERT_EQ(A->Command("add 2 8 Uusi Hiihtaja").rfind("index ", 0), 0u);
+  const std::string state = B->CommandUntil("state", [](const std::string& s) {
+    return Has(s, "1/5/Virtanen/4512300") && Has(s, "2/8/Uusi Hiihtaja/");
+  });
+  EXPECT_TRUE(Has(state, "1/5/Virtanen/4512300")) << state;
+  EXPECT_TRUE(Has(state, "2/8/Uusi Hiihtaja/")) << state;
+  EXPECT_TRUE(Has(state, "state 4|")) << state;
+  // Neither side had anything to complain of.
+  for (auto* w : {A.get(), B.get()}) {
+    const std::string boxes = w->Command("boxes");
+    EXPECT_FALSE(Has(boxes, "SendMsgBlock")) << boxes;
+    EXPECT_FALSE(Has(boxes, "MakeConnection")) << boxes;
+  }
+}
+
+// The requester (A) asks B, whom it sends to, for the whole competition. B's records
+// carry the fields of its settings, which name neither the class number nor the bib.
+TEST_F(ProgramWorkstationsTest, TheWholeCompetitionIsCopiedAndOfferedUnderALocalName) {
+  StartPair("[XML]\r\nSarja=66,69,79,\r\nKilpailija=98,99,102,104,109,\r\n");
+  ASSERT_EQ(B->Command("populate 60"), "ok");
+  const std::string served = B->Command("describe");
+  ASSERT_TRUE(Has(served, "competition 5 63|")) << served.substr(0, 80);
+  const std::string chosen = a_ + "/kopio.dat";
+  ASSERT_EQ(A->Command("savechoice " + chosen), "ok");
+  ASSERT_EQ(A->Command("copy"), "ok");
+  const std::string offered = A->CommandUntil("offered", [](const std::string& s) { return s != "offered 0"; });
+  EXPECT_EQ(offered, "offered 1|" + a_ + "/kisa.dat");
+  EXPECT_EQ(A->Command("describe"), served);
+  EXPECT_EQ(A->Command("title"), "title " + chosen);
+  const std::string boxes = A->Command("boxes");
+  EXPECT_FALSE(Has(boxes, "Imurointi verkosta")) << boxes;
+  EXPECT_FALSE(Has(B->Command("boxes"), "SendMsgBlock"));
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,219 @@
+// Two real programs, the tikora binary twice, on one X server of the test's own: A sends
+// its changes to B, which listens, both started from their Tikora.ini with the same
+// competition file. The operator works at A with the keyboard; what B holds is read from
+// the on-line page B writes every second, as a results service would read it.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "platform/socket.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora::netscreen {
+
+// The program beside this test's binary, and the sources this file is part of.
+inline std::string ProgramBinary() {
+  char path[PATH_MAX] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return (std::filesystem::path(std::string(path, n > 0 ? static_cast<size_t>(n) : 0)).parent_path() / "tikora")
+      .string();
+}
+inline std::string SourceDir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+}
+
+}  // namespace tikora::netscreen
+
+#define TIKORA_BINARY ::tikora::netscreen::ProgramBinary().c_str()
+#define TIKORA_SOURCE_DIR ::tikora::netscreen::SourceDir().c_str()
+#include "app/tests/real_program.h"
+
+namespace tikora::program {
+namespace {
+
+// An X server of B's own: each program grabs the capture keys (F10, F2) on its server,
+// and on one server only the first would get them.
+class SecondXServer {
+ public:
+  SecondXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const int first = 600 + static_cast<int>(getpid() % 300);
+    for (int n = first; n < first + 20 && display_.empty(); ++n) {
+      const std::string name = ":" + std::to_string(n);
+      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                            "1024x768x24", "-nolisten", "tcp", "-noreset", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) break;
+      int pipeCopy = dup(fds[0]);
+      std::string written;
+      char c;
+      // The number comes when the server is ready; nothing when it gave up.
+      pollfd p = {pipeCopy, POLLIN, 0};
+      while (poll(&p, 1, 10000) > 0 && read(pipeCopy, &c, 1) == 1 && c != '\n') written += c;
+      close(pipeCopy);
+      if (!written.empty()) {
+        display_ = ":" + written;
+      } else {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+      }
+    }
+    close(fds[0]);
+    close(fds[1]);
+  }
+  ~SecondXServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// Runs `start` with DISPLAY naming `display`: the program and the test's connection to it
+// both take that server.
+template <typename Start>
+bool OnDisplay(const std::string& display, Start start) {
+  const std::string own = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  const bool started = start();
+  setenv("DISPLAY", own.c_str(), 1);
+  return started;
+}
+
+uint16_t FreePort() {
+  int error = 0;
+  const platform::SocketHandle s = platform::ListenTcp(0, &error);
+  const uint16_t port = platform::LocalPort(s);
+  platform::CloseSocket(s);
+  return port;
+}
+
+class RealWorkstationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    std::filesystem::create_directories(root_.path() / "a");
+    std::filesystem::create_directories(root_.path() / "b");
+  }
+
+  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
+
+  // The same competition in both homes: H21 with bibs 5 and 6, N20 with bib 7, started.
+  std::string Competition(const std::filesystem::path& home) {
+    Event().Reset();
+    CreateClass(0, "H21", 0);
+    CreateClass(0, "N20", 0);
+    const struct {
+      int cls, bib;
+      const char* name;
+    } competitors[] = {{1, 5, "Virtanen"}, {1, 6, "Laine"}, {2, 7, "Niemi"}};
+    for (const auto& c : competitors) {
+      const int i = AddCompetitor(c.cls, c.bib, c.name, false);
+      CompetitorAt(i).startTime = 360000;  // 1.00.00
+    }
+    const std::string path = (home / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  static void Ini(const std::filesystem::path& home, const std::string& more) {
+    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
+  }
+
+  // Answers the box of a started network role ("Käynnistetty").
+  static void AnswerStarted(RealProgram& program, const char* caption) {
+    XWindow box = program.WaitForWindow(caption);
+    ASSERT_TRUE(box) << caption << "\n" << program.Output();
+    program.Focus(box);
+    program.Key(XK_Return);
+    ASSERT_TRUE(program.WaitForWindowGone(caption)) << caption;
+  }
+
+  std::string Titles(RealProgram& program) {
+    std::string out;
+    for (const auto& w : program.Windows()) out += "[" + w.title + "]";
+    return out;
+  }
+
+  tikora::testing::TempDir root_;
+};
+
+TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  Ini(Home("a"), "[Maali]\r\nAutolis\xe4ys=2\r\n[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" +
+                     std::to_string(port) + " Open\r\n");
+  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
+                     "\r\n[ONLINE_1]\r\nFILE=" + (Home("b") / "online.htm").string() +
+                     "\r\nCLASSES=H21;N20\r\nINTERVAL=1\r\nACTIVE=yes\r\n"
+                     "[Online_HTML]\r\nField_1=a;10\r\nField_2=c;40\r\nField_3=i;20\r\n");
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  std::string why;
+  const std::string fileB = Competition(Home("b"));
+  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  AnswerStarted(b, "VerkkoServer");
+  XWindow mainB = b.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainB) << Titles(b) << b.Output();
+  ASSERT_TRUE(b.WaitForFile("online.htm"));
+
+  RealProgram a;
+  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
+  AnswerStarted(a, "VerkkoClient");
+  XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << Titles(a) << a.Output();
+
+  // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
+  // then the same for bib 8, whom nobody has: it is added to N20 as it is typed.
+  a.Focus(mainA);
+  a.Click(mainA, mainA.width / 2, mainA.height / 2);
+  for (const char* bib : {"5", "8"}) {
+    SCOPED_TRACE(bib);
+    a.Key(XK_F10);
+    a.WaitUntil([] { return false; }, 10);
+    a.Key(XK_Down);
+    a.Type(bib);
+    a.Key(XK_Return);
+    a.WaitUntil([] { return false; }, 10);
+    a.Key(XK_F1);
+    a.WaitUntil([] { return false; }, 10);
+  }
+  a.Screenshot(mainA, "network_real_sender");
+
+  // B holds both: Virtanen's result and the new competitor's row.
+  const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
+  // A row with a result: the name's cell followed by a time's.
+  const auto result = [&](const std::string& cells) {
+    const std::string text = page();
+    const size_t at = text.find(cells + "</td><td>");
+    return at != std::string::npos && text.compare(at + cells.size() + 9, 5, "</td>") != 0;
+  };
+  const bool arrived = b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); });
+  b.Screenshot(b.FindWindow("kisa.dat"), "network_real_receiver");
+  EXPECT_TRUE(arrived) << page() << "\nA:" << Titles(a) << "\nB:" << Titles(b);
+  a.Kill();
+  b.Kill();
+}
+
+}  // namespace
+}  // namespace tikora::program
