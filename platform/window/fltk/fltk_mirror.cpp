@@ -20,6 +20,8 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1332,6 +1334,36 @@ void UpdateTree(Hwnd h) {
 }
 
 Hwnd lastFocus = 0;
+Hwnd lastActive = 0;
+
+// The window the layer made active takes the server's keyboard at once, as on the system
+// the program came from: a window manager hands it back to the main window only some time
+// after a dialog closes, and a key typed in between (F1 right after the bib's Enter) would
+// go to no window at all.
+// Without a window manager the server's keyboard follows the pointer and nothing waits.
+bool WindowManagerRuns() {
+  Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool runs = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &count, &after, &data) == Success &&
+              data && count == 1;
+  if (data) XFree(data);
+  return runs;
+}
+
+void GiveKeyboardTo(Hwnd active) {
+  if (!WindowManagerRuns()) return;
+  auto it = Widgets().find(active);
+  if (it == Widgets().end()) return;
+  Fl_Window* window = it->second->Widget()->as_window();
+  if (!window || !window->shown() || window->parent()) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(fl_display, fl_xid(window), &attributes) || attributes.map_state != IsViewable) return;
+  XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
+}
 
 }  // namespace
 
@@ -1348,6 +1380,7 @@ void MirrorDestroyed(Hwnd hwnd) {
   widget->hide();
   Fl::delete_widget(widget);
   if (lastFocus == hwnd) lastFocus = 0;
+  if (lastActive == hwnd) lastActive = 0;
 }
 
 void MirrorClear() {
@@ -1361,6 +1394,7 @@ void MirrorClear() {
   Widgets().clear();
   Dirty().clear();
   lastFocus = 0;
+  lastActive = 0;
 }
 
 void MirrorSync() {
@@ -1375,6 +1409,12 @@ void MirrorSync() {
     Window* w = Find(h);
     if (!w || done.count(h)) continue;
     if (w->kind == WindowKind::PropertySheet && !w->parent) m->Update(*w);
+  }
+  Hwnd active = GetActiveWindow();
+  if (active != lastActive) {
+    lastActive = active;
+    // Not while a box or chooser of the backend's own is up: it has the keyboard.
+    if (!Fl::modal() || MirrorHwndOf(Fl::modal())) GiveKeyboardTo(active);
   }
   Hwnd focus = GetFocus();
   if (focus != lastFocus) {
