@@ -6,6 +6,7 @@
 #include "devices/external_devices.h"
 #include "devices/log_replay.h"
 #include "devices/reader_points.h"
+#include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
 #include "mainwindow/class_selection.h"
@@ -14,13 +15,17 @@ namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
-          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate()};
+          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
+          &StartClockTemplate(), &StartFollowTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
   switch (commandId) {
     case 1043: return OpenExternalDevices(window);  // "&Ulkoiset laitteet"
+    case 40008: return OpenStartFollowWindow(window, lParam);  // "&Lähdön seuranta"
+    case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"
+    case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"

@@ -11,6 +11,7 @@
 #include "devices/device_monitors.h"
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
+#include "devices/start_clock.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -135,6 +136,24 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   row->competitor = static_cast<int16_t>(runner);
   const float distances[] = {2.5f, 5.0f};
   ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+
+  // The on-screen start clock at the size of this window, 42 seconds before a start.
+  StartClockState& clock = StartClock();
+  clock.settings.digits = {20, 20};
+  clock.settings.digitWidth = 90;
+  clock.settings.digitHeight = 260;
+  clock.settings.thickness = 24;
+  clock.settings.number = {420, 60};
+  clock.settings.name = {420, 170};
+  clock.settings.fontHeight = 48;
+  clock.settings.face = "DejaVu Sans Mono";
+  SetupClockLayout(20, 20, 90, 260, 24, 1.0);
+  clock.starter = runner;
+  clock.running = true;
+  PumpMessages();  // what the window had to paint first
+  TickStartClock(MainWindow(), 3600000 - 4200);
+  Shoot(MainWindow(), "devices_start_clock");
+  clock.Reset();
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
