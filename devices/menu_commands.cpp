@@ -6,6 +6,7 @@
 #include "devices/external_devices.h"
 #include "devices/log_replay.h"
 #include "devices/reader_points.h"
+#include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
@@ -16,7 +17,8 @@ namespace tikora {
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
-          &StartClockTemplate(), &StartFollowTemplate()};
+          &StartClockTemplate(), &StartFollowTemplate(),
+          &ScoreboardTemplate(), &ScoreboardConnectionTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -31,6 +33,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
     case 40177: return ToggleAtuXMonitor(window);
+    case 40216: return ShowScoreboard(window, lParam);  // "Tulosvalotaulun &Hallinta"
     case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"
     case 40259: {  // "&Yhdestä sarjasta": the class chosen in SARJA_VALINTA
       const int cls = SelectClass(window, kNoHeader);
