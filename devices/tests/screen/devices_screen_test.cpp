@@ -12,6 +12,8 @@
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
+#include "devices/scoreboard.h"
+#include "devices/log_replay.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -154,6 +156,26 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   TickStartClock(MainWindow(), 3600000 - 4200);
   Shoot(MainWindow(), "devices_start_clock");
   clock.Reset();
+
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
+  ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
+             "scoreboard_connection", "YHTEYS");
+
+  // Modeless windows: the scoreboard, the start follow window and the log replay.
+  SendMessage(MainWindow(), WM_COMMAND, 40216, 0);
+  ASSERT_TRUE(IsWindow(Scoreboard().window));
+  SetDlgItemText(Scoreboard().window, kBoardPreview, "H21     7  30.00,0  1.\r\nH21    12  31.05,2  2.\r\n");
+  PumpMessages();
+  Shoot(Scoreboard().window, "devices_scoreboard");
+  SendMessage(MainWindow(), WM_COMMAND, 40216, 0);
+  SendMessage(MainWindow(), WM_COMMAND, 40008, 0);
+  PumpMessages();
+  Shoot(StartClock().followWindow, "devices_start_follow");
+  SendMessage(MainWindow(), WM_COMMAND, 40008, 3);
+  SendMessage(MainWindow(), WM_COMMAND, 40270, 0);
+  PumpMessages();
+  Shoot(LogReplayWindow(), "devices_log_replay");
+  SendMessage(MainWindow(), WM_COMMAND, MakeWParam(40270, 777), 0);
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
