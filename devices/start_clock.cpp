@@ -463,6 +463,14 @@ LResult FollowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
     case WM_COMMAND:
       switch (LowWord(wParam)) {
         case IDOK: RefreshFollow(dialog); return 0;
+        case kFollowFont: {
+          FontRequest request{dialog, Follow().fontChosen ? Follow().font : GetWindowFont(GetDlgItem(dialog, kStartFollowList))};
+          if (!ChooseFont(request)) return 0;
+          Follow().font = request.font;
+          Follow().fontChosen = true;
+          SetWindowFont(GetDlgItem(dialog, kStartFollowList), request.font);
+          return 0;
+        }
         case kFollowQuit:  // also the close (IDCANCEL)
           PostMessage(GetOwner(dialog), WM_COMMAND, 40008, 3);
           return 0;
