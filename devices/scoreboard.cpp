@@ -330,7 +330,7 @@ DialogTemplate MakeBoardTemplate() {
       EditBox(kBoardPreview, 6, 6, 190, 132, ES_MULTILINE | WS_VSCROLL),
       RadioButton(kBoardStandings, "Parhaat", 204, 6, 50, 10, WS_GROUP),
       RadioButton(kBoardArrivals, "Tuloj\xe4rj.", 254, 6, 44, 10),
-      ComboBox(kBoardClassCombo, 204, 20, 90, 150),
+      ComboBox(kBoardClassCombo, 204, 20, 90, 12),
       Label(-1, "Seuraava sija", 204, 38, 56, 9),
       EditBox(kBoardNextPlacing, 262, 36, 32, 12),
       Button(kBoardFetch, "&Hae tiedot", 204, 54, 90, 14),

@@ -296,15 +296,15 @@ DialogTemplate MakeClockTemplate() {
   t.cy = 176;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
-      GroupBox(-1, "Numerot", 6, 4, 140, 90),
+      Label(-1, "Numerot", 6, 4, 140, 9),
       Label(-1, "Korkeus", 12, 18, 60, 9), EditBox(kHeightBox, 90, 16, 50, 12),
       Label(-1, "Leveys", 12, 34, 60, 9), EditBox(kWidthBox, 90, 32, 50, 12),
       Label(-1, "Paksuus", 12, 50, 60, 9), EditBox(kThicknessBox, 90, 48, 50, 12),
-      Label(-1, "Paikka x, y", 12, 66, 60, 9), EditBox(kDigitX, 70, 64, 34, 12), EditBox(kDigitY, 106, 64, 34, 12),
-      GroupBox(-1, "Tekstit", 154, 4, 140, 90),
-      Label(-1, "Numero x, y", 160, 18, 60, 9), EditBox(kNumberX, 218, 16, 34, 12), EditBox(kNumberY, 254, 16, 34, 12),
-      Label(-1, "Nimi x, y", 160, 34, 60, 9), EditBox(kNameX, 218, 32, 34, 12), EditBox(kNameY, 254, 32, 34, 12),
-      Label(-1, "L\xe4ht\xf6- portti", 160, 50, 60, 9), EditBox(kGateBox, 218, 48, 34, 12),
+      Label(-1, "Paikka x, y", 12, 66, 56, 9), EditBox(kDigitX, 70, 64, 34, 12), EditBox(kDigitY, 106, 64, 34, 12),
+      Label(-1, "Tekstit", 154, 4, 140, 9),
+      Label(-1, "Numero x, y", 160, 18, 56, 9), EditBox(kNumberX, 218, 16, 34, 12), EditBox(kNumberY, 254, 16, 34, 12),
+      Label(-1, "Nimi x, y", 160, 34, 56, 9), EditBox(kNameX, 218, 32, 34, 12), EditBox(kNameY, 254, 32, 34, 12),
+      Label(-1, "L\xe4ht\xf6- portti", 160, 50, 56, 9), EditBox(kGateBox, 218, 48, 34, 12),
       Label(-1, "Paikoillenne, valmiit ( 5 sek)", 6, 100, 200, 9),
       EditBox(kReadySound, 6, 110, 232, 12), Button(kBrowseReady, "Selaa...", 244, 109, 50, 14),
       Label(-1, "Nyt (0 sek)", 6, 126, 200, 9),
