@@ -3,6 +3,7 @@
 #include "devices/device_monitors.h"
 #include "core/class_table.h"
 #include "devices/dialog_templates.h"
+#include "devices/emit250.h"
 #include "devices/external_devices.h"
 #include "devices/log_replay.h"
 #include "devices/reader_points.h"
@@ -28,6 +29,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40008: return OpenStartFollowWindow(window, lParam);  // "&Lähdön seuranta"
     case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"
     case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
+    case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
