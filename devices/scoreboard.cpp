@@ -73,6 +73,7 @@ bool Connected() {
 }  // namespace
 
 void ScoreboardState::Reset() {
+  if (window) SetScoreboardWindowNotice({});
   window = 0;
   serialSlot = -1;
   netEntry = -1;
