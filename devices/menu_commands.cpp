@@ -5,6 +5,7 @@
 #include "devices/dialog_templates.h"
 #include "devices/emit250.h"
 #include "devices/external_devices.h"
+#include "devices/hego_clock.h"
 #include "devices/log_replay.h"
 #include "devices/reader_points.h"
 #include "devices/scoreboard.h"
@@ -19,12 +20,13 @@ std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
           &StartClockTemplate(), &StartFollowTemplate(),
-          &ScoreboardTemplate(), &ScoreboardConnectionTemplate()};
+          &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
   switch (commandId) {
+    case 1116: return ShowHegoClock(window);  // "&Ohjelmoi lähtökello"
     case 1043: return OpenExternalDevices(window);  // "&Ulkoiset laitteet"
     case 40008: return OpenStartFollowWindow(window, lParam);  // "&Lähdön seuranta"
     case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"

@@ -12,6 +12,7 @@
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
+#include "devices/hego_clock.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
 #include "core/class_table.h"
@@ -158,6 +159,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   clock.Reset();
 
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
   ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
              "scoreboard_connection", "YHTEYS");
 
