@@ -120,6 +120,8 @@ class RealWorkstationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    ASSERT_TRUE(std::filesystem::exists(netscreen::ProgramBinary()))
+        << netscreen::ProgramBinary() << " is missing: build the tikora target with these tests";
     XSetErrorHandler(IgnoreGoneWindows);
     std::filesystem::create_directories(root_.path() / "a");
     std::filesystem::create_directories(root_.path() / "b");
