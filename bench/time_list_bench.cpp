@@ -2,9 +2,17 @@
 // time order, with a few late ones from slower readers and the rows typed bibs leave.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
+#include "core/event_data.h"
+#include "devices/device_messages.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/settings.h"
 #include "mainwindow/time_list.h"
+#include "mainwindow/time_view.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -30,5 +38,74 @@ void BM_InsertCapturedTimesInArrivalOrder(benchmark::State& state) {
   tikora::Times().Reset();
 }
 BENCHMARK(BM_InsertCapturedTimesInArrivalOrder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Per-row cost of filling the list through the capture funnel, each time repainting the
+// view as the operator sees it, at 25,000 and at 200,000 captured times: with the position
+// index the two stay side by side (the list once walked its rows for every count and
+// every view, so each row cost more the longer the list grew).
+namespace {
+
+using namespace tikora;
+using namespace tikora::platform;
+
+Hwnd MakeMainWindow() {
+  ResetWindowSystem();
+  Event().Reset(20000, 101);
+  StartupSettings().Reset();
+  WindowSpec spec;
+  spec.rect = Rect{10, 10, 810, 610};
+  spec.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(spec);
+  TimeView().Reset();
+  SendMessage(main, WM_SIZE, 0, 0);
+  return main;
+}
+
+void BM_CapturedTimesPerRow(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const Hwnd main = MakeMainWindow();
+  std::mt19937 random(5);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Times().Reset();
+    state.ResumeTiming();
+    TimeValue t = 8 * 360000;
+    for (int i = 0; i < rows; ++i) {
+      t += static_cast<TimeValue>(random() % 9);
+      // One in twenty from a reader a few seconds behind.
+      const TimeValue time = random() % 20 == 0 ? t - static_cast<TimeValue>(random() % 500) : t;
+      PostMessage(main, MsgAddTime, TimeMessageWParam(static_cast<char>('1' + i % 4), false), time);
+      PumpMessages();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      benchmark::Counter::kIs1000);
+  Times().Reset();
+  ResetWindowSystem();
+}
+BENCHMARK(BM_CapturedTimesPerRow)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The view at the end of a long list: painting its last rows and counting the rows, as
+// each new time does.
+void BM_PaintTheLastRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const Hwnd main = MakeMainWindow();
+  Times().Reset();
+  TimeValue t = 8 * 360000;
+  for (int i = 0; i < rows; ++i) InsertTimeEntry(t += 3, false);
+  TimeViewData& view = TimeView();
+  for (auto _ : state) {
+    view.firstShown = std::max(0, CountTimeListRows() - view.rowsShown);
+    InvalidateWindow(main);
+    UpdateWindow(main);
+  }
+  Times().Reset();
+  ResetWindowSystem();
+}
+BENCHMARK(BM_PaintTheLastRows)->Arg(25000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/competition_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -142,7 +143,12 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   file.reset();
 
   ReadSplitPointFile(path);
-  ReadTimeListFile(path);
+  int badLine = 0;
+  if (ReadTimeListFile(path, &badLine) == -2) {
+    char where[48];
+    std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", badLine);
+    Tell(notice, CompanionFilePath(path, ".klo") + where, kWrongFormatCaption);
+  }
   ReadAuxClassFile(path);
   ReadEmitFile(path);
   Sarjatarkistus();

@@ -53,7 +53,7 @@ bool RefusedWhileLoaded(Hwnd window) {
 // The clearing commands ask first; anything but Yes keeps the competition.
 bool ClearingDeclined(Hwnd window) {
   if (!CompetitionLoaded()) return false;
-  return MessageBox(window, LoadString(kStringClearOldCompetition), "Varmistus", MB_YESNO) != IDYES;
+  return MessageBox(window, LoadString(kStringClearOldCompetition), "Varmistus", MB_YESNO | MB_DEFBUTTON2) != IDYES;
 }
 
 // The folder the file dialogs start in, with the pattern of competition files.

@@ -24,8 +24,12 @@ constexpr std::string_view kStartLabel = "Tikora aloitettu: ";
 constexpr size_t kLogLineLimit = 639;
 constexpr size_t kDateWidth = 10;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Cp1252EqualNoCase(text.substr(0, prefix.size()), prefix);
+// An entry is the path and "; (" with the date; file names here are case-sensitive and
+// one path may begin another ("kisa.dat" and "kisa.dat.bak"), so the whole path must match.
+bool EntryHasPath(std::string_view entry, std::string_view path) {
+  constexpr std::string_view kDateMark = "; (";
+  return entry.size() >= path.size() + kDateMark.size() && entry.substr(0, path.size()) == path &&
+         entry.substr(path.size(), kDateMark.size()) == kDateMark;
 }
 
 void FillList(Hwnd dialog) {
@@ -72,7 +76,7 @@ std::vector<std::string> OldCompetitionEntries(std::string_view logText) {
     if (colon == std::string_view::npos) continue;
     const std::string_view path = line.substr(colon + 2);
     const auto old = std::find_if(entries.begin(), entries.end(),
-                                  [path](const std::string& entry) { return StartsWithNoCase(entry, path); });
+                                  [path](const std::string& entry) { return EntryHasPath(entry, path); });
     if (old != entries.end()) entries.erase(old);
     entries.insert(entries.begin(), std::string(path) + "; (" + date);
   }

@@ -1,5 +1,6 @@
 #include "core/point_node_controls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -86,6 +87,90 @@ float GetSelectedDistance(Hwnd combo) {
   const int selected = ComboGetCurSel(combo);
   if (selected < 0) return -1.0f;
   return ItemDistance(ComboGetItemText(combo, selected));
+}
+
+PointControlLayout& PointControls() {
+  static PointControlLayout layout;
+  return layout;
+}
+
+namespace {
+
+bool IsButtonKind(WindowKind kind) {
+  return kind == WindowKind::PushButton || kind == WindowKind::DefPushButton || kind == WindowKind::CheckBox ||
+         kind == WindowKind::AutoCheckBox || kind == WindowKind::RadioButton || kind == WindowKind::AutoRadioButton;
+}
+
+int MeasurePointColumns(Hwnd dialog, int columns) {
+  PointControlLayout& layout = PointControls();
+  for (int k = 0; k < columns; ++k) {
+    Hwnd model = GetDlgItem(dialog, kPointColumnIds[static_cast<size_t>(k)]);
+    if (!model) return -2;
+    const Rect at = GetWindowRect(model);
+    PointControlLayout::Column& column = layout.columns[static_cast<size_t>(k)];
+    column.left = at.left;
+    column.width = at.Width();
+    column.style = GetWindowStyle(model);
+    column.font = GetWindowFont(model);
+    column.kind = GetWindowKind(model);
+    layout.top = at.top;
+    layout.height = at.Height();
+  }
+  for (int k = 0; k < columns; ++k) DestroyWindow(GetDlgItem(dialog, kPointColumnIds[static_cast<size_t>(k)]));
+  return 0;
+}
+
+void DestroyPointRows(Hwnd dialog, int columns) {
+  for (int k = 0; k < columns; ++k) {
+    for (int n = 0; n < kMaxPointRows; ++n) {
+      Hwnd control = GetDlgItem(dialog, kPointColumnIds[static_cast<size_t>(k)] + n);
+      if (!control) break;
+      DestroyWindow(control);
+    }
+  }
+}
+
+}  // namespace
+
+int CreatePointControlRow(Hwnd dialog, int modeOrRow, int row, std::string_view label, int columns) {
+  columns = std::clamp(columns, 0, static_cast<int>(kPointColumnIds.size()));
+  if (modeOrRow == kPointRowsMeasure) return MeasurePointColumns(dialog, columns);
+  if (modeOrRow == kPointRowsDestroy) {
+    DestroyPointRows(dialog, columns);
+    return 0;
+  }
+  if (modeOrRow < 0 || row < 0 || row >= kMaxPointRows) return -1;
+  const PointControlLayout& layout = PointControls();
+  const int top = layout.top + modeOrRow * (layout.height + 2);
+  for (int k = 0; k < columns; ++k) {
+    const PointControlLayout::Column& column = layout.columns[static_cast<size_t>(k)];
+    const Rect at{column.left, top, column.left + column.width, top + layout.height};
+    const int id = kPointColumnIds[static_cast<size_t>(k)] + row;
+    Hwnd control = 0;
+    if (k == 0)
+      control = CreateControl(dialog, column.kind, id, label, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_READONLY, at);
+    else if (IsButtonKind(column.kind))
+      control = CreateControl(dialog, WindowKind::PushButton, id, "1", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, at);
+    else
+      control = CreateControl(dialog, column.kind, id, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, at);
+    if (!control) return -1;
+    SetWindowFont(control, column.font);
+  }
+  return 0;
+}
+
+int CreatePointControlRows(Hwnd dialog, int mode, const float* distances, int count, int columns) {
+  if (mode == kPointRowsMeasure || mode == kPointRowsDestroy)
+    return CreatePointControlRow(dialog, mode, 0, {}, columns);
+  for (int n = 0; n < count; ++n) {
+    char label[32];
+    if (distances[n] >= kFinishKey)
+      snprintf(label, sizeof label, "Maali");
+    else
+      snprintf(label, sizeof label, "%6.1f", static_cast<double>(distances[n]));
+    if (CreatePointControlRow(dialog, n, n, label, columns) < 0) return -1;
+  }
+  return count;
 }
 
 }  // namespace tikora

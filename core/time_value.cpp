@@ -128,6 +128,13 @@ TimeValue SetProgramClock(std::string_view text) {
   return given;
 }
 
+void TakeProgramDate() {
+  platform::LocalTime now = platform::NowLocal();
+  // Only the date counts; a time of day would read as a wrong date at midnight.
+  now.hour = now.minute = now.second = now.millisecond = 0;
+  Clock().programDate = now;
+}
+
 int FormatCurrentDateTime(char* buffer, int mode) {
   const TimeValue t = GetClockTime(kPrecisionSeconds);
   const int h = t / 360000, m = (t / 6000) % 60, s = (t / 100) % 60;
@@ -288,6 +295,31 @@ TimeValue ParseTime(std::string_view text, TimePrecision precision) {
     }
   }
   return ClampToTime(negative ? -result : result);
+}
+
+TimeValue ReadShownTime(std::string_view text, TimePrecision shown, bool* thousandths) {
+  *thousandths = false;
+  if (shown == kPrecisionSeconds) return ParseTime(text, kPrecisionSeconds);
+  // The digits of the last field, as ParseTime reads them.
+  int lastDigits = 0;
+  bool started = false;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c >= 128) break;
+    if (c == ' ') {
+      if (started) break;
+      continue;
+    }
+    started = true;
+    if (c == ',' || c == '.' || c == '/' || c == ':')
+      lastDigits = 0;
+    else if (c >= '0' && c <= '9')
+      ++lastDigits;
+    else if (c != '-')
+      break;
+  }
+  *thousandths = shown == kPrecisionThousandths || lastDigits >= 3;
+  return ParseTime(text, *thousandths ? kPrecisionThousandths : kPrecisionHundredths);
 }
 
 TimeValue ParseCompactTime(std::string_view text) {

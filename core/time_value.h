@@ -46,6 +46,10 @@ TimeValue GetClockTime(TimePrecision precision);
 // Sets the clock offset so that the program clock shows `text` now; saves and logs it.
 TimeValue SetProgramClock(std::string_view text);
 
+// The program's date: today, at midnight. Taken at start-up, by the main window's timer
+// (a race that runs past midnight prints the new date) and at closing.
+void TakeProgramDate();
+
 // Mode 1 "d.m.yyyy", 2 "d.m.yyyy hh:mm", 3 "hh:mm:ss"; another mode writes nothing.
 int FormatCurrentDateTime(char* buffer, int mode);
 
@@ -72,6 +76,12 @@ TimeValue ParseCompactTime(std::string_view text);
 // A time as FormatTime writes it, read back whatever the precision: a ',' begins the
 // fraction; without one the last field is the seconds.
 TimeValue ParseClockText(std::string_view text);
+
+// A time the operator was shown at `shown` (FormatTime) and may have edited, read back in
+// the same form: at whole seconds the last field is the seconds, otherwise the fraction.
+// A fraction of three digits, or a text shown at '@', gives thousandths (`thousandths`
+// set); else hundredths. What cannot be read counts as 0.
+TimeValue ReadShownTime(std::string_view text, TimePrecision shown, bool* thousandths);
 
 inline constexpr int kMaxTimeFields = 4;
 

@@ -15,7 +15,7 @@ constexpr size_t kMaxLine = 64;
 TimeValue DeviceTime(const std::string& line, size_t from, const DeviceIo& io) {
   if (from >= line.size()) return 0;
   TimeValue t = ParseTime(std::string_view(line).substr(from), kPrecisionHundredths);
-  return t > 0 ? t + io.settings().offset : 0;
+  return t > 0 ? AddDeviceOffset(t, io.settings().offset) : 0;
 }
 
 // S3 and S4 collect the bytes of 32 and above, starting over after 64, until a control

@@ -1,6 +1,7 @@
 #include "devices/device_thread.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -20,6 +21,14 @@ bool IsDuplicateChannelTime(TimeValue time, int channel, ChannelFilter* state) {
   state->lastTime = time;
   return false;
 }
+
+TimeValue AddDeviceOffset(TimeValue time, TimeValue offset) {
+  constexpr int64_t kBound = 1000000000;
+  const int64_t sum = static_cast<int64_t>(time) + offset;
+  return static_cast<TimeValue>(std::clamp<int64_t>(sum, -kBound, kBound));
+}
+
+bool IsDeviceTimeOfDay(TimeValue time) { return time >= 0 && time < kDayHundredths; }
 
 bool IsWithinClockLimit(TimeValue time, TimeValue reference, int32_t limit) {
   if (limit < 1) return true;
@@ -49,24 +58,37 @@ DeviceIo::DeviceIo(platform::Hwnd window, uint32_t message, int lamp,
       stop_(stop),
       noticeOpen_(std::make_shared<std::atomic<bool>>(false)) {}
 
-void DeviceIo::PostTime(char channel, TimeValue time) {
-  platform::WParam w = static_cast<platform::WParam>(static_cast<uint8_t>(channel)) << 16;
-  platform::PostMessage(window_, message_, w, time);
+bool DeviceIo::RefuseBadTime(TimeValue time) {
+  if (IsDeviceTimeOfDay(time)) return false;
+  const int64_t t = time < 0 ? -static_cast<int64_t>(time) : time;
+  char text[80];
+  std::snprintf(text, sizeof text, "Virheellinen aika laitteelta: %s%lld:%02lld:%02lld,%02lld hylätty",
+                time < 0 ? "-" : "", static_cast<long long>(t / 360000), static_cast<long long>(t / 6000 % 60),
+                static_cast<long long>(t / 100 % 60), static_cast<long long>(t % 100));
+  ShowText(text, StatusColour::Red);
+  return true;
 }
 
-void DeviceIo::PostNumberTime(char channel, long bib, TimeValue time) {
+bool DeviceIo::PostTime(char channel, TimeValue time) {
+  if (RefuseBadTime(time)) return false;
+  platform::WParam w = static_cast<platform::WParam>(static_cast<uint8_t>(channel)) << 16;
+  platform::PostMessage(window_, message_, w, time);
+  return true;
+}
+
+bool DeviceIo::PostNumberTime(char channel, long bib, TimeValue time) {
+  if (RefuseBadTime(time)) return false;
   // A bib that does not fit the low word would spill into the channel bits.
   if (bib < 1 || bib > 32767) bib = 0;
   platform::WParam w = (static_cast<platform::WParam>(static_cast<uint8_t>(channel)) << 16) |
                        static_cast<platform::WParam>(bib);
   platform::PostMessage(window_, MsgAddNumberTime, w, time);
+  return true;
 }
 
-void DeviceIo::PostTimeWithBib(char channel, long bib, TimeValue time) {
-  if (settings_.bibMode != 0)
-    PostNumberTime(channel, bib, time);
-  else
-    PostTime(channel, time);
+bool DeviceIo::PostTimeWithBib(char channel, long bib, TimeValue time) {
+  if (settings_.bibMode != 0) return PostNumberTime(channel, bib, time);
+  return PostTime(channel, time);
 }
 
 void DeviceIo::ShowLine(std::string_view line, StatusColour colour) {
@@ -108,6 +130,7 @@ void DeviceIo::Notice(const std::string& text, const char* caption, uint32_t ico
 void DeviceIo::TakeClockReference() { clockReference_ = GetClockTime(kPrecisionHundredths); }
 
 void DeviceIo::ClockCheckBox(TimeValue time) {
+  if (!IsDeviceTimeOfDay(time)) return;
   const TimeValue difference = std::abs(time - clockReference_);
   if (difference <= settings_.clockLimit) return;
   char text[96];

@@ -27,6 +27,12 @@ struct ChannelFilter {
 // Yes when the channel equals the remembered one and the times are less than the
 // filter apart; otherwise remembers the time and answers no.
 bool IsDuplicateChannelTime(TimeValue time, int channel, ChannelFilter* state);
+// A device clock plus the port's offset, reckoned wide and held within +-1e9: a garbled
+// clock text never wraps round into a plausible time, and differences stay in range.
+TimeValue AddDeviceOffset(TimeValue time, TimeValue offset);
+// What a device may hand on as a time of day: 0 up to below 24 hours.
+bool IsDeviceTimeOfDay(TimeValue time);
+
 // Yes when the limit is below 1, else whether the time is at most `limit` from the
 // clock reference.
 bool IsWithinClockLimit(TimeValue time, TimeValue reference, int32_t limit);
@@ -50,13 +56,19 @@ class DeviceIo {
            const platform::StopSignal* stop);
 
   const DeviceSettings& settings() const { return settings_; }
+  platform::Hwnd window() const { return window_; }
+  uint32_t message() const { return message_; }
+  // The COM number of a serial device's slot (0 for a device behind a server).
+  int comNumber() const { return comNumber_; }
+  void SetComNumber(int n) { comNumber_ = n; }
 
-  // The slot's message with the channel in bits 16-23.
-  void PostTime(char channel, TimeValue time);
+  // The slot's message with the channel in bits 16-23. A time that is no time of day
+  // is shown in the status bar and dropped (false).
+  bool PostTime(char channel, TimeValue time);
   // MsgAddNumberTime; a bib outside 1..32767 goes as no bib (0).
-  void PostNumberTime(char channel, long bib, TimeValue time);
+  bool PostNumberTime(char channel, long bib, TimeValue time);
   // Bib mode on: PostNumberTime, else PostTime.
-  void PostTimeWithBib(char channel, long bib, TimeValue time);
+  bool PostTimeWithBib(char channel, long bib, TimeValue time);
 
   // A device line (Windows-1252 bytes) for the last status-bar part.
   void ShowLine(std::string_view line, StatusColour colour = StatusColour::Default);
@@ -71,7 +83,7 @@ class DeviceIo {
   void TakeClockReference();
   TimeValue clockReference() const { return clockReference_; }
   // The clock-difference box when the time is more than the clock limit from the
-  // reference (a limit of 0 boxes every difference).
+  // reference (a limit of 0 boxes every difference). A dropped bad time boxes nothing.
   void ClockCheckBox(TimeValue time);
 
   // Writes to the device (replies). Set by the thread that owns a port.
@@ -85,6 +97,8 @@ class DeviceIo {
   void CopyToMonitor(std::string_view line);
 
  private:
+  bool RefuseBadTime(TimeValue time);
+
   platform::Hwnd window_;
   uint32_t message_;
   int lamp_;
@@ -93,6 +107,7 @@ class DeviceIo {
   const platform::StopSignal* stop_;
   TimeValue clockReference_ = 0;
   platform::SerialHandle port_ = platform::kNoSerial;
+  int comNumber_ = 0;
   std::shared_ptr<std::atomic<bool>> noticeOpen_;
 };
 
@@ -105,6 +120,14 @@ class DeviceProtocol {
   virtual void OnByte(uint8_t byte, DeviceIo& io) = 0;
   // The line was silent for a while (an empty read).
   virtual void OnSilence(DeviceIo&) {}
+  // After every wait, with or without bytes: polled devices send what is due here.
+  virtual void OnTick(DeviceIo&) {}
+  // How long the skeleton waits for a byte before OnSilence.
+  virtual int WaitMs() const { return 200; }
+  // The run flag was cleared; the port is still open for a last word to the device.
+  virtual void OnStop(DeviceIo&) {}
+  // The slot's state as StartDevice left it (MicroTime: 10 fetch stored times first).
+  virtual void TakeSlotState(int) {}
 };
 
 // The protocol of a serial device code of the skeleton (Alge S3, S4, Comet, Polarpro,

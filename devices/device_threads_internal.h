@@ -14,6 +14,9 @@ namespace tikora {
 
 enum class ReadFailure { End, NoticeAndEnd, NoticeAndReadOn };
 
+// The running state of a thread that keeps what StartDevice put in the slot.
+inline constexpr int kKeepSlotState = -2;
+
 struct SerialDeviceKind {
   int code;
   uint32_t message;          // what the slot posts
@@ -45,5 +48,15 @@ std::unique_ptr<DeviceProtocol> MakeDataClockMx();
 std::unique_ptr<DeviceProtocol> MakeEltrip();
 std::unique_ptr<DeviceProtocol> MakeTimySerial();
 std::unique_ptr<DeviceProtocol> MakePowertimeSerial();
+std::unique_ptr<DeviceProtocol> MakeRegnly();
+std::unique_ptr<DeviceProtocol> MakeMicroTime();
+std::unique_ptr<DeviceProtocol> MakeChampionChip();
+std::unique_ptr<DeviceProtocol> MakeAtuXSerial();
+std::unique_ptr<DeviceProtocol> MakeStationLink();
+std::unique_ptr<DeviceProtocol> MakeEmit250(int slot);
+std::unique_ptr<DeviceProtocol> MakeEcbSerial(int slot);
+
+// The main window's command that applies an event record (a heap string).
+inline constexpr uint32_t kCmdApplyEventRecord = 898;
 
 }  // namespace tikora

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/competition_file.h"
+#include "core/competitor_index_stores.h"
 #include "core/log.h"
 #include "platform/files.h"
 
@@ -23,8 +24,35 @@ EmitCardStore& EmitCards() {
   return store;
 }
 
+namespace {
+
+// The cards belong to the competition they were read in: when the event data is
+// allocated afresh (another competition, or this one cleared) they go with it, so no
+// card of the last competition is saved into the next one.
+class EmitCardsOfTheEvent final : public CompetitorIndexStore {
+ public:
+  void OnCompetitorDeleted(int) override {}
+  void OnEventReset() override {
+    EmitCards().Reset();
+    registered = false;
+  }
+  bool registered = false;
+};
+
+EmitCardsOfTheEvent& CardsOfTheEvent() {
+  static EmitCardsOfTheEvent store;
+  return store;
+}
+
+}  // namespace
+
 EmitCard* GetEmitCard(uint32_t cardNumber) {
   if (EmitCard* found = FindEmitCard(cardNumber)) return found;
+  EmitCardsOfTheEvent& owner = CardsOfTheEvent();
+  if (!owner.registered) {
+    RegisterIndexStore(&owner);
+    owner.registered = true;
+  }
   EmitCardStore& s = EmitCards();
   EmitCard* card;
   if (s.freeList) {
@@ -113,6 +141,8 @@ bool NextField(const std::string& line, size_t* pos, long* value) {
 }  // namespace
 
 int ReadEmitFile(std::string_view competitionPath) {
+  // The store holds the opened competition's cards only, also when it has none.
+  EmitCards().Reset();
   std::string data;
   if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".EMT"), &data)) return -1;
   int cards = 0;

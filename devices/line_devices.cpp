@@ -131,7 +131,7 @@ class Rei : public DeviceProtocol {
     const TimeValue base = DigitsTime(line, 30);
     const int hundredths = TwoDigits(line, 36);
     if (base < 0 || hundredths < 0) return;
-    const TimeValue t = base + hundredths + io.settings().offset;
+    const TimeValue t = AddDeviceOffset(base + hundredths, io.settings().offset);
     const char channel = line[static_cast<size_t>(column)];
     // Start-gate lines carry no bib.
     const long bib = channel == io.settings().startGateSource ? 0 : FieldNumber(line, 12, 16);
@@ -170,7 +170,7 @@ class RaceTime : public DeviceProtocol {
       if (line[i] < '0' || line[i] > '9') return;
     if (base < 0) return;
     TimeValue t = base + static_cast<TimeValue>(FieldNumber(line, 26, 28)) / 10;
-    t += io.settings().offset;
+    t = AddDeviceOffset(t, io.settings().offset);
     if (t <= 0) return;
     const TimeValue difference = t - filter_.lastTime;
     filter_.filter = io.settings().filter;
@@ -215,7 +215,7 @@ class DataClockMx : public DeviceProtocol {
     const char channel = line[0];
     TimeValue t = ParseTime(std::string_view(line).substr(4), kPrecisionHundredths);
     if (t > 0) {
-      t += io.settings().offset;
+      t = AddDeviceOffset(t, io.settings().offset);
       filter_.filter = io.settings().filter;
       if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), &filter_)) {
         io.SetLamp(kLampQuiet);

@@ -1,15 +1,44 @@
 #include "devices/menu_commands.h"
 
+#include "devices/device_monitors.h"
+#include "core/class_table.h"
+#include "devices/dialog_templates.h"
+#include "devices/external_devices.h"
+#include "devices/log_replay.h"
+#include "devices/reader_points.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_reads.h"
+#include "mainwindow/class_selection.h"
 
 namespace tikora {
+
+std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
+  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
+          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate()};
+}
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
   switch (commandId) {
+    case 1043: return OpenExternalDevices(window);  // "&Ulkoiset laitteet"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
-    default: return 0;
+    case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
+    case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
+    case 40177: return ToggleAtuXMonitor(window);
+    case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"
+    case 40259: {  // "&Yhdestä sarjasta": the class chosen in SARJA_VALINTA
+      const int cls = SelectClass(window, kNoHeader);
+      if (cls >= 1) ClearClassTags(cls);
+      return 0;
+    }
+    case 40261: return OpenReaderPlacementDialog(window);  // "&Väliaikapisteet, lukijoiden sijoittelu"
+    case 40270:  // "&EMit/ECB loki"
+    case 40271: return ShowLogReplay(window, commandId, wParam);  // "&Palkeon loki"
+    case 40292: return ToggleSingleTag(window, lParam);
+    case 40295: return ToggleF1Acknowledge(window, lParam);
+    case 40298: return ToggleTagWindowMode(window, lParam);
+    default: return platform::kCommandNotServed;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "devices/port_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,8 +188,9 @@ std::string ComPortPath(int comNumber) {
 DeviceSettings CopyDeviceSettings() {
   const PortSettingsState& s = PortSettings();
   DeviceSettings d;
-  d.offset = s.offset * 6000;
-  d.clockLimit = s.limit * 100;
+  // Typed or read values of any size: a wrapped product would move every time.
+  d.offset = static_cast<TimeValue>(std::clamp<int64_t>(int64_t{s.offset} * 6000, -1000000000, 1000000000));
+  d.clockLimit = static_cast<int32_t>(std::clamp<int64_t>(int64_t{s.limit} * 100, -1000000000, 1000000000));
   d.filter = s.filter;
   d.channelIndex = s.channelColumn - 1;
   d.bibMode = s.bibMode;
@@ -197,6 +199,7 @@ DeviceSettings CopyDeviceSettings() {
   d.rtr = s.rtr;
   d.startGateSource = DeviceHooks().startGateSource();
   d.precision = Clock().defaultPrecision;
+  d.pollMs = std::clamp(platform::ProfileGetInt("YHTEYS", "Pollaus", 2000, IniFile()), 5, 3600000);
   return d;
 }
 

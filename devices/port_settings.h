@@ -94,6 +94,7 @@ struct DeviceSettings {
   bool rtr = false;
   char startGateSource = 0;
   TimePrecision precision = kPrecisionHundredths;  // the competition's own
+  int pollMs = 2000;           // MicroTime: "YHTEYS" / "Pollaus"
 };
 
 DeviceSettings CopyDeviceSettings();

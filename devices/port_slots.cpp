@@ -8,6 +8,9 @@
 #include "core/work_folder.h"
 #include "devices/device_messages.h"
 #include "devices/device_threads_internal.h"
+#include "devices/emit250.h"
+#include "devices/gui_relay.h"
+#include "disciplines/biathlon_range.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
@@ -40,6 +43,12 @@ void JoinSlotThread(PortSlot& slot) {
   slot.thread.join();
 }
 
+// A lamp of a port that did not start goes back to the pool.
+void FreeSlotLamp(PortSlot& slot) {
+  const int lamp = slot.lamp.exchange(-1);
+  if (lamp >= 0) platform::PostMessage(Devices().mainWindow, MsgDeviceLamp, static_cast<platform::WParam>(lamp), -1);
+}
+
 // Waits, within the start bound, for the thread to say whether its port opened.
 void AwaitStartReport(PortSlot& slot) {
   std::unique_lock<std::mutex> lock(slot.startMutex);
@@ -62,11 +71,16 @@ void DeviceState::Reset() {
     slot.handle = platform::kNoSerial;
     slot.scoreboardFlag = 0;
     slot.runFlag = 0;
+    slot.keptCode = 0;
     slot.stop.Clear();
     slot.started = false;
   }
   mainWindow = 0;
   clockMonitorWindow = 0;
+  atuxMonitorWindow = 0;
+  tagMonitorWindow = 0;
+  atuxChannel = -1;
+  atuxTime = 0;
   tokenWindow = 0;
   tokenEmitSlot = -1;
   tokenEmitSavedState = -1;
@@ -76,6 +90,10 @@ void DeviceState::Reset() {
   startWaitMs = 5000;
   mxErrorPauseMs = 2000;
   readFailureLimit = 10;
+  regnlySilenceMs = 5000;
+  regnlyPollMs = 5;
+  if (guiRelay && platform::IsWindow(guiRelay)) platform::DestroyWindow(guiRelay);
+  guiRelay = 0;
 }
 
 DeviceState& Devices() {
@@ -103,11 +121,40 @@ int StartDevice(int code, int slotIndex, int n) {
   slot.stop.Clear();
   slot.started = false;
 
+  // One and a half stop bits cannot be set on this machine's ports; two would be a
+  // different line, so the setting is refused rather than changed.
+  if (PortSettings().line.stopBits == 1 && code != kDeviceNone) {
+    ShowStatus("Virhe sarjaportissa", StatusColour::Red);
+    char text[128];
+    std::snprintf(text, sizeof text, "Porttia %d ei voitu k\xE4ytt\xE4\xE4: 1,5 stop-bitti\xE4 ei ole mahdollista, valitse 1 tai 2", n);
+    platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    FreeSlotLamp(slot);
+    return -3;
+  }
+
   bool started = false;
+  if (code == kDeviceMicroTime) {
+    slot.state = platform::MessageBox(devices.mainWindow, "Pyydet\xE4\xE4nk\xF6 vanhat ajat", "MicroTime",
+                                      platform::MB_YESNO) == platform::IDYES
+                     ? 10
+                     : 0;
+  }
+  PrepareGuiRelay();
+  if (code == kDeviceEmit250) {
+    LoadEmitReaderSettings();
+    slot.state = 2;
+  }
+  // The ECB thread learns its slot from the code and writes 148 back once its port opened.
+  if (code == kDeviceEcb) slot.deviceCode = slotIndex;
   if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
     slot.message = kind->message;
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),
                               PortSettings().line, CopyDeviceSettings());
+    started = true;
+  } else if (code == kDeviceBiathlon) {
+    slot.thread = std::thread([slotIndex, path = ComPortPath(n), line = PortSettings().line] {
+      ReadBiathlonSerial(slotIndex, path, line);
+    });
     started = true;
   } else if (code == kDeviceAnnouncer || code == kDeviceGraphics) {
     if (DeviceHooks().openOutputPort(slotIndex, code) == 0) {
@@ -122,6 +169,7 @@ int StartDevice(int code, int slotIndex, int n) {
   }
   if (!started) {
     ShowStatus("Porttivirhe", StatusColour::Red);
+    FreeSlotLamp(slot);
     return -1;
   }
   ShowStatus("Sarjaportin kuuntelu käy..", StatusColour::Green);
@@ -133,14 +181,21 @@ int StartDevice(int code, int slotIndex, int n) {
     platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus",
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (slot.thread.joinable()) slot.thread.join();
+    FreeSlotLamp(slot);
     return -3;
   }
   if (slot.runFlag != 1) {
+    // A thread that did not report within the bound is stopped, never waited for.
+    JoinSlotThread(slot);
+    if (slot.handle != platform::kNoSerial) slot.handle = CloseComm(slot.handle);
+    slot.state = -1;
+    FreeSlotLamp(slot);
     ShowStatus("Virhe sarjaportissa", StatusColour::Default);
     platform::MessageBox(devices.mainWindow, "Ei startannut", "sarjaportin kuuntelu",
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return -2;
   }
+  slot.keptCode = 0;
   // A port that worked keeps its settings.
   SavePortSettings(n);
   ShowStatus("Käynnistys OK", StatusColour::Default);
@@ -194,11 +249,12 @@ int SaveDeviceBindings(bool stop) {
   int stopped = 0;
   for (int i = 0; i < kPortSlotCount; ++i) {
     PortSlot& slot = Devices().slots[static_cast<size_t>(i)];
-    if (slot.runFlag != 1) continue;
+    const bool running = slot.runFlag == 1;
+    if (!running && (slot.keptCode <= 0 || slot.comNumber < 1)) continue;
     char value[16];
-    std::snprintf(value, sizeof value, "%d", slot.deviceCode.load());
+    std::snprintf(value, sizeof value, "%d", running ? slot.deviceCode.load() : slot.keptCode);
     platform::ProfileWriteString("Oletus", PortKey(slot.comNumber), value, file);
-    if (stop) {
+    if (stop && running) {
       StopDevice(i);
       ++stopped;
     }
@@ -213,9 +269,20 @@ int BindConfiguredPorts() {
     int value = platform::ProfileGetInt("Oletus", PortKey(n), -1, file);
     if (value >= 1 && value <= 128) value += 129;
     if (value < 1) continue;
+    // Each port starts from its device's defaults, never from the last port's values.
+    PortSettingsState& settings = PortSettings();
+    settings.offset = 0;
+    settings.limit = 0;
+    settings.filter = 0;
+    settings.channelColumn = 1;
+    SetDeviceDefaults(value);
     LoadPortSettings(n);
     PortSlot& slot = Devices().slots[static_cast<size_t>(used)];
-    if (StartDevice(value, used, n) != 0 || slot.runFlag != 1) slot.deviceCode = kDeviceNone;
+    if (StartDevice(value, used, n) != 0 || slot.runFlag != 1) {
+      slot.deviceCode = kDeviceNone;
+      std::string name;
+      if (GetDeviceName(value, &name) >= 0) slot.keptCode = value;
+    }
     ++used;
   }
   int running = 0;

@@ -30,6 +30,9 @@ struct PortSlot {
   std::atomic<int32_t> handle{platform::kNoSerial};
   std::atomic<int32_t> scoreboardFlag{0};
   std::atomic<int32_t> runFlag{0};  // the GUI thread clears it to stop the thread
+  // A binding of Tikora.ini whose device did not start (unplugged at start-up): it is
+  // written back with the bindings until the operator binds something else here.
+  int32_t keptCode = 0;
   std::thread thread;
   platform::StopSignal stop;       // raised with the run flag cleared: ends every wait
   // The thread reports once that its port opened or failed.
@@ -41,8 +44,15 @@ struct PortSlot {
 struct DeviceState {
   std::array<PortSlot, kPortSlotCount> slots;
   platform::Hwnd mainWindow = 0;
-  // The Timy/Powertime monitor window while it is open.
+  // The Timy/Powertime monitor window while it is open; the ATU-X and tag reader
+  // monitors likewise.
   std::atomic<platform::Hwnd> clockMonitorWindow{0};
+  std::atomic<platform::Hwnd> atuxMonitorWindow{0};
+  std::atomic<platform::Hwnd> tagMonitorWindow{0};
+  // The last channel and time posted by any ATU-X thread.
+  std::mutex atuxMutex;
+  int atuxChannel = -1;
+  TimeValue atuxTime = 0;
   // The tag reading window TOKENIT while it is open (GUI thread), and the Emit 250
   // slot whose state it holds while open.
   platform::Hwnd tokenWindow = 0;
@@ -61,6 +71,12 @@ struct DeviceState {
   int mxErrorPauseMs = 2000;
   // Consecutive read failures after which a thread that reads on gives up.
   int readFailureLimit = 10;
+  // The Regnly dialogue: the silence step (two steps restart it) and the poll interval.
+  int regnlySilenceMs = 5000;
+  int regnlyPollMs = 5;
+  // The window through which device threads have work done on the GUI thread, where
+  // the event data lives (RunOnGuiThread).
+  std::atomic<platform::Hwnd> guiRelay{0};
 
   // Stops every slot and renews the state.
   void Reset();

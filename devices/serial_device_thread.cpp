@@ -32,6 +32,19 @@ constexpr SerialDeviceKind kKinds[] = {
     {kDeviceTimy, MsgAddTime, 3, true, true, true, false, false, ReadFailure::End, nullptr, nullptr},
     {kDevicePowertime, MsgAddTime, 3, true, false, true, false, false, ReadFailure::End, nullptr,
      nullptr},
+    {kDeviceRegnly, MsgAddTime, 0, true, false, false, false, false, ReadFailure::NoticeAndReadOn,
+     "Regnlyn luku", nullptr},
+    {kDeviceMicroTime, MsgAddTime, kKeepSlotState, true, false, false, false, false,
+     ReadFailure::NoticeAndReadOn, "MicroTimen luku", nullptr},
+    {kDeviceChampionChip, MsgAddCompetitorTime, 3, true, false, false, false, false,
+     ReadFailure::NoticeAndReadOn, "CChip luku", nullptr},
+    {kDeviceEcb, MsgAddCompetitorTime, 2, true, true, true, false, false, ReadFailure::End, nullptr, nullptr},
+    {kDeviceEmit250, MsgAddCompetitorTime, 2, true, false, false, false, false, ReadFailure::End, nullptr,
+     nullptr},
+    {kDeviceAtuX, MsgAddTime, 16, true, false, false, false, false, ReadFailure::NoticeAndReadOn,
+     "ATU-X:n lukeminen", nullptr},
+    {kDeviceStationLink, kCmdApplyEventRecord, 2, true, false, false, false, false,
+     ReadFailure::NoticeAndReadOn, "Ajanoton lukeminen", nullptr},
 };
 
 void ReportStarted(PortSlot& slot) {
@@ -54,6 +67,11 @@ std::unique_ptr<DeviceProtocol> MakeDeviceProtocol(int code) {
     case kDeviceEltrip: return MakeEltrip();
     case kDeviceTimy: return MakeTimySerial();
     case kDevicePowertime: return MakePowertimeSerial();
+    case kDeviceRegnly: return MakeRegnly();
+    case kDeviceMicroTime: return MakeMicroTime();
+    case kDeviceChampionChip: return MakeChampionChip();
+    case kDeviceAtuX: return MakeAtuXSerial();
+    case kDeviceStationLink: return MakeStationLink();
     default: return nullptr;
   }
 }
@@ -84,15 +102,24 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
 
   DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
   io.SetPort(port);
+  io.SetComNumber(slot.comNumber);
+  // The scoreboard window leaves an ATU-X port alone.
+  if (kind->code == kDeviceAtuX) slot.scoreboardFlag = 1;
   io.RaiseModemLines(kind->dtr);
-  slot.state = kind->runningState;
-  std::unique_ptr<DeviceProtocol> protocol = MakeDeviceProtocol(kind->code);
+  // The Emit reader looks at its slot's state: the tag window may want raw frames.
+  std::unique_ptr<DeviceProtocol> protocol =
+      kind->code == kDeviceEmit250 ? MakeEmit250(index)
+      : kind->code == kDeviceEcb   ? MakeEcbSerial(index)
+                                   : MakeDeviceProtocol(kind->code);
+  protocol->TakeSlotState(slot.state);
+  if (kind->runningState != kKeepSlotState) slot.state = kind->runningState;
   protocol->OnStart(io);
   IdleLamp idle;
   int failures = 0;
   uint8_t buffer[256];
   while (slot.runFlag == 1) {
-    const platform::WaitResult w = platform::WaitSerial(port, &slot.stop, kSilenceMs);
+    protocol->OnTick(io);
+    const platform::WaitResult w = platform::WaitSerial(port, &slot.stop, protocol->WaitMs());
     if (w == platform::WaitResult::Stopped) break;
     long n = 0;
     if (w == platform::WaitResult::Ready) n = platform::ReadSerial(port, buffer, sizeof buffer, &error);
@@ -120,6 +147,7 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
     if (kind->idleLamp) io.SetLamp(idle.OnByte());
     for (long i = 0; i < n && slot.runFlag == 1; ++i) protocol->OnByte(buffer[i], io);
   }
+  protocol->OnStop(io);
   platform::CloseSerialPort(port);
   slot.handle = platform::kNoSerial;
   slot.state = -1;

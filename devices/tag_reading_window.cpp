@@ -202,8 +202,6 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
   }
 }
 
-std::vector<const DialogTemplate*> DevicesDialogTemplates() { return {&TagReadingTemplate()}; }
-
 Hwnd TokenWindow() {
   const Hwnd w = Devices().tokenWindow;
   return w && IsWindow(w) ? w : 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "devices/clock_tcp_internal.h"
 #include "devices/device_threads_internal.h"
 #include "devices/port_slots.h"
 #include "platform/window/message_box.h"
@@ -104,87 +105,6 @@ class PowertimeSerial : public DeviceProtocol {
   PowertimeFramer framer_;
 };
 
-// ---- TCP threads ----
-
-template <class Framer, class Parse>
-int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int waitMs, Framer framer,
-                 Parse parse) {
-  std::atomic_ref<int> state(entry.state);
-  std::atomic_ref<int> lines(entry.polling);
-  const NetworkState& net = Network();
-  const bool follow = net.settings.serMonitor;
-  DeviceIo io(entry.window, MsgAddTime, entry.lamp, settings, entry.shutdown.get());
-  state = 1;
-  platform::SocketHandle s = ConnectToAddress(entry.address, entry.port,
-                                              [&](const std::string& text, const char* caption) {
-                                                io.Notice(text, caption, platform::MB_ICONINFORMATION);
-                                              });
-  if (s == platform::kNoSocket) {
-    io.FreeLamp();
-    state = -1;
-    return -1;
-  }
-  entry.socket = s;
-  state = 3;
-  io.SetLamp(kLampData);
-  io.TakeClockReference();
-  int result = 0;
-  bool closed = false;
-  char buffer[70];
-  while (state >= 1) {
-    if (closed) {
-      // The far end has gone; wait for the stop alone, the socket has nothing more.
-      platform::WaitSocket(entry.shutdown->fd(), nullptr, platform::kNoTimeLimit);
-      io.SetLamp(kLampError);
-      result = -777;
-      break;
-    }
-    const platform::WaitResult w = platform::WaitSocket(s, entry.shutdown.get(), waitMs);
-    if (w == platform::WaitResult::TimedOut) {
-      io.SetLamp(kLampQuiet);
-      continue;
-    }
-    if (w == platform::WaitResult::Stopped || w == platform::WaitResult::Failed) {
-      io.SetLamp(kLampError);
-      result = w == platform::WaitResult::Stopped ? -777 : -errno;
-      break;
-    }
-    int error = 0;
-    long n = platform::ReceiveSome(s, buffer, sizeof buffer, &error);
-    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
-    if (n < 0 && error != ECONNRESET) {
-      io.SetLamp(kLampError);
-      result = -error;
-      break;
-    }
-    if (n <= 0) {
-      closed = true;
-      if (follow) {
-        std::string name;
-        GetNetDeviceName(entry.deviceType, &name);
-        char text[160];
-        std::snprintf(text, sizeof text, "%s lopetti, IP=%s, tapahtumia %d", name.c_str(),
-                      platform::FormatIPv4(entry.address).c_str(), lines.load());
-        io.Notice(text, "Muutos verkkoyhteyksiin", platform::MB_ICONINFORMATION);
-      }
-      continue;
-    }
-    io.SetLamp(kLampData);
-    for (long i = 0; i < n; ++i) {
-      framer.Feed(static_cast<uint8_t>(buffer[i]), io, [&](const std::string& line) {
-        parse(line, io);
-        ++lines;
-      });
-    }
-  }
-  platform::CloseGracefully(s);
-  entry.socket = platform::kNoSocket;
-  io.FreeLamp();
-  entry.lamp = -1;
-  state = 0;
-  return result;
-}
-
 }  // namespace
 
 int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
@@ -198,7 +118,7 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
     const char channel = line[static_cast<size_t>(column)];
     TimeValue t = ParseTime(line.substr(10, 11), kPrecisionHundredths);
     if (t < 1) return 0;
-    t += s.offset;
+    t = AddDeviceOffset(t, s.offset);
     const long bib = channel == s.startGateSource ? 0 : FieldNumber(line, 1, 4);
     filter->filter = s.filter;
     if (IsDuplicateChannelTime(t, static_cast<uint8_t>(channel), filter)) {
@@ -213,7 +133,7 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
   if (s.runningTime && line.size() > 5 && line[2] == ':' && line[5] == ':') {
     const std::string_view running = line.substr(0, 10);
     io.ShowLine(running);
-    const TimeValue t = ParseTime(running, kPrecisionTenths) + s.offset;
+    const TimeValue t = AddDeviceOffset(ParseTime(running, kPrecisionTenths), s.offset);
     if (!IsWithinClockLimit(t, io.clockReference(), s.clockLimit)) io.SetLamp(kLampError);
   }
   return 0;
@@ -246,7 +166,7 @@ int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
   const long bib = FieldNumber(line, bibFrom, bibFrom + 2);
   TimeValue t = ParseTime(text, kPrecisionHundredths);
   if (t < 1) return 1;
-  t += s.offset;
+  t = AddDeviceOffset(t, s.offset);
   {
     DeviceState& devices = Devices();
     std::lock_guard<std::mutex> lock(devices.powertimeMutex);

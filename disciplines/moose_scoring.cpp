@@ -153,8 +153,12 @@ int ParseNumberPair(std::string_view text, int* a, int* b) {
     size_t end = text.find_first_of(separators, pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string piece(text.substr(pos, end - pos));
-    values[found++] = static_cast<int>(std::strtol(piece.c_str(), nullptr, 10));
     pos = end;
+    // A piece without digits ("a", "-") is no number and must not count as a 0.
+    char* stop = nullptr;
+    const long value = std::strtol(piece.c_str(), &stop, 10);
+    if (stop == piece.c_str()) continue;
+    values[found++] = static_cast<int>(value);
   }
   if (a) *a = values[0];
   if (b) *b = values[1];

@@ -47,7 +47,8 @@ float SumMoosePoints(int competitor, int method);
 // below 0. The result computation stores the total in the competitor's points.
 double MooseTotalPoints(int competitor, int method);
 
-// Integers of the text split at blanks, '.', ';', ',' and tabs: how many of two.
+// Integers of the text split at blanks, '.', ';', ',' and tabs: how many of two. A piece
+// without digits is no number and is passed over.
 int ParseNumberPair(std::string_view text, int* a, int* b);
 
 // Reads [HHARVIOT] of the ".txt" beside the competition file; returns the pairs

@@ -162,21 +162,25 @@ int32_t NextRankedMember(int* i, std::span<const uint16_t> list) {
   }
 }
 
+float ClubPointsTable::PointsOf(int competitor) const {
+  for (const auto& [who, points] : scores)
+    if (who == competitor) return points;
+  return 0;
+}
+
 int AddClubPoints(int competitor, ClubPointsTable* table, int points) {
-  Competitor& c = CompetitorAt(competitor);
+  const Competitor& c = CompetitorAt(competitor);
   for (int k = 0; k < kClubPointsEntries; ++k) {
     ClubPointsEntry& e = (*table)[static_cast<size_t>(k)];
     if (e.competitor < 0) {
       e = {competitor, 1, static_cast<float>(points)};
-      c.points = static_cast<float>(points);
-      Event().changeCounter.Add();
+      table->scores.emplace_back(competitor, static_cast<float>(points));
       return k;
     }
     if (!SameClub(CompetitorAt(e.competitor), c)) continue;
     if (e.members >= PlacePoints().clubMemberLimit) return k;
     e.points += static_cast<float>(points);
-    c.points = static_cast<float>(points);
-    Event().changeCounter.Add();
+    table->scores.emplace_back(competitor, static_cast<float>(points));
     ++e.members;
     return k;
   }
@@ -184,11 +188,7 @@ int AddClubPoints(int competitor, ClubPointsTable* table, int points) {
 }
 
 int ComputeClubPoints(std::span<const uint16_t> list, ClubPointsTable* table) {
-  for (uint16_t i : list) {
-    if (i == kEndOfOrder) break;
-    CompetitorAt(i).points = 0;
-  }
-  table->fill(ClubPointsEntry{});
+  table->Clear();
   int at = -1;
   if (NextRankedMember(&at, list) < 0) return 0;
   do {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tikora {
 
@@ -32,7 +34,24 @@ struct ClubPointsEntry {
   int32_t members = 0;
   float points = 0;
 };
-using ClubPointsTable = std::array<ClubPointsEntry, kClubPointsEntries>;
+// The club entries of one computation and what each scorer got. The scores are kept
+// here, not in the competitors' points: printing a club table must leave the results
+// (times, moose or series points) of the listed competitors as they were.
+struct ClubPointsTable {
+  std::array<ClubPointsEntry, kClubPointsEntries> entries{};
+  std::vector<std::pair<int32_t, float>> scores;  // competitor, points scored
+
+  ClubPointsEntry& operator[](size_t k) { return entries[k]; }
+  const ClubPointsEntry& operator[](size_t k) const { return entries[k]; }
+  auto begin() { return entries.begin(); }
+  auto end() { return entries.end(); }
+  void Clear() {
+    entries.fill(ClubPointsEntry{});
+    scores.clear();
+  }
+  // The points the competitor scored; 0 when none.
+  float PointsOf(int competitor) const;
+};
 
 // The class's competitors in table order, ended by the end mark; limit := the club limit.
 int ListClassMembers(int cls, std::span<uint16_t> list, int* limit);

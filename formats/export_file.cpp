@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
@@ -14,6 +15,7 @@
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
+#include "results/split_values.h"
 #include "results/transfer_params.h"
 
 namespace tikora {
@@ -95,6 +97,12 @@ std::string NameColumns(const Competitor& c, char kind) {
   return Quoted(first) + static_cast<char>(TransferColumns().delimiter) + Quoted(last);
 }
 
+std::string TagDigits(const TagId& tag) {
+  char text[2 * 8 + 1] = {};
+  UnpackTagDigits(8, text, tag.data());
+  return text;
+}
+
 std::string Column(int i, int code, char kind, TimePrecision precision, bool clubOrNation) {
   const Competitor& c = CompetitorAt(i);
   const ClassRecord& cls = ClassAt(c.classIndex);
@@ -113,6 +121,7 @@ std::string Column(int i, int code, char kind, TimePrecision precision, bool clu
     case 13: return Number("%.3f", c.racePoints);
     case 14: return std::to_string(c.yearOfBirth);
     case 15: return std::string(1, static_cast<unsigned char>(c.gender) < 32 ? ' ' : c.gender);
+    case 16: return Quoted(TagDigits(c.tag2));
     case 17: return std::to_string(c.timePoints);
     case 18: return std::to_string(c.firEstPoints);
     case 19: return std::to_string(c.secEstPoints);
@@ -143,7 +152,13 @@ std::string Column(int i, int code, char kind, TimePrecision precision, bool clu
       StatusCodeText(text, c);
       return Quoted(text);
     case 'o': return Number("%.3f", c.points);
+    case 'q': return Quoted(TagDigits(c.tag));
     case 'r': return std::to_string(c.rounds);
+    case 's': {
+      std::string details;
+      FormatPenaltyDetails(c, &details, 0);
+      return Quoted(details);
+    }
     case 't': return Quoted((c.flags & kFlagChecked) ? "OK" : "Ei");
     case 'u': return std::to_string(StartTrack(c) + 1);
     default: return {};

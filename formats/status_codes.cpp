@@ -27,4 +27,19 @@ int StatusCodeText(char* out, const Competitor& c) {
   return 3;
 }
 
+int ParseFisStatusCode(Competitor& c, std::string_view text) {
+  c.rank = 0;
+  // A qualified competitor has no status flag, whatever its third letter.
+  if (text.size() < 3 || text[0] == 'Q') return 0;
+  switch (text[2]) {
+    case 'F': c.flags |= kFlagDidNotFinish; break;
+    case 'L': c.flags |= kFlagStatusRal; break;
+    case 'P': c.flags |= text[0] == 'L' ? kFlagLapped : kFlagStatusCsp; break;
+    case 'Q': c.flags |= kFlagDisqualified; break;
+    case 'S': c.flags |= kFlagDidNotStart; break;
+    default: break;
+  }
+  return 0;
+}
+
 }  // namespace tikora

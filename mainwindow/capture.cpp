@@ -1,12 +1,16 @@
 #include "mainwindow/capture.h"
 
+#include <cstdio>
+
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/work_folder.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_view.h"
 #include "platform/codepage.h"
@@ -79,6 +83,20 @@ void GiveBySource(TimeEntry* row, char source, bool splitsAllowed) {
   if (use == 0) return;
   row->SetUse(use);
   row->flags |= kEntryInUse | kEntryAssigned;
+}
+
+// A time of day from a device, a reader or another workstation is below 24 hours. One
+// outside (line noise, a garbled clock text) is shown and dropped before any tolerance or
+// offset is added to it; a box would stop the capture, so the status bar and the log tell.
+bool TimeOfDayInRange(LParam lParam, bool thousandths, char source) {
+  const int64_t limit = thousandths ? 10LL * kDayHundredths : kDayHundredths;
+  if (lParam >= 0 && lParam < limit) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "Virheellinen aika %lld (%c) hyl\xe4tty", static_cast<long long>(lParam),
+                source > ' ' ? source : '?');
+  SetStatusText(text, 0);
+  AppendLog("Virhe:", text);
+  return false;
 }
 
 LResult Failed(Hwnd window, const char* operation) {
@@ -192,6 +210,7 @@ WParam TimeMessageWParam(char source, bool thousandths, int low) {
 LResult OnAddTime(Hwnd window, WParam wParam, LParam lParam) {
   const bool thousandths = wParam & kThousandthsBit;
   const char source = SourceOf(wParam);
+  if (!TimeOfDayInRange(lParam, thousandths, source)) return 0;
   if (Hwnd dialog = CaptureState().startDialogWindow; dialog && IsWindow(dialog))
     PostMessage(dialog, WM_COMMAND, CmdCapturedTime + (thousandths ? 0x10000 : 0), lParam);
   Beep(source);
@@ -203,6 +222,7 @@ LResult OnAddTime(Hwnd window, WParam wParam, LParam lParam) {
 
 LResult OnAddNumberTime(Hwnd window, WParam wParam, LParam lParam) {
   const char source = SourceOf(wParam);
+  if (!TimeOfDayInRange(lParam, wParam & kNumberThousandthsBit, source)) return 0;
   Beep(source);
   if (Lisaa_Uusi_Nro_Aika(static_cast<TimeValue>(lParam), source, static_cast<int>(LowWord(wParam)),
                           wParam & kNumberThousandthsBit) < 0)
@@ -213,6 +233,7 @@ LResult OnAddNumberTime(Hwnd window, WParam wParam, LParam lParam) {
 
 LResult OnAddCompetitorTime(Hwnd window, WParam wParam, LParam lParam) {
   const char source = SourceOf(wParam);
+  if (!TimeOfDayInRange(lParam, wParam & kThousandthsBit, source)) return 0;
   Beep(source);
   // The low word is a signed 16-bit index; 0xFFFF is none.
   const int index = static_cast<int16_t>(LowWord(wParam));

@@ -169,16 +169,29 @@ void WriteCsv(Hwnd dialog) {
 }
 
 // The time at the start of a row: its value and whether it has three decimals.
-bool RowTime(const std::string& text, TimeValue* time, bool* thousandths) {
-  std::string head = text.substr(0, text.find(';'));
-  std::vector<char> buffer(head.begin(), head.end());
-  buffer.push_back('\0');
-  char* fields[kMaxTimeFields] = {};
-  int count = SplitTimeFields(buffer.data(), fields, static_cast<int>(head.size()));
-  if (count < 1 || count > kMaxTimeFields) return false;
-  *time = CombineTimeFields(fields, &count);
-  *thousandths = count == 1;
+// The precision a row's time was listed at: split and lap rows at the class's own
+// precision (or the default one), finish and start rows at hundredths or thousandths.
+TimePrecision RowPrecision(int competitor, int kind) {
+  if ((kind != kRowSplit && kind != kRowLap) || competitor < 0 || competitor >= Event().CompetitorCount())
+    return kPrecisionHundredths;
+  const uint8_t own = ClassAt(CompetitorAt(competitor).classIndex).precision;
+  return own ? static_cast<TimePrecision>(own) : Clock().defaultPrecision;
+}
+
+// The row's time, read in the form it was listed in ("1.02.03" at whole seconds is an hour,
+// two minutes and three seconds).
+bool RowTime(const std::string& text, TimePrecision shown, TimeValue* time, bool* thousandths) {
+  const std::string head = text.substr(0, text.find(';'));
+  if (head.find_first_of("0123456789") == std::string::npos) return false;
+  *time = ReadShownTime(head, shown, thousandths);
   return *time > 0;
+}
+
+bool RowTime(Hwnd list, int row, TimeValue* time, bool* thousandths) {
+  const LParam data = ListBoxGetItemData(list, row);
+  if (data == LB_ERR) return false;
+  const TimePrecision shown = RowPrecision(static_cast<int>(data & 0xFFFF), static_cast<int>(data >> 16));
+  return RowTime(ListBoxGetText(list, row), shown, time, thousandths);
 }
 
 // Selected rows, or a status text when there are none.
@@ -193,7 +206,7 @@ void Resend(Hwnd dialog) {
   for (int row : Selection(dialog, "Valitse uudelleen k\xe4ytett\xe4v\xe4t ajat")) {
     TimeValue time;
     bool thousandths;
-    if (!RowTime(ListBoxGetText(list, row), &time, &thousandths)) {
+    if (!RowTime(list, row, &time, &thousandths)) {
       SetDlgItemText(dialog, kTimesStatus, "Ongelma valinnassa");
       return;
     }
@@ -302,7 +315,7 @@ int WriteListedTimesToFile(Hwnd dialog, std::string_view path, int listId, bool 
 bool RequeueCompetitorTime(int competitor, int kind, const std::string& rowText) {
   TimeValue time;
   bool thousandths;
-  if (!RowTime(rowText, &time, &thousandths)) return false;
+  if (!RowTime(rowText, RowPrecision(competitor, kind), &time, &thousandths)) return false;
   const size_t first = rowText.find(';');
   const size_t mark = rowText.find_first_of(";VCLM", first + 1);
   float distance = 0;

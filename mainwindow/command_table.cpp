@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include "mainwindow/status_bar.h"
+#include "platform/window/message_box.h"
 
 namespace tikora {
 
@@ -8,15 +9,33 @@ using namespace platform;
 
 namespace {
 
-LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().mainWindow(w, id, wp, lp); }
-LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().fileCommands(w, id, wp, lp); }
-LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().results(w, id, wp, lp); }
-LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().registration(w, id, wp, lp); }
-LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().starts(w, id, wp, lp); }
-LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().devices(w, id, wp, lp); }
-LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().network(w, id, wp, lp); }
-LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().disciplines(w, id, wp, lp); }
-LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().formats(w, id, wp, lp); }
+// A room that does not serve a command yet says so; the operator is told in a box
+// rather than left with a command that does nothing.
+// Only the operator's own commands (the menu, an accelerator, a toolbar button) get the
+// box: the program's internal sends, such as the closing calls with their own lParam,
+// stay quiet.
+bool FromOperator(LParam lParam) {
+  if (lParam == 0) return true;
+  const auto control = static_cast<Hwnd>(lParam);
+  return static_cast<LParam>(control) == lParam && IsWindow(control) &&
+         GetWindowKind(control) == WindowKind::Toolbar;
+}
+
+LResult Served(Hwnd window, LParam lParam, LResult result) {
+  if (result != kCommandNotServed) return result;
+  if (FromOperator(lParam)) MessageBox(window, kNotServedText, kNotServedCaption, MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
+LResult ToMainWindow(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().mainWindow(w, id, wp, lp)); }
+LResult ToFileCommands(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().fileCommands(w, id, wp, lp)); }
+LResult ToResults(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().results(w, id, wp, lp)); }
+LResult ToRegistration(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().registration(w, id, wp, lp)); }
+LResult ToStarts(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().starts(w, id, wp, lp)); }
+LResult ToDevices(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().devices(w, id, wp, lp)); }
+LResult ToNetwork(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().network(w, id, wp, lp)); }
+LResult ToDisciplines(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().disciplines(w, id, wp, lp)); }
+LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, CommandRoutes().formats(w, id, wp, lp)); }
 LResult ToTagMonitorLine(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().tagMonitorLine(w, id, wp, lp); }
 LResult ToNetMessage(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().netMessage(w, id, wp, lp); }
 LResult ShowClassStatusCommand(Hwnd w, int, WParam wp, LParam lp) { return ShowClassStatus(w, WM_COMMAND, wp, lp); }

@@ -2,8 +2,14 @@
 
 #include "devices/device_messages.h"
 #include "devices/port_slots.h"
+#include "devices/reader_points.h"
+#include "devices/tag_reads.h"
+#include "network/peer_tables.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/time_assign.h"
 
 namespace tikora {
 
@@ -17,6 +23,12 @@ int ConnectDevices(platform::Hwnd mainWindow) {
     uint32_t& options = StartupSettings().captureOptions;
     options = on ? options | kCaptureAssignBibTimes : options & ~static_cast<uint32_t>(kCaptureAssignBibTimes);
   };
+  // The network sheet's "&Testaa" lists a packet's tags as the decoder reads them.
+  Network().formatTagReport = [](platform::Hwnd window, int listId, const unsigned char* packet, int length) {
+    platform::ListBoxAddString(platform::GetDlgItem(window, listId), FormatTagReport(packet, length, 5));
+  };
+  // F4 fits a split by the operator's choice in VAIKASOVITUS.
+  AssignServices().chooseSplit = ChooseSplitPoint;
   return BindConfiguredPorts();
 }
 

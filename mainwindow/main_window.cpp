@@ -7,9 +7,11 @@
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_reads.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
@@ -131,6 +133,8 @@ constexpr MessageEntry kMessages[] = {
     {WM_DROPFILES, OnDropFiles},
     {WM_DESTROY, OnDestroy},
     {WM_QUERYENDSESSION, OnQueryEndSession},
+    // SIGTERM or SIGHUP: the session ends.
+    {MsgSessionEnd, OnSessionEnd},
     {WM_CLOSE, OnClose},
     // Boxes that network threads ask the GUI thread to show.
     {MsgNetNotice, OnNetNoticeMessage},
@@ -138,6 +142,7 @@ constexpr MessageEntry kMessages[] = {
     {MsgDeviceLamp, OnDeviceLamp},
     {MsgDeviceStatus, OnDeviceStatus},
     {MsgDeviceNotice, OnDeviceNoticeMessage},
+    {MsgTagPacket, [](Hwnd w, uint32_t, WParam, LParam l) { return OnTagPacket(w, l); }},
     {kMsgShootingPenalty, OnShootingPenalty},
 };
 
@@ -205,6 +210,7 @@ LResult DispatchCommand(const CommandDescriptor& descriptor, Hwnd window, WParam
 }
 
 LResult OnTimer(Hwnd) {
+  TakeProgramDate();
   const TimeValue now = GetClockTime(kPrecisionHundredths);
   const std::string clock = ClockText(now);
   SetStatusText(clock, 3);

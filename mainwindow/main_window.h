@@ -62,6 +62,10 @@ struct CommandDescriptor {
 std::span<const MessageEntry> MainMessageTable();
 std::span<const CommandEntry> MainCommandTable();
 
+// The box of a command that its room does not serve yet (answered kCommandNotServed).
+inline constexpr const char* kNotServedText = "Toiminto ei ole viel\xe4 k\xe4ytett\xe4viss\xe4.";
+inline constexpr const char* kNotServedCaption = "Lis\xe4tietoa";
+
 platform::LResult MainWindowProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                                  platform::LParam lParam);
 // The first entry whose id is the low word of wParam gets (window, low word, wParam,

@@ -1,6 +1,8 @@
 #include "mainwindow/menu_commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "core/event_data.h"
@@ -17,6 +19,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/settings_dialogs.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/time_row.h"
@@ -26,7 +29,10 @@
 #include "network/event_output.h"
 #include "network/output_ports.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "results/list_headings.h"
 #include "results/list_page_header.h"
@@ -124,6 +130,44 @@ LResult ReadExcelCsv(Hwnd window, WParam wParam) {
   return CommandRoutes().formats(window, 1081, wParam, reinterpret_cast<LParam>(&request));
 }
 
+// The print output goes to a text file: appended to, as the file of the settings is at
+// start-up, so nothing printed before is lost; a file that cannot be opened is told and
+// the previous output stays.
+LResult PrintToFile(Hwnd window) {
+  std::string name = ProfileGetString("Tulostus", "Kansio", WorkFolder(), IniPath());
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '/';
+  name += "*.txt";
+  if (AskFileName(window, 1, "txt", "Valitse tulostustiedosto", name, "txt-tiedosto|*.txt|") != 1) return 0;
+  PrintStateData& ps = PrintState();
+  ps.pageLines = static_cast<int16_t>(SwitchPrintOutput(kPrintModeFile));
+  ps.printStream = std::fopen(NativePath(name).c_str(), "ab");
+  if (!ps.printStream) {
+    MessageBox(window, name + "\n" + SystemErrorText(errno), "Virhe", MB_OK | MB_ICONERROR);
+    ps.pageLines = static_cast<int16_t>(RestorePrintOutput());
+    return -1;
+  }
+  if (const Hmenu menu = GetMenu(window)) {
+    const std::string text = "&Tulostus tiedostoon " + name;
+    if (text.size() < kFileNameBuffer)
+      ModifyMenu(menu, kCmdPrintToFile, MF_BYCOMMAND | MF_STRING, kCmdPrintToFile, text);
+    ModifyMenu(menu, kCmdSelectPrinter, MF_BYCOMMAND | MF_STRING, kCmdSelectPrinter, "&Valitse kirjoitin");
+    CheckMenuItem(menu, kCmdPrintToFile, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(menu, kCmdSelectPrinter, MF_BYCOMMAND | MF_UNCHECKED);
+  }
+  return 0;
+}
+
+// The clock time goes to the output ports and workstations; with none of them there is
+// nothing to reach, and the operator is told so.
+LResult SyncClocks(Hwnd window) {
+  if (EventOutputMask() == 0 && EventOutput().graphicsPortSlot == 0) {
+    MessageBox(window, "Ei yhteyksi\xe4 kelloihin eik\xe4 ty\xf6" "asemiin", "Tahdista kellot", MB_OK);
+    return 0;
+  }
+  AnnounceEvent('@', 0, GetClockTime(kPrecisionSeconds), 0);
+  return 0;
+}
+
 LResult PrintTimeListStatus() {
   PrintListPageHeader(-1, 60, GetHeaderText("KTOT", "Tilanne"));
   PrintState().printLineNo = PrintLine(kPrintRow, "");
@@ -213,12 +257,12 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
     case 1014: PostMessage(window, WM_CLOSE, 0, 0); return 0;
     case 1050: return OpenClassMaintenanceDialog(window, wParam);
     case 1081: return ReadExcelCsv(window, wParam);
-    case 1085: OnPrintToFile(); return 0;
+    case 1085: return PrintToFile(window);
     case 1340: return PrintTimeListStatus();
     case 40139: return UncapitalizeNames();
     case 1096:
     case 1098: return ConvertCharset(commandId);
-    case 40043: AnnounceEvent('@', 0, GetClockTime(kPrecisionSeconds), 0); return 0;
+    case 40043: return SyncClocks(window);
     case CmdFetchNextArrival: return FetchArrivals(window);
     case CmdToggleJournal: return ToggleJournalWindow(window, lParam);
     case CmdJournalFont: return ChooseJournalFont(window);
@@ -230,7 +274,11 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
     case 40289: return ChooseEventColour(window, commandId);
     case CmdBestSplits: return ToggleBestSplitsWindow(window, lParam);
     case CmdFinishFollow: return ToggleFinishFollowWindow(window, lParam);
-    case CmdClassFollow: return ToggleClassFollowWindow(window, wParam, lParam);
+    case CmdClassFollow:
+      // From the menu no class comes with the command (lParam 0), and the menu item's
+      // own work is not built: the operator is told rather than left with nothing.
+      if (lParam == 0) return kCommandNotServed;
+      return ToggleClassFollowWindow(window, wParam, lParam);
     case CmdCompetitorFollow: return ShowCompetitorFollow(window, lParam);
     case CmdSplitForecast: return ShowSplitForecast(window, lParam);
     case CmdFollowClassOfRow: return FollowClassOfRow(window);

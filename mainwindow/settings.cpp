@@ -14,7 +14,10 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
+#include "devices/reader_points.h"
 #include "devices/scoreboard_ring.h"
+#include "disciplines/team_results.h"
+#include "mainwindow/program_hooks.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/windows_version.h"
@@ -137,9 +140,9 @@ void LoadPrintSections(StartupSettingsData& s) {
     else
       s.listOptions &= ~mask;
   };
-  bit(Int(t, "Vaintulos", 0), kListResultsOnly);
-  bit(Int(t, "SPVIESTIJOUKKUE", 1), kListRelayTeamLine);
-  bit(Int(t, "SPVIESTIVIEJ\xc4", 1), kListRelayRunnerLines);
+  bit(Int(t, "Vaintulos", 0), kSettingsListResultsOnly);
+  bit(Int(t, "SPVIESTIJOUKKUE", 1), kSettingsListRelayTeamLine);
+  bit(Int(t, "SPVIESTIVIEJ\xc4", 1), kSettingsListRelayRunnerLines);
   s.startListModel = static_cast<uint8_t>(Int(t, "L\xe4ht\xf6listamalli", 0) & 15);
   s.startListColumn1 = static_cast<uint8_t>(Int(t, "L\xe4ht\xf6listasarake1", 2) & 15);
   s.startListColumn2 = static_cast<uint8_t>(Int(t, "L\xe4ht\xf6listasarake2", 3) & 15);
@@ -157,6 +160,7 @@ void LoadPrintSections(StartupSettingsData& s) {
 }
 
 void LoadPointsSection(StartupSettingsData& s) {
+  LoadPlacePoints();  // the club points by placing score from this table
   s.scoringPerClub = Int("Pisteet", "kpl", 2);
   s.participationPoints = Int("Pisteet", "Osanotto", 0);
   s.placingPoints.fill(0);
@@ -285,11 +289,14 @@ int LoadSettings() {
   LoadDefaultSection(s);
   LoadCaptureSections(s);
   LoadPrintSections(s);
+  LoadResultListSettings();
   LoadPointsSection(s);
   LoadOnlineSettings();
   LoadScreenSection(s);
+  TakeProgramDate();
   LogStart();
   LoadEmitSection(s);
+  LoadReaderPoints("ecbcode");
   LoadXmlFieldSelection();
   FieldFormatSettings& format = FieldFormat();
   format.secondsResults = s.championshipPrint != 0;

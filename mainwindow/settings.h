@@ -27,9 +27,9 @@ enum : uint32_t {
 
 // ListOptions bits set from "Tulostus".
 enum : uint32_t {
-  kListResultsOnly = 8,
-  kListRelayTeamLine = 16,
-  kListRelayRunnerLines = 32,
+  kSettingsListResultsOnly = 8,
+  kSettingsListRelayTeamLine = 16,
+  kSettingsListRelayRunnerLines = 32,
 };
 
 // The channel sets: source characters of the time list. Each holds at most as many
@@ -68,7 +68,7 @@ struct StartupSettingsData {
   std::string lapSources = "K";
   uint16_t saveLimit = 1000;         // "Talletusraja"
   // "Tulostus" (list settings; the print layer keeps its own)
-  uint32_t listOptions = kListRelayTeamLine | kListRelayRunnerLines;
+  uint32_t listOptions = kSettingsListRelayTeamLine | kSettingsListRelayRunnerLines;
   uint8_t startListModel = 0;
   uint8_t startListColumn1 = 2;
   uint8_t startListColumn2 = 3;

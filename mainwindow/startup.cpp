@@ -13,12 +13,15 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/operator_boxes.h"
+#include "mainwindow/program_hooks.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/string_table.h"
@@ -45,6 +48,11 @@ constexpr const char* kAsk = "Varmistus";
 
 bool AskYes(Hwnd window, const char* text) {
   return MessageBox(window, text, kAsk, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// A question whose Yes throws work away: "Ei" is the default, so one Enter keeps it.
+bool AskYesToDiscard(Hwnd window, const char* text) {
+  return MessageBox(window, text, kAsk, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 std::string CurrentFolder() {
@@ -137,6 +145,7 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
 }
 
 int StartUp(Hwnd mainWindow) {
+  InstallProgramHooks(mainWindow);
   PrintStateData& print = PrintState();
   if (print.printStream) fclose(print.printStream);
   print.printStream = nullptr;
@@ -150,6 +159,7 @@ int StartUp(Hwnd mainWindow) {
   AddRecentFiles(mainWindow);
   ConnectDevices(mainWindow);
   StartNetworkRoles(mainWindow);
+  StartSerialServerRole(mainWindow);
   return 0;
 }
 
@@ -172,7 +182,7 @@ LResult OnDropFiles(Hwnd window, uint32_t, WParam, LParam lParam) {
     return 0;
   }
   if (Event().CompetitorCount() >= 1 || Event().ClassCount() >= 2) {
-    if (!AskYes(window, LoadString(kStringClearOldCompetition).c_str())) return 0;
+    if (!AskYesToDiscard(window, LoadString(kStringClearOldCompetition).c_str())) return 0;
   }
   ClearCompetition();
   InvalidateWindow(window);
@@ -190,11 +200,16 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
   auto unsaved = [&e] { return e.saveState < 0 || e.changeCounter.Value() >= 1; };
   if (unsaved()) {
     SendMessage(window, WM_COMMAND, CmdSaveAs, 0);
-    if (unsaved() && !AskYes(window, "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?")) return 0;
+    if (unsaved() && !AskYesToDiscard(window, "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?")) return 0;
   }
-  if (CountTimeListRows() > 0 && !AskYes(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
+  if (CountTimeListRows() > 0 && !AskYesToDiscard(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
   if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
+  CloseMainWindow(window);
+  return 0;
+}
 
+void CloseMainWindow(Hwnd window) {
+  EventData& e = Event();
   SendMessage(window, WM_COMMAND, 40008, 3);
   SendMessage(window, WM_COMMAND, 40009, 3);
   SendMessage(window, WM_COMMAND, 40216, 3);
@@ -213,8 +228,8 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
   DisconnectDevices();
   StopNetworkRoles();
   DestroyWindow(window);
+  TakeProgramDate();
   LogEnd();
-  return 0;
 }
 
 LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
@@ -234,16 +249,22 @@ LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
   return 0;
 }
 
-LResult OnQueryEndSession(Hwnd window, uint32_t, WParam, LParam) {
+int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   EventData& e = Event();
   const std::string path = WorkFilePath("recovery.tmp");
   const std::string oldPath = GetWindowText(window);
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
-  if (SaveCompetitionFile(path, NoticeBox(window)) >= 0) {
+  const int result = SaveCompetitionFile(path, notice);
+  if (result >= 0) {
     CopyCommentFile(oldPath, path);
     // Only a file that was written may become the last competition.
     ProfileWriteString("Oletus", "File", path, IniPath());
   }
+  return result;
+}
+
+LResult OnQueryEndSession(Hwnd window, uint32_t, WParam, LParam) {
+  EmergencySave(window, NoticeBox(window));
   return 1;
 }
 
@@ -252,8 +273,6 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   const std::string title = LoadString(kStringTitle);
   (void)className;
   SetWorkFolder(commandLine.empty() ? CurrentFolder() : NativePath("C:\\Tikora\\"));
-  Services().setLampState = [](int slot, int state) { SetLampState(slot, state); };
-  Services().showClassErrors = ShowClassErrors;
 
   if (FILE* ini = std::fopen(NativePath(IniPath()).c_str(), "rb")) {
     std::fclose(ini);
@@ -293,8 +312,17 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
 
 int WinMain(std::string_view commandLine, bool show) {
   int code = 0;
-  if (!StartProgram(commandLine, show, &code)) return code;
-  return RunMessageLoop();
+  // Caught from the start: a session that ends while a competition is being opened still
+  // gets its emergency save once the window is there.
+  InstallSessionEndSignals();
+  if (!StartProgram(commandLine, show, &code)) {
+    RemoveSessionEndSignals();
+    return code;
+  }
+  SetSessionEndWindow(MainWindow());
+  code = RunMessageLoop();
+  RemoveSessionEndSignals();
+  return code;
 }
 
 }  // namespace tikora

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/operator_message.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 
@@ -47,6 +48,13 @@ platform::LResult OnClose(platform::Hwnd window, uint32_t message, platform::WPa
                           platform::LParam lParam);
 platform::LResult OnDestroy(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                             platform::LParam lParam);
+// What OnClose does once the operator consented: follow windows closed, printer
+// released, devices and network stopped (threads joined), window destroyed, end logged.
+void CloseMainWindow(platform::Hwnd window);
+// Writes the competition to "recovery.tmp" in the working folder and makes it the last
+// opened competition ("Oletus" "File"); the changes still count as unsaved. A failure
+// goes to `notice`. SaveCompetitionFile's result.
+int EmergencySave(platform::Hwnd window, const OperatorNotice& notice);
 platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam);
 

@@ -1,5 +1,7 @@
 #include "mainwindow/time_assign.h"
 
+#include "mainwindow/history_window.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "devices/scoreboard_ring.h"
 #include "mainwindow/capture.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
@@ -189,13 +192,14 @@ int FitSplitTime(TimeEntry* row, Hwnd owner) {
     return -4;
   }
   if (choice >= count) {
-    SetFinishTimeConfirmed(competitor, row->time, false, row->flags & kEntryThousandths);
-    return 1;
+    const int finish = SetFinishTimeConfirmed(competitor, row->time, false, row->flags & kEntryThousandths);
+    return finish < 0 ? finish : 1;
   }
   const float d = distances[static_cast<size_t>(choice)];
   SetPointNode(true, competitor, d, static_cast<uint32_t>(t), 'V');
   PushScoreboardEvent(static_cast<uint16_t>(competitor), d);
   if (EventOutputMask()) AnnounceEvent('V', competitor, t, d);
+  AddHistorySplitLine(competitor, 'V', t, d);
   MarkCompetitorChanged(competitor);
   return 3;
 }
@@ -275,6 +279,7 @@ int UndoTimeAssignment(TimeEntry* row) {
         if (FindPointByValue(competitor, static_cast<uint32_t>(GetTimeEntryHundredths(row)), &key, kind) == 0) {
           RemovePointNodes(true, competitor, key, kind);
           if (EventOutputMask()) AnnounceEvent(static_cast<char>(kind), competitor, 0, key);
+          AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
           MarkCompetitorChanged(competitor);
         }
         break;

@@ -80,20 +80,6 @@ std::string FormatRowTime(TimeValue t, TimePrecision precision) {
   return Trimmed(text);
 }
 
-// A typed time: its fields combined; `thousandths` tells a last field of three digits.
-// 0 when no field can be read.
-TimeValue ReadTypedTime(const std::string& typed, bool* thousandths) {
-  char text[kTimeTextSize] = {};
-  std::strncpy(text, typed.c_str(), sizeof text - 1);
-  char* fields[kMaxTimeFields] = {};
-  int count = SplitTimeFields(text, fields, static_cast<int>(std::strlen(text)));
-  *thousandths = false;
-  if (count < 1) return 0;
-  const TimeValue t = CombineTimeFields(fields, &count);
-  *thousandths = count == 1;
-  return t;
-}
-
 TimePrecision KeptPrecision() {
   TimePrecision& p = CaptureState().correctionPrecision;
   if (p != kPrecisionSeconds && p != kPrecisionTenths && p != kPrecisionHundredths) {
@@ -144,16 +130,18 @@ LResult TimeChangeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
     CaptureState().correctionPrecision = p;
     return 1;
   }
+  // The text is read back in the form it was shown in: "6.01.00" at whole seconds is
+  // six hours and a minute, "5.20" five minutes twenty.
   if (id == kTimeCorrectionDouble) {
     bool thousandths = false;
-    const TimeValue t = ReadTypedTime(text, &thousandths);
+    const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
     Lisaa_Uusi_Aika(t, source.empty() ? 0 : source[0], thousandths);
     if (Hwnd main = MainWindow()) RefreshTimeView(main);
     return 1;
   }
   if (id == IDOK) {
     bool thousandths = false;
-    const TimeValue t = ReadTypedTime(text, &thousandths);
+    const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
     SetTimeEntryTime(data->row, t, thousandths);
     data->row->source = source.empty() ? 0 : source[0];
     EndDialog(dialog, 1);

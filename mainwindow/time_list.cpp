@@ -41,7 +41,84 @@ void EnsureStretchIndex(TimeList& list) {
   if (!list.indexValid) RebuildIndex(list);
 }
 
+// ---- The position index ----
+
+uint32_t Size(const TimeEntry* t) { return t ? t->subtree : 0; }
+
+void Update(TimeEntry* t) {
+  t->subtree = 1 + Size(t->left) + Size(t->right);
+  if (t->left) t->left->parent = t;
+  if (t->right) t->right->parent = t;
+}
+
+// Every row of `a` before every row of `b`.
+TimeEntry* Merge(TimeEntry* a, TimeEntry* b) {
+  if (!a) return b;
+  if (!b) return a;
+  if (a->priority > b->priority) {
+    a->right = Merge(a->right, b);
+    Update(a);
+    return a;
+  }
+  b->left = Merge(a, b->left);
+  Update(b);
+  return b;
+}
+
+// The first `count` rows of `t` to *first, the rest to *rest.
+void Split(TimeEntry* t, uint32_t count, TimeEntry** first, TimeEntry** rest) {
+  if (!t) {
+    *first = *rest = nullptr;
+    return;
+  }
+  if (Size(t->left) >= count) {
+    Split(t->left, count, first, &t->left);
+    Update(t);
+    *rest = t;
+  } else {
+    Split(t->right, count - Size(t->left) - 1, &t->right, rest);
+    Update(t);
+    *first = t;
+  }
+}
+
+void SetRoot(TimeList& list, TimeEntry* root) {
+  list.root = root;
+  if (root) root->parent = nullptr;
+}
+
+uint32_t Position(const TimeEntry* row) {
+  uint32_t position = Size(row->left);
+  for (const TimeEntry* t = row; t->parent; t = t->parent)
+    if (t == t->parent->right) position += Size(t->parent->left) + 1;
+  return position;
+}
+
+void IndexInsert(TimeList& list, uint32_t position, TimeEntry* row) {
+  // xorshift: the priorities only need to be spread, not secret.
+  uint32_t& x = list.priorityState;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  row->priority = x;
+  row->left = row->right = row->parent = nullptr;
+  row->subtree = 1;
+  TimeEntry *before, *after;
+  Split(list.root, position, &before, &after);
+  SetRoot(list, Merge(Merge(before, row), after));
+}
+
+void IndexRemove(TimeList& list, TimeEntry* row) {
+  TimeEntry *before, *rest, *self, *after;
+  Split(list.root, Position(row), &before, &rest);
+  Split(rest, 1, &self, &after);
+  SetRoot(list, Merge(before, after));
+  row->left = row->right = row->parent = nullptr;
+  row->subtree = 1;
+}
+
 void LinkAfter(TimeList& list, TimeEntry* pred, TimeEntry* row) {
+  IndexInsert(list, pred ? Position(pred) + 1 : 0, row);
   row->prev = pred;
   row->next = pred ? pred->next : list.head;
   if (row->next)
@@ -55,6 +132,7 @@ void LinkAfter(TimeList& list, TimeEntry* pred, TimeEntry* row) {
 }
 
 void Unlink(TimeList& list, TimeEntry* row) {
+  IndexRemove(list, row);
   if (row->prev)
     row->prev->next = row->next;
   else
@@ -148,7 +226,7 @@ TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
 
 void TimeList::Reset() {
   RegisterIndexStore(this);
-  head = tail = freeList = nullptr;
+  head = tail = freeList = root = nullptr;
   sequenceCounter = 0;
   rows.clear();
   stretches.clear();
@@ -213,10 +291,21 @@ TimeEntry* AllocTimeEntry() {
 }
 
 TimeEntry* GetTimeEntryAt(int n) {
-  if (n < 0) return nullptr;
-  TimeEntry* row = Times().head;
-  for (; row && n > 0; --n) row = row->next;
-  return row;
+  TimeEntry* t = Times().root;
+  if (n < 0 || static_cast<uint32_t>(n) >= Size(t)) return nullptr;
+  auto left = static_cast<uint32_t>(n);
+  while (t) {
+    const uint32_t before = Size(t->left);
+    if (left < before) {
+      t = t->left;
+    } else if (left == before) {
+      return t;
+    } else {
+      left -= before + 1;
+      t = t->right;
+    }
+  }
+  return nullptr;
 }
 
 int CompactTimeList(int purgeAssigned) {
@@ -307,7 +396,7 @@ int DeleteTimeEntry(int n, int key) {
       if (row->HasTime()) return 0;  // the first Del only removes the link
     }
     if (row->HasTime() && key == kDelKey &&
-        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
       return 0;
   }
@@ -322,7 +411,7 @@ int DetachAllTimes(int mode) {
   for (TimeEntry* row = Times().head; row; row = row->next, ++walked) {
     if (!row->InUse() || row->competitor < 0) continue;
     if (mode == kDelKey &&
-        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO) !=
+        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
       continue;
     row->competitor = -1;
@@ -354,13 +443,9 @@ int MoveTimeEntry(int n, int direction) {
 }
 
 int CountTimeListRows() {
-  int position = 0;
-  int count = 0;
-  for (const TimeEntry* row = Times().head; row; row = row->next) {
-    ++position;
-    if (row->InUse()) count = position;
-  }
-  return count;
+  const TimeEntry* row = Times().tail;
+  while (row && !row->InUse()) row = row->prev;
+  return row ? static_cast<int>(Position(row)) + 1 : 0;
 }
 
 }  // namespace tikora

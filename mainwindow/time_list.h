@@ -35,6 +35,14 @@ struct TimeEntry {
   TimeEntry* prev = nullptr;   // kept by the list, so a row can be unlinked in place
   char source = 0;
   uint8_t flags = 0;
+  // The list's position index: a tree over the rows in list order, so that the row at a
+  // position and the position of a row are found without walking the list. Only the
+  // list's own operations touch these.
+  TimeEntry* left = nullptr;
+  TimeEntry* right = nullptr;
+  TimeEntry* parent = nullptr;
+  uint32_t subtree = 1;  // rows in this row's part of the tree, itself included
+  uint32_t priority = 0;
 
   bool InUse() const { return flags & kEntryInUse; }
   bool Assigned() const { return flags & kEntryAssigned; }
@@ -44,7 +52,9 @@ struct TimeEntry {
 };
 
 // Rows live in a deque of blocks and never move or return to the heap, so a dialog may
-// hold a row while times arrive. Next to the linked order an index of the rows that
+// hold a row while times arrive. A position index (a randomised balanced tree over the
+// rows in list order) gives the row at a position and a row's position in logarithmic
+// time, so the view's rows and the row count cost the same at 200,000 rows as at 200. Next to the linked order an index of the rows that
 // raise the running maximum time (each with the stretch of rows up to the next one)
 // lets a time that arrives in order find its place without walking the list.
 // Rows hold competitor indexes, so the list follows deletions from the table.
@@ -71,6 +81,8 @@ class TimeList final : public CompetitorIndexStore {
   TimeEntry* tail = nullptr;
   std::map<TimeValue, Stretch> stretches;  // by the hundredths of the stretch's first row
   bool indexValid = true;
+  TimeEntry* root = nullptr;        // of the position index
+  uint32_t priorityState = 2463534242u;
   int selectedRow = 0;
 };
 
@@ -128,10 +140,11 @@ int MoveTimeEntry(int n, int direction);
 // Positions up to and including the last row in use.
 int CountTimeListRows();
 
-// The ".klo" file of the competition. Reading returns 0, or -1 when no row could be
-// had; a missing file is not an error. Writing returns the lines written, -1 when the
+// The ".klo" file of the competition. Reading returns 0, -1 when no row could be had,
+// or -2 when a damaged line was met: the rows before it are kept, the rest refused and
+// logged, and `badLine` (optional) gets its 1-based number; a missing file is not an error. Writing returns the lines written, -1 when the
 // list is empty (no file is left), -2 when the file cannot be written (the old one stays).
-int ReadTimeListFile(std::string_view competitionPath);
+int ReadTimeListFile(std::string_view competitionPath, int* badLine = nullptr);
 int WriteTimeListFile(std::string_view competitionPath);
 
 // Captions of the question before a time is cleared.

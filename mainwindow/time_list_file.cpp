@@ -48,6 +48,29 @@ std::vector<std::string> KloLines(std::string data) {
   return lines;
 }
 
+// A line as the writer makes it: a source character, a blank, a time of at most four
+// fields (or blanks), and the fields after ';' of digits, blanks, '-' and ';'. Control
+// bytes, letters in the time or fields, or too many time fields mean damage.
+bool SoundKloLine(const std::string& line) {
+  if (line.size() < 3) return false;
+  if (static_cast<unsigned char>(line[0]) < 32) return false;
+  const size_t semicolon = line.find(';');
+  const std::string_view timeText = std::string_view(line).substr(2, semicolon == std::string::npos ? std::string::npos : semicolon - 2);
+  int fields = 0;
+  bool inField = false;
+  for (char c : timeText) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && c != ' ' && c != '.' && c != ',' && c != ':' && c != '-') return false;
+    if (digit && !inField) ++fields;
+    inField = digit;
+  }
+  if (fields > kMaxTimeFields) return false;
+  if (semicolon == std::string::npos) return true;
+  for (char c : std::string_view(line).substr(semicolon + 1))
+    if (!(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != '-') return false;
+  return true;
+}
+
 }  // namespace
 
 int WriteTimeListFile(std::string_view competitionPath) {
@@ -81,13 +104,24 @@ int WriteTimeListFile(std::string_view competitionPath) {
   return lines;
 }
 
-int ReadTimeListFile(std::string_view competitionPath) {
+int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
+  if (badLine) *badLine = 0;
+  const std::string path = CompanionFilePath(competitionPath, ".klo");
   std::string data;
-  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".klo"), &data)) return 0;
+  if (!platform::ReadWholeFile(path, &data)) return 0;
   int rowsRead = 0;
+  int lineNumber = 0;
   for (std::string& line : KloLines(std::move(data))) {
+    ++lineNumber;
     if (line.size() < static_cast<size_t>(kKloShortestLine)) continue;
     while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.pop_back();
+    if (!SoundKloLine(line)) {
+      // What follows a damaged line cannot be trusted either: the rows read so far stay,
+      // the rest is refused and told, and the competition opens.
+      AppendLog("Virhe:", (path + " rivi " + std::to_string(lineNumber)).c_str());
+      if (badLine) *badLine = lineNumber;
+      return -2;
+    }
     const size_t semicolon = line.find(';');
     const bool hasFields = semicolon != std::string::npos;
     std::string timeText = line.substr(2, hasFields ? semicolon - 2 : std::string::npos);

@@ -27,9 +27,12 @@ namespace {
 
 constexpr const char* kSection = "Aikarivi";
 constexpr int kDefaultWidths[kTimeRowColumns] = {10, 24, 6, 12, 24, 4, 12, 12, 4};
+// The built-in columns side by side with a blank between: bib 21-24, name 26-45, club
+// 46-65, result 67-78, placing 80-83, finish moment 87-98, class 115-120 (1-based). The
+// result and the placing once began inside the club's twenty characters and wrote over it.
 constexpr TimeRowColumn kBuiltIn[kTimeRowColumns] = {
     {114, 6, 0}, {45, 20, kColumnShown}, {114, 6, kColumnShown}, {114, 6, kColumnShown}, {25, 20, kColumnShown},
-    {20, 4, kColumnShown}, {86, 12, kColumnShown}, {57, 12, kColumnShown}, {48, 4, kColumnShown}};
+    {20, 4, kColumnShown}, {86, 12, kColumnShown}, {66, 12, kColumnShown}, {79, 4, kColumnShown}};
 constexpr int kPrefixLength = 18;
 constexpr int kLeftMargin = 10;
 
@@ -317,11 +320,19 @@ void PaintTimeRow(Surface& surface, const TimeEntry* row, int y, const std::stri
   const TimeRowLayoutData& layout = TimeRowLayout();
   std::string text = prefix;
   std::string field;
-  for (uint8_t index : layout.order) {
+  for (size_t n = 0; n < layout.order.size(); ++n) {
+    const uint8_t index = layout.order[n];
     if (index == kNoColumn) continue;
     FormatTimeRowField(kTimeRowLetters[index], field, row->competitor, values);
+    // A field stops a blank before the next column begins: a tab after a longer text
+    // would jump past that column's stop and its field would be painted over this one.
+    size_t room = layout.columns[index].width;
+    if (n + 1 < layout.order.size() && layout.order[n + 1] != kNoColumn) {
+      const int gap = layout.columns[layout.order[n + 1]].start - layout.columns[index].start - 1;
+      room = std::min(room, static_cast<size_t>(std::max(gap, 0)));
+    }
     text += '\t';
-    text += field.substr(0, layout.columns[index].width);
+    text += field.substr(0, room);
   }
   surface.TabbedTextOut(kLeftMargin, y, text, TabStops(), 0);
 }

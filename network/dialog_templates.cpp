@@ -86,7 +86,9 @@ DialogTemplate MakeSerialServerPage() {
            Button(1279, "&Seuraa liikennett\xe4", 104, 50, 92, 14),
            Button(1176, "&Keskeyt\xe4 kuuntelu", 200, 50, 92, 14),
            Button(1277, "&Poista valittu laite", 8, 68, 92, 14), Button(1522, "&INI:iin talletus", 104, 68, 92, 14),
-           Button(1523, "&Uudista listaus", 200, 68, 92, 14), ListBox(1220, 8, 86, 284, 84),
+           Button(1523, "&Uudista listaus", 200, 68, 92, 14),
+           Button(1173, "&Aloita valitun kuuntelu", 8, 86, 140, 14),
+           Button(1278, "&Tarkista asetukset", 152, 86, 140, 14), ListBox(1220, 8, 104, 284, 66),
            Label(1373, "", 8, 174, 284, 10)});
   return t;
 }

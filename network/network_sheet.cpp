@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/time_value.h"
+#include "devices/external_devices.h"
+#include "devices/net_devices.h"
 #include "devices/port_settings.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
@@ -428,7 +430,30 @@ void MonitorNetDevice(Hwnd page) {
     case 159: command = 40135; break;
     default: return Say(page, "Toimii vain TIMY:ll\xe4, Powertimell\xe4, ATUX:lla ja ECB:ll\xe4");
   }
-  platform::PostMessage(MainOf(page), platform::WM_COMMAND, static_cast<WParam>(command), 0);
+  // The monitor is told which device it watches (Timy or Powertime).
+  platform::PostMessage(MainOf(page), platform::WM_COMMAND, static_cast<WParam>(command),
+                        Network().netDevices[static_cast<size_t>(row)].deviceType);
+}
+
+void StartSelectedNetDevice(Hwnd page) {
+  const int row = SelectedDevice(page);
+  if (row < 0) return;
+  NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
+  d.polling = 0;
+  if (d.deviceType != PortSettings().deviceCode) SetDeviceDefaults(d.deviceType);
+  d.state = 0;
+  Say(page, "K\xe4ynnistys alkaa..");
+  StartNetDeviceThread(row);
+  FillSerialPage(page);
+  Say(page, "K\xe4ynnistys p\xe4\xe4ttynyt");
+}
+
+void CheckNetDeviceSettings(Hwnd page) {
+  const int row = SelectedDevice(page);
+  if (row < 0) return;
+  const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
+  if (d.socket != platform::kNoSocket) Say(page, "Laite on k\xe4yt\xf6ss\xe4, vain tietojen katselu onnistuu");
+  EditDeviceParams(page, d.deviceType);
 }
 
 LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
@@ -448,6 +473,8 @@ LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
         case 1176: StopNetDevice(page); return 1;
         case 1277: RemoveNetDevice(page); return 1;
         case 1279: MonitorNetDevice(page); return 1;
+        case 1173: StartSelectedNetDevice(page); return 1;
+        case 1278: CheckNetDeviceSettings(page); return 1;
         case 1522:
           Network().settings.serMonitor = Checked(page, kMonitorBox);
           WriteNetworkSettings();

@@ -1,5 +1,6 @@
 #include "registration/aux_class_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -77,22 +78,26 @@ void ShowBoxes(Hwnd dialog) {
       CheckDlgButton(dialog, kAuxBoxes + cls, IsAuxClassMember(cls, competitor) ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// Memberships here are neither counted nor announced: they travel with the ".ESR" file.
+// Memberships are not announced: they travel with the ".ESR" file, which is written when
+// the competition is saved; so each change counts, or closing would not ask to save it.
 void ApplyBoxes(Hwnd dialog) {
   const int competitor = SelectedIn(dialog, kAuxClassList);
   if (competitor < 0) return;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     if (!GetDlgItem(dialog, kAuxBoxes + cls)) continue;
-    if (IsDlgButtonChecked(dialog, kAuxBoxes + cls))
+    const bool wanted = IsDlgButtonChecked(dialog, kAuxBoxes + cls) != 0;
+    if (wanted == (IsAuxClassMember(cls, competitor) != 0)) continue;
+    if (wanted)
       AddAuxClassMember(cls, competitor);
     else
       RemoveAuxClassMember(cls, competitor);
+    Event().changeCounter.Add();
   }
   ShowMembers(dialog);
 }
 
 void Init(Hwnd dialog) {
-  FillClassCombo(GetDlgItem(dialog, kAuxClassCombo), 1, kClassFilter);
+  FillClassCombo(GetDlgItem(dialog, kAuxClassCombo), std::clamp(ClassSelection().currentClass, 1, std::max(1, Event().ClassCount())), kClassFilter);
   ShowClass(dialog);
   const Hwnd auxCombo = GetDlgItem(dialog, kAuxAuxCombo);
   if (FillClassCombo(auxCombo, -1, kAuxComboFilter) == 0) {

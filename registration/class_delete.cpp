@@ -12,6 +12,8 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
+#include "mainwindow/operator_boxes.h"
+#include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/class_sheet.h"
@@ -80,6 +82,19 @@ bool ConfirmMembers(int n) {
   return Ask(text, "Kilpailijat poistetaan");
 }
 
+// The class goes for good, so its own comment section goes with it; its competitors'
+// sections went with each of them. There is no class left to move them to.
+void DropClassCommentSection(int cls) {
+  ClassAt(cls).flags[1] &= static_cast<uint8_t>(~kClassHasComment);
+  FixCommentFileName();
+  if (CommentFile().fileName.empty()) return;
+  char code[8];
+  const int length = CopyField(code, ClassAt(cls).code.data(), 6);
+  if (length < 1) return;
+  ProfileWriteString(std::string(code, static_cast<size_t>(length)), std::nullopt, std::nullopt,
+                     CommentFile().fileName);
+}
+
 }  // namespace
 
 int DeleteClassCompetitors(int cls) {
@@ -92,7 +107,7 @@ int DeleteClassCompetitors(int cls) {
   return deleted;
 }
 
-int DeleteClass(int cls, bool ask, bool quiet) {
+int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)>& gone) {
   if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto")) return refused;
   const int n = MemberCount(cls);
   if (!quiet && (ask || n >= 1)) {
@@ -103,7 +118,8 @@ int DeleteClass(int cls, bool ask, bool quiet) {
   if (!quiet && !ConfirmMembers(n)) return -5;
   DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
-  if (ClassAt(cls).flags[1] & kClassHasComment) MoveClassCommentSections(-1, std::string(ClassAt(cls).code.data(), 6));
+  if (gone) gone(cls);
+  if (ClassAt(cls).flags[1] & kClassHasComment) DropClassCommentSection(cls);
   FreeAuxClassBitmap(cls);
   RemovePointNodes(false, cls, 0.0f, 0);
   const int last = Event().ClassCount();
@@ -134,8 +150,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     Tell(text, "on haluttu poistaa..");
     return -2;
   }
-  auto notice = [](const OperatorMessage& m) { Tell(m.text, m.caption); };
-  const int result = DeleteCompetitor(index, true, true, {}, notice);
+  const int result = DeleteCompetitor(index, true, true, {}, NoticeBox(MainWindow()));
   return result < 0 ? result : index;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
 #include "registration/class_sheet_internal.h"
+#include "registration/competitor_sheet.h"
 #include "results/comments.h"
 #include "results/split_values.h"
 
@@ -51,15 +52,18 @@ bool HandleStoringPageNotify(Hwnd page, LParam lParam, void (*fill)(Hwnd), bool 
 
 bool IsClassUnderEdit(int cls) { return cls >= 0 && ClassSheet().sheetClassIndex == cls; }
 
+int MovedClassIndex(int cls, int from, int to) {
+  if (cls < 1 || from == to) return cls;
+  if (cls == from) return to;
+  if (from < to && cls > from && cls <= to) return cls - 1;
+  if (from > to && cls >= to && cls < from) return cls + 1;
+  return cls;
+}
+
 void FollowClassMove(int from, int to) {
   int16_t& at = ClassSheet().sheetClassIndex;
-  if (at < 1 || from == to) return;
-  if (at == from)
-    at = static_cast<int16_t>(to);
-  else if (from < to && at > from && at <= to)
-    --at;
-  else if (from > to && at >= to && at < from)
-    ++at;
+  at = static_cast<int16_t>(MovedClassIndex(at, from, to));
+  FollowClassMoveInCompetitorSheet(from, to);
 }
 
 int ShowClassSheet(Hwnd owner, int cls) {
@@ -86,9 +90,10 @@ int ShowClassSheet(Hwnd owner, int cls) {
   static const char* const kTitles[kClassPages] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti",
                                                    "V\xe4liajat ja kierrokset", "Sakot", "Hirven hiihto", "Rata"};
   for (int page = 0; page < kClassPages; ++page) {
-    DialogProc proc = page == kClassPageName    ? DialogProc(ClassNamePageProc)
-                      : page == kClassPageStart ? DialogProc(ClassStartPageProc)
-                                                : DialogProc(ClassLaterPageProc);
+    static const DialogProc kProcs[kClassPages] = {ClassNamePageProc,     ClassStartPageProc, ClassFeePageProc,
+                                                   ClassRelayPageProc,    ClassSplitPageProc, ClassShootingPageProc,
+                                                   ClassMooseSkiingPageProc, ClassCoursePageProc};
+    const DialogProc& proc = kProcs[page];
     header.pages.push_back({&ClassPageTemplate(page), kTitles[page], proc, page});
   }
   const int result = PropertySheet(header) > 0 ? 1 : 0;
@@ -102,26 +107,9 @@ int ShowClassSheet(Hwnd owner, int cls) {
       MoveClassCommentSections(at, oldCode);
     }
   }
+  s.lastClassIndex = s.sheetClassIndex;
   s.sheetClassIndex = -1;
   return result;
-}
-
-LResult ClassLaterPageProc(Hwnd page, uint32_t message, WParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    SetUserData(page, reinterpret_cast<const PropertySheetPage*>(lParam)->param);
-    return 1;
-  }
-  if (message != WM_NOTIFY) return 0;
-  switch (NotifyHeader(lParam)->code) {
-    case PSN_SETACTIVE:
-      ClassSheet().lastPage = static_cast<int32_t>(GetUserData(page));
-      PropSheetUnchanged(GetParent(page), page);
-      return 1;
-    case PSN_APPLY:
-      SetDlgMsgResult(page, PSNRET_NOERROR);
-      return 1;
-  }
-  return 0;
 }
 
 }  // namespace tikora

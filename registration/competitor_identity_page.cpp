@@ -1,6 +1,7 @@
 // The identity page of the competitor sheet, and the draw-group radios that the
 // registration dialogs share with it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,20 @@ void Apply(Hwnd page) {
   c->flags = (c->flags & ~kFlagTrackMask) | (stored << 16);
 }
 
+// A number the record's 16-bit field cannot hold is refused, not wrapped (40000 would be
+// stored as -25536). The page keeps the sheet and the operator sees the text refused.
+bool FieldFits(Hwnd page, int id, const char* caption) {
+  const std::string text = GetDlgItemText(page, id);
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value >= 0 && value <= INT16_MAX) return true;
+  MessageBox(page, text, caption, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+bool NumbersFit(Hwnd page) {
+  return FieldFits(page, kBib, "L\xe4ht\xf6numero ei kelpaa") && FieldFits(page, kYear, "Syntym\xe4vuosi ei kelpaa");
+}
+
 void TrimName(Hwnd page) {
   char name[33];
   FillField(name, 32, GetDlgItemText(page, kName));
@@ -162,6 +177,10 @@ LResult IdentityPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPar
       return 1;
     case WM_NOTIFY: {
       const int code = NotifyHeader(lParam)->code;
+      if ((code == PSN_KILLACTIVE || code == PSN_APPLY) && s.pageFilled[kPageIdentity] && !NumbersFit(page)) {
+        SetDlgMsgResult(page, code == PSN_APPLY ? PSNRET_INVALID : 1);
+        return 1;
+      }
       if (code == PSN_KILLACTIVE || code == PSN_RESET) GiveReaderBack();
       const bool handled = HandleCompetitorPageNotify(page, lParam, kPageIdentity, Fill, Apply, true);
       if (code == PSN_SETACTIVE && s.useReader) {

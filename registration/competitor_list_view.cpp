@@ -304,6 +304,13 @@ int ReadListColumns(std::string_view section) {
     }
     read.push_back(std::move(column));
   }
+  if (read.empty()) {
+    // Nothing readable: the built-in layout, not a list without columns.
+    columns = BuiltInColumns();
+    for (ListColumn& column : columns)
+      if (column.width < 1) column.width = WidthOf(column.heading);
+    return CountListColumns();
+  }
   columns = std::move(read);
   if (!bibFirst) MessageBox(0, "Kilpailijan numerosarake ei oikein", "Virhe", MB_OK);
   return CountListColumns();

@@ -83,6 +83,28 @@ void ShowNetTime(Hwnd page, const Competitor& c) {
   SetDlgItemText(page, kNetTime, c.finishTime > 0 ? SheetTimeText(net, ClassPrecision(c)) : "");
 }
 
+// The boxes whose shown text an apply compares, in the order of resultShown.
+constexpr int kShownBoxes[] = {kStart, kFinish, kPenalty, kResult, kPoints, kFisPoints, kRank};
+
+uint32_t StatusBoxes(Hwnd page) {
+  uint32_t bits = 0;
+  for (size_t k = 0; k < std::size(kStatusBoxes); ++k)
+    if (IsDlgButtonChecked(page, kStatusBoxes[k].id)) bits |= 1u << k;
+  return bits;
+}
+
+void NoteShown(Hwnd page) {
+  CompetitorSheetState& s = CompetitorSheet();
+  for (size_t k = 0; k < std::size(kShownBoxes); ++k) s.resultShown[k] = GetDlgItemText(page, kShownBoxes[k]);
+  s.statusShown = StatusBoxes(page);
+}
+
+bool Changed(Hwnd page, int id) {
+  for (size_t k = 0; k < std::size(kShownBoxes); ++k)
+    if (kShownBoxes[k] == id) return GetDlgItemText(page, id) != CompetitorSheet().resultShown[k];
+  return true;
+}
+
 void Fill(Hwnd page) {
   CompetitorSheetState& s = CompetitorSheet();
   s.pageFilled[kPageResult] = 7;
@@ -117,6 +139,7 @@ void Fill(Hwnd page) {
   }
   CheckDlgButton(page, kFromResult, s.computeFromResult ? BST_CHECKED : BST_UNCHECKED);
   EnableDlgItem(page, kResult, s.computeFromResult);
+  NoteShown(page);
   PropSheetUnchanged(GetParent(page), page);
   s.fillingDone = 1;
 }
@@ -137,21 +160,29 @@ void Apply(Hwnd page) {
   if (!c) return;
   const int index = s.editedIndex;
   const TimePrecision precision = ClassPrecision(*c);
-  for (const StatusBox& box : kStatusBoxes) c->flags &= ~box.flags;
-  for (const StatusBox& box : kStatusBoxes)
-    if (IsDlgButtonChecked(page, box.id)) c->flags |= box.flags;
-  if (IsDlgButtonChecked(page, kRankGiven))
+  // Only what the operator changed on the page is written: the record may have taken a
+  // time here or from another workstation since the page was drawn.
+  if (StatusBoxes(page) != s.statusShown) {
+    for (const StatusBox& box : kStatusBoxes) c->flags &= ~box.flags;
+    for (const StatusBox& box : kStatusBoxes)
+      if (IsDlgButtonChecked(page, box.id)) c->flags |= box.flags;
+  }
+  if (IsDlgButtonChecked(page, kRankGiven) && (Changed(page, kRank) || StatusBoxes(page) != s.statusShown))
     c->rank = static_cast<int16_t>(std::strtol(GetDlgItemText(page, kRank).substr(0, 5).c_str(), nullptr, 10));
-  c->penalty = ParseTime(GetDlgItemText(page, kPenalty), precision);
-  c->flags &= ~kFlagThousandths;
+  if (Changed(page, kPenalty)) c->penalty = ParseTime(GetDlgItemText(page, kPenalty), precision);
   bool thousandths = false;
-  const TimeValue start = ParseTimeText(GetDlgItemText(page, kStart), &thousandths);
-  SetStartTime(index, start, thousandths, false, false);
+  if (Changed(page, kStart)) {
+    const TimeValue start = ParseTimeText(GetDlgItemText(page, kStart), &thousandths);
+    c->flags &= ~kFlagThousandths;
+    SetStartTime(index, start, thousandths, false, false);
+  }
   c = EditedRecord();
   if (!IsDlgButtonChecked(page, kFromResult)) {
-    const TimeValue finish = ParseTimeText(GetDlgItemText(page, kFinish), &thousandths);
-    SetFinishTime(index, finish, thousandths, false);
-  } else {
+    if (Changed(page, kFinish)) {
+      const TimeValue finish = ParseTimeText(GetDlgItemText(page, kFinish), &thousandths);
+      SetFinishTime(index, finish, thousandths, false);
+    }
+  } else if (Changed(page, kResult)) {
     // The inverse of the result computation: the result typed is the result computed.
     const TimeValue result = ParseTime(GetDlgItemText(page, kResult), precision);
     const int32_t shooting = Services().penaltyTimeTotal(*c);
@@ -162,14 +193,15 @@ void Apply(Hwnd page) {
     SetFinishTime(index, static_cast<int32_t>(finish), inThousandths, false);
   }
   c = EditedRecord();
-  c->points = ParseFloat(GetDlgItemText(page, kPoints));
-  c->racePoints = ParseFloat(GetDlgItemText(page, kFisPoints));
+  if (Changed(page, kPoints)) c->points = ParseFloat(GetDlgItemText(page, kPoints));
+  if (Changed(page, kFisPoints)) c->racePoints = ParseFloat(GetDlgItemText(page, kFisPoints));
   RecomputeCompetitor(index);
   RecomputeTeam(index);
   c = EditedRecord();
   s.fillingDone = 0;
   SetDlgItemText(page, kResult, SheetTimeText(c->totalTime, precision));
   ShowNetTime(page, *c);
+  NoteShown(page);
   s.fillingDone = 1;
 }
 
@@ -177,6 +209,7 @@ void Apply(Hwnd page) {
 void ReturnTime(Hwnd page, bool finish) {
   Competitor* c = EditedRecord();
   if (!c) return;
+  const Competitor before = *c;
   const TimeValue t = finish ? c->finishTime : c->startTime;
   if (t > 0 && MainWindow()) {
     WParam w = static_cast<WParam>('X') << 16;
@@ -190,6 +223,7 @@ void ReturnTime(Hwnd page, bool finish) {
   SetDlgItemText(page, finish ? kFinish : kStart, "");
   NoteUserChange(page);
   PropSheetPressButton(GetParent(page), PSBTN_APPLYNOW);
+  NoteSheetWrites(before);
 }
 
 }  // namespace

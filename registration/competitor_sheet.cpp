@@ -11,6 +11,7 @@
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
+#include "registration/class_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
@@ -60,7 +61,58 @@ bool Differs(const std::array<char, N>& a, const std::array<char, N>& b) {
   return memcmp(a.data(), b.data(), N) != 0;
 }
 
+// Calls visit(k, member) for each field of the record the sheet can write, k its ordinal.
+template <typename Visit>
+void ForEachField(Visit&& visit) {
+  int k = 0;
+  auto each = [&](auto member) { visit(k++, member); };
+  each(&Competitor::penalty);
+  each(&Competitor::startTime);
+  each(&Competitor::finishTime);
+  each(&Competitor::totalTime);
+  each(&Competitor::points);
+  each(&Competitor::racePoints);
+  each(&Competitor::classIndex);
+  each(&Competitor::bib);
+  each(&Competitor::rank);
+  each(&Competitor::rounds);
+  each(&Competitor::yearOfBirth);
+  each(&Competitor::teamWord);
+  each(&Competitor::gender);
+  each(&Competitor::name);
+  each(&Competitor::licence);
+  each(&Competitor::club);
+  each(&Competitor::tag);
+  each(&Competitor::tag2);
+  each(&Competitor::fisCode);
+  each(&Competitor::leg);
+  each(&Competitor::nation);
+  each(&Competitor::flags);
+  each(&Competitor::timePoints);
+  each(&Competitor::firControl);
+  each(&Competitor::secControl);
+  each(&Competitor::firEstimate1);
+  each(&Competitor::secEstimate1);
+  each(&Competitor::firEstimate2);
+  each(&Competitor::secEstimate2);
+  each(&Competitor::firEstPoints);
+  each(&Competitor::secEstPoints);
+  each(&Competitor::firShooting);
+  each(&Competitor::secShooting);
+}
+
 }  // namespace
+
+void NoteSheetWrites(const Competitor& before) {
+  CompetitorSheetState& s = CompetitorSheet();
+  const Competitor* live = EditedRecord();
+  if (!live) return;
+  ForEachField([&](int k, auto member) {
+    if (live->*member == before.*member) return;
+    s.wroteFields.set(static_cast<size_t>(k));
+    s.sheetWrote.*member = live->*member;
+  });
+}
 
 Competitor* EditedRecord() {
   const CompetitorSheetState& s = CompetitorSheet();
@@ -79,9 +131,11 @@ void RestoreSavedCopy() {
   CompetitorSheetState& s = CompetitorSheet();
   Competitor* live = EditedRecord();
   if (!live) return;
-  const NodeHandle list = live->pointList;
-  *live = s.savedCopy;
-  live->pointList = list;
+  ForEachField([&](int k, auto member) {
+    if (s.wroteFields.test(static_cast<size_t>(k)) && live->*member == s.sheetWrote.*member)
+      live->*member = s.savedCopy.*member;
+  });
+  s.wroteFields.reset();
   s.changeCount = 0;
 }
 
@@ -113,22 +167,42 @@ bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill
   const size_t at = static_cast<size_t>(index);
   switch (NotifyHeader(lParam)->code) {
     case PSN_SETACTIVE:
+      s.sheet = GetParent(page);
       s.lastPage = index;
       if (!s.pageFilled[at]) fill(page);
       return true;
     case PSN_KILLACTIVE:
       return true;
-    case PSN_APPLY:
+    case PSN_APPLY: {
       // Refilled from the stored values when next shown.
       s.pageFilled[at] = 0;
+      const Competitor* live = EditedRecord();
+      const Competitor before = live ? *live : Competitor{};
       apply(page);
+      NoteSheetWrites(before);
       SetDlgMsgResult(page, PSNRET_NOERROR);
       return true;
+    }
     case PSN_RESET:
       if (restoresOnCancel && IsCurrentPage(page, index)) RestoreSavedCopy();
       return true;
   }
   return false;
+}
+
+void FollowClassMoveInCompetitorSheet(int from, int to) {
+  CompetitorSheetState& s = CompetitorSheet();
+  if (s.editedIndex < 0) return;
+  for (Competitor* copy : {&s.savedCopy, &s.sheetWrote})
+    copy->classIndex = static_cast<int16_t>(MovedClassIndex(copy->classIndex, from, to));
+  if (!IsWindow(s.sheet)) return;
+  const Hwnd identity = PropSheetGetPage(s.sheet, kPageIdentity);
+  if (!identity) return;
+  const Hwnd combo = GetDlgItem(identity, sheet_ids::kClass);
+  for (int item = 0; item < ComboGetCount(combo); ++item) {
+    const auto cls = static_cast<int>(ComboGetItemData(combo, item));
+    ComboSetItemData(combo, item, MovedClassIndex(cls, from, to));
+  }
 }
 
 bool IsCompetitorUnderEdit(int index) {
@@ -153,6 +227,7 @@ int EditCompetitor(Hwnd owner, int index) {
   s.recordGone = false;
   s.pageFilled.fill(0);
   s.savedCopy = CompetitorAt(index);
+  s.wroteFields.reset();
   s.changeCount = 0;
   s.fillingDone = 1;
   RegisterIndexStore(&IndexStore());
@@ -167,7 +242,10 @@ int EditCompetitor(Hwnd owner, int index) {
   for (int page = 0; page < kCompetitorPages; ++page) {
     DialogProc proc = page == kPageIdentity ? DialogProc(IdentityPageProc)
                       : page == kPageResult ? DialogProc(ResultPageProc)
-                                            : DialogProc(LaterPageProc);
+                      : page == kPageSplits ? DialogProc(CompetitorSplitPageProc)
+                      : page == kPageLaps   ? DialogProc(CompetitorLapPageProc)
+                      : page == kPageControls ? DialogProc(CompetitorControlPageProc)
+                                              : DialogProc(CompetitorExtrasPageProc);
     header.pages.push_back({&CompetitorPageTemplate(page), kTitles[page], proc, page});
   }
   PropertySheet(header);

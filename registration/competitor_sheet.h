@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,10 @@ struct CompetitorSheetState {
   int16_t editedIndex = -1;   // -1 none open; -2 after an index without a record
   bool recordGone = false;    // the record under edit was deleted or the tables renewed
   Competitor savedCopy;
+  // What the sheet's own applies wrote, field by field: Cancel takes back only these,
+  // and only where nobody wrote over them since (a finish captured meanwhile stays).
+  Competitor sheetWrote;
+  std::bitset<48> wroteFields;
   std::array<int32_t, kCompetitorPages> pageFilled{};
   int32_t lastPage = 0;       // kept for the program's life
   uint32_t changeCount = 0;
@@ -49,6 +54,17 @@ struct CompetitorSheetState {
   platform::Hwnd previousReceiver = 0;
   int lastDrawGroup = 0;
   bool computeFromResult = false;  // "Laske tuloksesta", kept for the program's life
+  // The last split, lap and punch time handled, kept for the program's life; the clock
+  // time when first shown.
+  int32_t splitKeptTime = 0;
+  int32_t lapKeptTime = 0;
+  int32_t punchKeptTime = 0;
+  uint32_t lapChanges = 0;    // since the lap page was filled
+  uint32_t punchChanges = 0;  // since the control page was filled
+  // The result page's boxes as last filled or applied: an apply writes only what the
+  // operator changed since, so a time captured meanwhile is not written over.
+  std::array<std::string, 7> resultShown;
+  uint32_t statusShown = 0;  // one bit per status box
 
   void Reset() { *this = CompetitorSheetState{}; }
 };
@@ -60,6 +76,10 @@ int EditCompetitor(platform::Hwnd owner, int index);
 
 // Announces what differs between the record and its copy from before the sheet.
 void ReportCompetitorChanges(const Competitor& saved, int index);
+
+// Class `from` moved to `to`: the sheet's copies and its class choices keep naming the
+// same classes, so neither OK nor Cancel puts the competitor into another class.
+void FollowClassMoveInCompetitorSheet(int from, int to);
 
 // True while an open sheet edits this competitor.
 bool IsCompetitorUnderEdit(int index);

@@ -16,8 +16,11 @@ enum CompetitorPage : int { kPageIdentity, kPageResult, kPageSplits, kPageLaps, 
 Competitor* EditedRecord();
 // An edit by the operator (not the page filling itself): Apply is enabled, one counted.
 void NoteUserChange(platform::Hwnd page);
-// The record as it was when the sheet opened, its point list kept (Cancel).
+// Cancel: each field the sheet's applies wrote goes back to what it was when the sheet
+// opened, unless somebody wrote over it since; fields the sheet did not write stay.
 void RestoreSavedCopy();
+// The fields that differ from `before` were written by the sheet.
+void NoteSheetWrites(const Competitor& before);
 // Whether the page is the sheet's current one.
 bool IsCurrentPage(platform::Hwnd page, int index);
 void SetSheetTitleToName(platform::Hwnd page);
@@ -37,9 +40,14 @@ platform::LResult IdentityPageProc(platform::Hwnd page, uint32_t message, platfo
                                    platform::LParam lParam);
 platform::LResult ResultPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
                                  platform::LParam lParam);
-// The split, lap, control and extras pages; their own issues complete them.
-platform::LResult LaterPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
-                                platform::LParam lParam);
+platform::LResult CompetitorSplitPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                          platform::LParam lParam);
+platform::LResult CompetitorLapPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam);
+platform::LResult CompetitorControlPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam);
+platform::LResult CompetitorExtrasPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                           platform::LParam lParam);
 
 const platform::DialogTemplate& CompetitorPageTemplate(int page);
 

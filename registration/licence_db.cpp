@@ -144,7 +144,8 @@ template <size_t N>
 void CopyTerminated(std::array<char, N>& dest, std::string_view text, size_t width, bool pad) {
   dest.fill(0);
   const size_t n = std::min({text.size(), width, N - 1});
-  std::memcpy(dest.data(), text.data(), n);
+  // A field missing from a short line has no text at all, not even a pointer.
+  if (n > 0) std::memcpy(dest.data(), text.data(), n);
   if (pad)
     for (size_t i = n; i < std::min(width, N - 1); ++i) dest[i] = ' ';
 }
@@ -152,7 +153,7 @@ void CopyTerminated(std::array<char, N>& dest, std::string_view text, size_t wid
 template <size_t N>
 void CopyPadded(std::array<char, N>& dest, std::string_view text) {
   dest.fill(' ');
-  std::memcpy(dest.data(), text.data(), std::min(text.size(), N));
+  if (!text.empty()) std::memcpy(dest.data(), text.data(), std::min(text.size(), N));
 }
 
 unsigned char FoldAZ(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }

@@ -19,6 +19,7 @@
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "mainwindow/operator_boxes.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -215,8 +216,11 @@ void Register(Hwnd dialog) {
   std::memcpy(c.licence.data(), licence, 8);
   c.tag = tags.tag;
   c.tag2 = tags.tag2;
+  // As the club: a control character read from a pasted or scanned text is no letter.
   FillField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
+  BlankControls(c.fisCode.data(), 10);
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
+  BlankControls(c.nation.data(), 6);
   Event().changedBitmap.Set(index);
   // Year of birth and sex go too: without them other workstations would keep blanks.
   if (EventOutputMask())
@@ -277,11 +281,12 @@ void Init(Hwnd dialog) {
   SetDrawGroup(nullptr, dialog);
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
   ShowCount(dialog);
-  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {12, 24, 50, 120});
+  // Room for "1234.", a six-letter code and a name of some twenty letters before the club.
+  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 160});
   CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
-  s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : 1;
-  s.currentClass = std::max(s.currentClass, 1);
+  s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;
+  s.currentClass = std::clamp(s.currentClass, 1, std::max(1, Event().ClassCount()));
   ListClassCompetitors(dialog, kClassList, s.currentClass);
   ProposeBib(dialog);
   if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0)
@@ -329,11 +334,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
     case kDelete: {
       if (!IsValidCompetitor(s.current)) break;
       s.currentClass = CompetitorAt(s.current).classIndex;
-      const OperatorQuestion ask = [dialog](const OperatorMessage& m) {
-        return MessageBox(dialog, m.text, m.caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-      };
-      const OperatorNotice notice = [dialog](const OperatorMessage& m) { MessageBox(dialog, m.text, m.caption, MB_OK); };
-      if (DeleteCompetitor(s.current, false, true, ask, notice) >= 0) {
+      if (DeleteCompetitor(s.current, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
         ListClassCompetitors(dialog, kClassList, s.currentClass);
         ShowCount(dialog);

@@ -1,8 +1,12 @@
 #include "registration/menu_commands.h"
 
 #include "registration/aux_class_dialog.h"
+#include "registration/class_maintenance.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_registration.h"
+#include "registration/registration_status.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_teams_dialog.h"
 
 namespace tikora {
 
@@ -10,9 +14,16 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
                                       platform::LParam lParam) {
   (void)wParam;
   if (CompetitorSheetCommand(window, commandId, lParam)) return 0;
-  if (commandId == kCmdRegistration) RegisterFromLicenceDb(window);
-  if (commandId == kCmdAuxClasses) ManageAuxClasses(window);
-  return 0;
+  switch (commandId) {
+    case kCmdRegistration: RegisterFromLicenceDb(window); return 0;
+    case kCmdAuxClasses: ManageAuxClasses(window); return 0;
+    // The class last worked on becomes the main window's current class.
+    case kCmdClassMaintenance: return OpenClassMaintenance(window, static_cast<int>(lParam));
+    case kCmdRelayTeams: return OpenRelayTeams(window);
+    case kCmdRelayTeamData: return OpenRelayTeamData(window);
+    case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
+    default: return platform::kCommandNotServed;
+  }
 }
 
 }  // namespace tikora

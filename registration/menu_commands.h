@@ -7,7 +7,7 @@
 namespace tikora {
 
 // Runs the command `commandId` chosen in the main window. Returns what WM_COMMAND hands
-// back; a command this subsystem does not serve yet returns 0 and does nothing.
+// back; a command this subsystem does not serve yet answers platform::kCommandNotServed.
 platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                       platform::LParam lParam);
 

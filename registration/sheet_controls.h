@@ -21,6 +21,23 @@ enum : int {
   kReturnStart = 740, kReturnFinish, kCompute, kComment,
 };
 
+// Competitor split and lap pages; their lists are the point list (3078) of the fillers.
+enum : int {
+  kSplitPassing = 801, kSplitMisses, kSplitMissesSpin, kSplitChange, kSplitDelete, kSplitSort, kSplitReturn,
+  kLapPassing = 811, kLapNumber, kLapSpin, kLapMax, kLapFastest, kLapSlowest, kLapChange, kLapAdd, kLapDelete,
+  kLapSort,
+};
+
+// Competitor control and extras pages.
+enum : int {
+  kPunchControl = 831, kPunchTime, kPunchTags, kPunchAccepted, kPunchChange, kPunchAdd, kPunchDelete,
+  kExtraPlace1 = 851, kExtraPlace2, kExtraEstimate11, kExtraEstimate12, kExtraEstimate21, kExtraEstimate22,
+  kExtraShooting1, kExtraShooting2, kExtraTimePoints, kExtraCorrect11, kExtraCorrect12, kExtraCorrect21,
+  kExtraCorrect22, kExtraEstPoints1, kExtraEstPoints2, kExtraEstSum, kExtraShootPoints, kExtraSkiTime,
+  kExtraTotal, kExtraAuxGroup,
+  kExtraAuxBoxes = 3200,
+};
+
 // Class name page (the numbered ids are the class sheet's own).
 enum : int {
   kOrderNumber = 1220, kCodeLabel, kCode, kClassName, kDistance, kTechnique, kStartPlace,
@@ -36,5 +53,38 @@ enum : int {
   kLastStart = 3047, kLastBib = 3063, kAthletes = 3048, kReserve = 3064, kInterval = 3043,
   kParallel = 3044, kWholeSeconds = 1284, kChain = 162, kMakeDefaults = 1453,
 };
+
+// Class fee page.
+enum : int {
+  kFeeHasComment = 2601, kFee, kLateFee, kFeeSum, kLateFeeSum, kFeeTotal, kEditComment, kMakeFeeDefaults,
+};
+
+// Class relay page.
+enum : int {
+  kLegCount = 2611, kIndividual = 3082, kRelay = 3081, kLegFirst = 1210, kLegLast = 1211, kSameBib = 1212,
+  kPairSize = 1197, kLegClasses = 1436,
+};
+
+// Class split page; the list is the point list that the fillers of results fill.
+enum : int {
+  kPointList = 3078, kSplitDistance = 2621, kChannel, kFetchActual, kNewSplit, kChangeLimits, kDeleteSplit,
+  kCopySplits, kComputeFromFinish, kFastest = 1161, kSlowest = 1165, kLapCount = 3079, kLapLower = 1164,
+  kLapUpper = 1167,
+};
+
+// Class shooting page.
+enum : int {
+  kShootDistance = 3075, kPenaltyPerMiss = 1111, kAddShooting = 2631, kDeleteShooting, kCopyShooting,
+};
+
+// Class moose-skiing page.
+enum : int {
+  kMooseNormalRadio = 2641, kMooseDoubleRadio, kMooseWalkRadio, kMooseNoneRadio, kBasePoints = 1373, kBestTime = 1197,
+  kRounded = 1388, kIsBest = 1413, kEstimate11 = 1386, kEstimate12 = 1387, kEstimate21 = 1389,
+  kEstimate22 = 1390,
+};
+
+// Class course page.
+enum : int { kCourseCombo = 1311, kChangeCourse = 2651 };
 
 }  // namespace tikora::sheet_ids

@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "registration/class_sheet.h"
+#include "registration/class_maintenance.h"
 #include "registration/class_sheet_internal.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
+#include "registration/registration_status.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
 
 namespace tikora {
@@ -110,16 +114,115 @@ DialogTemplate ResultTemplate() {
   return t;
 }
 
-DialogTemplate PlaceholderPage(std::string name, std::string caption) {
-  DialogTemplate t = Page(std::move(name), caption, 200);
-  t.controls.push_back(Label(kStatic, caption, 5, 5, 200, 10));
+DialogTemplate SplitPageTemplate() {
+  DialogTemplate t = Page("Urhen_Valiaika", "V\xe4liajat", 200);
+  // Headings over the list's tab stops 45, 100, 145 and 165.
+  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 38, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 50, 5, 52, 10));
+  t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 105, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Brutto", 150, 5, 20, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 172, 5, 30, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
+  t.controls.push_back(EditBox(kSplitPassing, 212, 27, 80, 12));
+  t.controls.push_back(Label(kStatic, "Sakkom\xe4\xe4r\xe4", 212, 44, 80, 10));
+  t.controls.push_back(EditBox(kSplitMisses, 212, 55, 55, 12, ES_AUTOHSCROLL));
+  t.controls.push_back(UpDown(kSplitMissesSpin, 268, 55, 12, 12, 0));
+  t.controls.push_back(Button(kSplitChange, "&Muuta", 212, 75, 80, 14));
+  t.controls.push_back(Button(kSplitDelete, "&Poista", 212, 93, 80, 14));
+  t.controls.push_back(Button(kSplitSort, "&J\xe4rjest\xe4 ajan mukaan", 212, 111, 80, 14));
+  t.controls.push_back(CheckBox(kSplitReturn, "Palauta aika perusn\xe4ytt\xf6\xf6n", 5, 162, 200, 12));
+  return t;
+}
+
+DialogTemplate LapPageTemplate() {
+  DialogTemplate t = Page("Urhen_Kierrokset", "Kierrokset", 200);
+  // Headings over the list's tab stops 35, 80, 125 and 145.
+  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 30, 10));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 40, 5, 44, 10));
+  t.controls.push_back(Label(kStatic, "Kokonaisaika", 85, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 130, 5, 18, 10));
+  t.controls.push_back(Label(kStatic, "Kierrosaika", 150, 5, 50, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
+  t.controls.push_back(EditBox(kLapPassing, 212, 27, 80, 12));
+  t.controls.push_back(Label(kStatic, "Kierros", 212, 44, 40, 10));
+  t.controls.push_back(EditBox(kLapNumber, 212, 55, 40, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(UpDown(kLapSpin, 253, 55, 12, 12, 0));
+  t.controls.push_back(Label(kStatic, "Max. m\xe4\xe4r\xe4", 212, 72, 45, 10));
+  t.controls.push_back(EditBox(kLapMax, 260, 70, 32, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Nopein/\nhitain", 212, 86, 40, 20));
+  t.controls.push_back(EditBox(kLapFastest, 252, 86, 40, 12, ES_READONLY));
+  t.controls.push_back(EditBox(kLapSlowest, 252, 100, 40, 12, ES_READONLY));
+  t.controls.push_back(Button(kLapChange, "&Muuta", 212, 118, 38, 14));
+  t.controls.push_back(Button(kLapAdd, "&Lis\xe4\xe4", 254, 118, 38, 14));
+  t.controls.push_back(Button(kLapDelete, "&Poista", 212, 136, 38, 14));
+  t.controls.push_back(Button(kLapSort, "&J\xe4rjest\xe4", 254, 136, 38, 14));
+  return t;
+}
+
+DialogTemplate ControlPageTemplate() {
+  DialogTemplate t = Page("URHEN_RASTIT", "Rastit", 200);
+  // Headings over the list's tab stops 35, 90, 135, 160 and 210.
+  t.controls.push_back(Label(kStatic, "Rasti", 7, 5, 28, 10));
+  t.controls.push_back(Label(kStatic, "Leimausaika", 40, 5, 50, 10));
+  t.controls.push_back(Label(kStatic, "Kokonaisaika", 95, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 140, 5, 20, 10));
+  t.controls.push_back(Label(kStatic, "Rastiv\xe4li", 165, 5, 45, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 215, 5, 20, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, 235, 120, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+  t.controls.push_back(Label(kStatic, "Rasti", 246, 16, 45, 10));
+  t.controls.push_back(EditBox(kPunchControl, 246, 27, 45, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(Label(kStatic, "Leimausaika", 246, 44, 50, 10));
+  t.controls.push_back(EditBox(kPunchTime, 246, 55, 50, 12));
+  t.controls.push_back(Button(kPunchChange, "&Muuta", 246, 75, 50, 14));
+  t.controls.push_back(Button(kPunchAdd, "&Lis\xe4\xe4", 246, 93, 50, 14));
+  t.controls.push_back(Button(kPunchDelete, "&Poista", 246, 111, 50, 14));
+  t.controls.push_back(Label(kStatic, "Tunnisteet", 5, 145, 45, 10));
+  t.controls.push_back(EditBox(kPunchTags, 55, 143, 120, 12));
+  t.controls.push_back(CheckBox(kPunchAccepted, "Leimaukset hyv\xe4ksytty", 5, 162, 150, 12));
+  return t;
+}
+
+DialogTemplate ExtrasPageTemplate() {
+  DialogTemplate t = Page("URHEILIJAN_EXTRAT", "Extrat", 215);
+  // Columns: estimate place, its two correct distances, the two estimates, their points,
+  // the shooting hits.
+  const int x[] = {22, 52, 84, 116, 148, 180, 214};
+  const char* headings[] = {"Rasti", "Oikeat", "", "Arviot", "", "Pisteet", "Ammunnat"};
+  for (int k = 0; k < 7; ++k)
+    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, 40, 10));
+  const int rows[2][7] = {
+      {kExtraPlace1, kExtraCorrect11, kExtraCorrect12, kExtraEstimate11, kExtraEstimate12, kExtraEstPoints1,
+       kExtraShooting1},
+      {kExtraPlace2, kExtraCorrect21, kExtraCorrect22, kExtraEstimate21, kExtraEstimate22, kExtraEstPoints2,
+       kExtraShooting2}};
+  for (int r = 0; r < 2; ++r) {
+    t.controls.push_back(Label(kStatic, r == 0 ? "1." : "2.", 7, 20 + r * 16, 12, 10));
+    for (int k = 0; k < 7; ++k) {
+      const bool readOnly = k == 1 || k == 2 || k == 5;
+      t.controls.push_back(EditBox(rows[r][k], x[k], 18 + r * 16, 28, 12, readOnly ? ES_READONLY : ES_AUTOHSCROLL));
+    }
+  }
+  t.controls.push_back(Label(kStatic, "Arviopisteet", 116, 54, 60, 10));
+  t.controls.push_back(EditBox(kExtraEstSum, 180, 52, 28, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Ammuntapisteet", 116, 70, 60, 10));
+  t.controls.push_back(EditBox(kExtraShootPoints, 180, 68, 28, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Hiihtoaika", 7, 88, 45, 10));
+  t.controls.push_back(EditBox(kExtraSkiTime, 52, 86, 60, 12, ES_READONLY));
+  t.controls.push_back(EditBox(kExtraTimePoints, 116, 86, 40, 12));
+  t.controls.push_back(Label(kStatic, "Pisteet yhteens\xe4", 7, 106, 70, 10));
+  t.controls.push_back(EditBox(kExtraTotal, 80, 104, 40, 12, ES_READONLY));
+  t.controls.push_back(GroupBox(kExtraAuxGroup, "Mahdolliset apusarjat", 5, 124, 290, 80));
+  t.controls.push_back(CheckBox(kExtraAuxBoxes, "Apusarja", 12, 136, 44, 10, BS_AUTOCHECKBOX));
   return t;
 }
 
 DialogTemplate ClassNameTemplate() {
   DialogTemplate t = Page("Sarjan_nimi_tiedot", "Tunnus", 225);
-  Field(t, 0, 0, "Aseta j\xe4rjestysnumero ja paina Vaihda", Edit(kOrderNumber));
-  t.controls.push_back(Button(kMoveClass, "&Vaihda", 75, RowY(1), 45, 12));
+  t.controls.push_back(Label(kStatic, "Aseta j\xe4rjestysnumero ja paina Vaihda", 5, RowY(0) + 2, 145, 10));
+  t.controls.push_back(EditBox(kOrderNumber, 75, RowY(1), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(Button(kMoveClass, "&Vaihda", 110, RowY(1), 40, 12));
   t.controls.push_back(Label(kCodeLabel, "Sarjan tunnus", 5, RowY(2) + 2, 68, 10));
   t.controls.push_back(EditBox(kCode, 75, RowY(2), 75, 12, ES_AUTOHSCROLL | ES_UPPERCASE));
   Field(t, 0, 3, "Sarjan nimi", Edit(kClassName));
@@ -140,10 +243,10 @@ DialogTemplate ClassNameTemplate() {
   t.controls.push_back(RadioButton(kHeat, "Alkuer\xe4", 225, RowY(9), 65, 12));
   t.controls.push_back(RadioButton(kSemiFinal, "V\xe4lier\xe4", 155, RowY(10), 65, 12));
   t.controls.push_back(RadioButton(kFinal, "Finaali", 225, RowY(10), 65, 12));
-  Check(t, 1, 11, kOwnPrecision, "Oma ajanottotarkkuus", WS_GROUP);
-  t.controls.push_back(RadioButton(kSeconds, "1 s.", 155, RowY(12), 40, 12, WS_GROUP | WS_TABSTOP));
-  t.controls.push_back(RadioButton(kTenths, "1/10", 200, RowY(12), 40, 12));
-  t.controls.push_back(RadioButton(kHundredths, "1/100", 245, RowY(12), 45, 12));
+  Check(t, 1, 12, kOwnPrecision, "Oma ajanottotarkkuus", WS_GROUP);
+  t.controls.push_back(RadioButton(kSeconds, "1 s.", 155, RowY(13), 40, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kTenths, "1/10", 200, RowY(13), 40, 12));
+  t.controls.push_back(RadioButton(kHundredths, "1/100", 245, RowY(13), 45, 12));
   return t;
 }
 
@@ -169,16 +272,135 @@ DialogTemplate ClassStartTemplate() {
   return t;
 }
 
+constexpr uint32_t kPlainList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
+
+DialogTemplate ClassFeeTemplate() {
+  DialogTemplate t = Page("Sarjan_maksu_tiedot", "Kilpailumaksut", 170);
+  t.controls.push_back(Label(kStatic, "Ilmoittautumismaksu, t\xe4ysin\xe4 euroina", 5, RowY(0) + 2, 150, 10));
+  t.controls.push_back(EditBox(kFee, 160, RowY(0), 60, 12));
+  t.controls.push_back(Label(kStatic, "J\xe4lki-ilmoittautumisen lis\xe4maksu", 5, RowY(1) + 2, 150, 10));
+  t.controls.push_back(EditBox(kLateFee, 160, RowY(1), 60, 12));
+  t.controls.push_back(Button(kMakeFeeDefaults, "Tee n\xe4ist\xe4 maksuista perusmaksut", 5, RowY(2) + 3, 140, 13));
+  t.controls.push_back(
+      GroupBox(kStatic, "Ilmoittautumismaksut yhteens\xe4 (t\xe4ysin\xe4 euroina)", 5, RowY(4), 290, 36));
+  t.controls.push_back(Label(kStatic, "Maksut", 12, RowY(5) + 2, 30, 10));
+  t.controls.push_back(EditBox(kFeeSum, 44, RowY(5), 50, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Lis\xe4maksut", 100, RowY(5) + 2, 45, 10));
+  t.controls.push_back(EditBox(kLateFeeSum, 147, RowY(5), 50, 12, ES_READONLY));
+  t.controls.push_back(Label(kStatic, "Yhteens\xe4", 203, RowY(5) + 2, 35, 10));
+  t.controls.push_back(EditBox(kFeeTotal, 240, RowY(5), 50, 12, ES_READONLY));
+  t.controls.push_back(CheckBox(kFeeHasComment, "Sarjassa on kommenttitietoa", 5, RowY(7) + 3, 130, 12, WS_DISABLED));
+  t.controls.push_back(Button(kEditComment, "&Muuta kommenttia", 140, RowY(7) + 3, 80, 13));
+  return t;
+}
+
+DialogTemplate ClassRelayTemplate() {
+  DialogTemplate t = Page("Sarjan_viesti_tiedot", "Viesti", 170);
+  t.controls.push_back(GroupBox(kStatic, "Viestikilpailun numerointi", 5, RowY(0), 290, 96));
+  t.controls.push_back(RadioButton(kIndividual, "Yksil\xf6kilpailu", 12, RowY(1), 150, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kRelay, "Viestikilpailu, osuuksien kokonaism\xe4\xe4r\xe4", 12, RowY(2), 160, 12));
+  t.controls.push_back(EditBox(kLegCount, 175, RowY(2), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(RadioButton(kLegFirst, "Osuus ensimm\xe4isen\xe4 1xx, 2xx", 22, RowY(3), 150, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kLegLast, "Osuus viimeisen\xe4 xx1, xx2", 22, RowY(4), 150, 12));
+  t.controls.push_back(RadioButton(kSameBib, "Sama numero joka osuudella", 22, RowY(5), 150, 12));
+  t.controls.push_back(Label(kStatic, "Osuuksien sarjat", 180, RowY(3) + 2, 100, 10));
+  t.controls.push_back(ComboBox(kLegClasses, 180, RowY(4), 100, 80));
+  t.controls.push_back(
+      Label(kStatic, "Jos PariSprintti, niin joukkueen koko, muuten tyhj\xe4\xe4", 5, RowY(7) + 2, 200, 10));
+  t.controls.push_back(EditBox(kPairSize, 210, RowY(7), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  return t;
+}
+
+DialogTemplate ClassSplitTemplate() {
+  DialogTemplate t = Page("Sarjan_valiajat", "V\xe4liajat ja kierrokset", 215);
+  t.controls.push_back(ListBox(kPointList, 5, RowY(0), 120, 140, kPlainList));
+  t.controls.push_back(Label(kStatic, "Matka", 132, RowY(0) + 2, 40, 10));
+  t.controls.push_back(EditBox(kSplitDistance, 175, RowY(0), 45, 12));
+  t.controls.push_back(Label(kStatic, "tunnus", 228, RowY(0) + 2, 30, 10));
+  t.controls.push_back(EditBox(kChannel, 260, RowY(0), 30, 12));
+  t.controls.push_back(Label(kStatic, "Nopein ja hitain sallittu aika", 132, RowY(1) + 2, 160, 10));
+  t.controls.push_back(EditBox(kFastest, 132, RowY(2), 55, 12));
+  t.controls.push_back(EditBox(kSlowest, 192, RowY(2), 55, 12));
+  t.controls.push_back(Label(kStatic, "Aika annetaan t\xe4ysin\xe4 se-\nkunteina, ei kymmenyksi\xe4. Tunnus on aikakanava.",
+                             132, RowY(3), 163, 20));
+  t.controls.push_back(Button(kFetchActual, "&Hae toteutuneet", 132, RowY(5), 78, 13));
+  t.controls.push_back(Button(kNewSplit, "&Uusi", 215, RowY(5), 78, 13));
+  t.controls.push_back(Button(kChangeLimits, "&Muuta aikarajat", 132, RowY(6) + 2, 78, 13));
+  t.controls.push_back(Button(kDeleteSplit, "&Poista", 215, RowY(6) + 2, 78, 13));
+  t.controls.push_back(Button(kCopySplits, "&Kopioi sarjasta", 132, RowY(7) + 4, 78, 13));
+  t.controls.push_back(Button(kComputeFromFinish, "&Laske maalin perusteella", 215, RowY(7) + 4, 78, 13));
+  t.controls.push_back(GroupBox(kStatic, "Kierrokset ja nopein/hitain kierrosaika", 5, RowY(10), 290, 34));
+  t.controls.push_back(Label(kStatic, "Kierroksia", 12, RowY(11) + 2, 40, 10));
+  t.controls.push_back(EditBox(kLapCount, 55, RowY(11), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  t.controls.push_back(Label(kStatic, "Nopein", 95, RowY(11) + 2, 30, 10));
+  t.controls.push_back(EditBox(kLapLower, 128, RowY(11), 55, 12));
+  t.controls.push_back(Label(kStatic, "Hitain", 190, RowY(11) + 2, 30, 10));
+  t.controls.push_back(EditBox(kLapUpper, 223, RowY(11), 55, 12));
+  return t;
+}
+
+DialogTemplate ClassShootingTemplate() {
+  DialogTemplate t = Page("Sarjan_ammunta", "Sakot", 170);
+  t.controls.push_back(Label(kStatic, "Ammuntapisteet", 5, RowY(0) + 2, 120, 10));
+  t.controls.push_back(ListBox(kPointList, 5, RowY(1), 130, 120, kPlainList));
+  t.controls.push_back(GroupBox(kStatic, "Uusi ammuntapiste", 145, RowY(0), 150, 64));
+  t.controls.push_back(Label(kStatic, "Matka", 152, RowY(1) + 2, 70, 10));
+  t.controls.push_back(EditBox(kShootDistance, 225, RowY(1), 60, 12));
+  t.controls.push_back(Label(kStatic, "Sakkoa/hutilaukaus", 152, RowY(2) + 2, 70, 10));
+  t.controls.push_back(EditBox(kPenaltyPerMiss, 225, RowY(2), 60, 12));
+  t.controls.push_back(Label(kStatic, "Aika ilman sekunnin osia", 152, RowY(3) + 2, 135, 10));
+  t.controls.push_back(Button(kAddShooting, "&Lis\xe4\xe4", 145, RowY(5), 70, 13));
+  t.controls.push_back(Button(kDeleteShooting, "&Poista", 225, RowY(5), 70, 13));
+  t.controls.push_back(Button(kCopyShooting, "&Ota sarjasta", 145, RowY(6) + 3, 70, 13));
+  return t;
+}
+
+DialogTemplate ClassMooseTemplate() {
+  DialogTemplate t = Page("Sarjan_hh", "Hirven hiihto", 205);
+  t.controls.push_back(GroupBox(kStatic, "Normaali, tupla, k\xe4vely", 5, RowY(0), 160, 78));
+  t.controls.push_back(RadioButton(kMooseNormalRadio, "Normaalikisa", 12, RowY(1), 145, 12, WS_GROUP | WS_TABSTOP));
+  t.controls.push_back(RadioButton(kMooseDoubleRadio, "Tuplakisa", 12, RowY(2), 145, 12));
+  t.controls.push_back(RadioButton(kMooseWalkRadio, "Hirvik\xe4vely", 12, RowY(3), 145, 12));
+  t.controls.push_back(RadioButton(kMooseNoneRadio, "Ei hirvenhiihto- tai -juoksukisa", 12, RowY(4), 150, 12));
+  t.controls.push_back(Label(kStatic, "Parhaat aikapisteet", 172, RowY(1) + 2, 75, 10));
+  t.controls.push_back(EditBox(kBasePoints, 250, RowY(1), 40, 12));
+  t.controls.push_back(GroupBox(kStatic, "Sarjan paras hiihto-/juoksutulos", 5, RowY(5) + 6, 290, 36));
+  t.controls.push_back(EditBox(kBestTime, 12, RowY(6) + 6, 60, 12));
+  t.controls.push_back(Label(kStatic, "Py\xf6ristetty", 80, RowY(6) + 8, 45, 10));
+  t.controls.push_back(EditBox(kRounded, 127, RowY(6) + 6, 40, 12, ES_READONLY));
+  t.controls.push_back(CheckBox(kIsBest, "On sarjan paras aika", 175, RowY(6) + 6, 110, 12));
+  t.controls.push_back(GroupBox(kStatic, "Arvioinnin oikeat tulokset", 5, RowY(8) + 8, 200, 58));
+  t.controls.push_back(Label(kStatic, "Arvio 1", 40, RowY(9) + 6, 50, 10));
+  t.controls.push_back(Label(kStatic, "Arvio 2", 100, RowY(9) + 6, 50, 10));
+  t.controls.push_back(Label(kStatic, "1.=", 12, RowY(10) + 4, 20, 10));
+  t.controls.push_back(EditBox(kEstimate11, 40, RowY(10) + 2, 50, 12));
+  t.controls.push_back(EditBox(kEstimate12, 100, RowY(10) + 2, 50, 12));
+  t.controls.push_back(Label(kStatic, "2.=", 12, RowY(11) + 4, 20, 10));
+  t.controls.push_back(EditBox(kEstimate21, 40, RowY(11) + 2, 50, 12));
+  t.controls.push_back(EditBox(kEstimate22, 100, RowY(11) + 2, 50, 12));
+  return t;
+}
+
+DialogTemplate ClassCourseTemplate() {
+  DialogTemplate t = Page("Sarjan_rata", "Rata", 170);
+  t.controls.push_back(Label(kStatic, "Rata", 5, RowY(0) + 2, 30, 10));
+  t.controls.push_back(ComboBox(kCourseCombo, 40, RowY(0), 120, 90, CBS_DROPDOWNLIST | WS_VSCROLL));
+  t.controls.push_back(Button(kChangeCourse, "&Vaihda", 170, RowY(0), 50, 13));
+  t.controls.push_back(Label(kStatic, "Radan kontrollit:", 5, RowY(1) + 4, 120, 10));
+  t.controls.push_back(ListBox(kPointList, 5, RowY(2) + 2, 215, 120, kPlainList));
+  return t;
+}
+
 }  // namespace
 
 const DialogTemplate& CompetitorPageTemplate(int page) {
   static const DialogTemplate pages[] = {
       IdentityTemplate(),
       ResultTemplate(),
-      PlaceholderPage("Urhen_Valiaika", "V\xe4liajat"),
-      PlaceholderPage("Urhen_Kierrokset", "Kierrokset"),
-      PlaceholderPage("URHEN_RASTIT", "Rastit"),
-      PlaceholderPage("URHEILIJAN_EXTRAT", "Extrat"),
+      SplitPageTemplate(),
+      LapPageTemplate(),
+      ControlPageTemplate(),
+      ExtrasPageTemplate(),
   };
   return pages[page];
 }
@@ -187,12 +409,12 @@ const DialogTemplate& ClassPageTemplate(int page) {
   static const DialogTemplate pages[] = {
       ClassNameTemplate(),
       ClassStartTemplate(),
-      PlaceholderPage("Sarjan_maksu_tiedot", "Kilpailumaksut"),
-      PlaceholderPage("Sarjan_viesti_tiedot", "Viesti"),
-      PlaceholderPage("Sarjan_valiajat", "V\xe4liajat ja kierrokset"),
-      PlaceholderPage("Sarjan_ammunta", "Sakot"),
-      PlaceholderPage("Sarjan_hh", "Hirven hiihto"),
-      PlaceholderPage("Sarjan_rata", "Rata"),
+      ClassFeeTemplate(),
+      ClassRelayTemplate(),
+      ClassSplitTemplate(),
+      ClassShootingTemplate(),
+      ClassMooseTemplate(),
+      ClassCourseTemplate(),
   };
   return pages[page];
 }
@@ -204,6 +426,10 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&RegistrationTemplate());
   all.push_back(&AuxClassTemplate());
   all.push_back(&ColumnSelectTemplate());
+  all.push_back(&ClassMaintenanceTemplate());
+  all.push_back(&RelayTeamsTemplate());
+  all.push_back(&RelayTeamDataTemplate());
+  all.push_back(&RegistrationStatusTemplate());
   return all;
 }
 

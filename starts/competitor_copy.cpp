@@ -47,14 +47,27 @@ int32_t FieldNumber(const std::array<char, N>& field) {
   return static_cast<int32_t>(std::strtol(text, nullptr, 10));
 }
 
-// A list of nodes of its own with the same contents, in the same order.
-NodeHandle CopyNodeList(NodeHandle head) {
+void ReleaseNodeList(NodeHandle head) {
+  PointNodePool& pool = Event().pointNodes;
+  while (head != kNoNode) {
+    const NodeHandle next = pool[head].next;
+    pool.Release(head);
+    head = next;
+  }
+}
+
+// A list of nodes of its own with the same contents, in the same order. False (and
+// nothing kept) when the nodes run out: a shortened list would lose split times.
+bool CopyNodeList(NodeHandle head, NodeHandle* out) {
   PointNodePool& pool = Event().pointNodes;
   NodeHandle first = kNoNode;
   NodeHandle last = kNoNode;
   for (NodeHandle at = head; at != kNoNode;) {
     const NodeHandle fresh = pool.Allocate();
-    if (fresh == kNoNode) break;
+    if (fresh == kNoNode) {
+      ReleaseNodeList(first);
+      return false;
+    }
     PointNode copy = pool[at];
     copy.next = kNoNode;
     pool[fresh] = copy;
@@ -65,7 +78,8 @@ NodeHandle CopyNodeList(NodeHandle head) {
     last = fresh;
     at = pool[at].next;
   }
-  return first;
+  *out = first;
+  return true;
 }
 
 void GenerateLicence(Competitor& copy, Competitor& source) {
@@ -98,7 +112,7 @@ int FindClassMemberByName(std::string_view name, int cls) {
 int CopyCompetitorToClass(int source, int target, int lane, bool reset, bool checkDuplicate,
                           const OperatorNotice& notice) {
   if (source < 0 || source >= Event().CompetitorCount() || target < 0 || target >= Event().MaxClasses())
-    return -1;
+    return kCopyBadIndex;
   if (checkDuplicate) {
     const Competitor& s = CompetitorAt(source);
     const int same = FindClassMemberByName(std::string_view(s.name.data(), s.name.size()), target);
@@ -108,20 +122,26 @@ int CopyCompetitorToClass(int source, int target, int lane, bool reset, bool che
       for (size_t i = 0; i < s.licence.size(); ++i)
         sameLicence = sameLicence && std::toupper(static_cast<unsigned char>(s.licence[i])) ==
                                          std::toupper(static_cast<unsigned char>(other.licence[i]));
-      if (sameLicence) return -1;
+      if (sameLicence) return kCopyDuplicate;
     }
+  }
+  // Sharing the source's nodes would let a change or a release of one record's splits
+  // reach the other's; the nodes come first, so a refusal leaves no record behind.
+  NodeHandle nodes = kNoNode;
+  if (!CopyNodeList(CompetitorAt(source).pointList, &nodes)) {
+    if (notice) notice({"V\xe4liaikapisteet loppuivat", "Lis\xe4ysvirhe"});
+    return kCopyNoNodes;
   }
   const int index = AllocateCompetitorRecords(target, 1);
   if (index < 0) {
-    if (notice) notice({"Lisäysvirhe", "Virhe"});
-    return -2;
+    ReleaseNodeList(nodes);
+    if (notice) notice({"Lis\xe4ysvirhe", "Virhe"});
+    return kCopyTableFull;
   }
   Competitor& copy = CompetitorAt(index);
   Competitor& from = CompetitorAt(source);
   copy = from;
-  // Sharing the source's nodes would let a change or a release of one record's splits
-  // reach the other's.
-  copy.pointList = CopyNodeList(from.pointList);
+  copy.pointList = nodes;
   copy.classIndex = static_cast<int16_t>(target);
   ++ClassAt(target).athletes;
   if (reset) {

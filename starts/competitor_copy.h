@@ -27,9 +27,12 @@ int FindClassMemberByName(std::string_view name, int cls);
 // Appends a copy of the competitor in class `target`. With `reset` its results, status,
 // team and moose-skiing tail are cleared, it starts on `lane` and, when it has neither a
 // licence number nor a FIS code, both records get a generated licence number. The copy
-// has a point list of its own with the source's nodes. With `checkDuplicate`, -1 when
-// the class already has a namesake with the same licence; -2 when the table is full
-// ("Lisäysvirhe"). Returns the new index.
+// has a point list of its own with the source's nodes. Returns the new index, or one of
+// the refusals below (nothing is added then).
+inline constexpr int kCopyDuplicate = -1;  // with `checkDuplicate`: a namesake with the same licence
+inline constexpr int kCopyTableFull = -2;  // "Lisäysvirhe"
+inline constexpr int kCopyBadIndex = -3;   // no such competitor or class
+inline constexpr int kCopyNoNodes = -4;    // the split-point nodes ran out ("Väliaikapisteet loppuivat")
 int CopyCompetitorToClass(int source, int target, int lane, bool reset, bool checkDuplicate,
                           const OperatorNotice& notice = {});
 

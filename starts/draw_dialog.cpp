@@ -26,6 +26,7 @@
 #include "results/start_lists.h"
 #include "starts/class_draw.h"
 #include "starts/start_order_assign.h"
+#include "starts/start_parameter_edits.h"
 #include "starts/start_times.h"
 
 namespace tikora {
@@ -38,16 +39,6 @@ namespace {
 constexpr int kComboFilter = kNoTeamResult | kNoHeader | kNoAuxiliary;
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
-
-std::string SecondsText(TimeValue t) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, kPrecisionSeconds);
-  std::string s = text;
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-TimeValue Held(int64_t t) { return static_cast<TimeValue>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)); }
 
 // Every command reads the class back from the caption.
 int CurrentClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
@@ -79,13 +70,7 @@ void FillList(Hwnd dialog, int listId, int cls, int mode, int orderCode) {
 // The new order is the class in start order once bibs and start times are given.
 void ShowNewOrder(Hwnd dialog, int cls) { FillList(dialog, kNewList, cls, 1, kOrderStart); }
 
-void ShowDuration(Hwnd dialog, int cls) {
-  const int parallel = GetDlgItemInt(dialog, kParallel);
-  const int athletes = ClassAt(cls).athletes;
-  const int rows = (athletes < 1 || parallel < 1) ? 1 : (athletes + parallel - 1) / parallel;
-  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
-  SetDlgItemText(dialog, kDuration, SecondsText(Held(static_cast<int64_t>(rows - 1) * interval * 100)));
-}
+void ShowDuration(Hwnd dialog, int cls) { ShowStartDuration(dialog, cls); }
 
 void SetCaption(Hwnd dialog, int cls) {
   const ClassRecord& k = ClassAt(cls);
@@ -135,43 +120,9 @@ void ReadOptions(Hwnd dialog) {
   s.separateClubs = Checked(dialog, kSeparateClubs);
 }
 
-struct StartParameters {
-  int firstBib = 0;
-  int32_t firstStart = 0;
-  int parallel = 0;
-  int interval = 0;
-};
-
-// The numbering in the edits. A value a class record cannot hold is shown and refused.
-bool ReadStartParameters(Hwnd dialog, StartParameters* p) {
-  const std::string intervalText = GetDlgItemText(dialog, kInterval);
-  const int32_t interval = ParseSignedSeconds(intervalText);
-  if (interval < 0 || interval > INT16_MAX) {
-    MessageBox(dialog, intervalText, "L\xe4ht\xf6v\xe4li ei kelpaa", MB_OK | MB_ICONSTOP);
-    return false;
-  }
-  const std::string startText = GetDlgItemText(dialog, kFirstStart);
-  const int64_t firstStart = static_cast<int64_t>(ParseSignedSeconds(startText)) * 100;
-  if (firstStart < 0 || firstStart >= kDayHundredths) {
-    MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
-    return false;
-  }
-  p->interval = interval;
-  p->parallel = static_cast<int16_t>(GetDlgItemInt(dialog, kParallel));
-  p->firstStart = static_cast<int32_t>(firstStart);
-  p->firstBib = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
-  return true;
-}
-
 // The edits into the class record; nothing is stored when one is refused.
 bool StoreClassParameters(Hwnd dialog, int cls) {
-  StartParameters p;
-  if (!ReadStartParameters(dialog, &p)) return false;
-  ClassRecord& k = ClassAt(cls);
-  k.interval = static_cast<int16_t>(p.interval);
-  k.parallel = static_cast<int16_t>(p.parallel);
-  k.firstStart = p.firstStart;
-  k.firstNumber = static_cast<int16_t>(p.firstBib);
+  if (!StoreStartParameters(dialog, cls)) return false;
   ReadOptions(dialog);
   return true;
 }
@@ -314,10 +265,7 @@ void RedrawGroup(Hwnd dialog, int cls) {
 void ChainAfterPrevious(Hwnd dialog) {
   const int spare = GetDlgItemInt(dialog, kSpareBibs);
   DrawSettings().spareBibs = spare;
-  SetDlgItemInt(dialog, kFirstBib, GetDlgItemInt(dialog, kPreviousBib) + spare + 1);
-  const int64_t previous = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kPreviousLatest))) * 100;
-  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
-  SetDlgItemText(dialog, kFirstStart, SecondsText(Held(previous + interval * 100 * (spare + 1))));
+  ChainEditsAfterPrevious(dialog, spare);
 }
 
 void PrintStartList(Hwnd dialog, int cls) {

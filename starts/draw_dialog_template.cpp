@@ -2,7 +2,15 @@
 #include <string>
 
 #include "starts/dialog_templates.h"
+#include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
+#include "starts/fis_draw_dialog.h"
+#include "starts/missing_bibs_dialog.h"
+#include "starts/pursuit_dialog.h"
+#include "starts/sprint_scheme_dialog.h"
+#include "starts/start_dialogs.h"
+#include "starts/start_shift_dialog.h"
+#include "starts/time_corrections.h"
 
 namespace tikora {
 
@@ -85,6 +93,9 @@ const DialogTemplate& DrawDialogTemplate() {
   return t;
 }
 
-std::vector<const DialogTemplate*> StartsDialogTemplates() { return {&DrawDialogTemplate()}; }
+std::vector<const DialogTemplate*> StartsDialogTemplates() {
+  return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
+          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate()};
+}
 
 }  // namespace tikora

@@ -22,24 +22,30 @@ MissingBibsState& MissingBibs() {
   return state;
 }
 
-namespace {
-
-void ReadMissingBibs(MissingBibsState& state) {
-  std::string text = platform::ProfileGetString("Arvonta", "Puuttuvat", "", WorkFilePath("Tikora.ini"));
-  if (text.size() > 259) text.resize(259);
-  state.bibs.clear();
+std::vector<int16_t> ParseBibNumbers(std::string_view whole) {
+  const std::string_view text = whole.substr(0, std::min<size_t>(whole.size(), 259));
+  std::vector<int16_t> bibs;
   const char* separators = ",. -/";
   size_t pos = 0;
-  while (pos < text.size() && static_cast<int>(state.bibs.size()) < kMaxMissingBibs) {
+  while (pos < text.size()) {
     pos = text.find_first_not_of(separators, pos);
-    if (pos == std::string::npos) break;
+    if (pos == std::string_view::npos) break;
     const size_t end = std::min(text.find_first_of(separators, pos), text.size());
     int32_t value = 0;
     for (size_t i = pos; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
       value = std::min<int32_t>(value * 10 + (text[i] - '0'), INT16_MAX);
-    if (value > 0) state.bibs.push_back(static_cast<int16_t>(value));
+    if (value > 0) bibs.push_back(static_cast<int16_t>(value));
     pos = end;
   }
+  return bibs;
+}
+
+namespace {
+
+void ReadMissingBibs(MissingBibsState& state) {
+  std::string text = platform::ProfileGetString("Arvonta", "Puuttuvat", "", WorkFilePath("Tikora.ini"));
+  const std::vector<int16_t> bibs = ParseBibNumbers(text);
+  state.bibs.assign(bibs.begin(), bibs.begin() + std::min<size_t>(bibs.size(), kMaxMissingBibs));
   state.count = static_cast<int16_t>(state.bibs.size());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/time_value.h"
@@ -15,6 +16,11 @@ TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32
                         int32_t interval);
 
 inline constexpr int kMaxMissingBibs = 40;
+
+// The positive numbers of a bib text (its first 259 characters): any run of ",. -/"
+// separates them, so "7-9" is 7 and 9; a token without leading digits counts as 0 and
+// is dropped.
+std::vector<int16_t> ParseBibNumbers(std::string_view text);
 
 // The left-out bibs of "Arvonta" / "Puuttuvat"; loaded at the first test of a run.
 struct MissingBibsState {

@@ -191,6 +191,8 @@ TEST_F(FileCommandsTest, RestartReadsTheOpenFileAgain) {
   EXPECT_EQ(Title(), path);
 }
 
+// File names are case-sensitive and one may begin another: only the whole, exact path
+// is the same competition.
 TEST_F(FileCommandsTest, TheLogListsEachCompetitionOnceNewestFirst) {
   const std::string log =
       "Avaus: /k/alku.dat\n"
@@ -200,8 +202,12 @@ TEST_F(FileCommandsTest, TheLogListsEachCompetitionOnceNewestFirst) {
       "Sarjatarkistus k# 1\n"
       "Tikora aloitettu: 03.02.2024  kello 09:00:00\n"
       "Talletus: /k/uusi.dat\n"
-      "Avaus: /K/KISA.DAT\n";
+      "Avaus: /K/KISA.DAT\n"
+      "Avaus: /k/kisa.dat.bak\n"
+      "Avaus: /k/kisa.dat\n";
   const std::vector<std::string> expected = {
+      "/k/kisa.dat; (03.02.2024)",
+      "/k/kisa.dat.bak; (03.02.2024)",
       "/K/KISA.DAT; (03.02.2024)",
       "/k/uusi.dat; (03.02.2024)",
       "/k/alku.dat; ( ",

@@ -134,6 +134,8 @@ class DeviceTest : public platform::WindowTest {
   std::vector<DeviceStatusText> statuses;
   std::vector<DeviceNotice> notices;
   std::vector<std::pair<int, int>> lamps;  // lamp, state
+  std::vector<std::string> foreign;        // MsgForeignTag blocks
+  std::vector<std::pair<platform::WParam, std::string>> records;  // event records (898)
   platform::Hwnd main_ = 0;
 
  private:
@@ -143,8 +145,9 @@ class DeviceTest : public platform::WindowTest {
     spec.rect = platform::Rect{10, 10, 810, 610};
     spec.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w,
                        platform::LParam l) -> platform::LResult {
-      if (m == MsgAddTime || m == MsgAddNumberTime) {
-        const int bib = m == MsgAddNumberTime ? static_cast<int>(w & 0xFFFF) : 0;
+      if (m == MsgAddTime || m == MsgAddNumberTime || m == MsgAddCompetitorTime) {
+        // The bib, or the competitor index of MsgAddCompetitorTime.
+        const int bib = m != MsgAddTime ? static_cast<int>(w & 0xFFFF) : 0;
         times.push_back({m, static_cast<char>((w >> 16) & 0xFF), bib, static_cast<TimeValue>(l)});
       } else if (m == MsgDeviceStatus) {
         if (auto* s = platform::PayloadValue<DeviceStatusText>(l)) statuses.push_back(*s);
@@ -153,6 +156,10 @@ class DeviceTest : public platform::WindowTest {
           notices.push_back(*n);
           if (n->open) *n->open = false;  // the operator closes it at once
         }
+      } else if (m == platform::WM_COMMAND && platform::LowWord(w) == 898) {
+        if (auto* record = platform::PayloadValue<std::string>(l)) records.emplace_back(w, *record);
+      } else if (m == MsgForeignTag) {
+        if (auto* block = platform::PayloadValue<std::string>(l)) foreign.push_back(*block);
       } else if (m == MsgDeviceLamp) {
         lamps.emplace_back(static_cast<int>(w), static_cast<int>(l));
       }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/event_data.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 
@@ -92,6 +93,18 @@ TEST_F(EmitFileTest, TheFileHoldsEveryCardAndReadsBackTheSame) {
   EXPECT_EQ(ReadEmit(),
             "E;200099; 0;0; 100;-25536\r\n"
             "E;4711; 31;120; 32;250; 250;400\r\n");
+}
+
+TEST_F(EmitFileTest, AnotherCompetitionStartsWithoutTheLastOnesCards) {
+  GetEmitCard(4711);
+  EXPECT_EQ(ReadEmitFile((temp_.path() / "toinen.dat").string()), -1);
+  EXPECT_EQ(FindEmitCard(4711), nullptr) << "opening one without a card file";
+  GetEmitCard(12);
+  Event().Reset();
+  EXPECT_EQ(FindEmitCard(12), nullptr) << "clearing the competition";
+  GetEmitCard(13);
+  Event().Reset();
+  EXPECT_EQ(FindEmitCard(13), nullptr) << "every time";
 }
 
 TEST_F(EmitFileTest, ReadingTakesLfLinesAndPassesOverLinesOfOtherShape) {

@@ -2,6 +2,8 @@
 // reach the main window with their channel, bib and offset.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "devices/tests/device_test_support.h"
 
 namespace tikora::testing {
@@ -80,6 +82,18 @@ const std::vector<LineCase>& Cases() {
        {{kAdd, 'S', 0, kT}}},
       {"S3 offset 60 adds an hour", kDeviceAlgeS3, {.offset = 60}, {"0001 S   12:34:56.78\r"},
        {{kAdd, 'S', 0, kT + kHour}}},
+      // A time that is no time of day is shown and dropped, never posted.
+      {"S3 garbled clock text", kDeviceAlgeS3, {}, {"0001 S   99999999999:34:56.78\r", "0001 S   12:34:56.78\r"},
+       {{kAdd, 'S', 0, kT}}},
+      {"S3 offset past midnight", kDeviceAlgeS3, {.offset = 60},
+       {"0001 S   23:34:56.78\r", "0001 S   12:34:56.78\r"}, {{kAdd, 'S', 0, kT + kHour}}},
+      {"ELTRIP 99 hours", kDeviceEltrip, {}, {"A,99595999\r", "B,12345678\r"}, {{kAdd, 'B', 0, kT}}},
+      {"Rei 99 hours", kDeviceRei, {.column = 26}, {Rei('1', "  123", "99345678"), Rei('2', "  123", "12345678")},
+       {{kAdd, '2', 0, kT}}},
+      {"MX offset before midnight", kDeviceDataClockMx, {.offset = -60},
+       {"A    00.30.00.00", "B    12.34.56.78"}, {{kAdd, 'B', 0, kT - kHour}}},
+      {"Timy garbled clock", kDeviceTimy, {.column = 8},
+       {" 0012 C1  99999999999999 00\r", " 0013 C2  12:34:56.7890 00\r"}, {{kAdd, '2', 0, kT}}},
       // Alge S4
       {"S4 K and 03 give C", kDeviceAlgeS4, {.column = 6}, {"0001 K03 12:34:56.78  \r"},
        {{kAdd, 'C', 0, kT}}},
@@ -233,6 +247,25 @@ TEST_F(LineDeviceTest, EachDeviceLineReachesTheMainWindow) {
     Devices().mainWindow = main_;
     Devices().mxErrorPauseMs = 0;
   }
+}
+
+TEST_F(LineDeviceTest, ATimeThatIsNoTimeOfDayIsShownAndDropped) {
+  Start({"", kDeviceEltrip, {}, {}, {}});
+  pty_.Send("A,99595999\r");
+  ASSERT_TRUE(WaitFor([&] { return !statuses.empty() && statuses.back().colour == StatusColour::Red; }));
+  EXPECT_NE(statuses.back().text.find("Virheellinen aika laitteelta: 99:59:59,99"), std::string::npos)
+      << statuses.back().text;
+  EXPECT_TRUE(times.empty());
+}
+
+TEST(DeviceTimeTest, OffsetsNeverWrapRound) {
+  constexpr TimeValue kMax = std::numeric_limits<TimeValue>::max();
+  EXPECT_FALSE(IsDeviceTimeOfDay(AddDeviceOffset(kMax, 360000)));
+  EXPECT_FALSE(IsDeviceTimeOfDay(AddDeviceOffset(std::numeric_limits<TimeValue>::min(), -360000)));
+  EXPECT_FALSE(IsDeviceTimeOfDay(AddDeviceOffset(kDayHundredths - 100, 100)));
+  EXPECT_TRUE(IsDeviceTimeOfDay(AddDeviceOffset(kDayHundredths - 100, 99)));
+  EXPECT_TRUE(IsDeviceTimeOfDay(AddDeviceOffset(100, -100)));
+  EXPECT_FALSE(IsDeviceTimeOfDay(AddDeviceOffset(100, -101)));
 }
 
 }  // namespace

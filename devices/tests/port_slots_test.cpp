@@ -81,7 +81,7 @@ TEST_F(PortSlotTest, PortHeldElsewhereOrMissingIsRefused) {
   EXPECT_EQ(Status(), "Virhe sarjaportissa");
 
   EXPECT_EQ(StartDevice(kDeviceNone, 1, 2), -1);
-  EXPECT_EQ(StartDevice(kDeviceEmit250, 1, 2), -1) << "not served here yet";
+  EXPECT_EQ(StartDevice(kDeviceHego, 1, 2), -1) << "not served here yet";
   platform::PumpMessages();
   EXPECT_TRUE(HasStatus("Porttivirhe", StatusColour::Red));
 }
@@ -269,6 +269,10 @@ TEST_F(PortSlotTest, BindingAtStartUpAndSavingTheBindings) {
     platform::ProfileWriteString("Oletus", "COM" + std::to_string(n), "149", Ini());
   platform::ProfileWriteString("Oletus", "COM5", "0", Ini());
   platform::ProfileWriteString("COM3", "YHTEYS", "\"baud=4800 parity=0 data=8 stop=0\"", Ini());
+  // COM2's own values must not leak into COM3, which has none.
+  platform::ProfileWriteString("COM2", "Offset", "60", Ini());
+  platform::ProfileWriteString("COM2", "Filter", "30", Ini());
+  platform::ProfileWriteString("COM2", "Kanavasarake", "5", Ini());
   platform::ScriptMessageBox("Porttia 4 ei voitu k\xE4ytt\xE4\xE4", "Sarjaportin avaus", platform::IDOK);
 
   EXPECT_EQ(BindConfiguredPorts(), 5);
@@ -282,10 +286,15 @@ TEST_F(PortSlotTest, BindingAtStartUpAndSavingTheBindings) {
   platform::SerialLine line;
   ASSERT_TRUE(platform::ReadSerialLine(Slot(1).handle, &line));
   EXPECT_EQ(line.baud, 4800u) << "each port's own settings";
+  EXPECT_EQ(platform::ProfileGetString("COM3", "Offset", "", Ini()), "0");
+  EXPECT_EQ(platform::ProfileGetString("COM3", "Filter", "", Ini()), "0");
+  EXPECT_EQ(platform::ProfileGetString("COM3", "Kanavasarake", "", Ini()), "1");
+  EXPECT_EQ(platform::ProfileGetString("COM2", "Offset", "", Ini()), "60");
 
   EXPECT_EQ(SaveDeviceBindings(false), 0);
   EXPECT_EQ(platform::ProfileGetString("Oletus", "COM2", "", Ini()), "133");
-  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM4", "gone", Ini()), "gone");
+  // The unplugged Timy keeps its binding for the next start.
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM4", "gone", Ini()), "144");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "COM5", "gone", Ini()), "gone");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "COM8", "", Ini()), "149");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "window", "", Ini()), "10,10, 800, 600");
@@ -293,6 +302,20 @@ TEST_F(PortSlotTest, BindingAtStartUpAndSavingTheBindings) {
   EXPECT_EQ(SaveDeviceBindings(true), 5);
   for (int i = 0; i < kPortSlotCount; ++i) EXPECT_EQ(Slot(i).runFlag, 0);
   EXPECT_EQ(platform::ProfileGetString("Oletus", "COM3", "", Ini()), "133");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "COM4", "gone", Ini()), "144");
+}
+
+TEST_F(PortSlotTest, OneAndAHalfStopBitsAreRefusedNotChanged) {
+  PtyPair pty;
+  BindPath(1, pty.path());
+  PortSettings().line.stopBits = 1;
+  platform::ScriptMessageBox(
+      "Porttia 1 ei voitu k\xE4ytt\xE4\xE4: 1,5 stop-bitti\xE4 ei ole mahdollista, valitse 1 tai 2",
+      "Sarjaportin avaus", platform::IDOK);
+  EXPECT_EQ(StartDevice(kDeviceEltrip, 0, 1), -3);
+  EXPECT_EQ(Slot(0).runFlag, 0);
+  EXPECT_TRUE(WaitFor([&] { return !lamps.empty() && lamps.back() == std::make_pair(0, -1); }))
+      << "the lamp of a port that did not start is freed";
 }
 
 TEST_F(PortSlotTest, SevenConfiguredPortsBindSix) {

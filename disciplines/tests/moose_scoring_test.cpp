@@ -151,9 +151,31 @@ TEST_F(MooseTest, CorrectDistancesFromTheCompanionFile) {
     warned += m.caption == "Nimi puuttuu";
   });
   EXPECT_EQ(warned, 1);
-  int a = 0, b = 0;
-  EXPECT_EQ(ParseNumberPair(" 12.\t34;", &a, &b), 2);
-  EXPECT_EQ(a * 100 + b, 1234);
+}
+
+TEST_F(MooseTest, NumberPairsCountOnlyPiecesWithDigits) {
+  struct Case {
+    const char* text;
+    int found;
+    int a;
+    int b;
+  } cases[] = {
+      {" 12.\t34;", 2, 12, 34},
+      {"120, 150", 2, 120, 150},
+      {"0 0", 2, 0, 0},
+      {"150", 1, 150, 0},
+      {"x, 150", 1, 150, 0},  // "x" is no number and must not count as 0
+      {"120 - 150", 2, 120, 150},
+      {"abc", 0, 0, 0},
+      {"", 0, 0, 0},
+      {"1 2 3", 2, 1, 2},
+  };
+  for (const Case& k : cases) {
+    int a = -1, b = -1;
+    EXPECT_EQ(ParseNumberPair(k.text, &a, &b), k.found) << k.text;
+    EXPECT_EQ(a, k.a) << k.text;
+    EXPECT_EQ(b, k.b) << k.text;
+  }
 }
 
 }  // namespace

@@ -62,18 +62,25 @@ TEST_F(TeamResultsTest, ClubPointsWithTheMemberLimitAndSharedPlaces) {
   int b3b = Add(cls, "Kainuu", 3, 120);
   int a5 = Add(cls, "Lahti", 5, 130);
   int none = Add(cls, "Vuokatti", 0, 0);
+  CompetitorAt(a1).points = 618;  // the class's own points, a moose race's say
+  const uint16_t changes = Event().changeCounter.Value();
   ClubPointsTable table;
   EXPECT_EQ(ComputeClubPoints(List({a1, a2, b3, b3b, a5, none}), &table), 2);
-  EXPECT_EQ(CompetitorAt(a5).points, 0) << "a club's third finisher scores nothing";
-  EXPECT_EQ(CompetitorAt(b3).points, 28);
-  EXPECT_EQ(CompetitorAt(b3b).points, 28) << "a shared place gives its own points to both";
+  EXPECT_EQ(table.PointsOf(a5), 0) << "a club's third finisher scores nothing";
+  EXPECT_EQ(table.PointsOf(b3), 28);
+  EXPECT_EQ(table.PointsOf(b3b), 28) << "a shared place gives its own points to both";
   EXPECT_FLOAT_EQ(table[0].points, 59);
   EXPECT_EQ(table[0].members, 2);
+  // Club points live in their own store: the competitors keep their points.
+  EXPECT_FLOAT_EQ(CompetitorAt(a1).points, 618);
+  EXPECT_FLOAT_EQ(CompetitorAt(a5).points, 0);
+  EXPECT_EQ(Event().changeCounter.Value(), changes);
 
   ParsePlacePoints("10,8,0,5", &PlacePoints().placePoints);
   EXPECT_EQ(PlacePoints().placePoints[2], 0);
   ComputeClubPoints(List({a1, a2, b3}), &table);
-  EXPECT_EQ(CompetitorAt(b3).points, 0) << "the table ends at its first place without points";
+  EXPECT_EQ(table.PointsOf(b3), 0) << "the table ends at its first place without points";
+  EXPECT_FLOAT_EQ(table.PointsOf(a1), 10);
   ParsePlacePoints("5.120 7", &PlacePoints().placePoints);
   EXPECT_EQ(PlacePoints().placePoints[1], 0) << "numbers outside 1..99 are 0";
   EXPECT_EQ(PlacePoints().placePoints[2], 7);

@@ -107,5 +107,40 @@ TEST_F(CapturedTimesTest, TakingASplitBackRemovesItAndRequeuesTheTime) {
   EXPECT_NE(lines[0].find("(-)"), std::string::npos);
 }
 
+// With the class at whole seconds the rows read "9.55.00": taken back, such a row must give
+// 9:55:00 again (not 9 min 55 s) and remove the node it names, for splits and laps alike.
+TEST_F(CapturedTimesTest, SplitAndLapRowsAtWholeSecondsAreTakenBackAtTheirTime) {
+  ClassAt(men).precision = static_cast<uint8_t>(kPrecisionSeconds);
+  SetPointNode(true, 0, -1.0f, H(9, 50, 0), 'C');
+  struct Case {
+    int box;
+    char kind;
+    float key;
+    TimeValue time;
+  } cases[] = {{kTimesSplits, 'V', 2.5f, H(9, 55, 0)}, {kTimesLaps, 'C', -1.0f, H(9, 50, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind));
+    Times().Reset();
+    Window([&c](Hwnd d) {
+      CheckDlgButton(d, kTimesFinishes, BST_UNCHECKED);
+      CheckDlgButton(d, kTimesSplits, c.box == kTimesSplits ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(d, kTimesLaps, c.box == kTimesLaps ? BST_CHECKED : BST_UNCHECKED);
+      ByBib(d, 11, 11);
+      const std::vector<std::string> rows = Rows(d, kTimesList);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].substr(0, 9), " 9.5" + std::string(c.kind == 'V' ? "5" : "0") + ".00;");
+      UserToggleItem(GetDlgItem(d, kTimesList), 0);
+      UserClick(GetDlgItem(d, kTimesTakeBack));
+    });
+    uint32_t value;
+    EXPECT_NE(GetCompetitorPointValue(CompetitorAt(0), c.key, static_cast<uint8_t>(c.kind), &value), 0)
+        << "the node is still there";
+    PumpMessages();
+    ASSERT_NE(Times().head, nullptr);
+    EXPECT_EQ(Times().head->competitor, 0);
+    EXPECT_EQ(Times().head->time, c.time);
+  }
+}
+
 }  // namespace
 }  // namespace tikora

@@ -7,6 +7,7 @@
 
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/tests/program_test_support.h"
+#include "platform/window/bars.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
@@ -43,6 +44,41 @@ class DeviceCaptureTest : public ProgramTest {
   int slave = -1;
   std::string path;
 };
+
+// A time from a device or another workstation is a time of day: one at or past 24 hours
+// (line noise, a clock text clamped to the largest value) is shown and dropped before
+// any tolerance or offset is added to it.
+TEST_F(DeviceCaptureTest, TimesOutsideTheDayAreShownAndDropped) {
+  WriteIni("[L\xe4ht\xf6]\r\nPortti=S\r\n");
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  struct Case {
+    uint32_t message;
+    WParam wParam;
+    LParam time;
+  } bad[] = {
+      {MsgAddTime, TimeMessageWParam('S', false), 0x7FFFFFFF},
+      {MsgAddTime, TimeMessageWParam('1', false), kDayHundredths},
+      {MsgAddTime, TimeMessageWParam('1', true), 10LL * kDayHundredths},
+      {MsgAddTime, TimeMessageWParam('1', false), -5},
+      {MsgAddNumberTime, (static_cast<WParam>('1') << 16) | 12, kDayHundredths + 1},
+      {MsgAddCompetitorTime, (static_cast<WParam>('1') << 16) | 0xFFFF, 0x7FFFFFFF},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.time);
+    PostMessage(Main(), c.message, c.wParam, c.time);
+    PumpMessages();
+    EXPECT_EQ(Times().head, nullptr);
+    EXPECT_NE(StatusBarGetText(AppState().statusBar, 0).find("Virheellinen aika"), std::string::npos);
+  }
+  EXPECT_NE(ReadFile("Tikora.log").find("Virheellinen aika 2147483647"), std::string::npos);
+
+  // The last hundredth of the day is a time like any other.
+  PostMessage(Main(), MsgAddTime, TimeMessageWParam('1', false), kDayHundredths - 1);
+  PumpMessages();
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->time, kDayHundredths - 1);
+}
 
 TEST_F(DeviceCaptureTest, ATimyLineBecomesARowOfTheTimeList) {
   WriteIni("[Oletus]\r\nCOM1=144\r\n[COM1]\r\nLaite=" + path + "\r\nKanavasarake=8\r\n");

@@ -7,7 +7,9 @@
 #include "core/class_table.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "devices/reader_points.h"
 #include "mainwindow/dialog_templates.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/controls.h"
@@ -107,8 +109,8 @@ TEST_F(FinishLineTest, F10ThenBibThenF1StoresTheFinishAndPaintsTheRow) {
   };
   EXPECT_EQ(runAt(20), " 12");
   EXPECT_EQ(runAt(25), "Virtanen Ville");
-  EXPECT_EQ(runAt(48), "1.");
-  EXPECT_EQ(runAt(57), "10.00,0");
+  EXPECT_EQ(runAt(79), "1.");
+  EXPECT_EQ(runAt(66), "10.00,0");
   EXPECT_EQ(runAt(86), time);
   EXPECT_EQ(runAt(114), "H21");
   EXPECT_EQ(runs[0].backColour, StartupSettings().changeColour);  // the cursor row
@@ -391,6 +393,74 @@ TEST_F(FinishLineTest, TimeCorrectionDialog) {
 }
 
 
+// OK reads the text back in the form it was shown: at whole seconds "6.01.00" is six
+// hours and a minute, not six minutes and a second, and an unchanged OK keeps the time.
+TEST_F(FinishLineTest, TimeCorrectionReadsTheTextAtThePrecisionShown) {
+  struct Case {
+    TimePrecision kept;
+    TimeValue time;
+    bool thousandths;
+    const char* shown;
+    const char* typed;  // null: OK on the text as shown
+    TimeValue expected;
+    bool expectedThousandths;
+  } cases[] = {
+      {kPrecisionSeconds, H(6, 1, 0), false, "6.01.00", nullptr, H(6, 1, 0), false},
+      {kPrecisionSeconds, H(0, 5, 20), false, "5.20", nullptr, H(0, 5, 20), false},
+      {kPrecisionSeconds, H(6, 1, 0), false, "6.01.00", "1.02.03", H(1, 2, 3), false},
+      {kPrecisionTenths, H(6, 1, 0, 20), false, "6.01.00,2", nullptr, H(6, 1, 0, 20), false},
+      {kPrecisionTenths, H(0, 0, 5, 20), false, "0.05,2", "5.20", H(0, 0, 5, 20), false},
+      {kPrecisionHundredths, H(6, 1, 0, 25), false, "6.01.00,25", nullptr, H(6, 1, 0, 25), false},
+      {kPrecisionHundredths, H(6, 1, 0, 25), false, "6.01.00,25", "6.01.00,257", H(6, 1, 0, 25) * 10 + 7, true},
+      {kPrecisionSeconds, H(6, 1, 0, 25) * 10 + 7, true, "6.01.00,257", nullptr, H(6, 1, 0, 25) * 10 + 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kept) + " " + c.shown + (c.typed ? std::string(" typed ") + c.typed : ""));
+    Times().Reset();
+    TimeView().firstShown = TimeView().selectedOffset = 0;
+    CaptureState().correctionPrecision = c.kept;
+    Lisaa_Uusi_Aika(c.time, 'A', c.thousandths);
+    ScriptDialog("AIKA_KORJAUS", [&c](Hwnd dialog) {
+      EXPECT_EQ(GetDlgItemText(dialog, kTimeCorrectionField), c.shown);
+      if (c.typed) SetDlgItemText(dialog, kTimeCorrectionField, c.typed);
+      UserPressKey(VK_RETURN);
+    });
+    Key(VK_RETURN);
+    ASSERT_NE(GetTimeEntryAt(0), nullptr);
+    EXPECT_EQ(GetTimeEntryAt(0)->time, c.expected);
+    EXPECT_EQ((GetTimeEntryAt(0)->flags & kEntryThousandths) != 0, c.expectedThousandths);
+  }
+}
+
+// A split given from the time list, and its undoing, each add their line to the open
+// journal window.
+TEST_F(FinishLineTest, SplitAssignmentAndItsUndoWriteJournalLines) {
+  const int splits = CreateClass(0, "H35", 0);
+  SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
+  const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
+  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
+  const Hwnd journal = HistoryWindow().window.load();
+  ASSERT_NE(journal, 0u);
+  const Hwnd lines = GetDlgItem(journal, kHistoryList);
+  Times().Reset();
+  TimeEntry* row = InsertTimeEntry(H(6, 5, 0), false);
+  row->competitor = static_cast<int16_t>(skier);
+  row->flags |= kEntryInUse;
+
+  // The operator picks the split point in the fitting dialog.
+  ScriptDialog("VAIKASOVITUS", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kPointReaderBase)); });
+  ASSERT_EQ(AssignTimeEntry(0, kAssignSplitKey), 3);
+  ASSERT_EQ(ListBoxGetCount(lines), 1);
+  EXPECT_EQ(ListBoxGetText(lines, 0).substr(0, 6), "Vaika\t");
+  EXPECT_NE(ListBoxGetText(lines, 0).find("2.50 km"), std::string::npos);
+
+  ScriptMessageBox("", "Aika on jo k\xe4ytetty", IDNO);
+  EXPECT_EQ(AssignTimeEntry(0, kAssignSplitKey), 0);
+  ASSERT_EQ(ListBoxGetCount(lines), 2);
+  EXPECT_NE(ListBoxGetText(lines, 0).find("(-)"), std::string::npos);
+}
+
 // F4 and F6 on a row of the time list, step by step for one runner each: what the
 // assignment returns, the use the row takes and what the runner ends up with.
 TEST_F(FinishLineTest, SplitAndLapAssignment) {
@@ -412,10 +482,11 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
     int use;
     const char* box = nullptr;  // the box shown and how it is answered
     int answer = IDOK;
+    int point = -1;  // the row the operator picks in VAIKASOVITUS (the last one the finish)
   } steps[] = {
-      {"the first split point", skier, H(6, 5, 0), kAssignSplitKey, 3, kUseSplit},
-      {"the next point not passed", skier, H(6, 10, 0), kAssignSplitKey, 3, kUseSplit},
-      {"past the last point: the finish", skier, H(6, 15, 0), kAssignSplitKey, 1, kUseFinish},
+      {"the first split point", skier, H(6, 5, 0), kAssignSplitKey, 3, kUseSplit, nullptr, IDOK, 0},
+      {"the next point not passed", skier, H(6, 10, 0), kAssignSplitKey, 3, kUseSplit, nullptr, IDOK, 1},
+      {"past the last point: the finish", skier, H(6, 15, 0), kAssignSplitKey, 1, kUseFinish, nullptr, IDOK, 2},
       {"a class without split points", noPoints, H(6, 15, 0), kAssignSplitKey, -3, kUseNone,
        "Ei v\xe4liaikapisteit\xe4"},
       {"a split before the start", lapper, H(5, 59, 0), kAssignLapKey, -5, kUseNone,
@@ -434,6 +505,10 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
     row->competitor = static_cast<int16_t>(s.competitor);
     row->flags |= kEntryInUse;
     if (s.box) ScriptMessageBox(s.box, "", s.answer);
+    if (s.point >= 0) {
+      const int button = kPointReaderBase + s.point;
+      ScriptDialog("VAIKASOVITUS", [button](Hwnd dialog) { UserClick(GetDlgItem(dialog, button)); });
+    }
     EXPECT_EQ(AssignTimeEntry(CountTimeListRows() - 1, s.key), s.result);
     EXPECT_EQ(row->Use(), s.use);
     EXPECT_EQ(row->Assigned(), s.use != kUseNone);

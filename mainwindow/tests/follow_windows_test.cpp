@@ -168,7 +168,9 @@ TEST_F(FollowWindowsTest, ClassWindowPaintsEveryCompetitorAndMarksTheNewest) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("Kilpailija 11"), std::string::npos);
 
-  // Class 0 and a class past the last do nothing; the high word 3 only closes.
+  // No class (the menu item) is told to be not available; a class past the last does
+  // nothing; the high word 3 only closes.
+  ScriptMessageBox(kNotServedText, kNotServedCaption, IDOK);
   Command(CmdClassFollow, 0);
   Command(CmdClassFollow, 9);
   Command(CmdClassFollow, men, 3);

@@ -315,6 +315,31 @@ TEST_F(MenuCommandsTest, PrintingTheTimeListAndSwitchingToAFile) {
   EXPECT_NE(ReadFile("toinen.txt").find("Tilanne"), std::string::npos);
 }
 
+// The chosen print file is appended to, as the file of the settings is at start-up: what
+// was printed there before stays. A file that cannot be opened is told, and the output
+// stays where it was.
+TEST_F(MenuCommandsTest, PrintToFileAppendsAndTellsAFileThatCannotBeOpened) {
+  std::ofstream(dir.File("kertyva.txt"), std::ios::binary) << "aiempi tuloste\r\n";
+  ScriptFileDialog(dir.File("kertyva.txt"));
+  Command(1085);
+  Command(1340);
+  const std::string printed = ReadFile("kertyva.txt");
+  EXPECT_EQ(printed.rfind("aiempi tuloste\r\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("Tilanne"), std::string::npos);
+
+  // The print layer then asks where printing goes on, as it does after any failed switch.
+  const std::string unreachable = dir.File("puuttuu/tuloste.txt");
+  ScriptFileDialog(unreachable);
+  ScriptMessageBox("", "Virhe", IDOK);
+  ScriptFileDialog(dir.File("kertyva.txt"));
+  Command(1085);
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().text.rfind(unreachable, 0), 0u);
+  EXPECT_NE(GetMenuString(GetMenu(Main()), 1085, MF_BYCOMMAND).find("kertyva.txt"), std::string::npos);
+  Command(1340);
+  EXPECT_EQ(ReadFile("kertyva.txt").rfind("aiempi tuloste\r\n", 0), 0u);
+}
+
 TEST_F(MenuCommandsTest, ExcelImportAsksForTheFileAndTheClass) {
   std::ofstream(dir.File("osallistujat.csv")) << "x\r\n";
   std::string seenPath;

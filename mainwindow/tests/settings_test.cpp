@@ -84,7 +84,7 @@ TEST_F(SettingsTest, KeysSetTheirValues) {
        [] { return FieldFormat().secondsResults && !FieldFormat().pointsDecimals; }},
       {"[Ruutu]\r\nPalkki=0x0000ff\r\nSeurantatausta=0x112233\r\n",
        [&s] { return s.changeColour == 0x0000FFu && Event().Header().followColours[0] == 0x112233u; }},
-      {"[Tulostus2]\r\n", [&s] { return s.listOptions == (kListRelayTeamLine | kListRelayRunnerLines) && s.rowModel == "Tulosrivi"; }},
+      {"[Tulostus2]\r\n", [&s] { return s.listOptions == (kSettingsListRelayTeamLine | kSettingsListRelayRunnerLines) && s.rowModel == "Tulosrivi"; }},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -1,9 +1,13 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "devices/port_slots.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/message_box.h"
 
@@ -152,6 +156,53 @@ TEST_F(ShutdownTest, SessionEndWritesRecoveryAndRecordsItOnlyWhenWritten) {
   ScriptMessageBox("", "Talletus ei onnistu", IDOK);
   ASSERT_EQ(SendMessage(Main(), WM_QUERYENDSESSION, 0, 0), 1);
   EXPECT_EQ(Ini("Oletus", "File"), path);
+}
+
+// A question whose Yes throws work away has "Ei" as its default: one Enter keeps the
+// changes, the captured times or the competition.
+TEST_F(ShutdownTest, QuestionsThatDiscardWorkDefaultToNo) {
+  StartWithWork();
+  ScriptMessageBox(kUnsaved, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  ScriptMessageBox(kUnsaved, "Varmistus", IDYES);
+  ScriptMessageBox(kTimes, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  ScriptMessageBox("Poistetaan vanhan kilpailun tiedot", "Varmistus", IDNO);
+  UserDropFiles(Main(), {path});
+  PumpMessages();
+  ASSERT_EQ(ShownMessageBoxes().size(), 4u);
+  for (const MessageBoxRequest& box : ShownMessageBoxes())
+    EXPECT_EQ(box.type & (MB_DEFBUTTON2 | MB_DEFBUTTON3), MB_DEFBUTTON2) << box.text;
+}
+
+// SIGTERM and SIGHUP end the session: the signal only wakes the GUI thread, which writes
+// "recovery.tmp", makes it the last competition and closes without asking anyone.
+TEST_F(ShutdownTest, ATerminationSignalSavesRecoveryAndClosesWithoutAsking) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    StartWithWork();
+    ASSERT_TRUE(InstallSessionEndSignals(Main()));
+    ASSERT_EQ(raise(signal), 0);
+    // The bound only keeps a broken watcher from hanging the test.
+    for (int i = 0; i < 10000 && IsWindow(Main()); ++i) {
+      PumpMessages();
+      if (IsWindow(Main())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RemoveSessionEndSignals();
+    EXPECT_FALSE(IsWindow(Main()));
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    const std::string recovery = dir.File("recovery.tmp");
+    EXPECT_EQ(Ini("Oletus", "File"), recovery);
+    EXPECT_NE(ReadFile("Tikora.log").find("Tikora lopetus:"), std::string::npos);
+    Event().Reset();
+    EXPECT_EQ(OpenCompetitionFile(recovery), 2);
+    EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Virtanen");
+    std::filesystem::remove(recovery);
+    ResetWindowSystem();
+    ResetProgramState();
+    sent.clear();
+    lParams.clear();
+  }
 }
 
 TEST_F(ShutdownTest, DroppedFiles) {

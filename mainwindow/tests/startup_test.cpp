@@ -2,7 +2,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devices/port_slots.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/tests/program_test_support.h"
+#include "network/event_apply.h"
+#include "results/list_settings.h"
 #include "platform/window/bars.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
@@ -42,6 +46,75 @@ TEST_F(StartupTest, OpensTheCompetitionOfTheCommandLineInTheFixedFolder) {
   const std::string log = ReadFile("Tikora.log");
   EXPECT_NE(log.find("Tikora aloitettu: 02.03.2024  kello 10:00:00  OPS 10"), std::string::npos) << log;
   EXPECT_NE(log.find("Avaus: " + path), std::string::npos);
+}
+
+// The running program is a fresh process: what the tests' resets install must be installed
+// by start-up itself. Here every such piece starts as a fresh process has it.
+TEST_F(StartupTest, StartUpInstallsWhatAFreshProcessLacks) {
+  Network().applyReceivedBlock = nullptr;
+  Devices().polarproReply.fill(0);
+  EventApply().historySplitLine = nullptr;
+  EventApply().showTestMessage = nullptr;
+  Services().addHistoryLine = nullptr;
+  Services().setLampState = nullptr;
+  Services().showClassErrors = nullptr;
+  HistoryWindow().colours.fill(0);
+  ListSettings().Reset();
+  WriteIni("Sarake_1=Loppuaika\r\nRivimalli=Tulosrivi\r\n[Network]\r\nAika=0\r\n");
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+
+  EXPECT_TRUE(Network().applyReceivedBlock) << "received blocks would be thrown away";
+  EXPECT_NE(Devices().polarproReply[0], 0);
+  EXPECT_TRUE(EventApply().historySplitLine);
+  EXPECT_TRUE(EventApply().showTestMessage);
+  EXPECT_TRUE(Services().addHistoryLine);
+  EXPECT_TRUE(Services().setLampState);
+  EXPECT_TRUE(Services().showClassErrors);
+  EXPECT_EQ(HistoryWindow().colours[0], kWhite);
+  // Clock records are taken as "Aika" says, with no network role started.
+  EXPECT_EQ(Network().settings.clock, 0);
+  // The list settings the list dialogs saved are in force after a restart.
+  EXPECT_EQ(ListSettings().resultColumns[0], ResultColumnCode("Loppuaika"));
+  EXPECT_NE(ListSettings().resultColumns[0], ListSettingsData{}.resultColumns[0]);
+
+  // The received test message reaches the operator.
+  ScriptMessageBox("Hei", "Testisanoma", IDOK);
+  EventApply().showTestMessage({"Hei", "Testisanoma"});
+}
+
+// The program's date is today's from start-up on, and tomorrow's after midnight.
+TEST_F(StartupTest, TheProgramDateIsSetAtStartAndFollowsMidnight) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  SetTestClock(LocalTime{2024, 3, 2, 6, 23, 59, 59, 0});
+  ASSERT_TRUE(Start(""));
+  char text[kTimeTextSize];
+  FormatCurrentDateTime(text, 1);
+  EXPECT_STREQ(text, "2.3.2024");
+  AdvanceTestClock(2000);
+  PumpMessages();
+  FormatCurrentDateTime(text, 2);
+  EXPECT_STREQ(text, "3.3.2024 00:00");
+}
+
+// A damaged time-list file: the rows before the damage are read, the rest refused with a
+// log line and a notice, and the competition opens all the same.
+TEST_F(StartupTest, ADamagedTimeListFileIsReadAsFarAsItIsSound) {
+  const std::string path = MakeCompetitionFile();
+  const std::string klo = dir.File("kisa.klo");
+  std::ofstream(klo, std::ios::binary) << "A 10.00.00,00;5;0;0\r\n"
+                                       << std::string(11, '\x1a') << "\r\n"
+                                       << "B 11.00.00,00;6;0;0\r\n";
+  WriteIni();
+  ScriptMessageBox(klo + "\nrivist\xe4 2 alkaen hyl\xe4tty", "V\xe4\xe4r\xe4 muoto", IDOK);
+  ASSERT_TRUE(Start(path));
+  EXPECT_EQ(GetWindowText(Main()), path);
+  EXPECT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(CountTimeListRows(), 1);
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->source, 'A');
+  EXPECT_NE(ReadFile("Tikora.log").find("kisa.klo rivi 2"), std::string::npos);
 }
 
 TEST_F(StartupTest, RelayClassesTakeTheLastLamp) {

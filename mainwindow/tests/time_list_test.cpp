@@ -57,6 +57,54 @@ class TimeListTest : public WindowTest {
   static TimeEntry* EmptyRow() { return GetFreeTimeEntry(1 << 30); }
 };
 
+// The position index answers as a walk of the list does, through every operation that
+// links, unlinks or reorders rows: late times, typed bibs' empty rows, deletions,
+// compaction and moves.
+TEST_F(TimeListTest, PositionsAgreeWithTheListThroughEveryChange) {
+  std::mt19937 random(7);
+  auto check = [](const char* after) {
+    SCOPED_TRACE(after);
+    int n = 0;
+    int lastInUse = 0;
+    for (const TimeEntry* r = Times().head; r; r = r->next, ++n) {
+      ASSERT_EQ(GetTimeEntryAt(n), r) << "position " << n;
+      if (r->InUse()) lastInUse = n + 1;
+    }
+    EXPECT_EQ(GetTimeEntryAt(n), nullptr);
+    EXPECT_EQ(GetTimeEntryAt(-1), nullptr);
+    EXPECT_EQ(CountTimeListRows(), lastInUse);
+  };
+  TimeValue t = H(10, 0, 0);
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 500; ++i) {
+      t += static_cast<TimeValue>(random() % 50);
+      const int kind = static_cast<int>(random() % 20);
+      if (kind == 0)
+        EmptyRow();
+      else if (kind == 1)
+        InsertNewTimeEntry(t - static_cast<TimeValue>(random() % 3000), false);
+      else
+        InsertTimeEntry(kind == 2 ? t - static_cast<TimeValue>(random() % 3000) : t, false);
+    }
+    check("inserting");
+    const int rows = CountTimeListRows();
+    for (int i = 0; i < 40; ++i) DeleteTimeEntry(static_cast<int>(random() % static_cast<unsigned>(rows)), 0);
+    check("deleting");
+    for (int i = 0; i < 40; ++i)
+      MoveTimeEntry(1 + static_cast<int>(random() % static_cast<unsigned>(rows - 2)), static_cast<int>(random() % 2));
+    check("moving");
+    CompactTimeList(round % 2);
+    check("compacting");
+  }
+  // Rows out of use at the end do not count.
+  const int last = CountTimeListRows();
+  for (int n = last - 1; n >= last - 3; --n) DeleteTimeEntry(n, 0);
+  EXPECT_LT(CountTimeListRows(), last);
+  check("the last rows deleted");
+  Times().Reset();
+  check("reset");
+}
+
 TEST_F(TimeListTest, InsertKeepsTimeOrderAndFillsTheEmptyRowInPlace) {
   InsertTimeEntry(H(11, 0, 0), false);
   TimeEntry* empty = InsertTimeEntry(H(12, 30, 0), false);

@@ -56,6 +56,41 @@ TEST_F(TimeRowTest, LayoutFromTheSettings) {
   EXPECT_EQ(Ini("Aikarivi", "99"), "30,8\t// Kilpailijan nimi");
 }
 
+// The built-in columns stand side by side; a field longer than the room up to the next
+// column is cut on screen rather than painted under its neighbour.
+TEST_F(TimeRowTest, ColumnsDoNotOverlapOnScreen) {
+  EXPECT_EQ(LoadTimeRowLayout(), 0);
+  const TimeRowLayoutData& layout = TimeRowLayout();
+  int previousEnd = 0;
+  for (uint8_t index : layout.order) {
+    if (index == kNoColumn) continue;
+    const TimeRowColumn& c = layout.columns[index];
+    EXPECT_GT(c.start, previousEnd) << "column " << kTimeRowLetters[index] << " begins inside the one before";
+    previousEnd = c.start + c.width - 1;
+  }
+
+  // The operator's own layout may still overlap: a name of 26-45 against a club at 36.
+  Layout("[Aikarivi]\r\nc=26,20\r\nf=36,10\r\n");
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  const int cls = CreateClass(0, "H21", 0);
+  const int skier = AddCompetitor(cls, 7, "Virtanen-Korhonen Ville", false);
+  SendMessage(Main(), WM_SIZE, 0, 0);
+  TimeEntry* row = InsertTimeEntry(3600000, false);
+  row->competitor = static_cast<int16_t>(skier);
+  row->flags |= kEntryInUse;
+  InvalidateWindow(Main());
+  UpdateWindow(Main());
+  const TimeViewData& view = TimeView();
+  bool nameSeen = false;
+  for (const DrawnText& t : GetWindowSurface(Main()).TextsAt(view.listArea.top)) {
+    if (t.x != 25 * view.charWidth + 10) continue;
+    nameSeen = true;
+    EXPECT_EQ(t.text, "Virtanen-") << "the name runs into the club at column 36";
+  }
+  EXPECT_TRUE(nameSeen);
+}
+
 TEST_F(TimeRowTest, PrintedRowWritesEveryColumnAndMarksOutCompetitors) {
   Event().Reset(100, 10);
   const int cls = CreateClass(0, "H21", 0);

@@ -96,6 +96,7 @@ class HeadlessBackend : public Backend {
                     script.caption + "\" was expected");
       return Fallback(allowed);
     }
+    if (script.answer == kAnswerEnter) return MessageBoxDefaultButton(request.type);
     if (std::find(allowed.begin(), allowed.end(), script.answer) == allowed.end()) {
       ReportFailure("message box " + Describe(request) + " has no button " +
                     std::to_string(script.answer));

@@ -12,7 +12,9 @@
 namespace tikora::platform {
 
 // The next message box must have this text and caption (an empty one matches any) and
-// is answered with `answer`.
+// is answered with `answer`; kAnswerEnter answers as the Enter key does, with the box's
+// default button.
+inline constexpr int kAnswerEnter = -1;
 void ScriptMessageBox(std::string text, std::string caption, int answer);
 // Every box shown since the reset, scripted or not.
 const std::vector<MessageBoxRequest>& ShownMessageBoxes();

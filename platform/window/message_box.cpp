@@ -1,5 +1,7 @@
 #include "platform/window/message_box.h"
 
+#include <algorithm>
+
 #include "platform/window/backend.h"
 
 namespace tikora::platform {
@@ -13,6 +15,12 @@ std::vector<int> MessageBoxButtons(uint32_t type) {
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
   }
+}
+
+int MessageBoxDefaultButton(uint32_t type) {
+  std::vector<int> buttons = MessageBoxButtons(type);
+  size_t index = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+  return buttons[std::min(index, buttons.size() - 1)];
 }
 
 int MessageBox(Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {

@@ -25,6 +25,9 @@ struct MessageBoxRequest {
 
 // The buttons a box of this type shows, in order.
 std::vector<int> MessageBoxButtons(uint32_t type);
+// The button Enter presses: the first, or the second or third with MB_DEFBUTTON2 or
+// MB_DEFBUTTON3 (a question that throws work away makes "Ei" its default).
+int MessageBoxDefaultButton(uint32_t type);
 
 struct FileDialogRequest {
   Hwnd owner = 0;

@@ -189,7 +189,12 @@ std::vector<uint32_t> TakeBeeps();
 // The operator's keyboard and mouse (see also controls.h). A key press goes to a
 // matching hot key first; in a modal dialog Enter, Esc and Tab are the dialog's; else
 // WM_KEYDOWN (and WM_CHAR for a character key) is posted to the focus window.
+// In a property sheet Ctrl+Tab and Ctrl+PgDn turn to the next page, Ctrl+Shift+Tab and
+// Ctrl+PgUp to the one before.
 void UserPressKey(uint32_t virtualKey, uint32_t modifiers = 0);
+// The same page keys alone, for a screen backend whose widgets would take them first:
+// true when the key turned (or was meant to turn) a page.
+bool UserSheetPageKey(uint32_t virtualKey, uint32_t modifiers);
 void UserChar(char character);
 bool UserDropFiles(Hwnd hwnd, DroppedFiles files);
 

@@ -746,7 +746,42 @@ Hwnd DefaultButton(Hwnd dialog) {
   return GetDlgItem(dialog, IDOK);
 }
 
+// The property sheet the keyboard is in: the sheet of the focused page, or the active
+// window when that is a sheet.
+Hwnd SheetOfKeyboard() {
+  for (Window* w = Find(State().focus); w; w = Find(w->parent)) {
+    if (w->kind == WindowKind::PropertySheet) return w->handle;
+  }
+  Window* active = Find(State().active);
+  return active && active->kind == WindowKind::PropertySheet ? active->handle : 0;
+}
+
+// Ctrl+Tab and Ctrl+PgDn go to the next page of a sheet, with Shift or PgUp to the one
+// before, round the end. True when the key was the sheet's.
+bool SheetPageKey(uint32_t virtualKey, uint32_t modifiers) {
+  if (!(modifiers & MOD_CONTROL) || (modifiers & MOD_ALT)) return false;
+  if (virtualKey != VK_TAB && virtualKey != VK_NEXT && virtualKey != VK_PRIOR) return false;
+  Hwnd sheet = SheetOfKeyboard();
+  Window* w = Find(sheet);
+  if (!w || !w->sheet) return false;
+  int count = static_cast<int>(w->sheet->header.pages.size());
+  if (count < 1) return true;
+  bool back = virtualKey == VK_PRIOR || (virtualKey == VK_TAB && (modifiers & MOD_SHIFT));
+  int next = (w->sheet->current + (back ? count - 1 : 1)) % count;
+  if (PropSheetSetCurSel(sheet, next)) {
+    // The keyboard goes with the page, to its first control.
+    if (Hwnd page = PropSheetGetPage(sheet, next)) {
+      if (Hwnd first = GetNextTabItem(page, 0, false)) SetFocus(first);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool UserSheetPageKey(uint32_t virtualKey, uint32_t modifiers) {
+  return SheetPageKey(virtualKey, modifiers);
+}
 
 void UserPressKey(uint32_t virtualKey, uint32_t modifiers) {
   auto& s = State();
@@ -757,6 +792,7 @@ void UserPressKey(uint32_t virtualKey, uint32_t modifiers) {
                 MakeLParam(modifiers, virtualKey));
     return;
   }
+  if (SheetPageKey(virtualKey, modifiers)) return;
   if (Hwnd dialog = ModalDialogOfFocus()) {
     Hwnd parent = GetParent(dialog);
     if (GetWindowKind(parent) == WindowKind::PropertySheet &&

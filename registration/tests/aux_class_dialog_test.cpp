@@ -58,8 +58,21 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   ManageAuxClasses(owner);
   EXPECT_TRUE(IsAuxClassMember(sm, a));
   EXPECT_FALSE(IsAuxClassMember(vet, a));
-  EXPECT_EQ(Event().changeCounter.Value(), 0) << "memberships are neither counted nor announced";
-  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(Event().changeCounter.Value(), 2) << "two memberships changed: closing asks to save them";
+  EXPECT_TRUE(events.empty()) << "they travel with the .ESR file, not as events";
+}
+
+TEST_F(AuxDialogTest, OpensOnTheCurrentClass) {
+  const int sm = CreateClass(0, "SM", 0);
+  ClassAt(sm).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  AddCompetitor(2, 3, "Niemi Anna", false);
+  ClassSelection().currentClass = 2;
+  ScriptDialog("SARJAEXTRA", [&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d).substr(0, 10), "2: N21    ");
+    EXPECT_EQ(ListBoxGetCount(Item(d, kAuxClassList)), 1);
+    Click(d, kAuxDone);
+  });
+  ManageAuxClasses(owner);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "results/comments.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -33,6 +35,25 @@ TEST_F(ClassDeleteTest, ARemoteWholeClassDeleteAsksNothing) {
   EXPECT_EQ(Code(1), "N21   ");
   ASSERT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(CompetitorAt(0).classIndex, 1) << "the remaining class's competitor follows it";
+}
+
+// Another workstation comments a class and then deletes it: the class's section goes,
+// the other class's comments stay where they are.
+TEST_F(ClassDeleteTest, ARemoteDeleteDropsTheClassCommentSection) {
+  WindowSpec spec;
+  spec.text = temp.File("kisa.dat");
+  CommentFile().mainWindow = CreateWindowFrom(spec);
+  FixCommentFileName();
+  ASSERT_EQ(ApplyCommentEvent("WH21\\;1\\;x"), 1);
+  ASSERT_EQ(ApplyCommentEvent("WN21\\;1\\;y"), 2);
+  ASSERT_TRUE(ClassAt(1).flags[1] & kClassHasComment);
+  EXPECT_EQ(DeleteCompetitorByBib(1, "*"), 1);
+  EXPECT_EQ(Event().ClassCount(), 1);
+  EXPECT_TRUE(ProfileKeys("H21", CommentFile().fileName).empty());
+  EXPECT_EQ(ShowCommentSection("N21"), "y");
+  EXPECT_TRUE(ClassAt(1).flags[1] & kClassHasComment) << "N21 moved to place 1 with its mark";
+  EXPECT_FALSE(ClassAt(2).flags[1] & kClassHasComment);
+  CommentFile().Reset();
 }
 
 TEST_F(ClassDeleteTest, TheOperatorsDeleteAsksAboutTheClassAndItsCompetitors) {

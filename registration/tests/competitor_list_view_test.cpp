@@ -76,6 +76,10 @@ TEST_F(CompetitorListViewTest, ReadsTheSavedLayout) {
        {"Kilpailijan numeron tulee olla nolla-sarake", "Kilpailijan numerosarake ei oikein"}},
       {"not a competitor field", {"a;Nro;40", "c;Nimi;100", "66;Sarja;40", "f;Seura;90"}, {'a', 'c'},
        {"Parametreissa viittaus outoon tietoon"}},
+      // An unreadable first key leaves no column read: the built-in layout, not none.
+      {"first key unreadable", {"x", "c;Nimi;100", "f;Seura;90"}, {'a', 'n', 'c', 'f', 'i', 'h', 'g'}, {}},
+      {"first key no field", {"66;Sarja;40", "c;Nimi;100", "f;Seura;90"}, {'a', 'n', 'c', 'f', 'i', 'h', 'g'},
+       {"Parametreissa viittaus outoon tietoon"}},
   };
   for (const Case& k : cases) {
     CompetitorListView().Reset();

@@ -157,6 +157,78 @@ TEST_F(CompetitorSheetTest, CancelAfterApplyRestoresTheOpeningRecordOnItsOwnPage
   }
 }
 
+// A finish captured while the sheet is open, here or on another workstation, is not
+// written over by the sheet's Apply nor taken back by its Cancel.
+TEST_F(CompetitorSheetTest, AFinishCapturedWhileTheSheetIsOpenSurvivesApplyAndCancel) {
+  const TimeValue captured = 4000000;
+  Edit(index, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 1);
+    CompetitorAt(index).finishTime = captured;
+    Type(page, kPenalty, "10,00");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+    EXPECT_EQ(CompetitorAt(index).finishTime, captured) << "Apply";
+    EXPECT_NE(CompetitorAt(index).penalty, 0);
+  });
+  const int32_t penalty = CompetitorAt(index).penalty;
+  EXPECT_EQ(CompetitorAt(index).finishTime, captured);
+
+  Edit(
+      index,
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 1);
+        Type(page, kStart, "10.05.00,00");
+        EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+        EXPECT_EQ(CompetitorAt(index).startTime, 3630000);
+        CompetitorAt(index).finishTime = captured + 100;
+      },
+      PSBTN_CANCEL);
+  EXPECT_EQ(CompetitorAt(index).startTime, 3600000) << "the sheet's own change is taken back";
+  EXPECT_EQ(CompetitorAt(index).finishTime, captured + 100) << "the capture stays";
+  EXPECT_EQ(CompetitorAt(index).penalty, penalty) << "an earlier sheet's change stays";
+}
+
+TEST_F(CompetitorSheetTest, ABibOrYearOutsideItsFieldIsRefused) {
+  Edit(index, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 0);
+    Type(page, kBib, "40000");
+    ScriptMessageBox("40000", "L\xe4ht\xf6numero ei kelpaa", IDOK);
+    EXPECT_FALSE(PropSheetSetCurSel(sheet, 1)) << "the page keeps the sheet";
+    Type(page, kBib, "12");
+    Type(page, kYear, "-3");
+    ScriptMessageBox("-3", "Syntym\xe4vuosi ei kelpaa", IDOK);
+    EXPECT_FALSE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+    EXPECT_EQ(CompetitorAt(index).bib, 5) << "nothing applied";
+    Type(page, kYear, "1990");
+  });
+  EXPECT_EQ(CompetitorAt(index).bib, 12);
+  EXPECT_EQ(CompetitorAt(index).yearOfBirth, 1990);
+}
+
+// Another workstation deletes the class before the competitor's: N21 becomes class 1,
+// and the sheet's OK and Cancel keep the competitor in N21.
+TEST_F(CompetitorSheetTest, TheSheetFollowsClassRenumbering) {
+  ASSERT_EQ(CreateClass(0, "D21", 0), 3);
+  for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+    // An empty class X1 stands before D21 when the sheet opens.
+    const int d21 = Event().ClassCount();
+    const int x1 = CreateClass(0, "X1", 0);
+    ASSERT_EQ(MoveClass(x1, d21), d21);
+    const int competitor = AddCompetitor(d21 + 1, 30 + button, "Dahl Dora", false);
+    ASSERT_GE(competitor, 0);
+    Edit(
+        competitor,
+        [&](Hwnd sheet) {
+          Hwnd page = ShowPage(sheet, 0);
+          Type(page, kName, "Dahl Dorotea");
+          EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+          ASSERT_GE(DeleteCompetitorByBib(d21, "*"), 0);
+        },
+        button);
+    const int now = CompetitorAt(competitor).classIndex;
+    EXPECT_EQ(std::string(ClassAt(now).code.data(), 3), "D21") << button;
+  }
+}
+
 TEST_F(CompetitorSheetTest, ABibChangeSendsOneEventAndMovesTheComment) {
   CommentFile().fileName = temp.File("kisa.txt");
   ASSERT_TRUE(ProfileWriteString("H21-5", "1", "Kaatui", CommentFile().fileName));

@@ -143,6 +143,22 @@ TEST_F(LicenceDbTest, MalformedLinesEndTheSearchWithMinusOne) {
   EXPECT_EQ(FindLicenceRecord(10, &r), -2) << "no field 3";
 }
 
+// A line that stops after its birth year has no name or club field: both are read as
+// empty, never copied from a field that is not there.
+TEST_F(LicenceDbTest, ALineWithoutNameOrClubReadsThemEmpty) {
+  licence_files::Write(WorkFilePath("LISENSSI.DAT"), {"T00000010;M21;1990", "T00000020;N21;1991;Aho Anna"});
+  ASSERT_TRUE(ProfileWriteString("Lisenssit", "FIScode", "7", Ini()));
+  ASSERT_TRUE(ProfileWriteString("Lisenssit", "Tagi", "8", Ini()));
+  LicenceRecord r;
+  ASSERT_EQ(FindLicenceRecord(10, &r), 0);
+  EXPECT_EQ(r.birthYear, 1990);
+  EXPECT_STREQ(r.name.data(), "");
+  EXPECT_STREQ(r.club.data(), "");
+  ASSERT_EQ(FindLicenceRecord(20, &r), 0);
+  EXPECT_STREQ(r.name.data(), "Aho Anna");
+  EXPECT_STREQ(r.club.data(), "");
+}
+
 TEST_F(LicenceDbTest, FisCodeAndTagColumnsComeFromTheSettings) {
   licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{10, "M", 1990, "Nimi", "Seura", "FIN;\"3421\";ABCDEF"},
                                                         {20, "M", 1990, "Nimi", "Seura", ""}});

@@ -114,6 +114,25 @@ TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass
   EXPECT_EQ(LicenceRegistration().current, 0) << "the current competitor outlives the dialog";
 }
 
+// A pasted tab or a reader's control byte is no letter of the record, as in the club.
+TEST_F(RegistrationTest, ControlCharactersInFisCodeAndNationAreBlanked) {
+  Run({[&](Hwnd d) {
+    Type(d, kLicenceEdit, "100");
+    Click(d, kLookUp);
+    Type(d, kFisEdit, "34\x01" "56");
+    Type(d, kNationEdit, "FI\tN");
+    Click(d, kRegister);
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(std::string(CompetitorAt(0).fisCode.data(), 10), "34 56     ");
+  EXPECT_EQ(std::string(CompetitorAt(0).nation.data(), 6), "FI N  ");
+}
+
+TEST_F(RegistrationTest, OpensOnTheCurrentClass) {
+  ClassSelection().currentClass = 3;
+  Run({[&](Hwnd d) { EXPECT_EQ(SelectedClass(d), 3); }});
+}
+
 TEST_F(RegistrationTest, ADuplicateLicenceIsAskedAbout) {
   const int known = PreRegister(1, 7, "Virtanen Matti", 100);
   ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDNO);

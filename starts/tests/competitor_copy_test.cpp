@@ -94,7 +94,12 @@ TEST_F(CompetitorCopyTest, ACopyHasAPointListOfItsOwn) {
   EXPECT_EQ(CopyCompetitorToClass(only, 1, 0, true, false,
                                   [&](const OperatorMessage& m) { notices.push_back(m.text); }),
             -2);
-  EXPECT_EQ(notices, std::vector<std::string>{"Lisäysvirhe"});
+  EXPECT_EQ(notices, std::vector<std::string>{"Lis\xe4ysvirhe"});
+  EXPECT_EQ(Event().pointNodes.LiveCount(), 0) << "a refused copy keeps no nodes";
+
+  // A bad index is told apart from a refused duplicate.
+  EXPECT_EQ(CopyCompetitorToClass(-1, 1, 0, true, true), kCopyBadIndex);
+  EXPECT_EQ(CopyCompetitorToClass(only, Event().MaxClasses(), 0, true, true), kCopyBadIndex);
 }
 
 }  // namespace

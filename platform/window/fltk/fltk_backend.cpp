@@ -149,6 +149,8 @@ std::unique_ptr<Backend> MakeFltkBackend() { return std::make_unique<FltkBackend
 
 Rect ScreenRectOfWindow(Hwnd hwnd) { return MirrorScreenRect(hwnd); }
 
+Rect ScreenRectOfSheetTab(Hwnd sheet, int page) { return MirrorSheetTabRect(sheet, page); }
+
 unsigned long XWindowOf(Hwnd hwnd) {
   Fl_Window* window = MirrorTopWindow(hwnd);
   return window && window->shown() ? fl_xid(window) : 0;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/backend.h"
 
@@ -22,6 +23,12 @@ std::unique_ptr<Backend> MakeFltkBackend();
 // scaled to the font and menus added); empty when it is not shown. For tests that
 // drive the screen through the X server.
 Rect ScreenRectOfWindow(Hwnd hwnd);
+
+// Where the tabs of a property sheet with these page titles (Windows-1252) are, in the
+// sheet window's coordinates; a test that clicks a tab of another process's sheet
+// measures them with the same fonts. The screen rectangle of one tab of a shown sheet.
+std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles);
+Rect ScreenRectOfSheetTab(Hwnd sheet, int page);
 
 // The X window id of a shown top-level window, 0 when not shown.
 unsigned long XWindowOf(Hwnd hwnd);

@@ -6,7 +6,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Return_Button.H>
@@ -58,8 +57,8 @@ const char* IconText(uint32_t type) {
 
 int ShowMessageBoxWindow(const MessageBoxRequest& request) {
   std::vector<int> buttons = MessageBoxButtons(request.type);
-  size_t defaultIndex = (request.type & MB_DEFBUTTON3) ? 2 : (request.type & MB_DEFBUTTON2) ? 1 : 0;
-  defaultIndex = std::min(defaultIndex, buttons.size() - 1);
+  const int defaultId = MessageBoxDefaultButton(request.type);
+  size_t defaultIndex = std::find(buttons.begin(), buttons.end(), defaultId) - buttons.begin();
   std::string text = Utf8(request.text);
   fl_font(FL_HELVETICA, kDialogFontSize + 1);
   int tw = 0, th = 0;
@@ -70,7 +69,16 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
   for (int id : buttons) buttonWidth = std::max(buttonWidth, static_cast<int>(fl_width(ButtonText(id))) + 24);
   buttonWidth = std::max(buttonWidth, 80);
   int rowWidth = static_cast<int>(buttons.size()) * (buttonWidth + 8);
-  int width = std::min(900, std::max({tw + iconWidth + 40, rowWidth + 20, 220}));
+  // The label loses 3 pixels on each side to its box: without them the last word of a
+  // measured line ("tallentamatta ?") would wrap onto a line of its own.
+  constexpr int kLabelInset = 6;
+  int width = std::min(900, std::max({tw + kLabelInset + iconWidth + 40, rowWidth + 20, 220}));
+  if (tw + kLabelInset + iconWidth + 40 > width) {
+    // A long text wraps in the widest box: measure it as it will be drawn.
+    tw = width - iconWidth - 36 - kLabelInset;
+    th = 0;
+    fl_measure(text.c_str(), tw, th, 0);
+  }
   int height = std::max(th, 32) + 80;
   auto window = std::make_unique<Fl_Double_Window>(width, height);
   std::string caption = Utf8(request.caption);
@@ -100,6 +108,7 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
   message->labelsize(kDialogFontSize + 1);
   message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   int at = (width - rowWidth) / 2 + 4;
+  Fl_Button* defaultButton = nullptr;
   for (size_t i = 0; i < buttons.size(); ++i) {
     Fl_Button* b = i == defaultIndex ? new Fl_Return_Button(at, height - 44, buttonWidth, 28)
                                      : new Fl_Button(at, height - 44, buttonWidth, 28);
@@ -107,6 +116,7 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
     b->labelsize(kDialogFontSize);
     answers.push_back(Answer{&answer, buttons[i]});
     b->callback(set, &answers.back());
+    if (i == defaultIndex) defaultButton = b;
     at += buttonWidth + 8;
   }
   window->end();
@@ -116,55 +126,15 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
   answers.push_back(Answer{&answer, closeAnswer});
   window->callback(set, &answers.back());
   window->hotspot(window.get());
+  // The keyboard starts on the default button, as Enter does: Space must not answer
+  // with another one.
+  if (defaultButton) defaultButton->take_focus();
   RunModalWindow(window.get(), [&] { return answer != 0; });
   if (answer == 0) {
     // The loop ended without an answer (the program is quitting).
     answer = closeAnswer ? closeAnswer : buttons.back();
   }
   return answer;
-}
-
-bool ShowFileChooserWindow(FileDialogRequest& request) {
-  // Filters as FLTK writes them: "Name (*.dat)\tOther (*.txt)".
-  std::string filter;
-  for (auto& [name, pattern] : request.filters) {
-    if (!filter.empty()) filter += '\t';
-    std::string p = pattern;
-    std::replace(p.begin(), p.end(), ';', ',');
-    filter += Utf8(name) + " (" + (p.find(',') != std::string::npos ? "{" + p + "}" : p) + ")";
-  }
-  std::string folder = request.initialFolder.empty() ? std::string(".") : NativePath(request.initialFolder);
-  std::string start = folder;
-  if (!request.fileName.empty()) {
-    std::string name = NativePath(request.fileName);
-    start = name.find('/') == std::string::npos ? folder + "/" + name : name;
-  }
-  Fl_File_Chooser chooser(Utf8(start).c_str(), filter.empty() ? "*" : filter.c_str(),
-                          request.save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
-                          Utf8(request.title).c_str());
-  if (request.filterIndex >= 1 && request.filterIndex <= static_cast<int>(request.filters.size())) {
-    chooser.filter_value(request.filterIndex - 1);
-  }
-  chooser.show();
-  RunNestedLoop(0, [&] { return !chooser.shown(); });
-  if (chooser.count() < 1 || !chooser.value()) return false;
-  std::string chosen = chooser.value();
-  if (request.save && !request.defaultExtension.empty()) {
-    size_t slash = chosen.find_last_of('/');
-    size_t dot = chosen.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      chosen += "." + request.defaultExtension;
-    }
-  }
-  if (request.save && (request.flags & OFN_OVERWRITEPROMPT) && FileExists(chosen)) {
-    MessageBoxRequest ask{request.owner, Cp1252(chosen.c_str()) + " on jo olemassa.\nHaluatko korvata sen?",
-                          request.title.empty() ? "Tallenna nimellä" : request.title,
-                          MB_YESNO | MB_ICONEXCLAMATION};
-    if (ShowMessageBoxWindow(ask) != IDYES) return false;
-  }
-  request.filterIndex = chooser.filter_value() + 1;
-  request.fileName = chosen;
-  return true;
 }
 
 namespace {

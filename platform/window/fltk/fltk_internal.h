@@ -31,6 +31,8 @@ Fl_Color ToFlColour(Colour colour);
 // The pixel size of the dialog font and how far its base units stretch the layer's
 // 6 x 13 pixel dialog units.
 constexpr int kDialogFontSize = 12;
+// The height of a property sheet's tab strip.
+constexpr int kTabHeight = 28;
 double DialogScaleX();
 double DialogScaleY();
 void MeasureDialogFont();
@@ -66,6 +68,7 @@ void MirrorSync();
 void MirrorClear();
 Rect MirrorScreenRect(Hwnd hwnd);
 Fl_Window* MirrorTopWindow(Hwnd hwnd);
+Rect MirrorSheetTabRect(Hwnd sheet, int page);
 Fl_Widget* MirrorWidget(Hwnd hwnd);   // null when not mirrored
 Hwnd MirrorHwndOf(Fl_Widget* widget);  // 0 for a widget of the backend's own
 

@@ -32,8 +32,20 @@ std::deque<HeldKey>& Held() {
 bool waiting = false;
 bool replaying = false;
 
+// A box or chooser of the backend's own on the screen (not a window of the layer). FLTK
+// names a modal window only once the server has mapped it; a key typed before that
+// belongs to it as well.
+Fl_Window* OwnBox() {
+  if (Fl_Window* modal = Fl::modal(); modal && !MirrorHwndOf(modal)) return modal;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w->modal() && w->shown() && !MirrorHwndOf(w)) return w;
+  }
+  return nullptr;
+}
+
 // The FLTK window whose widgets should see the key now.
 Fl_Window* KeyWindow(Fl_Window* received) {
+  if (Fl_Window* box = OwnBox()) return box;
   if (Fl::modal()) return Fl::modal();
   Hwnd target = GetFocus() ? GetFocus() : GetActiveWindow();
   if (Fl_Window* window = MirrorTopWindow(target)) {
@@ -46,9 +58,8 @@ Fl_Window* KeyWindow(Fl_Window* received) {
 // the layer knows nothing of, or any window while nothing is active, keeps its own.
 void RouteFocus(Fl_Window* window) {
   if (Fl::grab()) return;
-  if (Fl_Window* modal = Fl::modal(); modal && !MirrorHwndOf(modal)) {
-    // A box of the backend's own.
-    if (!modal->contains(Fl::focus())) FocusQuietly(modal);
+  if (Fl_Window* box = OwnBox()) {
+    if (!box->contains(Fl::focus())) FocusQuietly(box);
     return;
   }
   Hwnd target = GetFocus() ? GetFocus() : GetActiveWindow();
@@ -64,7 +75,21 @@ void RouteFocus(Fl_Window* window) {
   if (top && top->shown()) FocusQuietly(widget);
 }
 
+// Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp turn the pages of a property sheet before a widget
+// of the page (an input, a list) takes them as its own.
+bool SheetKey() {
+  if (!Fl::event_state(FL_CTRL) || Fl::event_state(FL_ALT)) return false;
+  int key = Fl::event_key();
+  uint32_t vk = key == FL_Tab || key == 0xfe20 /* ISO_Left_Tab */ ? VK_TAB
+                : key == FL_Page_Down                             ? VK_NEXT
+                : key == FL_Page_Up                               ? VK_PRIOR
+                                                                  : 0;
+  return vk && UserSheetPageKey(vk, EventModifiers());
+}
+
 int Dispatch(int event, Fl_Window* window) {
+  // Not in a box of the backend's own (a chooser), which is no sheet's.
+  if (event == FL_KEYBOARD && !replaying && !OwnBox() && SheetKey()) return 1;
   if (event == FL_KEYBOARD && !replaying) {
     if (waiting && (!Held().empty() || PendingMessages() > 0)) {
       HeldKey key;
@@ -76,6 +101,8 @@ int Dispatch(int event, Fl_Window* window) {
       return 1;
     }
     RouteFocus(window);
+    // A key the server gave to another window while a box of our own is up is the box's.
+    if (Fl_Window* box = OwnBox()) window = box;
   }
   return Fl::handle_(event, window);
 }

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
 #include "platform/window/window_internal.h"
 
@@ -37,7 +38,6 @@ using detail::Window;
 namespace {
 
 constexpr int kMenuHeight = 25;
-constexpr int kTabHeight = 28;
 constexpr int kSheetButtons = 44;
 
 // What every mirrored widget knows: its window, and how to take the layer's state.
@@ -660,6 +660,8 @@ class ListViewWidget : public Fl_Group, public Mirrored {
   explicit ListViewWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
     header_ = new Fl_Group(0, 0, 1, 1);
     header_->end();
+    // The headings are placed by hand: a resize must not stretch them.
+    header_->resizable(nullptr);
     rows_ = new Fl_Multi_Browser(0, 0, 1, 1);
     rows_->column_char('\t');
     rows_->callback([](Fl_Widget* b, void*) {
@@ -788,6 +790,7 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
  public:
   explicit ToolbarWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
     end();
+    resizable(nullptr);
     box(FL_FLAT_BOX);
     color(ToFlColour(kButtonFaceColour));
   }
@@ -878,6 +881,49 @@ class MenuBarWidget : public Fl_Menu_Bar {
   std::deque<std::string> labels_;
 };
 
+std::vector<std::string> SheetTitles(const Window& w) {
+  std::vector<std::string> titles;
+  for (auto& page : w.sheet->header.pages) {
+    std::string title = page.title;
+    if (title.empty() && page.dialogTemplate) title = page.dialogTemplate->caption;
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+// One tab of a sheet's strip: the current one stands a little higher and opens into
+// its page; the others sit behind it.
+class SheetTab : public Fl_Button {
+ public:
+  SheetTab(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {
+    labelsize(kDialogFontSize);
+    box(FL_NO_BOX);
+    visible_focus(0);
+  }
+  void draw() override {
+    // The tabs behind sit lower and darker; the current one is the page's colour and
+    // has no edge below, so it opens into the page.
+    int top = current ? y() : y() + 2;
+    int bottom = y() + h();
+    fl_color(current ? ToFlColour(kButtonFaceColour) : fl_darker(ToFlColour(kButtonFaceColour)));
+    fl_rectf(x(), top, w(), bottom - top);
+    fl_color(FL_WHITE);
+    fl_yxline(x(), bottom - 1, top + 2);
+    fl_xyline(x() + 2, top, x() + w() - 3);
+    fl_line(x(), top + 2, x() + 2, top);
+    fl_color(FL_DARK3);
+    fl_yxline(x() + w() - 1, top + 2, bottom - 1);
+    fl_line(x() + w() - 3, top, x() + w() - 1, top + 2);
+    if (!current) {
+      fl_color(FL_WHITE);
+      fl_xyline(x(), bottom - 1, x() + w() - 1);
+    }
+    labelfont(current ? FL_HELVETICA_BOLD : FL_HELVETICA);
+    draw_label(x(), top, w(), bottom - top, FL_ALIGN_CENTER);
+  }
+  bool current = false;
+};
+
 class TopWindow : public Fl_Double_Window, public Mirrored {
  public:
   TopWindow(Hwnd h, WindowKind kind) : Fl_Double_Window(1, 1), Mirrored(h), kind_(kind) {
@@ -940,6 +986,11 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     }
     fl_color(color());
     fl_rectf(0, 0, Fl_Double_Window::w(), Fl_Double_Window::h());
+    if (kind_ == WindowKind::PropertySheet) {
+      // The edge the tabs stand on; the current one opens through it.
+      fl_color(FL_WHITE);
+      fl_xyline(2, kTabHeight - 1, Fl_Double_Window::w() - 3);
+    }
     if (Window* w = Find(hwnd)) {
       bool scaled = kind_ != WindowKind::Frame;
       ReplaySurface(w->surface, 0, ClientTop(*w), scaled ? DialogScaleX() : 1, scaled ? DialogScaleY() : 1);
@@ -1040,6 +1091,9 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     begin();
     tabs_ = new Fl_Group(0, 0, 1, kTabHeight);
     tabs_->end();
+    // The tabs are placed by hand. A group stretches its children with itself: the tabs
+    // laid out in a group one pixel wide went off the window when it took the sheet's width.
+    tabs_->resizable(nullptr);
     ok_ = new Fl_Button(0, 0, 80, 26, "OK");
     cancel_ = new Fl_Button(0, 0, 80, 26, "Peruuta");
     apply_ = new Fl_Button(0, 0, 80, 26, "Käytä");
@@ -1070,31 +1124,32 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     auto& pages = w.sheet->header.pages;
     if (tabs_->children() != static_cast<int>(pages.size())) {
       tabs_->clear();
-      int at = 6;
+      std::vector<Rect> places = SheetTabLayout(SheetTitles(w));
       for (size_t i = 0; i < pages.size(); ++i) {
-        std::string title = pages[i].title;
-        if (title.empty() && pages[i].dialogTemplate) title = pages[i].dialogTemplate->caption;
-        fl_font(FL_HELVETICA, kDialogFontSize);
-        int width = static_cast<int>(fl_width(LabelUtf8(title).c_str())) + 20;
-        auto* tab = new Fl_Button(at, 4, width, kTabHeight - 4);
-        tab->copy_label(LabelUtf8(title).c_str());
-        tab->labelsize(kDialogFontSize);
-        tab->box(FL_UP_BOX);
-        tab->down_box(FL_FLAT_BOX);
+        const Rect& r = places[i];
+        auto* tab = new SheetTab(r.left, r.top, r.Width(), r.Height());
+        tab->copy_label(LabelUtf8(SheetTitles(w)[i]).c_str());
         tab->user_data(reinterpret_cast<void*>(i));
         tab->callback([](Fl_Widget* b, void* index) {
           auto* self = static_cast<TopWindow*>(b->window());
           PropSheetSetCurSel(self->hwnd, static_cast<int>(reinterpret_cast<intptr_t>(index)));
         });
         tabs_->add(tab);
-        at += width + 2;
       }
     }
     tabs_->resize(0, 0, Fl_Double_Window::w(), kTabHeight);
+    // Each tab where the layout puts it, whatever moved the strip before.
+    std::vector<Rect> places = SheetTabLayout(SheetTitles(w));
+    for (int i = 0; i < tabs_->children() && i < static_cast<int>(places.size()); ++i) {
+      const Rect& r = places[i];
+      tabs_->child(i)->resize(r.left, r.top, r.Width(), r.Height());
+    }
     for (int i = 0; i < tabs_->children(); ++i) {
-      auto* tab = static_cast<Fl_Button*>(tabs_->child(i));
-      tab->color(i == w.sheet->current ? ToFlColour(kWindowColour) : ToFlColour(kButtonFaceColour));
-      tab->redraw();
+      auto* tab = static_cast<SheetTab*>(tabs_->child(i));
+      if (tab->current != (i == w.sheet->current)) {
+        tab->current = i == w.sheet->current;
+        tabs_->redraw();
+      }
     }
     int bottom = Fl_Double_Window::h() - kSheetButtons + 9;
     int right = Fl_Double_Window::w() - 6;
@@ -1268,6 +1323,18 @@ Hwnd MirrorHwndOf(Fl_Widget* widget) {
   return it != Widgets().end() && it->second == m ? m->hwnd : 0;
 }
 
+Rect MirrorSheetTabRect(Hwnd sheet, int page) {
+  auto it = Widgets().find(sheet);
+  Window* w = Find(sheet);
+  if (it == Widgets().end() || !w || !w->sheet) return Rect{};
+  Fl_Window* window = it->second->Widget()->as_window();
+  std::vector<Rect> places = SheetTabLayout(SheetTitles(*w));
+  if (!window || !window->shown() || page < 0 || page >= static_cast<int>(places.size())) return Rect{};
+  Rect r = places[page];
+  return Rect{window->x_root() + r.left, window->y_root() + r.top, window->x_root() + r.right,
+              window->y_root() + r.bottom};
+}
+
 Fl_Window* MirrorTopWindow(Hwnd hwnd) {
   auto it = Widgets().find(hwnd);
   if (it == Widgets().end()) return nullptr;
@@ -1276,3 +1343,20 @@ Fl_Window* MirrorTopWindow(Hwnd hwnd) {
 }
 
 }  // namespace tikora::platform::fltkui
+
+namespace tikora::platform {
+
+std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles) {
+  std::vector<Rect> places;
+  int at = 6;
+  // Wide enough for the current tab's bold text.
+  fl_font(FL_HELVETICA_BOLD, fltkui::kDialogFontSize);
+  for (const std::string& title : titles) {
+    int width = static_cast<int>(fl_width(fltkui::LabelUtf8(title).c_str())) + 20;
+    places.push_back(Rect{at, 4, at + width, fltkui::kTabHeight});
+    at += width + 2;
+  }
+  return places;
+}
+
+}  // namespace tikora::platform

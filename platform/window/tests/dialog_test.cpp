@@ -87,6 +87,26 @@ TEST_F(DialogTest, AnUnexpectedMessageBoxFailsItsTest) {
   EXPECT_EQ(ShownMessageBoxes().size(), 3u);
 }
 
+// Enter presses the default button: the first unless the type names the second or third.
+TEST_F(DialogTest, EnterAnswersAMessageBoxWithItsDefaultButton) {
+  const struct {
+    uint32_t type;
+    int answer;
+  } cases[] = {
+      {MB_YESNO, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_OK | MB_DEFBUTTON2, IDOK},  // no second button: the only one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(MessageBoxDefaultButton(c.type), c.answer);
+    ScriptMessageBox("Muutokset jätetään tallentamatta ?", "", kAnswerEnter);
+    EXPECT_EQ(MessageBox(0, "Muutokset jätetään tallentamatta ?", "Varmistus", c.type), c.answer);
+  }
+}
+
 TEST_F(DialogTest, ControlsNotifyTheirDialogAsTheSystemDoes) {
   std::vector<std::pair<int, uint32_t>> commands;
   auto proc = [&](Hwnd, uint32_t m, WParam w, LParam) -> LResult {

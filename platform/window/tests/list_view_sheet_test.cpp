@@ -113,6 +113,32 @@ TEST_F(ListViewSheetTest, SheetPagesHearTheNotificationsAndMayRefuse) {
   EXPECT_EQ(PropertySheet(header), 0);
 }
 
+// Ctrl+Tab and Ctrl+PgDn turn forward, Ctrl+Shift+Tab and Ctrl+PgUp back, round the ends;
+// the focus goes to the new page.
+TEST_F(ListViewSheetTest, CtrlTabAndCtrlPageKeysTurnTheSheetsPages) {
+  auto page = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+  PropertySheetHeader header;
+  header.caption = "Kilpailija";
+  header.name = "KILPAILIJA";
+  header.pages = {{&PageTemplate(), "Nimi", page, 0}, {&PageTemplate(), "Tulos", page, 0},
+                  {&PageTemplate(), "Ajat", page, 0}};
+  ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+    const struct {
+      uint32_t key, modifiers;
+      int page;
+    } steps[] = {{VK_TAB, MOD_CONTROL, 1},          {VK_NEXT, MOD_CONTROL, 2},
+                 {VK_TAB, MOD_CONTROL, 0},          {VK_PRIOR, MOD_CONTROL, 2},
+                 {VK_TAB, MOD_CONTROL | MOD_SHIFT, 1}, {VK_TAB, 0, 1}};
+    for (const auto& step : steps) {
+      UserPressKey(step.key, step.modifiers);
+      EXPECT_EQ(PropSheetGetCurSel(sheet), step.page) << step.key << " " << step.modifiers;
+      EXPECT_EQ(GetParent(GetFocus()), PropSheetGetPage(sheet, PropSheetGetCurSel(sheet)));
+    }
+    PropSheetPressButton(sheet, PSBTN_CANCEL);
+  });
+  EXPECT_EQ(PropertySheet(header), 0);
+}
+
 TEST_F(ListViewSheetTest, MenusKeepCheckAndEnableStatesAndPopupsAreScripted) {
   std::vector<Received> log;
   Hwnd w = MakeRecordingWindow(&log);

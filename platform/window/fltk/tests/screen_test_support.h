@@ -207,13 +207,9 @@ struct Image {
   }
 };
 
-// The picture of a window (only the part on the screen can be read), also written to
+// The picture of an X window (only the part on the screen can be read), also written to
 // screenshots/<name>.png. False when there is no picture.
-inline bool CaptureWindow(Display* display, Hwnd hwnd, const std::string& name, Image* shot) {
-  SyncFltkMirror();
-  Fl::flush();
-  XSync(fl_display, False);
-  unsigned long xid = XWindowOf(hwnd);
+inline bool CaptureWindowOf(Display* display, unsigned long xid, const std::string& name, Image* shot) {
   XWindowAttributes a;
   if (!xid || !XGetWindowAttributes(display, xid, &a)) return false;
   int rootX = 0, rootY = 0;
@@ -239,6 +235,15 @@ inline bool CaptureWindow(Display* display, Hwnd hwnd, const std::string& name, 
   XDestroyImage(image);
   mkdir("screenshots", 0755);
   return WritePng("screenshots/" + name + ".png", shot->width, shot->height, shot->rgb);
+}
+
+// The picture of a window (only the part on the screen can be read), also written to
+// screenshots/<name>.png. False when there is no picture.
+inline bool CaptureWindow(Display* display, Hwnd hwnd, const std::string& name, Image* shot) {
+  SyncFltkMirror();
+  Fl::flush();
+  XSync(fl_display, False);
+  return CaptureWindowOf(display, XWindowOf(hwnd), name, shot);
 }
 
 inline bool WriteWindowPng(Display* display, Hwnd hwnd, const std::string& name) {
@@ -342,6 +347,16 @@ class ScreenTest : public ::testing::Test {
       bool upper = lower != c;
       // Latin-1 letters share their keysym numbers with their code points.
       KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(Cp1252ToCodePoint(lower));
+      // A sign on the shifted level of its key ('_', ':') needs Shift as a capital does.
+      KeyCode code = XKeysymToKeycode(display_, sym);
+      if (code && !upper) {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(display_, code, 1, &perCode);
+        if (syms) {
+          upper = perCode > 1 && syms[0] != sym && syms[1] == sym;
+          XFree(syms);
+        }
+      }
       PressKeysym(sym, upper);
     }
   }

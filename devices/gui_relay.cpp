@@ -1,0 +1,40 @@
+#include "devices/gui_relay.h"
+
+#include <new>
+
+#include "devices/port_slots.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+namespace {
+
+constexpr uint32_t MsgRunOnGui = platform::WM_APP + 0xA8;
+
+}  // namespace
+
+void PrepareGuiRelay() {
+  DeviceState& devices = Devices();
+  const platform::Hwnd relay = devices.guiRelay.load();
+  if (relay && platform::IsWindow(relay)) return;
+  platform::WindowSpec spec;
+  spec.text = "devices";
+  spec.style = 0;  // never shown
+  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+    if (m != MsgRunOnGui) return platform::DefWindowProc(h, m, w, l);
+    if (auto* work = platform::PayloadValue<std::function<void()>>(l)) (*work)();
+    return 0;
+  };
+  devices.guiRelay = platform::CreateWindowFrom(spec);
+}
+
+bool RunOnGuiThread(std::function<void()> work) {
+  const platform::Hwnd relay = Devices().guiRelay.load();
+  if (!relay) return false;
+  try {
+    return platform::PostOwned(relay, MsgRunOnGui, 0, platform::MakePayload(std::move(work)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace tikora

@@ -1,0 +1,509 @@
+#include "devices/tag_reads.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "devices/emit_options.h"
+#include "devices/scoreboard_ring.h"
+#include "devices/tag_reading_window.h"
+#include "mainwindow/history_window.h"
+#include "devices/port_slots.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/status_bar.h"
+#include "mainwindow/time_assign.h"
+#include "mainwindow/time_list.h"
+#include "mainwindow/time_view.h"
+#include "network/connection_threads.h"
+#include "network/event_output.h"
+#include "network/peer_tables.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kMaxCandidates = 30;
+
+uint8_t& Options() { return EmitOptions().options; }
+bool TwoTags() { return (Options() & kTagTwoPerAthlete) != 0; }
+
+// ---- the recent reads of two-tag athletes ----
+
+struct TagRead {
+  TimeValue time = 0;
+  int16_t competitor = -1;
+  int16_t bib = 0;
+  TagId tag{};
+  std::array<char, 6> classCode{};
+  bool used = false;
+};
+
+struct TagReadTable {
+  std::vector<TagRead> entries;
+};
+
+TagReadTable& Reads() {
+  static TagReadTable table;
+  return table;
+}
+
+bool Carries(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) || TagIdsEqual(c.tag2, tag); }
+
+bool InSources(const std::string& sources, char channel) {
+  return channel != 0 && sources.find(channel) != std::string::npos;
+}
+
+// Both times in the same unit: thousandths when either is.
+int64_t InUnit(TimeValue t, bool thousandths, bool wantThousandths) {
+  if (wantThousandths && !thousandths) return static_cast<int64_t>(t) * 10;
+  return t;
+}
+
+void HistoryText(const std::string& text) {
+  const Hwnd window = HistoryWindow().window.load();
+  if (window && IsWindow(window)) {
+    ListBoxAddString(GetDlgItem(window, kHistoryList), text);
+  } else {
+    SetStatusText(text, 4);
+  }
+}
+
+void Changed(int competitor) {
+  EventData& e = Event();
+  e.changedBitmap.Set(competitor);
+  e.changeCounter.Add();
+}
+
+int TagIndexOf(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) ? 1 : 2; }
+
+// Who carries the tag, in table order; at most `limit`.
+std::vector<int> Carriers(const TagId& tag, size_t limit) {
+  std::vector<int> found;
+  EventData& e = Event();
+  for (int i = 0; i < e.CompetitorCount() && found.size() < limit; ++i)
+    if (Carries(CompetitorAt(i), tag)) found.push_back(i);
+  return found;
+}
+
+void PostCompetitorTime(Hwnd window, int competitor, char channel, TimeValue time) {
+  PostMessage(window, MsgAddCompetitorTime,
+              static_cast<WParam>(competitor & 0xFFFF) | (static_cast<WParam>(static_cast<uint8_t>(channel)) << 16), time);
+}
+
+void ReserveRow(int competitor) {
+  if (!ReserveTimeRowForCompetitor(competitor)) SetStatusText("Memory allocation error", 4);
+}
+
+}  // namespace
+
+// ---- recent reads ----
+
+void CreateTagReads(int n) {
+  TagReadTable& t = Reads();
+  t.entries.assign(static_cast<size_t>(std::max(n, 50)), TagRead{});
+}
+
+void FreeTagReads() { Reads().entries.clear(); }
+
+int FindTagRead(const TagId& tag, TimeValue* time) {
+  for (const TagRead& r : Reads().entries) {
+    if (r.used && TagIdsEqual(r.tag, tag)) {
+      *time = r.time;
+      return r.competitor;
+    }
+  }
+  return -1;
+}
+
+void ReleaseTagRead(const TagId& tag) {
+  for (TagRead& r : Reads().entries)
+    if (r.used && TagIdsEqual(r.tag, tag)) r.used = false;
+}
+
+int AddTagRead(int which, TimeValue time, int competitor) {
+  for (TagRead& r : Reads().entries) {
+    if (r.used) continue;
+    const Competitor& c = CompetitorAt(competitor);
+    r.time = time;
+    r.competitor = static_cast<int16_t>(competitor);
+    r.bib = c.bib;
+    r.tag = which == 1 ? c.tag2 : c.tag;
+    std::memcpy(r.classCode.data(), ClassAt(c.classIndex).code.data(),
+                std::min(r.classCode.size(), ClassAt(c.classIndex).code.size()));
+    r.used = true;
+    return 0;
+  }
+  return -1;
+}
+
+int TagReadCount() {
+  return static_cast<int>(std::count_if(Reads().entries.begin(), Reads().entries.end(), [](const TagRead& r) { return r.used; }));
+}
+
+// ---- storing a read ----
+
+int AddTagTimeRecord(int competitor, char channel, TimeValue time, bool thousandths, int use) {
+  if (Options() & kTagNoTimeList) return 0;
+  TimeEntry* row = InsertNewTimeEntry(time, thousandths);
+  if (!row) {
+    SetStatusText("Memory allocation error", 4);
+    return -1;
+  }
+  row->competitor = static_cast<int16_t>(competitor);
+  row->source = channel;
+  row->flags = static_cast<uint8_t>(row->flags | kEntryInUse | kEntryAssigned | kEntryCaptured | (thousandths ? kEntryThousandths : 0));
+  row->SetUse(use);
+  if (const Hwnd main = Devices().mainWindow) RefreshTimeView(main);
+  return 0;
+}
+
+int AssignTagStartTime(int competitor, TimeValue time, bool thousandths) {
+  Competitor& c = CompetitorAt(competitor);
+  const bool stored = (c.flags & kFlagThousandths) != 0;
+  if (c.startTime < 1) {
+    SetStartTime(competitor, time, thousandths, true, true);
+    return kTagStartStored;
+  }
+  const bool unit = stored || thousandths;
+  const int64_t read = InUnit(time, thousandths, unit);
+  const int64_t start = InUnit(c.startTime, stored, unit);
+  const int64_t scale = unit ? 10 : 1;
+  if (!(c.flags & kFlagOwnStartTime)) {
+    if (std::llabs(read - start) < int64_t{StartupSettings().startMatchTolerance} * scale) {
+      SetStartTime(competitor, time, thousandths, true, true);
+      return kTagStartStored;
+    }
+    return 0;
+  }
+  if (!TwoTags() || std::llabs(read - start) > int64_t{StartupSettings().startFilterGap} * scale) return 0;
+  if (read >= start) return kTagDoubleRead;
+  SetStartTime(competitor, time, thousandths, true, true);
+  return kTagStartStored;
+}
+
+int AssignTagFinishTime(int competitor, TimeValue time, bool thousandths) {
+  Competitor& c = CompetitorAt(competitor);
+  if (c.finishTime < 1) return SetFinishTimeConfirmed(competitor, time, false, thousandths) >= 0 ? kTagFinishStored : 0;
+  if (!TwoTags()) return 0;
+  const bool stored = (c.flags & kFlagThousandths) != 0;
+  const bool unit = stored || thousandths;
+  const int64_t difference = InUnit(time, thousandths, unit) - InUnit(c.finishTime, stored, unit);
+  const int64_t hundredths = unit ? difference / 10 : difference;
+  if (std::llabs(hundredths) > StartupSettings().startFilterGap) return 0;
+  if (difference >= 0) return kTagDoubleRead;
+  return SetFinishTimeConfirmed(competitor, time, false, thousandths) >= 0 ? kTagFinishStored : 0;
+}
+
+namespace {
+
+struct SplitPoint {
+  float key = 0;
+  uint8_t channel = 0;
+  int64_t lower = 0;
+  int64_t upper = INT64_MAX;
+};
+
+std::vector<SplitPoint> ClassSplitPoints(int cls) {
+  std::array<float, 64> keys{};
+  const int n = GetClassPointDistances(cls, keys, 'V');
+  std::vector<SplitPoint> points;
+  for (int i = 0; i < n; ++i) {
+    SplitPoint p;
+    p.key = keys[static_cast<size_t>(i)];
+    p.channel = GetClassPointChannel(cls, p.key, 'V');
+    const int32_t upper = FindClassPointValue(cls, p.key, 'V');
+    if (upper > 0) p.upper = upper;
+    const int32_t lower = FindClassPointValue(cls, p.key, 'A');
+    if (lower > 0) p.lower = lower;
+    points.push_back(p);
+  }
+  return points;
+}
+
+void StoreSplit(int competitor, float key, TimeValue t) {
+  SetPointNode(true, competitor, key, static_cast<uint32_t>(t), 'V');
+  PushScoreboardEvent(competitor, key);
+  if (EventOutputMask() != 0) AnnounceEvent('V', competitor, t, key);
+  if (HistoryWindow().window.load()) AddHistorySplitLine(competitor, 'V', t, key);
+  Changed(competitor);
+}
+
+}  // namespace
+
+int AssignTagSplitTime(int competitor, TimeValue t, char channel) {
+  const Competitor& c = CompetitorAt(competitor);
+  const int64_t start = (c.flags & kFlagThousandths) ? c.startTime / 10 : c.startTime;
+  const int64_t elapsed = int64_t{t} - start;
+  if (elapsed < 0) return 0;
+  for (const SplitPoint& p : ClassSplitPoints(c.classIndex)) {
+    if (channel != '*' && p.channel != static_cast<uint8_t>(channel)) continue;
+    uint32_t node = 0;
+    const bool has = GetCompetitorPointValue(c, p.key, 'V', &node) == 0;
+    if (!has) {
+      if (elapsed < p.lower) return -1;  // too early for any point
+      if (elapsed > p.upper) continue;
+      StoreSplit(competitor, p.key, t);
+      return kTagSplitStored;
+    }
+    if (TwoTags() && std::llabs(int64_t{t} - node) <= StartupSettings().startFilterGap) {
+      if (t >= static_cast<TimeValue>(node)) return kTagDoubleRead;
+      StoreSplit(competitor, p.key, t);
+      return kTagSplitStored;
+    }
+  }
+  return 0;
+}
+
+int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandths) {
+  const StartupSettingsData& s = StartupSettings();
+  Competitor& c = CompetitorAt(competitor);
+  if (channel == '*') {
+    const int r = AssignTagStartTime(competitor, time, thousandths);
+    if (r == kTagStartStored) return AddTagTimeRecord(competitor, channel, time, thousandths, 2) < 0 ? -1 : 0;
+    if (r == kTagDoubleRead) return 0;
+  }
+  if (channel == s.startGateSource) {
+    SetStartTime(competitor, time, thousandths, true, true);
+    AddTagTimeRecord(competitor, channel, time, thousandths, 2);
+    return 0;
+  }
+  if (c.leg > 0 && c.startTime < 1) return -1;  // a relay leg not started yet
+  const TimeValue t = thousandths ? time / 10 : time;
+  if (InSources(s.lapSources, channel)) {
+    const int use = SetLapTimeConfirmed(competitor, t, Devices().mainWindow);
+    if (use > 0) AddTagTimeRecord(competitor, channel, time, thousandths, use);
+    return 0;
+  }
+  const bool hasSplits = !ClassSplitPoints(c.classIndex).empty();
+  auto finish = [&]() {
+    const int r = AssignTagFinishTime(competitor, time, thousandths);
+    if (r == kTagFinishStored) AddTagTimeRecord(competitor, channel, time, thousandths, 1);
+    return 0;
+  };
+  if (InSources(s.finishSources, channel)) {
+    if (!hasSplits || (CountMissingPoints(competitor, 'V') == 0 && !TwoTags())) return finish();
+    if (InSources(s.splitSources, channel) && AssignTagSplitTime(competitor, t, channel) == kTagSplitStored) {
+      AddTagTimeRecord(competitor, channel, time, thousandths, 3);
+      return 0;
+    }
+    return finish();
+  }
+  if (InSources(s.splitSources, channel) && hasSplits) {
+    if (AssignTagSplitTime(competitor, t, channel) == kTagSplitStored)
+      AddTagTimeRecord(competitor, channel, time, thousandths, 3);
+    return 0;
+  }
+  if (channel == '*') {
+    if (SetFinishTimeConfirmed(competitor, time, true, thousandths) < 0) return -1;
+    AddTagTimeRecord(competitor, channel, time, thousandths, 1);
+    return 0;
+  }
+  return -1;
+}
+
+// ---- the readers' entries ----
+
+int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channel, bool thousandths, bool timing) {
+  if (tagText.empty()) return -1;
+  TagId tag{};
+  if (PackTagId(tag.data(), tagText, static_cast<int>(tag.size())) <= 0) return -1;
+  const WParam unit = thousandths ? static_cast<WParam>(kTimeInThousandths) : 0;
+  std::vector<int> candidates;
+  if (TwoTags()) {
+    TimeValue earlier = 0;
+    const int known = FindTagRead(tag, &earlier);
+    if (known >= 0) {
+      ReleaseTagRead(tag);
+      if (earlier < time) return -1;  // the second tag of an athlete read a moment ago
+      candidates.push_back(known);
+    }
+  }
+  if (candidates.empty()) {
+    candidates = Carriers(tag, kMaxCandidates);
+    if (TwoTags()) {
+      for (int i : candidates)
+        if (AddTagRead(TagIndexOf(CompetitorAt(i), tag), time, i) < 0)
+          HistoryText("Muistin varausvirhe tuplatageiss\xe4");
+    }
+    if (!timing && !candidates.empty()) {
+      // A reader that only identifies: the competitor waits on a row for the time.
+      if (!ReserveTimeRowForCompetitor(candidates[0])) HistoryText("Muistin varausvirhe");
+      if (Devices().mainWindow) RefreshTimeView(Devices().mainWindow);
+      return 0;
+    }
+  }
+  if (candidates.empty()) {
+    HistoryText("Saatu tunnistamaton tagi " + std::string(tagText));
+    PostMessage(window, MsgAddTime, (static_cast<WParam>(static_cast<uint8_t>(channel)) << 16) | unit, time);
+    return 1;
+  }
+  if (Options() & kTagAutoAssign) {
+    for (int i : candidates) {
+      if (!TwoTags() && CompetitorAt(i).totalTime > 0) continue;
+      if (ProcessTagRead(i, channel, time, thousandths) == 0) return 0;
+    }
+  }
+  bool first = true;
+  for (int i : candidates) {
+    PostMessage(window, MsgAddCompetitorTime,
+                static_cast<WParam>(i & 0xFFFF) | (static_cast<WParam>(static_cast<uint8_t>(channel)) << 16) | unit,
+                first ? time : 0);
+    first = false;
+  }
+  return 0;
+}
+
+int HandleReceivedTag(Hwnd window, std::string_view tagText, TimeValue time, char channel) {
+  return HandleTag(window, tagText, time, channel, false, true);
+}
+
+int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
+  if (!packet || length < 4) return 0;
+  int32_t time = 0;
+  const char channel = FindTagReaderCode(packet, &time);
+  std::string ids;
+  if (ParseTagReport(&ids, std::string_view(reinterpret_cast<const char*>(packet), static_cast<size_t>(length))) <= 0)
+    return 0;
+  bool repaint = false;
+  for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
+    const size_t n = static_cast<unsigned char>(ids[at]);
+    TagId tag{};
+    if (n <= 7) {
+      tag[0] = static_cast<uint8_t>(2 * n);
+      std::memcpy(tag.data() + 1, ids.data() + at + 1, n);
+    }
+    at += 1 + n;
+    if (n > 7) continue;  // longer than a stored tag: nobody carries it
+    std::vector<int> aside;
+    bool taken = false;
+    EventData& e = Event();
+    for (int i = 0; i < e.CompetitorCount(); ++i) {
+      Competitor& c = CompetitorAt(i);
+      if (!Carries(c, tag)) continue;
+      if (TwoTags()) c.flags |= TagIdsEqual(c.tag, tag) ? kFlagTag1Seen : kFlagTag2Seen;
+      if (c.finishTime > 0) {
+        aside.push_back(i);
+      } else if (!taken) {
+        taken = true;
+        if (time > 0) {
+          ProcessTagRead(i, channel, time, false);
+        } else {
+          ReserveRow(i);
+          repaint = true;
+        }
+      } else {
+        ReserveRow(i);
+        repaint = true;
+      }
+    }
+    if (!taken && !aside.empty()) {
+      PostCompetitorTime(window, aside[0], channel, time);
+      for (size_t k = 1; k < aside.size(); ++k) ReserveRow(aside[k]);
+      repaint = repaint || aside.size() > 1;
+    } else if (!taken) {
+      PostMessage(window, MsgAddTime, static_cast<WParam>(static_cast<uint8_t>(channel)) << 16, time);
+    }
+  }
+  if (repaint && Devices().mainWindow) RefreshTimeView(Devices().mainWindow);
+  return 0;
+}
+
+LResult OnTagPacket(Hwnd window, LParam lParam) {
+  if (const TagPacket* packet = PayloadValue<TagPacket>(lParam))
+    DecodeTagPacket(window, packet->bytes.data(), static_cast<int>(packet->bytes.size()));
+  return 0;
+}
+
+// ---- texts ----
+
+std::string ShowTagHex(std::string_view ids) {
+  std::string text;
+  char hex[2 * 255 + 1];
+  for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
+    const int n = static_cast<unsigned char>(ids[at]);
+    if (at + 1 + static_cast<size_t>(n) > ids.size()) break;
+    FormatTagHex(2 * n, hex, reinterpret_cast<const uint8_t*>(ids.data() + at + 1));
+    text += hex;
+    text += ',';
+    at += 1 + static_cast<size_t>(n);
+  }
+  return text;
+}
+
+std::string FormatTagReport(const unsigned char* packet, int length, int mode) {
+  std::string text;
+  char part[64];
+  if ((mode & 4) && length >= 4) {
+    std::snprintf(part, sizeof part, mode > 8 ? "IP:%d.%d.%d.%d " : "%d.%d.%d.%d ", packet[0], packet[1], packet[2], packet[3]);
+    text += part;
+  }
+  std::string ids;
+  if (ParseTagReport(&ids, std::string_view(reinterpret_cast<const char*>(packet), static_cast<size_t>(length))) <= 0)
+    return text;
+  for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
+    const size_t n = static_cast<unsigned char>(ids[at]);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(ids.data() + at + 1);
+    if (mode > 8 && (mode & 3)) text += "UID = ";
+    if (mode & 2) {
+      uint64_t value = 0;
+      for (size_t i = 0; i < n && i < 8; ++i) value = value << 8 | bytes[i];
+      std::snprintf(part, sizeof part, "%" PRIu64 " ", value);
+      text += part;
+    }
+    if (mode & 1) {
+      for (size_t i = 0; i < n; ++i) {
+        std::snprintf(part, sizeof part, "%02X", bytes[i]);
+        text += part;
+      }
+      text += ' ';
+    }
+    at += 1 + n;
+  }
+  return text;
+}
+
+// ---- menu toggles ----
+
+namespace {
+
+LResult Toggle(Hwnd window, LParam lParam, int command, uint8_t bit, const char* on, const char* off) {
+  uint8_t& options = Options();
+  if (lParam == 0) options = static_cast<uint8_t>(options ^ bit);
+  if (const Hmenu menu = GetMenu(window))
+    ModifyMenu(menu, static_cast<uint32_t>(command), MF_BYCOMMAND | MF_STRING, static_cast<uint32_t>(command),
+               (options & bit) ? on : off);
+  return 0;
+}
+
+}  // namespace
+
+LResult ToggleSingleTag(Hwnd window, LParam lParam) {
+  const LResult r = Toggle(window, lParam, 40292, kTagTwoPerAthlete, "&K\xe4yt\xf6ss\xe4", "&Ei, vain yksi tunniste");
+  if (TwoTags() && Reads().entries.empty()) CreateTagReads(Event().CompetitorCount() / 5);
+  return r;
+}
+
+LResult ToggleF1Acknowledge(Hwnd window, LParam lParam) {
+  return Toggle(window, lParam, 40295, kTagAutoAssign, "&K\xe4yt\xf6ss\xe4", "&Ei, F1-kuittaus k\xe4sin");
+}
+
+LResult ToggleTagWindowMode(Hwnd window, LParam lParam) {
+  return Toggle(window, lParam, 40298, kTagNoTimeList, "&Taustalla", "&Ruudulle");
+}
+
+}  // namespace tikora

@@ -1,0 +1,154 @@
+// Emit 250 cards played over a pseudo-terminal: frames cut from the XOR-coded stream,
+// the header sum, repeated cards, courses checked in running order and the punches
+// stored; and the course and punch check on their own.
+#include "devices/emit250.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "devices/courses.h"
+#include "devices/emit_file.h"
+#include "devices/emit_options.h"
+#include "devices/tests/device_test_support.h"
+
+namespace tikora::testing {
+namespace {
+
+struct Punch {
+  int code;
+  int seconds;
+};
+
+// A decoded frame for the card with the punches; the header sum made 0.
+std::string Frame(uint32_t card, std::initializer_list<Punch> punches) {
+  std::string f(kEmitFrameSize, '\0');
+  f[0] = f[1] = '\xff';
+  f[2] = static_cast<char>(card & 0xFF);
+  f[3] = static_cast<char>(card >> 8 & 0xFF);
+  f[4] = static_cast<char>(card >> 16 & 0xFF);
+  unsigned sum = 0;
+  for (int i = 2; i <= 8; ++i) sum += static_cast<unsigned char>(f[static_cast<size_t>(i)]);
+  f[9] = static_cast<char>((256 - sum % 256) % 256);
+  size_t at = 10;
+  for (const Punch& p : punches) {
+    f[at] = static_cast<char>(p.code);
+    f[at + 1] = static_cast<char>(p.seconds & 0xFF);
+    f[at + 2] = static_cast<char>(p.seconds >> 8 & 0xFF);
+    at += 3;
+  }
+  return f;
+}
+
+std::string Wire(const std::string& frame) {
+  std::string w = frame;
+  for (char& c : w) c = static_cast<char>(c ^ kEmitWireMask);
+  return w;
+}
+
+TEST(CourseTest, ControlsFoundInRunningOrder) {
+  TempDir dir;
+  SetWorkFolder(dir.path().string());
+  platform::ProfileWriteString("RADAT", "A", "(31),(32;132),(100)", dir.File("Tikora.ini"));
+  std::array<int16_t, kCourseWords> course{};
+  const int words = ReadCourse("A", course);
+  EXPECT_EQ(words, 8);
+  EXPECT_EQ(std::vector<int16_t>(course.begin(), course.begin() + 8), (std::vector<int16_t>{3, 1, 31, 2, 32, 132, 1, 100}));
+  EmitCard card;
+  const int codes[] = {31, 50, 132, 31, 100};
+  for (int i = 0; i < 5; ++i) {
+    card.code[i] = static_cast<uint8_t>(codes[i]);
+    card.time[i] = static_cast<uint16_t>(10 * (i + 1));
+  }
+  int end = 0;
+  EXPECT_EQ(CheckPunches(card, course, &end), 3);
+  EXPECT_EQ(end, words);
+  EmitCard wrong;
+  const int order[] = {32, 31, 100};
+  for (int i = 0; i < 3; ++i) {
+    wrong.code[i] = static_cast<uint8_t>(order[i]);
+    wrong.time[i] = static_cast<uint16_t>(10 * (i + 1));
+  }
+  EXPECT_EQ(CheckPunches(wrong, course, &end), 1) << "31 found, then 32 is awaited and never comes";
+  EXPECT_NE(end, words);
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "(" + std::to_string(i) + "),";
+  platform::ProfileWriteString("RADAT", "B", many, dir.File("Tikora.ini"));
+  EXPECT_EQ(ReadCourse("B", course), -1) << "more than 59 words";
+  EXPECT_EQ(ReadCourse("none", course), 0);
+  std::string a, b;
+  EXPECT_EQ(SplitTwoTokens(" 12.5;x y", &a, &b), 2);
+  EXPECT_EQ(a, "12");
+  EXPECT_EQ(b, "5");
+  SetWorkFolder("");
+}
+
+class Emit250Test : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Event().Reset();
+    EmitCards().Reset();
+    EmitOptions().Reset();
+    LastEmitCard() = 0;
+    BindPath(1, pty_.path());
+    platform::ProfileWriteString("RADAT", "A", "(31),(32;132),(100)", Ini());
+    platform::ProfileWriteString("Maali", "EMIT", "250", Ini());
+    cls_ = CreateClass(0, "H21", 0);
+    std::memcpy(ClassAt(cls_).track.data(), "A", 1);
+    runner_ = AddCompetitor(cls_, 5, "Rastila Risto", false);
+    SetStartTime(runner_, T(10, 0, 0, 0), false, false, false);
+    PackCardNumber(12345, CompetitorAt(runner_).tag.data());
+    ASSERT_EQ(StartDevice(kDeviceEmit250, 0, 1), 0);
+  }
+  void TearDown() override {
+    DeviceTest::TearDown();
+    Event().Reset();
+    EmitCards().Reset();
+    EmitOptions().Reset();
+  }
+  PtyPair pty_;
+  int cls_ = 0, runner_ = 0;
+};
+
+TEST_F(Emit250Test, ACompleteCourseIsStoredAndTimed) {
+  uint8_t packed[8];
+  PackCardNumber(12345, packed);
+  EXPECT_EQ(std::vector<uint8_t>(packed, packed + 8), (std::vector<uint8_t>{5, 0x12, 0x34, 0x50, 0, 0, 0, 0}));
+  const std::string frame = Frame(12345, {{0, 0}, {31, 300}, {50, 400}, {132, 600}, {100, 900}, {250, 960}});
+  pty_.Send("\x11\x22" + Wire(frame));  // noise before the frame is dropped at the two 0xFF
+  pty_.Send(Wire(frame));               // the same card again: one entry
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0], (PostedTime{MsgAddCompetitorTime, 'E', runner_, T(10, 16, 0, 0)}));
+  EXPECT_TRUE(CompetitorAt(runner_).flags & kFlagChecked);
+  uint32_t at = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(runner_), 2.0f, 'R', &at), 0);
+  EXPECT_EQ(at, static_cast<uint32_t>(T(10, 10, 0, 0)));
+  EXPECT_EQ(FindEmitCard(12345), nullptr) << "its punches moved to the competitor";
+  platform::PumpMessages();
+  EXPECT_EQ(times.size(), 1u);
+}
+
+TEST_F(Emit250Test, MissingControlUnknownCardAndBadHeader) {
+  pty_.Send(Wire(Frame(12345, {{0, 0}, {31, 300}, {100, 900}, {250, 960}})));
+  pty_.Send(Wire(Frame(777, {{0, 0}, {31, 300}, {250, 500}})));
+  std::string bad = Frame(888, {{0, 0}, {250, 500}});
+  bad[5] = static_cast<char>(bad[5] + 1);
+  pty_.Send(Wire(bad));
+  pty_.Send(Wire(Frame(999, {{0, 0}, {31, 300}})));  // no finish punch
+  ASSERT_TRUE(WaitForTimes(3));
+  platform::PumpMessages();
+  EXPECT_EQ(times, (std::vector<PostedTime>{{MsgAddCompetitorTime, 'e', runner_, T(10, 16, 0, 0)},
+                                            {MsgAddTime, 'e', 0, 50000},
+                                            {MsgAddTime, 'e', 0, 30000}}));
+  EXPECT_FALSE(CompetitorAt(runner_).flags & kFlagChecked);
+  EXPECT_NE(FindEmitCard(12345), nullptr) << "kept for the punch check";
+}
+
+}  // namespace
+}  // namespace tikora::testing

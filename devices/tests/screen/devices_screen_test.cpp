@@ -1,0 +1,151 @@
+// Screenshots of the device dialogs on a real X server (an Xvfb of the test's own), each
+// opened the way the operator opens it in the running program, written to screenshots/
+// for a person to look at.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+#include "devices/device_monitors.h"
+#include "devices/external_devices.h"
+#include "devices/reader_points.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "mainwindow/time_list.h"
+#include "devices/device_messages.h"
+#include "devices/port_settings.h"
+#include "devices/port_slots.h"
+#include "mainwindow/tests/screen/program_screen_fixture.h"
+#include "platform/window/dialog.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return tikora::platform::screen::ScreenLeakSuppressions();
+}
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace platform::screen;
+
+constexpr uint32_t kShootMessage = WM_APP + 1;
+
+class DevicesScreenTest : public ProgramScreenTest {
+ protected:
+  void SetUp() override {
+    char name[256];
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    ptyPath_ = name;
+    ProgramScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    WindowSpec windowSpec;
+    windowSpec.style = 0;
+    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+      if (message == kShootMessage) ShootActiveDialog();
+      else return DefWindowProc(window, message, wParam, lParam);
+      return 0;
+    };
+    shooter_ = CreateWindowFrom(windowSpec);
+  }
+
+  void TearDown() override {
+    if (IsWindow(shooter_)) DestroyWindow(shooter_);
+    Devices().Reset();
+    ProgramScreenTest::TearDown();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+
+  // COM1 is a pseudo-terminal; the other ports point nowhere, whatever this machine has.
+  std::string MoreIni() const override {
+    std::string ini = "[COM1]\r\nLaite=" + ptyPath_ + "\r\n";
+    for (int n = 2; n <= 30; ++n) ini += "[COM" + std::to_string(n) + "]\r\nLaite=/nonexistent/tty\r\n";
+    return ini;
+  }
+
+  void ShootActiveDialog() {
+    const Hwnd dialog = GetActiveWindow();
+    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
+      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
+      return;
+    }
+    shotTemplate_ = GetDialogTemplateName(dialog);
+    shot_ = ShootWindow(display_, dialog, "devices_" + name_, oldFolder_);
+    EndDialog(dialog, 0);
+  }
+
+  void ShootModal(const std::function<void()>& open, const std::string& name, const std::string& templateName) {
+    name_ = name;
+    shot_ = false;
+    shotTemplate_.clear();
+    tries_ = 0;
+    PostMessage(shooter_, kShootMessage, 0, 0);
+    open();
+    EXPECT_TRUE(shot_) << name;
+    EXPECT_EQ(shotTemplate_, templateName) << name;
+    PumpMessages();
+  }
+
+  Hwnd shooter_ = 0;
+  int master_ = -1, slave_ = -1;
+  std::string ptyPath_;
+  std::string name_;
+  std::string shotTemplate_;
+  bool shot_ = false;
+  int tries_ = 0;
+};
+
+TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
+  // A Timy chosen for COM1, not bound yet: its parameters are shown.
+  PortSlot& slot = Devices().slots[0];
+  slot.comNumber = 1;
+  slot.deviceCode = kDeviceTimy;
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1043, 0); }, "external_devices", "SARJA_PORTTI");
+  ShootModal([] { EditDeviceParams(MainWindow(), kDevicePowertime); }, "device_params", "KELLOLAITE_PARAMETRIT");
+  ShootModal(
+      [] {
+        SerialLine line{2400, 7, 2, 2};
+        EditLineSettings(MainWindow(), &line);
+      },
+      "line_settings", "SARJA_ASETUKSET");
+
+  // A class with two split points and a reader on each, for the split dialogs.
+  const int cls = CreateClass(0, "H21", 0);
+  ClassAt(cls).distance = 10.0f;
+  const int runner = AddCompetitor(cls, 7, "Virtanen Ville", false);
+  SetStartTime(runner, 3600000, false, false, false);
+  SetClassPointNode(cls, 2.5f, 45000, 'A', 'K', 12);
+  SetClassPointNode(cls, 2.5f, 75000, 'V', 'K', 12);
+  SetClassPointNode(cls, 5.0f, 0, 'V', 'L', 13);
+  ReaderPoints().points[0].code = 3;
+  ReaderPoints().points[0].channel = 'F';
+  ReaderPoints().points[1].code = 12;
+  ReaderPoints().points[1].channel = 'K';
+  ReaderPoints().points[2].code = 13;
+  ReaderPoints().points[2].channel = 'L';
+  ReaderPoints().points[2].times = 'N';
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40261, 0); }, "reader_placement", "LUKIJASIJOITTELU");
+  TimeEntry* row = InsertNewTimeEntry(3600000 + 120000, false);
+  row->competitor = static_cast<int16_t>(runner);
+  const float distances[] = {2.5f, 5.0f};
+  ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+
+  // The Timy monitor, modeless, with a message and its dump.
+  SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
+  const Hwnd monitor = Devices().clockMonitorWindow.load();
+  ASSERT_TRUE(IsWindow(monitor));
+  const std::string line = " 0012 C1  12:34:56.7890 00\r";
+  PostOwned(monitor, MsgForeignTag, line.size(), MakePayload(line));
+  PumpMessages();
+  Shoot(monitor, "devices_timy_monitor");
+  SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
+}
+
+}  // namespace
+}  // namespace tikora

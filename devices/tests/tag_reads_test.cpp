@@ -1,0 +1,221 @@
+// Tag reads to times: text tag readers behind a serial-port server on a loopback socket,
+// tag reader packets, the channel letters that make a read a start, finish or split,
+// double reads of two-tag athletes, and the Timy that the "SerPolling" role starts.
+#include "devices/tag_reads.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "devices/emit_options.h"
+#include "devices/gui_relay.h"
+#include "devices/net_devices.h"
+#include "devices/tests/device_test_support.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/time_list.h"
+#include "network/peer_tables.h"
+#include "platform/window/headless.h"
+
+namespace tikora::testing {
+namespace {
+
+using platform::SocketHandle;
+
+class TagReadsTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Event().Reset();
+    Times().Reset();
+    StartupSettings().Reset();
+    EmitOptions().Reset();
+    FreeTagReads();
+    Network().Reset();
+    PrepareGuiRelay();
+    StartupSettings().finishSources = "F";
+    StartupSettings().splitSources = "V";
+    StartupSettings().lapSources = "K";
+    StartupSettings().startGateSource = 'S';
+    men_ = CreateClass(0, "H21", 0);
+    for (int bib : {11, 12, 13}) {
+      const int i = AddCompetitor(men_, bib, "Hiihtaja " + std::to_string(bib), false);
+      SetStartTime(i, T(10, 0, 0, 0), false, false, false);
+      PackTagId(CompetitorAt(i).tag.data(), "1000" + std::to_string(bib), 8);
+      PackTagId(CompetitorAt(i).tag2.data(), "2000" + std::to_string(bib), 8);
+    }
+  }
+  void TearDown() override {
+    Network().Reset();
+    for (SocketHandle s : sockets_) platform::CloseSocket(s);
+    DeviceTest::TearDown();
+    FreeTagReads();
+    Times().Reset();
+    Event().Reset();
+    EmitOptions().Reset();
+    StartupSettings().Reset();
+  }
+
+  int RowsWithUse(int use) {
+    int n = 0;
+    for (TimeEntry* row = Times().head; row; row = row->next) n += row->InUse() && row->Use() == use;
+    return n;
+  }
+
+  // A serial-port server on 127.0.0.1 for entry `index` of the given type.
+  SocketHandle Server(int index, int type) {
+    int error = 0;
+    const SocketHandle listener = platform::ListenTcp(0, &error);
+    sockets_.push_back(listener);
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "127.0.0.1 :%u, %d, 1", platform::LocalPort(listener), type);
+    platform::ProfileWriteString("Network", "Ser_IP_" + std::to_string(index + 1), entry, Ini());
+    return listener;
+  }
+  SocketHandle Accept(SocketHandle listener) {
+    EXPECT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+    uint32_t from = 0;
+    int error = 0;
+    const SocketHandle s = platform::AcceptTcp(listener, &from, &error);
+    sockets_.push_back(s);
+    return s;
+  }
+  void Send(SocketHandle s, const std::string& bytes) {
+    ASSERT_EQ(platform::SendAll(s, bytes.data(), bytes.size(), nullptr, 5000), 0);
+  }
+
+  int men_ = 0;
+  std::vector<SocketHandle> sockets_;
+};
+
+TEST_F(TagReadsTest, SerPollingStartsATimyBehindASerialServer) {
+  platform::ProfileWriteString("Network", "SerPolling", "1", Ini());
+  const SocketHandle listener = Server(0, kDeviceTimy);
+  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
+  std::thread accept([&] { Accept(listener); });
+  EXPECT_EQ(StartSerialServerRole(main_), 1);
+  accept.join();
+  Send(sockets_.back(), " 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0], (PostedTime{MsgAddTime, '1', 0, T(12, 34, 56, 78)}));
+  int count = 0;
+  EXPECT_NE(FindNetDeviceByType(kDeviceTimy, &count), platform::kNoSocket);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(TagReadsTest, WithoutSerPollingNothingStarts) { EXPECT_EQ(StartSerialServerRole(main_), 0); }
+
+TEST_F(TagReadsTest, TextTagReaderLinesGoToTheirCarriers) {
+  const SocketHandle listener = Server(2, kNetDeviceTagReader);
+  platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(platform::LocalPort(listener)), "K,5,6", Ini());
+  InitNetwork();
+  std::thread accept([&] { Accept(listener); });
+  EXPECT_EQ(StartNetDevices(main_), 1);
+  accept.join();
+  // The tag is the six characters from the fifth on; short lines are dropped.
+  Send(sockets_.back(), "abc\r\nxxxx100012yy\r\nxxxx999999\n");
+  ASSERT_TRUE(WaitForTimes(2));
+  const TimeValue now = GetClockTime(kPrecisionHundredths);
+  EXPECT_EQ(times[0], (PostedTime{MsgAddCompetitorTime, 'K', 1, now}));
+  EXPECT_EQ(times[1], (PostedTime{MsgAddTime, 'K', 0, now})) << "a tag nobody carries";
+  EXPECT_TRUE(WaitFor([] { return Network().netDevices[2].polling == 2; }));
+}
+
+TEST(TagLineFormatTest, ChannelPositionAndLength) {
+  const TagLineFormat k = ParseTagLineFormat("K,5,12");
+  EXPECT_EQ(k.channel, 'K');
+  EXPECT_EQ(k.position, 4u);
+  EXPECT_EQ(k.length, 12u);
+  const TagLineFormat e = ParseTagLineFormat("E");
+  EXPECT_EQ(e.position, 0u);
+  EXPECT_EQ(e.length, 8u);
+}
+
+TEST_F(TagReadsTest, AutomaticAssignmentByChannel) {
+  EmitOptions().options = kTagAutoAssign;
+  EXPECT_EQ(HandleReceivedTag(main_, "100011", T(10, 30, 0, 0), 'F'), 0);
+  EXPECT_EQ(CompetitorAt(0).finishTime, T(10, 30, 0, 0));
+  EXPECT_EQ(RowsWithUse(1), 1);
+  EXPECT_EQ(HandleReceivedTag(main_, "200012", T(10, 1, 0, 0), 'S'), 0) << "the start gate";
+  EXPECT_EQ(CompetitorAt(1).startTime, T(10, 1, 0, 0));
+  EXPECT_EQ(RowsWithUse(2), 1);
+  EXPECT_EQ(HandleReceivedTag(main_, "", T(10, 1, 0, 0), 'S'), -1);
+  EXPECT_EQ(HandleReceivedTag(main_, "777777", T(10, 1, 0, 0), 'F'), 1);
+}
+
+TEST_F(TagReadsTest, SplitsByReaderChannelAndTimeWindow) {
+  EmitOptions().options = kTagAutoAssign;
+  SetClassPointNode(men_, 2.5f, 0, 'V', 'V', 'G');
+  SetClassPointNode(men_, 5.0f, 0, 'V', 'V', 'G');
+  // Upper limits: the first point until 20 minutes.
+  SetClassPointNode(men_, 2.5f, 120000, 'V', 'V', 'G');
+  EXPECT_EQ(HandleReceivedTag(main_, "100011", T(10, 10, 0, 0), 'V'), 0);
+  uint32_t at = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(0), 2.5f, 'V', &at), 0);
+  EXPECT_EQ(at, static_cast<uint32_t>(T(10, 10, 0, 0)));
+  // 30 minutes in: past the first point's limit, so the next point of the channel.
+  EXPECT_EQ(HandleReceivedTag(main_, "100012", T(10, 30, 0, 0), 'V'), 0);
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(1), 2.5f, 'V', &at), 0);
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(1), 5.0f, 'V', &at), 0);
+  EXPECT_EQ(RowsWithUse(3), 2);
+}
+
+TEST_F(TagReadsTest, SecondTagOfAnAthleteIsADoubleRead) {
+  EmitOptions().options = kTagAutoAssign | kTagTwoPerAthlete;
+  CreateTagReads(10);
+  EXPECT_EQ(HandleReceivedTag(main_, "100011", T(10, 30, 0, 0), 'F'), 0);
+  EXPECT_EQ(TagReadCount(), 1);
+  EXPECT_EQ(HandleReceivedTag(main_, "200011", T(10, 30, 0, 50), 'F'), -1) << "the other tag a moment later";
+  EXPECT_EQ(TagReadCount(), 0);
+  EXPECT_EQ(CompetitorAt(0).finishTime, T(10, 30, 0, 0));
+  // An earlier read of the other tag replaces the finish within the window.
+  EXPECT_EQ(AssignTagFinishTime(0, T(10, 29, 59, 0), false), kTagFinishStored);
+  EXPECT_EQ(CompetitorAt(0).finishTime, T(10, 29, 59, 0));
+  EXPECT_EQ(AssignTagFinishTime(0, T(10, 29, 59, 50), false), kTagDoubleRead);
+}
+
+TEST_F(TagReadsTest, WithoutAutomaticAssignmentTheOperatorGetsTheRead) {
+  EXPECT_EQ(HandleReceivedTag(main_, "100013", T(10, 30, 0, 0), 'F'), 0);
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0], (PostedTime{MsgAddCompetitorTime, 'F', 2, T(10, 30, 0, 0)}));
+  EXPECT_EQ(CompetitorAt(2).finishTime, 0);
+}
+
+// A tag reader packet: the reader's address, '"' at 6, flag bit 0 at 8, the record
+// count at 9-10, then records with the identifier least significant byte first.
+std::string Packet(std::initializer_list<std::vector<uint8_t>> ids) {
+  std::string p = {127, 0, 0, 9, 0, 0, '"', 0, 1, 0, static_cast<char>(ids.size())};
+  for (const std::vector<uint8_t>& id : ids) {
+    const size_t length = 5 + id.size();
+    std::string r = {0, static_cast<char>(length), 0, 0, static_cast<char>(id.size())};
+    for (auto it = id.rbegin(); it != id.rend(); ++it) r.push_back(static_cast<char>(*it));
+    p += r;
+  }
+  return p;
+}
+
+TEST_F(TagReadsTest, PacketsFromAnUnlistedReaderGiveChannelE) {
+  StartupSettings().finishSources = "E";
+  // 10 00 11 as packed bytes: the tag 100011.
+  const std::string packet = Packet({{0x10, 0x00, 0x11}, {0x99, 0x99, 0x99}});
+  DecodeTagPacket(main_, reinterpret_cast<const unsigned char*>(packet.data()), static_cast<int>(packet.size()));
+  EXPECT_EQ(CompetitorAt(0).finishTime, GetClockTime(kPrecisionHundredths));
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0].message, MsgAddTime);
+  EXPECT_EQ(times[0].channel, 'E');
+  EXPECT_EQ(FormatTagReport(reinterpret_cast<const unsigned char*>(packet.data()), static_cast<int>(packet.size()), 5),
+            "127.0.0.9 100011 999999 ");
+  std::string bad = packet;
+  bad[6] = 'x';
+  times.clear();
+  DecodeTagPacket(main_, reinterpret_cast<const unsigned char*>(bad.data()), static_cast<int>(bad.size()));
+  platform::PumpMessages();
+  EXPECT_TRUE(times.empty());
+}
+
+}  // namespace
+}  // namespace tikora::testing

@@ -1,0 +1,156 @@
+#include "disciplines/biathlon_range.h"
+
+#include <cerrno>
+
+#include "devices/device_thread.h"
+#include "devices/port_settings.h"
+#include "devices/port_slots.h"
+#include "mainwindow/status_bar.h"
+#include "platform/serial_port.h"
+#include "results/list_line.h"
+#include "results/split_values.h"
+
+namespace tikora {
+
+LaneBibTableData& LaneBibTable() {
+  static LaneBibTableData table;
+  return table;
+}
+
+namespace {
+
+constexpr int kMessagePart = 4;
+constexpr uint32_t kRaised = platform::SBT_POPOUT;
+constexpr platform::Colour kRed = platform::Rgb(255, 0, 0);
+
+int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+void ShowRangeMessage(const std::string& text) { SetStatusTextColoured(text, kMessagePart, kRaised, kRed); }
+
+}  // namespace
+
+int ApplyShootingResult(std::string_view line, const ShootingPenaltySink& penalty, const RangeMessageSink& message) {
+  if (line.size() < 3) return -1;
+  if (line[0] == 'h') return -1;
+  const int kind = Digit(line[0]);
+  const int tens = Digit(line[1]);
+  const int ones = Digit(line[2]);
+  // A lane that is not two digits names none of the lanes 00..99.
+  if (kind < 0 || tens < 0 || ones < 0) return -1;
+  const int lane = tens * 10 + ones;
+  std::atomic<int32_t>& bibOnLane = LaneBibTable().lanes[static_cast<size_t>(lane)];
+  const RangeMessageSink& tell = message ? message : RangeMessageSink(ShowRangeMessage);
+  switch (kind) {
+    case 1:
+    case 6:
+    case 7: bibOnLane = -1; break;
+    case 2: {
+      int bib = 0;
+      for (size_t p = 3; p <= 5; ++p) {
+        const int d = p < line.size() ? Digit(line[p]) : -1;
+        if (d < 0) return -1;
+        bib = bib * 10 + d;
+      }
+      bibOnLane = bib;
+      break;
+    }
+    case 5: {
+      int down = 0;
+      for (size_t p = 9; p <= 13; ++p) {
+        const int d = p < line.size() ? Digit(line[p]) : -1;
+        if (d < 0) return -1;
+        down += d;
+      }
+      const int bib = bibOnLane;
+      if (bib < 1) {
+        tell(Format("Radalla %d ei ole ampujan numeroa", lane));
+        break;
+      }
+      const int result = penalty ? penalty(bib, 5 - down) : SetNextShootingPenalty(bib, 5 - down);
+      if (result == -3) tell(Format("Nron %d kaikki sakot jo saatu", bib));
+      if (result == -2) tell(Format("Nroa %d ei ole kisassa", bib));
+      if (result == -1) tell(Format("Nron %d sarjassa ei sakkokohtia", bib));
+      break;
+    }
+    default: break;
+  }
+  return lane;
+}
+
+int RangeLineReader::Feed(const uint8_t* data, size_t length, const ShootingPenaltySink& penalty,
+                          const RangeMessageSink& message) {
+  int applied = 0;
+  for (size_t k = 0; k < length; ++k) {
+    const char c = static_cast<char>(data[k]);
+    if (c == '\r' || c == '\n') {
+      if (line_.size() > 3) {
+        ApplyShootingResult(line_, penalty, message);
+        ++applied;
+      }
+      line_.clear();
+    } else if (line_.size() < maxLength_) {
+      line_ += c;
+    } else {
+      line_.back() = c;  // an overlong line keeps its last character in place
+    }
+  }
+  return applied;
+}
+
+namespace {
+
+void ReportStarted(PortSlot& slot) {
+  std::lock_guard<std::mutex> lock(slot.startMutex);
+  slot.started = true;
+  slot.startReported.notify_all();
+}
+
+}  // namespace
+
+int ReadBiathlonSerial(int index, const std::string& path, const platform::SerialLine& line) {
+  PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
+  slot.runFlag = 1;
+  int error = 0;
+  const platform::SerialHandle port = platform::OpenSerialPort(path, line, &error);
+  slot.handle = port;
+  if (port == platform::kNoSerial) {
+    slot.runFlag = 0;
+    slot.state = -1;
+    slot.deviceCode = -1;
+    ReportStarted(slot);
+    return -1;
+  }
+  slot.state = 0;
+  platform::RaiseModemLines(port, true);
+  ReportStarted(slot);
+  const platform::Hwnd window = slot.window;
+  const ShootingPenaltySink post = [window](int bib, int misses) {
+    PostShootingPenalty(window, bib, misses);
+    return 0;  // the GUI thread stores it
+  };
+  const RangeMessageSink tell = [window](const std::string& text) {
+    DeviceIo io(window, 0, -1, DeviceSettings{}, nullptr);
+    io.ShowLine(text, StatusColour::Red);
+  };
+  RangeLineReader reader(253);
+  uint8_t buffer[256];
+  int exitCode = 0;
+  while (slot.runFlag == 1) {
+    const platform::WaitResult w = platform::WaitSerial(port, &slot.stop, 500);
+    if (w == platform::WaitResult::Stopped) break;
+    if (w != platform::WaitResult::Ready) continue;
+    const long n = platform::ReadSerial(port, buffer, sizeof buffer, &error);
+    if (n < 0) {
+      exitCode = error;
+      break;
+    }
+    reader.Feed(buffer, static_cast<size_t>(n), post, tell);
+  }
+  platform::CloseSerialPort(port);
+  slot.handle = platform::kNoSerial;
+  slot.runFlag = 0;
+  slot.state = -1;
+  return exitCode;
+}
+
+}  // namespace tikora

@@ -1,0 +1,503 @@
+#include "disciplines/series_competitions.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/competition_file.h"
+#include "core/event_data.h"
+#include "core/file_commands.h"
+#include "core/point_nodes.h"
+#include "core/series_read.h"
+#include "core/work_folder.h"
+#include "disciplines/moose_entry.h"
+#include "disciplines/series_points.h"
+#include "disciplines/team_formation.h"
+#include "disciplines/team_results.h"
+#include "mainwindow/file_dialog.h"
+#include "mainwindow/time_list.h"
+#include "platform/codepage.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "results/list_dialog_support.h"
+#include "results/list_line.h"
+#include "results/list_settings.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+#include "results/result_rows.h"
+#include "results/settings/row_layout_dialog.h"
+#include "results/web/table_pages.h"
+
+namespace tikora {
+
+using namespace platform;
+
+int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool allRequired) {
+  Competitor& c = CompetitorAt(competitor);
+  c.totalTime = c.finishTime = c.startTime = c.penalty = 0;
+  c.flags &= ~kFlagThousandths;
+  if (type != kSeriesTypeTimeSum) c.points = 0;
+  std::span<SeriesEntry> entries = Event().series.Of(competitor);
+  for (SeriesEntry& e : entries) e.counts = 0;
+  // An exchange sort, by result for a time sum, else by placing.
+  const auto key = [type](const SeriesEntry& e) { return type == kSeriesTypeTimeSum ? e.result : e.placing; };
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t i = 0; i < entries.size(); ++i)
+      for (size_t j = i + 1; j < entries.size(); ++j)
+        if (key(entries[j]) < key(entries[i])) {
+          std::swap(entries[i], entries[j]);
+          swapped = true;
+          break;
+        }
+  }
+  const int count = Event().series.subCompetitionCount;
+  const int n = best > 0 ? best : count;
+  int64_t sum = 0;
+  int counted = 0;
+  for (SeriesEntry& e : entries) {
+    if (counted >= n) break;
+    if (e.result < 1) continue;
+    if (type == kSeriesTypeTimeSum) {
+      sum += e.result;
+    } else if (type == kSeriesTypePlacePoints) {
+      const int participation = PlacePoints().participationPoints;
+      if (participation > 0 && e.placing > 0) sum += participation;
+      if (e.placing >= 1 && e.placing <= 31) sum += std::max<int16_t>(0, PlacePoints().placePoints[static_cast<size_t>(e.placing - 1)]);
+    } else {
+      sum += McPlacementPoints(e.placing);
+    }
+    e.counts = 7;
+    ++counted;
+  }
+  if ((allRequired && counted < count) || (best > 0 && counted < minimum)) c.flags |= kFlagOutOfResults;
+  if (!(c.flags & kFlagOutOfResults)) {
+    if (type == kSeriesTypeTimeSum) {
+      c.totalTime = static_cast<int32_t>(sum);
+      c.finishTime = static_cast<int32_t>(sum);
+    } else {
+      c.points = static_cast<float>(sum);
+    }
+  }
+  return counted;
+}
+
+namespace {
+
+constexpr const char* kWarning = "Varoitus";
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+
+struct SeriesDialogState {
+  int typedMinimum = 1;
+  bool computed = false;
+  ListClassChoice choice;
+};
+SeriesDialogState& D() {
+  static SeriesDialogState state;
+  return state;
+}
+
+std::string Identifier(Hwnd dialog) { return GetDlgItemText(dialog, kSeriesIdentifier); }
+
+bool NeedIdentifier(Hwnd dialog) {
+  const std::string id = Identifier(dialog);
+  if (id.size() >= 4) return true;
+  MessageBox(dialog, "Sarjakisoilla pit\xe4\xe4 olla tunniste", kWarning, MB_OK);
+  if (!id.empty()) MessageBox(dialog, "Tunnisteen v\xe4himm\xe4ispituus on 4 merkki\xe4", kWarning, MB_OK);
+  return false;
+}
+
+// The path of a list line, cut at "; (".
+std::string PathOfLine(const std::string& line) {
+  const size_t at = line.find("; (");
+  return at == std::string::npos ? line : line.substr(0, at);
+}
+
+std::vector<std::string> FileLines(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kSeriesFiles);
+  std::vector<std::string> lines;
+  for (int k = 0; k < ListBoxGetCount(list); ++k) lines.push_back(ListBoxGetText(list, k));
+  return lines;
+}
+
+void AddFileLine(Hwnd dialog, const std::string& path) {
+  int version = 0;
+  const int competitors = ProbeCompetitionFile(path, &version);
+  ListBoxInsertString(GetDlgItem(dialog, kSeriesFiles), -1, path + Format("; (%d/%d)", competitors, version));
+}
+
+void LoadList(Hwnd dialog) {
+  ListBoxResetContent(GetDlgItem(dialog, kSeriesFiles));
+  const std::string id = Identifier(dialog);
+  for (int k = 1;; ++k) {
+    const std::string path = ProfileGetString(id, std::to_string(k), "", Ini());
+    if (path.size() < 3) break;
+    AddFileLine(dialog, path);
+  }
+}
+
+void RewriteSection(Hwnd dialog) {
+  const std::string id = Identifier(dialog);
+  ProfileWriteString(id, std::nullopt, std::nullopt, Ini());
+  int k = 0;
+  for (const std::string& line : FileLines(dialog)) ProfileWriteString(id, std::to_string(++k), PathOfLine(line), Ini());
+}
+
+void AppendPath(Hwnd dialog, const std::string& path) {
+  const std::string id = Identifier(dialog);
+  const int next = static_cast<int>(FileLines(dialog).size()) + 1;
+  ProfileWriteString(id, std::to_string(next), path, Ini());
+  ProfileWriteString("Sarjakisa", "Tunniste", id, Ini());
+}
+
+int CheckedType(Hwnd dialog) {
+  if (IsDlgButtonChecked(dialog, kSeriesPlacePoints) == BST_CHECKED) return kSeriesTypePlacePoints;
+  if (IsDlgButtonChecked(dialog, kSeriesCupPoints) == BST_CHECKED) return kSeriesTypeCupPoints;
+  return kSeriesTypeTimeSum;
+}
+
+int CheckedKind(Hwnd dialog) {
+  if (IsDlgButtonChecked(dialog, kSeriesBestN) == BST_CHECKED) return 1;
+  if (IsDlgButtonChecked(dialog, kSeriesAll) == BST_CHECKED) return 2;
+  return 0;
+}
+
+void FillPoints(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kSeriesPoints);
+  ListBoxResetContent(list);
+  if (CheckedType(dialog) == kSeriesTypeCupPoints) {
+    for (int p = 1; p <= 30; ++p) ListBoxInsertString(list, -1, Format("%d. = %d,", p, McPlacementPoints(p)));
+    return;
+  }
+  for (int p = 1; p <= kPlacePointsSize; ++p) {
+    const int points = PlacePoints().placePoints[static_cast<size_t>(p - 1)];
+    if (points < 1) break;
+    ListBoxInsertString(list, -1, Format("%d. = %d,", p, points));
+  }
+}
+
+void ChooseKind(Hwnd dialog, int kind) {
+  const int files = static_cast<int>(FileLines(dialog).size());
+  if (kind == 0) {
+    SetDlgItemInt(dialog, kSeriesMinimum, 1);
+  } else if (kind == 1) {
+    SetDlgItemInt(dialog, kSeriesMinimum, D().typedMinimum);
+    SetDlgItemInt(dialog, kSeriesBestCount, files);
+  } else {
+    SetDlgItemInt(dialog, kSeriesMinimum, files);
+  }
+  ShowDlgItem(dialog, kSeriesBestCount, kind == 1);
+}
+
+void Note(Hwnd dialog, const std::string& text) {
+  const Hwnd notes = GetDlgItem(dialog, kSeriesNotes);
+  ListBoxSetTopIndex(notes, ListBoxInsertString(notes, -1, text));
+}
+
+void EnableOutputs(Hwnd dialog, bool on) {
+  for (int id : {kSeriesPrint, kSeriesHtml}) EnableDlgItem(dialog, id, on);
+}
+
+void Compute(Hwnd dialog) {
+  ListBoxResetContent(GetDlgItem(dialog, kSeriesNotes));
+  const std::vector<std::string> lines = FileLines(dialog);
+  if (lines.empty()) {
+    Note(dialog, "Ootko tosissas, ei yht\xe4\xe4n kisaa ?");
+    return;
+  }
+  if (lines.size() > 32) {
+    Note(dialog, "Ootko tosissas, aika monta kisaa, ei sovi en\xe4\xe4 ?");
+    return;
+  }
+  if (Event().ClassCount() < 1) {
+    Note(dialog, "Pohjalla on oltava v\xe4hint\xe4\xe4n sarjatiedot");
+    return;
+  }
+  EventData& e = Event();
+  DetachAllTimes(0);
+  CompactTimeList(0);
+  FreePointLists(4 | 2, true);
+  const int count = static_cast<int>(lines.size());
+  e.series.Clear();
+  e.series.subCompetitionCount = static_cast<int16_t>(count);
+  const int minimum = GetDlgItemInt(dialog, kSeriesMinimum);
+  const bool allRequired = minimum == count;
+  if (allRequired)
+    for (int cls = 1; cls <= e.ClassCount(); ++cls) ClassAt(cls).distance = 0;
+  e.changeCounter.Reset();
+  const NoteLine note = [dialog](const std::string& text) { Note(dialog, Utf8ToCp1252(text)); };
+  for (int k = 0; k < count; ++k) {
+    const std::string path = PathOfLine(lines[static_cast<size_t>(k)]);
+    Note(dialog, path);
+    ReadSubCompetitionResults(note, k, path, allRequired,
+                              [dialog](const OperatorMessage& m) { Note(dialog, Utf8ToCp1252(m.text)); });
+  }
+  const int kind = CheckedKind(dialog);
+  const int best = kind == 0 ? 1 : (kind == 1 ? GetDlgItemInt(dialog, kSeriesBestCount) : 0);
+  const int type = CheckedType(dialog);
+  if (type != kSeriesTypeTimeSum)
+    for (int cls = 1; cls <= e.ClassCount(); ++cls) ClassAt(cls).flags[0] |= kClassByPoints;
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    if (!e.series.Of(i).empty()) {
+      ComputeSeriesTotal(i, best, minimum, type, allRequired);
+    } else {
+      Competitor& c = CompetitorAt(i);
+      c.totalTime = c.finishTime = c.startTime = c.penalty = 0;
+      c.flags &= ~kFlagThousandths;
+      if (type != kSeriesTypeTimeSum) c.points = 0;
+    }
+  }
+  SeriesScoring().method = static_cast<int16_t>(kSeriesTimeSum + type);
+  e.changeCounter.Reset();
+  D().computed = true;
+  EnableOutputs(dialog, true);
+}
+
+std::vector<int16_t> ChosenClasses() {
+  std::vector<int16_t> classes;
+  for (int cls : D().choice.Classes()) classes.push_back(static_cast<int16_t>(cls));
+  classes.push_back(0);
+  return classes;
+}
+
+// Times go out without fractions while the series is listed.
+struct NoDecimals {
+  bool saved = ListSettings().pointsDecimals;
+  NoDecimals() { ListSettings().pointsDecimals = false; }
+  ~NoDecimals() { ListSettings().pointsDecimals = saved; }
+};
+
+void PrintTotals(Hwnd dialog) {
+  NoDecimals noDecimals;
+  const std::vector<std::string> lines = FileLines(dialog);
+  for (int16_t cls : ChosenClasses()) {
+    if (cls < 1) break;
+    std::vector<uint16_t> order = NewClassOrder();
+    const bool points = ClassAt(cls).flags[0] & kClassByPoints;
+    const int count = CollectClassOrder(cls, order, points ? kPlaceByPoints : 7, kOrderPlacing);
+    PrintClassResults(cls, order, count, ListSettings().resultRowModel);
+  }
+  PrintState().printLineNo = PrintLine(kPrintRow, "");
+  PrintState().printLineNo = PrintLine(kPrintRow, "Osakilpailut:");
+  int k = 0;
+  for (const std::string& line : lines) {
+    std::string entry = line;
+    char name[40] = {};
+    const std::string shown = ReadCompetitionName(entry.data(), name) > 0 ? std::string(name) : PathOfLine(line);
+    PrintState().printLineNo = PrintLine(kPrintRow, Format("%d. %s", ++k, shown.c_str()));
+  }
+  EndListPrintJob();
+}
+
+void WriteTotalsHtml(Hwnd dialog) {
+  NoDecimals noDecimals;
+  std::vector<std::string> files;
+  for (const std::string& line : FileLines(dialog)) files.push_back(PathOfLine(line));
+  const std::vector<int16_t> classes = ChosenClasses();
+  WriteHtmlTableResults(classes.data(), "Sarjakisa", files);
+}
+
+void Init(Hwnd dialog) {
+  EnableOutputs(dialog, false);
+  D().computed = false;
+  D().choice = ListClassChoice();
+  const std::string ini = Ini();
+  const std::string id = ProfileGetString("Sarjakisa", "Tunniste", "", ini);
+  const int type = std::clamp(ProfileGetInt("Sarjakisa", "Tyyppi", 0, ini), 0, 2);
+  const int kind = std::clamp(ProfileGetInt("Sarjakisa", "Luonne", 0, ini), 0, 2);
+  SetDlgItemInt(dialog, kSeriesBestCount, ProfileGetInt("Sarjakisa", "Parhaita", 3, ini));
+  D().typedMinimum = ProfileGetInt("Sarjakisa", "Minimi", 1, ini);
+  SetDlgItemInt(dialog, kSeriesMinimum, D().typedMinimum);
+  SetDlgItemText(dialog, kSeriesIdentifier, id);
+  CheckRadioButton(dialog, kSeriesTimeSum, kSeriesCupPoints, kSeriesTimeSum + type);
+  CheckRadioButton(dialog, kSeriesBestOnly, kSeriesAll, kSeriesBestOnly + kind);
+  ShowDlgItem(dialog, kSeriesBestCount, kind == 1);
+  if (id.size() >= 4) LoadList(dialog);
+  FillPoints(dialog);
+}
+
+void Close(Hwnd dialog, bool save) {
+  if (save) {
+    const std::string ini = Ini();
+    ProfileWriteString("Sarjakisa", "Tyyppi", Format("%d", CheckedType(dialog)), ini);
+    ProfileWriteString("Sarjakisa", "Luonne", Format("%d", CheckedKind(dialog)), ini);
+    ProfileWriteString("Sarjakisa", "Parhaita", Format("%d", GetDlgItemInt(dialog, kSeriesBestCount)), ini);
+    ProfileWriteString("Sarjakisa", "Minimi", Format("%d", GetDlgItemInt(dialog, kSeriesMinimum)), ini);
+    if (Identifier(dialog).size() >= 4) ProfileWriteString("Sarjakisa", "Tunniste", Identifier(dialog), ini);
+  }
+  D().choice = ListClassChoice();
+  EndDialog(dialog, save ? 1 : 0);
+}
+
+void NewIdentifier(Hwnd dialog) {
+  if (!NeedIdentifier(dialog)) return;
+  const std::string id = Identifier(dialog);
+  if (ProfileKeys(id, Ini()).empty()) {
+    MessageBox(dialog, id, "Tunnus on vapaa otettavaksi sarjakisojen k\xe4ytt\xf6\xf6n", MB_OK);
+    ListBoxResetContent(GetDlgItem(dialog, kSeriesFiles));
+  } else {
+    LoadList(dialog);
+  }
+}
+
+void AddFile(Hwnd dialog) {
+  if (!NeedIdentifier(dialog)) return;
+  std::string name = ProfileGetString("Oletus", "Kansio", WorkFolder(), Ini());
+  if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '\\';
+  name += "*.dat";
+  if (!AskFileName(dialog, 0, "dat", "Valitse kilpailutiedosto", name, "Kilpailutiedosto|*.dat|")) return;
+  AppendPath(dialog, name);
+  AddFileLine(dialog, name);
+}
+
+void AddCurrent(Hwnd dialog) {
+  if (Identifier(dialog).size() < 4) {
+    MessageBox(dialog, "Sarjakisoilla pit\xe4\xe4 olla tunniste", kWarning, MB_OK);
+    return;
+  }
+  if (Event().ClassCount() < 1) return;
+  const std::string path = CompetitionFilePath();
+  AppendPath(dialog, path);
+  ListBoxInsertString(GetDlgItem(dialog, kSeriesFiles), -1,
+                      path + Format("; (%d/%d)", Event().CompetitorCount(), Event().ClassCount()));
+}
+
+void RemoveFile(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kSeriesFiles);
+  const int at = ListBoxGetCurSel(list);
+  if (at < 0) {
+    MessageBox(dialog, "Valitse jokin kisa poistettavaksi", kWarning, MB_OK);
+    return;
+  }
+  ListBoxDeleteString(list, at);
+  RewriteSection(dialog);
+}
+
+void RemoveIdentifier(Hwnd dialog) {
+  ProfileWriteString("Sarjakisa", "Tunniste", "", Ini());
+  const std::string id = Identifier(dialog);
+  if (!id.empty()) ProfileWriteString(id, std::nullopt, std::nullopt, Ini());
+  SetDlgItemText(dialog, kSeriesIdentifier, "");
+  ListBoxResetContent(GetDlgItem(dialog, kSeriesFiles));
+}
+
+void OpenChosen(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kSeriesFiles);
+  const int at = ListBoxGetCurSel(list);
+  if (at < 0) {
+    MessageBox(dialog, "Valitse listasta jokin kisa avattavaksi", kWarning, MB_OK);
+    return;
+  }
+  const std::string path = PathOfLine(ListBoxGetText(list, at));
+  if (NewCompetition(dialog, false) < 0) return;
+  OpenCompetitionFile(path, [dialog](const OperatorMessage& m) {
+    MessageBox(dialog, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
+  });
+}
+
+}  // namespace
+
+LResult SeriesCompetitionsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    Close(dialog, false);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  switch (id) {
+    case kSeriesNewIdentifier: NewIdentifier(dialog); return 1;
+    case kSeriesAddFile: AddFile(dialog); return 1;
+    case kSeriesAddCurrent: AddCurrent(dialog); return 1;
+    case kSeriesRemoveFile: RemoveFile(dialog); return 1;
+    case kSeriesRemoveIdentifier: RemoveIdentifier(dialog); return 1;
+    case kSeriesOpenFile: OpenChosen(dialog); return 1;
+    case kSeriesBestOnly:
+    case kSeriesAll:
+      // Leaving "Tuloksiin otetaan ": the minimum typed there comes back with it.
+      if (IsWindowVisible(GetDlgItem(dialog, kSeriesBestCount))) D().typedMinimum = GetDlgItemInt(dialog, kSeriesMinimum);
+      ChooseKind(dialog, id == kSeriesBestOnly ? 0 : 2);
+      return 1;
+    case kSeriesBestN: ChooseKind(dialog, 1); return 1;
+    case kSeriesTimeSum:
+    case kSeriesPlacePoints:
+    case kSeriesCupPoints: FillPoints(dialog); return 1;
+    case kSeriesCompute: Compute(dialog); return 1;
+    case kSeriesChooseBoxes: D().choice.Choose(dialog, false); return 1;
+    case kSeriesChooseOrdered: D().choice.Choose(dialog, true); return 1;
+    case kSeriesPrint: PrintTotals(dialog); return 1;
+    case kSeriesHtml: WriteTotalsHtml(dialog); return 1;
+    case kSeriesWebLayout: EditHtmlRowParameters(dialog, kSeriesWebLayout); return 1;
+    case kSeriesEditPoints:
+      DialogBox(dialog, PlacePointsTemplate(), PlacePointsDlgProc);
+      FillPoints(dialog);
+      return 1;
+    case IDOK: Close(dialog, true); return 1;
+    case IDCANCEL: Close(dialog, false); return 1;
+    default: return 0;
+  }
+}
+
+LResult ShowSeriesCompetitions(Hwnd window) {
+  DialogBox(window, SeriesCompetitionsTemplate(), SeriesCompetitionsProc);
+  return 0;
+}
+
+namespace {
+
+constexpr uint32_t kPlainList = LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER;
+
+DialogTemplate MakeSeries() {
+  DialogTemplate t{"SARJAKILPAILUT", "Sarjakilpailujen hoitaminen", 0, 0, 430, 300, {}};
+  auto& c = t.controls;
+  c.push_back(Label(-1, "Tunniste", 7, 9, 36, 9));
+  c.push_back(EditBox(kSeriesIdentifier, 46, 7, 90, 12));
+  c.push_back(Button(kSeriesNewIdentifier, "&Uusi tunniste", 140, 6, 70, 14));
+  c.push_back(Button(kSeriesRemoveIdentifier, "&T\xe4m\xe4 tunnus poistetaan", 214, 6, 100, 14));
+  c.push_back(Label(-1, "Osakilpailut", 7, 26, 100, 9));
+  c.push_back(ListBox(kSeriesFiles, 7, 36, 307, 80, kPlainList));
+  c.push_back(Button(kSeriesAddFile, "&Ota mukaan vanha kisa", 7, 120, 100, 14));
+  c.push_back(Button(kSeriesAddCurrent, "&Menossa oleva kisa mukaan", 110, 120, 102, 14));
+  c.push_back(Button(kSeriesRemoveFile, "&Poista valittu kisa", 215, 120, 99, 14));
+  c.push_back(Button(kSeriesOpenFile, "&Aloita valitun kisan kellotus", 7, 138, 120, 14));
+  c.push_back(GroupBox(-1, "Tulokset", 7, 156, 150, 66));
+  c.push_back(RadioButton(kSeriesBestOnly, "Vain paras tulos huomioidaan", 12, 167, 140, 10, WS_GROUP));
+  c.push_back(RadioButton(kSeriesBestN, "Tuloksiin otetaan ", 12, 180, 80, 10));
+  c.push_back(EditBox(kSeriesBestCount, 94, 179, 24, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  c.push_back(RadioButton(kSeriesAll, "Kaikki mukaan", 12, 193, 140, 10));
+  c.push_back(Label(-1, "V\xe4hint\xe4\xe4n vaaditaan ", 12, 207, 70, 9));
+  c.push_back(EditBox(kSeriesMinimum, 84, 205, 24, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  c.push_back(Label(-1, "kisaa", 112, 207, 30, 9));
+  c.push_back(GroupBox(-1, "Laskenta", 162, 156, 152, 66));
+  c.push_back(RadioButton(kSeriesTimeSum, "Aikojen summa", 168, 167, 140, 10, WS_GROUP));
+  c.push_back(RadioButton(kSeriesPlacePoints, "Sijapisteet", 168, 180, 140, 10));
+  c.push_back(RadioButton(kSeriesCupPoints, "MC-pisteet", 168, 193, 140, 10));
+  c.push_back(Label(-1, "Pisteet sijoituksesta", 320, 26, 100, 9));
+  c.push_back(ListBox(kSeriesPoints, 320, 36, 103, 98, kPlainList));
+  c.push_back(Button(kSeriesEditPoints, "&Korjaa pistem\xe4\xe4ri\xe4", 320, 138, 103, 14));
+  c.push_back(Button(kSeriesCompute, "&Yhteistuloksen laskenta", 320, 160, 103, 14));
+  c.push_back(Button(kSeriesChooseBoxes, "&Box-valinta", 320, 178, 50, 14));
+  c.push_back(Button(kSeriesChooseOrdered, "&J\xe4rjestys", 373, 178, 50, 14));
+  c.push_back(Button(kSeriesPrint, "Tulostus &kirjoittimelle", 320, 196, 103, 14));
+  c.push_back(Button(kSeriesHtml, "&HTML-tulokset", 320, 214, 103, 14));
+  c.push_back(Button(kSeriesWebLayout, "&WEB-asun m\xe4\xe4ritys", 320, 232, 103, 14));
+  c.push_back(Label(-1, "Huomautukset ja kommentit", 7, 226, 150, 9));
+  c.push_back(ListBox(kSeriesNotes, 7, 236, 307, 58, kPlainList));
+  c.push_back(DefaultButton(IDOK, "OK", 320, 262, 103, 14));
+  c.push_back(Button(IDCANCEL, "Peruuta", 320, 280, 103, 14));
+  return t;
+}
+
+}  // namespace
+
+const DialogTemplate& SeriesCompetitionsTemplate() {
+  static const DialogTemplate t = MakeSeries();
+  return t;
+}
+
+}  // namespace tikora

@@ -1,0 +1,123 @@
+#include "disciplines/biathlon_range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "devices/tests/device_test_support.h"
+#include "results/split_values.h"
+
+namespace tikora {
+namespace {
+
+// A class with shooting places at 2.5, 5.0 and 7.5 km, and bib 45 in it.
+class BiathlonRangeTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Event().Reset(20, 5);
+    LaneBibTable().Reset();
+    Event().Header().seq = 2;
+    for (float km : {2.5f, 5.0f, 7.5f}) SetClassPointNode(1, km, 6000, 'B', 'V', 'G');
+    runner_ = Add(1, 45);
+    Add(2, 50);  // a class without shooting places
+    Event().Header().athletes = 2;
+  }
+  int Add(int cls, int bib) {
+    const int i = Event().CompetitorCount();
+    Competitor& c = CompetitorAt(i);
+    c.classIndex = static_cast<int16_t>(cls);
+    c.bib = static_cast<int16_t>(bib);
+    Event().Header().athletes = static_cast<uint16_t>(i + 1);
+    return i;
+  }
+  int32_t MissesAt(float km) {
+    int32_t misses = -1;
+    GetPenaltyCountAt(CompetitorAt(runner_), km, &misses);
+    return misses;
+  }
+  int Apply(const std::string& line) {
+    return ApplyShootingResult(line, {}, [this](const std::string& text) { messages.push_back(text); });
+  }
+
+  int runner_ = 0;
+  std::vector<std::string> messages;
+};
+
+TEST_F(BiathlonRangeTest, RangeLinesFillTheShootingPlacesInTurn) {
+  struct Step {
+    const char* line;
+    int result;
+    const char* message;  // "" none
+  } steps[] = {
+      {"203045", 3, ""},                                   // bib 45 on lane 03
+      {"50300000010110", 3, ""},                           // 1+0+1+1+0 down: 2 misses
+      {"50399999911111", 3, ""},                           // all down: 0 misses
+      {"50300000000000", 3, ""},                           // none down: 5 misses
+      {"50300000011111", 3, "Nron 45 kaikki sakot jo saatu"},
+      {"603", 3, ""},                                      // lane cleared
+      {"50300000011111", 3, "Radalla 3 ei ole ampujan numeroa"},
+      {"211046", 11, ""},
+      {"51100000011111", 11, "Nroa 46 ei ole kisassa"},
+      {"212050", 12, ""},
+      {"51200000011111", 12, "Nron 50 sarjassa ei sakkokohtia"},
+      {"h-heartbeat", -1, ""},
+      {"2x3045", -1, ""},                                  // no lane
+      {"899", 99, ""},                                     // another kind: nothing
+  };
+  for (const Step& s : steps) {
+    messages.clear();
+    EXPECT_EQ(Apply(s.line), s.result) << s.line;
+    if (*s.message)
+      EXPECT_EQ(messages, (std::vector<std::string>{s.message})) << s.line;
+    else
+      EXPECT_TRUE(messages.empty()) << s.line << ": " << (messages.empty() ? "" : messages[0]);
+  }
+  EXPECT_EQ(MissesAt(2.5f), 2);
+  EXPECT_EQ(MissesAt(5.0f), 0) << "a clean shooting is a count of 0";
+  EXPECT_EQ(MissesAt(7.5f), 5);
+  EXPECT_EQ(LaneBibTable().lanes[3], -1);
+}
+
+TEST_F(BiathlonRangeTest, LinesAreCutAtLineEndsAndShortOnesDropped) {
+  std::vector<std::pair<int, int>> penalties;
+  const ShootingPenaltySink sink = [&](int bib, int misses) {
+    penalties.emplace_back(bib, misses);
+    return 0;
+  };
+  RangeLineReader reader(253);
+  const std::string bytes = "203045\r\n5030000001";
+  EXPECT_EQ(reader.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), sink, {}), 1);
+  const std::string rest = "0110\r\n\r\n12\n";  // the CR LF gap and "12" are too short
+  EXPECT_EQ(reader.Feed(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), sink, {}), 1);
+  EXPECT_EQ(penalties, (std::vector<std::pair<int, int>>{{45, 2}}));
+}
+
+TEST_F(BiathlonRangeTest, TheSerialReaderOfCode147StoresMissesThroughTheGuiThread) {
+  platform::SetWindowProc(main_, [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) {
+    if (m == kMsgShootingPenalty) return static_cast<platform::LResult>(OnShootingPenaltyMessage(l));
+    if (m == MsgDeviceStatus)
+      if (auto* s = platform::PayloadValue<DeviceStatusText>(l)) statuses.push_back(*s);
+    return platform::DefWindowProc(h, m, w, l);
+  });
+  testing::PtyPair range;
+  BindPath(1, range.path());
+  ASSERT_EQ(StartDevice(kDeviceBiathlon, 0, 1), 0);
+  range.Send("203045\r\n50300000010110\r\n50300000011111\r\n");
+  EXPECT_TRUE(WaitFor([&] { return MissesAt(5.0f) == 0; }));
+  EXPECT_EQ(MissesAt(2.5f), 2);
+  range.Send("107\r\n50700000011111\r\n");
+  EXPECT_TRUE(WaitFor([&] {
+    for (const DeviceStatusText& s : statuses)
+      if (s.text == "Radalla 7 ei ole ampujan numeroa") return true;
+    return false;
+  }));
+  StopDevice(0);
+  EXPECT_EQ(Devices().slots[0].state, -1);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,221 @@
+#include "disciplines/moose_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/result_computation.h"
+#include "disciplines/correct_estimates_text.h"
+#include "disciplines/moose_html.h"
+#include "disciplines/moose_scoring.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/main_menu.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "platform/window/menu.h"
+#include "results/list_dialog_support.h"
+#include "results/list_dialogs.h"
+#include "results/placings.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using platform::Hwnd;
+
+// The pages as a browser reads them, by the checker of the results' tests.
+void ExpectSoundPage(const std::string& file, const std::vector<std::string>& texts) {
+  std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py";
+  for (const std::string& t : texts) command += " --expect '" + t + "'";
+  command += " '" + file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A normal moose race "HH" (method 1) and a moose walk "HK" (method 7), scored the way
+// the result computation scores them, with correct distances of controls 3, 7 and 9.
+class MooseListsTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    CorrectEstimates().Reset();
+    testing::ListCompetition::Text(Event().Header().name.data(), 35, "Hirvenhiihdot");
+    race = competition.Class("HH", "Hirvenhiihto", 8.0f, 'P');
+    walk = competition.Class("HK", "Hirvik\xe4vely", 4.0f, ' ');
+    SetMethod(race, kMooseNormal);
+    SetMethod(walk, kMooseWalk);
+    CorrectEstimates().pairs[3] = {110, 155};
+    CorrectEstimates().pairs[7] = {80, 240};
+    CorrectEstimates().pairs[9] = {200, 200};
+    Runner(race, 1, "Virtanen Ville", 360000, 3, 0, 120, 150, 8);   // 300 + 270 + 48
+    Runner(race, 2, "Laine Lauri", 365000, 3, 0, 110, 155, 10);     // 295 + 300 + 60
+    Runner(race, 3, "Poissa Paavo", 0, 9, 0, 0, 0, 0, kFlagOutOfResults | kFlagDidNotStart);
+    Runner(walk, 11, "Salo Sami", 0, 7, 7, 80, 240, 9);
+    CompetitorAt(Event().CompetitorCount() - 1).secEstimate1 = 90;
+    CompetitorAt(Event().CompetitorCount() - 1).secEstimate2 = 240;
+    Score();
+  }
+  void TearDown() override {
+    CorrectEstimates().Reset();
+    ResultsTest::TearDown();
+  }
+  void SetMethod(int cls, int method) {
+    ClassRecord& c = ClassAt(cls);
+    c.flags[0] |= kClassByPoints;
+    c.flags[2] = static_cast<uint8_t>(method << 5);
+    c.basePoints = 300;
+    c.orderValue = 360;
+  }
+  int Runner(int cls, int bib, const char* name, TimeValue result, int first, int second, int e1, int e2,
+             int shooting, uint32_t flags = 0) {
+    const int i = competition.Add(cls, bib, name, "Er\xe4veikot", testing::kTen, result ? testing::kTen + result : 0,
+                                  flags);
+    Competitor& c = CompetitorAt(i);
+    c.firControl = static_cast<int16_t>(first);
+    c.secControl = static_cast<int16_t>(second);
+    c.firEstimate1 = static_cast<int16_t>(e1);
+    c.firEstimate2 = static_cast<int16_t>(e2);
+    c.firShooting = static_cast<int16_t>(shooting);
+    return i;
+  }
+  void Score() {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      Competitor& c = CompetitorAt(i);
+      c.points = static_cast<float>(MooseTotalPoints(i, (ClassAt(c.classIndex).flags[2] & 0xE0) >> 5));
+    }
+  }
+  std::string PrintClass(int cls, int kind = kMooseListMultiLine) {
+    return PrintToTextFile([&] {
+      std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
+      const int count = CollectClassOrder(cls, order, kPlaceByPoints, kOrderPlacing);
+      PrintMooseResults(cls, order, count, kind);
+      PrintLine(kPrintEnd);
+    });
+  }
+  std::string Page(const std::string& name, std::initializer_list<int> classes) {
+    const std::string path = dir_.File(name);
+    std::vector<int16_t> list(classes.begin(), classes.end());
+    list.push_back(0);
+    const int output = OpenOutputFile(path);
+    EXPECT_GE(output, 0);
+    WriteMoosePreformattedPage(output, list.data(), kMooseListMultiLine);
+    EXPECT_TRUE(CloseOutputFileReported(output));
+    return path;
+  }
+
+  testing::ListCompetition competition;
+  int race = 0, walk = 0;
+};
+
+TEST_F(MooseListsTest, PrintedListHasThePointsTheGroupsAndTheCorrectDistances) {
+  EXPECT_FLOAT_EQ(CompetitorAt(0).points, 618);
+  EXPECT_FLOAT_EQ(CompetitorAt(1).points, 655);
+  const std::string printed = PrintClass(race);
+  ExpectGolden("moose_list.golden", printed);
+  // Laine first by points; the distances of control 3 only (9 belongs to a non-starter).
+  EXPECT_LT(printed.find("Laine Lauri"), printed.find("Virtanen Ville"));
+  EXPECT_NE(printed.find("   3:    110,   155"), std::string::npos);
+  EXPECT_EQ(printed.find("   9:"), std::string::npos);
+  EXPECT_TRUE(ClassAt(race).flags[1] & kClassResultPrinted);
+}
+
+TEST_F(MooseListsTest, AnIncompleteClassEndsInTheMissingCountAndAWalkNever) {
+  Runner(race, 4, "Kesken Kalle", 0, 3, 0, 0, 0, 0);
+  Runner(walk, 12, "Kesken Keijo", 0, 7, 7, 0, 0, 0);
+  const std::string printed = PrintClass(race);
+  EXPECT_NE(printed.find(" Sarja on kesken, puuttuu   1 kpl"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Rasti: oikeat arviot"), std::string::npos);
+  EXPECT_EQ(printed.find("Poissa Paavo"), std::string::npos) << "no groups while incomplete";
+  const std::string walked = PrintClass(walk);
+  EXPECT_EQ(walked.find("kesken"), std::string::npos);
+  EXPECT_NE(walked.find("Salo Sami"), std::string::npos) << "a walk is listed by its points";
+  EXPECT_NE(walked.find("   7:     80,   240"), std::string::npos);
+}
+
+TEST_F(MooseListsTest, BothPagesListTheCorrectDistancesUntilTheyAreHidden) {
+  const std::string page = Page("hirvi.htm", {race, walk});
+  ExpectGolden("moose_page.golden", ReadFile(page));
+  ExpectSoundPage(page, {"Laine Lauri", "Salo Sami", " Rasti: oikeat arviot"});
+  Setting(kMooseHtmlSection, "Field_1", "n");
+  Setting(kMooseHtmlSection, "Field_2", "c");
+  Setting(kMooseHtmlSection, "Field_3", "111");
+  const std::string table = dir_.File("taulu.htm");
+  platform::ScriptFileDialog(table);
+  const int16_t classes[] = {static_cast<int16_t>(race), static_cast<int16_t>(walk), -1};
+  EXPECT_EQ(WriteMooseHtml(classes, kMooseHtmlSection, kMooseListMultiLine), 4);
+  ExpectGolden("moose_table.golden", ReadFile(table));
+  ExpectSoundPage(table, {"Virtanen Ville", " Rasti: oikeat arviot"});
+
+  // Hidden during the race: neither page nor the printed list gives them away.
+  Hwnd main = platform::CreateWindowFrom(platform::WindowSpec{});
+  ToggleCorrectEstimates(main);
+  EXPECT_TRUE(HideCorrectEstimates());
+  EXPECT_EQ(ReadFile(Page("piilo.htm", {race, walk})).find("Rasti:"), std::string::npos);
+  platform::ScriptFileDialog(table);
+  WriteMooseHtml(classes, kMooseHtmlSection, kMooseListMultiLine);
+  EXPECT_EQ(ReadFile(table).find("Rasti:"), std::string::npos);
+  EXPECT_EQ(PrintClass(race).find("Rasti:"), std::string::npos);
+  ToggleCorrectEstimates(main);
+  EXPECT_FALSE(HideCorrectEstimates());
+}
+
+TEST_F(MooseListsTest, StyleCommandsCheckTheirItemsAndKeepTheChoice) {
+  Hwnd main = platform::CreateWindowFrom(platform::WindowSpec{});
+  platform::SetMenu(main, platform::LoadMenu(MainMenuTemplate()));
+  const platform::Hmenu menu = platform::GetMenu(main);
+  EXPECT_EQ(SetMooseListStyle(main, kCmdMooseHtmlCompact), kCmdMooseHtmlCompact);
+  EXPECT_EQ(ListSettings().mooseRowModel, kMooseListCompact);
+  EXPECT_EQ(platform::ProfileGetString("Tulostus", "Hirvimalli", "", Ini()), "Tiivistetty");
+  EXPECT_TRUE(platform::GetMenuState(menu, kCmdMooseResultsCompact, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+  EXPECT_FALSE(platform::GetMenuState(menu, kCmdMooseResultsMultiLine, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+  SetMooseListStyle(main, kCmdMooseResultsMultiLine);
+  EXPECT_EQ(ListSettings().mooseRowModel, kMooseListMultiLine);
+  EXPECT_EQ(platform::ProfileGetString("Tulostus", "Hirvimalli", "", Ini()), "Monirivinen");
+  EXPECT_TRUE(platform::GetMenuState(menu, kCmdMooseHtmlMultiLine, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+
+  ToggleCorrectEstimates(main);
+  EXPECT_EQ(platform::GetMenuString(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND), "Ei oikeita arvioita");
+  ToggleCorrectEstimates(main);
+  EXPECT_EQ(platform::GetMenuString(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND), "Oikeat arviot mukaan");
+  EXPECT_TRUE(platform::GetMenuState(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+}
+
+TEST_F(MooseListsTest, ResultsDialogPrintsTheTickedClassesInTheStyleOfTheCommand) {
+  std::string shown;
+  const std::string printed = PrintToTextFile([&] {
+    platform::ScriptDialog("TULOKSET", [&](Hwnd d) {
+      EXPECT_EQ(platform::GetWindowText(d), "Hirvenhiihto/-juoksu tulokset");
+      EXPECT_EQ(platform::GetDlgItemText(d, kSlipsPrint), "&Listaa rastitut");
+      platform::CheckDlgButton(d, kClassBoxBase + race, platform::BST_CHECKED);
+      platform::UserClick(platform::GetDlgItem(d, kSlipsPrint));
+      shown = platform::GetDlgItemText(d, kListStatus);
+      platform::UserClick(platform::GetDlgItem(d, kSlipsClose));
+    });
+    ShowMooseResults(0, kCmdMooseResultsCompact);
+  });
+  EXPECT_EQ(ListSettings().mooseRowModel, kMooseListCompact);
+  EXPECT_EQ(shown, "Tulostettu 3 kilpailijan rivit");
+  EXPECT_EQ(printed, PrintToTextFile([&] {
+              std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
+              const int count = CollectClassOrder(race, order, kPlaceByPoints, kOrderPlacing);
+              PrintMooseResults(race, order, count, kMooseListCompact);
+              EndListPrintJob();
+            }));
+}
+
+TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
+  platform::ScriptDialog("VALINTA_BOXIT", [&](Hwnd d) {
+    platform::CheckDlgButton(d, kClassBoxBase + race, platform::BST_CHECKED);
+    platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+  });
+  const std::string path = dir_.File("hh.htm");
+  platform::ScriptFileDialog(path, [](const platform::FileDialogRequest& r) { EXPECT_EQ(r.title, "Minne HTML tuloste"); });
+  EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 3);
+  ExpectSoundPage(path, {"Virtanen Ville", "   3:    110,   155"});
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,161 @@
+#include "disciplines/series_competitions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/work_folder.h"
+#include "disciplines/team_results.h"
+#include "mainwindow/time_list.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using platform::Hwnd;
+
+void Click(Hwnd d, int id) { ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(d, id))) << id; }
+
+constexpr int32_t kHour = 360000;
+
+// Three races of one class saved as files of their own, and the base competition open
+// with the same three skiers: Aalto, Berg (missing from race 2) and Corte.
+class SeriesTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(dir_.path().string());
+    Times().Reset();
+    PlacePoints().Reset();
+    ParsePlacePoints("30,29,28,27,26", &PlacePoints().placePoints);
+    struct Result {
+      const char* name;
+      int32_t time;
+      int placing;
+    };
+    const std::vector<std::vector<Result>> races = {
+        {{"Aalto Antti", kHour, 1}, {"Berg Bertil", kHour + 6000, 2}, {"Corte Carl", kHour + 12000, 3}},
+        {{"Aalto Antti", kHour + 3000, 1}, {"Corte Carl", kHour + 6000, 2}},
+        {{"Berg Bertil", kHour - 6000, 1}, {"Aalto Antti", kHour + 1000, 2}, {"Corte Carl", kHour + 18000, 3}},
+    };
+    for (size_t r = 0; r < races.size(); ++r) {
+      Base(false);
+      int bib = 1;
+      for (const Result& x : races[r]) {
+        const int i = AddCompetitor(cls_, bib++, x.name, false);
+        CompetitorAt(i).totalTime = x.time;
+        CompetitorAt(i).finishTime = x.time;
+        CompetitorAt(i).rank = static_cast<int16_t>(x.placing);
+      }
+      files_.push_back(dir_.File("kisa" + std::to_string(r + 1) + ".dat"));
+      ASSERT_GE(SaveCompetitionFile(files_.back()), 0);
+    }
+    Base(true);
+    const std::string ini = dir_.File("Tikora.ini");
+    platform::ProfileWriteString("Sarjakisa", "Tunniste", "CUP1", ini);
+    for (size_t k = 0; k < files_.size(); ++k)
+      platform::ProfileWriteString("CUP1", std::to_string(k + 1), files_[k], ini);
+  }
+  void TearDown() override {
+    Event().Reset();
+    Times().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+  void Base(bool skiers) {
+    Event().Reset(50, 5);
+    Times().Reset();
+    cls_ = CreateClass(0, "H21", 0);
+    if (!skiers) return;
+    for (const char* name : {"Aalto Antti", "Berg Bertil", "Corte Carl"}) AddCompetitor(cls_, 0, name, true);
+  }
+  // Runs the dialog: the kind and type buttons, the best count, then the computation.
+  std::vector<std::string> Compute(int kind, int type, int best = 0, int minimum = 0) {
+    std::vector<std::string> notes;
+    platform::ScriptDialog("SARJAKILPAILUT", [&](Hwnd d) {
+      EXPECT_EQ(platform::ListBoxGetCount(platform::GetDlgItem(d, kSeriesFiles)), 3);
+      Click(d, kind);
+      Click(d, type);
+      if (best > 0) platform::UserSetText(platform::GetDlgItem(d, kSeriesBestCount), std::to_string(best));
+      if (minimum > 0) platform::UserSetText(platform::GetDlgItem(d, kSeriesMinimum), std::to_string(minimum));
+      EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(d, kSeriesPrint)));
+      Click(d, kSeriesCompute);
+      EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(d, kSeriesPrint)));
+      Hwnd list = platform::GetDlgItem(d, kSeriesNotes);
+      for (int k = 0; k < platform::ListBoxGetCount(list); ++k) notes.push_back(platform::ListBoxGetText(list, k));
+      Click(d, platform::IDOK);
+    });
+    ShowSeriesCompetitions(0);
+    return notes;
+  }
+  const Competitor& Skier(int i) { return CompetitorAt(i); }
+
+  testing::TempDir dir_;
+  std::vector<std::string> files_;
+  int cls_ = 0;
+};
+
+TEST_F(SeriesTest, TimeSumOfAllRacesPutsOutWhoMissedOne) {
+  const std::vector<std::string> notes = Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Event().series.subCompetitionCount, 3);
+  EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000);
+  EXPECT_EQ(Skier(0).finishTime, 3 * kHour + 4000) << "the sum is listed as a result";
+  EXPECT_EQ(Skier(0).startTime, 0);
+  EXPECT_TRUE(Skier(1).flags & kFlagOutOfResults) << "Berg missed race 2";
+  EXPECT_EQ(Skier(1).totalTime, 0);
+  EXPECT_EQ(Skier(2).totalTime, 3 * kHour + 36000);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.front(), files_[0]);
+  EXPECT_EQ(platform::ProfileGetString("Sarjakisa", "Luonne", "", dir_.File("Tikora.ini")), "2");
+}
+
+TEST_F(SeriesTest, PlacingPointsOfTheBestTwoWithAMinimum) {
+  Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2);
+  EXPECT_FLOAT_EQ(Skier(0).points, 60);  // places 1, 1 (2 not counted)
+  EXPECT_FLOAT_EQ(Skier(1).points, 59);  // places 1, 2
+  EXPECT_FLOAT_EQ(Skier(2).points, 57);  // places 2, 3
+  int counted = 0;
+  for (const SeriesEntry& e : Event().series.Of(0)) counted += e.counts == 7;
+  EXPECT_EQ(counted, 2) << "the worst result is not counted";
+  EXPECT_TRUE(ClassAt(cls_).flags[0] & kClassByPoints);
+}
+
+TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
+  Compute(kSeriesBestOnly, kSeriesCupPoints);
+  EXPECT_FLOAT_EQ(Skier(0).points, 100);
+  EXPECT_FLOAT_EQ(Skier(1).points, 100);
+  EXPECT_FLOAT_EQ(Skier(2).points, 80);
+}
+
+TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
+  Event().series.subCompetitionCount = 3;
+  auto set = [](int i, std::vector<std::pair<int32_t, int>> entries) {
+    std::span<SeriesEntry> block = Event().series.Ensure(i);
+    for (size_t k = 0; k < entries.size(); ++k) block[k] = SeriesEntry{entries[k].first, static_cast<int16_t>(entries[k].second), 0};
+  };
+  PlacePoints().participationPoints = 5;
+  ParsePlacePoints("30,29,28,27,26,25,24,23,22,21,20,19,18,17,16,15,14,13,12,11,10,9,8,7,6,5,4,3,2,1",
+                   &PlacePoints().placePoints);
+  set(0, {{kHour, 1}, {0, 0}, {0, 0}});
+  EXPECT_EQ(ComputeSeriesTotal(0, 2, 2, kSeriesTypeTimeSum, false), 1);
+  EXPECT_TRUE(Skier(0).flags & kFlagOutOfResults) << "one result where two are required";
+  set(1, {{kHour, 1}, {kHour, 31}, {0, 0}});
+  EXPECT_EQ(ComputeSeriesTotal(1, 0, 1, kSeriesTypePlacePoints, false), 2);
+  EXPECT_FLOAT_EQ(Skier(1).points, 35 + 5) << "a 1st place gives 35, a 31st place 5";
+  set(2, {{kHour, 9}, {kHour, 10}, {kHour, 31}});
+  EXPECT_EQ(ComputeSeriesTotal(2, 0, 1, kSeriesTypeCupPoints, true), 3);
+  EXPECT_FLOAT_EQ(Skier(2).points, 29 + 26);
+}
+
+}  // namespace
+}  // namespace tikora

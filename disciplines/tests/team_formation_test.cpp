@@ -1,0 +1,187 @@
+#include "disciplines/team_formation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "disciplines/team_results.h"
+#include "mainwindow/class_selection.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "results/placings.h"
+#include "results/result_rows.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using platform::Hwnd;
+
+void Click(Hwnd d, int id) { ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(d, id))) << id; }
+void Type(Hwnd d, int id, const std::string& text) {
+  ASSERT_TRUE(platform::UserSetText(platform::GetDlgItem(d, id), text)) << id;
+}
+
+// A points competition of clubs over a class counted in points: Lahti with seven
+// finishers, Kainuu with two, Vuokatti with one.
+class TeamFormationTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    PlacePoints().Reset();
+    TeamFormationState().Reset();
+    source = competition.Class("H21", "Miehet", 10.0f, 'V');
+    ClassAt(source).flags[1] |= kClassInPoints;
+    teams = competition.Class("SEURA", "Seurakilpailu", 0, ' ');
+    ClassAt(teams).flags[0] |= static_cast<uint8_t>(kKindTeamResult << 3) | kClassByPoints;
+    const char* clubs[] = {"Lahden Hiihtoseura", "Lahden Hiihtoseura", "Kainuun Kaiku", "Lahden Hiihtoseura",
+                           "Lahden Hiihtoseura", "Kainuun Kaiku", "Lahden Hiihtoseura", "Vuokatti",
+                           "Lahden Hiihtoseura", "Lahden Hiihtoseura"};
+    for (int k = 0; k < 10; ++k)
+      competition.Add(source, k + 1, ("Hiihtaja " + std::to_string(k + 1)).c_str(), clubs[k], testing::kTen,
+                      testing::kTen + 100000 + 1000 * k);
+  }
+  int TeamOf(int bib) { return TeamNumber(CompetitorAt(bib - 1)); }
+  std::vector<int> TeamRecords() {
+    std::vector<int> records;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == teams) records.push_back(i);
+    return records;
+  }
+
+  testing::ListCompetition competition;
+  int source = 0, teams = 0;
+};
+
+TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "3");
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamByClubName);
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  // Lahti's seven: two teams of three, the slowest without team; the others too small.
+  ASSERT_EQ(TeamRecords().size(), 2u);
+  const int first = TeamOf(1), second = TeamOf(7);
+  EXPECT_GT(first, 0);
+  EXPECT_NE(first, second);
+  for (int bib : {1, 2, 4}) EXPECT_EQ(TeamOf(bib), first) << bib;
+  for (int bib : {5, 7, 9}) EXPECT_EQ(TeamOf(bib), second) << bib;
+  EXPECT_EQ(TeamOf(10), 0) << "the slowest stays without team";
+  EXPECT_EQ(TeamOf(3), 0);
+  EXPECT_EQ(platform::ProfileGetString("Pisteet", "Joukkue", "", Ini()), "3");
+}
+
+TEST_F(TeamFormationTest, OneTeamPerClubOnlyForOnePerClubAndSmallClubsSkipped) {
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "3");
+    Click(d, kTeamOnePerClub);
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamByClubName);
+    EXPECT_EQ(TeamRecords().size(), 1u);
+    platform::ScriptMessageBox("Poistetaanko vanhat joukkueet", "Sarjassa on jo joukkueita", platform::IDYES);
+    platform::ScriptMessageBox("1 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
+    Type(d, kTeamSize, "2");
+    Click(d, kTeamOnePerEachClub);  // the classes in points: Lahti and Kainuu, not Vuokatti
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  EXPECT_EQ(TeamRecords().size(), 2u);
+  EXPECT_NE(TeamOf(3), 0);
+  EXPECT_EQ(TeamOf(3), TeamOf(6));
+  EXPECT_EQ(TeamOf(8), 0) << "a club of one with size 2";
+}
+
+TEST_F(TeamFormationTest, CollectedClubPointsReachThePrintedTeamResults) {
+  platform::ProfileWriteString("Pisteet", "Jako", "10,8,6,5,4,3,2,1", Ini());
+  platform::ProfileWriteString("Pisteet", "kpl", "2", Ini());
+  LoadPlacePoints();
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "0");
+    Click(d, kTeamOnePerEachClub);
+    Click(d, kTeamCollectPoints);
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  std::vector<float> points;
+  for (int record : TeamRecords()) points.push_back(CompetitorAt(record).points);
+  // Lahti: places 1 and 2 (the limit of two); Kainuu: 3 and 6; Vuokatti: 8.
+  EXPECT_EQ(points, (std::vector<float>{18, 9, 1}));
+  EXPECT_FLOAT_EQ(CompetitorAt(0).points, 0) << "the source competitors keep their own points";
+  const std::string printed = PrintToTextFile([&] {
+    std::vector<uint16_t> list(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+    EXPECT_EQ(PrintTeamResults(teams, list), 3);
+  });
+  EXPECT_LT(printed.find("  1. Lahden Hiihtoseura"), printed.find("  2. Kainuun Kaiku")) << printed;
+  EXPECT_LT(printed.find("  2. Kainuun Kaiku"), printed.find("  3. Vuokatti")) << printed;
+  // The source class's own list ends in its club table, now with points in it.
+  const std::string clubs = PrintToTextFile([&] {
+    std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+    const int count = CollectClassOrder(source, order, kPlaceByTime, kOrderPlacing);
+    PrintClassResults(source, order, count, 21);
+  });
+  EXPECT_NE(clubs.find("Lahden Hiihtoseura                        (2)       18.00"), std::string::npos) << clubs;
+  EXPECT_NE(clubs.find("Kainuun Kaiku                             (2)        9.00"), std::string::npos) << clubs;
+  EXPECT_FLOAT_EQ(CompetitorAt(0).points, 0) << "printing left the competitors' points alone";
+}
+
+TEST_F(TeamFormationTest, HandFormationAndItsRefusals) {
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamListCompetitors);
+    Hwnd people = platform::GetDlgItem(d, kTeamCompetitors);
+    ASSERT_EQ(platform::ListBoxGetCount(people), 10);
+    platform::ScriptMessageBox("Valitse ensin kilpailija", "Lis\xe4tietoa", platform::IDOK);
+    Click(d, kTeamStartNew);
+    platform::UserSelectItem(people, 2);  // bib 3 of Kainuu
+    Type(d, kTeamName, "Kainuu 1");
+    Click(d, kTeamStartNew);
+    EXPECT_EQ(platform::ListBoxGetCount(people), 9);
+    const int team = TeamOf(3);
+    EXPECT_GT(team, 0);
+    platform::UserSelectItem(people, 4);  // bib 6
+    Click(d, kTeamAddMember);
+    EXPECT_EQ(TeamOf(6), team);
+    Hwnd list = platform::GetDlgItem(d, kTeamList);
+    ASSERT_EQ(platform::ListBoxGetCount(list), 3);  // the team record and two members
+    for (int k = 0; k < 3; ++k)
+      if (CompetitorAt(static_cast<int>(platform::ListBoxGetItemData(list, k))).classIndex == teams)
+        platform::UserSelectItem(list, k);
+    platform::ScriptMessageBox("Rivi on itse j_ii, ei poisteta", "Lis\xe4tietoa", platform::IDOK);
+    Click(d, kTeamRemoveMember);
+    for (int k = 0; k < 3; ++k)
+      if (platform::ListBoxGetItemData(list, k) == 5) platform::UserSelectItem(list, k);
+    Click(d, kTeamRemoveMember);
+    EXPECT_EQ(TeamOf(6), 0);
+    platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0);
+  });
+  OpenTeamCompetitionsDialog(0);
+  EXPECT_EQ(CompetitorAt(TeamRecords()[0]).name.data()[0], 'K');
+}
+
+TEST_F(TeamFormationTest, PlacePointsAreEditedAndSaved) {
+  LoadPlacePoints();
+  platform::ScriptDialog("SIJAPISTEET", [&](Hwnd d) {
+    EXPECT_EQ(platform::GetDlgItemText(d, kPointsTable).substr(0, 12), "30,29,28,27,");
+    EXPECT_EQ(platform::GetDlgItemText(d, kPointsMemberLimit), "2");
+    Type(d, kPointsTable, "12, 9.7 200 5");
+    Type(d, kPointsMemberLimit, "3");
+    Type(d, kPointsParticipation, "1");
+    Click(d, kPointsSave);
+  });
+  platform::DialogBox(0, PlacePointsTemplate(), PlacePointsDlgProc);
+  EXPECT_EQ(platform::ProfileGetString("Pisteet", "Jako", "", Ini()), "12, 9, 7");
+  EXPECT_EQ(platform::ProfileGetString("Pisteet", "kpl", "", Ini()), "3");
+  EXPECT_EQ(platform::ProfileGetString("Pisteet", "Osanotto", "", Ini()), "1");
+  EXPECT_EQ(PlacePoints().placePoints[3], 0) << "200 is outside 1..99";
+  EXPECT_EQ(PlacePoints().placePoints[4], 5);
+}
+
+}  // namespace
+}  // namespace tikora

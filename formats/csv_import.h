@@ -1,0 +1,22 @@
+// Reading a delimited competitor file by the transfer column table: matching, adding and
+// updating competitors, with the relay teams finished afterwards.
+#pragma once
+
+#include <string_view>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Imports the file (the column table must be loaded). The file is read whole before
+// anything changes: a file that cannot be read changes nothing ("Tiedosto puuttuu") and
+// gives -1. A rejected row is logged ("Hylätty", its line number and reason) and the
+// operator chooses to go on or stop; the closing box "Tilastot" counts lines, added and
+// changed. Returns the number of competitors after the import. The class column index
+// is taken for the callers' sake and not used.
+int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn);
+
+// Fills the alternating legs of every relay team whose class has alternating runners.
+void FixRelayTeamsAfterImport();
+
+}  // namespace tikora

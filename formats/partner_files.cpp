@@ -1,0 +1,285 @@
+#include "formats/partner_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/relay_teams.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "devices/tag_id.h"
+#include "formats/race_xml.h"
+#include "formats/xml_output.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/file_dialog.h"
+#include "mainwindow/status_bar.h"
+#include "platform/files.h"
+#include "platform/window/message_box.h"
+#include "registration/club_names.h"
+#include "registration/relay_team_records.h"
+#include "results/placings.h"
+
+namespace tikora {
+
+namespace {
+
+std::string Trimmed(const char* field, int width) {
+  std::string text(field, static_cast<size_t>(width));
+  if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text = text.substr(first);
+  text.resize(static_cast<size_t>(TrimmedLength(text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string ClassCode(int cls) { return Trimmed(ClassAt(cls).code.data(), 6); }
+
+std::vector<std::string> Words(const Competitor& c) {
+  const std::string name = Trimmed(c.name.data(), 32);
+  std::vector<std::string> words;
+  for (size_t at = 0; at < name.size() && words.size() < 9;) {
+    size_t end = name.find(' ', at);
+    if (end == std::string::npos) end = name.size();
+    if (end > at) words.push_back(name.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// Firstname, Surname and the surname cut to 16 characters.
+std::string NameFields(const Competitor& c) {
+  const std::vector<std::string> words = Words(c);
+  std::string first, last;
+  if (words.size() >= 2) {
+    for (size_t k = 0; k + 1 < words.size(); ++k) first += (k ? " " : "") + words[k];
+    last = words.back();
+  } else if (!words.empty()) {
+    first = last = words[0];
+  }
+  return first + ";" + last + ";" + last.substr(0, 16);
+}
+
+std::vector<uint16_t> ClassOrder(int cls) {
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
+  order.resize(static_cast<size_t>(CollectClassOrder(cls, order, 0, 11)));
+  return order;
+}
+
+void Done(int rows) {
+  char text[48];
+  snprintf(text, sizeof text, "Tehty rivej\xe4 %d kpl", rows);
+  SetStatusTextColoured(text, 4, 0, platform::Rgb(0, 255, 0));
+}
+
+bool Commit(platform::Hwnd owner, std::string_view path, const std::string& text) {
+  if (platform::WriteFileAtomic(platform::NativePath(path), text)) return true;
+  platform::MessageBox(owner, path, "Tiedostoa ei ole", platform::MB_OK);
+  return false;
+}
+
+std::string Row(const std::string& ansi) { return AnsiToUtf8(ansi) + "\r\n"; }
+
+int Runners(int cls) {
+  const int v = ClassAt(cls).flags[1] & kClassPairSprintMask;
+  return v ? v + 1 : 0;
+}
+
+std::string TeamShortName(const std::string& name) {
+  if (name.size() <= 16) return name;
+  std::string shortName = AbbreviateClubName(name);
+  if (shortName.size() > 15) {
+    const size_t blank = shortName.find(' ');
+    shortName = shortName.substr(0, blank != std::string::npos && blank < 16 ? blank : 16);
+  }
+  return shortName;
+}
+
+// The team row and its legs; the rows written.
+int WriteHegoTeams(int team, std::string* out) {
+  const Competitor& t = CompetitorAt(team);
+  const int cls = t.classIndex;
+  const int legs = ClassAt(cls).legs;
+  std::vector<int16_t> members(static_cast<size_t>(std::max(legs, GetMaxLegCount())) + 2, -1);
+  if (CheckRelayTeam(team, members, legs) < 1) return 0;
+  const int runners = Runners(cls);
+  if (runners) CopyAlternatingLegs(legs, members, runners);
+  const std::string code = ClassCode(cls);
+  const std::string name = Trimmed(t.name.data(), 32);
+  char head[96];
+  snprintf(head, sizeof head, "%d;;%d;%d;%d;%s;;", t.bib, TeamNumber(t), TeamNumber(t), TeamNumber(t),
+           HegoCategory(cls));
+  std::string row = head + name + ";" + TeamShortName(name) + ";" + Trimmed(t.club.data(), 36) + ";" + code + ";";
+  for (int leg = 1; leg <= (runners ? runners : legs); ++leg) {
+    const int m = members[static_cast<size_t>(leg)];
+    row += (m >= 0 ? Trimmed(CompetitorAt(m).licence.data(), 8) : std::string()) + ";;;";
+  }
+  *out += Row(row);
+  int rows = 1;
+  for (int leg = 1; leg <= legs; ++leg) {
+    int m = members[static_cast<size_t>(leg)];
+    if (m < 0 && runners && FillAlternatingLegs(legs, members, runners) >= 0) m = members[static_cast<size_t>(leg)];
+    if (m < 0) {
+      SetStatusText("Kokoonpanovirhe", 4);
+      return rows;
+    }
+    const Competitor& c = CompetitorAt(m);
+    char legHead[24];
+    snprintf(legHead, sizeof legHead, ";%d;;", leg);
+    *out += Row(legHead + Trimmed(c.licence.data(), 8) + ";" + Trimmed(c.fisCode.data(), 10) + ";" +
+                HegoCategory(c.classIndex) + ";" + NameFields(c) + ";" + Trimmed(c.club.data(), 36) + ";" +
+                ClassCode(c.classIndex) + ";;;;;;;;;;;;;");
+    ++rows;
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string PartnerStartTime(int competitor) {
+  char text[kTimeTextSize];
+  FormatTime(text, GetStartTime(competitor), kPrecisionSeconds);
+  std::string time = Trimmed(text, static_cast<int>(strlen(text)));
+  for (char& ch : time)
+    if (ch == '.') ch = ':';
+  return time;
+}
+
+const char* HegoCategory(int cls) {
+  switch (ClassAt(cls).code[0]) {
+    case 'H': case 'M': case 'P': return "CCM";
+    case 'L': case 'N': case 'T': case 'W': return "CCL";
+    default: return "";
+  }
+}
+
+int WriteWebscorerFile(std::string_view path, std::span<const uint16_t> classes) {
+  std::string text = std::string(kUtf8Bom) + "Name\tTeam name\tDistance\tCategory\tBib\tStart time (hh:mm:ss)\r\n";
+  int rows = 0;
+  const int interval = classes.empty() || classes[0] == kEndOfClasses ? 0 : ClassAt(classes[0]).interval;
+  for (uint16_t cls : classes) {
+    if (cls == kEndOfClasses) break;
+    if (ClassAt(cls).interval != interval) continue;
+    char distance[32];
+    snprintf(distance, sizeof distance, "%.1f km", ClassAt(cls).distance);
+    for (uint16_t i : ClassOrder(cls)) {
+      const Competitor& c = CompetitorAt(i);
+      text += Row(Trimmed(c.name.data(), 32) + "\t" + Trimmed(c.club.data(), 36) + "\t" + distance + "\t" +
+                  ClassCode(cls) + "\t" + std::to_string(c.bib) + "\t" + PartnerStartTime(i));
+      ++rows;
+    }
+  }
+  return platform::WriteFileAtomic(platform::NativePath(path), text) ? rows : -1;
+}
+
+int WriteWebscorerStartList(platform::Hwnd owner) {
+  std::vector<uint16_t> classes(static_cast<size_t>(Event().ClassCount()) + 2, kEndOfClasses);
+  if (ChooseOutputClasses(owner, classes) < 1) return 0;
+  std::string path = TransferFolder() + "*.txt";
+  if (!AskFileName(owner, 1, "txt", "Minne tehd\xe4\xe4n WEBscorer l\xe4ht\xf6lista", path, "Text Files|*.txt|"))
+    return 0;
+  const int rows = WriteWebscorerFile(path, classes);
+  if (rows < 0) {
+    platform::MessageBox(owner, path, "Tiedostoa ei ole", platform::MB_OK);
+    return -1;
+  }
+  Done(rows);
+  return rows;
+}
+
+int WriteHegoData(platform::Hwnd owner, std::string_view path) {
+  bool relay = false;
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) relay = relay || ClassAt(cls).legs > 0;
+  std::string text = kUtf8Bom;
+  text += relay ? "Bib;Leg;Teamid;Cid;Fisno;Cat;Firstname;Surname;SName;Club;Clas;Cid_1;Chipno1_1;Chipno2_1;Cid_2;"
+                  "Chipno1_2;Chipno2_2;Cid_3;Chipno1_3;Chipno2_3;Cid_4;Chipno1_4;Chipno2_4;Raid;Run\r\n"
+                : "Bib;Cid;Fisno;Cat;Firstname;Surname;Sname;Club;Clas;StartTime_text;Raid;Run\r\n";
+  int rows = 0;
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    if (relay && ClassAt(cls).legs < 1) continue;
+    for (uint16_t i : ClassOrder(cls)) {
+      const Competitor& c = CompetitorAt(i);
+      if (relay) {
+        if (c.leg == 0) rows += WriteHegoTeams(i, &text);
+        continue;
+      }
+      text += Row(std::to_string(c.bib) + ";" + Trimmed(c.licence.data(), 8) + ";" + Trimmed(c.fisCode.data(), 10) +
+                  ";" + HegoCategory(cls) + ";" + NameFields(c) + ";" + Trimmed(c.club.data(), 36) + ";" +
+                  ClassCode(cls) + ";" + PartnerStartTime(i));
+      ++rows;
+    }
+  }
+  if (!Commit(owner, path, text)) return -1;
+  Done(rows);
+  return rows;
+}
+
+int ExportHegoData(platform::Hwnd owner) {
+  std::string path = TransferFolder() + "*.csv";
+  if (!AskFileName(owner, 1, "csv", "Mihin tehd\xe4\xe4n dataa HEGO:lle siirtoa varten", path,
+                   "Excel csv-files|*.csv|"))
+    return 0;
+  return WriteHegoData(owner, path);
+}
+
+int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
+  std::string data;
+  if (!platform::ReadWholeFile(platform::NativePath(path), &data)) {
+    platform::MessageBox(owner, "Tiedosto puuttuu", path, platform::MB_OK);
+    return -1;
+  }
+  int lines = 0, chosenClass = 0;
+  bool asked = false;
+  for (size_t at = 0; at < data.size();) {
+    size_t end = data.find('\n', at);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(at, std::min<size_t>(end - at, 510));
+    at = end + 1;
+    while (!line.empty() && static_cast<unsigned char>(line.back()) < ' ') line.pop_back();
+    if (line.size() < 2) continue;
+    ++lines;
+    std::string fields[3];
+    size_t p = 0;
+    for (std::string& f : fields) {
+      while (p < line.size() && line[p] != ';' && (static_cast<unsigned char>(line[p]) >= ' ' || line[p] == '\t'))
+        f += line[p++];
+      if (p < line.size() && line[p] == ';') ++p;
+    }
+    const int bib = atoi(fields[0].substr(0, 10).c_str());
+    std::vector<int> found;
+    for (int i = FindCompetitorByBib(bib, 0); i >= 0; i = FindCompetitorByBib(bib, i + 1))
+      if (!chosenClass || CompetitorAt(i).classIndex == chosenClass) found.push_back(i);
+    if (found.size() > 1 && !asked) {
+      asked = true;
+      chosenClass = SelectClass(owner, kNoHeader, CompetitorAt(found.back()).classIndex);
+      if (chosenClass > 0)
+        std::erase_if(found, [&](int i) { return CompetitorAt(i).classIndex != chosenClass; });
+    }
+    for (size_t k = 0; k < found.size(); ++k) {
+      Competitor& c = CompetitorAt(found[k]);
+      for (auto [tag, text] : {std::pair{&c.tag, &fields[1]}, {&c.tag2, &fields[2]}})
+        if (PackTagId(tag->data(), text->substr(0, 16), 8) < 0)
+          AppendLog("Tunniste", (fields[0] + ": " + *text).c_str());
+      MarkCompetitorChanged(found[k]);
+      if (k >= 1) {
+        char text[64];
+        snprintf(text, sizeof text, "Nro %d, sarja ", c.bib);
+        platform::MessageBox(owner, text + ClassCode(c.classIndex) + " " + Trimmed(c.name.data(), 32),
+                             "T\xe4m\xe4kin p\xe4ivitetty", platform::MB_OK);
+      }
+    }
+  }
+  return lines;
+}
+
+int ImportHegoIdentifiersCmd(platform::Hwnd owner) {
+  std::string path = TransferFolder() + "*.txt";
+  if (!AskFileName(owner, 0, "txt", "Hegon tunnistetiedosto", path, "Text Files|*.txt|")) return 0;
+  return ReadHegoIdentifierFile(owner, path);
+}
+
+}  // namespace tikora

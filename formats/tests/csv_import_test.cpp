@@ -1,0 +1,296 @@
+#include "formats/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "devices/tag_id.h"
+#include "formats/export_file.h"
+#include "formats/import_row.h"
+#include "platform/window/headless.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+#include "results/transfer_params.h"
+
+namespace tikora {
+namespace {
+
+using platform::ScriptMessageBox;
+
+class CsvImportTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    TransferColumns() = TransferColumnsData{};
+  }
+  void TearDown() override {
+    TransferColumns() = TransferColumnsData{};
+    ResultsTest::TearDown();
+  }
+
+  // The column table: codes with their kinds ('c' 'E' etc. as "cE").
+  static void Columns(std::vector<std::pair<int, char>> columns, char delimiter = ';', char quote = 0) {
+    TransferColumnsData& t = TransferColumns();
+    t = TransferColumnsData{};
+    for (size_t k = 0; k < columns.size(); ++k) {
+      t.codes[k] = columns[k].first;
+      t.kinds[k] = columns[k].second;
+    }
+    t.delimiter = static_cast<uint8_t>(delimiter);
+    t.quote = static_cast<uint8_t>(quote);
+  }
+  std::string WriteFile(const char* name, const std::string& bytes) {
+    std::string path = dir_.File(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Field(const char* field, int width) {
+    return std::string(field, static_cast<size_t>(TrimmedLength(field, width)));
+  }
+  int Import(const std::string& path, const char* closing) {
+    ScriptMessageBox(closing, "Tilastot", platform::IDOK);
+    return ImportCsvFile(0, path, -1);
+  }
+  std::string Log() { return ReadFile(dir_.File("Tikora.log")); }
+  // Every competitor by class code and bib.
+  static std::map<std::string, int> ByClassBib() {
+    std::map<std::string, int> found;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      found[Field(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib)] = i;
+    }
+    return found;
+  }
+};
+
+// Every column the export writes and the import reads back.
+const std::vector<std::pair<int, char>> kAllColumns = {
+    {'b', ' '}, {'a', ' '}, {'c', 'E'}, {'f', ' '}, {1, ' '},   {12, ' '},  {13, ' '}, {14, ' '},
+    {15, ' '},  {16, ' '},  {'q', ' '}, {'e', ' '}, {'g', 'A'}, {'h', 'A'}, {'i', 'A'}, {'j', 'A'},
+    {'k', ' '}, {'l', ' '}, {'m', ' '}, {'n', ' '}, {'o', ' '}, {'r', ' '}, {'t', ' '}, {'u', ' '},
+    {'d', ' '}, {2, ' '},   {5, ' '},   {9, ' '},   {17, ' '}, {19, ' '}};
+
+TEST_F(CsvImportTest, AnExportedFileReadsBackIntoAnEmptyCompetitionColumnForColumn) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  const int d21 = build.Class("D21", "Naiset", 5, 'P');
+  struct Runner {
+    int cls, bib;
+    const char* name;
+    const char* club;
+    TimeValue start, finish;
+    uint32_t flags;
+    const char* tag;
+    const char* tag2;
+  } runners[] = {
+      {h21, 1, "Anna Maria Virtanen", "Kiimingin Kiri; ry", 3600000, 3753020, kFlagChecked, "12345678901234", "ABC"},
+      {h21, 2, "Koski Matti", "\"Ounasvaaran\" Hiihtoseura", 3603000, 3760000, 0x30000, "7", ""},
+      {h21, 3, "Lahtinen \xc4ijä", "Vuokatti", 3606000, 0, kFlagDidNotFinish | kFlagOutOfResults, "", ""},
+      {d21, 4, "Niemi", "", 36000000, 36153000, kFlagThousandths, "", "99"},
+  };
+  for (const Runner& r : runners) {
+    const int i = build.Add(r.cls, r.bib, r.name, r.club, r.start, r.finish, r.flags, r.bib + 10, 0);
+    Competitor& c = CompetitorAt(i);
+    if (r.flags & kFlagThousandths) c.totalTime = (r.finish - r.start) / 10;
+    c.totalTime -= c.totalTime % 10;  // results kept at the class's tenths
+    c.penalty = r.bib * 100;
+    c.teamWord |= 2;
+    c.rank = static_cast<int16_t>(r.bib == 3 ? 0 : r.bib);
+    c.racePoints = 12.5f * r.bib;
+    c.points = 3.25f;
+    c.yearOfBirth = static_cast<int16_t>(1980 + r.bib);
+    c.gender = 'M';
+    c.rounds = 3;
+    c.firControl = 7;
+    c.firShooting = 2;
+    c.secShooting = 5;
+    c.timePoints = 44;
+    c.secEstPoints = -3;
+    ListCompetition::Text(c.fisCode.data(), 10, "3420" + std::to_string(r.bib));
+    ListCompetition::Text(c.licence.data(), 8, "   1234" + std::to_string(r.bib));
+    ListCompetition::Text(c.nation.data(), 6, "FIN");
+    PackTagId(c.tag.data(), r.tag, 8);
+    PackTagId(c.tag2.data(), r.tag2, 8);
+  }
+  Columns(kAllColumns);
+  const std::string path = dir_.File("siirto.csv");
+  ASSERT_EQ(WriteExportFile(nullptr, path, false), 4);  // placings are given on the way
+  std::map<std::string, std::string> before;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    before[std::to_string(CompetitorAt(i).bib)] = FormatExportRow(i, kPrecisionTenths, false);
+  const std::vector<Competitor> original(Event().competitorTable.begin(),
+                                         Event().competitorTable.begin() + Event().CompetitorCount());
+
+  Event().Reset(64, 11);
+  EXPECT_EQ(Import(path, "Luettu rivej\xe4 4, lis\xe4tty 4, muutettu 0 kilpailijaa"), 4);
+  ASSERT_EQ(Event().ClassCount(), 2);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    EXPECT_EQ(FormatExportRow(i, kPrecisionTenths, false), before[std::to_string(c.bib)]);
+    for (const Competitor& o : original) {
+      if (o.bib != c.bib) continue;
+      EXPECT_EQ(c.tag, o.tag) << c.bib;
+      EXPECT_EQ(c.tag2, o.tag2) << c.bib;
+      EXPECT_EQ(c.flags, o.flags) << c.bib;
+      EXPECT_EQ(c.name, o.name) << c.bib;
+      EXPECT_EQ(c.startTime, o.startTime) << c.bib;
+      EXPECT_EQ(c.totalTime, o.totalTime) << c.bib;
+    }
+  }
+}
+
+TEST_F(CsvImportTest, ASpreadsheetEntryListImportsAlikeInEitherCodePageAndLogsItsBadLines) {
+  Columns({{'a', ' '}, {'b', ' '}, {'c', ' '}, {'c', ' '}, {'f', ' '}, {14, ' '}, {'q', ' '}});
+  // As a spreadsheet saves it: quoted texts, a semicolon inside a club, an empty line.
+  const std::string rows[] = {
+      "101;H21;Virtanen;Matti;\"Kiri; Kiiminki\";12.3.1985;1234",
+      "102;\"D21\";\"\xc4im\xe4l\xe4\";\"S\xf6t\xf6\";\"Seura \"\"Sisu\"\"\";1990;",
+      "",
+      "103;1;Nimet\xf6n;Rivi;Seura;1991;",
+      "104;H21;Pitk\xe4;Tunniste;Seura;1992;123456789012345",
+  };
+  std::string ansi, utf8 = "\xef\xbb\xbf";
+  for (const std::string& r : rows) {
+    ansi += r + "\r\n";
+    utf8 += AnsiToUtf8(r) + "\n";
+  }
+  std::vector<std::vector<Competitor>> results;
+  for (const std::string& bytes : {ansi, utf8}) {
+    Event().Reset(64, 11);
+    std::remove(dir_.File("Tikora.log").c_str());
+    // A row without a valid class is rejected; No goes on with the next row.
+    ScriptMessageBox(rows[3], "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?", platform::IDNO);
+    EXPECT_EQ(Import(WriteFile("ilmot.csv", bytes), "Luettu rivej\xe4 5, lis\xe4tty 3, muutettu 0 kilpailijaa"), 3);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Hyl\xe4tty rivi 4: sarjaa 1 ei ole: 103;1;"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hyl\xe4tty rivi 5: tunniste 123456789012345 on liian pitk\xe4"), std::string::npos) << log;
+    results.emplace_back(Event().competitorTable.begin(), Event().competitorTable.begin() + 3);
+  }
+  EXPECT_EQ(results[0], results[1]);
+  auto found = ByClassBib();
+  const Competitor& matti = CompetitorAt(found.at("H21/101"));
+  EXPECT_EQ(Field(matti.name.data(), 32), "Virtanen Matti");
+  EXPECT_EQ(Field(matti.club.data(), 36), "Kiri; Kiiminki");
+  EXPECT_EQ(matti.yearOfBirth, 1985);
+  char tag[17];
+  UnpackTagDigits(8, tag, matti.tag.data());
+  EXPECT_STREQ(tag, "1234");
+  const Competitor& aimala = CompetitorAt(found.at("D21/102"));
+  EXPECT_EQ(Field(aimala.name.data(), 32), "\xc4im\xe4l\xe4 S\xf6t\xf6");
+  EXPECT_EQ(Field(aimala.club.data(), 36), "Seura \"Sisu\"");
+  // The row with the over-long tag goes in without the tag.
+  EXPECT_EQ(CompetitorAt(found.at("H21/104")).tag, TagId{});
+}
+
+TEST_F(CsvImportTest, AFileThatCannotBeReadChangesNothing) {
+  Columns({{'a', ' '}, {'b', ' '}, {'c', ' '}});
+  ScriptMessageBox("Tiedosto puuttuu", dir_.File("puuttuu.csv"), platform::IDOK);
+  EXPECT_EQ(ImportCsvFile(0, dir_.File("puuttuu.csv"), -1), -1);
+  EXPECT_EQ(Event().ClassCount(), 0);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+}
+
+TEST_F(CsvImportTest, RowsAreParsedByTheirColumnKinds) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  struct Case {
+    std::vector<std::pair<int, char>> columns;
+    const char* row;
+    std::function<void(const Competitor&)> check;
+  } cases[] = {
+      {{{'b', ' '}, {'i', 'A'}}, "H21;DNF", [](const Competitor& c) {
+         EXPECT_EQ(c.totalTime, 0);
+         EXPECT_EQ(c.flags, kFlagDidNotFinish);
+       }},
+      {{{'b', ' '}, {'n', ' '}}, "H21;DNS", [](const Competitor& c) {
+         EXPECT_EQ(c.rank, 0);
+         EXPECT_EQ(c.flags, kFlagDidNotStart);
+       }},
+      {{{'l', ' '}, {'u', ' '}}, "5;17", [](const Competitor& c) {
+         EXPECT_EQ(DrawGroup(c), 0);
+         EXPECT_EQ(StartTrack(c), 0);
+       }},
+      {{{'l', ' '}, {'u', ' '}, {'k', ' '}}, "3;16;9000", [](const Competitor& c) {
+         EXPECT_EQ(DrawGroup(c), 2);
+         EXPECT_EQ(StartTrack(c), 15);
+         EXPECT_EQ(TeamNumber(c), 9000 & 0x1FFF);
+       }},
+      {{{'g', 'D'}, {'h', 'D'}, {'j', 'K'}}, "12,5;3725,40;1.05", [](const Competitor& c) {
+         EXPECT_EQ(c.startTime, 1205);
+         EXPECT_EQ(c.finishTime, 372540);
+         EXPECT_EQ(c.penalty, 6500);
+       }},
+      {{{'g', 'B'}, {'h', 'A'}}, "103000;10:31:02,125", [](const Competitor& c) {
+         EXPECT_EQ(c.startTime, 3780000);
+         EXPECT_EQ(c.finishTime, 37862125);
+         EXPECT_TRUE(c.flags & kFlagThousandths);
+       }},
+      {{{'e', ' '}, {12, ' '}, {14, ' '}, {13, ' '}}, "4567;FIS-34 56;12.3.1985;12,75", [](const Competitor& c) {
+         EXPECT_EQ(std::string(c.licence.data(), 8), "    4567");
+         EXPECT_EQ(std::string(c.fisCode.data(), 10), "3456      ");
+         EXPECT_EQ(c.yearOfBirth, 1985);
+         EXPECT_FLOAT_EQ(c.racePoints, 12.75f);
+       }},
+      {{{'t', ' '}, {'r', ' '}}, "OK;300", [](const Competitor& c) {
+         EXPECT_EQ(c.flags, kFlagChecked);
+         EXPECT_EQ(c.rounds, 300 & 255);
+       }},
+  };
+  for (const Case& k : cases) {
+    Columns(k.columns);
+    Competitor staged{};
+    EXPECT_EQ(ParseImportFields(staged, k.row, nullptr), 1);
+    SCOPED_TRACE(k.row);
+    k.check(staged);
+  }
+  // Class fields go into the row's class, competition fields into the header.
+  Columns({{'b', ' '}, {'G', ' '}, {'F', ' '}, {'E', ' '}});
+  Competitor staged{};
+  std::string code;
+  ParseImportFields(staged, "H21;15,5;P;Kisa", &code);
+  EXPECT_EQ(code, "H21");
+  EXPECT_EQ(staged.classIndex, h21);
+  EXPECT_FLOAT_EQ(ClassAt(h21).distance, 15.5f);
+  EXPECT_EQ(ClassAt(h21).technique, 'P');
+  EXPECT_EQ(Field(Event().Header().name.data(), 35), "Kisa");
+}
+
+TEST_F(CsvImportTest, AStatusInTheRankColumnTakesTheCompetitorOutOfResultsOnUpdate) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  const int i = build.Add(h21, 7, "Koski", "Seura", 3600000, 3700000);
+  Columns({{'a', ' '}, {'n', ' '}});
+  TransferColumns().key = 'a';
+  TransferColumns().addIfNotFound = 0;
+  const std::string path = WriteFile("tila.csv", "7;DNS\r\n8;DSQ\r\n");
+  Import(path, "Luettu rivej\xe4 2, lis\xe4tty 0, muutettu 1 kilpailijaa");
+  EXPECT_EQ(CompetitorAt(i).flags, kFlagDidNotStart | kFlagOutOfResults);
+  EXPECT_EQ(Event().CompetitorCount(), 1);  // bib 8 is not there and is passed over
+}
+
+TEST_F(CsvImportTest, AddingByDefaultGivesFinishTimesFromResults) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  Columns({{'a', ' '}, {'b', ' '}, {'g', 'A'}, {'i', 'A'}, {'j', 'A'}});
+  Clock().defaultPrecision = kPrecisionTenths;
+  Import(WriteFile("tulos.csv", "5;H21;10:00:00,00;00:30:00,5;00:00:10,0\r\n"),
+         "Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa");
+  const Competitor& c = CompetitorAt(0);
+  EXPECT_EQ(c.finishTime, 3600000 + 180050 + 1000);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,132 @@
+#include "formats/fis_cover.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/event_data.h"
+#include "formats/menu_commands.h"
+#include "formats/tests/xml_check.h"
+#include "mainwindow/class_selection.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless.h"
+#include "results/comments.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using testing::ListCompetition;
+
+class FisCoverTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    info = dir_.File("kisa.txt");
+    CommentFile().fileName = info;
+    const char* layout[] = {"n", "a", "c", "f", "1", "12", "i"};
+    for (int k = 0; k < 7; ++k) Setting("FISHTML_rivi", ("Field_" + std::to_string(k + 1)).c_str(), layout[k]);
+    Setting("Excel", "Kansio", dir_.path().string());
+    for (auto [key, value] : {std::pair{"PLACE", "A/B"}, {"CODEX", "1234"}, {"DAY", "12"}, {"MONTH", "1"},
+                              {"Year", "2027"}, {"FISlist", "5"}})
+      ProfileWriteString("RACEINFO", key, value, info);
+    ProfileWriteString("JURYINFO", "TD", "M\xe4ki;Matti;FIN", info);
+    ProfileWriteString("COURSEINFO", "Name", "Vuokatti & Sotkamo", info);
+    m21 = build.Class("M21", "Miehet 21", 15, 'V');
+    Runner(1, 100000);
+    Runner(2, 110000);
+    Runner(3, 110000);
+    Runner(4, 120000);
+    const int dnf = Runner(5, 0, kFlagDidNotFinish | kFlagOutOfResults);
+    CompetitorAt(dnf).racePoints = 55;
+  }
+  void TearDown() override {
+    CommentFile().Reset();
+    ResultsTest::TearDown();
+  }
+  int Runner(int bib, TimeValue result, uint32_t flags = 0) {
+    const int i = build.Add(m21, bib, "Virtanen Matti", "Kiri", 3600000, result ? 3600000 + result : 0, flags);
+    ListCompetition::Text(CompetitorAt(i).fisCode.data(), 10, "342100" + std::to_string(bib));
+    CompetitorAt(i).yearOfBirth = 1990;
+    return i;
+  }
+  static void ExpectSoundPage(const std::string& file, const std::vector<std::string>& texts) {
+    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py";
+    for (const std::string& t : texts) command += " --expect '" + t + "'";
+    command += " '" + file + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  ListCompetition build;
+  std::string info;
+  int m21 = 0;
+};
+
+TEST_F(FisCoverTest, TheCoverPageAndTheRaceXmlComeFromTheTickedClasses) {
+  const std::string page = dir_.File("fis.htm");
+  const std::string xml = dir_.File("A_B_1234.xml");
+  ScriptFileDialog(page);
+  ScriptFileDialog(xml, [&](const FileDialogRequest& r) {
+    EXPECT_NE(r.fileName.find("A_B_1234.xml"), std::string::npos) << r.fileName;
+  });
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kCoverPlace), "A/B");
+    EXPECT_EQ(GetDlgItemText(d, kCoverJury + 2), "FIN");
+    EXPECT_EQ(GetDlgItemText(d, kCoverStatus), "Please update values before making XML-files");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kCoverSave)));
+    UserClick(GetDlgItem(d, kClassBoxBase + m21));
+    EXPECT_EQ(GetDlgItemText(d, kCoverClassName), "Miehet 21");
+    UserClick(GetDlgItem(d, kCoverDropNoFis));  // every competitor
+    UserClick(GetDlgItem(d, kCoverPrintCover));
+    EXPECT_EQ(GetDlgItemText(d, kCoverStatus), "5 results in htm-file");
+    UserClick(GetDlgItem(d, kCoverWriteXml));
+    EXPECT_EQ(GetDlgItemText(d, kCoverStatus), "5 results in XML-file");
+    UserClick(GetDlgItem(d, kCoverExit));
+  });
+  EXPECT_EQ(FormatsCommand(0, 40120, 0, 0), 0);
+  ExpectSoundPage(page, {"Jury Information", "FIS Technical Delegate:", "M\xc3\xa4ki Matti (FIN)",
+                         "Vuokatti & Sotkamo", "Miehet 21"});
+  const std::string html = ReadFile(page);
+  // Seven columns: jury 2 + 2, course 1 + 2; weather 3 and snow 4.
+  EXPECT_NE(html.find("<tr><td colspan=2>FIS Technical Delegate:</td><td colspan=2> M\xc3\xa4ki Matti (FIN)  </td>"
+                      "<td colspan=1>Name:</td><td colspan=2>Vuokatti &amp; Sotkamo</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td colspan=3>Weather Information</td><td colspan=4>Snow Information</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td colspan=7 align=right>12.1.2027</td>"), std::string::npos);
+  // Equal results share a place and a row class; the next place skips.
+  std::vector<std::string> rowClasses;
+  for (size_t at = html.find("<tr class="); at != std::string::npos; at = html.find("<tr class=", at + 1))
+    rowClasses.push_back(html.substr(at + 10, html.find('>', at) - at - 10));
+  EXPECT_EQ(rowClasses, (std::vector<std::string>{"PARITON", "PARILLINEN", "PARILLINEN", "PARILLINEN"}));
+  EXPECT_FLOAT_EQ(CompetitorAt(4).racePoints, 0);  // out of results: no race points
+  testing::ExpectWellFormedXml(xml);
+  EXPECT_EQ(testing::XmlQuery(xml, "[e.find('Rank').text for e in root.iter('CC_ranked')]"), "['1', '2', '2', '4']");
+}
+
+TEST_F(FisCoverTest, SavingWithoutAFisListLeavesItOutAndSays) {
+  ScriptMessageBox("Fislist number missing ", "Warning", IDOK);
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    UserSetText(GetDlgItem(d, kCoverFisList), "");
+    UserSetText(GetDlgItem(d, kCoverJury + 12), "Johtaja");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kCoverSave)));
+    UserClick(GetDlgItem(d, kCoverSave));
+    EXPECT_EQ(GetDlgItemText(d, kCoverStatus), "Modifications saved");
+    UserClick(GetDlgItem(d, kCoverExit));
+  });
+  ShowFisCover(0);
+  EXPECT_EQ(ProfileGetString("RACEINFO", "FISlist", "-", info), "-");
+  EXPECT_EQ(ProfileGetString("RACEINFO", "PLACE", "-", info), "A/B");
+  EXPECT_EQ(ProfileGetString("JURYINFO", "CHIEF", "-", info), "Johtaja;;");
+  EXPECT_EQ(ProfileGetString("JURYINFO", "TD", "-", info), "M\xe4ki;Matti;FIN;");
+}
+
+TEST_F(FisCoverTest, TheTemplateHasNoOverlappingControls) {
+  for (const ControlOverlap& o : FindOverlappingControls(FisCoverTemplate()))
+    ADD_FAILURE() << o.firstId << " overlaps " << o.secondId << " at " << o.firstIndex << "/" << o.secondIndex;
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,106 @@
+#include "formats/partner_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "formats/menu_commands.h"
+#include "mainwindow/class_selection.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using testing::ListCompetition;
+
+class PartnerFilesTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    Setting("Excel", "Kansio", dir_.path().string());
+  }
+  int Runner(int cls, int bib, const char* name, TimeValue start, const char* licence = "1234") {
+    const int i = build.Add(cls, bib, name, "Kiri \xc4\xe4nekoski", start, 0);
+    ListCompetition::Text(CompetitorAt(i).licence.data(), 8, licence);
+    return i;
+  }
+  ListCompetition build;
+};
+
+TEST_F(PartnerFilesTest, TheWebscorerListHoldsTheClassesOfTheFirstClassesInterval) {
+  const int h21 = build.Class("H21", "Miehet", 10, 'V'), d21 = build.Class("D21", "Naiset", 5, 'P');
+  const int n17 = build.Class("N17", "Tytöt", 5, 'P');
+  ClassAt(h21).interval = 30;
+  ClassAt(d21).interval = 60;
+  ClassAt(n17).interval = 30;
+  Runner(h21, 1, "Virtanen Matti", 45 * 6000);  // under an hour: no hour part
+  Runner(d21, 2, "Niemi Anna", 360000 * 10);
+  Runner(n17, 3, "Koski Aino", 360000 * 10 + 3000);
+  const std::string path = dir_.File("webscorer.txt");
+  ScriptDialog("VALINTA_BOXIT", [](Hwnd d) {
+    UserClick(GetDlgItem(d, 1174));  // "Kaikki"
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  ScriptFileDialog(path);
+  EXPECT_EQ(FormatsCommand(0, 40223, 0, 0), 0);
+  EXPECT_EQ(ReadFile(path), "\xef\xbb\xbfName\tTeam name\tDistance\tCategory\tBib\tStart time (hh:mm:ss)\r\n"
+                            "Virtanen Matti\tKiri \xc3\x84\xc3\xa4nekoski\t10.0 km\tH21\t1\t45:00\r\n"
+                            "Koski Aino\tKiri \xc3\x84\xc3\xa4nekoski\t5.0 km\tN17\t3\t10:00:30\r\n");
+}
+
+TEST_F(PartnerFilesTest, TheHegoFileHasAnIndividualAndARelayLayout) {
+  const int n21 = build.Class("N21", "Naiset", 5, 'P'), x = build.Class("X1", "Muut", 5, 'P');
+  Runner(n21, 1, "Anna Maria Niemi", 360000 * 10);
+  Runner(x, 2, "Yksisana", 360000 * 10);
+  const std::string individual = dir_.File("hego.csv");
+  EXPECT_EQ(WriteHegoData(0, individual), 2);
+  EXPECT_EQ(ReadFile(individual),
+            "\xef\xbb\xbf" "Bib;Cid;Fisno;Cat;Firstname;Surname;Sname;Club;Clas;StartTime_text;Raid;Run\r\n"
+            "1;1234;;CCL;Anna Maria;Niemi;Niemi;Kiri \xc3\x84\xc3\xa4nekoski;N21;10:00:00\r\n"
+            "2;1234;;;Yksisana;Yksisana;Yksisana;Kiri \xc3\x84\xc3\xa4nekoski;X1;10:00:00\r\n");
+  const int relay = build.Class("H3", "Viesti", 15, 'V', 2);
+  build.Add(relay, 10, "Kiimingin Kiri Viestijoukkue", "Kiri", 0, 0, 0, 1, 0);
+  const int first = build.Add(relay, 10, "Eka Osuus", "Kiri", 0, 0, 0, 1, 1);
+  const int second = build.Add(relay, 10, "Toka Osuus", "Kiri", 0, 0, 0, 1, 2);
+  ListCompetition::Text(CompetitorAt(first).licence.data(), 8, "11");
+  ListCompetition::Text(CompetitorAt(second).licence.data(), 8, "22");
+  const std::string teams = dir_.File("hego_viesti.csv");
+  EXPECT_EQ(WriteHegoData(0, teams), 3);
+  const std::string text = ReadFile(teams);
+  EXPECT_NE(text.find("\r\n10;;1;1;1;CCM;;Kiimingin Kiri Viestijoukkue;"), std::string::npos) << text;
+  EXPECT_NE(text.find(";Kiri;H3;11;;;22;;;\r\n;1;;11;;CCM;Eka;Osuus;Osuus;Kiri;H3;;;;;;;;;;;;;\r\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("N21"), std::string::npos);  // only relay classes in the relay layout
+}
+
+TEST_F(PartnerFilesTest, AnIdentifierFileGivesBothTagsAndAsksForTheClassOfASharedBib) {
+  const int h21 = build.Class("H21", "Miehet", 10, 'V'), d21 = build.Class("D21", "Naiset", 5, 'P');
+  const int a = Runner(h21, 5, "Virtanen Matti", 0), b = Runner(d21, 5, "Niemi Anna", 0);
+  const int c = Runner(h21, 6, "Koski Aino", 0);
+  const std::string path = dir_.File("tunnisteet.txt");
+  std::ofstream(path, std::ios::binary) << "5;A1B2;99\r\n6;12345;\r\n77;1;2\r\n\r\n";
+  ScriptDialog("SARJA_VALINTA", [&](Hwnd d) { UserClick(GetDlgItem(d, IDOK)); });
+  ScriptFileDialog(path);
+  EXPECT_EQ(FormatsCommand(0, 40224, 0, 0), 0);
+  char tag[17];
+  UnpackTagDigits(8, tag, CompetitorAt(b).tag.data());
+  EXPECT_STREQ(tag, "A1B2");  // preset to the last one found
+  UnpackTagDigits(8, tag, CompetitorAt(b).tag2.data());
+  EXPECT_STREQ(tag, "99");
+  EXPECT_EQ(CompetitorAt(a).tag, TagId{});
+  UnpackTagDigits(8, tag, CompetitorAt(c).tag.data());
+  EXPECT_STREQ(tag, "");  // bib 6 is in the other class
+  ScriptMessageBox("Tiedosto puuttuu", path + "x", IDOK);
+  EXPECT_EQ(ReadHegoIdentifierFile(0, path + "x"), -1);
+}
+
+}  // namespace
+}  // namespace tikora

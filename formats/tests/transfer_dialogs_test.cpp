@@ -1,0 +1,166 @@
+#include "formats/transfer_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "formats/menu_commands.h"
+#include "formats/relay_team_file.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "results/tests/list_competition.h"
+#include "results/tests/results_fixture.h"
+#include "results/transfer_params.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using testing::ListCompetition;
+
+class TransferDialogsTest : public testing::ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    TransferColumns() = TransferColumnsData{};
+    SearchAndChange().Reset();
+    Setting("Excel", "Kansio", dir_.path().string());
+    h21 = build.Class("H21", "Miehet", 10, 'V');
+    Runner(1, "Virtanen Matti", "FIN", 1985);
+    Runner(2, "Koski Aino", "SWE", 1990);
+    Runner(3, "Niemi Anna", "FIN", 2001);
+  }
+  void TearDown() override {
+    TransferColumns() = TransferColumnsData{};
+    SearchAndChange().Reset();
+    ResultsTest::TearDown();
+  }
+  int Runner(int bib, const char* name, const char* nation, int year) {
+    const int i = build.Add(h21, bib, name, "Kiri", 0, 0);
+    ListCompetition::Text(CompetitorAt(i).nation.data(), 6, nation);
+    CompetitorAt(i).yearOfBirth = static_cast<int16_t>(year);
+    return i;
+  }
+  static void ChooseField(Hwnd d, int code) {
+    const Hwnd list = GetDlgItem(d, kSacFields);
+    for (int row = 0; row < ListBoxGetCount(list); ++row)
+      if (ListBoxGetItemData(list, row) == code) UserSelectItem(list, row);
+  }
+  ListCompetition build;
+  int h21 = 0;
+};
+
+TEST_F(TransferDialogsTest, TheColumnTableIsBuiltSavedAndUsedForBothWays) {
+  const std::string file = dir_.File("siirto.csv");
+  ScriptFileDialog(file);
+  ScriptFileDialog(file);
+  ScriptMessageBox("Luettu rivej\xe4 3, lis\xe4tty 0, muutettu 3 kilpailijaa", "Tilastot", IDOK);
+  ScriptDialog("EXCEL_PARAMETRIT", [&](Hwnd d) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 371)));
+    for (int code : {'c', 'a'}) {  // each goes before the selected column: bib, then name
+      ChooseField(d, code);
+      UserClick(GetDlgItem(d, 375));
+    }
+    ChooseField(d, 'b');
+    UserClick(GetDlgItem(d, 375));
+    EXPECT_EQ(ListBoxGetCount(GetDlgItem(d, 122)), 3);
+    EXPECT_EQ(ListBoxGetText(GetDlgItem(d, 122), 0).substr(0, 3), " 1 ");
+    UserSetText(GetDlgItem(d, 1102), "x09");
+    UserClick(GetDlgItem(d, 1524));  // match by the key
+    UserClick(GetDlgItem(d, 346));   // bib
+    UserClick(GetDlgItem(d, 371));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 371)));
+    UserClick(GetDlgItem(d, 379));   // write
+    UserClick(GetDlgItem(d, 372));   // and read back
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  EXPECT_EQ(FormatsCommand(0, 1143, 0, 0), 0);
+  EXPECT_EQ(ProfileGetString("Excel", "Delimiter", "", Ini()), "09");
+  EXPECT_EQ(ProfileGetString("Excel", "Key", "", Ini()), "97");
+  EXPECT_EQ(ProfileGetString("Excel", "Field_1", "", Ini()).substr(0, 2), "98");
+  EXPECT_EQ(ReadFile(file).substr(0, 22), "H21\t1\tVirtanen Matti\r\n");
+  EXPECT_EQ(Event().CompetitorCount(), 3);
+  // Opened again, the delimiter shows as it was typed.
+  ScriptDialog("EXCEL_PARAMETRIT", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, 1102), "x09");
+    EXPECT_EQ(IsDlgButtonChecked(d, 346), BST_CHECKED);
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  ShowExcelParamsDialog(0);
+}
+
+TEST_F(TransferDialogsTest, ConditionsCompareByTheirFieldsAndAndBindsBeforeOr) {
+  auto find = [](std::vector<FieldCondition> c) { return ListMatchingCompetitors(c); };
+  EXPECT_EQ(find({{1, "FIN", "FIN"}}), std::vector<int>{});  // the field's blanks sort above
+  EXPECT_EQ(find({{1, "FIN", "FINZ"}}), (std::vector<int>{0, 2}));
+  EXPECT_EQ(find({{14, "1980", "1989"}}), std::vector<int>{0});
+  EXPECT_EQ(find({{'c', "*Aino", "*Aino"}}), std::vector<int>{});  // a word then blanks
+  EXPECT_EQ(find({{'c', "*Aino", "*AinoZ"}}), std::vector<int>{1});
+  // FIN and born in the 1980s, or from SWE.
+  EXPECT_EQ(find({{1, "FIN", "FINZ", true}, {14, "1980", "1989", false}, {1, "SWE", "SWEZ"}}),
+            (std::vector<int>{0, 1}));
+}
+
+TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
+  ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
+  ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+    ChooseField(d, 1);
+    UserClick(GetDlgItem(d, kSacConditionButton));
+    UserSetText(GetDlgItem(d, kSacLower), "FIN");
+    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
+    UserClick(GetDlgItem(d, kSacSearch));
+    EXPECT_EQ(GetDlgItemText(d, kSacCount), "2");
+    ChooseField(d, 'f');
+    UserClick(GetDlgItem(d, kSacChangeField));
+    UserSetText(GetDlgItem(d, kSacValue), "Vuokatin Urheilijat");
+    UserClick(GetDlgItem(d, kSacSet));
+    UserClick(GetDlgItem(d, kSacDone));
+  });
+  const uint16_t before = Event().changeCounter.Value();
+  EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+  EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 19), "Vuokatin Urheilijat");
+  EXPECT_EQ(std::string(CompetitorAt(1).club.data(), 4), "Kiri");
+  EXPECT_EQ(std::string(CompetitorAt(2).club.data(), 19), "Vuokatin Urheilijat");
+  EXPECT_GE(Event().changeCounter.Value(), before + 2);
+  EXPECT_EQ(SearchAndChange().conditions[0], 1);  // kept for the next time
+}
+
+TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
+  Event().Reset(200, 20);
+  TransferColumns().delimiter = ';';
+  const std::string path = dir_.File("viesti.csv");
+  std::ofstream(path, std::ios::binary)
+      << "Sarja;x;Seura;Nimi;x;Maksu;Osuus1;x;Osuus2;x;Osuus3;x;Osuus4\r\n"
+         "H21;;Kiri;1;;120;Eka Juoksija;;Toka Juoksija;;Kolmas Juoksija;;Nelj\xe4s Juoksija\r\n"
+         "VIESTI;;Sisu;;;0;A B;;C D;;E F;;G H\r\n";
+  ScriptMessageBox("H21-V", "Uusi sarja on lis\xe4tty", IDOK);
+  ScriptMessageBox("", "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);  // told once
+  ScriptMessageBox("VIESTI-V", "Uusi sarja on lis\xe4tty", IDOK);
+  EXPECT_EQ(ImportRelayTeamsFile(0, path, 0), 4);
+  std::vector<std::string> codes;
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    codes.push_back(std::string(ClassAt(cls).code.data(), static_cast<size_t>(TrimmedLength(ClassAt(cls).code.data(), 6))));
+  EXPECT_EQ(codes, (std::vector<std::string>{"H21-V", "H21-1", "H21-2", "H21-3", "H21-4", "VIESTI", "VIES1",
+                                             "VIES2", "VIES3", "VIES4"}));
+  const int relay = 1;
+  EXPECT_EQ(ClassAt(relay).legs, 4);
+  int team = -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == relay && CompetitorAt(i).leg == 0) team = i;
+  ASSERT_GE(team, 0);
+  EXPECT_EQ(std::string(CompetitorAt(team).name.data(), 6), "Kiri 1");
+  EXPECT_EQ(std::string(CompetitorAt(team + 2).name.data(), 13), "Toka Juoksija");
+  EXPECT_EQ(CompetitorAt(team + 2).leg, 2);
+}
+
+TEST_F(TransferDialogsTest, TheTemplatesHaveNoOverlappingControls) {
+  for (const DialogTemplate* t : {&TransferFormatTemplate(), &SearchAndChangeTemplate()})
+    for (const ControlOverlap& o : FindOverlappingControls(*t)) ADD_FAILURE() << t->name << ": " << o.firstId << " / " << o.secondId;
+}
+
+}  // namespace
+}  // namespace tikora

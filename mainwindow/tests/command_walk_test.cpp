@@ -1,0 +1,204 @@
+// Every command of the main window's command table, given by the operator to a running
+// program with a competition and a selected time row, must do something the operator can
+// see: open a window, change the event data or a setting, write a file, or show a box. A
+// command whose room does not serve it yet answers with the "not available" box.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "core/point_nodes.h"
+#include "mainwindow/history_window.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+// What the operator can see of the program, taken before and after a command.
+struct Observed {
+  int changes = 0;
+  std::string timeRows;
+  std::string title;
+  std::string menu;
+  std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files;
+  std::string ini;
+  size_t boxes = 0;
+  uint32_t selection = 0;
+  int journalLines = -1;  // -1: the journal is closed
+};
+
+// Commands of other rooms that, on this branch, still return 0 without doing anything:
+// their rooms are answering them with their work or with kCommandNotServed. Until then
+// such a command is reported as skipped, not passed; an entry goes once its room answers.
+constexpr int kOtherRoomsStillSilent[] = {
+    // devices/
+    1043, 1116, 40008, 40032, 40033, 40075, 40076, 40079, 40080, 40123, 40135, 40143, 40151, 40177, 40216,
+    40258, 40259, 40261, 40270, 40271, 40292, 40295, 40298,
+    // registration/
+    1050, 1052, 1078, 1088, 40003, 40004, 40006, 40022, 40038, 40040, 40073, 40149,
+    // starts/
+    1076, 1114, 40015, 40017, 40055, 40056, 40082, 40085, 40086, 40087, 40209, 40254, 40301, 40303, 40304,
+    40307, 40308, 40315, 40316, 40317, 40318,
+    // formats/
+    1143, 40053, 40070, 40118, 40120, 40132, 40221, 40223, 40224, 40255, 40264, 40268,
+    // disciplines/
+    40002, 40005, 40007, 40012, 40023, 40025, 40034, 40044, 40049, 40050, 40051, 40052, 40090, 40092,
+    40195, 40202, 40210, 40211, 40212, 40213, 40215, 40218, 40272,
+};
+
+bool StillSilentElsewhere(int id) {
+  for (int silent : kOtherRoomsStillSilent)
+    if (silent == id) return true;
+  return false;
+}
+
+class CommandWalk : public ProgramTest, public ::testing::WithParamInterface<int> {
+ protected:
+  Observed Observe() {
+    Observed o;
+    o.changes = Event().changeCounter.Value();
+    for (TimeEntry* row = Times().head; row; row = row->next) {
+      o.timeRows += std::to_string(row->time) + "/" + std::to_string(row->competitor) + "/" +
+                    std::to_string(row->flags) + ";";
+    }
+    o.title = GetWindowText(Main());
+    if (const Hmenu menu = GetMenu(Main())) {
+      for (const CommandEntry& entry : MainCommandTable()) {
+        const CommandEntry e = entry;
+        o.menu += std::to_string(GetMenuState(menu, e.id, MF_BYCOMMAND)) + GetMenuString(menu, e.id, MF_BYCOMMAND);
+      }
+    }
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (f.is_regular_file()) o.files[f.path().string()] = {f.file_size(), f.last_write_time()};
+    o.ini = ReadFile("Tikora.ini");
+    o.boxes = ShownMessageBoxes().size();
+    const Hwnd journal = HistoryWindow().window.load();
+    if (journal && IsWindow(journal)) o.journalLines = ListBoxGetCount(GetDlgItem(journal, kHistoryList));
+    o.selection = static_cast<uint32_t>(SelectedTimeRow()) << 16 | static_cast<uint32_t>(CurrentSelection().competitor & 0xFFFF);
+    return o;
+  }
+
+  // The next window's handle: a window made and destroyed at once.
+  Hwnd NextHandle() {
+    WindowSpec spec;
+    spec.text = "probe";
+    spec.proc = DefWindowProc;
+    const Hwnd probe = CreateWindowFrom(spec);
+    DestroyWindow(probe);
+    return probe;
+  }
+};
+
+TEST_P(CommandWalk, TheCommandDoesWhatTheOperatorCanSee) {
+  const int id = GetParam();
+  const std::string path = MakeCompetitionFile();
+  WriteIni("[Oletus]\r\nFILE=" + path + "\r\nSAVE=" + dir.File("toinen.dat") + "\r\n");
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(path));
+  PumpMessages();
+  // Bib 5 has passed the split point at 2.5 km; a captured time of bib 5 is selected and
+  // shown, and the journal is open with one line.
+  SetClassPointNode(1, 2.5f, 0, 'V', 'V', 'G');
+  SetPointNode(true, 0, 2.5f, 3500000, 'V');
+  TimeEntry* row = InsertTimeEntry(3600000, false);
+  ASSERT_NE(row, nullptr);
+  row->competitor = 0;
+  row->flags |= kEntryInUse;
+  SetSelectedTimeRow(0);
+  SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
+  AddHistorySplitLine(0, 'V', 3500000, 2.5f);
+  InvalidateWindow(Main());
+  UpdateWindow(Main());
+  PumpMessages();
+  Event().changeCounter.Reset();
+
+  // From here on, what the program asks of the operator is answered with a cancel and
+  // collected, not failed: asking is seeing.
+  expectFailures = true;
+  bool askedForFile = false;
+  ScriptFileDialog(dir.File("valittu.csv"), [&](const FileDialogRequest&) { askedForFile = true; });
+  const Observed before = Observe();
+  const Hwnd firstNew = NextHandle();
+
+  SendMessage(Main(), WM_COMMAND, static_cast<WParam>(id), 0);
+  PumpMessages();
+
+  const Observed after = Observe();
+  std::vector<std::string> seen;
+  bool openedWindow = NextHandle() != firstNew + 1;
+  for (const std::string& f : failures)
+    if (f.find("modal dialog") != std::string::npos || f.find("chooser") != std::string::npos ||
+        f.find("popup") != std::string::npos)
+      openedWindow = true;
+  if (openedWindow) seen.push_back("window");
+  if (after.boxes > before.boxes) seen.push_back("box: " + ShownMessageBoxes().back().text);
+  if (after.files != before.files) seen.push_back("file");
+  if (after.changes != before.changes || after.timeRows != before.timeRows || after.title != before.title ||
+      after.menu != before.menu || after.ini != before.ini || after.selection != before.selection ||
+      after.journalLines != before.journalLines)
+    seen.push_back("state");
+
+  if (seen.empty() && StillSilentElsewhere(id)) {
+    DestroyWindow(Main());
+    ResetProgramState();
+    ResetWindowSystem();
+    GTEST_SKIP() << "command " << id << " does nothing yet; its room is to answer it";
+  }
+  EXPECT_FALSE(seen.empty()) << "command " << id << (askedForFile ? " asked for a file and then" : "")
+                             << " did nothing the operator can see";
+  // Asking for a file only to say that the command is not available wastes the operator's
+  // choice: a command that asks for a file does its work with it.
+  if (askedForFile && seen.size() == 1 && after.boxes == before.boxes + 1 &&
+      ShownMessageBoxes().back().text == kNotServedText) {
+    ADD_FAILURE() << "command " << id << " asked for a file and then was not available";
+  }
+
+  // The scripted chooser may be left over; the next test starts afresh.
+  DestroyWindow(Main());
+  ResetProgramState();
+  ResetWindowSystem();
+}
+
+// A room that answers kCommandNotServed gets the box, whatever room it is.
+class NotServedTest : public ProgramTest {};
+
+TEST_F(NotServedTest, TheOperatorIsToldInABox) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  auto notServed = [](Hwnd, int, WParam, LParam) -> LResult { return kCommandNotServed; };
+  CommandRoutes().formats = notServed;
+  CommandRoutes().mainWindow = notServed;
+  for (int id : {1143, 40299}) {
+    SCOPED_TRACE(id);
+    ScriptMessageBox(kNotServedText, kNotServedCaption, IDOK);
+    EXPECT_EQ(SendMessage(Main(), WM_COMMAND, static_cast<WParam>(id), 0), 0);
+  }
+}
+
+void MenuIds(const std::vector<MenuTemplateItem>& items, std::set<int>* ids) {
+  for (const MenuTemplateItem& item : items) {
+    if (item.id != 0) ids->insert(item.id);
+    MenuIds(item.children, ids);
+  }
+}
+
+// Every command of the main menu, whether the command table routes it or not.
+std::vector<int> WalkedCommands() {
+  std::set<int> inMenu;
+  MenuIds(MainMenuTemplate().items, &inMenu);
+  return std::vector<int>(inMenu.begin(), inMenu.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainCommandTable, CommandWalk, ::testing::ValuesIn(WalkedCommands()),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+}  // namespace
+}  // namespace tikora

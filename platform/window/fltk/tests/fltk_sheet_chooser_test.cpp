@@ -1,0 +1,275 @@
+// Property sheet tabs, the file chooser and the default button of message boxes on a
+// real X server, driven through it as an operator would.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/property_sheet.h"
+#include "platform/window/fltk/tests/screen_test_support.h"
+
+#include <FL/Fl_Input.H>
+#include <FL/fl_draw.H>
+
+namespace tikora::platform {
+namespace {
+
+using screen::ScreenTest;
+
+// Steps run one by one from a timer on whatever modal loop is running, each when its
+// condition holds; a step that never becomes ready fails the test and ends the loop
+// through `giveUp`.
+class Steps {
+ public:
+  struct Step {
+    std::string name;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  Steps(std::vector<Step> steps, std::function<void()> giveUp)
+      : steps_(std::move(steps)), giveUp_(std::move(giveUp)) {
+    WindowSpec spec;
+    spec.text = "steps";
+    spec.rect = Rect{0, 0, 10, 10};
+    spec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
+      Tick();
+      return 0;
+    };
+    window_ = CreateWindowFrom(spec);
+    SetTimer(window_, 1, 50);
+  }
+  ~Steps() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+  }
+  bool Done() const { return next_ >= steps_.size(); }
+
+ private:
+  void Tick() {
+    if (Done() || failed_ || busy_) return;
+    busy_ = true;
+    Step& step = steps_[next_];
+    if (step.ready()) {
+      ticks_ = 0;
+      ++next_;
+      step.act();
+    } else if (++ticks_ > 300) {
+      ADD_FAILURE() << "step \"" << step.name << "\" never became ready";
+      failed_ = true;
+      giveUp_();
+    }
+    busy_ = false;
+  }
+  std::vector<Step> steps_;
+  std::function<void()> giveUp_;
+  size_t next_ = 0;
+  int ticks_ = 0;
+  bool failed_ = false;
+  bool busy_ = false;
+  Hwnd window_ = 0;
+};
+
+// A box or chooser of the backend's own, once it is on the screen.
+Fl_Window* ShownBox() {
+  Fl_Window* w = Fl::first_window();
+  return w && w->shown() && w->modal() ? w : nullptr;
+}
+
+DialogTemplate Page(const char* name, const char* caption, int editId) {
+  DialogTemplate t;
+  t.name = name;
+  t.caption = Utf8ToCp1252(caption);
+  t.cx = 220;
+  t.cy = 90;
+  t.controls = {Label(-1, Utf8ToCp1252("&Tieto:"), 8, 8, 60, 9), EditBox(editId, 8, 19, 150, 13)};
+  return t;
+}
+
+class OwnerWindow {
+ public:
+  OwnerWindow() {
+    WindowSpec spec;
+    spec.text = "Tikora";
+    spec.rect = Rect{10, 10, 610, 410};
+    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    hwnd = CreateWindowFrom(spec);
+  }
+  Hwnd hwnd = 0;
+};
+
+TEST_F(ScreenTest, SheetPagesAreReachedByTabClickCtrlTabAndCtrlPageKeys) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  const DialogTemplate pages[] = {Page("S1", "Perustiedot", 201), Page("S2", "Sarjat ja lähdöt", 202),
+                                  Page("S3", "Väliajat", 203)};
+  PropertySheetHeader header;
+  header.owner = owner.hwnd;
+  header.caption = Utf8ToCp1252("Kilpailun asetukset");
+  for (auto& p : pages) {
+    PropertySheetPage page;
+    page.dialogTemplate = &p;
+    page.proc = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+    header.pages.push_back(page);
+  }
+  Hwnd sheet = 0;
+  auto current = [&] { return sheet ? PropSheetGetCurSel(sheet) : -1; };
+  auto keyToSheet = [&] {
+    // Keys go to the window under the pointer on a server without a window manager.
+    MovePointerTo(sheet);
+  };
+  auto ctrl = [&](KeySym key, bool shift = false) {
+    KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    XTestFakeKeyEvent(display_, control, True, 0);
+    PressKeysym(key, shift);
+    XTestFakeKeyEvent(display_, control, False, 0);
+    XFlush(display_);
+  };
+  auto clickTab = [&](int page) {
+    Rect r = ScreenRectOfSheetTab(sheet, page);
+    ASSERT_GT(r.Width(), 0) << "tab " << page << " is not on the screen";
+    XTestFakeMotionEvent(display_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+  };
+  Steps steps(
+      {
+          {"the sheet shows",
+           [&] {
+             sheet = GetActiveWindow();
+             return GetWindowKind(sheet) == WindowKind::PropertySheet && Viewable(sheet);
+           },
+           [&] {
+             Screenshot(sheet, "sheet_tabs_first");
+             clickTab(1);
+           }},
+          {"a click on the second tab turns to it", [&] { return current() == 1; },
+           [&] {
+             Screenshot(sheet, "sheet_tabs_second");
+             clickTab(2);
+           }},
+          {"a click on the third tab turns to it", [&] { return current() == 2; },
+           [&] {
+             keyToSheet();
+             ctrl(XK_Tab);
+           }},
+          {"Ctrl+Tab goes round to the first", [&] { return current() == 0; }, [&] { ctrl(XK_Next); }},
+          {"Ctrl+PgDn turns to the second", [&] { return current() == 1; }, [&] { ctrl(XK_Prior); }},
+          {"Ctrl+PgUp turns back to the first", [&] { return current() == 0; },
+           [&] { ctrl(XK_Tab, true); }},
+          {"Ctrl+Shift+Tab goes round to the last", [&] { return current() == 2; },
+           [&] { PropSheetPressButton(sheet, PSBTN_CANCEL); }},
+      },
+      [&] {
+        if (sheet) PropSheetPressButton(sheet, PSBTN_CANCEL);
+      });
+  PropertySheet(header);
+  EXPECT_TRUE(steps.Done());
+}
+
+// The chooser of the backend's own, as the tests ask for it: its title is the program's
+// and a path typed into it comes back exactly as typed.
+TEST_F(ScreenTest, FileChooserShowsItsTitleAndKeepsATypedPath) {
+  setenv("TIKORA_FILE_CHOOSER", "fltk", 1);
+  tikora::testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "x" / "y");
+  const std::string typed = dir.File("x/y/entries.csv");
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  std::string title;
+  std::string shown;
+  Steps steps(
+      {
+          {"the chooser shows",
+           [&] {
+             return ShownBox() != nullptr;
+           },
+           [&] {
+             title = ShownBox()->label() ? ShownBox()->label() : "";
+             XTestFakeMotionEvent(display_, -1, ShownBox()->x_root() + 20, ShownBox()->y_root() + 20, 0);
+             // Whatever name was offered goes: the operator types a whole path.
+             KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+             XTestFakeKeyEvent(display_, control, True, 0);
+             PressKeysym(XK_a);
+             XTestFakeKeyEvent(display_, control, False, 0);
+             PressKeysym(XK_BackSpace);
+             TypeText(typed);
+           }},
+          {"the path is typed",
+           [&] {
+             auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
+             shown = input ? input->value() : "(focus is no input)";
+             return shown == typed;
+           },
+           [&] {
+             screen::Image shot;
+             std::string error;
+             XSync(fl_display, False);
+             screen::CaptureWindowOf(display_, fl_xid(ShownBox()), "file_chooser", &shot);
+             PressKeysym(XK_Return);
+           }},
+      },
+      [&] {
+        if (ShownBox()) ShownBox()->do_callback();
+      });
+  FileDialogRequest request;
+  request.owner = owner.hwnd;
+  request.title = Utf8ToCp1252("Valitse ilmoittautumistiedosto – Äänekoski");
+  request.filters = {{"CSV-tiedostot", "*.csv"}, {"Kaikki", "*.*"}};
+  request.fileName = "*.csv";
+  request.initialFolder = dir.path().string();
+  const bool chosen = GetOpenFileName(request);
+  unsetenv("TIKORA_FILE_CHOOSER");
+  EXPECT_TRUE(steps.Done()) << "the name field shows \"" << shown << "\"";
+  EXPECT_EQ(title, "Valitse ilmoittautumistiedosto – Äänekoski");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(request.fileName, typed);
+}
+
+// A question that throws work away has "Ei" as its default: Enter answers no, and so
+// does Space, which starts on the default button.
+TEST_F(ScreenTest, EnterAndSpaceAnswerAQuestionWithItsSecondDefaultButton) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  for (KeySym key : {XK_Return, XK_space}) {
+    SCOPED_TRACE(key);
+    Steps steps({{"the box shows",
+                  [&] {
+                    return ShownBox() != nullptr;
+                  },
+                  [&] {
+                    XTestFakeMotionEvent(display_, -1, ShownBox()->x_root() + 20, ShownBox()->y_root() + 20, 0);
+                    XSync(fl_display, False);
+                    screen::Image shot;
+                    screen::CaptureWindowOf(display_, fl_xid(ShownBox()), "question_box", &shot);
+                    // One line of text: the question mark stays on the line it ends.
+                    for (int i = 0; i < ShownBox()->children(); ++i) {
+                      Fl_Widget* c = ShownBox()->child(i);
+                      if (!c->label() || !std::strstr(c->label(), "tallentamatta")) continue;
+                      fl_font(c->labelfont(), c->labelsize());
+                      int w = c->w() - 6, h = 0;
+                      fl_measure(c->label(), w, h, 0);
+                      EXPECT_LE(h, fl_height()) << "the text wraps in its box";
+                    }
+                    PressKeysym(key);
+                  }}},
+                [&] {
+                  if (ShownBox()) ShownBox()->do_callback();
+                });
+    int answer = MessageBox(owner.hwnd, Utf8ToCp1252("Muutokset jätetään tallentamatta ?"), "Tikora",
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(answer, IDNO);
+  }
+}
+
+}  // namespace
+}  // namespace tikora::platform

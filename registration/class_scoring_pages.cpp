@@ -1,0 +1,375 @@
+// The shooting, moose-skiing and course pages of the class sheet: shooting points with
+// the penalty per miss, the moose-skiing points method with the class best and the right
+// estimates, and the course of the class among the [RADAT] keys.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "disciplines/moose_scoring.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/follow_windows.h"
+#include "mainwindow/settings.h"
+#include "network/event_output.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/property_sheet.h"
+#include "registration/class_sheet.h"
+#include "registration/class_sheet_internal.h"
+#include "registration/competitor_sheet_internal.h"
+#include "registration/sheet_controls.h"
+#include "results/split_lists.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace sheet_ids;
+
+namespace {
+
+constexpr int kCopyClassFilter = 24;  // no competition entry, no auxiliary classes
+constexpr const char* kCourseSection = "RADAT";
+
+enum MooseMethod : uint8_t { kMooseMethodNone = 0, kMooseMethodNormal = 1, kMooseMethodDouble = 2, kMooseMethodWalk = 7 };
+
+int Index() { return ClassSheet().sheetClassIndex; }
+
+Hwnd List(Hwnd page) { return GetDlgItem(page, kPointList); }
+
+std::string Seconds(int32_t hundredths) { return SheetTimeText(hundredths, kPrecisionSeconds); }
+
+std::string Km(float km) {
+  char text[24];
+  snprintf(text, sizeof text, "%6.2f", static_cast<double>(km));
+  return text;
+}
+
+void Changed(Hwnd page) {
+  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
+}
+
+void Filled(Hwnd page) {
+  ClassSheet().pageFilling = false;
+  PropSheetUnchanged(GetParent(page), page);
+}
+
+int32_t SignedNumber(Hwnd page, int id) { return std::atoi(GetDlgItemText(page, id).c_str()); }
+
+// ---- shooting ----
+
+float LineDistance(Hwnd page, int line) {
+  const LParam metres = ListBoxGetItemData(List(page), line);
+  return metres == LB_ERR ? -1.0f : static_cast<float>(metres) / 1000.0f;
+}
+
+int LineOf(Hwnd page, float km) {
+  const auto metres = static_cast<LParam>((km + 0.0004f) * 1000);
+  for (int line = 0; line < ListBoxGetCount(List(page)); ++line)
+    if (ListBoxGetItemData(List(page), line) == metres) return line;
+  return -1;
+}
+
+void FillShootingList(Hwnd page, int line) {
+  const int32_t penalty = FillClassShootingList(page, line, Index());
+  if (ListBoxGetCurSel(List(page)) < 0 && line >= 0 && ListBoxGetCount(List(page)) > 0)
+    ListBoxSetCurSel(List(page), ListBoxGetCount(List(page)) - 1);
+  SetDlgItemText(page, kPenaltyPerMiss, Seconds(penalty));
+}
+
+void FillShooting(Hwnd page) {
+  ClassSheet().lastPage = kClassPageShooting;
+  ClassSheet().pageFilling = true;
+  FillShootingList(page, -1);
+  Filled(page);
+}
+
+void ShowShootingPoint(Hwnd page) {
+  const int line = ListBoxGetCurSel(List(page));
+  if (line < 0) return;
+  const float km = LineDistance(page, line);
+  SetDlgItemText(page, kShootDistance, Km(km));
+  const int32_t penalty = FindClassPointValue(Index(), km, 'B');
+  if (penalty > 0) SetDlgItemText(page, kPenaltyPerMiss, Seconds(penalty));
+}
+
+void AddShootingPoint(Hwnd page) {
+  std::string text = GetDlgItemText(page, kShootDistance).substr(0, 11);
+  const auto km = static_cast<float>(ParseDecimal(text.data()));
+  if (km < 0.1f) return;
+  const int32_t penalty = ParseSignedSeconds(GetDlgItemText(page, kPenaltyPerMiss)) * 100;
+  const int cls = Index();
+  SetPointNode(false, cls, km, static_cast<uint32_t>(penalty), 'B');
+  if (EventOutputMask()) AnnounceEvent('b', cls, penalty, km);
+  // Every shooting point of a class carries the same penalty.
+  SetClassPointValues(cls, 'B', static_cast<uint32_t>(penalty));
+  Event().changeCounter.Add();
+  FillShootingList(page, -1);
+  ListBoxSetCurSel(List(page), LineOf(page, km));
+}
+
+void DeleteShootingPoint(Hwnd page) {
+  const int line = ListBoxGetCurSel(List(page));
+  if (line < 0) return;
+  const float km = LineDistance(page, line);
+  if (km <= 0.1f) return;
+  if (RemovePointNodes(false, Index(), km, 0) > 0) Event().changeCounter.Add();
+  SetDlgItemText(page, kShootDistance, Km(km));
+  FillShootingList(page, line);
+  SetDlgItemText(page, kShootDistance, Km(km));
+}
+
+void CopyShootingPoints(Hwnd page) {
+  ClassSheetState& s = ClassSheet();
+  if (s.splitCopySource == 0) s.splitCopySource = static_cast<int16_t>(ClassSelection().currentClass);
+  const int source = SelectClass(page, kCopyClassFilter, s.splitCopySource);
+  if (source < 1) return;
+  const int cls = Index();
+  if (CopyClassPoints(cls, source, 'B') < 0) return;
+  Event().changeCounter.Add();
+  if (EventOutputMask())
+    VisitClassPoints(source, [&](const PointNode& n) {
+      if (n.kind == 'B') AnnounceEvent('b', cls, static_cast<int32_t>(n.value), n.key);
+      return true;
+    });
+  FillShootingList(page, -1);
+  s.splitCopySource = static_cast<int16_t>(cls);
+}
+
+// ---- moose skiing ----
+
+uint8_t Method(const ClassRecord& c) { return static_cast<uint8_t>((c.flags[2] & kClassPointsMethodMask) >> 5); }
+
+void ShowNoBestTime(Hwnd page) {
+  SetDlgItemText(page, kBestTime, "--");
+  SetDlgItemText(page, kRounded, "--");
+  SetDlgItemInt(page, kBasePoints, 0);
+}
+
+void ShowBasePoints(Hwnd page, int16_t defaultPoints) {
+  ClassRecord& c = ClassAt(Index());
+  if (c.basePoints == 0) c.basePoints = defaultPoints;
+  SetDlgItemInt(page, kBasePoints, c.basePoints);
+}
+
+void ShowMooseMethod(Hwnd page, uint8_t method) {
+  ClassRecord& c = ClassAt(Index());
+  const int radio = method == kMooseMethodNormal   ? kMooseNormalRadio
+                    : method == kMooseMethodDouble ? kMooseDoubleRadio
+                    : method == kMooseMethodWalk   ? kMooseWalkRadio
+                                                   : kMooseNoneRadio;
+  CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, radio);
+  if (method == kMooseMethodNormal || method == kMooseMethodDouble) {
+    ShowBasePoints(page, method == kMooseMethodNormal ? 300 : 600);
+    ShowClassBestMooseTime(page, Index());
+  } else if (method == kMooseMethodWalk) {
+    c.basePoints = 0;
+    ShowNoBestTime(page);
+  } else {
+    SetDlgItemInt(page, kBasePoints, c.basePoints);
+  }
+}
+
+void FillMoose(Hwnd page) {
+  ClassSheet().lastPage = kClassPageMoose;
+  ClassSheet().pageFilling = true;
+  const ClassRecord& c = ClassAt(Index());
+  SetDlgItemInt(page, kEstimate11, c.correctEstimates[0]);
+  SetDlgItemInt(page, kEstimate21, c.correctEstimates[1]);
+  SetDlgItemInt(page, kEstimate12, c.correctEstimates[2]);
+  SetDlgItemInt(page, kEstimate22, c.correctEstimates[3]);
+  ShowMooseMethod(page, Method(c));
+  Filled(page);
+}
+
+bool StoreMoose(Hwnd page) {
+  ClassRecord& c = ClassAt(Index());
+  const ClassRecord before = c;
+  c.correctEstimates[0] = static_cast<int16_t>(SignedNumber(page, kEstimate11));
+  c.correctEstimates[1] = static_cast<int16_t>(SignedNumber(page, kEstimate21));
+  c.correctEstimates[2] = static_cast<int16_t>(SignedNumber(page, kEstimate12));
+  c.correctEstimates[3] = static_cast<int16_t>(SignedNumber(page, kEstimate22));
+  const TimeValue best = ParseTime(GetDlgItemText(page, kBestTime).substr(0, 11), Clock().defaultPrecision);
+  c.orderValue = static_cast<int16_t>(DivideBy1000(best));
+  uint8_t method = kMooseMethodNone;
+  if (IsDlgButtonChecked(page, kMooseNormalRadio))
+    method = kMooseMethodNormal;
+  else if (IsDlgButtonChecked(page, kMooseDoubleRadio))
+    method = kMooseMethodDouble;
+  else if (IsDlgButtonChecked(page, kMooseWalkRadio))
+    method = kMooseMethodWalk;
+  c.flags[2] = static_cast<uint8_t>((c.flags[2] & ~kClassPointsMethodMask) | (method << 5));
+  if (method != kMooseMethodNone)
+    c.flags[0] |= kClassByPoints;
+  else
+    c.flags[0] &= static_cast<uint8_t>(~kClassByPoints);
+  c.basePoints = static_cast<int16_t>(SignedNumber(page, kBasePoints));
+  if (!(before == c)) CountClassStore();
+  return true;
+}
+
+// ---- course ----
+
+// The controls of a course key, "%2d: %s" each.
+void ShowCourseControls(Hwnd page, const std::string& course) {
+  Hwnd list = List(page);
+  ListBoxResetContent(list);
+  if (course.empty()) return;
+  const std::string value = ProfileGetString(kCourseSection, course, "", IniPath());
+  size_t at = 0;
+  int number = 0;
+  while (at <= value.size() && !value.empty()) {
+    const size_t end = value.find(';', at);
+    const std::string control = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!control.empty()) {
+      char row[80];
+      snprintf(row, sizeof row, "%2d: %.70s", ++number, control.c_str());
+      ListBoxAddString(list, row);
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
+std::string Track(const ClassRecord& c) { return std::string(c.track.data(), strnlen(c.track.data(), c.track.size())); }
+
+void FillCourse(Hwnd page) {
+  ClassSheet().lastPage = kClassPageCourse;
+  ClassSheet().pageFilling = true;
+  Hwnd combo = GetDlgItem(page, kCourseCombo);
+  ComboResetContent(combo);
+  for (const std::string& key : ProfileKeys(kCourseSection, IniPath())) ComboAddString(combo, key);
+  const std::string track = Track(ClassAt(Index()));
+  if (!track.empty()) {
+    ShowCourseControls(page, track);
+    for (int item = 0; item < ComboGetCount(combo); ++item) {
+      if (ComboGetItemText(combo, item).compare(0, track.size(), track) == 0) {
+        ComboSetCurSel(combo, item);
+        break;
+      }
+    }
+  }
+  Filled(page);
+}
+
+bool StoreCourse(Hwnd page) {
+  Hwnd combo = GetDlgItem(page, kCourseCombo);
+  const int item = ComboGetCurSel(combo);
+  if (item < 0) return true;
+  ClassRecord& c = ClassAt(Index());
+  std::array<char, 12> track{};
+  const std::string key = ComboGetItemText(combo, item).substr(0, 11);
+  std::memcpy(track.data(), key.data(), key.size());
+  if (track != c.track) CountClassStore();
+  c.track = track;
+  return true;
+}
+
+}  // namespace
+
+int ShowClassBestMooseTime(Hwnd page, int cls) {
+  ClassRecord& c = ClassAt(cls);
+  const TimeValue own = static_cast<TimeValue>(c.orderValue) * 1000;
+  int index = -1;
+  const TimeValue best = FindBestResultInClass(cls, &index, 0);
+  const bool hasBest = best > 0 && best != NoTime;
+  const int32_t best10 = hasBest ? best / 1000 : 0;
+  // Without any result in the class the stored value is all there is to show.
+  if (!hasBest || (c.orderValue >= 1 && c.orderValue < best10)) {
+    CheckDlgButton(page, kIsBest, BST_UNCHECKED);
+    SetDlgItemText(page, kBestTime, c.orderValue >= 1 ? SheetTimeText(own, Clock().defaultPrecision) : std::string());
+    SetDlgItemInt(page, kRounded, c.orderValue);
+    return 1;
+  }
+  const int result = c.orderValue < 1 ? 0 : 2;
+  c.orderValue = static_cast<int16_t>(best10);
+  SetDlgItemText(page, kBestTime, SheetTimeText(best, Clock().defaultPrecision));
+  CheckDlgButton(page, kIsBest, BST_CHECKED);
+  SetDlgItemInt(page, kRounded, c.orderValue);
+  return result;
+}
+
+LResult ClassShootingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_NOTIFY:
+      switch (NotifyHeader(lParam)->code) {
+        case PSN_SETACTIVE: FillShooting(page); return 1;
+        case PSN_KILLACTIVE: SetDlgMsgResult(page, 0); return 1;
+        case PSN_APPLY: SetDlgMsgResult(page, PSNRET_NOERROR); return 1;
+      }
+      return 0;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      const uint32_t code = HighWord(wParam);
+      if (code == EN_CHANGE) {
+        Changed(page);
+        return 0;
+      }
+      if (id == kPointList) {
+        if (code == LBN_SELCHANGE) ShowShootingPoint(page);
+        return 1;
+      }
+      if (code != BN_CLICKED) return 0;
+      if (id == kAddShooting) AddShootingPoint(page);
+      if (id == kDeleteShooting) DeleteShootingPoint(page);
+      if (id == kCopyShooting) CopyShootingPoints(page);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+LResult ClassMooseSkiingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillMoose, StoreMoose) ? 1 : 0;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      const uint32_t code = HighWord(wParam);
+      if (code == EN_CHANGE) {
+        Changed(page);
+        return 0;
+      }
+      if (code != BN_CLICKED) return 0;
+      // The radios change the base points in the record at once.
+      if (id == kMooseNormalRadio) ShowMooseMethod(page, kMooseMethodNormal);
+      if (id == kMooseDoubleRadio) ShowMooseMethod(page, kMooseMethodDouble);
+      if (id == kMooseWalkRadio) ShowMooseMethod(page, kMooseMethodWalk);
+      if (id == kMooseNoneRadio) {
+        CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, kMooseNoneRadio);
+        ClassAt(Index()).basePoints = 0;
+        ShowNoBestTime(page);
+      }
+      Changed(page);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+LResult ClassCoursePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillCourse, StoreCourse) ? 1 : 0;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      if (id == kChangeCourse && HighWord(wParam) == BN_CLICKED) {
+        Hwnd combo = GetDlgItem(page, kCourseCombo);
+        const int item = ComboGetCurSel(combo);
+        if (item >= 0) ShowCourseControls(page, ComboGetItemText(combo, item));
+        Changed(page);
+        return 1;
+      }
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,312 @@
+// The class sheet's fee, relay, split, shooting, moose-skiing and course pages, reached as
+// the operator reaches them: from the class maintenance window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/competition_file.h"
+#include "core/point_nodes.h"
+#include "core/work_folder.h"
+#include "mainwindow/settings.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "platform/window/list_view.h"
+#include "registration/class_list_view.h"
+#include "registration/class_maintenance.h"
+#include "registration/class_sheet.h"
+#include "registration/menu_commands.h"
+#include "registration/sheet_controls.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace sheet_ids;
+
+class ClassPagesTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    ClassListView().Reset();
+    ClassMaintenance().Reset();
+    Event().changeCounter.Reset();
+  }
+  void TearDown() override {
+    DestroyClassListView();
+    SheetTest::TearDown();
+  }
+
+  std::string Code(int cls) {
+    std::string code(ClassAt(cls).code.data(), 6);
+    return code.substr(0, code.find_last_not_of(' ') + 1);
+  }
+  // The sheet on a class with the operator's steps, closed with `button`.
+  int Edit(int cls, const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
+    ScriptDialog("SARJA", [&, button](Hwnd sheet) {
+      steps(sheet);
+      if (button) EXPECT_TRUE(PropSheetPressButton(sheet, button));
+    });
+    return ShowClassSheet(owner, cls);
+  }
+  int Count(char kind) {
+    int n = 0;
+    for (const AnnouncedEvent& e : events) n += e.kind == kind;
+    return n;
+  }
+  std::vector<std::string> ListRows(Hwnd page) {
+    std::vector<std::string> rows;
+    Hwnd list = GetDlgItem(page, kPointList);
+    for (int k = 0; k < ListBoxGetCount(list); ++k) rows.push_back(ListBoxGetText(list, k));
+    return rows;
+  }
+};
+
+// The whole road of two classes: made in the maintenance window, every page filled,
+// saved, and found again in the reopened competition.
+TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
+  ProfileWriteString("RADAT", "A-rata", "31;32;33", IniPath());
+  ProfileWriteString("RADAT", "B-rata", "41;42", IniPath());
+  EventOutputMask() = 0x80;
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [&](Hwnd sheet) {
+      EXPECT_EQ(GetWindowText(sheet).substr(0, 10), "3: HYL    ") << "H21 is taken, so the open class";
+      Hwnd name = ShowPage(sheet, 0);
+      Type(name, kCode, "H40");
+      Type(name, kClassName, "Miehet 40");
+      Hwnd fee = ShowPage(sheet, 2);
+      Type(fee, kFee, "12,5");
+      Type(fee, kLateFee, "3");
+      Hwnd split = ShowPage(sheet, 4);
+      Type(split, kSplitDistance, "2,5");
+      Type(split, kFastest, "300");
+      Type(split, kSlowest, "900");
+      Type(split, kChannel, "E");
+      Click(split, kNewSplit);
+      Type(split, kSplitDistance, "5");
+      Type(split, kSlowest, "305");
+      ScriptMessageBox("Liian pieni", "V\xe4liajan aikahaarukka alle 10 sek", IDOK);
+      Click(split, kNewSplit);
+      EXPECT_EQ(ListRows(split).size(), 1u) << "a window under 10 s is not stored";
+      Type(split, kLapCount, "3");
+      Type(split, kLapLower, "60");
+      Type(split, kLapUpper, "3.20");
+      Hwnd shooting = ShowPage(sheet, 5);
+      Type(shooting, kShootDistance, "5");
+      Type(shooting, kPenaltyPerMiss, "30");
+      Click(shooting, kAddShooting);
+      Type(shooting, kShootDistance, "7,5");
+      Type(shooting, kPenaltyPerMiss, "60");
+      Click(shooting, kAddShooting);
+      EXPECT_EQ(ListRows(shooting), (std::vector<std::string>{"  5.00, Sakko=1.00", "  7.50, Sakko=1.00"}))
+          << "a new penalty reaches every shooting point";
+      Hwnd moose = ShowPage(sheet, 6);
+      Click(moose, kMooseDoubleRadio);
+      EXPECT_EQ(GetDlgItemText(moose, kBasePoints), "600");
+      Type(moose, kEstimate11, "120");
+      Type(moose, kEstimate21, "-5");
+      Type(moose, kEstimate12, "80");
+      Type(moose, kEstimate22, "7");
+      Hwnd course = ShowPage(sheet, 7);
+      Hwnd combo = GetDlgItem(course, kCourseCombo);
+      ASSERT_EQ(ComboGetCount(combo), 2);
+      UserSelectItem(combo, 1);
+      Click(course, kChangeCourse);
+      EXPECT_EQ(ListRows(course), (std::vector<std::string>{" 1: 41", " 2: 42"}));
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    UserClick(GetDlgItem(dialog, kClassNew));
+    EXPECT_EQ(ClassMaintenance().currentClass, 3);
+  });
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [&](Hwnd sheet) {
+      EXPECT_EQ(PropSheetGetCurSel(sheet), 3) << "a new relay class opens on its relay page";
+      Hwnd relay = PropSheetGetPage(sheet, 3);
+      EXPECT_TRUE(IsDlgButtonChecked(relay, kRelay));
+      Type(relay, kLegCount, "3");
+      Click(relay, kSameBib);
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    UserClick(GetDlgItem(dialog, kClassNewRelay));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdClassMaintenance, 0, 1), 4);
+
+  ASSERT_EQ(Event().ClassCount(), 7);
+  EXPECT_EQ(Code(3), "H40");
+  EXPECT_EQ(Code(4), "H40-V");
+  EXPECT_EQ(Code(5), "H40-1");
+  EXPECT_EQ(Code(7), "H40-3");
+  EXPECT_EQ(Count('a'), 1);
+  EXPECT_EQ(Count('v'), 1);
+  EXPECT_EQ(Count('b'), 2);
+  EXPECT_GT(Event().changeCounter.Value(), 0);
+
+  const std::string path = temp.File("kisa.kil");
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  Event().Reset(60, 12);
+  ASSERT_GE(OpenCompetitionFile(path), 0);
+  ASSERT_EQ(Event().ClassCount(), 7);
+  const ClassRecord& c = ClassAt(3);
+  EXPECT_EQ(std::string(c.name.data(), 9), "Miehet 40");
+  EXPECT_EQ(c.fee, 1250);
+  EXPECT_EQ(c.lateFee, 300);
+  EXPECT_EQ(FindClassPointValue(3, 2.5f, 'A'), 30000);
+  EXPECT_EQ(FindClassPointValue(3, 2.5f, 'V'), 90000);
+  EXPECT_EQ(GetClassPointChannel(3, 2.5f, 'V'), 'E');
+  EXPECT_EQ(GetClassPointReaderNumber(3, 2.5f, 'V'), 248);
+  int32_t lower = 0, upper = 0;
+  EXPECT_EQ(GetLapTimeLimits(3, &lower, &upper), 3);
+  EXPECT_EQ(lower, 6000);
+  EXPECT_EQ(upper, 20000);
+  EXPECT_EQ(FindClassPointValue(3, 5.0f, 'B'), 6000);
+  EXPECT_EQ(FindClassPointValue(3, 7.5f, 'B'), 6000);
+  EXPECT_EQ((c.flags[2] & kClassPointsMethodMask) >> 5, 2);
+  EXPECT_TRUE(c.flags[0] & kClassByPoints);
+  EXPECT_EQ(c.basePoints, 600);
+  EXPECT_EQ(c.correctEstimates, (std::array<int16_t, 4>{120, -5, 80, 7}));
+  EXPECT_STREQ(c.track.data(), "B-rata");
+  const ClassRecord& relay = ClassAt(4);
+  EXPECT_EQ(relay.legs, 3);
+  EXPECT_TRUE(relay.flags[0] & kClassSameBibAllLegs);
+  EXPECT_EQ(ClassAt(5).legs, 0);
+  EXPECT_NE(std::string(ClassAt(6).name.data(), 35).find("Osuus 2"), std::string::npos);
+}
+
+TEST_F(ClassPagesTest, ACancelledNewClassIsDeletedAgain) {
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [](Hwnd sheet) { EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_CANCEL)); });
+    UserClick(GetDlgItem(dialog, kClassNew));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+  EXPECT_EQ(Event().ClassCount(), 2);
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+// The leg classes do not fit: the operator reads the message in the screen's letters.
+TEST_F(ClassPagesTest, LegClassesThatDoNotFitAreToldWithTheirLetters) {
+  const int cap = Event().MaxClasses();
+  while (Event().ClassCount() < cap - 3) ASSERT_GE(CreateClass(0, "X" + std::to_string(Event().ClassCount()), 0), 1);
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [](Hwnd sheet) { EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK)); });
+    ScriptMessageBox("Sarjoja ei sovi enemp\xe4\xe4", "Virhe", IDOK);
+    UserClick(GetDlgItem(dialog, kClassNewRelay));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+}
+
+TEST_F(ClassPagesTest, FeesAndTheirTotals) {
+  const int a = AddCompetitor(1, 1, "Aho Antti", false);
+  AddCompetitor(1, 2, "Berg Bo", false);
+  AddCompetitor(2, 3, "Niemi Anna", false);
+  CompetitorAt(a).flags |= kFlagLateEntry;
+  ClassAt(1).fee = 1000;
+  ClassAt(1).lateFee = 500;
+  ClassAt(2).fee = 2000;
+  float fees = 0, late = 0;
+  EXPECT_EQ(SumClassFees(1, &fees, &late), 1);
+  EXPECT_FLOAT_EQ(fees, 20.0f);
+  EXPECT_FLOAT_EQ(late, 5.0f);
+  EXPECT_EQ(SumClassFees(0, &fees, &late), 1);
+  EXPECT_FLOAT_EQ(fees, 40.0f) << "the header's totals cover the competition";
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 2);
+    EXPECT_EQ(GetDlgItemText(page, kFee), "10.00");
+    EXPECT_EQ(GetDlgItemText(page, kFeeSum), "  20.00");
+    EXPECT_EQ(GetDlgItemText(page, kLateFeeSum), "   5.00");
+    EXPECT_EQ(GetDlgItemText(page, kFeeTotal), "  25.00");
+    Type(page, kFee, "12,5");
+    Click(page, kMakeFeeDefaults);
+  });
+  EXPECT_EQ(ClassAt(1).fee, 1250);
+  EXPECT_EQ(ProfileGetString("Oletus", "L", "", WorkFilePath("Tikora.ini")), "12,5");
+}
+
+TEST_F(ClassPagesTest, RelayPageSwitchesKindAndPairSize) {
+  ClassAt(1).legs = 3;
+  ClassAt(1).flags[0] |= kClassLegPrintedLast;
+  ClassAt(1).flags[1] |= 2;  // pair sprint of three
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 3);
+    EXPECT_TRUE(IsDlgButtonChecked(page, kLegLast));
+    EXPECT_EQ(GetDlgItemText(page, kPairSize), "3");
+    Type(page, kPairSize, "5");
+  });
+  EXPECT_EQ(ClassAt(1).flags[1] & kClassPairSprintMask, 0) << "a size of 5 clears the pair sprint";
+  EXPECT_TRUE(ClassAt(1).flags[0] & kClassLegPrintedLast);
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 3);
+    Click(page, kIndividual);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, kLegCount)));
+  });
+  EXPECT_EQ(ClassAt(1).legs, 0);
+  EXPECT_FALSE(ClassAt(1).flags[0] & (kClassLegPrintedLast | kClassSameBibAllLegs));
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 3);
+    Click(page, kRelay);
+    Type(page, kLegCount, "0");
+    ScriptMessageBox("Osuuksien m\xe4\xe4r\xe4 puuttuu", "Virhe", IDOK);
+    EXPECT_FALSE(PropSheetSetCurSel(sheet, 0)) << "the page keeps the sheet";
+    Type(page, kLegCount, "2");
+  });
+  EXPECT_EQ(ClassAt(1).legs, 2);
+}
+
+TEST_F(ClassPagesTest, SplitPointsCopyDeleteAndPredictFromTheFinish) {
+  SetClassPointNode(2, 3.0f, 10000, 'A', 'V', 70);
+  SetClassPointNode(2, 3.0f, 40000, 'V', 'V', 70);
+  ClassAt(1).distance = 10.0f;
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 4);
+    EXPECT_EQ(GetDlgItemText(page, kLapLower), "0.45") << "the [Kierrokset] defaults";
+    EXPECT_EQ(GetDlgItemText(page, kLapUpper), "2.00");
+    Type(page, kSplitDistance, "6");
+    Type(page, kFastest, "100");
+    Type(page, kSlowest, "200");
+    Click(page, kNewSplit);
+    ScriptDialog("SARJA_VALINTA", [](Hwnd select) {
+      Hwnd combo = GetDlgItem(select, 201);
+      for (int k = 0; k < ComboGetCount(combo); ++k)
+        if (ComboGetItemText(combo, k).find("N21") != std::string::npos) UserSelectItem(combo, k);
+      UserClick(GetDlgItem(select, IDOK));
+    });
+    Click(page, kCopySplits);
+    EXPECT_EQ(ListRows(page).size(), 2u) << "copying merges";
+    // Predicted finish times of 30 and 60 minutes over 10 km.
+    Type(page, kFastest, "30.00");
+    Type(page, kSlowest, "1.00.00");
+    ScriptMessageBox("Ovatko nopein ja hitain loppuajan ennusteita ?", "Tarkistus", IDYES);
+    Click(page, kComputeFromFinish);
+    UserSelectItem(GetDlgItem(page, kPointList), 1);
+    Click(page, kDeleteSplit);
+    EXPECT_EQ(ListRows(page).size(), 1u);
+  });
+  EXPECT_EQ(FindClassPointValue(1, 3.0f, 'A'), 9 * 60 * 100);
+  EXPECT_EQ(FindClassPointValue(1, 3.0f, 'V'), 18 * 60 * 100);
+  EXPECT_LT(FindClassPointValue(1, 6.0f, 'V'), 0) << "deleted";
+  EXPECT_EQ(FindClassPointValue(2, 3.0f, 'V'), 40000) << "the source keeps its own";
+  EXPECT_EQ(ClassSheet().splitCopySource, 1);
+}
+
+TEST_F(ClassPagesTest, MooseBestTimeEnteredByHandStaysWhenFaster) {
+  const int a = AddCompetitor(1, 1, "Aho Antti", false);
+  CompetitorAt(a).totalTime = 3600 * 100;  // one hour
+  ClassAt(1).flags[2] = static_cast<uint8_t>(1 << 5);
+  ClassAt(1).orderValue = 300;  // 50 minutes by hand
+  Edit(1, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 6);
+    EXPECT_TRUE(IsDlgButtonChecked(page, kMooseNormalRadio));
+    EXPECT_EQ(GetDlgItemText(page, kBasePoints), "300");
+    EXPECT_FALSE(IsDlgButtonChecked(page, kIsBest));
+    Click(page, kMooseWalkRadio);
+    EXPECT_EQ(GetDlgItemText(page, kBestTime), "--");
+    EXPECT_EQ(ClassAt(1).basePoints, 0) << "at once";
+  });
+  EXPECT_EQ((ClassAt(1).flags[2] & kClassPointsMethodMask) >> 5, 7);
+  EXPECT_EQ(ClassAt(1).basePoints, 0);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,180 @@
+// The split and lap pages of the competitor sheet: changes made in the point list at once,
+// announced once each, and kept whatever the sheet's Cancel.
+#include <gtest/gtest.h>
+
+#include "core/competitor_table.h"
+#include "core/point_nodes.h"
+#include "platform/window/headless.h"
+#include "registration/aux_classes.h"
+#include "registration/sheet_controls.h"
+#include "registration/tests/sheet_fixture.h"
+#include "results/split_lists.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace sheet_ids;
+
+class CompetitorPointPagesTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    index = AddCompetitor(1, 5, "Virtanen Matti", false);
+    CompetitorAt(index).startTime = 3600000;
+    SetClassPointNode(1, 2.5f, 6000, 'B', 'V', 70);
+    SetClassPointNode(1, 5.0f, 100000, 'V', 'V', 70);
+    Clock().defaultPrecision = kPrecisionHundredths;
+  }
+  int Edit(const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
+    ScriptDialog("KILPAILIJA", [&, button](Hwnd sheet) {
+      steps(sheet);
+      EXPECT_TRUE(PropSheetPressButton(sheet, button));
+    });
+    return EditCompetitor(owner, index);
+  }
+  Hwnd List(Hwnd page) { return Item(page, kPointListBoxId); }
+  uint32_t Value(float key, uint8_t kind) {
+    uint32_t v = 0;
+    return GetCompetitorPointValue(CompetitorAt(index), key, kind, &v) >= 0 ? v : 0;
+  }
+  int index = -1;
+};
+
+TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAndAnnouncedAtOnce) {
+  EventOutputMask() = 0x80;
+  Event().changeCounter.Reset();
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 2);
+        ASSERT_EQ(ListBoxGetCount(List(page)), 2);
+        EXPECT_TRUE(IsDlgButtonChecked(page, kSplitReturn));
+        EXPECT_TRUE(UserSelectItem(List(page), 0));  // the shooting at 2.5 km
+        Type(page, kSplitMisses, "2");
+        Click(page, kSplitChange);
+        EXPECT_TRUE(UserSelectItem(List(page), 1));
+        Type(page, kSplitPassing, "10.20.00,00");
+        Click(page, kSplitChange);
+        EXPECT_NE(ListBoxGetText(List(page), 1).find("10.20.00"), std::string::npos);
+      },
+      PSBTN_CANCEL);
+  EXPECT_EQ(Value(2.5f, 'B'), 2u);
+  EXPECT_EQ(Value(5.0f, 'V'), 3720000u) << "Cancel leaves the point list";
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(Count('B'), 1);
+  EXPECT_EQ(Count('V'), 1);
+  EXPECT_EQ(events[0].kind, 'B');
+  EXPECT_EQ(events[0].value, 200) << "two misses are announced as 200";
+  EXPECT_EQ(events[1].kind, 'V');
+  EXPECT_EQ(events[1].value, 3720000);
+  EXPECT_GE(Event().changeCounter.Value(), 2) << "counted although the sheet was cancelled";
+}
+
+TEST_F(CompetitorPointPagesTest, ADeletedSplitReturnsToTheTimeList) {
+  SetPointNode(true, index, 5.0f, 3720000, 'V');
+  Edit([&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 2);
+    EXPECT_TRUE(UserSelectItem(List(page), 1));
+    Click(page, kSplitDelete);
+    EXPECT_EQ(GetDlgItemText(page, kSplitPassing), "10.20.00,00") << "the time stays at hand";
+  });
+  EXPECT_EQ(Value(5.0f, 'V'), 0u);
+  PumpMessages();
+  bool returned = false;
+  for (const Received& r : mainLog)
+    returned |= r.message == kMsgAddTime && r.lParam == 3720000 && (r.wParam >> 16) == 'X';
+  EXPECT_TRUE(returned);
+}
+
+TEST_F(CompetitorPointPagesTest, LapsAreCappedAndCannotBeCancelled) {
+  SetLapTimeLimits(1, 6000, 30000, 3);
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 3);
+        EXPECT_EQ(GetDlgItemInt(page, kLapMax), 3);
+        Type(page, kLapNumber, "1");
+        Type(page, kLapPassing, "10.05.00,00");
+        Click(page, kLapAdd);
+        Type(page, kLapNumber, "7");
+        Type(page, kLapPassing, "10.10.00,00");
+        Click(page, kLapAdd);
+        EXPECT_EQ(ListBoxGetCount(List(page)), 2);
+        EXPECT_EQ(ListBoxGetText(List(page), 0).substr(0, 3), "  3") << "lap 7 is stored as the last lap, 3";
+        // The row of lap 1 with another number in "Kierros": asked first, No changes nothing.
+        EXPECT_TRUE(UserSelectItem(List(page), 1));
+        Type(page, kLapNumber, "2");
+        ScriptMessageBox("Jatketaanko..", "Kierros eri kuin valitulla rivill\xe4", IDNO);
+        Click(page, kLapChange);
+        EXPECT_EQ(GetDlgItemInt(page, kLapNumber), 1);
+        ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
+      },
+      PSBTN_CANCEL);
+  EXPECT_EQ(Value(-1.0f, 'C'), 3630000u);
+  EXPECT_EQ(Value(-3.0f, 'C'), 3660000u);
+}
+
+
+TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
+  EventOutputMask() = 0x80;
+  TagId first{}, second{};
+  first[0] = 0x11;
+  second[0] = 0x99;
+  CompetitorAt(index).tag = first;
+  CompetitorAt(index).tag2 = second;
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 4);
+        Type(page, kPunchControl, "31");
+        Type(page, kPunchTime, "10.12.00,00");
+        Click(page, kPunchAdd);
+        Type(page, kPunchControl, "32");
+        Type(page, kPunchTime, "10.20.00,00");
+        Click(page, kPunchAdd);
+        ASSERT_EQ(ListBoxGetCount(List(page)), 2);
+        EXPECT_TRUE(UserSelectItem(List(page), 1));
+        Click(page, kPunchDelete);
+        EXPECT_EQ(ListBoxGetCurSel(List(page)), 0) << "the row before the deleted last one";
+        ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
+      },
+      PSBTN_CANCEL);
+  Edit([&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 4);
+    Click(page, kPunchAccepted);
+    Type(page, kPunchTags, "12AB");
+  });
+  EXPECT_EQ(Value(31.0f, 'R'), 3672000u) << "the punch stays after the Cancel";
+  EXPECT_EQ(Value(32.0f, 'R'), 0u);
+  EXPECT_TRUE(CompetitorAt(index).flags & kFlagChecked);
+  EXPECT_EQ(CompetitorAt(index).tag2, second) << "one tag here keeps the second";
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, 'R');
+  EXPECT_EQ(events[0].distance, 31.0);
+}
+
+TEST_F(CompetitorPointPagesTest, MooseFieldsFollowTheClassMethod) {
+  ClassAt(1).flags[2] = static_cast<uint8_t>(1 << 5);  // a normal moose race: one set
+  const int aux = CreateClass(0, "APU", 0);
+  ClassAt(aux).flags[0] = static_cast<uint8_t>(kKindAuxiliary << 3);
+  CompetitorAt(index).secControl = 4;
+  CompetitorAt(index).timePoints = 250;
+  Edit([&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 5);
+    EXPECT_FALSE(IsWindowEnabled(Item(page, kExtraPlace2))) << "method 1 has no second set";
+    ASSERT_TRUE(Item(page, kExtraAuxBoxes + aux));
+    Click(page, kExtraAuxBoxes + aux);
+    Type(page, kExtraPlace1, "50");
+    Type(page, kExtraShooting1, "101");
+    Type(page, kExtraEstimate11, "120");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+    EXPECT_EQ(GetDlgItemText(page, kExtraCorrect11), "") << "place 50 has no correct pair shown";
+  });
+  const Competitor& c = CompetitorAt(index);
+  EXPECT_EQ(c.firControl, 50);
+  EXPECT_EQ(c.firShooting, 0) << "more than 100 hits stores 0";
+  EXPECT_EQ(c.firEstimate1, 120);
+  EXPECT_EQ(c.secControl, 4) << "the disabled second set is not written";
+  EXPECT_TRUE(IsAuxClassMember(aux, index));
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,66 @@
+// ILMO_TILANNE on command 40073: the registered competitors by class and club.
+#include "registration/registration_status.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/text_utils.h"
+#include "platform/window/headless.h"
+#include "registration/menu_commands.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class RegistrationStatusTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    RegistrationSort().Reset();
+    Add(1, "Virtanen Matti", "Vuokatti Ski", "     300");
+    Add(1, "Aho Pekka", "Kalevan Kisa", "     100");
+    Add(2, "Berg Anna", "Vuokatti Ski", "     200");
+  }
+  void Add(int cls, const char* name, const char* club, const char* licence) {
+    const int i = AddCompetitor(cls, Event().CompetitorCount() + 1, name, false);
+    FillField(CompetitorAt(i).club.data(), 36, club);
+    std::memcpy(CompetitorAt(i).licence.data(), licence, 8);
+  }
+  std::vector<std::string> Rows(Hwnd d) {
+    std::vector<std::string> rows;
+    for (int k = 0; k < ListBoxGetCount(Item(d, kStatusList)); ++k) rows.push_back(ListBoxGetText(Item(d, kStatusList), k));
+    return rows;
+  }
+  int ItemOf(Hwnd combo, const std::string& text) {
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      if (ComboGetItemText(combo, k) == text) return k;
+    return -1;
+  }
+};
+
+TEST_F(RegistrationStatusTest, ByClassByClubAndByName) {
+  ScriptDialog("ILMO_TILANNE", [&](Hwnd d) {
+    Hwnd classes = Item(d, kStatusClassCombo);
+    Hwnd clubs = Item(d, kStatusClubCombo);
+    EXPECT_EQ(ComboGetCount(clubs), 3) << "..Kaikki and two clubs";
+    EXPECT_TRUE(Rows(d).empty()) << "nothing until a club is chosen";
+    ASSERT_TRUE(UserSelectItem(clubs, ItemOf(clubs, "..Kaikki")));
+    ASSERT_TRUE(UserSelectItem(classes, ItemOf(classes, "..Kaikki")));
+    EXPECT_EQ(Rows(d), (std::vector<std::string>{"100; Aho Pekka", "200; Berg Anna", "300; Virtanen Matti"}));
+    EXPECT_EQ(GetDlgItemInt(d, kStatusCount), 3);
+    ASSERT_TRUE(UserSelectItem(clubs, ItemOf(clubs, "Vuokatti Ski")));
+    EXPECT_EQ(Rows(d), (std::vector<std::string>{"200; Berg Anna", "300; Virtanen Matti"}));
+    Click(d, kStatusNameFirst);
+    Click(d, kStatusSurnameFirst);
+    EXPECT_EQ(Rows(d), (std::vector<std::string>{"Anna Berg; 200", "Matti Virtanen; 300"}));
+    Click(d, kStatusBack);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
+  EXPECT_TRUE(RegistrationSort().nameFirst) << "kept for the next opening";
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,108 @@
+// JOUKKUETIEDOT as the operator meets it on command 40038: legs edited and chained.
+#include "registration/relay_team_data_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+#include "mainwindow/class_selection.h"
+#include "platform/window/headless.h"
+#include "registration/menu_commands.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+constexpr TimeValue kHour = 360000;
+
+class RelayTeamDataTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    RelayTeamData().Reset();
+    relay = CreateClass(0, "VIESTI", 0);
+    ClassAt(relay).legs = 3;
+    ASSERT_EQ(AddRelayLegClasses(relay), 4);
+    team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
+    ASSERT_GE(team, 0);
+    members.assign(8, -1);
+    ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
+    const char* names[] = {"", "Aho Antti", "Berg Bo", "Carlsson Carl"};
+    for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(Leg(leg)).name.data(), 32, names[leg]);
+    for (int leg = 0; leg <= 3; ++leg) SetStartTime(Leg(leg), 10 * kHour, false, false, false);
+    ClassSelection().currentClass = relay;
+  }
+  int Leg(int k) { return members[static_cast<size_t>(k)]; }
+  void Run(const std::function<void(Hwnd)>& step) {
+    ScriptDialog("JOUKKUETIEDOT", step);
+    ScriptDialog("JOUKKUETIEDOT", [this](Hwnd d) { Click(d, kDataDone); });
+    EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeamData, 0, 0), 0);
+  }
+  void ChooseLeg(Hwnd d, int k) { ASSERT_TRUE(UserSelectItem(Item(d, kDataLegList), k - 1)); }
+  std::string Name(int record) { return TrimmedField(CompetitorAt(record).name.data(), 32); }
+
+  int relay = 0;
+  int team = -1;
+  std::vector<int16_t> members;
+};
+
+TEST_F(RelayTeamDataTest, SavedLegTimesKeepTheRelayChain) {
+  Run([&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kDataTeamName), "Vuokatti 1");
+    EXPECT_EQ(ListBoxGetCount(Item(d, kDataLegList)), 3);
+    EXPECT_EQ(ListBoxGetText(Item(d, kDataLegList), 0), std::to_string(CompetitorAt(Leg(1)).bib) + " Aho Antti");
+    ChooseLeg(d, 2);
+    EXPECT_EQ(GetDlgItemText(d, kDataLegName), "Berg Bo");
+    Type(d, kDataLegStart, "10.15.00,00");
+    Type(d, kDataLegFinish, "10.40.00,00");
+    Click(d, kDataSaveLeg);
+    EXPECT_EQ(GetDlgItemInt(d, kDataLeg), 3) << "Auto goes on to the next leg";
+    Type(d, kDataLegFinish, "11.00.00,00");
+    Click(d, kDataSaveLeg);
+    EXPECT_EQ(GetDlgItemInt(d, kDataLeg), 1) << "after the last leg back to the first";
+    // A saved leg leaves the team's save offered on closing.
+    ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+  });
+  EXPECT_EQ(CompetitorAt(Leg(1)).finishTime, 10 * kHour + 15 * 6000) << "leg 1 finishes when leg 2 starts";
+  EXPECT_EQ(CompetitorAt(Leg(1)).totalTime, 15 * 6000);
+  EXPECT_EQ(CompetitorAt(Leg(2)).startTime, 10 * kHour + 15 * 6000);
+  EXPECT_EQ(CompetitorAt(Leg(3)).startTime, 10 * kHour + 40 * 6000) << "leg 3 starts when leg 2 finishes";
+  EXPECT_EQ(CompetitorAt(Leg(0)).finishTime, 11 * kHour) << "the last leg's finish is the team's";
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, kHour) << "the sum of the legs";
+}
+
+TEST_F(RelayTeamDataTest, NameSwapTakesTheNextLegOrForTheLastThePreviousOne) {
+  EventOutputMask() = 0x80;
+  Run([&](Hwnd d) {
+    ChooseLeg(d, 1);
+    Click(d, kDataSwapNames);
+    ChooseLeg(d, 3);
+    Click(d, kDataSwapNames);
+  });
+  EXPECT_EQ(Name(Leg(1)), "Berg Bo");
+  EXPECT_EQ(Name(Leg(2)), "Carlsson Carl");
+  EXPECT_EQ(Name(Leg(3)), "Aho Antti");
+  EXPECT_EQ(Count('U'), 8) << "name and licence of both records, twice";
+}
+
+TEST_F(RelayTeamDataTest, TeamChangesReachEveryLeg) {
+  Run([&](Hwnd d) {
+    Type(d, kDataClub, "Kalevan Kisa");
+    Type(d, kDataTeamName, "Kaleva");
+    Click(d, kDataTeamOutside);
+    Click(d, kDataSaveTeam);
+  });
+  for (int leg = 0; leg <= 3; ++leg) {
+    EXPECT_EQ(TrimmedField(CompetitorAt(Leg(leg)).club.data(), 36), "Kalevan Kisa") << leg;
+    EXPECT_TRUE(CompetitorAt(Leg(leg)).flags & kFlagOutsideCompetition) << leg;
+  }
+  EXPECT_EQ(Name(Leg(0)), "Kaleva");
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,110 @@
+// VIESTIT as the operator meets it on command 1088.
+#include "registration/relay_teams_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/relay_teams.h"
+#include "core/work_folder.h"
+#include "mainwindow/main_window.h"
+#include "platform/window/headless.h"
+#include "registration/licence_db.h"
+#include "registration/menu_commands.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/tests/licence_files.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class RelayTeamsDialogTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    RelayTeams().Reset();
+    LicenceDb().Reset();
+    relay = CreateClass(0, "VIESTI", 0);
+    ClassAt(relay).legs = 3;
+    ClassAt(relay).firstNumber = 101;
+    ASSERT_EQ(AddRelayLegClasses(relay), 4);
+    ClassSelection().currentClass = relay;
+  }
+  void TearDown() override {
+    LicenceDb().Reset();
+    SheetTest::TearDown();
+  }
+  void Run(const std::vector<std::function<void(Hwnd)>>& steps) {
+    for (const auto& step : steps) ScriptDialog("VIESTIT", step);
+    ScriptDialog("VIESTIT", [this](Hwnd d) { Click(d, kTeamDone); });
+    EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeams, 0, 0), 0);
+  }
+  std::vector<int> TeamBibs(int cls) {
+    std::vector<int> bibs;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls) bibs.push_back(CompetitorAt(i).bib);
+    return bibs;
+  }
+  int relay = 0;
+};
+
+TEST_F(RelayTeamsDialogTest, TeamsAreRegisteredOneAfterAnotherWithTheirLegs) {
+  Run({[&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), 101) << "the class's first number";
+    EXPECT_FALSE(IsWindowEnabled(Item(d, kTeamSend))) << "no output anywhere";
+    Click(d, kTeamEdit);  // nothing registered yet: nothing happens
+    Type(d, kTeamClub, "Vuokatti Ski");
+    Type(d, kTeamName, "Vuokatti 1");
+    Click(d, kTeamRegister);
+    EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), 102) << "the next team's proposal";
+    EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "Vuokatti 1");
+    EXPECT_EQ(GetDlgItemText(d, kTeamLastClass), "VIESTI");
+    Type(d, kTeamName, "Vuokatti 2");
+    Click(d, kTeamRegister);
+  }});
+  EXPECT_EQ(TeamBibs(relay), (std::vector<int>{101, 102}));
+  // Each team has its leg records in the leg classes.
+  for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(TeamBibs(relay + leg).size(), 2u) << leg;
+  std::vector<int16_t> members(8, -1);
+  const int team = RelayTeams().lastTeam;
+  ASSERT_GE(team, 0);
+  EXPECT_GE(CheckRelayTeam(team, members, 3), 1) << "a whole team";
+  for (int leg = 0; leg <= 3; ++leg) EXPECT_GE(members[static_cast<size_t>(leg)], 0) << leg;
+  EXPECT_EQ(CompetitorAt(team).bib, 102);
+  bool status = false;
+  for (const Received& r : mainLog) status |= r.message == WM_COMMAND && r.wParam == CmdShowClassStatus;
+  EXPECT_TRUE(status) << "the main window shows the new team's class";
+}
+
+TEST_F(RelayTeamsDialogTest, ClubSearchAndItsRefusal) {
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "M", 1990, "\"Aho Pekka\"", "\"Vuokatti Ski\"", ""}});
+  Run({[&](Hwnd d) {
+    Type(d, kTeamClub, "Vu");
+    ScriptMessageBox("Liian lyhyt nimi", "Hakutiedossa virhe", IDOK);
+    Click(d, kTeamFindClub);
+    Type(d, kTeamClub, "vuok");
+    Click(d, kTeamFindClub);
+    EXPECT_EQ(GetDlgItemText(d, kTeamClub), "Vuokatti Ski");
+  }});
+  EXPECT_EQ(LicenceDb().db, nullptr) << "closing closes the database";
+}
+
+TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
+  EventOutputMask() = 0x80;
+  Run({[&](Hwnd d) {
+         Type(d, kTeamName, "Poistuva");
+         Click(d, kTeamRegister);
+         for (int k = 0; k < 4; ++k) ScriptMessageBox("", "", IDYES);
+         Click(d, kTeamDelete);
+         EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "");
+         EXPECT_EQ(Event().CompetitorCount(), 0);
+         EXPECT_EQ(RelayTeams().lastTeam, -1);
+         Type(d, kTeamName, "J\xe4\xe4v\xe4");
+         Click(d, kTeamRegister);
+       },
+       [&](Hwnd) { ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO); }});
+  EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,433 @@
+#include "starts/sprint_scheme_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "registration/competitor_sheet.h"
+#include "registration/relay_team_records.h"
+#include "results/list_dialogs.h"
+#include "results/placings.h"
+#include "results/relay_rows.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
+#include "starts/pursuit.h"
+#include "starts/sprint_overall.h"
+#include "starts/start_times.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace sprint_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlySprint;
+constexpr uint32_t kSortedList = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
+
+ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
+ControlTemplate Edit(int id, int x, int y, int cx, uint32_t extra = 0) {
+  return EditBox(id, x, y, cx, 12, ES_AUTOHSCROLL | extra);
+}
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"SPRINTTI", "Sprintti-Parisprintti-Jatkokaaviot", 0, 0, 470, 320, {}};
+  auto& c = t.controls;
+  c.push_back(Text("Karsinta/alku/v\xe4lier\xe4, josta valitaan jatkoon p\xe4\xe4sij\xe4t", 5, 3, 220));
+  c.push_back(ComboBox(kSourceCombo, 5, 16, 60, 120));
+  c.push_back(Button(kShow, "&N\xe4yt\xe4 kilpailijat", 70, 15, 80, 14));
+  c.push_back(Edit(kAthletes, 155, 16, 30, ES_READONLY));
+  c.push_back(Text("kilpailijaa", 190, 16, 45));
+  c.push_back(Text("Kilpailijaa jatkaa", 5, 33, 70));
+  c.push_back(Edit(kGoingOn, 80, 33, 30));
+  c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 5, 48, 110, 10));
+  c.push_back(Label(kNextBibLabel, "Seuraava l\xe4ht\xf6numero", 120, 50, 75, 10));
+  c.push_back(Edit(kNextBib, 195, 48, 35));
+  c.push_back(CheckBox(kHideLegs, "Ei n\xe4ytet\xe4 osuuksien sarjatunnuksia", 5, 61, 160, 10));
+  c.push_back(Text("L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4", 5, 74, 75));
+  c.push_back(Edit(kLanes, 80, 74, 25));
+
+  c.push_back(RadioButton(kHeats, "Alkuer\xe4 (Q)", 245, 5, 60, 10, WS_GROUP | WS_TABSTOP));
+  c.push_back(RadioButton(kSemis, "V\xe4lier\xe4 (S)", 310, 5, 60, 10));
+  c.push_back(RadioButton(kFinals, "Finaali (F)", 375, 5, 60, 10));
+  c.push_back(Text("Jatkoer\xe4n tunnus", 245, 18, 65));
+  c.push_back(ComboBox(kHeatId, 310, 18, 60, 120, CBS_DROPDOWN | WS_VSCROLL));
+  c.push_back(Button(kFind, "&Hae", 375, 17, 40, 14));
+  c.push_back(CheckBox(kMakeLegs, "Tee my\xf6s osuudet", 245, 34, 90, 10));
+  c.push_back(Button(kFirstHeat, "Tee &1. er\xe4", 340, 32, 60, 14));
+  c.push_back(Button(kNextHeat, "&Tee seuraava er\xe4", 405, 32, 60, 14));
+  c.push_back(Edit(kHeatName, 245, 50, 160));
+  c.push_back(Button(kSaveName, "&Talleta", 410, 49, 55, 14));
+  c.push_back(Text("Jatkavat sijoitukset", 245, 67, 70));
+  c.push_back(Edit(kPlacings, 320, 67, 85));
+  c.push_back(Button(kMovePlacings, "Siirr\xe4 &n\xe4m\xe4 sijoitukset", 245, 82, 110, 14));
+  c.push_back(Button(kStartLists, "&L\xe4ht\xf6listat", 410, 82, 55, 14));
+
+  c.push_back(Button(kMoveSelected, "&Siirr\xe4 vasemmasta listasta valittu jatkoon", 5, 100, 230, 14));
+  c.push_back(Text("Rata, nro, nimi", 245, 102, 100));
+  c.push_back(ListBox(kLeftList, 5, 117, 230, 175, kSortedList));
+  c.push_back(ListBox(kRightList, 245, 117, 220, 175, kSortedList));
+  c.push_back(Button(kResults, "&Tulokset", 5, 298, 50, 14));
+  c.push_back(Button(kEditQualifier, "Korjaa karsijaa", 60, 298, 70, 14));
+  c.push_back(Button(kEditHeatRunner, "&Korjaa jatkajaa", 245, 298, 70, 14));
+  c.push_back(Button(kRemoveHeatRunner, "&Poista jatkaja", 320, 298, 65, 14));
+  c.push_back(DefaultButton(kDone, "&Valmis", 405, 298, 60, 14));
+  return t;
+}
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+int SourceOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
+bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
+
+int HighestBib() {
+  int high = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
+  return high;
+}
+
+std::string HeatIdText(Hwnd dialog) {
+  std::string id = GetDlgItemText(dialog, kHeatId).substr(0, 6);
+  while (!id.empty() && id.back() == ' ') id.pop_back();
+  return id;
+}
+
+int HeatClass(Hwnd dialog) {
+  const int cls = CheckClassCode(0, HeatIdText(dialog));
+  return cls > 0 ? cls : 0;
+}
+
+int RequireHeat(Hwnd dialog) {
+  const int heat = HeatClass(dialog);
+  if (!heat) MessageBox(dialog, "Perusta ensin jatkoer\xe4", "Varmista", MB_OK | MB_ICONINFORMATION);
+  return heat;
+}
+
+int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
+
+void ShowKeepBibs(Hwnd dialog) {
+  const bool keep = Checked(dialog, kKeepBibs);
+  ShowDlgItem(dialog, kNextBib, !keep);
+  ShowDlgItem(dialog, kNextBibLabel, !keep);
+  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBib() + 1);
+}
+
+void FillRight(Hwnd dialog, int heat) {
+  const Hwnd list = GetDlgItem(dialog, kRightList);
+  ListBoxResetContent(list);
+  if (!ValidClass(heat)) return;
+  int high = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex != heat) continue;
+    ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
+    high = std::max<int>(high, CompetitorAt(i).bib);
+  }
+  if (GetDlgItemInt(dialog, kNextBib) < high + 1) SetDlgItemInt(dialog, kNextBib, high + 1);
+  const int phase = ClassAt(heat).flags[2] & kClassSprintPhaseMask;
+  if (phase >= 2 && phase <= 4) CheckRadioButton(dialog, kHeats, kFinals, 1640 + phase);
+  CheckDlgButton(dialog, kMakeLegs, ClassAt(heat).legs > 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowSource(Hwnd dialog, int cls) {
+  if (!ValidClass(cls)) return;
+  ClassRecord& k = ClassAt(cls);
+  if (!(k.flags[0] & kClassComplete) &&
+      MessageBox(dialog, "Vaikka sarja ei ole valmis", "Varmistus", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  const int n = CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  char head[32];
+  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
+  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
+  SelectClassInCombo(GetDlgItem(dialog, kSourceCombo), cls);
+  CheckDlgButton(dialog, kMakeLegs, k.legs > 0 ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemInt(dialog, kAthletes, k.athletes);
+  const Hwnd list = GetDlgItem(dialog, kLeftList);
+  ListBoxResetContent(list);
+  const int goingOn = GoingOn(dialog);
+  std::set<int> seen;
+  int listed = 0;
+  for (int p = 0; p < n && listed < goingOn; ++p) {
+    const int i = order[static_cast<size_t>(p)];
+    if (!HasResult(i)) continue;
+    const int rank = CompetitorAt(i).rank;
+    if (!seen.insert(rank).second) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Sijoitus %d useaan kertaan", rank);
+      MessageBox(dialog, text, "Virhe", MB_OK | MB_ICONINFORMATION);
+    }
+    ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, true, true)), i);
+    ++listed;
+  }
+}
+
+void SaveName(Hwnd dialog) {
+  const int heat = HeatClass(dialog);
+  EnableDlgItem(dialog, kSaveName, false);
+  if (!heat) return;
+  FillField(ClassAt(heat).name.data(), 35, GetDlgItemText(dialog, kHeatName));
+  MarkClassChanged(heat);
+}
+
+void AskPendingName(Hwnd dialog) {
+  if (IsWindowEnabled(GetDlgItem(dialog, kSaveName)) &&
+      MessageBox(dialog, "Talletanko nimenmuutoksen", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    SaveName(dialog);
+}
+
+int CheckedStage(Hwnd dialog) {
+  for (int stage : {kHeats, kSemis, kFinals})
+    if (Checked(dialog, stage)) return stage;
+  return kHeats;
+}
+
+void MakeHeat(Hwnd dialog, bool first) {
+  AskPendingName(dialog);
+  const int source = SourceOf(dialog);
+  if (!ValidClass(source)) return;
+  const std::string letters = SprintStageLetters(false);
+  const std::string sourceCode = TrimmedField(ClassAt(source).code.data(), 6);
+  std::string id = first ? sourceCode : HeatIdText(dialog);
+  if (id.size() < 2) id = sourceCode;
+  const int stage = CheckedStage(dialog);
+  SprintSchemeState().stage = stage;
+  bool legs = false;
+  if (ClassAt(source).legs > 0) {
+    MakeHeatStageSuffix(&id, stage, letters, 0, kUnderscoreSeparator);
+    legs = Checked(dialog, kMakeLegs) ||
+           MessageBox(dialog, "Perustetaanko osuudetkin ?", "Unohtuiko laittaa rasti ?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  } else {
+    MakeHeatClassId(&id, stage, letters, first);
+  }
+  SetDlgItemText(dialog, kHeatId, id);
+  int number = 1;
+  if (!first) {
+    const char last = id.empty() ? '1' : id.back();
+    number = last >= '0' && last <= '9' ? last - '0' : last >= 'A' && last <= 'Z' ? last - 'A' + 10 : 0;
+  }
+  std::string name;
+  const int heat = CreateHeatClass(id, &name, source, stage, letters, true, number, legs);
+  if (heat < 1) return;
+  SetDlgItemText(dialog, kHeatName, name);
+  if (EventOutputMask()) SendChangedClassesXml(dialog);
+  if (const size_t bar = id.find('_'); bar != std::string::npos) {
+    std::string placings = ProfileGetString("Sprint", id.substr(bar + 1), "1, 2, 3", Ini());
+    if (placings.size() > 39) placings.resize(39);
+    SetDlgItemText(dialog, kPlacings, placings);
+  }
+  EnableDlgItem(dialog, kSaveName, false);
+  FillClassCombo(GetDlgItem(dialog, kHeatId), heat, kComboFilter);
+  SetDlgItemText(dialog, kHeatId, id);
+  FillRight(dialog, heat);
+}
+
+void FindHeat(Hwnd dialog) {
+  const int heat = HeatClass(dialog);
+  if (!heat) {
+    MessageBox(dialog, "Perusta ensin jatkoer\xe4", "Varmista", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  SetDlgItemText(dialog, kHeatName, TrimmedField(ClassAt(heat).name.data(), 35));
+  EnableDlgItem(dialog, kSaveName, false);
+  FillRight(dialog, heat);
+}
+
+// One qualifier into the heat on `lane` (from 1). False when the copy failed.
+bool MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
+  const Hwnd list = GetDlgItem(dialog, kLeftList);
+  const int source = static_cast<int>(ListBoxGetItemData(list, row));
+  if (source < 0 || source >= Event().CompetitorCount()) return false;
+  const bool keep = Checked(dialog, kKeepBibs);
+  int bib = CompetitorAt(source).bib;
+  if (!keep) {
+    bib = GetDlgItemInt(dialog, kNextBib);
+    SetDlgItemInt(dialog, kNextBib, bib + 1);
+  }
+  int copy = -1;
+  if (ClassAt(heat).legs > 0) {
+    copy = CopyRelayTeamToClass(source, heat, static_cast<uint32_t>(lane - 1), bib, keep);
+  } else {
+    copy = CopyCompetitorToClass(source, heat, lane - 1, true, true);
+    if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
+  }
+  if (copy < 0) return false;
+  ClassAt(heat).flags[1] |= kClassSprint;
+  ListBoxDeleteString(list, row);
+  return true;
+}
+
+void MoveSelected(Hwnd dialog) {
+  const int heat = RequireHeat(dialog);
+  if (!heat) return;
+  const int row = ListBoxGetCurSel(GetDlgItem(dialog, kLeftList));
+  if (row < 0) return;
+  SetStartLanes(std::max(GetDlgItemInt(dialog, kLanes), 1));
+  const int lane = ListBoxGetCount(GetDlgItem(dialog, kRightList)) % StartLanes() + 1;
+  if (!MoveQualifier(dialog, heat, row, lane)) return;
+  Sarjatarkistus();
+  FillRight(dialog, heat);
+}
+
+void MovePlacings(Hwnd dialog) {
+  const int goingOn = GoingOn(dialog);
+  std::vector<bool> marked(static_cast<size_t>(goingOn) + 1, false);
+  for (int16_t p : ParseBibNumbers(GetDlgItemText(dialog, kPlacings)))
+    if (p >= 1 && p <= goingOn) marked[static_cast<size_t>(p)] = true;
+  const int heat = RequireHeat(dialog);
+  if (!heat) return;
+  SetStartLanes(std::max(GetDlgItemInt(dialog, kLanes), 1));
+  const Hwnd list = GetDlgItem(dialog, kLeftList);
+  int lane = 1;
+  for (int row = 0; row < ListBoxGetCount(list);) {
+    const int competitor = static_cast<int>(ListBoxGetItemData(list, row));
+    if (competitor < 0 || competitor >= Event().CompetitorCount()) break;
+    const int rank = CompetitorAt(competitor).rank;
+    if (rank < 1 || rank > goingOn) break;
+    if (!marked[static_cast<size_t>(rank)] || !MoveQualifier(dialog, heat, row, lane)) {
+      ++row;
+      continue;
+    }
+    if (++lane > StartLanes()) lane = 1;
+  }
+  Sarjatarkistus();
+  FillRight(dialog, heat);
+}
+
+int SelectedOf(Hwnd dialog, int listId) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  const int row = ListBoxGetCurSel(list);
+  return row < 0 ? -1 : static_cast<int>(ListBoxGetItemData(list, row));
+}
+
+void RemoveHeatRunner(Hwnd dialog) {
+  const int competitor = SelectedOf(dialog, kRightList);
+  if (competitor < 0) return;
+  const int heat = CompetitorAt(competitor).classIndex;
+  if (ClassAt(heat).legs > 0)
+    DeleteRelayTeam(competitor, true, true);
+  else
+    DeleteCompetitor(competitor, true, true);
+  Sarjatarkistus();
+  FillRight(dialog, heat);
+}
+
+void Init(Hwnd dialog) {
+  SprintSchemeStateData& s = SprintSchemeState();
+  const int source = std::max<int>(ListSummary().lastListedClass, 1);
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 16, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kLanes, StartLanes());
+  if (!s.keepBibs) s.keepBibs = ProfileGetInt("Sprint", "Samatnumerot", 0, Ini()) >= 1;
+  CheckDlgButton(dialog, kKeepBibs, s.keepBibs ? BST_CHECKED : BST_UNCHECKED);
+  ShowKeepBibs(dialog);
+  EnableDlgItem(dialog, kSaveName, false);
+  CheckDlgButton(dialog, kHideLegs, s.hideLegClasses ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, kHeats, kFinals, s.stage);
+  FillClassCombo(GetDlgItem(dialog, kSourceCombo), source, kComboFilter);
+  FillClassCombo(GetDlgItem(dialog, kHeatId), 0, kComboFilter);
+  SetDlgItemText(dialog, kHeatId, "");
+  ShowSource(dialog, source);
+}
+
+void Close(Hwnd dialog) {
+  AskPendingName(dialog);
+  if (EventOutputMask()) SendChangedCompetitorsXml(dialog);
+  SprintSchemeState().keepBibs = Checked(dialog, kKeepBibs);
+  SprintSchemeState().hideLegClasses = Checked(dialog, kHideLegs);
+  Sarjatarkistus();
+  EndDialog(dialog, 0);
+}
+
+}  // namespace
+
+SprintSchemeStateData& SprintSchemeState() {
+  static SprintSchemeStateData state;
+  return state;
+}
+
+const DialogTemplate& SprintSchemeTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    Close(dialog);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  const int code = static_cast<int>(HighWord(wParam));
+  switch (id) {
+    case kSourceCombo:
+      if (code == static_cast<int>(CBN_SELCHANGE)) ShowSource(dialog, GetComboSelection(GetDlgItem(dialog, kSourceCombo)));
+      break;
+    case kShow: ShowSource(dialog, GetComboSelection(GetDlgItem(dialog, kSourceCombo))); break;
+    case kHeatId:
+      if (code == static_cast<int>(CBN_SELCHANGE)) {
+        const int heat = GetComboSelection(GetDlgItem(dialog, kHeatId));
+        if (ValidClass(heat)) SetDlgItemText(dialog, kHeatId, TrimmedField(ClassAt(heat).code.data(), 6));
+        FindHeat(dialog);
+      }
+      break;
+    case kFind: FindHeat(dialog); break;
+    case kFirstHeat: MakeHeat(dialog, true); break;
+    case kNextHeat: MakeHeat(dialog, false); break;
+    case kHeatName:
+      if (code == static_cast<int>(EN_CHANGE)) EnableDlgItem(dialog, kSaveName, true);
+      break;
+    case kSaveName: SaveName(dialog); break;
+    case kMoveSelected: MoveSelected(dialog); break;
+    case kLeftList:
+      if (code == static_cast<int>(LBN_DBLCLK)) MoveSelected(dialog);
+      break;
+    case kMovePlacings: MovePlacings(dialog); break;
+    case kKeepBibs: ShowKeepBibs(dialog); break;
+    case kEditHeatRunner:
+      if (const int c = SelectedOf(dialog, kRightList); c >= 0) {
+        EditCompetitor(dialog, c);
+        Sarjatarkistus();
+        FillRight(dialog, CompetitorAt(c).classIndex);
+      }
+      break;
+    case kEditQualifier:
+      if (const int c = SelectedOf(dialog, kLeftList); c >= 0) {
+        EditCompetitor(dialog, c);
+        Sarjatarkistus();
+        ShowSource(dialog, SourceOf(dialog));
+      }
+      break;
+    case kRemoveHeatRunner: RemoveHeatRunner(dialog); break;
+    case kResults: {
+      const int16_t classes[] = {static_cast<int16_t>(SourceOf(dialog)), 0};
+      PrintClassResultsList(classes, 1);
+      break;
+    }
+    case kStartLists: DialogBox(dialog, "TULOKSET", TickedStartListsDlgProc); break;
+    case kDone:
+    case IDCANCEL: Close(dialog); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), SprintSchemeProc); }
+
+}  // namespace tikora

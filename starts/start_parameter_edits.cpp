@@ -1,0 +1,75 @@
+#include "starts/start_parameter_edits.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/event_data.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace start_edit_ids;
+
+namespace {
+
+TimeValue Held(int64_t t) { return static_cast<TimeValue>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+std::string SecondsText(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, kPrecisionSeconds);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+bool ReadStartParameters(Hwnd dialog, StartParameters* p) {
+  const std::string intervalText = GetDlgItemText(dialog, kInterval);
+  const int32_t interval = ParseSignedSeconds(intervalText);
+  if (interval < 0 || interval > INT16_MAX) {
+    MessageBox(dialog, intervalText, "L\xe4ht\xf6v\xe4li ei kelpaa", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  const std::string startText = GetDlgItemText(dialog, kFirstStart);
+  const int64_t firstStart = static_cast<int64_t>(ParseSignedSeconds(startText)) * 100;
+  if (firstStart < 0 || firstStart >= kDayHundredths) {
+    MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  p->interval = interval;
+  p->parallel = static_cast<int16_t>(GetDlgItemInt(dialog, kParallel));
+  p->firstStart = static_cast<int32_t>(firstStart);
+  p->firstBib = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
+  return true;
+}
+
+bool StoreStartParameters(Hwnd dialog, int cls) {
+  StartParameters p;
+  if (!ReadStartParameters(dialog, &p)) return false;
+  ClassRecord& k = ClassAt(cls);
+  k.interval = static_cast<int16_t>(p.interval);
+  k.parallel = static_cast<int16_t>(p.parallel);
+  k.firstStart = p.firstStart;
+  k.firstNumber = static_cast<int16_t>(p.firstBib);
+  return true;
+}
+
+void ShowStartDuration(Hwnd dialog, int cls) {
+  const int parallel = GetDlgItemInt(dialog, kParallel);
+  const int athletes = ClassAt(cls).athletes;
+  const int rows = (athletes < 1 || parallel < 1) ? 1 : (athletes + parallel - 1) / parallel;
+  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
+  SetDlgItemText(dialog, kDuration, SecondsText(Held(static_cast<int64_t>(rows - 1) * interval * 100)));
+}
+
+void ChainEditsAfterPrevious(Hwnd dialog, int spare) {
+  SetDlgItemInt(dialog, kFirstBib, GetDlgItemInt(dialog, kPreviousBib) + spare + 1);
+  const int64_t previous = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kPreviousLatest))) * 100;
+  const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
+  SetDlgItemText(dialog, kFirstStart, SecondsText(Held(previous + interval * 100 * (spare + 1))));
+}
+
+}  // namespace tikora

@@ -1,0 +1,117 @@
+#include "starts/start_shift_dialog.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/time_value.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/window_placement.h"
+#include "platform/window/controls.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace shift_ids;
+
+namespace {
+
+constexpr int kGridColumns = 9;
+constexpr int kStatic = -1;
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"SIIRTO", "L\xe4ht\xf6" "aikojen siirt\xe4minen", 0, 0, 340, 250, {}};
+  auto& c = t.controls;
+  c.push_back(GroupBox(kStatic, "N\xe4ytett\xe4v\xe4t sarjat", 5, 3, 200, 24));
+  c.push_back(CheckBox(kIndividualBox, "Yksil\xf6sarjat/osuudet", 10, 13, 90, 10, BS_AUTOCHECKBOX));
+  c.push_back(CheckBox(kTeamsBox, "Joukkueet", 110, 13, 60, 10, BS_AUTOCHECKBOX));
+  c.push_back(GroupBox(kStatic, "Siirrett\xe4v\xe4t sarjat", 5, 30, 330, 150));
+  c.push_back(CheckBox(kClassBoxBase, "XXXXXX", 10, 41, 34, 10, BS_AUTOCHECKBOX));
+  c.push_back(GroupBox(kStatic, "Merkkaa", 5, 184, 100, 44));
+  c.push_back(Button(kTickAll, "&Kaikki", 10, 194, 90, 14));
+  c.push_back(Button(kTickUnfinished, "K&esken", 10, 210, 90, 14));
+  c.push_back(GroupBox(kStatic, "Poista", 110, 184, 100, 44));
+  c.push_back(Button(kUntickAll, "&Jokainen", 115, 194, 90, 14));
+  c.push_back(Button(kUntickComplete, "&Valmiit", 115, 210, 90, 14));
+  c.push_back(GroupBox(kStatic, "Muutos, plus tai miinus", 215, 184, 120, 44));
+  c.push_back(EditBox(kAmount, 220, 195, 70, 12, ES_AUTOHSCROLL));
+  c.push_back(Label(kStatic, "Aika muodossa +TT:MM:SS", 220, 212, 112, 10));
+  c.push_back(DefaultButton(kApply, "&Muuta", 5, 232, 60, 14));
+  c.push_back(Label(kStatic, "Muutettu", 75, 234, 40, 10));
+  c.push_back(EditBox(kMoved, 118, 232, 40, 12, ES_READONLY));
+  c.push_back(Button(kReturn, "&Paluu", 275, 232, 60, 14));
+  return t;
+}
+
+bool NotStarting(const Competitor& c) { return (c.flags & (kFlagDidNotStart | kFlagDoctorsNote)) != 0; }
+
+void Apply(Hwnd dialog) {
+  std::vector<uint8_t> classes(static_cast<size_t>(Event().ClassCount()) + 1, 0);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) classes[static_cast<size_t>(cls)] = ClassBoxTicked(dialog, cls);
+  // The hint asks for "+TT:MM:SS"; the plus only says the direction, and left in it
+  // would read as no amount at all.
+  std::string text = GetDlgItemText(dialog, kAmount).substr(0, 13);
+  std::erase(text, '+');
+  const int64_t amount = static_cast<int64_t>(ParseSignedSeconds(text)) * 100;
+  SetDlgItemInt(dialog, kMoved, ShiftStartTimes(classes, static_cast<int32_t>(std::clamp<int64_t>(amount, -kDayHundredths, kDayHundredths))));
+}
+
+}  // namespace
+
+int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
+  int moved = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    const size_t cls = static_cast<size_t>(c.classIndex);
+    if (c.classIndex < 0 || cls >= classes.size() || !classes[cls] || NotStarting(c)) continue;
+    const bool thousandths = (c.flags & kFlagThousandths) != 0;
+    const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
+    const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
+    SetStartTime(i, start, thousandths, true, true);
+    ++moved;
+  }
+  return moved;
+}
+
+const DialogTemplate& StartShiftTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult StartShiftDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    if (Hwnd owner = GetOwner(dialog)) CenterWindowOver(dialog, owner);
+    InitClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false, kNoHeader);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    EndDialog(dialog, 0);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  switch (static_cast<int>(LowWord(wParam))) {
+    case kIndividualBox:
+    case kTeamsBox: RefilterClassCheckboxes(dialog, kGridColumns, kClassBoxLimit, false); break;
+    case kTickAll: TickClassBoxes(dialog, [](int) { return true; }); break;
+    case kTickUnfinished: TickClassBoxes(dialog, [dialog](int cls) {
+        return ClassBoxTicked(dialog, cls) || !(ClassAt(cls).flags[0] & kClassComplete);
+      });
+      break;
+    case kUntickAll: TickClassBoxes(dialog, [](int) { return false; }); break;
+    case kUntickComplete: TickClassBoxes(dialog, [dialog](int cls) {
+        return ClassBoxTicked(dialog, cls) && !(ClassAt(cls).flags[0] & kClassComplete);
+      });
+      break;
+    case kApply: Apply(dialog); break;
+    case kReturn: EndDialog(dialog, 0); break;  // also Escape (IDCANCEL)
+    default: return 0;
+  }
+  return 1;
+}
+
+LParam OpenStartShiftDialog(Hwnd owner) { return DialogBox(owner, StartShiftTemplate(), StartShiftDlgProc); }
+
+}  // namespace tikora

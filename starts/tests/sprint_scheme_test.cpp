@@ -1,0 +1,162 @@
+// A sprint carried through the scheme dialog: a qualification of 60 with results, two
+// heats made one after the other and filled by placing lists (lanes in turn, new bibs),
+// a tie reported, a qualifier moved by a double-click, and the overall order at the end.
+#include "starts/sprint_scheme_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "registration/tests/sheet_fixture.h"
+#include "results/list_settings.h"
+#include "results/placings.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
+#include "starts/sprint_overall.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace sprint_ids;
+
+constexpr int32_t kNoon = 4320000;
+
+class SprintSchemeTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    Event().Reset(200, 20);
+    ASSERT_EQ(CreateClass(0, "H21", 0), 1);
+    SprintSchemeState().Reset();
+    ListSettings().Reset();
+    ListSummary().Reset();
+    GeneratedLicences().Reset();
+    ClassAt(1).flags[0] |= kClassComplete;
+    ClassAt(1).flags[1] |= kClassSprint;
+    ClassAt(1).flags[2] = 1;
+    for (int k = 1; k <= 60; ++k) {
+      const int i = AddCompetitor(1, k, "Sprintteri " + std::to_string(k), false);
+      FillField(CompetitorAt(i).fisCode.data(), 10, std::to_string(3420000 + k));
+      Result(i, 18000 + 50 * k);
+    }
+    Sarjatarkistus();
+    ListSummary().lastListedClass = 1;
+    ProfileWriteString("Sprint", "Jatkoon", "12", WorkFilePath("Tikora.ini"));
+    ProfileWriteString("Sprint", "Q1", "1, 4, 5, 8, 9, 12", WorkFilePath("Tikora.ini"));
+    ProfileWriteString("Sprint", "Q2", "2-3, 6-7, 10-11", WorkFilePath("Tikora.ini"));
+    ListSettings().startLanes = 4;
+  }
+  void Result(int i, int32_t time) {
+    Competitor& c = CompetitorAt(i);
+    c.startTime = kNoon;
+    c.finishTime = kNoon + time;
+    c.totalTime = time;
+  }
+  std::vector<int> Heat(int cls) {
+    std::vector<int> bibs;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls) bibs.push_back(CompetitorAt(i).bib);
+    return bibs;
+  }
+  int Original(int copy) { return std::atoi(TrimmedField(CompetitorAt(copy).name.data(), 32).substr(11).c_str()); }
+};
+
+TEST_F(SprintSchemeTest, HeatsAreMadeAndFilledByPlacingsThenRankedOverall) {
+  ScriptDialog("SPRINTTI", [&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d), "1: H21    Miehet 21 vuotta Sprintti");
+    EXPECT_EQ(GetDlgItemInt(d, kGoingOn), 12);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 12) << "the first N finishers";
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 61);
+    Click(d, kFirstHeat);
+    EXPECT_EQ(GetDlgItemText(d, kHeatId), "H21_Q1");
+    EXPECT_EQ(GetDlgItemText(d, kHeatName), "H21 1. alkuer\xe4");
+    EXPECT_EQ(GetDlgItemText(d, kPlacings), "1, 4, 5, 8, 9, 12");
+    Click(d, kMovePlacings);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 6);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 6);
+    Click(d, kNextHeat);
+    EXPECT_EQ(GetDlgItemText(d, kHeatId), "H21_Q2");
+    EXPECT_EQ(GetDlgItemText(d, kPlacings), "2-3, 6-7, 10-11");
+    // The minus separates: only 2, 3, 6, 7, 10 and 11 are named.
+    Click(d, kMovePlacings);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 6);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 0);
+    Click(d, kDone);
+  });
+  OpenSprintSchemeDialog(owner);
+  const int heat1 = FindClassByCode("H21_Q1");
+  const int heat2 = FindClassByCode("H21_Q2");
+  ASSERT_GT(heat1, 0);
+  ASSERT_GT(heat2, 0);
+  EXPECT_EQ(Heat(heat1), (std::vector<int>{61, 62, 63, 64, 65, 66})) << "new bibs in placing order";
+  std::vector<int> lanes, originals;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    if (CompetitorAt(i).classIndex != heat1) continue;
+    lanes.push_back(StartTrack(CompetitorAt(i)) + 1);
+    originals.push_back(Original(i));
+  }
+  EXPECT_EQ(lanes, (std::vector<int>{1, 2, 3, 4, 1, 2})) << "four lanes in turn";
+  EXPECT_EQ(originals, (std::vector<int>{1, 4, 5, 8, 9, 12}));
+  EXPECT_TRUE(ClassAt(heat1).flags[1] & kClassSprint);
+  EXPECT_EQ(ClassAt(heat1).flags[2] & kClassSprintPhaseMask, 2);
+
+  // Heat results: the heat winners are the qualifiers 12 and 11 (the heats run in reverse
+  // order of their lists); a final A takes the best three of each heat.
+  std::string name;
+  const int finalA = CreateHeatClass("H21_FA", &name, 1, kStageFinals, kDefaultStageLetters, true, 1, false);
+  for (int heat : {heat1, heat2}) {
+    std::vector<int> copies;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == heat) copies.push_back(i);
+    std::reverse(copies.begin(), copies.end());
+    int place = 1;
+    for (int copy : copies) {
+      Result(copy, 20000 + 100 * place);
+      if (place <= 3) Result(CopyCompetitorToClass(copy, finalA, 0, true, true), 19000 + 10 * Original(copy));
+      ++place;
+    }
+  }
+  RecountClass(heat1);
+  RecountClass(heat2);
+  RecountClass(finalA);
+  std::vector<SprintOverallRow> rows;
+  StageCounts counts{};
+  EXPECT_EQ(RankSprintOverall(1, kDefaultStageLetters, 12, &rows, &counts), 12);
+  EXPECT_EQ(counts, (StageCounts{12, 12, 0, 0, 6}));
+  std::vector<int> overall;
+  for (const SprintOverallRow& r : rows) overall.push_back(Original(r[10]));
+  // Final A by its times (the lower qualifier first), then the heat fourths, fifths and
+  // sixths, each pair by qualification time.
+  EXPECT_EQ(overall, (std::vector<int>{7, 8, 9, 10, 11, 12, 5, 6, 3, 4, 1, 2}));
+}
+
+TEST_F(SprintSchemeTest, TiesAreReportedAndADoubleClickMovesOne) {
+  CompetitorAt(FindCompetitorByClassBib(1, 3)).totalTime = CompetitorAt(FindCompetitorByClassBib(1, 2)).totalTime;
+  ScriptMessageBox("Sijoitus 2 useaan kertaan", "Virhe", IDOK);
+  ScriptDialog("SPRINTTI", [&](Hwnd d) {
+    EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 12) << "both are listed";
+    ScriptMessageBox("Perusta ensin jatkoer\xe4", "Varmista", IDOK);
+    ListBoxSetCurSel(Item(d, kLeftList), 0);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    Click(d, kKeepBibs);
+    Click(d, kFirstHeat);
+    ListBoxSetCurSel(Item(d, kLeftList), 0);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 1);
+    Click(d, kDone);
+  });
+  OpenSprintSchemeDialog(owner);
+  EXPECT_EQ(Heat(FindClassByCode("H21_Q1")), std::vector<int>{1}) << "kept bib";
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,152 @@
+// The common-start dialogs in the running program: a mass start takes its time from F10
+// through the capture funnel and gives it to every competitor and relay team of the
+// ticked classes; the sprint start takes a device's thousandths time, lists the heat
+// classes' competitors and reserves their finish rows; a pending time is asked about.
+#include "starts/start_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/relay_teams.h"
+#include "devices/device_messages.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/tests/fixture_competition.h"
+#include "platform/window/headless.h"
+#include "registration/relay_team_records.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace start_dialog_ids;
+
+class StartDialogsTest : public CompetitionWindowTest {
+ protected:
+  void SetUp() override {
+    CompetitionWindowTest::SetUp();
+    StartDialogOptions().Reset();
+  }
+  void Click(Hwnd d, int id) { EXPECT_TRUE(UserClick(GetDlgItem(d, id))) << id; }
+  void Type(Hwnd d, int id, const std::string& text) { EXPECT_TRUE(UserSetText(GetDlgItem(d, id), text)) << id; }
+  int Index(int cls, int bib) {
+    const int i = FindCompetitorByClassBib(cls, bib);
+    EXPECT_GE(i, 0) << cls << "/" << bib;
+    return i;
+  }
+};
+
+TEST_F(StartDialogsTest, AMassStartTakesF10AndStartsEveryCompetitorAndTeam) {
+  const int relay = CreateRelayClass(0, "V1");
+  ASSERT_GT(relay, 0);
+  ASSERT_GE(AddRelayTeam(relay, 1, "Seura", "Eka", 0), 0);
+  ASSERT_GE(AddRelayTeam(relay, 2, "Seura", "Toka", 0), 0);
+  Sarjatarkistus();
+  CompetitorAt(Index(men, 14)).flags |= kFlagDidNotStart;
+  SetFinishTime(Index(men, 12), H(10, 30, 0), false, false);
+  const int allRelay = ClassAt(relay).athletes;
+  const int f10 = GetClockTime(kPrecisionHundredths);
+
+  ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+    EXPECT_EQ(CaptureState().startDialogWindow, d);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAccept)));
+    EXPECT_TRUE(IsDlgButtonChecked(d, kClearFinish));
+    Click(d, kClassBoxBase + men);
+    Click(d, kClassBoxBase + relay);
+    Click(d, kFetch);
+    EXPECT_EQ(GetDlgItemText(d, kStarters), std::to_string(3 + allRelay) + "/(" + std::to_string(4 + allRelay) + ")");
+    PostMessage(Main(), WM_HOTKEY, static_cast<WParam>(kHotKeyF10), 0);
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemText(d, kStartTime), "10.00.00,00");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAccept)));
+    EXPECT_EQ(CompetitorAt(Index(men, 11)).startTime, H(9, 50, 0)) << "nothing changes before acceptance";
+    Click(d, kAccept);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAccept)));
+    Click(d, kDone);  // nothing pending: no question
+  });
+  EXPECT_EQ(Command(kCmdMassStart), 0);
+  EXPECT_EQ(CaptureState().startDialogWindow, 0);
+
+  for (int bib : {11, 12, 13}) {
+    const Competitor& c = CompetitorAt(Index(men, bib));
+    EXPECT_EQ(c.startTime, f10) << bib;
+    EXPECT_TRUE(c.flags & kFlagOwnStartTime) << bib;
+    EXPECT_EQ(c.finishTime, 0) << bib;
+  }
+  EXPECT_EQ(CompetitorAt(Index(men, 14)).startTime, H(9, 50, 0)) << "did not start: left alone";
+  EXPECT_EQ(CompetitorAt(Index(women, 21)).startTime, H(9, 50, 0)) << "not ticked";
+  for (int team : {1, 2}) {
+    std::vector<int16_t> members(static_cast<size_t>(ClassAt(relay).legs) + 1, -1);
+    ASSERT_GE(CheckRelayTeam(Index(relay, team), members, ClassAt(relay).legs), 1);
+    EXPECT_EQ(GetStartTime(members[0]), f10) << "team " << team;
+    EXPECT_EQ(GetStartTime(members[1]), f10) << "first leg of team " << team;
+  }
+  // The time itself went on into the time list as any F10 time.
+  PostMessage(Main(), WM_HOTKEY, static_cast<WParam>(kHotKeyF10), 0);
+  PumpMessages();
+  EXPECT_EQ(CaptureState().startDialogWindow, 0) << "an ended dialog gets no more times";
+}
+
+TEST_F(StartDialogsTest, TheSprintStartTakesADeviceTimeInThousandthsForTheHeats) {
+  const int heat = CreateClass(0, "H21_Q1", 0);
+  ClassAt(heat).flags[1] |= kClassSprint;
+  ClassAt(heat).flags[2] = static_cast<uint8_t>((ClassAt(heat).flags[2] & ~kClassSprintPhaseMask) | 2);
+  for (int bib : {31, 32}) AddCompetitor(heat, bib, "Sprintteri " + std::to_string(bib), false);
+  Sarjatarkistus();
+  const int empty = CreateClass(0, "H21_Q2", 0);
+  ClassAt(empty).flags[1] |= kClassSprint;
+  ClassAt(empty).flags[2] = static_cast<uint8_t>((ClassAt(empty).flags[2] & ~kClassSprintPhaseMask) | 2);
+  const TimeValue device = H(10, 2, 3) * 10 + 456;
+
+  ScriptDialog("SPRINTTISTARTTI", [&](Hwnd d) {
+    EXPECT_FALSE(GetDlgItem(d, kClassBoxBase + men)) << "only heat classes get a box";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kClassBoxBase + empty))) << "an empty heat cannot be started";
+    Click(d, kClassBoxBase + heat);
+    Click(d, kFetch);
+    const Hwnd list = GetDlgItem(d, kList);
+    ASSERT_EQ(ListBoxGetCount(list), 2);
+    EXPECT_EQ(ListBoxGetText(list, 0), " 1:  31 Sprintteri 31");
+    EXPECT_EQ(GetDlgItemText(d, kClassCode), "H21_Q1");
+    PostMessage(Main(), MsgAddTime, TimeMessageWParam('A', true), device);
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemText(d, kStartTime), "10.02.03,456");
+    Type(d, kClassName, "Alkuer\xe4 1");
+    Click(d, kRename);
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  EXPECT_EQ(Command(kCmdSprintStart), 0);
+  for (int bib : {31, 32}) {
+    const int i = Index(heat, bib);
+    EXPECT_TRUE(CompetitorAt(i).flags & kFlagThousandths) << bib;
+    EXPECT_EQ(CompetitorAt(i).startTime, device) << bib;
+    EXPECT_EQ(CountTimesOfCompetitor(i), 1) << "a row waits for its finish";
+  }
+  EXPECT_EQ(TrimmedField(ClassAt(heat).name.data(), 35), "Alkuer\xe4 1");
+}
+
+TEST_F(StartDialogsTest, APendingTimeIsAskedAboutWhenTheDialogCloses) {
+  for (int answer : {IDNO, IDYES}) {
+    ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+      Click(d, kClassBoxBase + women);
+      Type(d, kStartTime, "11.00.00,00");
+      ScriptMessageBox("Hyv\xe4ksyt\xe4\xe4nk\xf6 l\xe4ht\xf6" "ajat", "Varmistus", answer);
+      Click(d, kDone);
+    });
+    Command(kCmdMassStart);
+    EXPECT_EQ(CompetitorAt(Index(women, 21)).startTime, answer == IDYES ? H(11, 0, 0) : H(9, 50, 0));
+  }
+}
+
+TEST_F(StartDialogsTest, WithoutHeatClassesTheSprintStartSaysSo) {
+  ScriptDialog("SPRINTTISTARTTI", [&](Hwnd d) { Click(d, kDone); });
+  ScriptMessageBox("Ei yht\xe4\xe4n sprinttisarjaa", "Virhe", IDOK);
+  Command(kCmdSprintStart);
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,121 @@
+// Shifting the start times of ticked classes: the amount in its signed forms, records
+// kept in thousandths, competitors who do not start, and the 'S' records that carry
+// the shift to another workstation.
+#include "starts/start_shift_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "platform/window/headless.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace shift_ids;
+
+constexpr int32_t kTen = 3600000;
+
+class StartShiftTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    ClassSelection().Reset();
+    for (int k = 0; k < 3; ++k) men.push_back(AddCompetitor(1, 11 + k, "Mies " + std::to_string(k), false));
+    for (int k = 0; k < 2; ++k) women.push_back(AddCompetitor(2, 21 + k, "Nainen " + std::to_string(k), false));
+    for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).startTime = kTen + 3000 * i;
+    EventOutputMask() = 0x02;  // an output port: announced, no network
+    events.clear();
+  }
+  void Shift(const std::vector<int>& classes, const std::string& amount, int expectMoved) {
+    ScriptDialog("SIIRTO", [&](Hwnd d) {
+      for (int cls : classes) Click(d, kClassBoxBase + cls);
+      Type(d, kAmount, amount);
+      Click(d, kApply);
+      EXPECT_EQ(GetDlgItemInt(d, kMoved), expectMoved);
+      Click(d, kReturn);
+    });
+    OpenStartShiftDialog(owner);
+  }
+  std::vector<int> men, women;
+};
+
+TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
+  struct Case {
+    const char* amount;
+    int32_t delta;
+  };
+  const Case cases[] = {{"-0.30", -3000}, {"0.-30", -3000}, {"1.00.00", 360000}, {"+0:15", 1500}, {"", 0}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> before;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) before.push_back(CompetitorAt(i).startTime);
+    Shift({1}, c.amount, 3);
+    for (int i : men) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)] + c.delta) << c.amount;
+    for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]) << c.amount;
+  }
+  EXPECT_EQ(Count('S'), 15) << "an amount of 0 still announces every start";
+}
+
+TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersStay) {
+  Competitor& fine = CompetitorAt(men[0]);
+  fine.flags |= kFlagThousandths;
+  fine.startTime = kTen * 10 + 5;
+  fine.finishTime = kTen * 10 + 600005;
+  CompetitorAt(men[1]).flags |= kFlagDidNotStart;
+  CompetitorAt(women[0]).flags |= kFlagDoctorsNote;
+  const int32_t notStarting = CompetitorAt(men[1]).startTime;
+  Shift({1, 2}, "-1.00", 3);
+  EXPECT_EQ(fine.startTime, kTen * 10 + 5 - 60000);
+  EXPECT_TRUE(fine.flags & kFlagThousandths);
+  EXPECT_EQ(fine.finishTime, kTen * 10 + 600005) << "finishes are kept";
+  EXPECT_EQ(CompetitorAt(men[1]).startTime, notStarting);
+  EXPECT_EQ(CompetitorAt(women[0]).startTime, kTen + 3000 * women[0]);
+  EXPECT_EQ(CompetitorAt(women[1]).startTime, kTen + 3000 * women[1] - 6000);
+}
+
+// The 'S' records are all another workstation gets: played on the data as it was before
+// the shift, they give it the same starts.
+TEST_F(StartShiftTest, TheStartRecordsGiveAnotherWorkstationTheSameStarts) {
+  std::vector<int32_t> before;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) before.push_back(CompetitorAt(i).startTime);
+  Shift({1, 2}, "2.30", 5);
+  std::vector<int32_t> after;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) after.push_back(CompetitorAt(i).startTime);
+  std::vector<std::string> records;
+  for (const AnnouncedEvent& e : events)
+    if (e.kind == 'S') records.push_back(e.record);
+  ASSERT_EQ(records.size(), 5u);
+
+  EventOutputMask() = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).startTime = before[static_cast<size_t>(i)];
+  for (const std::string& record : records) ApplyEventRecord(record);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_EQ(CompetitorAt(i).startTime, after[static_cast<size_t>(i)]) << i;
+}
+
+TEST_F(StartShiftTest, TheMarkButtonsFollowTheCompleteFlag) {
+  ClassAt(2).flags[0] |= kClassComplete;
+  ScriptDialog("SIIRTO", [&](Hwnd d) {
+    Click(d, kTickUnfinished);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kClassBoxBase + 1));
+    EXPECT_FALSE(IsDlgButtonChecked(d, kClassBoxBase + 2));
+    Click(d, kTickAll);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kClassBoxBase + 2));
+    Click(d, kUntickComplete);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kClassBoxBase + 1));
+    EXPECT_FALSE(IsDlgButtonChecked(d, kClassBoxBase + 2));
+    Click(d, kUntickAll);
+    EXPECT_FALSE(IsDlgButtonChecked(d, kClassBoxBase + 1));
+    Click(d, kReturn);
+  });
+  OpenStartShiftDialog(owner);
+}
+
+}  // namespace
+}  // namespace tikora

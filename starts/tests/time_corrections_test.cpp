@@ -1,0 +1,166 @@
+// Corrections of a chain of times off by one: finish times moved up or down the listed
+// rows with the freed time, start times after a starter's slip, times in thousandths,
+// the listing refusals and the freed time sent back to the time list.
+#include "starts/time_corrections.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "devices/device_messages.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/status_bar.h"
+#include "network/event_output.h"
+#include "platform/window/headless.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace correction_ids;
+
+constexpr int32_t T(int h, int m, int s) { return ((h * 60 + m) * 60 + s) * 100; }
+
+class CorrectionsTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    CorrectionsState().Reset();
+    CurrentSelection().Reset();
+    for (int k = 0; k < 3; ++k) rows.push_back(AddCompetitor(1, 11 + k, "Hiihtaja " + std::to_string(k), false));
+    for (int i : rows) CompetitorAt(i).startTime = T(9, 0, 0);
+    EventOutputMask() = 0x02;
+    events.clear();
+  }
+  void ListBibs(Hwnd d, int first, int last) {
+    Type(d, kFirstBib, std::to_string(first));
+    Type(d, kLastBib, std::to_string(last));
+    Click(d, kByBibs);
+  }
+  void Select(Hwnd d, int row) {
+    ListBoxSetCurSel(Item(d, kList), row);
+    SendMessage(d, WM_COMMAND, MakeWParam(kList, LBN_SELCHANGE), 0);
+  }
+  int32_t Finish(int k) { return CompetitorAt(rows[static_cast<size_t>(k)]).finishTime; }
+  int32_t Start(int k) { return CompetitorAt(rows[static_cast<size_t>(k)]).startTime; }
+  std::vector<int> rows;
+};
+
+TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
+  for (bool keep : {false, true}) {
+    const int32_t times[] = {T(10, 0, 0), T(10, 5, 0), T(10, 9, 0)};
+    for (int k = 0; k < 3; ++k) SetFinishTime(rows[static_cast<size_t>(k)], times[k], false, false);
+    ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+      EXPECT_EQ(GetWindowText(d), "Aikapuutteet");
+      ListBibs(d, 11, 13);
+      EXPECT_EQ(ListBoxGetText(Item(d, kList), 0), "10.00.00,00; M;  11; H21; Hiihtaja 0; ");
+      EXPECT_FALSE(IsWindowEnabled(Item(d, kToFirst))) << "until a row is selected";
+      Select(d, 2);
+      if (keep) Click(d, kKeepSelected);
+      Click(d, kToFirst);
+      EXPECT_EQ(GetDlgItemText(d, kFreedTime), "10.00.00,00");
+      EXPECT_EQ(ListBoxGetCurSel(Item(d, kList)), 2) << "redrawn with the selected one selected";
+      Click(d, kDone);
+    });
+    OpenTimeGapsDialog(owner);
+    EXPECT_EQ(Finish(0), T(10, 5, 0));
+    EXPECT_EQ(Finish(1), T(10, 9, 0));
+    EXPECT_EQ(Finish(2), keep ? T(10, 9, 0) : T(10, 0, 0));
+    EXPECT_EQ(CompetitorAt(rows[0]).totalTime, T(1, 5, 0)) << "recomputed";
+  }
+  EXPECT_EQ(Count('L'), 5);
+}
+
+TEST_F(CorrectionsTest, AFinishInThousandthsTravelsWithItsPrecision) {
+  SetFinishTime(rows[0], T(10, 0, 0) * 10 + 7, true, false);
+  SetFinishTime(rows[1], T(10, 5, 0), false, false);
+  SetFinishTime(rows[2], T(10, 9, 0), false, false);
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    ListBibs(d, 11, 13);
+    Select(d, 0);
+    Click(d, kToLast);
+    EXPECT_EQ(GetDlgItemText(d, kFreedTime), "10.09.00,00");
+    Click(d, kDone);
+  });
+  OpenTimeGapsDialog(owner);
+  EXPECT_TRUE(CompetitorAt(rows[1]).flags & kFlagThousandths);
+  EXPECT_EQ(Finish(1), T(10, 0, 0) * 10 + 7);
+  EXPECT_EQ(Finish(2), T(10, 5, 0));
+  EXPECT_EQ(Finish(0) % 10, 0) << "the freed time in thousandths units of the record";
+  EXPECT_EQ(GetFinishTime(rows[0]), T(10, 9, 0));
+}
+
+TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
+  const int32_t starts[] = {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0)};
+  for (int k = 0; k < 3; ++k) CompetitorAt(rows[static_cast<size_t>(k)]).startTime = starts[k];
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    EXPECT_EQ(GetWindowText(d), "L\xe4ht\xf6" "aikojen siirto");
+    Type(d, kFirstTime, "10.00.00");
+    Type(d, kLastTime, "10.01.00");
+    Click(d, kByTime);
+    ASSERT_EQ(ListBoxGetCount(Item(d, kList)), 3);
+    Select(d, 0);
+    Click(d, kToLast);
+    EXPECT_EQ(GetDlgItemText(d, kFreedTime), "10.00.00,00");
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "L\xe4ht\xf6" "aikoja on muutettu my\xf6h\xe4isemmiksi numeroilla 11 - 12");
+    Click(d, kDone);
+  });
+  OpenStarterErrorDialog(owner);
+  EXPECT_EQ(Start(0), T(10, 0, 30));
+  EXPECT_EQ(Start(1), T(10, 1, 0));
+  EXPECT_EQ(Start(2), T(10, 1, 0));
+  EXPECT_EQ(Count('S'), 2);
+
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    ListBibs(d, 11, 13);
+    Select(d, 2);
+    Click(d, kToFirst);
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "L\xe4ht\xf6" "aikoja on muutettu aikaisemmiksi numeroilla 12 - 13");
+    EXPECT_EQ(GetDlgItemText(d, kFreedTime), "10.01.00,00");
+    Click(d, kDone);
+  });
+  OpenStarterErrorDialog(owner);
+  EXPECT_EQ(Start(0), T(10, 0, 30)) << "the first row keeps its start";
+  EXPECT_EQ(Start(1), T(10, 0, 30));
+  EXPECT_EQ(Start(2), T(10, 1, 0));
+}
+
+TEST_F(CorrectionsTest, RefusalsRemovalAndTheFreedTimeBackToTheTimeList) {
+  SetFinishTime(rows[0], T(10, 0, 0), false, false);
+  SetFinishTime(rows[1], T(10, 5, 0), false, false);
+  SetFinishTime(rows[2], T(10, 9, 0), false, false);
+  CurrentSelection().competitor = rows[1];
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kFirstTime), "10.05.00") << "the main window's competitor";
+    ScriptMessageBox("Pienempi numero yl\xf6s", "Numerot v\xe4\xe4rin p\xe4in", IDOK);
+    ListBibs(d, 13, 11);
+    Type(d, kLastTime, "10.05.00");
+    ScriptMessageBox("Pienempi aika yl\xf6s", "Ajat v\xe4\xe4rin p\xe4in", IDOK);
+    Click(d, kByTime);  // an equal window is refused here, not in the starter dialog
+    ListBibs(d, 11, 13);
+    Select(d, 0);
+    Click(d, kRemoveRow);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kList)), 2);
+    Click(d, kReuse);  // nothing freed yet: nothing posted
+    Select(d, 0);
+    Click(d, kToLast);
+    Click(d, kReuse);
+    Click(d, kDone);
+  });
+  OpenTimeGapsDialog(owner);
+  PumpMessages();
+  std::vector<Received> times;
+  for (const Received& r : mainLog)
+    if (r.message == MsgAddTime) times.push_back(r);
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_EQ(times[0].lParam, T(10, 9, 0));
+  EXPECT_EQ(times[0].wParam, TimeMessageWParam(kReturnedTimeSource, false));
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,316 @@
+#include "starts/time_corrections.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "core/time_value.h"
+#include "devices/device_messages.h"
+#include "mainwindow/capture.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "mainwindow/window_placement.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "registration/competitor_sheet.h"
+#include "starts/competitor_time_row.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace correction_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr int kNoSelection = -1;
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"OLVAR_KORJAUS", "Aikapuutteet", 0, 0, 420, 250, {}};
+  auto& c = t.controls;
+  c.push_back(ListBox(kList, 5, 5, 260, 200, LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER));
+  c.push_back(GroupBox(kStatic, "Nro- tai aikav\xe4li, aika t\xe4ysin\xe4 sekunteina", 270, 3, 145, 81));
+  c.push_back(Label(kStatic, "Ensimm\xe4inen", 275, 14, 60, 10));
+  c.push_back(Label(kStatic, "Viimeinen", 340, 14, 60, 10));
+  c.push_back(EditBox(kFirstBib, 275, 25, 60, 12));
+  c.push_back(EditBox(kLastBib, 340, 25, 60, 12));
+  c.push_back(Button(kByBibs, "&Nrov\xe4li", 275, 40, 125, 13));
+  c.push_back(EditBox(kFirstTime, 275, 55, 60, 12));
+  c.push_back(EditBox(kLastTime, 340, 55, 60, 12));
+  c.push_back(Button(kByTime, "&Poimi ajan mukaan", 275, 68, 125, 12));
+  c.push_back(Button(kReuse, "&Uusi k\xe4ytt\xf6", 270, 86, 70, 14));
+  c.push_back(EditBox(kFreedTime, 345, 87, 70, 12, ES_READONLY));
+  c.push_back(Button(kToLast, "Valittu &listan viimeiseksi", 270, 106, 145, 14, WS_DISABLED));
+  c.push_back(CheckBox(kKeepSelected, "Valittua &ei korjata automaattisesti", 270, 123, 145, 10));
+  c.push_back(Button(kToFirst, "Valittu listan &ensimm\xe4iseksi", 270, 136, 145, 14, WS_DISABLED));
+  c.push_back(Button(kRemoveRow, "&Poista valittu listalta", 270, 156, 145, 14));
+  c.push_back(Button(kDone, "&Valmis", 270, 190, 145, 14));
+  c.push_back(EditBox(kMessage, 5, 210, 410, 12, ES_READONLY));
+  c.push_back(Label(kStatic, "Tuplaklikkauksella p\xe4\xe4set korjaamaan valittua kilpailijaa", 5, 228, 300, 10));
+  return t;
+}
+
+// One dialog procedure serves both; the finish flag tells them apart.
+bool IsFinishDialog(Hwnd dialog) { return GetUserData(dialog) != 0; }
+int& Listing(Hwnd dialog) {
+  return IsFinishDialog(dialog) ? CorrectionsState().timeGapsListing : CorrectionsState().starterListing;
+}
+
+struct HeldTime {
+  int32_t value = 0;
+  bool thousandths = false;
+};
+
+HeldTime TimeOf(int competitor, bool finish) {
+  const Competitor& c = CompetitorAt(competitor);
+  return {finish ? c.finishTime : c.startTime, (c.flags & kFlagThousandths) != 0};
+}
+
+std::string TimeText(const HeldTime& t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t.value, t.thousandths ? kPrecisionThousandths : kPrecisionHundredths);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+std::string SecondsText(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, kPrecisionSeconds);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+void AddRow(Hwnd dialog, int competitor, int select) {
+  const Hwnd list = GetDlgItem(dialog, kList);
+  const int row = ListBoxAddString(list, FormatCompetitorTimeRow(competitor, IsFinishDialog(dialog)));
+  ListBoxSetItemData(list, row, competitor);
+  if (competitor == select) ListBoxSetCurSel(list, row);
+}
+
+void EnableMoves(Hwnd dialog, bool on) {
+  EnableWindow(GetDlgItem(dialog, kToLast), on);
+  EnableWindow(GetDlgItem(dialog, kToFirst), on);
+}
+
+void ListByBibs(Hwnd dialog, int select) {
+  const int first = GetDlgItemInt(dialog, kFirstBib);
+  const int last = GetDlgItemInt(dialog, kLastBib);
+  if (first > last) {
+    MessageBox(dialog, "Pienempi numero yl\xf6s", "Numerot v\xe4\xe4rin p\xe4in", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  Listing(dialog) = kByBibs;
+  ListBoxResetContent(GetDlgItem(dialog, kList));
+  EnableMoves(dialog, false);
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib >= first && CompetitorAt(i).bib <= last) AddRow(dialog, i, select);
+  if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
+}
+
+void ListByTime(Hwnd dialog, int select) {
+  const bool finish = IsFinishDialog(dialog);
+  const int64_t first = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kFirstTime))) * 100;
+  const int64_t last = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kLastTime))) * 100;
+  if (finish ? first >= last : first > last) {
+    MessageBox(dialog, "Pienempi aika yl\xf6s", "Ajat v\xe4\xe4rin p\xe4in", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  Listing(dialog) = kByTime;
+  ListBoxResetContent(GetDlgItem(dialog, kList));
+  EnableMoves(dialog, false);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const TimeValue t = finish ? GetFinishTime(i) : GetStartTime(i);
+    if (t >= first && t <= last) AddRow(dialog, i, select);
+  }
+  if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
+}
+
+void Redraw(Hwnd dialog, int select) {
+  if (Listing(dialog) == kByTime)
+    ListByTime(dialog, select);
+  else if (Listing(dialog) == kByBibs)
+    ListByBibs(dialog, select);
+}
+
+std::vector<int> ListedCompetitors(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kList);
+  std::vector<int> rows;
+  for (int row = 0; row < ListBoxGetCount(list); ++row) rows.push_back(static_cast<int>(ListBoxGetItemData(list, row)));
+  return rows;
+}
+
+void GiveFinish(int competitor, const HeldTime& t) {
+  SetFinishTime(competitor, t.value, t.thousandths, true);
+  RecomputeCompetitor(competitor);
+  Services().addHistoryLine(competitor, kHistoryFinish);
+}
+
+void GiveStart(int competitor, const HeldTime& t) {
+  SetStartTime(competitor, t.value, t.thousandths, true, true);
+  RecomputeCompetitor(competitor);
+}
+
+// Finish times one row towards the end (`down`) or the start of the list; the time
+// pushed off the end is freed and, unless kept, goes to the selected competitor.
+void MoveFinishes(Hwnd dialog, bool down) {
+  const std::vector<int> rows = ListedCompetitors(dialog);
+  const int s = ListBoxGetCurSel(GetDlgItem(dialog, kList));
+  const int last = static_cast<int>(rows.size()) - 1;
+  if (s < 0 || (down ? s >= last : s <= 0)) return;
+  const int selected = rows[static_cast<size_t>(s)];
+  HeldTime carry = TimeOf(selected, true);
+  const int step = down ? 1 : -1;
+  for (int r = s + step; r >= 0 && r <= last; r += step) {
+    const int competitor = rows[static_cast<size_t>(r)];
+    const HeldTime old = TimeOf(competitor, true);
+    GiveFinish(competitor, carry);
+    carry = old;
+  }
+  SetDlgItemText(dialog, kFreedTime, TimeText(carry));
+  if (IsDlgButtonChecked(dialog, kKeepSelected) != BST_CHECKED) GiveFinish(selected, carry);
+  EnableMoves(dialog, false);
+  Redraw(dialog, selected);
+}
+
+// Start times one row along: later takes the start of the row below, earlier the
+// start of the row above; the end row keeps its own.
+void MoveStarts(Hwnd dialog, bool later) {
+  const std::vector<int> rows = ListedCompetitors(dialog);
+  const int s = ListBoxGetCurSel(GetDlgItem(dialog, kList));
+  const int last = static_cast<int>(rows.size()) - 1;
+  if (s < 0 || (later ? s >= last : s <= 0)) return;
+  const int selected = rows[static_cast<size_t>(s)];
+  const HeldTime freed = TimeOf(selected, false);
+  int lastChanged = selected;
+  if (later) {
+    for (int r = s; r < last; ++r) {
+      lastChanged = rows[static_cast<size_t>(r)];
+      GiveStart(lastChanged, TimeOf(rows[static_cast<size_t>(r) + 1], false));
+    }
+  } else {
+    for (int r = s; r >= 1; --r) {
+      lastChanged = rows[static_cast<size_t>(r)];
+      GiveStart(lastChanged, TimeOf(rows[static_cast<size_t>(r) - 1], false));
+    }
+  }
+  char text[128];
+  if (later)
+    std::snprintf(text, sizeof text, "L\xe4ht\xf6" "aikoja on muutettu my\xf6h\xe4isemmiksi numeroilla %d - %d",
+                  CompetitorAt(selected).bib, CompetitorAt(lastChanged).bib);
+  else
+    std::snprintf(text, sizeof text, "L\xe4ht\xf6" "aikoja on muutettu aikaisemmiksi numeroilla %d - %d",
+                  CompetitorAt(lastChanged).bib, CompetitorAt(selected).bib);
+  SetDlgItemText(dialog, kMessage, text);
+  SetDlgItemText(dialog, kFreedTime, TimeText(freed));
+  EnableMoves(dialog, false);
+  Redraw(dialog, selected);
+}
+
+// The freed time back to the time list as a captured time, to be assigned again.
+void Reuse(Hwnd dialog) {
+  std::string text = GetDlgItemText(dialog, kFreedTime).substr(0, 13);
+  if (text.find_first_of("0123456789") == std::string::npos) return;
+  char* fields[kMaxTimeFields] = {};
+  int count = SplitTimeFields(text.data(), fields, static_cast<int>(text.size()));
+  const TimeValue time = CombineTimeFields(fields, &count);
+  PostMessage(AppState().mainWindow, MsgAddTime, TimeMessageWParam(kReturnedTimeSource, count == 1),
+              static_cast<LParam>(time));
+}
+
+void EditRow(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kList);
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return;
+  const int competitor = static_cast<int>(ListBoxGetItemData(list, row));
+  EditCompetitor(dialog, competitor);
+  Redraw(dialog, competitor);
+}
+
+void Init(Hwnd dialog, bool finish) {
+  SetUserData(dialog, finish ? 1 : 0);
+  if (Hwnd owner = GetOwner(dialog)) CenterWindowOver(dialog, owner);
+  if (!finish) {
+    SetWindowText(dialog, "L\xe4ht\xf6" "aikojen siirto");
+    ShowDlgItem(dialog, kKeepSelected, false);
+  }
+  const int selected = CurrentSelection().competitor;
+  if (selected >= 0 && selected < Event().CompetitorCount())
+    SetDlgItemText(dialog, kFirstTime, SecondsText(finish ? GetFinishTime(selected) : GetStartTime(selected)));
+}
+
+LResult CorrectionProc(bool finish, Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog, finish);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    EndDialog(dialog, 0);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int code = static_cast<int>(HighWord(wParam));
+  (void)lParam;
+  switch (static_cast<int>(LowWord(wParam))) {
+    case kByBibs: ListByBibs(dialog, kNoSelection); break;
+    case kByTime: ListByTime(dialog, kNoSelection); break;
+    case kList:
+      if (code == static_cast<int>(LBN_SELCHANGE)) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
+      if (code == static_cast<int>(LBN_DBLCLK)) EditRow(dialog);
+      return 1;
+    case kToLast:
+      if (finish)
+        MoveFinishes(dialog, true);
+      else
+        MoveStarts(dialog, true);
+      break;
+    case kToFirst:
+      if (finish)
+        MoveFinishes(dialog, false);
+      else
+        MoveStarts(dialog, false);
+      break;
+    case kReuse: Reuse(dialog); break;
+    case kRemoveRow: {
+      const Hwnd list = GetDlgItem(dialog, kList);
+      const int row = ListBoxGetCurSel(list);
+      if (row >= 0) ListBoxDeleteString(list, row);
+      EnableMoves(dialog, false);
+      break;
+    }
+    case kDone:
+    case IDCANCEL: EndDialog(dialog, 0); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CorrectionsStateData& CorrectionsState() {
+  static CorrectionsStateData state;
+  return state;
+}
+
+const DialogTemplate& CorrectionsTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult TimeGapsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  return CorrectionProc(true, dialog, message, wParam, lParam);
+}
+LResult StarterErrorProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  return CorrectionProc(false, dialog, message, wParam, lParam);
+}
+
+LParam OpenTimeGapsDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), TimeGapsProc); }
+LParam OpenStarterErrorDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), StarterErrorProc); }
+
+}  // namespace tikora
