@@ -9,6 +9,7 @@
 #include "devices/tag_reading_window.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reads.h"
+#include "disciplines/biathlon_range.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
@@ -57,8 +58,9 @@ LResult OnForeignTagMessage(Hwnd window, uint32_t, WParam wParam, LParam lParam)
   return OnForeignTag(window, wParam, lParam);
 }
 
-// Shooting results that the connection thread posted; applied here on the GUI thread.
-LResult OnShootingPenalty(Hwnd, uint32_t, WParam, LParam lParam) { return OnShootingPenaltyMessage(lParam); }
+// Shooting results and range messages that a reader thread posted; applied and shown
+// here on the GUI thread.
+LResult OnShootingPenalty(Hwnd, uint32_t, WParam, LParam lParam) { return OnPostedShootingResult(lParam); }
 
 LResult ToOnlineUpdate(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   return CommandRoutes().onlineUpdate(window, message, wParam, lParam);
