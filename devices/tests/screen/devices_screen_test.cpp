@@ -12,6 +12,7 @@
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
+#include "devices/tag_reading_window.h"
 #include "devices/hego_clock.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
@@ -178,6 +179,12 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   PumpMessages();
   Shoot(LogReplayWindow(), "devices_log_replay");
   SendMessage(MainWindow(), WM_COMMAND, MakeWParam(40270, 777), 0);
+
+  SendMessage(MainWindow(), WM_COMMAND, 40074, 0);
+  ASSERT_TRUE(IsWindow(TokenWindow()));
+  PumpMessages();
+  Shoot(TokenWindow(), "devices_tag_reading");
+  DestroyWindow(TokenWindow());
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
