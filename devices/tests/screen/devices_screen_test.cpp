@@ -14,6 +14,7 @@
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
 #include "devices/hego_clock.h"
+#include "devices/course_planning.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
 #include "core/class_table.h"
@@ -161,6 +162,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
 
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40075, 0); }, "course_planning", "EMITIT");
   ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
              "scoreboard_connection", "YHTEYS");
 
