@@ -8,6 +8,7 @@
 #include "devices/external_devices.h"
 #include "devices/hego_clock.h"
 #include "devices/log_replay.h"
+#include "devices/punch_check.h"
 #include "devices/reader_points.h"
 #include "devices/scoreboard.h"
 #include "devices/start_clock.h"
@@ -22,7 +23,7 @@ std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
           &StartClockTemplate(), &StartFollowTemplate(),
           &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
-          &CoursePlanningTemplate()};
+          &CoursePlanningTemplate(), &PunchCheckTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -34,6 +35,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"
     case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
     case 40075: return OpenCoursePlanning(window);      // "&Ratasuunnittelu"
+    case 40033: return OpenPunchCheck(window);          // "&Leimojen tarkistus"
     case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);

@@ -15,6 +15,7 @@
 #include "devices/tag_reading_window.h"
 #include "devices/hego_clock.h"
 #include "devices/course_planning.h"
+#include "devices/punch_check.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
 #include "core/class_table.h"
@@ -163,6 +164,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40075, 0); }, "course_planning", "EMITIT");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40033, 0); }, "punch_check", "EMITPURKU");
   ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
              "scoreboard_connection", "YHTEYS");
 
