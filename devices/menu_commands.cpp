@@ -10,6 +10,7 @@
 #include "devices/log_replay.h"
 #include "devices/punch_check.h"
 #include "devices/reader_points.h"
+#include "devices/split_history.h"
 #include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
@@ -23,7 +24,8 @@ std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
           &StartClockTemplate(), &StartFollowTemplate(),
           &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
-          &CoursePlanningTemplate(), &PunchCheckTemplate()};
+          &CoursePlanningTemplate(), &PunchCheckTemplate(),
+          &SplitHistoryTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -36,6 +38,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
     case 40075: return OpenCoursePlanning(window);      // "&Ratasuunnittelu"
     case 40033: return OpenPunchCheck(window);          // "&Leimojen tarkistus"
+    case 40076: return OpenSplitHistory(window);        // "&Kilpailuhistoria"
     case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);

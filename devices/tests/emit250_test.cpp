@@ -17,6 +17,7 @@
 #include "devices/emit_options.h"
 #include "devices/menu_commands.h"
 #include "devices/punch_check.h"
+#include "devices/split_history.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "devices/tests/device_test_support.h"
@@ -213,6 +214,33 @@ TEST_F(Emit250Test, PunchCheckFindsTheCourseAndAcceptsTheSplits) {
   EXPECT_EQ(platform::ProfileGetString("RADAT", "KORTTI", "", Ini()), "(31),(50),(132),(100)");
   EXPECT_TRUE(CompetitorAt(runner_).flags & kFlagChecked);
   EXPECT_EQ(FindEmitCard(12345), nullptr);
+}
+
+}  // namespace
+}  // namespace tikora::testing
+
+namespace tikora::testing {
+namespace {
+
+TEST_F(Emit250Test, SplitHistoryWithOnlyLegRanks) {
+  const int second = AddCompetitor(cls_, 6, "Toinen Tuomas", false);
+  SetStartTime(second, T(10, 0, 0, 0), false, false, false);
+  SetPointNode(true, runner_, 1.0f, T(10, 5, 0, 0), 'R');
+  SetPointNode(true, runner_, 2.0f, T(10, 9, 0, 0), 'R');
+  SetPointNode(true, second, 1.0f, T(10, 4, 0, 0), 'R');
+  SetPointNode(true, second, 2.0f, T(10, 10, 0, 0), 'R');
+  SplitHistoryColumns onlyLegRank{false, false, false, false, true};
+  EXPECT_EQ(WriteSplitHistoryRow(runner_, onlyLegRank, kPrecisionSeconds), "H21;Rastila Risto;10:00:00;2;1;\n");
+  const std::string path = Ini() + ".csv";
+  platform::ScriptDialog("EMIT_HISTO", [&](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, kHistoAll));
+    platform::SetDlgItemText(d, kHistoFile, path);
+    platform::ScriptMessageBox("Tulostettu 2 rivi\xe4", "Tilanne", platform::IDOK);
+    platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+    platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40076, 40076, 0), 0);
+  EXPECT_TRUE(ClassAt(cls_).flags[1] & 0x80) << "the class's history is marked written";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "devices/hego_clock.h"
 #include "devices/course_planning.h"
 #include "devices/punch_check.h"
+#include "devices/split_history.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
 #include "core/class_table.h"
@@ -165,6 +166,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40075, 0); }, "course_planning", "EMITIT");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40033, 0); }, "punch_check", "EMITPURKU");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40076, 0); }, "split_history", "EMIT_HISTO");
   ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
              "scoreboard_connection", "YHTEYS");
 
