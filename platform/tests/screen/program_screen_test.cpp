@@ -3,6 +3,8 @@
 // chooser, and a list printed with no printer, kept as a PDF in the working folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/fltk/fltk_backend.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -33,9 +36,8 @@ class ProgramScreenTest : public ::testing::Test {
   XWindow StartProgram(const std::vector<std::string>& args = {}) {
     std::string why;
     EXPECT_TRUE(program_.Start(home_.path(), args, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
-    XWindow main = program_.WaitForWindow("Tikora");
-    if (!main) main = program_.WaitForWindow(home_.path().string());
-    return main;
+    // The main window's title is the working folder.
+    return program_.WaitForWindow(home_.path().string());
   }
   std::string Titles() {
     std::string all;
@@ -105,6 +107,67 @@ TEST_F(ProgramScreenTest, APathTypedIntoTheFileChooserOpensThatCompetition) {
   program_.Type(path);
   program_.Key(XK_Return);
   EXPECT_TRUE(program_.WaitForWindow(path)) << "the main window does not show " << path << ": " << Titles();
+  program_.Kill();
+}
+
+// Brightness of a pixel, for telling the current tab (the page's colour) from the ones
+// behind it (darker).
+int Brightness(uint32_t p) { return static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)); }
+
+// Every page of the network sheet and the XML transfer sheet is reached by a click on its
+// tab: the clicked tab is drawn as the current one.
+TEST_F(ProgramScreenTest, EveryPageOfTheSheetsIsReachedByAClickOnItsTab) {
+  std::string error;
+  ASSERT_TRUE(platform::OpenFltkDisplay(&error)) << error;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const struct {
+    KeySym menu;
+    int downs;
+    std::string title;
+    std::vector<std::string> tabs;
+    const char* shot;
+  } sheets[] = {
+      {XK_l, 3, host, {"Server", "Client", "Serialserver", "Tunnisteiden luenta"}, "program_sheet_network"},
+      {XK_a, 4, "XML", {"Sarjan tiedot", "Kilpailijan tiedot", "V\xe4liajat, ammuntapaikat"}, "program_sheet_xml"},
+  };
+  XWindow main = StartProgram();
+  ASSERT_TRUE(main) << Titles() << program_.Output();
+  for (const auto& s : sheets) {
+    SCOPED_TRACE(s.title);
+    program_.Focus(main);
+    program_.Key(s.menu, Mod1Mask);
+    for (int i = 0; i < s.downs; ++i) program_.Key(XK_Down);
+    program_.Key(XK_Return);
+    XWindow sheet;
+    ASSERT_TRUE(program_.WaitUntil([&] {
+      for (const auto& w : program_.Windows())
+        if (w.id != main.id && w.title == s.title) sheet = w;
+      return static_cast<bool>(sheet);
+    })) << "the sheet did not open: " << Titles();
+    const std::vector<platform::Rect> tabs = platform::SheetTabLayout(s.tabs);
+    for (size_t page = 0; page < tabs.size(); ++page) {
+      SCOPED_TRACE(page);
+      const platform::Rect& r = tabs[page];
+      program_.Click(sheet, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      auto current = [&] {
+        Image shot = program_.Screenshot(sheet, std::string(s.shot) + "_" + std::to_string(page));
+        const int y = r.bottom - 5;
+        const int mine = Brightness(shot.Pixel(r.left + 4, y));
+        for (size_t other = 0; other < tabs.size(); ++other)
+          if (other != page && Brightness(shot.Pixel(tabs[other].left + 4, y)) >= mine) return false;
+        return true;
+      };
+      EXPECT_TRUE(program_.WaitUntil(current, 300)) << "tab " << page << " did not become current";
+    }
+    program_.Focus(sheet);
+    program_.Key(XK_Escape);
+    ASSERT_TRUE(program_.WaitUntil([&] {
+      for (const auto& w : program_.Windows())
+        if (w.id == sheet.id) return false;
+      return true;
+    })) << "the sheet did not close: " << Titles();
+  }
   program_.Kill();
 }
 
