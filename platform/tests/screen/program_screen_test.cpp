@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/tests/real_program.h"
@@ -13,8 +14,10 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/fltk/fltk_backend.h"
+#include "platform/window/fltk/fltk_internal.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -107,6 +110,90 @@ TEST_F(ProgramScreenTest, APathTypedIntoTheFileChooserOpensThatCompetition) {
   program_.Type(path);
   program_.Key(XK_Return);
   EXPECT_TRUE(program_.WaitForWindow(path)) << "the main window does not show " << path << ": " << Titles();
+  program_.Kill();
+}
+
+std::vector<fs::path> PdfsUnder(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (auto& e : fs::recursive_directory_iterator(folder, ec))
+    if (e.path().extension() == ".pdf") found.push_back(e.path());
+  return found;
+}
+
+// With no printer a printed list lands as a PDF in the working folder and the operator
+// is told where: a start list from the start lists' dialog.
+TEST_F(ProgramScreenTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
+  std::string error;
+  ASSERT_TRUE(platform::OpenFltkDisplay(&error)) << error;
+  const std::string path = (home_.path() / "kisa" / "hiihdot.dat").string();
+  fs::create_directories(home_.path() / "kisa");
+  Event().Reset();
+  int cls = CreateClass(0, "H21", 0);
+  for (int bib : {5, 6, 7}) {
+    int index = AddCompetitor(cls, bib, "Virtanen " + std::to_string(bib), false);
+    SetStartTime(index, (10 * 60 + bib) * 60 * 100, false, false, false);
+  }
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  Event().Reset();
+  // No CUPS answers: lp and lpstat fail as on a machine without a print server.
+  fs::create_directories(home_.path() / "nocups");
+  for (const char* tool : {"lpstat", "lp"}) {
+    std::ofstream((home_.path() / "nocups" / tool).string()) << "#!/bin/sh\nexit 1\n";
+    fs::permissions(home_.path() / "nocups" / tool, fs::perms::owner_all);
+  }
+  std::string why;
+  ASSERT_TRUE(program_.Start(home_.path(), {path},
+                             {"TIKORA_FILE_CHOOSER=fltk",
+                              "PATH=" + (home_.path() / "nocups").string() + ":" + std::string(getenv("PATH"))},
+                             &why))
+      << why;
+  XWindow main = program_.WaitForWindow(path);
+  ASSERT_TRUE(main) << Titles() << program_.Output();
+  // Raportit > Lähtölistat ja asetuksia.
+  program_.Focus(main);
+  program_.Key(XK_r, Mod1Mask);
+  program_.Key(XK_Down);
+  program_.Key(XK_Return);
+  XWindow dialog = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6listat");
+  ASSERT_TRUE(dialog) << Titles();
+  // Drawn: its corner has the dialog's face, not the main window's white under it.
+  EXPECT_TRUE(program_.WaitUntil([&] {
+    Image shot = program_.Screenshot(dialog, "program_start_lists_dialog");
+    return shot.width > 10 && shot.Pixel(5, 5) != 0xFFFFFF && shot.Pixel(5, shot.height - 5) != 0xFFFFFF;
+  }, 500));
+  // "Ylläoleva Nro-väli": the start list of bibs 5 to 7, where the screen backend puts it.
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::ControlCentre("LAHTO_LISTAT", 1554, &x, &y));
+  program_.Click(dialog, static_cast<int>(x * platform::fltkui::DialogScaleX()),
+                 static_cast<int>(y * platform::fltkui::DialogScaleY()));
+  // The job ends when the dialog closes ("Paluu", Esc): then the PDF is written.
+  ASSERT_TRUE(program_.WaitUntil([&] {
+    Image shot = program_.Screenshot(dialog, "program_start_lists_printed");
+    return shot.width > 0;
+  }, 50));
+  program_.Focus(dialog);
+  program_.Key(XK_Escape);
+  if (XWindow ask = program_.WaitForWindow("Varmistus", 100)) {
+    program_.Focus(ask);
+    program_.Key(XK_Return);
+  }
+  XWindow told = program_.WaitForWindow("Tulostus");
+  if (!told) program_.ScreenshotAll("program_print_no_notice");
+  ASSERT_TRUE(told) << "no word of the PDF: " << Titles();
+  program_.WaitUntil([&] {
+    Image shot = program_.Screenshot(told, "program_printed_pdf_notice");
+    return shot.width > 10 && shot.Pixel(5, 5) != 0 && shot.Pixel(shot.width - 5, shot.height - 5) != 0;
+  }, 200);
+  program_.Focus(told);
+  program_.Key(XK_Return);
+  std::vector<fs::path> pdfs = PdfsUnder(home_.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  if (system("pdftoppm -v > /dev/null 2>&1") == 0)
+    system(("pdftoppm -png -r 60 -singlefile '" + pdfs[0].string() + "' screenshots/program_printed_page").c_str());
+  std::string txt = pdfs[0].string() + ".txt";
+  ASSERT_EQ(system(("pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "'").c_str()), 0);
+  EXPECT_FALSE(RealProgram::ReadFile(txt).empty());
   program_.Kill();
 }
 
