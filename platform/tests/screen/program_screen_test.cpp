@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
+#include "platform/print_surface.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
@@ -121,63 +123,74 @@ std::vector<fs::path> PdfsUnder(const fs::path& folder) {
   return found;
 }
 
-// With no printer a printed list lands as a PDF in the working folder and the operator
-// is told where: a start list from the start lists' dialog.
-TEST_F(ProgramScreenTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
-  std::string error;
-  ASSERT_TRUE(platform::OpenFltkDisplay(&error)) << error;
-  const std::string path = (home_.path() / "kisa" / "hiihdot.dat").string();
-  fs::create_directories(home_.path() / "kisa");
-  Event().Reset();
-  int cls = CreateClass(0, "H21", 0);
-  for (int bib : {5, 6, 7}) {
-    int index = AddCompetitor(cls, bib, "Virtanen " + std::to_string(bib), false);
-    SetStartTime(index, (10 * 60 + bib) * 60 * 100, false, false, false);
+class ProgramPrintTest : public ProgramScreenTest {
+ protected:
+  // A competition of three starters, the program started on it with `path` before the
+  // system's in PATH.
+  XWindow StartOnCompetition(const std::string& pathFirst) {
+    std::string error;
+    EXPECT_TRUE(platform::OpenFltkDisplay(&error)) << error;
+    competition_ = (home_.path() / "kisa" / "hiihdot.dat").string();
+    fs::create_directories(home_.path() / "kisa");
+    Event().Reset();
+    int cls = CreateClass(0, "H21", 0);
+    for (int bib : {5, 6, 7}) {
+      int index = AddCompetitor(cls, bib, "Virtanen " + std::to_string(bib), false);
+      SetStartTime(index, (10 * 60 + bib) * 60 * 100, false, false, false);
+    }
+    EXPECT_GE(SaveCompetitionFile(competition_), 0);
+    Event().Reset();
+    std::string why;
+    std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
+    if (!pathFirst.empty()) path = pathFirst + ":" + path;
+    EXPECT_TRUE(program_.Start(home_.path(), {competition_}, {"TIKORA_FILE_CHOOSER=fltk", "PATH=" + path}, &why))
+        << why;
+    return program_.WaitForWindow(competition_);
   }
-  ASSERT_GE(SaveCompetitionFile(path), 0);
-  Event().Reset();
+
+  // Raportit > Lähtölistat ja asetuksia, "Ylläoleva Nro-väli" (bibs 5 to 7), and the
+  // dialog closed: the job ends there.
+  void PrintStartList(const XWindow& main) {
+    program_.Focus(main);
+    program_.Key(XK_r, Mod1Mask);
+    program_.Key(XK_Down);
+    program_.Key(XK_Return);
+    XWindow dialog = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6listat");
+    ASSERT_TRUE(dialog) << Titles();
+    // Drawn: its corner has the dialog's face, not the main window's white under it.
+    EXPECT_TRUE(program_.WaitUntil([&] {
+      Image shot = program_.Screenshot(dialog, "program_start_lists_dialog");
+      return shot.width > 10 && shot.Pixel(5, 5) != 0xFFFFFF && shot.Pixel(5, shot.height - 5) != 0xFFFFFF;
+    }, 500));
+    // Where the screen backend puts the button.
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::ControlCentre("LAHTO_LISTAT", 1554, &x, &y));
+    program_.Click(dialog, static_cast<int>(x * platform::fltkui::DialogScaleX()),
+                   static_cast<int>(y * platform::fltkui::DialogScaleY()));
+    program_.WaitUntil([&] { return program_.Screenshot(dialog, "program_start_lists_printed").width > 0; }, 50);
+    program_.Focus(dialog);
+    program_.Key(XK_Escape);
+    if (XWindow ask = program_.WaitForWindow("Varmistus", 100)) {
+      program_.Focus(ask);
+      program_.Key(XK_Return);
+    }
+  }
+
+  std::string competition_;
+};
+
+// With no printer a printed list lands as a PDF in the working folder and the operator
+// is told where.
+TEST_F(ProgramPrintTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
   // No CUPS answers: lp and lpstat fail as on a machine without a print server.
   fs::create_directories(home_.path() / "nocups");
   for (const char* tool : {"lpstat", "lp"}) {
     std::ofstream((home_.path() / "nocups" / tool).string()) << "#!/bin/sh\nexit 1\n";
     fs::permissions(home_.path() / "nocups" / tool, fs::perms::owner_all);
   }
-  std::string why;
-  ASSERT_TRUE(program_.Start(home_.path(), {path},
-                             {"TIKORA_FILE_CHOOSER=fltk",
-                              "PATH=" + (home_.path() / "nocups").string() + ":" + std::string(getenv("PATH"))},
-                             &why))
-      << why;
-  XWindow main = program_.WaitForWindow(path);
+  XWindow main = StartOnCompetition((home_.path() / "nocups").string());
   ASSERT_TRUE(main) << Titles() << program_.Output();
-  // Raportit > Lähtölistat ja asetuksia.
-  program_.Focus(main);
-  program_.Key(XK_r, Mod1Mask);
-  program_.Key(XK_Down);
-  program_.Key(XK_Return);
-  XWindow dialog = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6listat");
-  ASSERT_TRUE(dialog) << Titles();
-  // Drawn: its corner has the dialog's face, not the main window's white under it.
-  EXPECT_TRUE(program_.WaitUntil([&] {
-    Image shot = program_.Screenshot(dialog, "program_start_lists_dialog");
-    return shot.width > 10 && shot.Pixel(5, 5) != 0xFFFFFF && shot.Pixel(5, shot.height - 5) != 0xFFFFFF;
-  }, 500));
-  // "Ylläoleva Nro-väli": the start list of bibs 5 to 7, where the screen backend puts it.
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::ControlCentre("LAHTO_LISTAT", 1554, &x, &y));
-  program_.Click(dialog, static_cast<int>(x * platform::fltkui::DialogScaleX()),
-                 static_cast<int>(y * platform::fltkui::DialogScaleY()));
-  // The job ends when the dialog closes ("Paluu", Esc): then the PDF is written.
-  ASSERT_TRUE(program_.WaitUntil([&] {
-    Image shot = program_.Screenshot(dialog, "program_start_lists_printed");
-    return shot.width > 0;
-  }, 50));
-  program_.Focus(dialog);
-  program_.Key(XK_Escape);
-  if (XWindow ask = program_.WaitForWindow("Varmistus", 100)) {
-    program_.Focus(ask);
-    program_.Key(XK_Return);
-  }
+  PrintStartList(main);
   XWindow told = program_.WaitForWindow("Tulostus");
   if (!told) program_.ScreenshotAll("program_print_no_notice");
   ASSERT_TRUE(told) << "no word of the PDF: " << Titles();
@@ -189,11 +202,64 @@ TEST_F(ProgramScreenTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
   program_.Key(XK_Return);
   std::vector<fs::path> pdfs = PdfsUnder(home_.path());
   ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(pdfs[0].filename().string().rfind("LAHTOLISTA_", 0), 0u) << pdfs[0];
   if (system("pdftoppm -v > /dev/null 2>&1") == 0)
-    system(("pdftoppm -png -r 60 -singlefile '" + pdfs[0].string() + "' screenshots/program_printed_page").c_str());
+    EXPECT_EQ(system(("pdftoppm -png -r 60 -singlefile '" + pdfs[0].string() + "' screenshots/program_printed_page").c_str()), 0);
   std::string txt = pdfs[0].string() + ".txt";
   ASSERT_EQ(system(("pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "'").c_str()), 0);
-  EXPECT_FALSE(RealProgram::ReadFile(txt).empty());
+  EXPECT_NE(RealProgram::ReadFile(txt).find("Virtanen 6"), std::string::npos);
+  program_.Kill();
+}
+
+// With CUPS (scripts/start-cups): "Valitse kirjoitin" offers the queue Tikora-PDF, and the
+// printed list reaches it through lp; cups-pdf writes it into its folder.
+TEST_F(ProgramPrintTest, AListPrintedToACupsPrinterReachesItThroughLp) {
+  const std::vector<std::string> queues = platform::PrinterDestinations();
+  if (std::find(queues.begin(), queues.end(), "Tikora-PDF") == queues.end())
+    GTEST_SKIP() << "no CUPS queue Tikora-PDF: scripts/start-cups makes one";
+  const char* user = getenv("USER");
+  fs::path spool = std::string("/var/spool/cups-pdf/") + (user && *user ? user : "root");
+  if (const char* d = getenv("TIKORA_CUPS_PDF_DIR"); d && *d) spool = d;
+  std::vector<fs::path> before = PdfsUnder(spool);
+  XWindow main = StartOnCompetition("");
+  ASSERT_TRUE(main) << Titles() << program_.Output();
+  // Raportit > Valitse kirjoitin: the ninth item.
+  program_.Focus(main);
+  program_.Key(XK_r, Mod1Mask);
+  for (int i = 0; i < 9; ++i) program_.Key(XK_Down);
+  program_.Key(XK_Return);
+  XWindow choose = program_.WaitForWindow("Valitse kirjoitin");
+  ASSERT_TRUE(choose) << Titles();
+  // The list (white) drawn on the dialog's face.
+  const platform::ControlTemplate& list = platform::PrinterChoiceTemplate().controls[1];
+  const platform::Rect r = platform::DialogUnitsToPixels(list.x, list.y, list.cx, list.cy);
+  const int listX = static_cast<int>((r.left + 20) * platform::fltkui::DialogScaleX());
+  const int listY = static_cast<int>(r.top * platform::fltkui::DialogScaleY()) + 8;
+  program_.WaitUntil([&] {
+    Image shot = program_.Screenshot(choose, "program_choose_printer");
+    return shot.width > 10 && shot.Pixel(5, 5) != 0xFFFFFF && shot.Pixel(listX, listY + 20) != shot.Pixel(5, 5);
+  }, 300);
+  // The list starts on "PDF-tiedosto", the last; the queues come before it: a click on
+  // the first row and Enter.
+  program_.Click(choose, listX, listY);
+  program_.Screenshot(choose, "program_choose_printer");
+  program_.Key(XK_Return);
+  ASSERT_TRUE(program_.WaitForWindowGone("Valitse kirjoitin")) << Titles();
+  PrintStartList(main);
+  EXPECT_FALSE(program_.WaitForWindow("Tulostus", 100)) << "a printed list is no kept PDF";
+  fs::path found;
+  EXPECT_TRUE(program_.WaitUntil([&] {
+    for (const fs::path& f : PdfsUnder(spool)) {
+      if (std::find(before.begin(), before.end(), f) != before.end()) continue;
+      std::string txt = (home_.path() / "cups.txt").string();
+      if (system(("pdftotext -layout '" + f.string() + "' '" + txt + "' 2>/dev/null").c_str()) == 0 &&
+          RealProgram::ReadFile(txt).find("Virtanen 6") != std::string::npos)
+        found = f;
+    }
+    return !found.empty();
+  }, 1000)) << "cups-pdf wrote no PDF of the list into " << spool;
+  if (!found.empty()) fs::remove(found);
+  EXPECT_TRUE(PdfsUnder(home_.path()).empty());
   program_.Kill();
 }
 
