@@ -38,6 +38,13 @@ class ProgramScreenTest : public ::testing::Test {
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   }
+  // Under the sanitizers the program reports its faults on its standard error.
+  void TearDown() override {
+    program_.Kill();
+    const std::string output = program_.Home().empty() ? std::string() : program_.Output();
+    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"})
+      EXPECT_EQ(output.find(fault), std::string::npos) << output;
+  }
   XWindow StartProgram(const std::vector<std::string>& args = {}) {
     std::string why;
     EXPECT_TRUE(program_.Start(home_.path(), args, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
