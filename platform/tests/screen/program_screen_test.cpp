@@ -37,6 +37,9 @@ class ProgramScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    // A window of the program may go between the listing of the windows and the look at
+    // one of them: that is no fault of the test's (the default handler would end it).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   // Under the sanitizers the program reports its faults on its standard error.
   void TearDown() override {

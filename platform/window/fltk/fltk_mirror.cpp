@@ -1204,6 +1204,9 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       pw = std::max(pw, ScaleX(r.Width(), true));
       ph = std::max(ph, ScaleY(r.Height(), true));
     }
+    // Every tab in sight: a sheet of many pages is as wide as its strip.
+    std::vector<Rect> tabs = SheetTabLayout(SheetTitles(w));
+    if (!tabs.empty()) pw = std::max(pw, tabs.back().right);
     *width = pw + 12;
     *height = kTabHeight + ph + kSheetButtons;
   }

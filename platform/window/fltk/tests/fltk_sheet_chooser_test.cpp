@@ -176,6 +176,46 @@ TEST_F(ScreenTest, SheetPagesAreReachedByTabClickCtrlTabAndCtrlPageKeys) {
   EXPECT_TRUE(steps.Done());
 }
 
+// A sheet of many pages is as wide as its tab strip: every tab can be clicked.
+TEST_F(ScreenTest, EveryTabOfASheetOfManyPagesIsOnTheSheet) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  const char* titles[] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti", "V\xe4liajat ja kierrokset",
+                          "Sakot", "Hirvenhiihto", "Rata"};
+  std::vector<DialogTemplate> templates;
+  for (const char* t : titles) templates.push_back(Page("P", t, 201));
+  PropertySheetHeader header;
+  header.owner = owner.hwnd;
+  header.caption = "H21";
+  for (size_t i = 0; i < templates.size(); ++i) {
+    PropertySheetPage page;
+    page.dialogTemplate = &templates[i];
+    page.title = titles[i];
+    page.proc = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+    header.pages.push_back(page);
+  }
+  Hwnd sheet = 0;
+  Steps steps({{"the sheet shows",
+                [&] {
+                  sheet = GetActiveWindow();
+                  return GetWindowKind(sheet) == WindowKind::PropertySheet && Viewable(sheet);
+                },
+                [&] {
+                  Screenshot(sheet, "sheet_tabs_many");
+                  const Rect window = ScreenRectOfWindow(sheet);
+                  for (size_t i = 0; i < templates.size(); ++i) {
+                    const Rect tab = ScreenRectOfSheetTab(sheet, static_cast<int>(i));
+                    EXPECT_LE(tab.right, window.right) << titles[i];
+                  }
+                  PropSheetPressButton(sheet, PSBTN_CANCEL);
+                }}},
+              [&] {
+                if (sheet) PropSheetPressButton(sheet, PSBTN_CANCEL);
+              });
+  PropertySheet(header);
+  EXPECT_TRUE(steps.Done());
+}
+
 // The chooser of the backend's own, as the tests ask for it: its title is the program's
 // and a path typed into it comes back exactly as typed.
 TEST_F(ScreenTest, FileChooserShowsItsTitleAndKeepsATypedPath) {
