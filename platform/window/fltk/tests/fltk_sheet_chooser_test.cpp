@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/print_surface.h"
+#include "platform/window/controls.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
@@ -214,6 +216,34 @@ TEST_F(ScreenTest, EveryTabOfASheetOfManyPagesIsOnTheSheet) {
               });
   PropertySheet(header);
   EXPECT_TRUE(steps.Done());
+}
+
+// "Valitse kirjoitin" on the screen: the CUPS destinations and the PDF file.
+TEST_F(ScreenTest, ThePrinterChoiceListsTheDestinationsAndThePdfFile) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  Hwnd dialog = 0;
+  std::vector<std::string> offered;
+  Steps steps({{"the choice shows",
+                [&] {
+                  dialog = GetActiveWindow();
+                  return IsModalDialog(dialog) && Viewable(dialog);
+                },
+                [&] {
+                  Screenshot(dialog, "printer_choice");
+                  Hwnd list = GetDlgItem(dialog, 101);
+                  for (int i = 0; i < ListBoxGetCount(list); ++i) offered.push_back(ListBoxGetText(list, i));
+                  SendMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+                }}},
+              [&] {
+                if (dialog) EndDialog(dialog, IDCANCEL);
+              });
+  PrintDialogRequest request;
+  request.owner = owner.hwnd;
+  EXPECT_FALSE(PrintDialog(request));
+  EXPECT_TRUE(steps.Done());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.back(), "PDF-tiedosto");
 }
 
 // The chooser of the backend's own, as the tests ask for it: its title is the program's
