@@ -1025,7 +1025,10 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       fl_color(FL_WHITE);
       fl_xyline(2, kTabHeight - 1, Fl_Double_Window::w() - 3);
     }
-    if (Window* w = Find(hwnd)) {
+    // A sheet paints nothing of its own: its pages and tabs are its children (what the
+    // layer holds for it, its caption, would show at the page's corner).
+    Window* w = kind_ == WindowKind::PropertySheet ? nullptr : Find(hwnd);
+    if (w) {
       bool scaled = kind_ != WindowKind::Frame;
       ReplaySurface(w->surface, 0, ClientTop(*w), scaled ? DialogScaleX() : 1, scaled ? DialogScaleY() : 1);
     }
@@ -1204,6 +1207,9 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       pw = std::max(pw, ScaleX(r.Width(), true));
       ph = std::max(ph, ScaleY(r.Height(), true));
     }
+    // Every tab in sight: a sheet of many pages is as wide as its strip.
+    std::vector<Rect> tabs = SheetTabLayout(SheetTitles(w));
+    if (!tabs.empty()) pw = std::max(pw, tabs.back().right);
     *width = pw + 12;
     *height = kTabHeight + ph + kSheetButtons;
   }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/print_surface.h"
+#include "platform/window/controls.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
@@ -174,6 +176,74 @@ TEST_F(ScreenTest, SheetPagesAreReachedByTabClickCtrlTabAndCtrlPageKeys) {
       });
   PropertySheet(header);
   EXPECT_TRUE(steps.Done());
+}
+
+// A sheet of many pages is as wide as its tab strip: every tab can be clicked.
+TEST_F(ScreenTest, EveryTabOfASheetOfManyPagesIsOnTheSheet) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  const char* titles[] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti", "V\xe4liajat ja kierrokset",
+                          "Sakot", "Hirvenhiihto", "Rata"};
+  std::vector<DialogTemplate> templates;
+  for (const char* t : titles) templates.push_back(Page("P", t, 201));
+  PropertySheetHeader header;
+  header.owner = owner.hwnd;
+  header.caption = "H21";
+  for (size_t i = 0; i < templates.size(); ++i) {
+    PropertySheetPage page;
+    page.dialogTemplate = &templates[i];
+    page.title = titles[i];
+    page.proc = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+    header.pages.push_back(page);
+  }
+  Hwnd sheet = 0;
+  Steps steps({{"the sheet shows",
+                [&] {
+                  sheet = GetActiveWindow();
+                  return GetWindowKind(sheet) == WindowKind::PropertySheet && Viewable(sheet);
+                },
+                [&] {
+                  Screenshot(sheet, "sheet_tabs_many");
+                  const Rect window = ScreenRectOfWindow(sheet);
+                  for (size_t i = 0; i < templates.size(); ++i) {
+                    const Rect tab = ScreenRectOfSheetTab(sheet, static_cast<int>(i));
+                    EXPECT_LE(tab.right, window.right) << titles[i];
+                  }
+                  PropSheetPressButton(sheet, PSBTN_CANCEL);
+                }}},
+              [&] {
+                if (sheet) PropSheetPressButton(sheet, PSBTN_CANCEL);
+              });
+  PropertySheet(header);
+  EXPECT_TRUE(steps.Done());
+}
+
+// "Valitse kirjoitin" on the screen: the CUPS destinations and the PDF file.
+TEST_F(ScreenTest, ThePrinterChoiceListsTheDestinationsAndThePdfFile) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  Hwnd dialog = 0;
+  std::vector<std::string> offered;
+  Steps steps({{"the choice shows",
+                [&] {
+                  dialog = GetActiveWindow();
+                  return IsModalDialog(dialog) && Viewable(dialog);
+                },
+                [&] {
+                  Screenshot(dialog, "printer_choice");
+                  Hwnd list = GetDlgItem(dialog, 101);
+                  for (int i = 0; i < ListBoxGetCount(list); ++i) offered.push_back(ListBoxGetText(list, i));
+                  SendMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+                }}},
+              [&] {
+                if (dialog) EndDialog(dialog, IDCANCEL);
+              });
+  PrintDialogRequest request;
+  request.owner = owner.hwnd;
+  EXPECT_FALSE(PrintDialog(request));
+  EXPECT_TRUE(steps.Done());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.back(), "PDF-tiedosto");
 }
 
 // The chooser of the backend's own, as the tests ask for it: its title is the program's
