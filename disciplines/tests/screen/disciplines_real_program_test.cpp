@@ -18,6 +18,7 @@
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
 #include "disciplines/competitor_list_view.h"
+#include "disciplines/dialog_templates.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_entry.h"
 #include "disciplines/moose_scoring.h"
@@ -34,6 +35,10 @@ namespace tikora::program {
 namespace {
 
 constexpr int32_t kHour = 360000;
+// Where the menu titles stand on the menu bar, for a click where Alt does not open them.
+constexpr int kKilpailuX = 270;
+constexpr int kHirvenhiihtoX = 463;
+constexpr int kUudetX = 730;
 
 std::vector<std::string> Titles(RealProgram& program) {
   std::vector<std::string> titles;
@@ -47,6 +52,9 @@ class RealDisciplinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    // A window can go between listing the windows and reading its title (a dialog that
+    // just closed); X's default handler would end the test process for that.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const char* source = std::getenv("TIKORA_SOURCE");
     std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
                                Home("Tikora.ini"));
@@ -71,6 +79,10 @@ class RealDisciplinesTest : public ::testing::Test {
     competition_ = Home("kisa.dat");
     ASSERT_GE(SaveCompetitionFile(competition_), 0);
     Event().Reset();
+    std::string refused;
+    ASSERT_GE(OpenCompetitionFile(competition_, [&](const OperatorMessage& m) { refused = m.text + " " + m.caption; }), 0)
+        << refused;
+    Event().Reset();
     std::string why;
     ASSERT_TRUE(program_.Start(home_.path(), {competition_}, {}, &why)) << why;
     main_ = program_.WaitForWindow("kisa");
@@ -78,28 +90,80 @@ class RealDisciplinesTest : public ::testing::Test {
     ASSERT_TRUE(main_) << ::testing::PrintToString(Titles(program_)) << "\n" << program_.Output();
   }
 
-  // A menu command by the keyboard: Alt and the menu's letter, then `keys` (arrows, an
-  // item's letter), then Enter. The window titled `title` it opens.
-  XWindow MenuCommand(KeySym menuLetter, const std::vector<KeySym>& keys, const std::string& title) {
+  // Windows mapped on the screen, titled or not (an open menu is one without a title).
+  int MappedWindows() {
+    Display* display = program_.XDisplay();
+    XSync(display, False);
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    int mapped = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) ++mapped;
+    }
+    if (children) XFree(children);
+    return mapped;
+  }
+
+  // Opens the menu of the menu bar by Alt and its letter. Where the backend does not
+  // open menus by Alt yet, the menu's title at `titleX` (pixels from the window's left
+  // edge) is clicked instead, and the rest goes by the keyboard all the same.
+  bool OpenMenu(KeySym letter, int titleX) {
     program_.Focus(main_);
-    program_.Key(menuLetter, Mod1Mask);
+    const int before = MappedWindows();
+    program_.Key(letter, Mod1Mask);
+    if (program_.WaitUntil([&] { return MappedWindows() > before; }, 50)) return true;
+    program_.Click(main_, titleX, 10);
+    return program_.WaitUntil([&] { return MappedWindows() > before; }, 250);
+  }
+
+  // A menu command by the keyboard: the menu opened, then `keys` (arrows), then Enter.
+  // The window titled `title` it opens.
+  XWindow MenuCommand(KeySym menuLetter, int titleX, const std::vector<KeySym>& keys, const std::string& title) {
+    if (!OpenMenu(menuLetter, titleX)) {
+      program_.ScreenshotAll("disciplines_real_menu_failed");
+      ADD_FAILURE() << "the menu did not open";
+      return {};
+    }
     for (KeySym k : keys) program_.Key(k);
     program_.Key(XK_Return);
     XWindow opened = program_.WaitForWindow(title, 500);
-    if (!opened) program_.ScreenshotAll("disciplines_real_menu_failed");
+    if (!opened) {
+      program_.ScreenshotAll("disciplines_real_menu_failed");
+      return opened;
+    }
+    // The keyboard follows the dialog, as a window manager would give it.
+    program_.Focus(opened);
     return opened;
+  }
+
+  // Clicks control `id` of a dialog shown from `templateName`; the room's own templates
+  // are looked up in its list, as the program's registry of templates does not hold them.
+  bool ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
+    if (platform::FindDialogTemplate(templateName)) return program_.ClickControl(dialog, templateName, id);
+    for (const platform::DialogTemplate* t : DisciplinesDialogTemplates()) {
+      if (t->name != templateName) continue;
+      for (const auto& c : t->controls) {
+        if (c.id != id) continue;
+        const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+        program_.Click(dialog, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Replaces the text of an edit field of the dialog.
   void SetField(const XWindow& dialog, const char* templateName, int id, const std::string& text) {
-    ASSERT_TRUE(program_.ClickControl(dialog, templateName, id)) << id;
+    ASSERT_TRUE(ClickControl(dialog, templateName, id)) << id;
     program_.Key(XK_Home);
     program_.Key(XK_End, ShiftMask);
     program_.Key(XK_Delete);
     program_.Type(text);
   }
   void Click(const XWindow& dialog, const char* templateName, int id) {
-    ASSERT_TRUE(program_.ClickControl(dialog, templateName, id)) << id;
+    ASSERT_TRUE(ClickControl(dialog, templateName, id)) << id;
   }
 
   // The interim save (F2) read back into this process.
@@ -115,6 +179,14 @@ class RealDisciplinesTest : public ::testing::Test {
     ASSERT_GE(OpenCompetitionFile(saved.string()), 0);
   }
 
+  // A class of the built competition with its own number in its record, as a saved
+  // file must have it.
+  int NewClass(std::string_view code, std::string_view name, float km, char technique) {
+    const int cls = built_.Class(code, name, km, technique);
+    ClassAt(cls).seq = static_cast<uint8_t>(cls);
+    return cls;
+  }
+
   std::string Printed() { return RealProgram::ReadFile(Home("tuloste.txt")); }
 
   tikora::testing::TempDir home_;
@@ -125,7 +197,7 @@ class RealDisciplinesTest : public ::testing::Test {
 };
 
 TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinted) {
-  const int moose = built_.Class("HH", "Hirvenhiihto", 8.0f, 'P');
+  const int moose = NewClass("HH", "Hirvenhiihto", 8.0f, 'P');
   ClassRecord& c = ClassAt(moose);
   c.flags[0] |= kClassByPoints;
   c.flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
@@ -137,7 +209,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Hirvenhiihto, "Anna oikeat arviot (HH)": control 5 is at 110 and 155 metres.
-  XWindow distances = MenuCommand(XK_h, {XK_Down, XK_Down}, "Arviointirastien m\xc3\xa4\xc3\xa4ritys");
+  XWindow distances = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down, XK_Down}, "Arviointirastien m\xc3\xa4\xc3\xa4ritys");
   ASSERT_TRUE(distances) << ::testing::PrintToString(Titles(program_));
   SetField(distances, "HIRVIARVIOT", kEstNumber, "5");
   SetField(distances, "HIRVIARVIOT", kEstPair, "110, 155");
@@ -151,7 +223,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   ASSERT_TRUE(program_.WaitForWindowGone("Arviointirastien"));
 
   // "Pisteanto (HH)": the competitor's estimates 120 and 150 and shooting 8.
-  XWindow entry = MenuCommand(XK_h, {XK_Down}, "Hirvenhiihdon arviot ja ammunta");
+  XWindow entry = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down}, "Hirvenhiihdon arviot ja ammunta");
   ASSERT_TRUE(entry) << ::testing::PrintToString(Titles(program_));
   SetField(entry, "HIRVET", kMooseBib, "11\n");
   SetField(entry, "HIRVET", kMooseEstimates1, "120, 150\n");
@@ -161,7 +233,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   ASSERT_TRUE(program_.WaitForWindowGone("Hirvenhiihdon arviot"));
 
   // "Tulokset", "Valitse sarjat": every class ticked and listed.
-  XWindow results = MenuCommand(XK_h, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Right, XK_Down, XK_Down, XK_Down},
+  XWindow results = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Right, XK_Down, XK_Down, XK_Down},
                                 "Hirvenhiihto/-juoksu tulokset");
   ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
   Click(results, "TULOKSET", kSlipsTickAll);
@@ -177,7 +249,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
 }
 
 TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
-  const int h21 = built_.Class("H21", "Miehet", 10.0f, 'V');
+  const int h21 = NewClass("H21", "Miehet", 10.0f, 'V');
   SetLapTimeLimits(h21, 1, 99999999, 3);
   built_.Add(h21, 1, "Aalto Antti", "Lahti", tikora::testing::kTen, 0);
   built_.Add(h21, 2, "Berg Bertil", "Kainuu", tikora::testing::kTen, 0);
@@ -185,7 +257,7 @@ TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
 
   // Kilpailu, "Kierroslaskenta" (the fourteenth item).
   std::vector<KeySym> down(14, XK_Down);
-  XWindow laps = MenuCommand(XK_k, down, "Kierroslaskenta");
+  XWindow laps = MenuCommand(XK_k, kKilpailuX, down, "Kierroslaskenta");
   ASSERT_TRUE(laps) << ::testing::PrintToString(Titles(program_));
   Click(laps, "KIERROKSET", kClassGridFirst);  // the only class's box takes the template's place
   Click(laps, "KIERROKSET", kLapFetch);
@@ -237,7 +309,7 @@ TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Uudet, "Sarjakilpailut": all races counted, by the sum of times.
-  XWindow series = MenuCommand(XK_u, {XK_Down, XK_Down}, "Sarjakilpailujen hoitaminen");
+  XWindow series = MenuCommand(XK_u, kUudetX, {XK_Down, XK_Down}, "Sarjakilpailujen hoitaminen");
   ASSERT_TRUE(series) << ::testing::PrintToString(Titles(program_));
   Click(series, "SARJAKILPAILUT", kSeriesAll);
   Click(series, "SARJAKILPAILUT", kSeriesTimeSum);
@@ -260,9 +332,9 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   // The points table comes with the settings at start-up.
   Setting("Pisteet", "Jako", "10,8,6,5,4,3,2,1");
   Setting("Pisteet", "kpl", "2");
-  const int source = built_.Class("H21", "Miehet", 10.0f, 'V');
+  const int source = NewClass("H21", "Miehet", 10.0f, 'V');
   ClassAt(source).flags[1] |= kClassInPoints;
-  const int teams = built_.Class("SEURA", "Seurakilpailu", 0, ' ');
+  const int teams = NewClass("SEURA", "Seurakilpailu", 0, ' ');
   ClassAt(teams).flags[0] |= static_cast<uint8_t>(kKindTeamResult << 3) | kClassByPoints;
   const char* clubs[] = {"Lahden Hiihtoseura", "Lahden Hiihtoseura", "Kainuun Kaiku", "Lahden Hiihtoseura",
                          "Lahden Hiihtoseura", "Kainuun Kaiku", "Lahden Hiihtoseura", "Vuokatti",
@@ -273,7 +345,7 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Uudet, "Joukkuekilpailut": one team of each club, then their points collected.
-  XWindow formation = MenuCommand(XK_u, {XK_Down}, "Joukkueiden muodostus");
+  XWindow formation = MenuCommand(XK_u, kUudetX, {XK_Down}, "Joukkueiden muodostus");
   ASSERT_TRUE(formation) << ::testing::PrintToString(Titles(program_));
   SetField(formation, "JOUKKOSARJA", kTeamSize, "0");
   Click(formation, "JOUKKOSARJA", kTeamOnePerEachClub);
