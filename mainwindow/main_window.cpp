@@ -7,6 +7,7 @@
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
+#include "devices/start_clock.h"
 #include "devices/tag_reads.h"
 #include "disciplines/biathlon_range.h"
 #include "disciplines/menu_commands.h"
@@ -226,6 +227,8 @@ LResult OnTimer(Hwnd) {
   SetStatusText(count, 2);
   // The on-line pages count down here; each page says "tehty" itself once written.
   OnlineTimerTick(MainWindow());
+  // The on-screen start clock, while it runs, counts down on the same second.
+  TickStartClock(MainWindow(), now);
   return 0;
 }
 
