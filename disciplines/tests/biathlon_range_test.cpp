@@ -134,7 +134,7 @@ TEST_F(BiathlonRangeTest, TheSerialReaderOfCode147StoresMissesAndShowsItsMessage
   range.Send("203045\r\n50300000010110\r\n50300000011111\r\n");
   EXPECT_TRUE(WaitFor([&] { return MissesAt(5.0f) == 0; }));
   EXPECT_EQ(MissesAt(2.5f), 2);
-  range.Send("107\r\n50700000011111\r\n");
+  range.Send("1070\r\n50700000011111\r\n");
   EXPECT_TRUE(ShownInPart4("Radalla 7 ei ole ampujan numeroa"));
   range.Send("50300000000000\r\n50300000000000\r\n");  // the third place, then none left
   EXPECT_TRUE(ShownInPart4("Nron 45 kaikki sakot jo saatu"));
@@ -202,7 +202,7 @@ TEST_F(BiathlonTcpTest, RangeLinesOverTheSocketFillTheShootingPlacesAndAreCounte
   Send("10\r\n\r\n12\n50300000011111\r");
   EXPECT_TRUE(WaitFor([&] { return MissesAt(5.0f) == 0; }));
   EXPECT_EQ(MissesAt(2.5f), 2);
-  Send("603\r50300000011111\r");
+  Send("6030\r50300000011111\r");  // a kind-6 line clears the lane
   EXPECT_TRUE(ShownInPart4("Radalla 3 ei ole ampujan numeroa"));
   EXPECT_EQ(entry_.state, 3);
   EXPECT_EQ(entry_.polling, 5) << "applied lines are the entry's events";
