@@ -1,5 +1,6 @@
 #include "devices/menu_commands.h"
 
+#include "devices/course_planning.h"
 #include "devices/device_monitors.h"
 #include "core/class_table.h"
 #include "devices/dialog_templates.h"
@@ -7,7 +8,9 @@
 #include "devices/external_devices.h"
 #include "devices/hego_clock.h"
 #include "devices/log_replay.h"
+#include "devices/punch_check.h"
 #include "devices/reader_points.h"
+#include "devices/split_history.h"
 #include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
@@ -20,7 +23,9 @@ std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
           &StartClockTemplate(), &StartFollowTemplate(),
-          &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate()};
+          &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
+          &CoursePlanningTemplate(), &PunchCheckTemplate(),
+          &SplitHistoryTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -31,6 +36,9 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40008: return OpenStartFollowWindow(window, lParam);  // "&Lähdön seuranta"
     case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"
     case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
+    case 40075: return OpenCoursePlanning(window);      // "&Ratasuunnittelu"
+    case 40033: return OpenPunchCheck(window);          // "&Leimojen tarkistus"
+    case 40076: return OpenSplitHistory(window);        // "&Kilpailuhistoria"
     case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);

@@ -12,7 +12,11 @@
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
+#include "devices/tag_reading_window.h"
 #include "devices/hego_clock.h"
+#include "devices/course_planning.h"
+#include "devices/punch_check.h"
+#include "devices/split_history.h"
 #include "devices/scoreboard.h"
 #include "devices/log_replay.h"
 #include "core/class_table.h"
@@ -160,6 +164,9 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
 
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40075, 0); }, "course_planning", "EMITIT");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40033, 0); }, "punch_check", "EMITPURKU");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40076, 0); }, "split_history", "EMIT_HISTO");
   ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
              "scoreboard_connection", "YHTEYS");
 
@@ -178,6 +185,12 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   PumpMessages();
   Shoot(LogReplayWindow(), "devices_log_replay");
   SendMessage(MainWindow(), WM_COMMAND, MakeWParam(40270, 777), 0);
+
+  SendMessage(MainWindow(), WM_COMMAND, 40074, 0);
+  ASSERT_TRUE(IsWindow(TokenWindow()));
+  PumpMessages();
+  Shoot(TokenWindow(), "devices_tag_reading");
+  DestroyWindow(TokenWindow());
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);

@@ -1,10 +1,10 @@
-// Two real programs, the tikora binary twice, on one X server of the test's own: A sends
-// its changes to B, which listens, both started from their Tikora.ini with the same
+// Two real programs, the tikora binary twice, each on an X server of the test's own: A
+// sends its changes to B, which listens, both started from their Tikora.ini with the same
 // competition file. The operator works at A with the keyboard; what B holds is read from
-// the on-line page B writes every second, as a results service would read it.
+// the on-line page B writes every second, as a results service would read it, or from
+// the files the programs save.
 #include <gtest/gtest.h>
 
-#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/real_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -21,25 +22,6 @@
 #include "core/result_computation.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
-
-namespace tikora::netscreen {
-
-// The program beside this test's binary, and the sources this file is part of.
-inline std::string ProgramBinary() {
-  char path[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return (std::filesystem::path(std::string(path, n > 0 ? static_cast<size_t>(n) : 0)).parent_path() / "tikora")
-      .string();
-}
-inline std::string SourceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
-}
-
-}  // namespace tikora::netscreen
-
-#define TIKORA_BINARY ::tikora::netscreen::ProgramBinary().c_str()
-#define TIKORA_SOURCE_DIR ::tikora::netscreen::SourceDir().c_str()
-#include "app/tests/real_program.h"
 
 namespace tikora::program {
 namespace {
@@ -120,8 +102,6 @@ class RealWorkstationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    ASSERT_TRUE(std::filesystem::exists(netscreen::ProgramBinary()))
-        << netscreen::ProgramBinary() << " is missing: build the tikora target with these tests";
     XSetErrorHandler(IgnoreGoneWindows);
     std::filesystem::create_directories(root_.path() / "a");
     std::filesystem::create_directories(root_.path() / "b");
@@ -255,7 +235,8 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << Titles(b) << b.Output();
 
   RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
+  // The backend's own chooser, the same whether GTK is on the machine or not.
+  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
   AnswerStarted(a, "VerkkoClient");
   XWindow mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainA) << Titles(a) << a.Output();
@@ -283,12 +264,8 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   EXPECT_NE(titles.find("[" + (Home("a") / "kisa.dat").string() + "]"), std::string::npos) << titles;
   EXPECT_EQ(titles.find((Home("b") / "kisa.dat").string()), std::string::npos) << titles;
   EXPECT_EQ(titles.find("Imurointi verkosta"), std::string::npos) << "no failure box: " << titles;
-  // The operator leaves the naming for later and takes an interim save (F2): what A
-  // holds is B's competition.
-  a.Focus(chooser);
-  a.Key(XK_Escape);
-  ASSERT_TRUE(a.WaitUntil([&] { return a.Windows().size() == 1; })) << Titles(a);
-  a.Screenshot(a.WaitForWindow("kisa.dat"), "network_real_copy_main");
+  // The operator takes an interim save (F2, which reaches the program also while the
+  // chooser waits for a name): what A holds is B's competition.
   a.Key(XK_F2);
   ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << Titles(a);
   const std::string copy = (Home("a") / "valitalletus.tmp").string();
