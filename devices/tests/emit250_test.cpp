@@ -15,7 +15,10 @@
 #include "devices/courses.h"
 #include "devices/emit_file.h"
 #include "devices/emit_options.h"
+#include "devices/menu_commands.h"
 #include "devices/tests/device_test_support.h"
+#include "mainwindow/time_list.h"
+#include "platform/window/headless.h"
 
 namespace tikora::testing {
 namespace {
@@ -148,6 +151,33 @@ TEST_F(Emit250Test, MissingControlUnknownCardAndBadHeader) {
                                             {MsgAddTime, 'e', 0, 30000}}));
   EXPECT_FALSE(CompetitorAt(runner_).flags & kFlagChecked);
   EXPECT_NE(FindEmitCard(12345), nullptr) << "kept for the punch check";
+}
+
+TEST_F(Emit250Test, CheckingTheCardOfTheSelectedTimeRow) {
+  Times().Reset();
+  TimeEntry* row = InsertNewTimeEntry(T(10, 20, 0, 0), false);
+  row->competitor = static_cast<int16_t>(runner_);
+  row->flags |= kEntryInUse;
+  SetSelectedTimeRow(0);
+  EmitCard* card = GetEmitCard(12345);
+  const int codes[] = {31, 132};
+  for (int i = 0; i < 2; ++i) {
+    card->code[i] = static_cast<uint8_t>(codes[i]);
+    card->time[i] = static_cast<uint16_t>(100 * (i + 1));
+  }
+  platform::ScriptMessageBox("Rata ei t\xe4sm\xe4\xe4", "Hylky", platform::IDOK);
+  EXPECT_EQ(DevicesCommand(main_, 40032, 40032, 0), 0);
+  EXPECT_FALSE(CompetitorAt(runner_).flags & kFlagChecked);
+  card->code[2] = 100;
+  card->time[2] = 300;
+  platform::ScriptMessageBox("Rata oikein", "Hyv\xe4ksynt\xe4", platform::IDOK);
+  EXPECT_EQ(DevicesCommand(main_, 40032, 40032, 0), 0);
+  EXPECT_TRUE(CompetitorAt(runner_).flags & kFlagChecked);
+  EXPECT_EQ(FindEmitCard(12345), nullptr);
+  uint32_t at = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(runner_), 3.0f, 'R', &at), 0);
+  EXPECT_EQ(at, static_cast<uint32_t>(T(10, 5, 0, 0)));
+  Times().Reset();
 }
 
 }  // namespace
