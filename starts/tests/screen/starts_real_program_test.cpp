@@ -26,10 +26,19 @@ namespace {
 
 constexpr int32_t kNoon = 4320000;
 
+// A window of the program may go (a box closing) between the moment the windows are
+// listed and the moment their titles are read; that error is no failure of the test.
+int IgnoreVanishedWindow(Display*, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+    ADD_FAILURE() << "X error " << static_cast<int>(e->error_code);
+  return 0;
+}
+
 class StartsRealProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    XSetErrorHandler(IgnoreVanishedWindow);
   }
 
   // The competition file "kisa.dat" in the program's home, made by `fill`.
@@ -79,19 +88,24 @@ class StartsRealProgramTest : public ::testing::Test {
   // A command of the main menu by the keyboard: Alt and the popup's letter (the menu opens
   // with its title lit), Down `downs` times, into a sub-menu with Right and `subDowns`
   // more, then Enter. The dialog of
-  // `templateName` that comes up, or an empty window when none does.
-  XWindow OpenByMenu(const XWindow& main, KeySym letter, int downs, int subDowns, std::string_view templateName) {
+  // `templateName` that comes up (found by `title`, else by its caption), or an empty
+  // window when none does.
+  XWindow OpenByMenu(const XWindow& main, KeySym letter, int downs, int subDowns, std::string_view templateName,
+                     std::string title = {}) {
     program_.Focus(main);
     // The pointer away from the menu bar: the keys, not the mouse, walk the menu.
     XTestFakeMotionEvent(program_.XDisplay(), -1, main.x + main.width / 2, main.y + main.height - 40, 0);
     program_.Key(letter, Mod1Mask);
     for (int i = 0; i < downs; ++i) program_.Key(XK_Down);
     if (subDowns >= 0) {
+      // A sub-menu opens as its title is lit: it is let to open before Right goes in.
+      Settle(main);
       program_.Key(XK_Right);
+      Settle(main);
       for (int i = 0; i < subDowns; ++i) program_.Key(XK_Down);
     }
     program_.Key(XK_Return);
-    XWindow dialog = program_.WaitForWindow(Caption(templateName), 250);
+    XWindow dialog = program_.WaitForWindow(title.empty() ? Caption(templateName) : title, 250);
     if (!dialog) return dialog;
     Settle(dialog);
     // Without a window manager the keyboard stays where it was given.
@@ -172,7 +186,11 @@ class StartsRealProgramTest : public ::testing::Test {
     });
   }
 
-  void Shoot(const XWindow& window, const std::string& name) { program_.Screenshot(window, "starts_real_" + name); }
+  // The window once the program has painted what the last step changed.
+  void Shoot(const XWindow& window, const std::string& name) {
+    Settle(window);
+    program_.Screenshot(window, "starts_real_" + name);
+  }
 
   tikora::testing::TempDir home_;
   RealProgram program_;
@@ -275,7 +293,8 @@ TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification)
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
   // "&Sarjat", "Sprintin &erät" (the thirteenth item), its first "Karsinnasta erävaiheeseen".
-  XWindow dialog = OpenByMenu(main, XK_s, 13, 0, "SPRINTTI");
+  // The dialog's caption names the qualification as soon as it is shown.
+  XWindow dialog = OpenByMenu(main, XK_s, 13, 0, "SPRINTTI", "1: H21");
   SKIP_WITHOUT_MENU_KEYS(dialog, "sprint_scheme");
   using namespace sprint_ids;
   Shoot(dialog, "sprint_scheme_open");
@@ -284,7 +303,7 @@ TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification)
   Press(dialog, "SPRINTTI", kMovePlacings);
   Shoot(dialog, "sprint_scheme_heat");
   Press(dialog, "SPRINTTI", kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SPRINTTI")));
+  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
 
   ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
   const int heat = FindClassByCode("H21_Q1");
