@@ -315,6 +315,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
   ASSERT_TRUE(sheet);
   // Every page in turn, the keyboard following the page to its first field; round to
   // the first page, whose first field is the order number: the name is three fields on.
+  Settle();
   program_.Screenshot(sheet, "registration_real_class_page_0");
   for (int page = 1; page <= 8; ++page) {
     program_.Key(XK_Tab, ControlMask);
@@ -336,6 +337,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
   program_.Click(classes, x, y);
   sheet = WaitFor("Lis\xc3\xa4tietoa");
   ASSERT_TRUE(sheet);
+  Settle();
   program_.Screenshot(sheet, "registration_real_relay_class_sheet");
   SheetOk(sheet);
   ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_real_relay_sheet_stays")) << program_.Output();
