@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
@@ -269,6 +270,61 @@ TEST_F(ScreenTest, EnterAndSpaceAnswerAQuestionWithItsSecondDefaultButton) {
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(answer, IDNO);
   }
+}
+
+// Alt and the underlined letter open that menu; the arrows and Enter walk it. A letter
+// typed without Alt stays the window's own.
+TEST_F(ScreenTest, AltLetterOpensItsMenuAndTheArrowsAndEnterWalkIt) {
+  std::vector<int> commands;
+  std::string typed;
+  WindowSpec spec;
+  spec.text = "Tikora";
+  spec.rect = Rect{10, 10, 610, 410};
+  spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  spec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    if (m == WM_COMMAND) commands.push_back(static_cast<int>(LowWord(w)));
+    if (m == WM_CHAR) typed += static_cast<char>(w);
+    return DefWindowProc(h, m, w, l);
+  };
+  Hwnd main = CreateWindowFrom(spec);
+  SetMenu(main, LoadMenu(MenuTemplate{
+                    "TESTI", {MenuPopup("&Kisa", {MenuCommand("&Avaa", 1018), MenuCommand("&Tallenna", 1019)}),
+                              MenuPopup("&Tulokset", {MenuCommand("&L\xe4ht\xf6lista", 2001),
+                                                      MenuCommand("T&ulosluettelo", 2002)})}}));
+  ASSERT_TRUE(RunUntil([&] { return Viewable(main); }));
+  MovePointerTo(main);
+  // The pointer off the menu bar: the keys, not the mouse, walk the menu.
+  Rect r = ScreenRectOfWindow(main);
+  XTestFakeMotionEvent(display_, -1, r.left + 300, r.top + 300, 0);
+  KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L);
+  auto altKey = [&](KeySym key) {
+    XTestFakeKeyEvent(display_, alt, True, 0);
+    PressKeysym(key);
+    XTestFakeKeyEvent(display_, alt, False, 0);
+    XFlush(display_);
+  };
+  const struct {
+    KeySym letter;
+    std::vector<KeySym> walk;
+    int command;
+  } cases[] = {
+      // The menu opens with its title lit; Down lights its items one by one.
+      {XK_t, {XK_Down, XK_Down, XK_Return}, 2002},
+      {XK_k, {XK_Down, XK_Down, XK_Up, XK_Return}, 1018},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    commands.clear();
+    altKey(c.letter);
+    for (KeySym k : c.walk) PressKeysym(k);
+    ASSERT_TRUE(RunUntil([&] { return !commands.empty(); })) << "no command came";
+    EXPECT_EQ(commands, std::vector<int>{c.command});
+  }
+  // Without Alt the letter is the window's.
+  PressKeysym(XK_t);
+  EXPECT_TRUE(RunUntil([&] { return typed == "t"; })) << typed;
+  EXPECT_TRUE(commands.size() == 1);
+  DestroyWindow(main);
 }
 
 }  // namespace
