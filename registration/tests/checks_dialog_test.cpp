@@ -77,6 +77,23 @@ TEST_F(ChecksTest, NumberComparisonListsDifferencesAndCorrectsClubs) {
   EXPECT_EQ(LicenceDb().db, nullptr) << "closed with the dialog";
 }
 
+// The check list of a number comparison as the print file has it.
+TEST_F(ChecksTest, TheNumberComparisonPrintsTheCheckList) {
+  const std::string path = temp.File("tarkistuslista.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = std::fopen(path.c_str(), "wb");
+  PrintState().printLineNo = 1;
+  ScriptDialog("TARKISTUS", [&](Hwnd d) {
+    Click(d, kCheckCompareNumbers);
+    Click(d, kCheckDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdChecks, 0, 0), 0);
+  if (PrintState().printStream) std::fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  PrintState().printMode = kPrintModeNone;
+  ExpectGolden("check_list.golden", ReadBytes(path));
+}
+
 TEST_F(ChecksTest, NameComparisonGivesANumberToWhoHasNone) {
   ScriptDialog("TARKISTUS", [&](Hwnd d) {
     Click(d, kCheckAll);  // only those without a number

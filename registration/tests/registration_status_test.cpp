@@ -65,6 +65,26 @@ TEST_F(RegistrationStatusTest, ByClassByClubAndByName) {
   EXPECT_TRUE(RegistrationSort().nameFirst) << "kept for the next opening";
 }
 
+// The entry lists the window writes, by club and by class (names turned the second
+// time, alphabetical by surname), as the files a web server is given.
+TEST_F(RegistrationStatusTest, TheEntryListsByClubAndByClassMatchTheirGoldenFiles) {
+  Add(2, "\xc4ij\xe4l\xe4 \xd6rjan", "IF L\xe4nken", "     400");
+  const std::string byClub = temp.File("ilmo_seurat.html");
+  const std::string byClass = temp.File("ilmo_sarjat.html");
+  ScriptDialog("ILMO_TILANNE", [&](Hwnd d) {
+    ScriptFileDialog(byClub);
+    Click(d, kStatusWebByClub);
+    Click(d, kStatusNameFirst);
+    Click(d, kStatusSurnameFirst);
+    ScriptFileDialog(byClass);
+    Click(d, kStatusWebByClass);
+    Click(d, kStatusBack);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
+  ExpectGolden("registration_status_by_club.golden", ReadBytes(byClub));
+  ExpectGolden("registration_status_by_class.golden", ReadBytes(byClass));
+}
+
 // SEURA_HOMMAT on command 1052: the clubs and districts, and its settings kept.
 TEST_F(RegistrationStatusTest, ClubDialogListsClubsAndKeepsItsSettings) {
   ClubEnvelopes().Reset();
