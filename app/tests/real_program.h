@@ -337,6 +337,99 @@ class RealProgram {
     return true;
   }
 
+  // The id of the control of `templateName` whose text is `utf8` (a button's or a box's
+  // caption, '&' included); with `next`, of the control that follows it in the template
+  // (the edit beside a label). 0 when there is none.
+  static int ControlId(std::string_view templateName, std::string_view utf8, bool next = false) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t) return 0;
+    const std::string text = platform::Utf8ToCp1252(utf8);
+    for (size_t i = 0; i < t->controls.size(); ++i) {
+      if (t->controls[i].text != text) continue;
+      if (!next) return t->controls[i].id;
+      return i + 1 < t->controls.size() ? t->controls[i + 1].id : 0;
+    }
+    return 0;
+  }
+
+  // The control that follows the label `labelUtf8` in the template, as a (x, y) centre.
+  static bool CentreAfterLabel(std::string_view templateName, std::string_view labelUtf8, int* x, int* y,
+                               int offsetX = 0, int offsetY = 0) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t) return false;
+    const std::string text = platform::Utf8ToCp1252(labelUtf8);
+    for (size_t i = 0; i + 1 < t->controls.size(); ++i) {
+      if (t->controls[i].text != text) continue;
+      const auto& c = t->controls[i + 1];
+      platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      *x = offsetX + (r.left + r.right) / 2;
+      *y = offsetY + (r.top + r.bottom) / 2;
+      return true;
+    }
+    return false;
+  }
+
+  // Clicks control `id` of a page of a property sheet: the pages sit under the sheet's
+  // tab strip and a little in from its left edge.
+  bool ClickPageControl(const XWindow& sheet, std::string_view pageTemplate, int id) {
+    int x = 0, y = 0;
+    if (!ControlCentre(pageTemplate, id, &x, &y, kSheetPageLeft, kSheetPageTop)) return false;
+    Click(sheet, x, y);
+    return true;
+  }
+
+  // Replaces the text of the edit at (x, y) of `window` by `utf8`, as an operator does:
+  // a click into it, everything selected, the new text typed over it.
+  void FillAt(const XWindow& window, int x, int y, std::string_view utf8) {
+    Click(window, x, y);
+    Key(XK_a, ControlMask);
+    Key(XK_BackSpace);
+    Type(utf8);
+  }
+
+  // Fills edit `id` of a dialog shown from `templateName`; `inSheet` for a sheet's page.
+  bool FillControl(const XWindow& dialog, std::string_view templateName, int id, std::string_view utf8,
+                   bool inSheet = false) {
+    int x = 0, y = 0;
+    if (!ControlCentre(templateName, id, &x, &y, inSheet ? kSheetPageLeft : 0, inSheet ? kSheetPageTop : 0))
+      return false;
+    FillAt(dialog, x, y, utf8);
+    return true;
+  }
+
+  // Opens a command of the main window's menu bar by keyboard: Alt with the menu's
+  // '&' letter opens the menu, `downs` Down arrows walk to the item, Enter runs it.
+  // Each entry of `downs` after the first walks one submenu further (Right opens it).
+  void MenuByKeyboard(const XWindow& main, char letter, const std::vector<int>& downs) {
+    Focus(main);
+    Key(static_cast<KeySym>(std::tolower(static_cast<unsigned char>(letter))), Mod1Mask);
+    for (size_t level = 0; level < downs.size(); ++level) {
+      if (level > 0) Key(XK_Right);
+      for (int i = 0; i < downs[level]; ++i) Key(XK_Down);
+    }
+    Key(XK_Return);
+  }
+
+  // Answers a box whose title holds `titlePart` with `key` (Return takes its default
+  // button). False when no such box came.
+  bool AnswerBox(std::string_view titlePart, KeySym key = XK_Return, int polls = 500) {
+    XWindow box = WaitForWindow(titlePart, polls);
+    if (!box) return false;
+    Focus(box);
+    Key(key);
+    return WaitForWindowGone(titlePart, polls);
+  }
+
+  // The windows' titles, for messages.
+  std::string TitleList() {
+    std::string out;
+    for (const auto& w : Windows()) out += "[" + w.title + "] ";
+    return out;
+  }
+
+  static constexpr int kSheetPageLeft = 6;
+  static constexpr int kSheetPageTop = 28;
+
   // Asks the window to close as the title bar's close button does.
   void Close(const XWindow& window) {
     XEvent e{};
