@@ -10,9 +10,12 @@
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "devices/progress_bar.h"
 #include "formats/import_row.h"
 #include "platform/files.h"
+#include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "platform/window/window.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
 #include "results/transfer_params.h"
@@ -72,6 +75,7 @@ struct ImportRun {
   int changed = 0;
   bool fixTeams = false;
   bool stop = false;
+  int defaultClass = 0;
 };
 
 // The team of a relay record: alternating legs copied and the legs numbered from the
@@ -106,7 +110,9 @@ void FillFromResult(int index) {
     c.finishTime = c.startTime + c.totalTime + c.penalty;
   }
   if (c.club[0] == ' ' && c.club[1] == ' ' && c.club[2] == ' ') {
-    if (ClassAt(c.classIndex).legs > 0) {
+    // A team record's name is its club; a runner takes the team's club, whichever class
+    // the runner's record is kept in.
+    if (ClassAt(c.classIndex).legs > 0 && c.leg == 0) {
       FillField(c.club.data(), 36, std::string_view(c.name.data(), c.name.size()));
     } else if (c.leg != 0) {
       const int team = FindTeamRecordByNumber(TeamNumber(c));
@@ -121,6 +127,8 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   std::string classCode;
   ImportRowProblem problem;
   ParseImportFields(staged, row, &classCode, run.owner, &problem);
+  // Without a class column the rows go to the class the operator chose.
+  if (staged.classIndex == 0 && run.defaultClass >= 1) staged.classIndex = static_cast<int16_t>(run.defaultClass);
   int index = -1;
   if (t.addIfNotFound == 0 || t.addIfNotFound == 1) {
     index = FindCompetitorByKeyField(staged, t.key);
@@ -190,7 +198,7 @@ void FixRelayTeamsAfterImport() {
   }
 }
 
-int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn) {
+int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, int defaultClass) {
   (void)classColumn;
   std::string data;
   if (!platform::ReadWholeFile(platform::NativePath(path), &data)) {
@@ -202,8 +210,12 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn) 
   const TransferColumnsData& t = TransferColumns();
   const char delimiter = static_cast<char>(t.delimiter);
   ImportRun run{owner};
+  run.defaultClass = defaultClass;
+  // A long file shows its progress along the bottom of the owner.
+  const platform::Hwnd bar = owner ? CreateProgressBar(owner, static_cast<int>(lines.size())) : 0;
   size_t next = 0;
   while (next < lines.size() && !run.stop) {
+    if (bar) platform::ProgressSetPos(bar, static_cast<int>(next));
     const int lineNo = static_cast<int>(next) + 1;
     std::string record = CleanLine(lines[next++], utf8, kImportRowBytes);
     ++run.lines;
@@ -222,6 +234,7 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn) 
     }
     ImportRecord(run, record, lineNo);
   }
+  if (bar) platform::DestroyWindow(bar);
   if (run.fixTeams) FixRelayTeamsAfterImport();
   Sarjatarkistus();
   char text[128];

@@ -13,8 +13,9 @@ namespace tikora {
 // gives -1. A rejected row is logged ("Hylätty", its line number and reason) and the
 // operator chooses to go on or stop; the closing box "Tilastot" counts lines, added and
 // changed. Returns the number of competitors after the import. The class column index
-// is taken for the callers' sake and not used.
-int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn);
+// is taken for the callers' sake and not used. When the table has no class column, rows
+// are added to `defaultClass` (the class the operator chose; 0 none).
+int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, int defaultClass = 0);
 
 // Fills the alternating legs of every relay team whose class has alternating runners.
 void FixRelayTeamsAfterImport();

@@ -458,7 +458,6 @@ void Output(Hwnd dialog, int id) {
 }
 
 void Init(Hwnd dialog) {
-  FixCommentFileName();
   Cover().infoFile = RaceInfoFile();
   if (Cover().infoFile.empty()) {
     MessageBox(dialog, "No race file open", "Please open race file first", MB_OK);
@@ -490,7 +489,12 @@ void Command(Hwnd dialog, int id, int code) {
       EnableDlgItem(dialog, kCoverSave, false);
       EndDialog(dialog, 0);
       return;
-    case kCoverExit: Leave(dialog); return;
+    case IDOK:
+    case kCoverExit:
+      // Enter in a jury field goes on to the next one; on the button it closes.
+      if (AdvanceCoverFieldFocus(dialog)) return;
+      Leave(dialog);
+      return;
     default: break;
   }
   if (id > kClassBoxBase && id <= kClassBoxBase + Event().ClassCount()) {
@@ -574,6 +578,19 @@ DialogTemplate MakeTemplate() {
 }
 
 }  // namespace
+
+bool AdvanceCoverFieldFocus(Hwnd dialog) {
+  std::vector<int> order;
+  for (const Jury& j : kJury)
+    for (int k = 0; k < j.parts; ++k) order.push_back(j.first + k);
+  const int focused = GetDlgCtrlID(GetFocus());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (order[k] != focused) continue;
+    SetFocus(GetDlgItem(dialog, k + 1 < order.size() ? order[k + 1] : kCoverExit));
+    return true;
+  }
+  return false;
+}
 
 LResult FisCoverProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   (void)lParam;

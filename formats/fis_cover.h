@@ -35,6 +35,11 @@ int WriteFisHtmlResultRow(int output, std::span<const uint16_t> order, const uin
 // '_', the codex and ".xml" ("*.xml" without a codex).
 std::string FisXmlFileName(std::string_view infoFile, platform::Hwnd owner);
 
+// Enter in a jury field moves the focus to the next one (TD, assistant TD, national
+// assistant TD, chief, secretary), after the last to "&Exit". False when the focus is in
+// none of them.
+bool AdvanceCoverFieldFocus(platform::Hwnd dialog);
+
 platform::LResult FisCoverProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                platform::LParam lParam);
 const platform::DialogTemplate& FisCoverTemplate();  // FIS_KANSI

@@ -179,7 +179,7 @@ DialogTemplate MakeListTemplate() {
   c.push_back(Label(kStatic, "Birthyear", 90, 254, 40, 10));
   c.push_back(EditBox(kRowBirthyear, 132, 252, 30, 12));
   c.push_back(Label(kStatic, "Class", 170, 254, 25, 10));
-  c.push_back(ComboBox(kRowClass, 197, 252, 60, 120));
+  c.push_back(ComboBox(kRowClass, 197, 252, 60, 12));
   c.push_back(Label(kStatic, "Nr #", 265, 254, 20, 10));
   c.push_back(EditBox(kRowBib, 287, 252, 35, 12));
   c.push_back(Label(kStatic, "Token1;Token2", 330, 254, 60, 10));

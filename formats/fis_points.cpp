@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/settings.h"
+#include "mainwindow/startup.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -84,7 +85,6 @@ void SetRaceKind(Hwnd dialog, int fValue) {
 }
 
 void Init(Hwnd dialog) {
-  FixCommentFileName();
   State().infoFile = RaceInfoFile();
   if (State().infoFile.empty()) {
     MessageBox(dialog, "No race file open", "Please open race file first", MB_OK);
@@ -342,8 +342,11 @@ float FisRacePoints(TimeValue time, TimeValue winner, double fValue, double pena
 }
 
 std::string RaceInfoFile() {
-  if (CommentFile().fileName.empty()) FixCommentFileName();
-  return CommentFile().fileName;
+  // The comments file follows the main window's title, the competition file's path.
+  CommentFileData& f = CommentFile();
+  if (!f.mainWindow) f.mainWindow = MainWindow();
+  FixCommentFileName();
+  return f.fileName;
 }
 
 LResult FisPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {

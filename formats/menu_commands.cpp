@@ -9,6 +9,7 @@
 #include "formats/ski_xml.h"
 #include "formats/template_xml_import.h"
 #include "formats/transfer_dialogs.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/menu_commands.h"
 
 namespace tikora {
@@ -22,19 +23,20 @@ platform::LResult FormatsCommand(platform::Hwnd window, int commandId, platform:
       // The main window has chosen the file and loaded the column table.
       const auto* request = reinterpret_cast<const CsvImportRequest*>(lParam);
       if (!request) return 0;
-      ImportCsvFile(window, request->path, request->classColumn);
+      ImportCsvFile(window, request->path, request->classColumn,
+                    request->classColumn < 0 ? ClassSelection().currentClass : 0);
       return 0;
     }
+    case 1143: ShowExcelParamsDialog(window); return 0;
     case 40053: CmdWriteRaceXml(window); return 0;
     case 40070: CmdWriteEntriesXml(window); return 0;
     case 40118: ShowFisPoints(window); return 0;
     case 40120: ShowFisCover(window); return 0;
     case 40221: ShowSkiXml(window); return 0;
-    case 40264: ImportXmlWithTemplate(window); return 0;
     case 40223: WriteWebscorerStartList(window); return 0;
     case 40224: ImportHegoIdentifiersCmd(window); return 0;
     case 40255: ExportHegoData(window); return 0;
-    case 1143: ShowExcelParamsDialog(window); return 0;
+    case 40264: ImportXmlWithTemplate(window); return 0;
     case 40268: ShowManipulatorDialog(window); return 0;
     default: return platform::kCommandNotServed;
   }

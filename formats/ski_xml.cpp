@@ -257,7 +257,6 @@ void Save(Hwnd dialog) {
 bool Pending(Hwnd dialog) { return IsWindowEnabled(GetDlgItem(dialog, kSkiSave)); }
 
 void Init(Hwnd dialog) {
-  FixCommentFileName();
   Ski().infoFile = RaceInfoFile();
   if (Ski().infoFile.empty()) {
     MessageBox(dialog, "Ei kisatiedostoa", "Avaa kisatiedosto ensin", MB_OK);

@@ -16,6 +16,7 @@
 #include "formats/relay_team_file.h"
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/status_bar.h"
+#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -510,8 +511,11 @@ void SetValues(Hwnd dialog) {
       text = Trimmed(out, n);
       if (text.empty()) continue;
     }
+    const Competitor saved = c;
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
     MarkCompetitorChanged(i);
+    // The other workstations hear of each change.
+    if (EventOutputMask()) ReportCompetitorChanges(saved, i);
   }
 }
 

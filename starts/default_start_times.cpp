@@ -38,11 +38,11 @@ DialogTemplate MakeTemplate() {
   c.push_back(Text("Numero", 125, 3, 50));
   c.push_back(Text("L\xe4ht\xf6" "aika", 180, 3, 60));
   c.push_back(Text("Ensimm\xe4inen", 5, 16, 50));
-  c.push_back(ComboBox(kFirstClass, 60, 16, 60, 120));
+  c.push_back(ComboBox(kFirstClass, 60, 16, 60, 12));
   c.push_back(Edit(kFirstBib, 125, 16, 45));
   c.push_back(Edit(kFirstStart, 180, 16, 65));
   c.push_back(Text("Viimeinen", 5, 32, 50));
-  c.push_back(ComboBox(kLastClass, 60, 32, 60, 120));
+  c.push_back(ComboBox(kLastClass, 60, 32, 60, 12));
   c.push_back(Edit(kLastBib, 125, 32, 45, ES_READONLY));
   c.push_back(Edit(kLastStart, 180, 32, 65, ES_READONLY));
   c.push_back(Text("L\xe4hetysaika yhteens\xe4", 90, 48, 88));

@@ -5,11 +5,18 @@
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_finals_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/sprint_final_dialog.h"
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
+#include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
 namespace tikora {
@@ -95,7 +102,11 @@ const DialogTemplate& DrawDialogTemplate() {
 
 std::vector<const DialogTemplate*> StartsDialogTemplates() {
   return {&DrawDialogTemplate(), &DefaultTimesTemplate(), &StartShiftTemplate(), &CorrectionsTemplate(),
-          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate()};
+          &MissingBibsTemplate(), &SprintStartTemplate(), &MassStartTemplate(), &FisDrawTemplate(), &PursuitTemplate(), &SprintSchemeTemplate(),
+          &SprintFinalTemplate(), &FisSprintQuartersTemplate(),
+          &FisSprintSemisTemplate(), &FisSprintFinalsTemplate(),
+          &ThreeRoundSemisTemplate(), &ThreeRoundFinalsTemplate(),
+          &ThreeRoundPointsTemplate()};
 }
 
 }  // namespace tikora

@@ -47,7 +47,7 @@ DialogTemplate MakeTemplate() {
   c.push_back(CheckBox(kKeepSameBibs, "Keep same BIB's", 5, 29, 120, 10));
   c.push_back(CheckBox(kDrawn, "Class is drawn", 5, 41, 120, 10, WS_DISABLED));
   c.push_back(Edit(kClassNumber, 130, 5, 25, ES_READONLY));
-  c.push_back(ComboBox(kClassCombo, 160, 5, 60, 120));
+  c.push_back(ComboBox(kClassCombo, 160, 5, 60, 12));
   c.push_back(Button(kPrevious, "&Previous Class", 130, 21, 65, 14));
   c.push_back(Button(kNext, "&Next Class", 200, 21, 60, 14));
   c.push_back(Edit(kMessage, 130, 39, 130, ES_READONLY));

@@ -44,7 +44,7 @@ ControlTemplate Edit(int id, int x, int y, int cx, uint32_t extra = 0) {
 DialogTemplate MakeTemplate() {
   DialogTemplate t{"TAKAAAJO", "Takaa-ajo kilpailut tai l\xe4ht\xf6j\xe4rjestys vanhan tuloksen perusteella", 0, 0, 500, 312, {}};
   auto& c = t.controls;
-  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 120));
+  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 12));
   c.push_back(Button(kPrevious, "&Edellinen", 70, 4, 50, 14));
   c.push_back(Button(kNext, "&Seuraava", 125, 4, 50, 14));
   c.push_back(CheckBox(kKeepResult, "Tulos summataan yhteistulokseen", 5, 22, 170, 10));

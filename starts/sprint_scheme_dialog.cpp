@@ -48,7 +48,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t{"SPRINTTI", "Sprintti-Parisprintti-Jatkokaaviot", 0, 0, 470, 320, {}};
   auto& c = t.controls;
   c.push_back(Text("Karsinta/alku/v\xe4lier\xe4, josta valitaan jatkoon p\xe4\xe4sij\xe4t", 5, 3, 220));
-  c.push_back(ComboBox(kSourceCombo, 5, 16, 60, 120));
+  c.push_back(ComboBox(kSourceCombo, 5, 16, 60, 12));
   c.push_back(Button(kShow, "&N\xe4yt\xe4 kilpailijat", 70, 15, 80, 14));
   c.push_back(Edit(kAthletes, 155, 16, 30, ES_READONLY));
   c.push_back(Text("kilpailijaa", 190, 16, 45));
@@ -65,7 +65,7 @@ DialogTemplate MakeTemplate() {
   c.push_back(RadioButton(kSemis, "V\xe4lier\xe4 (S)", 310, 5, 60, 10));
   c.push_back(RadioButton(kFinals, "Finaali (F)", 375, 5, 60, 10));
   c.push_back(Text("Jatkoer\xe4n tunnus", 245, 18, 65));
-  c.push_back(ComboBox(kHeatId, 310, 18, 60, 120, CBS_DROPDOWN | WS_VSCROLL));
+  c.push_back(ComboBox(kHeatId, 310, 18, 60, 12, CBS_DROPDOWN | WS_VSCROLL));
   c.push_back(Button(kFind, "&Hae", 375, 17, 40, 14));
   c.push_back(CheckBox(kMakeLegs, "Tee my\xf6s osuudet", 245, 34, 90, 10));
   c.push_back(Button(kFirstHeat, "Tee &1. er\xe4", 340, 32, 60, 14));

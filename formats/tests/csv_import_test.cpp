@@ -16,6 +16,11 @@
 #include "devices/tag_id.h"
 #include "formats/export_file.h"
 #include "formats/import_row.h"
+#include "core/relay_teams.h"
+#include "registration/relay_team_records.h"
+#include "formats/menu_commands.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/menu_commands.h"
 #include "platform/window/headless.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -290,6 +295,119 @@ TEST_F(CsvImportTest, AddingByDefaultGivesFinishTimesFromResults) {
          "Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa");
   const Competitor& c = CompetitorAt(0);
   EXPECT_EQ(c.finishTime, 3600000 + 180050 + 1000);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, TheMenuCommandAddsRowsWithoutAClassColumnToTheChosenClass) {
+  testing::ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  const int d21 = build.Class("D21", "Naiset", 5, 'P');
+  Columns({{'a', ' '}, {'c', ' '}});
+  ClassSelection().currentClass = d21;
+  CsvImportRequest request{WriteFile("ilman.csv", "7;Niemi Anna\r\n8;Koski Aino\r\n"), -1};
+  ScriptMessageBox("Luettu rivej\xe4 2, lis\xe4tty 2, muutettu 0 kilpailijaa", "Tilastot", platform::IDOK);
+  EXPECT_EQ(FormatsCommand(0, 1081, 0, reinterpret_cast<platform::LParam>(&request)), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(CompetitorAt(1).classIndex, d21);
+  EXPECT_EQ(FormatsCommand(0, 99999, 0, 0), platform::kCommandNotServed);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, TheKeyFieldFindsTheCompetitorARowStandsFor) {
+  testing::ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V'), d21 = build.Class("D21", "Naiset", 5, 'P');
+  build.Add(h21, 5, "A", "", 0, 0);
+  const int b = build.Add(d21, 5, "B", "", 0, 0);
+  testing::ListCompetition::Text(CompetitorAt(b).licence.data(), 8, "   12345");
+  testing::ListCompetition::Text(CompetitorAt(b).fisCode.data(), 10, "0034567");
+  PackTagId(CompetitorAt(b).tag2.data(), "ABC1", 8);
+  struct Case {
+    std::vector<std::pair<int, char>> columns;
+    const char* row;
+    int key;
+    int found;
+  } cases[] = {
+      {{{'a', ' '}}, "5", 'a', 0},                  // the first with the bib
+      {{{'a', ' '}, {'b', ' '}}, "5;D21", 'b', b},  // class and bib
+      {{{'a', ' '}, {'b', ' '}}, "0;D21", 'b', -1}, // no bib, no match
+      {{{'e', ' '}}, "12345", 'e', b},
+      {{{12, ' '}}, "34567", 12, b},                // the FIS code by its value
+      {{{12, ' '}}, "0", 12, -1},
+      {{{'q', ' '}}, "ABC1", 'q', b},               // the second tag matches too
+      {{{'q', ' '}}, "", 'q', -1},
+      {{{'a', ' '}}, "5", 0, -1},                   // no key: every row is new
+  };
+  for (const Case& k : cases) {
+    Columns(k.columns);
+    Competitor staged{};
+    ParseImportFields(staged, k.row, nullptr);
+    EXPECT_EQ(FindCompetitorByKeyField(staged, k.key), k.found) << k.row << " key " << k.key;
+  }
+  // A column without an import form is told of, and the row still goes in.
+  Columns({{'a', ' '}, {'s', ' '}});
+  ScriptMessageBox("1 = s (115)", "M\xe4\xe4ritys puuttuu ", platform::IDOK);
+  Competitor staged{};
+  EXPECT_EQ(ParseImportFields(staged, "9;1+0", nullptr), 1);
+  EXPECT_EQ(staged.bib, 9);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST_F(CsvImportTest, RelayRowsMakeATeamWhoseLegsTakeTheirBibsFromTheTeam) {
+  testing::ListCompetition build;
+  const int relay = build.Class("V3", "Viesti", 10, 'V', 2);
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}, {'k', ' '}, {'d', ' '}, {'f', ' '}});
+  Import(WriteFile("viesti.csv", "V3;10;Kiri;1;0;Kiri\r\nV3;0;Eka Juoksija;1;1;   \r\nV3;0;Toka Juoksija;1;2;\r\n"),
+         "Luettu rivej\xe4 3, lis\xe4tty 3, muutettu 0 kilpailijaa");
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  std::vector<int16_t> members(4, -1);
+  EXPECT_GE(CheckRelayTeam(0, members, 2), 1);
+  EXPECT_EQ(members[1], 1);
+  EXPECT_EQ(members[2], 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(CompetitorAt(i).classIndex, relay);
+    EXPECT_EQ(CompetitorAt(i).bib, LegBib(relay, 10, i, 2)) << i;
+    EXPECT_EQ(Field(CompetitorAt(i).club.data(), 36), "Kiri") << i;  // the team's club fills a blank one
+  }
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// A whole national championship's entries in one file: every row goes in and the
+// matching by key still finds each one when the file is read again.
+TEST_F(CsvImportTest, TwentyThousandRowsGoInAndMatchOnTheSecondRead) {
+  Event().Reset(20100, 101);
+  testing::ListCompetition build;
+  for (int k = 0; k < 100; ++k) build.Class("S" + std::to_string(k), "Sarja", 5, 'V');
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}, {'f', ' '}});
+  std::string rows;
+  for (int k = 0; k < 20000; ++k)
+    rows += "S" + std::to_string(k % 100) + ";" + std::to_string(k + 1) + ";Hiihtaja " + std::to_string(k) + ";Seura\r\n";
+  const std::string path = WriteFile("iso.csv", rows);
+  Import(path, "Luettu rivej\xe4 20000, lis\xe4tty 20000, muutettu 0 kilpailijaa");
+  EXPECT_EQ(Event().CompetitorCount(), 20000);
+  TransferColumns().addIfNotFound = 1;
+  TransferColumns().key = 'b';
+  Import(path, "Luettu rivej\xe4 20000, lis\xe4tty 0, muutettu 20000 kilpailijaa");
+  EXPECT_EQ(Event().CompetitorCount(), 20000);
 }
 
 }  // namespace

@@ -123,6 +123,33 @@ TEST_F(FisCoverTest, SavingWithoutAFisListLeavesItOutAndSays) {
   EXPECT_EQ(ProfileGetString("JURYINFO", "TD", "-", info), "M\xe4ki;Matti;FIN;");
 }
 
+TEST_F(FisCoverTest, ClassPagesHaveNoCoverAndLeaveOutTheUncoded) {
+  const int d21 = build.Class("D21", "Naiset 21", 5, 'P');
+  const int i = build.Add(d21, 9, "Niemi Anna", "Kiri", 3600000, 3700000);
+  CompetitorAt(i).yearOfBirth = 1990;  // no FIS code
+  std::vector<uint8_t> set(4);
+  set[0] = static_cast<uint8_t>((0x80 >> m21) | (0x80 >> d21));
+  const std::string page = dir_.File("luokat.htm");
+  EXPECT_EQ(WriteFisHtmlFile(page, {}, "Tulokset", set.data(), info, {false, true, true}), 4);
+  ExpectSoundPage(page, {"Tulokset"});
+  const std::string html = ReadFile(page);
+  EXPECT_EQ(html.find("Jury Information"), std::string::npos);
+  EXPECT_EQ(html.find("Niemi Anna"), std::string::npos);
+}
+
+TEST_F(FisCoverTest, EnterMovesThroughTheJuryFieldsAndThenCloses) {
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    SetFocus(GetDlgItem(d, kCoverJury + 3));  // the TD's number
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCoverJury + 4);
+    SetFocus(GetDlgItem(d, kCoverJury + 17));  // the secretary's last field
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCoverExit);
+    SendMessage(d, WM_COMMAND, kCoverExit, 0);
+  });
+  EXPECT_EQ(ShowFisCover(0), 0);
+}
+
 TEST_F(FisCoverTest, TheTemplateHasNoOverlappingControls) {
   for (const ControlOverlap& o : FindOverlappingControls(FisCoverTemplate()))
     ADD_FAILURE() << o.firstId << " overlaps " << o.secondId << " at " << o.firstIndex << "/" << o.secondIndex;

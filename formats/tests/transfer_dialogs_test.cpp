@@ -6,8 +6,10 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "formats/dialog_templates.h"
 #include "formats/menu_commands.h"
 #include "formats/relay_team_file.h"
+#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -121,7 +123,13 @@ TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
     UserClick(GetDlgItem(d, kSacDone));
   });
   const uint16_t before = Event().changeCounter.Value();
+  std::vector<std::pair<char, int>> announced;
+  EventOutputMask() = 0x80;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back({e.kind, e.index}); };
   EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+  EventOutput().Reset();
+  // Each changed club is told, last listed first.
+  EXPECT_EQ(announced, (std::vector<std::pair<char, int>>{{'U', 2}, {'U', 0}}));
   EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 19), "Vuokatin Urheilijat");
   EXPECT_EQ(std::string(CompetitorAt(1).club.data(), 4), "Kiri");
   EXPECT_EQ(std::string(CompetitorAt(2).club.data(), 19), "Vuokatin Urheilijat");
@@ -160,6 +168,19 @@ TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
 TEST_F(TransferDialogsTest, TheTemplatesHaveNoOverlappingControls) {
   for (const DialogTemplate* t : {&TransferFormatTemplate(), &SearchAndChangeTemplate()})
     for (const ControlOverlap& o : FindOverlappingControls(*t)) ADD_FAILURE() << t->name << ": " << o.firstId << " / " << o.secondId;
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+TEST(FormatsDialogTemplates, EveryTemplateIsListedOnceWithItsName) {
+  std::vector<std::string> names;
+  for (const platform::DialogTemplate* t : FormatsDialogTemplates()) names.push_back(t->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"EXCEL_PARAMETRIT", "MANIPULAATTORI", "FISPOINTS", "FIS_KANSI",
+                                             "DOR_KANSI"}));
 }
 
 }  // namespace

@@ -20,9 +20,17 @@
 #include "formats/fis_list.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_draw_dialog.h"
+#include "starts/fis_sprint_finals_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
 #include "starts/missing_bibs_dialog.h"
 #include "starts/start_dialogs.h"
+#include "starts/sprint_final_dialog.h"
+#include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
+#include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
+#include "starts/three_round_semis_dialog.h"
 #include "starts/time_corrections.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -164,6 +172,33 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
   });
   Shoot([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
   ShootCommand(1114, "pursuit", "TAKAAAJO");
+  // The sprint heat as the source: complete, so no question comes before its list.
+  ClassAt(heat_).flags[0] |= kClassComplete;
+  ListSummary().lastListedClass = static_cast<uint16_t>(heat_);
+  ShootCommand(40308, "sprint_scheme", "SPRINTTI", [](Hwnd d) {
+    SetDlgItemText(d, sprint_ids::kHeatId, "H21_Q1");
+    Press(d, sprint_ids::kFind);
+  });
+  ClassAt(competition_.h21).flags[1] |= kClassSprint;
+  ClassAt(competition_.h21).flags[2] = 1;
+  ListSummary().lastListedClass = static_cast<uint16_t>(competition_.h21);
+  ShootCommand(40085, "fis_sprint_quarters", "FISSPRINTTI", [](Hwnd d) { Press(d, quarter_ids::kCreate); });
+  ShootCommand(40086, "fis_sprint_semis", "FISSPRINSEMI", [](Hwnd d) { Press(d, semi_ids::kCreate); });
+  ShootCommand(40087, "fis_sprint_finals", "FISSPRINFIN", [](Hwnd d) {
+    Press(d, final_ids::kCreateA);
+    Press(d, final_ids::kCreateB);
+  });
+  ShootCommand(40301, "three_round_semis", "KEIMOLASPRINT", [](Hwnd d) {
+    SetDlgItemText(d, three_round_ids::kSchemeCode, "SP");
+    Press(d, three_round_ids::kCreate);
+  });
+  ShootCommand(40303, "three_round_finals", "KEIMOLAFINAALI", [](Hwnd d) {
+    SetDlgItemText(d, three_final_ids::kSchemeCode, "SP");
+    Press(d, three_final_ids::kCreate);
+  });
+  ShootCommand(40304, "three_round_points", "KEIMOLASARJAT",
+               [](Hwnd d) { SetDlgItemText(d, points_ids::kSchemeCode, "SP"); });
+  ShootCommand(40307, "sprint_final", "SPRINT_FINAL", [](Hwnd d) { SetDlgItemText(d, sprint_final_ids::kPrefix, "H21"); });
 }
 
 }  // namespace

@@ -1,0 +1,352 @@
+#include "starts/fis_sprint_finals_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/event_data.h"
+#include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/window_placement.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "results/placings.h"
+#include "results/relay_rows.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
+#include "starts/heat_dialogs.h"
+#include "starts/sprint_overall.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace final_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
+constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
+constexpr int kMaxSelected = 30;
+
+ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"FISSPRINFIN", "FIS-Sprinttikisan kaavio, v\xe4lierist\xe4 Finaaleihin", 0, 0, 560, 330, {}};
+  auto& c = t.controls;
+  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 12));
+  c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 75, 6, 110, 10));
+  c.push_back(Label(kNextBibLabel, "Seuraava l\xe4ht\xf6numero", 190, 7, 80, 10));
+  c.push_back(EditBox(kNextBib, 275, 5, 35, 12));
+  const char* semis[] = {"Semi Final, Heat 1", "Semi Final, Heat 2"};
+  for (int s = 0; s < 2; ++s) {
+    const int x = 5 + 135 * s;
+    c.push_back(Text(semis[s], x, 22, 80));
+    c.push_back(EditBox(kSemiCode1 + s, x + 85, 22, 45, 12, ES_READONLY));
+    c.push_back(ListBox(kSemiList1 + s, x, 38, 130, 170, kMultiList));
+  }
+  const char* finals[] = {"Final, Heat A", "Final, Heat B"};
+  const int finalLists[] = {kFinalListA, kFinalListB};
+  const int finalCodes[] = {kFinalCodeA, kFinalCodeB};
+  const int here[] = {kHereA, kHereB};
+  for (int f = 0; f < 2; ++f) {
+    const int x = 285 + 135 * f;
+    c.push_back(Text(finals[f], x, 22, 60));
+    c.push_back(EditBox(finalCodes[f], x + 60, 22, 40, 12, ES_READONLY));
+    c.push_back(Button(here[f], "T\xe4nne", x + 102, 21, 28, 14));
+    c.push_back(ListBox(finalLists[f], x, 38, 130, 170, kMultiList));
+  }
+  c.push_back(Button(kCreateA, "Perusta &A-Finaali", 285, 212, 130, 14, WS_DISABLED));
+  c.push_back(Button(kCreateB, "Perusta &B-Finaali", 420, 212, 130, 14, WS_DISABLED));
+  c.push_back(Button(kMoveToA, "Siirr\xe4 A-finaaliin 1. ja 2.", 285, 230, 130, 14));
+  c.push_back(Button(kMoveToB, "Siirr\xe4 B-finaaliin 5. ja 6.", 420, 230, 130, 14));
+  c.push_back(Button(kShowLuckyLosers, "N\xe4yt\xe4 SF:n Lucky Looserit", 285, 248, 130, 14));
+  c.push_back(Button(kMoveLuckyLosers, "K\xe4sittele SF:n sijat 3. ja 4. (LuLot)", 420, 248, 130, 14));
+  c.push_back(Button(kSemiResults, "V\xe4lierien (SF) tulokset", 5, 212, 110, 14));
+  c.push_back(Button(kStartLists, "&Finaalien l\xe4ht\xf6listat", 120, 212, 110, 14));
+  c.push_back(Button(kOverall, "Kokonaistulokset", 5, 230, 110, 14));
+  c.push_back(Button(kHtml, "&HTML-listaus", 120, 230, 110, 14));
+  c.push_back(Text("Kopioita", 235, 214, 40));
+  c.push_back(EditBox(kCopies, 235, 228, 25, 12));
+  c.push_back(GroupBox(kStatic, "Lopputulossarjan teko", 5, 250, 270, 32));
+  c.push_back(Text("Aikaajon kopio", 10, 262, 60));
+  c.push_back(EditBox(kCopyCode, 75, 262, 45, 12));
+  c.push_back(Button(kMakeResultClass, "&Muokkaa sarja", 130, 261, 80, 14));
+  c.push_back(Text("F5 = Korjaa viimeksi valittua kilpailijaa, DEL = Poistaa viimeksi valitun kilpailijan", 5, 290, 380));
+  c.push_back(DefaultButton(kDone, "&Valmis", 495, 310, 60, 14));
+  return t;
+}
+
+bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
+int ClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
+int ClassInField(Hwnd dialog, int id) {
+  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
+  return cls > 0 ? cls : 0;
+}
+int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
+int FinalA(Hwnd dialog) { return ClassInField(dialog, kFinalCodeA); }
+int FinalB(Hwnd dialog) { return ClassInField(dialog, kFinalCodeB); }
+int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
+
+std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassOf(dialog)).code.data(), 6); }
+
+// Looks a stage class up (never creates); shows its code and list or clears them.
+int LookUp(Hwnd dialog, int stage, char heat, int codeId, int listId) {
+  const std::string letters = SprintStageLetters(true);
+  std::string name;
+  const int cls = CreateHeatClass(StageHeatId(Code(dialog), stage, letters, heat), &name, ClassOf(dialog), stage, letters,
+                                  false, 0, false);
+  if (cls < 1) {
+    SetDlgItemText(dialog, codeId, "");
+    ListBoxResetContent(GetDlgItem(dialog, listId));
+    return 0;
+  }
+  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
+  FillHeatList(dialog, listId, cls);
+  return cls;
+}
+
+void Refresh(Hwnd dialog) {
+  if (!ValidClass(ClassOf(dialog))) return;
+  LookUp(dialog, kStageSemis, '1', kSemiCode1, kSemiList1);
+  LookUp(dialog, kStageSemis, '2', kSemiCode1 + 1, kSemiList1 + 1);
+  EnableDlgItem(dialog, kCreateA, LookUp(dialog, kStageFinals, 'A', kFinalCodeA, kFinalListA) == 0);
+  EnableDlgItem(dialog, kCreateB, LookUp(dialog, kStageFinals, 'B', kFinalCodeB, kFinalListB) == 0);
+}
+
+void FinalLanes(Hwnd dialog, int listId, int final) {
+  if (!final) return;
+  const std::vector<int> semis = {SemiClass(dialog, 1), SemiClass(dialog, 0)};
+  RecomputeStageLanes(dialog, listId, final, semis, ClassOf(dialog));
+}
+
+void CreateFinal(Hwnd dialog, bool a) {
+  const std::string letters = SprintStageLetters(true);
+  std::string name;
+  const int cls = CreateHeatClass(StageHeatId(Code(dialog), kStageFinals, letters, a ? 'A' : 'B'), &name, ClassOf(dialog),
+                                  kStageFinals, letters, true, a ? 1 : 2, false);
+  if (cls < 1) return;
+  SetDlgItemText(dialog, a ? kFinalCodeA : kFinalCodeB, TrimmedField(ClassAt(cls).code.data(), 6));
+  EnableDlgItem(dialog, a ? kCreateA : kCreateB, false);
+  ClassAt(cls).flags[1] |= kClassSprint;
+  if (EventOutputMask()) SendChangedClassesXml(dialog);
+  FinalLanes(dialog, a ? kFinalListA : kFinalListB, cls);
+}
+
+void MovePlaces(Hwnd dialog, bool a) {
+  const int final = a ? FinalA(dialog) : FinalB(dialog);
+  if (!final) {
+    EnableDlgItem(dialog, a ? kCreateA : kCreateB, true);
+    return;
+  }
+  const int first = a ? 1 : 5;
+  for (int s = 0; s < 2; ++s)
+    for (int place = first; place <= first + 1; ++place)
+      if (SemiClass(dialog, s)) MovePlaceToHeatClass(dialog, kSemiList1 + s, final, place, false);
+  Sarjatarkistus();
+  FinalLanes(dialog, a ? kFinalListA : kFinalListB, final);
+}
+
+std::vector<LuckyLoser> LuckyLosers(Hwnd dialog) {
+  const int lists[] = {kSemiList1, kSemiList1 + 1};
+  const int places[] = {3, 4};
+  return CollectLuckyLosers(dialog, lists, places);
+}
+
+void MoveLuckyLosers(Hwnd dialog) {
+  const std::vector<LuckyLoser> e = LuckyLosers(dialog);
+  // The slower of each pair first: removing its row cannot shift the other's.
+  if (const int b = FinalB(dialog)) {
+    if (e.size() >= 4) MoveListItemToHeatClass(dialog, e[3].listId, b, e[3].row, 0, true, true);
+    if (e.size() >= 3) MoveListItemToHeatClass(dialog, e[2].listId, b, e[2].row, 0, true, true);
+    Sarjatarkistus();
+    FinalLanes(dialog, kFinalListB, b);
+  }
+  if (const int a = FinalA(dialog)) {
+    if (e.size() >= 2) MoveListItemToHeatClass(dialog, e[1].listId, a, e[1].row, 0, true, true);
+    if (e.size() >= 1) MoveListItemToHeatClass(dialog, e[0].listId, a, e[0].row, 0, true, true);
+    Sarjatarkistus();
+    FinalLanes(dialog, kFinalListA, a);
+  }
+}
+
+void Here(Hwnd dialog, bool a) {
+  const int final = a ? FinalA(dialog) : FinalB(dialog);
+  if (!final) return;
+  for (int s = 0; s < 2; ++s) {
+    std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kSemiList1 + s));
+    if (rows.empty()) continue;
+    if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + s, final, *it, 0, true, true);
+    Sarjatarkistus();
+    FinalLanes(dialog, a ? kFinalListA : kFinalListB, final);
+  }
+}
+
+// The time trial kept in a class of its own, then the overall order into the
+// qualification class.
+void MakeResultClass(Hwnd dialog) {
+  const int cls = ClassOf(dialog);
+  const int goingOn = SprintGoingOn();
+  std::string code = GetDlgItemText(dialog, kCopyCode).substr(0, 6);
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  const int found = CheckClassCode(0, code);
+  int target = 0;
+  if (found == -2 || code.size() < 2) {
+    MessageBox(dialog, code, "Tunnus on liian lyhyt", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (found > 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d=%6.6s", "Sama tunnus on jo", found, ClassCodeField(found).c_str());
+    if (MessageBox(dialog, text, "Siihenk\xf6 kopio ?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    target = found;
+  } else {
+    target = CreateClass(cls, code, 0);
+    if (target < 1) return;
+    FillClassCombo(GetDlgItem(dialog, kClassCombo), cls, kNoHeader | kNoAuxiliary);
+  }
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  const int n = CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  const std::vector<uint16_t> taken(order.begin(), order.begin() + std::max(n, 0));
+  for (uint16_t i : taken) {
+    if (!HasResult(i)) continue;
+    if (CopyCompetitorToClass(i, target, 0, false, false) < 0) break;
+  }
+  Sarjatarkistus();
+  ApplySprintOverallRanks(cls, SprintStageLetters(true), goingOn);
+}
+
+void ChooseClass(Hwnd dialog, int cls) {
+  if (!ValidClass(cls)) return;
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  const ClassRecord& k = ClassAt(cls);
+  char head[32];
+  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
+  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
+  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
+  SetDlgItemInt(dialog, kNextBib, 1);
+  std::string copy = TrimmedField(k.code.data(), 6);
+  copy.resize(6, 'A');
+  SetDlgItemText(dialog, kCopyCode, copy);
+  Refresh(dialog);
+}
+
+void PrintClasses(Hwnd dialog, bool results) {
+  std::vector<int> classes;
+  for (int cls : results ? std::vector<int>{SemiClass(dialog, 0), SemiClass(dialog, 1)}
+                         : std::vector<int>{FinalA(dialog), FinalB(dialog)}) {
+    if (!cls) break;
+    classes.push_back(cls);
+  }
+  classes.push_back(0);
+  if (!results) {
+    PrintHeatStartLists(classes, Copies(dialog));
+    return;
+  }
+  std::vector<int16_t> list(classes.begin(), classes.end());
+  PrintClassResultsList(list.data(), Copies(dialog));
+}
+
+void Init(Hwnd dialog) {
+  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
+  CheckDlgButton(dialog, kKeepBibs, FisFinalState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
+  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
+  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
+  EnableDlgItem(dialog, kCreateA, false);
+  EnableDlgItem(dialog, kCreateB, false);
+  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
+    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+}
+
+void Close(Hwnd dialog, bool done) {
+  FisFinalState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
+  CloseHeatDialog(dialog, done);
+}
+
+}  // namespace
+
+FisFinalStateData& FisFinalState() {
+  static FisFinalStateData state;
+  return state;
+}
+
+const DialogTemplate& FisSprintFinalsTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    Close(dialog, false);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  const int code = static_cast<int>(HighWord(wParam));
+  const int cls = ClassOf(dialog);
+  const bool valid = ValidClass(cls);
+  switch (id) {
+    case kClassCombo:
+      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+      break;
+    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
+    case kCreateA:
+    case kCreateB:
+      if (valid) CreateFinal(dialog, id == kCreateA);
+      break;
+    case kMoveToA:
+    case kMoveToB:
+      if (valid) MovePlaces(dialog, id == kMoveToA);
+      break;
+    case kShowLuckyLosers: {
+      const std::vector<LuckyLoser> e = LuckyLosers(dialog);
+      for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(dialog, e[k].listId), true, e[k].row);
+      break;
+    }
+    case kMoveLuckyLosers:
+      if (valid) MoveLuckyLosers(dialog);
+      break;
+    case kHereA:
+    case kHereB:
+      if (valid) Here(dialog, id == kHereA);
+      break;
+    case kSemiResults: PrintClasses(dialog, true); break;
+    case kStartLists: PrintClasses(dialog, false); break;
+    case kOverall:
+      if (valid) {
+        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
+        for (int copy = 0; copy < Copies(dialog); ++copy) PrintSprintOverall(classes, true);
+      }
+      break;
+    case kHtml:
+      if (valid) {
+        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
+        WriteSprintOverallHtml(dialog, classes, true);
+      }
+      break;
+    case kMakeResultClass:
+      if (valid) MakeResultClass(dialog);
+      break;
+    case kDone: Close(dialog, true); break;
+    case IDCANCEL: Close(dialog, false); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), FisSprintFinalsProc); }
+
+}  // namespace tikora

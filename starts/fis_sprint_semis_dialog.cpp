@@ -1,0 +1,316 @@
+#include "starts/fis_sprint_semis_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/event_data.h"
+#include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/window_placement.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "results/placings.h"
+#include "results/relay_rows.h"
+#include "starts/heat_classes.h"
+#include "starts/heat_dialogs.h"
+#include "starts/sprint_overall.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace semi_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
+constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
+constexpr int kMaxSelected = 30;
+constexpr int kLuckyLoserLane = 5;
+
+ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"FISSPRINSEMI", "FIS-Sprinttikisan kaavio, alkuerist\xe4 v\xe4lieriin", 0, 0, 600, 330, {}};
+  auto& c = t.controls;
+  c.push_back(ComboBox(kClassCombo, 5, 5, 60, 12));
+  c.push_back(EditBox(kClassCode, 70, 5, 40, 12, ES_READONLY));
+  c.push_back(CheckBox(kKeepBibs, "Entiset numerot s\xe4ilyv\xe4t", 120, 6, 110, 10));
+  c.push_back(Label(kNextBibLabel, "Seuraava l\xe4ht\xf6numero", 235, 7, 80, 10));
+  c.push_back(EditBox(kNextBib, 320, 5, 35, 12));
+  for (int h = 0; h < kQuarterFinals; ++h) {
+    const int x = 5 + 118 * h;
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "QFinal, Heat %d", h + 1);
+    c.push_back(Text(caption, x, 22, 70));
+    c.push_back(EditBox(kQuarterCode1 + h, x + 72, 22, 42, 12, ES_READONLY));
+    c.push_back(ListBox(kQuarterList1 + h, x, 37, 114, 110, kMultiList));
+  }
+  for (int s = 0; s < kSemiFinals; ++s) {
+    const int x = 5 + 236 * s;
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "Semi Final, Heat %d", s + 1);
+    c.push_back(Text(caption, x, 152, 80));
+    c.push_back(EditBox(kSemiCode1 + s, x + 85, 152, 45, 12, ES_READONLY));
+    c.push_back(Button(kHere1 + s, "T\xe4nne", x + 135, 151, 40, 14));
+    c.push_back(ListBox(kSemiList1 + s, x, 168, 232, 110, kMultiList));
+  }
+  c.push_back(Button(kCreate, "&Perusta v\xe4lier\xe4sarjat (SF)", 477, 152, 118, 14, WS_DISABLED));
+  c.push_back(Button(kTwoBest, "Vie v\xe4lieriin QF:n 2 parasta", 477, 170, 118, 14));
+  c.push_back(Button(kShowLuckyLosers, "N\xe4yt\xe4 QF:n lucky looserit", 477, 188, 118, 14));
+  c.push_back(Button(kMoveLuckyLosers, "Siirr\xe4 QF:n lucky looserit", 477, 206, 118, 14));
+  c.push_back(Button(kQuarterResults, "&Alkuerien (QF) tulokset", 477, 230, 118, 14));
+  c.push_back(Button(kStartLists, "&V\xe4lierien (SF) l\xe4ht\xf6listat", 477, 248, 118, 14));
+  c.push_back(Text("Kopioita", 477, 266, 40));
+  c.push_back(EditBox(kCopies, 520, 266, 25, 12));
+  c.push_back(Text("F5 = Korjaa viimeksi valittua kilpailijaa, DEL = Poistaa viimeksi valitun kilpailijan", 5, 284, 380));
+  c.push_back(DefaultButton(kDone, "&Valmis", 535, 310, 60, 14));
+  return t;
+}
+
+bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
+int ClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
+int ClassInField(Hwnd dialog, int id) {
+  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
+  return cls > 0 ? cls : 0;
+}
+int QuarterClass(Hwnd dialog, int h) { return ClassInField(dialog, kQuarterCode1 + h); }
+int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
+
+// Quarter-finals 1..5 and semi-finals 1..2 found, or with `create` made.
+void CreateStep(Hwnd dialog, bool create) {
+  const int cls = ClassOf(dialog);
+  if (!ValidClass(cls)) return;
+  const std::string letters = SprintStageLetters(true);
+  const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
+  bool missing = false;
+  auto step = [&](int stage, int heat, int codeId, int listId) {
+    std::string name;
+    const int found = CreateHeatClass(StageHeatId(code, stage, letters, static_cast<char>('0' + heat)), &name, cls, stage,
+                                      letters, create, heat, false);
+    if (found < 1) {
+      SetDlgItemText(dialog, codeId, "");
+      ListBoxResetContent(GetDlgItem(dialog, listId));
+      missing = true;
+      return;
+    }
+    SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(found).code.data(), 6));
+    ClassAt(found).flags[1] |= kClassSprint;
+    FillHeatList(dialog, listId, found);
+  };
+  for (int h = 0; h < kQuarterFinals; ++h) step(kStageHeats, h + 1, kQuarterCode1 + h, kQuarterList1 + h);
+  for (int s = 0; s < kSemiFinals; ++s) step(kStageSemis, s + 1, kSemiCode1 + s, kSemiList1 + s);
+  if (EventOutputMask()) SendChangedClassesXml(dialog);
+  EnableDlgItem(dialog, kCreate, missing);
+}
+
+std::vector<int> QuartersFromLast(Hwnd dialog) {
+  std::vector<int> classes;
+  for (int h = kQuarterFinals - 1; h >= 0; --h) classes.push_back(QuarterClass(dialog, h));
+  return classes;
+}
+
+void Lanes(Hwnd dialog, int s) {
+  const int semi = SemiClass(dialog, s);
+  if (!semi) return;
+  const std::vector<int> quarters = QuartersFromLast(dialog);
+  RecomputeStageLanes(dialog, kSemiList1 + s, semi, quarters, ClassOf(dialog));
+}
+
+void ChooseClass(Hwnd dialog, int cls) {
+  if (!ValidClass(cls)) return;
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  const ClassRecord& k = ClassAt(cls);
+  char head[32];
+  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
+  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
+  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
+  SetDlgItemInt(dialog, kNextBib, 1);
+  SetDlgItemText(dialog, kClassCode, TrimmedField(k.code.data(), 6));
+  CreateStep(dialog, false);
+}
+
+// The quarter-final places into a semi-final, by placing, rows staying.
+void MovePlaces(Hwnd dialog, int semi, std::initializer_list<std::pair<int, int>> places) {
+  for (const auto& [quarter, place] : places)
+    if (QuarterClass(dialog, quarter - 1)) MovePlaceToHeatClass(dialog, kQuarterList1 + quarter - 1, semi, place, false);
+}
+
+void TwoBest(Hwnd dialog) {
+  const int semi1 = SemiClass(dialog, 0);
+  if (!semi1) {
+    EnableDlgItem(dialog, kCreate, true);
+    return;
+  }
+  if (CountClassMembers(semi1) > 0 &&
+      MessageBox(dialog, "Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  MovePlaces(dialog, semi1, {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 2}});
+  Sarjatarkistus();
+  Lanes(dialog, 0);
+  const int semi2 = SemiClass(dialog, 1);
+  if (!semi2) return;
+  MovePlaces(dialog, semi2, {{3, 1}, {4, 1}, {5, 1}, {4, 2}, {5, 2}});
+  Sarjatarkistus();
+  Lanes(dialog, 1);
+}
+
+std::vector<LuckyLoser> LuckyLosers(Hwnd dialog) {
+  std::vector<int> lists;
+  for (int h = 0; h < kQuarterFinals; ++h) lists.push_back(kQuarterList1 + h);
+  const int places[] = {3, 4};
+  return CollectLuckyLosers(dialog, lists, places);
+}
+
+void ShowLuckyLosers(Hwnd dialog) {
+  const std::vector<LuckyLoser> entries = LuckyLosers(dialog);
+  for (size_t k = 0; k < entries.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(dialog, entries[k].listId), true, entries[k].row);
+}
+
+int MoveLuckyLoser(Hwnd dialog, const LuckyLoser& entry, int semi) {
+  const int copy = MoveListItemToHeatClass(dialog, entry.listId, semi, entry.row, 0, true, true);
+  if (copy >= 0) {
+    Competitor& c = CompetitorAt(copy);
+    c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(kLuckyLoserLane) << 16);
+  }
+  return copy;
+}
+
+void MoveLuckyLosers(Hwnd dialog) {
+  const std::vector<LuckyLoser> entries = LuckyLosers(dialog);
+  const int semi2 = SemiClass(dialog, 1);
+  if (!semi2) {
+    EnableDlgItem(dialog, kCreate, true);
+    return;
+  }
+  // The slower first: removing its row cannot move the faster one's.
+  if (entries.size() >= 2) MoveLuckyLoser(dialog, entries[1], semi2);
+  FillHeatList(dialog, kSemiList1 + 1, semi2);
+  const int semi1 = SemiClass(dialog, 0);
+  if (semi1 && !entries.empty()) MoveLuckyLoser(dialog, entries[0], semi1);
+  Sarjatarkistus();
+  FillHeatList(dialog, kSemiList1, semi1);
+  Lanes(dialog, 0);
+  Lanes(dialog, 1);
+}
+
+void Here(Hwnd dialog, int s) {
+  const int semi = SemiClass(dialog, s);
+  if (!semi) {
+    EnableDlgItem(dialog, kCreate, true);
+    return;
+  }
+  for (int h = 0; h < kQuarterFinals; ++h) {
+    std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kQuarterList1 + h));
+    if (rows.empty()) continue;
+    if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kQuarterList1 + h, semi, *it, 0, true, true);
+    Sarjatarkistus();
+    Lanes(dialog, s);
+  }
+}
+
+int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
+
+void QuarterResults(Hwnd dialog) {
+  std::vector<int16_t> classes;
+  for (int h = 0; h < kQuarterFinals; ++h) {
+    const int cls = QuarterClass(dialog, h);
+    if (!cls) break;
+    classes.push_back(static_cast<int16_t>(cls));
+  }
+  classes.push_back(0);
+  PrintClassResultsList(classes.data(), Copies(dialog));
+}
+
+void SemiStartLists(Hwnd dialog) {
+  std::vector<int> classes;
+  for (int s = 0; s < kSemiFinals; ++s) {
+    const int cls = SemiClass(dialog, s);
+    if (!cls) break;
+    classes.push_back(cls);
+  }
+  classes.push_back(0);
+  PrintHeatStartLists(classes, Copies(dialog));
+}
+
+void Init(Hwnd dialog) {
+  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
+  CheckDlgButton(dialog, kKeepBibs, FisSemiState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
+  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
+  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
+  EnableDlgItem(dialog, kCreate, false);
+  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
+    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+}
+
+void Close(Hwnd dialog, bool done) {
+  FisSemiState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
+  CloseHeatDialog(dialog, done);
+}
+
+}  // namespace
+
+FisSemiStateData& FisSemiState() {
+  static FisSemiStateData state;
+  return state;
+}
+
+const DialogTemplate& FisSprintSemisTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    Close(dialog, false);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  const int code = static_cast<int>(HighWord(wParam));
+  if (id >= kHere1 && id < kHere1 + kSemiFinals) {
+    Here(dialog, id - kHere1);
+    return 1;
+  }
+  const bool valid = ValidClass(ClassOf(dialog));
+  switch (id) {
+    case kClassCombo:
+      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+      break;
+    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
+    case kCreate:
+      if (valid) CreateStep(dialog, true);
+      break;
+    case kTwoBest:
+      if (valid) TwoBest(dialog);
+      break;
+    case kShowLuckyLosers: ShowLuckyLosers(dialog); break;
+    case kMoveLuckyLosers:
+      if (valid) MoveLuckyLosers(dialog);
+      break;
+    case kQuarterResults: QuarterResults(dialog); break;
+    case kStartLists: SemiStartLists(dialog); break;
+    case kDone: Close(dialog, true); break;
+    case IDCANCEL: Close(dialog, false); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), FisSprintSemisProc); }
+
+}  // namespace tikora

@@ -1,0 +1,101 @@
+#include "starts/heat_dialogs.h"
+
+#include "core/class_table.h"
+#include "core/event_data.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
+
+#include <algorithm>
+
+namespace tikora {
+
+using namespace platform;
+
+void FillHeatList(Hwnd dialog, int listId, int cls) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  ListBoxResetContent(list);
+  if (cls < 1 || cls > Event().ClassCount()) return;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
+}
+
+std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat) {
+  std::string id(classCode);
+  MakeHeatClassId(&id, stage, letters, true);
+  if (!id.empty()) id.back() = heat;
+  return id;
+}
+
+void ShowNextBibField(Hwnd dialog, int keepBibsId, int nextBibId, int labelId) {
+  const bool keep = IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED;
+  ShowDlgItem(dialog, nextBibId, !keep);
+  ShowDlgItem(dialog, labelId, !keep);
+}
+
+void CloseHeatDialog(Hwnd dialog, bool sendChanges) {
+  if (sendChanges && EventOutputMask()) SendChangedCompetitorsXml(dialog);
+  Sarjatarkistus();
+  EndDialog(dialog, 0);
+}
+
+void RecomputeStageLanes(Hwnd dialog, int listId, int stageClass, std::span<const int> earlierClasses,
+                         int qualification) {
+  struct Entry {
+    int32_t time;
+    int place;
+    int competitor;
+  };
+  std::vector<Entry> entries;
+  const Hwnd list = GetDlgItem(dialog, listId);
+  for (int row = 0; row < ListBoxGetCount(list); ++row) {
+    const int i = static_cast<int>(ListBoxGetItemData(list, row));
+    if (i < 0 || i >= Event().CompetitorCount()) continue;
+    const std::string_view name(CompetitorAt(i).name.data(), 32);
+    int place = -1;
+    for (int cls : earlierClasses) {
+      if (cls < 1) continue;
+      const int same = FindClassMemberByName(name, cls);
+      if (same >= 0) {
+        place = CompetitorAt(same).rank;
+        break;
+      }
+    }
+    entries.push_back({FindNamesakeResult(i, qualification), place, i});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.place != b.place) return a.place < b.place;
+    return a.time < b.time;
+  });
+  for (size_t k = 0; k < entries.size(); ++k) {
+    Competitor& c = CompetitorAt(entries[k].competitor);
+    c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(k & 15) << 16);
+    MarkCompetitorChanged(entries[k].competitor);
+  }
+  FillHeatList(dialog, listId, stageClass);
+}
+
+std::vector<LuckyLoser> CollectLuckyLosers(Hwnd dialog, std::span<const int> listIds, std::span<const int> places) {
+  std::vector<LuckyLoser> entries;
+  for (int listId : listIds) {
+    for (int place : places) {
+      int32_t result = 0;
+      int competitor = -1;
+      const int row = FindListItemByPlace(dialog, listId, place, &result, &competitor);
+      if (row >= 0) entries.push_back({result, listId, row});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const LuckyLoser& a, const LuckyLoser& b) { return a.result < b.result; });
+  return entries;
+}
+
+int CountClassMembers(int cls) {
+  int n = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) n += CompetitorAt(i).classIndex == cls;
+  return n;
+}
+
+}  // namespace tikora

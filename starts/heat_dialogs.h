@@ -1,0 +1,49 @@
+// What the heat-scheme dialogs of the FIS and three-round sprints share: the heat lists,
+// the look-up or creation of a stage's heat classes, the bib option and the closing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+#include <string_view>
+
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// The class's competitors in table order as heat rows (result, place and bib, or lane
+// and bib, then the name), the competitor as item data.
+void FillHeatList(platform::Hwnd dialog, int listId, int cls);
+
+// The id of heat `heat` (a character) of a stage for the class code: "<code>_<letter><heat>".
+std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat);
+
+// "Entiset numerot säilyvät": the next-bib field and its label hidden while it is checked.
+void ShowNextBibField(platform::Hwnd dialog, int keepBibsId, int nextBibId, int labelId);
+
+// The changed competitors sent (with `sendChanges`, when changes are announced), the
+// classes recounted and the dialog ended.
+void CloseHeatDialog(platform::Hwnd dialog, bool sendChanges);
+
+// The number of competitors in the class.
+int CountClassMembers(int cls);
+
+// Lanes of a later stage: its competitors sorted by their place in the stage before (the
+// namesake's placing in the first of `earlierClasses` that has one; -1 none), then by
+// qualification time (the namesake's result in `qualification`; -1 none); lane k for
+// the k-th. The list is refilled.
+void RecomputeStageLanes(platform::Hwnd dialog, int listId, int stageClass, std::span<const int> earlierClasses,
+                         int qualification);
+
+// A place's row of a heat list as a lucky-loser candidate.
+struct LuckyLoser {
+  int32_t result;
+  int listId;
+  int row;
+};
+// Places `places` of each list, those that are there, sorted by result (fastest first).
+std::vector<LuckyLoser> CollectLuckyLosers(platform::Hwnd dialog, std::span<const int> listIds,
+                                           std::span<const int> places);
+
+}  // namespace tikora

@@ -1,0 +1,100 @@
+// Semi-finals into the final: the semi-finals found from the id prefix, the final made,
+// the best two of each semi-final by placing and the two fastest of the rest by time,
+// with bibs from the counter; too many by time refused.
+#include "starts/sprint_final_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "registration/tests/sheet_fixture.h"
+#include "starts/heat_classes.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+using namespace sprint_final_ids;
+
+constexpr int32_t kNoon = 4320000;
+
+class SprintFinalTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    SprintFinalState().Reset();
+    std::string name;
+    // Three semi-finals of six; semi-final k's runner j has the result 20000 + 100 j + 10 k.
+    for (int k = 1; k <= 3; ++k) {
+      const int semi = CreateHeatClass("H21_S" + std::to_string(k), &name, 1, kStageSemis, kDefaultStageLetters, true, k, false);
+      for (int j = 1; j <= 6; ++j) {
+        const int i = AddCompetitor(semi, 10 * k + j, "Semi " + std::to_string(k) + "-" + std::to_string(j), false);
+        Competitor& c = CompetitorAt(i);
+        c.startTime = kNoon;
+        c.totalTime = 20000 + 100 * j + 10 * k;
+        c.finishTime = kNoon + c.totalTime;
+        c.rank = static_cast<int16_t>(j);
+      }
+    }
+    Sarjatarkistus();
+  }
+  std::vector<std::string> Final() {
+    std::vector<std::string> names;
+    const int final = FindClassByCode("H21_F1");
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == final) names.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
+  ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemInt(d, kBest), 2);
+    EXPECT_EQ(GetDlgItemInt(d, kByTime), 2);
+    Type(d, kPrefix, "H21");
+    EXPECT_EQ(ListBoxGetCount(Item(d, kSemiList1 + 2)), 6) << "the third semi-final found";
+    EXPECT_EQ(GetDlgItemText(d, kFinalId), "H21");
+    Click(d, kMoveByPlace);
+    EXPECT_EQ(GetDlgItemText(d, kStatus), "Valitse finaaliin sarjatunnus");
+    Click(d, kMakeFinal);
+    EXPECT_EQ(GetDlgItemText(d, kFinalId), "H21_F1");
+    Click(d, kKeepBibs);  // off: bibs from the counter
+    Type(d, kNextBib, "101");
+    Click(d, kMoveByPlace);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 6);
+    Click(d, kShowByTime);
+    EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1)), 1) << "semi 1's third is the fastest third";
+    EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + 1)), 1);
+    EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + 2)), 0);
+    Click(d, kMoveByTime);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 8);
+    Type(d, kByTime, "7");
+    ScriptMessageBox("Liian monta jatkajaa, max 30.", "Virhe", IDOK);
+    Click(d, kMoveByTime);
+    Click(d, kDone);
+  });
+  OpenSprintFinalDialog(owner);
+  EXPECT_EQ(Final(), (std::vector<std::string>{"Semi 1-1", "Semi 1-2", "Semi 1-3", "Semi 2-1", "Semi 2-2", "Semi 2-3",
+                                               "Semi 3-1", "Semi 3-2"}));
+  std::vector<int> bibs;
+  const int final = FindClassByCode("H21_F1");
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == final) bibs.push_back(CompetitorAt(i).bib);
+  std::sort(bibs.begin(), bibs.end());
+  // By placing 101-106 from the counter; by time the placing + the counter (107) - 1.
+  EXPECT_EQ(bibs, (std::vector<int>{101, 102, 103, 104, 105, 106, 109, 109}));
+  EXPECT_EQ(ProfileGetString("Sprint", "Ajalla", "", WorkFilePath("Tikora.ini")), "7");
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,275 @@
+#include "starts/three_round_finals_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/event_data.h"
+#include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/window_placement.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "results/relay_rows.h"
+#include "starts/heat_classes.h"
+#include "starts/heat_dialogs.h"
+#include "starts/sprint_overall.h"
+
+namespace tikora {
+
+using namespace platform;
+using namespace three_final_ids;
+
+namespace {
+
+constexpr int kStatic = -1;
+constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
+constexpr int kMaxSelected = 30;
+constexpr int kMaxRows = 43;
+
+ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t{"KEIMOLAFINAALI", "Keimola-sprintin finaalien teko", 0, 0, 600, 360, {}};
+  auto& c = t.controls;
+  c.push_back(Text("V\xe4lieriss\xe4 k\xe4ytetty tunnus", 5, 5, 90));
+  c.push_back(EditBox(kSchemeCode, 100, 5, 45, 12));
+  c.push_back(Button(kShow, "&N\xe4yt\xe4 tunnuksen sarjat", 150, 4, 90, 14));
+  c.push_back(Button(kCreate, "&Perusta sarjat finaaleille", 245, 4, 100, 14));
+  c.push_back(CheckBox(kClearTags, "Nollaa tunnistimet", 350, 6, 90, 10));
+
+  for (int k = 0; k < kThreeRoundHeats; ++k) {
+    const int x = 5 + 118 * k;
+    char caption[40];
+    std::snprintf(caption, sizeof caption, "%d. v\xe4lier\xe4n tulokset", k + 1);
+    c.push_back(Text(caption, x, 22, 70));
+    c.push_back(EditBox(kSemiCode1 + k, x + 72, 22, 42, 12, ES_READONLY));
+    c.push_back(ListBox(kSemiList1 + k, x, 37, 114, 95, kMultiList));
+    c.push_back(EditBox(kDestList1 + k, x, 134, 114, 12));
+    std::snprintf(caption, sizeof caption, "Siirr\xe4 %d. v\xe4lier\xe4n jatkajat", k + 1);
+    c.push_back(Button(kMoveSemi1 + k, caption, x, 149, 114, 14));
+    const char letter = static_cast<char>('A' + k);
+    std::snprintf(caption, sizeof caption, "%c-Finaali", letter);
+    c.push_back(Text(caption, x, 170, 70));
+    c.push_back(EditBox(kFinalCode1 + k, x + 72, 170, 42, 12, ES_READONLY));
+    c.push_back(ListBox(kFinalList1 + k, x, 185, 114, 95, kMultiList));
+    std::snprintf(caption, sizeof caption, "Valittu siirtyy %c-finaaliin", letter);
+    c.push_back(Button(kSelectedTo1 + k, caption, x, 282, 114, 14));
+  }
+  c.push_back(Button(kMoveAll, "Tee kaikki siirrot yhdell\xe4 kertaa", 5, 302, 120, 14));
+  c.push_back(CheckBox(kSaveLists, "Talleta finaalien muutokset, kun siirto tehd\xe4\xe4n", 130, 304, 165, 10));
+  c.push_back(GroupBox(kStatic, "Tulostus paperille", 300, 298, 295, 30));
+  c.push_back(Button(kStartLists, "&Finaalien l\xe4ht\xf6listat", 305, 309, 90, 14));
+  c.push_back(Button(kSemiResults, "&V\xe4lierien tulokset", 400, 309, 90, 14));
+  c.push_back(EditBox(kCopies, 500, 310, 25, 12));
+  c.push_back(EditBox(kStatus, 5, 322, 290, 12, ES_READONLY));
+  c.push_back(DefaultButton(kDone, "&Valmis", 535, 340, 60, 14));
+  return t;
+}
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
+
+std::string SchemeCode(Hwnd dialog) {
+  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  return code;
+}
+
+int ClassInField(Hwnd dialog, int id) {
+  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
+  return cls > 0 ? cls : 0;
+}
+
+// Looks up (or makes) one stage class of the code; shows its code and list.
+int Stage(Hwnd dialog, int stage, char heat, int number, int codeId, int listId, bool create, int templateClass) {
+  const std::string letters = SprintStageLetters(false);
+  std::string name;
+  const int cls = CreateHeatClass(StageHeatId(SchemeCode(dialog), stage, letters, heat), &name, templateClass, stage, letters,
+                                  create, number, false);
+  if (cls < 1) return 0;
+  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
+  FillHeatList(dialog, listId, cls);
+  return cls;
+}
+
+bool CodeOk(Hwnd dialog) {
+  if (SchemeCode(dialog).size() >= 2) return true;
+  Status(dialog, "Anna v\xe4lierien sarjatunnuksen alusta v\xe4h. 2 merkki\xe4.");
+  return false;
+}
+
+void Show(Hwnd dialog) {
+  if (!CodeOk(dialog)) return;
+  for (int k = 0; k < kThreeRoundHeats; ++k)
+    if (!Stage(dialog, kStageSemis, static_cast<char>('1' + k), k + 1, kSemiCode1 + k, kSemiList1 + k, false, 0)) break;
+  for (int k = 0; k < kThreeRoundHeats; ++k)
+    if (!Stage(dialog, kStageFinals, static_cast<char>('A' + k), k + 1, kFinalCode1 + k, kFinalList1 + k, false, 0)) break;
+  Status(dialog, "");
+}
+
+void Create(Hwnd dialog) {
+  if (!CodeOk(dialog)) return;
+  int last = 0;
+  for (int k = 0; k < kThreeRoundHeats; ++k) {
+    last = Stage(dialog, kStageSemis, static_cast<char>('1' + k), k + 1, kSemiCode1 + k, kSemiList1 + k, false, 0);
+    if (!last) {
+      Status(dialog, "V\xe4lier\xe4tkin ovat perustamatta!");
+      return;
+    }
+  }
+  for (int k = 0; k < kThreeRoundHeats; ++k) {
+    if (!Stage(dialog, kStageFinals, static_cast<char>('A' + k), k + 1, kFinalCode1 + k, kFinalList1 + k, true, last)) {
+      Status(dialog, "Finaalit (F) perustamatta");
+      return;
+    }
+    if (EventOutputMask()) SendChangedClassesXml(dialog);
+  }
+  Status(dialog, "Finaalit on perustettu.");
+}
+
+void MoveSemi(Hwnd dialog, int k) {
+  const int semi = ClassInField(dialog, kSemiCode1 + k);
+  if (!semi || !(ClassAt(semi).flags[0] & kClassComplete)) {
+    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
+    Status(dialog, "Saata er\xe4 ensin valmiiksi.");
+    return;
+  }
+  Status(dialog, "Siirto alkaa");
+  const Hwnd list = GetDlgItem(dialog, kSemiList1 + k);
+  const int rows = std::min(ListBoxGetCount(list), kMaxRows);
+  const std::string text = GetDlgItemText(dialog, kDestList1 + k).substr(0, 80);
+  if (Checked(dialog, kSaveLists))
+    ProfileWriteString("KEIMOLA", std::string(1, static_cast<char>('A' + k)) + "F", text, Ini());
+  const std::vector<int> destination = DestinationLetters(text, rows);
+  int errors = 0;
+  for (int row = rows - 1; row >= 0; --row) {
+    const int to = static_cast<size_t>(row) < destination.size() ? destination[static_cast<size_t>(row)] : -1;
+    const int final = to >= 0 ? ClassInField(dialog, kFinalCode1 + to) : 0;
+    if (!final || MoveListItemToHeatClass(dialog, kSemiList1 + k, final, row, 0, false, Checked(dialog, kClearTags)) < 0) {
+      ++errors;
+      continue;
+    }
+    FillHeatList(dialog, kFinalList1 + to, final);
+  }
+  if (errors == 0) {
+    Status(dialog, "Siirrot OK");
+  } else {
+    char message[64];
+    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
+    Status(dialog, message);
+  }
+  Sarjatarkistus();
+}
+
+void SelectedTo(Hwnd dialog, int f) {
+  const int final = ClassInField(dialog, kFinalCode1 + f);
+  if (!final) {
+    Status(dialog, "Anna v\xe4lierien sarjatunnuksen alusta v\xe4h. 2 merkki\xe4.");
+    return;
+  }
+  for (int k = 0; k < kThreeRoundHeats; ++k) {
+    std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kSemiList1 + k));
+    if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + k, final, *it, 0, true, true);
+  }
+  Sarjatarkistus();
+  FillHeatList(dialog, kFinalList1 + f, final);
+}
+
+void Print(Hwnd dialog, bool startLists) {
+  std::vector<int> classes;
+  for (int k = 0; k < kThreeRoundHeats; ++k) {
+    const int cls = ClassInField(dialog, (startLists ? kFinalCode1 : kSemiCode1) + k);
+    if (!cls) break;
+    classes.push_back(cls);
+  }
+  classes.push_back(0);
+  const int copies = std::max(GetDlgItemInt(dialog, kCopies), 1);
+  if (startLists) {
+    PrintHeatStartLists(classes, copies);
+  } else {
+    std::vector<int16_t> list(classes.begin(), classes.end());
+    PrintClassResultsList(list.data(), copies);
+  }
+}
+
+void Init(Hwnd dialog) {
+  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
+  for (int k = 0; k < kThreeRoundHeats; ++k)
+    SetDlgItemText(dialog, kDestList1 + k,
+                   ProfileGetString("KEIMOLA", std::string(1, static_cast<char>('A' + k)) + "F", DefaultDestinationList(k + 1), Ini()));
+  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
+}
+
+}  // namespace
+
+const char* DefaultDestinationList(int semi) {
+  static const char* kDefaults[] = {"A,A,B,B,C,C", "A,A,B,B,C,C", "A,A,B,B,C,C", "D,D,D,E,E,E", "D,D,D,E,E,E"};
+  return semi >= 1 && semi <= kThreeRoundHeats ? kDefaults[semi - 1] : "";
+}
+
+std::vector<int> DestinationLetters(std::string_view text, int rows) {
+  std::vector<int> out;
+  for (char c : text) {
+    if (static_cast<int>(out.size()) >= rows) break;
+    if (c >= 'A' && c <= 'E') out.push_back(c - 'A');
+  }
+  return out;
+}
+
+const DialogTemplate& ThreeRoundFinalsTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_INITDIALOG) {
+    Init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    CloseHeatDialog(dialog, false);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  const int code = static_cast<int>(HighWord(wParam));
+  if (id >= kMoveSemi1 && id < kMoveSemi1 + kThreeRoundHeats) {
+    MoveSemi(dialog, id - kMoveSemi1);
+    return 1;
+  }
+  if (id >= kSelectedTo1 && id < kSelectedTo1 + kThreeRoundHeats) {
+    SelectedTo(dialog, id - kSelectedTo1);
+    return 1;
+  }
+  switch (id) {
+    case kSchemeCode:
+      if (code == static_cast<int>(EN_CHANGE)) Show(dialog);
+      break;
+    case kShow: Show(dialog); break;
+    case kCreate: Create(dialog); break;
+    case kMoveAll:
+      Status(dialog, "Kertasiirto alkaa");
+      for (int k = 0; k < kThreeRoundHeats; ++k) MoveSemi(dialog, k);
+      Status(dialog, "Kertasiirto loppui");
+      break;
+    case kStartLists: Print(dialog, true); break;
+    case kSemiResults: Print(dialog, false); break;
+    case kDone: CloseHeatDialog(dialog, true); break;
+    case IDCANCEL: CloseHeatDialog(dialog, false); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), ThreeRoundFinalsProc); }
+
+}  // namespace tikora
