@@ -107,19 +107,77 @@ class RaceDay : public ::testing::Test {
     return program.WaitForWindow(title, polls);
   }
 
-  // Closes every window but the main one with Escape, as an operator backs out.
-  void BackToMain() {
-    for (int round = 0; round < 5; ++round) {
-      bool any = false;
-      for (const auto& w : program.Windows()) {
-        if (w.id == main.id) continue;
-        any = true;
-        program.Focus(w);
-        program.Key(XK_Escape);
+  // Answers or closes every window but the main one, as an operator backs out: a box
+  // takes its default button, a dialog Escape. Boxes may come one after another.
+  void BackToMain(const std::string& step = {}) {
+    bool shot = step.empty();
+    for (int round = 0; round < 30; ++round) {
+      // The smallest window first: a box stands before the dialog that opened it.
+      XWindow other;
+      for (const auto& w : program.Windows())
+        if (w.id != main.id && (!other || w.width * w.height < other.width * other.height)) other = w;
+      if (!other) return;
+      if (!shot) {
+        Shoot({}, step);
+        shot = true;
       }
-      if (!any) return;
-      Settle(10);
+      program.Focus(other);
+      program.Key(XK_Escape);
+      Settle(5);
     }
+  }
+
+  // A window of the program other than the main one, waited for.
+  XWindow OtherWindow(int polls) {
+    XWindow found;
+    program.WaitUntil([&] {
+      for (const auto& w : program.Windows())
+        if (w.id != main.id) found = w;
+      return static_cast<bool>(found);
+    }, polls);
+    return found;
+  }
+
+  // Answers the class choice of a list with every class.
+  bool ChooseAllClasses(const std::string& step) {
+    XWindow choice = program.WaitForWindow("Sarjojen valinta", 250);
+    if (!choice) return false;
+    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Kaikki"));
+    Settle(10);
+    Shoot(choice, step + "_classes");
+    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Hyv\xc3\xa4ksy valinta"));
+    program.WaitForWindowGone("Sarjojen valinta", 250);
+    return true;
+  }
+
+  // Reads a written file with a real reader: html5lib for a page, csv for a table; the
+  // competitors and their times must be in it.
+  void CheckWithPython(const std::string& kind, const std::string& path) {
+    const std::string script = File("check.py");
+    std::ofstream(script) << R"(import sys
+kind, path = sys.argv[1], sys.argv[2]
+raw = open(path, 'rb').read()
+try:
+    text = raw.decode('utf-8')
+except UnicodeDecodeError:
+    text = raw.decode('cp1252')
+if kind == 'html':
+    import html5lib
+    doc = html5lib.parse(text, namespaceHTMLElements=False)
+    cells = ' '.join(''.join(e.itertext()) for e in doc.iter('td'))
+    words = ' '.join(doc.itertext())
+else:
+    import csv, io
+    rows = list(csv.reader(io.StringIO(text), delimiter=';'))
+    if len(rows) < 3: sys.exit('only %d rows' % len(rows))
+    words = ' '.join(';'.join(r) for r in rows)
+for need in ('Nieminen', 'Laine', 'Virtanen'):
+    if need not in words: sys.exit('no %s in %s' % (need, kind))
+)";
+    // The system's own Python, where the Debian readers are installed.
+    const std::string command = "/usr/bin/python3 " + script + " " + kind + " " + path + " > " + File("check.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    if (status != 0) Note("results_" + kind, "the " + kind + " reader refused the file: " + Read("check.txt"));
   }
 
   bool StartProgram(const std::vector<std::string>& arguments = {}) {
@@ -307,25 +365,40 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   // ---- 4. results: printed, as HTML and as CSV -----------------------------------------
   {
     const size_t printedBefore = Read("tuloste.txt").size();
-    program.MenuCommandByClick(main, 40238);
-    Settle(50);
-    Shoot({}, "results_print");
-    BackToMain();
-    const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt")).substr(printedBefore);
-    if (printed.find("Nieminen") == std::string::npos)
-      Note("results_print", "Tuloslistojen j\xc3\xa4rjestys > Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4 "
-                            "printed no results");
+    XWindow lists = Command(40030, "Tulosteet");
+    if (!lists) {
+      Note("results_print", "Asetukset ja tulostuksia showed no dialog");
+    } else {
+      Shoot(lists, "results_lists");
+      program.ClickControl(lists, "LAAJAT_TULOSTEET",
+                           RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
+      if (!ChooseAllClasses("results_print")) Note("results_print", "no class choice for the printed results");
+      program.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
+      Settle(50);
+      Shoot({}, "results_printed");
+      BackToMain();
+      const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt")).substr(printedBefore);
+      if (printed.find("Nieminen") == std::string::npos || printed.find("1.33.10") == std::string::npos)
+        Note("results_print", "the print file holds no results list: [" + printed.substr(0, 300) + "]");
+    }
 
-    program.MenuCommandByClick(main, 40252);
-    Settle(50);
+    program.MenuCommandByClick(main, 40230);  // the results page in the classes' start order
+    bool chosen = ChooseAllClasses("results_html");
+    XWindow chooser = OtherWindow(100);
+    if (chooser) {
+      Shoot({}, "results_html_file");
+      program.Focus(chooser);
+      program.Key(XK_a, ControlMask);
+      program.Type(File("tulokset.html") + "\n");
+      Settle(50);
+    }
     Shoot({}, "results_html");
     BackToMain();
+    if (!program.WaitForFile("tulokset.html", "", 100))
+      Note("results_html", std::string("no HTML page was written") + (chosen ? "" : " (no class choice came)"));
+    else
+      CheckWithPython("html", File("tulokset.html"));
 
-    XWindow csv = Command(40077, "CSV");
-    Settle(25);
-    Shoot({}, "results_csv");
-    if (!csv) Note("results_csv", "CSV-tulokset showed no dialog");
-    BackToMain();
   }
 
   // ---- 4. F2, a save under a name, a close --------------------------------------------
@@ -353,14 +426,46 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     BackToMain();
   }
 
+  // ---- 4. results as CSV (Raportit > CSV-tulokset) ---------------------------------------
+  {
+    XWindow csv = Command(40077, "CSV");
+    if (!csv) {
+      Note("results_csv", "CSV-tulokset showed no dialog");
+    } else {
+      int x = 0, y = 0;
+      // The file name edit is the control before the "Hae" button.
+      const platform::DialogTemplate* t = platform::FindDialogTemplate("CSV_HISTO");
+      ASSERT_NE(t, nullptr);
+      int edit = 0;
+      for (size_t i = 1; i < t->controls.size(); ++i)
+        if (t->controls[i].text == "&Hae") edit = t->controls[i - 1].id;
+      ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
+      program.FillAt(csv, x, y, File("tulokset.csv"));
+      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
+      Settle(10);
+      Shoot(csv, "results_csv");
+      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
+      Settle(50);
+      Shoot({}, "results_csv_written");
+      BackToMain("results_csv_boxes");
+      if (program.Windows().size() > 1)
+        Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 a 'Tilanne' box opens beneath the CSV dialog and "
+                            "takes no key; Escape on the dialog brings another; the operator cannot get back");
+      if (!program.WaitForFile("tulokset.csv", "", 100))
+        Note("results_csv", "no CSV file was written");
+      else
+        CheckWithPython("csv", File("tulokset.csv"));
+    }
+  }
+
   program.Close(main);
   if (!program.AnswerBox("Varmistus", XK_Return, 500)) Note("close", "no closing question");
   for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
-    const auto windows = program.Windows();
-    if (windows.empty()) break;
+    XWindow box = OtherWindow(1);
+    if (!box) continue;
     Shoot({}, "closing_box");
-    program.Focus(windows.front());
-    if (windows.front().title.find("talteen") != std::string::npos) {
+    program.Focus(box);
+    if (box.title.find("talteen") != std::string::npos) {
       // The program asks where to keep the unsaved situation.
       program.Key(XK_a, ControlMask);
       program.Type(File("kisa.dat") + "\n");
@@ -368,14 +473,25 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       program.Key(XK_Return);
     }
   }
-  ASSERT_TRUE(program.WaitForExit(500)) << "the program did not end: " << program.TitleList();
+  if (!program.WaitForExit(500)) {
+    Shoot({}, "not_ended");
+    Note("close", "the program did not end after the closing question was answered; the test ends it");
+    program.Kill();
+  }
 
   // ---- 4. reopen with the competition on the command line ------------------------------
   std::string last = platform::ProfileGetString("Oletus", "File", "", Ini());
   Shoot({}, "closed");
   if (last.empty()) {
-    Note("reopen", "no competition file was recorded as the last one");
+    Note("reopen", "no competition file was recorded as the last one; kisa.dat is opened by name");
+    last = File("kisa.dat");
+  }
+  if (!std::filesystem::exists(last)) {
+    Note("reopen", "no saved competition to open");
   } else {
+    const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
+    for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
+      EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
     ASSERT_TRUE(StartProgram({last}));
     Settle(50);
     Shoot(main, "reopened");

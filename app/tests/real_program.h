@@ -312,6 +312,16 @@ class RealProgram {
     }
   }
 
+  // The pointer to (x, y) inside `window`.
+  void Move(const XWindow& window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
   // A click at (x, y) inside `window` (pixels from its top-left corner).
   void Click(const XWindow& window, int x, int y, int button = 1, bool twice = false) {
     int rootX = 0, rootY = 0;
@@ -479,10 +489,22 @@ class RealProgram {
     for (size_t level = 0; level < path.size(); ++level) {
       XWindow popup;
       WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 250);
-      if (!popup) return false;
+      if (!popup) {
+        fprintf(stderr, "menu %d: no popup at level %zu\n", commandId, level);
+        return false;
+      }
       for (int i = 0; i < 3; ++i) PollPause();
+      fprintf(stderr, "menu %d level %zu popup %d,%d %dx%d item %d of %d\n", commandId, level, popup.x, popup.y,
+              popup.width, popup.height, path[level].first, path[level].second);
       const auto [index, shown] = path[level];
-      Click(popup, popup.width / 2, static_cast<int>((index + 0.5) * popup.height / shown));
+      const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
+      // The pointer rests on the item, as a hand does: a submenu opens under it by itself
+      // (a click there would close it again); a command is clicked.
+      Move(popup, x - 1, y);
+      for (int i = 0; i < 3; ++i) PollPause();
+      Move(popup, x, y);
+      for (int i = 0; i < 5; ++i) PollPause();
+      if (level + 1 == path.size()) Click(popup, x, y);
     }
     if (!WaitUntil([&] { return OpenPopups() == 0; }, 250)) {
       Key(XK_Escape);
