@@ -426,7 +426,72 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     BackToMain();
   }
 
-  // ---- 4. results as CSV (Raportit > CSV-tulokset) ---------------------------------------
+  program.Close(main);
+  {
+    // Times on the screen: "Ruudun ajat saavat hävitä ?" keeps them on Enter, so the
+    // operator moves to "Kyllä"; then "Yhteys laitteisiin saa katketa ?" takes Enter.
+    XWindow question = program.WaitForWindow("Varmistus", 500);
+    if (!question) {
+      Note("close", "no closing question");
+    } else {
+      Shoot(question, "closing_times_question");
+      program.Focus(question);
+      program.Key(XK_Tab, ShiftMask);
+      program.Key(XK_space);
+      program.WaitUntil([&] { return !program.Running() || !program.FindWindow("Varmistus") ||
+                                     program.FindWindow("Varmistus").id != question.id; }, 250);
+      XWindow devices = program.WaitForWindow("Varmistus", 250);
+      if (devices) {
+        Shoot(devices, "closing_devices_question");
+        program.Focus(devices);
+        program.Key(XK_Return);
+      }
+    }
+  }
+  for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
+    XWindow box = OtherWindow(1);
+    if (!box) continue;
+    Shoot({}, "closing_box");
+    program.Focus(box);
+    if (box.title.find("talteen") != std::string::npos) {
+      // The program asks where to keep the unsaved situation.
+      program.Key(XK_a, ControlMask);
+      program.Type(File("kisa.dat") + "\n");
+    } else {
+      program.Key(XK_Return);
+    }
+  }
+  if (!program.WaitForExit(500)) {
+    Shoot({}, "not_ended");
+    Note("close", "the program did not end after the closing question was answered; the test ends it");
+    program.Kill();
+  }
+
+  // ---- 4. reopen with the competition on the command line ------------------------------
+  // The competition last saved under a name, else the last one opened.
+  std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
+  if (last.empty()) last = platform::ProfileGetString("Oletus", "FILE", "", Ini());
+  Shoot({}, "closed");
+  if (last.empty()) {
+    Note("reopen", "no competition file was recorded as the last one; kisa.dat is opened by name");
+    last = File("kisa.dat");
+  }
+  if (!std::filesystem::exists(last)) {
+    Note("reopen", "no saved competition to open");
+  } else {
+    const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
+    for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
+      EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
+    ASSERT_TRUE(StartProgram({last}));
+    Settle(50);
+    Shoot(main, "reopened");
+    XWindow list = Command(1050, "Sarjaluettelo");
+    Settle(25);
+    Shoot(list, "reopened_classes");
+    BackToMain();
+  }
+
+  // ---- 4. results as CSV from the reopened competition (Raportit > CSV-tulokset) ---------------------------------------
   {
     XWindow csv = Command(40077, "CSV");
     if (!csv) {
@@ -458,48 +523,6 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     }
   }
 
-  program.Close(main);
-  if (!program.AnswerBox("Varmistus", XK_Return, 500)) Note("close", "no closing question");
-  for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
-    XWindow box = OtherWindow(1);
-    if (!box) continue;
-    Shoot({}, "closing_box");
-    program.Focus(box);
-    if (box.title.find("talteen") != std::string::npos) {
-      // The program asks where to keep the unsaved situation.
-      program.Key(XK_a, ControlMask);
-      program.Type(File("kisa.dat") + "\n");
-    } else {
-      program.Key(XK_Return);
-    }
-  }
-  if (!program.WaitForExit(500)) {
-    Shoot({}, "not_ended");
-    Note("close", "the program did not end after the closing question was answered; the test ends it");
-    program.Kill();
-  }
-
-  // ---- 4. reopen with the competition on the command line ------------------------------
-  std::string last = platform::ProfileGetString("Oletus", "File", "", Ini());
-  Shoot({}, "closed");
-  if (last.empty()) {
-    Note("reopen", "no competition file was recorded as the last one; kisa.dat is opened by name");
-    last = File("kisa.dat");
-  }
-  if (!std::filesystem::exists(last)) {
-    Note("reopen", "no saved competition to open");
-  } else {
-    const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
-    for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
-      EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
-    ASSERT_TRUE(StartProgram({last}));
-    Settle(50);
-    Shoot(main, "reopened");
-    XWindow list = Command(1050, "Sarjaluettelo");
-    Settle(25);
-    Shoot(list, "reopened_classes");
-    BackToMain();
-  }
 }
 
 }  // namespace

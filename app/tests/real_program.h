@@ -489,13 +489,8 @@ class RealProgram {
     for (size_t level = 0; level < path.size(); ++level) {
       XWindow popup;
       WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 250);
-      if (!popup) {
-        fprintf(stderr, "menu %d: no popup at level %zu\n", commandId, level);
-        return false;
-      }
+      if (!popup) return false;
       for (int i = 0; i < 3; ++i) PollPause();
-      fprintf(stderr, "menu %d level %zu popup %d,%d %dx%d item %d of %d\n", commandId, level, popup.x, popup.y,
-              popup.width, popup.height, path[level].first, path[level].second);
       const auto [index, shown] = path[level];
       const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
       // The pointer rests on the item, as a hand does: a submenu opens under it by itself
