@@ -13,6 +13,7 @@
 #include <termios.h>
 
 #include "app/tests/real_program.h"
+#include "mainwindow/main_menu.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 
@@ -73,6 +74,13 @@ class RaceDay : public ::testing::Test {
     }
   }
   void TearDown() override {
+    // The written files stay beside the screenshots for a person to read.
+    for (const char* name : {"tuloste.txt", "tulokset.html", "tulokset.csv"}) {
+      std::error_code ec;
+      if (std::filesystem::exists(File(name)))
+        std::filesystem::copy_file(File(name), std::string("screenshots/race_day_") + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     if (!notes.empty()) {
       std::string all;
       for (const auto& n : notes) all += "\n  " + n;
@@ -107,10 +115,13 @@ class RaceDay : public ::testing::Test {
     return program.WaitForWindow(title, polls);
   }
 
-  // Answers or closes every window but the main one, as an operator backs out: a box
-  // takes its default button, a dialog Escape. Boxes may come one after another.
+  // Answers or closes every window but the main one, as an operator backs out: a
+  // question "Varmistus" takes Enter (its default keeps things as they are), a dialog
+  // Escape, a window that stays after that its close button. Boxes may come one after
+  // another.
   void BackToMain(const std::string& step = {}) {
     bool shot = step.empty();
+    std::vector<::Window> escaped;
     for (int round = 0; round < 30; ++round) {
       // The smallest window first: a box stands before the dialog that opened it.
       XWindow other;
@@ -122,7 +133,12 @@ class RaceDay : public ::testing::Test {
         shot = true;
       }
       program.Focus(other);
-      program.Key(XK_Escape);
+      if (std::find(escaped.begin(), escaped.end(), other.id) != escaped.end()) {
+        program.Close(other);
+      } else {
+        program.Key(other.title == "Varmistus" ? XK_Return : XK_Escape);
+        escaped.push_back(other.id);
+      }
       Settle(5);
     }
   }
@@ -330,9 +346,14 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       Settle(50);
       Shoot({}, "start_list_print");
       BackToMain();
+      // Whatever the draw's order, bibs 1..3 start 11.01.30, 11.02.00 and 11.02.30.
       const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt"));
-      if (printed.find("Virtanen") == std::string::npos)
+      if (printed.find("Virtanen") == std::string::npos) {
         Note("start_list", "the print file holds no start list: [" + printed.substr(0, 200) + "]");
+      } else {
+        for (const char* text : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "11.01.30", "11.02.00", "11.02.30"})
+          EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the start list:\n" << printed;
+      }
     }
   }
 
@@ -514,8 +535,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       Shoot({}, "results_csv_written");
       BackToMain("results_csv_boxes");
       if (program.Windows().size() > 1)
-        Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 a 'Tilanne' box opens beneath the CSV dialog and "
-                            "takes no key; Escape on the dialog brings another; the operator cannot get back");
+        Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 the box 'Tilanne' (Tulostettu N rivi\xc3\xa4) opens "
+                            "beneath the CSV dialog and takes neither a key nor a close request; the operator "
+                            "cannot get back to the main window");
       if (!program.WaitForFile("tulokset.csv", "", 100))
         Note("results_csv", "no CSV file was written");
       else
@@ -524,6 +546,114 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   }
 
 }
+
+}  // namespace
+}  // namespace tikora::program
+
+namespace tikora::program {
+namespace {
+
+struct MenuEntry {
+  int id;
+  std::string path;  // UTF-8, "Tiedosto > Lopetus"
+};
+
+void CollectMenu(const std::vector<platform::MenuTemplateItem>& items, const std::string& prefix,
+                 std::vector<MenuEntry>* out) {
+  for (const auto& item : items) {
+    if (item.text.empty()) continue;
+    std::string text;
+    for (char c : platform::Cp1252ToUtf8(item.text))
+      if (c != '&') text += c;
+    const std::string path = prefix.empty() ? text : prefix + " > " + text;
+    if (item.children.empty()) out->push_back({item.id, path});
+    else CollectMenu(item.children, path, out);
+  }
+}
+
+// Every command of a menu of the bar opened as an operator opens it, in a program holding
+// a small competition: what came up is written into menu_walk_N.txt as a table. A command
+// that ends the program or leaves a window the operator cannot close is listed at the end.
+class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
+  std::vector<MenuEntry> entries;
+  const auto& bar = MainMenuTemplate().items;
+  ASSERT_LT(static_cast<size_t>(GetParam()), bar.size());
+  CollectMenu({bar[static_cast<size_t>(GetParam())]}, "", &entries);
+  std::ofstream(File("ilmot.csv"), std::ios::binary) << "1;H21;Virtanen Matti;Hiihtoseura\r\n"
+                                                     << "2;H21;Laine Pekka;Kiri\r\n";
+  auto startWithCompetition = [&] {
+    if (!StartProgram()) return false;
+    XWindow chooser = Command(1081, "Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n");
+    if (chooser) {
+      program.Focus(chooser);
+      program.Key(XK_a, ControlMask);
+      program.Type(File("ilmot.csv") + "\n");
+      program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+      Settle(25);
+    }
+    BackToMain();
+    return true;
+  };
+  ASSERT_TRUE(startWithCompetition());
+
+  std::string table = "| id | menu | what appears |\n|---|---|---|\n";
+  for (const MenuEntry& entry : entries) {
+    if (entry.id == 1014) {  // Lopetus ends the program: the race day shows the close
+      table += "| 1014 | " + entry.path + " | (not walked: ends the program) |\n";
+      continue;
+    }
+    if (!program.Running() || program.Windows().size() != 1) {
+      program.Kill();
+      if (!startWithCompetition()) break;
+    }
+    std::string seen;
+    if (!program.MenuCommandByClick(main, entry.id)) {
+      seen = "(the menu item could not be reached)";
+    } else {
+      std::vector<std::string> titles;
+      program.WaitUntil([&] {
+        titles.clear();
+        for (const auto& w : program.Windows())
+          if (w.id != main.id) titles.push_back(w.title);
+        return !titles.empty() || !program.Running();
+      }, 40);
+      Settle(10);
+      for (const auto& w : program.Windows()) {
+        if (w.id == main.id) continue;
+        if (!seen.empty()) seen += "; ";
+        if (w.title == "Lis\xc3\xa4tietoa") {
+          seen += "box \"Toiminto ei ole viel\xc3\xa4 k\xc3\xa4ytett\xc3\xa4viss\xc3\xa4.\"";
+        } else {
+          seen += "window \"" + w.title + "\"";
+          program.Screenshot(w, "menu_walk_" + std::to_string(entry.id));
+        }
+      }
+      if (!program.Running()) {
+        seen += " the program ENDED";
+        notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): the program ended\n" +
+                        program.Output().substr(0, 400));
+      } else if (seen.empty()) {
+        seen = "nothing";
+      }
+      if (program.Running()) {
+        BackToMain();
+        if (program.Windows().size() > 1) {
+          seen += " (left open: " + program.TitleList() + ")";
+          notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): left windows Escape does not close: " +
+                          program.TitleList());
+        }
+      }
+    }
+    table += "| " + std::to_string(entry.id) + " | " + entry.path + " | " + seen + " |\n";
+  }
+  std::ofstream("menu_walk_" + std::to_string(GetParam()) + ".txt") << table;
+  std::cout << table;
+}
+
+// One test per menu of the bar (Tiedosto .. ?), each within its own time bound.
+INSTANTIATE_TEST_SUITE_P(MenuBar, MenuWalk, ::testing::Range(0, 12));
 
 }  // namespace
 }  // namespace tikora::program
