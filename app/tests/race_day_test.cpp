@@ -514,7 +514,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
 
   // ---- 4. results as CSV from the reopened competition (Raportit > CSV-tulokset) ---------------------------------------
   {
-    XWindow csv = Command(40077, "CSV");
+    XWindow csv = Command(40077, "Kilpailun tulokset CSV-tiedostoon");
     if (!csv) {
       Note("results_csv", "CSV-tulokset showed no dialog");
     } else {

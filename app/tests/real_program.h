@@ -485,6 +485,10 @@ class RealProgram {
       if (find(bar[t].children)) title = static_cast<int>(t);
     if (title < 0) return false;
     Focus(main);
+    // The pointer comes to the title first: a tooltip elsewhere goes, and the press
+    // lands where the program expects it.
+    Move(main, kMenuTitleX[title], kMenuTitleY);
+    for (int i = 0; i < 5; ++i) PollPause();
     Click(main, kMenuTitleX[title], kMenuTitleY);
     for (size_t level = 0; level < path.size(); ++level) {
       XWindow popup;
