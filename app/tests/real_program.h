@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +28,12 @@
 #include <string_view>
 #include <vector>
 
+#include "mainwindow/main_menu.h"
 #include "platform/codepage.h"
 #include "platform/window/dialog.h"
+#include <FL/x.H>
+
+#include "platform/window/fltk/fltk_internal.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 
 #ifndef TIKORA_BINARY
@@ -39,6 +44,11 @@ namespace tikora::program {
 
 using platform::screen::Image;
 using platform::screen::XServer;
+
+// The program's windows come and go while the test looks at them: a window that is
+// gone between two requests is no reason to end the test process, as Xlib's default
+// handler would.
+inline int IgnoreGoneWindows(Display*, XErrorEvent*) { return 0; }
 
 // One poll of the waits below; a wait of `polls` gives the program that many chances.
 inline void PollPause() { usleep(20000); }
@@ -73,7 +83,10 @@ class RealProgram {
       *why = XServer::Get().Why();
       return false;
     }
-    if (!display_) display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+      display_ = XOpenDisplay(nullptr);
+      XSetErrorHandler(IgnoreGoneWindows);
+    }
     if (!display_) {
       *why = "no display connection";
       return false;
@@ -299,6 +312,16 @@ class RealProgram {
     }
   }
 
+  // The pointer to (x, y) inside `window`.
+  void Move(const XWindow& window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, 0);
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
   // A click at (x, y) inside `window` (pixels from its top-left corner).
   void Click(const XWindow& window, int x, int y, int button = 1, bool twice = false) {
     int rootX = 0, rootY = 0;
@@ -313,6 +336,20 @@ class RealProgram {
     XSync(display_, False);
   }
 
+  // The program draws its dialogs larger than their templates' pixels by the measure of
+  // its dialog font on this server; the same measure taken here places the clicks.
+  static void DialogScale(double* sx, double* sy) {
+    static const bool measured = [] {
+      fl_open_display();
+      platform::fltkui::MeasureDialogFont();
+      XSetErrorHandler(IgnoreGoneWindows);  // FLTK put its own in place
+      return true;
+    }();
+    (void)measured;
+    *sx = platform::fltkui::DialogScaleX();
+    *sy = platform::fltkui::DialogScaleY();
+  }
+
   // The centre of control `id` of the dialog template `templateName`, in pixels of the
   // dialog's window: the program lays its controls out from the same templates.
   static bool ControlCentre(std::string_view templateName, int id, int* x, int* y,
@@ -322,8 +359,10 @@ class RealProgram {
     for (const auto& c : t->controls) {
       if (c.id != id) continue;
       platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
-      *x = offsetX + (r.left + r.right) / 2;
-      *y = offsetY + (r.top + r.bottom) / 2;
+      double sx = 1, sy = 1;
+      DialogScale(&sx, &sy);
+      *x = offsetX + static_cast<int>((r.left + r.right) / 2.0 * sx);
+      *y = offsetY + static_cast<int>((r.top + r.bottom) / 2.0 * sy);
       return true;
     }
     return false;
@@ -336,6 +375,209 @@ class RealProgram {
     Click(dialog, x, y);
     return true;
   }
+
+  // The id of the control of `templateName` whose text is `utf8` (a button's or a box's
+  // caption, '&' included); with `next`, of the control that follows it in the template
+  // (the edit beside a label). 0 when there is none.
+  static int ControlId(std::string_view templateName, std::string_view utf8, bool next = false) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t) return 0;
+    const std::string text = platform::Utf8ToCp1252(utf8);
+    for (size_t i = 0; i < t->controls.size(); ++i) {
+      if (t->controls[i].text != text) continue;
+      if (!next) return t->controls[i].id;
+      return i + 1 < t->controls.size() ? t->controls[i + 1].id : 0;
+    }
+    return 0;
+  }
+
+  // The control that follows the label `labelUtf8` in the template, as a (x, y) centre.
+  static bool CentreAfterLabel(std::string_view templateName, std::string_view labelUtf8, int* x, int* y,
+                               int offsetX = 0, int offsetY = 0) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t) return false;
+    const std::string text = platform::Utf8ToCp1252(labelUtf8);
+    for (size_t i = 0; i + 1 < t->controls.size(); ++i) {
+      if (t->controls[i].text != text) continue;
+      return ControlCentre(templateName, t->controls[i + 1].id, x, y, offsetX, offsetY);
+    }
+    return false;
+  }
+
+  // Clicks control `id` of a page of a property sheet: the pages sit under the sheet's
+  // tab strip and a little in from its left edge.
+  bool ClickPageControl(const XWindow& sheet, std::string_view pageTemplate, int id) {
+    int x = 0, y = 0;
+    if (!ControlCentre(pageTemplate, id, &x, &y, kSheetPageLeft, kSheetPageTop)) return false;
+    Click(sheet, x, y);
+    return true;
+  }
+
+  // Replaces the text of the edit at (x, y) of `window` by `utf8`, as an operator does:
+  // a click into it, everything selected, the new text typed over it.
+  void FillAt(const XWindow& window, int x, int y, std::string_view utf8) {
+    Click(window, x, y);
+    Key(XK_a, ControlMask);
+    Key(XK_BackSpace);
+    Type(utf8);
+  }
+
+  // Fills edit `id` of a dialog shown from `templateName`; `inSheet` for a sheet's page.
+  bool FillControl(const XWindow& dialog, std::string_view templateName, int id, std::string_view utf8,
+                   bool inSheet = false) {
+    int x = 0, y = 0;
+    if (!ControlCentre(templateName, id, &x, &y, inSheet ? kSheetPageLeft : 0, inSheet ? kSheetPageTop : 0))
+      return false;
+    FillAt(dialog, x, y, utf8);
+    return true;
+  }
+
+  // Opens a command of the main window's menu bar by keyboard: Alt with the menu's
+  // '&' letter opens the menu, `downs` Down arrows walk to the item, Enter runs it.
+  // Each entry of `downs` after the first walks one submenu further (Right opens it).
+  void MenuByKeyboard(const XWindow& main, char letter, const std::vector<int>& downs) {
+    Focus(main);
+    Key(static_cast<KeySym>(std::tolower(static_cast<unsigned char>(letter))), Mod1Mask);
+    for (size_t level = 0; level < downs.size(); ++level) {
+      if (level > 0) Key(XK_Right);
+      for (int i = 0; i < downs[level]; ++i) Key(XK_Down);
+    }
+    Key(XK_Return);
+  }
+
+  // The same by the mouse, for a menu bar that does not answer Alt yet: a click on the
+  // title of menu number `menu` (0 = the first) opens it, then the arrows and Enter.
+  void MenuByClick(const XWindow& main, int menu, const std::vector<int>& downs) {
+    Focus(main);
+    Click(main, kMenuTitleX[menu], kMenuTitleY);
+    // The keys go to the menu only once its window holds the keyboard.
+    WaitUntil([&] { return OpenPopups() > 0; }, 250);
+    for (int i = 0; i < 5; ++i) PollPause();
+    for (size_t level = 0; level < downs.size(); ++level) {
+      if (level > 0) Key(XK_Right);
+      for (int i = 0; i < downs[level]; ++i) Key(XK_Down);
+    }
+    Key(XK_Return);
+    if (!WaitUntil([&] { return OpenPopups() == 0; }, 250)) Key(XK_Escape);
+  }
+
+  // Runs menu command `commandId` of the main window's menu bar with the mouse: the
+  // title, then the item in each opened menu (submenus included), each found by its
+  // place in the program's own menu template.
+  bool MenuCommandByClick(const XWindow& main, int commandId) {
+    std::vector<std::pair<int, int>> path;  // (index among shown items, shown items)
+    int title = -1;
+    const auto& bar = MainMenuTemplate().items;
+    std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
+        [&](const std::vector<platform::MenuTemplateItem>& items) {
+          int shown = 0;
+          for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
+          int at = 0;
+          for (const auto& item : items) {
+            if (item.text.empty()) continue;
+            path.push_back({at++, shown});
+            if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
+            path.pop_back();
+          }
+          return false;
+        };
+    for (size_t t = 0; t < bar.size() && title < 0; ++t)
+      if (find(bar[t].children)) title = static_cast<int>(t);
+    if (title < 0) return false;
+    Focus(main);
+    // The pointer comes to the title first: a tooltip elsewhere goes, and the press
+    // lands where the program expects it.
+    Move(main, kMenuTitleX[title], kMenuTitleY);
+    for (int i = 0; i < 5; ++i) PollPause();
+    Click(main, kMenuTitleX[title], kMenuTitleY);
+    for (size_t level = 0; level < path.size(); ++level) {
+      XWindow popup;
+      WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 250);
+      if (!popup) return false;
+      for (int i = 0; i < 3; ++i) PollPause();
+      const auto [index, shown] = path[level];
+      const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
+      // The pointer rests on the item, as a hand does: a submenu opens under it by itself
+      // (a click there would close it again); a command is clicked.
+      Move(popup, x - 1, y);
+      for (int i = 0; i < 3; ++i) PollPause();
+      Move(popup, x, y);
+      for (int i = 0; i < 5; ++i) PollPause();
+      if (level + 1 == path.size()) Click(popup, x, y);
+    }
+    if (!WaitUntil([&] { return OpenPopups() == 0; }, 250)) {
+      Key(XK_Escape);
+      Key(XK_Escape);
+      return false;
+    }
+    return true;
+  }
+
+  // The `level`th open menu window (0 the first one opened), by its place on the screen:
+  // each submenu opens right of the one before.
+  XWindow Popup(const XWindow& main, int level) {
+    std::vector<XWindow> open;
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    XSync(display_, False);
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) return {};
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable || !a.override_redirect)
+        continue;
+      if (a.y < main.y + 2 * kMenuTitleY - 2) continue;  // the opened title on the bar
+      XWindow w;
+      w.id = children[i];
+      w.x = a.x;
+      w.y = a.y;
+      w.width = a.width;
+      w.height = a.height;
+      open.push_back(w);
+    }
+    if (children) XFree(children);
+    std::sort(open.begin(), open.end(), [](const XWindow& a, const XWindow& b) { return a.x < b.x; });
+    return level < static_cast<int>(open.size()) ? open[static_cast<size_t>(level)] : XWindow{};
+  }
+
+  // Menus and other override-redirect windows on the screen.
+  int OpenPopups() {
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    int open = 0;
+    XSync(display_, False);
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+        ++open;
+    }
+    if (children) XFree(children);
+    return open;
+  }
+  // Where the titles of the main window's menu bar stand (Tiedosto .. ?), measured from
+  // its screenshot.
+  static constexpr int kMenuTitleX[] = {33, 124, 207, 262, 323, 386, 463, 544, 618, 679, 729, 767};
+  static constexpr int kMenuTitleY = 13;
+
+  // Answers a box whose title holds `titlePart` with `key` (Return takes its default
+  // button). False when no such box came.
+  bool AnswerBox(std::string_view titlePart, KeySym key = XK_Return, int polls = 500) {
+    XWindow box = WaitForWindow(titlePart, polls);
+    if (!box) return false;
+    Focus(box);
+    Key(key);
+    return WaitForWindowGone(titlePart, polls);
+  }
+
+  // The windows' titles, for messages.
+  std::string TitleList() {
+    std::string out;
+    for (const auto& w : Windows()) out += "[" + w.title + "] ";
+    return out;
+  }
+
+  static constexpr int kSheetPageLeft = 6;
+  static constexpr int kSheetPageTop = 28;
 
   // Asks the window to close as the title bar's close button does.
   void Close(const XWindow& window) {
