@@ -175,8 +175,7 @@ class ProgramPrintTest : public ProgramScreenTest {
     // Where the screen backend puts the button.
     int x = 0, y = 0;
     ASSERT_TRUE(RealProgram::ControlCentre("LAHTO_LISTAT", 1554, &x, &y));
-    program_.Click(dialog, static_cast<int>(x * platform::fltkui::DialogScaleX()),
-                   static_cast<int>(y * platform::fltkui::DialogScaleY()));
+    program_.Click(dialog, x, y);
     program_.WaitUntil([&] { return program_.Screenshot(dialog, "program_start_lists_printed").width > 0; }, 50);
     program_.Focus(dialog);
     program_.Key(XK_Escape);
