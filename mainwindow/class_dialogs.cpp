@@ -62,12 +62,12 @@ DialogTemplate MakeClassBoxesTemplate() {
                 CheckBox(kTeamsBox, "Joukkueet", 72, 7, 60, 10, BS_AUTOCHECKBOX),
                 Label(kCounter, "", 140, 8, 110, 9),
                 CheckBox(kClassBoxBase, "XXXXXX", 7, 24, 38, 10, BS_AUTOCHECKBOX),
-                Button(kTickAll, "&Kaikki", 258, 24, 65, 14),
-                Button(kUntickAll, "&Jokainen", 258, 42, 65, 14),
-                Button(kTickComplete, "&Valmiit", 258, 60, 65, 14),
-                Button(kUntickComplete, "K&esken", 258, 78, 65, 14),
-                DefaultButton(IDOK, "&Hyv\xe4ksy valinta", 258, 196, 65, 14),
-                Button(IDCANCEL, "&Paluu ilman valintaa", 258, 214, 65, 14)};
+                Button(kTickAll, "&Kaikki", 256, 24, 68, 14),
+                Button(kUntickAll, "&Jokainen", 256, 42, 68, 14),
+                Button(kTickComplete, "&Valmiit", 256, 60, 68, 14),
+                Button(kUntickComplete, "K&esken", 256, 78, 68, 14),
+                DefaultButton(IDOK, "&Hyv\xe4ksy valinta", 256, 196, 68, 14),
+                Button(IDCANCEL, "&Paluu ilman valintaa", 256, 214, 68, 14)};
   return t;
 }
 
@@ -89,9 +89,9 @@ DialogTemplate MakeClassOrderTemplate() {
                 Label(-1, "Tulostusj\xe4rjestys", 162, 7, 70, 9),
                 ComboBox(kOrderCombo, 162, 18, 70, 150, CBS_SIMPLE | WS_VSCROLL),
                 UpDown(kMoveSpin, 236, 18, 12, 24, 0),
-                Label(kCounter, "", 7, 174, 120, 9),
-                DefaultButton(kAcceptOrder, "&Hyv\xe4ksy valinta", 130, 172, 60, 14),
-                Button(kLeaveOrder, "&Ei valita, poistutaan", 193, 172, 60, 14)};
+                Label(kCounter, "", 7, 174, 114, 9),
+                DefaultButton(kAcceptOrder, "&Hyv\xe4ksy valinta", 124, 172, 62, 14),
+                Button(kLeaveOrder, "&Ei valita, poistutaan", 189, 172, 66, 14)};
   return t;
 }
 

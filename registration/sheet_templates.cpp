@@ -32,10 +32,10 @@ int RowY(int row) { return 5 + row * kRowHeight; }
 // A label and its control side by side in one of two columns.
 void Field(DialogTemplate& t, int column, int row, std::string label, ControlTemplate control) {
   const int x = 5 + column * 150;
-  t.controls.push_back(Label(kStatic, std::move(label), x, RowY(row) + 2, 68, 10));
-  control.x = x + 70;
+  t.controls.push_back(Label(kStatic, std::move(label), x, RowY(row) + 2, 72, 10));
+  control.x = x + 74;
   control.y = RowY(row);
-  control.cx = 75;
+  control.cx = 71;
   control.cy = 12;
   t.controls.push_back(std::move(control));
 }
@@ -124,8 +124,8 @@ DialogTemplate SplitPageTemplate() {
   t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 38, 10));
   t.controls.push_back(Label(kStatic, "Ohitushetki", 50, 5, 52, 10));
   t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 105, 5, 45, 10));
-  t.controls.push_back(Label(kStatic, "Brutto", 150, 5, 20, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 172, 5, 30, 10));
+  t.controls.push_back(Label(kStatic, "Brutto", 150, 5, 23, 10));
+  t.controls.push_back(Label(kStatic, "Sija", 174, 5, 28, 10));
   t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
   t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
   t.controls.push_back(EditBox(kSplitPassing, 212, 27, 80, 12));
@@ -268,6 +268,9 @@ DialogTemplate ClassStartTemplate() {
   Field(t, 1, 5, "L\xe4ht\xf6numero", Edit(kLastBib, ES_READONLY));
   Field(t, 1, 6, "Kilpailijoita", Edit(kAthletes, ES_READONLY));
   Field(t, 0, 4, "Vara\nnumerot", Edit(kReserve));
+  // The label is written on two lines: it takes the height of two beside its edit.
+  t.controls[t.controls.size() - 2].y = RowY(4) - 3;
+  t.controls[t.controls.size() - 2].cy = 17;
   t.controls.push_back(Label(kStatic, "L\xe4ht\xf6v\xe4li sekunteina ja yht\xe4" "aikaa l\xe4htij\xe4t", 5, RowY(5) + 2, 140, 10));
   Field(t, 0, 6, "L\xe4ht\xf6v\xe4li", Edit(kInterval));
   Field(t, 0, 7, "Yht\xe4" "aikaa", Edit(kParallel));
@@ -333,7 +336,7 @@ DialogTemplate ClassSplitTemplate() {
   t.controls.push_back(Button(kChangeLimits, "&Muuta aikarajat", 132, RowY(6) + 2, 78, 13));
   t.controls.push_back(Button(kDeleteSplit, "&Poista", 215, RowY(6) + 2, 78, 13));
   t.controls.push_back(Button(kCopySplits, "&Kopioi sarjasta", 132, RowY(7) + 4, 78, 13));
-  t.controls.push_back(Button(kComputeFromFinish, "&Laske maalin perusteella", 215, RowY(7) + 4, 78, 13));
+  t.controls.push_back(Button(kComputeFromFinish, "&Laske maalin perusteella", 214, RowY(7) + 4, 80, 13));
   t.controls.push_back(GroupBox(kStatic, "Kierrokset ja nopein/hitain kierrosaika", 5, RowY(10), 290, 34));
   t.controls.push_back(Label(kStatic, "Kierroksia", 12, RowY(11) + 2, 40, 10));
   t.controls.push_back(EditBox(kLapCount, 55, RowY(11), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));

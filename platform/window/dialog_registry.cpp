@@ -4,6 +4,8 @@
 // would silently go with them. A subsystem with templates adds its list below.
 #include "core/dialog_templates.h"
 #include "devices/dialog_templates.h"
+#include "disciplines/dialog_templates.h"
+#include "formats/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
 #include "network/dialog_templates.h"
 #include "platform/window/dialog.h"
@@ -19,6 +21,8 @@ std::vector<const DialogTemplate*> AllDialogTemplates() {
   for (auto* list : {
            &tikora::CoreDialogTemplates,
            &tikora::DevicesDialogTemplates,
+           &tikora::DisciplinesDialogTemplates,
+           &tikora::FormatsDialogTemplates,
            &tikora::MainWindowDialogTemplates,
            &tikora::NetworkDialogTemplates,
            &tikora::RegistrationDialogTemplates,
