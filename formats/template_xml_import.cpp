@@ -407,22 +407,24 @@ int ImportXmlWithTemplate(platform::Hwnd owner) {
   auto choose = [&](const char* title, std::string* path, std::string* data) {
     *path = TransferFolder() + "*.xml";
     if (!AskFileName(owner, 0, "xml", title, *path, "XML Files|*.xml|")) return -2;
-    return platform::ReadWholeFile(platform::NativePath(*path), data) ? 0 : -1;
+    if (platform::ReadWholeFile(platform::NativePath(*path), data)) return 0;
+    platform::MessageBox(owner, "Tiedostoa " + *path + " ei voi lukea", "Virhe", platform::MB_OK | platform::MB_ICONERROR);
+    return -1;
+  };
+  // A file the parser refuses changes nothing; the operator hears why, the log keeps it.
+  auto refused = [&](const char* label, const std::string& path, const std::string& error) {
+    AppendLog(label, (path + " " + error).c_str());
+    platform::MessageBox(owner, path + "\n" + error, "V\xe4\xe4r\xe4 muoto", platform::MB_OK | platform::MB_ICONERROR);
+    return -1;
   };
   std::string modelPath, model, dataPath, data;
   if (int r = choose("Valitse malli XML-tiedosto", &modelPath, &model); r < 0) return r;
   std::vector<XmlFieldMapEntry> entries;
   TemplateImportResult result = ParseTemplateModel(model, &entries);
-  if (result.status < 0) {
-    AppendLog("Malli", (modelPath + " " + result.error).c_str());
-    return -1;
-  }
+  if (result.status < 0) return refused("Malli", modelPath, result.error);
   if (int r = choose("Valitse sis\xe4\xe4notettava kisa-XML-tiedosto", &dataPath, &data); r < 0) return r;
   result = ParseTemplatedXml(data, &entries);
-  if (result.status < 0) {
-    AppendLog("XML", (dataPath + " " + result.error).c_str());
-    return -1;
-  }
+  if (result.status < 0) return refused("XML", dataPath, result.error);
   Sarjatarkistus();
   char text[80];
   snprintf(text, sizeof text, "Lis\xe4tty %d, muutettu %d kilpailijaa", result.added, result.changed);
