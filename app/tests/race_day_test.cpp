@@ -189,6 +189,9 @@ else:
     words = ' '.join(';'.join(r) for r in rows)
 for need in ('Nieminen', 'Laine', 'Virtanen'):
     if need not in words: sys.exit('no %s in %s' % (need, kind))
+# Bib 2 starts 11.02.00 and finishes 12:35:10.12 by the timer, whatever the draw.
+if '1.33.10' not in words and '1:33:10' not in words:
+    sys.exit('no result time 1.33.10 in the %s: %s' % (kind, words[:300]))
 )";
     // The system's own Python, where the Debian readers are installed.
     const std::string command = "/usr/bin/python3 " + script + " " + kind + " " + path + " > " + File("check.txt") + " 2>&1";
@@ -403,7 +406,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         Note("results_print", "the print file holds no results list: [" + printed.substr(0, 300) + "]");
     }
 
-    program.MenuCommandByClick(main, 40230);  // the results page in the classes' start order
+    program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
     bool chosen = ChooseAllClasses("results_html");
     XWindow chooser = OtherWindow(100);
     if (chooser) {
