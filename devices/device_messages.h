@@ -64,6 +64,9 @@ struct DeviceServices {
   std::function<int(int slot, int code)> openOutputPort;
   // An output slot was stopped: the graphics slot is forgotten (OutputPortStopped).
   std::function<void(int slot, int code)> outputPortStopped;
+  // Plays a sound file without waiting (the start clock). By default a beep: this
+  // machine's layer plays no sound files yet.
+  std::function<void(const std::string& path)> playSound;
 
   void Reset();
 };

@@ -196,6 +196,7 @@ void DeviceServices::Reset() {
     return code == kDeviceGraphics ? OpenGraphicsPort(slot) : OpenAnnouncerPort(slot);
   };
   outputPortStopped = OutputPortStopped;
+  playSound = [](const std::string&) { platform::MessageBeep(platform::MB_BEEP_SIMPLE); };
 }
 
 DeviceServices& DeviceHooks() {

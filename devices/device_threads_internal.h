@@ -55,6 +55,7 @@ std::unique_ptr<DeviceProtocol> MakeAtuXSerial();
 std::unique_ptr<DeviceProtocol> MakeStationLink();
 std::unique_ptr<DeviceProtocol> MakeEmit250(int slot);
 std::unique_ptr<DeviceProtocol> MakeEcbSerial(int slot);
+std::unique_ptr<DeviceProtocol> MakeHegoTiming();
 
 // The main window's command that applies an event record (a heap string).
 inline constexpr uint32_t kCmdApplyEventRecord = 898;

@@ -177,6 +177,7 @@ int HandleTagRead(platform::Hwnd window, std::string_view message, bool row) {
   }
   EcbFields fields;
   const int found = ParseEcbFields(message, &fields);
+  if (fields.eventTime > 0 && !IsDeviceTimeOfDay(fields.eventTime / 10)) return -1;  // a garbled clock
   if (fields.eventTime > 0) {
     platform::PostMessage(window, MsgAddTime,
                           (static_cast<platform::WParam>(static_cast<uint8_t>(fields.readerChar)) << 16) |

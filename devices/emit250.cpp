@@ -24,6 +24,8 @@
 #include "devices/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/time_list.h"
+#include "platform/window/message_box.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
@@ -33,6 +35,7 @@ namespace tikora {
 namespace {
 
 constexpr int kRawFrameState = 136;  // the tag reading window takes the raw frames
+constexpr int kCmdMoveTimeSelection = 2074;  // the time list's selection one row down
 
 void PostCompetitorTime(platform::Hwnd window, int competitor, char status, int32_t time) {
   platform::PostMessage(window, MsgAddCompetitorTime,
@@ -100,13 +103,13 @@ class Emit250 : public DeviceProtocol {
   std::shared_ptr<int> repeats_ = std::make_shared<int>(0);
 };
 
+}  // namespace
+
 std::string TrimmedTrack(const ClassRecord& c) {
   std::string id(c.track.data(), strnlen(c.track.data(), c.track.size()));
   while (!id.empty() && id.back() == ' ') id.pop_back();
   return id;
 }
-
-}  // namespace
 
 std::vector<int>& EmitFinishCodes() {
   static std::vector<int> codes;
@@ -255,5 +258,54 @@ int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t card
 }
 
 std::unique_ptr<DeviceProtocol> MakeEmit250(int slot) { return std::make_unique<Emit250>(slot); }
+
+}  // namespace tikora
+
+namespace tikora {
+
+namespace {
+
+// The card number a competitor's tag field stands for: the digits of its packed form.
+uint32_t CardNumberOf(const TagId& tag) {
+  if (tag[0] == 0 || tag[0] > kMaxTagDigits) return 0;
+  char digits[2 * 8 + 1] = {};
+  FormatTagHex(tag[0], digits, tag.data() + 1);
+  return static_cast<uint32_t>(std::strtoul(digits, nullptr, 10));
+}
+
+}  // namespace
+
+platform::LResult CheckCompetitorPunches(platform::Hwnd window) {
+  TimeEntry* row = GetTimeEntryAt(SelectedTimeRow());
+  if (!row || !row->InUse() || row->competitor < 0 || row->competitor >= Event().CompetitorCount()) return 0;
+  const int competitor = row->competitor;
+  Competitor& c = CompetitorAt(competitor);
+  uint32_t number = CardNumberOf(c.tag);
+  if (!FindEmitCard(number)) number = CardNumberOf(c.tag2);
+  const EmitCard* card = FindEmitCard(number);
+  if (!card) return 0;
+  std::array<int16_t, kCourseWords> course{};
+  const int words = ReadCourse(TrimmedTrack(ClassAt(c.classIndex)), course);
+  if (words <= 1) {
+    platform::MessageBox(window, "Kilpailijan sarjassa ei rataa", "Virhe", platform::MB_OK);
+    c.flags &= ~static_cast<uint32_t>(kFlagChecked);
+    return 0;
+  }
+  int end = 0;
+  CheckPunches(*card, course, &end);
+  if (end != words) {
+    platform::MessageBox(window, "Rata ei t\xe4sm\xe4\xe4", "Hylky", platform::MB_OK);
+    c.flags &= ~static_cast<uint32_t>(kFlagChecked);
+    return 0;
+  }
+  platform::MessageBox(window, "Rata oikein", "Hyv\xe4ksynt\xe4", platform::MB_OK);
+  platform::PostMessage(window, platform::WM_COMMAND, kCmdMoveTimeSelection, 0);
+  c.flags |= kFlagChecked;
+  Event().changeCounter.Add();
+  Event().changedBitmap.Set(competitor);
+  if (EventOutputMask() != 0) AnnounceEvent('P', competitor, 0, 0.0f);
+  StoreCardPunches(number, competitor, course);
+  return 0;
+}
 
 }  // namespace tikora

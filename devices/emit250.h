@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,12 @@ uint32_t& LastEmitCard();
 
 // The relay team of the competitor gets one 'E' time per leg from the card's punches.
 // The team's size, -1 when the team is not sound.
+// Command 40032 "Tarkista &rastit": the punches of the card of the selected time row's
+// competitor checked against the class's course, and accepted when complete. 0.
+platform::LResult CheckCompetitorPunches(platform::Hwnd window);
+// The course id of a class, trimmed.
+std::string TrimmedTrack(const struct ClassRecord& c);
+
 int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t cardNumber, int32_t readOutTime);
 
 }  // namespace tikora

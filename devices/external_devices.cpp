@@ -56,7 +56,7 @@ DialogTemplate MakeExternalDevicesTemplate() {
       Label(-1, "Sarjaportit ja niiden laitteet", 6, 4, 130, 9),
       ListBox(kPortList, 6, 14, 130, 112, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
       Label(-1, "Laite", 144, 4, 100, 9),
-      ComboBox(kDeviceCombo, 144, 14, 230, 150),
+      ComboBox(kDeviceCombo, 144, 14, 230, 12),
   };
   AddParamControls(t, 32);
   const std::vector<ControlTemplate> rest = {
@@ -100,13 +100,13 @@ DialogTemplate MakeLineSettingsTemplate() {
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "Bittej\xe4 sekunnissa", 6, 8, 80, 9),
-      ComboBox(kBaudCombo, 90, 6, 74, 120),
+      ComboBox(kBaudCombo, 90, 6, 74, 12),
       Label(-1, "Databitit", 6, 26, 80, 9),
-      ComboBox(kDataBitsCombo, 90, 24, 74, 80),
+      ComboBox(kDataBitsCombo, 90, 24, 74, 12),
       Label(-1, "Pariteetti", 6, 44, 80, 9),
-      ComboBox(kParityCombo, 90, 42, 74, 80),
+      ComboBox(kParityCombo, 90, 42, 74, 12),
       Label(-1, "Stop-bitit", 6, 62, 80, 9),
-      ComboBox(kStopBitsCombo, 90, 60, 74, 80),
+      ComboBox(kStopBitsCombo, 90, 60, 74, 12),
       DefaultButton(IDOK, "OK", 50, 80, 54, 14),
       Button(IDCANCEL, "Peruuta", 110, 80, 54, 14),
   };

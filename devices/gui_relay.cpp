@@ -9,15 +9,20 @@ namespace tikora {
 namespace {
 
 constexpr uint32_t MsgRunOnGui = platform::WM_APP + 0xA8;
+constexpr char kRelayName[] = "devices: GUI relay";
 
 }  // namespace
 
+bool IsGuiRelay(platform::Hwnd window) {
+  return window && platform::IsWindow(window) && platform::GetWindowText(window) == kRelayName;
+}
+
 void PrepareGuiRelay() {
   DeviceState& devices = Devices();
-  const platform::Hwnd relay = devices.guiRelay.load();
-  if (relay && platform::IsWindow(relay)) return;
+  // A handle of an earlier window system may name another window now.
+  if (IsGuiRelay(devices.guiRelay.load())) return;
   platform::WindowSpec spec;
-  spec.text = "devices";
+  spec.text = kRelayName;
   spec.style = 0;  // never shown
   spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
     if (m != MsgRunOnGui) return platform::DefWindowProc(h, m, w, l);

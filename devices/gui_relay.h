@@ -4,10 +4,14 @@
 
 #include <functional>
 
+#include "platform/window/messages.h"
+
 namespace tikora {
 
 // Makes the relay window; on the GUI thread, before a device thread that uses it starts.
 void PrepareGuiRelay();
+// Whether the window is this system's relay (GUI thread).
+bool IsGuiRelay(platform::Hwnd window);
 // From any thread: `work` runs on the GUI thread. False when it could not be handed on.
 bool RunOnGuiThread(std::function<void()> work);
 

@@ -169,6 +169,8 @@ const DialogTemplate& LogReplayTemplate() {
   return t;
 }
 
+void ForgetLogReplayWindow() { ReplayWindow() = 0; }
+
 Hwnd LogReplayWindow() {
   const Hwnd w = ReplayWindow();
   return w && IsWindow(w) ? w : 0;

@@ -29,6 +29,8 @@ const platform::DialogTemplate& LogReplayTemplate();
 // open dialog. Nonzero when no dialog was made.
 platform::LResult ShowLogReplay(platform::Hwnd window, int command, platform::WParam wParam);
 platform::Hwnd LogReplayWindow();
+// Drops the handle without touching the window (a fresh device state).
+void ForgetLogReplayWindow();
 
 // One line of at most 259 characters from `offset`; the offset after it, or -1 when the
 // file cannot be opened or holds no complete line there (a last line without its end

@@ -1,11 +1,18 @@
 #include "devices/menu_commands.h"
 
+#include "devices/course_planning.h"
 #include "devices/device_monitors.h"
 #include "core/class_table.h"
 #include "devices/dialog_templates.h"
+#include "devices/emit250.h"
 #include "devices/external_devices.h"
+#include "devices/hego_clock.h"
 #include "devices/log_replay.h"
+#include "devices/punch_check.h"
 #include "devices/reader_points.h"
+#include "devices/split_history.h"
+#include "devices/scoreboard.h"
+#include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
 #include "mainwindow/class_selection.h"
@@ -14,18 +21,31 @@ namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
-          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate()};
+          &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
+          &StartClockTemplate(), &StartFollowTemplate(),
+          &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
+          &CoursePlanningTemplate(), &PunchCheckTemplate(),
+          &SplitHistoryTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
                                  platform::LParam lParam) {
   switch (commandId) {
+    case 1116: return ShowHegoClock(window);  // "&Ohjelmoi lähtökello"
     case 1043: return OpenExternalDevices(window);  // "&Ulkoiset laitteet"
+    case 40008: return OpenStartFollowWindow(window, lParam);  // "&Lähdön seuranta"
+    case 40079: return OpenStartClockDialog(window);            // "Lähtökellon &Ominaisuudet"
+    case 40080: return ToggleStartClock(window);                // "&Starttaa lähtökello"
+    case 40075: return OpenCoursePlanning(window);      // "&Ratasuunnittelu"
+    case 40033: return OpenPunchCheck(window);          // "&Leimojen tarkistus"
+    case 40076: return OpenSplitHistory(window);        // "&Kilpailuhistoria"
+    case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
     case 40177: return ToggleAtuXMonitor(window);
+    case 40216: return ShowScoreboard(window, lParam);  // "Tulosvalotaulun &Hallinta"
     case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"
     case 40259: {  // "&Yhdestä sarjasta": the class chosen in SARJA_VALINTA
       const int cls = SelectClass(window, kNoHeader);

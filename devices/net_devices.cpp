@@ -15,6 +15,7 @@
 #include "devices/gui_relay.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
+#include "devices/scoreboard.h"
 #include "devices/tag_reads.h"
 #include "devices/timy_powertime.h"
 #include "network/peer_tables.h"
@@ -178,6 +179,19 @@ int StartNetDeviceThread(int index) {
       const TagLineFormat format = ParseTagLineFormat(value.substr(0, 16));
       startThread([e, settings, format] { TagReaderClientThread(*e, settings, format); });
       break;
+    }
+    case kDeviceScoreboard: {
+      // The board needs no thread: a plain connection, held by the board window.
+      entry.state = 1;
+      const platform::SocketHandle s = ConnectToAddress(entry.address, entry.port);
+      if (s == platform::kNoSocket) {
+        entry.state = 0;
+        return -1;
+      }
+      entry.socket = s;
+      Scoreboard().netEntry = index;
+      Scoreboard().connectionKind = 0;
+      return 0;
     }
     default:
       platform::MessageBox(Devices().mainWindow, "Ei ole viel\xe4 toteutettu", "T\xe4t\xe4 laitetta",

@@ -298,7 +298,7 @@ class ChampionChip : public DeviceProtocol {
   }
 
   void OnSilence(DeviceIo& io) override {
-    if (ElapsedMs(lastActivity_) <= io.settings().clockLimit * 10) return;
+    if (ElapsedMs(lastActivity_) <= io.settings().clockLimit) return;  // Limit x 100 ms
     io.ShowText("Asking..");
     lastActivity_ = SteadyClock::now();
     io.Write("9\r", 2);

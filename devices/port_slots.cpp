@@ -11,6 +11,10 @@
 #include "devices/emit250.h"
 #include "devices/gui_relay.h"
 #include "disciplines/biathlon_range.h"
+#include "devices/hego_link.h"
+#include "devices/log_replay.h"
+#include "devices/scoreboard.h"
+#include "devices/start_clock.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
@@ -92,8 +96,14 @@ void DeviceState::Reset() {
   readFailureLimit = 10;
   regnlySilenceMs = 5000;
   regnlyPollMs = 5;
-  if (guiRelay && platform::IsWindow(guiRelay)) platform::DestroyWindow(guiRelay);
+  if (IsGuiRelay(guiRelay)) platform::DestroyWindow(guiRelay);
   guiRelay = 0;
+  // The windows and links of the device dialogs start afresh too: a handle of an
+  // earlier window system must never name a window of the next.
+  CloseHegoPort();
+  Scoreboard().Reset();
+  StartClock().Reset();
+  ForgetLogReplayWindow();
 }
 
 DeviceState& Devices() {

@@ -44,7 +44,7 @@ DialogTemplate MakePlacementTemplate() {
   t.controls = {
       Label(-1, "Lukijat: koodi, kanava, aika", 6, 4, 130, 9),
       Label(-1, "Sarja", 144, 6, 30, 9),
-      ComboBox(kPlacementClassCombo, 176, 4, 90, 150),
+      ComboBox(kPlacementClassCombo, 176, 4, 90, 12),
       Label(-1, "Matka", 144, 18, 50, 9),
       Label(-1, "Lukija", 198, 18, 30, 9),
       Label(-1, "Alaraja s", 236, 18, 40, 9),

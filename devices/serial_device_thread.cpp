@@ -38,6 +38,7 @@ constexpr SerialDeviceKind kKinds[] = {
      ReadFailure::NoticeAndReadOn, "MicroTimen luku", nullptr},
     {kDeviceChampionChip, MsgAddCompetitorTime, 3, true, false, false, false, false,
      ReadFailure::NoticeAndReadOn, "CChip luku", nullptr},
+    {kDeviceHego, MsgAddTime, 2, false, false, false, false, false, ReadFailure::End, nullptr, nullptr},
     {kDeviceEcb, MsgAddCompetitorTime, 2, true, true, true, false, false, ReadFailure::End, nullptr, nullptr},
     {kDeviceEmit250, MsgAddCompetitorTime, 2, true, false, false, false, false, ReadFailure::End, nullptr,
      nullptr},
@@ -72,6 +73,7 @@ std::unique_ptr<DeviceProtocol> MakeDeviceProtocol(int code) {
     case kDeviceChampionChip: return MakeChampionChip();
     case kDeviceAtuX: return MakeAtuXSerial();
     case kDeviceStationLink: return MakeStationLink();
+    case kDeviceHego: return MakeHegoTiming();
     default: return nullptr;
   }
 }

@@ -1,18 +1,24 @@
 #include "devices/tag_reading_window.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "devices/device_messages.h"
 #include "devices/dialog_templates.h"
 #include "devices/port_slots.h"
+#include "devices/emit250.h"
+#include "devices/emit_file.h"
 #include "devices/tag_id.h"
+#include "network/event_output.h"
 #include "mainwindow/settings.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -31,7 +37,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t;
   t.name = "TOKENIT";
   t.caption = "Tunnisteiden luenta";
-  t.cx = 330;
+  t.cx = 420;
   t.cy = 200;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
@@ -43,14 +49,23 @@ DialogTemplate MakeTemplate() {
       EditBox(kTokenIdentifier, 104, 14, 110, 12),
       Label(-1, "Nimi", 104, 32, 60, 9),
       EditBox(kTokenName, 104, 42, 220, 12, ES_AUTOHSCROLL | ES_READONLY),
-      Label(-1, "Numero", 104, 60, 60, 9),
+      Label(-1, "Numero", 104, 60, 50, 9),
       EditBox(kTokenBib, 104, 70, 50, 12),
-      Label(-1, "Tunniste kilpailijalla", 164, 60, 100, 9),
-      EditBox(kTokenTag, 164, 70, 110, 12),
-      CheckBox(kTokenShowHex, "&N\xe4yt\xe4 luentatulos hexana", 104, 90, 150, 10),
-      Hidden(EditBox(kTokenHexBox, 104, 104, 220, 66, ES_MULTILINE | ES_READONLY | WS_VSCROLL)),
-      Label(kTokenStatus, "", 6, 178, 220, 9),
-      DefaultButton(kTokenDone, "&Valmis", 268, 178, 56, 14),
+      Label(-1, "Tunniste kilpailijalla", 164, 60, 80, 9),
+      EditBox(kTokenTag, 164, 70, 78, 12),
+      Label(-1, "Toinen tunniste", 246, 60, 78, 9),
+      EditBox(kTokenTag2, 246, 70, 78, 12),
+      CheckBox(kTokenShowHex, "&N\xe4yt\xe4 luentatulos hexana", 104, 88, 150, 10),
+      Hidden(EditBox(kTokenHexBox, 104, 102, 220, 68, ES_MULTILINE | ES_READONLY | WS_VSCROLL)),
+      ComboBox(kTokenClassCombo, 332, 4, 82, 12),
+      ListBox(kTokenCompetitors, 332, 20, 82, 72, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+      Button(kTokenFindTag, "&Hae tunnistetta", 332, 96, 82, 14),
+      Button(kTokenFindBib, "&Etsi numeroa", 332, 112, 82, 14),
+      Button(kTokenAttach, "&Kiinnit\xe4", 332, 128, 82, 14),
+      Button(kTokenNewCompetitor, "&Lis\xe4\xe4 uusi kilpailija", 332, 144, 82, 14),
+      Button(kTokenRelayLegs, "&Merkkaa ajat viestin osuusajoiksi", 104, 156, 220, 14),
+      Label(kTokenStatus, "", 6, 182, 300, 9),
+      DefaultButton(kTokenDone, "&Valmis", 358, 178, 56, 14),
   };
   return t;
 }
@@ -112,7 +127,10 @@ void OnRawBlock(Hwnd dialog, WParam wParam, LParam lParam) {
   switch (HighWord(wParam)) {
     case kRawEcbText: number = ParseEcbTagNumber(*block); break;
     case kRawTagPacket: SetDlgItemText(dialog, kTokenIdentifier, TagIdsHex(*block)); break;
-    default: break;  // Emit frames wait for the card reader; their bytes show in hex
+    case kRawEmitFrame:
+      if (block->size() >= 5) number = GetCardNumber(reinterpret_cast<const uint8_t*>(block->data()), nullptr);
+      break;
+    default: break;
   }
   if (number > 0) {
     const std::string text = Number(number);
@@ -153,6 +171,130 @@ LResult Leave(Hwnd dialog) {
   return 0;
 }
 
+std::string TagText(const TagId& tag) {
+  char text[2 * 8 + 1] = {};
+  UnpackTagDigits(8, text, tag.data());
+  return text;
+}
+
+void ShowCompetitor(Hwnd dialog, int i) {
+  const Competitor& c = CompetitorAt(i);
+  SetDlgItemText(dialog, kTokenName, std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
+  SetDlgItemInt(dialog, kTokenBib, c.bib);
+  SetDlgItemText(dialog, kTokenTag, TagText(c.tag));
+  SetDlgItemText(dialog, kTokenTag2, TagText(c.tag2));
+  const Hwnd combo = GetDlgItem(dialog, kTokenClassCombo);
+  for (int row = 0; row < ComboGetCount(combo); ++row)
+    if (ComboGetItemData(combo, row) == c.classIndex) ComboSetCurSel(combo, row);
+  // Relay legs from a card wait for the card's leg marking; the button stays off.
+}
+
+// Lists the competitors found; the first is selected and shown.
+void ListFound(Hwnd dialog, const std::vector<int>& found) {
+  const Hwnd list = GetDlgItem(dialog, kTokenCompetitors);
+  ListBoxResetContent(list);
+  for (int i : found) {
+    const Competitor& c = CompetitorAt(i);
+    const int row = ListBoxAddString(
+        list, std::to_string(c.bib) + " " + std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
+    ListBoxSetItemData(list, row, i);
+  }
+  if (found.empty()) {
+    SetDlgItemText(dialog, kTokenStatus, "Ei nyt l\xf6ytynyt");
+    return;
+  }
+  ListBoxSetCurSel(list, 0);
+  ShowCompetitor(dialog, found[0]);
+  char text[48];
+  std::snprintf(text, sizeof text, "L\xf6ytyi %d kappaletta", static_cast<int>(found.size()));
+  SetDlgItemText(dialog, kTokenStatus, text);
+}
+
+void FindByTag(Hwnd dialog) {
+  std::string text = GetDlgItemText(dialog, kTokenTag);
+  if (text.size() < 4) {
+    text = GetDlgItemText(dialog, kTokenIdentifier);
+    SetDlgItemText(dialog, kTokenTag, text);
+  }
+  TagId wanted{};
+  if (text.empty() || PackTagId(wanted.data(), text, 8) <= 0) {
+    SetDlgItemText(dialog, kTokenStatus, "Tunnistenumero puuttuu");
+    return;
+  }
+  std::vector<int> found;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (TagIdsEqual(CompetitorAt(i).tag, wanted) || TagIdsEqual(CompetitorAt(i).tag2, wanted)) found.push_back(i);
+  ListFound(dialog, found);
+}
+
+void FindByBib(Hwnd dialog) {
+  const int bib = GetDlgItemInt(dialog, kTokenBib);
+  std::vector<int> found;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib == bib) found.push_back(i);
+  ListFound(dialog, found);
+}
+
+int SelectedCompetitor(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kTokenCompetitors);
+  const int row = ListBoxGetCurSel(list);
+  return row < 0 ? -1 : static_cast<int>(ListBoxGetItemData(list, row));
+}
+
+void Attach(Hwnd dialog) {
+  const int i = SelectedCompetitor(dialog);
+  if (i < 0) {
+    SetDlgItemText(dialog, kTokenStatus, "Ei valittua kilpailijaa");
+    return;
+  }
+  const std::string tag = GetDlgItemText(dialog, kTokenIdentifier);
+  if (tag.size() < 4) {
+    SetDlgItemText(dialog, kTokenStatus, "Tunnistenumero liian lyhyt");
+    return;
+  }
+  Competitor& c = CompetitorAt(i);
+  PackTagId(c.tag.data(), tag, 8);
+  SetDlgItemText(dialog, kTokenTag, tag);
+  const std::string second = GetDlgItemText(dialog, kTokenTag2);
+  if (second.size() >= 4)
+    PackTagId(c.tag2.data(), second, 8);
+  else
+    SetDlgItemText(dialog, kTokenTag2, "");
+  Event().changedBitmap.Set(i);
+  Event().changeCounter.Add();
+  if (EventOutputMask() != 0) AnnounceEvent('U', i, 2, 0);
+  RemoveSelectedRead(dialog);
+}
+
+void NewCompetitor(Hwnd dialog) {
+  const Hwnd combo = GetDlgItem(dialog, kTokenClassCombo);
+  const int row = ComboGetCurSel(combo);
+  if (row < 0) return;
+  const int cls = static_cast<int>(ComboGetItemData(combo, row));
+  int highest = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) highest = std::max<int>(highest, CompetitorAt(i).bib);
+  const int i = AddCompetitor(cls, highest + 1, "Uusi", false);
+  if (i < 0) {
+    MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK);
+    return;
+  }
+  ListFound(dialog, {i});
+}
+
+void FillReadsAndClasses(Hwnd dialog) {
+  const Hwnd combo = GetDlgItem(dialog, kTokenClassCombo);
+  for (int c = 1; c <= Event().ClassCount(); ++c) {
+    const auto& code = ClassAt(c).code;
+    const int at = ComboAddString(combo, std::string(code.data(), strnlen(code.data(), code.size())));
+    ComboSetItemData(combo, at, c);
+  }
+  if (ComboGetCount(combo) > 0) ComboSetCurSel(combo, 0);
+  const Hwnd list = GetDlgItem(dialog, kTokenReadList);
+  for (const EmitCard* card = EmitCards().head; card; card = card->next) ListBoxAddString(list, Number(card->cardNumber));
+  if (ListBoxGetCount(list) > 0) SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, 0));
+  EnableDlgItem(dialog, kTokenRelayLegs, false);
+}
+
 }  // namespace
 
 const DialogTemplate& TagReadingTemplate() {
@@ -164,6 +306,7 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
   switch (message) {
     case WM_INITDIALOG: {
       CheckDlgButton(dialog, kTokenShowHex, 0);
+      FillReadsAndClasses(dialog);
       int count = 0;
       DeviceState& d = Devices();
       d.tokenEmitSlot = FindDeviceSlot(kDeviceEmit250, &count);
@@ -190,6 +333,15 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         case kTokenShowHex:
           ShowDlgItem(dialog, kTokenHexBox, IsDlgButtonChecked(dialog, kTokenShowHex) != 0);
           return 0;
+        case kTokenFindTag: FindByTag(dialog); return 0;
+        case kTokenFindBib: FindByBib(dialog); return 0;
+        case kTokenAttach: Attach(dialog); return 0;
+        case kTokenNewCompetitor: NewCompetitor(dialog); return 0;
+        case kTokenCompetitors: {
+          const int i = SelectedCompetitor(dialog);
+          if (i >= 0 && HighWord(wParam) == LBN_SELCHANGE) ShowCompetitor(dialog, i);
+          return 0;
+        }
         case kTokenReadList: {
           const Hwnd list = GetDlgItem(dialog, kTokenReadList);
           const int row = ListBoxGetCurSel(list);

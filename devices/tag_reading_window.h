@@ -24,6 +24,14 @@ inline constexpr int kTokenTag = 1206;
 inline constexpr int kTokenClearList = 1207;
 inline constexpr int kTokenShowHex = 1208;
 inline constexpr int kTokenStatus = 1425;
+inline constexpr int kTokenClassCombo = 201;
+inline constexpr int kTokenTag2 = 1209;
+inline constexpr int kTokenFindTag = 1204;
+inline constexpr int kTokenFindBib = 1210;
+inline constexpr int kTokenAttach = 1205;
+inline constexpr int kTokenCompetitors = 1220;
+inline constexpr int kTokenNewCompetitor = 1306;
+inline constexpr int kTokenRelayLegs = 1212;
 
 // wParam of MsgForeignTag that closes the window; other values carry a raw block with
 // its kind in the high word and its length in the low word.

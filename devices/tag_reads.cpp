@@ -13,6 +13,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "devices/device_thread.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
 #include "devices/tag_reading_window.h"
@@ -320,6 +321,11 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
 
 int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channel, bool thousandths, bool timing) {
   if (tagText.empty()) return -1;
+  // A reader's garbled clock never becomes a time: shown and dropped.
+  if (!IsDeviceTimeOfDay(thousandths ? time / 10 : time) || (thousandths && time < 0)) {
+    SetStatusText("Virheellinen aika lukijalta: " + std::string(tagText), 4);
+    return -1;
+  }
   TagId tag{};
   if (PackTagId(tag.data(), tagText, static_cast<int>(tag.size())) <= 0) return -1;
   const WParam unit = thousandths ? static_cast<WParam>(kTimeInThousandths) : 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "devices/clock_tcp_internal.h"
 #include "devices/device_thread.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
@@ -26,6 +27,16 @@ constexpr platform::Colour kRed = platform::Rgb(255, 0, 0);
 int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
 void ShowRangeMessage(const std::string& text) { SetStatusTextColoured(text, kMessagePart, kRaised, kRed); }
+
+// The message of SetNextShootingPenalty's result; empty for success.
+std::string PenaltyResultMessage(int result, int bib) {
+  switch (result) {
+    case -3: return Format("Nron %d kaikki sakot jo saatu", bib);
+    case -2: return Format("Nroa %d ei ole kisassa", bib);
+    case -1: return Format("Nron %d sarjassa ei sakkokohtia", bib);
+    default: return {};
+  }
+}
 
 }  // namespace
 
@@ -67,9 +78,7 @@ int ApplyShootingResult(std::string_view line, const ShootingPenaltySink& penalt
         break;
       }
       const int result = penalty ? penalty(bib, 5 - down) : SetNextShootingPenalty(bib, 5 - down);
-      if (result == -3) tell(Format("Nron %d kaikki sakot jo saatu", bib));
-      if (result == -2) tell(Format("Nroa %d ei ole kisassa", bib));
-      if (result == -1) tell(Format("Nron %d sarjassa ei sakkokohtia", bib));
+      if (const std::string text = PenaltyResultMessage(result, bib); !text.empty()) tell(text);
       break;
     }
     default: break;
@@ -97,7 +106,62 @@ int RangeLineReader::Feed(const uint8_t* data, size_t length, const ShootingPena
   return applied;
 }
 
+bool PostRangeShooting(platform::Hwnd mainWindow, int bib, int misses) {
+  return platform::PostOwned(mainWindow, kMsgShootingPenalty, 0, platform::MakePayload(RangeShooting{bib, misses}));
+}
+
+bool PostRangeMessage(platform::Hwnd mainWindow, const std::string& text) {
+  return platform::PostOwned(mainWindow, kMsgShootingPenalty, 0, platform::MakePayload(RangeMessage{text}));
+}
+
+int OnPostedShootingResult(platform::LParam lParam) {
+  if (const RangeMessage* message = platform::PayloadValue<RangeMessage>(lParam)) {
+    ShowRangeMessage(message->text);
+    return 0;
+  }
+  if (const RangeShooting* shooting = platform::PayloadValue<RangeShooting>(lParam)) {
+    const int result = SetNextShootingPenalty(shooting->bib, shooting->misses);
+    if (const std::string text = PenaltyResultMessage(result, shooting->bib); !text.empty()) ShowRangeMessage(text);
+    return result;
+  }
+  return OnShootingPenaltyMessage(lParam);  // posted by another sender
+}
+
 namespace {
+
+// Both readers hand every result and message to the GUI thread.
+ShootingPenaltySink PostedPenalties(platform::Hwnd window) {
+  return [window](int bib, int misses) {
+    PostRangeShooting(window, bib, misses);
+    return 0;  // the GUI thread stores it and tells its outcome
+  };
+}
+
+RangeMessageSink PostedMessages(platform::Hwnd window) {
+  return [window](const std::string& text) { PostRangeMessage(window, text); };
+}
+
+// Range lines cut from the socket's bytes at CR or LF; only those the range applies
+// reach the parser, so the entry's event count is the number of lines applied.
+class RangeFramer {
+ public:
+  template <class Emit>
+  void Feed(uint8_t byte, DeviceIo&, Emit&& emit) {
+    const char c = static_cast<char>(byte);
+    if (c == '\r' || c == '\n') {
+      std::string line;
+      line.swap(line_);
+      if (line.size() > 3) emit(line);
+    } else if (line_.size() < 125) {
+      line_ += c;
+    } else {
+      line_.back() = c;
+    }
+  }
+
+ private:
+  std::string line_;
+};
 
 void ReportStarted(PortSlot& slot) {
   std::lock_guard<std::mutex> lock(slot.startMutex);
@@ -123,15 +187,8 @@ int ReadBiathlonSerial(int index, const std::string& path, const platform::Seria
   slot.state = 0;
   platform::RaiseModemLines(port, true);
   ReportStarted(slot);
-  const platform::Hwnd window = slot.window;
-  const ShootingPenaltySink post = [window](int bib, int misses) {
-    PostShootingPenalty(window, bib, misses);
-    return 0;  // the GUI thread stores it
-  };
-  const RangeMessageSink tell = [window](const std::string& text) {
-    DeviceIo io(window, 0, -1, DeviceSettings{}, nullptr);
-    io.ShowLine(text, StatusColour::Red);
-  };
+  const ShootingPenaltySink post = PostedPenalties(slot.window);
+  const RangeMessageSink tell = PostedMessages(slot.window);
   RangeLineReader reader(253);
   uint8_t buffer[256];
   int exitCode = 0;
@@ -151,6 +208,13 @@ int ReadBiathlonSerial(int index, const std::string& path, const platform::Seria
   slot.runFlag = 0;
   slot.state = -1;
   return exitCode;
+}
+
+int ReadBiathlonTcp(NetDeviceEntry& entry, const DeviceSettings& settings) {
+  const ShootingPenaltySink post = PostedPenalties(entry.window);
+  const RangeMessageSink tell = PostedMessages(entry.window);
+  return ReadClockTcp(entry, settings, 5000, RangeFramer(),
+                      [&](const std::string& line, DeviceIo&) { ApplyShootingResult(line, post, tell); });
 }
 
 }  // namespace tikora

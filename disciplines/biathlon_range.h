@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/serial_port.h"
+#include "platform/window/messages.h"
 
 namespace tikora {
 
@@ -50,10 +51,31 @@ class RangeLineReader {
   std::string line_;
 };
 
-// The serial reader of a device slot, started by the slot for code 147. It hands each
-// shooting result to the GUI thread (PostShootingPenalty), which stores it in arrival
-// order. Ends with 0 after a stop, the error code of a failed read, or -1 when the port
-// could not be opened.
+// The readers run on their own threads; the competitor records and the status bar belong
+// to the GUI thread. Each shooting result and each message goes there as a
+// kMsgShootingPenalty message, so they are applied in arrival order.
+struct RangeShooting {
+  int bib = 0;
+  int misses = 0;
+};
+struct RangeMessage {
+  std::string text;  // cp1252
+};
+bool PostRangeShooting(platform::Hwnd mainWindow, int bib, int misses);
+bool PostRangeMessage(platform::Hwnd mainWindow, const std::string& text);
+// The main window's handler of kMsgShootingPenalty: stores a posted result and shows its
+// message (part 4 of the status bar, raised, red), or shows a posted message. Returns
+// SetNextShootingPenalty's result, 0 for a message.
+int OnPostedShootingResult(platform::LParam lParam);
+
+// The serial reader of a device slot, started by the slot for code 147. Ends with 0
+// after a stop, the error code of a failed read, or -1 when the port could not be opened.
 int ReadBiathlonSerial(int slot, const std::string& path, const platform::SerialLine& line);
+
+// The reader behind a serial-port server (a [Network] entry of type 147). Ends with -777
+// after a stop, -1 when the connection failed, minus the socket error of a failed read.
+struct NetDeviceEntry;
+struct DeviceSettings;
+int ReadBiathlonTcp(NetDeviceEntry& entry, const DeviceSettings& settings);
 
 }  // namespace tikora

@@ -179,6 +179,8 @@ void FillPoints(Hwnd dialog) {
 }
 
 void ChooseKind(Hwnd dialog, int kind) {
+  // The edit box between the buttons ends their group: the choice is lit here.
+  CheckRadioButton(dialog, kSeriesBestOnly, kSeriesAll, kSeriesBestOnly + kind);
   const int files = static_cast<int>(FileLines(dialog).size());
   if (kind == 0) {
     SetDlgItemInt(dialog, kSeriesMinimum, 1);

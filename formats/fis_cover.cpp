@@ -1,5 +1,6 @@
 #include "formats/fis_cover.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/row_layouts.h"
+#include "starts/sprint_overall.h"
 
 namespace tikora {
 
@@ -416,6 +418,17 @@ void Status(Hwnd dialog, const char* format, int value) {
   SetDlgItemText(dialog, kCoverStatus, text);
 }
 
+// "<name>_<class code>.xml" of the chosen "<name>.xml".
+std::string SprintXmlFileName(const std::string& chosen, int cls) {
+  std::string stem = chosen;
+  if (stem.size() > 4) {
+    std::string end = stem.substr(stem.size() - 4);
+    for (char& c : end) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (end == ".xml") stem.resize(stem.size() - 4);
+  }
+  return stem + "_" + TrimmedField(ClassAt(cls).code.data(), 6) + ".xml";
+}
+
 void Output(Hwnd dialog, int id) {
   if (!SaveFirst(dialog)) return;
   const FisHtmlOptions options = Options(dialog);
@@ -428,11 +441,18 @@ void Output(Hwnd dialog, int id) {
   if (id == kCoverSprintXml) {
     std::string name = FisXmlFileName(file, dialog);
     if (!AskFileName(dialog, 1, "xml", "Minne siirret\xe4\xe4n", name, "XML Files|*.xml|")) return;
-    // The heat levels come from the overall sprint ranking of each class.
+    // The heat levels come from the overall sprint ranking of each class. Each class is
+    // a document of its own: with several ticked, each gets its class code in the name,
+    // so none replaces another.
+    std::vector<int> ticked;
+    for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+      if (ClassBoxTicked(dialog, cls)) ticked.push_back(cls);
+    const std::string letters = SprintStageLetters(true);
     int written = 0;
-    for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-      if (!ClassBoxTicked(dialog, cls)) continue;
-      const int n = WriteFisSprintResultsXml(dialog, cls, {}, name, file, {options.fisCodedOnly, options.dropNoResult});
+    for (int cls : ticked) {
+      const std::string path = ticked.size() > 1 ? SprintXmlFileName(name, cls) : name;
+      const int n = WriteFisSprintResultsXml(dialog, cls, letters, path, SprintGoingOn(), file,
+                                             {options.fisCodedOnly, options.dropNoResult});
       if (n > 0) written += n;
     }
     Status(dialog, "%d results in XML-files", written);

@@ -14,6 +14,7 @@
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/sprint_overall.h"
 
 namespace tikora {
 
@@ -123,7 +124,7 @@ char RaceGenderOf(int cls) {
   return g == 'N' || g == 'W' ? 'L' : g;
 }
 
-int SprintLevel(const SprintOverallRow& row) {
+int SprintLevel(const FisSprintRow& row) {
   if (row.stage[3] >= 0) return 4;
   if (row.stage[2] >= 0) return 3;
   if (row.stage[1] >= 0) return 2;
@@ -261,15 +262,41 @@ int WriteFisRaceResultsXml(platform::Hwnd owner, std::span<const uint16_t> order
   return CommitOutputFile(owner, path, WithCrLf(doc.text)) ? doc.written : -1;
 }
 
-int WriteFisSprintResultsXml(platform::Hwnd owner, int cls, std::span<const SprintOverallRow> rows,
-                             std::string_view path, std::string_view infoFile, const FisXmlOptions& options) {
+std::vector<FisSprintRow> FisSprintRows(int cls, std::string_view letters, int advancing) {
+  std::vector<SprintOverallRow> ranked;
+  StageCounts counts{};
+  RankSprintOverall(cls, letters, advancing, &ranked, &counts);
+  // Without a final the ranking lets the heats stand in for final A; those runners
+  // reached the heats, not a final.
+  const bool finalsRun = counts[3] + counts[4] > 0;
+  std::vector<FisSprintRow> rows;
+  for (const SprintOverallRow& r : ranked) {
+    FisSprintRow row;
+    row.qualifier = r[10];
+    for (int stage = 1; stage < kSprintStages; ++stage) {
+      if (!finalsRun && stage >= 3) continue;
+      row.stage[static_cast<size_t>(stage - 1)] = r[static_cast<size_t>(stage + 10)];
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int WriteFisSprintResultsXml(platform::Hwnd owner, int cls, std::string_view letters, std::string_view path,
+                             int advancing, std::string_view infoFile, const FisXmlOptions& options) {
+  const std::vector<FisSprintRow> rows = FisSprintRows(cls, letters, advancing);
+  return WriteFisSprintRowsXml(owner, cls, rows, path, infoFile, options);
+}
+
+int WriteFisSprintRowsXml(platform::Hwnd owner, int cls, std::span<const FisSprintRow> rows,
+                          std::string_view path, std::string_view infoFile, const FisXmlOptions& options) {
   if (rows.empty()) return -1;
   const char gender = RaceGenderOf(CompetitorAt(rows[0].qualifier).classIndex);
   DocumentWriter doc{owner, options, gender, kFisDeclaration};
   WriteFisRaceHeader(&doc.text, infoFile, "CC", gender, owner);
   doc.text += "\n<CC_race>\n<CC_raceinfo></CC_raceinfo>\n<CC_classified>";
   int rank = 0;
-  for (const SprintOverallRow& row : rows) {
+  for (const FisSprintRow& row : rows) {
     const int i = row.qualifier;
     if (i < 0 || !InResults(CompetitorAt(i)) || !doc.Wanted(i)) continue;
     doc.Add(i, "QLF", true, ++rank, SprintLevel(row));

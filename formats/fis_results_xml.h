@@ -44,19 +44,26 @@ int WriteFisRaceResultsXml(platform::Hwnd owner, std::span<const uint16_t> order
 // One row of the overall sprint ranking: the competitor in the qualification class and,
 // per stage (quarter-final, semi-final, B final, A final), its record in that stage's
 // class or -1.
-struct SprintOverallRow {
+struct FisSprintRow {
   int qualifier = -1;
   std::array<int, 4> stage{-1, -1, -1, -1};
 };
 // The level of the furthest stage a row reached: A final 4, B final 3, semi-final 2,
 // quarter-final 1, none 0.
-int SprintLevel(const SprintOverallRow& row);
+int SprintLevel(const FisSprintRow& row);
 const char* SprintLevelText(int level);
 
-// The sprint document of the qualification class `cls` from its overall ranking rows.
-// -1 without rows (no file) or when the file cannot be made.
-int WriteFisSprintResultsXml(platform::Hwnd owner, int cls, std::span<const SprintOverallRow> rows,
-                             std::string_view path, std::string_view infoFile, const FisXmlOptions& options);
+// The overall sprint ranking of the qualification class `cls` over the stage classes of
+// `letters`, at most `advancing` rows. Without a final run, nobody's level is a final.
+std::vector<FisSprintRow> FisSprintRows(int cls, std::string_view letters, int advancing);
+
+// The sprint document of the qualification class `cls`, ranked over its stage classes.
+// -1 without a ranking (no file) or when the file cannot be made.
+int WriteFisSprintResultsXml(platform::Hwnd owner, int cls, std::string_view letters, std::string_view path,
+                             int advancing, std::string_view infoFile, const FisXmlOptions& options);
+// The same from ranking rows given.
+int WriteFisSprintRowsXml(platform::Hwnd owner, int cls, std::span<const FisSprintRow> rows,
+                          std::string_view path, std::string_view infoFile, const FisXmlOptions& options);
 
 // The FIS code read as a signed decimal number (leading blanks, a sign, digits).
 long FisCodeValue(int competitor);

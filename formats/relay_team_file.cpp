@@ -18,6 +18,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "registration/checks_dialog.h"
 #include "registration/licence_db.h"
 #include "registration/relay_team_records.h"
 #include "results/transfer_params.h"
@@ -100,6 +101,12 @@ int MatchRelayRunner(int leg, int capacity, platform::Hwnd owner, int listId) {
     if (position < 0) break;
     found.push_back(r);
   }
+  const std::string classCode = c.classIndex >= 1 && c.classIndex <= Event().ClassCount()
+                                    ? Field(ClassAt(c.classIndex).code.data(), 6)
+                                    : std::string();
+  auto listed = [](const LicenceRecord& r) {
+    return ListText(Field(r.name.data(), r.name.size()), Field(r.club.data(), r.club.size()), std::to_string(r.licence));
+  };
   if (found.size() == 1) {
     const LicenceRecord& r = found[0];
     c.gender = r.sex;
@@ -110,14 +117,18 @@ int MatchRelayRunner(int leg, int capacity, platform::Hwnd owner, int listId) {
     memcpy(c.licence.data(), licence, 8);
     if (r.name[0] == '*') {
       FillField(c.name.data(), 32, Field(r.name.data(), r.name.size()));
-      AppendLog("Vanha", name.c_str());
+      PrintCheckRow(static_cast<int32_t>(r.licence), classCode.c_str(), r.name.data(), r.club.data(), "Vanha");
     }
   } else if (found.empty()) {
-    AddListLine(owner, listId, ListText(name, Field(c.club.data(), 36), Field(c.licence.data(), 8)));
+    LicenceRecord own;
+    MakeCheckRecord(c, &own);
+    AddListLine(owner, listId, listed(own));
   } else {
-    for (const LicenceRecord& r : found)
-      AddListLine(owner, listId,
-                  ListText(Field(r.name.data(), r.name.size()), Field(r.club.data(), r.club.size()), std::to_string(r.licence)));
+    for (const LicenceRecord& r : found) {
+      PrintCheckRow(static_cast<int32_t>(r.licence), classCode.c_str(), r.name.data(), r.club.data(),
+                    "L\xf6ytyi");
+      AddListLine(owner, listId, listed(r));
+    }
   }
   return static_cast<int>(found.size());
 }

@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return found;
   }();
   if (size < 1 || codes.empty()) return 0;
+  // What the protocol posts to the main window waits in the queue: a fresh one per input.
+  fuzz::FreshState();
   auto protocol = MakeDeviceProtocol(codes[data[0] % codes.size()]);
   DeviceSettings settings;
   // Raised: a protocol that pauses between writes does not wait here.

@@ -30,6 +30,10 @@ namespace tikora::fuzz {
 
 // The tables as a small program has them; every input starts from them.
 inline void FreshState() {
+  // Boxes a reader shows (a peer's test message, a refused line) are answered with their
+  // default; nobody is there to click them.
+  platform::ResetWindowSystem();
+  platform::SetFailureHook([](const std::string&) {});
   Event().Reset(200, 20);
   Times().Reset();
   EmitCards().Reset();

@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tikora;
   fuzz::WorkDir();
+  fuzz::FreshState();
   const std::string file = (fuzz::WorkDir() / "Tikora.ini").string();
   fuzz::WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
   for (const std::string& section : platform::ProfileSections(file)) {

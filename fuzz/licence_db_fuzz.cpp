@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tikora;
   fuzz::WorkDir();
+  fuzz::FreshState();
   CloseLicenceDb();
   LicenceDb().Reset();
   auto pieces = fuzz::Pieces(data, size, 2);

@@ -11,6 +11,7 @@
 #include "core/event_data.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/window_placement.h"
+#include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
@@ -401,6 +402,9 @@ int ChooseOutputClassOrder(Hwnd owner, std::span<uint16_t> list) {
 int ReclassByLicenceDb(Hwnd window) {
   const int cls = SelectClass(window, kNoHeader);
   if (cls < 1) return 0;
+  // One look-up session for the whole class: a missing database is told once, not once
+  // per competitor.
+  BeginLicenceDbSession(window);
   int moved = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
@@ -415,8 +419,11 @@ int ReclassByLicenceDb(Hwnd window) {
     if (ClassKindOf(ClassAt(target)) == kKindAuxiliary) continue;
     c.classIndex = static_cast<int16_t>(target);
     MarkCompetitorChanged(i);
+    // The other workstations and outputs move it too.
+    if (EventOutputMask()) AnnounceEvent('X', i, c.bib, static_cast<float>(cls));
     ++moved;
   }
+  EndLicenceDbSession();
   if (moved > 0) Sarjatarkistus();
   return moved;
 }

@@ -7,7 +7,9 @@
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
+#include "devices/start_clock.h"
 #include "devices/tag_reads.h"
+#include "disciplines/biathlon_range.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/menu_commands.h"
@@ -56,8 +58,9 @@ LResult OnForeignTagMessage(Hwnd window, uint32_t, WParam wParam, LParam lParam)
   return OnForeignTag(window, wParam, lParam);
 }
 
-// Shooting results that the connection thread posted; applied here on the GUI thread.
-LResult OnShootingPenalty(Hwnd, uint32_t, WParam, LParam lParam) { return OnShootingPenaltyMessage(lParam); }
+// Shooting results and range messages that a reader thread posted; applied and shown
+// here on the GUI thread.
+LResult OnShootingPenalty(Hwnd, uint32_t, WParam, LParam lParam) { return OnPostedShootingResult(lParam); }
 
 LResult ToOnlineUpdate(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   return CommandRoutes().onlineUpdate(window, message, wParam, lParam);
@@ -224,6 +227,8 @@ LResult OnTimer(Hwnd) {
   SetStatusText(count, 2);
   // The on-line pages count down here; each page says "tehty" itself once written.
   OnlineTimerTick(MainWindow());
+  // The on-screen start clock, while it runs, counts down on the same second.
+  TickStartClock(MainWindow(), now);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
@@ -131,6 +132,9 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
   AppStateData& app = AppState();
   if (app.relayLamp >= 0) FreeLamp(app.relayLamp);
   app.relayLamp = HasRelayClasses() ? AllocLamp(15, kLampData) : -1;
+  // The class dialogs start from the first class of the competition just opened, not
+  // from an index of the one before.
+  ClassSelection().currentClass = 1;
   const std::string file(path);
   SetWindowText(window, file);
   LoadCorrectEstimates(file);

@@ -127,7 +127,51 @@ int UpdateTimeScrollRange() {
   return rows;
 }
 
+namespace {
+
+// What the view showed at its last refresh, to see what arrived since.
+struct FollowState {
+  int rows = -1;
+  int lastShown = 0;  // one past the last row in view
+  const TimeEntry* selected = nullptr;
+};
+
+FollowState& Followed() {
+  static FollowState state;
+  return state;
+}
+
+// Rows arrived since the last refresh. The selection stays on the row it was on (a time
+// inserted above it must not hand the operator's typing to another row), and while the
+// newest row was in view the view moves down with the list, so new times stay in sight.
+void FollowArrivals() {
+  TimeViewData& view = TimeView();
+  FollowState& last = Followed();
+  const int rows = CountTimeListRows();
+  if (last.rows >= 0 && rows > last.rows) {
+    const int added = rows - last.rows;
+    int selected = view.SelectedRow();
+    if (last.selected && GetTimeEntryAt(selected) != last.selected) {
+      for (int k = 1; k <= added; ++k) {
+        if (GetTimeEntryAt(selected + k) == last.selected) {
+          selected += k;
+          break;
+        }
+      }
+    }
+    if (last.lastShown >= last.rows && view.rowsShown > 0 && rows > view.firstShown + view.rowsShown)
+      view.firstShown = rows - view.rowsShown;
+    view.selectedOffset = selected - view.firstShown;
+  }
+  last.rows = rows;
+  last.lastShown = view.firstShown + view.rowsShown;
+  last.selected = GetTimeEntryAt(view.SelectedRow());
+}
+
+}  // namespace
+
 void RefreshTimeView(Hwnd window) {
+  FollowArrivals();
   const int selected = TimeView().SelectedRow();
   SetSelectedTimeRow(selected);
   InvalidateWindow(window);
@@ -160,8 +204,11 @@ void MoveTimeSelection(Hwnd window, WParam wParam, LParam lParam) {
   int target = view.SelectedRow();
   if (lParam == kMoveUp) target = std::max(0, target - n);
   if (lParam == kMoveDown) target = std::max(0, std::min(target + n, rows - 1));
+  // The view may have followed new rows away from the selection: the target comes back
+  // into view at the selection's place, or at the edge it left by.
+  const int offset = std::clamp(view.selectedOffset, 0, std::max(0, view.rowsShown - 1));
   if (target < view.firstShown || target >= view.firstShown + view.rowsShown)
-    view.firstShown = std::max(0, target - view.selectedOffset);
+    view.firstShown = std::max(0, target - offset);
   view.selectedOffset = target - view.firstShown;
   SetScrollRange(window, 0, std::max(rows, view.rowsShown));
   RefreshTimeView(window);

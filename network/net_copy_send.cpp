@@ -21,6 +21,7 @@
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
@@ -56,14 +57,6 @@ struct ServeState {
 };
 
 ServeState* StateOf(Hwnd dialog) { return reinterpret_cast<ServeState*>(platform::GetUserData(dialog)); }
-
-// The chosen fields, and always the ones a copied record is found by: without the class
-// number and code or the bib and class, the requester could store nothing of it.
-XmlFieldSet CopyFields() {
-  XmlFieldSet fields = XmlFields().fields;
-  for (int code : {65, 66, 97, 98}) fields.set(static_cast<size_t>(code));
-  return fields;
-}
 
 void Post(Hwnd dialog, int step, int index) { platform::PostMessage(dialog, platform::WM_COMMAND, step, index); }
 
@@ -105,7 +98,7 @@ void SendClass(Hwnd dialog, ServeState& s, int cls) {
     return;
   }
   std::string text;
-  BuildClassXml(cls, &text, CopyFields(), kClassXmlCapacity);
+  BuildClassXml(cls, &text, RecordFields(), kClassXmlCapacity);
   if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, cls);
   Post(dialog, kStepClass, cls + 1);
@@ -117,7 +110,7 @@ void SendCompetitor(Hwnd dialog, ServeState& s, int index) {
     return;
   }
   std::string text;
-  BuildCompetitorXml(index, &text, CopyFields());
+  BuildCompetitorXml(index, &text, RecordFields());
   if (!Send(dialog, s, WithNul(std::move(text)), Event().ClassCount() + index + 1, false)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, s.classes + index);
   Post(dialog, kStepCompetitor, index + 1);

@@ -81,6 +81,12 @@ void ReportRefusedXmlRecords(platform::Hwnd owner, int refused) {
   platform::MessageBox(owner, text, "XML-siirto", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+XmlFieldSet RecordFields() {
+  XmlFieldSet fields = XmlFields().fields;
+  for (int code : {65, 66, 97, 98}) fields.set(static_cast<size_t>(code));
+  return fields;
+}
+
 int CountChangedClasses() { return CountSet(Event().classChangedBitmap, 0, Event().ClassCount()); }
 
 int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event().CompetitorCount() - 1); }
@@ -88,7 +94,7 @@ int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event(
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
                      [&run](int cls, std::string* text, std::string* what) {
-                       BuildClassXml(cls, text, XmlFields().fields, run.capacity);
+                       BuildClassXml(cls, text, RecordFields(), run.capacity);
                        *what = "Sarja " + std::to_string(cls);
                      });
 }
@@ -96,7 +102,7 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().changedBitmap, Event().CompetitorCount() - 1, run,
                      [](int index, std::string* text, std::string* what) {
-                       BuildCompetitorXml(index, text, XmlFields().fields);
+                       BuildCompetitorXml(index, text, RecordFields());
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
                      });
 }

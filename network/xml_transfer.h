@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/xml_records.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -43,6 +44,10 @@ struct XmlTransferRun {
 // end. The number sent.
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run);
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run);
+
+// The chosen fields, and always those a record is found by on the receiving side (class
+// number and code, bib and class): without them a peer could store nothing of it.
+XmlFieldSet RecordFields();
 
 // Every class whose changed bit is set, and its bit cleared; a progress bar along the
 // bottom of `window` meanwhile. The number sent. A class whose network send failed or

@@ -3,10 +3,12 @@
 // destination is handed to `lp` when it ends, otherwise the PDF file is kept.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/messages.h"
 
@@ -35,14 +37,23 @@ class PrintSurface {
   virtual bool EndDoc() = 0;
   // What went wrong in the last failed call.
   virtual std::string LastError() const = 0;
+  // The PDF file the last ended document was kept as in a choice's `pdfFolder`, under a
+  // name of its own; empty when it went to a printer or to a path the chooser named.
+  virtual std::string KeptFile() const { return {}; }
 };
 
 // Where a printed document goes.
 struct PrinterChoice {
-  std::string printer;  // CUPS destination; empty: the PDF stays at pdfPath
-  std::string pdfPath;  // empty with a printer: a temporary file, removed after `lp`
+  std::string printer;    // CUPS destination; empty: the PDF is kept
+  std::string pdfPath;    // a kept PDF's exact path; with a printer empty: a temporary
+                          // file, removed after `lp`
+  std::string pdfFolder;  // without printer and path: each document is kept in this
+                          // folder as a file of its own, named by the list and the time
   int copies = 1;
 };
+
+// The name of the PDF destination in the printer choice.
+inline constexpr const char* kPdfDestination = "PDF-tiedosto";
 
 struct PrintDialogRequest {
   Hwnd owner = 0;
@@ -52,13 +63,25 @@ struct PrintDialogRequest {
   PrinterChoice choice;     // out
 };
 
-// The print dialog. Without a chooser installed, the default printer is taken, and when
-// the operator asked (not useDefault) and there is none, the pages are kept as
-// "Tikora-lista.pdf" in the home folder. False: cancelled, or no default printer.
+// The print dialog. Without a chooser installed: with useDefault the CUPS default
+// destination, or when there is none the PDF destination (a choice with neither printer
+// nor path: the caller names the folder); otherwise the operator picks one of the CUPS
+// destinations or "PDF-tiedosto" from a list. False: cancelled.
 bool PrintDialog(PrintDialogRequest& request);
 
 // The CUPS default destination (`lpstat -d`), empty when there is none.
 std::string DefaultPrinterName();
+// Every CUPS destination (`lpstat -e`), none when CUPS does not answer.
+std::vector<std::string> PrinterDestinations();
+// The file name a kept document gets: the list's name, read from its first printed line
+// (the spaced heading "T U L O K S E T" as "TULOKSET"), and the time, e.g.
+// "TULOKSET_2026-03-02_10-15-00.pdf".
+std::string KeptPdfName(std::string_view firstLine, std::string_view documentName,
+                        std::time_t when);
+
+// The list of "&Valitse kirjoitin": the destinations and "PDF-tiedosto".
+struct DialogTemplate;
+const DialogTemplate& PrinterChoiceTemplate();
 
 // A surface for the choice: A4 portrait at 300 dots per inch.
 std::unique_ptr<PrintSurface> CreatePrintSurface(const PrinterChoice& choice);

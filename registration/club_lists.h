@@ -3,7 +3,11 @@
 // club per line).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "core/time_value.h"
 
 #include "platform/window/messages.h"
 
@@ -21,5 +25,14 @@ int SaveClubListFile(platform::Hwnd dialog, int listBoxId, int nameEditId);
 // Asks for a group file and appends its clubs to the list box; the name field shows the
 // file's path, then the group name when the file has one. Returns the clubs read.
 int LoadClubListFile(platform::Hwnd dialog, int listBoxId, int nameEditId);
+
+// The club's competitors in start order, compactly: club name on the first line, bib,
+// class, name and licence; a running number on every fifth line. Returns the members.
+int PrintClubMemberList(std::string_view club, std::span<uint16_t> buffer);
+// The registration heading, then every distinct club by name. Returns the clubs.
+int PrintClubMemberLists();
+// Start-list rows of the competitors whose district (the nation field) begins with the
+// text ("-": no district), in start-time order from `from` to below `to`. The rows.
+int PrintDistrictStartList(int target, TimeValue from, TimeValue to, std::string_view district);
 
 }  // namespace tikora

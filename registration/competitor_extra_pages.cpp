@@ -25,6 +25,8 @@
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
+#include "results/print_layer.h"
+#include "results/result_rows.h"
 #include "results/split_lists.h"
 #include "results/split_values.h"
 
@@ -321,6 +323,14 @@ void ApplyExtras(Hwnd page) {
   Recompute(page, second, true);
 }
 
+// The competitor's control split page to the printer.
+void PrintPunches(Hwnd page) {
+  if (ListBoxGetCount(List(page)) < 1 || !EditedRecord()) return;
+  PrintControlRows(-1, Edited());
+  EndPrintPage(0);
+  PrintState().printLineNo = PrintLine(kPrintEnd);
+}
+
 bool CancelRefused(Hwnd page, LParam lParam, int pageIndex, uint32_t changes) {
   if (NotifyHeader(lParam)->code != PSN_RESET || changes == 0 || !IsCurrentPage(page, pageIndex)) return false;
   MessageBox(page, "Ei voida peruuttaa", "Muutos", MB_OK);
@@ -355,6 +365,7 @@ LResult CompetitorControlPageProc(Hwnd page, uint32_t message, WParam wParam, LP
       if (id == kPunchAdd) AddPunch(page);
       if (id == kPunchChange) ChangePunch(page);
       if (id == kPunchDelete) DeletePunch(page);
+      if (id == kPunchPrint) PrintPunches(page);
       if (id == kPunchAccepted) NoteUserChange(page);
       return 1;
     }

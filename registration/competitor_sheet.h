@@ -23,10 +23,14 @@ inline constexpr int kCmdRawRead = 0x380;
 
 // What the sheets need of the device layer. Raw reads go to the network's
 // readReceiverWindow, which a dialog takes while it shows reader input.
+// The tag ids of a raw read as tag-box text ("12AB,34CD"): a tag reader's report (kind
+// 4, the packet the network's reader connection posts). Empty for anything else.
+std::string RawReadTagText(int kind, platform::LParam block);
+
 struct RegistrationLinks {
   // A raw read (kind 2 reader text, 4 tag report, 250 e-card frame) as tag-box text;
-  // empty when it holds nothing.
-  std::function<std::string(int kind, platform::LParam block)> rawReadText;
+  // empty when it holds nothing. The reader link is in place from the start.
+  std::function<std::string(int kind, platform::LParam block)> rawReadText = RawReadTagText;
 
   void Reset() { *this = RegistrationLinks{}; }
 };

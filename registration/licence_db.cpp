@@ -441,4 +441,11 @@ long FindLicenceRecordByName(std::string_view pattern, LicenceRecord* out, long 
   }
 }
 
+std::string_view LicenceLineField(std::string_view line, int n, bool* present, bool* quoted) {
+  const Field f = GetField(line, n);
+  if (present) *present = f.present;
+  if (quoted) *quoted = f.quoted;
+  return f.text;
+}
+
 }  // namespace tikora

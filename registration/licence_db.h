@@ -75,6 +75,8 @@ int FindClubName(int club, std::string* line);
 
 // Closes the database and forgets the cached column numbers.
 void CloseLicenceDb();
+// Field n (from 1) of a database line: a quoted field runs to its closing quote.
+std::string_view LicenceLineField(std::string_view line, int n, bool* present = nullptr, bool* quoted = nullptr);
 // A dialog's stretch of look-ups: a missing database is told once within it.
 void BeginLicenceDbSession(platform::Hwnd owner);
 void EndLicenceDbSession();

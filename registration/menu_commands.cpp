@@ -1,9 +1,15 @@
 #include "registration/menu_commands.h"
 
 #include "registration/aux_class_dialog.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
+#include "registration/clipboard_registration.h"
+#include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
+#include "registration/email_registration.h"
 #include "registration/licence_registration.h"
+#include "registration/licence_update.h"
+#include "registration/mass_registration.h"
 #include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
@@ -22,6 +28,14 @@ platform::LResult RegistrationCommand(platform::Hwnd window, int commandId, plat
     case kCmdRelayTeams: return OpenRelayTeams(window);
     case kCmdRelayTeamData: return OpenRelayTeamData(window);
     case kCmdRegistrationStatus: return OpenRegistrationStatus(window);
+    case kCmdChecks: return OpenChecks(window);
+    case kCmdMassRegistration: return OpenMassRegistration(window);
+    case kCmdEmailRegistration: return OpenEmailRegistration(window);
+    case kCmdClipboardRegistration: return OpenClipboardRegistration(window);
+    case kCmdClubEnvelopes: return OpenClubEnvelopeLists(window);
+    case kCmdCollectLicenceHolders: CollectLicenceHolders(); return 0;
+    case kCmdUpdateLicenceDb: UpdateLicenceDb(); return 0;
+    case kCmdCollectIdentifiers: CollectIdentifiers(window); return 0;
     default: return platform::kCommandNotServed;
   }
 }

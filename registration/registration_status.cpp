@@ -135,9 +135,9 @@ const DialogTemplate& RegistrationStatusTemplate() {
     DialogTemplate d{"ILMO_TILANNE", "Ilmoittautumistilanne", 0, 0, 300, 230, {}};
     d.controls = {
         Label(kStatic, "Sarja", 7, 9, 30, 10),
-        ComboBox(kStatusClassCombo, 40, 7, 90, 120, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
+        ComboBox(kStatusClassCombo, 40, 7, 90, 12, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
         Label(kStatic, "Seura", 140, 9, 30, 10),
-        ComboBox(kStatusClubCombo, 172, 7, 121, 120, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
+        ComboBox(kStatusClubCombo, 172, 7, 121, 12, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL),
         ListBox(kStatusList, 7, 26, 286, 140, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER),
         Label(kStatic, "Tuplaklikkaamalla kilpailijaa voi tietoja muuttaa", 7, 170, 200, 10),
         Label(kStatic, "Kappalem\xe4\xe4r\xe4", 210, 170, 48, 10),

@@ -675,7 +675,7 @@ const DialogTemplate& RelayTeamDataTemplate() {
   static const DialogTemplate t = [] {
     DialogTemplate d{"JOUKKUETIEDOT", "Viestijoukkueen tietojen muutos", 0, 0, 430, 285, {}};
     d.controls = {
-        ComboBox(kDataClassCombo, 7, 7, 90, 120),
+        ComboBox(kDataClassCombo, 7, 7, 90, 12),
         Button(kDataPrevious, "&Edellinen", 102, 6, 50, 14),
         Button(kDataNext, "&Seuraava", 157, 6, 50, 14),
         ListBox(kDataClassList, 7, 26, 200, 150, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),

@@ -169,7 +169,7 @@ const DialogTemplate& RelayTeamsTemplate() {
     DialogTemplate d{"VIESTIT", "Viestijoukkueet", 0, 0, 300, 170, {}};
     d.controls = {
         Label(kStatic, "Sarja", 7, 9, 60, 10),
-        ComboBox(kTeamClassCombo, 70, 7, 90, 120),
+        ComboBox(kTeamClassCombo, 70, 7, 90, 12),
         Label(kStatic, "Nro", 170, 9, 20, 10),
         EditBox(kTeamNumber, 195, 7, 40, 12, ES_AUTOHSCROLL | ES_NUMBER),
         Label(kStatic, "Seura", 7, 27, 60, 10),

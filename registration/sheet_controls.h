@@ -30,7 +30,7 @@ enum : int {
 
 // Competitor control and extras pages.
 enum : int {
-  kPunchControl = 831, kPunchTime, kPunchTags, kPunchAccepted, kPunchChange, kPunchAdd, kPunchDelete,
+  kPunchControl = 831, kPunchTime, kPunchTags, kPunchAccepted, kPunchChange, kPunchAdd, kPunchDelete, kPunchPrint,
   kExtraPlace1 = 851, kExtraPlace2, kExtraEstimate11, kExtraEstimate12, kExtraEstimate21, kExtraEstimate22,
   kExtraShooting1, kExtraShooting2, kExtraTimePoints, kExtraCorrect11, kExtraCorrect12, kExtraCorrect21,
   kExtraCorrect22, kExtraEstPoints1, kExtraEstPoints2, kExtraEstSum, kExtraShootPoints, kExtraSkiTime,

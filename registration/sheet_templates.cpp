@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "registration/class_sheet.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_maintenance.h"
+#include "registration/clipboard_registration.h"
 #include "registration/class_sheet_internal.h"
+#include "registration/club_envelope_dialog.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/dialog_templates.h"
+#include "registration/mass_registration.h"
 #include "registration/registration_status.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
@@ -178,6 +182,7 @@ DialogTemplate ControlPageTemplate() {
   t.controls.push_back(Button(kPunchChange, "&Muuta", 246, 75, 50, 14));
   t.controls.push_back(Button(kPunchAdd, "&Lis\xe4\xe4", 246, 93, 50, 14));
   t.controls.push_back(Button(kPunchDelete, "&Poista", 246, 111, 50, 14));
+  t.controls.push_back(Button(kPunchPrint, "&Tulosta", 246, 129, 50, 14));
   t.controls.push_back(Label(kStatic, "Tunnisteet", 5, 145, 45, 10));
   t.controls.push_back(EditBox(kPunchTags, 55, 143, 120, 12));
   t.controls.push_back(CheckBox(kPunchAccepted, "Leimaukset hyv\xe4ksytty", 5, 162, 150, 12));
@@ -191,7 +196,7 @@ DialogTemplate ExtrasPageTemplate() {
   const int x[] = {22, 52, 84, 116, 148, 180, 214};
   const char* headings[] = {"Rasti", "Oikeat", "", "Arviot", "", "Pisteet", "Ammunnat"};
   for (int k = 0; k < 7; ++k)
-    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, 40, 10));
+    if (*headings[k]) t.controls.push_back(Label(kStatic, headings[k], x[k], 5, k == 6 ? 40 : 30, 10));
   const int rows[2][7] = {
       {kExtraPlace1, kExtraCorrect11, kExtraCorrect12, kExtraEstimate11, kExtraEstimate12, kExtraEstPoints1,
        kExtraShooting1},
@@ -304,7 +309,7 @@ DialogTemplate ClassRelayTemplate() {
   t.controls.push_back(RadioButton(kLegLast, "Osuus viimeisen\xe4 xx1, xx2", 22, RowY(4), 150, 12));
   t.controls.push_back(RadioButton(kSameBib, "Sama numero joka osuudella", 22, RowY(5), 150, 12));
   t.controls.push_back(Label(kStatic, "Osuuksien sarjat", 180, RowY(3) + 2, 100, 10));
-  t.controls.push_back(ComboBox(kLegClasses, 180, RowY(4), 100, 80));
+  t.controls.push_back(ComboBox(kLegClasses, 180, RowY(4), 100, 12));
   t.controls.push_back(
       Label(kStatic, "Jos PariSprintti, niin joukkueen koko, muuten tyhj\xe4\xe4", 5, RowY(7) + 2, 200, 10));
   t.controls.push_back(EditBox(kPairSize, 210, RowY(7), 30, 12, ES_AUTOHSCROLL | ES_NUMBER));
@@ -384,7 +389,7 @@ DialogTemplate ClassMooseTemplate() {
 DialogTemplate ClassCourseTemplate() {
   DialogTemplate t = Page("Sarjan_rata", "Rata", 170);
   t.controls.push_back(Label(kStatic, "Rata", 5, RowY(0) + 2, 30, 10));
-  t.controls.push_back(ComboBox(kCourseCombo, 40, RowY(0), 120, 90, CBS_DROPDOWNLIST | WS_VSCROLL));
+  t.controls.push_back(ComboBox(kCourseCombo, 40, RowY(0), 120, 12, CBS_DROPDOWNLIST | WS_VSCROLL));
   t.controls.push_back(Button(kChangeCourse, "&Vaihda", 170, RowY(0), 50, 13));
   t.controls.push_back(Label(kStatic, "Radan kontrollit:", 5, RowY(1) + 4, 120, 10));
   t.controls.push_back(ListBox(kPointList, 5, RowY(2) + 2, 215, 120, kPlainList));
@@ -430,6 +435,10 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   all.push_back(&RelayTeamsTemplate());
   all.push_back(&RelayTeamDataTemplate());
   all.push_back(&RegistrationStatusTemplate());
+  all.push_back(&ClubEnvelopeTemplate());
+  all.push_back(&ChecksTemplate());
+  all.push_back(&ClipboardRegistrationTemplate());
+  all.push_back(&MassRegistrationTemplate());
   return all;
 }
 

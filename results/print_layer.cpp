@@ -30,6 +30,18 @@ void ShowPrinterError(const char* caption) {
   platform::MessageBox(ps.owner, why, caption, platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
+// Without a printer a list is kept as a PDF file: the operator is told where, once per
+// list, and the log keeps the name.
+void TellWhereKept() {
+  PrintStateData& ps = PrintState();
+  std::string kept = ps.printer ? ps.printer->KeptFile() : std::string();
+  if (kept.empty()) return;
+  AppendLog("Tulostus", kept.c_str());
+  std::string shown = platform::Utf8ToCp1252(kept);
+  platform::MessageBox(ps.owner, "Lista tallennettiin PDF-tiedostoksi\n" + shown, "Tulostus",
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
 void CheckMenu(uint32_t command, bool checked) {
   platform::Hmenu menu = PrintState().owner ? platform::GetMenu(PrintState().owner) : 0;
   if (menu)
@@ -264,6 +276,7 @@ int Tulosta_Rivi(int flags, int row, std::string_view text) {
       return -6;
     }
     ps.printerPageState = -1;
+    TellWhereKept();
   }
   return 0;
 }
@@ -299,7 +312,7 @@ void ReleasePrinter() {
   // A document left open is given to the printer as it stands rather than lost.
   if (ps.printer && ps.printerPageState >= 0) {
     if (ps.printerPageState >= 1) ps.printer->EndPage();
-    ps.printer->EndDoc();
+    if (ps.printer->EndDoc()) TellWhereKept();
   }
   ps.printer.reset();
   ps.printerPageState = -1;
@@ -316,6 +329,11 @@ int SelectPrinter(bool useDefault) {
   request.useDefault = useDefault;
   request.copies = platform::ProfileGetInt("Tulostus", "kopiot", 1, SettingsFile());
   if (!platform::PrintDialog(request)) return 0;
+  // No printer: each list is kept as a PDF file of its own in the working folder.
+  if (!request.toFile && request.choice.printer.empty() && request.choice.pdfPath.empty() &&
+      request.choice.pdfFolder.empty()) {
+    request.choice.pdfFolder = WorkFolder();
+  }
   if (!request.toFile) {
     ps.printer = platform::CreatePrintSurface(request.choice);
     ps.copies = request.choice.copies;

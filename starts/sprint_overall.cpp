@@ -240,8 +240,9 @@ void WriteHtmlHeader(int out, int cls, bool fisNumbers, const StageCounts& count
   int columns = 0;
   for (int k = 0; k < 4; ++k) {
     if (!present[k]) continue;
-    head += std::string("<th>") + GetHeaderText(captions[k], captions[k]) + "</th><th>" + GetHeaderText("Sija", "Sija") +
-            "&nbsp;</th>";
+    // One caption at a time: the header texts share one buffer.
+    const std::string caption = GetHeaderText(captions[k], captions[k]);
+    head += "<th>" + caption + "</th><th>" + GetHeaderText("Sija", "Sija") + "&nbsp;</th>";
     ++columns;
   }
   lines.push_back(head + "</tr>");
@@ -352,6 +353,14 @@ int FindStageClass(int qualification, std::string_view letters, int stage, char 
   return cls > 0 ? cls : 0;
 }
 
+int FindFinalClass(int qualification, std::string_view letters, char letter) {
+  const int cls = FindStageClass(qualification, letters, kStageFinals, letter);
+  if (cls > 0) return cls;
+  // The sprint finals dialog numbers its finals like heats (_F1, then _F2) and names
+  // them A- and B-finaali by that number.
+  return FindStageClass(qualification, letters, kStageFinals, static_cast<char>('1' + (letter - 'A')));
+}
+
 int CompareSprintRank(const SprintOverallRow& a, const SprintOverallRow& b) {
   auto cmp = [](int32_t x, int32_t y) { return (x > y) - (x < y); };
   if (int c = cmp(a[9], b[9])) return c;
@@ -422,8 +431,8 @@ int RankSprintOverall(int cls, std::string_view letters, int maximum, std::vecto
       if (LinkStageResult(*rows, i, stage) >= 0) ++linked;
     return linked;
   };
-  const int a = linkClass(FindStageClass(cls, letters, kStageFinals, 'A'), 4);
-  const int b = linkClass(FindStageClass(cls, letters, kStageFinals, 'B'), 3);
+  const int a = linkClass(FindFinalClass(cls, letters, 'A'), 4);
+  const int b = linkClass(FindFinalClass(cls, letters, 'B'), 3);
   (*counts)[4] = static_cast<uint16_t>(a);
   (*counts)[3] = static_cast<uint16_t>(b);
   finalists = a + b;

@@ -33,6 +33,9 @@ std::string SprintStageLetters(bool fis);
 // finals) and heat character; 0 when there is none.
 int FindStageClass(int qualification, std::string_view letters, int stage, char heat);
 
+// Final A or B: the class of that letter, else the final numbered 1 or 2.
+int FindFinalClass(int qualification, std::string_view letters, char letter);
+
 int CompareSprintRank(const SprintOverallRow& a, const SprintOverallRow& b);
 // Links a heat copy to the row of the same FIS number (else licence number); the row, or
 // -1 when none matches (logged).

@@ -60,6 +60,15 @@ class PtyPair {
     }
     return got;
   }
+  // What the program wrote so far, without waiting.
+  std::string TakeAvailable() {
+    std::string got;
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(master_, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    return got;
+  }
   // Unplugging: the program's end reads a failure from now on.
   void CloseDeviceEnd() {
     if (master_ >= 0) ::close(master_);

@@ -80,6 +80,8 @@ TEST_F(EcbTest, DoubleTagsAndRowsOfAReplayedLog) {
   EXPECT_EQ(HandleTagRead(main_, "C12;ND4E5F6;E10:40:00.000", false), 0);
   EXPECT_EQ(HandleTagRead(main_, "C12;NA1B2C3;E10:40:00.400", false), -1) << "the partner tag a moment later";
   EXPECT_EQ(HandleTagRead(main_, "C12;E10:40:00.400", false), -1) << "no tag";
+  EXPECT_EQ(HandleTagRead(main_, "C12;NA1B2C3;E99999:40:00.400", false), -1) << "a garbled clock";
+  EXPECT_EQ(HandleTagRead(main_, "F1x199999:00:00.500", false), -1) << "a garbled gate event";
   // Row format: field 1 the tag, 3 the time, 8 the reader (12 gives 'C').
   EXPECT_EQ(HandleTagRead(main_, "7;A1B2C3;x;10:45:00.00;a;b;c;d;12", true), 0);
   EXPECT_EQ(HandleTagRead(main_, "7;A1B2C3;x", true), -1);

@@ -15,7 +15,14 @@
 #include "devices/courses.h"
 #include "devices/emit_file.h"
 #include "devices/emit_options.h"
+#include "devices/menu_commands.h"
+#include "devices/punch_check.h"
+#include "devices/split_history.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "devices/tests/device_test_support.h"
+#include "mainwindow/time_list.h"
+#include "platform/window/headless.h"
 
 namespace tikora::testing {
 namespace {
@@ -97,10 +104,10 @@ class Emit250Test : public DeviceTest {
     EmitOptions().Reset();
     LastEmitCard() = 0;
     BindPath(1, pty_.path());
-    platform::ProfileWriteString("RADAT", "A", "(31),(32;132),(100)", Ini());
+    platform::ProfileWriteString("RADAT", "A1", "(31),(32;132),(100)", Ini());
     platform::ProfileWriteString("Maali", "EMIT", "250", Ini());
     cls_ = CreateClass(0, "H21", 0);
-    std::memcpy(ClassAt(cls_).track.data(), "A", 1);
+    std::memcpy(ClassAt(cls_).track.data(), "A1", 2);
     runner_ = AddCompetitor(cls_, 5, "Rastila Risto", false);
     SetStartTime(runner_, T(10, 0, 0, 0), false, false, false);
     PackCardNumber(12345, CompetitorAt(runner_).tag.data());
@@ -148,6 +155,92 @@ TEST_F(Emit250Test, MissingControlUnknownCardAndBadHeader) {
                                             {MsgAddTime, 'e', 0, 30000}}));
   EXPECT_FALSE(CompetitorAt(runner_).flags & kFlagChecked);
   EXPECT_NE(FindEmitCard(12345), nullptr) << "kept for the punch check";
+}
+
+TEST_F(Emit250Test, CheckingTheCardOfTheSelectedTimeRow) {
+  Times().Reset();
+  TimeEntry* row = InsertNewTimeEntry(T(10, 20, 0, 0), false);
+  row->competitor = static_cast<int16_t>(runner_);
+  row->flags |= kEntryInUse;
+  SetSelectedTimeRow(0);
+  EmitCard* card = GetEmitCard(12345);
+  const int codes[] = {31, 132};
+  for (int i = 0; i < 2; ++i) {
+    card->code[i] = static_cast<uint8_t>(codes[i]);
+    card->time[i] = static_cast<uint16_t>(100 * (i + 1));
+  }
+  platform::ScriptMessageBox("Rata ei t\xe4sm\xe4\xe4", "Hylky", platform::IDOK);
+  EXPECT_EQ(DevicesCommand(main_, 40032, 40032, 0), 0);
+  EXPECT_FALSE(CompetitorAt(runner_).flags & kFlagChecked);
+  card->code[2] = 100;
+  card->time[2] = 300;
+  platform::ScriptMessageBox("Rata oikein", "Hyv\xe4ksynt\xe4", platform::IDOK);
+  EXPECT_EQ(DevicesCommand(main_, 40032, 40032, 0), 0);
+  EXPECT_TRUE(CompetitorAt(runner_).flags & kFlagChecked);
+  EXPECT_EQ(FindEmitCard(12345), nullptr);
+  uint32_t at = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(runner_), 3.0f, 'R', &at), 0);
+  EXPECT_EQ(at, static_cast<uint32_t>(T(10, 5, 0, 0)));
+  Times().Reset();
+}
+
+}  // namespace
+}  // namespace tikora::testing
+
+namespace tikora::testing {
+namespace {
+
+TEST_F(Emit250Test, PunchCheckFindsTheCourseAndAcceptsTheSplits) {
+  EmitCard* card = GetEmitCard(12345);
+  const int codes[] = {31, 50, 132, 100};
+  for (int i = 0; i < 4; ++i) {
+    card->code[i] = static_cast<uint8_t>(codes[i]);
+    card->time[i] = static_cast<uint16_t>(100 * (i + 1));
+  }
+  platform::ProfileWriteString("RADAT", "B", "(31),(99)", Ini());
+  platform::ScriptDialog("EMITPURKU", [this](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, kPunchFindCard));
+    EXPECT_EQ(platform::GetDlgItemText(d, kPunchName), "Rastila Risto");
+    EXPECT_EQ(platform::ListBoxGetCount(platform::GetDlgItem(d, kPunchList)), 4);
+    EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(d, kPunchAccept))) << "course A1 is complete";
+    platform::UserClick(platform::GetDlgItem(d, kPunchCheck));
+    EXPECT_EQ(platform::GetDlgItemText(d, kPunchCompetitorCourse), "A1") << "the first course the card completes";
+    platform::UserSetText(platform::GetDlgItem(d, kPunchCourseName), "KORTTI");
+    platform::UserClick(platform::GetDlgItem(d, kPunchCopyCourse));
+    platform::UserClick(platform::GetDlgItem(d, kPunchAccept));
+    platform::UserClick(platform::GetDlgItem(d, kPunchDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40033, 40033, 0), 0);
+  EXPECT_EQ(platform::ProfileGetString("RADAT", "KORTTI", "", Ini()), "(31),(50),(132),(100)");
+  EXPECT_TRUE(CompetitorAt(runner_).flags & kFlagChecked);
+  EXPECT_EQ(FindEmitCard(12345), nullptr);
+}
+
+}  // namespace
+}  // namespace tikora::testing
+
+namespace tikora::testing {
+namespace {
+
+TEST_F(Emit250Test, SplitHistoryWithOnlyLegRanks) {
+  const int second = AddCompetitor(cls_, 6, "Toinen Tuomas", false);
+  SetStartTime(second, T(10, 0, 0, 0), false, false, false);
+  SetPointNode(true, runner_, 1.0f, T(10, 5, 0, 0), 'R');
+  SetPointNode(true, runner_, 2.0f, T(10, 9, 0, 0), 'R');
+  SetPointNode(true, second, 1.0f, T(10, 4, 0, 0), 'R');
+  SetPointNode(true, second, 2.0f, T(10, 10, 0, 0), 'R');
+  SplitHistoryColumns onlyLegRank{false, false, false, false, true};
+  EXPECT_EQ(WriteSplitHistoryRow(runner_, onlyLegRank, kPrecisionSeconds), "H21;Rastila Risto;10:00:00;2;1;\n");
+  const std::string path = Ini() + ".csv";
+  platform::ScriptDialog("EMIT_HISTO", [&](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, kHistoAll));
+    platform::SetDlgItemText(d, kHistoFile, path);
+    platform::ScriptMessageBox("Tulostettu 2 rivi\xe4", "Tilanne", platform::IDOK);
+    platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+    platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40076, 40076, 0), 0);
+  EXPECT_TRUE(ClassAt(cls_).flags[1] & 0x80) << "the class's history is marked written";
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(ExternalDevicesTest, DeviceParamsDialogForAServerDevice) {
 }
 
 TEST(DevicesCommandTest, CommandsNotServedYetSaySo) {
-  EXPECT_EQ(DevicesCommand(0, 40216, 40216, 0), kCommandNotServed);
+  EXPECT_EQ(DevicesCommand(0, 40151, 40151, 0), kCommandNotServed);
 }
 
 }  // namespace

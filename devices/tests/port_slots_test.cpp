@@ -81,7 +81,7 @@ TEST_F(PortSlotTest, PortHeldElsewhereOrMissingIsRefused) {
   EXPECT_EQ(Status(), "Virhe sarjaportissa");
 
   EXPECT_EQ(StartDevice(kDeviceNone, 1, 2), -1);
-  EXPECT_EQ(StartDevice(kDeviceHego, 1, 2), -1) << "not served here yet";
+  EXPECT_EQ(StartDevice(199, 1, 2), -1) << "no device has that code";
   platform::PumpMessages();
   EXPECT_TRUE(HasStatus("Porttivirhe", StatusColour::Red));
 }

@@ -134,6 +134,35 @@ TEST_F(TagReadingWindowTest, TheEmitReaderHandsFramesOnWhileTheWindowIsOpen) {
   slot.deviceCode = kDeviceNone;
 }
 
+TEST_F(TagReadingWindowTest, FindingAndAttachingTags) {
+  const int cls = CreateClass(0, "H21", 0);
+  const int runner = AddCompetitor(cls, 17, "Virtanen Matti", false);
+  PackTagId(CompetitorAt(runner).tag.data(), "4711", 8);
+  PostRead(kRawEcbText, "N4711");
+  const Hwnd window = TokenWindow();
+  UserClick(GetDlgItem(window, kTokenFindTag));
+  EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "L\xf6ytyi 1 kappaletta");
+  EXPECT_EQ(ListBoxGetCount(GetDlgItem(window, kTokenCompetitors)), 1);
+
+  // A new card attached to the chosen competitor; its read leaves the list.
+  PostRead(kRawEcbText, "N98765");
+  UserSelectItem(GetDlgItem(window, kTokenReadList), 1);
+  UserClick(GetDlgItem(window, kTokenAttach));
+  TagId expected{};
+  PackTagId(expected.data(), "98765", 8);
+  EXPECT_EQ(CompetitorAt(runner).tag, expected);
+  EXPECT_EQ(Reads(), std::vector<std::string>{"4711"});
+
+  SetDlgItemInt(window, kTokenBib, 99);
+  UserClick(GetDlgItem(window, kTokenFindBib));
+  EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Ei nyt l\xf6ytynyt");
+  UserClick(GetDlgItem(window, kTokenNewCompetitor));
+  EXPECT_EQ(CompetitorAt(Event().CompetitorCount() - 1).bib, 18) << "after the highest bib";
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
+  UserClick(GetDlgItem(window, kTokenDone));
+  PumpMessages();
+}
+
 TEST(TagReadTextTest, EcbNumbers) {
   struct Case {
     std::string text;

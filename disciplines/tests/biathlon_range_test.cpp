@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "devices/tests/device_test_support.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "network/peer_tables.h"
+#include "platform/socket.h"
+#include "platform/window/bars.h"
 #include "results/split_values.h"
 
 namespace tikora {
@@ -26,6 +33,10 @@ class BiathlonRangeTest : public testing::DeviceTest {
     Add(2, 50);  // a class without shooting places
     Event().Header().athletes = 2;
   }
+  void TearDown() override {
+    AppState().statusBar = 0;
+    DeviceTest::TearDown();
+  }
   int Add(int cls, int bib) {
     const int i = Event().CompetitorCount();
     Competitor& c = CompetitorAt(i);
@@ -41,6 +52,25 @@ class BiathlonRangeTest : public testing::DeviceTest {
   }
   int Apply(const std::string& line) {
     return ApplyShootingResult(line, {}, [this](const std::string& text) { messages.push_back(text); });
+  }
+
+  // The main window's side: posted results and messages handled as the program does,
+  // shown in a status bar of its own.
+  void ServeShootingMessages() {
+    ASSERT_EQ(CreateStatusBar(main_), 1);
+    platform::SetWindowProc(main_, [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) {
+      if (m == kMsgShootingPenalty) return static_cast<platform::LResult>(OnPostedShootingResult(l));
+      if (m == MsgDeviceNotice)
+        if (auto* n = platform::PayloadValue<DeviceNotice>(l)) notices.push_back(*n);
+      return platform::DefWindowProc(h, m, w, l);
+    });
+  }
+  // Waits until part 4 of the status bar shows `text`, raised on red.
+  bool ShownInPart4(const std::string& text) {
+    const platform::Hwnd bar = AppState().statusBar;
+    return WaitFor([&] { return platform::StatusBarGetText(bar, 4) == text; }) &&
+           platform::StatusBarGetStyle(bar, 4) == platform::SBT_POPOUT &&
+           platform::StatusBarGetBkColour(bar) == platform::Rgb(255, 0, 0);
   }
 
   int runner_ = 0;
@@ -96,27 +126,105 @@ TEST_F(BiathlonRangeTest, LinesAreCutAtLineEndsAndShortOnesDropped) {
   EXPECT_EQ(penalties, (std::vector<std::pair<int, int>>{{45, 2}}));
 }
 
-TEST_F(BiathlonRangeTest, TheSerialReaderOfCode147StoresMissesThroughTheGuiThread) {
-  platform::SetWindowProc(main_, [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) {
-    if (m == kMsgShootingPenalty) return static_cast<platform::LResult>(OnShootingPenaltyMessage(l));
-    if (m == MsgDeviceStatus)
-      if (auto* s = platform::PayloadValue<DeviceStatusText>(l)) statuses.push_back(*s);
-    return platform::DefWindowProc(h, m, w, l);
-  });
+TEST_F(BiathlonRangeTest, TheSerialReaderOfCode147StoresMissesAndShowsItsMessagesInPart4) {
+  ServeShootingMessages();
   testing::PtyPair range;
   BindPath(1, range.path());
   ASSERT_EQ(StartDevice(kDeviceBiathlon, 0, 1), 0);
   range.Send("203045\r\n50300000010110\r\n50300000011111\r\n");
   EXPECT_TRUE(WaitFor([&] { return MissesAt(5.0f) == 0; }));
   EXPECT_EQ(MissesAt(2.5f), 2);
-  range.Send("107\r\n50700000011111\r\n");
-  EXPECT_TRUE(WaitFor([&] {
-    for (const DeviceStatusText& s : statuses)
-      if (s.text == "Radalla 7 ei ole ampujan numeroa") return true;
-    return false;
-  }));
+  range.Send("1070\r\n50700000011111\r\n");
+  EXPECT_TRUE(ShownInPart4("Radalla 7 ei ole ampujan numeroa"));
+  range.Send("50300000000000\r\n50300000000000\r\n");  // the third place, then none left
+  EXPECT_TRUE(ShownInPart4("Nron 45 kaikki sakot jo saatu"));
+  EXPECT_EQ(MissesAt(7.5f), 5);
+  range.Send("212050\r\n51200000011111\r\n");
+  EXPECT_TRUE(ShownInPart4("Nron 50 sarjassa ei sakkokohtia"));
   StopDevice(0);
   EXPECT_EQ(Devices().slots[0].state, -1);
+}
+
+// The reader behind a serial-port server, played over a loopback socket.
+class BiathlonTcpTest : public BiathlonRangeTest {
+ protected:
+  void SetUp() override {
+    BiathlonRangeTest::SetUp();
+    Network().Reset();
+    int error = 0;
+    listener_ = platform::ListenTcp(0, &error);
+    ASSERT_NE(listener_, platform::kNoSocket);
+    ASSERT_TRUE(platform::ParseIPv4("127.0.0.1", &entry_.address));
+    entry_.port = platform::LocalPort(listener_);
+    entry_.shutdown = std::make_unique<platform::StopSignal>();
+    entry_.window = main_;
+    entry_.lamp = 4;
+    entry_.deviceType = kDeviceBiathlon;
+  }
+  void TearDown() override {
+    Stop();
+    if (server_ != platform::kNoSocket) platform::CloseSocket(server_);
+    if (listener_ != platform::kNoSocket) platform::CloseSocket(listener_);
+    Network().Reset();
+    BiathlonRangeTest::TearDown();
+  }
+  void Run() {
+    thread_ = std::thread([this] { result_ = ReadBiathlonTcp(entry_, DeviceSettings{}); });
+    ASSERT_EQ(platform::WaitSocket(listener_, nullptr, 5000), platform::WaitResult::Ready);
+    int error = 0;
+    uint32_t from = 0;
+    server_ = platform::AcceptTcp(listener_, &from, &error);
+    ASSERT_NE(server_, platform::kNoSocket);
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(platform::SendAll(server_, bytes.data(), bytes.size(), nullptr, 5000), 0);
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    entry_.shutdown->Raise();
+    thread_.join();
+  }
+
+  platform::SocketHandle listener_ = platform::kNoSocket;
+  platform::SocketHandle server_ = platform::kNoSocket;
+  NetDeviceEntry entry_;
+  std::thread thread_;
+  int result_ = 0;
+};
+
+TEST_F(BiathlonTcpTest, RangeLinesOverTheSocketFillTheShootingPlacesAndAreCounted) {
+  ServeShootingMessages();
+  Network().settings.serMonitor = true;
+  Run();
+  // Lines split across reads, CR LF pairs and short lines among them.
+  Send("2030");
+  Send("45\r\n503000000101");
+  Send("10\r\n\r\n12\n50300000011111\r");
+  EXPECT_TRUE(WaitFor([&] { return MissesAt(5.0f) == 0; }));
+  EXPECT_EQ(MissesAt(2.5f), 2);
+  Send("6030\r50300000011111\r");  // a kind-6 line clears the lane
+  EXPECT_TRUE(ShownInPart4("Radalla 3 ei ole ampujan numeroa"));
+  EXPECT_EQ(entry_.state, 3);
+  EXPECT_EQ(entry_.polling, 5) << "applied lines are the entry's events";
+
+  // The range system goes away: the operator hears of it and the thread waits for its stop.
+  platform::CloseSocket(server_);
+  server_ = platform::kNoSocket;
+  ASSERT_TRUE(WaitFor([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices[0].caption, "Muutos verkkoyhteyksiin");
+  EXPECT_EQ(notices[0].text, "KES, Biathlon lopetti, IP=127.0.0.1, tapahtumia 5");
+  Stop();
+  EXPECT_EQ(result_, -777);
+  EXPECT_EQ(entry_.state, 0);
+  EXPECT_EQ(entry_.lamp, -1);
+  EXPECT_EQ(entry_.socket, platform::kNoSocket);
+}
+
+TEST_F(BiathlonTcpTest, ARefusedConnectionEndsTheReaderAtOnce) {
+  platform::CloseSocket(listener_);
+  listener_ = platform::kNoSocket;
+  EXPECT_EQ(ReadBiathlonTcp(entry_, DeviceSettings{}), -1);
+  EXPECT_EQ(entry_.state, -1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/event_data.h"
@@ -14,7 +16,10 @@
 #include "platform/window/headless.h"
 #include "results/comments.h"
 #include "results/tests/list_competition.h"
+#include "results/placings.h"
 #include "results/tests/results_fixture.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
 
 namespace tikora {
 namespace {
@@ -104,6 +109,56 @@ TEST_F(FisCoverTest, TheCoverPageAndTheRaceXmlComeFromTheTickedClasses) {
   EXPECT_FLOAT_EQ(CompetitorAt(4).racePoints, 0);  // out of results: no race points
   testing::ExpectWellFormedXml(xml);
   EXPECT_EQ(testing::XmlQuery(xml, "[e.find('Rank').text for e in root.iter('CC_ranked')]"), "['1', '2', '2', '4']");
+}
+
+// "Sprint Final XML": each ticked class's document ranked over its sprint stage classes;
+// with two classes ticked each has its class code in the name, so neither replaces the
+// other.
+TEST_F(FisCoverTest, TheSprintXmlOfEachTickedClassTakesItsLevelsFromItsHeats) {
+  std::string name;
+  const int heat = CreateHeatClass("M21_Q1", &name, m21, kStageHeats, kDefaultStageLetters, true, 1, false);
+  const int finalA = CreateHeatClass("M21_FA", &name, m21, kStageFinals, kDefaultStageLetters, true, 1, false);
+  ASSERT_GT(heat, 0);
+  ASSERT_GT(finalA, 0);
+  auto run = [&](int cls, std::vector<int> bibs) {
+    int place = 1;
+    for (int bib : bibs) {
+      const int copy = CopyCompetitorToClass(bib - 1, cls, 0, true, false);
+      ASSERT_GE(copy, 0);
+      Competitor& c = CompetitorAt(copy);
+      c.finishTime = c.startTime + 20000 + 100 * place;
+      c.totalTime = 20000 + 100 * place;
+      c.rank = static_cast<int16_t>(place++);
+    }
+  };
+  run(heat, {1, 2, 3});
+  run(finalA, {2, 1});
+  const int n21 = build.Class("N21", "Naiset 21", 5, 'V');
+  const int n = build.Add(n21, 21, "Niemi Anna", "Kiri", 3600000, 3700000);
+  ListCompetition::Text(CompetitorAt(n).fisCode.data(), 10, "3425001");
+  CompetitorAt(n).yearOfBirth = 1991;
+  for (int cls : {m21, n21}) {
+    std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
+    CollectClassOrder(cls, order, 7, 17);  // placings
+  }
+  ScriptFileDialog(dir_.File("A_B_1234.xml"));
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    UserClick(GetDlgItem(d, kClassBoxBase + m21));
+    UserClick(GetDlgItem(d, kClassBoxBase + n21));
+    UserClick(GetDlgItem(d, kCoverSprintXml));
+    EXPECT_EQ(GetDlgItemText(d, kCoverStatus), "6 results in XML-files");
+    UserClick(GetDlgItem(d, kCoverExit));
+  });
+  EXPECT_EQ(FormatsCommand(0, 40120, 0, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("A_B_1234.xml")));
+  const std::string men = dir_.File("A_B_1234_M21.xml"), women = dir_.File("A_B_1234_N21.xml");
+  testing::ExpectWellFormedXml(men);
+  testing::ExpectWellFormedXml(women);
+  const std::string levels = "[(e.find('Bib').text.strip(), e.find('CC_result').find('Level').text) "
+                             "for e in root.iter('CC_ranked')]";
+  EXPECT_EQ(testing::XmlQuery(men, levels),
+            "[('2', 'Final'), ('1', 'Final'), ('3', 'Quarterfinal'), ('4', 'Qualification')]");
+  EXPECT_EQ(testing::XmlQuery(women, levels), "[('21', 'Qualification')]");
 }
 
 TEST_F(FisCoverTest, SavingWithoutAFisListLeavesItOutAndSays) {

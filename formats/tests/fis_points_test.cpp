@@ -7,6 +7,7 @@
 #include "core/event_data.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
@@ -26,6 +27,8 @@ class FisPointsTest : public testing::ResultsTest {
   void SetUp() override {
     ResultsTest::SetUp();
     Clock().defaultPrecision = kPrecisionTenths;
+    // No main window: one left by another suite would name the comments file by its title.
+    AppState().mainWindow = 0;
     CommentFile().fileName = dir_.File("kisa.txt");
     m21 = build.Class("M21", "Miehet", 15, 'V');
   }

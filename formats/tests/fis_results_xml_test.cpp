@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/event_data.h"
@@ -12,6 +14,8 @@
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "starts/competitor_copy.h"
+#include "starts/heat_classes.h"
 
 namespace tikora {
 namespace {
@@ -134,17 +138,67 @@ TEST_F(FisResultsXmlTest, TheSprintDocumentCarriesHeatLevelsThenTheOtherQualifie
   const int qf = build.Class("M21Q", "Neljannesvalierat", 1.4f, 'V');
   const int a = build.Class("M21F", "Finaali", 1.4f, 'V');
   const int qfRecord = build.Add(qf, 1, "x", "", 0, 0), finalRecord = build.Add(a, 3, "x", "", 0, 0);
-  std::vector<SprintOverallRow> rows = {{f, {qfRecord, -1, -1, finalRecord}}, {q, {qfRecord, -1, -1, -1}}, {s, {-1, -1, -1, -1}}};
+  std::vector<FisSprintRow> rows = {{f, {qfRecord, -1, -1, finalRecord}}, {q, {qfRecord, -1, -1, -1}}, {s, {-1, -1, -1, -1}}};
   Order(m21);  // placings
   const std::string path = dir_.File("sprintti.xml");
-  EXPECT_EQ(WriteFisSprintResultsXml(0, m21, rows, path, info, {}), 5);
+  EXPECT_EQ(WriteFisSprintRowsXml(0, m21, rows, path, info, {}), 5);
   testing::ExpectWellFormedXml(path);
   EXPECT_EQ(XmlQuery(path, "[(e.find('Bib').text, e.find('Rank').text, [x.text for x in e.iter('Level')], "
                            "e.find('CC_result').find('Totaltime')) for e in root.iter('CC_ranked')]"),
             "[('3', '1', ['Final'], None), ('1', '2', ['Quarterfinal'], None), ('2', '3', ['Qualification'], None), "
             "('4', '4', ['Qualification'], None)]");
   EXPECT_EQ(XmlQuery(path, "root.find('CC_race').find('CC_raceinfo').text"), "None");
-  EXPECT_EQ(WriteFisSprintResultsXml(0, m21, {}, dir_.File("ei.xml"), info, {}), -1);
+  EXPECT_EQ(WriteFisSprintRowsXml(0, m21, {}, dir_.File("ei.xml"), info, {}), -1);
+}
+
+// The levels come from the sprint's own stage classes: the heat and final copies of the
+// qualifiers, linked by FIS code. Heats without a final run are no final.
+TEST_F(FisResultsXmlTest, TheSprintDocumentTakesItsLevelsFromTheOverallSprintRanking) {
+  std::vector<int> q = {-1};
+  for (int k = 1; k <= 7; ++k) q.push_back(Runner(m21, k, 100000 + 1000 * k, 0, std::to_string(3421000 + k).c_str()));
+  Order(m21);
+  std::string name;
+  const int heat1 = CreateHeatClass("M21_Q1", &name, m21, kStageHeats, kDefaultStageLetters, true, 1, false);
+  const int heat2 = CreateHeatClass("M21_Q2", &name, m21, kStageHeats, kDefaultStageLetters, true, 2, false);
+  const int finalA = CreateHeatClass("M21_FA", &name, m21, kStageFinals, kDefaultStageLetters, true, 1, false);
+  ASSERT_GT(heat1, 0);
+  ASSERT_GT(heat2, 0);
+  ASSERT_GT(finalA, 0);
+  auto run = [&](int cls, std::vector<int> bibs) {
+    int place = 1;
+    for (int k : bibs) {
+      const int copy = CopyCompetitorToClass(q[static_cast<size_t>(k)], cls, 0, true, false);
+      ASSERT_GE(copy, 0);
+      Competitor& c = CompetitorAt(copy);
+      c.startTime = 3600000;
+      c.finishTime = 3600000 + 20000 + 100 * place;
+      c.totalTime = 20000 + 100 * place;
+      c.rank = static_cast<int16_t>(place++);
+    }
+  };
+  run(heat1, {4, 1, 5});
+  run(heat2, {3, 6, 2});
+  run(finalA, {3, 1, 4, 6});
+  const std::string path = dir_.File("sprintti.xml");
+  const std::string levels = "[(e.find('Bib').text, e.find('Rank').text, e.find('CC_result').find('Level').text) "
+                             "for e in root.iter('CC_ranked')]";
+  EXPECT_EQ(WriteFisSprintResultsXml(0, m21, kDefaultStageLetters, path, 6, info, {}), 7);
+  testing::ExpectWellFormedXml(path);
+  EXPECT_EQ(XmlQuery(path, levels),
+            "[('3', '1', 'Final'), ('1', '2', 'Final'), ('4', '3', 'Final'), ('6', '4', 'Final'), "
+            "('2', '5', 'Quarterfinal'), ('5', '6', 'Quarterfinal'), ('7', '7', 'Qualification')]");
+
+  // The final not run: the heats rank the runners, who reached the quarter-finals only.
+  ClassAt(finalA).code[0] = 'X';
+  EXPECT_EQ(WriteFisSprintResultsXml(0, m21, kDefaultStageLetters, path, 6, info, {}), 7);
+  EXPECT_EQ(XmlQuery(path, "[e.find('CC_result').find('Level').text for e in root.iter('CC_ranked')]"),
+            "['Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', "
+            "'Qualification']");
+
+  // A class nobody qualified in has no ranking and no file.
+  const int empty = build.Class("N21", "Naiset", 1.2f, 'V');
+  EXPECT_EQ(WriteFisSprintResultsXml(0, empty, kDefaultStageLetters, dir_.File("tyhja.xml"), 6, info, {}), -1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("tyhja.xml")));
 }
 
 }  // namespace

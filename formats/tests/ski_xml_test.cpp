@@ -6,6 +6,7 @@
 #include "formats/menu_commands.h"
 #include "formats/tests/xml_check.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
@@ -26,6 +27,8 @@ class SkiXmlTest : public testing::ResultsTest {
   void SetUp() override {
     ResultsTest::SetUp();
     info = dir_.File("kisa.txt");
+    // No main window: one left by another suite would name the comments file by its title.
+    AppState().mainWindow = 0;
     CommentFile().fileName = info;
     Setting("Hiihtoluokat", "YL", "Yleiset");
     Setting("Hiihtoluokat", "NU", "Nuoret");

@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "core/work_folder.h"
 #include "formats/dialog_templates.h"
 #include "formats/menu_commands.h"
 #include "formats/relay_team_file.h"
 #include "network/event_output.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
+#include "registration/licence_db.h"
+#include "registration/tests/licence_files.h"
+#include "results/print_layer.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "results/transfer_params.h"
@@ -163,6 +171,56 @@ TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
   EXPECT_EQ(std::string(CompetitorAt(team).name.data(), 6), "Kiri 1");
   EXPECT_EQ(std::string(CompetitorAt(team + 2).name.data(), 13), "Toka Juoksija");
   EXPECT_EQ(CompetitorAt(team + 2).leg, 2);
+}
+
+// Each runner is looked up in the licence database by name: one match fills the runner
+// (an old record's name replaces the runner's, printed "Vanha"), several are each printed
+// "L\xf6ytyi" and listed, none lists the runner's own check record.
+TEST_F(TransferDialogsTest, RelayRunnersAreCheckedAgainstTheLicenceDatabase) {
+  LicenceDb().Reset();
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                         {{100, "\"M21\"", 1990, "\"Aho Antti\"", "\"Kiri\"", ""},
+                          {200, "\"M21\"", 1985, "\"*Berg Bo\"", "\"Sisu\"", ""},
+                          {300, "\"M21\"", 1980, "\"Carlsson Carl\"", "\"IF Lanken\"", ""},
+                          {301, "\"M21\"", 1981, "\"Carlsson Carl\"", "\"Kalevan Kisa\"", ""}});
+  const int aho = Runner(11, "Aho Antti", "FIN", 0), berg = Runner(12, "Berg Bo", "FIN", 0),
+            carl = Runner(13, "Carlsson Carl", "FIN", 0), dahl = Runner(14, "Dahl Dan", "FIN", 0);
+  WindowSpec spec;
+  spec.style = 0;
+  const Hwnd owner = CreateWindowFrom(spec);
+  constexpr int kList = 77;
+  ASSERT_TRUE(CreateControl(owner, WindowKind::ListBox, kList, "", WS_CHILD | WS_VISIBLE, Rect{0, 0, 200, 100}));
+  const std::string printed = dir_.File("tarkistus.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = std::fopen(printed.c_str(), "wb");
+  PrintState().printLineNo = 1;
+  EXPECT_EQ(MatchRelayRunner(aho, 10, owner, kList), 1);
+  EXPECT_EQ(MatchRelayRunner(berg, 10, owner, kList), 1);
+  EXPECT_EQ(MatchRelayRunner(carl, 10, owner, kList), 2);
+  EXPECT_EQ(MatchRelayRunner(dahl, 10, owner, kList), 0);
+  std::fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  PrintState().printMode = kPrintModeNone;
+  LicenceDb().Reset();
+
+  EXPECT_EQ(std::string(CompetitorAt(aho).licence.data(), 8), "     100");
+  EXPECT_EQ(CompetitorAt(aho).yearOfBirth, 1990);
+  EXPECT_EQ(std::string(CompetitorAt(berg).name.data(), 8), "*Berg Bo");
+  std::vector<std::string> listed;
+  for (int row = 0; row < ListBoxGetCount(GetDlgItem(owner, kList)); ++row)
+    listed.push_back(ListBoxGetText(GetDlgItem(owner, kList), row));
+  EXPECT_EQ(listed, (std::vector<std::string>{" Carlsson Carl;IF Lanken;300", " Carlsson Carl;Kalevan Kisa;301",
+                                              " Dahl Dan;Kiri;0"}));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(printed, &text));
+  EXPECT_NE(text.find("     200  H21     *Berg Bo                  Sisu"), std::string::npos) << text;
+  EXPECT_NE(text.find("Vanha"), std::string::npos) << text;
+  EXPECT_NE(text.find("     300  H21     Carlsson Carl             IF Lanken                 L\xf6ytyi"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("     301  H21     Carlsson Carl"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Dahl"), std::string::npos) << "nothing to check is printed";
+  DestroyWindow(owner);
 }
 
 TEST_F(TransferDialogsTest, TheTemplatesHaveNoOverlappingControls) {

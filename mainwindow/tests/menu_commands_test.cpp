@@ -1,6 +1,8 @@
 // Menu commands of the main window: the dialogs of other subsystems reach their entry
 // points, the own dialogs open, and the handlers that act on the data directly.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "core/work_folder.h"
@@ -10,6 +12,7 @@
 #include "mainwindow/tests/fixture_competition.h"
 #include "mainwindow/windows_version.h"
 #include "network/change_distribution.h"
+#include "network/event_output.h"
 #include "platform/window/joystick.h"
 #include "platform/window/menu.h"
 #include "registration/licence_db.h"
@@ -166,11 +169,57 @@ TEST_F(MenuCommandsTest, ReclassingByTheLicenceDatabaseMovesOnlyIntoOtherRealCla
     UserSelectItem(GetDlgItem(d, 201), men);  // after " .ei. "
     UserClick(GetDlgItem(d, IDOK));
   });
+  // Each move goes to the other workstations as a class change: old bib and old class.
+  std::vector<AnnouncedEvent> announced;
+  EventOutputMask() = 0x80;
+  EventOutput().observer = [&announced](const AnnouncedEvent& e) { announced.push_back(e); };
   Command(40061);
-  for (size_t k = 0; k < indexes.size(); ++k)
+  EventOutput().Reset();
+  int moves = 0;
+  for (size_t k = 0; k < indexes.size(); ++k) {
     EXPECT_EQ(CompetitorAt(indexes[k]).classIndex, cases[k].expectedClass) << "licence " << cases[k].licence;
+    if (cases[k].expectedClass == cases[k].cls) continue;
+    ++moves;
+    const auto told = std::find_if(announced.begin(), announced.end(), [&](const AnnouncedEvent& e) {
+      return e.kind == 'X' && e.index == indexes[k];
+    });
+    ASSERT_NE(told, announced.end()) << "licence " << cases[k].licence;
+    EXPECT_EQ(told->value, 50 + static_cast<int>(k));
+    EXPECT_EQ(told->distance, static_cast<double>(men));
+  }
+  EXPECT_EQ(std::count_if(announced.begin(), announced.end(), [](const AnnouncedEvent& e) { return e.kind == 'X'; }),
+            moves);
   ScriptDialog("SARJA_VALINTA", [](Hwnd d) { UserClick(GetDlgItem(d, IDCANCEL)); });
   EXPECT_EQ(ReclassByLicenceDb(Main()), 0) << "cancelled: nothing chosen, nothing moved";
+  LicenceDb().Reset();
+}
+
+// Without a database the whole class is one look-up session: the operator is told once,
+// not once for every licenced competitor of the class.
+TEST_F(MenuCommandsTest, ReclassingWithoutALicenceDatabaseTellsItOnce) {
+  const int men = CreateClass(0, "H", 0);
+  CreateClass(0, "N", 0);
+  for (int licence : {100, 200, 300}) {
+    const int i = AddCompetitor(men, licence, "Reclass", false);
+    char text[9];
+    FormatLicenceNumber(text, "", licence, true);
+    std::memcpy(CompetitorAt(i).licence.data(), text, 8);
+  }
+  std::filesystem::remove(WorkFilePath("LISENSSI.DAT"));
+  LicenceDb().Reset();
+  ScriptDialog("SARJA_VALINTA", [men](Hwnd d) {
+    UserSelectItem(GetDlgItem(d, 201), men);
+    UserClick(GetDlgItem(d, IDOK));
+  });
+  ScriptMessageBox("", "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);
+  Command(40061);
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u) << "an unscripted box fails the test as well";
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib >= 100) EXPECT_EQ(CompetitorAt(i).classIndex, men);
+  // A later look-up outside the command tells it again.
+  LicenceRecord record;
+  ScriptMessageBox("", "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);
+  EXPECT_NE(FindLicenceRecord(100, &record), 0);
   LicenceDb().Reset();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "devices/port_slots.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/history_window.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "network/event_apply.h"
@@ -131,6 +132,23 @@ TEST_F(StartupTest, RelayClassesTakeTheLastLamp) {
   PumpMessages();
   EXPECT_EQ(StatusLamps().state[15].load(), kLampFree);
   EXPECT_EQ(AppState().relayLamp, -1);
+}
+
+// The class dialogs open on the current class: one left from the competition before
+// may be beyond the classes of the one now opened, or name another class.
+TEST_F(StartupTest, AfterACompetitionIsOpenedTheCurrentClassIsTheFirst) {
+  const std::string first = MakeCompetitionFile(true);
+  const std::string second = MakeCompetitionFile(false, "plain.dat");
+  WriteIni();
+  ClassSelection().currentClass = 4;
+  ASSERT_TRUE(Start(first));
+  EXPECT_EQ(ClassSelection().currentClass, 1);
+  ClassSelection().currentClass = Event().ClassCount();
+  ScriptMessageBox("", "Varmistus", IDYES);
+  UserDropFiles(Main(), {second});
+  PumpMessages();
+  ASSERT_EQ(GetWindowText(Main()), second);
+  EXPECT_EQ(ClassSelection().currentClass, 1);
 }
 
 TEST_F(StartupTest, WithoutACommandLineTheCurrentFolderHoldsAnEmptyCompetition) {

@@ -218,5 +218,20 @@ TEST_F(XmlTransferSheetTest, SplitsPageSendsTheChosenClassesAndDistances) {
   EXPECT_EQ(sent_, expected);
 }
 
+// Dialogs that change many records send them whether or not the sheet was ever opened:
+// the records carry what a peer finds them by also with the settings' default fields.
+TEST_F(XmlTransferSheetTest, ChangedRecordsCarryTheirKeysWithTheDefaultFields) {
+  XmlFields().Reset();
+  Event().changedBitmap.Set(0);
+  MarkClassChanged(1);
+  EXPECT_EQ(SendChangedCompetitorsXml(main_), 1);
+  EXPECT_EQ(SendChangedClassesXml(main_), 1);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_NE(sent_[0].find("<Bib>"), std::string::npos) << sent_[0];
+  EXPECT_NE(sent_[0].find("<classID>"), std::string::npos) << sent_[0];
+  EXPECT_NE(sent_[1].find("<seq>1</seq>"), std::string::npos) << sent_[1];
+  EXPECT_NE(sent_[1].find("<class>"), std::string::npos) << sent_[1];
+}
+
 }  // namespace
 }  // namespace tikora

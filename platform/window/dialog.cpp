@@ -81,14 +81,21 @@ std::vector<ControlOverlap> FindOverlappingControls(const DialogTemplate& t) {
   auto counts = [](const ControlTemplate& c) {
     return (c.style & WS_VISIBLE) && c.kind != WindowKind::GroupBox;
   };
+  // A drop-down combo's height in a template includes its list, which opens over the
+  // controls below it: on the dialog it is one line.
+  auto shown = [](const ControlTemplate& c) {
+    int cy = c.cy;
+    if (c.kind == WindowKind::ComboBox && (c.style & CBS_TYPEMASK) != CBS_SIMPLE) cy = std::min(cy, 14);
+    return Rect{c.x, c.y, c.x + c.cx, c.y + cy};
+  };
   for (size_t i = 0; i < t.controls.size(); ++i) {
     const ControlTemplate& a = t.controls[i];
     if (!counts(a)) continue;
-    Rect ra{a.x, a.y, a.x + a.cx, a.y + a.cy};
+    Rect ra = shown(a);
     for (size_t j = i + 1; j < t.controls.size(); ++j) {
       const ControlTemplate& b = t.controls[j];
       if (!counts(b)) continue;
-      Rect rb{b.x, b.y, b.x + b.cx, b.y + b.cy};
+      Rect rb = shown(b);
       if (ra.Intersects(rb)) out.push_back(ControlOverlap{a.id, b.id, i, j});
     }
   }

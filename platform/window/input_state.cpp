@@ -1,5 +1,7 @@
 #include "platform/window/input_state.h"
 
+#include "platform/window/backend.h"
+
 #include <algorithm>
 
 #include "platform/window/window_internal.h"
@@ -44,11 +46,15 @@ void SetScrollRange(Hwnd hwnd, int minimum, int maximum) {
   w->scrollMin = minimum;
   w->scrollMax = std::max(minimum, maximum);
   w->scrollPos = std::clamp(w->scrollPos, w->scrollMin, w->scrollMax);
+  // A screen backend shows the bar.
+  GetBackend().WindowChanged(hwnd);
 }
 
 void SetScrollPos(Hwnd hwnd, int position) {
   Window* w = Find(hwnd);
-  if (w) w->scrollPos = std::clamp(position, w->scrollMin, w->scrollMax);
+  if (!w) return;
+  w->scrollPos = std::clamp(position, w->scrollMin, w->scrollMax);
+  GetBackend().WindowChanged(hwnd);
 }
 
 int GetScrollPos(Hwnd hwnd) {

@@ -288,7 +288,7 @@ TEST_F(ClassMaintenanceTest, CopyingAColumnReachesEveryMarkedClass) {
 }
 
 TEST_F(ClassMaintenanceTest, CommandOneThousandFiftyOpensTheWindowAndReturnsTheCurrentClass) {
-  EXPECT_EQ(RegistrationCommand(owner, 40022, 0, 0), kCommandNotServed);
+  EXPECT_EQ(RegistrationCommand(owner, 40061, 0, 0), kCommandNotServed) << "not this room's";
   const int result = Maintain(1, {[&](Hwnd dialog) {
                                     EXPECT_EQ(GetWindowText(dialog).substr(0, 10), "1: H21    ");
                                     EXPECT_EQ(Rows(), (std::vector<std::string>{"H21", "N21"}));

@@ -9,6 +9,9 @@
 #include "core/work_folder.h"
 #include "mainwindow/settings.h"
 #include "platform/ini.h"
+#include "network/connection_threads.h"
+#include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
 #include "registration/class_list_view.h"
@@ -171,6 +174,47 @@ TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
   EXPECT_TRUE(relay.flags[0] & kClassSameBibAllLegs);
   EXPECT_EQ(ClassAt(5).legs, 0);
   EXPECT_NE(std::string(ClassAt(6).name.data(), 35).find("Osuus 2"), std::string::npos);
+}
+
+// What goes to the other workstations: the split point as it is stored; the changed
+// classes go as XML records straight to the connected peers when the window closes.
+TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
+  std::vector<std::string> sent;
+  WindowSpec spec;
+  spec.proc = [&](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == CmdNetMessage)
+      if (const NetMessage* m = PayloadValue<NetMessage>(lParam)) sent.push_back(m->body);
+    return DefWindowProc(window, message, wParam, lParam);
+  };
+  Network().mainWindow = CreateWindowFrom(spec);
+  EventOutputMask() = kNetworkOutputBit;
+  Event().classChangedBitmap.ClearAll();
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [&](Hwnd sheet) {
+      Hwnd name = ShowPage(sheet, 0);
+      Type(name, kCode, "D40");
+      Hwnd split = ShowPage(sheet, 4);
+      Type(split, kSplitDistance, "3");
+      Type(split, kFastest, "300");
+      Type(split, kSlowest, "900");
+      Click(split, kNewSplit);
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    UserClick(GetDlgItem(dialog, kClassNew));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+  PumpMessages();
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (const std::string& body : sent) n += body.find(what) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count("aD40   0003     5.00,00  3.0 km"), 1) << "the fastest time of the split point";
+  EXPECT_EQ(count("vD40   0003    15.00,00  3.0 km"), 1) << "the slowest";
+  EXPECT_EQ(count("/D40"), 1) << "the code given on the name page";
+  EXPECT_FALSE(Event().classChangedBitmap.Test(3)) << "the class went as an XML record, its bit cleared";
+  Network().mainWindow = 0;
 }
 
 TEST_F(ClassPagesTest, ACancelledNewClassIsDeletedAgain) {

@@ -1,8 +1,10 @@
 #include "registration/club_fees.h"
+#include "registration/club_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,22 @@ TEST_F(ClubFeesTest, EnvelopeListsGiveEachClubItsRowsAndFeesByClass) {
   EXPECT_EQ(clubs, 3);
   EXPECT_EQ(PageEnds(perJob), 3) << "every club its own print job";
   EXPECT_EQ(perJob.find("Sarjoittain"), std::string::npos);
+}
+
+TEST_F(ClubFeesTest, CompactClubListsAndTheDistrictStartList) {
+  for (int i = 0; i < Event().CompetitorCount(); ++i) std::memcpy(CompetitorAt(i).nation.data(), i % 2 ? "ISS   " : "      ", 6);
+  int clubs = 0;
+  const std::string all = PrintToTextFile([&] { clubs = PrintClubMemberLists(); });
+  EXPECT_EQ(clubs, 3) << "the competitor without a club opens a club of its own";
+  ExpectGolden("club_member_lists.golden", all);
+  EXPECT_NE(all.find("Lahden Hiihtoseura"), std::string::npos);
+
+  int rows = 0;
+  const std::string district = PrintToTextFile([&] { rows = PrintDistrictStartList(-1, 0, NoTime, "ISS"); });
+  EXPECT_EQ(rows, 3);
+  const std::string none = PrintToTextFile([&] { rows = PrintDistrictStartList(-1, 0, NoTime, "--"); });
+  EXPECT_EQ(rows, 3) << "\"--\" lists the competitors without a district";
+  EXPECT_LT(none.find("Aho Antti"), none.find("Ek Eeva")) << "in start-time order";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "registration/aux_classes.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
+#include "platform/files.h"
+#include "results/print_layer.h"
 #include "results/split_lists.h"
 
 namespace tikora {
@@ -134,6 +136,16 @@ TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
         EXPECT_TRUE(UserSelectItem(List(page), 1));
         Click(page, kPunchDelete);
         EXPECT_EQ(ListBoxGetCurSel(List(page)), 0) << "the row before the deleted last one";
+        const std::string path = temp.File("rastit.txt");
+        PrintState().printMode = kPrintModeFile;
+        PrintState().printStream = std::fopen(path.c_str(), "wb");
+        Click(page, kPunchPrint);
+        if (PrintState().printStream) std::fclose(PrintState().printStream);
+        PrintState().printStream = nullptr;
+        PrintState().printMode = kPrintModeNone;
+        std::string printed;
+        ReadWholeFile(path, &printed);
+        EXPECT_NE(printed.find("10.12.00"), std::string::npos) << "the control split page printed: " << printed;
         ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
       },
       PSBTN_CANCEL);

@@ -1,11 +1,14 @@
 // ILMO_TILANNE on command 40073: the registered competitors by class and club.
 #include "registration/registration_status.h"
+#include "registration/club_envelope_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/menu_commands.h"
 #include "registration/tests/sheet_fixture.h"
@@ -60,6 +63,46 @@ TEST_F(RegistrationStatusTest, ByClassByClubAndByName) {
   });
   EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
   EXPECT_TRUE(RegistrationSort().nameFirst) << "kept for the next opening";
+}
+
+// The entry lists the window writes, by club and by class (names turned the second
+// time, alphabetical by surname), as the files a web server is given.
+TEST_F(RegistrationStatusTest, TheEntryListsByClubAndByClassMatchTheirGoldenFiles) {
+  Add(2, "\xc4ij\xe4l\xe4 \xd6rjan", "IF L\xe4nken", "     400");
+  const std::string byClub = temp.File("ilmo_seurat.html");
+  const std::string byClass = temp.File("ilmo_sarjat.html");
+  ScriptDialog("ILMO_TILANNE", [&](Hwnd d) {
+    ScriptFileDialog(byClub);
+    Click(d, kStatusWebByClub);
+    Click(d, kStatusNameFirst);
+    Click(d, kStatusSurnameFirst);
+    ScriptFileDialog(byClass);
+    Click(d, kStatusWebByClass);
+    Click(d, kStatusBack);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
+  ExpectGolden("registration_status_by_club.golden", ReadBytes(byClub));
+  ExpectGolden("registration_status_by_class.golden", ReadBytes(byClass));
+}
+
+// SEURA_HOMMAT on command 1052: the clubs and districts, and its settings kept.
+TEST_F(RegistrationStatusTest, ClubDialogListsClubsAndKeepsItsSettings) {
+  ClubEnvelopes().Reset();
+  std::memcpy(CompetitorAt(0).nation.data(), "ISS   ", 6);
+  ScriptDialog("SEURA_HOMMAT", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kClubsStatus), "Kisassa mukana 2 seuraa 1 piirist\xe4");
+    EXPECT_EQ(ListBoxGetCount(Item(d, kClubsList)), 2);
+    EXPECT_EQ(ComboGetCount(Item(d, kClubsDistricts)), 2) << "ISS and --";
+    ASSERT_TRUE(UserSelectItem(Item(d, kClubsList), 1));
+    EXPECT_EQ(GetDlgItemText(d, kClubsChosen), "Vuokatti Ski");
+    EXPECT_EQ(ListBoxGetCount(Item(d, kClubsMembers)), 2);
+    Click(d, kClubsOwnPage);
+    EXPECT_FALSE(IsWindowEnabled(Item(d, kClubsMinimumLines)));
+    Click(d, kClubsDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdClubEnvelopes, 0, 0), 0);
+  EXPECT_EQ(ProfileGetString("Tulostus", "Pussituslistankoko", "", WorkFilePath("Tikora.ini")), "120");
+  EXPECT_TRUE(ClubEnvelopes().ownPage);
 }
 
 }  // namespace

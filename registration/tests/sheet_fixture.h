@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,18 @@ class SheetTest : public platform::WindowTest {
     return platform::PropSheetGetPage(sheet, page);
   }
   std::string Text(const char* field, size_t width) { return std::string(field, width); }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A written file against tests/data/<name>; TIKORA_UPDATE_GOLDEN rewrites the golden.
+  void ExpectGolden(const std::string& name, const std::string& written) {
+    const std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << written;
+    EXPECT_EQ(written, ReadBytes(golden)) << name;
+  }
   int Count(char kind) const {
     int n = 0;
     for (const AnnouncedEvent& e : events) n += e.kind == kind;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "network/event_apply.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
@@ -116,6 +117,13 @@ TEST_F(CommentsTest, ADeletedClassTakesItsCommentsWithIt) {
   }
   MoveClassCommentSections(Event().MaxClasses(), "H21X");
   EXPECT_TRUE(KeysOf("H21X").empty());
+
+  // The whole road from another workstation: a comment on the class, then its delete.
+  AddCompetitor(h21, 12);
+  EXPECT_EQ(ApplyEventRecord("WH21\\;1\\;x"), MakeEventResult(-2, -21));
+  EXPECT_EQ(KeysOf("H21").size(), 1u);
+  ApplyEventRecord("DH21   *");
+  EXPECT_TRUE(KeysOf("H21").empty());
 }
 
 TEST_F(CommentsTest, OutputToPrinterAndFile) {

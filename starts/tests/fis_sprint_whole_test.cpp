@@ -1,9 +1,12 @@
 // A whole FIS sprint of 30 through the three dialogs: quarter-finals by the default rank
 // lists, semi-finals by the fixed pattern with lucky losers, finals A and B with theirs,
-// and the final result class with the overall order written into the qualification.
+// and the final result class with the overall order written into the qualification; the
+// quarter-final start lists and the overall list match the lists worked out by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +14,16 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "platform/files.h"
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
+#include "results/print_layer.h"
 #include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
 #include "starts/fis_sprint_semis_dialog.h"
+#include "starts/heat_classes.h"
+#include "starts/sprint_overall.h"
 
 namespace tikora {
 namespace {
@@ -44,6 +51,30 @@ class FisSprintWholeTest : public SheetTest {
     }
     Sarjatarkistus();
     ListSummary().lastListedClass = 1;
+    PrintState().Reset();
+  }
+  void TearDown() override {
+    if (PrintState().printStream) fclose(PrintState().printStream);
+    PrintState().printStream = nullptr;
+    SheetTest::TearDown();
+  }
+  // What `print` sends to the printer, caught in a file.
+  std::string Printed(const std::function<void()>& print) {
+    const std::string paper = temp.File("tuloste.txt");
+    PrintState().printMode = kPrintModeFile;
+    PrintState().pageLines = 200;
+    PrintState().printStream = fopen(paper.c_str(), "wb");
+    print();
+    fclose(PrintState().printStream);
+    PrintState().printStream = nullptr;
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(paper, &text));
+    return text;
+  }
+  std::string Golden(const char* name) {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(std::string(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
+    return text;
   }
   void Result(int i, int32_t time) {
     Competitor& c = CompetitorAt(i);
@@ -80,6 +111,12 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   });
   OpenFisSprintQuarters(owner);
   EXPECT_EQ(Members("H21_Q1"), (std::vector<int>{1, 10, 11, 20, 21, 30}));
+  std::vector<int> quarters;
+  for (int h = 1; h <= 5; ++h) quarters.push_back(FindClassByCode("H21_Q" + std::to_string(h)));
+  quarters.push_back(0);
+  // The quarter-final start lists: the rank lists' qualifiers in lane order.
+  const std::string startLists = Printed([&] { PrintHeatStartLists(quarters, 1); });
+  EXPECT_EQ(startLists, Golden("fis_sprint_quarters.txt.golden"));
   for (int h = 1; h <= 5; ++h) RunHeat("H21_Q" + std::to_string(h));
 
   ScriptDialog("FISSPRINSEMI", [&](Hwnd d) {
@@ -114,6 +151,11 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   EXPECT_EQ(Members("H21_FB"), (std::vector<int>{7, 8, 9, 10, 11, 12}));
   RunHeat("H21_FA");
   RunHeat("H21_FB");
+  // Finals A then B by their placings, then the quarter-final runners by placing and
+  // qualification time.
+  const std::vector<uint16_t> classes = {1, 0};
+  const std::string overall = Printed([&] { PrintSprintOverall(classes, true); });
+  EXPECT_EQ(overall, Golden("fis_sprint_overall.txt.golden"));
 
   ScriptDialog("FISSPRINFIN", [&](Hwnd d) {
     Click(d, final_ids::kMakeResultClass);
@@ -130,6 +172,7 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   }
   EXPECT_FLOAT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 101)).points, 1.0f);
   EXPECT_FLOAT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 107)).points, 2.0f);
+
 }
 
 }  // namespace

@@ -96,8 +96,22 @@ TEST_F(SprintOverallTest, StagesAreLinkedAndRankedIntoTheOverallOrder) {
   EXPECT_EQ(rows[4][6], 3);
   EXPECT_EQ(rows[4][7], kNotRun);
 
+  // The sprint finals dialog names its final H21_F1: that is final A as well.
+  ClassAt(finalA).code[5] = '1';
+  Sarjatarkistus();
+  RankSprintOverall(1, kDefaultStageLetters, SprintGoingOn(), &rows, &counts);
+  EXPECT_EQ(counts, (StageCounts{6, 6, 0, 0, 4}));
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{"Q3", "Q1", "Q4", "Q6", "Q2", "Q5"}));
+  // And H21_F2 is final B.
+  ClassAt(finalA).code[5] = '2';
+  Sarjatarkistus();
+  RankSprintOverall(1, kDefaultStageLetters, SprintGoingOn(), &rows, &counts);
+  EXPECT_EQ(counts, (StageCounts{6, 6, 0, 4, 0}));
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{"Q3", "Q1", "Q4", "Q6", "Q2", "Q5"}));
+
   // Without the final the heats stand in: heat 2 first, so its winner is first.
   ClassAt(finalA).code[0] = 'X';
+  Sarjatarkistus();
   RankSprintOverall(1, kDefaultStageLetters, SprintGoingOn(), &rows, &counts);
   EXPECT_EQ(Names(rows), (std::vector<std::string>{"Q3", "Q6", "Q2", "Q4", "Q1", "Q5"}));
 }

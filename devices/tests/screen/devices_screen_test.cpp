@@ -11,6 +11,14 @@
 #include "devices/device_monitors.h"
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
+#include "devices/start_clock.h"
+#include "devices/tag_reading_window.h"
+#include "devices/hego_clock.h"
+#include "devices/course_planning.h"
+#include "devices/punch_check.h"
+#include "devices/split_history.h"
+#include "devices/scoreboard.h"
+#include "devices/log_replay.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -135,6 +143,54 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   row->competitor = static_cast<int16_t>(runner);
   const float distances[] = {2.5f, 5.0f};
   ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+
+  // The on-screen start clock at the size of this window, 42 seconds before a start.
+  StartClockState& clock = StartClock();
+  clock.settings.digits = {20, 20};
+  clock.settings.digitWidth = 90;
+  clock.settings.digitHeight = 260;
+  clock.settings.thickness = 24;
+  clock.settings.number = {420, 60};
+  clock.settings.name = {420, 170};
+  clock.settings.fontHeight = 48;
+  clock.settings.face = "DejaVu Sans Mono";
+  SetupClockLayout(20, 20, 90, 260, 24, 1.0);
+  clock.starter = runner;
+  clock.running = true;
+  PumpMessages();  // what the window had to paint first
+  TickStartClock(MainWindow(), 3600000 - 4200);
+  Shoot(MainWindow(), "devices_start_clock");
+  clock.Reset();
+
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40079, 0); }, "start_clock_settings", "LAHTIS");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 1116, 0); }, "start_clock_programming", "HEGOKELLO");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40075, 0); }, "course_planning", "EMITIT");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40033, 0); }, "punch_check", "EMITPURKU");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40076, 0); }, "split_history", "EMIT_HISTO");
+  ShootModal([] { DialogBox(MainWindow(), ScoreboardConnectionTemplate(), ScoreboardConnectionProc, kDeviceScoreboard); },
+             "scoreboard_connection", "YHTEYS");
+
+  // Modeless windows: the scoreboard, the start follow window and the log replay.
+  SendMessage(MainWindow(), WM_COMMAND, 40216, 0);
+  ASSERT_TRUE(IsWindow(Scoreboard().window));
+  SetDlgItemText(Scoreboard().window, kBoardPreview, "H21     7  30.00,0  1.\r\nH21    12  31.05,2  2.\r\n");
+  PumpMessages();
+  Shoot(Scoreboard().window, "devices_scoreboard");
+  SendMessage(MainWindow(), WM_COMMAND, 40216, 0);
+  SendMessage(MainWindow(), WM_COMMAND, 40008, 0);
+  PumpMessages();
+  Shoot(StartClock().followWindow, "devices_start_follow");
+  SendMessage(MainWindow(), WM_COMMAND, 40008, 3);
+  SendMessage(MainWindow(), WM_COMMAND, 40270, 0);
+  PumpMessages();
+  Shoot(LogReplayWindow(), "devices_log_replay");
+  SendMessage(MainWindow(), WM_COMMAND, MakeWParam(40270, 777), 0);
+
+  SendMessage(MainWindow(), WM_COMMAND, 40074, 0);
+  ASSERT_TRUE(IsWindow(TokenWindow()));
+  PumpMessages();
+  Shoot(TokenWindow(), "devices_tag_reading");
+  DestroyWindow(TokenWindow());
 
   // The Timy monitor, modeless, with a message and its dump.
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);

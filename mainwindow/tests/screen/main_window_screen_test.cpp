@@ -117,8 +117,10 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
   ASSERT_TRUE(RunUntil([&] { return Viewable(main); })) << "the main window was not shown";
   // Wide enough for the whole row, as an operator would have it.
   MoveWindow(main, Rect{0, 0, 1280, 400});
-  // Keys go to the window under the pointer on a server without a window manager.
+  // Keys go to the window under the pointer on a server without a window manager; a
+  // window manager hands the keyboard to the window some time after it shows.
   MovePointerTo(main);
+  if (GetParam()) ASSERT_TRUE(RunUntil([&] { return HoldsKeyboard(main); })) << "the main window never got the keyboard";
   ModalWatch watch;
 
   // Two finishers, the later one faster: the first loses first place.
@@ -169,10 +171,8 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
   std::filesystem::current_path(dir_.path());
 }
 
-// Without a window manager only: under openbox the F1 of the second finisher now and then
-// reached the program twice (the second found the time used and asked), a fault of the
-// screen backend's key routing still to be found; typing under openbox has its own tests.
-INSTANTIATE_TEST_SUITE_P(Screen, MainWindowScreenTest, ::testing::Values(false), WindowManagerName);
+// Without a window manager, and under openbox where one is installed (as scripts/run has it).
+INSTANTIATE_TEST_SUITE_P(Screen, MainWindowScreenTest, ::testing::Values(false, true), WindowManagerName);
 
 }  // namespace
 }  // namespace tikora

@@ -1,42 +1,27 @@
-// Two real programs, the tikora binary twice, on one X server of the test's own: A sends
-// its changes to B, which listens, both started from their Tikora.ini with the same
+// Two real programs, the tikora binary twice, each on an X server of the test's own: A
+// sends its changes to B, which listens, both started from their Tikora.ini with the same
 // competition file. The operator works at A with the keyboard; what B holds is read from
-// the on-line page B writes every second, as a results service would read it.
+// the on-line page B writes every second, as a results service would read it, or from
+// the files the programs save.
 #include <gtest/gtest.h>
 
-#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/tests/real_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
-
-namespace tikora::netscreen {
-
-// The program beside this test's binary, and the sources this file is part of.
-inline std::string ProgramBinary() {
-  char path[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return (std::filesystem::path(std::string(path, n > 0 ? static_cast<size_t>(n) : 0)).parent_path() / "tikora")
-      .string();
-}
-inline std::string SourceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
-}
-
-}  // namespace tikora::netscreen
-
-#define TIKORA_BINARY ::tikora::netscreen::ProgramBinary().c_str()
-#define TIKORA_SOURCE_DIR ::tikora::netscreen::SourceDir().c_str()
-#include "app/tests/real_program.h"
 
 namespace tikora::program {
 namespace {
@@ -105,18 +90,28 @@ uint16_t FreePort() {
   return port;
 }
 
+// Windows come and go while the test looks at them (a menu, a box): a window gone between
+// listing and asking is no fault of the test's.
+int IgnoreGoneWindows(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) return 0;
+  ADD_FAILURE() << "X error " << static_cast<int>(e->error_code);
+  return 0;
+}
+
 class RealWorkstationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    XSetErrorHandler(IgnoreGoneWindows);
     std::filesystem::create_directories(root_.path() / "a");
     std::filesystem::create_directories(root_.path() / "b");
   }
 
   std::filesystem::path Home(const char* name) const { return root_.path() / name; }
 
-  // The same competition in both homes: H21 with bibs 5 and 6, N20 with bib 7, started.
-  std::string Competition(const std::filesystem::path& home) {
+  // The same competition in both homes: H21 with bibs 5 and 6, N20 with bib 7, started;
+  // `more` competitors besides, with finish times.
+  std::string Competition(const std::filesystem::path& home, int more = 0) {
     Event().Reset();
     CreateClass(0, "H21", 0);
     CreateClass(0, "N20", 0);
@@ -127,6 +122,12 @@ class RealWorkstationsTest : public ::testing::Test {
     for (const auto& c : competitors) {
       const int i = AddCompetitor(c.cls, c.bib, c.name, false);
       CompetitorAt(i).startTime = 360000;  // 1.00.00
+    }
+    for (int k = 0; k < more; ++k) {
+      const int i = AddCompetitor(1 + k % 2, 100 + k, "Hiihtaja " + std::to_string(k), false);
+      CompetitorAt(i).startTime = 360000;
+      SetFinishTime(i, 720000 + k * 1000, false, false);
+      RecomputeCompetitor(i);
     }
     const std::string path = (home / "kisa.dat").string();
     EXPECT_GE(SaveCompetitionFile(path), 0);
@@ -211,6 +212,79 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
   const bool arrived = b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); });
   b.Screenshot(b.FindWindow("kisa.dat"), "network_real_receiver");
   EXPECT_TRUE(arrived) << page() << "\nA:" << Titles(a) << "\nB:" << Titles(b);
+  a.Kill();
+  b.Kill();
+}
+
+// A joins late and pulls the whole competition from B ("Imurointi verkosta"). B's settings
+// choose XML fields without the bib: the copy still carries what records are found by.
+// The copy is offered under a name of A's own folder, never under B's path.
+TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
+  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
+                     "\r\n[XML]\r\nSarja=66,69,\r\nKilpailija=98,99,102,103,104,\r\n");
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  std::string why;
+  const std::string fileB = Competition(Home("b"), 24);
+  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  AnswerStarted(b, "VerkkoServer");
+  ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << Titles(b) << b.Output();
+
+  RealProgram a;
+  // The backend's own chooser, the same whether GTK is on the machine or not.
+  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
+  AnswerStarted(a, "VerkkoClient");
+  XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << Titles(a) << a.Output();
+
+  // "Laitteet" in the menu bar, then its fourth command.
+  a.Focus(mainA);
+  a.Click(mainA, 323, 12);
+  a.WaitUntil([] { return false; }, 10);
+  a.ScreenshotAll("network_real_copy_menu");
+  for (int k = 0; k < 4; ++k) a.Key(XK_Down);
+  a.Key(XK_Return);
+
+  // The copy ends in the save question: a file chooser over A's main window (whatever
+  // its title), whose caption names A's own folder, never B's path.
+  XWindow chooser;
+  a.WaitUntil([&] {
+    for (const auto& w : a.Windows())
+      if (w.title.find("kisa.dat") == std::string::npos) chooser = w;
+    return static_cast<bool>(chooser);
+  });
+  a.ScreenshotAll("network_real_copy_done");
+  ASSERT_TRUE(chooser) << Titles(a) << "\n" << a.Output();
+  a.Screenshot(chooser, "network_real_copy_save");
+  const std::string titles = Titles(a);
+  EXPECT_NE(titles.find("[" + (Home("a") / "kisa.dat").string() + "]"), std::string::npos) << titles;
+  EXPECT_EQ(titles.find((Home("b") / "kisa.dat").string()), std::string::npos) << titles;
+  EXPECT_EQ(titles.find("Imurointi verkosta"), std::string::npos) << "no failure box: " << titles;
+  // The operator takes an interim save (F2, which reaches the program also while the
+  // chooser waits for a name): what A holds is B's competition.
+  a.Key(XK_F2);
+  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << Titles(a);
+  const std::string copy = (Home("a") / "valitalletus.tmp").string();
+  const auto describe = [](const std::string& path) {
+    Event().Reset();
+    EXPECT_GE(OpenCompetitionFile(path), 0) << path;
+    std::vector<std::string> rows;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      rows.push_back(std::string(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
+                     std::string(c.name.data(), 32) + "/" + std::to_string(c.finishTime));
+    }
+    std::sort(rows.begin(), rows.end());
+    Event().Reset();
+    return rows;
+  };
+  const std::vector<std::string> served = describe(fileB);
+  EXPECT_EQ(served.size(), 27u);
+  EXPECT_EQ(describe(copy), served);
   a.Kill();
   b.Kill();
 }

@@ -69,6 +69,9 @@ void MirrorClear();
 Rect MirrorScreenRect(Hwnd hwnd);
 Fl_Window* MirrorTopWindow(Hwnd hwnd);
 Rect MirrorSheetTabRect(Hwnd sheet, int page);
+// Alt+letter on a window with a menu bar: opens the menu of that letter, true when one
+// has it.
+bool MirrorMenuByAlt(Fl_Window* window);
 Fl_Widget* MirrorWidget(Hwnd hwnd);   // null when not mirrored
 Hwnd MirrorHwndOf(Fl_Widget* widget);  // 0 for a widget of the backend's own
 

@@ -87,6 +87,17 @@ bool SheetKey() {
   return vk && UserSheetPageKey(vk, EventModifiers());
 }
 
+// Alt with a letter or digit (no Ctrl: AltGr gives signs, not menus) opens the menu of
+// that letter, before the window's widgets would take the letter as typed.
+bool AltMenu(Fl_Window* window) {
+  if (!Fl::event_state(FL_ALT) || Fl::event_state(FL_CTRL | FL_META)) return false;
+  int key = Fl::event_key();
+  if (!((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))) return false;
+  if (OwnBox() || Fl::grab()) return false;
+  Fl_Window* target = KeyWindow(window);
+  return target && MirrorMenuByAlt(target);
+}
+
 int Dispatch(int event, Fl_Window* window) {
   // Not in a box of the backend's own (a chooser), which is no sheet's.
   if (event == FL_KEYBOARD && !replaying && !OwnBox() && SheetKey()) return 1;
@@ -100,6 +111,7 @@ int Dispatch(int event, Fl_Window* window) {
       Held().push_back(std::move(key));
       return 1;
     }
+    if (AltMenu(window)) return 1;
     RouteFocus(window);
     // A key the server gave to another window while a box of our own is up is the box's.
     if (Fl_Window* box = OwnBox()) window = box;
@@ -131,6 +143,7 @@ bool ReplayHeldKey() {
   Fl::e_is_click = 0;
   Fl_Window* window = KeyWindow(nullptr);
   if (!window) return true;
+  if (AltMenu(window)) return true;
   RouteFocus(window);
   replaying = true;
   Fl::handle_(FL_KEYBOARD, window);

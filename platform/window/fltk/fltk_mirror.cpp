@@ -18,7 +18,10 @@
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/codepage.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
 #include "platform/window/window_internal.h"
@@ -38,6 +42,8 @@ using detail::Window;
 namespace {
 
 constexpr int kMenuHeight = 25;
+// The vertical scroll bar of a window with WS_VSCROLL, beside its client area.
+constexpr int kScrollBarWidth = 16;
 constexpr int kSheetButtons = 44;
 
 // What every mirrored widget knows: its window, and how to take the layer's state.
@@ -874,6 +880,30 @@ class MenuBarWidget : public Fl_Menu_Bar {
     if (event == FL_PUSH || event == FL_SHORTCUT) Rebuild();
     return Fl_Menu_Bar::handle(event);
   }
+  // Alt and the letter marked with '&' in a menu's title opens that menu; FLTK walks it
+  // with the arrows and Enter. True when a menu had the letter.
+  bool OpenByAlt() {
+    Rebuild();
+    // FLTK matches a menu's letter only in the case it is written ("&Tulokset" wants a
+    // capital T): the letter is found here without regard to case.
+    std::string typed = Cp1252(Fl::event_text());
+    if (typed.size() != 1) return false;
+    const char key = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(typed[0])));
+    const Fl_Menu_Item* title = nullptr;
+    for (const Fl_Menu_Item* m = menu(); m && m->text && !title; m = m->next()) {
+      std::string text = Cp1252(m->text);
+      size_t amp = text.find('&');
+      while (amp != std::string::npos && amp + 1 < text.size() && text[amp + 1] == '&') amp = text.find('&', amp + 2);
+      if (amp == std::string::npos || amp + 1 >= text.size()) continue;
+      if (Cp1252ToLower(static_cast<unsigned char>(text[amp + 1])) == static_cast<unsigned char>(key) &&
+          m->active() && m->submenu()) {
+        title = m;
+      }
+    }
+    if (!title) return false;
+    picked(menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1));
+    return true;
+  }
 
  private:
   Hwnd hwnd_;
@@ -939,6 +969,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   }
   Fl_Widget* Widget() override { return this; }
   Fl_Group* Container() override { return this; }
+  MenuBarWidget* MenuBar() { return menuBar_; }
 
   void Update(Window& w) override {
     Syncing() = true;
@@ -946,6 +977,8 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     int width = ScaleX(w.rect.Width(), scaled);
     int height = ScaleY(w.rect.Height(), scaled) + ClientTop(w);
     if (kind_ == WindowKind::PropertySheet) SheetSize(w, &width, &height);
+    const int bar = ScrollBarWidth(w);
+    width += bar;
     if (x() != w.rect.left || y() != w.rect.top || Fl_Double_Window::w() != width ||
         Fl_Double_Window::h() != height) {
       resize(w.rect.left, w.rect.top, std::max(1, width), std::max(1, height));
@@ -965,6 +998,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       menuBar_->Rebuild();
     }
     if (kind_ == WindowKind::PropertySheet) UpdateSheet(w);
+    UpdateScrollBar(w, width - bar, height);
     if (w.enabled && !active()) activate();
     if (!w.enabled && active()) deactivate();
     if (w.visible && !shown()) {
@@ -991,7 +1025,10 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       fl_color(FL_WHITE);
       fl_xyline(2, kTabHeight - 1, Fl_Double_Window::w() - 3);
     }
-    if (Window* w = Find(hwnd)) {
+    // A sheet paints nothing of its own: its pages and tabs are its children (what the
+    // layer holds for it, its caption, would show at the page's corner).
+    Window* w = kind_ == WindowKind::PropertySheet ? nullptr : Find(hwnd);
+    if (w) {
       bool scaled = kind_ != WindowKind::Frame;
       ReplaySurface(w->surface, 0, ClientTop(*w), scaled ? DialogScaleX() : 1, scaled ? DialogScaleY() : 1);
     }
@@ -1005,7 +1042,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     Window* w = Find(hwnd);
     if (!w) return;
     int top = ClientTop(*w);
-    Rect r{X, Y, X + W, Y + H - top};
+    Rect r{X, Y, X + W - ScrollBarWidth(*w), Y + H - top};
     if (!(r == w->rect)) MoveWindow(hwnd, r);
   }
 
@@ -1087,6 +1124,60 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     if (!files.empty()) UserDropFiles(hwnd, std::move(files));
   }
 
+  static int ScrollBarWidth(const Window& w) {
+    return (w.style & WS_VSCROLL) && w.kind != WindowKind::PropertySheet ? kScrollBarWidth : 0;
+  }
+
+  // The bar shows the layer's range and position; what the operator does on it comes
+  // back as WM_VSCROLL, as the system's bar reports it.
+  void UpdateScrollBar(Window& w, int left, int height) {
+    if (!ScrollBarWidth(w)) {
+      if (scrollBar_) scrollBar_->hide();
+      return;
+    }
+    if (!scrollBar_) {
+      begin();
+      scrollBar_ = new Fl_Scrollbar(0, 0, kScrollBarWidth, 1);
+      end();
+      scrollBar_->type(FL_VERTICAL);
+      scrollBar_->linesize(1);
+      scrollBar_->callback([](Fl_Widget* b, void*) {
+        auto* self = static_cast<TopWindow*>(b->window());
+        self->ScrollBarMoved();
+      });
+    }
+    scrollBar_->show();
+    const int top = ClientTop(w);
+    scrollBar_->resize(left, top, kScrollBarWidth, std::max(1, height - top));
+    ShowScrollPosition(w);
+  }
+
+  void ShowScrollPosition(const Window& w) {
+    const int total = std::max(1, w.scrollMax - w.scrollMin + 1);
+    // The range has no page size, as the system's SetScrollRange gives none: the thumb
+    // is a tenth of the bar.
+    const int page = std::max(1, total / 10);
+    scrollBar_->value(w.scrollPos, page, w.scrollMin, total + page - 1);
+    shownScrollPos_ = w.scrollPos;
+  }
+
+  void ScrollBarMoved() {
+    const int to = scrollBar_->value();
+    const int delta = to - shownScrollPos_;
+    if (delta == 0) return;
+    uint32_t code;
+    if (Fl::event() == FL_DRAG) {
+      code = SB_THUMBTRACK;
+    } else if (delta == 1 || delta == -1) {
+      code = delta > 0 ? SB_LINEDOWN : SB_LINEUP;
+    } else {
+      code = delta > 0 ? SB_PAGEDOWN : SB_PAGEUP;
+    }
+    SendMessage(hwnd, WM_VSCROLL, MakeWParam(code, static_cast<uint32_t>(std::max(0, to))), 0);
+    // The window decides where it went.
+    if (Window* w = Find(hwnd)) ShowScrollPosition(*w);
+  }
+
   void BuildSheetControls() {
     begin();
     tabs_ = new Fl_Group(0, 0, 1, kTabHeight);
@@ -1116,6 +1207,9 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       pw = std::max(pw, ScaleX(r.Width(), true));
       ph = std::max(ph, ScaleY(r.Height(), true));
     }
+    // Every tab in sight: a sheet of many pages is as wide as its strip.
+    std::vector<Rect> tabs = SheetTabLayout(SheetTitles(w));
+    if (!tabs.empty()) pw = std::max(pw, tabs.back().right);
     *width = pw + 12;
     *height = kTabHeight + ph + kSheetButtons;
   }
@@ -1163,6 +1257,8 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
 
   WindowKind kind_;
   MenuBarWidget* menuBar_ = nullptr;
+  Fl_Scrollbar* scrollBar_ = nullptr;
+  int shownScrollPos_ = 0;
   Fl_Group* tabs_ = nullptr;
   Fl_Button* ok_ = nullptr;
   Fl_Button* cancel_ = nullptr;
@@ -1244,6 +1340,36 @@ void UpdateTree(Hwnd h) {
 }
 
 Hwnd lastFocus = 0;
+Hwnd lastActive = 0;
+
+// The window the layer made active takes the server's keyboard at once, as on the system
+// the program came from: a window manager hands it back to the main window only some time
+// after a dialog closes, and a key typed in between (F1 right after the bib's Enter) would
+// go to no window at all.
+// Without a window manager the server's keyboard follows the pointer and nothing waits.
+bool WindowManagerRuns() {
+  Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool runs = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &count, &after, &data) == Success &&
+              data && count == 1;
+  if (data) XFree(data);
+  return runs;
+}
+
+void GiveKeyboardTo(Hwnd active) {
+  if (!WindowManagerRuns()) return;
+  auto it = Widgets().find(active);
+  if (it == Widgets().end()) return;
+  Fl_Window* window = it->second->Widget()->as_window();
+  if (!window || !window->shown() || window->parent()) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(fl_display, fl_xid(window), &attributes) || attributes.map_state != IsViewable) return;
+  XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
+}
 
 }  // namespace
 
@@ -1260,6 +1386,7 @@ void MirrorDestroyed(Hwnd hwnd) {
   widget->hide();
   Fl::delete_widget(widget);
   if (lastFocus == hwnd) lastFocus = 0;
+  if (lastActive == hwnd) lastActive = 0;
 }
 
 void MirrorClear() {
@@ -1273,6 +1400,7 @@ void MirrorClear() {
   Widgets().clear();
   Dirty().clear();
   lastFocus = 0;
+  lastActive = 0;
 }
 
 void MirrorSync() {
@@ -1287,6 +1415,12 @@ void MirrorSync() {
     Window* w = Find(h);
     if (!w || done.count(h)) continue;
     if (w->kind == WindowKind::PropertySheet && !w->parent) m->Update(*w);
+  }
+  Hwnd active = GetActiveWindow();
+  if (active != lastActive) {
+    lastActive = active;
+    // Not while a box or chooser of the backend's own is up: it has the keyboard.
+    if (!Fl::modal() || MirrorHwndOf(Fl::modal())) GiveKeyboardTo(active);
   }
   Hwnd focus = GetFocus();
   if (focus != lastFocus) {
@@ -1321,6 +1455,12 @@ Hwnd MirrorHwndOf(Fl_Widget* widget) {
   // One on its way out (deleted when FLTK is done with it) no longer counts.
   auto it = Widgets().find(m->hwnd);
   return it != Widgets().end() && it->second == m ? m->hwnd : 0;
+}
+
+bool MirrorMenuByAlt(Fl_Window* window) {
+  auto* top = dynamic_cast<TopWindow*>(window);
+  if (!top || !MirrorHwndOf(top) || !top->MenuBar() || !top->active()) return false;
+  return top->MenuBar()->OpenByAlt();
 }
 
 Rect MirrorSheetTabRect(Hwnd sheet, int page) {

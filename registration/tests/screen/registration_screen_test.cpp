@@ -164,7 +164,13 @@ TEST_F(RegistrationScreenTest, RegistrationDialogs) {
   ShootCommand(1035, "licence_registration");
   ShootCommand(1088, "relay_teams");
   ShootCommand(40038, "relay_team_data");
-  EXPECT_EQ(shots_, 3);
+  ShootCommand(40073, "registration_status");
+  ShootCommand(1052, "club_envelopes");
+  ShootCommand(40006, "checks");
+  SetClipboardText("100\tKorhonen Liisa\t2008\tN21\tKalevan Kisa\r\n");
+  ShootCommand(40040, "clipboard_registration");
+  ShootCommand(40022, "mass_registration");
+  EXPECT_EQ(shots_, 8);
 }
 
 }  // namespace

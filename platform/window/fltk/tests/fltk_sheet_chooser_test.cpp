@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/print_surface.h"
+#include "platform/window/controls.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
@@ -175,6 +178,74 @@ TEST_F(ScreenTest, SheetPagesAreReachedByTabClickCtrlTabAndCtrlPageKeys) {
   EXPECT_TRUE(steps.Done());
 }
 
+// A sheet of many pages is as wide as its tab strip: every tab can be clicked.
+TEST_F(ScreenTest, EveryTabOfASheetOfManyPagesIsOnTheSheet) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  const char* titles[] = {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti", "V\xe4liajat ja kierrokset",
+                          "Sakot", "Hirvenhiihto", "Rata"};
+  std::vector<DialogTemplate> templates;
+  for (const char* t : titles) templates.push_back(Page("P", t, 201));
+  PropertySheetHeader header;
+  header.owner = owner.hwnd;
+  header.caption = "H21";
+  for (size_t i = 0; i < templates.size(); ++i) {
+    PropertySheetPage page;
+    page.dialogTemplate = &templates[i];
+    page.title = titles[i];
+    page.proc = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+    header.pages.push_back(page);
+  }
+  Hwnd sheet = 0;
+  Steps steps({{"the sheet shows",
+                [&] {
+                  sheet = GetActiveWindow();
+                  return GetWindowKind(sheet) == WindowKind::PropertySheet && Viewable(sheet);
+                },
+                [&] {
+                  Screenshot(sheet, "sheet_tabs_many");
+                  const Rect window = ScreenRectOfWindow(sheet);
+                  for (size_t i = 0; i < templates.size(); ++i) {
+                    const Rect tab = ScreenRectOfSheetTab(sheet, static_cast<int>(i));
+                    EXPECT_LE(tab.right, window.right) << titles[i];
+                  }
+                  PropSheetPressButton(sheet, PSBTN_CANCEL);
+                }}},
+              [&] {
+                if (sheet) PropSheetPressButton(sheet, PSBTN_CANCEL);
+              });
+  PropertySheet(header);
+  EXPECT_TRUE(steps.Done());
+}
+
+// "Valitse kirjoitin" on the screen: the CUPS destinations and the PDF file.
+TEST_F(ScreenTest, ThePrinterChoiceListsTheDestinationsAndThePdfFile) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  Hwnd dialog = 0;
+  std::vector<std::string> offered;
+  Steps steps({{"the choice shows",
+                [&] {
+                  dialog = GetActiveWindow();
+                  return IsModalDialog(dialog) && Viewable(dialog);
+                },
+                [&] {
+                  Screenshot(dialog, "printer_choice");
+                  Hwnd list = GetDlgItem(dialog, 101);
+                  for (int i = 0; i < ListBoxGetCount(list); ++i) offered.push_back(ListBoxGetText(list, i));
+                  SendMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+                }}},
+              [&] {
+                if (dialog) EndDialog(dialog, IDCANCEL);
+              });
+  PrintDialogRequest request;
+  request.owner = owner.hwnd;
+  EXPECT_FALSE(PrintDialog(request));
+  EXPECT_TRUE(steps.Done());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.back(), "PDF-tiedosto");
+}
+
 // The chooser of the backend's own, as the tests ask for it: its title is the program's
 // and a path typed into it comes back exactly as typed.
 TEST_F(ScreenTest, FileChooserShowsItsTitleAndKeepsATypedPath) {
@@ -269,6 +340,61 @@ TEST_F(ScreenTest, EnterAndSpaceAnswerAQuestionWithItsSecondDefaultButton) {
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(answer, IDNO);
   }
+}
+
+// Alt and the underlined letter open that menu; the arrows and Enter walk it. A letter
+// typed without Alt stays the window's own.
+TEST_F(ScreenTest, AltLetterOpensItsMenuAndTheArrowsAndEnterWalkIt) {
+  std::vector<int> commands;
+  std::string typed;
+  WindowSpec spec;
+  spec.text = "Tikora";
+  spec.rect = Rect{10, 10, 610, 410};
+  spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  spec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    if (m == WM_COMMAND) commands.push_back(static_cast<int>(LowWord(w)));
+    if (m == WM_CHAR) typed += static_cast<char>(w);
+    return DefWindowProc(h, m, w, l);
+  };
+  Hwnd main = CreateWindowFrom(spec);
+  SetMenu(main, LoadMenu(MenuTemplate{
+                    "TESTI", {MenuPopup("&Kisa", {MenuCommand("&Avaa", 1018), MenuCommand("&Tallenna", 1019)}),
+                              MenuPopup("&Tulokset", {MenuCommand("&L\xe4ht\xf6lista", 2001),
+                                                      MenuCommand("T&ulosluettelo", 2002)})}}));
+  ASSERT_TRUE(RunUntil([&] { return Viewable(main); }));
+  MovePointerTo(main);
+  // The pointer off the menu bar: the keys, not the mouse, walk the menu.
+  Rect r = ScreenRectOfWindow(main);
+  XTestFakeMotionEvent(display_, -1, r.left + 300, r.top + 300, 0);
+  KeyCode alt = XKeysymToKeycode(display_, XK_Alt_L);
+  auto altKey = [&](KeySym key) {
+    XTestFakeKeyEvent(display_, alt, True, 0);
+    PressKeysym(key);
+    XTestFakeKeyEvent(display_, alt, False, 0);
+    XFlush(display_);
+  };
+  const struct {
+    KeySym letter;
+    std::vector<KeySym> walk;
+    int command;
+  } cases[] = {
+      // The menu opens with its title lit; Down lights its items one by one.
+      {XK_t, {XK_Down, XK_Down, XK_Return}, 2002},
+      {XK_k, {XK_Down, XK_Down, XK_Up, XK_Return}, 1018},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    commands.clear();
+    altKey(c.letter);
+    for (KeySym k : c.walk) PressKeysym(k);
+    ASSERT_TRUE(RunUntil([&] { return !commands.empty(); })) << "no command came";
+    EXPECT_EQ(commands, std::vector<int>{c.command});
+  }
+  // Without Alt the letter is the window's.
+  PressKeysym(XK_t);
+  EXPECT_TRUE(RunUntil([&] { return typed == "t"; })) << typed;
+  EXPECT_TRUE(commands.size() == 1);
+  DestroyWindow(main);
 }
 
 }  // namespace

@@ -1,0 +1,519 @@
+#include "devices/hego_clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "devices/hego_link.h"
+#include "devices/progress_bar.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/window.h"
+#include "results/placings.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+// Steps the dialog posts itself when the clock acknowledges.
+constexpr int kStepCorrection = 3001;
+constexpr int kStepHighTone = 3002;
+constexpr int kStepLowTone = 3003;
+constexpr int kStepFirstRow = 3004;
+constexpr int kStepRow = 3005;
+constexpr int kStepEsdRow = 3006;
+
+struct HegoDialogState {
+  SerialHandle port = kNoSerial;
+  int model = 0;
+  int queue = 1;
+  int pending = 0;
+  Hwnd progress = 0;
+  int counter = 0;
+  long previous = -1;
+  int esdRow = 0;
+  bool acknowledged = false;
+  std::string lastLine;
+};
+
+HegoDialogState& State() {
+  static HegoDialogState state;
+  return state;
+}
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t;
+  t.name = "HEGOKELLO";
+  t.caption = "L\xe4ht\xf6kellon ohjelmointi";
+  t.cx = 420;
+  t.cy = 262;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  t.controls = {
+      Label(-1, "COM", 6, 8, 20, 9),
+      EditBox(kHegoCom, 28, 6, 24, 12),
+      RadioButton(kHegoModel0, "EMIT, esd2", 58, 4, 100, 10, WS_GROUP),
+      RadioButton(kHegoModel1, "Hego, uusi malli (2005)", 58, 15, 100, 10),
+      RadioButton(kHegoModel2, "Hego, vanha malli", 58, 26, 100, 10),
+      Button(kHegoConnect, "&Avaa yhteys l\xe4ht\xf6kelloon", 162, 4, 120, 14),
+      Button(kHegoCloseLink, "Sulje yhteys l\xe4ht\xf6kelloon", 162, 20, 120, 14),
+      Button(kHegoReset, "&Resetoi l\xe4ht\xf6kello", 288, 4, 126, 14),
+      Button(kHegoPcTime, "&PC:n nykyaika l\xe4ht\xf6kellolle", 288, 20, 126, 14),
+      Button(kHegoSetTime, "&Asetusaika l\xe4ht\xf6kellolle", 288, 36, 84, 14),
+      EditBox(kHegoSetTimeBox, 376, 37, 38, 12),
+      Label(kHegoAlarmMode + 10000, "H\xe4lytystapa", 6, 44, 50, 9), EditBox(kHegoAlarmMode, 58, 42, 24, 12),
+      Label(kHegoHighTone + 10000, "\xc4\xe4ni (korkea)", 86, 44, 50, 9), EditBox(kHegoHighTone, 138, 42, 24, 12),
+      Label(kHegoLowTone + 10000, "\xc4\xe4ni (matala)", 166, 44, 50, 9), EditBox(kHegoLowTone, 218, 42, 24, 12),
+      Label(kHegoCorrection + 10000, "Kellon korjauskerroin", 6, 60, 80, 9), EditBox(kHegoCorrection, 88, 58, 36, 12),
+      CheckBox(kHegoWarning, "10s varoitus p\xe4\xe4ll\xe4", 130, 59, 90, 10),
+      Button(kHegoAlarm, "&L\xe4het\xe4 s\xe4\xe4t\xf6" "arvot l\xe4hetyskellolle", 224, 56, 190, 14),
+      ListBox(kHegoList, 6, 76, 200, 140, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+      Label(-1, "Aika", 212, 78, 40, 9), EditBox(kHegoTimeBox, 256, 76, 50, 12),
+      Label(-1, "Numero", 212, 94, 40, 9), EditBox(kHegoNumberBox, 256, 92, 50, 12),
+      Label(-1, "Jono", 212, 110, 40, 9), EditBox(kHegoQueueBox, 256, 108, 50, 12),
+      Label(-1, "Jonoja", 212, 126, 40, 9), EditBox(kHegoQueues, 256, 124, 50, 12),
+      Label(-1, "V\xe4li (s)", 212, 142, 40, 9), EditBox(kHegoInterval, 256, 140, 50, 12),
+      Button(kHegoAdd, "&Lis\xe4\xe4 aika ja numero", 312, 76, 102, 14),
+      Button(kHegoDuplicate, "&Monista aika", 312, 92, 102, 14),
+      Button(kHegoDelete, "&Ota aika pois", 312, 108, 102, 14),
+      Button(kHegoEmpty, "&Tyhj\xe4\xe4 l\xe4ht\xf6" "aikalista", 312, 124, 102, 14),
+      ComboBox(kHegoFirstClass, 212, 158, 46, 12),
+      ComboBox(kHegoLastClass, 262, 158, 46, 12),
+      Button(kHegoPick, "&Poimi", 312, 157, 102, 14),
+      Button(kHegoTransfer, "&Siirr\xe4 ajat l\xe4ht\xf6kelloon", 212, 176, 202, 14),
+      ListBox(kHegoLog, 212, 194, 202, 44, WS_VSCROLL | WS_HSCROLL | WS_BORDER),
+      Button(kHegoClearLog, "&Tyhj\xe4\xe4", 6, 220, 60, 14),
+      Label(kHegoStatus, "", 6, 244, 300, 9),
+      DefaultButton(kHegoDone, "&Valmis", 358, 242, 56, 14),
+  };
+  return t;
+}
+
+void Status(Hwnd d, const std::string& text) { SetDlgItemText(d, kHegoStatus, text); }
+
+void Log(Hwnd d, const std::string& line) {
+  const Hwnd log = GetDlgItem(d, kHegoLog);
+  ListBoxAddString(log, line);
+  while (ListBoxGetCount(log) > 20) ListBoxDeleteString(log, 0);
+  ListBoxSetCurSel(log, ListBoxGetCount(log) - 1);
+}
+
+// A command of the Hego models with its check character; an esd2 line with CR LF.
+void Send(Hwnd d, const std::string& command) {
+  HegoDialogState& s = State();
+  if (s.port == kNoSerial) return;
+  Log(d, command);
+  WriteHegoSlowly(s.port, s.model == 0 ? command + "\r\n" : AppendHegoChecksum(command));
+}
+
+bool Connected(Hwnd d) {
+  if (State().port != kNoSerial) return true;
+  Status(d, "Yhdist\xe4 kello ensin");
+  return false;
+}
+
+int Box(Hwnd d, int id) { return GetDlgItemInt(d, id, nullptr, true); }
+
+long RowSeconds(const std::string& row) {
+  int h = 0, m = 0, sec = 0;
+  if (std::sscanf(row.c_str(), "%d.%d.%d", &h, &m, &sec) != 3) return -1;
+  return (h * 60L + m) * 60 + sec;
+}
+
+int RowNumber(const std::string& row) { return row.size() > 10 ? std::atoi(row.c_str() + 10) : 0; }
+
+int RowQueue(const std::string& row) {
+  const size_t at = row.find("(jono");
+  return at == std::string::npos ? -1 : std::atoi(row.c_str() + at + 5);
+}
+
+std::string RowText(long seconds, int number, int queue) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02ld.%02ld.%02ld; %4d (jono %d)", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60,
+                number, queue);
+  return text;
+}
+
+void AddRow(Hwnd d, long seconds, int number, int queue, LParam value) {
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  const int at = ListBoxAddString(list, RowText(seconds, number, queue));
+  ListBoxSetItemData(list, at, value);
+}
+
+void SetModel(Hwnd d, int model) {
+  State().model = model;
+  CheckRadioButton(d, kHegoModel0, kHegoModel2, kHegoModel0 + model);
+  ShowDlgItem(d, kHegoWarning, model == 0);
+  for (int id : {kHegoAlarmMode, kHegoHighTone, kHegoLowTone, kHegoCorrection}) {
+    ShowDlgItem(d, id, model != 0);
+    ShowDlgItem(d, id + 10000, model != 0);  // its label
+  }
+  EnableDlgItem(d, kHegoHighTone, model == 2);
+  EnableDlgItem(d, kHegoLowTone, model == 2);
+  EnableDlgItem(d, kHegoCorrection, model == 2);
+}
+
+void Connect(Hwnd d) {
+  HegoDialogState& s = State();
+  if (s.port != kNoSerial) s.port = static_cast<SerialHandle>(CloseHegoPort());
+  EnableDlgItem(d, kHegoTransfer, true);
+  Status(d, "");
+  const int com = Box(d, kHegoCom);
+  int model = 0;
+  for (int m = 0; m < 3; ++m)
+    if (IsDlgButtonChecked(d, kHegoModel0 + m)) model = m;
+  s.model = model;
+  s.port = model == 0 ? OpenHegoPortFrames("baud=115200 Parity=N data=8 stop=1", com, d)
+                      : OpenHegoPortLines("baud=9600 Parity=N data=8 stop=1", com, d);
+  ProfileWriteString("Hego", "Com", std::to_string(com), Ini());
+  ProfileWriteString("Hego", "Model", std::to_string(model), Ini());
+  if (s.port != kNoSerial && model != 0) {
+    s.pending = kStepCorrection;
+    Send(d, "VER");
+  }
+}
+
+void EndTransfer(Hwnd d) {
+  HegoDialogState& s = State();
+  Status(d, "Siirto valmis");
+  if (s.progress) DestroyWindow(s.progress);
+  s.progress = 0;
+  EnableDlgItem(d, kHegoTransfer, true);
+  s.pending = 0;
+  if (s.model == 0) Send(d, "/PUREND");
+}
+
+void RowStep(Hwnd d) {
+  HegoDialogState& s = State();
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  for (;;) {
+    const int row = ListBoxGetCurSel(list);
+    if (row < 0) return EndTransfer(d);
+    if (s.progress) ProgressSetPos(s.progress, row);
+    const std::string text = ListBoxGetText(list, row);
+    const long t = RowSeconds(text);
+    auto next = [&] { ListBoxSetCurSel(list, row + 1 < ListBoxGetCount(list) ? row + 1 : -1); };
+    if (RowQueue(text) != s.queue || text.find(';') == std::string::npos || t <= s.previous) {
+      next();
+      continue;
+    }
+    char command[40];
+    if (s.model == 1) {
+      const long d61 = t - s.previous;
+      if (d61 > 250) {
+        std::snprintf(command, sizeof command, "TAB-%03d-1%05lX", s.counter, t - 61);
+        s.previous = t - 61;
+      } else {
+        std::snprintf(command, sizeof command, "TAB-%03d-2%03X%02lX", s.counter, RowNumber(text), d61);
+        s.previous = d61;  // the clock's own rule: the value just encoded
+        next();
+      }
+    } else {
+      std::snprintf(command, sizeof command, "S-%04d-%05ld", RowNumber(text), t);
+      s.previous = t;
+      next();
+    }
+    ++s.counter;
+    s.pending = kStepRow;
+    Send(d, command);
+    return;
+  }
+}
+
+void EsdRowStep(Hwnd d) {
+  HegoDialogState& s = State();
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  if (s.acknowledged) ++s.esdRow;
+  if (s.esdRow >= ListBoxGetCount(list)) return EndTransfer(d);
+  ListBoxSetCurSel(list, s.esdRow);
+  if (s.progress) ProgressSetPos(s.progress, s.esdRow);
+  const std::string text = ListBoxGetText(list, s.esdRow);
+  const long t = RowSeconds(text);
+  char line[48];
+  std::snprintf(line, sizeof line, "%d;%02ld:%02ld:%02ld;%d;", RowNumber(text), t / 3600, t / 60 % 60, t % 60,
+                std::max(0, RowQueue(text)));
+  s.lastLine = line;
+  s.acknowledged = false;
+  s.pending = kStepEsdRow;
+  Send(d, line);
+}
+
+void Transfer(Hwnd d) {
+  HegoDialogState& s = State();
+  Status(d, "Siirto alkaa");
+  s.previous = -1;
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  const int rows = ListBoxGetCount(list);
+  if (rows == 0) return;
+  if (!Connected(d)) return;
+  EnableDlgItem(d, kHegoTransfer, false);
+  s.progress = CreateProgressBar(d, rows);
+  ListBoxSetCurSel(list, 0);
+  s.queue = std::max(1, Box(d, kHegoQueueBox));
+  s.counter = 0;
+  char command[40];
+  if (s.model == 0) {
+    Send(d, "/RECVLIST");
+    s.esdRow = 0;
+    s.acknowledged = false;
+    s.lastLine.clear();
+    PostMessage(d, WM_COMMAND, kStepEsdRow, 0);
+  } else if (s.model == 1) {
+    std::snprintf(command, sizeof command, "LINE-%d", s.queue);
+    s.pending = kStepFirstRow;
+    Send(d, command);
+  } else {
+    std::snprintf(command, sizeof command, "ELAPSE-%d-%05d", s.queue, 0);
+    s.pending = kStepRow;
+    Send(d, command);
+  }
+  Status(d, "Siirto k\xe4ynniss\xe4");
+}
+
+void FirstRow(Hwnd d) {
+  HegoDialogState& s = State();
+  const std::string text = ListBoxGetText(GetDlgItem(d, kHegoList), 0);
+  if (text.find(';') == std::string::npos) return RowStep(d);
+  char command[40];
+  std::snprintf(command, sizeof command, "TAB-%03d-5%05lX", 0, RowSeconds(text) - 61);
+  s.counter = 1;
+  s.pending = kStepRow;
+  Send(d, command);
+}
+
+void OnReply(Hwnd d, const std::string& line) {
+  HegoDialogState& s = State();
+  Log(d, "Hego: " + line);
+  if (line.empty() || line[0] != 'H') return Status(d, line);
+  SetModel(d, line.find("2005") != std::string::npos ? 1 : 2);
+  Status(d, line);
+  s.pending = 0;
+  if (s.port != kNoSerial) WriteHegoSlowly(s.port, std::string("\x06\r"));
+  Log(d, "<ACK>");
+}
+
+void SetClock(Hwnd d, bool fromPc) {
+  HegoDialogState& s = State();
+  s.pending = 0;
+  if (!Connected(d)) return;
+  Status(d, "");
+  long seconds;
+  if (fromPc) {
+    seconds = GetClockTime(kPrecisionSeconds) / 100;
+  } else {
+    seconds = RowSeconds(GetDlgItemText(d, kHegoSetTimeBox));
+    if (seconds < 0) return;
+  }
+  char command[40];
+  if (s.model == 0) {
+    std::snprintf(command, sizeof command, "/SC%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  } else {
+    std::snprintf(command, sizeof command, "SET-%05ld", seconds);
+    s.pending = kStepCorrection;
+  }
+  Send(d, command);
+}
+
+void SendAlarm(Hwnd d) {
+  HegoDialogState& s = State();
+  if (!Connected(d)) return;
+  char command[40];
+  if (s.model == 0) {
+    if (IsDlgButtonChecked(d, kHegoWarning)) {
+      Send(d, "/SND0");
+      Send(d, "/10S1");
+    } else {
+      Send(d, "/10S0");
+    }
+    Send(d, "/DM2");
+    return;
+  }
+  const int mode = Box(d, kHegoAlarmMode);
+  ProfileWriteString("Hego", "Beep", std::to_string(mode), Ini());
+  std::snprintf(command, sizeof command, s.model == 1 ? "TOOT-%d" : "TUTA=%d", mode);
+  if (s.model == 2) s.pending = kStepHighTone;
+  Send(d, command);
+}
+
+void Pick(Hwnd d) {
+  const Hwnd first = GetDlgItem(d, kHegoFirstClass), last = GetDlgItem(d, kHegoLastClass);
+  const int from = static_cast<int>(ComboGetItemData(first, ComboGetCurSel(first)));
+  const int to = static_cast<int>(ComboGetItemData(last, ComboGetCurSel(last)));
+  const int queues = std::clamp(Box(d, kHegoQueues), 1, 16);
+  EventData& e = Event();
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex < from || c.classIndex > to) continue;
+    const long start = std::labs(static_cast<long>(GetStartTime(i))) / 100;
+    int queue = StartTrack(c) + 1;
+    if (queue > queues) queue = 1;
+    AddRow(d, start, c.bib, queue, i);
+  }
+}
+
+void Init(Hwnd d) {
+  HegoDialogState& s = State();
+  s = HegoDialogState();
+  const std::string ini = Ini();
+  const TimeValue now = GetClockTime(kPrecisionSeconds) / 100;
+  SetDlgItemText(d, kHegoTimeBox, RowText((now / 3600) * 3600, 0, 0).substr(0, 8));
+  SetDlgItemText(d, kHegoSetTimeBox, RowText((now / 60 + 1) * 60, 0, 0).substr(0, 8));
+  Status(d, "Kelloa ei ole yhdistetty");
+  SetDlgItemInt(d, kHegoCom, ProfileGetInt("Hego", "Com", 1, ini));
+  SetDlgItemInt(d, kHegoCorrection, ProfileGetInt("Hego", "Korr", 2000, ini));
+  SetDlgItemInt(d, kHegoAlarmMode, ProfileGetInt("Hego", "Beep", 6, ini));
+  SetDlgItemInt(d, kHegoLowTone, ProfileGetInt("Hego", "Beeplow", 64, ini));
+  SetDlgItemInt(d, kHegoHighTone, ProfileGetInt("Hego", "Beephigh", 128, ini));
+  SetDlgItemInt(d, kHegoQueueBox, 1);
+  SetDlgItemInt(d, kHegoQueues, ProfileGetInt("L\xe4ht\xf6", "Karsinat", 1, ini));
+  SetDlgItemInt(d, kHegoNumberBox, 1);
+  SetDlgItemInt(d, kHegoInterval, 60);
+  SetModel(d, std::clamp(ProfileGetInt("Hego", "Model", 0, ini), 0, 2));
+  for (int id : {kHegoFirstClass, kHegoLastClass}) {
+    const Hwnd combo = GetDlgItem(d, id);
+    for (int c = 1; c <= Event().ClassCount(); ++c) {
+      const auto& code = ClassAt(c).code;
+      const int at = ComboAddString(combo, std::string(code.data(), strnlen(code.data(), code.size())));
+      ComboSetItemData(combo, at, c);
+    }
+    ComboSetCurSel(combo, id == kHegoFirstClass ? 0 : ComboGetCount(combo) - 1);
+  }
+}
+
+LResult HegoProc(Hwnd d, uint32_t message, WParam wParam, LParam lParam) {
+  HegoDialogState& s = State();
+  switch (message) {
+    case WM_INITDIALOG: Init(d); return 1;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      switch (id) {
+        case CmdHegoAck:
+          Log(d, "Hego: <ACK>");
+          if (s.pending) PostMessage(d, WM_COMMAND, static_cast<WParam>(s.pending), 0);
+          return 0;
+        case CmdHegoReply:
+          if (const std::string* line = PayloadValue<std::string>(lParam)) OnReply(d, *line);
+          return 0;
+        case CmdHegoSilent:
+          if (s.port != kNoSerial) WriteHegoSlowly(s.port, std::string("\x06\r"));
+          Log(d, "Kellon her\xe4tys <ACK+CR>");
+          return 0;
+        case CmdHegoFrame:
+          if (const std::string* frame = PayloadValue<std::string>(lParam)) {
+            Log(d, "Hego: " + *frame);
+            if (*frame == s.lastLine) s.acknowledged = true;
+          }
+          if (s.pending) PostMessage(d, WM_COMMAND, static_cast<WParam>(s.pending), 0);
+          return 0;
+        case kStepCorrection: {
+          s.pending = 0;
+          if (s.model == 2) {
+            char command[24];
+            std::snprintf(command, sizeof command, "KORR=%04d", Box(d, kHegoCorrection));
+            ProfileWriteString("Hego", "Korr", std::to_string(Box(d, kHegoCorrection)), Ini());
+            Send(d, command);
+          }
+          return 0;
+        }
+        case kStepHighTone: {
+          char command[24];
+          std::snprintf(command, sizeof command, "TUTH=%03d", Box(d, kHegoHighTone));
+          ProfileWriteString("Hego", "Beephigh", std::to_string(Box(d, kHegoHighTone)), Ini());
+          s.pending = kStepLowTone;
+          Send(d, command);
+          return 0;
+        }
+        case kStepLowTone: {
+          char command[24];
+          std::snprintf(command, sizeof command, "TUTL=%03d", Box(d, kHegoLowTone));
+          ProfileWriteString("Hego", "Beeplow", std::to_string(Box(d, kHegoLowTone)), Ini());
+          s.pending = 0;
+          Send(d, command);
+          return 0;
+        }
+        case kStepFirstRow: FirstRow(d); return 0;
+        case kStepRow: RowStep(d); return 0;
+        case kStepEsdRow: EsdRowStep(d); return 0;
+        case kHegoConnect: Connect(d); return 0;
+        case kHegoCloseLink:
+          s.port = static_cast<SerialHandle>(CloseHegoPort());
+          Status(d, "Kelloa ei ole yhdistetty");
+          return 0;
+        case kHegoReset:
+          if (!Connected(d)) return 0;
+          EnableDlgItem(d, kHegoTransfer, true);
+          s.pending = 0;
+          if (s.model == 0) {
+            Send(d, "/RECVLIST");
+            Send(d, "/PUREND");
+          } else {
+            Send(d, "RESET");
+          }
+          return 0;
+        case kHegoPcTime: SetClock(d, true); return 0;
+        case kHegoSetTime: SetClock(d, false); return 0;
+        case kHegoAlarm: SendAlarm(d); return 0;
+        case kHegoTransfer: Transfer(d); return 0;
+        case kHegoPick: Pick(d); return 0;
+        case kHegoEmpty: ListBoxResetContent(GetDlgItem(d, kHegoList)); return 0;
+        case kHegoAdd: {
+          const long t = RowSeconds(GetDlgItemText(d, kHegoTimeBox));
+          if (t < 0) return 0;
+          AddRow(d, t, Box(d, kHegoNumberBox), std::max(1, Box(d, kHegoQueueBox)), -1);
+          SetDlgItemText(d, kHegoTimeBox, RowText(t + std::max(0, Box(d, kHegoInterval)), 0, 0).substr(0, 8));
+          SetDlgItemInt(d, kHegoNumberBox, Box(d, kHegoNumberBox) + 1);
+          return 0;
+        }
+        case kHegoDuplicate: {
+          const Hwnd list = GetDlgItem(d, kHegoList);
+          const int row = ListBoxGetCurSel(list);
+          if (row >= 0) ListBoxAddString(list, ListBoxGetText(list, row));
+          return 0;
+        }
+        case kHegoDelete: {
+          const Hwnd list = GetDlgItem(d, kHegoList);
+          const int row = ListBoxGetCurSel(list);
+          if (row < 0) return 0;
+          const int left = ListBoxDeleteString(list, row);
+          if (left > 0) ListBoxSetCurSel(list, std::min(row, left - 1));
+          return 0;
+        }
+        case kHegoClearLog: ListBoxResetContent(GetDlgItem(d, kHegoLog)); return 0;
+        case kHegoDone:
+        case IDCANCEL:
+          s.port = static_cast<SerialHandle>(CloseHegoPort());
+          if (s.progress) DestroyWindow(s.progress);
+          s.progress = 0;
+          EndDialog(d, 0);
+          return 0;
+        default: return 0;
+      }
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const DialogTemplate& HegoClockTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult ShowHegoClock(Hwnd owner) {
+  DialogBox(owner, HegoClockTemplate(), HegoProc, 0);
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,316 @@
+#include "devices/punch_check.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "devices/courses.h"
+#include "devices/emit250.h"
+#include "devices/emit_file.h"
+#include "devices/tag_id.h"
+#include "network/event_output.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+std::string Ini() { return WorkFilePath("Tikora.ini"); }
+
+DialogTemplate MakeTemplate() {
+  DialogTemplate t;
+  t.name = "EMITPURKU";
+  t.caption = "EMIT-leimausten purku";
+  t.cx = 330;
+  t.cy = 216;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  t.controls = {
+      Label(-1, "EMIT #", 6, 6, 30, 9),
+      ComboBox(kPunchCardCombo, 38, 4, 60, 12),
+      Button(kPunchFindCard, "&Etsi", 102, 3, 40, 14),
+      Label(-1, "Numero", 150, 6, 30, 9),
+      EditBox(kPunchBib, 182, 4, 34, 12),
+      Button(kPunchFindBib, "&Hae", 220, 3, 40, 14),
+      EditBox(kPunchName, 6, 22, 254, 12, ES_AUTOHSCROLL | ES_READONLY),
+      Label(-1, "Leimaukset", 6, 40, 100, 9),
+      ListBox(kPunchList, 6, 50, 100, 130, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+      Label(-1, "Kilpailijan rata", 112, 40, 80, 9),
+      EditBox(kPunchCompetitorCourse, 112, 50, 80, 12, ES_AUTOHSCROLL | ES_READONLY),
+      ListBox(kPunchControls, 112, 66, 80, 114, WS_VSCROLL | WS_BORDER),
+      Label(-1, "Rataluettelo", 200, 40, 80, 9),
+      ListBox(kPunchCourseList, 200, 50, 60, 130, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+      Button(kPunchCheck, "&Tarkista leimat", 266, 50, 58, 14),
+      Button(kPunchAccept, "Hyv\xe4ksy &v\xe4liajoiksi", 266, 68, 58, 14),
+      Label(-1, "Uusi rata", 266, 86, 58, 9),
+      EditBox(kPunchCourseName, 266, 96, 58, 12),
+      Button(kPunchCopyCourse, "&Kopioi radaksi", 266, 112, 58, 14),
+      DefaultButton(kPunchDone, "&Lopetus", 266, 194, 58, 14),
+  };
+  return t;
+}
+
+uint32_t SelectedCard(Hwnd d) {
+  const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
+  const int row = ComboGetCurSel(combo);
+  return row < 0 ? 0 : static_cast<uint32_t>(ComboGetItemData(combo, row));
+}
+
+void FillCards(Hwnd d) {
+  const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
+  ComboResetContent(combo);
+  for (const EmitCard* card = EmitCards().head; card; card = card->next) {
+    const int at = ComboAddString(combo, std::to_string(card->cardNumber));
+    ComboSetItemData(combo, at, card->cardNumber);
+  }
+  if (ComboGetCount(combo) > 0) ComboSetCurSel(combo, 0);
+}
+
+void FillCourses(Hwnd d) {
+  const Hwnd list = GetDlgItem(d, kPunchCourseList);
+  ListBoxResetContent(list);
+  for (const std::string& key : ProfileKeys("RADAT", Ini())) ListBoxAddString(list, key);
+}
+
+void ListPunches(Hwnd d, const EmitCard& card) {
+  const Hwnd list = GetDlgItem(d, kPunchList);
+  ListBoxResetContent(list);
+  for (int i = 0; i < kEmitPunches; ++i) {
+    if (i > 0 && card.time[i] == 0 && card.code[i] == 0) break;
+    if (card.time[i] == 0) continue;
+    char time[kTimeTextSize];
+    FormatTime(time, card.time[i] * 100, kPrecisionSeconds);
+    char row[48];
+    std::snprintf(row, sizeof row, "%s  [%d]", time, card.code[i]);
+    ListBoxSetItemData(list, ListBoxAddString(list, row), card.code[i]);
+  }
+}
+
+// Lists the course's controls; true when the card completes it.
+bool ShowCourse(Hwnd d, const std::string& id, const EmitCard* card, bool* readable) {
+  const Hwnd list = GetDlgItem(d, kPunchControls);
+  ListBoxResetContent(list);
+  std::array<int16_t, kCourseWords> course{};
+  const int words = ReadCourse(id, course);
+  *readable = words > 1;
+  if (!*readable) return false;
+  int at = 1;
+  for (int k = 1; k <= course[0] && at < words; ++k) {
+    std::string codes;
+    const int n = course[static_cast<size_t>(at)];
+    for (int j = 1; j <= n; ++j) codes += (j > 1 ? ";" : "") + std::to_string(course[static_cast<size_t>(at + j)]);
+    char row[64];
+    std::snprintf(row, sizeof row, "%2d: (%s)", k, codes.c_str());
+    ListBoxAddString(list, row);
+    at += n + 1;
+  }
+  if (!card) return false;
+  int end = 0;
+  CheckPunches(*card, course, &end);
+  return end == words;
+}
+
+int CarrierOf(uint32_t number) {
+  TagId packed{};
+  PackCardNumber(number, packed.data());
+  const int found = FindCompetitorByTag(packed, 0);
+  return found == 0 ? -1 : (found & 0xFFFF);
+}
+
+void SelectCourse(Hwnd d, const std::string& id) {
+  const Hwnd list = GetDlgItem(d, kPunchCourseList);
+  const int row = ListBoxFindStringExact(list, -1, id);
+  if (row >= 0) ListBoxSetCurSel(list, row);
+}
+
+void ShowCompetitorCard(Hwnd d, int competitor, const EmitCard* card) {
+  const Competitor& c = CompetitorAt(competitor);
+  SetDlgItemInt(d, kPunchBib, c.bib);
+  SetDlgItemText(d, kPunchName, std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 24))));
+  const std::string id = TrimmedTrack(ClassAt(c.classIndex));
+  SetDlgItemText(d, kPunchCompetitorCourse, id);
+  bool readable = false;
+  const bool complete = ShowCourse(d, id, card, &readable);
+  if (!readable && ClassAt(c.classIndex).legs == 0) {
+    MessageBox(d, "Kilpailijan sarjassa ei rataa", "Virhe", MB_OK);
+    return;
+  }
+  EnableDlgItem(d, kPunchAccept, complete);
+  if (complete) SelectCourse(d, id);
+}
+
+void FindByCard(Hwnd d) {
+  EnableDlgItem(d, kPunchAccept, false);
+  const uint32_t number = SelectedCard(d);
+  if (number < 1) {
+    SetDlgItemText(d, kPunchName, "Ei EMIT-numeroa");
+    return;
+  }
+  SetDlgItemText(d, kPunchBib, "");
+  SetDlgItemText(d, kPunchName, "");
+  const EmitCard* card = FindEmitCard(number);
+  if (!card) return;
+  ListPunches(d, *card);
+  const int competitor = CarrierOf(number);
+  if (competitor >= 0) ShowCompetitorCard(d, competitor, card);
+}
+
+uint32_t CardNumberOfCompetitor(const Competitor& c) {
+  char digits[2 * 8 + 1] = {};
+  if (c.tag[0] == 0 || c.tag[0] > kMaxTagDigits) return 0;
+  FormatTagHex(c.tag[0], digits, c.tag.data() + 1);
+  return static_cast<uint32_t>(std::strtoul(digits, nullptr, 10));
+}
+
+void FindByBib(Hwnd d) {
+  EnableDlgItem(d, kPunchAccept, false);
+  const int bib = GetDlgItemInt(d, kPunchBib, nullptr, true);
+  if (bib < 1) {
+    MessageBox(d, "Numeron pit\xe4\xe4 olla > 0", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const int competitor = FindCompetitorByBib(bib, 0);
+  if (competitor < 0) {
+    MessageBox(d, "Kilpailijaa ei ole", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const uint32_t number = CardNumberOfCompetitor(CompetitorAt(competitor));
+  if (number == 0) {
+    MessageBox(d, "Kilpailijalla ei ole Tagia", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const EmitCard* card = FindEmitCard(number);
+  if (!card) {
+    MessageBox(d, "Ei leimauksia ??", "Varmistus", MB_OK);
+    return;
+  }
+  const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
+  for (int row = 0; row < ComboGetCount(combo); ++row)
+    if (static_cast<uint32_t>(ComboGetItemData(combo, row)) == number) ComboSetCurSel(combo, row);
+  ListPunches(d, *card);
+  ShowCompetitorCard(d, competitor, card);
+}
+
+void CheckAllCourses(Hwnd d) {
+  const EmitCard* card = FindEmitCard(SelectedCard(d));
+  if (!card) return;
+  const Hwnd courses = GetDlgItem(d, kPunchCourseList);
+  for (int row = 0; row < ListBoxGetCount(courses); ++row) {
+    const std::string id = ListBoxGetText(courses, row);
+    bool readable = false;
+    const bool complete = ShowCourse(d, id, card, &readable);
+    if (!readable) {
+      MessageBox(d, "T\xe4m\xe4 rata virheellinen", id, MB_OK);
+      return;
+    }
+    if (complete) {
+      ListBoxSetCurSel(courses, row);
+      SetDlgItemText(d, kPunchCompetitorCourse, id);
+      EnableDlgItem(d, kPunchAccept, true);
+      return;
+    }
+  }
+  ListBoxResetContent(GetDlgItem(d, kPunchControls));
+  SetDlgItemText(d, kPunchCompetitorCourse, "Ei t\xe4sm\xe4\xe4 ratoihin");
+}
+
+void Accept(Hwnd d) {
+  const int bib = GetDlgItemInt(d, kPunchBib, nullptr, true);
+  const int competitor = bib >= 1 ? FindCompetitorByBib(bib, 0) : -1;
+  if (competitor < 0) {
+    MessageBox(d, "Kilpailijaa ei ole", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const uint32_t number = CardNumberOfCompetitor(CompetitorAt(competitor));
+  if (number == 0) {
+    MessageBox(d, "Kilpailijalla ei ole Tagia", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const std::string id = GetDlgItemText(d, kPunchCompetitorCourse);
+  std::array<int16_t, kCourseWords> course{};
+  if (id.size() < 2 || ReadCourse(id, course) <= 1) {
+    MessageBox(d, "Radan nimi ei kelpaa", "Virhe", MB_OK);
+    return;
+  }
+  if (StoreCardPunches(number, competitor, course) != 0) return;
+  CompetitorAt(competitor).flags |= kFlagChecked;
+  Event().changedBitmap.Set(competitor);
+  Event().changeCounter.Add();
+  if (EventOutputMask() != 0) AnnounceEvent('P', competitor, 0, 0.0f);
+  FillCards(d);
+  EnableDlgItem(d, kPunchAccept, false);
+}
+
+void CopyAsCourse(Hwnd d) {
+  const EmitCard* card = FindEmitCard(SelectedCard(d));
+  if (!card) {
+    MessageBox(d, "Valitse ensin EMIT", "Virhe", MB_OK);
+    return;
+  }
+  const std::string id = GetDlgItemText(d, kPunchCourseName);
+  if (id.size() < 2) {
+    MessageBox(d, "Reitille tunnus", "Virhe", MB_OK);
+    return;
+  }
+  if (ListBoxFindStringExact(GetDlgItem(d, kPunchCourseList), -1, id) >= 0) {
+    MessageBox(d, "Rata on jo", "Virhe", MB_OK);
+    return;
+  }
+  const Hwnd punches = GetDlgItem(d, kPunchList);
+  std::string value;
+  for (int row = 0; row < ListBoxGetCount(punches); ++row) {
+    if (!value.empty()) value += ',';
+    value += "(" + std::to_string(ListBoxGetItemData(punches, row)) + ")";
+  }
+  ProfileWriteString("RADAT", id, value, Ini());
+  FillCourses(d);
+}
+
+LResult PunchCheckProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      FillCourses(d);
+      FillCards(d);
+      EnableDlgItem(d, kPunchAccept, false);
+      return 1;
+    case WM_COMMAND:
+      switch (LowWord(wParam)) {
+        case kPunchCardCombo:
+          if (HighWord(wParam) == CBN_SELCHANGE) FindByCard(d);
+          return 0;
+        case kPunchFindCard: FindByCard(d); return 0;
+        case kPunchFindBib: FindByBib(d); return 0;
+        case kPunchCheck: CheckAllCourses(d); return 0;
+        case kPunchAccept: Accept(d); return 0;
+        case kPunchCopyCourse: CopyAsCourse(d); return 0;
+        case kPunchDone:
+        case IDCANCEL: EndDialog(d, 0); return 0;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const DialogTemplate& PunchCheckTemplate() {
+  static const DialogTemplate t = MakeTemplate();
+  return t;
+}
+
+LResult OpenPunchCheck(Hwnd owner) {
+  DialogBox(owner, PunchCheckTemplate(), PunchCheckProc, 0);
+  return 0;
+}
+
+}  // namespace tikora

@@ -1,0 +1,374 @@
+// The import, export and FIS commands in the real program, the tikora binary started on
+// the test's own X server over a competition file, driven as an operator drives it: the
+// menus by Alt and the menu's letter, the arrows and Enter; the file chooser by a typed
+// name; dialogs by clicks on their controls; boxes answered. What the program wrote is
+// read back with real readers (xmllint, Python's ElementTree).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "formats/fis_cover.h"
+#include "formats/dialog_templates.h"
+#include "formats/fis_points.h"
+#include "formats/tests/xml_check.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/main_menu.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora::program {
+namespace {
+
+using tikora::testing::ExpectWellFormedXml;
+using tikora::testing::XmlQuery;
+
+// Commands the program greys once a competition is open: the menus' arrows pass them.
+const std::set<int> kGreyedWithCompetition = {1018};
+
+int IgnoreGoneWindow(Display*, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+    ADD_FAILURE() << "X error " << static_cast<int>(e->error_code) << " of request "
+                  << static_cast<int>(e->request_code);
+  return 0;
+}
+
+class FormatsRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    // A window the program closes while the window list is read is no error of the
+    // test's: without this, Xlib's default handler would end the test binary.
+    XSetErrorHandler(IgnoreGoneWindow);
+    home_ = root_.path() / "kisa";
+    std::filesystem::create_directories(home_);
+    // The shipped settings, printing into a file, with the column table of the entries
+    // files.
+    const std::string ini = (home_ / "Tikora.ini").string();
+    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini);
+    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_ / "tuloste.txt").string(), ini);
+    for (auto [key, value] : {std::pair{"Field_1", "a"}, {"Field_2", "b"}, {"Field_3", "c"}, {"Field_4", "f"},
+                              {"Delimiter", "3B"}, {"Quote", "22"}, {"AddifNotFound", "2"}})
+      platform::ProfileWriteString("Excel", key, value, ini);
+    competition_ = Competition();
+    const std::string info = (home_ / "kisa.txt").string();
+    for (auto [key, value] : {std::pair{"PLACE", "Vuokatti"}, {"CODEX", "2345"}, {"SEASON", "2027"},
+                              {"DAY", "14"}, {"MONTH", "1"}, {"Year", "2027"}, {"FISlist", "5"}})
+      platform::ProfileWriteString("RACEINFO", key, value, info);
+  }
+
+  // M21 with three finishers of a FIS race and a starter who did not finish; N21 empty,
+  // for the entries to come.
+  std::string Competition() {
+    Event().Reset();
+    CreateClass(0, "M21", 0);
+    CreateClass(0, "N21", 0);
+    ClassAt(1).interval = 30;  // an interval start: F-value 800
+    const struct {
+      int bib;
+      const char* name;
+      const char* fis;
+      int32_t result;  // hundredths; 0 did not finish
+    } runners[] = {{1, "Virtanen Matti", "3421001", 180000},
+                   {2, "Laine Pekka", "3421002", 183000},
+                   {3, "Niemi Juha", "3421003", 186000},
+                   {4, "Koski Ville", "3421004", 0}};
+    for (const auto& r : runners) {
+      const int i = AddCompetitor(1, r.bib, r.name, false);
+      Competitor& c = CompetitorAt(i);
+      FillField(c.fisCode.data(), static_cast<int>(c.fisCode.size()), r.fis);
+      FillField(c.nation.data(), static_cast<int>(c.nation.size()), "FIN");
+      FillField(c.club.data(), static_cast<int>(c.club.size()), "Vuokatin Urheilijat");
+      c.gender = 'M';
+      c.yearOfBirth = 1995;
+      c.startTime = 360000;
+      if (r.result) {
+        c.finishTime = 360000 + r.result;
+        c.totalTime = r.result;
+      } else {
+        c.flags |= kFlagDidNotFinish | kFlagOutOfResults;
+      }
+    }
+    const std::string path = (home_ / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  // The program over the competition, its main window found; false when it did not come.
+  bool StartProgram() {
+    std::string why;
+    if (!program_.Start(home_, {competition_}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) {
+      ADD_FAILURE() << why;
+      return false;
+    }
+    // A box at start would stand in the way: the wait ends at the first window.
+    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
+    main_ = program_.WaitForWindow("kisa.dat", 100);
+    if (!main_) {
+      program_.ScreenshotAll("formats_real_no_main_window");
+      ADD_FAILURE() << "no main window: " << Titles() << "\n" << program_.Output();
+      return false;
+    }
+    return true;
+  }
+
+  std::string Titles() {
+    std::string out;
+    for (const auto& w : program_.Windows()) out += "[" + w.title + "]";
+    return out;
+  }
+
+  void PointerInto(const XWindow& w) {
+    XTestFakeMotionEvent(program_.XDisplay(), -1, w.x + w.width / 2, w.y + w.height / 2, 0);
+    XSync(program_.XDisplay(), False);
+  }
+
+  // Alt and the letter of the menu holding `command`, Down to it (the menu opens with its
+  // title lit; greyed commands are passed over), Enter.
+  bool Menu(int command) {
+    for (const auto& popup : MainMenuTemplate().items) {
+      int downs = 0;
+      bool found = false;
+      for (const auto& item : popup.children) {
+        if (item.flags & platform::MF_SEPARATOR) continue;
+        if (kGreyedWithCompetition.count(item.id)) continue;
+        ++downs;
+        if (item.id == command) {
+          found = true;
+          break;
+        }
+      }
+      if (!found) continue;
+      const size_t amp = popup.text.find('&');
+      if (amp == std::string::npos) return false;
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(popup.text[amp + 1])));
+      program_.Focus(main_);
+      PointerInto(main_);
+      program_.Key(static_cast<KeySym>(letter), Mod1Mask);
+      for (int k = 0; k < downs; ++k) program_.Key(XK_Down);
+      program_.Key(XK_Return);
+      return true;
+    }
+    return false;
+  }
+
+  // A window the step waits for, with a picture of the screen when it does not come.
+  XWindow Expect(const std::string& title, const std::string& step, bool pointerInto = true) {
+    XWindow w = program_.WaitForWindow(title);
+    if (w) {
+      // Mapped is not yet drawn: the window gets the keyboard once it has settled.
+      Settle();
+      program_.Focus(w);
+      if (pointerInto) PointerInto(w);
+    } else {
+      program_.ScreenshotAll("formats_real_missing_" + step);
+      ADD_FAILURE() << step << ": no window \"" << title << "\"; windows: " << Titles() << "\n"
+                    << program_.Output();
+    }
+    return w;
+  }
+
+  // The chooser's name field has the keyboard: what was offered goes, `typed` comes (an
+  // empty `typed` takes the name offered).
+  bool ChooseFile(const std::string& title, const std::string& typed, const std::string& step) {
+    XWindow chooser = Expect(title, step, false);
+    if (!chooser) return false;
+    // A click in the name field: the chooser comes up centred on the pointer, and a
+    // dialog it was opened from may still cover its middle.
+    program_.Click(chooser, chooser.width / 2 + 60, 323);
+    Settle();
+    if (!typed.empty()) {
+      program_.Key(XK_a, ControlMask);
+      program_.Key(XK_BackSpace);
+      program_.Type(typed);
+    }
+    Settle();
+    program_.Screenshot(chooser, "formats_real_" + step + "_chooser");
+    program_.Key(XK_Return);
+    if (program_.WaitForWindowGone(title)) return true;
+    program_.ScreenshotAll("formats_real_stuck_" + step);
+    ADD_FAILURE() << step << ": the chooser stays; windows: " << Titles();
+    return false;
+  }
+
+  // Answers a box with its default button.
+  bool AnswerBox(const std::string& title, const std::string& step) {
+    XWindow box = Expect(title, step);
+    if (!box) return false;
+    program_.Screenshot(box, "formats_real_" + step);
+    program_.Focus(box);
+    PointerInto(box);
+    program_.Key(XK_Return);
+    return program_.WaitForWindowGone(title);
+  }
+
+  // Clicks "Ei", the last button of a question's row (each button at least 80 pixels
+  // wide, 8 apart, the row in the middle, 44 pixels from the bottom).
+  bool AnswerNo(const std::string& title, const std::string& step) {
+    XWindow box = Expect(title, step);
+    if (!box) return false;
+    program_.Screenshot(box, "formats_real_" + step);
+    program_.Click(box, box.width / 2 + 44, box.height - 30);
+    return program_.WaitForWindowGone(title);
+  }
+
+  // Clicks control `id` of a formats dialog. The program lays the dialog out from the
+  // same template (the formats templates are looked up in their own list), scaled by its
+  // font: the window's size in pixels over the template's in dialog units gives the scale.
+  void ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
+    for (const platform::DialogTemplate* t : FormatsDialogTemplates()) {
+      if (t->name != templateName || t->cx < 1 || t->cy < 1) continue;
+      for (const auto& c : t->controls) {
+        if (c.id != id) continue;
+        const int x = (2 * c.x + c.cx) * dialog.width / (2 * t->cx);
+        const int y = (2 * c.y + c.cy) * dialog.height / (2 * t->cy);
+        program_.Click(dialog, x, y);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no control " << id << " in " << templateName;
+  }
+
+  // Clears an edit control of a dialog and types into it.
+  void TypeInto(const XWindow& dialog, std::string_view templateName, int id, const std::string& text) {
+    ClickControl(dialog, templateName, id);
+    program_.Key(XK_a, ControlMask);
+    program_.Key(XK_BackSpace);
+    program_.Type(text);
+  }
+
+  // Lets the program take in what came before: a wait that looks for nothing.
+  void Settle() { program_.WaitUntil([] { return false; }, 10); }
+
+  std::string Ini(const char* section, const char* key) {
+    return platform::ProfileGetString(section, key, "", (home_ / "Tikora.ini").string());
+  }
+
+  tikora::testing::TempDir root_;
+  std::filesystem::path home_;
+  std::string competition_;
+  RealProgram program_;
+  XWindow main_;
+};
+
+// The operator sets the transfer folder in the transfer format dialog, reads an entries
+// file of a spreadsheet from it (a line without a class is rejected and logged, the rest
+// go in), and writes the race XML, which names the new entries.
+TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) {
+  ASSERT_TRUE(StartProgram());
+  const std::filesystem::path transfers = home_ / "siirrot";
+  std::filesystem::create_directories(transfers);
+
+  // Tiedosto > Excel-parametrit ja arkisto: the folder typed, saved, done.
+  ASSERT_TRUE(Menu(1143));
+  XWindow format = Expect("Siirtotiedoston muoto", "transfer_format");
+  ASSERT_TRUE(format);
+  TypeInto(format, "EXCEL_PARAMETRIT", 1163, transfers.string());
+  Settle();
+  program_.Screenshot(format, "formats_real_transfer_format");
+  ClickControl(format, "EXCEL_PARAMETRIT", 371);  // "Talleta muutokset"
+  if (!program_.WaitUntil([&] { return Ini("Excel", "Kansio") == transfers.string(); })) {
+    program_.ScreenshotAll("formats_real_missing_transfer_folder");
+    FAIL() << "the folder was not saved: \"" << Ini("Excel", "Kansio") << "\"; windows: " << Titles();
+  }
+  ClickControl(format, "EXCEL_PARAMETRIT", platform::IDOK);  // "Valmis"
+  ASSERT_TRUE(program_.WaitForWindowGone("Siirtotiedoston muoto"));
+  // The columns stay as they were, kept in the settings' own form.
+  EXPECT_EQ(Ini("Excel", "Field_1").rfind("97\t", 0), 0u) << Ini("Excel", "Field_1");
+  EXPECT_EQ(Ini("Excel", "Field_3").rfind("99;Y\t", 0), 0u) << Ini("Excel", "Field_3");
+  EXPECT_EQ(Ini("Excel", "Field_4").rfind("102\t", 0), 0u) << Ini("Excel", "Field_4");
+
+  // The spreadsheet's file: UTF-8 with a byte order mark, a quoted name, a line
+  // without a class.
+  std::ofstream(transfers / "ilmoittautuneet.csv", std::ios::binary)
+      << "\xef\xbb\xbf" "11;N21;M\xc3\xa4ki Aino;Sotkamon Jymy\r\n"
+         "12;N21;\"Salo Eeva\";Kainuun Hiihto\r\n"
+         "13;;Ilman Sarjaa;Seura\r\n"
+         "14;N21;\xc3\x96hman Liisa;Kajaanin Hiihtoseura\r\n";
+
+  // Tiedosto > Lue Excel: the chooser starts in the folder set, the name is typed.
+  ASSERT_TRUE(Menu(1081));
+  ASSERT_TRUE(ChooseFile("Mist", "ilmoittautuneet.csv", "import"));
+  // The line without a class: "go on" is Ei to "katkaistaanko".
+  ASSERT_TRUE(AnswerNo("Rivi on hyl", "import_rejected_line"));
+  ASSERT_TRUE(AnswerBox("Tilastot", "import_statistics"));
+  EXPECT_NE(program_.ReadFile(home_ / "Tikora.log").find("rivi 3"), std::string::npos)
+      << program_.ReadFile(home_ / "Tikora.log");
+
+  // Tiedosto > Kirjoita XML-tiedosto into the transfer folder.
+  const std::string xml = (transfers / "kisa.xml").string();
+  ASSERT_TRUE(Menu(40053));
+  ASSERT_TRUE(ChooseFile("Minne", "kisa.xml", "race_xml"));
+  ASSERT_TRUE(AnswerBox("Lis\xc3\xa4tietoa", "race_xml_written"));
+  ASSERT_TRUE(std::filesystem::exists(xml)) << Titles();
+  ExpectWellFormedXml(xml);
+  const std::string text = "''.join(root.itertext())";
+  for (const char* name : {"M\xc3\xa4ki Aino", "Salo Eeva", "\xc3\x96hman Liisa", "Virtanen Matti"})
+    EXPECT_EQ(XmlQuery(xml, "'" + std::string(name) + "' in " + text), "True") << name;
+  EXPECT_EQ(XmlQuery(xml, "'Ilman Sarjaa' in " + text), "False");
+  EXPECT_EQ(XmlQuery(xml, "'Sotkamon Jymy' in " + text), "True");
+  program_.Screenshot(main_, "formats_real_main_after_import");
+}
+
+// The FIS race points of M21 computed and approved in the FIS points dialog, then the FIS
+// results XML of the race written from the cover dialog carries them.
+TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
+  ASSERT_TRUE(StartProgram());
+
+  // Raportit > FIS-pistelaskenta: M21 ticked, Define, Calculate, Approve, Close.
+  ASSERT_TRUE(Menu(40118));
+  XWindow points = Expect("FIS, race penalty and points", "fis_points");
+  ASSERT_TRUE(points);
+  ClickControl(points, "FISPOINTS", kClassBoxBase);  // the first class's box
+  ClickControl(points, "FISPOINTS", kFisDefine);
+  Settle();
+  ClickControl(points, "FISPOINTS", kFisCalculate);
+  Settle();
+  program_.Screenshot(points, "formats_real_fis_points");
+  ClickControl(points, "FISPOINTS", kFisApprove);
+  Settle();
+  ClickControl(points, "FISPOINTS", kFisClose);
+  ASSERT_TRUE(program_.WaitForWindowGone("FIS, race penalty and points"))
+      << "the points were not approved";
+  const std::string info = (home_ / "kisa.txt").string();
+  EXPECT_EQ(platform::ProfileGetString("RACEINFO", "FVALUE", "", info), "800");
+
+  // Raportit > FIS-Kansilehti: M21 ticked, Write XML, the offered name typed over.
+  ASSERT_TRUE(Menu(40120));
+  XWindow cover = Expect("FIS-FrontPage", "fis_cover");
+  ASSERT_TRUE(cover);
+  ClickControl(cover, "FIS_KANSI", kClassBoxBase);
+  Settle();
+  program_.Screenshot(cover, "formats_real_fis_cover");
+  ClickControl(cover, "FIS_KANSI", kCoverWriteXml);
+  // The name offered: the transfer folder (here the working folder), place and codex.
+  const std::string xml = (home_ / "Vuokatti_2345.xml").string();
+  ASSERT_TRUE(ChooseFile("Minne", "", "fis_xml"));
+  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << Titles();
+  program_.Screenshot(cover, "formats_real_fis_cover_written");
+  ClickControl(cover, "FIS_KANSI", kCoverExit);
+  ASSERT_TRUE(program_.WaitForWindowGone("FIS-FrontPage"));
+
+  ExpectWellFormedXml(xml);
+  EXPECT_EQ(XmlQuery(xml, "root.find('Raceheader').find('Codex').text"), "2345");
+  // 800 (T / T0 - 1): 0, 13.33, 26.67; the one who did not finish is not classified.
+  EXPECT_EQ(XmlQuery(xml, "[(e.find('Rank').text.strip(), e.find('Bib').text.strip(), "
+                          "e.find('CC_result').find('Racepoints').text.strip()) "
+                          "for e in root.iter('CC_ranked')]"),
+            "[('1', '1', '0.00'), ('2', '2', '13.33'), ('3', '3', '26.67')]");
+  EXPECT_EQ(XmlQuery(xml, "[(e.get('Status'), e.find('Bib').text.strip()) for e in root.iter('CC_notranked')]"),
+            "[('DNF', '4')]");
+}
+
+}  // namespace
+}  // namespace tikora::program

@@ -1,0 +1,44 @@
+// The reader link of the registration dialogs: the tag ids of a reader's raw packet as
+// the text their tag fields take.
+#include <string>
+#include <string_view>
+
+#include "devices/tag_id.h"
+#include "devices/tag_reading_window.h"
+#include "network/connection_threads.h"
+#include "platform/window/window.h"
+#include "registration/competitor_sheet.h"
+
+namespace tikora {
+
+namespace {
+
+constexpr int kTagReport = 4;
+constexpr size_t kAddressBytes = 4;  // the reader's IPv4 address leads the packet
+
+}  // namespace
+
+std::string RawReadTagText(int kind, platform::LParam block) {
+  if (kind != kTagReport || block == 0) return {};
+  const TagPacket* packet = platform::PayloadValue<TagPacket>(block);
+  if (!packet || packet->bytes.size() <= kAddressBytes) return {};
+  const std::string_view data(reinterpret_cast<const char*>(packet->bytes.data()) + kAddressBytes,
+                              packet->bytes.size() - kAddressBytes);
+  std::string ids;
+  if (ParseTagReport(&ids, data) <= 0) return {};
+  std::string text;
+  int taken = 0;
+  // The tag field holds two tags at most.
+  for (size_t at = 0; at < ids.size() && ids[at] != 0 && taken < 2; ++taken) {
+    const int n = static_cast<unsigned char>(ids[at]);
+    if (at + 1 + static_cast<size_t>(n) > ids.size()) break;
+    char hex[2 * 255 + 1];
+    FormatTagHex(2 * n, hex, reinterpret_cast<const uint8_t*>(ids.data() + at + 1));
+    if (!text.empty()) text += ',';
+    text += hex;
+    at += 1 + static_cast<size_t>(n);
+  }
+  return text;
+}
+
+}  // namespace tikora

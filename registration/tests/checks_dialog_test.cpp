@@ -1,0 +1,130 @@
+// TARKISTUS on command 40006: identities against the licence database.
+#include "registration/checks_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/window/headless.h"
+#include "registration/menu_commands.h"
+#include "registration/tests/licence_files.h"
+#include "registration/tests/sheet_fixture.h"
+#include "results/print_layer.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class ChecksTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    LicenceDb().Reset();
+    licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                           {{100, "\"N21\"", 1990, "\"Aho Anna\"", "\"Vuokatti Ski\"", ""},
+                            {200, "\"M21\"", 1985, "\"*Berg Bo\"", "\"Kalevan Kisa\"", ""},
+                            {300, "\"M21\"", 1980, "\"Carlsson Carl\"", "\"IF Lanken\"", ""}});
+    ProfileWriteString("Ranki", "SVUOSI", "2010", WorkFilePath("Tikora.ini"));
+    aho = Add("Aho Anna", "Vuokatti", 100);          // club differs
+    berg = Add("Berg Bo", "Kalevan Kisa", 200);      // '*' in the database: equal
+    missing = Add("Dahl Dan", "Seura", 400);         // not in the database
+    carl = Add("Carlsson Carl", "IF Lanken", 0);     // no number: found by name
+    // The check list goes to a file nobody reads here.
+    PrintState().printMode = kPrintModeNone;
+  }
+  void TearDown() override {
+    LicenceDb().Reset();
+    SheetTest::TearDown();
+  }
+  int Add(const char* name, const char* club, int licence) {
+    const int i = AddCompetitor(1, Event().CompetitorCount() + 1, name, false);
+    FillField(CompetitorAt(i).club.data(), 36, club);
+    if (licence > 0) {
+      char text[9];
+      FormatLicenceNumber(text, "", licence, true);
+      std::memcpy(CompetitorAt(i).licence.data(), text, 8);
+    }
+    return i;
+  }
+  std::vector<std::string> Rows(Hwnd d, int id) {
+    std::vector<std::string> rows;
+    for (int k = 0; k < ListBoxGetCount(Item(d, id)); ++k) rows.push_back(ListBoxGetText(Item(d, id), k));
+    return rows;
+  }
+  int aho = -1, berg = -1, missing = -1, carl = -1;
+};
+
+TEST_F(ChecksTest, NumberComparisonListsDifferencesAndCorrectsClubs) {
+  ScriptDialog("TARKISTUS", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemInt(d, kCheckLatestYear), 2010);
+    Click(d, kCheckCompareNumbers);
+    EXPECT_EQ(Rows(d, kCheckOwnList),
+              (std::vector<std::string>{"T0000 100 Aho Anna Vuokatti ", "T0002 400 puuttuu Dahl Dan Seura ",
+                                        "T0003  0 Carlsson Carl IF Lanken "}));
+    EXPECT_EQ(Rows(d, kCheckDbList).size(), 1u);
+    EXPECT_TRUE(IsWindowEnabled(Item(d, kCheckDone)));
+    Click(d, kCheckDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdChecks, 0, 0), 0);
+  EXPECT_EQ(TrimmedField(CompetitorAt(aho).club.data(), 36), "Vuokatti Ski") << "the club corrected";
+  EXPECT_EQ(CompetitorAt(aho).yearOfBirth, 1990) << "birth data copied";
+  EXPECT_EQ(TrimmedField(CompetitorAt(berg).name.data(), 32), "Berg Bo") << "equal but for the '*'";
+  EXPECT_EQ(LicenceDb().db, nullptr) << "closed with the dialog";
+}
+
+// The check list of a number comparison as the print file has it.
+TEST_F(ChecksTest, TheNumberComparisonPrintsTheCheckList) {
+  const std::string path = temp.File("tarkistuslista.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = std::fopen(path.c_str(), "wb");
+  PrintState().printLineNo = 1;
+  ScriptDialog("TARKISTUS", [&](Hwnd d) {
+    Click(d, kCheckCompareNumbers);
+    Click(d, kCheckDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdChecks, 0, 0), 0);
+  if (PrintState().printStream) std::fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  PrintState().printMode = kPrintModeNone;
+  ExpectGolden("check_list.golden", ReadBytes(path));
+}
+
+TEST_F(ChecksTest, NameComparisonGivesANumberToWhoHasNone) {
+  ScriptDialog("TARKISTUS", [&](Hwnd d) {
+    Click(d, kCheckAll);  // only those without a number
+    Click(d, kCheckCompareNames);
+    Click(d, kCheckDone);
+  });
+  RegistrationCommand(owner, kCmdChecks, 0, 0);
+  EXPECT_EQ(std::string(CompetitorAt(carl).licence.data(), 8), "     300");
+  EXPECT_EQ(std::string(CompetitorAt(berg).licence.data(), 8), "     200") << "skipped: it had a number";
+}
+
+// The check list as printed: number right-aligned to column 8, class from 10, name from
+// 18, club from 44 (cut at 68 beside a remark), the remark from 70.
+TEST_F(ChecksTest, TheCheckListKeepsItsColumns) {
+  const std::string path = temp.File("tarkistus.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = std::fopen(path.c_str(), "wb");
+  PrintState().printLineNo = 1;
+  PrintCheckRow(300, "H21", "Carlsson Carl", "IF Lanken", "Kisa");
+  PrintCheckRow(0, nullptr, nullptr, "Hyvin pitk\xe4n seuran nimi joka katkeaa", "Puute");
+  std::fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  PrintState().printMode = kPrintModeNone;
+  std::string printed;
+  ASSERT_TRUE(ReadWholeFile(path, &printed));
+  EXPECT_NE(printed.find("     300  H21     Carlsson Carl             IF Lanken                 Kisa"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("                                            Hyvin pitk\xe4n seuran nimi  Puute"),
+            std::string::npos)
+      << printed;
+}
+
+}  // namespace
+}  // namespace tikora

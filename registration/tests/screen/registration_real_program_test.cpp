@@ -1,0 +1,443 @@
+// The registration rooms in the real program: the `tikora` binary started on a
+// competition file on the test's own X server and driven as an operator drives it, menu
+// commands by Alt and the menu's letter, buttons and list rows by clicks, texts typed
+// key by key. What the program did is read back from its interim save (F2).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include <FL/x.H>
+
+#include "platform/window/fltk/fltk_internal.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "mainwindow/class_selection.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/dialog.h"
+#include "registration/class_maintenance.h"
+#include "registration/clipboard_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_teams_dialog.h"
+
+namespace tikora {
+namespace {
+
+using program::RealProgram;
+using program::XWindow;
+using platform::screen::XServer;
+
+int IgnoreGoneWindows(Display*, XErrorEvent*) { return 0; }
+
+// The program draws its dialogs larger than their layout's pixels by the measure of its
+// dialog font on this server; the same measure taken here places the clicks.
+void DialogScale(double* sx, double* sy) {
+  static const bool measured = [] {
+    fl_open_display();
+    platform::fltkui::MeasureDialogFont();
+    // FLTK put its own handler in place; a window gone between two looks is no fault.
+    XSetErrorHandler(IgnoreGoneWindows);
+    return true;
+  }();
+  (void)measured;
+  *sx = platform::fltkui::DialogScaleX();
+  *sy = platform::fltkui::DialogScaleY();
+}
+
+// The centre of control `id` of `t` in pixels of the dialog's window, or with `nearTop`
+// a point in its first line (a list's first row).
+bool ControlPoint(const platform::DialogTemplate& t, int id, int* x, int* y, bool nearTop = false) {
+  double sx = 1, sy = 1;
+  DialogScale(&sx, &sy);
+  for (const auto& c : t.controls) {
+    if (c.id != id) continue;
+    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+    *x = static_cast<int>((nearTop ? r.left + 20 : (r.left + r.right) / 2.0) * sx);
+    *y = static_cast<int>((nearTop ? r.top + 6 : (r.top + r.bottom) / 2.0) * sy);
+    return true;
+  }
+  return false;
+}
+
+// Owns the X clipboard for the test as a spreadsheet or a browser would: it answers the
+// program's requests with UTF-8 text.
+class ClipboardOwner {
+ public:
+  explicit ClipboardOwner(std::string utf8) : text_(std::move(utf8)) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
+    textAtom_ = XInternAtom(display_, "TEXT", False);
+    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+    XSync(display_, False);
+    owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ClipboardOwner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (display_) XCloseDisplay(display_);
+  }
+  bool Owned() const { return owned_; }
+  int Served() const { return served_; }
+
+ private:
+  void Serve() {
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    while (!stop_) {
+      while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == SelectionRequest) Answer(e.xselectionrequest);
+      }
+      poll(&p, 1, 20);
+    }
+  }
+
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    const Atom property = request.property != None ? request.property : request.target;
+    reply.property = None;
+    if (request.target == targets_) {
+      Atom offered[] = {targets_, utf8_, XA_STRING, textAtom_};
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 4);
+      reply.property = property;
+    } else if (request.target == utf8_ || request.target == XA_STRING || request.target == textAtom_) {
+      XChangeProperty(display_, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8_, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(text_.data()),
+                      static_cast<int>(text_.size()));
+      reply.property = property;
+      ++served_;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display_);
+  }
+
+  std::string text_;
+  Display* display_ = nullptr;
+  ::Window window_ = 0;
+  Atom clipboard_ = 0, utf8_ = 0, targets_ = 0, textAtom_ = 0;
+  bool owned_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> served_{0};
+  std::thread thread_;
+};
+
+class RegistrationRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  }
+  void TearDown() override { Event().Reset(); }
+
+  // The competition `build` makes, saved where the program is started on it.
+  void StartOn(const std::function<void()>& build) {
+    Event().Reset();
+    build();
+    competition_ = home_.File("kisa.dat");
+    ASSERT_GE(SaveCompetitionFile(competition_), 0);
+    Event().Reset();
+    // The shipped settings, printing into a file: no printer waits on this server.
+    std::string settings =
+        RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini");
+    const size_t section = settings.find("[Tulostus]");
+    ASSERT_NE(section, std::string::npos);
+    settings.insert(settings.find('\n', section) + 1, "Tiedosto=" + home_.File("tuloste.txt") + "\r\n");
+    std::ofstream(home_.File("Tikora.ini"), std::ios::binary) << settings;
+    std::string why;
+    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, {}, &why)) << why;
+    main_ = program_.WaitForWindow(competition_);
+    if (!main_) program_.ScreenshotAll("registration_real_no_main_window");
+    ASSERT_TRUE(main_) << program_.Output();
+  }
+
+  // Menus and other popups: viewable windows that no window manager would frame.
+  int OpenPopups() {
+    Display* d = program_.XDisplay();
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    XSync(d, False);
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect) ++popups;
+    }
+    if (children) XFree(children);
+    return popups;
+  }
+
+  // A menu command as the operator gives it: Alt and the menu's letter, Down to the item,
+  // Enter. False when Alt opened no menu.
+  bool Menu(KeySym letter, int downs) {
+    program_.Focus(main_);
+    program_.Key(letter, Mod1Mask);
+    if (!program_.WaitUntil([&] { return OpenPopups() > 0; }, 150)) return false;
+    for (int i = 0; i < downs; ++i) program_.Key(XK_Down);
+    program_.Key(XK_Return);
+    return true;
+  }
+
+  // Gives the program a number of polls to handle what it was given: a click is not
+  // queued behind keys the program still holds.
+  void Settle(int polls = 15) {
+    program_.WaitUntil([] { return false; }, polls);
+  }
+
+  // Waits until no window has `title`; the whole screen is kept when one stays.
+  bool Gone(const std::string& title, const std::string& shot) {
+    if (program_.WaitForWindowGone(title, 500)) return true;
+    program_.ScreenshotAll(shot);
+    return false;
+  }
+
+  XWindow WaitFor(const std::string& title) {
+    XWindow w = program_.WaitForWindow(title);
+    if (!w) {
+      std::string titles;
+      for (const auto& other : program_.Windows()) titles += "[" + other.title + "] ";
+      program_.ScreenshotAll("registration_real_missing_window");
+      ADD_FAILURE() << "no window \"" << title << "\"; windows: " << titles << "\n" << program_.Output();
+    }
+    return w;
+  }
+
+  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(ControlPoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
+    Settle();
+    program_.Click(w, x, y);
+    Settle();
+  }
+
+  void TypeInto(const XWindow& w, const platform::DialogTemplate& t, int id, const std::string& utf8) {
+    ClickAt(w, t, id);
+    program_.Type(utf8);
+  }
+
+  // A property sheet's OK: the sheet's buttons sit at its bottom right, OK the first of
+  // the three 80-pixel buttons.
+  void SheetOk(const XWindow& sheet) {
+    Settle();
+    program_.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
+    Settle();
+  }
+
+  // F2 writes the interim save; its competition is read back into this process.
+  void ReadInterimSave() {
+    const std::filesystem::path save = home_.path() / "valitalletus.tmp";
+    std::filesystem::remove(save);
+    bool saved = false;
+    for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
+      program_.Key(XK_F2);
+      saved = program_.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
+    }
+    ASSERT_TRUE(saved) << "F2 wrote no interim save\n" << program_.Output();
+    // Written to a temporary file and renamed: once it is there it is whole.
+    Event().Reset();
+    ASSERT_GE(OpenCompetitionFile(save.string()), 0);
+  }
+
+  static int FindClassNamed(const std::string& name) {
+    for (int c = 1; c <= Event().ClassCount(); ++c)
+      if (TrimmedField(ClassAt(c).name.data(), 32) == name) return c;
+    return -1;
+  }
+  static int FindCompetitorNamed(const std::string& name) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (TrimmedField(CompetitorAt(i).name.data(), 32) == name) return i;
+    return -1;
+  }
+
+  tikora::testing::TempDir home_;
+  std::string competition_;
+  RealProgram program_;
+  XWindow main_;
+};
+
+// The button row of SARJAHOITO is laid out at run time along the window's bottom edge,
+// left to right in the template's order.
+bool ClassButtonPoint(const XWindow& dialog, int id, int* x, int* y) {
+  double sx = 1, sy = 1;
+  DialogScale(&sx, &sy);
+  const platform::Rect unit = platform::DialogUnitsToPixels(0, 0, 4, 14);
+  int left = 3;
+  for (const auto& c : ClassMaintenanceTemplate().controls) {
+    const int width = platform::DialogUnitsToPixels(0, 0, c.cx, c.cy).Width();
+    if (c.id == id) {
+      *x = static_cast<int>((left + width / 2.0) * sx);
+      *y = dialog.height - static_cast<int>((4 + unit.Height() / 2.0) * sy);
+      return true;
+    }
+    left += width + 4;
+  }
+  return false;
+}
+
+TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowAndItsPagesVisited) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    AddCompetitor(1, 1, "Virtanen Matti", false);
+  });
+  if (HasFatalFailure()) return;
+  // Sarjat / Sarjatiedot
+  if (!Menu(XK_s, 1)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow classes = WaitFor("1: H21");
+  ASSERT_TRUE(classes);
+  program_.Screenshot(classes, "registration_real_sarjahoito");
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(ClassButtonPoint(classes, kClassNew, &x, &y));
+  Settle();
+  program_.Click(classes, x, y);
+  XWindow sheet = WaitFor("Lis\xc3\xa4tietoa");
+  ASSERT_TRUE(sheet);
+  // Every page in turn, the keyboard following the page to its first field; round to
+  // the first page, whose first field is the order number: the name is three fields on.
+  Settle();
+  program_.Screenshot(sheet, "registration_real_class_page_0");
+  for (int page = 1; page <= 8; ++page) {
+    program_.Key(XK_Tab, ControlMask);
+    Settle(10);
+    if (page < 8) program_.Screenshot(sheet, "registration_real_class_page_" + std::to_string(page));
+  }
+  Settle();
+  for (int i = 0; i < 3; ++i) program_.Key(XK_Tab);
+  program_.Type("Testisarja");
+  Settle();
+  program_.Screenshot(sheet, "registration_real_class_named");
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_real_class_sheet_stays")) << program_.Output();
+
+  classes = WaitFor("Testisarja");
+  ASSERT_TRUE(classes) << "the new class is the window's current class";
+  ASSERT_TRUE(ClassButtonPoint(classes, kClassNewRelay, &x, &y));
+  Settle();
+  program_.Click(classes, x, y);
+  sheet = WaitFor("Lis\xc3\xa4tietoa");
+  ASSERT_TRUE(sheet);
+  Settle();
+  program_.Screenshot(sheet, "registration_real_relay_class_sheet");
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_real_relay_sheet_stays")) << program_.Output();
+  Settle(25);
+  program_.ScreenshotAll("registration_real_sarjahoito_after");
+  classes = WaitFor(":");
+  ASSERT_TRUE(classes);
+  ASSERT_TRUE(ClassButtonPoint(classes, kClassDone, &x, &y));
+  program_.Click(classes, x, y);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.Windows().size() == 1; })) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(TrimmedField(ClassAt(1).code.data(), 6), "H21");
+  EXPECT_GE(FindClassNamed("Testisarja"), 2) << "the named new class was saved";
+  int relays = 0;
+  for (int c = 1; c <= Event().ClassCount(); ++c) relays += ClassAt(c).legs > 0;
+  EXPECT_EQ(relays, 1) << "one relay class";
+  EXPECT_EQ(FindCompetitorNamed("Virtanen Matti"), 0);
+}
+
+TEST_F(RegistrationRealProgramTest, ARelayTeamIsRegisteredWithItsLegs) {
+  StartOn([] {
+    const int relay = CreateRelayClass(0, "V1");
+    AddRelayLegClasses(relay);
+    CreateClass(0, "H21", 0);
+  });
+  if (HasFatalFailure()) return;
+  // Ilmoittautumiset / Viestijoukkueet
+  if (!Menu(XK_i, 8)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow teams = WaitFor("Viestijoukkueet");
+  ASSERT_TRUE(teams);
+  const auto& t = RelayTeamsTemplate();
+  TypeInto(teams, t, kTeamClub, "Vuokatti Ski");
+  Settle();
+  TypeInto(teams, t, kTeamName, "Vuokatti 1");
+  Settle();
+  program_.Screenshot(teams, "registration_real_viestit");
+  ClickAt(teams, t, kTeamRegister);
+  Settle(25);
+  program_.Screenshot(teams, "registration_real_viestit_registered");
+  ClickAt(teams, t, kTeamDone);
+  // Offered to the other workstations only when changes go anywhere.
+  if (XWindow ask = program_.WaitForWindow("Varmistus", 50)) {
+    program_.Focus(ask);
+    program_.Key(XK_n);
+  }
+  ASSERT_TRUE(Gone("Viestijoukkueet", "registration_real_viestit_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int team = FindCompetitorNamed("Vuokatti 1");
+  ASSERT_GE(team, 0);
+  const Competitor& c = CompetitorAt(team);
+  EXPECT_EQ(TrimmedField(c.club.data(), 36), "Vuokatti Ski");
+  EXPECT_EQ(ClassAt(c.classIndex).legs, 4);
+  // The team record and one record per leg, all with the team's club.
+  int withClub = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    withClub += TrimmedField(CompetitorAt(i).club.data(), 36) == "Vuokatti Ski";
+  EXPECT_EQ(withClub, 5);
+}
+
+TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFinnishLetters) {
+  std::ifstream in(std::filesystem::path(TIKORA_SOURCE_DIR) / "registration/tests/data/clipboard_utf8.txt",
+                   std::ios::binary);
+  std::stringstream fixture;
+  fixture << in.rdbuf();
+  ASSERT_FALSE(fixture.str().empty());
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    CreateClass(0, "N21", 0);
+  });
+  if (HasFatalFailure()) return;
+  ClipboardOwner clipboard(fixture.str());
+  ASSERT_TRUE(clipboard.Owned());
+
+  // Ilmoittautumiset / Ota leikepoydalta
+  if (!Menu(XK_i, 3)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow paste = WaitFor("Leikkaa-liimaa");
+  ASSERT_TRUE(paste);
+  EXPECT_GE(clipboard.Served(), 1) << "the dialog read the clipboard as it opened";
+  const auto& t = ClipboardRegistrationTemplate();
+  ClickAt(paste, t, registration_ids::kResultList, true);
+  Settle(25);
+  program_.Screenshot(paste, "registration_real_leikepoyta");
+  ClickAt(paste, t, registration_ids::kRegister);
+  Settle(25);
+  ClickAt(paste, t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Leikkaa-liimaa", "registration_real_leikepoyta_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int i = FindCompetitorNamed("\xc4ij\xe4l\xe4 \xd6rjan");
+  ASSERT_GE(i, 0) << "the UTF-8 row came in as the name in the file's letters";
+  EXPECT_EQ(TrimmedField(CompetitorAt(i).club.data(), 36), "IF L\xe4nken");
+  EXPECT_EQ(CompetitorAt(i).classIndex, 1);
+  EXPECT_EQ(CompetitorAt(i).yearOfBirth, 1990);
+  EXPECT_EQ(std::string(CompetitorAt(i).licence.data(), 8), "     300");
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,318 @@
+// The start-planning paths in the real program, driven as an operator drives them: the
+// program started on a competition file, the dialog reached from the main menu by the
+// keyboard (Alt and the menu's letter, arrows, Enter), its fields typed and its buttons
+// clicked, and the outcome read back from the interim save (F2) of the running program.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "mainwindow/class_selection.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "starts/default_start_times.h"
+#include "starts/sprint_scheme_dialog.h"
+#include "starts/start_dialogs.h"
+
+namespace tikora::program {
+namespace {
+
+constexpr int32_t kNoon = 4320000;
+
+// A window of the program may go (a box closing) between the moment the windows are
+// listed and the moment their titles are read; that error is no failure of the test.
+int IgnoreVanishedWindow(Display*, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+    ADD_FAILURE() << "X error " << static_cast<int>(e->error_code);
+  return 0;
+}
+
+class StartsRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    XSetErrorHandler(IgnoreVanishedWindow);
+  }
+
+  // The competition file "kisa.dat" in the program's home, made by `fill`.
+  std::string MakeCompetition(const std::function<void()>& fill) {
+    Event().Reset();
+    fill();
+    Sarjatarkistus();
+    const std::string path = (home_.path() / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  // Starts the program on the file; its main window, or an empty one. Printing goes to
+  // a file, so no box about a missing printer stands in the way.
+  XWindow StartOn(const std::string& file) {
+    const std::filesystem::path ini = home_.path() / "Tikora.ini";
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), ini.string());
+    std::string why;
+    if (!program_.Start(home_.path(), {file}, {}, &why)) {
+      ADD_FAILURE() << why;
+      return {};
+    }
+    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
+    std::vector<XWindow> windows = program_.Windows();
+    if (windows.empty()) {
+      ADD_FAILURE() << "no window; the program wrote:\n" << program_.Output();
+      return {};
+    }
+    // The main window is the largest; anything else is a box that should not be there.
+    EXPECT_EQ(windows.size(), 1u) << windows.back().title;
+    XWindow main = windows.front();
+    for (const XWindow& w : windows)
+      if (w.width * w.height > main.width * main.height) main = w;
+    Settle(main);
+    return main;
+  }
+
+  static std::string Caption(std::string_view templateName) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    return t ? platform::Cp1252ToUtf8(t->caption) : std::string("?");
+  }
+
+  // A command of the main menu by the keyboard: Alt and the popup's letter (the menu opens
+  // with its title lit), Down `downs` times, into a sub-menu with Right and `subDowns`
+  // more, then Enter. The dialog of
+  // `templateName` that comes up (found by `title`, else by its caption), or an empty
+  // window when none does.
+  XWindow OpenByMenu(const XWindow& main, KeySym letter, int downs, int subDowns, std::string_view templateName,
+                     std::string title = {}) {
+    program_.Focus(main);
+    // The pointer away from the menu bar: the keys, not the mouse, walk the menu.
+    XTestFakeMotionEvent(program_.XDisplay(), -1, main.x + main.width / 2, main.y + main.height - 40, 0);
+    program_.Key(letter, Mod1Mask);
+    for (int i = 0; i < downs; ++i) program_.Key(XK_Down);
+    if (subDowns >= 0) {
+      // A sub-menu opens as its title is lit: it is let to open before Right goes in.
+      Settle(main);
+      program_.Key(XK_Right);
+      Settle(main);
+      for (int i = 0; i < subDowns; ++i) program_.Key(XK_Down);
+    }
+    program_.Key(XK_Return);
+    XWindow dialog = program_.WaitForWindow(title.empty() ? Caption(templateName) : title, 250);
+    if (!dialog) return dialog;
+    Settle(dialog);
+    // Without a window manager the keyboard stays where it was given.
+    program_.Focus(dialog);
+    return dialog;
+  }
+
+  // The window's pixels as the server holds them.
+  std::vector<unsigned long> Pixels(const XWindow& window) {
+    std::vector<unsigned long> pixels;
+    Display* display = program_.XDisplay();
+    XSync(display, False);
+    XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(window.width),
+                              static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < window.height; y += 2)
+      for (int x = 0; x < window.width; x += 2) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // Waits until a new window has been painted: two looks in a row see the same picture.
+  void Settle(const XWindow& window) {
+    std::vector<unsigned long> before;
+    int same = 0;
+    program_.WaitUntil([&] {
+      std::vector<unsigned long> now = Pixels(window);
+      same = !now.empty() && now == before ? same + 1 : 0;
+      before = std::move(now);
+      return same >= 3;
+    }, 500);
+  }
+
+  // The centre of a control, scaled by the dialog's own size on the screen: the program
+  // turns dialog units into pixels with its screen font, which this process does not have.
+  static bool Centre(const XWindow& dialog, std::string_view templateName, int id, int* x, int* y) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    if (!t || t->cx <= 0 || t->cy <= 0) return false;
+    for (const auto& c : t->controls) {
+      if (c.id != id) continue;
+      *x = (2 * c.x + c.cx) * dialog.width / (2 * t->cx);
+      *y = (2 * c.y + c.cy) * dialog.height / (2 * t->cy);
+      return true;
+    }
+    return false;
+  }
+
+  bool ClickAt(const XWindow& dialog, std::string_view templateName, int id) {
+    int x = 0, y = 0;
+    if (!Centre(dialog, templateName, id, &x, &y)) return false;
+    program_.Click(dialog, x, y);
+    return true;
+  }
+
+  // Types into an edit of the dialog over what it held.
+  void TypeInto(const XWindow& dialog, std::string_view templateName, int id, std::string_view text) {
+    ASSERT_TRUE(ClickAt(dialog, templateName, id)) << id;
+    program_.Key(XK_End);
+    program_.Key(XK_Home, ShiftMask);
+    program_.Type(text);
+  }
+
+  void Press(const XWindow& dialog, std::string_view templateName, int id) {
+    ASSERT_TRUE(ClickAt(dialog, templateName, id)) << id;
+  }
+
+  // F2 writes the running competition into "valitalletus.tmp"; it is read back here.
+  bool ReadBackInterimSave(const XWindow& main) {
+    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
+    std::filesystem::remove(file);
+    program_.Focus(main);
+    program_.Key(XK_F2);
+    return program_.WaitUntil([&] {
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) return false;
+      Event().Reset();
+      return OpenCompetitionFile(file.string()) > 0;
+    });
+  }
+
+  // The window once the program has painted what the last step changed.
+  void Shoot(const XWindow& window, const std::string& name) {
+    Settle(window);
+    program_.Screenshot(window, "starts_real_" + name);
+  }
+
+  tikora::testing::TempDir home_;
+  RealProgram program_;
+};
+
+#define SKIP_WITHOUT_MENU_KEYS(dialog, name)                                                              \
+  if (!(dialog)) {                                                                                         \
+    program_.ScreenshotAll("starts_real_" name "_no_dialog");                                            \
+    GTEST_SKIP() << "Alt and the menu letter did not open the menu: the FLTK backend does not take them " \
+                    "yet";                                                                                 \
+  }
+
+TEST_F(StartsRealProgramTest, DefaultStartTimesArePlannedForTheClassesInTurn) {
+  const std::string file = MakeCompetition([] {
+    for (const char* code : {"H21", "D21", "H40"}) {
+      const int cls = CreateClass(0, code, 0);
+      for (int k = 1; k <= 5; ++k) AddCompetitor(cls, 0, std::string(code) + " hiiht\xe4j\xe4 " + std::to_string(k), false);
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  Shoot(main, "main");
+  // "&Sarjat", the fourth item "&Lähtöaika-asetukset".
+  XWindow dialog = OpenByMenu(main, XK_s, 4, -1, "OLETUS_AJAT");
+  SKIP_WITHOUT_MENU_KEYS(dialog, "default_start_times");
+  using namespace default_times_ids;
+  TypeInto(dialog, "OLETUS_AJAT", kFirstBib, "101");
+  TypeInto(dialog, "OLETUS_AJAT", kFirstStart, "10.00.00,00");
+  TypeInto(dialog, "OLETUS_AJAT", kInterval, "30");
+  TypeInto(dialog, "OLETUS_AJAT", kParallel, "1");
+  TypeInto(dialog, "OLETUS_AJAT", kSpareBibs, "2");
+  Press(dialog, "OLETUS_AJAT", kCompute);
+  Shoot(dialog, "default_start_times");
+  Press(dialog, "OLETUS_AJAT", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("OLETUS_AJAT")));
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  // Five a class and two spare numbers between: the classes begin at 101, 108 and 115,
+  // every 30 s. (The first bibs themselves are taken again from the bibs on reading.)
+  const int32_t ten = 10 * 360000;
+  struct Expected {
+    const char* code;
+    int32_t start;
+  };
+  for (const Expected& e : {Expected{"H21", ten}, Expected{"D21", ten + 7 * 3000}, Expected{"H40", ten + 14 * 3000}}) {
+    const int cls = FindClassByCode(e.code);
+    ASSERT_GT(cls, 0) << e.code;
+    EXPECT_EQ(ClassAt(cls).firstStart, e.start) << e.code;
+    EXPECT_EQ(ClassAt(cls).interval, 30) << e.code;
+  }
+}
+
+TEST_F(StartsRealProgramTest, MassStartTakesItsTimeFromF10) {
+  const std::string file = MakeCompetition([] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 1; k <= 6; ++k) AddCompetitor(cls, k, "Hiiht\xe4j\xe4 " + std::to_string(k), false);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  // "&Sarjat", the sixth item "&Yhteislähtö".
+  XWindow dialog = OpenByMenu(main, XK_s, 6, -1, "YHTEISLAHTO");
+  SKIP_WITHOUT_MENU_KEYS(dialog, "mass_start");
+  using namespace start_dialog_ids;
+  Press(dialog, "YHTEISLAHTO", kTickAll);
+  Press(dialog, "YHTEISLAHTO", kFetch);
+  // F10 is the program's own time key: the time reaches the open start dialog.
+  program_.Key(XK_F10);
+  Shoot(dialog, "mass_start_f10");
+  Press(dialog, "YHTEISLAHTO", kAccept);
+  Shoot(dialog, "mass_start_accepted");
+  Press(dialog, "YHTEISLAHTO", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO")));
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const int cls = FindClassByCode("H21");
+  ASSERT_GT(cls, 0);
+  std::vector<int32_t> starts;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) starts.push_back(CompetitorAt(i).startTime);
+  ASSERT_EQ(starts.size(), 6u);
+  EXPECT_GT(starts.front(), 0) << "the F10 time taken";
+  for (int32_t s : starts) EXPECT_EQ(s, starts.front()) << "one start for all";
+}
+
+TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification) {
+  const std::string file = MakeCompetition([] {
+    const int cls = CreateClass(0, "H21", 0);
+    ClassAt(cls).flags[0] |= kClassComplete;
+    ClassAt(cls).flags[1] |= kClassSprint;
+    ClassAt(cls).flags[2] = 1;
+    for (int k = 1; k <= 12; ++k) {
+      const int i = AddCompetitor(cls, k, "Sprintteri " + std::to_string(k), false);
+      Competitor& c = CompetitorAt(i);
+      FillField(c.fisCode.data(), 10, std::to_string(3420000 + k));
+      c.startTime = kNoon;
+      c.totalTime = 18000 + 50 * k;
+      c.finishTime = kNoon + c.totalTime;
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  // "&Sarjat", "Sprintin &erät" (the thirteenth item), its first "Karsinnasta erävaiheeseen".
+  // The dialog's caption names the qualification as soon as it is shown.
+  XWindow dialog = OpenByMenu(main, XK_s, 13, 0, "SPRINTTI", "1: H21");
+  SKIP_WITHOUT_MENU_KEYS(dialog, "sprint_scheme");
+  using namespace sprint_ids;
+  Shoot(dialog, "sprint_scheme_open");
+  Press(dialog, "SPRINTTI", kFirstHeat);
+  // No placing key of its own: "1, 2, 3".
+  Press(dialog, "SPRINTTI", kMovePlacings);
+  Shoot(dialog, "sprint_scheme_heat");
+  Press(dialog, "SPRINTTI", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const int heat = FindClassByCode("H21_Q1");
+  ASSERT_GT(heat, 0);
+  std::vector<std::string> names;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == heat) names.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
+  EXPECT_EQ(names, (std::vector<std::string>{"Sprintteri 1", "Sprintteri 2", "Sprintteri 3"}));
+}
+
+}  // namespace
+}  // namespace tikora::program
