@@ -660,7 +660,15 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
     }
     std::string seen;
-    if (!program.MenuCommandByClick(main, entry.id)) {
+    bool reached = program.MenuCommandByClick(main, entry.id);
+    if (!reached) {
+      // A window of the command before may hold the pointer or the keyboard: a fresh
+      // program tries once more.
+      program.Kill();
+      if (!startWithCompetition()) break;
+      reached = program.MenuCommandByClick(main, entry.id);
+    }
+    if (!reached) {
       seen = "(the menu item could not be reached)";
     } else {
       std::vector<std::string> titles;
