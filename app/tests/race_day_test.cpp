@@ -67,6 +67,10 @@ class RaceDay : public ::testing::Test {
     for (int i = 0; i < 4; ++i)
       platform::ProfileWriteString("Excel", "Field_" + std::to_string(i + 1), fields[i], Ini());
     platform::ProfileWriteString("Excel", "lines", "1", Ini());
+    // The licence database the registration dialog looks numbers up in.
+    std::ofstream(File("LISENSSI.DAT"), std::ios::binary)
+        << "T00000500;\"M21\";1988;\"Korhonen Kalle\";\"Vuokatti Ski\"\r\n"
+        << "T00000600;\"M21\";1990;\"Salo Sami\";\"Kiri\"\r\n";
     // The Timy on the first serial port.
     if (!timer.Path().empty()) {
       platform::ProfileWriteString("Oletus", "COM1", "144", Ini());
@@ -167,7 +171,7 @@ class RaceDay : public ::testing::Test {
   }
 
   // Reads a written file with a real reader: html5lib for a page, csv for a table; the
-  // competitors and their times must be in it.
+  // class, the competitors and a result time must be in it.
   void CheckWithPython(const std::string& kind, const std::string& path) {
     const std::string script = File("check.py");
     std::ofstream(script) << R"(import sys
@@ -187,8 +191,13 @@ else:
     rows = list(csv.reader(io.StringIO(text), delimiter=';'))
     if len(rows) < 3: sys.exit('only %d rows' % len(rows))
     words = ' '.join(';'.join(r) for r in rows)
-for need in ('Nieminen', 'Laine', 'Virtanen'):
+# The page lists those with a result (the draw decides who they are); the table everybody.
+needs = ('H21', 'Miehet 21') if kind == 'html' else ('Nieminen', 'Laine', 'Virtanen', 'Korhonen')
+for need in needs:
     if need not in words: sys.exit('no %s in %s' % (need, kind))
+# Bib 2 starts 11.02.00 and finishes 12:35:10.12 by the timer, whatever the draw.
+if '1.33.10' not in words and '1:33:10' not in words:
+    sys.exit('no result time 1.33.10 in the %s: %s' % (kind, words[:300]))
 )";
     // The system's own Python, where the Debian readers are installed.
     const std::string command = "/usr/bin/python3 " + script + " " + kind + " " + path + " > " + File("check.txt") + " 2>&1";
@@ -318,6 +327,43 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   }
   Shoot(main, "after_entries");
 
+  // ---- 1. entries registered from the licence database and typed (Ilmoittautumiset) -
+  {
+    XWindow reg = Command(1035, "Ilmoittautuminen");
+    if (!reg) {
+      Note("registration", "Ilmoittautumiset showed no registration dialog");
+    } else {
+      const char* kReg = "LISENSSIT";
+      const platform::DialogTemplate* t = platform::FindDialogTemplate(kReg);
+      ASSERT_NE(t, nullptr);
+      // The edits stand after their labels; the club edit is the second after "Nimi:".
+      auto after = [&](const std::string& label, int skip) {
+        const std::string text = platform::Utf8ToCp1252(label);
+        for (size_t i = 0; i + 1 + skip < t->controls.size(); ++i)
+          if (t->controls[i].text == text) return t->controls[i + 1 + skip].id;
+        return 0;
+      };
+      const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
+      ASSERT_TRUE(licence && name && club);
+      program.FillControl(reg, kReg, licence, "500");
+      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
+      Settle(10);
+      Shoot(reg, "registration_licence");
+      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+      Settle(10);
+      program.FillControl(reg, kReg, licence, "");
+      program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
+      program.FillControl(reg, kReg, club, "Kiri");
+      Shoot(reg, "registration_typed");
+      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+      Settle(10);
+      Shoot(reg, "registration_done");
+      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Valmis"));
+      if (!program.WaitForWindowGone("Ilmoittautuminen", 250)) Note("registration", "Valmis did not close the dialog");
+      BackToMain("registration_boxes");
+    }
+  }
+
   // ---- 2. a draw (Sarjat > Arvonta) ----------------------------------------------------
   {
     XWindow draw = Command(1093, " Arvonta");
@@ -353,6 +399,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       } else {
         for (const char* text : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "11.01.30", "11.02.00", "11.02.30"})
           EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the start list:\n" << printed;
+        for (const char* text : {"Korhonen Kalle", "M\xc3\xa4kinen Olli"})
+          if (printed.find(text) == std::string::npos)
+            Note("registration", std::string(text) + " registered in the dialog is not on the start list");
       }
     }
   }
@@ -370,6 +419,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     Settle(50);
     Shoot(main, "times_captured");
     program.Focus(main);
+    program.Key(XK_Home);  // the first (earliest) row
+    Settle(5);
     for (const char* bib : {"1", "2", "3"}) {
       program.Type(bib);
       Settle(5);
@@ -403,7 +454,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         Note("results_print", "the print file holds no results list: [" + printed.substr(0, 300) + "]");
     }
 
-    program.MenuCommandByClick(main, 40230);  // the results page in the classes' start order
+    program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
     bool chosen = ChooseAllClasses("results_html");
     XWindow chooser = OtherWindow(100);
     if (chooser) {
@@ -609,7 +660,15 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
     }
     std::string seen;
-    if (!program.MenuCommandByClick(main, entry.id)) {
+    bool reached = program.MenuCommandByClick(main, entry.id);
+    if (!reached) {
+      // A window of the command before may hold the pointer or the keyboard: a fresh
+      // program tries once more.
+      program.Kill();
+      if (!startWithCompetition()) break;
+      reached = program.MenuCommandByClick(main, entry.id);
+    }
+    if (!reached) {
       seen = "(the menu item could not be reached)";
     } else {
       std::vector<std::string> titles;

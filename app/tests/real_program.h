@@ -664,6 +664,9 @@ class RealProgram {
     KeySym syms[2] = {lowerSym, upperSym};
     XChangeKeyboardMapping(display_, found, 2, syms, 1);
     XSync(display_, False);
+    // The program reads the changed map when the server tells it; a key pressed before
+    // that would reach it as the old, empty key.
+    for (int i = 0; i < 10; ++i) PollPause();
     return found;
   }
 
