@@ -15,6 +15,7 @@
 #include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_registration.h"
 #include "devices/tag_reads.h"
 #include "mainwindow/class_selection.h"
 
@@ -26,7 +27,7 @@ std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
           &StartClockTemplate(), &StartFollowTemplate(),
           &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
           &CoursePlanningTemplate(), &PunchCheckTemplate(),
-          &SplitHistoryTemplate()};
+          &SplitHistoryTemplate(), &TagRegistrationTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -46,6 +47,7 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40123: return ToggleEcbMonitor(window);                // "&ECB Monitori"
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
+    case 40151: return OpenTagRegistration(window);  // "T&unnisteilla ilmoittautuminen"
     case 40177: return ToggleAtuXMonitor(window);
     case 40216: return ShowScoreboard(window, lParam);  // "Tulosvalotaulun &Hallinta"
     case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"

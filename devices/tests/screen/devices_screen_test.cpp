@@ -10,6 +10,7 @@
 
 #include "devices/device_monitors.h"
 #include "devices/ecb_monitor.h"
+#include "platform/window/controls.h"
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
