@@ -78,7 +78,10 @@ std::string Row(int i) {
   const Competitor& c = CompetitorAt(i);
   char bib[16];
   std::snprintf(bib, sizeof bib, "%d", c.bib);
-  return std::string(bib) + "\t" + Trimmed(c.name.data(), c.name.size()) + "\t" + Trimmed(c.club.data(), c.club.size());
+  std::string row = std::string(bib) + "  " + Trimmed(c.name.data(), c.name.size());
+  const std::string club = Trimmed(c.club.data(), c.club.size());
+  if (!club.empty()) row += ", " + club;
+  return row;
 }
 
 // The class's competitors listed and the bib field one above its highest.
@@ -250,6 +253,10 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       }
       return 1;
     }
+    case WM_DESTROY:
+      // However the dialog ends, reads stop coming here.
+      if (Network().readReceiverWindow.load() == dialog) Network().readReceiverWindow = 0;
+      return 0;
     case WM_COMMAND: {
       const int id = static_cast<int>(LowWord(wParam));
       if (id == static_cast<int>(CmdRawRead)) {

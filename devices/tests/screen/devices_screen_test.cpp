@@ -145,6 +145,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   row->competitor = static_cast<int16_t>(runner);
   const float distances[] = {2.5f, 5.0f};
   ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40151, 0); }, "tag_registration", "TAGI_ILMO");
 
   // The on-screen start clock at the size of this window, 42 seconds before a start.
   StartClockState& clock = StartClock();
