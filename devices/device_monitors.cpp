@@ -7,9 +7,11 @@
 #include "core/time_value.h"
 #include "devices/atux_station.h"
 #include "devices/device_messages.h"
+#include "devices/ecb_monitor.h"
 #include "devices/net_devices.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
+#include "devices/tag_reads.h"
 #include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -359,5 +361,21 @@ LResult ToggleClockMonitor(Hwnd mainWindow, LParam lParam) {
 }
 
 LResult ToggleAtuXMonitor(Hwnd mainWindow) { return Toggle(mainWindow, MonitorKind::AtuX, kDeviceAtuX); }
+
+LResult AskEcbMonitorToClose() {
+  const Hwnd ecb = Devices().ecbMonitorWindow.load();
+  if (!ecb || !IsWindow(ecb)) return 0;
+  return SendDialogMessage(ecb, WM_COMMAND, kEcbExit, 0);
+}
+
+void CloseDeviceWindows() {
+  FreeTagReads();
+  DeviceState& d = Devices();
+  for (std::atomic<Hwnd>* handle : {&d.clockMonitorWindow, &d.tagMonitorWindow, &d.atuxMonitorWindow, &d.ecbMonitorWindow}) {
+    const Hwnd open = handle->load();
+    if (open && IsWindow(open)) DestroyWindow(open);
+    *handle = 0;
+  }
+}
 
 }  // namespace tikora

@@ -44,6 +44,12 @@ platform::LResult ToggleTagReaderMonitor(platform::Hwnd mainWindow, platform::LP
 platform::LResult ToggleClockMonitor(platform::Hwnd mainWindow, platform::LParam lParam);
 platform::LResult ToggleAtuXMonitor(platform::Hwnd mainWindow);
 
+// The program's closing: the open ECB monitor is asked to close (WM_COMMAND 725, which
+// writes its options); nonzero when it refuses and the program stays open.
+platform::LResult AskEcbMonitorToClose();
+// The program's closing: the recent tag reads go and every open device monitor closes.
+void CloseDeviceWindows();
+
 // The hex dump lines of a message: "%02X: " offsets and 16 bytes a line (tag readers),
 // or plain "%02X" pairs, a new line after 17 bytes (Timy and ATU-X).
 std::vector<std::string> MonitorDump(std::string_view message, bool withOffsets);

@@ -53,9 +53,22 @@ class EcbFramer {
   std::string message_;
 };
 
-void HandOver(const std::string& message, DeviceIo& io, int lamp) {
+// The open ECB monitor gets a copy with the reader-point slot in the high word.
+void ShowInEcbMonitor(const std::string& message, int point) {
+  const platform::Hwnd monitor = Devices().ecbMonitorWindow.load();
+  if (!monitor || !platform::IsWindow(monitor) || point < 0) return;
+  platform::PostOwned(monitor, MsgForeignTag,
+                      platform::MakeWParam(static_cast<uint32_t>(message.size()), static_cast<uint32_t>(point)),
+                      platform::MakePayload(message));
+}
+
+// The reader's reader-point slot is known on the GUI thread only, hence the shared cell.
+void HandOver(const std::string& message, DeviceIo& io, int lamp, std::shared_ptr<int> point) {
   const platform::Hwnd window = io.window();
-  if (!RunOnGuiThread([message, window, lamp] { DispatchEcbMessage(message, window, lamp); }))
+  if (!RunOnGuiThread([message, window, lamp, point] {
+        ShowInEcbMonitor(message, *point);
+        DispatchEcbMessage(message, window, lamp);
+      }))
     io.ShowText("Muisti loppui", StatusColour::Red);
 }
 
@@ -71,7 +84,7 @@ class EcbSerial : public DeviceProtocol {
   int WaitMs() const override { return 500; }
   void OnByte(uint8_t byte, DeviceIo& io) override {
     framer_.Feed(byte, io, [&](const std::string& message) {
-      HandOver(message, io, Devices().slots[static_cast<size_t>(slot_)].lamp);
+      HandOver(message, io, Devices().slots[static_cast<size_t>(slot_)].lamp, connection_);
     });
   }
   void OnStop(DeviceIo&) override {
@@ -216,7 +229,7 @@ int DispatchEcbMessage(std::string_view message, platform::Hwnd window, int) {
 int ReadEcbTcp(NetDeviceEntry& entry, int index, const DeviceSettings& settings) {
   auto connection = std::make_shared<int>(-1);
   const int result = ReadClockTcp(
-      entry, settings, 5000, EcbFramer(), [&entry](const std::string& message, DeviceIo& io) { HandOver(message, io, entry.lamp); },
+      entry, settings, 5000, EcbFramer(), [&entry, connection](const std::string& message, DeviceIo& io) { HandOver(message, io, entry.lamp, connection); },
       [index, connection](platform::SocketHandle, DeviceIo&) {
         RunOnGuiThread([index, connection] { *connection = AddReaderConnection(index, 0); });
       });

@@ -257,6 +257,32 @@ int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t card
   return team;
 }
 
+int MarkRelayLegsFromCard(int competitor, int legs, int32_t startTime, uint32_t cardNumber) {
+  std::array<int16_t, 64> members{};
+  const int maxLeg = std::min({legs, static_cast<int>(members.size()) - 1, kEmitPunches - 1});
+  if (maxLeg < 1) return -1;
+  const int team = CheckRelayTeam(competitor, std::span<int16_t>(members.data(), static_cast<size_t>(maxLeg + 1)), maxLeg);
+  if (team < 1) return -1;
+  const EmitCard* card = FindEmitCard(cardNumber);
+  if (!card) return -1;
+  auto t = [card](int i) { return static_cast<int32_t>(card->time[i]) * 100; };
+  const bool announce = EventOutputMask() != 0;
+  if (members[0] >= 0) SetStartTime(members[0], startTime + t(0), false, announce, false);
+  for (int leg = 1; leg <= maxLeg; ++leg) {
+    const int m = members[static_cast<size_t>(leg)];
+    if (m < 0) continue;
+    SetStartTime(m, startTime + t(leg - 1), false, announce, false);
+    SetFinishTime(m, startTime + t(leg), false, announce);
+    CompetitorAt(m).totalTime = t(leg) - t(leg - 1);
+    Event().changeCounter.Add();
+  }
+  if (members[0] >= 0) {
+    SetFinishTime(members[0], startTime + t(maxLeg), false, announce);
+    CompetitorAt(members[0]).totalTime = t(maxLeg) - t(0);
+  }
+  return team;
+}
+
 std::unique_ptr<DeviceProtocol> MakeEmit250(int slot) { return std::make_unique<Emit250>(slot); }
 
 }  // namespace tikora

@@ -43,6 +43,12 @@ platform::LResult CheckCompetitorPunches(platform::Hwnd window);
 // The course id of a class, trimmed.
 std::string TrimmedTrack(const struct ClassRecord& c);
 
+// The legs of the competitor's relay team timed from the card: the team and leg 1 start
+// at the start + the card's first time, each leg starts where the one before finished
+// and finishes at its own punch, the team at the last leg's. The number of relay
+// records, -1 without a sound team or without the card.
+int MarkRelayLegsFromCard(int competitor, int legs, int32_t startTime, uint32_t cardNumber);
+
 int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t cardNumber, int32_t readOutTime);
 
 }  // namespace tikora

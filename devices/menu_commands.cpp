@@ -4,6 +4,7 @@
 #include "devices/device_monitors.h"
 #include "core/class_table.h"
 #include "devices/dialog_templates.h"
+#include "devices/ecb_monitor.h"
 #include "devices/emit250.h"
 #include "devices/external_devices.h"
 #include "devices/hego_clock.h"
@@ -14,18 +15,19 @@
 #include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_registration.h"
 #include "devices/tag_reads.h"
 #include "mainwindow/class_selection.h"
 
 namespace tikora {
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
-  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(),
+  return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(), &EcbMonitorTemplate(),
           &ReaderPlacementTemplate(), &SplitFitTemplate(), &LogReplayTemplate(),
           &StartClockTemplate(), &StartFollowTemplate(),
           &ScoreboardTemplate(), &ScoreboardConnectionTemplate(), &HegoClockTemplate(),
           &CoursePlanningTemplate(), &PunchCheckTemplate(),
-          &SplitHistoryTemplate()};
+          &SplitHistoryTemplate(), &TagRegistrationTemplate()};
 }
 
 platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform::WParam wParam,
@@ -42,8 +44,10 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40032: return CheckCompetitorPunches(window);  // "Tarkista &rastit"
     case 40011: return OnForeignTag(window, wParam, lParam);  // "Vieraat &Tunnisteet"
     case 40074: return OpenTagReading(window);
+    case 40123: return ToggleEcbMonitor(window);                // "&ECB Monitori"
     case 40135: return ToggleTagReaderMonitor(window, lParam);  // "&Tagilukijan monitori"
     case 40143: return ToggleClockMonitor(window, lParam);      // Timy / Powertime
+    case 40151: return OpenTagRegistration(window);  // "T&unnisteilla ilmoittautuminen"
     case 40177: return ToggleAtuXMonitor(window);
     case 40216: return ShowScoreboard(window, lParam);  // "Tulosvalotaulun &Hallinta"
     case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"

@@ -83,6 +83,7 @@ void DeviceState::Reset() {
   clockMonitorWindow = 0;
   atuxMonitorWindow = 0;
   tagMonitorWindow = 0;
+  ecbMonitorWindow = 0;
   atuxChannel = -1;
   atuxTime = 0;
   tokenWindow = 0;

@@ -49,6 +49,7 @@ struct DeviceState {
   std::atomic<platform::Hwnd> clockMonitorWindow{0};
   std::atomic<platform::Hwnd> atuxMonitorWindow{0};
   std::atomic<platform::Hwnd> tagMonitorWindow{0};
+  std::atomic<platform::Hwnd> ecbMonitorWindow{0};
   // The last channel and time posted by any ATU-X thread.
   std::mutex atuxMutex;
   int atuxChannel = -1;

@@ -16,6 +16,8 @@
 #include "mainwindow/settings.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
+#include <array>
+
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -359,6 +361,29 @@ void AcceptClockDialog(Hwnd dialog) {
   SaveStartClockSettings();
 }
 
+// KELLO_MENU on the settings dialog: the clock's colours and its text font.
+constexpr int kMenuBackground = 40062, kMenuDigit = 40063, kMenuBar = 40081, kMenuFont = 40066;
+
+Hmenu LoadClockMenu() {
+  MenuTemplate t;
+  t.name = "KELLO_MENU";
+  t.items = {MenuCommand("&Tausta", kMenuBackground), MenuCommand("&Digit", kMenuDigit), MenuCommand("Palkki", kMenuBar),
+             MenuCommand("&Font", kMenuFont)};
+  return LoadMenu(t);
+}
+
+void ChooseClockFont(Hwnd dialog) {
+  StartClockSettings& s = StartClock().settings;
+  FontRequest request;
+  request.owner = dialog;
+  request.font.face = s.face;
+  request.font.height = s.fontHeight;
+  if (!ChooseFont(request)) return;
+  s.face = request.font.face.substr(0, 30);
+  s.fontHeight = request.font.height;
+  SaveStartClockSettings();
+}
+
 void BrowseSound(Hwnd dialog, int box) {
   std::string name = GetDlgItemText(dialog, box);
   if (!AskFileName(dialog, 0, "wav", "\xc4\xe4nitiedosto", name, "\xc4\xe4nitys|*.wav|")) return;
@@ -372,12 +397,25 @@ LResult ClockDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       LoadStartClockSettings();
       StartClock().scale = 1.0;
       FillClockDialog(dialog);
+      SetMenu(dialog, LoadClockMenu());
       return 1;
+    case WM_DESTROY:
+      if (const Hmenu menu = GetMenu(dialog)) {
+        SetMenu(dialog, 0);
+        DestroyMenu(menu);
+      }
+      return 0;
     case WM_COMMAND:
       switch (LowWord(wParam)) {
         case IDOK: AcceptClockDialog(dialog); return 0;
         case kBrowseReady: BrowseSound(dialog, kReadySound); return 0;
         case kBrowseGo: BrowseSound(dialog, kGoSound); return 0;
+        case kMenuBackground:
+        case kMenuDigit:
+        case kMenuBar:
+          if (ChooseClockColour(dialog, static_cast<int>(LowWord(wParam)))) AcceptClockDialog(dialog);
+          return 0;
+        case kMenuFont: ChooseClockFont(dialog); return 0;
         case kReturn: EndDialog(dialog, 0); return 0;  // also the close (IDCANCEL)
         default: return 0;
       }
@@ -490,6 +528,22 @@ const DialogTemplate& StartClockTemplate() {
 const DialogTemplate& StartFollowTemplate() {
   static const DialogTemplate t = MakeFollowTemplate();
   return t;
+}
+
+bool ChooseClockColour(Hwnd owner, int command) {
+  const char* key = command == 40062 ? "Tausta" : command == 40063 ? "Palkki" : command == 40081 ? "Teksti" : nullptr;
+  if (!key) return false;
+  std::array<Colour, 16> custom;
+  custom.fill(kWhite);
+  ColourRequest request;
+  request.owner = owner;
+  request.colour = ScreenColour(key, command == 40062 ? kWhite : kBlack);
+  request.customColours = &custom;
+  if (!ChooseColour(request)) return false;
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06lX", static_cast<unsigned long>(request.colour));
+  ProfileWriteString("Ruutu", key, text, Ini());
+  return true;
 }
 
 LResult OpenStartClockDialog(Hwnd owner) {

@@ -69,6 +69,10 @@ platform::LResult OpenStartClockDialog(platform::Hwnd owner);
 platform::LResult OpenStartFollowWindow(platform::Hwnd mainWindow, platform::LParam lParam);
 
 const platform::DialogTemplate& StartClockTemplate();
+// The colour dialog for a clock colour of [Ruutu] by the menu command: 40062 "Tausta",
+// 40063 the one under "Palkki", 40081 the one under "Teksti". True when one was chosen
+// and written.
+bool ChooseClockColour(platform::Hwnd owner, int command);
 const platform::DialogTemplate& StartFollowTemplate();
 
 inline constexpr int kStartFollowList = 1087;

@@ -186,7 +186,7 @@ void ShowCompetitor(Hwnd dialog, int i) {
   const Hwnd combo = GetDlgItem(dialog, kTokenClassCombo);
   for (int row = 0; row < ComboGetCount(combo); ++row)
     if (ComboGetItemData(combo, row) == c.classIndex) ComboSetCurSel(combo, row);
-  // Relay legs from a card wait for the card's leg marking; the button stays off.
+  EnableDlgItem(dialog, kTokenRelayLegs, c.classIndex >= 1 && ClassAt(c.classIndex).legs > 0);
 }
 
 // Lists the competitors found; the first is selected and shown.
@@ -266,6 +266,36 @@ void Attach(Hwnd dialog) {
   RemoveSelectedRead(dialog);
 }
 
+// The stored card of the identifier times the legs of the selected competitor's team.
+void MarkRelayLegs(Hwnd dialog) {
+  const int i = SelectedCompetitor(dialog);
+  if (i < 0) {
+    SetDlgItemText(dialog, kTokenStatus, "Ei valittua urheilijaa/joukkuetta");
+    return;
+  }
+  const std::string tag = GetDlgItemText(dialog, kTokenIdentifier);
+  if (tag.size() < 4) {
+    SetDlgItemText(dialog, kTokenStatus, "Tunnistekent\xe4n 1 tieto liian lyhyt");
+    return;
+  }
+  Competitor& c = CompetitorAt(i);
+  PackTagId(c.tag.data(), tag, 8);
+  const std::string second = GetDlgItemText(dialog, kTokenTag2);
+  if (second.size() >= 4) PackTagId(c.tag2.data(), second, 8);
+  Event().changedBitmap.Set(i);
+  Event().changeCounter.Add();
+  const uint32_t number = static_cast<uint32_t>(std::strtoul(tag.c_str(), nullptr, 10));
+  if (!FindEmitCard(number)) {
+    SetDlgItemText(dialog, kTokenStatus, "Tagille ei l\xf6ytynyt leimauksia");
+    return;
+  }
+  if (MarkRelayLegsFromCard(i, ClassAt(c.classIndex).legs, c.startTime, number) < 0) {
+    SetDlgItemText(dialog, kTokenStatus, "Viestin vaihtoajoissa virhe");
+    return;
+  }
+  SetDlgItemText(dialog, kTokenStatus, "Viestin vaihtoajat merkattu");
+}
+
 void NewCompetitor(Hwnd dialog) {
   const Hwnd combo = GetDlgItem(dialog, kTokenClassCombo);
   const int row = ComboGetCurSel(combo);
@@ -337,6 +367,7 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         case kTokenFindBib: FindByBib(dialog); return 0;
         case kTokenAttach: Attach(dialog); return 0;
         case kTokenNewCompetitor: NewCompetitor(dialog); return 0;
+        case kTokenRelayLegs: MarkRelayLegs(dialog); return 0;
         case kTokenCompetitors: {
           const int i = SelectedCompetitor(dialog);
           if (i >= 0 && HighWord(wParam) == LBN_SELCHANGE) ShowCompetitor(dialog, i);

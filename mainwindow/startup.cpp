@@ -13,6 +13,7 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "devices/device_monitors.h"
 #include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
@@ -195,6 +196,7 @@ LResult OnDropFiles(Hwnd window, uint32_t, WParam, LParam lParam) {
 }
 
 LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
+  if (AskEcbMonitorToClose() != 0) return 0;
   // Unhandled reads in the tag reading window may keep the program open.
   if (const Hwnd tokens = TokenWindow()) {
     if (SendDialogMessage(tokens, WM_COMMAND, kTokenDone, lParam) != 0) return 0;
@@ -224,6 +226,7 @@ void CloseMainWindow(Hwnd window) {
     if (cls.followWindow && IsWindow(cls.followWindow)) DestroyWindow(cls.followWindow);
     cls.followWindow = 0;
   }
+  CloseDeviceWindows();
   ReleasePrinter();
   PrintStateData& print = PrintState();
   if (print.printStream) fclose(print.printStream);

@@ -246,7 +246,7 @@ TEST_F(ExternalDevicesTest, DeviceParamsDialogForAServerDevice) {
 }
 
 TEST(DevicesCommandTest, CommandsNotServedYetSaySo) {
-  EXPECT_EQ(DevicesCommand(0, 40151, 40151, 0), kCommandNotServed);
+  EXPECT_EQ(DevicesCommand(0, 40999, 40999, 0), kCommandNotServed) << "a command the room does not know";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/result_computation.h"
 #include "devices/menu_commands.h"
 #include "devices/tests/device_test_support.h"
+#include "platform/window/menu.h"
 #include "mainwindow/settings.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
@@ -139,6 +140,32 @@ TEST_F(StartClockTest, SettingsDialogSavesAndPreviews) {
   EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
   EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Portti", "", Ini()), "16");
   EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Numero", "", Ini()), "40, 500");
+}
+
+TEST_F(StartClockTest, SettingsMenuChoosesColoursAndFont) {
+  ScriptDialog("LAHTIS", [](Hwnd dialog) {
+    ASSERT_NE(GetMenu(dialog), Hmenu{});
+    EXPECT_EQ(GetMenuString(GetMenu(dialog), 40066, MF_BYCOMMAND), "&Font");
+    // "&Digit" edits the colour kept under "Palkki", "Palkki" the one under "Teksti".
+    ScriptColourChooser(true, Rgb(0, 255, 0));
+    SendMessage(dialog, WM_COMMAND, 40063, 0);
+    ScriptColourChooser(true, Rgb(255, 0, 0));
+    SendMessage(dialog, WM_COMMAND, 40081, 0);
+    ScriptColourChooser(false, Rgb(1, 2, 3));
+    SendMessage(dialog, WM_COMMAND, 40062, 0);  // cancelled: nothing written
+    Font font;
+    font.face = "DejaVu Sans";
+    font.height = 40;
+    ScriptFontChooser(true, font);
+    SendMessage(dialog, WM_COMMAND, 40066, 0);
+    UserClick(GetDlgItem(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
+  EXPECT_EQ(ProfileGetString("Ruutu", "Palkki", "", Ini()), "0x00FF00");
+  EXPECT_EQ(ProfileGetString("Ruutu", "Teksti", "", Ini()), "0x0000FF");
+  EXPECT_EQ(ProfileGetString("Ruutu", "Tausta", "none", Ini()), "none");
+  EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Kirjasinlaji", "", Ini()), "DejaVu Sans");
+  EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Korkeus", "", Ini()), "40");
 }
 
 TEST_F(StartClockTest, FollowWindowListsTheNextStarters) {

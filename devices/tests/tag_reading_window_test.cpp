@@ -1,6 +1,7 @@
 // The tag reading window: raw reads open it and are listed once, a closing with
 // unhandled reads asks first, and the reader texts and packets are taken apart safely.
 #include "devices/tag_reading_window.h"
+#include "devices/emit_file.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,61 @@ TEST_F(TagReadingWindowTest, FindingAndAttachingTags) {
   ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
   UserClick(GetDlgItem(window, kTokenDone));
   PumpMessages();
+}
+
+TEST_F(TagReadingWindowTest, RelayLegsFromACard) {
+  const int cls = CreateClass(0, "V3", 0);
+  ClassAt(cls).legs = 3;
+  constexpr int32_t kStart = 3600000;
+  const int team = AddCompetitor(cls, 30, "Team", false);
+  for (int leg = 1; leg <= 3; ++leg) AddCompetitor(cls, 30, "Leg " + std::to_string(leg), false);
+  for (int k = 0; k <= 3; ++k) {
+    CompetitorAt(team + k).teamWord = static_cast<uint16_t>(7 << 3);
+    CompetitorAt(team + k).leg = static_cast<uint8_t>(k);
+  }
+  CompetitorAt(team).startTime = kStart;
+  EmitCard* card = GetEmitCard(4321);
+  ASSERT_NE(card, nullptr);
+  const uint16_t seconds[] = {10, 1000, 2100, 3000};
+  for (int i = 0; i < 4; ++i) card->time[i] = seconds[i];
+
+  ASSERT_EQ(OpenTagReading(main), 0);
+  const Hwnd window = TokenWindow();
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kTokenRelayLegs)));
+  UserClick(GetDlgItem(window, kTokenRelayLegs));
+  SetDlgItemInt(window, kTokenBib, 30);
+  UserClick(GetDlgItem(window, kTokenFindBib));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kTokenRelayLegs))) << "a relay class";
+  SetDlgItemText(window, kTokenIdentifier, "99");
+  UserClick(GetDlgItem(window, kTokenRelayLegs));
+  EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Tunnistekent\xe4n 1 tieto liian lyhyt");
+  SetDlgItemText(window, kTokenIdentifier, "5555");
+  UserClick(GetDlgItem(window, kTokenRelayLegs));
+  EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Tagille ei l\xf6ytynyt leimauksia");
+  SetDlgItemText(window, kTokenIdentifier, "4321");
+  UserClick(GetDlgItem(window, kTokenRelayLegs));
+  EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Viestin vaihtoajat merkattu");
+
+  struct Expect {
+    int record;
+    int32_t start, finish;
+  } expected[] = {
+      {team, kStart + 1000, kStart + 300000},
+      {team + 1, kStart + 1000, kStart + 100000},
+      {team + 2, kStart + 100000, kStart + 210000},
+      {team + 3, kStart + 210000, kStart + 300000},
+  };
+  for (const Expect& e : expected) {
+    const Competitor& c = CompetitorAt(e.record);
+    EXPECT_EQ(c.startTime, e.start) << "record " << e.record;
+    EXPECT_EQ(c.finishTime, e.finish) << "record " << e.record;
+    EXPECT_EQ(c.totalTime, e.finish - e.start) << "record " << e.record;
+  }
+  TagId tag{};
+  PackTagId(tag.data(), "4321", 8);
+  EXPECT_EQ(CompetitorAt(team).tag, tag);
+  DestroyWindow(window);
+  RemoveEmitCard(4321);
 }
 
 TEST(TagReadTextTest, EcbNumbers) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "devices/device_monitors.h"
+#include "devices/ecb_monitor.h"
+#include "platform/window/controls.h"
 #include "devices/external_devices.h"
 #include "devices/reader_points.h"
 #include "devices/start_clock.h"
@@ -143,6 +145,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   row->competitor = static_cast<int16_t>(runner);
   const float distances[] = {2.5f, 5.0f};
   ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+  ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40151, 0); }, "tag_registration", "TAGI_ILMO");
 
   // The on-screen start clock at the size of this window, 42 seconds before a start.
   StartClockState& clock = StartClock();
@@ -201,6 +204,17 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   PumpMessages();
   Shoot(monitor, "devices_timy_monitor");
   SendMessage(MainWindow(), WM_COMMAND, 40143, kDeviceTimy);
+
+  // The ECB monitor without readers, a message listed and read into its fields.
+  SendMessage(MainWindow(), WM_COMMAND, 40123, 0);
+  const Hwnd ecb = Devices().ecbMonitorWindow.load();
+  ASSERT_TRUE(IsWindow(ecb));
+  const std::string ecbLine = "C12;NA1B2C3;E10:30:00.123;M17;V2.31;Q1-2-90061001";
+  ListBoxAddString(GetDlgItem(ecb, kEcbMessages), ecbLine);
+  UserSelectItem(GetDlgItem(ecb, kEcbMessages), 0);
+  PumpMessages();
+  Shoot(ecb, "devices_ecb_monitor");
+  SendMessage(MainWindow(), WM_COMMAND, 40123, 0);
 }
 
 }  // namespace

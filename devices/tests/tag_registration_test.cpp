@@ -1,0 +1,88 @@
+// The tag registration dialog: a read tag found in the tag file and the licence
+// database, the athlete entered with both tags, a start time and the next bib.
+#include "devices/tag_registration.h"
+
+#include <gtest/gtest.h>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "devices/emit250.h"
+#include "devices/menu_commands.h"
+#include "devices/tag_id.h"
+#include "devices/tag_reading_window.h"
+#include "devices/tests/device_test_support.h"
+#include "network/peer_tables.h"
+#include "platform/files.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless.h"
+#include "registration/licence_update.h"
+#include "registration/tests/licence_files.h"
+
+namespace tikora::testing {
+namespace {
+
+using namespace platform;
+
+class TagRegistrationTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Event().Reset();
+    licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "N21", 1990, "Aalto Anna", "\"Kiri\"", ""}});
+    WriteFileAtomic(WorkFilePath("tunnisteet.csv"), "E00000100;1111;2222\r\nE00000300;3333\r\n");
+    cls_ = CreateClass(0, "H21", 0);
+    ClassRecord& k = ClassAt(cls_);
+    k.firstNumber = 1;
+    k.firstStart = T(10, 0, 0, 0);
+    k.interval = 30;
+    k.parallel = 1;
+    AddCompetitor(cls_, 1, "Berg", false);
+  }
+  void TearDown() override {
+    CloseTagFile();
+    Event().Reset();
+    DeviceTest::TearDown();
+  }
+  int cls_ = 0;
+};
+
+TEST_F(TagRegistrationTest, AReadTagEntersTheAthleteWithBothTags) {
+  ScriptDialog("TAGI_ILMO", [](Hwnd d) {
+    EXPECT_EQ(Network().readReceiverWindow.load(), d);
+    EXPECT_EQ(GetDlgItemText(d, kTagRegBib), "2") << "one above the class's highest";
+    // An ECB reader's text brings the tag; the second tag of the field finds the licence.
+    UserSetText(GetDlgItem(d, kTagRegIdentifier), "9999 2222");
+    UserClick(GetDlgItem(d, kTagRegFind));
+    EXPECT_EQ(GetDlgItemText(d, kTagRegLicence), "100");
+    EXPECT_EQ(GetDlgItemText(d, kTagRegName), "Aalto Anna");
+    EXPECT_EQ(GetDlgItemText(d, kTagRegClub), "Kiri");
+    UserClick(GetDlgItem(d, kTagRegAdd));
+    EXPECT_EQ(GetDlgItemText(d, kTagRegBib), "3");
+    EXPECT_EQ(ListBoxGetCount(GetDlgItem(d, kTagRegCompetitors)), 2);
+
+    // A tag nobody holds.
+    PostOwned(d, WM_COMMAND, MakeWParam(CmdRawRead, kRawEcbText), MakePayload(std::string("C12;N5555;E10:30:00.000")));
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemText(d, kTagRegIdentifier), "5555");
+    EXPECT_EQ(GetDlgItemText(d, kTagRegName), "Ei tietoa");
+    UserClick(GetDlgItem(d, kTagRegDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40151, 40151, 0), 0);
+  EXPECT_EQ(Network().readReceiverWindow.load(), 0u);
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  const Competitor& c = CompetitorAt(1);
+  EXPECT_EQ(c.bib, 2);
+  EXPECT_EQ(std::string(c.club.data(), 4), "Kiri");
+  EXPECT_EQ(c.startTime, T(10, 0, 30, 0));
+  TagId tag{}, tag2{};
+  PackTagId(tag.data(), "9999", 8);
+  PackTagId(tag2.data(), "2222", 8);
+  EXPECT_TRUE(TagIdsEqual(c.tag, tag));
+  EXPECT_TRUE(TagIdsEqual(c.tag2, tag2));
+}
+
+}  // namespace
+}  // namespace tikora::testing
