@@ -302,14 +302,22 @@ uint32_t CardNumberOf(const TagId& tag) {
 }  // namespace
 
 platform::LResult CheckCompetitorPunches(platform::Hwnd window) {
+  // The operator chose the command: a row or a card that is not there is told, not
+  // passed over in silence.
   TimeEntry* row = GetTimeEntryAt(SelectedTimeRow());
-  if (!row || !row->InUse() || row->competitor < 0 || row->competitor >= Event().CompetitorCount()) return 0;
+  if (!row || !row->InUse() || row->competitor < 0 || row->competitor >= Event().CompetitorCount()) {
+    platform::MessageBox(window, "Valitulla rivill\xe4 ei ole kilpailijaa", "Tarkista rastit", platform::MB_OK);
+    return 0;
+  }
   const int competitor = row->competitor;
   Competitor& c = CompetitorAt(competitor);
   uint32_t number = CardNumberOf(c.tag);
   if (!FindEmitCard(number)) number = CardNumberOf(c.tag2);
   const EmitCard* card = FindEmitCard(number);
-  if (!card) return 0;
+  if (!card) {
+    platform::MessageBox(window, "Kilpailijan korttia ei ole luettu", "Tarkista rastit", platform::MB_OK);
+    return 0;
+  }
   std::array<int16_t, kCourseWords> course{};
   const int words = ReadCourse(TrimmedTrack(ClassAt(c.classIndex)), course);
   if (words <= 1) {

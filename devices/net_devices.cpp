@@ -18,6 +18,7 @@
 #include "devices/scoreboard.h"
 #include "devices/tag_reads.h"
 #include "devices/timy_powertime.h"
+#include "disciplines/biathlon_range.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
@@ -174,6 +175,7 @@ int StartNetDeviceThread(int index) {
     case kDevicePowertime: startThread([e, settings] { ReadOmegaTcp(*e, settings); }); break;
     case kDeviceAtuX: startThread([e, settings] { ReadAtuXTcp(*e, settings); }); break;
     case kDeviceEcb: startThread([e, settings, index] { ReadEcbTcp(*e, index, settings); }); break;
+    case kDeviceBiathlon: startThread([e, settings] { ReadBiathlonTcp(*e, settings); }); break;
     case kNetDeviceTagReader: {
       const std::string value = platform::ProfileGetString("Tagilukija", ReaderKey(entry), "E", WorkFilePath("Tikora.ini"));
       const TagLineFormat format = ParseTagLineFormat(value.substr(0, 16));

@@ -34,31 +34,6 @@ struct Observed {
   int journalLines = -1;  // -1: the journal is closed
 };
 
-// Commands of other rooms that, on this branch, still return 0 without doing anything:
-// their rooms are answering them with their work or with kCommandNotServed. Until then
-// such a command is reported as skipped, not passed; an entry goes once its room answers.
-constexpr int kOtherRoomsStillSilent[] = {
-    // devices/
-    1043, 1116, 40008, 40032, 40033, 40075, 40076, 40079, 40080, 40123, 40135, 40143, 40151, 40177, 40216,
-    40258, 40259, 40261, 40270, 40271, 40292, 40295, 40298,
-    // registration/
-    1050, 1052, 1078, 1088, 40003, 40004, 40006, 40022, 40038, 40040, 40073, 40149,
-    // starts/
-    1076, 1114, 40015, 40017, 40055, 40056, 40082, 40085, 40086, 40087, 40209, 40254, 40301, 40303, 40304,
-    40307, 40308, 40315, 40316, 40317, 40318,
-    // formats/
-    1143, 40053, 40070, 40118, 40120, 40132, 40221, 40223, 40224, 40255, 40264, 40268,
-    // disciplines/
-    40002, 40005, 40007, 40012, 40023, 40025, 40034, 40044, 40049, 40050, 40051, 40052, 40090, 40092,
-    40195, 40202, 40210, 40211, 40212, 40213, 40215, 40218, 40272,
-};
-
-bool StillSilentElsewhere(int id) {
-  for (int silent : kOtherRoomsStillSilent)
-    if (silent == id) return true;
-  return false;
-}
-
 class CommandWalk : public ProgramTest, public ::testing::WithParamInterface<int> {
  protected:
   Observed Observe() {
@@ -145,12 +120,6 @@ TEST_P(CommandWalk, TheCommandDoesWhatTheOperatorCanSee) {
       after.journalLines != before.journalLines)
     seen.push_back("state");
 
-  if (seen.empty() && StillSilentElsewhere(id)) {
-    DestroyWindow(Main());
-    ResetProgramState();
-    ResetWindowSystem();
-    GTEST_SKIP() << "command " << id << " does nothing yet; its room is to answer it";
-  }
   EXPECT_FALSE(seen.empty()) << "command " << id << (askedForFile ? " asked for a file and then" : "")
                              << " did nothing the operator can see";
   // Asking for a file only to say that the command is not available wastes the operator's
