@@ -50,12 +50,12 @@ DialogTemplate MakeTemplate() {
       ListBox(kPunchControls, 112, 66, 80, 114, WS_VSCROLL | WS_BORDER),
       Label(-1, "Rataluettelo", 200, 40, 80, 9),
       ListBox(kPunchCourseList, 200, 50, 60, 130, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
-      Button(kPunchCheck, "&Tarkista leimat", 266, 50, 58, 14),
-      Button(kPunchAccept, "Hyv\xe4ksy &v\xe4liajoiksi", 266, 68, 58, 14),
-      Label(-1, "Uusi rata", 266, 86, 58, 9),
-      EditBox(kPunchCourseName, 266, 96, 58, 12),
-      Button(kPunchCopyCourse, "&Kopioi radaksi", 266, 112, 58, 14),
-      DefaultButton(kPunchDone, "&Lopetus", 266, 194, 58, 14),
+      Button(kPunchCheck, "&Tarkista leimat", 264, 50, 60, 14),
+      Button(kPunchAccept, "Hyv\xe4ksy &v\xe4liajoiksi", 264, 68, 60, 14),
+      Label(-1, "Uusi rata", 264, 86, 60, 9),
+      EditBox(kPunchCourseName, 264, 96, 60, 12),
+      Button(kPunchCopyCourse, "&Kopioi radaksi", 264, 112, 60, 14),
+      DefaultButton(kPunchDone, "&Lopetus", 264, 194, 60, 14),
   };
   return t;
 }

@@ -17,6 +17,7 @@
 #include "core/dialog_templates.h"
 #include "devices/dialog_templates.h"
 #include "disciplines/dialog_templates.h"
+#include "formats/dialog_templates.h"
 #include "mainwindow/dialog_templates.h"
 #include "network/dialog_templates.h"
 #include "platform/print_surface.h"
@@ -44,6 +45,7 @@ std::vector<Room> Rooms() {
       {"core", tikora::CoreDialogTemplates},
       {"devices", tikora::DevicesDialogTemplates},
       {"disciplines", tikora::DisciplinesDialogTemplates},
+      {"formats", tikora::FormatsDialogTemplates},
       {"mainwindow", tikora::MainWindowDialogTemplates},
       {"network", tikora::NetworkDialogTemplates},
       {"registration", tikora::RegistrationDialogTemplates},
@@ -172,8 +174,8 @@ std::vector<std::string> Findings(const DialogTemplate& t) {
   return found;
 }
 
-// Findings in platform's own boxes fail; those of other rooms are listed and the test is
-// skipped while their templates are being mended.
+// Every room's templates, measured with the screen's own fonts: a text cut or two
+// controls on top of each other fail, each finding listed.
 TEST(DialogLayoutTest, TextsFitTheirControlsAndControlsDoNotOverlap) {
   if (!screen::XServer::Get().Ready()) GTEST_SKIP() << screen::XServer::Get().Why();
   std::string error;
@@ -192,10 +194,8 @@ TEST(DialogLayoutTest, TextsFitTheirControlsAndControlsDoNotOverlap) {
   }
   EXPECT_GT(templates, 1);
   EXPECT_EQ(ownCount, 0) << "platform's own dialogs:\n" << own.str();
-  if (otherCount > 0) {
-    GTEST_SKIP() << otherCount << " layout findings in " << templates << " templates of other rooms:\n"
-                 << others.str();
-  }
+  EXPECT_EQ(otherCount, 0) << otherCount << " layout findings in " << templates << " templates:\n"
+                           << others.str();
 }
 
 // The check finds what it should: a cut label, a cut button, overlapping fields.
