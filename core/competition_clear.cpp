@@ -6,6 +6,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
+#include "devices/emit_file.h"
 #include "devices/scoreboard_ring.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
@@ -31,10 +32,12 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
     }
     e.Header().athletes = 0;
     // No record is left for these to name; the next competitor at an index must not
-    // inherit a membership, a change bit or a scoreboard line of the one before.
+    // inherit a membership, a change bit or a scoreboard line of the one before, and no
+    // card read for the last competition may be saved with the next.
     e.changedBitmap.ClearAll();
     for (int cls = 0; cls < e.MaxClasses(); ++cls) FreeAuxClassBitmap(cls);
     ResetScoreboardRing();
+    EmitCards().Reset();
   }
   CurrentSelection().Reset();
   if (const platform::Hwnd main = MainWindow()) platform::SetWindowText(main, WorkFolderTitle());

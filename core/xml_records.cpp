@@ -240,9 +240,18 @@ int StoreXmlClass(const ValueSlots& slots) {
   const int64_t index = Number(*seqText);
   EventData& e = Event();
   // The index comes from another workstation or a file: one past the table is refused.
-  if (index < 1 || index >= e.MaxClasses()) {
+  if (index < 0 || index >= e.MaxClasses()) {
     LogXml("XML-purku", "Sarjan numero " + *seqText + " ei mahdu sarjataulukkoon");
     return -1;
+  }
+  if (index == 0) {
+    // The header record: only the competition's code and name travel; its seq is the
+    // class count and its other fields mean other things.
+    CompetitionHeader& h = e.Header();
+    if (slots[66]) SetText(h.code, *slots[66]);
+    if (slots[69]) SetText(h.name, *slots[69]);
+    e.changeCounter.Add();
+    return 0;
   }
   const int cls = static_cast<int>(index);
   ClassRecord& k = ClassAt(cls);

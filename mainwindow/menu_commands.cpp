@@ -230,15 +230,7 @@ LResult ProcessResultMessage(LParam lParam) {
   if (!record) return 0;
   if (EventOutputMask() & OutputSlotBit(7)) QueueNetMessage(static_cast<int>(record->size()), record->c_str());
   SendToOutputPorts(static_cast<int>(record->size()), record->c_str());
-  const int32_t result = ApplyEventRecord(*record);
-  const int competitor = EventResultIndex(result);
-  if (competitor >= 0 && competitor < Event().CompetitorCount()) {
-    const int cls = CompetitorAt(competitor).classIndex;
-    if (const Hwnd follow = ClassAt(cls).followWindow)
-      PostMessage(follow, WM_COMMAND, MakeWParam(CmdClassChanged, static_cast<uint32_t>(competitor)), cls);
-    if (result >= 0x10000 && HistoryWindow().window.load())
-      AddHistoryLine(competitor, static_cast<int>(static_cast<uint32_t>(result) >> 16));
-  }
+  ShowAppliedChange(ApplyEventRecord(*record));
   return 0;
 }
 

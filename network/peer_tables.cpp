@@ -234,6 +234,7 @@ void SetNetDeviceEntry(int index, int deviceType, uint32_t address, uint16_t por
   d.address = address;
   d.port = port;
   d.polling = 0;
+  d.startPolling = 0;
   d.state = 0;
 }
 
@@ -291,6 +292,7 @@ void ReadNetworkSettings() {
   s.serMonitor = IniInt("SerSerSeuranta", 0) != 0;
   s.defaultAll = IniInt("Tapahtumat", 0) != 0 ? 1 : 0;
   s.clock = IniInt("Aika", 1);
+  s.serPolling = IniInt("SerPolling", 0);
 }
 
 int InitNetwork() {
@@ -312,6 +314,7 @@ int InitNetwork() {
     int polling = ReadSerialServerEntry(i, nullptr);
     if (polling >= 1) {
       d.polling = polling;
+      d.startPolling = polling;
       d.state = 1;
     } else if (polling == 0) {
       d.state = 0;
@@ -393,18 +396,25 @@ int WriteNetworkSettings() {
   for (int i = 0; i < kNetDeviceCount; ++i) IniWrite(KeyOf("Ser_IP_%d", i), nullptr);
   for (int i = 0; i < kNetDeviceCount; ++i) {
     NetDeviceEntry& d = net.netDevices[static_cast<size_t>(i)];
-    if (d.state < 0) continue;
+    // A device whose thread could not connect is still the operator's entry: it keeps its
+    // address (only removing it clears that) and is written back.
+    if (d.state < 0 && (d.address == kNoAddress || d.startPolling < 1)) continue;
+    int count = d.polling;
     if (Connected(d.socket)) {
       // A connected device always starts again at the next start-up.
-      ++d.polling;
+      count = ++d.polling;
       ++polling;
+    } else if (count < d.startPolling) {
+      // Offline this session: it starts again as it was set to.
+      count = d.startPolling;
     }
     char text[64];
     snprintf(text, sizeof text, "%s :%d, %d, %d", platform::FormatIPv4(d.address).c_str(), d.port,
-             d.deviceType, d.polling);
+             d.deviceType, count);
     IniWrite(KeyOf("Ser_IP_%d", i), text);
   }
-  IniWriteInt("SerPolling", polling);
+  // With no device reached this session the role stays as the operator set it.
+  IniWriteInt("SerPolling", polling > 0 ? polling : s.serPolling);
   IniWriteInt("Listening", net.listener.running ? 1 : 0);
   IniWriteInt("TagListening", net.tagListener.running ? 1 : 0);
   return 0;

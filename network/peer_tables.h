@@ -70,6 +70,7 @@ struct NetDeviceEntry {
   std::thread thread;                // started by the device code
   std::unique_ptr<platform::StopSignal> shutdown;
   int state = -1;                    // -1 undefined, 0 defined, 1 to be started
+  int startPolling = 0;              // the polling number read at start-up
   uint16_t port = 0;
   int deviceType = 129;
   int lamp = 0;
@@ -86,6 +87,7 @@ struct NetworkSettings {
   bool serMonitor = false;       // "SerSerSeuranta"
   uint8_t defaultAll = 0;        // "Tapahtumat"
   int clock = 1;                 // "Aika": 1 ignores received clock records
+  int serPolling = 0;            // "SerPolling" as read at start-up
 };
 
 // Room for one XML record of the transfer of changed records, the NUL included where it

@@ -395,6 +395,19 @@ TEST_F(CompetitionFileTest, AFailedCompanionFileIsToldAndTheCompetitionStillSave
   EmitCards().Reset();
 }
 
+TEST_F(CompetitionFileTest, ClearingEmptiesTheCardStoreSoNoCardIsSavedWithTheNext) {
+  AddClass(1, "H21", 0);
+  AddPerson(1, 7, "Kortin Haltija");
+  GetEmitCard(4711)->time[0] = 120;
+  GetEmitCard(4712);
+  ClearCompetition(nullptr);
+  EXPECT_EQ(EmitCards().count, 0);
+  EXPECT_EQ(FindEmitCard(4711), nullptr);
+  EXPECT_EQ(FindEmitCard(4712), nullptr);
+  // A card of the next competition is a fresh one.
+  EXPECT_EQ(GetEmitCard(4711)->time[0], 0);
+}
+
 TEST_F(CompetitionFileTest, ACompetitorWithoutAClassIsNotWritten) {
   AddClass(1, "H21", 0);
   AddPerson(1, 1, "Virtanen Matti");

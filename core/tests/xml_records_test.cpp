@@ -194,12 +194,27 @@ TEST_F(XmlRecordsTest, AClassSeqOutsideTheTableIsRefusedAndLogged) {
   EXPECT_EQ(ParseXmlRecord("<Classinfo><seq>5</seq><class>M35</class></Classinfo>"), 2);
   EXPECT_EQ(Event().ClassCount(), 5) << "N follows the highest seq";
   EXPECT_EQ(Text(ClassAt(5).code), "M35");
-  for (const char* seq : {"8", "300", "-1", "0"}) {
+  for (const char* seq : {"8", "300", "-1"}) {
     const std::string xml = std::string("<Classinfo><seq>") + seq + "</seq><class>X</class></Classinfo>";
     EXPECT_EQ(ParseXmlRecord(xml), 0) << seq;
   }
   EXPECT_EQ(Event().ClassCount(), 5);
   EXPECT_NE(Log().find("Sarjan numero 300"), std::string::npos) << Log();
+}
+
+// Class 0 is the competition itself: its code and name arrive, the class count and the
+// header's other fields stay.
+TEST_F(XmlRecordsTest, TheHeaderRecordCarriesTheCompetitionsCodeAndName) {
+  const int classes = Event().ClassCount();
+  const uint8_t flags = Event().Header().flags[0];
+  EXPECT_EQ(ParseXmlRecord("<Classinfo><seq>0</seq><class>PM26</class><classname>Piirinmestaruus</classname>"
+                           "<distance>10</distance><status>H</status></Classinfo>"),
+            2);
+  EXPECT_EQ(Text(Event().Header().code), "PM26");
+  EXPECT_EQ(Text(Event().Header().name), "Piirinmestaruus");
+  EXPECT_EQ(Event().ClassCount(), classes);
+  EXPECT_EQ(Event().Header().flags[0], flags);
+  EXPECT_EQ(Event().Header().distance, 0.0f);
 }
 
 TEST_F(XmlRecordsTest, CompetitorRecordsWithoutABibOrWithAnUnknownClassAreSkipped) {

@@ -173,5 +173,48 @@ TEST_F(PeerTablesTest, SettingsAreReadAndWrittenBack) {
   EXPECT_EQ(Network().tagReaders[1].modelCode, 1580);
 }
 
+// A serial-server device that could not be reached this session keeps its entry and the role,
+// so it is tried again at the next start-up; a reached one counts as before.
+TEST_F(PeerTablesTest, SerialServerRoleSurvivesAnOfflineSession) {
+  Set("SerPolling", "1");
+  Set("Ser_IP_1", "10.0.0.9:4001, 144, 1");
+  Set("Ser_IP_2", "10.0.0.9:4002, 150, 0");
+  EXPECT_EQ(InitNetwork(), 0);
+  // What the device start and a failed connection leave behind.
+  NetDeviceEntry& offline = Network().netDevices[0];
+  offline.polling = 0;
+  offline.state = -1;
+  EXPECT_EQ(WriteNetworkSettings(), 0);
+  EXPECT_EQ(Get("SerPolling"), "1");
+  EXPECT_EQ(Get("Ser_IP_1"), "10.0.0.9 :4001, 144, 1");
+  EXPECT_EQ(Get("Ser_IP_2"), "10.0.0.9 :4002, 150, 0");
+
+  Network().Reset();
+  InitNetwork();
+  EXPECT_EQ(Network().netDevices[0].state, 1);  // starts again
+
+  // A removed entry is gone for good.
+  SetNetDeviceEntry(0, 129, kNoAddress, 0);
+  Network().netDevices[0].state = -1;
+  WriteNetworkSettings();
+  EXPECT_EQ(Get("Ser_IP_1"), "<none>");
+}
+
+TEST_F(PeerTablesTest, ConnectedSerialServerDevicesAreCounted) {
+  Set("SerPolling", "1");
+  Set("Ser_IP_1", "127.0.0.1:4001, 144, 1");
+  Set("Ser_IP_2", "127.0.0.1:4002, 144, 1");
+  EXPECT_EQ(InitNetwork(), 0);
+  testing::SocketPair a, b;
+  Network().netDevices[0].socket = a.client;
+  Network().netDevices[0].polling = 7;
+  Network().netDevices[1].socket = b.client;
+  EXPECT_EQ(WriteNetworkSettings(), 0);
+  EXPECT_EQ(Get("SerPolling"), "2");
+  EXPECT_EQ(Get("Ser_IP_1"), "127.0.0.1 :4001, 144, 8");
+  Network().netDevices[0].socket = platform::kNoSocket;
+  Network().netDevices[1].socket = platform::kNoSocket;
+}
+
 }  // namespace
 }  // namespace tikora

@@ -14,6 +14,8 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "mainwindow/history_window.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/menu_commands.h"
 #include "mainwindow/time_assign.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -118,6 +120,49 @@ TEST_F(ReceivedChangesTest, AppliedChangesRefreshTheFollowWindowAndAddTheirJourn
   platform::PumpMessages();
   EXPECT_EQ(JournalLines(), lines);
   EXPECT_EQ(Refreshes(), refreshes);
+}
+
+// Records of a serial station link go through the main window's command and are shown by
+// the same rule as the received ones: a deletion or a class's split point refreshes no
+// competitor's follow window.
+TEST_F(ReceivedChangesTest, StationLinkRecordsAreShownAsReceivedOnes) {
+  ToggleJournalWindow(main_, 0);
+  ASSERT_NE(HistoryWindow().window.load(), 0u);
+  // A competitor at the class's own number, whom a split point's class index would name.
+  ASSERT_EQ(AddCompetitor(1, 13, "Korhonen Pekka", false), 1);
+  // The deletion names index_ but leaves it in place, so a wrong refresh would be seen.
+  EventApply().deleteCompetitorByBib = [this](int, std::string_view) { return index_; };
+  struct Case {
+    const char* what;
+    std::string record;
+    int lines;
+    int refreshes;
+  };
+  const Case cases[] = {
+      {"a finish", RecordOf('L', 4512300, 0), 1, 1},
+      {"a deletion", BuildEventRecord('D', 1, 12, 0), 0, 0},
+      {"a class split point", BuildEventRecord('v', 1, 0, 7.5f), 0, 0},
+  };
+  auto allRefreshes = [this] {
+    int n = 0;
+    for (const auto& r : followed_)
+      if (r.message == platform::WM_COMMAND && platform::LowWord(r.wParam) == CmdClassChanged) ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.record.empty());
+    const int lines = JournalLines();
+    const int refreshes = allRefreshes();
+    auto payload = platform::MakePayload(c.record);
+    EXPECT_EQ(MainWindowCommand(main_, CmdApplyEventRecord, CmdApplyEventRecord,
+                                reinterpret_cast<platform::LParam>(payload.get())),
+              0);
+    platform::PumpMessages();
+    EXPECT_EQ(JournalLines() - lines, c.lines);
+    EXPECT_EQ(allRefreshes() - refreshes, c.refreshes);
+  }
+  EXPECT_EQ(CompetitorAt(index_).finishTime, 4512300);
 }
 
 TEST_F(ReceivedChangesTest, ATestMessageShowsItsBox) {

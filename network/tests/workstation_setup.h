@@ -93,6 +93,8 @@ inline std::string DescribeCompetitors() {
 // points with times in two classes. The XML records carry the fields compared below,
 // unless `chooseFields` is false (the settings file's choice stays).
 inline void PopulateCompetition(int competitors, bool chooseFields = true) {
+  FillField(Event().Header().code.data(), 6, "PM26");
+  FillField(Event().Header().name.data(), 35, "Piirinmestaruushiihdot");
   FillField(ClassAt(1).name.data(), 35, "Miehet");
   FillField(ClassAt(2).name.data(), 35, "Naiset 20");
   CreateClass(-1, "H40", 0);
@@ -147,6 +149,8 @@ inline std::string DescribeCompetition() {
       rows.push_back(prefix + text);
     }
   };
+  const CompetitionHeader& header = Event().Header();
+  rows.push_back("H" + field(header.code.data(), 6) + "/" + field(header.name.data(), 35));
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     const ClassRecord& k = ClassAt(cls);
     const std::string code = field(k.code.data(), 6);
