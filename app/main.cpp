@@ -10,6 +10,14 @@
 #include "platform/window/fltk/fltk_backend.h"
 #endif
 
+// Fontconfig, Xlib, cairo and FLTK keep their caches for the life of the process: the
+// leak check of a sanitizer build passes over them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libX11\nleak:libXft\nleak:libfltk\nleak:libxcb\nleak:libXrender\n"
+         "leak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\nleak:libcairo\nleak:libpixman\n"
+         "leak:libfreetype\n";
+}
+
 int main(int argc, char** argv) {
 #ifdef TIKORA_FLTK
   using namespace tikora::platform;

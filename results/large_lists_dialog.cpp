@@ -224,6 +224,12 @@ void ChooseClasses(Hwnd dialog, bool ordered) {
 }  // namespace
 
 LResult LargeListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  // A dialog torn down without "Paluu" (the program closing under it) still frees its state.
+  if (message == WM_DESTROY) {
+    delete StateOf(dialog);
+    SetUserData(dialog, 0);
+    return 0;
+  }
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;

@@ -251,6 +251,12 @@ void ReadStartListOptions(Hwnd dialog) {
 }
 
 LResult StartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  // A dialog torn down without "Paluu" (the program closing under it) still frees its state.
+  if (message == WM_DESTROY) {
+    delete StateOf(dialog);
+    SetUserData(dialog, 0);
+    return 0;
+  }
   if (message == WM_INITDIALOG) {
     Init(dialog, lParam);
     return 1;

@@ -16,6 +16,11 @@ using namespace platform;
 
 class DeviceMonitorTest : public DeviceTest {
  protected:
+  // A monitor a test leaves open goes as the program's closing takes it, with its state.
+  void TearDown() override {
+    CloseDeviceWindows();
+    DeviceTest::TearDown();
+  }
   std::vector<std::string> Rows(Hwnd dialog) {
     std::vector<std::string> rows;
     const Hwnd list = GetDlgItem(dialog, kMonitorList);

@@ -58,14 +58,16 @@ class Mirrored {
   const Hwnd hwnd;
 };
 
+// Kept for the life of the process: the window system's own static, destroyed at exit
+// after these would be, still clears them through the backend.
 std::unordered_map<Hwnd, Mirrored*>& Widgets() {
-  static std::unordered_map<Hwnd, Mirrored*> widgets;
-  return widgets;
+  static auto* widgets = new std::unordered_map<Hwnd, Mirrored*>;
+  return *widgets;
 }
 
 std::vector<Hwnd>& Dirty() {
-  static std::vector<Hwnd> dirty;
-  return dirty;
+  static auto* dirty = new std::vector<Hwnd>;
+  return *dirty;
 }
 
 bool& Syncing() {
@@ -482,7 +484,9 @@ template <class Base>
 class ListWidget : public Focusing<Base> {
  public:
   explicit ListWidget(Hwnd h) : Focusing<Base>(h) {
-    this->format_char(0);
+    // No format codes: the texts are the program's own. Not 0 either: FLTK's width
+    // measure then takes the terminating NUL for a code and reads past the text.
+    this->format_char('\x01');
     this->column_char('\t');
     this->callback([](Fl_Widget* widget, void*) {
       auto* self = static_cast<ListWidget*>(widget);
@@ -669,6 +673,9 @@ class ListViewWidget : public Fl_Group, public Mirrored {
     // The headings are placed by hand: a resize must not stretch them.
     header_->resizable(nullptr);
     rows_ = new Fl_Multi_Browser(0, 0, 1, 1);
+    // Row texts are the program's own: an '@' is a letter, not a format code (one at the
+    // end of a row made FLTK read past it). Not 0: see the list box.
+    rows_->format_char('\x01');
     rows_->column_char('\t');
     rows_->callback([](Fl_Widget* b, void*) {
       auto* self = static_cast<ListViewWidget*>(b->parent());
