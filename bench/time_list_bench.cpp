@@ -54,10 +54,10 @@ Hwnd MakeMainWindow() {
   ResetWindowSystem();
   Event().Reset(20000, 101);
   StartupSettings().Reset();
-  WindowSpec spec;
-  spec.rect = Rect{10, 10, 810, 610};
-  spec.proc = MainWindowProc;
-  const Hwnd main = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.rect = Rect{10, 10, 810, 610};
+  description.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(description);
   TimeView().Reset();
   SendMessage(main, WM_SIZE, 0, 0);
   return main;

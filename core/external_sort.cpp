@@ -23,7 +23,7 @@ struct Run {
 
 // The one sort in progress.
 struct ExternalSorter {
-  SortSpec spec;
+  SortRequest request;
   std::vector<uint8_t> buffer;
   std::vector<uint8_t> output;
   uint32_t capacity = 0;    // records in the buffer
@@ -63,7 +63,7 @@ int SortWriteRun(ExternalSorter& s) {
   fseek(s.work, 0, SEEK_END);
   run.offset = ftell(s.work);
   run.count = s.inMemory;
-  const size_t bytes = static_cast<size_t>(s.inMemory) * s.spec.recordLength;
+  const size_t bytes = static_cast<size_t>(s.inMemory) * s.request.recordLength;
   if (fwrite(s.buffer.data(), 1, bytes, s.work) != bytes) return -2;
   return 0;
 }
@@ -81,7 +81,7 @@ void SinkRun(ExternalSorter& s, int at) {
 }
 
 bool ReadRunRecord(ExternalSorter& s, Run& run) {
-  const uint32_t length = s.spec.recordLength;
+  const uint32_t length = s.request.recordLength;
   if (fseek(s.work, run.offset, SEEK_SET) != 0 || fread(run.record, 1, length, s.work) != length) {
     s.readFailed = true;
     return false;
@@ -95,7 +95,7 @@ int SortStartMerge(ExternalSorter& s) {
   s.active = 0;
   for (int i = 0; i < s.runCount; ++i) {
     Run& run = s.runs[i];
-    run.record = s.buffer.data() + static_cast<size_t>(i) * s.spec.recordLength;
+    run.record = s.buffer.data() + static_cast<size_t>(i) * s.request.recordLength;
     if (run.count == 0) continue;
     if (!ReadRunRecord(s, run)) return -1;
     // Walk back while the run before compares not less: equal records of a later
@@ -117,7 +117,7 @@ int MergeSortRuns(ExternalSorter& s) {
   if (!merged) return -31;
   uint32_t written = 0;
   while (const uint8_t* record = SortGetRecord()) {
-    if (fwrite(record, 1, s.spec.recordLength, merged) != s.spec.recordLength) {
+    if (fwrite(record, 1, s.request.recordLength, merged) != s.request.recordLength) {
       fclose(merged);
       return -32;
     }
@@ -139,10 +139,10 @@ int MergeSortRuns(ExternalSorter& s) {
 }  // namespace
 
 int CompareSortKeys(const void* a, const void* b) {
-  const SortSpec& spec = Sorter().spec;
+  const SortRequest& request = Sorter().request;
   const auto* x = static_cast<const uint8_t*>(a);
   const auto* y = static_cast<const uint8_t*>(b);
-  for (const SortKey& key : spec.keys) {
+  for (const SortKey& key : request.keys) {
     if (key.length == 0 && key.offset == 0) break;
     const int c = memcmp(x + key.offset, y + key.offset, key.length);
     if (c != 0) return key.order == 'D' ? -c : c;
@@ -150,37 +150,37 @@ int CompareSortKeys(const void* a, const void* b) {
   return 0;
 }
 
-int SortInit(SortSpec* spec) {
+int SortInit(SortRequest* request) {
   ExternalSorter& s = Sorter();
   s.Reset();
   // The merge holds one record of every run in the buffer.
-  if (spec->recordLength == 0 || spec->recordLength > kBufferSize / kSortMaxRuns) return -1;
+  if (request->recordLength == 0 || request->recordLength > kBufferSize / kSortMaxRuns) return -1;
   int keys = 0;
-  for (SortKey& key : spec->keys) {
+  for (SortKey& key : request->keys) {
     if (key.offset == 0) break;
     key.offset -= 1;
-    if (key.offset + key.length > spec->recordLength) return -1;
+    if (key.offset + key.length > request->recordLength) return -1;
     ++keys;
   }
-  for (int i = keys; i < kSortKeys; ++i) spec->keys[i] = SortKey();
-  s.spec = *spec;
-  const std::string folder = platform::NativePath(spec->folder ? spec->folder : ".");
+  for (int i = keys; i < kSortKeys; ++i) request->keys[i] = SortKey();
+  s.request = *request;
+  const std::string folder = platform::NativePath(request->folder ? request->folder : ".");
   s.workPath = platform::JoinPath(folder, "sort.wrk");
   s.mergePath = platform::JoinPath(folder, "vali.tyo");
   try {
     s.buffer.assign(kBufferSize, 0);
-    s.output.assign(spec->recordLength + 6, 0);
+    s.output.assign(request->recordLength + 6, 0);
   } catch (const std::bad_alloc&) {
     s.Reset();
     return -1;
   }
-  s.capacity = static_cast<uint32_t>(kBufferSize / spec->recordLength);
+  s.capacity = static_cast<uint32_t>(kBufferSize / request->recordLength);
   return 0;
 }
 
 int SortPutRecord(const void* record) {
   ExternalSorter& s = Sorter();
-  const uint32_t length = s.spec.recordLength;
+  const uint32_t length = s.request.recordLength;
   if (!record) {
     if (s.inMemory > 0) qsort(s.buffer.data(), s.inMemory, length, CompareRecords);
     if (!s.work) {
@@ -226,7 +226,7 @@ const uint8_t* SortGetRecord() {
     s.CloseWork(true);
     return nullptr;
   }
-  const uint32_t length = s.spec.recordLength;
+  const uint32_t length = s.request.recordLength;
   Run& run = s.runs[s.order[0]];
   memcpy(s.output.data(), run.record, length);
   if (--run.count == 0) {

@@ -17,7 +17,7 @@ struct SortKey {
 inline constexpr int kSortKeys = 6;
 inline constexpr int kSortMaxRuns = 32;
 
-struct SortSpec {
+struct SortRequest {
   uint32_t unused[2] = {0, 0};
   const char* folder = nullptr;  // of the work files; null means "."
   uint32_t recordLength = 0;
@@ -26,7 +26,7 @@ struct SortSpec {
 
 // 0, or -1 when the buffers cannot be had or a record is too long for the merge to hold
 // one of each run in memory.
-int SortInit(SortSpec* spec);
+int SortInit(SortRequest* request);
 // Null ends the input. 0, or -1 "sort.wrk" cannot be created, -2 a run was written
 // short, -31..-34 the intermediate merge failed (see ExternalSort in the .cpp).
 int SortPutRecord(const void* record);

@@ -21,15 +21,15 @@ void PrepareGuiRelay() {
   DeviceState& devices = Devices();
   // A handle of an earlier window system may name another window now.
   if (IsGuiRelay(devices.guiRelay.load())) return;
-  platform::WindowSpec spec;
-  spec.text = kRelayName;
-  spec.style = 0;  // never shown
-  spec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+  platform::WindowDescription description;
+  description.text = kRelayName;
+  description.style = 0;  // never shown
+  description.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
     if (m != MsgRunOnGui) return platform::DefWindowProc(h, m, w, l);
     if (auto* work = platform::PayloadValue<std::function<void()>>(l)) (*work)();
     return 0;
   };
-  devices.guiRelay = platform::CreateWindowFrom(spec);
+  devices.guiRelay = platform::CreateWindowFrom(description);
 }
 
 bool RunOnGuiThread(std::function<void()> work) {

@@ -87,7 +87,7 @@ int ReadColumnSpec(std::string_view name, int* start, int* width) {
     const std::string piece = value.substr(at, end - at);
     char* stop = nullptr;
     const long n = std::strtol(piece.c_str(), &stop, 10);
-    // A piece that is not a number spoils the spec: it must be two numbers and nothing else.
+    // A piece that is not a number spoils the column entry: it must be two numbers and nothing else.
     if (stop == piece.c_str() || *stop != '\0') return -1;
     numbers.push_back(static_cast<int>(n));
     at = end;

@@ -35,7 +35,7 @@ struct CombinedStateData {
 };
 CombinedStateData& CombinedState();
 
-// The column of [COLUMNS] `name`: 2 with a valid spec (start 0-based), 0 without the key,
+// The column of [COLUMNS] `name`: 2 with a valid column entry (start 0-based), 0 without the key,
 // -1 for a value without two numbers.
 int ReadColumnSpec(std::string_view name, int* start, int* width);
 // Lines of the file into the class; mode 'a' matches by bib, 'e' by licence, any other

@@ -293,12 +293,12 @@ int SortAndFeed(Hwnd dialog, const char* section, int keyLength, bool averages, 
   }
   static std::string folder;
   folder = SortFolder();
-  SortSpec spec;
-  spec.folder = folder.c_str();
-  spec.recordLength = kRankingSortRecord;
-  spec.keys[0] = SortKey{1, static_cast<uint32_t>(averages ? 1 : keyLength), 'A'};
-  spec.keys[1] = SortKey{averages ? 5u : static_cast<uint32_t>(keyLength + 2), 7, 'D'};
-  if (SortInit(&spec) != 0) {
+  SortRequest request;
+  request.folder = folder.c_str();
+  request.recordLength = kRankingSortRecord;
+  request.keys[0] = SortKey{1, static_cast<uint32_t>(averages ? 1 : keyLength), 'A'};
+  request.keys[1] = SortKey{averages ? 5u : static_cast<uint32_t>(keyLength + 2), 7, 'D'};
+  if (SortInit(&request) != 0) {
     fclose(f);
     Box(dialog, "SortInit", "Lajittelu t\xf6kkii");
     return -1;
@@ -451,12 +451,12 @@ int UpdateRankingFile(Hwnd window) {
   PrintResultListHeader(-1, 31);
   static std::string folder;
   folder = SortFolder();
-  SortSpec spec;
-  spec.folder = folder.c_str();
-  spec.recordLength = kRankingSortRecord;
-  spec.keys[0] = SortKey{2, 8, 'A'};
-  spec.keys[1] = SortKey{1, 1, 'A'};
-  if (SortInit(&spec) != 0) {
+  SortRequest request;
+  request.folder = folder.c_str();
+  request.recordLength = kRankingSortRecord;
+  request.keys[0] = SortKey{2, 8, 'A'};
+  request.keys[1] = SortKey{1, 1, 'A'};
+  if (SortInit(&request) != 0) {
     Box(window, "SortInit", "Lajittelu t\xf6kkii");
     return -1;
   }

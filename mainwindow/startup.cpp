@@ -289,12 +289,12 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
     return false;
   }
 
-  WindowSpec windowSpec;
-  windowSpec.text = title;
-  windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
-  windowSpec.rect = ParseWindowPlacement(ProfileGetString("Oletus", "window", kDefaultWindowPlacement, IniPath()));
-  windowSpec.proc = MainWindowProc;
-  const Hwnd main = CreateWindowFrom(windowSpec);
+  WindowDescription windowDescription;
+  windowDescription.text = title;
+  windowDescription.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+  windowDescription.rect = ParseWindowPlacement(ProfileGetString("Oletus", "window", kDefaultWindowPlacement, IniPath()));
+  windowDescription.proc = MainWindowProc;
+  const Hwnd main = CreateWindowFrom(windowDescription);
   if (!main) {
     *exitCode = 0;
     return false;

@@ -63,7 +63,7 @@ void SetStatusParts(platform::Hwnd mainWindow);
 
 void SetStatusText(std::string_view text, int part, uint32_t style = 0);
 void SetStatusTextColoured(std::string_view text, int part, uint32_t style, platform::Colour colour);
-// Part 4 from a device or network thread.
+// The same from a device or network thread: the text is posted to the GUI thread.
 void PostStatusText(std::string text, int part);
 
 void PaintLamps();

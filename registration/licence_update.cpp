@@ -60,14 +60,14 @@ std::vector<uint8_t> Record(std::string_view line) {
 }
 
 bool StartSort() {
-  SortSpec spec;
+  SortRequest request;
   static std::string folder;
   folder = WorkFolder();
-  spec.folder = folder.c_str();
-  spec.recordLength = kRecordLength;
-  spec.keys[0] = {2, 8, 'A'};  // the eight-digit number
-  spec.keys[1] = {1, 1, 'A'};  // then the line's letter: the file's own line first
-  return SortInit(&spec) == 0;
+  request.folder = folder.c_str();
+  request.recordLength = kRecordLength;
+  request.keys[0] = {2, 8, 'A'};  // the eight-digit number
+  request.keys[1] = {1, 1, 'A'};  // then the line's letter: the file's own line first
+  return SortInit(&request) == 0;
 }
 
 // Lines of a text file with their line ends cut; false when it does not open.

@@ -32,18 +32,18 @@ Record MakeRecord(uint32_t first, uint16_t second, uint32_t id) {
 
 class ExternalSortTest : public ::testing::Test {
  protected:
-  SortSpec Spec() {
-    SortSpec spec;
+  SortRequest Request() {
+    SortRequest request;
     folder = dir.path().string();
-    spec.folder = folder.c_str();
-    spec.recordLength = kLength;
-    spec.keys[0] = SortKey{1, 4, 'A'};
-    spec.keys[1] = SortKey{5, 2, 'D'};
-    return spec;
+    request.folder = folder.c_str();
+    request.recordLength = kLength;
+    request.keys[0] = SortKey{1, 4, 'A'};
+    request.keys[1] = SortKey{5, 2, 'D'};
+    return request;
   }
 
-  std::vector<Record> SortAll(const std::vector<Record>& input, SortSpec spec) {
-    EXPECT_EQ(SortInit(&spec), 0);
+  std::vector<Record> SortAll(const std::vector<Record>& input, SortRequest request) {
+    EXPECT_EQ(SortInit(&request), 0);
     for (const Record& r : input) EXPECT_EQ(SortPutRecord(r.data()), 0);
     EXPECT_EQ(SortPutRecord(nullptr), 0);
     std::vector<Record> out;
@@ -82,7 +82,7 @@ TEST_F(ExternalSortTest, OutputEqualsAnInMemorySortForEveryRunCount) {
     for (uint32_t i = 0; i < c.records; ++i)
       input.push_back(MakeRecord(static_cast<uint32_t>(random() % c.keyRange),
                                  static_cast<uint16_t>(random() % 3), i));
-    const std::vector<Record> out = SortAll(input, Spec());
+    const std::vector<Record> out = SortAll(input, Request());
     ASSERT_EQ(out.size(), input.size());
     EXPECT_FALSE(WorkFilesLeft());
 
@@ -104,7 +104,7 @@ TEST_F(ExternalSortTest, OutputEqualsAnInMemorySortForEveryRunCount) {
 TEST_F(ExternalSortTest, DescendingKeyReversesOnlyItselfAndTiesFallThrough) {
   const std::vector<Record> out =
       SortAll({MakeRecord(1, 1, 0), MakeRecord(1, 2, 1), MakeRecord(0, 0, 2), MakeRecord(1, 2, 3)},
-              Spec());
+              Request());
   ASSERT_EQ(out.size(), 4u);
   uint32_t ids[4];
   for (int i = 0; i < 4; ++i) memcpy(&ids[i], out[static_cast<size_t>(i)].data() + 6, 4);
@@ -115,15 +115,15 @@ TEST_F(ExternalSortTest, DescendingKeyReversesOnlyItselfAndTiesFallThrough) {
 }
 
 TEST_F(ExternalSortTest, RefusesWhatItCannotHold) {
-  SortSpec spec = Spec();
-  spec.recordLength = 65534 / kSortMaxRuns + 1;  // one record per run no longer fits
-  EXPECT_EQ(SortInit(&spec), -1);
-  spec = Spec();
-  spec.keys[1] = SortKey{38, 4, 0};  // reaches past the record's end
-  EXPECT_EQ(SortInit(&spec), -1);
-  spec = Spec();
-  EXPECT_EQ(SortInit(&spec), 0);
-  EXPECT_EQ(spec.keys[1].offset, 4u);  // made 0-based in the caller's spec
+  SortRequest request = Request();
+  request.recordLength = 65534 / kSortMaxRuns + 1;  // one record per run no longer fits
+  EXPECT_EQ(SortInit(&request), -1);
+  request = Request();
+  request.keys[1] = SortKey{38, 4, 0};  // reaches past the record's end
+  EXPECT_EQ(SortInit(&request), -1);
+  request = Request();
+  EXPECT_EQ(SortInit(&request), 0);
+  EXPECT_EQ(request.keys[1].offset, 4u);  // made 0-based in the caller's request
 
   // The intermediate merge cannot create "vali.tyo" (a folder stands in its way).
   std::filesystem::create_directory(dir.path() / "vali.tyo");
@@ -133,7 +133,7 @@ TEST_F(ExternalSortTest, RefusesWhatItCannotHold) {
   EXPECT_EQ(result, -31);
 
   // The next sort starts clean and removes the abandoned work file.
-  EXPECT_EQ(SortAll({r}, Spec()).size(), 1u);
+  EXPECT_EQ(SortAll({r}, Request()).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sort.wrk"));
 }
 

@@ -53,13 +53,13 @@ TEST_F(AtuXTest, VersionRequestOnceThenTriggersAndStartsWithTheirChannels) {
 
 TEST_F(AtuXTest, MonitorGetsEveryMessage) {
   std::vector<std::string> seen;
-  platform::WindowSpec spec;
-  spec.proc = [&](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+  platform::WindowDescription description;
+  description.proc = [&](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
     if (m == MsgForeignTag)
       if (auto* text = platform::PayloadValue<std::string>(l)) seen.push_back(*text);
     return platform::DefWindowProc(h, m, w, l);
   };
-  Devices().atuxMonitorWindow = platform::CreateWindowFrom(spec);
+  Devices().atuxMonitorWindow = platform::CreateWindowFrom(description);
   ASSERT_EQ(StartDevice(kDeviceAtuX, 0, 1), 0);
   pty_.Send(AtuX("VERSION@ATU-X 2.1"));
   ASSERT_TRUE(WaitFor([&] { return !seen.empty(); }));

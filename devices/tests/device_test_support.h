@@ -149,10 +149,10 @@ class DeviceTest : public platform::WindowTest {
 
  private:
   platform::Hwnd MakeMainWindow() {
-    platform::WindowSpec spec;
-    spec.text = "main";
-    spec.rect = platform::Rect{10, 10, 810, 610};
-    spec.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w,
+    platform::WindowDescription description;
+    description.text = "main";
+    description.rect = platform::Rect{10, 10, 810, 610};
+    description.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w,
                        platform::LParam l) -> platform::LResult {
       if (m == MsgAddTime || m == MsgAddNumberTime || m == MsgAddCompetitorTime) {
         // The bib, or the competitor index of MsgAddCompetitorTime.
@@ -174,7 +174,7 @@ class DeviceTest : public platform::WindowTest {
       }
       return platform::DefWindowProc(h, m, w, l);
     };
-    return platform::CreateWindowFrom(spec);
+    return platform::CreateWindowFrom(description);
   }
 
   TempDir temp_;

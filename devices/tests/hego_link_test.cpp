@@ -23,8 +23,8 @@ class HegoLinkTest : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     BindPath(1, pty_.path());
-    WindowSpec spec;
-    spec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription description;
+    description.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m == WM_COMMAND) {
         const int id = static_cast<int>(LowWord(w));
         const std::string* text = id == CmdHegoReply || id == CmdHegoFrame ? PayloadValue<std::string>(l) : nullptr;
@@ -32,7 +32,7 @@ class HegoLinkTest : public DeviceTest {
       }
       return DefWindowProc(h, m, w, l);
     };
-    dialog_ = CreateWindowFrom(spec);
+    dialog_ = CreateWindowFrom(description);
   }
   void TearDown() override {
     CloseHegoPort();

@@ -234,15 +234,15 @@ TEST_F(PortSlotTest, PolarproRepliesWithTheProgramWideFrame) {
 
 TEST_F(PortSlotTest, ClockMonitorGetsACopyOfEveryTimyLine) {
   std::vector<std::string> copies;
-  platform::WindowSpec spec;
-  spec.proc = [&](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+  platform::WindowDescription description;
+  description.proc = [&](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
     if (m == MsgForeignTag) {
       copies.push_back(*platform::PayloadValue<std::string>(l));
       EXPECT_EQ(w, copies.back().size());
     }
     return platform::DefWindowProc(h, m, w, l);
   };
-  Devices().clockMonitorWindow = platform::CreateWindowFrom(spec);
+  Devices().clockMonitorWindow = platform::CreateWindowFrom(description);
   PtyPair pty;
   BindPath(1, pty.path());
   PortSettings().channelColumn = 8;

@@ -30,14 +30,14 @@ class TagReadingWindowTest : public WindowTest {
     Devices().Reset();
     Event().Reset();
     // The main window's part: MsgForeignTag goes to the devices' handler.
-    WindowSpec windowSpec;
-    windowSpec.text = "main";
-    windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    windowSpec.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.text = "main";
+    windowDescription.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    windowDescription.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m == MsgForeignTag) return OnForeignTag(h, w, l);
       return DefWindowProc(h, m, w, l);
     };
-    main = CreateWindowFrom(windowSpec);
+    main = CreateWindowFrom(windowDescription);
   }
   void TearDown() override {
     Devices().Reset();

@@ -150,7 +150,7 @@ TEST_F(MooseListsTest, BothPagesListTheCorrectDistancesUntilTheyAreHidden) {
   ExpectSoundPage(table, {"Virtanen Ville", " Rasti: oikeat arviot"});
 
   // Hidden during the race: neither page nor the printed list gives them away.
-  Hwnd main = platform::CreateWindowFrom(platform::WindowSpec{});
+  Hwnd main = platform::CreateWindowFrom(platform::WindowDescription{});
   ToggleCorrectEstimates(main);
   EXPECT_TRUE(HideCorrectEstimates());
   EXPECT_EQ(ReadFile(Page("piilo.htm", {race, walk})).find("Rasti:"), std::string::npos);
@@ -163,7 +163,7 @@ TEST_F(MooseListsTest, BothPagesListTheCorrectDistancesUntilTheyAreHidden) {
 }
 
 TEST_F(MooseListsTest, StyleCommandsCheckTheirItemsAndKeepTheChoice) {
-  Hwnd main = platform::CreateWindowFrom(platform::WindowSpec{});
+  Hwnd main = platform::CreateWindowFrom(platform::WindowDescription{});
   platform::SetMenu(main, platform::LoadMenu(MainMenuTemplate()));
   const platform::Hmenu menu = platform::GetMenu(main);
   EXPECT_EQ(SetMooseListStyle(main, kCmdMooseHtmlCompact), kCmdMooseHtmlCompact);

@@ -185,9 +185,9 @@ TEST_F(TransferDialogsTest, RelayRunnersAreCheckedAgainstTheLicenceDatabase) {
                           {301, "\"M21\"", 1981, "\"Carlsson Carl\"", "\"Kalevan Kisa\"", ""}});
   const int aho = Runner(11, "Aho Antti", "FIN", 0), berg = Runner(12, "Berg Bo", "FIN", 0),
             carl = Runner(13, "Carlsson Carl", "FIN", 0), dahl = Runner(14, "Dahl Dan", "FIN", 0);
-  WindowSpec spec;
-  spec.style = 0;
-  const Hwnd owner = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.style = 0;
+  const Hwnd owner = CreateWindowFrom(description);
   constexpr int kList = 77;
   ASSERT_TRUE(CreateControl(owner, WindowKind::ListBox, kList, "", WS_CHILD | WS_VISIBLE, Rect{0, 0, 200, 100}));
   const std::string printed = dir_.File("tarkistus.txt");

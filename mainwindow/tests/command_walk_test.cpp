@@ -62,10 +62,10 @@ class CommandWalk : public ProgramTest, public ::testing::WithParamInterface<int
 
   // The next window's handle: a window made and destroyed at once.
   Hwnd NextHandle() {
-    WindowSpec spec;
-    spec.text = "probe";
-    spec.proc = DefWindowProc;
-    const Hwnd probe = CreateWindowFrom(spec);
+    WindowDescription description;
+    description.text = "probe";
+    description.proc = DefWindowProc;
+    const Hwnd probe = CreateWindowFrom(description);
     DestroyWindow(probe);
     return probe;
   }

@@ -12,9 +12,9 @@ using namespace platform;
 class FileDialogPlacementTest : public WindowTest {
  protected:
   Hwnd Make(Rect r) {
-    WindowSpec spec;
-    spec.rect = r;
-    return CreateWindowFrom(spec);
+    WindowDescription description;
+    description.rect = r;
+    return CreateWindowFrom(description);
   }
 };
 

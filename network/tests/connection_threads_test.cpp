@@ -37,9 +37,9 @@ class NetworkThreadsTest : public platform::WindowTest {
     SetWorkFolder(temp_.path().string());
     Network().Reset();
     EventOutput().Reset();
-    platform::WindowSpec windowSpec;
-    windowSpec.text = "Tikora";
-    windowSpec.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+    platform::WindowDescription windowDescription;
+    windowDescription.text = "Tikora";
+    windowDescription.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
       if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
       if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
       if (m == MsgNetNotice) OnNetNotice(w, l);
@@ -48,7 +48,7 @@ class NetworkThreadsTest : public platform::WindowTest {
       }
       return platform::DefWindowProc(h, m, w, l);
     };
-    main = platform::CreateWindowFrom(windowSpec);
+    main = platform::CreateWindowFrom(windowDescription);
     NetworkState& net = Network();
     net.mainWindow = main;
     net.settings.port = 0;

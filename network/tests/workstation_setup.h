@@ -40,16 +40,16 @@ inline platform::Hwnd SetUpWorkstation(int competitors, int last,
   Event().Header().seq = 2;
   FillField(ClassAt(1).code.data(), 6, "H21");
   FillField(ClassAt(2).code.data(), 6, "N20");
-  platform::WindowSpec spec;
-  spec.text = "Tikora";
-  spec.proc = [observe](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+  platform::WindowDescription description;
+  description.text = "Tikora";
+  description.proc = [observe](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
     if (observe) observe(m, w);
     if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
     if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
     if (m == MsgNetNotice) OnNetNotice(w, l);
     return platform::DefWindowProc(h, m, w, l);
   };
-  const platform::Hwnd main = platform::CreateWindowFrom(spec);
+  const platform::Hwnd main = platform::CreateWindowFrom(description);
   NetworkState& net = Network();
   net.Reset();
   EventOutput().Reset();

@@ -30,15 +30,15 @@ LResult StatusBarProc(Hwnd hwnd, uint32_t message, WParam, LParam lParam) {
 Hwnd CreateStatusBar(Hwnd parent, int id, std::string_view text) {
   Rect client = GetClientRect(parent);
   int height = MeasureFont(GetWindowFont(parent)).height + 9;
-  WindowSpec spec;
-  spec.kind = WindowKind::StatusBar;
-  spec.parent = parent;
-  spec.id = id;
-  spec.text = std::string(text);
-  spec.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
-  spec.rect = Rect{0, client.bottom - height, client.right, client.bottom};
-  spec.proc = StatusBarProc;
-  Hwnd h = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.kind = WindowKind::StatusBar;
+  description.parent = parent;
+  description.id = id;
+  description.text = std::string(text);
+  description.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+  description.rect = Rect{0, client.bottom - height, client.right, client.bottom};
+  description.proc = StatusBarProc;
+  Hwnd h = CreateWindowFrom(description);
   if (Window* w = Find(h)) {
     w->parts.assign(1, detail::StatusPart{std::string(text), 0});
     w->partEdges.assign(1, -1);
@@ -107,13 +107,13 @@ void PostStatusBarText(Hwnd bar, int part, std::string text, uint32_t style) {
 
 Hwnd CreateToolbar(Hwnd parent, int id, const std::vector<ToolbarButton>& buttons) {
   Rect client = GetClientRect(parent);
-  WindowSpec spec;
-  spec.kind = WindowKind::Toolbar;
-  spec.parent = parent;
-  spec.id = id;
-  spec.style = WS_CHILD | WS_VISIBLE;
-  spec.rect = Rect{0, 0, client.right, 28};
-  Hwnd h = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.kind = WindowKind::Toolbar;
+  description.parent = parent;
+  description.id = id;
+  description.style = WS_CHILD | WS_VISIBLE;
+  description.rect = Rect{0, 0, client.right, 28};
+  Hwnd h = CreateWindowFrom(description);
   if (Window* w = Find(h)) w->buttons = buttons;
   return h;
 }

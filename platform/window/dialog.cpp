@@ -125,14 +125,14 @@ void CreateChildren(Window& dialog, const DialogTemplate& t) {
 
 Hwnd CreateControl(Hwnd parent, WindowKind kind, int id, std::string_view text, uint32_t style,
                    const Rect& rect) {
-  WindowSpec spec;
-  spec.kind = kind;
-  spec.parent = parent;
-  spec.id = id;
-  spec.text = std::string(text);
-  spec.style = style | WS_CHILD;
-  spec.rect = rect;
-  Hwnd h = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.kind = kind;
+  description.parent = parent;
+  description.id = id;
+  description.text = std::string(text);
+  description.style = style | WS_CHILD;
+  description.rect = rect;
+  Hwnd h = CreateWindowFrom(description);
   if (Window* w = Find(h)) {
     if (kind == WindowKind::Edit) w->selStart = w->selEnd = 0;
     if (kind == WindowKind::UpDown) {
@@ -153,19 +153,19 @@ Hwnd CreateControl(Hwnd parent, WindowKind kind, int id, std::string_view text, 
 namespace {
 
 Hwnd BuildDialog(Hwnd owner, Hwnd parent, const DialogTemplate& t, DialogProc proc, bool modal) {
-  WindowSpec spec;
-  spec.kind = WindowKind::Dialog;
-  spec.text = t.caption;
-  spec.style = t.style | (parent ? WS_CHILD : 0);
+  WindowDescription description;
+  description.kind = WindowKind::Dialog;
+  description.text = t.caption;
+  description.style = t.style | (parent ? WS_CHILD : 0);
   Rect r = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy);
   if (!parent) {
     Rect o = GetWindowRect(owner);
     r = Rect{o.left + r.left, o.top + r.top, o.left + r.right, o.top + r.bottom};
   }
-  spec.rect = r;
-  spec.owner = parent ? 0 : owner;
-  spec.parent = parent;
-  Hwnd h = CreateWindowFrom(spec);
+  description.rect = r;
+  description.owner = parent ? 0 : owner;
+  description.parent = parent;
+  Hwnd h = CreateWindowFrom(description);
   Window* w = Find(h);
   if (!w) return 0;
   w->proc = std::move(proc);

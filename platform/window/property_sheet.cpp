@@ -80,14 +80,14 @@ bool ApplyAll(Hwnd sheet, LParam closing) {
 int PropertySheet(const PropertySheetHeader& header) {
   assert(IsGuiThread());
   if (header.pages.empty()) return -1;
-  WindowSpec spec;
-  spec.kind = WindowKind::PropertySheet;
-  spec.text = header.caption;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  spec.owner = header.owner;
+  WindowDescription description;
+  description.kind = WindowKind::PropertySheet;
+  description.text = header.caption;
+  description.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  description.owner = header.owner;
   Rect o = GetWindowRect(header.owner);
-  spec.rect = Rect{o.left + 20, o.top + 20, o.left + 420, o.top + 380};
-  Hwnd sheet = CreateWindowFrom(spec);
+  description.rect = Rect{o.left + 20, o.top + 20, o.left + 420, o.top + 380};
+  Hwnd sheet = CreateWindowFrom(description);
   Window* w = Find(sheet);
   if (!w) return -1;
   w->sheet = std::make_unique<SheetState>();

@@ -45,7 +45,7 @@ enum class WindowKind {
   Toolbar,
 };
 
-struct WindowSpec {
+struct WindowDescription {
   WindowKind kind = WindowKind::Frame;
   std::string text;  // title or control text
   uint32_t style = WS_OVERLAPPEDWINDOW;
@@ -99,7 +99,7 @@ void SetFailureHook(FailureHook hook);
 void ReportFailure(const std::string& what);
 
 // Windows.
-Hwnd CreateWindowFrom(const WindowSpec& spec);
+Hwnd CreateWindowFrom(const WindowDescription& description);
 bool DestroyWindow(Hwnd hwnd);
 bool IsWindow(Hwnd hwnd);
 WindowKind GetWindowKind(Hwnd hwnd);

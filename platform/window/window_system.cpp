@@ -136,33 +136,33 @@ std::unique_ptr<Payload> TakePayload(LParam lParam) {
 
 // ---- windows ----
 
-Hwnd CreateWindowFrom(const WindowSpec& spec) {
+Hwnd CreateWindowFrom(const WindowDescription& description) {
   assert(IsGuiThread());
   auto& s = State();
-  if (spec.parent != 0 && !Find(spec.parent)) return 0;
+  if (description.parent != 0 && !Find(description.parent)) return 0;
   auto w = std::make_unique<Window>();
   Hwnd handle = s.nextHandle++;
   w->handle = handle;
-  w->kind = spec.kind;
-  w->parent = spec.parent;
-  w->owner = spec.owner;
-  w->id = spec.id;
-  w->text = spec.text;
-  w->style = spec.style;
-  w->rect = spec.rect;
-  w->enabled = (spec.style & WS_DISABLED) == 0;
-  w->visible = (spec.style & WS_VISIBLE) != 0;
-  w->proc = spec.proc;
+  w->kind = description.kind;
+  w->parent = description.parent;
+  w->owner = description.owner;
+  w->id = description.id;
+  w->text = description.text;
+  w->style = description.style;
+  w->rect = description.rect;
+  w->enabled = (description.style & WS_DISABLED) == 0;
+  w->visible = (description.style & WS_VISIBLE) != 0;
+  w->proc = description.proc;
   w->invalid = true;
-  if (spec.kind == WindowKind::ListView) w->listView = std::make_unique<detail::ListViewState>();
+  if (description.kind == WindowKind::ListView) w->listView = std::make_unique<detail::ListViewState>();
   Window* raw = w.get();
   s.windows.emplace(handle, std::move(w));
-  if (Window* parent = Find(spec.parent)) {
+  if (Window* parent = Find(description.parent)) {
     parent->children.push_back(handle);
     raw->font = parent->font;
   }
   if (raw->proc) {
-    if (SendMessage(handle, WM_CREATE, 0, spec.createParam) == -1) {
+    if (SendMessage(handle, WM_CREATE, 0, description.createParam) == -1) {
       DestroyWindow(handle);
       return 0;
     }

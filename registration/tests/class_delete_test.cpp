@@ -40,9 +40,9 @@ TEST_F(ClassDeleteTest, ARemoteWholeClassDeleteAsksNothing) {
 // Another workstation comments a class and then deletes it: the class's section goes,
 // the other class's comments stay where they are.
 TEST_F(ClassDeleteTest, ARemoteDeleteDropsTheClassCommentSection) {
-  WindowSpec spec;
-  spec.text = temp.File("kisa.dat");
-  CommentFile().mainWindow = CreateWindowFrom(spec);
+  WindowDescription description;
+  description.text = temp.File("kisa.dat");
+  CommentFile().mainWindow = CreateWindowFrom(description);
   FixCommentFileName();
   ASSERT_EQ(ApplyCommentEvent("WH21\\;1\\;x"), 1);
   ASSERT_EQ(ApplyCommentEvent("WN21\\;1\\;y"), 2);

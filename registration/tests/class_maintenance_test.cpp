@@ -28,14 +28,14 @@ class ClassMaintenanceTest : public SheetTest {
     SheetTest::SetUp();
     ClassListView().Reset();
     ClassMaintenance().Reset();
-    WindowSpec spec;
-    spec.text = "host";
-    spec.rect = Rect{0, 0, 600, 400};
-    spec.proc = [](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription description;
+    description.text = "host";
+    description.rect = Rect{0, 0, 600, 400};
+    description.proc = [](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == WM_NOTIFY) return HandleClassListViewNotify(window, lParam);
       return DefWindowProc(window, message, wParam, lParam);
     };
-    host = CreateWindowFrom(spec);
+    host = CreateWindowFrom(description);
     ShowWindow(host, true);
   }
   void TearDown() override {

@@ -180,13 +180,13 @@ TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
 // classes go as XML records straight to the connected peers when the window closes.
 TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   std::vector<std::string> sent;
-  WindowSpec spec;
-  spec.proc = [&](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+  WindowDescription description;
+  description.proc = [&](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
     if (message == WM_COMMAND && (wParam & 0xFFFF) == CmdNetMessage)
       if (const NetMessage* m = PayloadValue<NetMessage>(lParam)) sent.push_back(m->body);
     return DefWindowProc(window, message, wParam, lParam);
   };
-  Network().mainWindow = CreateWindowFrom(spec);
+  Network().mainWindow = CreateWindowFrom(description);
   EventOutputMask() = kNetworkOutputBit;
   Event().classChangedBitmap.ClearAll();
   ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {

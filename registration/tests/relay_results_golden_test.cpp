@@ -41,7 +41,7 @@ class RelayResultsGoldenTest : public testing::ResultsTest {
     ClassAt(relay).firstNumber = 1;
     ASSERT_EQ(AddRelayLegClasses(relay), 3);
     ClassSelection().currentClass = relay;
-    owner = CreateWindowFrom(WindowSpec{});
+    owner = CreateWindowFrom(WindowDescription{});
   }
   void Type(Hwnd d, int id, const std::string& text) { EXPECT_TRUE(UserSetText(GetDlgItem(d, id), text)) << id; }
   void Click(Hwnd d, int id) { EXPECT_TRUE(UserClick(GetDlgItem(d, id))) << id; }

@@ -18,9 +18,9 @@ class CommentsTest : public ResultsTest {
   void SetUp() override {
     ResultsTest::SetUp();
     CommentFile().Reset();
-    platform::WindowSpec spec;
-    spec.text = dir_.File("kisa.dat");
-    CommentFile().mainWindow = platform::CreateWindowFrom(spec);
+    platform::WindowDescription description;
+    description.text = dir_.File("kisa.dat");
+    CommentFile().mainWindow = platform::CreateWindowFrom(description);
     FixCommentFileName();
     h21 = AddClass("H21");
   }

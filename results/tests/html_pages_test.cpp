@@ -167,14 +167,14 @@ class OnlinePagesTest : public HtmlPagesTest {
  protected:
   void SetUp() override {
     HtmlPagesTest::SetUp();
-    platform::WindowSpec windowSpec;
-    windowSpec.text = "main";
-    windowSpec.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+    platform::WindowDescription windowDescription;
+    windowDescription.text = "main";
+    windowDescription.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
       if (m == platform::WM_TIMER) OnlineTimerTick(h);
       if (m == MsgOnlineUpdate) return OnOnlineUpdate(h, m, w, l);
       return platform::DefWindowProc(h, m, w, l);
     };
-    main = platform::CreateWindowFrom(windowSpec);
+    main = platform::CreateWindowFrom(windowDescription);
     platform::SetTimer(main, 1, 1000);
     OnlineLayout({"n;10", "c;40", "e", "f;30", "i", "200"});
     Setting("ONLINE_1", "FILE", dir_.File("online.htm"));

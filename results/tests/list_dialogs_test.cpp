@@ -676,8 +676,8 @@ TEST_F(WebStartListsTest, TheHtmlStartListsRunOnTheSameTemplate) {
 }
 
 TEST_F(WebStartListsTest, OwnClubCommandTogglesTheFlagAndItsMenuItem) {
-  platform::WindowSpec windowSpec;
-  Hwnd window = platform::CreateWindowFrom(windowSpec);
+  platform::WindowDescription windowDescription;
+  Hwnd window = platform::CreateWindowFrom(windowDescription);
   platform::Hmenu menu = platform::CreateMenu();
   platform::AppendMenu(menu, platform::MF_STRING, kCmdOwnClubRows, "&Ei omaa seuraa n\xe4kyviss\xe4");
   platform::SetMenu(window, menu);

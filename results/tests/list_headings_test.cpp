@@ -91,9 +91,9 @@ TEST_F(ListHeadingsTest, ScheduleList) {
 }
 
 TEST_F(ListHeadingsTest, ComboChoices) {
-  platform::WindowSpec spec;
-  spec.kind = platform::WindowKind::ComboBox;
-  platform::Hwnd combo = platform::CreateWindowFrom(spec);
+  platform::WindowDescription description;
+  description.kind = platform::WindowKind::ComboBox;
+  platform::Hwnd combo = platform::CreateWindowFrom(description);
   struct Case {
     int (*fill)(platform::Hwnd, int);
     int current;

@@ -54,14 +54,14 @@ class DevicesScreenTest : public ProgramScreenTest {
     ptyPath_ = name;
     ProgramScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
   }
 
   void TearDown() override {

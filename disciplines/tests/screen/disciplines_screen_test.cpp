@@ -66,15 +66,15 @@ class DisciplinesScreenTest : public ProgramScreenTest {
     ProfileWriteString("HHARVIOT", "4", "90, 210", dir_.File("kisa.txt"));
     SetPointNode(true, 0, 2.5f, 2, 'B');
 
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 

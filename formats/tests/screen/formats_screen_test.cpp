@@ -40,15 +40,15 @@ class FormatsScreenTest : public ProgramScreenTest {
     ProfileWriteString("JURYINFO", "TD", "M\xe4ki;Matti;FIN;1234", dir_.File("kisa.txt"));
     ProfileWriteString("Hiihtoluokat", "YL", "Yleiset", dir_.File("Tikora.ini"));
     ProfileWriteString("Hiihtoluokat", "NU", "Nuoret", dir_.File("Tikora.ini"));
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 

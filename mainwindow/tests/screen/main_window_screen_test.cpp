@@ -79,10 +79,10 @@ class MainWindowScreenTest : public ManagedScreenTest {
 class ModalWatch {
  public:
   ModalWatch() {
-    WindowSpec windowSpec;
-    windowSpec.text = "watch";
-    windowSpec.rect = Rect{0, 0, 10, 10};
-    windowSpec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.text = "watch";
+    windowDescription.rect = Rect{0, 0, 10, 10};
+    windowDescription.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
       const Hwnd active = GetActiveWindow();
       Fl_Window* box = Fl::modal();
@@ -100,7 +100,7 @@ class ModalWatch {
       }
       return 0;
     };
-    window_ = CreateWindowFrom(windowSpec);
+    window_ = CreateWindowFrom(windowDescription);
     SetTimer(window_, 1, 50);
   }
   ~ModalWatch() {

@@ -64,7 +64,7 @@ TEST_F(DialogTest, ScriptedModalDialogReturnsItsResultWhilePostsKeepBeingHandled
 
 TEST_F(DialogTest, AModalDialogNobodyAnswersFailsAndEnds) {
   expectFailures = true;
-  Hwnd owner = CreateWindowFrom(WindowSpec{});
+  Hwnd owner = CreateWindowFrom(WindowDescription{});
   EXPECT_EQ(DialogBox(owner, AskDialog(), [](Hwnd, uint32_t, WParam, LParam) -> LResult { return 0; }), -1);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("KYSELY"), std::string::npos);

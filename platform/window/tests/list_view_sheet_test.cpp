@@ -12,8 +12,8 @@ TEST_F(ListViewSheetTest, ListViewAsksCallbackTextsSortsAndReportsClicks) {
   std::vector<std::string> names{"Virtanen", "Aho", "Mäki"};
   std::vector<int> clickedColumns;
   int doubleClicked = -1;
-  WindowSpec spec;
-  spec.proc = [&](Hwnd, uint32_t m, WParam, LParam l) -> LResult {
+  WindowDescription description;
+  description.proc = [&](Hwnd, uint32_t m, WParam, LParam l) -> LResult {
     if (m != WM_NOTIFY) return 0;
     const NmHdr* h = NotifyHeader(l);
     if (h->code == LVN_GETDISPINFO) {
@@ -26,9 +26,9 @@ TEST_F(ListViewSheetTest, ListViewAsksCallbackTextsSortsAndReportsClicks) {
     }
     return 0;
   };
-  spec.style = WS_VISIBLE;
-  spec.rect = Rect{0, 0, 400, 300};
-  Hwnd owner = CreateWindowFrom(spec);
+  description.style = WS_VISIBLE;
+  description.rect = Rect{0, 0, 400, 300};
+  Hwnd owner = CreateWindowFrom(description);
   Hwnd list = CreateControl(owner, WindowKind::ListView, 1, "KILPAILIJAT",
                             WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, Rect{3, 30, 397, 290});
   ASSERT_EQ(ListViewInsertColumn(list, 0, "Nro", 48), 0);

@@ -9,10 +9,10 @@ class PaintTest : public WindowTest {};
 
 TEST_F(PaintTest, TabStopsAndColoursOfPaintedRowsLandWhereAsked) {
   Font fixed{"Courier New", 16, 8, 400, false, FontPitch::Fixed, FontFamily::Modern};
-  WindowSpec spec;
-  spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-  spec.rect = Rect{0, 0, 800, 600};
-  spec.proc = [&](Hwnd h, uint32_t m, WParam, LParam) -> LResult {
+  WindowDescription description;
+  description.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  description.rect = Rect{0, 0, 800, 600};
+  description.proc = [&](Hwnd h, uint32_t m, WParam, LParam) -> LResult {
     if (m != WM_PAINT) return 0;
     Surface& s = BeginPaint(h);
     s.SelectFont(fixed);
@@ -28,7 +28,7 @@ TEST_F(PaintTest, TabStopsAndColoursOfPaintedRowsLandWhereAsked) {
     EndPaint(h);
     return 0;
   };
-  Hwnd w = CreateWindowFrom(spec);
+  Hwnd w = CreateWindowFrom(description);
   PumpMessages();
   const Surface& s = GetWindowSurface(w);
   auto row1 = s.TextsAt(40);

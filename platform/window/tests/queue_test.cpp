@@ -27,8 +27,8 @@ TEST_F(QueueTest, PostsFromFourThreadsArriveInOrderPerThreadAndAreAllFreed) {
   std::map<int, std::vector<int>> seen;
   int kept = 0;
   std::vector<std::unique_ptr<Payload>> taken;
-  WindowSpec spec;
-  spec.proc = [&](Hwnd, uint32_t m, WParam w, LParam l) -> LResult {
+  WindowDescription description;
+  description.proc = [&](Hwnd, uint32_t m, WParam w, LParam l) -> LResult {
     if (m != kMsgBlock) return 0;
     Block* b = PayloadValue<Block>(l);
     EXPECT_NE(b, nullptr);
@@ -41,8 +41,8 @@ TEST_F(QueueTest, PostsFromFourThreadsArriveInOrderPerThreadAndAreAllFreed) {
     }
     return 0;
   };
-  Hwnd main = CreateWindowFrom(spec);
-  Hwnd gone = CreateWindowFrom(spec);
+  Hwnd main = CreateWindowFrom(description);
+  Hwnd gone = CreateWindowFrom(description);
 
   constexpr int kPerThread = 500;
   std::vector<std::thread> threads;

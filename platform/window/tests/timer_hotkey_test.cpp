@@ -31,15 +31,15 @@ TEST_F(TimerHotKeyTest, TimerFiresOnlyAfterTheClockAdvances) {
 
 TEST_F(TimerHotKeyTest, OneShotTimerKilledInItsHandlerFiresOnce) {
   int ticks = 0;
-  WindowSpec spec;
-  spec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam) -> LResult {
+  WindowDescription description;
+  description.proc = [&](Hwnd h, uint32_t m, WParam w, LParam) -> LResult {
     if (m == WM_TIMER && w == 5) {
       ++ticks;
       KillTimer(h, 5);
     }
     return 0;
   };
-  Hwnd w = CreateWindowFrom(spec);
+  Hwnd w = CreateWindowFrom(description);
   SetTimer(w, 5, 200);
   for (int i = 0; i < 5; ++i) {
     AdvanceTestClock(200);

@@ -41,15 +41,15 @@ class WindowTest : public ::testing::Test {
 
   // A plain top-level window whose procedure records what it gets.
   Hwnd MakeRecordingWindow(std::vector<Received>* log) {
-    WindowSpec spec;
-    spec.text = "test";
-    spec.rect = Rect{10, 10, 810, 610};
-    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    spec.proc = [log](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription description;
+    description.text = "test";
+    description.rect = Rect{10, 10, 810, 610};
+    description.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    description.proc = [log](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m != WM_PAINT) log->push_back(Received{m, w, l});
       return DefWindowProc(h, m, w, l);
     };
-    return CreateWindowFrom(spec);
+    return CreateWindowFrom(description);
   }
 
   bool expectFailures = false;

@@ -55,15 +55,15 @@ class RegistrationScreenTest : public ProgramScreenTest {
     SetClassPointNode(1, 5.0f, 120000, 'V', 'V', 70);
     SetPointNode(false, 1, 7.5f, 6000, 'B');
     Sarjatarkistus();
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootDialog) ShootActiveDialog();
       else if (message == kShootPage) ShootPage(static_cast<int>(wParam));
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 

@@ -31,9 +31,9 @@ class CsvDialogsTest : public testing::SettingsDialogTest {
     ClassSelection().Reset();
     TransferColumns().Reset();
     AppState().Reset();
-    WindowSpec windowSpec;
-    windowSpec.text = "main";
-    AppState().mainWindow = CreateWindowFrom(windowSpec);
+    WindowDescription windowDescription;
+    windowDescription.text = "main";
+    AppState().mainWindow = CreateWindowFrom(windowDescription);
     AppState().statusBar = CreateStatusBar(AppState().mainWindow, 501, "");
     StatusBarSetParts(AppState().statusBar, {100, 200, 300, 400, -1});
   }

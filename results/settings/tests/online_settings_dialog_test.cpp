@@ -26,9 +26,9 @@ class OnlineSettingsDialogTest : public testing::SettingsDialogTest {
     SettingsDialogTest::SetUp();
     OnlinePages().Reset();
     AppState().Reset();
-    WindowSpec windowSpec;
-    windowSpec.text = "main";
-    main = CreateWindowFrom(windowSpec);
+    WindowDescription windowDescription;
+    windowDescription.text = "main";
+    main = CreateWindowFrom(windowDescription);
     AppState().mainWindow = main;
     AppState().statusBar = CreateStatusBar(main, 501, "");
     StatusBarSetParts(AppState().statusBar, {100, 200, 300, 400, -1});

@@ -48,15 +48,15 @@ class ResultsScreenTest : public ProgramScreenTest {
     ClassSelection().lastClass = competition_.h21;
     // A window of the test's own hears the message posted before each command, so the
     // picture is taken from inside the dialog's own loop.
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 

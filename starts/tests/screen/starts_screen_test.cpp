@@ -59,15 +59,15 @@ class StartsScreenTest : public ProgramScreenTest {
     for (int bib : {201, 202, 203}) AddCompetitor(heat_, bib, "Sprintteri " + std::to_string(bib), false);
     Sarjatarkistus();
     CurrentSelection().cls = competition_.h21;
-    WindowSpec windowSpec;
-    windowSpec.style = 0;
-    windowSpec.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.style = 0;
+    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
       if (message == kShootMessage) ShootActiveDialog();
       else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
       else return DefWindowProc(window, message, wParam, lParam);
       return 0;
     };
-    shooter_ = CreateWindowFrom(windowSpec);
+    shooter_ = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(IsWindow(shooter_));
   }
 

@@ -62,11 +62,11 @@ struct Bench {
   std::vector<char> strayChars;  // what reached the main window while the dialog was open
 
   Hwnd Create() {
-    WindowSpec windowSpec;
-    windowSpec.text = "Maali";
-    windowSpec.rect = Rect{40, 40, 640, 440};
-    windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    windowSpec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.text = "Maali";
+    windowDescription.rect = Rect{40, 40, 640, 440};
+    windowDescription.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    windowDescription.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m == WM_TIMER && onTimer) onTimer();
       if (m == WM_CHAR) {
         const char c = static_cast<char>(w);
@@ -76,7 +76,7 @@ struct Bench {
       }
       return DefWindowProc(h, m, w, l);
     };
-    main = CreateWindowFrom(windowSpec);
+    main = CreateWindowFrom(windowDescription);
     return main;
   }
 

@@ -34,11 +34,11 @@ struct TimeWindow {
   Hwnd status = 0;
 
   Hwnd Create() {
-    WindowSpec windowSpec;
-    windowSpec.text = "Ohjelma tulospalveluun - Hiihtokilpailu Hämeenlinnassa";
-    windowSpec.rect = Rect{20, 20, 660, 380};
-    windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    windowSpec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.text = "Ohjelma tulospalveluun - Hiihtokilpailu Hämeenlinnassa";
+    windowDescription.rect = Rect{20, 20, 660, 380};
+    windowDescription.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    windowDescription.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       switch (m) {
         case WM_CREATE:
           RegisterHotKey(h, kHotKeyF10, 0, VK_F10);
@@ -77,7 +77,7 @@ struct TimeWindow {
           return DefWindowProc(h, m, w, l);
       }
     };
-    hwnd = CreateWindowFrom(windowSpec);
+    hwnd = CreateWindowFrom(windowDescription);
     status = CreateStatusBar(hwnd, 200, Utf8ToCp1252("Yhteys: ei käytössä"));
     StatusBarSetParts(status, {220, 440, -1});
     StatusBarSetText(status, 1, Utf8ToCp1252("Ajat: tallennettu"));
@@ -217,11 +217,11 @@ TEST_F(ScreenTest, FixedPitchRunsStayInsideTheirColumns) {
     font.height = height;
     font.pitch = FontPitch::Fixed;
     const int cell = MeasureFont(font).averageCharWidth;
-    WindowSpec windowSpec;
-    windowSpec.text = "Ajat";
-    windowSpec.rect = Rect{20, 20, 620, 120};
-    windowSpec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    windowSpec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription windowDescription;
+    windowDescription.text = "Ajat";
+    windowDescription.rect = Rect{20, 20, 620, 120};
+    windowDescription.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    windowDescription.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
       Surface& s = BeginPaint(h);
       s.SelectFont(font);
@@ -230,7 +230,7 @@ TEST_F(ScreenTest, FixedPitchRunsStayInsideTheirColumns) {
       EndPaint(h);
       return 0;
     };
-    const Hwnd h = CreateWindowFrom(windowSpec);
+    const Hwnd h = CreateWindowFrom(windowDescription);
     ASSERT_TRUE(RunUntil([&] { return Viewable(h); }));
     // The run's opaque background is its extent on the screen.
     int left = 0, right = -1;

@@ -39,15 +39,15 @@ class Steps {
   };
   Steps(std::vector<Step> steps, std::function<void()> giveUp)
       : steps_(std::move(steps)), giveUp_(std::move(giveUp)) {
-    WindowSpec spec;
-    spec.text = "steps";
-    spec.rect = Rect{0, 0, 10, 10};
-    spec.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    WindowDescription description;
+    description.text = "steps";
+    description.rect = Rect{0, 0, 10, 10};
+    description.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
       if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
       Tick();
       return 0;
     };
-    window_ = CreateWindowFrom(spec);
+    window_ = CreateWindowFrom(description);
     SetTimer(window_, 1, 50);
   }
   ~Steps() {
@@ -99,11 +99,11 @@ DialogTemplate Page(const char* name, const char* caption, int editId) {
 class OwnerWindow {
  public:
   OwnerWindow() {
-    WindowSpec spec;
-    spec.text = "Tikora";
-    spec.rect = Rect{10, 10, 610, 410};
-    spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    hwnd = CreateWindowFrom(spec);
+    WindowDescription description;
+    description.text = "Tikora";
+    description.rect = Rect{10, 10, 610, 410};
+    description.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    hwnd = CreateWindowFrom(description);
   }
   Hwnd hwnd = 0;
 };
@@ -347,16 +347,16 @@ TEST_F(ScreenTest, EnterAndSpaceAnswerAQuestionWithItsSecondDefaultButton) {
 TEST_F(ScreenTest, AltLetterOpensItsMenuAndTheArrowsAndEnterWalkIt) {
   std::vector<int> commands;
   std::string typed;
-  WindowSpec spec;
-  spec.text = "Tikora";
-  spec.rect = Rect{10, 10, 610, 410};
-  spec.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-  spec.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+  WindowDescription description;
+  description.text = "Tikora";
+  description.rect = Rect{10, 10, 610, 410};
+  description.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  description.proc = [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
     if (m == WM_COMMAND) commands.push_back(static_cast<int>(LowWord(w)));
     if (m == WM_CHAR) typed += static_cast<char>(w);
     return DefWindowProc(h, m, w, l);
   };
-  Hwnd main = CreateWindowFrom(spec);
+  Hwnd main = CreateWindowFrom(description);
   SetMenu(main, LoadMenu(MenuTemplate{
                     "TESTI", {MenuPopup("&Kisa", {MenuCommand("&Avaa", 1018), MenuCommand("&Tallenna", 1019)}),
                               MenuPopup("&Tulokset", {MenuCommand("&L\xe4ht\xf6lista", 2001),
