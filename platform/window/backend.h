@@ -30,6 +30,8 @@ class Backend {
   // The id chosen from a popup menu, 0 for none.
   virtual int TrackPopupMenu(Hmenu menu, Hwnd owner, Point at) = 0;
   virtual void Beep(uint32_t) {}
+  // Starts playing a sound file; false when the backend has no way to play it.
+  virtual bool PlaySound(const std::string&) { return false; }
   // The layer's clipboard text changed (Windows-1252); a screen backend offers it to
   // the other programs.
   virtual void ClipboardChanged(const std::string&) {}

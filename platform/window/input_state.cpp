@@ -3,6 +3,7 @@
 #include "platform/window/backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/window/window_internal.h"
 
@@ -15,6 +16,26 @@ uint32_t GetKeyModifiers() { return State().keyModifiers; }
 Point GetCursorPos() { return State().cursor; }
 
 void SetCursorPos(Point screen) { State().cursor = screen; }
+
+namespace {
+Hwnd& CaptureHolder() {
+  static Hwnd holder = 0;
+  return holder;
+}
+}  // namespace
+
+Hwnd SetCapture(Hwnd hwnd) { return std::exchange(CaptureHolder(), Find(hwnd) ? hwnd : 0); }
+
+bool ReleaseCapture() {
+  CaptureHolder() = 0;
+  return true;
+}
+
+Hwnd GetCapture() {
+  Hwnd& holder = CaptureHolder();
+  if (holder && !Find(holder)) holder = 0;  // the window is gone
+  return holder;
+}
 
 namespace {
 

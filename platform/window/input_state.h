@@ -16,6 +16,12 @@ uint32_t GetKeyModifiers();
 Point GetCursorPos();
 void SetCursorPos(Point screen);
 
+// Mouse capture: while a window holds it, the mouse messages go to it wherever the
+// pointer is, until ReleaseCapture. SetCapture answers the window that held it before.
+Hwnd SetCapture(Hwnd hwnd);
+bool ReleaseCapture();
+Hwnd GetCapture();
+
 // A top-level window's client origin is its window rectangle's corner; a child's adds
 // its parents' origins.
 Point ScreenToClient(Hwnd hwnd, Point screen);

@@ -185,6 +185,10 @@ bool SetClipboardText(std::string_view text);
 std::string GetClipboardText();
 void MessageBeep(uint32_t type);
 std::vector<uint32_t> TakeBeeps();
+// Plays a sound file (a WAV file) without waiting for it; false when it cannot be played
+// (no file, no sound device). The layer keeps the paths for tests.
+bool PlayWaveFile(const std::string& path);
+std::vector<std::string> TakePlayedSounds();
 
 // The operator's keyboard and mouse (see also controls.h). A key press goes to a
 // matching hot key first; in a modal dialog Enter, Esc and Tab are the dialog's; else

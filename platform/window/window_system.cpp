@@ -716,6 +716,20 @@ void MessageBeep(uint32_t type) {
 
 std::vector<uint32_t> TakeBeeps() { return std::exchange(State().beeps, {}); }
 
+namespace {
+std::vector<std::string>& PlayedSounds() {
+  static std::vector<std::string> played;
+  return played;
+}
+}  // namespace
+
+bool PlayWaveFile(const std::string& path) {
+  PlayedSounds().push_back(path);
+  return GetBackend().PlaySound(path);
+}
+
+std::vector<std::string> TakePlayedSounds() { return std::exchange(PlayedSounds(), {}); }
+
 // ---- keyboard ----
 
 namespace {
