@@ -117,6 +117,18 @@ constexpr int PSN_QUERYCANCEL = -209;
 constexpr int TTN_NEEDTEXT = -520;
 constexpr int UDN_DELTAPOS = -722;
 
+// The answer to WM_CTLCOLORSTATIC and WM_CTLCOLOREDIT, which a control's parent gets
+// (lParam = the control) before the control is drawn: 0 keeps the default colours,
+// MakeControlColours sets the text and background colours (0x00BBGGRR each).
+constexpr LResult MakeControlColours(uint32_t text, uint32_t back) {
+  return (LResult{1} << 56) | (static_cast<LResult>(back & 0xFFFFFF) << 24) | (text & 0xFFFFFF);
+}
+constexpr bool HasControlColours(LResult answer) { return ((answer >> 56) & 0xFF) == 1; }
+constexpr uint32_t ControlTextColour(LResult answer) { return static_cast<uint32_t>(answer & 0xFFFFFF); }
+constexpr uint32_t ControlBackColour(LResult answer) {
+  return static_cast<uint32_t>((answer >> 24) & 0xFFFFFF);
+}
+
 // Answers to property-sheet notifications.
 constexpr LResult PSNRET_NOERROR = 0;
 constexpr LResult PSNRET_INVALID = 1;
