@@ -112,12 +112,13 @@ void OfferRelayRows(Hwnd dialog) {
   FillExtraRowCombo(GetDlgItem(dialog, kLargeExtraRow), kDetailRelay);
 }
 
-// One class of a run; the rows printed.
+// One class of a run; the rows printed, none when the print layer lost lines of it.
 int PrintOne(Hwnd dialog, Run run, int cls, std::vector<uint16_t>& order, int count, int leg) {
   ListSettingsData& s = ListSettings();
+  const PrintRunCheck check;
   switch (run) {
     case Run::Results: {
-      const int rows = PrintClassResults(cls, order, count, s.rowKind);
+      const int rows = check.Printed(PrintClassResults(cls, order, count, s.rowKind));
       ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", rows);
       return rows;
     }
@@ -129,14 +130,14 @@ int PrintOne(Hwnd dialog, Run run, int cls, std::vector<uint16_t>& order, int co
       // The team list shows its members whatever detail row the dialog holds.
       const uint8_t detail = s.resultDetailKind;
       s.resultDetailKind = kDetailTeamMembers;
-      const int rows = PrintTeamResults(cls, order);
+      const int rows = check.Printed(PrintTeamResults(cls, order));
       s.resultDetailKind = detail;
       ShowListStatus(dialog, "Tulostettu %d joukkueen rivit", rows);
       return rows;
     }
     case Run::Leg: {
       if (ClassAt(cls).legs == 0 && count > 0) leg = CompetitorAt(order[0]).leg;
-      const int rows = PrintLegResults(cls, order, leg);
+      const int rows = check.Printed(PrintLegResults(cls, order, leg));
       ShowListStatus(dialog, "Tulostettu %d osuustulosta", rows);
       return rows;
     }
@@ -146,7 +147,7 @@ int PrintOne(Hwnd dialog, Run run, int cls, std::vector<uint16_t>& order, int co
         SetDlgItemText(dialog, kListStatus, "Ei viestisarja");
         return 0;
       }
-      const int rows = std::max(PrintRelayClassResults(cls, order, false), 0);
+      const int rows = check.Printed(std::max(PrintRelayClassResults(cls, order, false), 0));
       ShowListStatus(dialog, "Tulostettu %d joukkueen rivit", rows);
       return rows;
     }
@@ -174,9 +175,11 @@ void PrintRun(Hwnd dialog, Run run) {
   for (int cls : classes) {
     std::vector<uint16_t> order = NewClassOrder();
     const int count = CollectResultOrder(cls, order);
-    total += PrintOne(dialog, run, cls, order, count, leg);
+    const PrintRunCheck check;
+    const int rows = PrintOne(dialog, run, cls, order, count, leg);
     state->printed = true;
     if (PrintState().printOptions & kPrintPageChangeBetweenClasses) EndPrintPage(0);
+    total += check.Printed(rows);
   }
   if (run == Run::Leg) SetDlgItemInt(dialog, kLargeLeg, leg + 1);
   ShowListStatus(dialog, "Yhteens\xe4 tulostettuna %d kilpailijaa/joukkuetta", total);
@@ -185,7 +188,8 @@ void PrintRun(Hwnd dialog, Run run) {
 void PrintFinishOrder(Hwnd dialog) {
   const TimeValue from = ParseSignedSeconds(GetDlgItemText(dialog, kLargeFromTime)) * 100;
   const TimeValue duration = ParseSignedSeconds(GetDlgItemText(dialog, kLargeDuration)) * 100;
-  const int rows = PrintFinishOrderRange(-1, from, from + duration);
+  const PrintRunCheck check;
+  const int rows = check.Printed(PrintFinishOrderRange(-1, from, from + duration));
   StateOf(dialog)->printed = true;
   ShowListStatus(dialog, "Tulostettu %d rivi\xe4", rows);
 }

@@ -60,6 +60,15 @@ void EndListPrintJob() {
   PrintState().printLineNo = PrintLine(kPrintEnd);
 }
 
+PrintRunCheck::PrintRunCheck() : lostAtStart_(PrintState().lostLines) {}
+
+bool PrintRunCheck::LostLines() const {
+  FlushPrintFile();
+  return PrintState().lostLines != lostAtStart_;
+}
+
+int PrintRunCheck::Printed(int rows) const { return LostLines() ? 0 : rows; }
+
 bool BoxChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void SetBoxChecked(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }

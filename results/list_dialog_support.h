@@ -33,6 +33,20 @@ bool IsTeamResultClass(int cls);
 void ShowListStatus(platform::Hwnd dialog, const char* format, int value);
 // Every list dialog ends its print job so: the page, then the output.
 void EndListPrintJob();
+// The rows of a print run count as printed only when every line of the run reached the
+// output: a run that lost lines (no destination, a page or a write refused) printed
+// nothing the operator can count on.
+class PrintRunCheck {
+ public:
+  PrintRunCheck();
+  // The print file's buffered lines are written out first.
+  bool LostLines() const;
+  // `rows`, or 0 when lines were lost since the check began.
+  int Printed(int rows) const;
+
+ private:
+  uint32_t lostAtStart_;
+};
 
 bool BoxChecked(platform::Hwnd dialog, int id);
 void SetBoxChecked(platform::Hwnd dialog, int id, bool on);

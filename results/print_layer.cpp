@@ -129,24 +129,33 @@ void LoadPrintSettings() {
 
 int PrintLine(int flags, std::string_view text) {
   PrintStateData& ps = PrintState();
-  if (ps.printMode == kPrintModeNone) return kNoPageOpen;
+  if (ps.printMode == kPrintModeNone) {
+    if (flags & kPrintRow) ++ps.lostLines;
+    return kNoPageOpen;
+  }
   if (flags & kPrintRow) {
     if (ps.printMode == kPrintModeFile && ps.printStream) {
       // OEM bytes are for print files only: the printer draws the Windows text itself.
       std::string line = (ps.printOptions & 1) ? std::string(text) : platform::Cp1252ToCp850(text);
-      fwrite(line.data(), 1, line.size(), ps.printStream);
-      fwrite(ps.lineEndBytes.data(), 1, ps.lineEndBytes.size(), ps.printStream);
-    } else if (ps.printMode == kPrintModePrinter && !text.empty()) {
-      Tulosta_Rivi(kPrintRow, ps.printLineNo, text);
+      const bool written = fwrite(line.data(), 1, line.size(), ps.printStream) == line.size() &&
+                           fwrite(ps.lineEndBytes.data(), 1, ps.lineEndBytes.size(), ps.printStream) ==
+                               ps.lineEndBytes.size();
+      if (!written) ++ps.lostLines;
+    } else if (ps.printMode == kPrintModePrinter) {
+      if (!text.empty() && Tulosta_Rivi(kPrintRow, ps.printLineNo, text) < 0) ++ps.lostLines;
+    } else {
+      ++ps.lostLines;  // a print file that could not be opened
     }
   }
   if (flags & kPrintPageChange) {
     if (ps.printMode == kPrintModeFile && ps.printStream) {
       std::string bytes = TulostusBytes("Vaihto", "0C");
       fwrite(bytes.data(), 1, bytes.size(), ps.printStream);
-      fflush(ps.printStream);
+      // Lines that never reach the disk are lost all the same.
+      if (fflush(ps.printStream) != 0) ++ps.lostLines;
     } else if (ps.printMode == kPrintModePrinter) {
-      Tulosta_Rivi(kPrintPageChange, ps.printLineNo, {});
+      // A page that cannot be ended takes its rows with it.
+      if (Tulosta_Rivi(kPrintPageChange, ps.printLineNo, {}) < 0) ++ps.lostLines;
     }
   }
   if (flags & kPrintSheet) {
@@ -159,10 +168,11 @@ int PrintLine(int flags, std::string_view text) {
     return 1;
   }
   if (flags & kPrintEnd) {
-    if (ps.printMode == kPrintModeFile && ps.printStream)
-      fflush(ps.printStream);
-    else if (ps.printMode == kPrintModePrinter)
-      Tulosta_Rivi(kPrintEnd, ps.printLineNo, {});
+    if (ps.printMode == kPrintModeFile && ps.printStream) {
+      if (fflush(ps.printStream) != 0) ++ps.lostLines;
+    } else if (ps.printMode == kPrintModePrinter) {
+      if (Tulosta_Rivi(kPrintEnd, ps.printLineNo, {}) < 0) ++ps.lostLines;
+    }
     return kNoPageOpen;
   }
   return ps.printLineNo + 1;
@@ -252,6 +262,7 @@ int Tulosta_Rivi(int flags, int row, std::string_view text) {
   if (flags & kPrintRow) {
     if (!ps.printer->TextOut(ps.leftMargin, (ps.topLines + row) * ps.lineHeight,
                              platform::Cp1252ToUtf8(text))) {
+      ++ps.lostLines;
       ShowPrinterError("TextOut");
       AppendLog("Tulosta_Rivi", "Text Out pieleen");
     }
@@ -403,6 +414,11 @@ void StartPrintOutput() {
   if (!SelectPrinter(true))
     platform::MessageBox(ps.owner, "Ei oletuskirjoitinta", "Virhe",
                          platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void FlushPrintFile() {
+  PrintStateData& ps = PrintState();
+  if (ps.printMode == kPrintModeFile && ps.printStream && fflush(ps.printStream) != 0) ++ps.lostLines;
 }
 
 int SwitchPrintOutput(uint8_t mode) {

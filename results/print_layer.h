@@ -36,6 +36,10 @@ struct PrintStateData {
   uint8_t printMode = kPrintModeNone;
   FILE* printStream = nullptr;
   int printLineNo = kNoPageOpen;
+  // Rows that reached no output: no destination, or the printer or the print file
+  // refused them. A dialog compares it before and after a run, so a run that lost rows
+  // is never reported as printed.
+  uint32_t lostLines = 0;
   int16_t pageLines = 64;
   std::string lineEndBytes = "\r\n";
   uint32_t printOptions = 1;  // bit 0: print in the Windows code page
@@ -92,6 +96,10 @@ void OnPrintToFile();
 // The start-up destination: the print file of [Tulostus] "Tiedosto", else the default
 // printer.
 void StartPrintOutput();
+
+// Pushes the print file's buffered lines to the disk now, so that a full disk shows in
+// lostLines at once rather than at the end of the job.
+void FlushPrintFile();
 
 int SwitchPrintOutput(uint8_t mode);
 int RestorePrintOutput();

@@ -144,8 +144,10 @@ void PrintPersonal(Hwnd dialog, int kind) {
     std::vector<uint16_t> order = NewClassOrder();
     const int count = CollectClassOrder(cls, order, kPlaceNone, kOrderStart);
     if (count < 1) continue;
-    rows += PrintClassStartList(-1, kind, cls, order, place, count);
+    const PrintRunCheck check;
+    const int printed = PrintClassStartList(-1, kind, cls, order, place, count);
     if (PrintState().printOptions & kPrintPageChangeBetweenClasses) EndPrintPage(0);
+    rows += check.Printed(printed);
   }
   EndPrintPage(0);
   ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
@@ -158,10 +160,11 @@ void PrintTeams(Hwnd dialog) {
   for (int cls : StateOf(dialog)->choice.Classes()) {
     std::vector<uint16_t> order = NewClassOrder();
     CollectClassOrder(cls, order, kPlaceNone, kOrderStart);
+    const PrintRunCheck check;
     if (ClassAt(cls).legs > 0)
-      rows += PrintRelayList(-1, cls, order);
+      rows += check.Printed(PrintRelayList(-1, cls, order));
     else if (IsTeamResultClass(cls))
-      rows += PrintTeamList(-1, cls, order);
+      rows += check.Printed(PrintTeamList(-1, cls, order));
     else
       skipped = true;
   }
@@ -181,7 +184,8 @@ void PrintLanes(Hwnd dialog) {
   for (int cls : StateOf(dialog)->choice.Classes()) {
     std::vector<uint16_t> order = NewClassOrder();
     if (CollectClassOrder(cls, order, kPlaceNone, kOrderStart) < 1) continue;
-    rows += sideBySide ? PrintStartQueues(-1, cls, order) : PrintStartQualificationGroups(-1, cls, order);
+    const PrintRunCheck check;
+    rows += check.Printed(sideBySide ? PrintStartQueues(-1, cls, order) : PrintStartQualificationGroups(-1, cls, order));
   }
   EndPrintPage(0);
   ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
@@ -191,6 +195,7 @@ void PrintTimeRange(Hwnd dialog) {
   TakeOptions(dialog);
   const TimeValue from = ParseSignedSeconds(GetDlgItemText(dialog, kStartFirstTime)) * 100;
   const TimeValue to = ParseSignedSeconds(GetDlgItemText(dialog, kStartLastTime)) * 100;
+  const PrintRunCheck check;
   int rows;
   if (BoxChecked(dialog, kStartWithEmptySlots)) {
     int interval = GetDlgItemInt(dialog, kStartSlotInterval);
@@ -199,15 +204,16 @@ void PrintTimeRange(Hwnd dialog) {
     rows = PrintStartListByTime(from, to, StartPlace(dialog));
   }
   EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", check.Printed(rows));
 }
 
 void PrintBibRange(Hwnd dialog) {
   TakeOptions(dialog);
+  const PrintRunCheck check;
   const int rows = PrintStartListByBib(GetDlgItemInt(dialog, kStartFirstBib), GetDlgItemInt(dialog, kStartLastBib),
                                        StartPlace(dialog));
   EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", check.Printed(rows));
 }
 
 void ChooseClasses(Hwnd dialog, bool ordered) {

@@ -69,6 +69,14 @@ void Init(Hwnd dialog, Slips variant) {
 
 int Copies(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kSlipsCopies), 1, 99); }
 
+// Ends the print job; a job that fails at its end (the printer refusing the document)
+// printed none of its rows.
+int EndJobKeeping(int rows) {
+  const PrintRunCheck check;
+  EndListPrintJob();
+  return check.Printed(rows);
+}
+
 // Result lists of the ticked classes, each copy in turn.
 void PrintResultSlips(Hwnd dialog, int kind) {
   ListSettings().wholeSeconds = BoxChecked(dialog, kSlipsChampionship);
@@ -79,10 +87,12 @@ void PrintResultSlips(Hwnd dialog, int kind) {
     for (int cls : classes) {
       std::vector<uint16_t> order = NewClassOrder();
       const int count = CollectResultOrder(cls, order);
-      rows += PrintClassResults(cls, order, count, kind);
+      const PrintRunCheck check;
+      const int printed = PrintClassResults(cls, order, count, kind);
       if (pageChange) EndPrintPage(0);
+      rows += check.Printed(printed);
     }
-  EndListPrintJob();
+  rows = EndJobKeeping(rows);
   ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", rows);
 }
 
@@ -91,9 +101,10 @@ void PrintPressList(Hwnd dialog) {
   for (int cls : TickedClasses(dialog)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(-1);
   const PressListSettings settings = LoadPressListSettings();
+  const PrintRunCheck check;
   const int rows = PrintPressTeamList(classes.data(), settings.width, settings.bestCount, settings.timeOptions);
   EndListPrintJob();
-  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", std::max(rows, 0));
+  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", check.Printed(std::max(rows, 0)));
 }
 
 // Start lists (kind 1 or 20) or relay compositions (kind 0) of the ticked classes.
@@ -109,11 +120,13 @@ void PrintStartSlips(Hwnd dialog, int kind) {
       std::vector<uint16_t> order = NewClassOrder();
       const int count = CollectClassOrder(cls, order, kPlaceNone, kOrderStart);
       if (count < 1) continue;
-      rows += kind == 0 ? PrintRelayList(-1, cls, order)
-                        : PrintClassStartList(-1, kind, cls, order, kAnyStartPlace, count);
+      const PrintRunCheck check;
+      const int printed = kind == 0 ? PrintRelayList(-1, cls, order)
+                                    : PrintClassStartList(-1, kind, cls, order, kAnyStartPlace, count);
       if (options & kPrintPageChangeBetweenClasses) EndPrintPage(0);
+      rows += check.Printed(printed);
     }
-  EndListPrintJob();
+  rows = EndJobKeeping(rows);
   ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
 }
 

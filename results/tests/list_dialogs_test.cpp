@@ -387,6 +387,71 @@ TEST_F(ListDialogsTest, ExtendedPrintoutsSkipOtherClassesAndKeepTheirSettings) {
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
+// A run whose lines reach no output reports none as printed: the print destination
+// was dropped (the printer choice cancelled) or the print file's disk is full.
+TEST_F(ListDialogsTest, PrintRunsThatReachNoOutputReportNothingPrinted) {
+  struct Destination {
+    const char* name;
+    std::function<void()> use;
+  };
+  const Destination destinations[] = {
+      {"no destination", [] { PrintState().printMode = kPrintModeNone; }},
+      {"a full disk",
+       [] {
+         PrintState().printMode = kPrintModeFile;
+         PrintState().printStream = fopen("/dev/full", "wb");
+       }},
+  };
+  struct Run {
+    const char* dialog;
+    platform::DialogProc proc;
+    std::function<void(ListDialogsTest*, Hwnd)> print;
+    const char* status;
+  };
+  const Run runs[] = {
+      {"LAAJAT_TULOSTEET", LargeListsDlgProc,
+       [](ListDialogsTest* t, Hwnd d) {
+         t->ScriptBoxes({t->competition.h21, t->competition.d21});
+         Click(d, kLargeChooseBoxes);
+         Click(d, kLargePrint);
+       },
+       "Yhteens\xe4 tulostettuna 0 kilpailijaa/joukkuetta"},
+      {"LAAJAT_TULOSTEET", LargeListsDlgProc,
+       [](ListDialogsTest*, Hwnd d) {
+         Type(d, kLargeFromTime, "10.00.00");
+         Type(d, kLargeDuration, "60.00");
+         Click(d, kLargePrintFinishOrder);
+       },
+       "Tulostettu 0 rivi\xe4"},
+      {"TULOKSET", ResultSlipsPrintDlgProc,
+       [](ListDialogsTest* t, Hwnd d) {
+         Click(d, kClassBoxBase + t->competition.h21);
+         Click(d, kSlipsPrint);
+       },
+       "Tulostettu 0 kilpailijan rivit"},
+      {"LAHTO_LISTAT", StartListsDlgProc,
+       [](ListDialogsTest*, Hwnd d) { Click(d, kStartPrintPersonal); },
+       "0 kilpailijan rivit tulostettu"},
+  };
+  for (const Destination& where : destinations) {
+    for (const Run& run : runs) {
+      SCOPED_TRACE(std::string(where.name) + " " + run.dialog);
+      where.use();
+      std::string shown;
+      platform::ScriptDialog(run.dialog, [&](Hwnd d) {
+        run.print(this, d);
+        shown = platform::GetDlgItemText(d, kListStatus);
+        Click(d, platform::IDCANCEL);
+      });
+      platform::DialogBox(0, run.dialog, run.proc, 0);
+      EXPECT_EQ(shown, run.status);
+      if (PrintState().printStream) fclose(PrintState().printStream);
+      PrintState().printStream = nullptr;
+    }
+  }
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
 // ---- TULOKSET ----
 
 TEST_F(ListDialogsTest, ResultSlipsPrintTheTickedClassesPerCopy) {
