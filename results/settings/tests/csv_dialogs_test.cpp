@@ -106,7 +106,9 @@ TEST_F(CsvDialogsTest, TheTickedClassesAreWrittenAndCounted) {
     EXPECT_EQ(r.filters[0].first, "CSV-tiedosto");
   });
   ScriptMessageBox("Tulostettu 11 rivi\xe4", "Tilanne", IDOK);
+  Hwnd dialog = 0;
   ScriptDialog("CSV_HISTO", [&](Hwnd d) {
+    dialog = d;
     Click(d, kClassBoxBase + competition.h21);
     Click(d, kCsvElapsedBox);
     Click(d, kCsvRankBox);
@@ -117,6 +119,10 @@ TEST_F(CsvDialogsTest, TheTickedClassesAreWrittenAndCounted) {
     Click(d, IDCANCEL);
   });
   OpenCsvResultsDialog(0);
+  // The count is told in a box of the dialog's own, so it stands in front of the dialog.
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().caption, "Tilanne");
+  EXPECT_EQ(ShownMessageBoxes().back().owner, dialog);
   std::vector<std::string> lines = Lines(ReadFile(path));
   ASSERT_EQ(lines.size(), 11u);
   // The winner's row as the row writer writes it, with the chosen fields and precision.
