@@ -63,10 +63,16 @@ uint32_t StatusLetterFlag(char letter) {
 
 int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKind) {
   if (count < 1) return 0;
+  const uint32_t lostBefore = PrintState().lostLines;
+  const uint8_t marksBefore = ClassAt(cls).flags[1];
   if (PrintClassHeading(-1, listKind, cls, " ", 10)) return 0;
   ClassAt(cls).flags[1] |= kClassResultPrinted;
   Event().changeCounter.Add();
-  return WriteClassResultRows(-1, cls, order, count, listKind);
+  const int rows = WriteClassResultRows(-1, cls, order, count, listKind);
+  // A list that did not reach the output is still to be printed.
+  FlushPrintFile();
+  if (PrintState().lostLines != lostBefore) ClassAt(cls).flags[1] = marksBefore;
+  return rows;
 }
 
 int WriteClassResultRows(int target, int cls, std::span<uint16_t> order, int count, int listKind) {

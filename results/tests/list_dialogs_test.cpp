@@ -449,6 +449,7 @@ TEST_F(ListDialogsTest, PrintRunsThatReachNoOutputReportNothingPrinted) {
       PrintState().printStream = nullptr;
     }
   }
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "a lost list still counts as unprinted";
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 

@@ -188,7 +188,8 @@ void Open(Hwnd dialog, LParam lParam) {
   SetDlgItemInt(dialog, kClubBorder, border);
   EditSetLimit(GetDlgItem(dialog, kClubSelected), 36);
   EditSetLimit(GetDlgItem(dialog, kClubNation), 6);
-  // The district ranking pages come with their own writer.
+  // The district ranking pages are written by the ranking room's page writer, which the
+  // program does not have yet; the button stays off until it does.
   EnableDlgItem(dialog, kClubRankingHtml, false);
   FillCompetitionClubs(dialog);
 }
