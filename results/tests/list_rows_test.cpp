@@ -95,6 +95,8 @@ TEST_F(ListRowsTest, ResultColumnsOfTheLeaderAndTheSecond) {
   int cls = AddClass("H21");
   int first = AddCompetitor(cls, 1, 180000);
   int second = AddCompetitor(cls, 2, 186540);
+  // Over an hour behind: the difference stays in minutes, the printed lists' form.
+  int far = AddCompetitor(cls, 4, 180000 + 451230);
   int fitness = AddClass("KUNTO");
   ClassAt(fitness).flags[0] |= kKindFitness << 3;
   int walker = AddCompetitor(fitness, 3, 200000);
@@ -104,6 +106,8 @@ TEST_F(ListRowsTest, ResultColumnsOfTheLeaderAndTheSecond) {
   EXPECT_EQ(text, "");
   FormatResultField(second, &text, 51);
   EXPECT_EQ(text, "   1.05,4");
+  FormatResultField(far, &text, 51);
+  EXPECT_EQ(text, "  75.12,3");
   FormatResultField(walker, &text, 49);
   EXPECT_EQ(text, "Ei aikaa");
   FormatResultField(first, &text, 53);
