@@ -90,27 +90,6 @@ void CopyNamedFile(int page, const char* section, const char* key) {
 
 void CrLf(int page, std::string_view text) { WriteOutputLineCrLf(page, text); }
 
-// A record of the external sort: the text NUL-padded to the record length.
-bool PutClubRecord(const std::string& text) {
-  std::array<char, kClubRecord> record{};
-  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
-  return SortPutRecord(record.data()) == 0;
-}
-
-std::string ClubRecordText(const uint8_t* record) {
-  const char* p = reinterpret_cast<const char*>(record);
-  return std::string(p, strnlen(p, kClubRecord));
-}
-
-bool ReadTextLine(FILE* f, std::string* line) {
-  line->clear();
-  int c = 0;
-  while ((c = fgetc(f)) != EOF && c != '\n')
-    if (line->size() < 512) line->push_back(static_cast<char>(c));
-  while (!line->empty() && static_cast<unsigned char>(line->back()) < ' ') line->pop_back();
-  return c != EOF || !line->empty();
-}
-
 void DrainSort() {
   while (SortGetRecord()) {
   }
@@ -156,10 +135,10 @@ int SortClubClassificationFile(Hwnd dialog, const std::string& path) {
   }
   int lines = 0, sorted = 0;
   std::string line;
-  while (ReadTextLine(f, &line)) {
+  while (ReadRankingTextLine(f, &line)) {
     if (line.empty()) continue;
     ++lines;
-    if (!PutClubRecord(line)) {
+    if (!PutSortText(line, kClubRecord)) {
       Box(dialog, line, "Lajittelu t\xf6kkii");
       continue;
     }
@@ -413,7 +392,7 @@ int WriteClubClassification(Hwnd dialog, const RankingGroupTable& groups, const 
   ClubCounters counters;
   bool any = false;
   for (const uint8_t* record = SortGetRecord(); record; record = SortGetRecord()) {
-    const std::string line = ClubRecordText(record);
+    const std::string line = SortRecordText(record, kClubRecord);
     if (line.size() < 49) continue;
     const std::string thisClub = line.substr(0, 36);
     if (any && !SameNoCase(thisClub, club)) {
