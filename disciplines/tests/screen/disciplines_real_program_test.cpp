@@ -342,7 +342,10 @@ TEST_F(RealDisciplinesTest, MooseMenuSwitchesShowTheirStateAndChangeTheLists) {
 
   // "Uudet" > "Joukkuekilpailut" with no class for the teams.
   RunCommand(40023);
-  EXPECT_TRUE(program_.AnswerBox("Joukkueiden muodostus")) << ::testing::PrintToString(Titles(program_));
+  const XWindow told = program_.WaitForWindow("Joukkueiden muodostus");
+  ASSERT_TRUE(told) << ::testing::PrintToString(Titles(program_));
+  program_.Screenshot(told, "disciplines_real_no_team_class");
+  EXPECT_TRUE(program_.AnswerBox("Joukkueiden muodostus"));
   EXPECT_FALSE(program_.FindWindow("Joukkueiden muodostus"));
 }
 
