@@ -17,6 +17,8 @@
 #include "disciplines/ranking_file.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "results/html_pages.h"
 #include "results/list_line.h"
@@ -268,15 +270,10 @@ void WriteRankingHtmlEnd(int page, const char* section) {
   CrLf(page, "</BODY></HTML>");
 }
 
-int OpenRankingHtmlPage(int page, std::string_view groupCode, const char* section) {
-  if (page >= 0) {
-    WriteRankingHtmlEnd(page, section);
-    CloseOutputFileReported(page);
-  }
-  const std::string pattern = ProfileGetString(section, "Tulokset", "$$$.htm", Ini());
-  const int output = OpenOutputFile(InWorkFolder(RankingPageName(pattern, groupCode)));
-  if (output < 0) return -1;
-  WriteRankingHtmlHead(output, section);
+namespace {
+
+// The group's heading row: its code and the name of its class or sex.
+void WriteRankingGroupHeading(int output, std::string_view groupCode, const char* section) {
   const WebSettings& s = Settings(section);
   const std::string code(groupCode);
   WriteOutputLine(output, Format("<TR %s>\n", s.headingStyle.c_str()));
@@ -295,6 +292,20 @@ int OpenRankingHtmlPage(int page, std::string_view groupCode, const char* sectio
   }
   WriteOutputLine(output, "<TD COLSPAN=5>" + HtmlEscape(name) + "</TD>\n");
   WriteOutputLine(output, "</TR>\n");
+}
+
+}  // namespace
+
+int OpenRankingHtmlPage(int page, std::string_view groupCode, const char* section) {
+  if (page >= 0) {
+    WriteRankingHtmlEnd(page, section);
+    CloseOutputFileReported(page);
+  }
+  const std::string pattern = ProfileGetString(section, "Tulokset", "$$$.htm", Ini());
+  const int output = OpenOutputFile(InWorkFolder(RankingPageName(pattern, groupCode)));
+  if (output < 0) return -1;
+  WriteRankingHtmlHead(output, section);
+  WriteRankingGroupHeading(output, groupCode, section);
   return output;
 }
 
@@ -422,6 +433,40 @@ int WriteClubClassification(Hwnd dialog, const RankingGroupTable& groups, const 
   CrLf(page, "</table>");
   WriteHtmlFooter(page, "Tulostus");
   return CloseOutputFileReported(page) ? 0 : -2;
+}
+
+int WriteClubGroupRankingHtml(int page, Hwnd dialog, int listId, int topN) {
+  const char* section = RankingSection();
+  if (BuildRankingList(dialog, section, 3, false) < 1) return -1;
+  const Hwnd clubs = GetDlgItem(dialog, listId);
+  WriteRankingHtmlHead(page, section);
+  std::string group, previousValue;
+  int running = 0, rank = 0, written = 0;
+  for (std::string record = NextRankingListRecord(); !record.empty(); record = NextRankingListRecord()) {
+    if (record.size() < 13) continue;
+    RankingRecord r;
+    ReadRankingRecord(record.substr(12), &r, section);
+    const std::string code = Trim(record.substr(0, 3));
+    if (running == 0 || !SameNoCase(code, group)) {
+      group = code;
+      WriteRankingGroupHeading(page, code, section);
+      running = 0;
+      previousValue.clear();
+    }
+    ++running;
+    const std::string value = record.substr(4, 7);
+    if (value != previousValue) rank = running;
+    previousValue = value;
+    const std::string club = Trim(r.club);
+    const bool ofGroup = !club.empty() && clubs && ListBoxFindString(clubs, -1, club) >= 0;
+    if (running > topN && !ofGroup) continue;
+    WriteRankingHtmlRow(page, rank, record.substr(4), r, section);
+    ++written;
+  }
+  DrainSort();
+  WriteRankingHtmlEnd(page, section);
+  Box(dialog, Format("Ranking rivej\xe4 tulostettu %d kilpailijalta", written), "Tilanne");
+  return 0;
 }
 
 int MakeRankingWebPages(Hwnd window) {

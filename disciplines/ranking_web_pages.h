@@ -27,6 +27,11 @@ struct RankingGroupTable {
 // made.
 int MakeRankingWebPages(platform::Hwnd window);
 
+// The ranking of a club group on the open `page`, all groups one after the other: the
+// first `topN` of each group and everyone of a club found in the list box `listId` of the
+// dialog. The caller closes the page. 0, or -1 without a list to write.
+int WriteClubGroupRankingHtml(int page, platform::Hwnd dialog, int listId, int topN);
+
 // Opens the page of `groupCode` (closing `page` when it is open) with its head and the
 // group's heading row; the new page's output, -1 when it cannot be made.
 int OpenRankingHtmlPage(int page, std::string_view groupCode, const char* section);

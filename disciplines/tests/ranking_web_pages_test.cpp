@@ -10,6 +10,9 @@
 #include "core/event_data.h"
 #include "disciplines/menu_commands.h"
 #include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
 #include "platform/window/headless.h"
 #include "results/print_layer.h"
 #include "results/tests/results_fixture.h"
@@ -138,6 +141,32 @@ TEST_F(RankingWebPagesTest, ResultCellsAreLimitedAndFilledToSix) {
   EXPECT_EQ(Count(rows, "</A>&nbsp;/&nbsp;"), 3) << rows;
   EXPECT_EQ(Count(rows, "<TD NOWRAP>&nbsp;</TD>"), 1 + 3);
   EXPECT_NE(rows.find("<TD COLSPAN=2>Seura &amp; Co</TD><TD NOWRAP>  98.00</TD></TR>"), std::string::npos) << rows;
+}
+
+// A club group's ranking: everyone of the group's clubs, and the best of each group
+// whatever the club, on the one page the caller gave.
+TEST_F(RankingWebPagesTest, AClubGroupsRankingKeepsTheBestAndTheGroupsClubs) {
+  platform::DialogTemplate t{"SEURAT_TESTI", "Seurat", 0, 0, 100, 100, {platform::ListBox(501, 5, 5, 90, 90)}};
+  const platform::Hwnd dialog = platform::CreateDialog(0, t, [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) {
+    return platform::LResult{0};
+  });
+  ASSERT_TRUE(dialog);
+  platform::ListBoxAddString(platform::GetDlgItem(dialog, 501), "Vuokatti");
+  const int page = OpenOutputFile(dir_.File("piiri.htm"));
+  ASSERT_GE(page, 0);
+  platform::ScriptMessageBox("Ranking rivej\xe4 tulostettu 3 kilpailijalta", "Tilanne", platform::IDOK);
+  EXPECT_EQ(WriteClubGroupRankingHtml(page, dialog, 501, 1), 0);
+  ASSERT_TRUE(CloseOutputFileReported(page));
+  platform::DestroyWindow(dialog);
+  const std::string html = File("piiri.htm");
+  // M21: the first (Aalto, sharing it with Dahl, who is second in the list) and Corte
+  // of Vuokatti; N21: Berg.
+  EXPECT_NE(html.find("Aalto Antti"), std::string::npos);
+  EXPECT_EQ(html.find("Dahl Dan"), std::string::npos) << html;
+  EXPECT_NE(html.find("  3.&nbsp;&nbsp;&nbsp;&nbsp;(1985)"), std::string::npos) << "Corte keeps his rank";
+  EXPECT_NE(html.find("Berg Bea"), std::string::npos);
+  EXPECT_EQ(Count(html, "<TD COLSPAN=2 NOWRAP>"), 2) << "the two groups' headings";
+  ExpectSoundPages({"piiri.htm"}, {"Corte Carl"});
 }
 
 TEST(RankingWebPieces, PageNamesLinksAgeKindsAndPercentiles) {
