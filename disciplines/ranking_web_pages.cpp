@@ -154,17 +154,45 @@ int SortClubClassificationFile(Hwnd dialog, const std::string& path) {
 
 // What one pass over the sorted list writes: the pages, and in the pass by group also
 // the group table and the club classification lines.
+// The group's heading row: its code and the name of its class or sex.
+void WriteRankingGroupHeading(int output, std::string_view groupCode, const char* section) {
+  const WebSettings& s = Settings(section);
+  const std::string code(groupCode);
+  WriteOutputLine(output, Format("<TR %s>\n", s.headingStyle.c_str()));
+  WriteOutputLine(output, "<TD COLSPAN=2 NOWRAP>" + HtmlEscape(code) + "</TD>\n");
+  std::string name;
+  const int cls = code.size() > 1 ? FindClassByCode(code) : -1;
+  if (cls >= 1) {
+    name = Trim(FieldText(ClassAt(cls).name).substr(0, 35));
+  } else if (code.size() == 1) {
+    const char sex = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
+    name = std::string(sex == 'L' || sex == 'N' || sex == 'T' ? "Naiset" : "Miehet") + " yhteens\xe4";
+  } else {
+    char longName[36] = {};
+    MakeClassLongName(code, longName, 0);
+    name = Trim(std::string_view(longName, strnlen(longName, 35)));
+  }
+  WriteOutputLine(output, "<TD COLSPAN=5>" + HtmlEscape(name) + "</TD>\n");
+  WriteOutputLine(output, "</TR>\n");
+}
+
 struct PagePass {
   RankingGroupTable* groups = nullptr;  // null in the pass by sex
   AtomicFileWriter* clubFile = nullptr;
   int keyLength = 3;
+  // A club group's page: every group on this one page, only the first `topN` of each
+  // and the athletes of the clubs in `clubList`.
+  int onePage = -1;
+  int topN = 0;
+  Hwnd clubList = 0;
   int athletes = 0;
   int mostResults = 0;
 };
 
 // Walks the sorted records into pages; 0, or -1 when a page cannot be made.
 int WritePages(Hwnd window, const char* section, PagePass* pass) {
-  int page = -1;
+  int page = pass->onePage;
+  bool first = true;
   std::string group, previousValue;
   int running = 0, rank = 0, groupIndex = -1;
   for (std::string record = NextRankingListRecord(); !record.empty(); record = NextRankingListRecord()) {
@@ -172,7 +200,8 @@ int WritePages(Hwnd window, const char* section, PagePass* pass) {
     RankingRecord r;
     ReadRankingRecord(record.substr(12), &r, section);
     const std::string code = Trim(record.substr(0, static_cast<size_t>(pass->keyLength)));
-    if (page < 0 || !SameNoCase(code, group)) {
+    if (first || !SameNoCase(code, group)) {
+      first = false;
       group = code;
       if (pass->groups) {
         RankingGroupTable& t = *pass->groups;
@@ -184,7 +213,10 @@ int WritePages(Hwnd window, const char* section, PagePass* pass) {
           groupIndex = -1;
         }
       }
-      page = OpenRankingHtmlPage(page, code, section);
+      if (pass->onePage >= 0)
+        WriteRankingGroupHeading(page, code, section);
+      else
+        page = OpenRankingHtmlPage(page, code, section);
       if (page < 0) {
         Box(window, "Tulostustiedosto", "Tarkista nimi");
         DrainSort();
@@ -198,6 +230,10 @@ int WritePages(Hwnd window, const char* section, PagePass* pass) {
     if (value != previousValue) rank = running;
     previousValue = value;
     if (pass->groups && groupIndex >= 0) ++pass->groups->counts[static_cast<size_t>(groupIndex)];
+    if (pass->onePage >= 0 && running > pass->topN) {
+      const std::string club = Trim(r.club);
+      if (club.empty() || !pass->clubList || ListBoxFindString(pass->clubList, -1, club) < 0) continue;
+    }
     WriteRankingHtmlRow(page, rank, record.substr(4), r, section);
     if (pass->clubFile) pass->clubFile->Write(FormatClubClassificationLine(code, rank, r));
     ++pass->athletes;
@@ -207,7 +243,7 @@ int WritePages(Hwnd window, const char* section, PagePass* pass) {
     Box(window, "Liikaa tietueita", "Lajittelussa virhe");
     DrainSort();
   }
-  if (page >= 0) {
+  if (page >= 0 && pass->onePage < 0) {
     WriteRankingHtmlEnd(page, section);
     CloseOutputFileReported(page);
   }
@@ -269,32 +305,6 @@ void WriteRankingHtmlEnd(int page, const char* section) {
   CopyNamedFile(page, section, "Loppuselvitys");
   CrLf(page, "</BODY></HTML>");
 }
-
-namespace {
-
-// The group's heading row: its code and the name of its class or sex.
-void WriteRankingGroupHeading(int output, std::string_view groupCode, const char* section) {
-  const WebSettings& s = Settings(section);
-  const std::string code(groupCode);
-  WriteOutputLine(output, Format("<TR %s>\n", s.headingStyle.c_str()));
-  WriteOutputLine(output, "<TD COLSPAN=2 NOWRAP>" + HtmlEscape(code) + "</TD>\n");
-  std::string name;
-  const int cls = code.size() > 1 ? FindClassByCode(code) : -1;
-  if (cls >= 1) {
-    name = Trim(FieldText(ClassAt(cls).name).substr(0, 35));
-  } else if (code.size() == 1) {
-    const char sex = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
-    name = std::string(sex == 'L' || sex == 'N' || sex == 'T' ? "Naiset" : "Miehet") + " yhteens\xe4";
-  } else {
-    char longName[36] = {};
-    MakeClassLongName(code, longName, 0);
-    name = Trim(std::string_view(longName, strnlen(longName, 35)));
-  }
-  WriteOutputLine(output, "<TD COLSPAN=5>" + HtmlEscape(name) + "</TD>\n");
-  WriteOutputLine(output, "</TR>\n");
-}
-
-}  // namespace
 
 int OpenRankingHtmlPage(int page, std::string_view groupCode, const char* section) {
   if (page >= 0) {
@@ -438,34 +448,14 @@ int WriteClubClassification(Hwnd dialog, const RankingGroupTable& groups, const 
 int WriteClubGroupRankingHtml(int page, Hwnd dialog, int listId, int topN) {
   const char* section = RankingSection();
   if (BuildRankingList(dialog, section, 3, false) < 1) return -1;
-  const Hwnd clubs = GetDlgItem(dialog, listId);
   WriteRankingHtmlHead(page, section);
-  std::string group, previousValue;
-  int running = 0, rank = 0, written = 0;
-  for (std::string record = NextRankingListRecord(); !record.empty(); record = NextRankingListRecord()) {
-    if (record.size() < 13) continue;
-    RankingRecord r;
-    ReadRankingRecord(record.substr(12), &r, section);
-    const std::string code = Trim(record.substr(0, 3));
-    if (running == 0 || !SameNoCase(code, group)) {
-      group = code;
-      WriteRankingGroupHeading(page, code, section);
-      running = 0;
-      previousValue.clear();
-    }
-    ++running;
-    const std::string value = record.substr(4, 7);
-    if (value != previousValue) rank = running;
-    previousValue = value;
-    const std::string club = Trim(r.club);
-    const bool ofGroup = !club.empty() && clubs && ListBoxFindString(clubs, -1, club) >= 0;
-    if (running > topN && !ofGroup) continue;
-    WriteRankingHtmlRow(page, rank, record.substr(4), r, section);
-    ++written;
-  }
-  DrainSort();
+  PagePass club;
+  club.onePage = page;
+  club.topN = topN;
+  club.clubList = GetDlgItem(dialog, listId);
+  WritePages(dialog, section, &club);
   WriteRankingHtmlEnd(page, section);
-  Box(dialog, Format("Ranking rivej\xe4 tulostettu %d kilpailijalta", written), "Tilanne");
+  Box(dialog, Format("Ranking rivej\xe4 tulostettu %d kilpailijalta", club.athletes), "Tilanne");
   return 0;
 }
 
