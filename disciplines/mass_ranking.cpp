@@ -8,6 +8,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "disciplines/ranking_dialog_support.h"
 #include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
@@ -36,12 +37,6 @@ constexpr const char* kSection = "Massaranki";
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-std::string TimeText(TimeValue t) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, Clock().defaultPrecision);
-  return text;
-}
-
 }  // namespace
 
 TimeValue ComputeMassReferenceTime(Hwnd list, std::span<const uint16_t> members, int n) {
@@ -52,7 +47,7 @@ TimeValue ComputeMassReferenceTime(Hwnd list, std::span<const uint16_t> members,
     if (m == kEndOfOrder || count >= n) break;
     const Competitor& c = CompetitorAt(m);
     if ((c.flags & kFlagOutOfResults) || c.totalTime < 1) continue;
-    if (list) ListBoxInsertString(list, -1, TimeText(c.totalTime) + " " + FieldText(c.name));
+    if (list) ListBoxInsertString(list, -1, RankingTimeText(c.totalTime) + " " + FieldText(c.name));
     sum += c.totalTime;
     ++count;
   }
@@ -93,58 +88,29 @@ int WriteMassRankingRows(Hwnd dialog, FILE** file, std::span<const uint16_t> mem
 
 namespace {
 
-struct MassDialogState {
-  std::vector<uint8_t> ranked;
-  std::vector<uint16_t> members;
-  FILE* rnk = nullptr;
-  int currentClass = 0;
-};
-MassDialogState& D() {
-  static MassDialogState state;
-  return state;
-}
+RankingDialogState& D() { return RankingDialogData(); }
 
-bool Bit(const std::vector<uint8_t>& bitmap, int cls) {
-  return static_cast<size_t>(cls / 8) < bitmap.size() && (bitmap[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8)));
-}
-void SetBit(std::vector<uint8_t>* bitmap, int cls) {
-  if (static_cast<size_t>(cls / 8) >= bitmap->size()) bitmap->resize(static_cast<size_t>(cls / 8) + 1, 0);
-  (*bitmap)[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
-}
-
-double NumberIn(Hwnd dialog, int id) { return std::atof(GetDlgItemText(dialog, id).c_str()); }
-
-std::vector<uint8_t> Ticked(Hwnd dialog) {
-  std::vector<uint8_t> group(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (ClassBoxTicked(dialog, cls)) SetBit(&group, cls);
-  return group;
-}
-
-int Collect(const std::vector<uint8_t>& group) {
-  D().members.assign(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
-  return CollectClassSetOrder(group.data(), D().members, 7, kOrderPlacing);
-}
+std::vector<uint8_t> Ticked(Hwnd dialog) { return TickedClassGroup(dialog, false); }
 
 void Recompute(Hwnd dialog) {
   const std::vector<uint8_t> group = Ticked(dialog);
   D().currentClass = 0;
   for (int cls = 1; cls <= Event().ClassCount() && !D().currentClass; ++cls)
-    if (Bit(group, cls)) D().currentClass = cls;
+    if (ClassBit(group, cls)) D().currentClass = cls;
   if (!D().currentClass) {
     ListBoxResetContent(GetDlgItem(dialog, kMassList));
     return;
   }
-  const int count = Collect(group);
+  const int count = CollectGroupMembers(group);
   SetDlgItemInt(dialog, kMassClassCount, count);
   RankingStateData& s = RankingState();
   s.referenceTime = 0;
   s.comparisonValue = 0;
   const TimeValue winner = ComputeMassReferenceTime(0, D().members, 1);
-  const int n = std::max(1, static_cast<int>(count * NumberIn(dialog, kMassSharePercent)) / 100);
+  const int n = std::max(1, static_cast<int>(count * DialogNumber(dialog, kMassSharePercent)) / 100);
   SetDlgItemInt(dialog, kMassTaken, n);
   s.referenceTime = ComputeMassReferenceTime(GetDlgItem(dialog, kMassList), D().members, n);
-  SetDlgItemText(dialog, kMassReferenceTime, TimeText(s.referenceTime));
+  SetDlgItemText(dialog, kMassReferenceTime, RankingTimeText(s.referenceTime));
   s.comparisonValue = MassRankingState().base;
   SetDlgItemText(dialog, kMassBaseValue, Format("%7.3f", s.comparisonValue));
   s.comparisonValue += s.comparisonValue * MassRankingState().raisePercent / 100.0;
@@ -156,7 +122,7 @@ void Recompute(Hwnd dialog) {
 void Next(Hwnd dialog) {
   int current = 0;
   for (int cls = 1; cls <= Event().ClassCount() && !current; ++cls)
-    if (!Bit(D().ranked, cls) && GetDlgItem(dialog, kClassBoxBase + cls)) current = cls;
+    if (!ClassBit(D().ranked, cls) && GetDlgItem(dialog, kClassBoxBase + cls)) current = cls;
   D().currentClass = current;
   if (!current) {
     ListBoxResetContent(GetDlgItem(dialog, kMassList));
@@ -165,58 +131,44 @@ void Next(Hwnd dialog) {
   std::vector<uint8_t> group;
   BuildClassGroup(current, &group, IsDlgButtonChecked(dialog, kMassTogether) == BST_CHECKED);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    CheckDlgButton(dialog, kClassBoxBase + cls, Bit(group, cls) && !Bit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kClassBoxBase + cls,
+                   ClassBit(group, cls) && !ClassBit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
   Recompute(dialog);
 }
 
 void Raise(Hwnd dialog) {
   MassRankingStateData& m = MassRankingState();
-  m.raisePercent = NumberIn(dialog, kMassRaisePercent);
+  m.raisePercent = DialogNumber(dialog, kMassRaisePercent);
   SetDlgItemText(dialog, kMassRaisePercent, Format("%5.1f %c", m.raisePercent, '%'));
-  RankingState().comparisonValue = NumberIn(dialog, kMassRaisedValue) * (1 + m.raisePercent / 100.0);
+  RankingState().comparisonValue = DialogNumber(dialog, kMassRaisedValue) * (1 + m.raisePercent / 100.0);
   SetDlgItemText(dialog, kMassRaisedValue, Format("%7.3f", RankingState().comparisonValue));
 }
 
-std::string CompetitionCode() { return FieldText(Event().Header().code); }
-
 void Accept(Hwnd dialog) {
   RankingStateData& s = RankingState();
-  PrintStateData& ps = PrintState();
-  if (ps.printLineNo != kNoPageOpen && ps.printLineNo > ps.pageLines - EndPrintPage(1)) PrintResultListHeader(-1, 30);
-  s.comparisonValue = NumberIn(dialog, kMassRaisedValue);
+  StartRankingGroupPrint();
+  s.comparisonValue = DialogNumber(dialog, kMassRaisedValue);
   s.referenceTime = ParseTime(GetDlgItemText(dialog, kMassReferenceTime), Clock().defaultPrecision);
   ListLine line;
   line.Blank();
   line.Put(0, Format("Ryhm\xe4   %6d kappaletta", GetDlgItemInt(dialog, kMassClassCount)));
-  line.PutRight(66, TimeText(s.referenceTime));
+  line.PutRight(66, RankingTimeText(s.referenceTime));
   line.Put(67, "*");
   line.PutRight(79, Format("%7.3f", s.comparisonValue));
   OutputListLine(-1, line);
   OutputListText(-1, "");
   const std::vector<uint8_t> group = Ticked(dialog);
-  Collect(group);
-  if (!D().rnk) {
-    std::string folder = ProfileGetString(kSection, "PisteKansio", WorkFolder(), Ini());
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    std::string name = folder + CompetitionCode() + ".rnk";
-    if (AskFileName(dialog, 1, "rnk", "Massarankipisteet t\xe4st\xe4 kilpailusta", name, "Rankitiedostot|*.rnk|"))
-      D().rnk = fopen(name.c_str(), "wb");
-  }
-  if (D().rnk) {
+  CollectGroupMembers(group);
+  if (OpenRnkFileOnce(dialog, kSection, "Massarankipisteet t\xe4st\xe4 kilpailusta")) {
     WriteMassRankingRows(dialog, &D().rnk, D().members);
     OutputListText(-1, "");
   }
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (Bit(group, cls)) {
-      SetBit(&D().ranked, cls);
-      EnableDlgItem(dialog, kClassBoxBase + cls, false);
-    }
+  MarkGroupRanked(dialog, group);
   Next(dialog);
 }
 
 void Init(Hwnd dialog) {
-  D() = MassDialogState{};
-  D().ranked.assign(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
+  BeginRankingDialog(dialog, 2, 32);
   const std::string ini = Ini();
   SetDlgItemInt(dialog, kMassClassCount, 0);
   SetDlgItemText(dialog, kMassRaisePercent, Format("%5.1f %c", MassRankingState().raisePercent, '%'));
@@ -224,20 +176,10 @@ void Init(Hwnd dialog) {
                  Format("%5.1f %c", std::atof(ProfileGetString(kSection, "Prosenttiraja", "5.0", ini).c_str()), '%'));
   CheckDlgButton(dialog, kMassTogether, ProfileGetInt(kSection, "Kaikkiyhteen", 1, ini) ? BST_CHECKED : BST_UNCHECKED);
   MassRankingState().base = std::atof(ProfileGetString(kSection, "Peruspisteet", "97.500", ini).c_str());
-  CreateClassCheckboxes(dialog, kClassBoxBase, -1, 2, 32, false);
-  CreateClassCheckboxes(dialog, kClassBoxBase, kNoHeader | kNoTeamResult | kNoAuxiliary | kNoRelay, 2, 32, false);
   Next(dialog);
 }
 
-void Close(Hwnd dialog, bool brokenOff) {
-  if (brokenOff) {
-    RankingState().comparisonValue = -1.0;
-    RankingState().referenceTime = -1;
-  }
-  if (D().rnk) fclose(D().rnk);
-  D() = MassDialogState{};
-  EndDialog(dialog, 0);
-}
+void Close(Hwnd dialog, bool brokenOff) { EndRankingDialog(dialog, brokenOff); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "disciplines/moose_lists.h"
 #include "disciplines/ranking_dialog.h"
 #include "disciplines/ranking_file.h"
+#include "disciplines/ranking_web_pages.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "disciplines/team_formation.h"
@@ -39,6 +40,7 @@ LResult DisciplinesCommand(Hwnd window, int commandId, WParam wParam, LParam lPa
     case kCmdUpdateRankingFile: UpdateRankingFile(window); return 0;
     case kCmdPrintRankingLists: PrintRankingLists(window); return 0;
     case kCmdWriteRankingAverages: WriteRankingAverages(window); return 0;
+    case kCmdMakeRankingWebPages: MakeRankingWebPages(window); return 0;
     case 40052: return CmdCombinedResults(window);
     default: return kCommandNotServed;
   }

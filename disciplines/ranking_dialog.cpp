@@ -11,6 +11,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "disciplines/mass_ranking.h"
+#include "disciplines/ranking_dialog_support.h"
 #include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
@@ -32,53 +33,9 @@ namespace {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-// What the dialog holds while it is open.
-struct RankingDialogState {
-  std::vector<uint8_t> ranked;  // RankedClasses
-  std::vector<uint16_t> members;  // GroupMembers
-  FILE* rnk = nullptr;            // RnkFile
-  int currentClass = 0;
-};
-RankingDialogState& D() {
-  static RankingDialogState state;
-  return state;
-}
+RankingDialogState& D() { return RankingDialogData(); }
 
-bool Bit(const std::vector<uint8_t>& bitmap, int cls) {
-  return static_cast<size_t>(cls / 8) < bitmap.size() && (bitmap[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8)));
-}
-void SetBit(std::vector<uint8_t>* bitmap, int cls) {
-  if (static_cast<size_t>(cls / 8) >= bitmap->size()) bitmap->resize(static_cast<size_t>(cls / 8) + 1, 0);
-  (*bitmap)[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
-}
-
-std::string CompetitionCode() {
-  char code[7] = {};
-  std::copy(Event().Header().code.begin(), Event().Header().code.end(), code);
-  BlankControls(code, 6);
-  return FieldText(code, 6);
-}
-
-double NumberIn(Hwnd dialog, int id) { return std::atof(GetDlgItemText(dialog, id).c_str()); }
-
-std::string TimeText(TimeValue t) {
-  char text[kTimeTextSize];
-  FormatTime(text, t, Clock().defaultPrecision);
-  return text;
-}
-
-// The ticked classes not yet ranked, as a bitmap.
-std::vector<uint8_t> TickedGroup(Hwnd dialog) {
-  std::vector<uint8_t> group(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (ClassBoxTicked(dialog, cls) && !Bit(D().ranked, cls)) SetBit(&group, cls);
-  return group;
-}
-
-void CollectMembers(const std::vector<uint8_t>& group) {
-  D().members.assign(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
-  CollectClassSetOrder(group.data(), D().members, 7, kOrderPlacing);
-}
+void CollectMembers(const std::vector<uint8_t>& group) { CollectGroupMembers(group); }
 
 bool RequireLicence(Hwnd dialog) { return IsDlgButtonChecked(dialog, kRankDropNoLicence) == BST_CHECKED; }
 
@@ -101,17 +58,17 @@ void Compute(Hwnd dialog) {
   const bool licence = RequireLicence(dialog);
   const TimeValue winner = ComputeReferenceTime(0, members, 1, 50.0, licence, false);
   const int n = ProfileGetInt("Ranki", "Ajat", 5, Ini());
-  s.referenceTime = ComputeReferenceTime(0, members, n, NumberIn(dialog, kRankLossLimit), licence, false);
-  SetDlgItemText(dialog, kRankReferenceTime, TimeText(s.referenceTime));
-  s.comparisonValue = comparison * (1 + NumberIn(dialog, kRankRaisePercent) / 100.0);
+  s.referenceTime = ComputeReferenceTime(0, members, n, DialogNumber(dialog, kRankLossLimit), licence, false);
+  SetDlgItemText(dialog, kRankReferenceTime, RankingTimeText(s.referenceTime));
+  s.comparisonValue = comparison * (1 + DialogNumber(dialog, kRankRaisePercent) / 100.0);
   SetDlgItemText(dialog, kRankRaisedValue, Format("%7.3f", s.comparisonValue));
   const double winnerPoints = winner > 0 ? static_cast<double>(s.referenceTime) / winner * s.comparisonValue : 0.0;
   SetDlgItemText(dialog, kRankWinnerPoints, Format("%7.3f", winnerPoints));
-  ComputeReferenceTime(GetDlgItem(dialog, kRankList), members, n, NumberIn(dialog, kRankLossLimit), licence, false);
+  ComputeReferenceTime(GetDlgItem(dialog, kRankList), members, n, DialogNumber(dialog, kRankLossLimit), licence, false);
 }
 
 void FromTicked(Hwnd dialog) {
-  CollectMembers(TickedGroup(dialog));
+  CollectMembers(TickedClassGroup(dialog, true));
   Compute(dialog);
 }
 
@@ -128,7 +85,7 @@ void FromGroup(Hwnd dialog) {
     const std::string code = text.substr(from, end - from);
     from = end + 1;
     const int cls = code.empty() ? -1 : FindClassByCode(code);
-    if (cls < 1 || Bit(D().ranked, cls)) continue;
+    if (cls < 1 || ClassBit(D().ranked, cls)) continue;
     CheckDlgButton(dialog, kClassBoxBase + cls, BST_CHECKED);
     if (D().currentClass == 0) D().currentClass = cls;
   }
@@ -140,40 +97,35 @@ void FromGroup(Hwnd dialog) {
   std::vector<uint8_t> group;
   BuildClassGroup(D().currentClass, &group, true);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    CheckDlgButton(dialog, kClassBoxBase + cls, Bit(group, cls) && !Bit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kClassBoxBase + cls,
+                   ClassBit(group, cls) && !ClassBit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
   FromTicked(dialog);
 }
 
 void Raise(Hwnd dialog) {
-  const double percent = NumberIn(dialog, kRankRaisePercent);
+  const double percent = DialogNumber(dialog, kRankRaisePercent);
   SetDlgItemText(dialog, kRankRaisePercent, Format("%5.1f %c", percent, '%'));
   RankingStateData& s = RankingState();
-  s.comparisonValue = NumberIn(dialog, kRankRaisedValue) * (1 + percent / 100.0);
+  s.comparisonValue = DialogNumber(dialog, kRankRaisedValue) * (1 + percent / 100.0);
   SetDlgItemText(dialog, kRankRaisedValue, Format("%7.3f", s.comparisonValue));
-  const double base = NumberIn(dialog, kRankBaseValue);
+  const double base = DialogNumber(dialog, kRankBaseValue);
   const double share = base > 0 ? s.comparisonValue / base * 100.0 : 0.0;
   SetDlgItemText(dialog, kRankRaiseResult, Format("Uudet pisteet %7.3f %c perus", share, '%') + "pisteist\xe4");
   SetDlgItemText(dialog, kRankRaisePercent, Format("%5.1f %c", share - 100.0, '%'));
   FromGroup(dialog);
 }
 
-void MarkRanked(Hwnd dialog, int cls) {
-  SetBit(&D().ranked, cls);
-  EnableDlgItem(dialog, kClassBoxBase + cls, false);
-}
-
 void Accept(Hwnd dialog) {
   RankingStateData& s = RankingState();
-  PrintStateData& ps = PrintState();
-  if (ps.printLineNo != kNoPageOpen && ps.printLineNo > ps.pageLines - EndPrintPage(1)) PrintResultListHeader(-1, 30);
-  s.comparisonValue = NumberIn(dialog, kRankRaisedValue);
+  StartRankingGroupPrint();
+  s.comparisonValue = DialogNumber(dialog, kRankRaisedValue);
   s.referenceTime = ParseClockText(GetDlgItemText(dialog, kRankReferenceTime));
-  const std::vector<uint8_t> group = TickedGroup(dialog);
+  const std::vector<uint8_t> group = TickedClassGroup(dialog, true);
   CollectMembers(group);
   float distance = -1;
   bool differ = false;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-    if (!Bit(group, cls)) continue;
+    if (!ClassBit(group, cls)) continue;
     if (distance < 0) distance = ClassAt(cls).distance;
     else if (ClassAt(cls).distance != distance) differ = true;
   }
@@ -182,29 +134,20 @@ void Accept(Hwnd dialog) {
   heading.Blank();
   heading.Put(0, Format("Ryhm\xe4   %6d kappaletta, matka %.1f km", GetDlgItemInt(dialog, kRankCount),
                         static_cast<double>(std::max(distance, 0.0f))));
-  heading.PutRight(66, TimeText(s.referenceTime));
+  heading.PutRight(66, RankingTimeText(s.referenceTime));
   heading.Put(67, "*");
   heading.PutRight(78, Format(" %7.3f", s.comparisonValue));
   OutputListLine(-1, heading);
   OutputListText(-1, "");
-  if (!D().rnk) {
-    std::string folder = ProfileGetString("Ranki", "PisteKansio", WorkFolder(), Ini());
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    std::string name = folder + CompetitionCode() + ".rnk";
-    if (AskFileName(dialog, 1, "rnk", "Rankipisteet t\xe4st\xe4 kilpailusta", name, "Rankitiedostot|*.rnk|"))
-      D().rnk = fopen(name.c_str(), "wb");
-  }
-  if (D().rnk) {
+  if (OpenRnkFileOnce(dialog, "Ranki", "Rankipisteet t\xe4st\xe4 kilpailusta")) {
     WriteRankingPointRows(dialog, &D().rnk, D().members, RequireLicence(dialog), false);
     OutputListText(-1, "");
   }
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (Bit(group, cls)) MarkRanked(dialog, cls);
+  MarkGroupRanked(dialog, group);
 }
 
 void Init(Hwnd dialog) {
-  D() = RankingDialogState{};
-  D().ranked.assign(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
+  BeginRankingDialog(dialog, 3, 66);
   SetDlgItemText(dialog, kRankCode, CompetitionCode());
   SetDlgItemText(dialog, kRankRaisePercent, Format("%5.1f %c", 0.0, '%'));
   const Hwnd combo = GetDlgItem(dialog, kRankGroupCombo);
@@ -216,23 +159,13 @@ void Init(Hwnd dialog) {
   ComboSetCurSel(combo, 0);
   SetDlgItemText(dialog, kRankLossLimit, ProfileGetString("Ranki", "tappioraja", "50.0", Ini()));
   ListBoxSetTabStops(GetDlgItem(dialog, kRankList), {40, 115, 145});
-  CreateClassCheckboxes(dialog, kClassBoxBase, -1, 3, 66, false);
-  CreateClassCheckboxes(dialog, kClassBoxBase, kNoHeader | kNoTeamResult | kNoAuxiliary | kNoRelay, 3, 66, false);
   CheckDlgButton(dialog, kRankSeparate, ProfileGetInt("Ranki", "Sarjoittain", 0, Ini()) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kRankDropNoLicence, BST_CHECKED);
   SetDlgItemText(dialog, kRankRaiseResult, "Ei korotettu");
   FromGroup(dialog);
 }
 
-void Close(Hwnd dialog, bool cancelled) {
-  if (cancelled) {
-    RankingState().comparisonValue = -1.0;
-    RankingState().referenceTime = -1;
-  }
-  if (D().rnk) fclose(D().rnk);
-  D() = RankingDialogState{};
-  EndDialog(dialog, 0);
-}
+void Close(Hwnd dialog, bool cancelled) { EndRankingDialog(dialog, cancelled); }
 
 }  // namespace
 
@@ -257,13 +190,13 @@ LResult RankiDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
     case kRankRaise: Raise(dialog); return 1;
     case kRankNotComputed:
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-        CheckDlgButton(dialog, kClassBoxBase + cls, Bit(D().ranked, cls) ? BST_UNCHECKED : BST_CHECKED);
+        CheckDlgButton(dialog, kClassBoxBase + cls, ClassBit(D().ranked, cls) ? BST_UNCHECKED : BST_CHECKED);
       return 1;
     case kRankLeaveOut:
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
         if (!IsRankingAgeClass(cls)) {
           CheckDlgButton(dialog, kClassBoxBase + cls, BST_CHECKED);
-          MarkRanked(dialog, cls);
+          MarkClassRanked(dialog, cls);
         }
       return 1;
     case kRankAccept: Accept(dialog); return 1;

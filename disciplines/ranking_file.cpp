@@ -76,27 +76,6 @@ std::string Group3(const std::string& group) {
   return g;
 }
 
-// A record of the external sort: the text NUL-padded to the record length.
-bool PutSortRecord(const std::string& text) {
-  std::array<char, kRankingSortRecord> record{};
-  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
-  return SortPutRecord(record.data()) == 0;
-}
-
-std::string SortRecordText(const uint8_t* record) {
-  const char* p = reinterpret_cast<const char*>(record);
-  return std::string(p, strnlen(p, kRankingSortRecord));
-}
-
-bool ReadTextLine(FILE* f, std::string* line) {
-  line->clear();
-  int c = 0;
-  while ((c = fgetc(f)) != EOF && c != '\n')
-    if (line->size() < 512) line->push_back(static_cast<char>(c));
-  while (!line->empty() && static_cast<unsigned char>(line->back()) < ' ') line->pop_back();
-  return c != EOF || !line->empty();
-}
-
 // The group code to its list group's lead code, from the keys "1".."20".
 struct GroupMap {
   std::string section;
@@ -132,6 +111,26 @@ void LoadGroups(const char* section) {
 std::string SortFolder() { return WorkFolder(); }
 
 }  // namespace
+
+bool PutSortText(std::string_view text, size_t length) {
+  std::vector<char> record(length, '\0');
+  std::memcpy(record.data(), text.data(), std::min(text.size(), length));
+  return SortPutRecord(record.data()) == 0;
+}
+
+std::string SortRecordText(const uint8_t* record, size_t length) {
+  const char* p = reinterpret_cast<const char*>(record);
+  return std::string(p, strnlen(p, length));
+}
+
+bool ReadRankingTextLine(FILE* f, std::string* line) {
+  line->clear();
+  int c = 0;
+  while ((c = fgetc(f)) != EOF && c != '\n')
+    if (line->size() < 512) line->push_back(static_cast<char>(c));
+  while (!line->empty() && static_cast<unsigned char>(line->back()) < ' ') line->pop_back();
+  return c != EOF || !line->empty();
+}
 
 RankingFactors LoadRankingFactors(const char* section, bool penalise) {
   static const char* defaults[] = {"0.980", "0.960", "0.940", "0.920", "0.900"};
@@ -305,7 +304,7 @@ int SortAndFeed(Hwnd dialog, const char* section, int keyLength, bool averages, 
   }
   int lines = 0, sorted = 0, most = 0;
   std::string line;
-  while (ReadTextLine(f, &line)) {
+  while (ReadRankingTextLine(f, &line)) {
     if (line.size() < 3) continue;
     ++lines;
     RankingRecord record;
@@ -329,7 +328,7 @@ int SortAndFeed(Hwnd dialog, const char* section, int keyLength, bool averages, 
       }
       out.replace(0, 3, lead);
     }
-    if (!PutSortRecord(out)) {
+    if (!PutSortText(out, kRankingSortRecord)) {
       Box(dialog, out, "Lajittelu t\xf6kkii");
       continue;
     }
@@ -364,7 +363,7 @@ int BuildAverageList(Hwnd dialog, const char* section, bool showStatus) {
 
 std::string NextRankingListRecord() {
   const uint8_t* record = SortGetRecord();
-  return record ? SortRecordText(record) : std::string();
+  return record ? SortRecordText(record, kRankingSortRecord) : std::string();
 }
 
 int PrintRankingLists(Hwnd window) {
@@ -476,13 +475,13 @@ int UpdateRankingFile(Hwnd window) {
     }
     int rows = 0, removed = 0;
     std::string line;
-    while (ReadTextLine(f, &line)) {
+    while (ReadRankingTextLine(f, &line)) {
       if (line.size() <= 10) continue;
       if (std::strtol(line.c_str() + 1, nullptr, 10) < 11) {
         ++removed;
         continue;
       }
-      if (!PutSortRecord(line)) Box(window, line, "Lajittelu t\xf6kkii");
+      if (!PutSortText(line, kRankingSortRecord)) Box(window, line, "Lajittelu t\xf6kkii");
       ++rows;
     }
     fclose(f);
@@ -520,10 +519,10 @@ int UpdateRankingFile(Hwnd window) {
       return -1;
     }
     std::string line;
-    while (ReadTextLine(old, &line)) {
+    while (ReadRankingTextLine(old, &line)) {
       if (line.empty()) continue;
       backup.Write(line + "\n");
-      if (!PutSortRecord(line)) Box(window, line, "Lajittelu t\xf6kkii");
+      if (!PutSortText(line, kRankingSortRecord)) Box(window, line, "Lajittelu t\xf6kkii");
       ++oldLines;
     }
     fclose(old);
@@ -557,7 +556,7 @@ int UpdateRankingFile(Hwnd window) {
     ++written;
   };
   for (const uint8_t* raw = SortGetRecord(); raw; raw = SortGetRecord()) {
-    const std::string record = SortRecordText(raw);
+    const std::string record = SortRecordText(raw, kRankingSortRecord);
     const long licence = std::strtol(record.c_str() + 1, nullptr, 10);
     const bool row = !record.empty() && record[0] == 'r';
     if (licence > previous) {

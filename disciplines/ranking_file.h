@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,14 @@ inline constexpr int kRankingSortRecord = 511;
 inline constexpr int kCmdUpdateRankingFile = 40005;
 inline constexpr int kCmdPrintRankingLists = 40007;
 inline constexpr int kCmdWriteRankingAverages = 40050;
+
+// A line of a ranking text file (at most 512 characters kept), its end and trailing
+// controls cut; false at the end of the file.
+bool ReadRankingTextLine(FILE* f, std::string* line);
+// The text into the external sort as one record of `length` bytes, NUL-padded; false when
+// the sort refuses it. SortRecordText reads such a record back.
+bool PutSortText(std::string_view text, size_t length);
+std::string SortRecordText(const uint8_t* record, size_t length);
 
 // Factors of the list value by the number of missing results: [0] = 1.0, [k] "Puuttuu_k".
 using RankingFactors = std::array<double, 6>;

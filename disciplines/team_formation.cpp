@@ -355,6 +355,8 @@ void Init(Hwnd dialog) {
                         kGridLimit, false);
   const int filter = kOnlyAuxiliary | kNoRelay | kNoAuxiliary | kNoHeader;
   if (FillClassCombo(GetDlgItem(dialog, kTeamClassCombo), std::max(1, TeamFormationState().lastClass), filter) < 1) {
+    // Teams need a class of their own to go to: the operator is told why nothing opens.
+    MessageBox(dialog, "Ei joukkuekilpailu", "Joukkueiden muodostus", MB_OK | MB_ICONINFORMATION);
     EndDialog(dialog, 0);
     return;
   }

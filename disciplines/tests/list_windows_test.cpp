@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/time_value.h"
@@ -163,6 +164,45 @@ TEST_F(ListWindowsTest, CountingBeyondTheShownLapsShiftsTheView) {
   EXPECT_EQ(LapWindowState().firstLap, 1) << "kept for the next opening";
 }
 
+// Laps counted in a mass start, the competition saved and opened again: the passings come
+// back from the companion file and lap 1 still counts from the start. (The class check of
+// the save gives an interval-0 class's first start to its unfinished skiers, so the class
+// carries the start the skiers have.)
+TEST_F(ListWindowsTest, LapsReadBackFromTheSavedFileCountFromTheStart) {
+  SetLapTimeLimits(1, 1, 99999999, 3);
+  ClassAt(1).firstStart = kSix;
+  const int a = Add(1, 1, "Aalto Antti", kSix);
+  platform::ScriptDialog("KIERROKSET", [&](Hwnd d) {
+    Click(d, kClassGridFirst + 1);
+    Click(d, kLapFetch);
+    for (int lap = 1; lap <= 2; ++lap) {
+      platform::AdvanceTestClock(60000);
+      Key(platform::VK_F6);
+    }
+    Click(d, kLapDone);
+  });
+  OpenLapCountDialog(0);
+  const std::string file = (dir_.path() / "kisa.dat").string();
+  for (int cls = 1; cls <= 3; ++cls) ClassAt(cls).seq = static_cast<uint8_t>(cls);
+  ASSERT_GE(SaveCompetitionFile(file), 0);
+  Event().Reset();
+  std::string refused;
+  ASSERT_GE(OpenCompetitionFile(file, [&](const OperatorMessage& m) { refused = m.text + " " + m.caption; }), 0)
+      << refused;
+  EXPECT_EQ(GetStartTime(a), kSix);
+  EXPECT_EQ(CompetitorAt(a).rounds, 2);
+  platform::ScriptDialog("KIERROKSET", [&](Hwnd d) {
+    Click(d, kClassGridFirst + 1);
+    Click(d, kLapFetch);
+    EXPECT_EQ(Cell(d, 0, 2), "   11.00,00") << "lap 1 from the start";
+    EXPECT_EQ(Cell(d, 0, 3), "    1.00,00");
+    Click(d, kLapModePassing);
+    EXPECT_EQ(GetLapNodeTime(a, -1), kSix + 66000);
+    Click(d, kLapDone);
+  });
+  OpenLapCountDialog(0);
+}
+
 // ---- AMMUNTA ----
 
 class ShootingTest : public ListWindowsTest {
@@ -315,7 +355,7 @@ TEST_F(ShootingTest, DistanceButtonsRunInColumns) {
   platform::DestroyWindow(d);
 }
 
-TEST_F(ListWindowsTest, CommandsOfTheRoomOpenTheirWindowsOrSayTheyAreNotServed) {
+TEST_F(ListWindowsTest, CommandsOfTheRoomOpenTheirWindows) {
   Add(1, 1, "Yksi", kSix);
   for (const char* name : {"KIERROKSET", "AMMUNTA", "SAKOT", "HIRVIARVIOT", "HIRVET"}) {
     if (name[0] == 'H')  // no competition file yet: the companion file has no name
@@ -323,7 +363,6 @@ TEST_F(ListWindowsTest, CommandsOfTheRoomOpenTheirWindowsOrSayTheyAreNotServed) 
     platform::ScriptDialog(name, [](Hwnd d) { platform::SendMessage(d, platform::WM_COMMAND, platform::IDCANCEL, 0); });
   }
   for (int id : {40034, 40049, 40044, 40092, 40090}) EXPECT_EQ(DisciplinesCommand(0, id, 0, 0), 0) << id;
-  EXPECT_EQ(DisciplinesCommand(0, 40012, 0, 0), platform::kCommandNotServed);
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ class TeamFormationTest : public testing::ResultsTest {
   int source = 0, teams = 0;
 };
 
+// Without a class for the teams the window does not open, and the operator is told why.
+TEST_F(TeamFormationTest, WithoutATeamClassTheOperatorIsTold) {
+  ClassAt(teams).flags[0] = 0;
+  platform::ScriptMessageBox("Ei joukkuekilpailu", "Joukkueiden muodostus", platform::IDOK);
+  EXPECT_EQ(OpenTeamCompetitionsDialog(0), 0);
+  EXPECT_TRUE(TeamRecords().empty());
+}
+
 TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
   platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
     Type(d, kTeamSize, "3");

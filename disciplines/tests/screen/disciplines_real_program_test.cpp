@@ -1,12 +1,15 @@
-// The moose-skiing entry and lists, the lap window, a series and team formation driven in
-// the real program: the tikora binary is started over a competition file written here,
-// its menus are reached by the keyboard (Alt and the menu's letter, arrows, Enter) and
-// its dialogs filled by clicks and typing. What the program did is read back from the
-// files it writes: its print file, its settings, the companion file of the correct
-// distances and the interim save (F2).
+// The moose-skiing entry and lists, the lap window, a series, team formation and the
+// ranking pages driven in the real program: the tikora binary is started over a
+// competition file written here, its menus are reached by the mouse and its dialogs filled
+// by clicks and typing. What the program did is read back from the files it writes: its
+// print file, its settings, the companion file of the correct distances, the pages and
+// the interim save (F2); the menu switches are seen in pictures of their menus.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,34 +20,44 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "core/time_value.h"
 #include "core/work_folder.h"
 #include "disciplines/competitor_list_view.h"
-#include "disciplines/dialog_templates.h"
 #include "disciplines/lap_window.h"
+#include "disciplines/mass_ranking.h"
 #include "disciplines/moose_entry.h"
+#include "disciplines/moose_lists.h"
 #include "disciplines/moose_scoring.h"
+#include "disciplines/ranking_dialog.h"
+#include "disciplines/ranking_web_pages.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/team_formation.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/main_menu.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/messages.h"
 #include "results/list_dialogs.h"
+#include "results/split_values.h"
 #include "results/tests/list_competition.h"
 
 namespace tikora::program {
 namespace {
 
 constexpr int32_t kHour = 360000;
-// Where the menu titles stand on the menu bar, for a click where Alt does not open them.
-constexpr int kKilpailuX = 270;
-constexpr int kHirvenhiihtoX = 463;
-constexpr int kUudetX = 730;
 
 std::vector<std::string> Titles(RealProgram& program) {
   std::vector<std::string> titles;
   for (const auto& w : program.Windows()) titles.push_back(w.title);
   return titles;
+}
+
+// The clock time of day now, in hundredths, as the program reads it.
+int32_t TimeOfDayNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100;
 }
 
 // One program over one competition file in a home of its own; the competition is built
@@ -53,9 +66,6 @@ class RealDisciplinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    // A window can go between listing the windows and reading its title (a dialog that
-    // just closed); X's default handler would end the test process for that.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const char* source = std::getenv("TIKORA_SOURCE");
     std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
                                Home("Tikora.ini"));
@@ -74,6 +84,9 @@ class RealDisciplinesTest : public ::testing::Test {
   void Setting(const char* section, const char* key, const std::string& value) {
     platform::ProfileWriteString(section, key, value, Home("Tikora.ini"));
   }
+  std::string Ini(const char* section, const char* key) {
+    return platform::ProfileGetString(section, key, "", Home("Tikora.ini"));
+  }
 
   // Saves the competition built so far as kisa.dat and starts the program over it.
   void StartOverCompetition() {
@@ -91,65 +104,77 @@ class RealDisciplinesTest : public ::testing::Test {
     ASSERT_TRUE(main_) << ::testing::PrintToString(Titles(program_)) << "\n" << program_.Output();
   }
 
-  // Windows mapped on the screen, titled or not (an open menu is one without a title).
-  int MappedWindows() {
-    Display* display = program_.XDisplay();
-    XSync(display, False);
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    int mapped = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) ++mapped;
-    }
-    if (children) XFree(children);
-    return mapped;
-  }
-
-  // Opens the menu of the menu bar by Alt and its letter. Where the backend does not
-  // open menus by Alt yet, the menu's title at `titleX` (pixels from the window's left
-  // edge) is clicked instead, and the rest goes by the keyboard all the same.
-  bool OpenMenu(KeySym letter, int titleX) {
-    // The pointer off every window: the keys, not the mouse, walk the menu.
-    Display* display = program_.XDisplay();
-    XTestFakeMotionEvent(display, -1, DisplayWidth(display, DefaultScreen(display)) - 2,
-                         DisplayHeight(display, DefaultScreen(display)) - 2, 0);
-    program_.Focus(main_);
-    const int before = MappedWindows();
-    program_.Key(letter, Mod1Mask);
-    if (program_.WaitUntil([&] { return MappedWindows() > before; }, 250)) return true;
-    program_.Click(main_, titleX, 10);
-    return program_.WaitUntil([&] { return MappedWindows() > before; }, 250);
-  }
-
-  // A menu command by the keyboard: the menu opened, then `keys` (arrows), then Enter.
-  // The window titled `title` it opens. A main window that is still taking back the
-  // keyboard from a dialog just closed may miss the first keys: the command is tried
-  // again after Escape has closed whatever opened.
-  XWindow MenuCommand(KeySym menuLetter, int titleX, const std::vector<KeySym>& keys, const std::string& title) {
+  // A menu command by the mouse; the window titled `title` it opens, with the keyboard.
+  // A main window still taking back the keyboard from a dialog just closed may miss the
+  // first try: the command is tried again.
+  XWindow MenuCommand(int commandId, const std::string& title) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (OpenMenu(menuLetter, titleX)) {
-        for (KeySym k : keys) {
-          const int mapped = MappedWindows();
-          program_.Key(k);
-          // Right opens a submenu: its window must be up before the keys that walk it.
-          if (k == XK_Right) {
-            program_.WaitUntil([&] { return MappedWindows() > mapped; }, 250);
-            for (int pause = 0; pause < 10; ++pause) PollPause();
-          }
-        }
-        program_.Key(XK_Return);
+      if (program_.MenuCommandByClick(main_, commandId)) {
         if (XWindow opened = program_.WaitForWindow(title, 250)) {
-          // The keyboard follows the dialog, as a window manager would give it.
           program_.Focus(opened);
           return opened;
         }
       }
-      for (int k = 0; k < 3; ++k) program_.Key(XK_Escape);
     }
     program_.ScreenshotAll("disciplines_real_menu_failed");
     return {};
+  }
+  // A command that opens no window of its own (a switch, a box, files).
+  void RunCommand(int commandId) { EXPECT_TRUE(program_.MenuCommandByClick(main_, commandId)) << commandId; }
+
+  // The menu that holds `commandId`, opened by the mouse down to it, as a picture of the
+  // item's row; the menus are closed again. The pointer rests on the menu's title or on
+  // the item that opened the submenu, the same each time.
+  platform::screen::Image MenuItemRow(int commandId, const std::string& name) {
+    std::vector<std::pair<int, int>> path;
+    int title = -1;
+    std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
+        [&](const std::vector<platform::MenuTemplateItem>& items) {
+          int shown = 0;
+          for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
+          int at = 0;
+          for (const auto& item : items) {
+            if (item.text.empty()) continue;
+            path.push_back({at++, shown});
+            if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
+            path.pop_back();
+          }
+          return false;
+        };
+    const auto& bar = MainMenuTemplate().items;
+    for (size_t t = 0; t < bar.size() && title < 0; ++t)
+      if (find(bar[t].children)) title = static_cast<int>(t);
+    platform::screen::Image row;
+    if (title < 0) return row;
+    program_.Focus(main_);
+    program_.Move(main_, RealProgram::kMenuTitleX[title], RealProgram::kMenuTitleY);
+    for (int i = 0; i < 5; ++i) PollPause();
+    program_.Click(main_, RealProgram::kMenuTitleX[title], RealProgram::kMenuTitleY);
+    XWindow popup;
+    for (size_t level = 0; level < path.size(); ++level) {
+      program_.WaitUntil([&] { popup = program_.Popup(main_, static_cast<int>(level)); return static_cast<bool>(popup); },
+                         250);
+      if (!popup) break;
+      for (int i = 0; i < 5; ++i) PollPause();
+      if (level + 1 == path.size()) break;
+      const auto [index, shown] = path[level];
+      const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
+      program_.Move(popup, x - 1, y);
+      for (int i = 0; i < 3; ++i) PollPause();
+      program_.Move(popup, x, y);
+    }
+    if (popup) {
+      const platform::screen::Image whole = program_.Screenshot(popup, name);
+      const auto [index, shown] = path.back();
+      const int top = index * whole.height / shown, bottom = (index + 1) * whole.height / shown;
+      row.width = whole.width;
+      row.height = bottom - top;
+      row.rgb.assign(whole.rgb.begin() + static_cast<long>(top) * whole.width * 3,
+                     whole.rgb.begin() + static_cast<long>(bottom) * whole.width * 3);
+    }
+    for (int k = 0; k < 3 && program_.OpenPopups() > 0; ++k) program_.Key(XK_Escape);
+    program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250);
+    return row;
   }
 
   // A screenshot once the window has taken in what was typed and clicked: taken again
@@ -164,46 +189,23 @@ class RealDisciplinesTest : public ::testing::Test {
     }
   }
 
-  // Clicks control `id` of a dialog shown from `templateName`. The screen backend lays
-  // dialogs out larger than the plain dialog units by its font, so the control's place
-  // is scaled by the dialog window's size against its template's. The room's own
-  // templates are looked up in its list, as the program's registry does not hold them.
-  bool ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
-    const platform::DialogTemplate* found = platform::FindDialogTemplate(templateName);
-    for (const platform::DialogTemplate* t : DisciplinesDialogTemplates())
-      if (!found && t->name == templateName) found = t;
-    if (!found) return false;
-    const platform::Rect whole = platform::DialogUnitsToPixels(0, 0, found->cx, found->cy);
-    if (whole.right < 1 || whole.bottom < 1) return false;
-    const double sx = static_cast<double>(dialog.width) / whole.right;
-    const double sy = static_cast<double>(dialog.height) / whole.bottom;
-    for (const auto& c : found->controls) {
-      if (c.id != id) continue;
-      const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
-      program_.Click(dialog, static_cast<int>((r.left + r.right) / 2.0 * sx),
-                     static_cast<int>((r.top + r.bottom) / 2.0 * sy));
-      return true;
-    }
-    return false;
-  }
-
   // Replaces the text of an edit field of the dialog.
   void SetField(const XWindow& dialog, const char* templateName, int id, const std::string& text) {
-    ASSERT_TRUE(ClickControl(dialog, templateName, id)) << id;
+    ASSERT_TRUE(program_.ClickControl(dialog, templateName, id)) << id;
     program_.Key(XK_Home);
     program_.Key(XK_End, ShiftMask);
     program_.Key(XK_Delete);
     program_.Type(text);
   }
   void Click(const XWindow& dialog, const char* templateName, int id) {
-    ASSERT_TRUE(ClickControl(dialog, templateName, id)) << id;
+    ASSERT_TRUE(program_.ClickControl(dialog, templateName, id)) << id;
   }
 
   // Clicks the control until `done` holds: a button the program enables only after the
   // previous step has been handled takes the click once it is ready.
   bool ClickUntil(const XWindow& dialog, const char* templateName, int id, const std::function<bool()>& done) {
     for (int k = 0; k < 20; ++k) {
-      if (!ClickControl(dialog, templateName, id)) return false;
+      if (!program_.ClickControl(dialog, templateName, id)) return false;
       if (program_.WaitUntil(done, 50)) return true;
     }
     return false;
@@ -230,6 +232,20 @@ class RealDisciplinesTest : public ::testing::Test {
     return cls;
   }
 
+  // A moose class of one hunter whose first estimate is at control 5.
+  int MooseClass() {
+    const int moose = NewClass("HH", "Hirvenhiihto", 8.0f, 'P');
+    ClassRecord& c = ClassAt(moose);
+    c.flags[0] |= kClassByPoints;
+    c.flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
+    c.basePoints = 300;
+    c.orderValue = 360;  // the class best 1.00.00
+    const int hunter = built_.Add(moose, 11, "Virtanen Ville", "Er\xe4veikot", tikora::testing::kTen,
+                                  tikora::testing::kTen + kHour);
+    CompetitorAt(hunter).firControl = 5;
+    return moose;
+  }
+
   std::string Printed() { return RealProgram::ReadFile(Home("tuloste.txt")); }
 
   tikora::testing::TempDir home_;
@@ -240,19 +256,11 @@ class RealDisciplinesTest : public ::testing::Test {
 };
 
 TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinted) {
-  const int moose = NewClass("HH", "Hirvenhiihto", 8.0f, 'P');
-  ClassRecord& c = ClassAt(moose);
-  c.flags[0] |= kClassByPoints;
-  c.flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
-  c.basePoints = 300;
-  c.orderValue = 360;  // the class best 1.00.00
-  const int hunter = built_.Add(moose, 11, "Virtanen Ville", "Er\xe4veikot", tikora::testing::kTen,
-                                tikora::testing::kTen + kHour);
-  CompetitorAt(hunter).firControl = 5;
+  MooseClass();
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Hirvenhiihto, "Anna oikeat arviot (HH)": control 5 is at 110 and 155 metres.
-  XWindow distances = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down, XK_Down}, "Arviointirastien m\xc3\xa4\xc3\xa4ritys");
+  XWindow distances = MenuCommand(40092, "Arviointirastien m\xc3\xa4\xc3\xa4ritys");
   ASSERT_TRUE(distances) << ::testing::PrintToString(Titles(program_));
   SetField(distances, "HIRVIARVIOT", kEstNumber, "5");
   SetField(distances, "HIRVIARVIOT", kEstPair, "110, 155");
@@ -265,7 +273,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   ASSERT_TRUE(program_.WaitForWindowGone("Arviointirastien"));
 
   // "Pisteanto (HH)": the competitor's estimates 120 and 150 and shooting 8.
-  XWindow entry = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down}, "Hirvenhiihdon arviot ja ammunta");
+  XWindow entry = MenuCommand(40090, "Hirvenhiihdon arviot ja ammunta");
   ASSERT_TRUE(entry) << ::testing::PrintToString(Titles(program_));
   SetField(entry, "HIRVET", kMooseBib, "11\n");
   SetField(entry, "HIRVET", kMooseEstimates1, "120, 150\n");
@@ -275,8 +283,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   ASSERT_TRUE(program_.WaitForWindowGone("Hirvenhiihdon arviot"));
 
   // "Tulokset", "Valitse sarjat": every class ticked and listed.
-  XWindow results = MenuCommand(XK_h, kHirvenhiihtoX, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Right, XK_Down, XK_Down, XK_Down},
-                                "Hirvenhiihto/-juoksu tulokset");
+  XWindow results = MenuCommand(kCmdMooseResultsChoose, "Hirvenhiihto/-juoksu tulokset");
   ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
   Click(results, "TULOKSET", kSlipsTickAll);
   Click(results, "TULOKSET", kSlipsPrint);
@@ -285,22 +292,74 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
   EXPECT_TRUE(program_.WaitUntil([&] {
     const std::string printed = Printed();
     return printed.find("Virtanen Ville") != std::string::npos && printed.find("618") != std::string::npos &&
-           printed.find("155") != std::string::npos;
+           printed.find("Rasti: oikeat arviot") != std::string::npos && printed.find("155") != std::string::npos;
   })) << Printed();
   Shoot(results, "disciplines_real_moose_results");
   Click(results, "TULOKSET", kSlipsClose);
+  ASSERT_TRUE(program_.WaitForWindowGone("Hirvenhiihto/-juoksu tulokset"));
+}
+
+// The switches of the moose menu show their state in the menu and change what follows:
+// the correct distances leave the lists, the list style is kept in the settings. The
+// team competitions without a class for the teams tell why nothing opens.
+TEST_F(RealDisciplinesTest, MooseMenuSwitchesShowTheirStateAndChangeTheLists) {
+  MooseClass();
+  platform::ProfileWriteString("HHARVIOT", "5", "110, 155", Home("kisa.txt"));
+  ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
+
+  // "Oikeat arviot mukaan HH-tuloksiin": off, and the item says so.
+  const Image listed = MenuItemRow(kCmdToggleCorrectEstimates, "disciplines_real_menu_estimates_listed");
+  RunCommand(kCmdToggleCorrectEstimates);
+  const Image hidden = MenuItemRow(kCmdToggleCorrectEstimates, "disciplines_real_menu_estimates_hidden");
+  EXPECT_NE(listed.rgb, hidden.rgb) << "the item reads \"Ei oikeita arvioita\"";
+  XWindow results = MenuCommand(kCmdMooseResultsChoose, "Hirvenhiihto/-juoksu tulokset");
+  ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
+  Click(results, "TULOKSET", kSlipsTickAll);
+  Click(results, "TULOKSET", kSlipsPrint);
+  EXPECT_TRUE(program_.WaitUntil([&] { return Printed().find("Virtanen Ville") != std::string::npos; })) << Printed();
+  Click(results, "TULOKSET", kSlipsClose);
+  ASSERT_TRUE(program_.WaitForWindowGone("Hirvenhiihto/-juoksu tulokset"));
+  EXPECT_EQ(Printed().find("Rasti: oikeat arviot"), std::string::npos) << Printed();
+  // On again: checked.
+  RunCommand(kCmdToggleCorrectEstimates);
+  const Image again = MenuItemRow(kCmdToggleCorrectEstimates, "disciplines_real_menu_estimates_listed_again");
+  EXPECT_NE(again.rgb, hidden.rgb);
+
+  // "HTML-tulokset" > "Tiivistetty", then "Monirivinen": the check moves and the style is
+  // kept for the next start.
+  const Image compactBefore = MenuItemRow(kCmdMooseHtmlCompact, "disciplines_real_menu_style_none");
+  RunCommand(kCmdMooseHtmlCompact);
+  EXPECT_TRUE(program_.WaitUntil([&] { return Ini("Tulostus", "Hirvimalli") == "Tiivistetty"; }))
+      << Ini("Tulostus", "Hirvimalli");
+  const Image compactChecked = MenuItemRow(kCmdMooseHtmlCompact, "disciplines_real_menu_style_compact");
+  EXPECT_NE(compactBefore.rgb, compactChecked.rgb);
+  const Image multiUnchecked = MenuItemRow(kCmdMooseHtmlMultiLine, "disciplines_real_menu_style_compact_other");
+  RunCommand(kCmdMooseHtmlMultiLine);
+  EXPECT_TRUE(program_.WaitUntil([&] { return Ini("Tulostus", "Hirvimalli") == "Monirivinen"; }))
+      << Ini("Tulostus", "Hirvimalli");
+  EXPECT_NE(MenuItemRow(kCmdMooseHtmlMultiLine, "disciplines_real_menu_style_multiline").rgb, multiUnchecked.rgb);
+  EXPECT_NE(MenuItemRow(kCmdMooseHtmlCompact, "disciplines_real_menu_style_multiline_other").rgb, compactChecked.rgb);
+
+  // "Uudet" > "Joukkuekilpailut" with no class for the teams.
+  RunCommand(40023);
+  const XWindow told = program_.WaitForWindow("Joukkueiden muodostus");
+  ASSERT_TRUE(told) << ::testing::PrintToString(Titles(program_));
+  program_.Screenshot(told, "disciplines_real_no_team_class");
+  EXPECT_TRUE(program_.AnswerBox("Joukkueiden muodostus"));
+  EXPECT_FALSE(program_.FindWindow("Joukkueiden muodostus"));
 }
 
 TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
+  // A mass start five minutes ago: the class and its skiers have the same start.
+  const int32_t start = std::max(0, TimeOfDayNow() - 30000);
   const int h21 = NewClass("H21", "Miehet", 10.0f, 'V');
+  ClassAt(h21).firstStart = start;
   SetLapTimeLimits(h21, 1, 99999999, 3);
-  built_.Add(h21, 1, "Aalto Antti", "Lahti", tikora::testing::kTen, 0);
-  built_.Add(h21, 2, "Berg Bertil", "Kainuu", tikora::testing::kTen, 0);
+  built_.Add(h21, 1, "Aalto Antti", "Lahti", start, 0);
+  built_.Add(h21, 2, "Berg Bertil", "Kainuu", start, 0);
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
-  // Kilpailu, "Kierroslaskenta" (the fourteenth item).
-  std::vector<KeySym> down(14, XK_Down);
-  XWindow laps = MenuCommand(XK_k, kKilpailuX, down, "Kierroslaskenta");
+  XWindow laps = MenuCommand(40034, "Kierroslaskenta");
   ASSERT_TRUE(laps) << ::testing::PrintToString(Titles(program_));
   Click(laps, "KIERROKSET", kClassGridFirst);  // the only class's box takes the template's place
   Click(laps, "KIERROKSET", kLapFetch);
@@ -325,6 +384,10 @@ TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(CompetitorAt(i).rounds, 3) << i << "\n" << program_.Output();
     EXPECT_GT(CompetitorAt(i).finishTime, 0) << "the last lap is the finish";
+    EXPECT_EQ(GetStartTime(i), start) << "the start survives the save";
+    const int32_t firstLap = GetLapNodeTime(i, -1) - start;
+    EXPECT_GT(firstLap, 0);
+    EXPECT_LT(firstLap, kHour) << "lap 1 counts from the start";
   }
 }
 
@@ -361,7 +424,7 @@ TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Uudet, "Sarjakilpailut": all races counted, by the sum of times.
-  XWindow series = MenuCommand(XK_u, kUudetX, {XK_Down, XK_Down}, "Sarjakilpailujen hoitaminen");
+  XWindow series = MenuCommand(40272, "Sarjakilpailujen hoitaminen");
   ASSERT_TRUE(series) << ::testing::PrintToString(Titles(program_));
   Click(series, "SARJAKILPAILUT", kSeriesAll);
   Click(series, "SARJAKILPAILUT", kSeriesTimeSum);
@@ -396,7 +459,7 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Uudet, "Joukkuekilpailut": one team of each club, then their points collected.
-  XWindow formation = MenuCommand(XK_u, kUudetX, {XK_Down}, "Joukkueiden muodostus");
+  XWindow formation = MenuCommand(40023, "Joukkueiden muodostus");
   ASSERT_TRUE(formation) << ::testing::PrintToString(Titles(program_));
   SetField(formation, "JOUKKOSARJA", kTeamSize, "0");
   Click(formation, "JOUKKOSARJA", kTeamOnePerEachClub);
@@ -412,6 +475,60 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   // Lahti: places 1 and 2 (two count); Kainuu: 3 and 6; Vuokatti: 8.
   EXPECT_EQ(points, (std::vector<float>{18, 9, 1}));
   EXPECT_FLOAT_EQ(CompetitorAt(0).points, 0) << "the skiers keep their own points";
+}
+
+// "Ranki": the switch to mass ranking shows in its item and decides the dialog of
+// "Laske kisan rankipisteet"; "Ranking WEB-sivut" writes the pages of the season's
+// ranking file, which a browser's parser reads.
+TEST_F(RealDisciplinesTest, RankingModeSwitchAndTheRankingWebPages) {
+  const int m21 = NewClass("M21", "Miehet", 15.0f, 'V');
+  built_.Add(m21, 1, "Aalto Antti", "Lahti", tikora::testing::kTen, tikora::testing::kTen + kHour);
+  Setting("Ranki", "Tiedosto", "ranki.txt");
+  Setting("Ranki", "1", "M21;MYL");
+  Setting("Ranki", "2", "N21");
+  Setting("Ranki", "Tulokset", "R_$$$.htm");
+  Setting("Ranki", "Otsikot", "otsikot.txt");
+  std::ofstream(Home("otsikot.txt"), std::ios::binary) << "<BODY>\r\n<TABLE>\r\n";
+  std::ofstream(Home("ranki.txt"), std::ios::binary)
+      << "R    1010;M21;1990;Aalto Antti;Lahti;<2025/90.000>;<KISA1/95.000>;<KISA2/85.000>;\n"
+      << "R    1020;N21;1992;Berg Bea;Kainuu;<2025/80.000>;<KISA1/82.000>;\n"
+      << "R    1030;MYL;1985;Corte Carl;Vuokatti;<2025/70.000>;<KISA2/88.000>;<KISA3/60.000>;\n";
+  ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
+
+  // "Normaali" switches to mass ranking: the item reads "Massaranki".
+  const Image normal = MenuItemRow(kCmdToggleRankingMode, "disciplines_real_menu_ranking_normal");
+  RunCommand(kCmdToggleRankingMode);
+  const Image mass = MenuItemRow(kCmdToggleRankingMode, "disciplines_real_menu_ranking_mass");
+  EXPECT_NE(normal.rgb, mass.rgb);
+  XWindow massDialog = MenuCommand(kCmdOpenRankingDialog, "Massahiihtojen ranki");
+  ASSERT_TRUE(massDialog) << ::testing::PrintToString(Titles(program_));
+  Shoot(massDialog, "disciplines_real_mass_ranking");
+  Click(massDialog, "MASSARANKI", platform::IDCANCEL);
+  ASSERT_TRUE(program_.WaitForWindowGone("Massahiihtojen ranki"));
+  // Back to normal ranking: "Normaaliranki", checked.
+  RunCommand(kCmdToggleRankingMode);
+  EXPECT_NE(MenuItemRow(kCmdToggleRankingMode, "disciplines_real_menu_ranking_normal_again").rgb, mass.rgb);
+
+  // "Ranking WEB-sivut": the list sorted, the pages written, the clubs sorted.
+  RunCommand(kCmdMakeRankingWebPages);
+  // Three boxes of the same title, each one going before the next comes.
+  for (const char* step : {"sorted", "written", "clubs"}) {
+    const XWindow box = program_.WaitForWindow("Tilanne");
+    ASSERT_TRUE(box) << step << " " << ::testing::PrintToString(Titles(program_));
+    program_.Screenshot(box, std::string("disciplines_real_ranking_pages_") + step);
+    program_.Focus(box);
+    program_.Key(XK_Return);
+    ASSERT_TRUE(program_.WaitUntil([&] { return program_.FindWindow("Tilanne").id != box.id; })) << step;
+  }
+  const std::vector<std::string> pages = {"R_M21.htm", "R_N21.htm", "R_M_yhteensa.htm", "R_N_yhteensa.htm",
+                                          "seuraluokitus.htm"};
+  for (const std::string& page : pages) ASSERT_TRUE(program_.WaitForFile(page)) << page;
+  EXPECT_TRUE(program_.WaitForFile("seuraluokitus.htm", "</HTML>"));
+  std::string command = "/usr/bin/python3 " TIKORA_SOURCE_DIR "/results/tests/data/check_html.py"
+                        " --expect 'Aalto Antti' --expect 'Corte Carl' --expect 'Vuokatti'";
+  for (const std::string& page : pages) command += " '" + Home(page) + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_NE(RealProgram::ReadFile(Home("seuraluokitus.txt")).find(";M21   ;   1;Aalto Antti"), std::string::npos);
 }
 
 }  // namespace

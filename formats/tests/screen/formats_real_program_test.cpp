@@ -18,7 +18,6 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "formats/fis_cover.h"
-#include "formats/dialog_templates.h"
 #include "formats/fis_points.h"
 #include "formats/tests/xml_check.h"
 #include "mainwindow/class_selection.h"
@@ -35,20 +34,10 @@ using tikora::testing::XmlQuery;
 // Commands the program greys once a competition is open: the menus' arrows pass them.
 const std::set<int> kGreyedWithCompetition = {1018};
 
-int IgnoreGoneWindow(Display*, XErrorEvent* e) {
-  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
-    ADD_FAILURE() << "X error " << static_cast<int>(e->error_code) << " of request "
-                  << static_cast<int>(e->request_code);
-  return 0;
-}
-
 class FormatsRealProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    // A window the program closes while the window list is read is no error of the
-    // test's: without this, Xlib's default handler would end the test binary.
-    XSetErrorHandler(IgnoreGoneWindow);
     home_ = root_.path() / "kisa";
     std::filesystem::create_directories(home_);
     // The shipped settings, printing into a file, with the column table of the entries
@@ -222,21 +211,9 @@ class FormatsRealProgramTest : public ::testing::Test {
     return program_.WaitForWindowGone(title);
   }
 
-  // Clicks control `id` of a formats dialog. The program lays the dialog out from the
-  // same template (the formats templates are looked up in their own list), scaled by its
-  // font: the window's size in pixels over the template's in dialog units gives the scale.
+  // Clicks control `id` of a formats dialog, placed as the program lays it out.
   void ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
-    for (const platform::DialogTemplate* t : FormatsDialogTemplates()) {
-      if (t->name != templateName || t->cx < 1 || t->cy < 1) continue;
-      for (const auto& c : t->controls) {
-        if (c.id != id) continue;
-        const int x = (2 * c.x + c.cx) * dialog.width / (2 * t->cx);
-        const int y = (2 * c.y + c.cy) * dialog.height / (2 * t->cy);
-        program_.Click(dialog, x, y);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no control " << id << " in " << templateName;
+    EXPECT_TRUE(program_.ClickControl(dialog, templateName, id)) << "no control " << id << " in " << templateName;
   }
 
   // Clears an edit control of a dialog and types into it.
@@ -366,6 +343,59 @@ TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
                           "e.find('CC_result').find('Racepoints').text.strip()) "
                           "for e in root.iter('CC_ranked')]"),
             "[('1', '1', '0.00'), ('2', '2', '13.33'), ('3', '3', '26.67')]");
+  EXPECT_EQ(XmlQuery(xml, "[(e.get('Status'), e.find('Bib').text.strip()) for e in root.iter('CC_notranked')]"),
+            "[('DNF', '4')]");
+}
+
+// The FIS dialogs keep their values in the competition's companion file: with no
+// competition open there is none, and both say so instead of opening.
+TEST_F(FormatsRealProgramTest, FisDialogsWithoutACompetitionAskForOne) {
+  std::string why;
+  ASSERT_TRUE(program_.Start(home_, {}, {}, &why)) << why;
+  program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
+  ASSERT_TRUE(program_.Running()) << program_.Output();
+  main_ = program_.Windows().front();
+  for (const auto& [command, title] : {std::pair{40118, "FIS, race penalty and points"}, {40120, "FIS-FrontPage"}}) {
+    ASSERT_TRUE(program_.MenuCommandByClick(main_, command)) << command;
+    const XWindow box = program_.WaitForWindow("Please open race file first");
+    ASSERT_TRUE(box) << command << " " << Titles();
+    program_.Screenshot(box, "formats_real_no_race_file_" + std::to_string(command));
+    ASSERT_TRUE(program_.AnswerBox("Please open race file first")) << command;
+    EXPECT_FALSE(program_.FindWindow(title)) << command;
+  }
+}
+
+// Race day from an empty companion file: the race's place, codex, date and FIS list are
+// typed into the cover and saved, then the FIS results XML of the individual class is
+// written.
+TEST_F(FormatsRealProgramTest, FisResultsXmlOfARaceDayFromTheCoverAlone) {
+  std::filesystem::remove(home_ / "kisa.txt");
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(Menu(40120));
+  XWindow cover = Expect("FIS-FrontPage", "fis_cover_empty");
+  ASSERT_TRUE(cover);
+  for (const auto& [id, text] : {std::pair{kCoverPlace, "Vuokatti"}, {kCoverCodex, "2346"}, {kCoverDay, "15"},
+                                 {kCoverMonth, "1"}, {kCoverYear, "2027"}, {kCoverSeason, "2027"},
+                                 {kCoverFisList, "5"}})
+    TypeInto(cover, "FIS_KANSI", id, text);
+  Settle();
+  ClickControl(cover, "FIS_KANSI", kCoverSave);
+  const std::string info = (home_ / "kisa.txt").string();
+  ASSERT_TRUE(program_.WaitUntil([&] { return platform::ProfileGetString("RACEINFO", "PLACE", "", info) == "Vuokatti"; }))
+      << program_.ReadFile(info);
+  ClickControl(cover, "FIS_KANSI", kClassBoxBase);
+  Settle();
+  program_.Screenshot(cover, "formats_real_fis_cover_typed");
+  ClickControl(cover, "FIS_KANSI", kCoverWriteXml);
+  const std::string xml = (home_ / "Vuokatti_2346.xml").string();
+  ASSERT_TRUE(ChooseFile("Minne", "", "fis_xml_race_day"));
+  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << Titles();
+  ClickControl(cover, "FIS_KANSI", kCoverExit);
+  ASSERT_TRUE(program_.WaitForWindowGone("FIS-FrontPage"));
+
+  ExpectWellFormedXml(xml);
+  EXPECT_EQ(XmlQuery(xml, "root.find('Raceheader').find('Place').text"), "Vuokatti");
+  EXPECT_EQ(XmlQuery(xml, "[e.find('Bib').text.strip() for e in root.iter('CC_ranked')]"), "['1', '2', '3']");
   EXPECT_EQ(XmlQuery(xml, "[(e.get('Status'), e.find('Bib').text.strip()) for e in root.iter('CC_notranked')]"),
             "[('DNF', '4')]");
 }

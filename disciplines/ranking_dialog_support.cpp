@@ -1,0 +1,115 @@
+#include "disciplines/ranking_dialog_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "disciplines/ranking_points.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/file_dialog.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "results/list_kinds.h"
+#include "results/list_line.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+
+namespace tikora {
+
+using namespace platform;
+
+RankingDialogState& RankingDialogData() {
+  static RankingDialogState state;
+  return state;
+}
+
+bool ClassBit(const std::vector<uint8_t>& bitmap, int cls) {
+  return static_cast<size_t>(cls / 8) < bitmap.size() && (bitmap[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8)));
+}
+
+void SetClassBit(std::vector<uint8_t>* bitmap, int cls) {
+  if (static_cast<size_t>(cls / 8) >= bitmap->size()) bitmap->resize(static_cast<size_t>(cls / 8) + 1, 0);
+  (*bitmap)[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+}
+
+std::vector<uint8_t> TickedClassGroup(Hwnd dialog, bool unrankedOnly) {
+  std::vector<uint8_t> group(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    if (ClassBoxTicked(dialog, cls) && !(unrankedOnly && ClassBit(RankingDialogData().ranked, cls)))
+      SetClassBit(&group, cls);
+  return group;
+}
+
+int CollectGroupMembers(const std::vector<uint8_t>& group) {
+  std::vector<uint16_t>& members = RankingDialogData().members;
+  members.assign(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
+  return CollectClassSetOrder(group.data(), members, 7, kOrderPlacing);
+}
+
+double DialogNumber(Hwnd dialog, int id) { return std::atof(GetDlgItemText(dialog, id).c_str()); }
+
+std::string RankingTimeText(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, Clock().defaultPrecision);
+  return text;
+}
+
+std::string CompetitionCode() {
+  char code[7] = {};
+  std::copy(Event().Header().code.begin(), Event().Header().code.end(), code);
+  BlankControls(code, 6);
+  return FieldText(code, 6);
+}
+
+void BeginRankingDialog(Hwnd dialog, int columns, int most) {
+  RankingDialogState& d = RankingDialogData();
+  d = RankingDialogState{};
+  d.ranked.assign(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
+  CreateClassCheckboxes(dialog, kClassBoxBase, -1, columns, most, false);
+  CreateClassCheckboxes(dialog, kClassBoxBase, kNoHeader | kNoTeamResult | kNoAuxiliary | kNoRelay, columns, most,
+                        false);
+}
+
+void StartRankingGroupPrint() {
+  const PrintStateData& ps = PrintState();
+  if (ps.printLineNo != kNoPageOpen && ps.printLineNo > ps.pageLines - EndPrintPage(1)) PrintResultListHeader(-1, 30);
+}
+
+bool OpenRnkFileOnce(Hwnd dialog, const char* section, const char* title) {
+  RankingDialogState& d = RankingDialogData();
+  if (!d.rnk) {
+    std::string folder = ProfileGetString(section, "PisteKansio", WorkFolder(), WorkFilePath("Tikora.ini"));
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    std::string name = folder + CompetitionCode() + ".rnk";
+    if (AskFileName(dialog, 1, "rnk", title, name, "Rankitiedostot|*.rnk|"))
+      d.rnk = std::fopen(NativePath(name).c_str(), "wb");
+  }
+  return d.rnk != nullptr;
+}
+
+void MarkClassRanked(Hwnd dialog, int cls) {
+  SetClassBit(&RankingDialogData().ranked, cls);
+  EnableDlgItem(dialog, kClassBoxBase + cls, false);
+}
+
+void MarkGroupRanked(Hwnd dialog, const std::vector<uint8_t>& group) {
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    if (ClassBit(group, cls)) MarkClassRanked(dialog, cls);
+}
+
+void EndRankingDialog(Hwnd dialog, bool brokenOff) {
+  if (brokenOff) {
+    RankingState().comparisonValue = -1.0;
+    RankingState().referenceTime = -1;
+  }
+  RankingDialogState& d = RankingDialogData();
+  if (d.rnk) std::fclose(d.rnk);
+  d = RankingDialogState{};
+  EndDialog(dialog, 0);
+}
+
+}  // namespace tikora

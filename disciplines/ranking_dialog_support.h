@@ -1,0 +1,50 @@
+// What the two ranking dialogs (RankiDialog and MASSARANKI) share: the classes ranked
+// while the dialog is open, the members of the group, the competition's ".rnk" file and
+// the steps that handle them alike. The dialogs are modal and one of them at a time is
+// open, so one state serves both.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/time_value.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+struct RankingDialogState {
+  std::vector<uint8_t> ranked;    // RankedClasses: written or left out, MSB-first
+  std::vector<uint16_t> members;  // GroupMembers
+  FILE* rnk = nullptr;            // RnkFile
+  int currentClass = 0;
+};
+RankingDialogState& RankingDialogData();
+
+bool ClassBit(const std::vector<uint8_t>& bitmap, int cls);
+void SetClassBit(std::vector<uint8_t>* bitmap, int cls);
+// The ticked classes as a bitmap; with `unrankedOnly` those not yet ranked.
+std::vector<uint8_t> TickedClassGroup(platform::Hwnd dialog, bool unrankedOnly);
+// The members of the group's classes by result into the state; their count.
+int CollectGroupMembers(const std::vector<uint8_t>& group);
+
+double DialogNumber(platform::Hwnd dialog, int id);
+std::string RankingTimeText(TimeValue t);
+// The competition code with control characters blanked, trailing blanks cut.
+std::string CompetitionCode();
+
+// Opening: a fresh state and the class boxes of the individual classes.
+void BeginRankingDialog(platform::Hwnd dialog, int columns, int most);
+// A page heading first when the page is full, as the group's heading line follows.
+void StartRankingGroupPrint();
+// The ".rnk" file of the competition, asked once per opening in the section's
+// "PisteKansio"; false when there is none to write.
+bool OpenRnkFileOnce(platform::Hwnd dialog, const char* section, const char* title);
+// The class, or the group's classes, join the ranked ones; their boxes are disabled.
+void MarkClassRanked(platform::Hwnd dialog, int cls);
+void MarkGroupRanked(platform::Hwnd dialog, const std::vector<uint8_t>& group);
+// Closing: broken off forgets the values computed; the ".rnk" file is closed.
+void EndRankingDialog(platform::Hwnd dialog, bool brokenOff);
+
+}  // namespace tikora
