@@ -6,6 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "disciplines/ranking_web_pages.h"
 #include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/window_placement.h"
@@ -172,6 +173,15 @@ void Produce(Hwnd dialog, int id) {
       Status(dialog, "Tulostettuja rivej\xe4", rows);
       break;
     }
+    case kClubRankingHtml: {
+      std::string path;
+      if (!ChooseHtmlFile("Minne HTML tuloste", &path)) return;
+      int output = OpenHtmlOutput(path);
+      if (output < 0) return;
+      WriteClubGroupRankingHtml(output, dialog, kClubGroupList, BestCount(dialog));
+      if (PrintState().outputFiles.count(output)) CloseOutputFileReported(output);
+      break;
+    }
     default: break;
   }
 }
@@ -188,9 +198,6 @@ void Open(Hwnd dialog, LParam lParam) {
   SetDlgItemInt(dialog, kClubBorder, border);
   EditSetLimit(GetDlgItem(dialog, kClubSelected), 36);
   EditSetLimit(GetDlgItem(dialog, kClubNation), 6);
-  // The district ranking pages are written by the ranking room's page writer, which the
-  // program does not have yet; the button stays off until it does.
-  EnableDlgItem(dialog, kClubRankingHtml, false);
   FillCompetitionClubs(dialog);
 }
 
@@ -278,6 +285,7 @@ void Command(Hwnd dialog, int id, int code) {
     case kClubOwnHtml:
     case kClubPressList:
     case kClubStartList:
+    case kClubRankingHtml:
       Produce(dialog, id);
       break;
     case kClubDone:

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/event_data.h"
+#include "disciplines/ranking_points.h"
+#include "disciplines/ranking_web_pages.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "results/html_pages.h"
@@ -70,6 +74,35 @@ TEST_F(ClubGroupDialogTest, BuildsAGroupAndWritesItsPageAndExtract) {
   std::string printed = CloseTextFile(list);
   EXPECT_NE(printed.find("Lahtinen Lauri"), std::string::npos);
   EXPECT_EQ(printed.find("M\xe4kinen Matti"), std::string::npos);
+}
+
+// The district's ranking page: the ranking file's best of each group and everyone of
+// the group's clubs, written where the operator chose.
+TEST_F(ClubGroupDialogTest, TheDistrictRankingPageTakesTheGroupsClubs) {
+  Setting("Ranki", "Tiedosto", "ranki.txt");
+  Setting("Ranki", "Tunnus", "2025");
+  Setting("Ranki", "1", "M21");
+  std::ofstream(dir_.File("ranki.txt"), std::ios::binary)
+      << "R    1010;M21;1990;Aalto Antti;Lahti;<2025/90.000>;<KISA1/95.000>;\n"
+      << "R    1030;M21;1985;Corte Carl;Kainuun Hiihto;<2025/70.000>;<KISA2/88.000>;\n"
+      << "R    1040;M21;2004;Dahl Dan;Lahti;<2025/60.000>;<KISA1/65.000>;\n";
+  const std::string page = dir_.File("piiri.htm");
+  Setting("Seurat", "Parhaat", "1");
+  Run([&](Hwnd d) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kClubRankingHtml)));
+    EXPECT_TRUE(UserDoubleClickItem(GetDlgItem(d, kClubAllList), Find(d, kClubAllList, "Kainuun Hiihto")));
+    SetDlgItemText(d, kClubGroupName, "Kainuu");
+    ScriptFileDialog(page);
+    ScriptMessageBox("Ranking rivej\xe4 tulostettu 2 kilpailijalta", "Tilanne", IDOK);
+    Click(d, kClubRankingHtml);
+    Click(d, kClubDone);
+  });
+  const std::string html = ReadFile(page);
+  EXPECT_NE(html.find("Aalto Antti"), std::string::npos) << html;
+  EXPECT_NE(html.find("Corte Carl"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Dahl Dan"), std::string::npos) << html;
+  RankingState().Reset();
+  ResetRankingWebSettings();
 }
 
 TEST_F(ClubGroupDialogTest, ThePressTextOfTheGroupGoesToTheListOutput) {
