@@ -66,7 +66,7 @@ DialogTemplate MakeTemplate() {
     c.push_back(Text(caption, x, 3, 84));
     c.push_back(Edit(kHeatCode1 + h, x, 16, 45, ES_READONLY));
     c.push_back(Button(kHere1 + h, "T\xe4nne", x + 48, 15, 36, 14));
-    c.push_back(ListBox(kHeatList1 + h, x, 32, 84, 178, kMultiList));
+    c.push_back(ListBox(kHeatList1 + h, x, 32, 84, 178, kHeatListStyle));
   }
   c.push_back(GroupBox(kStatic, "Karsinnan jatkosijoitukset", 160, 214, 435, 44));
   const char* numerals[] = {"I", "II", "III", "IV", "V"};
@@ -303,7 +303,7 @@ const DialogTemplate& FisSprintQuartersTemplate() {
   return t;
 }
 
-LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -311,6 +311,9 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   if (message == WM_CLOSE) {
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { LookUpHeats(dialog, false); });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

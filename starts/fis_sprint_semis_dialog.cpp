@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kMaxSelected = 30;
 constexpr int kLuckyLoserLane = 5;
 
@@ -52,7 +51,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "QFinal, Heat %d", h + 1);
     c.push_back(Text(caption, x, 22, 70));
     c.push_back(EditBox(kQuarterCode1 + h, x + 72, 22, 42, 12, ES_READONLY));
-    c.push_back(ListBox(kQuarterList1 + h, x, 37, 114, 110, kMultiList));
+    c.push_back(ListBox(kQuarterList1 + h, x, 37, 114, 110, kHeatListStyle));
   }
   for (int s = 0; s < kSemiFinals; ++s) {
     const int x = 5 + 236 * s;
@@ -61,7 +60,7 @@ DialogTemplate MakeTemplate() {
     c.push_back(Text(caption, x, 152, 80));
     c.push_back(EditBox(kSemiCode1 + s, x + 85, 152, 45, 12, ES_READONLY));
     c.push_back(Button(kHere1 + s, "T\xe4nne", x + 135, 151, 40, 14));
-    c.push_back(ListBox(kSemiList1 + s, x, 168, 232, 110, kMultiList));
+    c.push_back(ListBox(kSemiList1 + s, x, 168, 232, 110, kHeatListStyle));
   }
   c.push_back(Button(kCreate, "&Perusta v\xe4lier\xe4sarjat (SF)", 477, 152, 118, 14, WS_DISABLED));
   c.push_back(Button(kTwoBest, "Vie v\xe4lieriin QF:n 2 parasta", 477, 170, 118, 14));
@@ -270,7 +269,7 @@ const DialogTemplate& FisSprintSemisTemplate() {
   return t;
 }
 
-LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -278,6 +277,12 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
   if (message == WM_CLOSE) {
     Close(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    // After an edit the missing classes are made as well.
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
+      CreateStep(dialog, change == HeatListChange::kEdited);
+    });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -1,11 +1,14 @@
 #include "starts/heat_dialogs.h"
 
 #include "core/class_table.h"
+#include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "mainwindow/operator_boxes.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "registration/competitor_sheet.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
@@ -34,6 +37,38 @@ void ShowNextBibField(Hwnd dialog, int keepBibsId, int nextBibId, int labelId) {
   const bool keep = IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED;
   ShowDlgItem(dialog, nextBibId, !keep);
   ShowDlgItem(dialog, labelId, !keep);
+}
+
+LResult HeatListKey(Hwnd dialog, WParam wParam, LParam lParam, const std::function<void(HeatListChange)>& refresh) {
+  constexpr LResult kOwnHandling = -1, kHandled = -2;
+  const Hwnd list = static_cast<Hwnd>(lParam);
+  const int count = ListBoxGetCount(list);
+  const int caret = static_cast<int16_t>(HighWord(wParam));
+  const uint32_t key = LowWord(wParam);
+  if (key == VK_UP || key == VK_DOWN) {
+    if (count > 0) {
+      const int row = key == VK_UP ? std::max(caret - 1, 0) : std::min(caret + 1, count - 1);
+      ListBoxSetSel(list, true, row);
+    }
+    return kHandled;
+  }
+  if (key != VK_DELETE && key != VK_F5) return kOwnHandling;
+  if (caret < 0 || caret >= count) return kHandled;
+  const int competitor = static_cast<int>(ListBoxGetItemData(list, caret));
+  if (competitor < 0 || competitor >= Event().CompetitorCount()) return kHandled;
+  if (key == VK_DELETE) {
+    if (!ListBoxGetSel(list, caret)) {
+      ListBoxSetSel(list, true, caret);
+      return kHandled;
+    }
+    // Nothing to refresh when the operator said No or the delete was refused.
+    if (DeleteCompetitor(competitor, false, true, QuestionBox(dialog), NoticeBox(dialog)) < 0) return kHandled;
+  } else {
+    EditCompetitor(dialog, competitor);
+  }
+  Sarjatarkistus();
+  if (refresh) refresh(key == VK_DELETE ? HeatListChange::kDeleted : HeatListChange::kEdited);
+  return kHandled;
 }
 
 void CloseHeatDialog(Hwnd dialog, bool sendChanges) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,21 @@
 #include "platform/window/messages.h"
 
 namespace tikora {
+
+// A heat list: several rows selectable, sorted by text, keys reported to the dialog.
+inline constexpr uint32_t kHeatListStyle = platform::LBS_NOTIFY | platform::LBS_SORT | platform::LBS_EXTENDEDSEL |
+                                           platform::LBS_WANTKEYBOARDINPUT | platform::WS_VSCROLL |
+                                           platform::WS_BORDER;
+
+// What a key in a heat list did, for the dialog's own refresh.
+enum class HeatListChange { kDeleted, kEdited };
+// A key pressed in a heat list (WM_VKEYTOITEM). Up and Down select the row above or
+// below the caret and move the caret there; Del deletes the caret row's competitor when
+// that row is selected (asking first) and only selects it otherwise; F5 opens it in the
+// competitor sheet. After a deletion or F5 the classes are recounted and `refresh` runs. The
+// answer for the list: -2 handled, -1 its own handling.
+platform::LResult HeatListKey(platform::Hwnd dialog, platform::WParam wParam, platform::LParam lParam,
+                              const std::function<void(HeatListChange)>& refresh);
 
 // The class's competitors in table order as heat rows (result, place and bib, or lane
 // and bib, then the name), the competitor as item data.

@@ -30,7 +30,6 @@ using namespace points_ids;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kBoxesPerRow = 5;
 constexpr int kMaxBoxes = 60;
 constexpr int kMaxRows = 43;
@@ -51,7 +50,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "%c-Finaali", letter);
     c.push_back(Text(caption, x, 36, 60));
     c.push_back(EditBox(kFinalCode1 + k, x + 62, 36, 50, 12, ES_READONLY));
-    c.push_back(ListBox(kFinalList1 + k, x, 51, 114, 100, kMultiList));
+    c.push_back(ListBox(kFinalList1 + k, x, 51, 114, 100, kHeatListStyle));
     c.push_back(EditBox(kPointTable1 + k, x, 154, 114, 12));
     std::snprintf(caption, sizeof caption, "&%c-Finaalista", letter);
     c.push_back(Button(kFromFinal1 + k, caption, x, 169, 114, 14));
@@ -269,7 +268,7 @@ const DialogTemplate& ThreeRoundPointsTemplate() {
   return t;
 }
 
-LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -277,6 +276,9 @@ LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   if (message == WM_CLOSE) {
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -61,7 +61,7 @@ DialogTemplate MakeTemplate() {
     const int x = 160 + 91 * h;
     c.push_back(Edit(kSemiCode1 + h, x, 3, 45, ES_READONLY));
     c.push_back(Button(kOneHeat1 + h, std::string("&") + static_cast<char>('1' + h) + ". er\xe4", x + 48, 2, 38, 14));
-    c.push_back(ListBox(kSemiList1 + h, x, 19, 87, 170, kMultiList));
+    c.push_back(ListBox(kSemiList1 + h, x, 19, 87, 170, kHeatListStyle));
     c.push_back(Edit(kRankList1 + h, x, 192, 87));
     char single[48];
     std::snprintf(single, sizeof single, "Yksitt\xe4issiirto v\xe4lier\xe4\xe4n %d", h + 1);
@@ -354,7 +354,7 @@ const DialogTemplate& ThreeRoundSemisTemplate() {
   return t;
 }
 
-LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -363,6 +363,15 @@ LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     ThreeRoundState().Reset();
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    // A deletion may free a qualifier row; an edit changes only the heat rows.
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
+      if (change == HeatListChange::kDeleted)
+        FillQualifiers(dialog);
+      else
+        RefreshSemis(dialog);
+    });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));
