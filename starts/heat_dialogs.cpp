@@ -85,6 +85,8 @@ void RecomputeStageLanes(Hwnd dialog, int listId, int stageClass, std::span<cons
     int competitor;
   };
   std::vector<Entry> entries;
+  // The list as the class now is: a move into the class need not have refilled it.
+  FillHeatList(dialog, listId, stageClass);
   const Hwnd list = GetDlgItem(dialog, listId);
   for (int row = 0; row < ListBoxGetCount(list); ++row) {
     const int i = static_cast<int>(ListBoxGetItemData(list, row));

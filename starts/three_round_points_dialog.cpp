@@ -15,6 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "results/placings.h"
 #include "results/relay_rows.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -222,6 +223,10 @@ void FromFinal(Hwnd dialog, int k) {
 void ShowStandings(Hwnd dialog) {
   const Hwnd list = GetDlgItem(dialog, kStandings);
   ListBoxResetContent(list);
+  // The copies came with their qualification placings: the standings place by points.
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    if (PointsClass(cls) && ClassBoxTicked(dialog, cls)) CollectClassOrder(cls, order, kPlaceByPoints, kOrderPoints);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const int cls = CompetitorAt(i).classIndex;
     if (!PointsClass(cls) || !ClassBoxTicked(dialog, cls)) continue;
