@@ -14,6 +14,8 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/time_value.h"
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
 #include "platform/ini.h"
@@ -26,7 +28,9 @@
 #include "starts/three_round_finals_dialog.h"
 #include "starts/three_round_points_dialog.h"
 #include "starts/three_round_semis_dialog.h"
+#include "starts/time_corrections.h"
 #include "starts/sprint_scheme_dialog.h"
+#include "starts/start_shift_dialog.h"
 #include "starts/start_dialogs.h"
 
 namespace tikora::program {
@@ -180,6 +184,22 @@ class StartsRealProgramTest : public ::testing::Test {
   void Shoot(const XWindow& window, const std::string& name) {
     Settle(window);
     program_.Screenshot(window, "starts_real_" + name);
+  }
+
+  // A click on the first row of list `id`: just under the list's top edge.
+  void ClickFirstRow(const XWindow& dialog, std::string_view templateName, int id) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    ASSERT_NE(t, nullptr);
+    for (const auto& c : t->controls) {
+      if (c.id != id) continue;
+      const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      double sx = 1, sy = 1;
+      RealProgram::DialogScale(&sx, &sy);
+      program_.Click(dialog, static_cast<int>((r.left + 40) * sx), static_cast<int>(r.top * sy) + 9);
+      Settle(dialog);
+      return;
+    }
+    ADD_FAILURE() << "no control " << id;
   }
 
   // The program ended and started again on the competition file.
@@ -495,6 +515,72 @@ TEST_F(StartsRealProgramTest, ThreeRoundSprintGoesFromTheQualificationToItsPoint
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).classIndex == points && TrimmedField(CompetitorAt(i).name.data(), 32) == winner)
       EXPECT_FLOAT_EQ(CompetitorAt(i).points, 50.0f) << winner;
+}
+
+TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsShifted) {
+  const int32_t ten = 10 * 360000;
+  const std::string file = MakeCompetition([ten] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 0; k < 3; ++k) {
+      const int i = AddCompetitor(cls, 11 + k, "Hiiht\xe4j\xe4 " + std::to_string(11 + k), false);
+      SetStartTime(i, ten + 3000 * k, false, false, false);
+      SetFinishTime(i, ten + 180000 + 500 * k, false, false);
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+
+  // "Lähettäjän kämmin hoitaminen": number 11 went off in the slot of 12, and so on.
+  XWindow dialog = Command(main, kCmdStarterErrorDialog, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace correction_ids;
+  TypeInto(dialog, "OLVAR_KORJAUS", kFirstBib, "11");
+  TypeInto(dialog, "OLVAR_KORJAUS", kLastBib, "13");
+  Press(dialog, "OLVAR_KORJAUS", kByBibs);
+  ClickFirstRow(dialog, "OLVAR_KORJAUS", kList);
+  Press(dialog, "OLVAR_KORJAUS", kToLast);
+  Shoot(dialog, "starter_error");
+  Press(dialog, "OLVAR_KORJAUS", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6" "aikojen siirto"));
+
+  // "Olvarin Korjaus": the finish times of 12 and 13 were one too early in the list.
+  dialog = Command(main, kCmdTimeGapsDialog, Caption("OLVAR_KORJAUS"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  TypeInto(dialog, "OLVAR_KORJAUS", kFirstBib, "11");
+  TypeInto(dialog, "OLVAR_KORJAUS", kLastBib, "13");
+  Press(dialog, "OLVAR_KORJAUS", kByBibs);
+  ClickFirstRow(dialog, "OLVAR_KORJAUS", kList);
+  Press(dialog, "OLVAR_KORJAUS", kToLast);
+  Shoot(dialog, "time_gaps");
+  Press(dialog, "OLVAR_KORJAUS", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("OLVAR_KORJAUS")));
+
+  // "Lähdön siirto": the whole start a minute later, typed in the form the field asks.
+  dialog = Command(main, kCmdStartShiftDialog, Caption("SIIRTO"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Press(dialog, "SIIRTO", shift_ids::kTickAll);
+  TypeInto(dialog, "SIIRTO", shift_ids::kAmount, "+00:01:00");
+  Press(dialog, "SIIRTO", shift_ids::kApply);
+  Shoot(dialog, "start_shift");
+  Press(dialog, "SIIRTO", shift_ids::kReturn);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SIIRTO")));
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const int cls = FindClassByCode("H21");
+  ASSERT_GT(cls, 0);
+  struct Expected {
+    int bib;
+    int32_t start, finish;
+  };
+  // Starts: each took the next one's slot, the last kept its own; then a minute later.
+  // Finishes: each moved one row down, the first got the last row's time.
+  for (const Expected& e : {Expected{11, ten + 3000 + 6000, ten + 181000}, Expected{12, ten + 6000 + 6000, ten + 180000},
+                            Expected{13, ten + 6000 + 6000, ten + 180500}}) {
+    const int i = FindCompetitorByClassBib(cls, e.bib);
+    ASSERT_GE(i, 0) << e.bib;
+    EXPECT_EQ(GetStartTime(i), e.start) << e.bib;
+    EXPECT_EQ(GetFinishTime(i), e.finish) << e.bib;
+  }
 }
 
 }  // namespace
