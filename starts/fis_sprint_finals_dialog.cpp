@@ -256,14 +256,10 @@ void PrintClasses(Hwnd dialog, bool results) {
 }
 
 void Init(Hwnd dialog) {
-  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  CheckDlgButton(dialog, kKeepBibs, FisFinalState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
-  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
-  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
   EnableDlgItem(dialog, kCreateA, false);
   EnableDlgItem(dialog, kCreateB, false);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
-    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisFinalState().keepBibs, kComboFilter,
+               [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
 void Close(Hwnd dialog, bool done) {

@@ -177,10 +177,7 @@ void ShowLuckyLosers(Hwnd dialog) {
 
 int MoveLuckyLoser(Hwnd dialog, const LuckyLoser& entry, int semi) {
   const int copy = MoveListItemToHeatClass(dialog, entry.listId, semi, entry.row, 0, true, true);
-  if (copy >= 0) {
-    Competitor& c = CompetitorAt(copy);
-    c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(kLuckyLoserLane) << 16);
-  }
+  if (copy >= 0) SetStartLane(CompetitorAt(copy), kLuckyLoserLane);
   return copy;
 }
 
@@ -243,13 +240,9 @@ void SemiStartLists(Hwnd dialog) {
 }
 
 void Init(Hwnd dialog) {
-  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  CheckDlgButton(dialog, kKeepBibs, FisSemiState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
-  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
-  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
   EnableDlgItem(dialog, kCreate, false);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
-    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisSemiState().keepBibs, kComboFilter,
+               [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
 void Close(Hwnd dialog, bool done) {

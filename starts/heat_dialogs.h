@@ -42,6 +42,37 @@ void ShowNextBibField(platform::Hwnd dialog, int keepBibsId, int nextBibId, int 
 // classes recounted and the dialog ended.
 void CloseHeatDialog(platform::Hwnd dialog, bool sendChanges);
 
+// The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next
+// bib typed.
+int HeatBibOffset(platform::Hwnd dialog, int keepBibsId, int nextBibId);
+
+// The qualifier list: the collected order (`order`, `count` entries) walked from the
+// top, those without a result skipped, until `goingOn` rows; each row the heat row of
+// the competitor. The status line tells a placing met twice.
+void FillQualifierList(platform::Hwnd dialog, int listId, int statusId, std::span<const uint16_t> order, int count,
+                       int goingOn);
+
+// A move by hand: up to 30 selected rows of `fromListId`, last selected first, copied
+// into the heat class (with `removeRows`, out of the list), each on the lane of the
+// heat's count after it modulo 8; then the classes recounted and the heat list refilled.
+void MoveSelectedToHeat(platform::Hwnd dialog, int fromListId, int heat, int heatListId, int bibOffset,
+                        bool removeRows, bool clearTags);
+
+// A double-click in a qualifier list: the only selected competitor opened in the
+// competitor sheet, then the classes recounted. False when not exactly one row is
+// selected (nothing opened).
+bool EditOnlySelected(platform::Hwnd dialog, int listId);
+
+// The controls the FIS semi-final and final dialogs open alike.
+struct FisStageControls {
+  int classCombo, keepBibs, nextBib, nextBibLabel, copies;
+};
+// Their opening: centred over the main window; "Entiset numerot säilyvät" from the
+// flag remembered for the dialog; the copies from the settings; the qualification
+// classes in the combo with the main window's current one chosen through `choose`.
+void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
+                  const std::function<void(int)>& choose);
+
 // The number of competitors in the class.
 int CountClassMembers(int cls);
 
