@@ -1,5 +1,6 @@
-// What the heat-scheme dialogs of the FIS and three-round sprints share: the heat lists,
-// the look-up or creation of a stage's heat classes, the bib option and the closing.
+// What the heat-scheme dialogs of the FIS and three-round sprints share: the heat lists
+// and their keys, the qualifier list, moves by hand, lanes and lucky losers, the bib
+// option, the opening of the later FIS stages and the closing.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ enum class HeatListChange { kDeleted, kEdited };
 // A key pressed in a heat list (WM_VKEYTOITEM). Up and Down select the row above or
 // below the caret and move the caret there; Del deletes the caret row's competitor when
 // that row is selected (asking first) and only selects it otherwise; F5 opens it in the
-// competitor sheet. After a deletion or F5 the classes are recounted and `refresh` runs. The
-// answer for the list: -2 handled, -1 its own handling.
+// competitor sheet. After a deletion or F5 the classes are recounted and `refresh` runs.
+// The answer for the list: -2 handled, -1 its own handling.
 platform::LResult HeatListKey(platform::Hwnd dialog, platform::WParam wParam, platform::LParam lParam,
                               const std::function<void(HeatListChange)>& refresh);
 
