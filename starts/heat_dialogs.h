@@ -68,7 +68,7 @@ bool EditOnlySelected(platform::Hwnd dialog, int listId);
 struct FisStageControls {
   int classCombo, keepBibs, nextBib, nextBibLabel, copies;
 };
-// Their opening: centred over the main window; "Entiset numerot s‰ilyv‰t" from the
+// Their opening: centred over the main window; "Entiset numerot s√§ilyv√§t" from the
 // flag remembered for the dialog; the copies from the settings; the qualification
 // classes in the combo with the main window's current one chosen through `choose`.
 void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,

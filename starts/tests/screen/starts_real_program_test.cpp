@@ -1,7 +1,9 @@
 // The start-planning paths in the real program, driven as an operator drives them: the
 // program started on a competition file, the dialog reached from the main menu by the
-// keyboard (Alt and the menu's letter, arrows, Enter), its fields typed and its buttons
-// clicked, and the outcome read back from the interim save (F2) of the running program.
+// keyboard (Alt and the menu's letter, arrows, Enter) or the mouse, its fields typed and
+// its buttons clicked, and the outcome read back from the interim save (F2) of the
+// running program. The sprint schemes go stage by stage: the heats of one stage are run
+// on the saved competition and the program started again on it for the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,6 +204,20 @@ class StartsRealProgramTest : public ::testing::Test {
     ADD_FAILURE() << "no control " << id;
   }
 
+  // One stage of a sprint scheme: the dialog whose title holds `title` opened by its
+  // menu command, the operator's `steps`, a screenshot, `doneId` pressed, and the
+  // outcome read back from the interim save.
+  void RunStage(const XWindow& main, int command, const std::string& title, std::string_view templateName,
+                int doneId, const std::string& shot, const std::function<void(const XWindow&)>& steps) {
+    const XWindow dialog = Command(main, command, title);
+    ASSERT_TRUE(dialog) << program_.TitleList();
+    steps(dialog);
+    Shoot(dialog, shot);
+    Press(dialog, templateName, doneId);
+    ASSERT_TRUE(program_.WaitForWindowGone(title));
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  }
+
   // The program ended and started again on the competition file.
   XWindow Restart(const std::string& file) {
     program_.Kill();
@@ -392,33 +408,27 @@ TEST_F(StartsRealProgramTest, FisSprintGoesFromTheQualificationThroughTheHeatsTo
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
 
-  // "&Alkuer‰t": the five quarter-finals made and filled by the rank lists.
-  XWindow dialog = Command(main, 40085, "1: H21");
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  Press(dialog, "FISSPRINTTI", quarter_ids::kCreate);
-  Press(dialog, "FISSPRINTTI", quarter_ids::kDistribute);
-  Shoot(dialog, "fis_quarter_finals");
-  Press(dialog, "FISSPRINTTI", quarter_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  // "&Alkuer√§t": the five quarter-finals made and filled by the rank lists.
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40085, "1: H21", "FISSPRINTTI", quarter_ids::kDone, "fis_quarter_finals",
+                                   [&](const XWindow& d) {
+                                     Press(d, "FISSPRINTTI", quarter_ids::kCreate);
+                                     Press(d, "FISSPRINTTI", quarter_ids::kDistribute);
+                                   }));
   const std::vector<std::string> quarters = {"H21_Q1", "H21_Q2", "H21_Q3", "H21_Q4", "H21_Q5"};
   for (const std::string& code : quarters) EXPECT_EQ(Members(code), 6) << code;
   EXPECT_EQ(Names("H21_Q1"), (std::vector<std::string>{"Sprintteri 1", "Sprintteri 10", "Sprintteri 11",
                                                        "Sprintteri 20", "Sprintteri 21", "Sprintteri 30"}));
   RunHeats(quarters, file);
 
-  // "&V‰lier‰t": the two best of each quarter-final and the two lucky losers.
+  // "&V√§lier√§t": the two best of each quarter-final and the two lucky losers.
   main = Restart(file);
   ASSERT_TRUE(main);
-  dialog = Command(main, 40086, "1: H21");
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  Press(dialog, "FISSPRINSEMI", semi_ids::kCreate);
-  Press(dialog, "FISSPRINSEMI", semi_ids::kTwoBest);
-  Press(dialog, "FISSPRINSEMI", semi_ids::kMoveLuckyLosers);
-  Shoot(dialog, "fis_semi_finals");
-  Press(dialog, "FISSPRINSEMI", semi_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40086, "1: H21", "FISSPRINSEMI", semi_ids::kDone, "fis_semi_finals",
+                                   [&](const XWindow& d) {
+                                     Press(d, "FISSPRINSEMI", semi_ids::kCreate);
+                                     Press(d, "FISSPRINSEMI", semi_ids::kTwoBest);
+                                     Press(d, "FISSPRINSEMI", semi_ids::kMoveLuckyLosers);
+                                   }));
   EXPECT_EQ(Members("H21_S1"), 6);
   EXPECT_EQ(Members("H21_S2"), 6);
   // The third of quarter-final 1 was the fastest of the places 3 and 4.
@@ -430,17 +440,12 @@ TEST_F(StartsRealProgramTest, FisSprintGoesFromTheQualificationThroughTheHeatsTo
   // "&Finaali": finals A and B from the semi-finals with their lucky losers.
   main = Restart(file);
   ASSERT_TRUE(main);
-  dialog = Command(main, 40087, "1: H21");
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  Press(dialog, "FISSPRINFIN", final_ids::kCreateA);
-  Press(dialog, "FISSPRINFIN", final_ids::kCreateB);
-  Press(dialog, "FISSPRINFIN", final_ids::kMoveToA);
-  Press(dialog, "FISSPRINFIN", final_ids::kMoveToB);
-  Press(dialog, "FISSPRINFIN", final_ids::kMoveLuckyLosers);
-  Shoot(dialog, "fis_finals");
-  Press(dialog, "FISSPRINFIN", final_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40087, "1: H21", "FISSPRINFIN", final_ids::kDone, "fis_finals",
+                                   [&](const XWindow& d) {
+                                     for (int id : {final_ids::kCreateA, final_ids::kCreateB, final_ids::kMoveToA,
+                                                    final_ids::kMoveToB, final_ids::kMoveLuckyLosers})
+                                       Press(d, "FISSPRINFIN", id);
+                                   }));
   EXPECT_EQ(Members("H21_FA"), 6);
   EXPECT_EQ(Members("H21_FB"), 6);
   // Every finalist of final A on a lane of their own, the lucky losers included.
@@ -456,41 +461,36 @@ TEST_F(StartsRealProgramTest, ThreeRoundSprintGoesFromTheQualificationToItsPoint
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
 
-  // "&Karsinnasta v‰lieriin": the qualification chosen, five semi-finals of the code SP.
-  XWindow dialog = Command(main, 40301, Caption("KEIMOLASPRINT"));
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  Press(dialog, "KEIMOLASPRINT", three_round_ids::kChooseClasses);
-  XWindow boxes = program_.WaitForWindow(Caption("VALINTA_BOXIT"), 250);
-  ASSERT_TRUE(boxes) << program_.TitleList();
-  Settle(boxes);
-  Press(boxes, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Valmiit"));
-  Shoot(boxes, "three_round_classes");
-  Press(boxes, "VALINTA_BOXIT", platform::IDOK);
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("VALINTA_BOXIT")));
-  program_.Focus(dialog);
-  TypeInto(dialog, "KEIMOLASPRINT", three_round_ids::kSchemeCode, "SP");
-  Press(dialog, "KEIMOLASPRINT", three_round_ids::kCreate);
-  Press(dialog, "KEIMOLASPRINT", three_round_ids::kMoveAll);
-  Shoot(dialog, "three_round_semi_finals");
-  Press(dialog, "KEIMOLASPRINT", three_round_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("KEIMOLASPRINT")));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  // "&Karsinnasta v√§lieriin": the qualification chosen, five semi-finals of the code SP.
+  ASSERT_NO_FATAL_FAILURE(RunStage(
+      main, 40301, Caption("KEIMOLASPRINT"), "KEIMOLASPRINT", three_round_ids::kDone, "three_round_semi_finals",
+      [&](const XWindow& d) {
+        Press(d, "KEIMOLASPRINT", three_round_ids::kChooseClasses);
+        const XWindow boxes = program_.WaitForWindow(Caption("VALINTA_BOXIT"), 250);
+        ASSERT_TRUE(boxes) << program_.TitleList();
+        Settle(boxes);
+        Press(boxes, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Valmiit"));
+        Shoot(boxes, "three_round_classes");
+        Press(boxes, "VALINTA_BOXIT", platform::IDOK);
+        ASSERT_TRUE(program_.WaitForWindowGone(Caption("VALINTA_BOXIT")));
+        program_.Focus(d);
+        TypeInto(d, "KEIMOLASPRINT", three_round_ids::kSchemeCode, "SP");
+        Press(d, "KEIMOLASPRINT", three_round_ids::kCreate);
+        Press(d, "KEIMOLASPRINT", three_round_ids::kMoveAll);
+      }));
   const std::vector<std::string> semis = {"SP_S1", "SP_S2", "SP_S3", "SP_S4", "SP_S5"};
   for (const std::string& code : semis) EXPECT_EQ(Members(code), 6) << code;
   RunHeats(semis, file);
 
-  // "&V‰lierist‰ finaaleihin": finals A..E by the places in the semi-finals.
+  // "&V√§lierist√§ finaaleihin": finals A..E by the places in the semi-finals.
   main = Restart(file);
   ASSERT_TRUE(main);
-  dialog = Command(main, 40303, Caption("KEIMOLAFINAALI"));
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  TypeInto(dialog, "KEIMOLAFINAALI", three_final_ids::kSchemeCode, "SP");
-  Press(dialog, "KEIMOLAFINAALI", three_final_ids::kCreate);
-  Press(dialog, "KEIMOLAFINAALI", three_final_ids::kMoveAll);
-  Shoot(dialog, "three_round_finals");
-  Press(dialog, "KEIMOLAFINAALI", three_final_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("KEIMOLAFINAALI")));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40303, Caption("KEIMOLAFINAALI"), "KEIMOLAFINAALI", three_final_ids::kDone,
+                                   "three_round_finals", [&](const XWindow& d) {
+                                     TypeInto(d, "KEIMOLAFINAALI", three_final_ids::kSchemeCode, "SP");
+                                     Press(d, "KEIMOLAFINAALI", three_final_ids::kCreate);
+                                     Press(d, "KEIMOLAFINAALI", three_final_ids::kMoveAll);
+                                   }));
   const std::vector<std::string> finals = {"SP_FA", "SP_FB", "SP_FC", "SP_FD", "SP_FE"};
   for (const std::string& code : finals) EXPECT_EQ(Members(code), 6) << code;
   RunHeats(finals, file);
@@ -500,15 +500,12 @@ TEST_F(StartsRealProgramTest, ThreeRoundSprintGoesFromTheQualificationToItsPoint
   // the final place.
   main = Restart(file);
   ASSERT_TRUE(main);
-  dialog = Command(main, 40304, Caption("KEIMOLASARJAT"));
-  ASSERT_TRUE(dialog) << program_.TitleList();
-  TypeInto(dialog, "KEIMOLASARJAT", points_ids::kSchemeCode, "SP");
-  Press(dialog, "KEIMOLASARJAT", points_ids::kAll);
-  Press(dialog, "KEIMOLASARJAT", points_ids::kShowStandings);
-  Shoot(dialog, "three_round_points");
-  Press(dialog, "KEIMOLASARJAT", points_ids::kDone);
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("KEIMOLASARJAT")));
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40304, Caption("KEIMOLASARJAT"), "KEIMOLASARJAT", points_ids::kDone,
+                                   "three_round_points", [&](const XWindow& d) {
+                                     TypeInto(d, "KEIMOLASARJAT", points_ids::kSchemeCode, "SP");
+                                     Press(d, "KEIMOLASARJAT", points_ids::kAll);
+                                     Press(d, "KEIMOLASARJAT", points_ids::kShowStandings);
+                                   }));
   EXPECT_EQ(Members("H21_P"), 30);
   const int points = FindClassByCode("H21_P");
   ASSERT_GT(points, 0);
@@ -530,7 +527,7 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
 
-  // "L‰hett‰j‰n k‰mmin hoitaminen": number 11 went off in the slot of 12, and so on.
+  // "L√§hett√§j√§n k√§mmin hoitaminen": number 11 went off in the slot of 12, and so on.
   XWindow dialog = Command(main, kCmdStarterErrorDialog, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
   ASSERT_TRUE(dialog) << program_.TitleList();
   using namespace correction_ids;
@@ -555,7 +552,7 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
   Press(dialog, "OLVAR_KORJAUS", kDone);
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("OLVAR_KORJAUS")));
 
-  // "L‰hdˆn siirto": the whole start a minute later, typed in the form the field asks.
+  // "L√§hd√∂n siirto": the whole start a minute later, typed in the form the field asks.
   dialog = Command(main, kCmdStartShiftDialog, Caption("SIIRTO"));
   ASSERT_TRUE(dialog) << program_.TitleList();
   Press(dialog, "SIIRTO", shift_ids::kTickAll);
