@@ -1,5 +1,6 @@
 #include "core/time_value.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -390,6 +391,8 @@ int32_t ParseSignedSeconds(std::string_view text) {
     negative = true;
     copy[minus] = ' ';
   }
+  // A plus sign ("+TT:MM:SS", as the shift field asks) only says the value is positive.
+  std::replace(copy.begin(), copy.end(), '+', ' ');
   int64_t value = 0;
   int tokens = 0;
   size_t pos = 0;

@@ -95,7 +95,8 @@ int SplitTimeFields(char* text, char* fields[kMaxTimeFields], int maxLength);
 // thousandths). Another count gives 0.
 TimeValue CombineTimeFields(char* const fields[kMaxTimeFields], int* countInFlagOut);
 
-// "h.m.s", "m.s" or "s", with an optional '-' anywhere: signed whole seconds.
+// "h.m.s", "m.s" or "s", with an optional '-' anywhere (and '+' ignored): signed whole
+// seconds.
 int32_t ParseSignedSeconds(std::string_view text);
 
 // A competitor's start and finish time in hundredths, whatever unit the record keeps.

@@ -1,7 +1,9 @@
 #include "starts/class_draw.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -120,6 +122,17 @@ int NextDrawRandom() {
   uint32_t& x = DrawRandom().state;
   x = x * 214013u + 2531011u;
   return static_cast<int>((x >> 16) & 0x7FFF);
+}
+
+uint32_t DrawSeedAtOpening() {
+  if (const char* text = std::getenv("TIKORA_DRAW_SEED")) {
+    char* end = nullptr;
+    errno = 0;
+    const long long seed = std::strtoll(text, &end, 10);
+    while (end != text && *end == ' ') ++end;
+    if (end != text && *end == 0 && errno == 0) return static_cast<uint32_t>(seed);
+  }
+  return static_cast<uint32_t>(CurrentTime());
 }
 
 int64_t CurrentTime() {

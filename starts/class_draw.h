@@ -14,7 +14,7 @@
 namespace tikora {
 
 // The draws' generator: state x 214013 + 2531011 (mod 2^32), result bits 16-30 of the
-// new state (0..32767). Seeded with the calendar time when a draw dialog opens.
+// new state (0..32767). Seeded when a draw dialog opens.
 struct DrawRandomState {
   uint32_t state = 1;
 
@@ -23,6 +23,9 @@ struct DrawRandomState {
 DrawRandomState& DrawRandom();
 void SeedDrawRandom(uint32_t seed);
 int NextDrawRandom();
+// The seed of a draw dialog: the number in TIKORA_DRAW_SEED when it holds one (a draw
+// that can be repeated), else the calendar time.
+uint32_t DrawSeedAtOpening();
 // The calendar time in seconds (the test clock's in tests).
 int64_t CurrentTime();
 

@@ -10,6 +10,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "starts/heat_classes.h"
 
 namespace tikora {
 
@@ -162,7 +163,7 @@ int CopyCompetitorToClass(int source, int target, int lane, bool reset, bool che
       GenerateLicence(copy, from);
       MarkCompetitorChanged(source);
     }
-    copy.flags = (copy.flags & ~kFlagTrackMask) | (static_cast<uint32_t>(lane & 15) << 16);
+    SetStartLane(copy, lane);
   }
   MarkCompetitorChanged(index);
   return index;

@@ -290,7 +290,7 @@ void EditRow(Hwnd dialog, int listId) {
 }
 
 void Init(Hwnd dialog) {
-  SeedDrawRandom(static_cast<uint32_t>(CurrentTime()));
+  SeedDrawRandom(DrawSeedAtOpening());
   DrawSettingsState& s = DrawSettings();
   if (!s.sameBibsLoaded) {
     s.sameBibs = ProfileGetInt("Oletus", "Samatnumerot", 0, Ini()) != 0;

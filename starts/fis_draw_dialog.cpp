@@ -268,7 +268,7 @@ void Accept(Hwnd dialog, int cls) {
 }
 
 void Init(Hwnd dialog) {
-  SeedDrawRandom(static_cast<uint32_t>(CurrentTime()));
+  SeedDrawRandom(DrawSeedAtOpening());
   FisDrawStateData& s = FisDrawState();
   s.spareBibs = ProfileGetInt("Oletus", "Varanumerot", 2, Ini());
   CheckDlgButton(dialog, kSavePrevious, s.savePrevious ? BST_CHECKED : BST_UNCHECKED);

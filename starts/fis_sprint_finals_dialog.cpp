@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kMaxSelected = 30;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
@@ -50,7 +49,7 @@ DialogTemplate MakeTemplate() {
     const int x = 5 + 135 * s;
     c.push_back(Text(semis[s], x, 22, 80));
     c.push_back(EditBox(kSemiCode1 + s, x + 85, 22, 45, 12, ES_READONLY));
-    c.push_back(ListBox(kSemiList1 + s, x, 38, 130, 170, kMultiList));
+    c.push_back(ListBox(kSemiList1 + s, x, 38, 130, 170, kHeatListStyle));
   }
   const char* finals[] = {"Final, Heat A", "Final, Heat B"};
   const int finalLists[] = {kFinalListA, kFinalListB};
@@ -61,7 +60,7 @@ DialogTemplate MakeTemplate() {
     c.push_back(Text(finals[f], x, 22, 60));
     c.push_back(EditBox(finalCodes[f], x + 60, 22, 40, 12, ES_READONLY));
     c.push_back(Button(here[f], "T\xe4nne", x + 102, 21, 28, 14));
-    c.push_back(ListBox(finalLists[f], x, 38, 130, 170, kMultiList));
+    c.push_back(ListBox(finalLists[f], x, 38, 130, 170, kHeatListStyle));
   }
   c.push_back(Button(kCreateA, "Perusta &A-Finaali", 285, 212, 130, 14, WS_DISABLED));
   c.push_back(Button(kCreateB, "Perusta &B-Finaali", 420, 212, 130, 14, WS_DISABLED));
@@ -257,14 +256,10 @@ void PrintClasses(Hwnd dialog, bool results) {
 }
 
 void Init(Hwnd dialog) {
-  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  CheckDlgButton(dialog, kKeepBibs, FisFinalState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
-  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
-  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
   EnableDlgItem(dialog, kCreateA, false);
   EnableDlgItem(dialog, kCreateB, false);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
-    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisFinalState().keepBibs, kComboFilter,
+               [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
 void Close(Hwnd dialog, bool done) {
@@ -284,7 +279,7 @@ const DialogTemplate& FisSprintFinalsTemplate() {
   return t;
 }
 
-LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -292,6 +287,12 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   if (message == WM_CLOSE) {
     Close(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    // Del refreshes the lists; an edit only recounts.
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
+      if (change == HeatListChange::kDeleted) Refresh(dialog);
+    });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,6 @@ constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
 constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr size_t kShortList = 10;
 constexpr int kMaxEntries = 10;
-constexpr int kMaxSelected = 30;
-constexpr int kHereLanes = 8;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
 ControlTemplate Edit(int id, int x, int y, int cx, uint32_t extra = 0) {
@@ -66,7 +63,7 @@ DialogTemplate MakeTemplate() {
     c.push_back(Text(caption, x, 3, 84));
     c.push_back(Edit(kHeatCode1 + h, x, 16, 45, ES_READONLY));
     c.push_back(Button(kHere1 + h, "T\xe4nne", x + 48, 15, 36, 14));
-    c.push_back(ListBox(kHeatList1 + h, x, 32, 84, 178, kMultiList));
+    c.push_back(ListBox(kHeatList1 + h, x, 32, 84, 178, kHeatListStyle));
   }
   c.push_back(GroupBox(kStatic, "Karsinnan jatkosijoitukset", 160, 214, 435, 44));
   const char* numerals[] = {"I", "II", "III", "IV", "V"};
@@ -129,26 +126,9 @@ void LookUpHeats(Hwnd dialog, bool create) {
 
 void FillQualifiers(Hwnd dialog) {
   const int cls = ClassOf(dialog);
-  const Hwnd list = GetDlgItem(dialog, kQualifiers);
-  ListBoxResetContent(list);
-  Status(dialog, "Ei samoja sijoituksia");
-  if (!ValidClass(cls)) return;
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
-  const int n = CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
-  const int goingOn = GoingOn(dialog);
-  std::set<int> seen;
-  int listed = 0;
-  for (int p = 0; p < n && listed < goingOn; ++p) {
-    const int i = order[static_cast<size_t>(p)];
-    if (!HasResult(i)) continue;
-    if (!seen.insert(CompetitorAt(i).rank).second) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Sijoitus %d useaan kertaan", CompetitorAt(i).rank);
-      Status(dialog, text);
-    }
-    ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
-    ++listed;
-  }
+  const int n = ValidClass(cls) ? CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing) : 0;
+  FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
 }
 
 void ChooseClass(Hwnd dialog, int cls) {
@@ -164,12 +144,7 @@ void ChooseClass(Hwnd dialog, int cls) {
   FillQualifiers(dialog);
 }
 
-int BibOffset(Hwnd dialog) { return Checked(dialog, kKeepBibs) ? 0 : GetDlgItemInt(dialog, kNextBib); }
-
-void SetLane(int competitor, int lane) {
-  Competitor& c = CompetitorAt(competitor);
-  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
-}
+int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 void Distribute(Hwnd dialog) {
   if (!ValidClass(ClassOf(dialog))) return;
@@ -206,7 +181,7 @@ void Distribute(Hwnd dialog) {
       }
       ++processed;
       const int copy = MoveListItemToHeatClass(dialog, kQualifiers, heat, p - 1, offset, false, clearTags);
-      if (copy >= 0) SetLane(copy, lane++);
+      if (copy >= 0) SetStartLane(CompetitorAt(copy), lane++);
     }
     FillHeatList(dialog, kHeatList1 + h, heat);
   }
@@ -220,17 +195,7 @@ void Here(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta alkuer\xe4t (QF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kQualifiers));
-  if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-  const int offset = BibOffset(dialog);
-  const bool clearTags = Checked(dialog, kClearTags);
-  // From the bottom up, so the rows still to move keep their places.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const int copy = MoveListItemToHeatClass(dialog, kQualifiers, heat, *it, offset, true, clearTags);
-    if (copy >= 0) SetLane(copy, CountClassMembers(heat) % kHereLanes);
-  }
-  Sarjatarkistus();
-  FillHeatList(dialog, kHeatList1 + h, heat);
+  MoveSelectedToHeat(dialog, kQualifiers, heat, kHeatList1 + h, BibOffset(dialog), true, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
@@ -258,12 +223,7 @@ void StartLists(Hwnd dialog) {
 }
 
 void EditQualifier(Hwnd dialog) {
-  const Hwnd list = GetDlgItem(dialog, kQualifiers);
-  const std::vector<int> rows = ListBoxGetSelItems(list);
-  if (rows.size() != 1) return;
-  EditCompetitor(dialog, static_cast<int>(ListBoxGetItemData(list, rows[0])));
-  Sarjatarkistus();
-  FillQualifiers(dialog);
+  if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);
 }
 
 void Init(Hwnd dialog) {
@@ -303,7 +263,7 @@ const DialogTemplate& FisSprintQuartersTemplate() {
   return t;
 }
 
-LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -311,6 +271,9 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   if (message == WM_CLOSE) {
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { LookUpHeats(dialog, false); });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

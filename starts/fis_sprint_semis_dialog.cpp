@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kMaxSelected = 30;
 constexpr int kLuckyLoserLane = 5;
 
@@ -52,7 +51,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "QFinal, Heat %d", h + 1);
     c.push_back(Text(caption, x, 22, 70));
     c.push_back(EditBox(kQuarterCode1 + h, x + 72, 22, 42, 12, ES_READONLY));
-    c.push_back(ListBox(kQuarterList1 + h, x, 37, 114, 110, kMultiList));
+    c.push_back(ListBox(kQuarterList1 + h, x, 37, 114, 110, kHeatListStyle));
   }
   for (int s = 0; s < kSemiFinals; ++s) {
     const int x = 5 + 236 * s;
@@ -61,7 +60,7 @@ DialogTemplate MakeTemplate() {
     c.push_back(Text(caption, x, 152, 80));
     c.push_back(EditBox(kSemiCode1 + s, x + 85, 152, 45, 12, ES_READONLY));
     c.push_back(Button(kHere1 + s, "T\xe4nne", x + 135, 151, 40, 14));
-    c.push_back(ListBox(kSemiList1 + s, x, 168, 232, 110, kMultiList));
+    c.push_back(ListBox(kSemiList1 + s, x, 168, 232, 110, kHeatListStyle));
   }
   c.push_back(Button(kCreate, "&Perusta v\xe4lier\xe4sarjat (SF)", 477, 152, 118, 14, WS_DISABLED));
   c.push_back(Button(kTwoBest, "Vie v\xe4lieriin QF:n 2 parasta", 477, 170, 118, 14));
@@ -178,10 +177,7 @@ void ShowLuckyLosers(Hwnd dialog) {
 
 int MoveLuckyLoser(Hwnd dialog, const LuckyLoser& entry, int semi) {
   const int copy = MoveListItemToHeatClass(dialog, entry.listId, semi, entry.row, 0, true, true);
-  if (copy >= 0) {
-    Competitor& c = CompetitorAt(copy);
-    c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(kLuckyLoserLane) << 16);
-  }
+  if (copy >= 0) SetStartLane(CompetitorAt(copy), kLuckyLoserLane);
   return copy;
 }
 
@@ -244,13 +240,9 @@ void SemiStartLists(Hwnd dialog) {
 }
 
 void Init(Hwnd dialog) {
-  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  CheckDlgButton(dialog, kKeepBibs, FisSemiState().keepBibs ? BST_CHECKED : BST_UNCHECKED);
-  ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel);
-  SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
   EnableDlgItem(dialog, kCreate, false);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), std::max<int>(ListSummary().lastListedClass, 1), kComboFilter) > 0)
-    ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
+  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisSemiState().keepBibs, kComboFilter,
+               [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
 void Close(Hwnd dialog, bool done) {
@@ -270,7 +262,7 @@ const DialogTemplate& FisSprintSemisTemplate() {
   return t;
 }
 
-LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -278,6 +270,12 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
   if (message == WM_CLOSE) {
     Close(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    // After an edit the missing classes are made as well.
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
+      CreateStep(dialog, change == HeatListChange::kEdited);
+    });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

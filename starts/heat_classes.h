@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -42,6 +43,11 @@ inline constexpr int kNoSeparator = 1565;
 // The index; 0 none and not created; negative when the class could not be made.
 int CreateHeatClass(std::string_view id, std::string* name, int templateClass, int stage, std::string_view letters,
                     bool create, int heatNumber, bool addLegClasses);
+
+// The start lane (0-based, shown plus 1) in the competitor's flags.
+inline void SetStartLane(Competitor& c, int lane) {
+  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
+}
 
 // The result of the competitor's namesake in the class (0 without one), -1 when none.
 int32_t FindNamesakeResult(int competitor, int cls);

@@ -1,15 +1,26 @@
 #include "starts/heat_dialogs.h"
 
 #include "core/class_table.h"
+#include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/work_folder.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/operator_boxes.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/window_placement.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
+#include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "registration/competitor_sheet.h"
+#include "results/placings.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 namespace tikora {
 
@@ -36,6 +47,38 @@ void ShowNextBibField(Hwnd dialog, int keepBibsId, int nextBibId, int labelId) {
   ShowDlgItem(dialog, labelId, !keep);
 }
 
+LResult HeatListKey(Hwnd dialog, WParam wParam, LParam lParam, const std::function<void(HeatListChange)>& refresh) {
+  constexpr LResult kOwnHandling = -1, kHandled = -2;
+  const Hwnd list = static_cast<Hwnd>(lParam);
+  const int count = ListBoxGetCount(list);
+  const int caret = static_cast<int16_t>(HighWord(wParam));
+  const uint32_t key = LowWord(wParam);
+  if (key == VK_UP || key == VK_DOWN) {
+    if (count > 0) {
+      const int row = key == VK_UP ? std::max(caret - 1, 0) : std::min(caret + 1, count - 1);
+      ListBoxSetSel(list, true, row);
+    }
+    return kHandled;
+  }
+  if (key != VK_DELETE && key != VK_F5) return kOwnHandling;
+  if (caret < 0 || caret >= count) return kHandled;
+  const int competitor = static_cast<int>(ListBoxGetItemData(list, caret));
+  if (competitor < 0 || competitor >= Event().CompetitorCount()) return kHandled;
+  if (key == VK_DELETE) {
+    if (!ListBoxGetSel(list, caret)) {
+      ListBoxSetSel(list, true, caret);
+      return kHandled;
+    }
+    // Nothing to refresh when the operator said No or the delete was refused.
+    if (DeleteCompetitor(competitor, false, true, QuestionBox(dialog), NoticeBox(dialog)) < 0) return kHandled;
+  } else {
+    EditCompetitor(dialog, competitor);
+  }
+  Sarjatarkistus();
+  if (refresh) refresh(key == VK_DELETE ? HeatListChange::kDeleted : HeatListChange::kEdited);
+  return kHandled;
+}
+
 void CloseHeatDialog(Hwnd dialog, bool sendChanges) {
   if (sendChanges && EventOutputMask()) SendChangedCompetitorsXml(dialog);
   Sarjatarkistus();
@@ -50,6 +93,8 @@ void RecomputeStageLanes(Hwnd dialog, int listId, int stageClass, std::span<cons
     int competitor;
   };
   std::vector<Entry> entries;
+  // The list as the class now is: a move into the class need not have refilled it.
+  FillHeatList(dialog, listId, stageClass);
   const Hwnd list = GetDlgItem(dialog, listId);
   for (int row = 0; row < ListBoxGetCount(list); ++row) {
     const int i = static_cast<int>(ListBoxGetItemData(list, row));
@@ -71,8 +116,7 @@ void RecomputeStageLanes(Hwnd dialog, int listId, int stageClass, std::span<cons
     return a.time < b.time;
   });
   for (size_t k = 0; k < entries.size(); ++k) {
-    Competitor& c = CompetitorAt(entries[k].competitor);
-    c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(k & 15) << 16);
+    SetStartLane(CompetitorAt(entries[k].competitor), static_cast<int>(k));
     MarkCompetitorChanged(entries[k].competitor);
   }
   FillHeatList(dialog, listId, stageClass);
@@ -90,6 +134,64 @@ std::vector<LuckyLoser> CollectLuckyLosers(Hwnd dialog, std::span<const int> lis
   }
   std::stable_sort(entries.begin(), entries.end(), [](const LuckyLoser& a, const LuckyLoser& b) { return a.result < b.result; });
   return entries;
+}
+
+int HeatBibOffset(Hwnd dialog, int keepBibsId, int nextBibId) {
+  return IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED ? 0 : GetDlgItemInt(dialog, nextBibId);
+}
+
+void FillQualifierList(Hwnd dialog, int listId, int statusId, std::span<const uint16_t> order, int count, int goingOn) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  ListBoxResetContent(list);
+  SetDlgItemText(dialog, statusId, "Ei samoja sijoituksia");
+  std::set<int> seen;
+  int listed = 0;
+  for (int p = 0; p < count && p < static_cast<int>(order.size()) && listed < goingOn; ++p) {
+    const int i = order[static_cast<size_t>(p)];
+    if (!HasResult(i)) continue;
+    if (!seen.insert(CompetitorAt(i).rank).second) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Sijoitus %d useaan kertaan", CompetitorAt(i).rank);
+      SetDlgItemText(dialog, statusId, text);
+    }
+    ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
+    ++listed;
+  }
+}
+
+void MoveSelectedToHeat(Hwnd dialog, int fromListId, int heat, int heatListId, int bibOffset, bool removeRows,
+                        bool clearTags) {
+  constexpr size_t kMaxSelected = 30;
+  constexpr int kHandLanes = 8;
+  std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, fromListId));
+  if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
+  // From the bottom up, so the rows still to move keep their places.
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const int copy = MoveListItemToHeatClass(dialog, fromListId, heat, *it, bibOffset, removeRows, clearTags);
+    if (copy >= 0) SetStartLane(CompetitorAt(copy), CountClassMembers(heat) % kHandLanes);
+  }
+  Sarjatarkistus();
+  FillHeatList(dialog, heatListId, heat);
+}
+
+bool EditOnlySelected(Hwnd dialog, int listId) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  const std::vector<int> rows = ListBoxGetSelItems(list);
+  if (rows.size() != 1) return false;
+  EditCompetitor(dialog, static_cast<int>(ListBoxGetItemData(list, rows[0])));
+  Sarjatarkistus();
+  return true;
+}
+
+void OpenFisStage(Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
+                  const std::function<void(int)>& choose) {
+  if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
+  CheckDlgButton(dialog, ids.keepBibs, keepBibs ? BST_CHECKED : BST_UNCHECKED);
+  ShowNextBibField(dialog, ids.keepBibs, ids.nextBib, ids.nextBibLabel);
+  SetDlgItemInt(dialog, ids.copies, ProfileGetInt("Tulostus", "kopiot", 1, WorkFilePath("Tikora.ini")));
+  const Hwnd combo = GetDlgItem(dialog, ids.classCombo);
+  if (FillClassCombo(combo, std::max<int>(ListSummary().lastListedClass, 1), comboFilter) > 0)
+    choose(GetComboSelection(combo));
 }
 
 int CountClassMembers(int cls) {

@@ -1,8 +1,10 @@
-// What the heat-scheme dialogs of the FIS and three-round sprints share: the heat lists,
-// the look-up or creation of a stage's heat classes, the bib option and the closing.
+// What the heat-scheme dialogs of the FIS and three-round sprints share: the heat lists
+// and their keys, the qualifier list, moves by hand, lanes and lucky losers, the bib
+// option, the opening of the later FIS stages and the closing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +13,21 @@
 #include "platform/window/messages.h"
 
 namespace tikora {
+
+// A heat list: several rows selectable, sorted by text, keys reported to the dialog.
+inline constexpr uint32_t kHeatListStyle = platform::LBS_NOTIFY | platform::LBS_SORT | platform::LBS_EXTENDEDSEL |
+                                           platform::LBS_WANTKEYBOARDINPUT | platform::WS_VSCROLL |
+                                           platform::WS_BORDER;
+
+// What a key in a heat list did, for the dialog's own refresh.
+enum class HeatListChange { kDeleted, kEdited };
+// A key pressed in a heat list (WM_VKEYTOITEM). Up and Down select the row above or
+// below the caret and move the caret there; Del deletes the caret row's competitor when
+// that row is selected (asking first) and only selects it otherwise; F5 opens it in the
+// competitor sheet. After a deletion or F5 the classes are recounted and `refresh` runs.
+// The answer for the list: -2 handled, -1 its own handling.
+platform::LResult HeatListKey(platform::Hwnd dialog, platform::WParam wParam, platform::LParam lParam,
+                              const std::function<void(HeatListChange)>& refresh);
 
 // The class's competitors in table order as heat rows (result, place and bib, or lane
 // and bib, then the name), the competitor as item data.
@@ -25,6 +42,37 @@ void ShowNextBibField(platform::Hwnd dialog, int keepBibsId, int nextBibId, int 
 // The changed competitors sent (with `sendChanges`, when changes are announced), the
 // classes recounted and the dialog ended.
 void CloseHeatDialog(platform::Hwnd dialog, bool sendChanges);
+
+// The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next
+// bib typed.
+int HeatBibOffset(platform::Hwnd dialog, int keepBibsId, int nextBibId);
+
+// The qualifier list: the collected order (`order`, `count` entries) walked from the
+// top, those without a result skipped, until `goingOn` rows; each row the heat row of
+// the competitor. The status line tells a placing met twice.
+void FillQualifierList(platform::Hwnd dialog, int listId, int statusId, std::span<const uint16_t> order, int count,
+                       int goingOn);
+
+// A move by hand: up to 30 selected rows of `fromListId`, last selected first, copied
+// into the heat class (with `removeRows`, out of the list), each on the lane of the
+// heat's count after it modulo 8; then the classes recounted and the heat list refilled.
+void MoveSelectedToHeat(platform::Hwnd dialog, int fromListId, int heat, int heatListId, int bibOffset,
+                        bool removeRows, bool clearTags);
+
+// A double-click in a qualifier list: the only selected competitor opened in the
+// competitor sheet, then the classes recounted. False when not exactly one row is
+// selected (nothing opened).
+bool EditOnlySelected(platform::Hwnd dialog, int listId);
+
+// The controls the FIS semi-final and final dialogs open alike.
+struct FisStageControls {
+  int classCombo, keepBibs, nextBib, nextBibLabel, copies;
+};
+// Their opening: centred over the main window; "Entiset numerot säilyvät" from the
+// flag remembered for the dialog; the copies from the settings; the qualification
+// classes in the combo with the main window's current one chosen through `choose`.
+void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
+                  const std::function<void(int)>& choose);
 
 // The number of competitors in the class.
 int CountClassMembers(int cls);

@@ -11,6 +11,7 @@
 #include "platform/window/message_box.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
+#include "starts/heat_classes.h"
 #include "starts/start_times.h"
 
 namespace tikora {
@@ -32,10 +33,6 @@ int NextFreeBib(int bib) {
 }
 
 void DropThousandths(Competitor& c) { c.flags &= ~static_cast<uint32_t>(kFlagThousandths); }
-
-void SetLane(Competitor& c, int lane) {
-  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
-}
 
 }  // namespace
 
@@ -89,7 +86,7 @@ int ComputePursuitStarts(std::vector<uint16_t>* list, bool cutToSeconds, bool ke
     Competitor& c = CompetitorAt(i);
     const int32_t result = Cut(results[i], cutToSeconds);
     c.penalty = keepResult ? result : 0;
-    SetLane(c, lane);
+    SetStartLane(c, lane);
     if (c.startTime == NoTime) {
       c.startTime = k.firstStart + lateOffset;
       c.flags |= kFlagDidNotFinish | kFlagOutOfResults;
@@ -136,7 +133,7 @@ int OrderStartsByResult(int cls, std::vector<uint16_t>* list, bool bestFirst, bo
     number = NextFreeBib(number);
     if (!keepBibs) c.bib = static_cast<int16_t>(number);
     c.startTime = CalcStartTime(number, k.firstNumber, k.firstStart, k.parallel, k.interval);
-    SetLane(c, 0);
+    SetStartLane(c, 0);
     c.totalTime = 0;
     ++number;
     c.finishTime = 0;
@@ -173,7 +170,7 @@ int RebaseStartTimes(int cls, const std::vector<uint16_t>& list, bool keepBibs) 
     c.totalTime = 0;
     c.finishTime = 0;
     c.flags &= ~kCleared;
-    SetLane(c, lane);
+    SetStartLane(c, lane);
     if (++lane >= lanes) lane = 0;
     MarkCompetitorChanged(i);
     MarkClassChanged(cls);

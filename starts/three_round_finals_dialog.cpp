@@ -29,7 +29,6 @@ using namespace three_final_ids;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kMaxSelected = 30;
 constexpr int kMaxRows = 43;
 
@@ -50,7 +49,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "%d. v\xe4lier\xe4n tulokset", k + 1);
     c.push_back(Text(caption, x, 22, 70));
     c.push_back(EditBox(kSemiCode1 + k, x + 72, 22, 42, 12, ES_READONLY));
-    c.push_back(ListBox(kSemiList1 + k, x, 37, 114, 95, kMultiList));
+    c.push_back(ListBox(kSemiList1 + k, x, 37, 114, 95, kHeatListStyle));
     c.push_back(EditBox(kDestList1 + k, x, 134, 114, 12));
     std::snprintf(caption, sizeof caption, "Siirr\xe4 %d. v\xe4lier\xe4n jatkajat", k + 1);
     c.push_back(Button(kMoveSemi1 + k, caption, x, 149, 114, 14));
@@ -58,7 +57,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "%c-Finaali", letter);
     c.push_back(Text(caption, x, 170, 70));
     c.push_back(EditBox(kFinalCode1 + k, x + 72, 170, 42, 12, ES_READONLY));
-    c.push_back(ListBox(kFinalList1 + k, x, 185, 114, 95, kMultiList));
+    c.push_back(ListBox(kFinalList1 + k, x, 185, 114, 95, kHeatListStyle));
     std::snprintf(caption, sizeof caption, "Valittu siirtyy %c-finaaliin", letter);
     c.push_back(Button(kSelectedTo1 + k, caption, x, 282, 114, 14));
   }
@@ -230,7 +229,7 @@ const DialogTemplate& ThreeRoundFinalsTemplate() {
   return t;
 }
 
-LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -238,6 +237,9 @@ LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   if (message == WM_CLOSE) {
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -15,6 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "results/placings.h"
 #include "results/relay_rows.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -30,7 +31,6 @@ using namespace points_ids;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
 constexpr int kBoxesPerRow = 5;
 constexpr int kMaxBoxes = 60;
 constexpr int kMaxRows = 43;
@@ -51,7 +51,7 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "%c-Finaali", letter);
     c.push_back(Text(caption, x, 36, 60));
     c.push_back(EditBox(kFinalCode1 + k, x + 62, 36, 50, 12, ES_READONLY));
-    c.push_back(ListBox(kFinalList1 + k, x, 51, 114, 100, kMultiList));
+    c.push_back(ListBox(kFinalList1 + k, x, 51, 114, 100, kHeatListStyle));
     c.push_back(EditBox(kPointTable1 + k, x, 154, 114, 12));
     std::snprintf(caption, sizeof caption, "&%c-Finaalista", letter);
     c.push_back(Button(kFromFinal1 + k, caption, x, 169, 114, 14));
@@ -223,6 +223,10 @@ void FromFinal(Hwnd dialog, int k) {
 void ShowStandings(Hwnd dialog) {
   const Hwnd list = GetDlgItem(dialog, kStandings);
   ListBoxResetContent(list);
+  // The copies came with their qualification placings: the standings place by points.
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    if (PointsClass(cls) && ClassBoxTicked(dialog, cls)) CollectClassOrder(cls, order, kPlaceByPoints, kOrderPoints);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const int cls = CompetitorAt(i).classIndex;
     if (!PointsClass(cls) || !ClassBoxTicked(dialog, cls)) continue;
@@ -269,7 +273,7 @@ const DialogTemplate& ThreeRoundPointsTemplate() {
   return t;
 }
 
-LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -277,6 +281,9 @@ LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   if (message == WM_CLOSE) {
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "core/class_table.h"
@@ -32,9 +31,7 @@ namespace {
 
 constexpr int kStatic = -1;
 constexpr uint32_t kMultiList = LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER;
-constexpr int kMaxSelected = 30;
 constexpr int kFirstLane = 5;
-constexpr int kSingleLanes = 8;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
 ControlTemplate Edit(int id, int x, int y, int cx, uint32_t extra = 0) {
@@ -61,7 +58,7 @@ DialogTemplate MakeTemplate() {
     const int x = 160 + 91 * h;
     c.push_back(Edit(kSemiCode1 + h, x, 3, 45, ES_READONLY));
     c.push_back(Button(kOneHeat1 + h, std::string("&") + static_cast<char>('1' + h) + ". er\xe4", x + 48, 2, 38, 14));
-    c.push_back(ListBox(kSemiList1 + h, x, 19, 87, 170, kMultiList));
+    c.push_back(ListBox(kSemiList1 + h, x, 19, 87, 170, kHeatListStyle));
     c.push_back(Edit(kRankList1 + h, x, 192, 87));
     char single[48];
     std::snprintf(single, sizeof single, "Yksitt\xe4issiirto v\xe4lier\xe4\xe4n %d", h + 1);
@@ -104,7 +101,6 @@ void RefreshSemis(Hwnd dialog) {
 }
 
 void FillQualifiers(Hwnd dialog) {
-  const Hwnd list = GetDlgItem(dialog, kQualifiers);
   ThreeRoundStateData& s = ThreeRoundState();
   if (!s.chosen.empty() && s.chosen[0] >= 1 && s.chosen[0] != kEndOfClasses) {
     std::vector<int16_t> classes;
@@ -116,21 +112,7 @@ void FillQualifiers(Hwnd dialog) {
     std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
     const int n = CollectClassListOrder(classes.data(), order, kPlaceByTime, kOrderPlacing);
     SetDlgItemInt(dialog, kAthletes, n);
-    ListBoxResetContent(list);
-    Status(dialog, "Ei samoja sijoituksia");
-    std::set<int> seen;
-    int listed = 0;
-    for (int p = 0; p < n && listed < GoingOn(dialog); ++p) {
-      const int i = order[static_cast<size_t>(p)];
-      if (!HasResult(i)) continue;
-      if (!seen.insert(CompetitorAt(i).rank).second) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Sijoitus %d useaan kertaan", CompetitorAt(i).rank);
-        Status(dialog, text);
-      }
-      ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
-      ++listed;
-    }
+    FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
   }
   RefreshSemis(dialog);
 }
@@ -186,12 +168,7 @@ std::vector<int16_t> RankList(Hwnd dialog, int h) {
   return ParseBibNumbers(text);
 }
 
-int BibOffset(Hwnd dialog) { return Checked(dialog, kKeepBibs) ? 0 : GetDlgItemInt(dialog, kNextBib); }
-
-void SetLane(int competitor, int lane) {
-  Competitor& c = CompetitorAt(competitor);
-  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
-}
+int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 // Moves the given positions (owner table: position -> semi-final 1..5) from the last up.
 void MovePositions(Hwnd dialog, const std::vector<int>& owner) {
@@ -203,7 +180,7 @@ void MovePositions(Hwnd dialog, const std::vector<int>& owner) {
     if (h < 1) continue;
     const int semi = SemiClass(dialog, h - 1);
     const int copy = MoveListItemToHeatClass(dialog, kQualifiers, semi, p - 1, offset, false, clearTags);
-    if (copy >= 0) SetLane(copy, lanes[h - 1]--);
+    if (copy >= 0) SetStartLane(CompetitorAt(copy), lanes[h - 1]--);
     FillHeatList(dialog, kSemiList1 + h - 1, semi);
   }
 }
@@ -280,16 +257,7 @@ void Single(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta v\xe4lier\xe4t (SF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kQualifiers));
-  if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-  const int offset = BibOffset(dialog);
-  const bool clearTags = Checked(dialog, kClearTags);
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const int copy = MoveListItemToHeatClass(dialog, kQualifiers, semi, *it, offset, false, clearTags);
-    if (copy >= 0) SetLane(copy, CountClassMembers(semi) % kSingleLanes);
-  }
-  Sarjatarkistus();
-  FillHeatList(dialog, kSemiList1 + h, semi);
+  MoveSelectedToHeat(dialog, kQualifiers, semi, kSemiList1 + h, BibOffset(dialog), false, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
@@ -305,12 +273,7 @@ void StartLists(Hwnd dialog) {
 }
 
 void EditQualifier(Hwnd dialog) {
-  const Hwnd list = GetDlgItem(dialog, kQualifiers);
-  const std::vector<int> rows = ListBoxGetSelItems(list);
-  if (rows.size() != 1) return;
-  EditCompetitor(dialog, static_cast<int>(ListBoxGetItemData(list, rows[0])));
-  Sarjatarkistus();
-  FillQualifiers(dialog);
+  if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);
 }
 
 void Init(Hwnd dialog) {
@@ -354,7 +317,7 @@ const DialogTemplate& ThreeRoundSemisTemplate() {
   return t;
 }
 
-LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -363,6 +326,15 @@ LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     ThreeRoundState().Reset();
     CloseHeatDialog(dialog, false);
     return 1;
+  }
+  if (message == WM_VKEYTOITEM) {
+    // A deletion may free a qualifier row; an edit changes only the heat rows.
+    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
+      if (change == HeatListChange::kDeleted)
+        FillQualifiers(dialog);
+      else
+        RefreshSemis(dialog);
+    });
   }
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));

@@ -45,9 +45,11 @@ DialogTemplate MakeTemplate() {
   c.push_back(Button(kByTime, "&Poimi ajan mukaan", 275, 68, 125, 12));
   c.push_back(Button(kReuse, "&Uusi k\xe4ytt\xf6", 270, 86, 70, 14));
   c.push_back(EditBox(kFreedTime, 345, 87, 70, 12, ES_READONLY));
-  c.push_back(Button(kToLast, "Valittu &listan viimeiseksi", 270, 106, 145, 14, WS_DISABLED));
+  // The move buttons tell when they get the focus: the starter-error dialog says which
+  // way the start times would go.
+  c.push_back(Button(kToLast, "Valittu &listan viimeiseksi", 270, 106, 145, 14, WS_DISABLED | BS_NOTIFY));
   c.push_back(CheckBox(kKeepSelected, "Valittua &ei korjata automaattisesti", 270, 123, 145, 10));
-  c.push_back(Button(kToFirst, "Valittu listan &ensimm\xe4iseksi", 270, 136, 145, 14, WS_DISABLED));
+  c.push_back(Button(kToFirst, "Valittu listan &ensimm\xe4iseksi", 270, 136, 145, 14, WS_DISABLED | BS_NOTIFY));
   c.push_back(Button(kRemoveRow, "&Poista valittu listalta", 270, 156, 145, 14));
   c.push_back(Button(kDone, "&Valmis", 270, 190, 145, 14));
   c.push_back(EditBox(kMessage, 5, 210, 410, 12, ES_READONLY));
@@ -265,17 +267,18 @@ LResult CorrectionProc(bool finish, Hwnd dialog, uint32_t message, WParam wParam
       if (code == static_cast<int>(LBN_DBLCLK)) EditRow(dialog);
       return 1;
     case kToLast:
+    case kToFirst: {
+      const bool toLast = LowWord(wParam) == kToLast;
+      if (code == static_cast<int>(BN_SETFOCUS) && !finish)
+        SetDlgItemText(dialog, kMessage,
+                       toLast ? "L\xe4ht\xf6" "ajat my\xf6h\xe4istyv\xe4t" : "L\xe4ht\xf6" "ajat aikaistuvat");
+      if (code != static_cast<int>(BN_CLICKED)) return 1;
       if (finish)
-        MoveFinishes(dialog, true);
+        MoveFinishes(dialog, toLast);
       else
-        MoveStarts(dialog, true);
+        MoveStarts(dialog, toLast);
       break;
-    case kToFirst:
-      if (finish)
-        MoveFinishes(dialog, false);
-      else
-        MoveStarts(dialog, false);
-      break;
+    }
     case kReuse: Reuse(dialog); break;
     case kRemoveRow: {
       const Hwnd list = GetDlgItem(dialog, kList);

@@ -165,6 +165,8 @@ TEST_F(TimeValueTest, ParseSignedSecondsForms) {
   } cases[] = {
       {"1.02.03", 3723}, {"-1.30", -90}, {"1:30-", -90}, {"45", 45}, {"", 0},
       {"1.2.3.4", 3723}, {"2)30", 150},  {"..", 0},
+      // A leading plus sign is the sign of the value, not part of the hours.
+      {"+1:30", 90},     {"+1:00:00", 3600}, {"+ 0:02:05", 125}, {"+45", 45}, {"+", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseSignedSeconds(c.text), c.seconds) << c.text;
 }

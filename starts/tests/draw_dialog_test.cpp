@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/class_selection.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
@@ -132,6 +134,59 @@ TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
   EXPECT_EQ(ClassAt(1).latestStart, kTen + 12000);
   EXPECT_GT(Event().changeCounter.Value(), 0);
   EXPECT_EQ(ProfileGetString("Oletus", "Samatnumerot", "", WorkFilePath("Tikora.ini")), "0");
+}
+
+// A number in TIKORA_DRAW_SEED seeds every opening: the same seed, the same order.
+class DrawSeedTest : public DrawDialogTest {
+ protected:
+  void TearDown() override {
+    unsetenv("TIKORA_DRAW_SEED");
+    UseSystemClock();
+    DrawDialogTest::TearDown();
+  }
+  std::vector<std::string> DrawOnce() {
+    std::vector<std::string> rows;
+    if (ClassAt(1).flags[0] & kClassDrawn) ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
+    Run([&](Hwnd d) {
+      Click(d, kDrawThis);
+      rows = Rows(d, kNewList);
+    });
+    return rows;
+  }
+};
+
+TEST_F(DrawSeedTest, TheSameSeedDrawsTheSameOrderAtEveryOpening) {
+  setenv("TIKORA_DRAW_SEED", "1", 1);
+  const std::vector<std::string> first = DrawOnce();
+  // Seed 1 gives the keys 41, 8468, 6334, 6502, 9170 (see the seeded draw above).
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first[1], "1   2 ; Carlsson Carl; Seura C; 10.00.30");
+  EXPECT_EQ(first[3], "1   4 ; Berg Bo; Seura B; 10.01.30");
+  EXPECT_EQ(DrawOnce(), first) << "the dialog opened again starts from the same seed";
+
+  setenv("TIKORA_DRAW_SEED", "4711", 1);
+  const std::vector<std::string> other = DrawOnce();
+  EXPECT_NE(other, first);
+  EXPECT_EQ(DrawOnce(), other);
+}
+
+TEST_F(DrawSeedTest, OnlyAWholeNumberIsTakenElseTheClockSeeds) {
+  SetTestClock({2026, 3, 14, 6, 10, 0, 0, 0});
+  const uint32_t clock = static_cast<uint32_t>(CurrentTime());
+  struct Case {
+    const char* text;  // nullptr: not set
+    uint32_t seed;
+  } cases[] = {
+      {"1", 1}, {" 42 ", 42}, {"-1", 0xFFFFFFFFu}, {"4294967297", 1},
+      {nullptr, clock}, {"", clock}, {"seed", clock}, {"12x", clock}, {"1.5", clock},
+  };
+  for (const Case& c : cases) {
+    if (c.text)
+      setenv("TIKORA_DRAW_SEED", c.text, 1);
+    else
+      unsetenv("TIKORA_DRAW_SEED");
+    EXPECT_EQ(DrawSeedAtOpening(), c.seed) << (c.text ? c.text : "(not set)");
+  }
 }
 
 TEST_F(DrawDialogTest, ParametersTypedAndChainedChangeNothingUntilAnOperationReadsThem) {

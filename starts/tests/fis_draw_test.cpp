@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,32 @@ TEST_F(FisDrawTest, AClassDrawnByFisPointsFromTheListGetsTheExactOrder) {
   }
   EXPECT_TRUE(ClassAt(1).flags[0] & kClassDrawn);
   EXPECT_EQ(ClassAt(1).latestStart, kTen + 21000);
+}
+
+TEST_F(FisDrawTest, TheSeedFromTheEnvironmentRepeatsTheRandomColumn) {
+  for (const char* name : {"Aho", "Berg", "Carlsson", "Dahl", "Eklund", "Fors", "Gran", "Hakala"}) Add(name, 0);
+  RecountClass(1);
+  auto column = [&](const char* seed) {
+    setenv("TIKORA_DRAW_SEED", seed, 1);
+    std::vector<std::string> rows;
+    ScriptDialog("FISARVONTA", [&](Hwnd d) {
+      rows = Rows(d, kCompetitorColumn);
+      Click(d, kDone);
+    });
+    ShowFisDraw(owner);
+    unsetenv("TIKORA_DRAW_SEED");
+    return rows;
+  };
+  const std::vector<std::string> first = column("7");
+  ASSERT_EQ(first.size(), 9u);
+  EXPECT_EQ(column("7"), first);
+  // The column is the order OrderByDrawGroupRandom gives from that seed.
+  SeedDrawRandom(7);
+  std::vector<uint16_t> order;
+  OrderByDrawGroupRandom(1, &order);
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(first[1], "1 " + TrimmedField(CompetitorAt(order[0]).name.data(), 32) + "; ");
+  EXPECT_NE(column("8"), first);
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ class FisSprintWholeTest : public SheetTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The members by their start lanes.
+  std::vector<int> ByLane(const std::string& code) {
+    std::vector<std::pair<int, int>> lanes;
+    const int cls = FindClassByCode(code);
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls) lanes.emplace_back(StartTrack(CompetitorAt(i)), Number(i));
+    std::sort(lanes.begin(), lanes.end());
+    std::vector<int> out;
+    for (size_t k = 0; k < lanes.size(); ++k) {
+      EXPECT_EQ(lanes[k].first, static_cast<int>(k)) << code << ": one lane each";
+      out.push_back(lanes[k].second);
+    }
+    return out;
+  }
 };
 
 TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
@@ -130,6 +144,8 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   // fastest thirds and fourths are 11 (QF1) and 12 (QF4).
   EXPECT_EQ(Members("H21_S1"), (std::vector<int>{1, 4, 6, 7, 10, 11}));
   EXPECT_EQ(Members("H21_S2"), (std::vector<int>{2, 3, 5, 8, 9, 12}));
+  // Winners first by qualification time, then the runners-up, then the lucky loser.
+  EXPECT_EQ(ByLane("H21_S1"), (std::vector<int>{1, 4, 6, 7, 10, 11}));
   RunHeat("H21_S1");
   RunHeat("H21_S2");
 
@@ -149,6 +165,9 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   // the fastest two (5, 6) to final A, 7 and 8 to final B with the fifths and sixths.
   EXPECT_EQ(Members("H21_FA"), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(Members("H21_FB"), (std::vector<int>{7, 8, 9, 10, 11, 12}));
+  // The lucky losers moved last take the lanes after the semi-final winners and runners-up.
+  EXPECT_EQ(ByLane("H21_FA"), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ByLane("H21_FB"), (std::vector<int>{7, 8, 9, 10, 11, 12}));
   RunHeat("H21_FA");
   RunHeat("H21_FB");
   // Finals A then B by their placings, then the quarter-final runners by placing and

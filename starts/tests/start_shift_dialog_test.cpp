@@ -52,7 +52,7 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     const char* amount;
     int32_t delta;
   };
-  const Case cases[] = {{"-0.30", -3000}, {"0.-30", -3000}, {"1.00.00", 360000}, {"+0:15", 1500}, {"", 0}};
+  const Case cases[] = {{"-0.30", -3000}, {"0.-30", -3000}, {"1.00.00", 360000}, {"+0:15", 1500}, {"+1:00:00", 360000}, {"", 0}};
   for (const Case& c : cases) {
     std::vector<int32_t> before;
     for (int i = 0; i < Event().CompetitorCount(); ++i) before.push_back(CompetitorAt(i).startTime);
@@ -60,7 +60,7 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     for (int i : men) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)] + c.delta) << c.amount;
     for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]) << c.amount;
   }
-  EXPECT_EQ(Count('S'), 15) << "an amount of 0 still announces every start";
+  EXPECT_EQ(Count('S'), 18) << "an amount of 0 still announces every start";
 }
 
 TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersStay) {

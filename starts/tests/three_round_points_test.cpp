@@ -73,6 +73,13 @@ TEST_F(ThreeRoundPointsTest, FinalPlacesBecomePointsInTheOwnClasses) {
     EXPECT_TRUE(IsDlgButtonChecked(d, kClassBoxBase + FindClassByCode("M_P")));
     Click(d, kShowStandings);
     EXPECT_EQ(ListBoxGetCount(Item(d, kStandings)), 7);
+    // Each points class placed by its points, whatever the qualification placings were.
+    std::vector<std::string> standings;
+    for (int k = 0; k < 7; ++k) standings.push_back(ListBoxGetText(Item(d, kStandings), k));
+    EXPECT_EQ(standings, (std::vector<std::string>{"M20_P   1.  47 Finalisti 2; ", "M20_P   2.  43 Finalisti 4; ",
+                                                   "M20_P   3.  41 Finalisti 6; ", "M_P   1.  50 Finalisti 1; ",
+                                                   "M_P   2.  45 Finalisti 3; ", "M_P   3.  42 Finalisti 5; ",
+                                                   "M_P   4 ---- Finalisti 7; "}));
     // The table is read again, 121 and all, before the refused additions.
     ScriptMessageBox("Ohitettu v\xe4\xe4r\xe4 pistem\xe4\xe4r\xe4", "Pistein\xe4 sallitaan 0..120", IDOK);
     for (int k = 1; k <= 7; ++k)

@@ -15,6 +15,7 @@
 #include "mainwindow/capture.h"
 #include "mainwindow/status_bar.h"
 #include "network/event_output.h"
+#include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 
@@ -128,6 +129,39 @@ TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
   EXPECT_EQ(Start(0), T(10, 0, 30)) << "the first row keeps its start";
   EXPECT_EQ(Start(1), T(10, 0, 30));
   EXPECT_EQ(Start(2), T(10, 1, 0));
+}
+
+TEST_F(CorrectionsTest, AMoveButtonWithTheFocusTellsWhichWayTheStartsWouldGo) {
+  const int32_t starts[] = {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0)};
+  for (int k = 0; k < 3; ++k) CompetitorAt(rows[static_cast<size_t>(k)]).startTime = starts[k];
+  SetFinishTime(rows[0], T(10, 9, 0), false, false);
+  auto focus = [](Hwnd d, int id) { SendMessage(d, WM_COMMAND, MakeWParam(id, BN_SETFOCUS), GetDlgItem(d, id)); };
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    ListBibs(d, 11, 13);
+    Select(d, 1);
+    focus(d, kToLast);
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "L\xe4ht\xf6" "ajat my\xf6h\xe4istyv\xe4t");
+    focus(d, kToFirst);
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "L\xe4ht\xf6" "ajat aikaistuvat");
+    Click(d, kDone);
+  });
+  OpenStarterErrorDialog(owner);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Start(k), starts[k]) << "the focus alone moves nothing";
+
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    ListBibs(d, 11, 13);
+    Select(d, 1);
+    focus(d, kToLast);
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "") << "finish times have no such hint";
+    Click(d, kDone);
+  });
+  OpenTimeGapsDialog(owner);
+  EXPECT_EQ(Finish(0), T(10, 9, 0));
+  EXPECT_EQ(Count('S') + Count('L'), 0);
+  for (int id : {kToLast, kToFirst}) {
+    for (const ControlTemplate& c : FindDialogTemplate("OLVAR_KORJAUS")->controls)
+      if (c.id == id) EXPECT_TRUE(c.style & BS_NOTIFY) << id;
+  }
 }
 
 TEST_F(CorrectionsTest, RefusalsRemovalAndTheFreedTimeBackToTheTimeList) {

@@ -1,9 +1,12 @@
 // The start-planning paths in the real program, driven as an operator drives them: the
 // program started on a competition file, the dialog reached from the main menu by the
-// keyboard (Alt and the menu's letter, arrows, Enter), its fields typed and its buttons
-// clicked, and the outcome read back from the interim save (F2) of the running program.
+// keyboard (Alt and the menu's letter, arrows, Enter) or the mouse, its fields typed and
+// its buttons clicked, and the outcome read back from the interim save (F2) of the
+// running program. The sprint schemes go stage by stage: the heats of one stage are run
+// on the saved competition and the program started again on it for the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,12 +16,23 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/time_value.h"
 #include "core/text_utils.h"
 #include "mainwindow/class_selection.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "results/placings.h"
 #include "starts/default_start_times.h"
+#include "starts/fis_sprint_finals_dialog.h"
+#include "starts/fis_sprint_quarters_dialog.h"
+#include "starts/fis_sprint_semis_dialog.h"
+#include "starts/three_round_finals_dialog.h"
+#include "starts/three_round_points_dialog.h"
+#include "starts/three_round_semis_dialog.h"
+#include "starts/time_corrections.h"
 #include "starts/sprint_scheme_dialog.h"
+#include "starts/start_shift_dialog.h"
 #include "starts/start_dialogs.h"
 
 namespace tikora::program {
@@ -26,19 +40,10 @@ namespace {
 
 constexpr int32_t kNoon = 4320000;
 
-// A window of the program may go (a box closing) between the moment the windows are
-// listed and the moment their titles are read; that error is no failure of the test.
-int IgnoreVanishedWindow(Display*, XErrorEvent* e) {
-  if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
-    ADD_FAILURE() << "X error " << static_cast<int>(e->error_code);
-  return 0;
-}
-
 class StartsRealProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    XSetErrorHandler(IgnoreVanishedWindow);
   }
 
   // The competition file "kisa.dat" in the program's home, made by `fill`.
@@ -57,7 +62,8 @@ class StartsRealProgramTest : public ::testing::Test {
   XWindow StartOn(const std::string& file) {
     const std::filesystem::path ini = home_.path() / "Tikora.ini";
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini, ec);
+    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini,
+                               std::filesystem::copy_options::overwrite_existing, ec);
     EXPECT_FALSE(ec) << ec.message();
     platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), ini.string());
     std::string why;
@@ -133,43 +139,33 @@ class StartsRealProgramTest : public ::testing::Test {
     int same = 0;
     program_.WaitUntil([&] {
       std::vector<unsigned long> now = Pixels(window);
+      if (now.empty()) return true;  // the window has gone
       same = !now.empty() && now == before ? same + 1 : 0;
       before = std::move(now);
       return same >= 3;
     }, 500);
   }
 
-  // The centre of a control, scaled by the dialog's own size on the screen: the program
-  // turns dialog units into pixels with its screen font, which this process does not have.
-  static bool Centre(const XWindow& dialog, std::string_view templateName, int id, int* x, int* y) {
-    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
-    if (!t || t->cx <= 0 || t->cy <= 0) return false;
-    for (const auto& c : t->controls) {
-      if (c.id != id) continue;
-      *x = (2 * c.x + c.cx) * dialog.width / (2 * t->cx);
-      *y = (2 * c.y + c.cy) * dialog.height / (2 * t->cy);
-      return true;
-    }
-    return false;
-  }
-
-  bool ClickAt(const XWindow& dialog, std::string_view templateName, int id) {
-    int x = 0, y = 0;
-    if (!Centre(dialog, templateName, id, &x, &y)) return false;
-    program_.Click(dialog, x, y);
-    return true;
-  }
-
   // Types into an edit of the dialog over what it held.
   void TypeInto(const XWindow& dialog, std::string_view templateName, int id, std::string_view text) {
-    ASSERT_TRUE(ClickAt(dialog, templateName, id)) << id;
-    program_.Key(XK_End);
-    program_.Key(XK_Home, ShiftMask);
-    program_.Type(text);
+    ASSERT_TRUE(program_.FillControl(dialog, templateName, id, text)) << id;
   }
 
   void Press(const XWindow& dialog, std::string_view templateName, int id) {
-    ASSERT_TRUE(ClickAt(dialog, templateName, id)) << id;
+    ASSERT_TRUE(program_.ClickControl(dialog, templateName, id)) << id;
+    // The program has taken the click before the next step looks or presses on.
+    Settle(dialog);
+  }
+
+  // A menu command by the mouse; the dialog whose title holds `title`, settled and
+  // holding the keyboard, or an empty window.
+  XWindow Command(const XWindow& main, int commandId, std::string_view title) {
+    if (!program_.MenuCommandByClick(main, commandId)) return {};
+    XWindow dialog = program_.WaitForWindow(title, 250);
+    if (!dialog) return dialog;
+    Settle(dialog);
+    program_.Focus(dialog);
+    return dialog;
   }
 
   // F2 writes the running competition into "valitalletus.tmp"; it is read back here.
@@ -190,6 +186,99 @@ class StartsRealProgramTest : public ::testing::Test {
   void Shoot(const XWindow& window, const std::string& name) {
     Settle(window);
     program_.Screenshot(window, "starts_real_" + name);
+  }
+
+  // A click on the first row of list `id`: just under the list's top edge.
+  void ClickFirstRow(const XWindow& dialog, std::string_view templateName, int id) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    ASSERT_NE(t, nullptr);
+    for (const auto& c : t->controls) {
+      if (c.id != id) continue;
+      const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      double sx = 1, sy = 1;
+      RealProgram::DialogScale(&sx, &sy);
+      program_.Click(dialog, static_cast<int>((r.left + 40) * sx), static_cast<int>(r.top * sy) + 9);
+      Settle(dialog);
+      return;
+    }
+    ADD_FAILURE() << "no control " << id;
+  }
+
+  // One stage of a sprint scheme: the dialog whose title holds `title` opened by its
+  // menu command, the operator's `steps`, a screenshot, `doneId` pressed, and the
+  // outcome read back from the interim save.
+  void RunStage(const XWindow& main, int command, const std::string& title, std::string_view templateName,
+                int doneId, const std::string& shot, const std::function<void(const XWindow&)>& steps) {
+    const XWindow dialog = Command(main, command, title);
+    ASSERT_TRUE(dialog) << program_.TitleList();
+    steps(dialog);
+    Shoot(dialog, shot);
+    Press(dialog, templateName, doneId);
+    ASSERT_TRUE(program_.WaitForWindowGone(title));
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  }
+
+  // The program ended and started again on the competition file.
+  XWindow Restart(const std::string& file) {
+    program_.Kill();
+    return StartOn(file);
+  }
+
+  // A qualification class H21 of `count` sprinters, all with a result (the k-th fastest
+  // is "Sprintteri k"), complete and in its first sprint phase.
+  static void Qualification(int count) {
+    const int cls = CreateClass(0, "H21", 0);
+    ClassAt(cls).flags[0] |= kClassComplete;
+    ClassAt(cls).flags[1] |= kClassSprint;
+    ClassAt(cls).flags[2] = 1;
+    for (int k = 1; k <= count; ++k) {
+      const int i = AddCompetitor(cls, k, "Sprintteri " + std::to_string(k), false);
+      Competitor& c = CompetitorAt(i);
+      FillField(c.fisCode.data(), 10, std::to_string(3420000 + k));
+      c.startTime = kNoon;
+      c.totalTime = 18000 + 50 * k;
+      c.finishTime = kNoon + c.totalTime;
+    }
+  }
+
+  static int Members(const std::string& code) {
+    const int cls = FindClassByCode(code);
+    if (cls < 1) return -1;
+    int n = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) n += CompetitorAt(i).classIndex == cls;
+    return n;
+  }
+  // The names in the class, table order.
+  static std::vector<std::string> Names(const std::string& code) {
+    std::vector<std::string> names;
+    const int cls = FindClassByCode(code);
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (cls > 0 && CompetitorAt(i).classIndex == cls) names.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
+    return names;
+  }
+
+  // The heats of `codes` run on the competition read back from the interim save: the
+  // k-th of a heat in table order finishes k-th, each heat 0.1 s slower than the one
+  // before at every place; the heats are complete and placed, and the whole is written
+  // as the competition file for the next start.
+  static void RunHeats(const std::vector<std::string>& codes, const std::string& file) {
+    for (size_t h = 0; h < codes.size(); ++h) {
+      const int cls = FindClassByCode(codes[h]);
+      ASSERT_GT(cls, 0) << codes[h];
+      int k = 0;
+      for (int i = 0; i < Event().CompetitorCount(); ++i) {
+        Competitor& c = CompetitorAt(i);
+        if (c.classIndex != cls) continue;
+        c.startTime = kNoon;
+        c.totalTime = 18000 + 100 * k++ + 10 * static_cast<int32_t>(h);
+        c.finishTime = kNoon + c.totalTime;
+      }
+      ClassAt(cls).flags[0] |= kClassComplete;
+    }
+    Sarjatarkistus();
+    std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+    for (const std::string& code : codes) CollectClassOrder(FindClassByCode(code), order, kPlaceByTime, kOrderPlacing);
+    ASSERT_GE(SaveCompetitionFile(file), 0);
   }
 
   tikora::testing::TempDir home_;
@@ -312,6 +401,183 @@ TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification)
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).classIndex == heat) names.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
   EXPECT_EQ(names, (std::vector<std::string>{"Sprintteri 1", "Sprintteri 2", "Sprintteri 3"}));
+}
+
+TEST_F(StartsRealProgramTest, FisSprintGoesFromTheQualificationThroughTheHeatsToFinalsAAndB) {
+  const std::string file = MakeCompetition([] { Qualification(30); });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+
+  // "&Alkuerät": the five quarter-finals made and filled by the rank lists.
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40085, "1: H21", "FISSPRINTTI", quarter_ids::kDone, "fis_quarter_finals",
+                                   [&](const XWindow& d) {
+                                     Press(d, "FISSPRINTTI", quarter_ids::kCreate);
+                                     Press(d, "FISSPRINTTI", quarter_ids::kDistribute);
+                                   }));
+  const std::vector<std::string> quarters = {"H21_Q1", "H21_Q2", "H21_Q3", "H21_Q4", "H21_Q5"};
+  for (const std::string& code : quarters) EXPECT_EQ(Members(code), 6) << code;
+  EXPECT_EQ(Names("H21_Q1"), (std::vector<std::string>{"Sprintteri 1", "Sprintteri 10", "Sprintteri 11",
+                                                       "Sprintteri 20", "Sprintteri 21", "Sprintteri 30"}));
+  RunHeats(quarters, file);
+
+  // "&Välierät": the two best of each quarter-final and the two lucky losers.
+  main = Restart(file);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40086, "1: H21", "FISSPRINSEMI", semi_ids::kDone, "fis_semi_finals",
+                                   [&](const XWindow& d) {
+                                     Press(d, "FISSPRINSEMI", semi_ids::kCreate);
+                                     Press(d, "FISSPRINSEMI", semi_ids::kTwoBest);
+                                     Press(d, "FISSPRINSEMI", semi_ids::kMoveLuckyLosers);
+                                   }));
+  EXPECT_EQ(Members("H21_S1"), 6);
+  EXPECT_EQ(Members("H21_S2"), 6);
+  // The third of quarter-final 1 was the fastest of the places 3 and 4.
+  const std::string lucky = Names("H21_Q1")[2];
+  const std::vector<std::string> semi1 = Names("H21_S1");
+  EXPECT_NE(std::find(semi1.begin(), semi1.end(), lucky), semi1.end()) << lucky;
+  RunHeats({"H21_S1", "H21_S2"}, file);
+
+  // "&Finaali": finals A and B from the semi-finals with their lucky losers.
+  main = Restart(file);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40087, "1: H21", "FISSPRINFIN", final_ids::kDone, "fis_finals",
+                                   [&](const XWindow& d) {
+                                     for (int id : {final_ids::kCreateA, final_ids::kCreateB, final_ids::kMoveToA,
+                                                    final_ids::kMoveToB, final_ids::kMoveLuckyLosers})
+                                       Press(d, "FISSPRINFIN", id);
+                                   }));
+  EXPECT_EQ(Members("H21_FA"), 6);
+  EXPECT_EQ(Members("H21_FB"), 6);
+  // Every finalist of final A on a lane of their own, the lucky losers included.
+  std::vector<int> lanes;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == FindClassByCode("H21_FA")) lanes.push_back(StartTrack(CompetitorAt(i)));
+  std::sort(lanes.begin(), lanes.end());
+  EXPECT_EQ(lanes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(StartsRealProgramTest, ThreeRoundSprintGoesFromTheQualificationToItsPointsClass) {
+  const std::string file = MakeCompetition([] { Qualification(30); });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+
+  // "&Karsinnasta välieriin": the qualification chosen, five semi-finals of the code SP.
+  ASSERT_NO_FATAL_FAILURE(RunStage(
+      main, 40301, Caption("KEIMOLASPRINT"), "KEIMOLASPRINT", three_round_ids::kDone, "three_round_semi_finals",
+      [&](const XWindow& d) {
+        Press(d, "KEIMOLASPRINT", three_round_ids::kChooseClasses);
+        const XWindow boxes = program_.WaitForWindow(Caption("VALINTA_BOXIT"), 250);
+        ASSERT_TRUE(boxes) << program_.TitleList();
+        Settle(boxes);
+        Press(boxes, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Valmiit"));
+        Shoot(boxes, "three_round_classes");
+        Press(boxes, "VALINTA_BOXIT", platform::IDOK);
+        ASSERT_TRUE(program_.WaitForWindowGone(Caption("VALINTA_BOXIT")));
+        program_.Focus(d);
+        TypeInto(d, "KEIMOLASPRINT", three_round_ids::kSchemeCode, "SP");
+        Press(d, "KEIMOLASPRINT", three_round_ids::kCreate);
+        Press(d, "KEIMOLASPRINT", three_round_ids::kMoveAll);
+      }));
+  const std::vector<std::string> semis = {"SP_S1", "SP_S2", "SP_S3", "SP_S4", "SP_S5"};
+  for (const std::string& code : semis) EXPECT_EQ(Members(code), 6) << code;
+  RunHeats(semis, file);
+
+  // "&Välieristä finaaleihin": finals A..E by the places in the semi-finals.
+  main = Restart(file);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40303, Caption("KEIMOLAFINAALI"), "KEIMOLAFINAALI", three_final_ids::kDone,
+                                   "three_round_finals", [&](const XWindow& d) {
+                                     TypeInto(d, "KEIMOLAFINAALI", three_final_ids::kSchemeCode, "SP");
+                                     Press(d, "KEIMOLAFINAALI", three_final_ids::kCreate);
+                                     Press(d, "KEIMOLAFINAALI", three_final_ids::kMoveAll);
+                                   }));
+  const std::vector<std::string> finals = {"SP_FA", "SP_FB", "SP_FC", "SP_FD", "SP_FE"};
+  for (const std::string& code : finals) EXPECT_EQ(Members(code), 6) << code;
+  RunHeats(finals, file);
+  const std::string winner = Names("SP_FA")[0];
+
+  // "&Pisteet finaalisijoituksista": every finalist once in H21_P with the points of
+  // the final place.
+  main = Restart(file);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, 40304, Caption("KEIMOLASARJAT"), "KEIMOLASARJAT", points_ids::kDone,
+                                   "three_round_points", [&](const XWindow& d) {
+                                     TypeInto(d, "KEIMOLASARJAT", points_ids::kSchemeCode, "SP");
+                                     Press(d, "KEIMOLASARJAT", points_ids::kAll);
+                                     Press(d, "KEIMOLASARJAT", points_ids::kShowStandings);
+                                   }));
+  EXPECT_EQ(Members("H21_P"), 30);
+  const int points = FindClassByCode("H21_P");
+  ASSERT_GT(points, 0);
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == points && TrimmedField(CompetitorAt(i).name.data(), 32) == winner)
+      EXPECT_FLOAT_EQ(CompetitorAt(i).points, 50.0f) << winner;
+}
+
+TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsShifted) {
+  const int32_t ten = 10 * 360000;
+  const std::string file = MakeCompetition([ten] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 0; k < 3; ++k) {
+      const int i = AddCompetitor(cls, 11 + k, "Hiiht\xe4j\xe4 " + std::to_string(11 + k), false);
+      SetStartTime(i, ten + 3000 * k, false, false, false);
+      SetFinishTime(i, ten + 180000 + 500 * k, false, false);
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+
+  // "Lähettäjän kämmin hoitaminen": number 11 went off in the slot of 12, and so on.
+  XWindow dialog = Command(main, kCmdStarterErrorDialog, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace correction_ids;
+  TypeInto(dialog, "OLVAR_KORJAUS", kFirstBib, "11");
+  TypeInto(dialog, "OLVAR_KORJAUS", kLastBib, "13");
+  Press(dialog, "OLVAR_KORJAUS", kByBibs);
+  ClickFirstRow(dialog, "OLVAR_KORJAUS", kList);
+  Press(dialog, "OLVAR_KORJAUS", kToLast);
+  Shoot(dialog, "starter_error");
+  Press(dialog, "OLVAR_KORJAUS", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6" "aikojen siirto"));
+
+  // "Olvarin Korjaus": the finish times of 12 and 13 were one too early in the list.
+  dialog = Command(main, kCmdTimeGapsDialog, Caption("OLVAR_KORJAUS"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  TypeInto(dialog, "OLVAR_KORJAUS", kFirstBib, "11");
+  TypeInto(dialog, "OLVAR_KORJAUS", kLastBib, "13");
+  Press(dialog, "OLVAR_KORJAUS", kByBibs);
+  ClickFirstRow(dialog, "OLVAR_KORJAUS", kList);
+  Press(dialog, "OLVAR_KORJAUS", kToLast);
+  Shoot(dialog, "time_gaps");
+  Press(dialog, "OLVAR_KORJAUS", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("OLVAR_KORJAUS")));
+
+  // "Lähdön siirto": the whole start a minute later, typed in the form the field asks.
+  dialog = Command(main, kCmdStartShiftDialog, Caption("SIIRTO"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Press(dialog, "SIIRTO", shift_ids::kTickAll);
+  TypeInto(dialog, "SIIRTO", shift_ids::kAmount, "+00:01:00");
+  Press(dialog, "SIIRTO", shift_ids::kApply);
+  Shoot(dialog, "start_shift");
+  Press(dialog, "SIIRTO", shift_ids::kReturn);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SIIRTO")));
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const int cls = FindClassByCode("H21");
+  ASSERT_GT(cls, 0);
+  struct Expected {
+    int bib;
+    int32_t start, finish;
+  };
+  // Starts: each took the next one's slot, the last kept its own; then a minute later.
+  // Finishes: each moved one row down, the first got the last row's time.
+  for (const Expected& e : {Expected{11, ten + 3000 + 6000, ten + 181000}, Expected{12, ten + 6000 + 6000, ten + 180000},
+                            Expected{13, ten + 6000 + 6000, ten + 180500}}) {
+    const int i = FindCompetitorByClassBib(cls, e.bib);
+    ASSERT_GE(i, 0) << e.bib;
+    EXPECT_EQ(GetStartTime(i), e.start) << e.bib;
+    EXPECT_EQ(GetFinishTime(i), e.finish) << e.bib;
+  }
 }
 
 }  // namespace
