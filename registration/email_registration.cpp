@@ -301,7 +301,7 @@ int OpenEmailRegistration(Hwnd owner) {
 
 LResult EmailRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
-    RegistrationDlgProc(dialog, message, wParam, lParam);
+    RegistrationDlgProc(dialog, message, wParam, kDeskVariant);
     SetWindowText(dialog, "Email - Ilmoittautuminen");
     SetDlgItemText(dialog, kSearchButton, "Email");
     const EmailRegistrationState& s = EmailRegistration();

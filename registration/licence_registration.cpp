@@ -165,7 +165,7 @@ void LookUp(Hwnd dialog) {
 
 void Register(Hwnd dialog) {
   if (Event().ClassCount() < 1) {
-    MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
+    if (!S().variant) MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
     return;
   }
   const std::string licenceText = Ansi(dialog, kLicenceEdit);
@@ -229,6 +229,10 @@ void Register(Hwnd dialog) {
     if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux)) AddAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
+  // What a look-up, a read or a pasted row brought belongs to the athlete just added: an
+  // entry typed next must not take his birth year, FIS code or tags with it. The mass
+  // desk empties its tag field after each entry for the same reason.
+  for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
   Sarjatarkistus();
   ShowCount(dialog);
 }
@@ -265,9 +269,10 @@ void ChangeClass(Hwnd dialog) {
   ProposeBib(dialog);
 }
 
-void Init(Hwnd dialog) {
+void Init(Hwnd dialog, bool variant) {
   LicenceRegistrationState& s = S();
   s.dialog = dialog;
+  s.variant = variant;
   BeginLicenceDbSession(dialog);
   s.previousReceiver = Network().readReceiverWindow;
   Network().readReceiverWindow = dialog;
@@ -289,7 +294,7 @@ void Init(Hwnd dialog) {
   s.currentClass = std::clamp(s.currentClass, 1, std::max(1, Event().ClassCount()));
   ListClassCompetitors(dialog, kClassList, s.currentClass);
   ProposeBib(dialog);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0)
+  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0 && !s.variant)
     MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
   ShowCurrent(dialog);
 }
@@ -361,7 +366,7 @@ LicenceRegistrationState& LicenceRegistration() {
 
 LResult RegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
+    case WM_INITDIALOG: Init(dialog, lParam == kDeskVariant); return 1;
     case WM_COMMAND:
       Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF), lParam);
       return 1;

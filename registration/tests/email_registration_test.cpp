@@ -80,6 +80,22 @@ TEST_F(EmailRegistrationTest, EntriesAreReadCheckedAndRegistered) {
   EXPECT_EQ(CompetitorAt(1).classIndex, 2) << "the class named in the mail";
 }
 
+// Without classes the mail can still be read; registering then does nothing, without a
+// box (an unexpected box fails the test).
+TEST_F(EmailRegistrationTest, AnEventWithoutClassesOpensWithoutABox) {
+  Event().Reset(60, 12);
+  ScriptDialog("LISENSSIT", [&](Hwnd d) {
+    ScriptFileDialog(WorkFilePath("posti.txt"));
+    Click(d, kSearchButton);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kResultList)), 2);
+    Type(d, kNameEdit, "Aho Anna");
+    Click(d, kRegister);
+    Click(d, kDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdEmailRegistration, 0, 0), 0);
+  EXPECT_EQ(Event().CompetitorCount(), 0);
+}
+
 TEST_F(EmailRegistrationTest, MissingLabelsAreTold) {
   ProfileWriteString("Email", "b", std::nullopt, WorkFilePath("Tikora.ini"));
   ScriptMessageBox("b", "", IDOK);
