@@ -347,8 +347,9 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       break;
     }
     case kCmdRawRead: {
-      const int kind = code;
-      if (Links().rawReadText) SetDlgItemText(dialog, kTagEdit, Links().rawReadText(kind, lParam));
+      // A read that holds no tag leaves what the field has.
+      const std::string text = Links().rawReadText ? Links().rawReadText(code, lParam) : std::string();
+      if (!text.empty()) SetDlgItemText(dialog, kTagEdit, text);
       break;
     }
     case kDone:
