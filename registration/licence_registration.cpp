@@ -286,8 +286,9 @@ void Init(Hwnd dialog, bool variant) {
   SetDrawGroup(nullptr, dialog);
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
   ShowCount(dialog);
-  // Room for "1234.", a six-letter code and a name of some twenty letters before the club.
-  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 160});
+  // Room for "1234.", a six-letter code and a name of some eighteen letters before the
+  // club, which keeps some sixteen letters inside the list.
+  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 130});
   CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
   s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;

@@ -70,6 +70,7 @@ TEST_F(EmailRegistrationTest, EntriesAreReadCheckedAndRegistered) {
   });
   ScriptDialog("LISENSSIT", [&](Hwnd d) {
     EXPECT_EQ(GetDlgItemText(d, kNameEdit), "\xc4ij\xe4l\xe4 \xd6rjan") << "an entry without a number";
+    EXPECT_EQ(GetDlgItemText(d, kYearEdit), "") << "the row has no year; the entry before had 1990";
     Click(d, kRegister);
     Click(d, kDone);
   });
@@ -78,6 +79,7 @@ TEST_F(EmailRegistrationTest, EntriesAreReadCheckedAndRegistered) {
   EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Aho Anna");
   EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "Vuokatti Ski");
   EXPECT_EQ(CompetitorAt(1).classIndex, 2) << "the class named in the mail";
+  EXPECT_EQ(CompetitorAt(1).yearOfBirth, 0);
 }
 
 // Without classes the mail can still be read; registering then does nothing, without a
