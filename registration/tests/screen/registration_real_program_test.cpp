@@ -541,5 +541,32 @@ TEST_F(RegistrationRealProgramTest, EntriesOfAMailFileAreRegistered) {
   EXPECT_EQ(CompetitorAt(orjan).gender, 'M') << "a man by his class, not a woman as the entry before";
 }
 
+// Commands the menu walk saw do nothing: without auxiliary classes "Apusarjojen hoito"
+// says so; without classes the clipboard desk opens at once, no error box before it.
+TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
+  StartOn([] {});
+  if (HasFatalFailure()) return;
+  // Ilmoittautumiset / Apusarjojen hoito
+  if (!Menu(XK_i, 10)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow told = WaitFor("Lis\xc3\xa4tietoa");
+  ASSERT_TRUE(told);
+  Settle(15);
+  program_.Screenshot(told, "registration_real_no_aux_classes");
+  program_.Focus(told);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_real_no_aux_classes_stays"));
+
+  // Ilmoittautumiset / Ota leikepoydalta
+  ASSERT_TRUE(Menu(XK_i, 3));
+  XWindow paste = WaitFor("Leikkaa-liimaa");
+  ASSERT_TRUE(paste);
+  EXPECT_FALSE(program_.FindWindow("Virhe")) << program_.TitleList();
+  Settle(25);
+  program_.Screenshot(paste, "registration_real_leikepoyta_no_classes");
+  ClickAt(paste, ClipboardRegistrationTemplate(), registration_ids::kDone);
+  ASSERT_TRUE(Gone("Leikkaa-liimaa", "registration_real_leikepoyta_no_classes_stays"));
+  EXPECT_FALSE(program_.FindWindow("Virhe")) << "no box is left behind";
+}
+
 }  // namespace
 }  // namespace tikora
