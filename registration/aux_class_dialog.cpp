@@ -103,7 +103,7 @@ void Init(Hwnd dialog) {
   const Hwnd auxCombo = GetDlgItem(dialog, kAuxAuxCombo);
   if (FillClassCombo(auxCombo, -1, kAuxComboFilter) == 0) {
     // The operator asked for the window: he is told why it does not stay.
-    MessageBox(dialog, "Kilpailussa ei ole apusarjoja", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    MessageBox(dialog, "Kilpailussa ei ole apusarjoja", "Apusarjojen hoito", MB_OK | MB_ICONINFORMATION);
     EndDialog(dialog, 0);
     return;
   }

@@ -21,7 +21,7 @@ using namespace registration_ids;
 class AuxDialogTest : public SheetTest {};
 
 TEST_F(AuxDialogTest, WithoutAuxiliaryClassesTheDialogTellsSoAndCloses) {
-  ScriptMessageBox("Kilpailussa ei ole apusarjoja", "Lis\xe4tietoa", IDOK);
+  ScriptMessageBox("Kilpailussa ei ole apusarjoja", "Apusarjojen hoito", IDOK);
   EXPECT_EQ(ManageAuxClasses(owner), 0);
 }
 

@@ -548,13 +548,13 @@ TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
   if (HasFatalFailure()) return;
   // Ilmoittautumiset / Apusarjojen hoito
   if (!Menu(XK_i, 10)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
-  XWindow told = WaitFor("Lis\xc3\xa4tietoa");
+  XWindow told = WaitFor("Apusarjojen hoito");
   ASSERT_TRUE(told);
   Settle(15);
   program_.Screenshot(told, "registration_real_no_aux_classes");
   program_.Focus(told);
   program_.Key(XK_Return);
-  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_real_no_aux_classes_stays"));
+  ASSERT_TRUE(Gone("Apusarjojen hoito", "registration_real_no_aux_classes_stays"));
 
   // Ilmoittautumiset / Ota leikepoydalta
   ASSERT_TRUE(Menu(XK_i, 3));
@@ -566,6 +566,45 @@ TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
   ClickAt(paste, ClipboardRegistrationTemplate(), registration_ids::kDone);
   ASSERT_TRUE(Gone("Leikkaa-liimaa", "registration_real_leikepoyta_no_classes_stays"));
   EXPECT_FALSE(program_.FindWindow("Virhe")) << "no box is left behind";
+}
+
+// The shipped settings name no e-mail labels: each missing one is told in a box of its
+// own, the key as its text and no title, before the desk opens.
+TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
+  StartOn([] { CreateClass(0, "H21", 0); });
+  if (HasFatalFailure()) return;
+  // The program's framed windows, boxes without a title among them.
+  auto shown = [&] {
+    Display* d = program_.XDisplay();
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    int windows = 0;
+    XSync(d, False);
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect) ++windows;
+    }
+    if (children) XFree(children);
+    return windows;
+  };
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdEmailRegistration)) << program_.TitleList();
+  int boxes = 0;
+  for (; boxes < 6 && !program_.FindWindow("Email - "); ++boxes) {
+    if (!program_.WaitUntil([&] { return shown() > 1 || program_.FindWindow("Email - "); }, 200)) break;
+    if (program_.FindWindow("Email - ")) break;
+    Settle(10);
+    if (boxes == 0) program_.ScreenshotAll("registration_real_email_label_missing");
+    program_.Key(XK_Return);
+    program_.WaitUntil([&] { return shown() == 1 || program_.FindWindow("Email - "); }, 200);
+  }
+  EXPECT_EQ(boxes, 4) << "f, e, c and b";
+  XWindow desk = WaitFor("Email - Ilmoittautuminen");
+  ASSERT_TRUE(desk);
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Email - ", "registration_real_email_desk_stays"));
 }
 
 }  // namespace
