@@ -11,6 +11,7 @@
 #include "mainwindow/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/competitor_sheet.h"
 #include "registration/registration_ids.h"
@@ -101,6 +102,8 @@ void Init(Hwnd dialog) {
   ShowClass(dialog);
   const Hwnd auxCombo = GetDlgItem(dialog, kAuxAuxCombo);
   if (FillClassCombo(auxCombo, -1, kAuxComboFilter) == 0) {
+    // The operator asked for the window: he is told why it does not stay.
+    MessageBox(dialog, "Kilpailussa ei ole apusarjoja", "Apusarjojen hoito", MB_OK | MB_ICONINFORMATION);
     EndDialog(dialog, 0);
     return;
   }

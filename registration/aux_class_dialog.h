@@ -9,8 +9,8 @@ namespace tikora {
 
 inline constexpr int kCmdAuxClasses = 40021;
 
-// Opens the modal dialog SARJAEXTRA; it closes at once in an event without auxiliary
-// classes.
+// Opens the modal dialog SARJAEXTRA; in an event without auxiliary classes it tells so
+// and closes.
 platform::LParam ManageAuxClasses(platform::Hwnd owner);
 
 platform::LResult AuxClassDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

@@ -40,10 +40,6 @@ double Decimal(Hwnd page, int id, size_t limit) {
   return ParseDecimal(text.data());
 }
 
-void Changed(Hwnd page) {
-  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
-}
-
 // ---- fees ----
 
 void FillFees(Hwnd page) {
@@ -59,8 +55,7 @@ void FillFees(Hwnd page) {
   SetDlgItemText(page, kFeeSum, Text("%7.2f", fees));
   SetDlgItemText(page, kLateFeeSum, Text("%7.2f", lateFees));
   SetDlgItemText(page, kFeeTotal, Text("%7.2f", static_cast<double>(fees + lateFees)));
-  s.pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
+  ClassPageFilled(page);
 }
 
 int16_t FeeOf(Hwnd page, int id) {
@@ -120,8 +115,7 @@ void FillRelay(Hwnd page) {
     SetDlgItemText(page, kPairSize, pair ? std::to_string(pair + 1) : std::string());
   }
   ShowRelayControls(page, relay);
-  s.pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
+  ClassPageFilled(page);
 }
 
 bool StoreRelay(Hwnd page) {
@@ -175,52 +169,30 @@ int SumClassFees(int cls, float* fees, float* lateFees) {
 }
 
 LResult ClassFeePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillFees, StoreFees) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        Changed(page);
-        return 0;
-      }
-      if (code != BN_CLICKED) return 0;
-      if (id == kEditComment) EditComment(page);
-      if (id == kMakeFeeDefaults) MakeFeeDefaults(page);
-      return 1;
-    }
-  }
-  return 0;
+  return StoringClassPageProc(page, message, wParam, lParam, FillFees, StoreFees, [page](int id, uint32_t code) -> LResult {
+    if (code != BN_CLICKED) return 0;
+    if (id == kEditComment) EditComment(page);
+    if (id == kMakeFeeDefaults) MakeFeeDefaults(page);
+    return 1;
+  });
 }
 
 LResult ClassRelayPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillRelay, StoreRelay) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        Changed(page);
-        return 0;
-      }
-      if (code != BN_CLICKED) return 0;
-      if (id == kRelay) {
-        CheckDlgButton(page, kIndividual, BST_UNCHECKED);
-        CheckDlgButton(page, kRelay, BST_CHECKED);
-        ShowRelayControls(page, true);
-      } else if (id == kIndividual) {
-        CheckDlgButton(page, kIndividual, BST_CHECKED);
-        CheckDlgButton(page, kRelay, BST_UNCHECKED);
-        ShowRelayControls(page, false);
-        ClassSheet().legs = 0;
-      }
-      Changed(page);
-      return 1;
+  return StoringClassPageProc(page, message, wParam, lParam, FillRelay, StoreRelay, [page](int id, uint32_t code) -> LResult {
+    if (code != BN_CLICKED) return 0;
+    if (id == kRelay) {
+      CheckDlgButton(page, kIndividual, BST_UNCHECKED);
+      CheckDlgButton(page, kRelay, BST_CHECKED);
+      ShowRelayControls(page, true);
+    } else if (id == kIndividual) {
+      CheckDlgButton(page, kIndividual, BST_CHECKED);
+      CheckDlgButton(page, kRelay, BST_UNCHECKED);
+      ShowRelayControls(page, false);
+      ClassSheet().legs = 0;
     }
-  }
-  return 0;
+    NoteClassPageChange(page);
+    return 1;
+  });
 }
 
 }  // namespace tikora

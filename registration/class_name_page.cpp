@@ -32,10 +32,6 @@ const char kPrecisionCodes[3] = {kPrecisionSeconds, kPrecisionTenths, kPrecision
 
 int Index() { return ClassSheet().sheetClassIndex; }
 
-void Changed(Hwnd page) {
-  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
-}
-
 // The code box: six characters at most, trailing blanks cut, upper case (record text).
 std::string CodeBoxText(Hwnd page) {
   std::string code = GetDlgItemText(page, kCode);
@@ -119,8 +115,7 @@ void Fill(Hwnd page) {
   CheckDlgButton(page, kOwnPrecision, c.precision != 0);
   EnablePrecisions(page, c.precision != 0);
   if (c.precision != 0) SelectOwnPrecision(page, c);
-  ClassSheet().pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
+  ClassPageFilled(page);
 }
 
 // Leaving and applying store alike; false keeps the sheet on the page.
@@ -225,7 +220,7 @@ LResult ClassNamePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPa
       const int id = static_cast<int>(LowWord(wParam));
       const uint32_t code = HighWord(wParam);
       if (code == EN_CHANGE) {
-        Changed(page);
+        NoteClassPageChange(page);
         return 0;
       }
       if (code != BN_CLICKED) return 0;
@@ -260,7 +255,7 @@ LResult ClassNamePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPa
         default:
           return 0;
       }
-      Changed(page);
+      NoteClassPageChange(page);
       return 1;
     }
   }

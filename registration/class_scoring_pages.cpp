@@ -44,29 +44,9 @@ Hwnd List(Hwnd page) { return GetDlgItem(page, kPointList); }
 
 std::string Seconds(int32_t hundredths) { return SheetTimeText(hundredths, kPrecisionSeconds); }
 
-std::string Km(float km) {
-  char text[24];
-  snprintf(text, sizeof text, "%6.2f", static_cast<double>(km));
-  return text;
-}
-
-void Changed(Hwnd page) {
-  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
-}
-
-void Filled(Hwnd page) {
-  ClassSheet().pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
-}
-
 int32_t SignedNumber(Hwnd page, int id) { return std::atoi(GetDlgItemText(page, id).c_str()); }
 
 // ---- shooting ----
-
-float LineDistance(Hwnd page, int line) {
-  const LParam metres = ListBoxGetItemData(List(page), line);
-  return metres == LB_ERR ? -1.0f : static_cast<float>(metres) / 1000.0f;
-}
 
 int LineOf(Hwnd page, float km) {
   const auto metres = static_cast<LParam>((km + 0.0004f) * 1000);
@@ -86,14 +66,14 @@ void FillShooting(Hwnd page) {
   ClassSheet().lastPage = kClassPageShooting;
   ClassSheet().pageFilling = true;
   FillShootingList(page, -1);
-  Filled(page);
+  ClassPageFilled(page);
 }
 
 void ShowShootingPoint(Hwnd page) {
   const int line = ListBoxGetCurSel(List(page));
   if (line < 0) return;
-  const float km = LineDistance(page, line);
-  SetDlgItemText(page, kShootDistance, Km(km));
+  const float km = PointLineDistance(page, line);
+  SetDlgItemText(page, kShootDistance, KmText(km));
   const int32_t penalty = FindClassPointValue(Index(), km, 'B');
   if (penalty > 0) SetDlgItemText(page, kPenaltyPerMiss, Seconds(penalty));
 }
@@ -116,12 +96,12 @@ void AddShootingPoint(Hwnd page) {
 void DeleteShootingPoint(Hwnd page) {
   const int line = ListBoxGetCurSel(List(page));
   if (line < 0) return;
-  const float km = LineDistance(page, line);
+  const float km = PointLineDistance(page, line);
   if (km <= 0.1f) return;
   if (RemovePointNodes(false, Index(), km, 0) > 0) Event().changeCounter.Add();
-  SetDlgItemText(page, kShootDistance, Km(km));
+  SetDlgItemText(page, kShootDistance, KmText(km));
   FillShootingList(page, line);
-  SetDlgItemText(page, kShootDistance, Km(km));
+  SetDlgItemText(page, kShootDistance, KmText(km));
 }
 
 void CopyShootingPoints(Hwnd page) {
@@ -184,7 +164,7 @@ void FillMoose(Hwnd page) {
   SetDlgItemInt(page, kEstimate12, c.correctEstimates[2]);
   SetDlgItemInt(page, kEstimate22, c.correctEstimates[3]);
   ShowMooseMethod(page, Method(c));
-  Filled(page);
+  ClassPageFilled(page);
 }
 
 bool StoreMoose(Hwnd page) {
@@ -254,7 +234,7 @@ void FillCourse(Hwnd page) {
       }
     }
   }
-  Filled(page);
+  ClassPageFilled(page);
 }
 
 bool StoreCourse(Hwnd page) {
@@ -294,82 +274,51 @@ int ShowClassBestMooseTime(Hwnd page, int cls) {
   return result;
 }
 
+// The shooting points are stored as they are added or deleted: leaving the page stores
+// nothing more.
+bool KeepShooting(Hwnd) { return true; }
+
 LResult ClassShootingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY:
-      switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE: FillShooting(page); return 1;
-        case PSN_KILLACTIVE: SetDlgMsgResult(page, 0); return 1;
-        case PSN_APPLY: SetDlgMsgResult(page, PSNRET_NOERROR); return 1;
-      }
-      return 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        Changed(page);
-        return 0;
-      }
-      if (id == kPointList) {
-        if (code == LBN_SELCHANGE) ShowShootingPoint(page);
-        return 1;
-      }
-      if (code != BN_CLICKED) return 0;
-      if (id == kAddShooting) AddShootingPoint(page);
-      if (id == kDeleteShooting) DeleteShootingPoint(page);
-      if (id == kCopyShooting) CopyShootingPoints(page);
+  return StoringClassPageProc(page, message, wParam, lParam, FillShooting, KeepShooting,
+                              [page](int id, uint32_t code) -> LResult {
+    if (id == kPointList) {
+      if (code == LBN_SELCHANGE) ShowShootingPoint(page);
       return 1;
     }
-  }
-  return 0;
+    if (code != BN_CLICKED) return 0;
+    if (id == kAddShooting) AddShootingPoint(page);
+    if (id == kDeleteShooting) DeleteShootingPoint(page);
+    if (id == kCopyShooting) CopyShootingPoints(page);
+    return 1;
+  });
 }
 
 LResult ClassMooseSkiingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillMoose, StoreMoose) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        Changed(page);
-        return 0;
-      }
-      if (code != BN_CLICKED) return 0;
-      // The radios change the base points in the record at once.
-      if (id == kMooseNormalRadio) ShowMooseMethod(page, kMooseMethodNormal);
-      if (id == kMooseDoubleRadio) ShowMooseMethod(page, kMooseMethodDouble);
-      if (id == kMooseWalkRadio) ShowMooseMethod(page, kMooseMethodWalk);
-      if (id == kMooseNoneRadio) {
-        CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, kMooseNoneRadio);
-        ClassAt(Index()).basePoints = 0;
-        ShowNoBestTime(page);
-      }
-      Changed(page);
-      return 1;
+  return StoringClassPageProc(page, message, wParam, lParam, FillMoose, StoreMoose, [page](int id, uint32_t code) -> LResult {
+    if (code != BN_CLICKED) return 0;
+    // The radios change the base points in the record at once.
+    if (id == kMooseNormalRadio) ShowMooseMethod(page, kMooseMethodNormal);
+    if (id == kMooseDoubleRadio) ShowMooseMethod(page, kMooseMethodDouble);
+    if (id == kMooseWalkRadio) ShowMooseMethod(page, kMooseMethodWalk);
+    if (id == kMooseNoneRadio) {
+      CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, kMooseNoneRadio);
+      ClassAt(Index()).basePoints = 0;
+      ShowNoBestTime(page);
     }
-  }
-  return 0;
+    NoteClassPageChange(page);
+    return 1;
+  });
 }
 
 LResult ClassCoursePageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, FillCourse, StoreCourse) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      if (id == kChangeCourse && HighWord(wParam) == BN_CLICKED) {
-        Hwnd combo = GetDlgItem(page, kCourseCombo);
-        const int item = ComboGetCurSel(combo);
-        if (item >= 0) ShowCourseControls(page, ComboGetItemText(combo, item));
-        Changed(page);
-        return 1;
-      }
-      return 0;
-    }
-  }
-  return 0;
+  return StoringClassPageProc(page, message, wParam, lParam, FillCourse, StoreCourse, [page](int id, uint32_t code) -> LResult {
+    if (id != kChangeCourse || code != BN_CLICKED) return 0;
+    Hwnd combo = GetDlgItem(page, kCourseCombo);
+    const int item = ComboGetCurSel(combo);
+    if (item >= 0) ShowCourseControls(page, ComboGetItemText(combo, item));
+    NoteClassPageChange(page);
+    return 1;
+  });
 }
 
 }  // namespace tikora

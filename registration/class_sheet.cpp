@@ -11,6 +11,7 @@
 #include "platform/window/property_sheet.h"
 #include "registration/class_sheet_internal.h"
 #include "registration/competitor_sheet.h"
+#include "registration/sheet_controls.h"
 #include "results/comments.h"
 #include "results/split_values.h"
 
@@ -48,6 +49,46 @@ bool HandleStoringPageNotify(Hwnd page, LParam lParam, void (*fill)(Hwnd), bool 
       return true;
   }
   return false;
+}
+
+void NoteClassPageChange(Hwnd page) {
+  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
+}
+
+void ClassPageFilled(Hwnd page) {
+  ClassSheet().pageFilling = false;
+  PropSheetUnchanged(GetParent(page), page);
+}
+
+LResult StoringClassPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam, void (*fill)(Hwnd),
+                             bool (*store)(Hwnd), const std::function<LResult(int id, uint32_t code)>& command) {
+  switch (message) {
+    case WM_INITDIALOG: return 1;
+    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, fill, store) ? 1 : 0;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LowWord(wParam));
+      const uint32_t code = HighWord(wParam);
+      if (code == EN_CHANGE) {
+        if (ClassSheet().pageFilling) return 0;
+        NoteClassPageChange(page);
+        command(id, code);
+        return 0;
+      }
+      return command(id, code);
+    }
+  }
+  return 0;
+}
+
+std::string KmText(float km) {
+  char text[24];
+  snprintf(text, sizeof text, "%6.2f", static_cast<double>(km));
+  return text;
+}
+
+float PointLineDistance(Hwnd page, int line) {
+  const LParam metres = ListBoxGetItemData(GetDlgItem(page, sheet_ids::kPointList), line);
+  return metres == LB_ERR ? -1.0f : static_cast<float>(metres) / 1000.0f;
 }
 
 bool IsClassUnderEdit(int cls) { return cls >= 0 && ClassSheet().sheetClassIndex == cls; }

@@ -1,6 +1,7 @@
 // What the class sheet's pages share with its frame; not for other directories.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/window/dialog.h"
@@ -18,6 +19,22 @@ void CountClassStore();
 // when it is left and applied (a refused store keeps the sheet on it); true when handled.
 bool HandleStoringPageNotify(platform::Hwnd page, platform::LParam lParam, void (*fill)(platform::Hwnd),
                              bool (*store)(platform::Hwnd));
+// A change the operator made on a page (not the page filling itself) enables Apply.
+void NoteClassPageChange(platform::Hwnd page);
+// The end of a page's filling: what changes from here on is the operator's.
+void ClassPageFilled(platform::Hwnd page);
+// The messages a storing page answers alike: it is made, its notifications fill and
+// store it, and a typed change enables Apply (and reaches `command` as EN_CHANGE, its
+// answer not taken). `command` gets the page's other commands (id, notification code)
+// and answers as a procedure does.
+platform::LResult StoringClassPageProc(platform::Hwnd page, uint32_t message, platform::WParam wParam,
+                                       platform::LParam lParam, void (*fill)(platform::Hwnd),
+                                       bool (*store)(platform::Hwnd),
+                                       const std::function<platform::LResult(int id, uint32_t code)>& command);
+// A distance in kilometres as the point lists and their boxes show it.
+std::string KmText(float km);
+// The distance of a line of a page's point list (item data in metres); -1 without one.
+float PointLineDistance(platform::Hwnd page, int line);
 // The record's code without blanks at either end, as record text.
 std::string ClassCodeText(int cls);
 

@@ -49,21 +49,6 @@ float DistanceOf(Hwnd page, int id) {
   return static_cast<float>(ParseDecimal(text.data()));
 }
 
-float LineDistance(Hwnd page, int line) {
-  const LParam metres = ListBoxGetItemData(List(page), line);
-  return metres == LB_ERR ? -1.0f : static_cast<float>(metres) / 1000.0f;
-}
-
-std::string Km(float km) {
-  char text[24];
-  snprintf(text, sizeof text, "%6.2f", static_cast<double>(km));
-  return text;
-}
-
-void Changed(Hwnd page) {
-  if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
-}
-
 void SetFilled(Hwnd page, int id, const std::string& text) {
   ClassSheetState& s = ClassSheet();
   const bool filling = s.pageFilling;
@@ -76,8 +61,8 @@ void ShowClassSplitPoint(Hwnd page) {
   const int line = ListBoxGetCurSel(List(page));
   if (line < 0) return;
   const int cls = Index();
-  const float km = LineDistance(page, line);
-  SetFilled(page, kSplitDistance, Km(km));
+  const float km = PointLineDistance(page, line);
+  SetFilled(page, kSplitDistance, KmText(km));
   const int32_t slowest = FindClassPointValue(cls, km, 'V');
   SetFilled(page, kSlowest, slowest >= 1 ? Seconds(slowest) : std::string());
   const int32_t fastest = FindClassPointValue(cls, km, 'A');
@@ -139,11 +124,11 @@ void SelectionChanged(Hwnd page) {
 void DeleteSplitPoint(Hwnd page) {
   const int line = ListBoxGetCurSel(List(page));
   if (line < 0) return;
-  const float km = LineDistance(page, line);
+  const float km = PointLineDistance(page, line);
   if (km <= 0.1f) return;
   if (RemovePointNodes(false, Index(), km, 0) > 0) Event().changeCounter.Add();
   Refill(page, line);
-  SetFilled(page, kSplitDistance, Km(km));
+  SetFilled(page, kSplitDistance, KmText(km));
 }
 
 void FetchActual(Hwnd page) {
@@ -172,7 +157,7 @@ void ComputeFromFinish(Hwnd page) {
   const float slowSpeed = slowest > 0 ? distance / static_cast<float>(slowest) : 0.0f;
   for (int line = 0; line < ListBoxGetCount(List(page)); ++line) {
     ListBoxSetCurSel(List(page), line);
-    const float km = LineDistance(page, line);
+    const float km = PointLineDistance(page, line);
     if (km <= 0.1f) continue;
     if (fastSpeed > 0) {
       const auto value = static_cast<int32_t>(km / fastSpeed);
@@ -207,8 +192,7 @@ void Fill(Hwnd page) {
   SetDlgItemInt(page, kLapCount, laps < 1 ? 0 : laps);
   SetDlgItemText(page, kLapLower, Seconds(lower));
   SetDlgItemText(page, kLapUpper, Seconds(upper));
-  s.pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
+  ClassPageFilled(page);
 }
 
 bool Store(Hwnd page) {
@@ -250,39 +234,30 @@ void CopyFromClass(Hwnd page) {
 }  // namespace
 
 LResult ClassSplitPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return 1;
-    case WM_NOTIFY: return HandleStoringPageNotify(page, lParam, Fill, Store) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        if (ClassSheet().pageFilling) return 0;
-        if (id == kFastest || id == kSlowest || id == kChannel) EnableDlgItem(page, kChangeLimits, true);
-        Changed(page);
-        return 0;
-      }
-      if (id == kPointList) {
-        if (code == LBN_SELCHANGE) SelectionChanged(page);
-        return 1;
-      }
-      if (code != BN_CLICKED) return 0;
-      switch (id) {
-        case kNewSplit: StoreSplitPoint(page); break;
-        case kChangeLimits:
-          EnableDlgItem(page, kChangeLimits, false);
-          StoreSplitPoint(page);
-          break;
-        case kDeleteSplit: DeleteSplitPoint(page); break;
-        case kFetchActual: FetchActual(page); break;
-        case kCopySplits: CopyFromClass(page); break;
-        case kComputeFromFinish: ComputeFromFinish(page); break;
-        default: return 0;
-      }
+  return StoringClassPageProc(page, message, wParam, lParam, Fill, Store, [page](int id, uint32_t code) -> LResult {
+    if (code == EN_CHANGE) {
+      if (id == kFastest || id == kSlowest || id == kChannel) EnableDlgItem(page, kChangeLimits, true);
+      return 0;
+    }
+    if (id == kPointList) {
+      if (code == LBN_SELCHANGE) SelectionChanged(page);
       return 1;
     }
-  }
-  return 0;
+    if (code != BN_CLICKED) return 0;
+    switch (id) {
+      case kNewSplit: StoreSplitPoint(page); break;
+      case kChangeLimits:
+        EnableDlgItem(page, kChangeLimits, false);
+        StoreSplitPoint(page);
+        break;
+      case kDeleteSplit: DeleteSplitPoint(page); break;
+      case kFetchActual: FetchActual(page); break;
+      case kCopySplits: CopyFromClass(page); break;
+      case kComputeFromFinish: ComputeFromFinish(page); break;
+      default: return 0;
+    }
+    return 1;
+  });
 }
 
 }  // namespace tikora

@@ -75,8 +75,7 @@ void Fill(Hwnd page) {
   }
   SetDlgItemInt(page, kAthletes, c.athletes);
   ShowLast(page, c.firstNumber, c.firstStart, reserve);
-  s.pageFilling = false;
-  PropSheetUnchanged(GetParent(page), page);
+  ClassPageFilled(page);
 }
 
 // Leaving and applying store alike; an interval the record cannot hold keeps the page.
@@ -131,26 +130,13 @@ void MakeDefaults(Hwnd page) {
 }  // namespace
 
 LResult ClassStartPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return 1;
-    case WM_NOTIFY:
-      return HandleStoringPageNotify(page, lParam, Fill, Store) ? 1 : 0;
-    case WM_COMMAND: {
-      const int id = static_cast<int>(LowWord(wParam));
-      const uint32_t code = HighWord(wParam);
-      if (code == EN_CHANGE) {
-        if (!ClassSheet().pageFilling) PropSheetChanged(GetParent(page), page);
-        return 0;
-      }
-      if (code != BN_CLICKED) return 0;
-      if (id == kChain) Chain(page);
-      if (id == kWholeSeconds) SwitchPrecision(page);
-      if (id == kMakeDefaults) MakeDefaults(page);
-      return id == kChain || id == kWholeSeconds || id == kMakeDefaults;
-    }
-  }
-  return 0;
+  return StoringClassPageProc(page, message, wParam, lParam, Fill, Store, [page](int id, uint32_t code) -> LResult {
+    if (code != BN_CLICKED) return 0;
+    if (id == kChain) Chain(page);
+    if (id == kWholeSeconds) SwitchPrecision(page);
+    if (id == kMakeDefaults) MakeDefaults(page);
+    return id == kChain || id == kWholeSeconds || id == kMakeDefaults;
+  });
 }
 
 }  // namespace tikora

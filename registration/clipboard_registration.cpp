@@ -271,7 +271,7 @@ int OpenClipboardRegistration(Hwnd owner) {
 
 LResult ClipboardRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
-    RegistrationDlgProc(dialog, message, wParam, lParam);
+    RegistrationDlgProc(dialog, message, wParam, kDeskVariant);
     Init(dialog);
     return 1;
   }

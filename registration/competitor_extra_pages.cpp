@@ -331,12 +331,6 @@ void PrintPunches(Hwnd page) {
   PrintState().printLineNo = PrintLine(kPrintEnd);
 }
 
-bool CancelRefused(Hwnd page, LParam lParam, int pageIndex, uint32_t changes) {
-  if (NotifyHeader(lParam)->code != PSN_RESET || changes == 0 || !IsCurrentPage(page, pageIndex)) return false;
-  MessageBox(page, "Ei voida peruuttaa", "Muutos", MB_OK);
-  return true;
-}
-
 }  // namespace
 
 LResult CompetitorControlPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {

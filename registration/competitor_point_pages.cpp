@@ -317,9 +317,7 @@ LResult CompetitorLapPageProc(Hwnd page, uint32_t message, WParam wParam, LParam
     case WM_NOTIFY: {
       if (HandleSpin(page, lParam, kLapSpin, SpinLap)) return 1;
       // The laps stay: a Cancel cannot take them back, and the operator is told so.
-      if (NotifyHeader(lParam)->code == PSN_RESET && CompetitorSheet().lapChanges > 0 &&
-          IsCurrentPage(page, kPageLaps)) {
-        MessageBox(page, "Ei voida peruuttaa", "Muutos", MB_OK);
+      if (CancelRefused(page, lParam, kPageLaps, CompetitorSheet().lapChanges)) {
         CompetitorSheet().lapChanges = 0;
         return 1;
       }

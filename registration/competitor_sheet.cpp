@@ -10,6 +10,7 @@
 #include "mainwindow/class_selection.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
+#include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet_internal.h"
@@ -137,6 +138,12 @@ void RestoreSavedCopy() {
   });
   s.wroteFields.reset();
   s.changeCount = 0;
+}
+
+bool CancelRefused(Hwnd page, LParam lParam, int pageIndex, uint32_t changes) {
+  if (NotifyHeader(lParam)->code != PSN_RESET || changes == 0 || !IsCurrentPage(page, pageIndex)) return false;
+  MessageBox(page, "Ei voida peruuttaa", "Muutos", MB_OK);
+  return true;
 }
 
 bool IsCurrentPage(Hwnd page, int index) {

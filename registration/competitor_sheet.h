@@ -23,8 +23,10 @@ inline constexpr int kCmdRawRead = 0x380;
 
 // What the sheets need of the device layer. Raw reads go to the network's
 // readReceiverWindow, which a dialog takes while it shows reader input.
-// The tag ids of a raw read as tag-box text ("12AB,34CD"): a tag reader's report (kind
-// 4, the packet the network's reader connection posts). Empty for anything else.
+// A raw read as tag-box text: the tag ids of a tag reader's report (kind 4, the packet
+// the network's reader connection posts) in hexadecimal, "12AB,34CD"; the tag of an ECB
+// reader's message (kind 2, its text); the card number of an Emit frame (kind 250, the
+// decoded frame). Empty when the read holds none.
 std::string RawReadTagText(int kind, platform::LParam block);
 
 struct RegistrationLinks {

@@ -21,6 +21,9 @@ void NoteUserChange(platform::Hwnd page);
 void RestoreSavedCopy();
 // The fields that differ from `before` were written by the sheet.
 void NoteSheetWrites(const Competitor& before);
+// A Cancel on the current page `pageIndex` after `changes` it cannot take back (points
+// announced at once): the operator is told, and true.
+bool CancelRefused(platform::Hwnd page, platform::LParam lParam, int pageIndex, uint32_t changes);
 // Whether the page is the sheet's current one.
 bool IsCurrentPage(platform::Hwnd page, int index);
 void SetSheetTitleToName(platform::Hwnd page);

@@ -146,6 +146,13 @@ void LookUp(Hwnd dialog, long number) {
     SelectClass(dialog, s.record.suggestedClass);
   } else {
     ReadRegistrationRow(dialog, kResultList, &s.record);
+    // The row knows no birth year or FIS code: the form must not keep those of the entry
+    // looked up before. Its class tells the sex, as a pasted row's does.
+    SetDlgItemText(dialog, kYearEdit, "");
+    SetDlgItemText(dialog, kFisEdit, "");
+    const char sex = s.record.category[0];
+    if (sex > ' ')
+      CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, sex == 'N' || sex == 'D' ? kFemaleRadio : kMaleRadio);
     if (number >= 1) {
       SetDlgItemText(dialog, kNameEdit, TrimmedField(s.record.name.data(), 32));
       SetDlgItemText(dialog, kClubEdit, club);
@@ -301,7 +308,7 @@ int OpenEmailRegistration(Hwnd owner) {
 
 LResult EmailRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
-    RegistrationDlgProc(dialog, message, wParam, lParam);
+    RegistrationDlgProc(dialog, message, wParam, kDeskVariant);
     SetWindowText(dialog, "Email - Ilmoittautuminen");
     SetDlgItemText(dialog, kSearchButton, "Email");
     const EmailRegistrationState& s = EmailRegistration();

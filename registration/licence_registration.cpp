@@ -165,7 +165,7 @@ void LookUp(Hwnd dialog) {
 
 void Register(Hwnd dialog) {
   if (Event().ClassCount() < 1) {
-    MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
+    if (!S().variant) MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
     return;
   }
   const std::string licenceText = Ansi(dialog, kLicenceEdit);
@@ -229,6 +229,10 @@ void Register(Hwnd dialog) {
     if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux)) AddAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
+  // What a look-up, a read or a pasted row brought belongs to the athlete just added: an
+  // entry typed next must not take his birth year, FIS code or tags with it. The mass
+  // desk empties its tag field after each entry for the same reason.
+  for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
   Sarjatarkistus();
   ShowCount(dialog);
 }
@@ -265,9 +269,10 @@ void ChangeClass(Hwnd dialog) {
   ProposeBib(dialog);
 }
 
-void Init(Hwnd dialog) {
+void Init(Hwnd dialog, bool variant) {
   LicenceRegistrationState& s = S();
   s.dialog = dialog;
+  s.variant = variant;
   BeginLicenceDbSession(dialog);
   s.previousReceiver = Network().readReceiverWindow;
   Network().readReceiverWindow = dialog;
@@ -281,15 +286,16 @@ void Init(Hwnd dialog) {
   SetDrawGroup(nullptr, dialog);
   CheckRadioButton(dialog, kFemaleRadio, kMaleRadio, kMaleRadio);
   ShowCount(dialog);
-  // Room for "1234.", a six-letter code and a name of some twenty letters before the club.
-  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 160});
+  // Room for "1234.", a six-letter code and a name of some eighteen letters before the
+  // club, which keeps some sixteen letters inside the list.
+  ListBoxSetTabStops(GetDlgItem(dialog, kClassList), {22, 52, 130});
   CreateClassCheckboxes(dialog, kAuxBoxBase, -1, 3, 0, false);
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
   s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;
   s.currentClass = std::clamp(s.currentClass, 1, std::max(1, Event().ClassCount()));
   ListClassCompetitors(dialog, kClassList, s.currentClass);
   ProposeBib(dialog);
-  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0)
+  if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0 && !s.variant)
     MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
   ShowCurrent(dialog);
 }
@@ -342,8 +348,9 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       break;
     }
     case kCmdRawRead: {
-      const int kind = code;
-      if (Links().rawReadText) SetDlgItemText(dialog, kTagEdit, Links().rawReadText(kind, lParam));
+      // A read that holds no tag leaves what the field has.
+      const std::string text = Links().rawReadText ? Links().rawReadText(code, lParam) : std::string();
+      if (!text.empty()) SetDlgItemText(dialog, kTagEdit, text);
       break;
     }
     case kDone:
@@ -361,7 +368,7 @@ LicenceRegistrationState& LicenceRegistration() {
 
 LResult RegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
+    case WM_INITDIALOG: Init(dialog, lParam == kDeskVariant); return 1;
     case WM_COMMAND:
       Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF), lParam);
       return 1;

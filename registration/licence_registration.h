@@ -17,6 +17,7 @@ struct LicenceRegistrationState {
   int currentClass = 1;
   platform::Hwnd dialog = 0;
   platform::Hwnd previousReceiver = 0;
+  bool variant = false;        // opened as the e-mail or clipboard desk
 
   void Reset() { *this = LicenceRegistrationState{}; }
 };
@@ -24,6 +25,10 @@ LicenceRegistrationState& LicenceRegistration();
 
 // Opens the modal dialog `LISENSSIT`; returns when the operator is done.
 platform::LParam RegisterFromLicenceDb(platform::Hwnd owner);
+
+// The e-mail and clipboard desks hand this to WM_INITDIALOG: they open without the box
+// about missing classes, the clipboard desk can make the classes its rows name.
+inline constexpr platform::LParam kDeskVariant = 1;
 
 platform::LResult RegistrationDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                       platform::LParam lParam);

@@ -1,8 +1,11 @@
-// The reader link of the registration dialogs: the tag ids of a reader's raw packet as
-// the text their tag fields take.
+// The reader link of the registration dialogs: what a reader's raw read carries, as the
+// text their tag fields take.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "devices/ecb.h"
+#include "devices/emit250.h"
 #include "devices/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "network/connection_threads.h"
@@ -13,13 +16,9 @@ namespace tikora {
 
 namespace {
 
-constexpr int kTagReport = 4;
 constexpr size_t kAddressBytes = 4;  // the reader's IPv4 address leads the packet
 
-}  // namespace
-
-std::string RawReadTagText(int kind, platform::LParam block) {
-  if (kind != kTagReport || block == 0) return {};
+std::string TagReportText(platform::LParam block) {
   const TagPacket* packet = platform::PayloadValue<TagPacket>(block);
   if (!packet || packet->bytes.size() <= kAddressBytes) return {};
   const std::string_view data(reinterpret_cast<const char*>(packet->bytes.data()) + kAddressBytes,
@@ -39,6 +38,35 @@ std::string RawReadTagText(int kind, platform::LParam block) {
     at += 1 + static_cast<size_t>(n);
   }
   return text;
+}
+
+// An ECB reader's message: the tag of its 'N' field.
+std::string ReaderMessageText(platform::LParam block) {
+  const std::string* message = platform::PayloadValue<std::string>(block);
+  if (!message) return {};
+  EcbFields fields;
+  ParseEcbFields(*message, &fields);
+  return fields.tag;
+}
+
+// An Emit read-out frame, decoded: its card number.
+std::string CardFrameText(platform::LParam block) {
+  const std::string* frame = platform::PayloadValue<std::string>(block);
+  if (!frame || frame->size() < static_cast<size_t>(kEmitFrameSize)) return {};
+  const uint32_t number = GetCardNumber(reinterpret_cast<const uint8_t*>(frame->data()), nullptr);
+  return number > 0 ? std::to_string(number) : std::string();
+}
+
+}  // namespace
+
+std::string RawReadTagText(int kind, platform::LParam block) {
+  if (block == 0) return {};
+  switch (kind) {
+    case kRawEcbText: return ReaderMessageText(block);
+    case kRawTagPacket: return TagReportText(block);
+    case kRawEmitFrame: return CardFrameText(block);
+    default: return {};
+  }
 }
 
 }  // namespace tikora

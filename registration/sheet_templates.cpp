@@ -56,6 +56,24 @@ DialogTemplate Page(std::string name, std::string caption, int height) {
   return t;
 }
 
+// A point page's list with its column headings above it, over the list's tab stops.
+struct Heading {
+  const char* text;
+  int x, cx;
+};
+void HeadedPointList(DialogTemplate& t, std::initializer_list<Heading> headings, int cx, int cy) {
+  for (const Heading& h : headings) t.controls.push_back(Label(kStatic, h.text, h.x, 5, h.cx, 10));
+  t.controls.push_back(ListBox(kPointList, 5, 16, cx, cy, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
+}
+
+// A box of the column beside the list with its label above it.
+void LabelAbove(DialogTemplate& t, const char* label, int x, int y, int labelWidth, ControlTemplate control) {
+  t.controls.push_back(Label(kStatic, label, x, y, labelWidth, 10));
+  control.x = x;
+  control.y = y + 11;
+  t.controls.push_back(std::move(control));
+}
+
 DialogTemplate IdentityTemplate() {
   DialogTemplate t = Page("Urheilijan_ID_tiedot", "Nimi", 200);
   Field(t, 0, 0, "Nimi", Edit(kName));
@@ -121,16 +139,11 @@ DialogTemplate ResultTemplate() {
 DialogTemplate SplitPageTemplate() {
   DialogTemplate t = Page("Urhen_Valiaika", "V\xe4liajat", 200);
   // Headings over the list's tab stops 45, 100, 145 and 165.
-  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 38, 10));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 50, 5, 52, 10));
-  t.controls.push_back(Label(kStatic, "NettoV\xe4liaika", 105, 5, 45, 10));
-  t.controls.push_back(Label(kStatic, "Brutto", 150, 5, 23, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 174, 5, 28, 10));
-  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
-  t.controls.push_back(EditBox(kSplitPassing, 212, 27, 80, 12));
-  t.controls.push_back(Label(kStatic, "Sakkom\xe4\xe4r\xe4", 212, 44, 80, 10));
-  t.controls.push_back(EditBox(kSplitMisses, 212, 55, 55, 12, ES_AUTOHSCROLL));
+  HeadedPointList(t, {{"Kohta", 7, 38}, {"Ohitushetki", 50, 52}, {"NettoV\xe4liaika", 105, 45}, {"Brutto", 150, 23},
+                      {"Sija", 174, 28}},
+                  200, 140);
+  LabelAbove(t, "Ohitushetki", 212, 16, 80, EditBox(kSplitPassing, 0, 0, 80, 12));
+  LabelAbove(t, "Sakkom\xe4\xe4r\xe4", 212, 44, 80, EditBox(kSplitMisses, 0, 0, 55, 12, ES_AUTOHSCROLL));
   t.controls.push_back(UpDown(kSplitMissesSpin, 268, 55, 12, 12, 0));
   t.controls.push_back(Button(kSplitChange, "&Muuta", 212, 75, 80, 14));
   t.controls.push_back(Button(kSplitDelete, "&Poista", 212, 93, 80, 14));
@@ -142,16 +155,11 @@ DialogTemplate SplitPageTemplate() {
 DialogTemplate LapPageTemplate() {
   DialogTemplate t = Page("Urhen_Kierrokset", "Kierrokset", 200);
   // Headings over the list's tab stops 35, 80, 125 and 145.
-  t.controls.push_back(Label(kStatic, "Kohta", 7, 5, 30, 10));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 40, 5, 44, 10));
-  t.controls.push_back(Label(kStatic, "Kokonaisaika", 85, 5, 45, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 130, 5, 18, 10));
-  t.controls.push_back(Label(kStatic, "Kierrosaika", 150, 5, 50, 10));
-  t.controls.push_back(ListBox(kPointList, 5, 16, 200, 140, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
-  t.controls.push_back(Label(kStatic, "Ohitushetki", 212, 16, 80, 10));
-  t.controls.push_back(EditBox(kLapPassing, 212, 27, 80, 12));
-  t.controls.push_back(Label(kStatic, "Kierros", 212, 44, 40, 10));
-  t.controls.push_back(EditBox(kLapNumber, 212, 55, 40, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  HeadedPointList(t, {{"Kohta", 7, 30}, {"Ohitushetki", 40, 44}, {"Kokonaisaika", 85, 45}, {"Sija", 130, 18},
+                      {"Kierrosaika", 150, 50}},
+                  200, 140);
+  LabelAbove(t, "Ohitushetki", 212, 16, 80, EditBox(kLapPassing, 0, 0, 80, 12));
+  LabelAbove(t, "Kierros", 212, 44, 40, EditBox(kLapNumber, 0, 0, 40, 12, ES_AUTOHSCROLL | ES_NUMBER));
   t.controls.push_back(UpDown(kLapSpin, 253, 55, 12, 12, 0));
   t.controls.push_back(Label(kStatic, "Max. m\xe4\xe4r\xe4", 212, 72, 45, 10));
   t.controls.push_back(EditBox(kLapMax, 260, 70, 32, 12, ES_READONLY));
@@ -168,17 +176,11 @@ DialogTemplate LapPageTemplate() {
 DialogTemplate ControlPageTemplate() {
   DialogTemplate t = Page("URHEN_RASTIT", "Rastit", 200);
   // Headings over the list's tab stops 35, 90, 135, 160 and 210.
-  t.controls.push_back(Label(kStatic, "Rasti", 7, 5, 28, 10));
-  t.controls.push_back(Label(kStatic, "Leimausaika", 40, 5, 50, 10));
-  t.controls.push_back(Label(kStatic, "Kokonaisaika", 95, 5, 45, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 140, 5, 20, 10));
-  t.controls.push_back(Label(kStatic, "Rastiv\xe4li", 165, 5, 45, 10));
-  t.controls.push_back(Label(kStatic, "Sija", 215, 5, 20, 10));
-  t.controls.push_back(ListBox(kPointList, 5, 16, 235, 120, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS));
-  t.controls.push_back(Label(kStatic, "Rasti", 246, 16, 45, 10));
-  t.controls.push_back(EditBox(kPunchControl, 246, 27, 45, 12, ES_AUTOHSCROLL | ES_NUMBER));
-  t.controls.push_back(Label(kStatic, "Leimausaika", 246, 44, 50, 10));
-  t.controls.push_back(EditBox(kPunchTime, 246, 55, 50, 12));
+  HeadedPointList(t, {{"Rasti", 7, 28}, {"Leimausaika", 40, 50}, {"Kokonaisaika", 95, 45}, {"Sija", 140, 20},
+                      {"Rastiv\xe4li", 165, 45}, {"Sija", 215, 20}},
+                  235, 120);
+  LabelAbove(t, "Rasti", 246, 16, 45, EditBox(kPunchControl, 0, 0, 45, 12, ES_AUTOHSCROLL | ES_NUMBER));
+  LabelAbove(t, "Leimausaika", 246, 44, 50, EditBox(kPunchTime, 0, 0, 50, 12));
   t.controls.push_back(Button(kPunchChange, "&Muuta", 246, 75, 50, 14));
   t.controls.push_back(Button(kPunchAdd, "&Lis\xe4\xe4", 246, 93, 50, 14));
   t.controls.push_back(Button(kPunchDelete, "&Poista", 246, 111, 50, 14));

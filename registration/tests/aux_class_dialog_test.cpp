@@ -20,7 +20,8 @@ using namespace registration_ids;
 
 class AuxDialogTest : public SheetTest {};
 
-TEST_F(AuxDialogTest, WithoutAuxiliaryClassesTheDialogClosesAtOnce) {
+TEST_F(AuxDialogTest, WithoutAuxiliaryClassesTheDialogTellsSoAndCloses) {
+  ScriptMessageBox("Kilpailussa ei ole apusarjoja", "Apusarjojen hoito", IDOK);
   EXPECT_EQ(ManageAuxClasses(owner), 0);
 }
 

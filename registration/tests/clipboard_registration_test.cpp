@@ -69,6 +69,19 @@ TEST_F(ClipboardRegistrationTest, RowsAreSplitIntoTheFormAndRegistered) {
   EXPECT_EQ(TrimmedField(ClassAt(CompetitorAt(1).classIndex).code.data(), 6), "M40");
 }
 
+// The rows make the classes they name, so an event without classes is no error here:
+// the desk opens without a box (an unexpected box fails the test).
+TEST_F(ClipboardRegistrationTest, AnEventWithoutClassesTakesItsClassesFromTheRows) {
+  Event().Reset(60, 12);
+  Run([&](Hwnd d) {
+    ScriptMessageBox("N21", "Uusi sarja on lis\xe4tty", IDOK);
+    ASSERT_TRUE(UserSelectItem(Item(d, kResultList), 0));
+    Click(d, kRegister);
+  });
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(TrimmedField(ClassAt(CompetitorAt(0).classIndex).code.data(), 6), "N21");
+}
+
 TEST_F(ClipboardRegistrationTest, TheLayoutGoesToTheSettings) {
   Run([&](Hwnd d) {
     Type(d, kPasteFisColumn, "6");

@@ -70,6 +70,7 @@ TEST_F(EmailRegistrationTest, EntriesAreReadCheckedAndRegistered) {
   });
   ScriptDialog("LISENSSIT", [&](Hwnd d) {
     EXPECT_EQ(GetDlgItemText(d, kNameEdit), "\xc4ij\xe4l\xe4 \xd6rjan") << "an entry without a number";
+    EXPECT_EQ(GetDlgItemText(d, kYearEdit), "") << "the row has no year; the entry before had 1990";
     Click(d, kRegister);
     Click(d, kDone);
   });
@@ -78,6 +79,23 @@ TEST_F(EmailRegistrationTest, EntriesAreReadCheckedAndRegistered) {
   EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Aho Anna");
   EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "Vuokatti Ski");
   EXPECT_EQ(CompetitorAt(1).classIndex, 2) << "the class named in the mail";
+  EXPECT_EQ(CompetitorAt(1).yearOfBirth, 0);
+}
+
+// Without classes the mail can still be read; registering then does nothing, without a
+// box (an unexpected box fails the test).
+TEST_F(EmailRegistrationTest, AnEventWithoutClassesOpensWithoutABox) {
+  Event().Reset(60, 12);
+  ScriptDialog("LISENSSIT", [&](Hwnd d) {
+    ScriptFileDialog(WorkFilePath("posti.txt"));
+    Click(d, kSearchButton);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kResultList)), 2);
+    Type(d, kNameEdit, "Aho Anna");
+    Click(d, kRegister);
+    Click(d, kDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdEmailRegistration, 0, 0), 0);
+  EXPECT_EQ(Event().CompetitorCount(), 0);
 }
 
 TEST_F(EmailRegistrationTest, MissingLabelsAreTold) {

@@ -128,6 +128,50 @@ TEST_F(RegistrationTest, ControlCharactersInFisCodeAndNationAreBlanked) {
   EXPECT_EQ(std::string(CompetitorAt(0).nation.data(), 6), "FI N  ");
 }
 
+// The form keeps club and class for the next athlete of the same club, but what came
+// with the athlete just added (birth year, FIS code, tags) is not stored again with a
+// name typed next.
+TEST_F(RegistrationTest, AnEntryTypedAfterALookUpDoesNotTakeTheLookedUpAthletesData) {
+  Run({[&](Hwnd d) {
+         Type(d, kLicenceEdit, "100");
+         Click(d, kLookUp);
+         Type(d, kFisEdit, "3456");
+         Type(d, kTagEdit, "12AB");
+         Click(d, kRegister);
+         EXPECT_EQ(GetDlgItemText(d, kCurrentName), "Virtanen Matti") << "the athlete added stays shown";
+         for (int id : {kYearEdit, kFisEdit, kTagEdit}) EXPECT_EQ(GetDlgItemText(d, id), "") << id;
+         EXPECT_EQ(GetDlgItemText(d, kClubEdit), "Vuokatti Ski");
+       },
+       [&](Hwnd d) {
+         Type(d, kLicenceEdit, "");
+         Type(d, kNameEdit, "Uusi Hiihtaja");
+         Click(d, kRegister);
+       },
+       [&](Hwnd d) {
+         // A year typed for the next one is his.
+         Type(d, kLicenceEdit, "");
+         Type(d, kNameEdit, "Toinen Hiihtaja");
+         Type(d, kYearEdit, "1977");
+         Click(d, kRegister);
+       }});
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(CompetitorAt(0).yearOfBirth, 1990);
+  EXPECT_EQ(FormatTags(CompetitorAt(0)), "12AB");
+  const Competitor& typed = CompetitorAt(1);
+  EXPECT_EQ(Field(typed.name.data(), 32), "Uusi Hiihtaja");
+  EXPECT_EQ(typed.yearOfBirth, 0) << "not the looked-up athlete's 1990";
+  EXPECT_EQ(Field(typed.fisCode.data(), 10), "");
+  EXPECT_EQ(FormatTags(typed), "") << "a tag is one athlete's";
+  EXPECT_EQ(Field(typed.club.data(), 36), "Vuokatti Ski");
+  EXPECT_EQ(CompetitorAt(2).yearOfBirth, 1977);
+}
+
+TEST_F(RegistrationTest, AnEventWithoutClassesIsToldAtOpening) {
+  Event().Reset(60, 12);
+  ScriptMessageBox("Kilpailusarjat puuttuvat viel\xe4", "Virhe", IDOK);
+  Run({});
+}
+
 TEST_F(RegistrationTest, OpensOnTheCurrentClass) {
   ClassSelection().currentClass = 3;
   Run({[&](Hwnd d) { EXPECT_EQ(SelectedClass(d), 3); }});

@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
-#include <FL/x.H>
-
-#include "platform/window/fltk/fltk_internal.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -25,10 +22,16 @@
 #include "mainwindow/class_selection.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
 #include "registration/class_maintenance.h"
 #include "registration/clipboard_registration.h"
 #include "registration/registration_ids.h"
+#include "registration/email_registration.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_team_records.h"
+#include "registration/tests/licence_files.h"
 #include "registration/relay_teams_dialog.h"
 
 namespace tikora {
@@ -38,28 +41,11 @@ using program::RealProgram;
 using program::XWindow;
 using platform::screen::XServer;
 
-int IgnoreGoneWindows(Display*, XErrorEvent*) { return 0; }
-
-// The program draws its dialogs larger than their layout's pixels by the measure of its
-// dialog font on this server; the same measure taken here places the clicks.
-void DialogScale(double* sx, double* sy) {
-  static const bool measured = [] {
-    fl_open_display();
-    platform::fltkui::MeasureDialogFont();
-    // FLTK put its own handler in place; a window gone between two looks is no fault.
-    XSetErrorHandler(IgnoreGoneWindows);
-    return true;
-  }();
-  (void)measured;
-  *sx = platform::fltkui::DialogScaleX();
-  *sy = platform::fltkui::DialogScaleY();
-}
-
 // The centre of control `id` of `t` in pixels of the dialog's window, or with `nearTop`
 // a point in its first line (a list's first row).
 bool ControlPoint(const platform::DialogTemplate& t, int id, int* x, int* y, bool nearTop = false) {
   double sx = 1, sy = 1;
-  DialogScale(&sx, &sy);
+  RealProgram::DialogScale(&sx, &sy);
   for (const auto& c : t.controls) {
     if (c.id != id) continue;
     const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
@@ -152,7 +138,7 @@ class RegistrationRealProgramTest : public ::testing::Test {
   void TearDown() override { Event().Reset(); }
 
   // The competition `build` makes, saved where the program is started on it.
-  void StartOn(const std::function<void()>& build) {
+  void StartOn(const std::function<void()>& build, const std::string& moreIni = "") {
     Event().Reset();
     build();
     competition_ = home_.File("kisa.dat");
@@ -164,6 +150,7 @@ class RegistrationRealProgramTest : public ::testing::Test {
     const size_t section = settings.find("[Tulostus]");
     ASSERT_NE(section, std::string::npos);
     settings.insert(settings.find('\n', section) + 1, "Tiedosto=" + home_.File("tuloste.txt") + "\r\n");
+    settings += moreIni;
     std::ofstream(home_.File("Tikora.ini"), std::ios::binary) << settings;
     std::string why;
     ASSERT_TRUE(program_.Start(home_.path(), {competition_}, {}, &why)) << why;
@@ -172,28 +159,12 @@ class RegistrationRealProgramTest : public ::testing::Test {
     ASSERT_TRUE(main_) << program_.Output();
   }
 
-  // Menus and other popups: viewable windows that no window manager would frame.
-  int OpenPopups() {
-    Display* d = program_.XDisplay();
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    int popups = 0;
-    XSync(d, False);
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect) ++popups;
-    }
-    if (children) XFree(children);
-    return popups;
-  }
-
   // A menu command as the operator gives it: Alt and the menu's letter, Down to the item,
   // Enter. False when Alt opened no menu.
   bool Menu(KeySym letter, int downs) {
     program_.Focus(main_);
     program_.Key(letter, Mod1Mask);
-    if (!program_.WaitUntil([&] { return OpenPopups() > 0; }, 150)) return false;
+    if (!program_.WaitUntil([&] { return program_.OpenPopups() > 0; }, 150)) return false;
     for (int i = 0; i < downs; ++i) program_.Key(XK_Down);
     program_.Key(XK_Return);
     return true;
@@ -280,7 +251,7 @@ class RegistrationRealProgramTest : public ::testing::Test {
 // left to right in the template's order.
 bool ClassButtonPoint(const XWindow& dialog, int id, int* x, int* y) {
   double sx = 1, sy = 1;
-  DialogScale(&sx, &sy);
+  RealProgram::DialogScale(&sx, &sy);
   const platform::Rect unit = platform::DialogUnitsToPixels(0, 0, 4, 14);
   int left = 3;
   for (const auto& c : ClassMaintenanceTemplate().controls) {
@@ -437,6 +408,203 @@ TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFin
   EXPECT_EQ(CompetitorAt(i).classIndex, 1);
   EXPECT_EQ(CompetitorAt(i).yearOfBirth, 1990);
   EXPECT_EQ(std::string(CompetitorAt(i).licence.data(), 8), "     300");
+}
+
+// Ilmoittautumiset > Viestijoukkueen muutokset on race day: a leg's runner renamed and
+// his finish typed; the next leg starts where he finished.
+TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
+  constexpr int32_t kHour = 360000;
+  std::vector<int16_t> members(8, -1);
+  StartOn([&] {
+    const int relay = CreateClass(0, "VIESTI", 0);
+    FillField(ClassAt(relay).name.data(), 35, "Viesti 3 x 5 km");
+    ClassAt(relay).legs = 3;
+    AddRelayLegClasses(relay);
+    const int team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
+    ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
+    const char* names[] = {"", "Aho Antti", "Berg Bo", "Carlsson Carl"};
+    for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(members[static_cast<size_t>(leg)]).name.data(), 32, names[leg]);
+    for (int leg = 0; leg <= 3; ++leg) SetStartTime(members[static_cast<size_t>(leg)], 10 * kHour, false, false, false);
+  });
+  if (HasFatalFailure()) return;
+  // Ilmoittautumiset / Viestijoukkueen muutokset
+  if (!Menu(XK_i, 9)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  // The window's title names the class it shows.
+  XWindow data = WaitFor("1: VIESTI Viesti 3 x 5 km");
+  ASSERT_TRUE(data);
+  const auto& t = RelayTeamDataTemplate();
+  Settle(25);
+  ClickAt(data, t, kDataLegList, true);
+  Settle(25);
+  program_.Screenshot(data, "registration_real_joukkuetiedot_leg");
+  int x = 0, y = 0;
+  ASSERT_TRUE(ControlPoint(t, kDataLegName, &x, &y));
+  program_.FillAt(data, x, y, "Aho Aarne");
+  ASSERT_TRUE(ControlPoint(t, kDataLegFinish, &x, &y));
+  program_.FillAt(data, x, y, "10.15.00,00");
+  Settle();
+  program_.Screenshot(data, "registration_real_joukkuetiedot_typed");
+  ClickAt(data, t, kDataSaveLeg);
+  Settle(25);
+  program_.Screenshot(data, "registration_real_joukkuetiedot_saved");
+  // The team is saved with its legs; closing then asks nothing more.
+  ClickAt(data, t, kDataSaveTeam);
+  Settle(25);
+  ClickAt(data, t, kDataDone);
+  if (XWindow ask = program_.WaitForWindow("Varmistus", 50)) {
+    program_.Screenshot(ask, "registration_real_joukkuetiedot_ask");
+    ADD_FAILURE() << "a saved team is asked about again";
+    program_.Focus(ask);
+    program_.Key(XK_Return);
+  }
+  ASSERT_TRUE(Gone("1: VIESTI", "registration_real_joukkuetiedot_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int first = FindCompetitorNamed("Aho Aarne");
+  ASSERT_GE(first, 0) << "the runner of leg 1 was renamed";
+  EXPECT_EQ(CompetitorAt(first).finishTime, 10 * kHour + 15 * 6000);
+  const int second = FindCompetitorNamed("Berg Bo");
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(CompetitorAt(second).startTime, 10 * kHour + 15 * 6000) << "leg 2 starts when leg 1 finishes";
+}
+
+// Ilmoittautumiset > Email-tiedosto: a club's mail saved as a file, chosen in the file
+// chooser; its entries are checked against the licence database and registered.
+TEST_F(RegistrationRealProgramTest, EntriesOfAMailFileAreRegistered) {
+  licence_files::WriteDb(home_.File("LISENSSI.DAT"),
+                         {{100, "\"N\"", 1990, "\"Aho Anna\"", "\"Vuokatti Ski\"", ""}});
+  // As a mail program saves it: a header, the club, then blocks in any order of their
+  // lines, the letters in cp1252.
+  const std::string mail = home_.File("posti.txt");
+  std::ofstream(mail, std::ios::binary) << "From: seura@example.invalid (Vuokatin hiihtoseura)\r\n"
+                                        << "SEURA: Vuokatti Ski\r\n"
+                                        << "Lisenssi: 100\r\nNimi: Aho Anna\r\nSarja: n\r\n\r\n"
+                                        << "Nimi: \xc4ij\xe4l\xe4 \xd6rjan\r\nLisenssi: 0\r\nSarja: h 21\r\n";
+  StartOn(
+      [] {
+        CreateClass(0, "H21", 0);
+        CreateClass(0, "N", 0);
+      },
+      "[Email]\r\nf=Seura\r\ne=Lisenssi\r\nc=Nimi\r\nb=Sarja\r\nKansio=" + home_.path().string() + "\r\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdEmailRegistration)) << program_.TitleList();
+  XWindow desk = WaitFor("Email - Ilmoittautuminen");
+  ASSERT_TRUE(desk);
+  Settle(25);
+  program_.Screenshot(desk, "registration_real_email_desk");
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  ClickAt(desk, *t, registration_ids::kSearchButton);
+  XWindow chooser = WaitFor("Mist\xc3\xa4 Email");
+  ASSERT_TRUE(chooser);
+  program_.Screenshot(chooser, "registration_real_email_chooser");
+  program_.Focus(chooser);
+  program_.Key(XK_a, ControlMask);
+  program_.Type(mail + "\n");
+  ASSERT_TRUE(Gone("Mist\xc3\xa4 Email", "registration_real_email_chooser_stays"));
+  desk = WaitFor("Email - ");
+  ASSERT_TRUE(desk);
+  Settle(25);
+  program_.Screenshot(desk, "registration_real_email_read");
+  // The first entry is found in the database; it fills the form and is registered.
+  ClickAt(desk, *t, registration_ids::kResultList, true);
+  Settle(40);
+  program_.Screenshot(desk, "registration_real_email_first");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  // The second has no licence number: the list's own row gives name and class.
+  ClickAt(desk, *t, registration_ids::kResultList, true);
+  program_.Key(XK_Down);
+  Settle(40);
+  program_.Screenshot(desk, "registration_real_email_second");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  program_.Screenshot(desk, "registration_real_email_registered");
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Email - ", "registration_real_email_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int anna = FindCompetitorNamed("Aho Anna");
+  ASSERT_GE(anna, 0) << program_.Output();
+  EXPECT_EQ(TrimmedField(ClassAt(CompetitorAt(anna).classIndex).code.data(), 6), "N") << "the class the database proposes";
+  EXPECT_EQ(TrimmedField(CompetitorAt(anna).club.data(), 36), "Vuokatti Ski");
+  EXPECT_EQ(CompetitorAt(anna).yearOfBirth, 1990);
+  EXPECT_EQ(CompetitorAt(anna).gender, 'N');
+  EXPECT_EQ(std::string(CompetitorAt(anna).licence.data(), 8), "     100");
+  const int orjan = FindCompetitorNamed("\xc4ij\xe4l\xe4 \xd6rjan");
+  ASSERT_GE(orjan, 0) << "the mail's letters came in as they stand";
+  EXPECT_EQ(TrimmedField(ClassAt(CompetitorAt(orjan).classIndex).code.data(), 6), "H21");
+  EXPECT_EQ(TrimmedField(CompetitorAt(orjan).club.data(), 36), "Vuokatti Ski") << "the mail's club";
+  EXPECT_EQ(CompetitorAt(orjan).yearOfBirth, 0) << "not the first entry's year";
+  EXPECT_EQ(CompetitorAt(orjan).gender, 'M') << "a man by his class, not a woman as the entry before";
+}
+
+// Commands the menu walk saw do nothing: without auxiliary classes "Apusarjojen hoito"
+// says so; without classes the clipboard desk opens at once, no error box before it.
+TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
+  StartOn([] {});
+  if (HasFatalFailure()) return;
+  // Ilmoittautumiset / Apusarjojen hoito
+  if (!Menu(XK_i, 10)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow told = WaitFor("Apusarjojen hoito");
+  ASSERT_TRUE(told);
+  Settle(15);
+  program_.Screenshot(told, "registration_real_no_aux_classes");
+  program_.Focus(told);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Apusarjojen hoito", "registration_real_no_aux_classes_stays"));
+
+  // Ilmoittautumiset / Ota leikepoydalta
+  ASSERT_TRUE(Menu(XK_i, 3));
+  XWindow paste = WaitFor("Leikkaa-liimaa");
+  ASSERT_TRUE(paste);
+  EXPECT_FALSE(program_.FindWindow("Virhe")) << program_.TitleList();
+  Settle(25);
+  program_.Screenshot(paste, "registration_real_leikepoyta_no_classes");
+  ClickAt(paste, ClipboardRegistrationTemplate(), registration_ids::kDone);
+  ASSERT_TRUE(Gone("Leikkaa-liimaa", "registration_real_leikepoyta_no_classes_stays"));
+  EXPECT_FALSE(program_.FindWindow("Virhe")) << "no box is left behind";
+}
+
+// The shipped settings name no e-mail labels: each missing one is told in a box of its
+// own, the key as its text and no title, before the desk opens.
+TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
+  StartOn([] { CreateClass(0, "H21", 0); });
+  if (HasFatalFailure()) return;
+  // The program's framed windows, boxes without a title among them.
+  auto shown = [&] {
+    Display* d = program_.XDisplay();
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    int windows = 0;
+    XSync(d, False);
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect) ++windows;
+    }
+    if (children) XFree(children);
+    return windows;
+  };
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdEmailRegistration)) << program_.TitleList();
+  int boxes = 0;
+  for (; boxes < 6 && !program_.FindWindow("Email - "); ++boxes) {
+    if (!program_.WaitUntil([&] { return shown() > 1 || program_.FindWindow("Email - "); }, 200)) break;
+    if (program_.FindWindow("Email - ")) break;
+    Settle(10);
+    if (boxes == 0) program_.ScreenshotAll("registration_real_email_label_missing");
+    program_.Key(XK_Return);
+    program_.WaitUntil([&] { return shown() == 1 || program_.FindWindow("Email - "); }, 200);
+  }
+  EXPECT_EQ(boxes, 4) << "f, e, c and b";
+  XWindow desk = WaitFor("Email - Ilmoittautuminen");
+  ASSERT_TRUE(desk);
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Email - ", "registration_real_email_desk_stays"));
 }
 
 }  // namespace
