@@ -15,6 +15,7 @@
 #include "devices/emit250.h"
 #include "devices/raw_reads.h"
 #include "devices/tag_id.h"
+#include "devices/tag_index.h"
 #include "devices/tag_reading_window.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/operator_boxes.h"
@@ -177,6 +178,7 @@ void Add(Hwnd dialog) {
   c.tag2 = TagId{};
   if (n >= 1) PackTagId(c.tag.data(), first, 8);
   if (n >= 2) PackTagId(c.tag2.data(), second, 8);
+  NoteCompetitorTags(i);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kTagRegAuxBoxes + aux) && IsDlgButtonChecked(dialog, kTagRegAuxBoxes + aux))
       AddAuxClassMember(aux, i);
