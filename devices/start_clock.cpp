@@ -230,12 +230,11 @@ LResult ToggleStartClock(Hwnd mainWindow) {
 int TickStartClock(Hwnd mainWindow, TimeValue now) {
   StartClockState& clock = StartClock();
   if (!clock.running) return -1;
-  // The clock is the window's painting for this second (what was there is replaced).
-  BeginPaint(mainWindow);
-  struct EndPaintOnReturn {
-    Hwnd window;
-    ~EndPaintOnReturn() { EndPaint(window); }
-  } endPaint{mainWindow};
+  // The window is painted afresh at once and the clock drawn over what it shows; a clock
+  // that stops leaves the window as it paints itself.
+  InvalidateWindow(mainWindow);
+  UpdateWindow(mainWindow);
+  BeginPaint(mainWindow);  // the clock alone: nothing of the list shows through it
   const int gate = clock.settings.gate;
   if (clock.starter < 0 || clock.starter >= Event().CompetitorCount() || GetStartTime(clock.starter) < now) {
     clock.starter = FindNextGateStarter(now, gate, -2);
@@ -279,6 +278,7 @@ int TickStartClock(Hwnd mainWindow, TimeValue now) {
   DrawText(mainWindow, NameOf(starter), clock.settings.name);
   if (partner >= 0)
     DrawText(mainWindow, NameOf(partner), {clock.settings.name.x, clock.settings.name.y + clock.settings.fontHeight + 2});
+  EndPaint(mainWindow);  // the drawing goes to the screen
   return starter;
 }
 
@@ -355,6 +355,8 @@ void AcceptClockDialog(Hwnd dialog) {
   clock.scale = 1.0;
   Layout();
   if (main) {
+    InvalidateWindow(main);
+    UpdateWindow(main);
     BeginPaint(main);
     const int offset = s.thickness;
     DrawClockDigit(main, clock.digitRects[0], 2, offset, 1.0, true);
