@@ -212,7 +212,9 @@ LResult ToggleStartClock(Hwnd mainWindow) {
     std::snprintf(question, sizeof question, "Vain l\xe4ht\xf6portin %d l\xe4ht\xe4j\xe4t n\xe4ytet\xe4\xe4n", clock.settings.gate);
   else
     std::snprintf(question, sizeof question, "L\xe4ht\xf6portti on 0, kaikki l\xe4ht\xe4j\xe4t n\xe4ytet\xe4\xe4n");
-  if (MessageBox(mainWindow, question, "L\xe4ht\xf6kello", MB_YESNO) != IDYES) return 0;
+  // Yes starts the clock; No, Esc and the box's close leave it off (a Yes/No box alone
+  // would not go by Esc or its close button).
+  if (MessageBox(mainWindow, question, "L\xe4ht\xf6kello", MB_YESNOCANCEL) != IDYES) return 0;
   const TimeValue now = GetClockTime(kPrecisionSeconds);
   clock.starter = FindNextGateStarter(now, clock.settings.gate, -2);
   if (clock.starter < 0) {
@@ -230,11 +232,10 @@ LResult ToggleStartClock(Hwnd mainWindow) {
 int TickStartClock(Hwnd mainWindow, TimeValue now) {
   StartClockState& clock = StartClock();
   if (!clock.running) return -1;
-  // The window is painted afresh at once and the clock drawn over what it shows; a clock
-  // that stops leaves the window as it paints itself.
+  // The window is painted afresh at once, then the clock alone is drawn (nothing of the
+  // list shows through it); a clock that stops leaves the window as it paints itself.
   InvalidateWindow(mainWindow);
   UpdateWindow(mainWindow);
-  BeginPaint(mainWindow);  // the clock alone: nothing of the list shows through it
   const int gate = clock.settings.gate;
   if (clock.starter < 0 || clock.starter >= Event().CompetitorCount() || GetStartTime(clock.starter) < now) {
     clock.starter = FindNextGateStarter(now, gate, -2);
@@ -243,6 +244,7 @@ int TickStartClock(Hwnd mainWindow, TimeValue now) {
       return -1;
     }
   }
+  BeginPaint(mainWindow);
   const int starter = clock.starter;
   const TimeValue start = GetStartTime(starter);
   int partner = -1;

@@ -289,6 +289,19 @@ TEST_F(DevicesRealProgramTest, StartClockSettingsCloseByEscAndByTheCloseButton) 
   ASSERT_TRUE(dialog) << program_.TitleList();
   program_.Close(dialog);
   EXPECT_TRUE(program_.WaitForWindowGone(settings, 250)) << "the close button closes the settings";
+  // The question of "&Starttaa lähtökello" goes by Esc and by its close button as by "Ei".
+  ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
+  XWindow question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  program_.Focus(question);
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6kello", 100)) << "Esc closes the question";
+  ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
+  question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  Shoot(question, "start_clock_question");
+  program_.Close(question);
+  EXPECT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6kello", 100)) << "the close button closes the question";
 }
 
 // The clock counts down on the main window, large enough to read across a room.
@@ -317,7 +330,6 @@ TEST_F(DevicesRealProgramTest, StartClockCountsDownAtARealSize) {
   ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
   XWindow question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
   ASSERT_TRUE(question) << program_.TitleList();
-  Shoot(question, "start_clock_question");
   ASSERT_TRUE(program_.AnswerBox("L\xc3\xa4ht\xc3\xb6kello")) << program_.TitleList();
   ASSERT_LT(GetClockTime(kPrecisionSeconds), now + 4000) << "the test took too long to see the countdown";
   // The digits fill their boxes in the text colour (black on the default white); a few
