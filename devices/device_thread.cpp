@@ -1,5 +1,7 @@
 #include "devices/device_thread.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -196,7 +198,10 @@ void DeviceServices::Reset() {
     return code == kDeviceGraphics ? OpenGraphicsPort(slot) : OpenAnnouncerPort(slot);
   };
   outputPortStopped = OutputPortStopped;
-  playSound = [](const std::string&) { platform::MessageBeep(platform::MB_BEEP_SIMPLE); };
+  // A sound that cannot be played (no file, no sound device) still says its moment.
+  playSound = [](const std::string& path) {
+    if (!platform::PlayWaveFile(platform::NativePath(path))) platform::MessageBeep(platform::MB_BEEP_SIMPLE);
+  };
 }
 
 DeviceServices& DeviceHooks() {

@@ -1,4 +1,5 @@
 #include "devices/emit_file.h"
+#include "devices/tag_index.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,8 +142,10 @@ bool NextField(const std::string& line, size_t* pos, long* value) {
 }  // namespace
 
 int ReadEmitFile(std::string_view competitionPath) {
-  // The store holds the opened competition's cards only, also when it has none.
+  // The store holds the opened competition's cards only, also when it has none; who
+  // carries which tag is looked up afresh in the opened competition.
   EmitCards().Reset();
+  ResetTagIndex();
   std::string data;
   if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".EMT"), &data)) return -1;
   int cards = 0;

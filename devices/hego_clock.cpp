@@ -14,7 +14,10 @@
 #include "core/work_folder.h"
 #include "devices/hego_link.h"
 #include "devices/progress_bar.h"
+#include "mainwindow/file_dialog.h"
+#include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/window/message_box.h"
 #include "platform/window/controls.h"
 #include "platform/window/window.h"
 #include "results/placings.h"
@@ -58,7 +61,7 @@ DialogTemplate MakeTemplate() {
   t.name = "HEGOKELLO";
   t.caption = "L\xe4ht\xf6kellon ohjelmointi";
   t.cx = 420;
-  t.cy = 262;
+  t.cy = 300;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "COM", 6, 8, 20, 9),
@@ -94,8 +97,15 @@ DialogTemplate MakeTemplate() {
       Button(kHegoTransfer, "&Siirr\xe4 ajat l\xe4ht\xf6kelloon", 212, 176, 202, 14),
       ListBox(kHegoLog, 212, 194, 202, 44, WS_VSCROLL | WS_HSCROLL | WS_BORDER),
       Button(kHegoClearLog, "&Tyhj\xe4\xe4", 6, 220, 60, 14),
-      Label(kHegoStatus, "", 6, 244, 300, 9),
-      DefaultButton(kHegoDone, "&Valmis", 358, 242, 56, 14),
+      Button(kHegoGenerate, "&Generoi alapuolen aikaan asti", 6, 242, 122, 14),
+      EditBox(kHegoUntilBox, 132, 243, 50, 12),
+      Button(kHegoRequeue, "&Laske l\xe4ht\xf6" "aikojen jonot uudelleen", 188, 242, 134, 14),
+      CheckBox(kHegoClassFirstQueue, "Sarjan eka 1. kellojonoon", 326, 244, 90, 10),
+      Button(kHegoWriteFile, "&Kirjoita l\xe4ht\xf6" "ajat tiedostoon", 6, 260, 122, 14),
+      Button(kHegoNewPcTime, "&Uusi aika PC:lle", 132, 260, 80, 14),
+      CheckBox(kHegoDifference, "Erotuksena", 216, 262, 60, 10),
+      Label(kHegoStatus, "", 6, 284, 300, 9),
+      DefaultButton(kHegoDone, "&Valmis", 358, 282, 56, 14),
   };
   return t;
 }
@@ -362,6 +372,114 @@ void Pick(Hwnd d) {
   }
 }
 
+// Rows from the time box up to the generate-up-to time, a step of the interval box
+// apart, numbered upwards from the number box, in the queue of the queue box.
+void Generate(Hwnd d) {
+  const long from = RowSeconds(GetDlgItemText(d, kHegoTimeBox));
+  const long until = RowSeconds(GetDlgItemText(d, kHegoUntilBox));
+  const int step = Box(d, kHegoInterval);
+  if (from < 0 || until < from || step <= 0) return;
+  const int queue = std::max(1, Box(d, kHegoQueueBox));
+  int number = Box(d, kHegoNumberBox);
+  long last = from;
+  // A day of starts at most: a mistyped step never fills the list without end.
+  for (long t = from; t <= until && t < 24 * 3600; t += step) {
+    AddRow(d, t, number++, queue, -1);
+    last = t;
+  }
+  SetDlgItemText(d, kHegoTimeBox, RowText(last, 0, 0).substr(0, 8));
+  SetDlgItemInt(d, kHegoNumberBox, number);
+}
+
+// The queues dealt again in list order, 1 up to the number of queues and round; with
+// "Sarjan eka 1. kellojonoon" a new class starts from queue 1. The competitors of the
+// rows keep their queue.
+void Requeue(Hwnd d) {
+  const int queues = std::clamp(Box(d, kHegoQueues), 1, 16);
+  const bool classFirst = IsDlgButtonChecked(d, kHegoClassFirstQueue) != 0;
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  int queue = 1;
+  int previousClass = -1;
+  const int rows = ListBoxGetCount(list);
+  for (int row = 0; row < rows; ++row) {
+    const std::string text = ListBoxGetText(list, row);
+    if (text.find(';') == std::string::npos) break;
+    const LParam value = ListBoxGetItemData(list, row);
+    const int competitor = static_cast<int>(value);
+    if (competitor >= 0 && competitor < Event().CompetitorCount()) {
+      Competitor& c = CompetitorAt(competitor);
+      if (classFirst && c.classIndex != previousClass) queue = 1;
+      previousClass = c.classIndex;
+      c.flags = (c.flags & ~kFlagTrackMask) | (static_cast<uint32_t>(queue - 1) << 16 & kFlagTrackMask);
+      Event().changeCounter.Add();
+    }
+    // The list is sorted by text: the rewritten row takes the same place.
+    ListBoxDeleteString(list, row);
+    const int at = ListBoxInsertString(list, row, RowText(RowSeconds(text), RowNumber(text), queue));
+    ListBoxSetItemData(list, at, value);
+    queue = queue % queues + 1;
+  }
+}
+
+// The list as a text file for the clock's own software.
+void WriteList(Hwnd d) {
+  HegoDialogState& s = State();
+  const std::string ini = Ini();
+  std::string name = JoinPath(ProfileGetString("Oletus", "Kansio", WorkFolder(), ini), "lahtoajat.txt");
+  if (!AskFileName(d, 1, "txt", "L\xe4ht\xf6kellon aikatiedosto", name, "Text Files|*.txt|")) return;
+  const Hwnd list = GetDlgItem(d, kHegoList);
+  std::string data;
+  for (int row = 0; row < ListBoxGetCount(list); ++row) {
+    const std::string text = ListBoxGetText(list, row);
+    if (text.find(';') == std::string::npos) break;
+    const long t = RowSeconds(text);
+    char line[48];
+    if (s.model == 0)
+      std::snprintf(line, sizeof line, "%4d;%2ld:%02ld:%02ld;%d;\r\n", RowNumber(text), t / 3600, t / 60 % 60, t % 60,
+                    std::max(0, RowQueue(text)));
+    else
+      std::snprintf(line, sizeof line, "%4d ;%2ld.%02ld.%02ld\r\n", RowNumber(text), t / 3600, t / 60 % 60, t % 60);
+    data += line;
+  }
+  std::string error;
+  if (!WriteFileAtomic(NativePath(name), data, &error)) {
+    MessageBox(d, error, "L\xe4ht\xf6kellon aikatiedosto", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  Status(d, name);
+}
+
+// The program clock from the set-time box: a new time of day, or with "Erotuksena" a
+// shift in seconds.
+void SetPcTime(Hwnd d) {
+  const std::string text = GetDlgItemText(d, kHegoSetTimeBox);
+  if (IsDlgButtonChecked(d, kHegoDifference)) {
+    const int32_t seconds = ParseSignedSeconds(text);
+    char question[48];
+    std::snprintf(question, sizeof question, "%d sekuntia nykyisest\xe4", seconds);
+    if (MessageBox(d, question, "Aikaa siirret\xe4\xe4n", MB_YESNO) != IDYES) return;
+    Clock().clockOffset += seconds * 100;
+    ProfileWriteString("Oletus", "AIKAERO", std::to_string(Clock().clockOffset), Ini());
+    return;
+  }
+  if (MessageBox(d, text, "Uusi tietokoneaika", MB_YESNO) != IDYES) return;
+  SetProgramClock(text + ",00");
+}
+
+// The latest start of the competition, for the generate-up-to time.
+int FindLatestStarter() {
+  int latest = -1;
+  TimeValue when = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const TimeValue start = GetStartTime(i);
+    if (start > when) {
+      when = start;
+      latest = i;
+    }
+  }
+  return latest;
+}
+
 void Init(Hwnd d) {
   HegoDialogState& s = State();
   s = HegoDialogState();
@@ -378,7 +496,10 @@ void Init(Hwnd d) {
   SetDlgItemInt(d, kHegoQueueBox, 1);
   SetDlgItemInt(d, kHegoQueues, ProfileGetInt("L\xe4ht\xf6", "Karsinat", 1, ini));
   SetDlgItemInt(d, kHegoNumberBox, 1);
-  SetDlgItemInt(d, kHegoInterval, 60);
+  const int latest = FindLatestStarter();
+  SetDlgItemText(d, kHegoUntilBox, RowText(latest >= 0 ? GetStartTime(latest) / 100 : now, 0, 0).substr(0, 8));
+  SetDlgItemInt(d, kHegoInterval, latest >= 0 ? ClassAt(CompetitorAt(latest).classIndex).interval : ClassAt(0).interval);
+  CheckDlgButton(d, kHegoClassFirstQueue, ProfileGetInt("Hego", "Justify", 1, ini) ? BST_CHECKED : BST_UNCHECKED);
   SetModel(d, std::clamp(ProfileGetInt("Hego", "Model", 0, ini), 0, 2));
   for (int id : {kHegoFirstClass, kHegoLastClass}) {
     const Hwnd combo = GetDlgItem(d, id);
@@ -478,9 +599,13 @@ LResult HegoProc(Hwnd d, uint32_t message, WParam wParam, LParam lParam) {
         case kHegoDuplicate: {
           const Hwnd list = GetDlgItem(d, kHegoList);
           const int row = ListBoxGetCurSel(list);
-          if (row >= 0) ListBoxAddString(list, ListBoxGetText(list, row));
+          if (row >= 0) ListBoxSetItemData(list, ListBoxAddString(list, ListBoxGetText(list, row)), ListBoxGetItemData(list, row));
           return 0;
         }
+        case kHegoGenerate: Generate(d); return 0;
+        case kHegoRequeue: Requeue(d); return 0;
+        case kHegoWriteFile: WriteList(d); return 0;
+        case kHegoNewPcTime: SetPcTime(d); return 0;
         case kHegoDelete: {
           const Hwnd list = GetDlgItem(d, kHegoList);
           const int row = ListBoxGetCurSel(list);

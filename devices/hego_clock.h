@@ -41,6 +41,13 @@ inline constexpr int kHegoDelete = 1126;
 inline constexpr int kHegoClearLog = 1322;
 inline constexpr int kHegoDone = 1120;
 inline constexpr int kHegoStatus = 1373;
+inline constexpr int kHegoGenerate = 2203;
+inline constexpr int kHegoUntilBox = 1139;      // generate up to this time
+inline constexpr int kHegoRequeue = 1124;
+inline constexpr int kHegoClassFirstQueue = 1141;  // "Sarjan eka 1. kellojonoon"
+inline constexpr int kHegoWriteFile = 1119;
+inline constexpr int kHegoNewPcTime = 1134;
+inline constexpr int kHegoDifference = 1140;    // "Erotuksena": the set-time box is a shift in seconds
 
 const platform::DialogTemplate& HegoClockTemplate();
 // Command 1116: the modal HEGOKELLO. 0.

@@ -1,4 +1,5 @@
 #include "devices/port_slots.h"
+#include "devices/raw_reads.h"
 
 #include <cerrno>
 #include <chrono>
@@ -274,6 +275,8 @@ int SaveDeviceBindings(bool stop) {
 }
 
 int BindConfiguredPorts() {
+  // Reads reach the registration dialogs from every reader that is bound from now on.
+  ConnectRawReadLink();
   const std::string file = IniFile();
   int used = 0;
   for (int n = 1; n <= kHighestPort && used < kPortSlotCount; ++n) {

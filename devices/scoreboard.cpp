@@ -460,6 +460,8 @@ void InitBoard(Hwnd window) {
 LResult BoardProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: InitBoard(window); return 1;
+    // The static and read-only fields look like the board itself: green on black.
+    case WM_CTLCOLORSTATIC: return MakeControlColours(0x00FF00, 0x000000);
     case WM_TIMER:
       if (wParam == kBoardTimer) {
         int left = GetDlgItemInt(window, kBoardCountdown, nullptr, true) - 1;

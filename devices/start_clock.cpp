@@ -16,6 +16,7 @@
 #include "mainwindow/settings.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
+#include "platform/window/input_state.h"
 #include <array>
 
 #include "platform/window/menu.h"
@@ -211,7 +212,9 @@ LResult ToggleStartClock(Hwnd mainWindow) {
     std::snprintf(question, sizeof question, "Vain l\xe4ht\xf6portin %d l\xe4ht\xe4j\xe4t n\xe4ytet\xe4\xe4n", clock.settings.gate);
   else
     std::snprintf(question, sizeof question, "L\xe4ht\xf6portti on 0, kaikki l\xe4ht\xe4j\xe4t n\xe4ytet\xe4\xe4n");
-  if (MessageBox(mainWindow, question, "L\xe4ht\xf6kello", MB_YESNO) != IDYES) return 0;
+  // Yes starts the clock; No, Esc and the box's close leave it off (a Yes/No box alone
+  // would not go by Esc or its close button).
+  if (MessageBox(mainWindow, question, "L\xe4ht\xf6kello", MB_YESNOCANCEL) != IDYES) return 0;
   const TimeValue now = GetClockTime(kPrecisionSeconds);
   clock.starter = FindNextGateStarter(now, clock.settings.gate, -2);
   if (clock.starter < 0) {
@@ -229,12 +232,10 @@ LResult ToggleStartClock(Hwnd mainWindow) {
 int TickStartClock(Hwnd mainWindow, TimeValue now) {
   StartClockState& clock = StartClock();
   if (!clock.running) return -1;
-  // The clock is the window's painting for this second (what was there is replaced).
-  BeginPaint(mainWindow);
-  struct EndPaintOnReturn {
-    Hwnd window;
-    ~EndPaintOnReturn() { EndPaint(window); }
-  } endPaint{mainWindow};
+  // The window is painted afresh at once, then the clock alone is drawn (nothing of the
+  // list shows through it); a clock that stops leaves the window as it paints itself.
+  InvalidateWindow(mainWindow);
+  UpdateWindow(mainWindow);
   const int gate = clock.settings.gate;
   if (clock.starter < 0 || clock.starter >= Event().CompetitorCount() || GetStartTime(clock.starter) < now) {
     clock.starter = FindNextGateStarter(now, gate, -2);
@@ -243,6 +244,7 @@ int TickStartClock(Hwnd mainWindow, TimeValue now) {
       return -1;
     }
   }
+  BeginPaint(mainWindow);
   const int starter = clock.starter;
   const TimeValue start = GetStartTime(starter);
   int partner = -1;
@@ -278,6 +280,7 @@ int TickStartClock(Hwnd mainWindow, TimeValue now) {
   DrawText(mainWindow, NameOf(starter), clock.settings.name);
   if (partner >= 0)
     DrawText(mainWindow, NameOf(partner), {clock.settings.name.x, clock.settings.name.y + clock.settings.fontHeight + 2});
+  EndPaint(mainWindow);  // the drawing goes to the screen
   return starter;
 }
 
@@ -285,9 +288,9 @@ int TickStartClock(Hwnd mainWindow, TimeValue now) {
 
 namespace {
 
-constexpr int kHeightBox = 1407, kWidthBox = 1408, kThicknessBox = 1409, kDigitX = 1405, kDigitY = 1406;
+constexpr int kHeightBox = 1407, kWidthBox = 1408, kThicknessBox = 1409, kDigitX = kClockDigitX, kDigitY = kClockDigitY;
 constexpr int kReadySound = 1197, kGoSound = 1198, kBrowseReady = 1333, kBrowseGo = 1334;
-constexpr int kNumberX = 1401, kNumberY = 1402, kNameX = 1403, kNameY = 1404, kGateBox = 1410;
+constexpr int kNumberX = kClockNumberX, kNumberY = kClockNumberY, kNameX = kClockNameX, kNameY = kClockNameY, kGateBox = 1410;
 constexpr int kReturn = 2;
 
 DialogTemplate MakeClockTemplate() {
@@ -295,7 +298,7 @@ DialogTemplate MakeClockTemplate() {
   t.name = "LAHTIS";
   t.caption = "L\xe4ht\xf6kelloasetukset";
   t.cx = 300;
-  t.cy = 176;
+  t.cy = 214;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "Numerot", 6, 4, 140, 9),
@@ -311,8 +314,12 @@ DialogTemplate MakeClockTemplate() {
       EditBox(kReadySound, 6, 110, 232, 12), Button(kBrowseReady, "Selaa...", 244, 109, 50, 14),
       Label(-1, "Nyt (0 sek)", 6, 126, 200, 9),
       EditBox(kGoSound, 6, 136, 232, 12), Button(kBrowseGo, "Selaa...", 244, 135, 50, 14),
-      DefaultButton(IDOK, "&Hyv\xe4ksy", 184, 156, 52, 14),
-      Button(kReturn, "&Paluu", 242, 156, 52, 14),
+      Label(-1, "Paina nappia, osoita kursorilla paikkaa ja paina hiiren vasenta nappia.", 6, 154, 288, 9),
+      Button(kClockNumberPlace, "&Numeron paikka", 6, 166, 70, 14),
+      Button(kClockNamePlace, "N&imen paikka", 80, 166, 70, 14),
+      Button(kClockDigitPlace, "&Rullaavan ajan paikan osoitus", 154, 166, 140, 14),
+      DefaultButton(IDOK, "&Hyv\xe4ksy", 184, 194, 52, 14),
+      Button(kReturn, "&Paluu", 242, 194, 52, 14),
   };
   return t;
 }
@@ -350,6 +357,8 @@ void AcceptClockDialog(Hwnd dialog) {
   clock.scale = 1.0;
   Layout();
   if (main) {
+    InvalidateWindow(main);
+    UpdateWindow(main);
     BeginPaint(main);
     const int offset = s.thickness;
     DrawClockDigit(main, clock.digitRects[0], 2, offset, 1.0, true);
@@ -391,8 +400,31 @@ void BrowseSound(Hwnd dialog, int box) {
   SetDlgItemText(dialog, box, name);
 }
 
-LResult ClockDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+// The point of the release, in the main window's client area, into the boxes of the
+// position button that asked for it.
+void TakePointedPlace(Hwnd dialog, LParam lParam) {
+  StartClockState& clock = StartClock();
+  const int button = clock.pointing;
+  clock.pointing = 0;
+  ReleaseCapture();
+  const Point atDialog{static_cast<int16_t>(LowWord(static_cast<WParam>(lParam))),
+                       static_cast<int16_t>(HighWord(static_cast<WParam>(lParam)))};
+  const Hwnd main = GetOwner(dialog);
+  const Point at = main ? ScreenToClient(main, ClientToScreen(dialog, atDialog)) : atDialog;
+  const int xBox = button == kClockNumberPlace ? kNumberX : button == kClockNamePlace ? kNameX : kDigitX;
+  SetDlgItemInt(dialog, xBox, at.x);
+  SetDlgItemInt(dialog, xBox + 1, at.y);
+}
+
+LResult ClockDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
+    case WM_LBUTTONUP:
+      if (StartClock().pointing == 0 || GetCapture() != dialog) return 0;
+      TakePointedPlace(dialog, lParam);
+      return 1;
+    case WM_MOUSEMOVE:
+      // While a place is pointed the pointer is free to go over the main window.
+      return StartClock().pointing != 0 ? 1 : 0;
     case WM_INITDIALOG:
       LoadStartClockSettings();
       StartClock().scale = 1.0;
@@ -400,6 +432,8 @@ LResult ClockDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       SetMenu(dialog, LoadClockMenu());
       return 1;
     case WM_DESTROY:
+      if (StartClock().pointing != 0 && GetCapture() == dialog) ReleaseCapture();
+      StartClock().pointing = 0;
       if (const Hmenu menu = GetMenu(dialog)) {
         SetMenu(dialog, 0);
         DestroyMenu(menu);
@@ -416,6 +450,12 @@ LResult ClockDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
           if (ChooseClockColour(dialog, static_cast<int>(LowWord(wParam)))) AcceptClockDialog(dialog);
           return 0;
         case kMenuFont: ChooseClockFont(dialog); return 0;
+        case kClockNumberPlace:
+        case kClockNamePlace:
+        case kClockDigitPlace:
+          StartClock().pointing = static_cast<int>(LowWord(wParam));
+          SetCapture(dialog);
+          return 0;
         case kReturn: EndDialog(dialog, 0); return 0;  // also the close (IDCANCEL)
         default: return 0;
       }

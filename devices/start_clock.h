@@ -38,6 +38,7 @@ struct StartClockState {
   std::array<platform::Rect, 2> digitRects{};
   std::array<platform::Rect, 7> segments{};
   platform::Hwnd followWindow = 0;
+  int pointing = 0;  // LAHTIS: the position button whose point the next click gives
 
   void Reset() { *this = StartClockState(); }
 };
@@ -76,5 +77,11 @@ bool ChooseClockColour(platform::Hwnd owner, int command);
 const platform::DialogTemplate& StartFollowTemplate();
 
 inline constexpr int kStartFollowList = 1087;
+// LAHTIS: the number, name and digit position buttons and their boxes.
+inline constexpr int kClockNumberPlace = 1413;
+inline constexpr int kClockNamePlace = 1414;
+inline constexpr int kClockDigitPlace = 1415;
+inline constexpr int kClockNumberX = 1401, kClockNumberY = 1402, kClockNameX = 1403, kClockNameY = 1404;
+inline constexpr int kClockDigitX = 1405, kClockDigitY = 1406;
 
 }  // namespace tikora

@@ -1,4 +1,5 @@
 #include "devices/tag_reading_window.h"
+#include "devices/tag_index.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -107,10 +108,8 @@ std::string TagIdsHex(std::string_view packet) {
 void ShowCarriers(Hwnd dialog, const std::string& number) {
   TagId wanted{};
   if (PackTagId(wanted.data(), number, static_cast<int>(wanted.size())) <= 0) return;
-  EventData& e = Event();
-  for (int i = 0; i < e.CompetitorCount(); ++i) {
+  for (int i : FindTagCarriers(wanted)) {
     const Competitor& c = CompetitorAt(i);
-    if (!TagIdsEqual(c.tag, wanted) && !TagIdsEqual(c.tag2, wanted)) continue;
     SetDlgItemText(dialog, kTokenName,
                    std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
     SetDlgItemInt(dialog, kTokenBib, c.bib);
@@ -221,10 +220,7 @@ void FindByTag(Hwnd dialog) {
     SetDlgItemText(dialog, kTokenStatus, "Tunnistenumero puuttuu");
     return;
   }
-  std::vector<int> found;
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (TagIdsEqual(CompetitorAt(i).tag, wanted) || TagIdsEqual(CompetitorAt(i).tag2, wanted)) found.push_back(i);
-  ListFound(dialog, found);
+  ListFound(dialog, FindTagCarriers(wanted));
 }
 
 void FindByBib(Hwnd dialog) {
@@ -260,6 +256,7 @@ void Attach(Hwnd dialog) {
     PackTagId(c.tag2.data(), second, 8);
   else
     SetDlgItemText(dialog, kTokenTag2, "");
+  NoteCompetitorTags(i);
   Event().changedBitmap.Set(i);
   Event().changeCounter.Add();
   if (EventOutputMask() != 0) AnnounceEvent('U', i, 2, 0);
@@ -282,6 +279,7 @@ void MarkRelayLegs(Hwnd dialog) {
   PackTagId(c.tag.data(), tag, 8);
   const std::string second = GetDlgItemText(dialog, kTokenTag2);
   if (second.size() >= 4) PackTagId(c.tag2.data(), second, 8);
+  NoteCompetitorTags(i);
   Event().changedBitmap.Set(i);
   Event().changeCounter.Add();
   const uint32_t number = static_cast<uint32_t>(std::strtoul(tag.c_str(), nullptr, 10));

@@ -16,6 +16,7 @@
 #include "devices/device_thread.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
+#include "devices/tag_index.h"
 #include "devices/tag_reading_window.h"
 #include "mainwindow/history_window.h"
 #include "devices/port_slots.h"
@@ -63,8 +64,6 @@ TagReadTable& Reads() {
   return table;
 }
 
-bool Carries(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) || TagIdsEqual(c.tag2, tag); }
-
 bool InSources(const std::string& sources, char channel) {
   return channel != 0 && sources.find(channel) != std::string::npos;
 }
@@ -93,13 +92,22 @@ void Changed(int competitor) {
 int TagIndexOf(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) ? 1 : 2; }
 
 // Who carries the tag, in table order; at most `limit`.
-std::vector<int> Carriers(const TagId& tag, size_t limit) {
-  std::vector<int> found;
-  EventData& e = Event();
-  for (int i = 0; i < e.CompetitorCount() && found.size() < limit; ++i)
-    if (Carries(CompetitorAt(i), tag)) found.push_back(i);
-  return found;
+std::vector<int> Carriers(const TagId& tag, size_t limit) { return FindTagCarriers(tag, limit); }
+
+// A read that asked the operator ran other messages meanwhile: what they changed is not
+// the read's own, so the tag index must look at the records again.
+bool& Questioned() {
+  static bool questioned = false;
+  return questioned;
 }
+
+// Ends the handling of one read: its own changes never touch a tag.
+struct SettleAfterRead {
+  SettleAfterRead() { Questioned() = false; }
+  ~SettleAfterRead() {
+    if (!Questioned()) SettleTagIndex();
+  }
+};
 
 void PostCompetitorTime(Hwnd window, int competitor, char channel, TimeValue time) {
   PostMessage(window, MsgAddCompetitorTime,
@@ -310,6 +318,7 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     return 0;
   }
   if (channel == '*') {
+    Questioned() = true;
     if (SetFinishTimeConfirmed(competitor, time, true, thousandths) < 0) return -1;
     AddTagTimeRecord(competitor, channel, time, thousandths, 1);
     return 0;
@@ -328,6 +337,7 @@ int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channe
   }
   TagId tag{};
   if (PackTagId(tag.data(), tagText, static_cast<int>(tag.size())) <= 0) return -1;
+  const SettleAfterRead settle;
   const WParam unit = thousandths ? static_cast<WParam>(kTimeInThousandths) : 0;
   std::vector<int> candidates;
   if (TwoTags()) {
@@ -386,6 +396,7 @@ int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
   if (ParseTagReport(&ids, std::string_view(reinterpret_cast<const char*>(packet), static_cast<size_t>(length))) <= 0)
     return 0;
   bool repaint = false;
+  const SettleAfterRead settle;
   for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
     const size_t n = static_cast<unsigned char>(ids[at]);
     TagId tag{};
@@ -397,10 +408,8 @@ int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
     if (n > 7) continue;  // longer than a stored tag: nobody carries it
     std::vector<int> aside;
     bool taken = false;
-    EventData& e = Event();
-    for (int i = 0; i < e.CompetitorCount(); ++i) {
+    for (int i : FindTagCarriers(tag)) {
       Competitor& c = CompetitorAt(i);
-      if (!Carries(c, tag)) continue;
       if (TwoTags()) c.flags |= TagIdsEqual(c.tag, tag) ? kFlagTag1Seen : kFlagTag2Seen;
       if (c.finishTime > 0) {
         aside.push_back(i);

@@ -13,13 +13,18 @@
 #include "devices/courses.h"
 #include "devices/ecb.h"
 #include "devices/emit250.h"
+#include "devices/raw_reads.h"
 #include "devices/tag_id.h"
+#include "devices/tag_index.h"
 #include "devices/tag_reading_window.h"
+#include "mainwindow/class_selection.h"
+#include "mainwindow/operator_boxes.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "registration/aux_classes.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/licence_update.h"
@@ -31,12 +36,14 @@ using namespace platform;
 
 namespace {
 
+constexpr int kAuxClassesOnly = kNoTeamResult | kNoHeader | kNoRelay | kOnlyAuxiliary;
+
 DialogTemplate MakeTemplate() {
   DialogTemplate t;
   t.name = "TAGI_ILMO";
   t.caption = "Ilmoittautuminen tunnisteilla";
   t.cx = 400;
-  t.cy = 214;
+  t.cy = 254;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "Tunniste", 6, 6, 80, 9),
@@ -59,7 +66,10 @@ DialogTemplate MakeTemplate() {
       Label(-1, "Sarja", 248, 6, 40, 9),
       ComboBox(kTagRegClassCombo, 248, 16, 146, 120),
       ListBox(kTagRegCompetitors, 248, 34, 146, 156, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_USETABSTOPS),
-      DefaultButton(kTagRegDone, "&Valmis", 338, 194, 56, 14),
+      Label(-1, "Lis\xe4sarjat", 6, 176, 80, 9),
+      // The model of the auxiliary-class boxes, which replace it one per class.
+      CheckBox(kTagRegAuxBoxes, "Lis\xe4sarja", 6, 187, 60, 10, BS_AUTOCHECKBOX),
+      DefaultButton(kTagRegDone, "&Valmis", 338, 234, 56, 14),
   };
   return t;
 }
@@ -160,7 +170,7 @@ void Add(Hwnd dialog) {
     if (static_cast<unsigned char>(ch) < 32) ch = ' ';
   std::memset(c.club.data(), ' ', 36);
   std::memcpy(c.club.data(), club.data(), club.size());
-  c.flags &= static_cast<uint16_t>(~kFlagThousandths);
+  c.flags &= ~static_cast<uint32_t>(kFlagThousandths);
   c.startTime = start;
   std::string first, second;
   const int n = SplitTwoTokens(GetDlgItemText(dialog, kTagRegIdentifier), &first, &second);
@@ -168,6 +178,10 @@ void Add(Hwnd dialog) {
   c.tag2 = TagId{};
   if (n >= 1) PackTagId(c.tag.data(), first, 8);
   if (n >= 2) PackTagId(c.tag2.data(), second, 8);
+  NoteCompetitorTags(i);
+  for (int aux = 1; aux <= Event().ClassCount(); ++aux)
+    if (GetDlgItem(dialog, kTagRegAuxBoxes + aux) && IsDlgButtonChecked(dialog, kTagRegAuxBoxes + aux))
+      AddAuxClassMember(aux, i);
   Event().changedBitmap.Set(i);
   Event().changeCounter.Add();
   SetDlgItemInt(dialog, kTagRegBib, bib + 1);
@@ -197,25 +211,7 @@ void ChooseTagFile(Hwnd dialog) {
 }
 
 void OnRawRead(Hwnd dialog, WParam wParam, LParam lParam) {
-  const std::string* block = PayloadValue<std::string>(lParam);
-  if (!block) return;
-  std::string text;
-  switch (HighWord(wParam)) {
-    case kRawEcbText: {
-      EcbFields fields;
-      ParseEcbFields(*block, &fields);
-      text = fields.tag;
-      break;
-    }
-    case kRawTagPacket: text = RawReadTagText(4, lParam); break;
-    case kRawEmitFrame:
-      if (block->size() >= 5) {
-        const long number = GetCardNumber(reinterpret_cast<const uint8_t*>(block->data()), nullptr);
-        if (number > 0) text = std::to_string(number);
-      }
-      break;
-    default: break;
-  }
+  const std::string text = RawReadText(static_cast<int>(HighWord(wParam)), lParam);
   SetDlgItemText(dialog, kTagRegIdentifier, text);
   if (!text.empty()) Find(dialog);
 }
@@ -247,8 +243,11 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
         const auto& code = ClassAt(c).code;
         ComboSetItemData(combo, ComboAddString(combo, std::string(code.data(), strnlen(code.data(), code.size()))), c);
       }
+      // One box per auxiliary class, in the model box's place.
+      CreateClassCheckboxes(dialog, kTagRegAuxBoxes, -1, 3, 0, false);
       if (ComboGetCount(combo) > 0) {
         ComboSetCurSel(combo, 0);
+        CreateClassCheckboxes(dialog, kTagRegAuxBoxes, kAuxClassesOnly, 3, Event().MaxClasses(), false);
         ListClass(dialog);
       }
       return 1;
@@ -271,7 +270,7 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
           const int i = SelectedCompetitor(dialog);
           if (i < 0) return 1;
           if (id == kTagRegEdit) EditCompetitor(dialog, i);
-          else DeleteCompetitor(i, false, true);
+          else DeleteCompetitor(i, false, true, QuestionBox(dialog), NoticeBox(dialog));
           Sarjatarkistus();
           ListClass(dialog);
           return 1;

@@ -23,6 +23,7 @@ inline constexpr int kTagRegDelete = 179;
 inline constexpr int kTagRegTagFile = 174;
 inline constexpr int kTagRegNewClass = 3076;
 inline constexpr int kTagRegDone = 223;
+inline constexpr int kTagRegAuxBoxes = 3200;  // + the auxiliary class's index
 
 const platform::DialogTemplate& TagRegistrationTemplate();
 platform::LResult TagRegistrationDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

@@ -9,6 +9,13 @@
 #include "devices/tests/device_test_support.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/work_folder.h"
+#include "platform/files.h"
+#include "platform/ini.h"
 
 namespace tikora::testing {
 namespace {
@@ -73,6 +80,84 @@ TEST_F(HegoClockTest, Model1ListGoesOutRowByRow) {
     UserClick(GetDlgItem(d, kHegoDone));
   });
   EXPECT_EQ(DevicesCommand(main_, 1116, 1116, 0), 0);
+}
+
+// The start-time list built by hand: generated up to a time, the queues dealt again
+// class by class, written to a file; and the program clock set from the dialog.
+TEST_F(HegoClockTest, ListGeneratedRequeuedWrittenAndTheProgramClockSet) {
+  Event().Reset();
+  const int men = CreateClass(0, "H21", 0);
+  const int women = CreateClass(0, "D21", 0);
+  ClassAt(men).interval = 30;
+  for (int bib : {1, 2, 3}) SetStartTime(AddCompetitor(men, bib, "Mies", false), T(10, 0, 30 * bib, 0), false, false, false);
+  SetStartTime(AddCompetitor(women, 9, "Nainen", false), T(10, 1, 0, 0), false, false, false);
+  ProfileWriteString("Hego", "Model", "1", Ini());
+  const std::string file = WorkFilePath("ajat.txt");
+  const uint16_t changes = Event().changeCounter.Value();
+  ScriptDialog("HEGOKELLO", [&](Hwnd d) {
+    const Hwnd list = GetDlgItem(d, kHegoList);
+    EXPECT_EQ(GetDlgItemText(d, kHegoUntilBox), "10.01.30") << "the latest start";
+    EXPECT_EQ(GetDlgItemText(d, kHegoInterval), "30") << "its class's interval";
+    EXPECT_EQ(IsDlgButtonChecked(d, kHegoClassFirstQueue), BST_CHECKED);
+
+    SetDlgItemText(d, kHegoTimeBox, "10.00.00");
+    SetDlgItemText(d, kHegoUntilBox, "10.02.00");
+    SetDlgItemInt(d, kHegoNumberBox, 1);
+    SetDlgItemInt(d, kHegoQueueBox, 2);
+    UserClick(GetDlgItem(d, kHegoGenerate));
+    ASSERT_EQ(ListBoxGetCount(list), 5);
+    EXPECT_EQ(ListBoxGetText(list, 0), "10.00.00;    1 (jono 2)");
+    EXPECT_EQ(ListBoxGetText(list, 4), "10.02.00;    5 (jono 2)");
+    EXPECT_EQ(GetDlgItemText(d, kHegoTimeBox), "10.02.00");
+    EXPECT_EQ(GetDlgItemText(d, kHegoNumberBox), "6");
+    SetDlgItemInt(d, kHegoInterval, 0);
+    UserClick(GetDlgItem(d, kHegoGenerate));
+    EXPECT_EQ(ListBoxGetCount(list), 5) << "no step, no rows";
+
+    // Both classes picked, then the queues dealt again: two queues, each class from 1.
+    UserClick(GetDlgItem(d, kHegoEmpty));
+    SetDlgItemInt(d, kHegoQueues, 2);
+    UserClick(GetDlgItem(d, kHegoPick));
+    ASSERT_EQ(ListBoxGetCount(list), 4);
+    UserClick(GetDlgItem(d, kHegoRequeue));
+    EXPECT_EQ(ListBoxGetText(list, 0), "10.00.30;    1 (jono 1)");
+    EXPECT_EQ(ListBoxGetText(list, 1), "10.01.00;    2 (jono 2)");
+    EXPECT_EQ(ListBoxGetText(list, 2), "10.01.00;    9 (jono 1)") << "a new class from queue 1";
+    EXPECT_EQ(ListBoxGetText(list, 3), "10.01.30;    3 (jono 1)") << "the men again, from 1";
+
+    ScriptFileDialog(file);
+    UserClick(GetDlgItem(d, kHegoWriteFile));
+
+    // The program clock: a shift in seconds, then a time of day.
+    CheckDlgButton(d, kHegoDifference, BST_CHECKED);
+    SetDlgItemText(d, kHegoSetTimeBox, "-90");
+    const int32_t offset = Clock().clockOffset;
+    ScriptMessageBox("-90 sekuntia nykyisest\xe4", "Aikaa siirret\xe4\xe4n", IDYES);
+    UserClick(GetDlgItem(d, kHegoNewPcTime));
+    EXPECT_EQ(Clock().clockOffset, offset - 9000);
+    EXPECT_EQ(ProfileGetString("Oletus", "AIKAERO", "", Ini()), std::to_string(offset - 9000));
+    CheckDlgButton(d, kHegoDifference, BST_UNCHECKED);
+    SetDlgItemText(d, kHegoSetTimeBox, "10.30.00");
+    ScriptMessageBox("10.30.00", "Uusi tietokoneaika", IDNO);
+    UserClick(GetDlgItem(d, kHegoNewPcTime));
+    EXPECT_EQ(Clock().clockOffset, offset - 9000) << "not without a yes";
+    ScriptMessageBox("10.30.00", "Uusi tietokoneaika", IDYES);
+    UserClick(GetDlgItem(d, kHegoNewPcTime));
+    const TimeValue now = GetClockTime(kPrecisionHundredths);
+    EXPECT_GE(now, T(10, 30, 0, 0));
+    EXPECT_LT(now, T(10, 31, 0, 0));
+    UserClick(GetDlgItem(d, kHegoDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 1116, 1116, 0), 0);
+  EXPECT_EQ(StartTrack(CompetitorAt(0)), 0);
+  EXPECT_EQ(StartTrack(CompetitorAt(1)), 1);
+  EXPECT_EQ(StartTrack(CompetitorAt(2)), 0);
+  EXPECT_EQ(StartTrack(CompetitorAt(3)), 0);
+  EXPECT_EQ(Event().changeCounter.Value(), changes + 4);
+  std::string written;
+  ASSERT_TRUE(ReadWholeFile(file, &written));
+  EXPECT_EQ(written, "   1 ;10.00.30\r\n   2 ;10.01.00\r\n   9 ;10.01.00\r\n   3 ;10.01.30\r\n");
+  Event().Reset();
 }
 
 }  // namespace

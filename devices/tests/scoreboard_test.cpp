@@ -129,6 +129,10 @@ TEST_F(ScoreboardTest, BoardOnAComPortFromTheWindows) {
   Scoreboard().sequence = 5;
   UserClick(GetDlgItem(window, kBoardTransfer));
   EXPECT_EQ(Hex(board.Receive(expected.size())), Hex(expected));
+  // Its fields read as the board does: green on black.
+  for (int id : {kBoardCountdown, kBoardStatus})
+    EXPECT_EQ(SendMessage(window, WM_CTLCOLORSTATIC, 0, static_cast<LParam>(GetDlgItem(window, id))),
+              MakeControlColours(0x00FF00, 0x000000)) << id;
   UserClick(GetDlgItem(window, kBoardClose));
   EXPECT_EQ(Scoreboard().window, 0u);
   EXPECT_EQ(Scoreboard().serialSlot, -1);

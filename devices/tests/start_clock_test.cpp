@@ -14,7 +14,9 @@
 #include "platform/window/menu.h"
 #include "mainwindow/settings.h"
 #include "platform/window/controls.h"
+#include "platform/files.h"
 #include "platform/window/headless.h"
+#include "platform/window/input_state.h"
 
 namespace tikora::testing {
 namespace {
@@ -140,6 +142,70 @@ TEST_F(StartClockTest, SettingsDialogSavesAndPreviews) {
   EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
   EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Portti", "", Ini()), "16");
   EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Numero", "", Ini()), "40, 500");
+}
+
+// Escape and the window's close end LAHTIS as "&Paluu" does, without saving.
+TEST_F(StartClockTest, SettingsDialogClosesByEscapeAndByItsCloseButton) {
+  ScriptDialog("LAHTIS", [](Hwnd dialog) {
+    UserSetText(GetDlgItem(dialog, 1410), "3");
+    SetFocus(GetDlgItem(dialog, 1410));
+    UserPressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
+  ScriptDialog("LAHTIS", [](Hwnd dialog) { SendMessage(dialog, WM_CLOSE, 0, 0); });
+  EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
+  EXPECT_EQ(ProfileGetString("L\xe4ht\xf6kello", "Portti", "none", Ini()), "none");
+}
+
+// A position button holds the mouse until the next release of its left button: that
+// point, in the main window's client area, goes into the button's boxes.
+TEST_F(StartClockTest, PositionButtonsTakeThePointOfTheNextClick) {
+  struct Case {
+    int button, xBox, yBox;
+  };
+  const Case cases[] = {{kClockNumberPlace, kClockNumberX, kClockNumberY},
+                        {kClockNamePlace, kClockNameX, kClockNameY},
+                        {kClockDigitPlace, kClockDigitX, kClockDigitY}};
+  ScriptDialog("LAHTIS", [&](Hwnd dialog) {
+    // A release without a button pressed first changes nothing.
+    SendMessage(dialog, WM_LBUTTONUP, 0, MakeLParam(5, 5));
+    EXPECT_EQ(GetDlgItemText(dialog, kClockNameX), "10");
+    int n = 0;
+    for (const Case& c : cases) {
+      UserClick(GetDlgItem(dialog, c.button));
+      EXPECT_EQ(GetCapture(), dialog) << c.button;
+      SendMessage(dialog, WM_MOUSEMOVE, 0, MakeLParam(1, 1));
+      const Point atDialog{-40 + 7 * n, 300 + n};  // over the main window, left of the dialog
+      SendMessage(dialog, WM_LBUTTONUP, 0, MakeLParam(static_cast<uint16_t>(atDialog.x), static_cast<uint16_t>(atDialog.y)));
+      const Point expected = ScreenToClient(main_, ClientToScreen(dialog, atDialog));
+      EXPECT_EQ(GetDlgItemInt(dialog, c.xBox), expected.x) << c.button;
+      EXPECT_EQ(GetDlgItemInt(dialog, c.yBox), expected.y) << c.button;
+      EXPECT_EQ(GetCapture(), 0u) << "the mouse is free again";
+      ++n;
+    }
+    UserClick(GetDlgItem(dialog, kClockNamePlace));
+    UserClick(GetDlgItem(dialog, IDOK));
+    UserClick(GetDlgItem(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40079, 40079, 0), 0);
+  EXPECT_EQ(GetCapture(), 0u) << "closing the dialog frees a held mouse";
+  EXPECT_EQ(StartClock().pointing, 0);
+}
+
+// The sounds are played from their files; one that cannot be played beeps instead.
+TEST_F(StartClockTest, SoundsPlayTheirFilesOrBeep) {
+  DeviceHooks().Reset();
+  TakePlayedSounds();
+  TakeBeeps();
+  Start();
+  Tick(T(10, 0, 25, 0));  // five seconds before bib 1
+  const std::vector<std::string> played = TakePlayedSounds();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0], NativePath(StartClock().settings.readySound));
+  EXPECT_EQ(played[0].find('\\'), std::string::npos) << played[0];
+  EXPECT_EQ(TakeBeeps().size(), 1u) << "no such file here: a beep says the moment";
+  Tick(T(10, 0, 30, 0));
+  EXPECT_EQ(TakePlayedSounds(), std::vector<std::string>{NativePath(StartClock().settings.goSound)});
 }
 
 TEST_F(StartClockTest, SettingsMenuChoosesColoursAndFont) {

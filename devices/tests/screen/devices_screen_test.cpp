@@ -145,6 +145,11 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   row->competitor = static_cast<int16_t>(runner);
   const float distances[] = {2.5f, 5.0f};
   ShootModal([&] { ChooseSplitPoint(MainWindow(), row, distances); }, "split_fit", "VAIKASOVITUS");
+  // Two auxiliary classes: TAGI_ILMO shows a box for each.
+  for (const char* code : {"SM", "Piiri"}) {
+    const int aux = CreateClass(0, code, 0);
+    ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+  }
   ShootModal([] { SendMessage(MainWindow(), WM_COMMAND, 40151, 0); }, "tag_registration", "TAGI_ILMO");
 
   // The on-screen start clock at the size of this window, 42 seconds before a start.

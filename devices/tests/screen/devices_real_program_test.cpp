@@ -1,0 +1,362 @@
+// The devices in the real program, driven as an operator drives them: a Timy bound to a
+// port in "&Ulkoiset laitteet" and its line read into the time list, a text tag reader
+// behind a serial-port server on 127.0.0.1 whose reads become finishes, the on-screen
+// start clock counting down at a real size, its settings window closed by Esc and by
+// its close button, and the scoreboard window. What the program stored is read back
+// from its interim save (F2).
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/time_value.h"
+#include "devices/external_devices.h"
+#include "devices/port_settings.h"
+#include "devices/start_clock.h"
+#include "devices/tag_id.h"
+#include "mainwindow/time_list.h"
+#include "platform/ini.h"
+#include "platform/socket.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora::program {
+namespace {
+
+// A window of the program may go between the listing of the windows and the reading of
+// their titles: no failure of the test.
+int IgnoreVanishedWindow(Display*, XErrorEvent*) { return 0; }
+
+class DevicesRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    XSetErrorHandler(IgnoreVanishedWindow);
+    char name[256];
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    ptyPath_ = name;
+  }
+  void TearDown() override {
+    program_.Kill();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    for (platform::SocketHandle s : sockets_) platform::CloseSocket(s);
+    Event().Reset();
+    Times().Reset();
+  }
+
+  std::string Ini() const { return (home_.path() / "Tikora.ini").string(); }
+
+  // The competition "kisa.dat" in the program's home, made by `fill`.
+  std::string MakeCompetition(const std::function<void()>& fill) {
+    Event().Reset();
+    fill();
+    Sarjatarkistus();
+    const std::string path = (home_.path() / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  // The shipped settings, COM1 the pseudo-terminal and no other port, and what the test
+  // adds by `more`.
+  void WriteSettings(const std::function<void(const std::string&)>& more = {}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", Ini(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), Ini());
+    platform::ProfileWriteString("Oletus", "window", "0,0, 1270, 1000", Ini());
+    platform::ProfileWriteString("COM1", "Laite", ptyPath_, Ini());
+    for (int n = 2; n <= 30; ++n) platform::ProfileWriteString("COM" + std::to_string(n), "Laite", "/nonexistent/tty", Ini());
+    if (more) more(Ini());
+  }
+
+  // Starts the program on the file; its main window (the largest), boxes named by
+  // `boxes` answered with Enter on the way.
+  XWindow StartOn(const std::string& file, const std::vector<std::string>& boxes = {}) {
+    std::string why;
+    if (!program_.Start(home_.path(), {file}, {}, &why)) {
+      ADD_FAILURE() << why;
+      return {};
+    }
+    for (const std::string& box : boxes) EXPECT_TRUE(program_.AnswerBox(box)) << box << ": " << program_.TitleList();
+    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
+    std::vector<XWindow> windows = program_.Windows();
+    if (windows.empty()) {
+      ADD_FAILURE() << "no window; the program wrote:\n" << program_.Output();
+      return {};
+    }
+    XWindow main = windows.front();
+    for (const XWindow& w : windows)
+      if (w.width * w.height > main.width * main.height) main = w;
+    Settle(main);
+    return main;
+  }
+
+  std::vector<unsigned long> Pixels(const XWindow& window) {
+    std::vector<unsigned long> pixels;
+    Display* display = program_.XDisplay();
+    XSync(display, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window.id, &a)) return pixels;
+    XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < a.height; y += 2)
+      for (int x = 0; x < a.width; x += 2) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // Until two looks in a row see the same picture.
+  void Settle(const XWindow& window) {
+    std::vector<unsigned long> before;
+    int same = 0;
+    program_.WaitUntil([&] {
+      std::vector<unsigned long> now = Pixels(window);
+      same = !now.empty() && now == before ? same + 1 : 0;
+      before = std::move(now);
+      return same >= 3;
+    }, 500);
+  }
+
+  // The window `caption` opened by menu command `command`, or an empty one.
+  XWindow OpenByMenu(const XWindow& main, int command, const std::string& caption) {
+    if (!program_.MenuCommandByClick(main, command)) return {};
+    XWindow window = program_.WaitForWindow(caption, 500);
+    if (window) {
+      Settle(window);
+      program_.Focus(window);
+    }
+    return window;
+  }
+
+  // F2 writes the running competition into "valitalletus.tmp" (with its time list); it
+  // is read back into this process.
+  bool ReadBackInterimSave(const XWindow& main) {
+    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
+    std::filesystem::remove(file);
+    program_.Focus(main);
+    program_.Key(XK_F2);
+    return program_.WaitUntil([&] {
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) return false;
+      Event().Reset();
+      Times().Reset();
+      return OpenCompetitionFile(file.string()) > 0;
+    });
+  }
+
+  void Shoot(const XWindow& window, const std::string& name) {
+    Settle(window);
+    program_.Screenshot(window, "devices_real_" + name);
+  }
+
+  tikora::testing::TempDir home_;
+  RealProgram program_;
+  int master_ = -1, slave_ = -1;
+  std::string ptyPath_;
+  std::vector<platform::SocketHandle> sockets_;
+};
+
+std::string Caption(std::string_view templateName) {
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+  return t ? platform::Cp1252ToUtf8(t->caption) : std::string("?");
+}
+
+// "&Ulkoiset laitteet": COM1 chosen, "Alge, Timy" picked from the device list and bound;
+// a line of the Timy on the port becomes a time of the time list.
+TEST_F(DevicesRealProgramTest, ATimyBoundInTheDevicesDialogFillsTheTimeList) {
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
+  WriteSettings();
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = OpenByMenu(main, 1043, Caption("SARJA_PORTTI"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  // The port list holds COM1 only; its row is chosen.
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+  // The device list opens under the pointer; "Alge, Timy" is clicked in it.
+  int rows = 0, timy = -1;
+  for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
+    if (row->code == kDeviceTimy) timy = rows;
+  ASSERT_GE(timy, 0);
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
+  XWindow everywhere;
+  everywhere.y = -100000;
+  XWindow popup;
+  ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
+  for (int i = 0; i < 5; ++i) PollPause();
+  const int y = static_cast<int>((timy + 0.5) * popup.height / rows);
+  program_.Move(popup, popup.width / 2, y);
+  for (int i = 0; i < 5; ++i) PollPause();
+  program_.Click(popup, popup.width / 2, y);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
+  Shoot(dialog, "external_devices_timy_chosen");
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+  Shoot(dialog, "external_devices_timy_bound");
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
+
+  const std::string line = " 0012 C1  12:34:56.7890 00\r";
+  ASSERT_EQ(::write(master_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  bool found = false;
+  for (int attempt = 0; attempt < 20 && !found; ++attempt) {
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    for (TimeEntry* row = Times().head; row; row = row->next)
+      found = found || (row->InUse() && row->time == 12 * 360000 + 34 * 6000 + 56 * 100 + 78);
+  }
+  EXPECT_TRUE(found) << "the Timy's time in the time list";
+  Shoot(main, "timy_time_in_the_list");
+  // The binding outlives the program: it is in Tikora.ini.
+  EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM1", 0, Ini()), kDeviceTimy);
+}
+
+// A text tag reader listed as a serial-server device: the program connects to it at
+// start-up ("SerPolling"), and its tag lines become finishes of the competitors who
+// carry the tags.
+TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
+  const TimeValue now = GetClockTime(kPrecisionSeconds);
+  const std::string file = MakeCompetition([&] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int bib : {1, 2}) {
+      const int i = AddCompetitor(cls, bib, "Hiihtaja " + std::to_string(bib), false);
+      SetStartTime(i, now - 30000, false, false, false);
+      ClassAt(cls).firstStart = now - 30000;
+      PackTagId(CompetitorAt(i).tag.data(), "A000000" + std::to_string(bib), 8);
+    }
+  });
+  int error = 0;
+  const platform::SocketHandle listener = platform::ListenTcp(0, &error);
+  ASSERT_NE(listener, platform::kNoSocket);
+  sockets_.push_back(listener);
+  const unsigned port = platform::LocalPort(listener);
+  WriteSettings([&](const std::string& ini) {
+    platform::ProfileWriteString("Network", "SerPolling", "1", ini);
+    platform::ProfileWriteString("Network", "Ser_IP_1", "127.0.0.1 :" + std::to_string(port) + ", 159, 1", ini);
+    platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(port), "F", ini);
+    platform::ProfileWriteString("Maali", "Portti", "F", ini);
+    platform::ProfileWriteString("EMIT", "ECBTRY", "1", ini);
+  });
+  platform::SocketHandle reader = platform::kNoSocket;
+  std::thread accept([&] {
+    if (platform::WaitSocket(listener, nullptr, 20000) != platform::WaitResult::Ready) return;
+    uint32_t from = 0;
+    int acceptError = 0;
+    reader = platform::AcceptTcp(listener, &from, &acceptError);
+  });
+  XWindow main = StartOn(file, {"SerialServer"});
+  accept.join();
+  ASSERT_TRUE(main);
+  ASSERT_NE(reader, platform::kNoSocket) << "the program did not connect to the reader";
+  sockets_.push_back(reader);
+  const std::string lines = "A0000002\r\nxx\r\nA0000001\r\n";  // a line too short to be a tag between
+  ASSERT_EQ(platform::SendAll(reader, lines.data(), lines.size(), nullptr, 5000), 0);
+  bool both = false;
+  for (int attempt = 0; attempt < 20 && !both; ++attempt) {
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    both = Event().CompetitorCount() == 2 && CompetitorAt(0).finishTime > 0 && CompetitorAt(1).finishTime > 0;
+  }
+  ASSERT_TRUE(both) << "both read tags finished";
+  EXPECT_LE(CompetitorAt(1).finishTime, CompetitorAt(0).finishTime) << "bib 2 was read first";
+  Shoot(main, "tag_reader_finishes");
+}
+
+// The settings window of the start clock closes by Esc and by its close button.
+TEST_F(DevicesRealProgramTest, StartClockSettingsCloseByEscAndByTheCloseButton) {
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
+  WriteSettings();
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  const std::string settings = Caption("LAHTIS");
+  XWindow dialog = OpenByMenu(main, 40079, settings);
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Shoot(dialog, "start_clock_settings");
+  program_.Key(XK_Escape);
+  EXPECT_TRUE(program_.WaitForWindowGone(settings, 250)) << "Esc closes the settings";
+  dialog = OpenByMenu(main, 40079, settings);
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  program_.Close(dialog);
+  EXPECT_TRUE(program_.WaitForWindowGone(settings, 250)) << "the close button closes the settings";
+  // The question of "&Starttaa lähtökello" goes by Esc and by its close button as by "Ei".
+  ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
+  XWindow question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  program_.Focus(question);
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6kello", 100)) << "Esc closes the question";
+  ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
+  question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  Shoot(question, "start_clock_question");
+  program_.Close(question);
+  EXPECT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6kello", 100)) << "the close button closes the question";
+}
+
+// The clock counts down on the main window, large enough to read across a room.
+TEST_F(DevicesRealProgramTest, StartClockCountsDownAtARealSize) {
+  WriteSettings([](const std::string& ini) {
+    const char* section = "L\xe4ht\xf6kello";
+    platform::ProfileWriteString(section, "Digit", "40, 60", ini);
+    platform::ProfileWriteString(section, "Leveys", "220", ini);
+    platform::ProfileWriteString(section, "PystyKoko", "480", ini);
+    platform::ProfileWriteString(section, "Paksuus", "44", ini);
+    platform::ProfileWriteString(section, "Numero", "680, 140", ini);
+    platform::ProfileWriteString(section, "Nimi", "680, 340", ini);
+    platform::ProfileWriteString(section, "Korkeus", "80", ini);
+    platform::ProfileWriteString(section, "Kirjasinlaji", "\"DejaVu Sans Mono\"", ini);
+  });
+  const TimeValue now = GetClockTime(kPrecisionSeconds);
+  const std::string file = MakeCompetition([&] {
+    const int cls = CreateClass(0, "H21", 0);
+    const int i = AddCompetitor(cls, 37, "Lahtinen Lauri", false);
+    // The class starts 55 seconds from now (an undrawn class gives its first start).
+    ClassAt(cls).firstStart = now + 5500;
+    SetStartTime(i, now + 5500, false, false, false);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(program_.MenuCommandByClick(main, 40080));
+  XWindow question = program_.WaitForWindow("L\xc3\xa4ht\xc3\xb6kello", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  ASSERT_TRUE(program_.AnswerBox("L\xc3\xa4ht\xc3\xb6kello")) << program_.TitleList();
+  ASSERT_LT(GetClockTime(kPrecisionSeconds), now + 4000) << "the test took too long to see the countdown";
+  // The digits fill their boxes in the text colour (black on the default white); a few
+  // ticks of the one-second timer are let to come.
+  int dark = 0;
+  program_.WaitUntil([&] {
+    const Image shot = program_.Screenshot(main, "devices_real_start_clock_running");
+    dark = 0;
+    for (int y = 80; y < 620 && y < shot.height; ++y)
+      for (int x = 60; x < 660 && x < shot.width; ++x) {
+        const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+        dark += shot.rgb[at] < 64 && shot.rgb[at + 1] < 64 && shot.rgb[at + 2] < 64;
+      }
+    return dark > 30000;
+  }, 200);
+  EXPECT_GT(dark, 30000) << "large digits on the main window" << program_.Output();
+}
+
+TEST_F(DevicesRealProgramTest, ScoreboardWindow) {
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
+  WriteSettings();
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow board = OpenByMenu(main, 40216, Caption("TAULU"));
+  ASSERT_TRUE(board) << program_.TitleList();
+  Shoot(board, "scoreboard");
+}
+
+}  // namespace
+}  // namespace tikora::program
