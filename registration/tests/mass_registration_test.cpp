@@ -75,7 +75,7 @@ TEST_F(MassRegistrationTest, CompetitorsFollowEachOtherWithBibsStartsAndTags) {
 // field through the link the registration dialogs have from the start.
 TEST_F(MassRegistrationTest, AReaderPacketFillsTheTagField) {
   Links().Reset();
-  const std::string report = std::string("\x0a\x00\x00\x01\x00\x00\x22\x00\x01\x00", 10) +
+  const std::string report = std::string("\x00\x00\x22\x00\x01\x00", 6) +
                              std::string("\x02" "\x00\x07\x00\x00\x02\x34\x12" "\x00\x06\x00\x00\x01\xab", 15);
   ScriptDialog("MASSAILMO", [&](Hwnd d) {
     TagPacket packet;

@@ -35,13 +35,15 @@ struct Read {
 };
 
 // An Emit frame as the reader's thread hands it on: decoded, the card number in bytes
-// 2..4, low byte first, and a closing zero.
+// 2..4, low byte first, a header that sums up, and a closing zero.
 std::string EmitFrame(uint32_t card) {
   std::string frame(kEmitFrameSize, '\0');
   frame[0] = frame[1] = '\xff';
   frame[2] = static_cast<char>(card & 0xFF);
   frame[3] = static_cast<char>((card >> 8) & 0xFF);
   frame[4] = static_cast<char>((card >> 16) & 0xFF);
+  // The header's bytes 2..9 sum to zero modulo 256.
+  frame[5] = static_cast<char>((256 - ((card & 0xFF) + ((card >> 8) & 0xFF) + ((card >> 16) & 0xFF)) % 256) % 256);
   return frame + '\0';
 }
 
@@ -60,7 +62,7 @@ std::vector<Read> Reads() {
        [] {
          TagPacket packet;
          packet.bytes = {127, 0, 0, 1};
-         const std::string report = std::string("\x0a\x00\x00\x01\x00\x00\x22\x00\x01\x00", 10) +
+         const std::string report = std::string("\x00\x00\x22\x00\x01\x00", 6) +
                                     std::string("\x02" "\x00\x07\x00\x00\x02\x34\x12" "\x00\x06\x00\x00\x01\xab", 15);
          packet.bytes.insert(packet.bytes.end(), report.begin(), report.end());
          PostToReceiver(kRawTagPacket, MakePayload(std::move(packet)));
