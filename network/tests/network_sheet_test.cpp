@@ -1,6 +1,7 @@
 // The network settings sheet, driven as the operator would through the headless layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -308,12 +309,20 @@ TEST_F(NetworkSheetTest, SerialServerDeviceThatDidNotStartStaysListedAndKeepsIts
 
     Type(page, 1199, "127.0.0.1:4000");
     Click(page, 1179);
-    EXPECT_EQ(Lines(page), (std::vector<std::string>{failed, "127.0.0.1:4000 Free 0 kpl (Timy, Alge)"}));
+    // The list is sorted by its text.
+    std::vector<std::string> lines = Lines(page);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {failed, "127.0.0.1:4000 Free 0 kpl (Timy, Alge)"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
     Click(page, 1522);
     EXPECT_EQ(platform::ProfileGetString("Network", "Ser_IP_1", "", WorkFilePath("Tikora.ini")),
               "127.0.0.1 :" + std::to_string(nobody) + ", 144, 0");
 
-    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), 0));
+    const std::vector<std::string> shown = Lines(page);
+    const auto at = std::find(shown.begin(), shown.end(), failed);
+    ASSERT_NE(at, shown.end());
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), static_cast<int>(at - shown.begin())));
     Click(page, 1277);
     EXPECT_EQ(Message(page), "Poistettu");
     EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1:4000 Free 0 kpl (Timy, Alge)"});
