@@ -62,9 +62,14 @@ class StatusCommandsScreenTest : public ::testing::Test {
     return path;
   }
 
-  // The status bar's first part: the left half of the bar at the window's foot.
-  std::vector<unsigned long> StatusPart(const XWindow& main) {
-    return Pixels(program_.XDisplay(), main.id, 2, main.height - 17, main.width / 2 - 4, 13);
+  // The text of the status bar's first part, the left half of the bar at the window's
+  // foot, as its dark pixels: the bar's colour changes with the unsaved changes by
+  // itself, the text only when something writes it.
+  std::vector<bool> StatusText(const XWindow& main) {
+    std::vector<bool> dark;
+    for (unsigned long p : Pixels(program_.XDisplay(), main.id, 2, main.height - 17, main.width / 2 - 4, 13))
+      dark.push_back(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300);
+    return dark;
   }
 
   tikora::testing::TempDir home_;
@@ -94,10 +99,12 @@ TEST_F(StatusCommandsScreenTest, CommandsWithoutAWindowShowWhatTheyDid) {
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);
-    const std::vector<unsigned long> before = StatusPart(main);
+    const std::vector<bool> before = StatusText(main);
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(program_.MenuCommandByClick(main, c.command)) << program_.TitleList();
-    const bool changed = program_.WaitUntil([&] { return StatusPart(main) != before; }, 150);
+    const bool changed = program_.WaitUntil([&] { return StatusText(main) != before; }, 150);
+    // The closed menu's place is painted again before the picture.
+    program_.WaitUntil([] { return false; }, 10);
     program_.Screenshot(main, std::string("mainwindow_real_status_") + c.what);
     EXPECT_TRUE(changed) << "command " << c.command << " showed nothing";
     EXPECT_EQ(program_.Windows().size(), 1u) << program_.TitleList();
