@@ -4,6 +4,8 @@
 // device added there takes the next place and saving writes both.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,7 +91,26 @@ TEST(SerialServerPageTest, ADeviceThatDidNotStartIsListedAndKeepsItsPlace) {
   program.Screenshot(sheet, "network_real_serial_server_added");
   EXPECT_TRUE(saved) << RealProgram::ReadFile(ini);
   EXPECT_EQ(platform::ProfileGetString("Network", "Ser_IP_1", "", ini), "127.0.0.1 :" + nobody + ", 144, 1");
-  program.Kill();
+
+  // The sheet closed and the program ended by the operator: the device thread that gave
+  // up is joined like the others, and the program ends cleanly.
+  program.Focus(sheet);
+  program.Key(XK_Escape);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 250)) << program.TitleList();
+  program.Close(main);
+  const bool ended = program.WaitUntil([&] {
+    for (const XWindow& w : program.Windows()) {
+      if (w.id == main.id) continue;
+      program.Focus(w);  // the closing questions: Enter takes the default
+      program.Key(XK_Return);
+    }
+    return !program.Running();
+  }, 1000);
+  ASSERT_TRUE(ended) << program.TitleList();
+  ASSERT_TRUE(program.ExitStatus().has_value());
+  EXPECT_TRUE(WIFEXITED(*program.ExitStatus())) << "ended by signal "
+                                                << (WIFSIGNALED(*program.ExitStatus()) ? WTERMSIG(*program.ExitStatus()) : 0)
+                                                << "\n" << program.Output();
 }
 
 }  // namespace
