@@ -248,9 +248,12 @@ int InterimSave(Hwnd window) {
   // The interim file is not the competition file: what the counter held stays unsaved
   // (the save resets the counter), also through a second F2 with nothing new.
   if (e.changeCounter.Value() > 0) e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
-  return SaveCompetitionFile(WorkFilePath("valitalletus.tmp"), [window](const OperatorMessage& m) {
+  const int result = SaveCompetitionFile(WorkFilePath("valitalletus.tmp"), [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
+  // The save changes nothing on the screen when nothing was unsaved: it is told.
+  if (result >= 0) SetStatusText("Talletettu tiedostoon valitalletus.tmp", 0);
+  return result;
 }
 
 LResult OnHotKey(Hwnd window, WParam wParam) {

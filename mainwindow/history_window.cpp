@@ -13,6 +13,7 @@
 #include "mainwindow/follow_windows.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -336,7 +337,10 @@ LResult ChooseEventColour(Hwnd owner, int command) {
     case 40287: index = 1; break;
     case 40288: index = 0; break;
     case 40289:
-      if (open) PostMessage(open, WM_COMMAND, CmdHistoryClear, 0);
+      if (open)
+        PostMessage(open, WM_COMMAND, CmdHistoryClear, 0);
+      else
+        SetStatusText("Tapahtumaloki ei ole auki", 0);
       return 0;
     default: return 0;
   }

@@ -20,6 +20,7 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/settings_dialogs.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/time_row.h"
@@ -28,12 +29,14 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/output_ports.h"
+#include "network/xml_transfer.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "registration/class_maintenance.h"
 #include "results/list_headings.h"
 #include "results/list_page_header.h"
 #include "results/print_layer.h"
@@ -181,6 +184,13 @@ LResult PrintTimeListStatus() {
   return 0;
 }
 
+// The work of a command that opens no window is told in the status bar.
+void Say(const char* format, int count) {
+  char text[128];
+  snprintf(text, sizeof text, format, count);
+  SetStatusText(text, 0);
+}
+
 LResult UncapitalizeNames() {
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
@@ -188,6 +198,7 @@ LResult UncapitalizeNames() {
     CapitalizeName(c.club.data(), static_cast<int>(c.club.size()));
     MarkCompetitorChanged(i);
   }
+  Say("Isot kirjaimet poistettu nimist\xe4: %d kilpailijaa", Event().CompetitorCount());
   return 0;
 }
 
@@ -210,18 +221,36 @@ LResult ConvertCharset(int command) {
     ConvertField(CompetitorAt(i).club, toOem);
     MarkCompetitorChanged(i);
   }
+  Say(toOem ? "Nimet muunnettu DOS-merkist\xf6\xf6n: %d kilpailijaa" : "Nimet muunnettu Windows-merkist\xf6\xf6n: %d kilpailijaa",
+      Event().CompetitorCount());
   return 0;
 }
 
 LResult FetchArrivals(Hwnd window) {
   TimeValue earliest = 0;
   const int competitor = FindNextStarter(&earliest);
-  if (competitor < 0) return 0;
+  if (competitor < 0) {
+    SetStatusText("Ei haettavia tulijoita", 0);
+    return 0;
+  }
   TimeEntry* row = GetFreeTimeEntry(SelectedTimeRow());
   if (!row) return 0;
   row->competitor = static_cast<int16_t>(competitor);
   row->flags |= kEntryInUse;
   RefreshTimeView(window);
+  return 0;
+}
+
+// The class maintenance window's "Tyhjät" from the main menu: the classes are moved
+// the same way and, as when that window closes, other workstations get the changed
+// classes.
+LResult MoveEmptyClassesLastFromMenu(Hwnd window) {
+  const int moves = MoveEmptyClassesLast();
+  if (moves > 0 && EventOutputMask()) SendChangedClassesXml(window);
+  if (moves > 0)
+    Say("Tyhj\xe4t sarjat siirretty viimeisiksi: %d siirtoa", moves);
+  else
+    SetStatusText("Ei siirrett\xe4vi\xe4 tyhji\xe4 sarjoja", 0);
   return 0;
 }
 
@@ -267,9 +296,9 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
     case CmdBestSplits: return ToggleBestSplitsWindow(window, lParam);
     case CmdFinishFollow: return ToggleFinishFollowWindow(window, lParam);
     case CmdClassFollow:
-      // From the menu no class comes with the command (lParam 0), and the menu item's
-      // own work is not built: the operator is told rather than left with nothing.
-      if (lParam == 0) return kCommandNotServed;
+      // The menu item "Siirrä tyhjät sarjat viimeisiksi" shares the id of the class
+      // follow request and brings no class (lParam 0): it does what it says.
+      if (lParam == 0) return MoveEmptyClassesLastFromMenu(window);
       return ToggleClassFollowWindow(window, wParam, lParam);
     case CmdCompetitorFollow: return ShowCompetitorFollow(window, lParam);
     case CmdSplitForecast: return ShowSplitForecast(window, lParam);

@@ -8,6 +8,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/time_row.h"
@@ -104,6 +105,45 @@ void AssignAsStart(Hwnd window) {
   row->source = StartupSettings().startGateSource;
   OnKeyDown(window, VK_F1);
   row->source = own;
+}
+
+// The commands of "Valittu aika" act on the selected row; without one (or without the
+// competitor or time the command needs) the operator is told in the status bar rather
+// than left with nothing.
+struct RowCommand {
+  int command;
+  const char* name;
+  bool needsCompetitor;
+  bool needsTime;
+};
+constexpr RowCommand kRowCommands[] = {
+    {CmdAssignAsStart, "L\xe4ht\xf6" "ajaksi", true, true},
+    {CmdAssignAsSplit, "V\xe4liajaksi", true, true},
+    {CmdAssignAsFinish, "Maaliajaksi", true, true},
+    {CmdAssignAsLap, "Kierrosajaksi", true, true},
+    {CmdCopyRowTime, "Tee ajasta kopio", false, true},
+    {CmdClearRowTime, "Poista t\xe4m\xe4 aika", false, false},
+    {CmdEditRowTime, "Muuta aikaa", false, false},
+    {CmdEditRowCompetitor, "Muuta kilpailijaa", true, false},
+    {CmdShowRowClassResults, "Tulokset kilpailijan sarjasta", true, false},
+    {CmdFollowRowCompetitor, "Ota seurantaan", true, false},
+    {CmdForecastRowSplit, "Ennusta v\xe4liaikaa", true, false},
+};
+
+// True when the command can act on `row`; otherwise says why in the status bar.
+bool RowReady(int command, const TimeEntry* row) {
+  for (const RowCommand& c : kRowCommands) {
+    if (c.command != command) continue;
+    const char* missing = nullptr;
+    if (!row || !row->InUse() || (c.needsTime && !row->HasTime()))
+      missing = "ei valittua aikaa";
+    else if (c.needsCompetitor && !HasCompetitor(row))
+      missing = "valitulla ajalla ei ole kilpailijaa";
+    if (!missing) return true;
+    SetStatusText(std::string(c.name) + ": " + missing, 0);
+    return false;
+  }
+  return true;
 }
 
 void ToggleTimeFromNumber(Hwnd window) {
@@ -366,6 +406,7 @@ LResult OnActivate(Hwnd window, WParam wParam) {
 
 bool TimeListCommand(Hwnd window, int command, WParam wParam, LParam lParam) {
   TimeEntry* row = SelectedEntry();
+  if (!RowReady(command, row)) return true;
   switch (command) {
     case CmdCaptureTimeKey: OnKeyDown(window, VK_F10); break;
     case CmdAssignAsFinish: OnKeyDown(window, VK_F1); break;

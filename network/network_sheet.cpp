@@ -384,7 +384,7 @@ void AddNetDevice(Hwnd page) {
   const int choice = platform::ComboGetCurSel(combo);
   const int type = choice < 0 ? 129 : static_cast<int>(platform::ComboGetItemData(combo, choice));
   for (int i = 0; i < kNetDeviceCount; ++i) {
-    if (Network().netDevices[static_cast<size_t>(i)].state >= 0) continue;
+    if (!NetDeviceSlotFree(Network().netDevices[static_cast<size_t>(i)])) continue;
     SetNetDeviceEntry(i, type, address, static_cast<uint16_t>(port));
     SetDeviceDefaults(type);
     break;
@@ -411,6 +411,8 @@ void RemoveNetDevice(Hwnd page) {
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   if (d.socket != platform::kNoSocket) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
+  // A thread that gave up has ended; joined here, the place is free again.
+  if (d.thread.joinable() && d.state < 0) d.thread.join();
   SetNetDeviceEntry(row, 129, kNoAddress, 0);
   d.state = -1;
   Say(page, "Poistettu");
@@ -756,8 +758,11 @@ int FillNetDeviceList(Hwnd list) {
   int connected = 0;
   for (int i = 0; i < kNetDeviceCount; ++i) {
     const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(i)];
-    if (d.state < 0) continue;
-    const int at = platform::ListBoxAddString(list, FormatNetDeviceLine(i, d.deviceType));
+    const bool failed = NetDeviceStartFailed(d);
+    if (d.state < 0 && !failed) continue;
+    std::string line = FormatNetDeviceLine(i, d.deviceType);
+    if (failed) line += " - ei k\xe4ynnistynyt";
+    const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (d.deviceType << 16));
     if (d.socket != platform::kNoSocket) ++connected;
   }

@@ -398,7 +398,7 @@ int WriteNetworkSettings() {
     NetDeviceEntry& d = net.netDevices[static_cast<size_t>(i)];
     // A device whose thread could not connect is still the operator's entry: it keeps its
     // address (only removing it clears that) and is written back.
-    if (d.state < 0 && (d.address == kNoAddress || d.startPolling < 1)) continue;
+    if (d.state < 0 && !NetDeviceStartFailed(d) && (d.address == kNoAddress || d.startPolling < 1)) continue;
     int count = d.polling;
     if (Connected(d.socket)) {
       // A connected device always starts again at the next start-up.
@@ -423,7 +423,8 @@ int WriteNetworkSettings() {
 void StopNetDevices() {
   NetworkState& net = Network();
   for (NetDeviceEntry& d : net.netDevices) {
-    if (d.state < 0 || !d.thread.joinable()) continue;
+    // A thread that gave up (state -1) has ended but is still joined here.
+    if (!d.thread.joinable()) continue;
     if (d.shutdown) d.shutdown->Raise();
     d.thread.join();
   }

@@ -173,6 +173,14 @@ int ReadTagReaderEntry(int index, uint32_t* address, const char* text, char* cod
 // type in the entry. Polling number (0 when missing or type 158), -1 absent or invalid.
 int ReadSerialServerEntry(int index, const char* text);
 void SetNetDeviceEntry(int index, int deviceType, uint32_t address, uint16_t port);
+// A device whose thread ended without reaching it leaves its entry at state -1 with its
+// address: still the operator's entry, listed and kept until it is removed, never a free
+// place for another device. GUI thread only (it alone starts and joins the threads).
+inline bool NetDeviceStartFailed(const NetDeviceEntry& d) {
+  return d.state < 0 && d.address != kNoAddress && d.thread.joinable();
+}
+// A place that a new device may take.
+inline bool NetDeviceSlotFree(const NetDeviceEntry& d) { return d.state < 0 && !NetDeviceStartFailed(d); }
 
 // Name of a network device type; row index, or -1 and "Outo laite".
 int GetNetDeviceName(int deviceType, std::string* name);

@@ -11,6 +11,7 @@
 #include "mainwindow/history_window.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tests/program_test_support.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
@@ -32,6 +33,7 @@ struct Observed {
   size_t boxes = 0;
   uint32_t selection = 0;
   int journalLines = -1;  // -1: the journal is closed
+  std::string status;     // the status bar's first part, where commands tell what they did
 };
 
 class CommandWalk : public ProgramTest, public ::testing::WithParamInterface<int> {
@@ -56,6 +58,7 @@ class CommandWalk : public ProgramTest, public ::testing::WithParamInterface<int
     o.boxes = ShownMessageBoxes().size();
     const Hwnd journal = HistoryWindow().window.load();
     if (journal && IsWindow(journal)) o.journalLines = ListBoxGetCount(GetDlgItem(journal, kHistoryList));
+    if (const Hwnd bar = AppState().statusBar) o.status = StatusBarGetText(bar, 0);
     o.selection = static_cast<uint32_t>(SelectedTimeRow()) << 16 | static_cast<uint32_t>(CurrentSelection().competitor & 0xFFFF);
     return o;
   }
@@ -119,6 +122,7 @@ TEST_P(CommandWalk, TheCommandDoesWhatTheOperatorCanSee) {
       after.menu != before.menu || after.ini != before.ini || after.selection != before.selection ||
       after.journalLines != before.journalLines)
     seen.push_back("state");
+  if (after.status != before.status) seen.push_back("status: " + after.status);
 
   EXPECT_FALSE(seen.empty()) << "command " << id << (askedForFile ? " asked for a file and then" : "")
                              << " did nothing the operator can see";

@@ -168,10 +168,8 @@ TEST_F(FollowWindowsTest, ClassWindowPaintsEveryCompetitorAndMarksTheNewest) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("Kilpailija 11"), std::string::npos);
 
-  // No class (the menu item) is told to be not available; a class past the last does
-  // nothing; the high word 3 only closes.
-  ScriptMessageBox(kNotServedText, kNotServedCaption, IDOK);
-  Command(CmdClassFollow, 0);
+  // A class past the last does nothing; the high word 3 only closes. (Without a class the
+  // command is the menu item that moves empty classes last: see the menu commands.)
   Command(CmdClassFollow, 9);
   Command(CmdClassFollow, men, 3);
   EXPECT_FALSE(IsWindow(window));

@@ -13,6 +13,7 @@
 #include "mainwindow/windows_version.h"
 #include "network/change_distribution.h"
 #include "network/event_output.h"
+#include "platform/window/bars.h"
 #include "platform/window/joystick.h"
 #include "platform/window/menu.h"
 #include "registration/licence_db.h"
@@ -344,6 +345,70 @@ TEST_F(MenuCommandsTest, DirectHandlers) {
     const LParam lParam = c.prepare();
     c.check(Command(c.command, lParam));
   }
+}
+
+// Commands that open no window tell in the status bar what they did, or why there was
+// nothing to do: the operator is never left wondering whether the command was given.
+TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
+  const auto status = [] { return StatusBarGetText(AppState().statusBar, 0); };
+  struct Case {
+    int command;
+    std::function<void()> prepare;
+    const char* told;
+  };
+  const std::vector<Case> cases = {
+      {1096, {}, "Nimet muunnettu DOS-merkist\xf6\xf6n: 6 kilpailijaa"},
+      {1098, {}, "Nimet muunnettu Windows-merkist\xf6\xf6n: 6 kilpailijaa"},
+      {40139, {}, "Isot kirjaimet poistettu nimist\xe4: 6 kilpailijaa"},
+      {40289, {}, "Tapahtumaloki ei ole auki"},
+      // The time list is empty: no time is selected.
+      {1282, {}, "L\xe4ht\xf6" "ajaksi: ei valittua aikaa"},
+      {1283, {}, "V\xe4liajaksi: ei valittua aikaa"},
+      {1281, {}, "Maaliajaksi: ei valittua aikaa"},
+      {1284, {}, "Kierrosajaksi: ei valittua aikaa"},
+      {1009, {}, "Tee ajasta kopio: ei valittua aikaa"},
+      {1010, {}, "Poista t\xe4m\xe4 aika: ei valittua aikaa"},
+      {1286, {}, "Tulokset kilpailijan sarjasta: ei valittua aikaa"},
+      {40020, {}, "Ennusta v\xe4liaikaa: ei valittua aikaa"},
+      {1027, {}, "Talletettu tiedostoon valitalletus.tmp"},
+      // A captured time that nobody has yet.
+      {1286,
+       [this] {
+         PostMessage(Main(), MsgAddTime, TimeMessageWParam('N', false), H(10, 1, 2));
+         PumpMessages();
+         SetSelectedTimeRow(0);
+       },
+       "Tulokset kilpailijan sarjasta: valitulla ajalla ei ole kilpailijaa"},
+      {1281, {}, "Maaliajaksi: valitulla ajalla ei ole kilpailijaa"},
+      // Everyone has finished: nobody is on the way.
+      {40027,
+       [this] {
+         for (int i = 0; i < Event().CompetitorCount(); ++i) Finish(i, H(10, 0, i));
+       },
+       "Ei haettavia tulijoita"},
+      // An empty class before one with a competitor goes last; then there is nothing to move.
+      {1295,
+       [this] {
+         CreateClass(0, "M40", 0);
+         AddCompetitor(CreateClass(0, "N40", 0), 41, "Hiiht\xe4j\xe4 41", false);
+         Sarjatarkistus();
+       },
+       "Tyhj\xe4t sarjat siirretty viimeisiksi: 1 siirtoa"},
+      {1295, {}, "Ei siirrett\xe4vi\xe4 tyhji\xe4 sarjoja"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.prepare) c.prepare();
+    SetStatusText("", 0);
+    Command(c.command);
+    PumpMessages();
+    EXPECT_EQ(status(), c.told);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.File("valitalletus.tmp")));
+  EXPECT_EQ(std::string(ClassAt(3).code.data(), 3), "N40");
+  EXPECT_EQ(std::string(ClassAt(4).code.data(), 3), "M40");
+  EXPECT_EQ(CompetitorAt(FindCompetitorByBib(41, 0)).classIndex, 3);
+  EXPECT_EQ(ShownMessageBoxes().size(), 0u) << "nothing to answer";
 }
 
 TEST_F(MenuCommandsTest, PrintingTheTimeListAndSwitchingToAFile) {

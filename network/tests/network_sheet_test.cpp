@@ -1,6 +1,7 @@
 // The network settings sheet, driven as the operator would through the headless layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -286,6 +287,48 @@ TEST_F(NetworkSheetTest, SerialServerPageOpensTheMonitorOfTheChosenDevice) {
   });
   platform::PumpMessages();
   EXPECT_EQ(commands_, std::vector<platform::WParam>{40177});  // the ATU-X monitor
+}
+
+// A device that could not be reached keeps its place in the table: it is listed with a
+// word that it did not start, a new device takes another place, saving keeps it, and
+// only removing it frees the place.
+TEST_F(NetworkSheetTest, SerialServerDeviceThatDidNotStartStaysListedAndKeepsItsPlace) {
+  int error = 0;
+  const platform::SocketHandle closed = platform::ListenTcp(0, &error);
+  const uint16_t nobody = platform::LocalPort(closed);
+  platform::CloseSocket(closed);  // nothing answers there any more
+  SetNetDeviceEntry(0, 144, testing::LoopbackAddress(), nobody);
+  Network().netDevices[0].state = 0;
+  const std::string failed = "127.0.0.1:" + std::to_string(nobody) + " Free 0 kpl (Timy, Alge) - ei k\xe4ynnistynyt";
+  platform::ScriptMessageBox("Ei startannut", "Sarjaporttiserverin kuuntelu", platform::IDOK);
+  Run(2, [&](Hwnd page) {
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), 0));
+    Click(page, 1173);
+    EXPECT_EQ(Lines(page), std::vector<std::string>{failed});
+    EXPECT_EQ(Network().netDevices[0].state, -1);
+
+    Type(page, 1199, "127.0.0.1:4000");
+    Click(page, 1179);
+    // The list is sorted by its text.
+    std::vector<std::string> lines = Lines(page);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {failed, "127.0.0.1:4000 Free 0 kpl (Timy, Alge)"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    Click(page, 1522);
+    EXPECT_EQ(platform::ProfileGetString("Network", "Ser_IP_1", "", WorkFilePath("Tikora.ini")),
+              "127.0.0.1 :" + std::to_string(nobody) + ", 144, 0");
+
+    const std::vector<std::string> shown = Lines(page);
+    const auto at = std::find(shown.begin(), shown.end(), failed);
+    ASSERT_NE(at, shown.end());
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, 1220), static_cast<int>(at - shown.begin())));
+    Click(page, 1277);
+    EXPECT_EQ(Message(page), "Poistettu");
+    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1:4000 Free 0 kpl (Timy, Alge)"});
+    EXPECT_TRUE(NetDeviceSlotFree(Network().netDevices[0]));
+  });
+  platform::PumpMessages();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "core/result_computation.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
+#include "starts/start_shift_dialog.h"
 
 namespace tikora::program {
 namespace {
@@ -90,19 +92,10 @@ uint16_t FreePort() {
   return port;
 }
 
-// Windows come and go while the test looks at them (a menu, a box): a window gone between
-// listing and asking is no fault of the test's.
-int IgnoreGoneWindows(Display*, XErrorEvent* e) {
-  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) return 0;
-  ADD_FAILURE() << "X error " << static_cast<int>(e->error_code);
-  return 0;
-}
-
 class RealWorkstationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    XSetErrorHandler(IgnoreGoneWindows);
     std::filesystem::create_directories(root_.path() / "a");
     std::filesystem::create_directories(root_.path() / "b");
   }
@@ -135,6 +128,26 @@ class RealWorkstationsTest : public ::testing::Test {
     return path;
   }
 
+  // H21 and N20 started at 30-second intervals from 1.00.00: bibs 5 and 6 in H21, 7 in N20.
+  std::string IntervalStartCompetition(const std::filesystem::path& home) {
+    Event().Reset();
+    for (const char* code : {"H21", "N20"}) {
+      const int cls = CreateClass(0, code, 0);
+      ClassAt(cls).interval = 30;
+      ClassAt(cls).firstStart = 360000;
+    }
+    const struct {
+      int cls, bib;
+      const char* name;
+      int32_t start;
+    } competitors[] = {{1, 5, "Virtanen", 360000}, {1, 6, "Laine", 363000}, {2, 7, "Niemi", 360000}};
+    for (const auto& c : competitors) CompetitorAt(AddCompetitor(c.cls, c.bib, c.name, false)).startTime = c.start;
+    const std::string path = (home / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
   static void Ini(const std::filesystem::path& home, const std::string& more) {
     std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
         << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
@@ -142,17 +155,7 @@ class RealWorkstationsTest : public ::testing::Test {
 
   // Answers the box of a started network role ("Käynnistetty").
   static void AnswerStarted(RealProgram& program, const char* caption) {
-    XWindow box = program.WaitForWindow(caption);
-    ASSERT_TRUE(box) << caption << "\n" << program.Output();
-    program.Focus(box);
-    program.Key(XK_Return);
-    ASSERT_TRUE(program.WaitForWindowGone(caption)) << caption;
-  }
-
-  std::string Titles(RealProgram& program) {
-    std::string out;
-    for (const auto& w : program.Windows()) out += "[" + w.title + "]";
-    return out;
+    ASSERT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << caption << "\n" << program.Output();
   }
 
   tikora::testing::TempDir root_;
@@ -175,14 +178,14 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
   ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
   XWindow mainB = b.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainB) << Titles(b) << b.Output();
+  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
   ASSERT_TRUE(b.WaitForFile("online.htm"));
 
   RealProgram a;
   ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
   AnswerStarted(a, "VerkkoClient");
   XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << Titles(a) << a.Output();
+  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
 
   // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
   // then the same for bib 8, whom nobody has: it is added to N20 as it is typed.
@@ -211,7 +214,7 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
   };
   const bool arrived = b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); });
   b.Screenshot(b.FindWindow("kisa.dat"), "network_real_receiver");
-  EXPECT_TRUE(arrived) << page() << "\nA:" << Titles(a) << "\nB:" << Titles(b);
+  EXPECT_TRUE(arrived) << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();
   a.Kill();
   b.Kill();
 }
@@ -232,14 +235,14 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   const std::string fileB = Competition(Home("b"), 24);
   ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
-  ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << Titles(b) << b.Output();
+  ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << b.TitleList() << b.Output();
 
   RealProgram a;
   // The backend's own chooser, the same whether GTK is on the machine or not.
   ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
   AnswerStarted(a, "VerkkoClient");
   XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << Titles(a) << a.Output();
+  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
 
   // "Laitteet" in the menu bar, then its fourth command.
   a.Focus(mainA);
@@ -258,16 +261,16 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
     return static_cast<bool>(chooser);
   });
   a.ScreenshotAll("network_real_copy_done");
-  ASSERT_TRUE(chooser) << Titles(a) << "\n" << a.Output();
+  ASSERT_TRUE(chooser) << a.TitleList() << "\n" << a.Output();
   a.Screenshot(chooser, "network_real_copy_save");
-  const std::string titles = Titles(a);
+  const std::string titles = a.TitleList();
   EXPECT_NE(titles.find("[" + (Home("a") / "kisa.dat").string() + "]"), std::string::npos) << titles;
   EXPECT_EQ(titles.find((Home("b") / "kisa.dat").string()), std::string::npos) << titles;
   EXPECT_EQ(titles.find("Imurointi verkosta"), std::string::npos) << "no failure box: " << titles;
   // The operator takes an interim save (F2, which reaches the program also while the
   // chooser waits for a name): what A holds is B's competition.
   a.Key(XK_F2);
-  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << Titles(a);
+  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
   const std::string copy = (Home("a") / "valitalletus.tmp").string();
   const auto describe = [](const std::string& path) {
     Event().Reset();
@@ -285,6 +288,75 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   const std::vector<std::string> served = describe(fileB);
   EXPECT_EQ(served.size(), 27u);
   EXPECT_EQ(describe(copy), served);
+  a.Kill();
+  b.Kill();
+}
+
+// A late start: at A the operator moves the starts of both classes ten minutes on with
+// "&Lähdön siirto", typing the amount as its hint shows it. B applies the start records
+// A sends: its interim save (F2 at B) holds the same new start times as A's.
+TEST_F(RealWorkstationsTest, StartsShiftedAtAReachB) {
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
+  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) + "\r\n");
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  std::string why;
+  const std::string fileB = IntervalStartCompetition(Home("b"));
+  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  AnswerStarted(b, "VerkkoServer");
+  XWindow mainB = b.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
+
+  RealProgram a;
+  ASSERT_TRUE(a.Start(Home("a"), {IntervalStartCompetition(Home("a"))}, {}, &why)) << why;
+  AnswerStarted(a, "VerkkoClient");
+  XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+
+  const std::string caption = "L\xc3\xa4ht\xc3\xb6" "aikojen siirt\xc3\xa4minen";
+  ASSERT_TRUE(a.MenuCommandByClick(mainA, kCmdStartShiftDialog)) << a.TitleList();
+  XWindow shift = a.WaitForWindow(caption);
+  ASSERT_TRUE(shift) << a.TitleList();
+  a.WaitUntil([] { return false; }, 10);
+  a.Focus(shift);
+  ASSERT_TRUE(a.ClickControl(shift, "SIIRTO", shift_ids::kTickAll));
+  ASSERT_TRUE(a.FillControl(shift, "SIIRTO", shift_ids::kAmount, "+00:10:00"));
+  ASSERT_TRUE(a.ClickControl(shift, "SIIRTO", shift_ids::kApply));
+  a.WaitUntil([] { return false; }, 25);
+  a.Screenshot(shift, "network_real_start_shift");
+  a.Focus(shift);
+  a.Key(XK_Escape);
+  EXPECT_TRUE(a.WaitForWindowGone(caption)) << a.TitleList();
+
+  // The start times of a saved competition, by bib.
+  const auto starts = [](const std::string& path) {
+    std::map<int, int32_t> out;
+    Event().Reset();
+    if (OpenCompetitionFile(path) >= 0)
+      for (int i = 0; i < Event().CompetitorCount(); ++i) out[CompetitorAt(i).bib] = CompetitorAt(i).startTime;
+    Event().Reset();
+    return out;
+  };
+  const std::map<int, int32_t> shifted = {{5, 420000}, {6, 423000}, {7, 420000}};  // 1.10.00, 1.10.30
+  a.Focus(mainA);
+  a.Key(XK_F2);
+  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
+  EXPECT_EQ(starts((Home("a") / "valitalletus.tmp").string()), shifted);
+
+  // At B: F2 until its save holds the shifted starts (they arrive over the network).
+  std::map<int, int32_t> atB;
+  const bool arrived = b.WaitUntil([&] {
+    b.Focus(mainB);
+    b.Key(XK_F2);
+    if (!b.WaitForFile("valitalletus.tmp", {}, 50)) return false;
+    atB = starts((Home("b") / "valitalletus.tmp").string());
+    return atB == shifted;
+  }, 60);
+  b.Screenshot(b.FindWindow("kisa.dat"), "network_real_start_shift_receiver");
+  EXPECT_TRUE(arrived) << "B: 5=" << atB[5] << " 6=" << atB[6] << " 7=" << atB[7] << "\n" << b.Output();
   a.Kill();
   b.Kill();
 }
