@@ -1,9 +1,11 @@
 #include "starts/start_shift_dialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
@@ -72,6 +74,18 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
     SetStartTime(i, start, thousandths, true, true);
     ++moved;
+  }
+  // A mass start hands its first start to its competitors whenever the classes are
+  // checked (on every save): the class's own start moves with them, or the next save
+  // would put the old start back.
+  const bool pushed = !(Event().Header().flags[0] & kClassDrawn);
+  for (int cls = 1; pushed && cls <= Event().ClassCount() && static_cast<size_t>(cls) < classes.size(); ++cls) {
+    ClassRecord& c = ClassAt(cls);
+    if (!classes[static_cast<size_t>(cls)] || (c.flags[0] & kClassDrawn) || c.interval != 0 || c.legs != 0 ||
+        c.firstStart == NoTime)
+      continue;
+    c.firstStart = static_cast<TimeValue>(
+        std::clamp<int64_t>(static_cast<int64_t>(c.firstStart) + amount, INT32_MIN, INT32_MAX));
   }
   return moved;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "network/event_apply.h"
@@ -61,6 +62,20 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]) << c.amount;
   }
   EXPECT_EQ(Count('S'), 18) << "an amount of 0 still announces every start";
+}
+
+// A mass start's class start goes to its competitors at every class check (each save):
+// a shift that left it behind was undone by the next save.
+TEST_F(StartShiftTest, AShiftedMassStartSurvivesTheClassCheck) {
+  ClassAt(1).interval = 3000;  // an interval start beside the mass start
+  ClassAt(2).interval = 0;
+  ClassAt(2).firstStart = kTen;
+  for (int i : women) CompetitorAt(i).startTime = kTen;
+  Shift({1, 2}, "+0:10:00", 5);
+  Sarjatarkistus();
+  for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, kTen + 60000);
+  EXPECT_EQ(ClassAt(2).firstStart, kTen + 60000);
+  for (int i : men) EXPECT_EQ(CompetitorAt(i).startTime, kTen + 3000 * i + 60000);
 }
 
 TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersStay) {
