@@ -134,7 +134,8 @@ void AddIp(Hwnd dialog) {
   const int port = ReadSendPeer(0, &address, text.c_str(), &open);
   if (port <= 0) return Say(dialog, "Yhteyden osoite on virheellinen");
   for (int i = 0; i < kNetDeviceCount; ++i) {
-    if (Network().netDevices[static_cast<size_t>(i)].state >= 0) continue;
+    // A device that did not start keeps its place until it is deleted.
+    if (!NetDeviceSlotFree(Network().netDevices[static_cast<size_t>(i)])) continue;
     SetNetDeviceEntry(i, kDeviceScoreboard, address, static_cast<uint16_t>(port));
     FillEntries(dialog);
     return;
@@ -181,6 +182,9 @@ void DeleteIp(Hwnd dialog) {
   if (index < 0 || index >= kNetDeviceCount) return Say(dialog, "Yhteys pit\xe4\xe4 ensin valita");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
   if (entry.socket != kNoSocket) return Say(dialog, "Yhteys pit\xe4\xe4 ensin katkaista");
+  // A thread that gave up has ended; joined here, the place is free again.
+  if (entry.thread.joinable() && entry.state < 0) entry.thread.join();
+  SetNetDeviceEntry(index, 129, kNoAddress, 0);
   entry.state = -1;
   FillEntries(dialog);
 }

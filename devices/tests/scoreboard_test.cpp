@@ -178,5 +178,34 @@ TEST_F(ScoreboardTest, BoardBehindASerialServerGetsArrivals) {
   CloseSocket(listener);
 }
 
+// A serial-server device that did not start keeps its place: a board added here takes the
+// next one, and deleting the failed entry frees its place.
+TEST_F(ScoreboardTest, ABoardAddedNeverTakesThePlaceOfADeviceThatDidNotStart) {
+  EXPECT_EQ(DevicesCommand(main_, 40216, 40216, 0), 0);
+  const Hwnd window = Scoreboard().window;
+  NetDeviceEntry& failed = Network().netDevices[0];
+  SetNetDeviceEntry(0, 139, 0x0100007f, 4001);
+  failed.state = -1;
+  failed.thread = std::thread([] {});
+  ScriptDialog("YHTEYS", [](Hwnd dialog) {
+    UserSetText(GetDlgItem(dialog, kLinkAddress), "127.0.0.1:4002");
+    UserClick(GetDlgItem(dialog, kLinkAddIp));
+    UserClick(GetDlgItem(dialog, kLinkClose));
+  });
+  UserClick(GetDlgItem(window, kBoardConnect));
+  EXPECT_EQ(Network().netDevices[0].port, 4001) << "the failed device keeps its place";
+  EXPECT_EQ(Network().netDevices[1].port, 4002);
+  ScriptDialog("YHTEYS", [](Hwnd dialog) {
+    const Hwnd entries = GetDlgItem(dialog, kLinkEntries);
+    for (int row = 0; row < ListBoxGetCount(entries); ++row)
+      if ((ListBoxGetItemData(entries, row) & 0xFFFF) == 0) UserSelectItem(entries, row);
+    UserClick(GetDlgItem(dialog, kLinkDeleteIp));
+    UserClick(GetDlgItem(dialog, kLinkClose));
+  });
+  UserClick(GetDlgItem(window, kBoardConnect));
+  EXPECT_FALSE(Network().netDevices[0].thread.joinable()) << "its ended thread is joined";
+  EXPECT_TRUE(NetDeviceSlotFree(Network().netDevices[0]));
+}
+
 }  // namespace
 }  // namespace tikora::testing
