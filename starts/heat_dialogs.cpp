@@ -13,6 +13,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
 #include "starts/competitor_copy.h"
@@ -192,6 +193,27 @@ void OpenFisStage(Hwnd dialog, const FisStageControls& ids, bool keepBibs, int c
   const Hwnd combo = GetDlgItem(dialog, ids.classCombo);
   if (FillClassCombo(combo, std::max<int>(ListSummary().lastListedClass, 1), comboFilter) > 0)
     choose(GetComboSelection(combo));
+}
+
+bool StartMoveFromHeat(Hwnd dialog, int statusId, int heatClass) {
+  if (!heatClass || !(ClassAt(heatClass).flags[0] & kClassComplete)) {
+    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
+    SetDlgItemText(dialog, statusId, "Saata er\xe4 ensin valmiiksi.");
+    return false;
+  }
+  SetDlgItemText(dialog, statusId, "Siirto alkaa");
+  return true;
+}
+
+void EndMoveFromHeat(Hwnd dialog, int statusId, int errors) {
+  if (errors == 0) {
+    SetDlgItemText(dialog, statusId, "Siirrot OK");
+  } else {
+    char message[64];
+    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
+    SetDlgItemText(dialog, statusId, message);
+  }
+  Sarjatarkistus();
 }
 
 int CountClassMembers(int cls) {

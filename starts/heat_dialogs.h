@@ -74,6 +74,14 @@ struct FisStageControls {
 void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
                   const std::function<void(int)>& choose);
 
+// A move out of a heat starts only from a completed heat (`heatClass`, 0 none): else the
+// operator is told, the status (`statusId`) asks for the heat first and false comes
+// back; else the status says the move begins.
+bool StartMoveFromHeat(platform::Hwnd dialog, int statusId, int heatClass);
+// The end of such a move: the status tells the errors counted ("Siirrot OK" without any)
+// and the classes are recounted.
+void EndMoveFromHeat(platform::Hwnd dialog, int statusId, int errors);
+
 // The number of competitors in the class.
 int CountClassMembers(int cls);
 

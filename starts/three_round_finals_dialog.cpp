@@ -136,12 +136,7 @@ void Create(Hwnd dialog) {
 
 void MoveSemi(Hwnd dialog, int k) {
   const int semi = ClassInField(dialog, kSemiCode1 + k);
-  if (!semi || !(ClassAt(semi).flags[0] & kClassComplete)) {
-    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
-    Status(dialog, "Saata er\xe4 ensin valmiiksi.");
-    return;
-  }
-  Status(dialog, "Siirto alkaa");
+  if (!StartMoveFromHeat(dialog, kStatus, semi)) return;
   const Hwnd list = GetDlgItem(dialog, kSemiList1 + k);
   const int rows = std::min(ListBoxGetCount(list), kMaxRows);
   const std::string text = GetDlgItemText(dialog, kDestList1 + k).substr(0, 80);
@@ -158,14 +153,7 @@ void MoveSemi(Hwnd dialog, int k) {
     }
     FillHeatList(dialog, kFinalList1 + to, final);
   }
-  if (errors == 0) {
-    Status(dialog, "Siirrot OK");
-  } else {
-    char message[64];
-    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
-    Status(dialog, message);
-  }
-  Sarjatarkistus();
+  EndMoveFromHeat(dialog, kStatus, errors);
 }
 
 void SelectedTo(Hwnd dialog, int f) {

@@ -156,12 +156,7 @@ int QualificationRecord(int competitor) {
 
 void FromFinal(Hwnd dialog, int k) {
   const int final = FinalClass(dialog, k);
-  if (!final || !(ClassAt(final).flags[0] & kClassComplete)) {
-    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
-    Status(dialog, "Saata er\xe4 ensin valmiiksi.");
-    return;
-  }
-  Status(dialog, "Siirto alkaa");
+  if (!StartMoveFromHeat(dialog, kStatus, final)) return;
   const Hwnd list = GetDlgItem(dialog, kFinalList1 + k);
   const int rows = std::min(ListBoxGetCount(list), kMaxRows);
   const std::string text = GetDlgItemText(dialog, kPointTable1 + k).substr(0, 80);
@@ -210,14 +205,7 @@ void FromFinal(Hwnd dialog, int k) {
     CheckDlgButton(dialog, kClassBoxBase + points, BST_CHECKED);
     CompetitorAt(copy).points = static_cast<size_t>(row) < values.size() ? static_cast<float>(values[static_cast<size_t>(row)]) : -1.0f;
   }
-  if (errors == 0) {
-    Status(dialog, "Siirrot OK");
-  } else {
-    char message[64];
-    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
-    Status(dialog, message);
-  }
-  Sarjatarkistus();
+  EndMoveFromHeat(dialog, kStatus, errors);
 }
 
 void ShowStandings(Hwnd dialog) {
