@@ -85,13 +85,9 @@ DialogTemplate MakeTemplate() {
 }
 
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int ClassInField(Hwnd dialog, int id) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
-  return cls > 0 ? cls : 0;
-}
-int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
-int FinalA(Hwnd dialog) { return ClassInField(dialog, kFinalCodeA); }
-int FinalB(Hwnd dialog) { return ClassInField(dialog, kFinalCodeB); }
+int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
+int FinalA(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeA); }
+int FinalB(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeB); }
 int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
 
 std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassInCaption(dialog)).code.data(), 6); }

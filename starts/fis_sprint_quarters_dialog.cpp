@@ -92,10 +92,7 @@ void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStat
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
-int HeatClassOf(Hwnd dialog, int h) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, kHeatCode1 + h));
-  return cls > 0 ? cls : 0;
-}
+int HeatClassOf(Hwnd dialog, int h) { return HeatClassInField(dialog, kHeatCode1 + h); }
 
 // Shows (or, with `create`, makes) the five heat classes; the create button stays on
 // while one is missing.

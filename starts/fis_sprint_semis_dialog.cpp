@@ -77,12 +77,8 @@ DialogTemplate MakeTemplate() {
 }
 
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int ClassInField(Hwnd dialog, int id) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
-  return cls > 0 ? cls : 0;
-}
-int QuarterClass(Hwnd dialog, int h) { return ClassInField(dialog, kQuarterCode1 + h); }
-int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
+int QuarterClass(Hwnd dialog, int h) { return HeatClassInField(dialog, kQuarterCode1 + h); }
+int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
 
 // Quarter-finals 1..5 and semi-finals 1..2 found, or with `create` made.
 void CreateStep(Hwnd dialog, bool create) {

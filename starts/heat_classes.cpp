@@ -296,6 +296,12 @@ std::string FormatHeatListRow(int competitor, bool rankForm, bool club) {
   return row;
 }
 
+int HighestBibInEvent() {
+  int high = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
+  return high;
+}
+
 int CreateHeatClassCheckboxes(Hwnd dialog, int templateId, int perRow, int maximum, bool ticked) {
   const Hwnd model = GetDlgItem(dialog, templateId);
   if (!model) return -1;

@@ -35,6 +35,11 @@ void FillHeatList(Hwnd dialog, int listId, int cls) {
     if (CompetitorAt(i).classIndex == cls) ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
 }
 
+int HeatClassInField(Hwnd dialog, int id) {
+  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
+  return cls > 0 ? cls : 0;
+}
+
 std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat) {
   std::string id(classCode);
   MakeHeatClassId(&id, stage, letters, true);

@@ -33,6 +33,9 @@ platform::LResult HeatListKey(platform::Hwnd dialog, platform::WParam wParam, pl
 // and bib, then the name), the competitor as item data.
 void FillHeatList(platform::Hwnd dialog, int listId, int cls);
 
+// The class whose code is typed in field `id` (0 none).
+int HeatClassInField(platform::Hwnd dialog, int id);
+
 // The id of heat `heat` (a character) of a stage for the class code: "<code>_<letter><heat>".
 std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat);
 

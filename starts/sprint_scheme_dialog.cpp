@@ -94,12 +94,6 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 
-int HighestBib() {
-  int high = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
-  return high;
-}
-
 std::string HeatIdText(Hwnd dialog) {
   std::string id = GetDlgItemText(dialog, kHeatId).substr(0, 6);
   while (!id.empty() && id.back() == ' ') id.pop_back();
@@ -123,7 +117,7 @@ void ShowKeepBibs(Hwnd dialog) {
   const bool keep = Checked(dialog, kKeepBibs);
   ShowDlgItem(dialog, kNextBib, !keep);
   ShowDlgItem(dialog, kNextBibLabel, !keep);
-  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBib() + 1);
+  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBibInEvent() + 1);
 }
 
 void FillRight(Hwnd dialog, int heat) {

@@ -78,10 +78,7 @@ bool PointsClass(int cls) {
   return (k.flags[1] & kClassSprint) && (k.flags[0] & kClassByPoints);
 }
 
-int FinalClass(Hwnd dialog, int k) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, kFinalCode1 + k));
-  return cls > 0 ? cls : 0;
-}
+int FinalClass(Hwnd dialog, int k) { return HeatClassInField(dialog, kFinalCode1 + k); }
 
 void Show(Hwnd dialog) {
   std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
