@@ -35,6 +35,7 @@ namespace {
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
 constexpr int kMaxSelected = 30;
+constexpr FisStageControls kStageControls = {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies};
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
 
@@ -221,12 +222,8 @@ void MakeResultClass(Hwnd dialog) {
 
 void ChooseClass(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
-  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
-  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  ChooseFisStageClass(dialog, kStageControls, cls);
   const ClassRecord& k = ClassAt(cls);
-  SetClassCaption(dialog, cls, "Sprintti");
-  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetDlgItemInt(dialog, kNextBib, 1);
   std::string copy = TrimmedField(k.code.data(), 6);
   copy.resize(6, 'A');
   SetDlgItemText(dialog, kCopyCode, copy);
@@ -252,7 +249,7 @@ void PrintClasses(Hwnd dialog, bool results) {
 void Init(Hwnd dialog) {
   EnableDlgItem(dialog, kCreateA, false);
   EnableDlgItem(dialog, kCreateB, false);
-  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisFinalState().keepBibs, kComboFilter,
+  OpenFisStage(dialog, kStageControls, FisFinalState().keepBibs, kComboFilter,
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 

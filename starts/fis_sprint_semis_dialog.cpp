@@ -34,6 +34,7 @@ namespace {
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
 constexpr int kMaxSelected = 30;
+constexpr FisStageControls kStageControls = {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies};
 constexpr int kLuckyLoserLane = 5;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
@@ -122,12 +123,8 @@ void Lanes(Hwnd dialog, int s) {
 
 void ChooseClass(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
-  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
-  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  ChooseFisStageClass(dialog, kStageControls, cls);
   const ClassRecord& k = ClassAt(cls);
-  SetClassCaption(dialog, cls, "Sprintti");
-  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetDlgItemInt(dialog, kNextBib, 1);
   SetDlgItemText(dialog, kClassCode, TrimmedField(k.code.data(), 6));
   CreateStep(dialog, false);
 }
@@ -235,7 +232,7 @@ void SemiStartLists(Hwnd dialog) {
 
 void Init(Hwnd dialog) {
   EnableDlgItem(dialog, kCreate, false);
-  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisSemiState().keepBibs, kComboFilter,
+  OpenFisStage(dialog, kStageControls, FisSemiState().keepBibs, kComboFilter,
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 

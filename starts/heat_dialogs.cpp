@@ -16,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
+#include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
@@ -198,6 +199,14 @@ void OpenFisStage(Hwnd dialog, const FisStageControls& ids, bool keepBibs, int c
   const Hwnd combo = GetDlgItem(dialog, ids.classCombo);
   if (FillClassCombo(combo, std::max<int>(ListSummary().lastListedClass, 1), comboFilter) > 0)
     choose(GetComboSelection(combo));
+}
+
+void ChooseFisStageClass(Hwnd dialog, const FisStageControls& ids, int cls) {
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  SetClassCaption(dialog, cls, "Sprintti");
+  SelectClassInCombo(GetDlgItem(dialog, ids.classCombo), cls);
+  SetDlgItemInt(dialog, ids.nextBib, 1);
 }
 
 bool StartMoveFromHeat(Hwnd dialog, int statusId, int heatClass) {

@@ -76,6 +76,9 @@ struct FisStageControls {
 // classes in the combo with the main window's current one chosen through `choose`.
 void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
                   const std::function<void(int)>& choose);
+// A qualification class chosen in either: its placings by time computed, the class in
+// the caption ("Sprintti") and the combo, the next bib back to 1.
+void ChooseFisStageClass(platform::Hwnd dialog, const FisStageControls& ids, int cls);
 
 // A move out of a heat starts only from a completed heat (`heatClass`, 0 none): else the
 // operator is told, the status (`statusId`) asks for the heat first and false comes
