@@ -75,4 +75,12 @@ int RowCompetitor(Hwnd list, int row) {
   return ok ? static_cast<int>(data) : -1;
 }
 
+void KeepColumnWidths(Hwnd list, std::array<int, 3>* widths) {
+  if (!list) return;
+  for (int k = 0; k < 3; ++k) {
+    const int w = ListViewGetColumnWidth(list, k);
+    if (w > 0) (*widths)[static_cast<size_t>(k)] = w;
+  }
+}
+
 }  // namespace tikora

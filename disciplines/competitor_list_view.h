@@ -3,6 +3,7 @@
 // the checked classes, and the arrow hot keys.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ int CreateIndividualClassGrid(platform::Hwnd dialog, bool onlyPenaltyUnit);
 std::vector<int> CheckedClassMembers(platform::Hwnd dialog);
 // Selects and shows the competitor's row; the row, -1 when not listed.
 int HighlightCompetitorRow(platform::Hwnd list, int competitor);
+// The widths of the first three columns of `list` (none: nothing) into `widths`,
+// those that read as more than 0, to be set again at the next opening.
+void KeepColumnWidths(platform::Hwnd list, std::array<int, 3>* widths);
 // The competitor of the row; -1 none.
 int RowCompetitor(platform::Hwnd list, int row);
 

@@ -165,13 +165,7 @@ int CheckedMode(Hwnd dialog) {
   return kLapModeLapTime;
 }
 
-void SaveWidths() {
-  if (!S().list) return;
-  for (int k = 0; k < 3; ++k) {
-    const int w = ListViewGetColumnWidth(S().list, k);
-    if (w > 0) S().widths[static_cast<size_t>(k)] = w;
-  }
-}
+void SaveWidths() { KeepColumnWidths(S().list, &S().widths); }
 
 void Status(Hwnd dialog, std::string_view text) { SetDlgItemText(dialog, kLapStatus, text); }
 

@@ -128,11 +128,7 @@ void Next(Hwnd dialog) {
     ListBoxResetContent(GetDlgItem(dialog, kMassList));
     return;
   }
-  std::vector<uint8_t> group;
-  BuildClassGroup(current, &group, IsDlgButtonChecked(dialog, kMassTogether) == BST_CHECKED);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    CheckDlgButton(dialog, kClassBoxBase + cls,
-                   ClassBit(group, cls) && !ClassBit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
+  TickUnrankedGroupOf(dialog, current, IsDlgButtonChecked(dialog, kMassTogether) == BST_CHECKED);
   Recompute(dialog);
 }
 

@@ -94,11 +94,7 @@ void FromGroup(Hwnd dialog) {
     FromTicked(dialog);
     return;
   }
-  std::vector<uint8_t> group;
-  BuildClassGroup(D().currentClass, &group, true);
-  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    CheckDlgButton(dialog, kClassBoxBase + cls,
-                   ClassBit(group, cls) && !ClassBit(D().ranked, cls) ? BST_CHECKED : BST_UNCHECKED);
+  TickUnrankedGroupOf(dialog, D().currentClass, true);
   FromTicked(dialog);
 }
 

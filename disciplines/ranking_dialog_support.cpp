@@ -96,6 +96,14 @@ void MarkClassRanked(Hwnd dialog, int cls) {
   EnableDlgItem(dialog, kClassBoxBase + cls, false);
 }
 
+void TickUnrankedGroupOf(Hwnd dialog, int cls, bool together) {
+  std::vector<uint8_t> group;
+  BuildClassGroup(cls, &group, together);
+  for (int c = 1; c <= Event().ClassCount(); ++c)
+    CheckDlgButton(dialog, kClassBoxBase + c,
+                   ClassBit(group, c) && !ClassBit(RankingDialogData().ranked, c) ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void MarkGroupRanked(Hwnd dialog, const std::vector<uint8_t>& group) {
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (ClassBit(group, cls)) MarkClassRanked(dialog, cls);

@@ -41,6 +41,9 @@ void StartRankingGroupPrint();
 // The ".rnk" file of the competition, asked once per opening in the section's
 // "PisteKansio"; false when there is none to write.
 bool OpenRnkFileOnce(platform::Hwnd dialog, const char* section, const char* title);
+// The boxes of class `cls`'s group (with `together` men and women in one) ticked where
+// not yet ranked, every other box cleared.
+void TickUnrankedGroupOf(platform::Hwnd dialog, int cls, bool together);
 // The class, or the group's classes, join the ranked ones; their boxes are disabled.
 void MarkClassRanked(platform::Hwnd dialog, int cls);
 void MarkGroupRanked(platform::Hwnd dialog, const std::vector<uint8_t>& group);

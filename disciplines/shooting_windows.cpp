@@ -188,13 +188,7 @@ void ShowPlace(Hwnd dialog) {
                  p < PlaceCount() ? Format("%5.1f", S().places[static_cast<size_t>(p)]) : std::string());
 }
 
-void SaveWidths() {
-  if (!S().list) return;
-  for (int k = 0; k < 3; ++k) {
-    const int w = ListViewGetColumnWidth(S().list, k);
-    if (w > 0) S().widths[static_cast<size_t>(k)] = w;
-  }
-}
+void SaveWidths() { KeepColumnWidths(S().list, &S().widths); }
 
 void Refresh(Hwnd dialog, int competitor) {
   if (!S().list) return;

@@ -24,6 +24,7 @@
 #include "results/print_layer.h"
 #include "results/relay_lists.h"
 #include "results/start_lists.h"
+#include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/start_order_assign.h"
 #include "starts/start_parameter_edits.h"
@@ -39,9 +40,6 @@ namespace {
 constexpr int kComboFilter = kNoTeamResult | kNoHeader | kNoAuxiliary;
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
-
-// Every command reads the class back from the caption.
-int CurrentClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
 
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
@@ -72,42 +70,13 @@ void ShowNewOrder(Hwnd dialog, int cls) { FillList(dialog, kNewList, cls, 1, kOr
 
 void ShowDuration(Hwnd dialog, int cls) { ShowStartDuration(dialog, cls); }
 
-void SetCaption(Hwnd dialog, int cls) {
-  const ClassRecord& k = ClassAt(cls);
-  char head[32];
-  snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Arvonta");
-}
-
 void ShowClass(Hwnd dialog, int cls) {
   const int classes = Event().ClassCount();
   if (cls < 1 || cls > classes) return;
   ListBoxResetContent(GetDlgItem(dialog, kNewList));
   SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetCaption(dialog, cls);
-  ClassRecord& k = ClassAt(cls);
-  if (cls == 1) Event().Header().latestStart = k.firstStart;
-  SetDlgItemText(dialog, kPreviousLatest, SecondsText(ClassAt(cls - 1).latestStart));
-  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
-  int withResult = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    withResult += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
-  if (withResult > 0) {
-    char text[64];
-    snprintf(text, sizeof text, "%d %s", withResult, "kilpailijalla on jo tulos");
-    SetDlgItemText(dialog, kMessage, text);
-    k.flags[0] |= kClassDrawn;
-  } else {
-    SetDlgItemText(dialog, kMessage, "");
-  }
-  SetDlgItemText(dialog, kFirstStart, SecondsText(k.firstStart));
-  SetDlgItemInt(dialog, kAthletes, k.athletes);
-  SetDlgItemInt(dialog, kFirstBib, k.firstNumber);
-  SetDlgItemInt(dialog, kInterval, k.interval);
-  SetDlgItemInt(dialog, kParallel, k.parallel);
-  SetDlgItemInt(dialog, kSpareBibs, DrawSettings().spareBibs);
-  SetDlgItemInt(dialog, kClassNumber, cls);
-  CheckDlgButton(dialog, kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+  SetClassCaption(dialog, cls, "Arvonta");
+  ShowClassStartFields(dialog, cls, "kilpailijalla on jo tulos", DrawSettings().spareBibs);
   ShowDuration(dialog, cls);
   FillList(dialog, kPresentList, cls, 0, kOrderDrawGroupBib);
 }
@@ -127,12 +96,6 @@ bool StoreClassParameters(Hwnd dialog, int cls) {
   return true;
 }
 
-bool RefuseAuxiliary(Hwnd dialog, int cls) {
-  if (ClassKindOf(ClassAt(cls)) != kKindAuxiliary) return false;
-  MessageBox(dialog, "T\xe4t\xe4 sarjatyyppi\xe4(oheissarja) ei arvota", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
-  return true;
-}
-
 bool ConfirmRedraw(Hwnd dialog, int cls) {
   if (!(ClassAt(cls).flags[0] & kClassDrawn)) return true;
   return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -145,7 +108,7 @@ void MarkDrawn(Hwnd dialog, int cls) {
 
 // `storedSameBibs` is the setting "&Kaikki kerralla" passes; without it the box decides.
 void DrawOne(Hwnd dialog, int cls, bool storedSameBibs) {
-  if (RefuseAuxiliary(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
+  if (RefuseAuxiliaryDraw(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
   if (!StoreClassParameters(dialog, cls)) return;
   const DrawSettingsState& s = DrawSettings();
   DrawOptions options;
@@ -190,7 +153,7 @@ void DrawSeveral(Hwnd dialog) {
 }
 
 void Recalculate(Hwnd dialog, int cls) {
-  if (RefuseAuxiliary(dialog, cls)) return;
+  if (RefuseAuxiliaryDraw(dialog, cls)) return;
   int count = 0;
   const std::vector<uint16_t> order = ClassOrder(cls, Checked(dialog, kByTime) ? kOrderStart : kOrderBib, &count);
   if (!StoreClassParameters(dialog, cls)) return;
@@ -203,7 +166,7 @@ void Recalculate(Hwnd dialog, int cls) {
 }
 
 void OrderByRanking(Hwnd dialog, int cls) {
-  if (RefuseAuxiliary(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
+  if (RefuseAuxiliaryDraw(dialog, cls) || !ConfirmRedraw(dialog, cls)) return;
   if (!StoreClassParameters(dialog, cls)) return;
   int count = 0;
   std::vector<uint16_t> order = ClassOrder(cls, kOrderDrawGroupBib, &count);
@@ -284,7 +247,7 @@ void EditRow(Hwnd dialog, int listId) {
   if (row < 0) return;
   EditCompetitor(dialog, static_cast<int>(ListBoxGetItemData(list, row)));
   Sarjatarkistus();
-  const int cls = CurrentClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   if (cls >= 1 && cls <= Event().ClassCount())
     FillList(dialog, listId, cls, 1, listId == kNewList ? kOrderStart : kOrderDrawGroupBib);
 }
@@ -324,7 +287,7 @@ void Close(Hwnd dialog) {
 }
 
 void Command(Hwnd dialog, int id, int code) {
-  const int cls = CurrentClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   const int classes = Event().ClassCount();
   const bool valid = cls >= 1 && cls <= classes;
   switch (id) {

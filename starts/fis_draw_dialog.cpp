@@ -16,6 +16,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/fis_draw.h"
 #include "starts/start_order_assign.h"
@@ -91,7 +92,6 @@ DialogTemplate MakeTemplate() {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
-int CurrentClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
 
 // Calls `header` before the first row and whenever the draw group changes.
@@ -116,13 +116,6 @@ std::string GroupHeader(int group) {
   return text;
 }
 
-void SetCaption(Hwnd dialog, int cls) {
-  const ClassRecord& k = ClassAt(cls);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Arvonta");
-}
-
 void EnableColumns(Hwnd dialog, bool bibs, bool accept) {
   EnableDlgItem(dialog, kBibs, bibs);
   EnableDlgItem(dialog, kAccept, accept);
@@ -145,47 +138,20 @@ void ShowClass(Hwnd dialog, int cls) {
   ListBoxResetContent(GetDlgItem(dialog, kBibColumn));
   EnableColumns(dialog, false, false);
   SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetCaption(dialog, cls);
+  SetClassCaption(dialog, cls, "Arvonta");
   ClassRecord& k = ClassAt(cls);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int found = CollectClassOrder(cls, order, kPlaceNone, kOrderDrawGroupBib);
   if (found != k.athletes) MessageBox(0, "Sarjojen m\xe4\xe4r\xe4t ei t\xe4sm\xe4\xe4", "Varoitus", MB_OK | MB_ICONEXCLAMATION);
-  if (cls == 1) Event().Header().latestStart = k.firstStart;
-  SetDlgItemText(dialog, kPreviousLatest, SecondsText(ClassAt(cls - 1).latestStart));
-  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
-  int withResult = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    withResult += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
-  if (withResult > 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d competitors have result.", withResult);
-    SetDlgItemText(dialog, kMessage, text);
-    k.flags[0] |= kClassDrawn;
-  } else {
-    SetDlgItemText(dialog, kMessage, "");
-  }
-  SetDlgItemText(dialog, kFirstStart, SecondsText(k.firstStart));
-  SetDlgItemInt(dialog, kAthletes, k.athletes);
-  SetDlgItemInt(dialog, kFirstBib, k.firstNumber);
-  SetDlgItemInt(dialog, kInterval, k.interval);
-  SetDlgItemInt(dialog, kParallel, k.parallel);
-  SetDlgItemInt(dialog, kSpareBibs, s.spareBibs);
-  SetDlgItemInt(dialog, kClassNumber, cls);
-  CheckDlgButton(dialog, kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+  ShowClassStartFields(dialog, cls, "competitors have result.", s.spareBibs);
   ShowStartDuration(dialog, cls);
   RandomColumn(dialog, cls);
-}
-
-bool RefuseAuxiliary(Hwnd dialog, int cls) {
-  if (ClassKindOf(ClassAt(cls)) != kKindAuxiliary) return false;
-  MessageBox(dialog, "T\xe4t\xe4 sarjatyyppi\xe4(oheissarja) ei arvota", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
-  return true;
 }
 
 int FirstBibOf(Hwnd dialog) { return static_cast<int>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10)); }
 
 void UsePoints(Hwnd dialog, int cls) {
-  if (RefuseAuxiliary(dialog, cls)) return;
+  if (RefuseAuxiliaryDraw(dialog, cls)) return;
   FisDrawStateData& s = FisDrawState();
   int without = 0;
   const int count = OrderByFisPoints(cls, &s.order, !Checked(dialog, kSmallestFirst), &without);
@@ -247,7 +213,7 @@ void Accept(Hwnd dialog, int cls) {
   if ((ClassAt(cls).flags[0] & kClassDrawn) &&
       MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  if (RefuseAuxiliary(dialog, cls)) return;
+  if (RefuseAuxiliaryDraw(dialog, cls)) return;
   std::vector<uint16_t> list = PairColumns(dialog);
   if (!StoreStartParameters(dialog, cls)) return;
   FisDrawStateData& s = FisDrawState();
@@ -293,7 +259,7 @@ void Close(Hwnd dialog) {
 }
 
 void Command(Hwnd dialog, int id, int code) {
-  const int cls = CurrentClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   const int classes = Event().ClassCount();
   const bool valid = cls >= 1 && cls <= classes;
   switch (id) {

@@ -19,6 +19,7 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
 constexpr int kMaxSelected = 30;
+constexpr FisStageControls kStageControls = {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies};
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
 
@@ -84,24 +86,19 @@ DialogTemplate MakeTemplate() {
 }
 
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int ClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
-int ClassInField(Hwnd dialog, int id) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
-  return cls > 0 ? cls : 0;
-}
-int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
-int FinalA(Hwnd dialog) { return ClassInField(dialog, kFinalCodeA); }
-int FinalB(Hwnd dialog) { return ClassInField(dialog, kFinalCodeB); }
+int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
+int FinalA(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeA); }
+int FinalB(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeB); }
 int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
 
-std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassOf(dialog)).code.data(), 6); }
+std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassInCaption(dialog)).code.data(), 6); }
 
 // Looks a stage class up (never creates); shows its code and list or clears them.
 int LookUp(Hwnd dialog, int stage, char heat, int codeId, int listId) {
   const std::string letters = SprintStageLetters(true);
   std::string name;
-  const int cls = CreateHeatClass(StageHeatId(Code(dialog), stage, letters, heat), &name, ClassOf(dialog), stage, letters,
-                                  false, 0, false);
+  const int cls = CreateHeatClass(StageHeatId(Code(dialog), stage, letters, heat), &name, ClassInCaption(dialog), stage,
+                                  letters, false, 0, false);
   if (cls < 1) {
     SetDlgItemText(dialog, codeId, "");
     ListBoxResetContent(GetDlgItem(dialog, listId));
@@ -113,7 +110,7 @@ int LookUp(Hwnd dialog, int stage, char heat, int codeId, int listId) {
 }
 
 void Refresh(Hwnd dialog) {
-  if (!ValidClass(ClassOf(dialog))) return;
+  if (!ValidClass(ClassInCaption(dialog))) return;
   LookUp(dialog, kStageSemis, '1', kSemiCode1, kSemiList1);
   LookUp(dialog, kStageSemis, '2', kSemiCode1 + 1, kSemiList1 + 1);
   EnableDlgItem(dialog, kCreateA, LookUp(dialog, kStageFinals, 'A', kFinalCodeA, kFinalListA) == 0);
@@ -123,14 +120,14 @@ void Refresh(Hwnd dialog) {
 void FinalLanes(Hwnd dialog, int listId, int final) {
   if (!final) return;
   const std::vector<int> semis = {SemiClass(dialog, 1), SemiClass(dialog, 0)};
-  RecomputeStageLanes(dialog, listId, final, semis, ClassOf(dialog));
+  RecomputeStageLanes(dialog, listId, final, semis, ClassInCaption(dialog));
 }
 
 void CreateFinal(Hwnd dialog, bool a) {
   const std::string letters = SprintStageLetters(true);
   std::string name;
-  const int cls = CreateHeatClass(StageHeatId(Code(dialog), kStageFinals, letters, a ? 'A' : 'B'), &name, ClassOf(dialog),
-                                  kStageFinals, letters, true, a ? 1 : 2, false);
+  const int cls = CreateHeatClass(StageHeatId(Code(dialog), kStageFinals, letters, a ? 'A' : 'B'), &name,
+                                  ClassInCaption(dialog), kStageFinals, letters, true, a ? 1 : 2, false);
   if (cls < 1) return;
   SetDlgItemText(dialog, a ? kFinalCodeA : kFinalCodeB, TrimmedField(ClassAt(cls).code.data(), 6));
   EnableDlgItem(dialog, a ? kCreateA : kCreateB, false);
@@ -192,7 +189,7 @@ void Here(Hwnd dialog, bool a) {
 // The time trial kept in a class of its own, then the overall order into the
 // qualification class.
 void MakeResultClass(Hwnd dialog) {
-  const int cls = ClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   const int goingOn = SprintGoingOn();
   std::string code = GetDlgItemText(dialog, kCopyCode).substr(0, 6);
   while (!code.empty() && code.back() == ' ') code.pop_back();
@@ -225,14 +222,8 @@ void MakeResultClass(Hwnd dialog) {
 
 void ChooseClass(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
-  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
-  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  ChooseFisStageClass(dialog, kStageControls, cls);
   const ClassRecord& k = ClassAt(cls);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
-  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetDlgItemInt(dialog, kNextBib, 1);
   std::string copy = TrimmedField(k.code.data(), 6);
   copy.resize(6, 'A');
   SetDlgItemText(dialog, kCopyCode, copy);
@@ -258,7 +249,7 @@ void PrintClasses(Hwnd dialog, bool results) {
 void Init(Hwnd dialog) {
   EnableDlgItem(dialog, kCreateA, false);
   EnableDlgItem(dialog, kCreateB, false);
-  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisFinalState().keepBibs, kComboFilter,
+  OpenFisStage(dialog, kStageControls, FisFinalState().keepBibs, kComboFilter,
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
@@ -297,7 +288,7 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));
   const int code = static_cast<int>(HighWord(wParam));
-  const int cls = ClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   const bool valid = ValidClass(cls);
   switch (id) {
     case kClassCombo:

@@ -20,6 +20,7 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
+#include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -88,19 +89,15 @@ DialogTemplate MakeTemplate() {
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
-int ClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
-int HeatClassOf(Hwnd dialog, int h) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, kHeatCode1 + h));
-  return cls > 0 ? cls : 0;
-}
+int HeatClassOf(Hwnd dialog, int h) { return HeatClassInField(dialog, kHeatCode1 + h); }
 
 // Shows (or, with `create`, makes) the five heat classes; the create button stays on
 // while one is missing.
 void LookUpHeats(Hwnd dialog, bool create) {
-  const int cls = ClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   if (!ValidClass(cls)) return;
   const std::string letters = SprintStageLetters(true);
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
@@ -125,7 +122,7 @@ void LookUpHeats(Hwnd dialog, bool create) {
 }
 
 void FillQualifiers(Hwnd dialog) {
-  const int cls = ClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int n = ValidClass(cls) ? CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing) : 0;
   FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
@@ -134,9 +131,7 @@ void FillQualifiers(Hwnd dialog) {
 void ChooseClass(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
   const ClassRecord& k = ClassAt(cls);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
+  SetClassCaption(dialog, cls, "Sprintti");
   SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
   SetDlgItemInt(dialog, kNextBib, 1);
   SetDlgItemText(dialog, kClassCode, TrimmedField(k.code.data(), 6));
@@ -147,7 +142,7 @@ void ChooseClass(Hwnd dialog, int cls) {
 int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 void Distribute(Hwnd dialog) {
-  if (!ValidClass(ClassOf(dialog))) return;
+  if (!ValidClass(ClassInCaption(dialog))) return;
   const int goingOn = GoingOn(dialog);
   Status(dialog, "Siirrot meni OK");
   const int offset = BibOffset(dialog);
@@ -286,7 +281,7 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
     if (code == static_cast<int>(EN_CHANGE)) EnableDlgItem(dialog, kSaveLists, true);
     return 1;
   }
-  const bool valid = ValidClass(ClassOf(dialog));
+  const bool valid = ValidClass(ClassInCaption(dialog));
   switch (id) {
     case kClassCombo:
       if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));

@@ -19,6 +19,7 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr int kStatic = -1;
 constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlyFirstPhase;
 constexpr int kMaxSelected = 30;
+constexpr FisStageControls kStageControls = {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies};
 constexpr int kLuckyLoserLane = 5;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
@@ -76,17 +78,12 @@ DialogTemplate MakeTemplate() {
 }
 
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int ClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
-int ClassInField(Hwnd dialog, int id) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
-  return cls > 0 ? cls : 0;
-}
-int QuarterClass(Hwnd dialog, int h) { return ClassInField(dialog, kQuarterCode1 + h); }
-int SemiClass(Hwnd dialog, int s) { return ClassInField(dialog, kSemiCode1 + s); }
+int QuarterClass(Hwnd dialog, int h) { return HeatClassInField(dialog, kQuarterCode1 + h); }
+int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
 
 // Quarter-finals 1..5 and semi-finals 1..2 found, or with `create` made.
 void CreateStep(Hwnd dialog, bool create) {
-  const int cls = ClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   if (!ValidClass(cls)) return;
   const std::string letters = SprintStageLetters(true);
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
@@ -121,19 +118,13 @@ void Lanes(Hwnd dialog, int s) {
   const int semi = SemiClass(dialog, s);
   if (!semi) return;
   const std::vector<int> quarters = QuartersFromLast(dialog);
-  RecomputeStageLanes(dialog, kSemiList1 + s, semi, quarters, ClassOf(dialog));
+  RecomputeStageLanes(dialog, kSemiList1 + s, semi, quarters, ClassInCaption(dialog));
 }
 
 void ChooseClass(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
-  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
-  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  ChooseFisStageClass(dialog, kStageControls, cls);
   const ClassRecord& k = ClassAt(cls);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
-  SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  SetDlgItemInt(dialog, kNextBib, 1);
   SetDlgItemText(dialog, kClassCode, TrimmedField(k.code.data(), 6));
   CreateStep(dialog, false);
 }
@@ -241,7 +232,7 @@ void SemiStartLists(Hwnd dialog) {
 
 void Init(Hwnd dialog) {
   EnableDlgItem(dialog, kCreate, false);
-  OpenFisStage(dialog, {kClassCombo, kKeepBibs, kNextBib, kNextBibLabel, kCopies}, FisSemiState().keepBibs, kComboFilter,
+  OpenFisStage(dialog, kStageControls, FisSemiState().keepBibs, kComboFilter,
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
@@ -284,7 +275,7 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
     Here(dialog, id - kHere1);
     return 1;
   }
-  const bool valid = ValidClass(ClassOf(dialog));
+  const bool valid = ValidClass(ClassInCaption(dialog));
   switch (id) {
     case kClassCombo:
       if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));

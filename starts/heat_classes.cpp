@@ -68,6 +68,23 @@ int StartListLayout() {
 
 bool PointsClass(const ClassRecord& k) { return (k.flags[1] & kClassSprint) && (k.flags[0] & kClassByPoints); }
 
+// Box `made` of a grid of class boxes `perRow` to a row, each the size of the template
+// box `r` and 2 apart: id templateId + class, the class code as its text.
+Hwnd AddClassCodeBox(Hwnd dialog, int templateId, int cls, const Rect& r, const Font& font, int made, int perRow,
+                     bool ticked) {
+  const int x = r.left + (r.Width() + 2) * (made % perRow);
+  const int y = r.top + (r.Height() + 2) * (made / perRow);
+  char text[8];
+  std::snprintf(text, sizeof text, "%6.6s", ClassCodeField(cls).c_str());
+  const Hwnd box = CreateControl(dialog, WindowKind::AutoCheckBox, templateId + cls, text,
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                                 Rect{x, y, x + r.Width(), y + r.Height()});
+  if (!box) return 0;
+  SetWindowFont(box, font);
+  if (ticked) ButtonSetCheck(box, BST_CHECKED);
+  return box;
+}
+
 }  // namespace
 
 char StageLetter(int stage, std::string_view letters) {
@@ -264,16 +281,8 @@ int CreatePointsClassCheckboxes(Hwnd dialog, int templateId, int perRow, int max
     if (!PointsClass(ClassAt(cls))) continue;
     ++counted;
     if (counted <= skip) continue;
-    const int x = r.left + (r.Width() + 2) * (made % perRow);
-    const int y = r.top + (r.Height() + 2) * (made / perRow);
-    char text[8];
-    std::snprintf(text, sizeof text, "%6.6s", ClassCodeField(cls).c_str());
-    const Hwnd box = CreateControl(dialog, WindowKind::AutoCheckBox, templateId + cls, text,
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                   Rect{x, y, x + r.Width(), y + r.Height()});
+    const Hwnd box = AddClassCodeBox(dialog, templateId, cls, r, font, made, perRow, ticked);
     if (!box) return -1;
-    SetWindowFont(box, font);
-    if (ticked) ButtonSetCheck(box, BST_CHECKED);
     ++made;
   }
   return counted;
@@ -296,6 +305,12 @@ std::string FormatHeatListRow(int competitor, bool rankForm, bool club) {
   return row;
 }
 
+int HighestBibInEvent() {
+  int high = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
+  return high;
+}
+
 int CreateHeatClassCheckboxes(Hwnd dialog, int templateId, int perRow, int maximum, bool ticked) {
   const Hwnd model = GetDlgItem(dialog, templateId);
   if (!model) return -1;
@@ -307,16 +322,8 @@ int CreateHeatClassCheckboxes(Hwnd dialog, int templateId, int perRow, int maxim
   for (int cls = 1; cls <= Event().ClassCount() && made < maximum; ++cls) {
     const ClassRecord& k = ClassAt(cls);
     if (!IsHeatClass(k)) continue;
-    const int x = r.left + (r.Width() + 2) * (made % perRow);
-    const int y = r.top + (r.Height() + 2) * (made / perRow);
-    char text[8];
-    std::snprintf(text, sizeof text, "%6.6s", ClassCodeField(cls).c_str());
-    const Hwnd box = CreateControl(dialog, WindowKind::AutoCheckBox, templateId + cls, text,
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                   Rect{x, y, x + r.Width(), y + r.Height()});
+    const Hwnd box = AddClassCodeBox(dialog, templateId, cls, r, font, made, perRow, ticked);
     if (!box) return -1;
-    SetWindowFont(box, font);
-    if (ticked) ButtonSetCheck(box, BST_CHECKED);
     if ((k.flags[0] & kClassComplete) || k.athletes == 0) EnableWindow(box, false);
     ++made;
   }

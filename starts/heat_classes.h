@@ -44,6 +44,9 @@ inline constexpr int kNoSeparator = 1565;
 int CreateHeatClass(std::string_view id, std::string* name, int templateClass, int stage, std::string_view letters,
                     bool create, int heatNumber, bool addLegClasses);
 
+// The highest bib of the competition (0 with no competitors): new heat bibs follow it.
+int HighestBibInEvent();
+
 // The start lane (0-based, shown plus 1) in the competitor's flags.
 inline void SetStartLane(Competitor& c, int lane) {
   c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);

@@ -13,8 +13,10 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
+#include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
@@ -32,6 +34,11 @@ void FillHeatList(Hwnd dialog, int listId, int cls) {
   if (cls < 1 || cls > Event().ClassCount()) return;
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).classIndex == cls) ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
+}
+
+int HeatClassInField(Hwnd dialog, int id) {
+  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
+  return cls > 0 ? cls : 0;
 }
 
 std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat) {
@@ -192,6 +199,35 @@ void OpenFisStage(Hwnd dialog, const FisStageControls& ids, bool keepBibs, int c
   const Hwnd combo = GetDlgItem(dialog, ids.classCombo);
   if (FillClassCombo(combo, std::max<int>(ListSummary().lastListedClass, 1), comboFilter) > 0)
     choose(GetComboSelection(combo));
+}
+
+void ChooseFisStageClass(Hwnd dialog, const FisStageControls& ids, int cls) {
+  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
+  SetClassCaption(dialog, cls, "Sprintti");
+  SelectClassInCombo(GetDlgItem(dialog, ids.classCombo), cls);
+  SetDlgItemInt(dialog, ids.nextBib, 1);
+}
+
+bool StartMoveFromHeat(Hwnd dialog, int statusId, int heatClass) {
+  if (!heatClass || !(ClassAt(heatClass).flags[0] & kClassComplete)) {
+    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
+    SetDlgItemText(dialog, statusId, "Saata er\xe4 ensin valmiiksi.");
+    return false;
+  }
+  SetDlgItemText(dialog, statusId, "Siirto alkaa");
+  return true;
+}
+
+void EndMoveFromHeat(Hwnd dialog, int statusId, int errors) {
+  if (errors == 0) {
+    SetDlgItemText(dialog, statusId, "Siirrot OK");
+  } else {
+    char message[64];
+    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
+    SetDlgItemText(dialog, statusId, message);
+  }
+  Sarjatarkistus();
 }
 
 int CountClassMembers(int cls) {

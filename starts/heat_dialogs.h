@@ -33,6 +33,9 @@ platform::LResult HeatListKey(platform::Hwnd dialog, platform::WParam wParam, pl
 // and bib, then the name), the competitor as item data.
 void FillHeatList(platform::Hwnd dialog, int listId, int cls);
 
+// The class whose code is typed in field `id` (0 none).
+int HeatClassInField(platform::Hwnd dialog, int id);
+
 // The id of heat `heat` (a character) of a stage for the class code: "<code>_<letter><heat>".
 std::string StageHeatId(std::string_view classCode, int stage, std::string_view letters, char heat);
 
@@ -73,6 +76,17 @@ struct FisStageControls {
 // classes in the combo with the main window's current one chosen through `choose`.
 void OpenFisStage(platform::Hwnd dialog, const FisStageControls& ids, bool keepBibs, int comboFilter,
                   const std::function<void(int)>& choose);
+// A qualification class chosen in either: its placings by time computed, the class in
+// the caption ("Sprintti") and the combo, the next bib back to 1.
+void ChooseFisStageClass(platform::Hwnd dialog, const FisStageControls& ids, int cls);
+
+// A move out of a heat starts only from a completed heat (`heatClass`, 0 none): else the
+// operator is told, the status (`statusId`) asks for the heat first and false comes
+// back; else the status says the move begins.
+bool StartMoveFromHeat(platform::Hwnd dialog, int statusId, int heatClass);
+// The end of such a move: the status tells the errors counted ("Siirrot OK" without any)
+// and the classes are recounted.
+void EndMoveFromHeat(platform::Hwnd dialog, int statusId, int errors);
 
 // The number of competitors in the class.
 int CountClassMembers(int cls);

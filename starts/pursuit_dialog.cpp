@@ -17,6 +17,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/start_lists.h"
+#include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/competitor_copy.h"
 #include "starts/draw_dialog.h"
@@ -96,7 +97,6 @@ DialogTemplate MakeTemplate() {
 }
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
-int CurrentClassOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 int32_t TimeField(Hwnd dialog, int id) { return ParseSignedSeconds(GetDlgItemText(dialog, id)) * 100; }
 bool ValidResult(const Competitor& c) { return c.totalTime >= 1 && !(c.flags & kFlagOutOfResults); }
@@ -148,9 +148,7 @@ void ShowClass(Hwnd dialog, int cls) {
   s.order = Collect(cls, kOrderPlacing);
   ClassRecord& k = ClassAt(cls);
   SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Takaa-ajo");
+  SetClassCaption(dialog, cls, "Takaa-ajo");
   SetDlgItemInt(dialog, kAthletes, k.athletes);
   ClassRecord& previous = ClassAt(cls - 1);
   if (cls == 1) previous.latestStart = k.firstStart;
@@ -371,7 +369,7 @@ void Close(Hwnd dialog) {
 }
 
 void Command(Hwnd dialog, int id, int code) {
-  const int cls = CurrentClassOf(dialog);
+  const int cls = ClassInCaption(dialog);
   const int classes = Event().ClassCount();
   const bool valid = cls >= 1 && cls <= classes;
   switch (id) {

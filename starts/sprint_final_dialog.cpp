@@ -96,12 +96,6 @@ int Separator(Hwnd dialog) {
   return kDashSeparator;
 }
 
-int HighestBib() {
-  int high = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
-  return high;
-}
-
 void FillList(Hwnd dialog, int listId, int cls) {
   const Hwnd list = GetDlgItem(dialog, listId);
   ListBoxResetContent(list);
@@ -277,7 +271,7 @@ void Init(Hwnd dialog) {
   SetDlgItemInt(dialog, kBest, std::clamp(ProfileGetInt("Sprint", "Parasta", 2, Ini()), 0, kMaxSprintRows));
   SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
   CheckDlgButton(dialog, kKeepBibs, s.keepBibs ? BST_CHECKED : BST_UNCHECKED);
-  SetDlgItemInt(dialog, kNextBib, HighestBib() + 1);
+  SetDlgItemInt(dialog, kNextBib, HighestBibInEvent() + 1);
   ShowDlgItem(dialog, kNextBib, !s.keepBibs);
   ShowDlgItem(dialog, kNextBibLabel, !s.keepBibs);
   CheckRadioButton(dialog, kUnderscore, kNoSeparatorRadio, kDash);

@@ -22,6 +22,7 @@
 #include "results/list_dialogs.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/pursuit.h"
@@ -91,14 +92,7 @@ DialogTemplate MakeTemplate() {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-int SourceOf(Hwnd dialog) { return std::atoi(GetWindowText(dialog).c_str()); }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-
-int HighestBib() {
-  int high = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) high = std::max<int>(high, CompetitorAt(i).bib);
-  return high;
-}
 
 std::string HeatIdText(Hwnd dialog) {
   std::string id = GetDlgItemText(dialog, kHeatId).substr(0, 6);
@@ -123,7 +117,7 @@ void ShowKeepBibs(Hwnd dialog) {
   const bool keep = Checked(dialog, kKeepBibs);
   ShowDlgItem(dialog, kNextBib, !keep);
   ShowDlgItem(dialog, kNextBibLabel, !keep);
-  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBib() + 1);
+  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBibInEvent() + 1);
 }
 
 void FillRight(Hwnd dialog, int heat) {
@@ -150,9 +144,7 @@ void ShowSource(Hwnd dialog, int cls) {
     return;
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
   const int n = CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing);
-  char head[32];
-  std::snprintf(head, sizeof head, "%d: %6.6s ", cls, std::string(k.code.data(), 6).c_str());
-  SetWindowText(dialog, head + TrimmedField(k.name.data(), 35) + " Sprintti");
+  SetClassCaption(dialog, cls, "Sprintti");
   SelectClassInCombo(GetDlgItem(dialog, kSourceCombo), cls);
   CheckDlgButton(dialog, kMakeLegs, k.legs > 0 ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemInt(dialog, kAthletes, k.athletes);
@@ -197,7 +189,7 @@ int CheckedStage(Hwnd dialog) {
 
 void MakeHeat(Hwnd dialog, bool first) {
   AskPendingName(dialog);
-  const int source = SourceOf(dialog);
+  const int source = ClassInCaption(dialog);
   if (!ValidClass(source)) return;
   const std::string letters = SprintStageLetters(false);
   const std::string sourceCode = TrimmedField(ClassAt(source).code.data(), 6);
@@ -411,12 +403,12 @@ LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       if (const int c = SelectedOf(dialog, kLeftList); c >= 0) {
         EditCompetitor(dialog, c);
         Sarjatarkistus();
-        ShowSource(dialog, SourceOf(dialog));
+        ShowSource(dialog, ClassInCaption(dialog));
       }
       break;
     case kRemoveHeatRunner: RemoveHeatRunner(dialog); break;
     case kResults: {
-      const int16_t classes[] = {static_cast<int16_t>(SourceOf(dialog)), 0};
+      const int16_t classes[] = {static_cast<int16_t>(ClassInCaption(dialog)), 0};
       PrintClassResultsList(classes, 1);
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -70,6 +71,36 @@ void ChainEditsAfterPrevious(Hwnd dialog, int spare) {
   const int64_t previous = static_cast<int64_t>(ParseSignedSeconds(GetDlgItemText(dialog, kPreviousLatest))) * 100;
   const int64_t interval = ParseSignedSeconds(GetDlgItemText(dialog, kInterval));
   SetDlgItemText(dialog, kFirstStart, SecondsText(Held(previous + interval * 100 * (spare + 1))));
+}
+
+void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int spareBibs) {
+  ClassRecord& k = ClassAt(cls);
+  if (cls == 1) Event().Header().latestStart = k.firstStart;
+  SetDlgItemText(dialog, kPreviousLatest, SecondsText(ClassAt(cls - 1).latestStart));
+  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
+  int withResultCount = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    withResultCount += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
+  if (withResultCount > 0) {
+    SetDlgItemText(dialog, class_field_ids::kMessage, std::to_string(withResultCount) + " " + std::string(withResult));
+    k.flags[0] |= kClassDrawn;
+  } else {
+    SetDlgItemText(dialog, class_field_ids::kMessage, "");
+  }
+  SetDlgItemText(dialog, kFirstStart, SecondsText(k.firstStart));
+  SetDlgItemInt(dialog, class_field_ids::kAthletes, k.athletes);
+  SetDlgItemInt(dialog, kFirstBib, k.firstNumber);
+  SetDlgItemInt(dialog, kInterval, k.interval);
+  SetDlgItemInt(dialog, kParallel, k.parallel);
+  SetDlgItemInt(dialog, kSpareBibs, spareBibs);
+  SetDlgItemInt(dialog, class_field_ids::kClassNumber, cls);
+  CheckDlgButton(dialog, class_field_ids::kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool RefuseAuxiliaryDraw(Hwnd dialog, int cls) {
+  if (ClassKindOf(ClassAt(cls)) != kKindAuxiliary) return false;
+  MessageBox(dialog, "T\xe4t\xe4 sarjatyyppi\xe4(oheissarja) ei arvota", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+  return true;
 }
 
 }  // namespace tikora

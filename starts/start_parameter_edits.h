@@ -1,10 +1,12 @@
 // The start-parameter edits that the class draw and the FIS draw share (same ids in
 // both): first bib, first start, interval and parallel starters, the duration of the
-// start, and the numbering that follows the previous class.
+// start, and the numbering that follows the previous class; also the class fields both
+// fill alike when a class is shown, and the refusal to draw an auxiliary class.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/time_value.h"
 #include "platform/window/messages.h"
@@ -17,6 +19,11 @@ enum : int {
   kInterval = 3043, kParallel = 3044, kDuration = 3049,
 };
 }  // namespace start_edit_ids
+
+// The fields beside the edits that both draws show for the class (same ids in both).
+namespace class_field_ids {
+enum : int { kMessage = 909, kAthletes = 3048, kClassNumber = 1250, kDrawn = 1213 };
+}  // namespace class_field_ids
 
 // A time at whole seconds without leading blanks.
 std::string SecondsText(TimeValue t);
@@ -37,5 +44,15 @@ void ShowStartDuration(platform::Hwnd dialog, int cls);
 // Only the edits change: first bib after the previous highest and the spare bibs, first
 // start the same number of intervals after the previous latest start.
 void ChainEditsAfterPrevious(platform::Hwnd dialog, int spare);
+
+// The class shown in the edits and fields: the previous class's latest start and highest
+// bib (class 1 takes its own first start and first bib), the class's numbering, athletes,
+// `spareBibs`, its number and the drawn box. When competitors of the class already have a
+// result, the message tells how many ("<count> <withResult>") and the class counts as
+// drawn; else the message is cleared.
+void ShowClassStartFields(platform::Hwnd dialog, int cls, std::string_view withResult, int spareBibs);
+
+// An auxiliary class is not drawn: the operator is told so (true) and nothing is done.
+bool RefuseAuxiliaryDraw(platform::Hwnd dialog, int cls);
 
 }  // namespace tikora

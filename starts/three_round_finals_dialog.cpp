@@ -82,10 +82,6 @@ std::string SchemeCode(Hwnd dialog) {
   return code;
 }
 
-int ClassInField(Hwnd dialog, int id) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, id));
-  return cls > 0 ? cls : 0;
-}
 
 // Looks up (or makes) one stage class of the code; shows its code and list.
 int Stage(Hwnd dialog, int stage, char heat, int number, int codeId, int listId, bool create, int templateClass) {
@@ -135,13 +131,8 @@ void Create(Hwnd dialog) {
 }
 
 void MoveSemi(Hwnd dialog, int k) {
-  const int semi = ClassInField(dialog, kSemiCode1 + k);
-  if (!semi || !(ClassAt(semi).flags[0] & kClassComplete)) {
-    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
-    Status(dialog, "Saata er\xe4 ensin valmiiksi.");
-    return;
-  }
-  Status(dialog, "Siirto alkaa");
+  const int semi = HeatClassInField(dialog, kSemiCode1 + k);
+  if (!StartMoveFromHeat(dialog, kStatus, semi)) return;
   const Hwnd list = GetDlgItem(dialog, kSemiList1 + k);
   const int rows = std::min(ListBoxGetCount(list), kMaxRows);
   const std::string text = GetDlgItemText(dialog, kDestList1 + k).substr(0, 80);
@@ -151,25 +142,18 @@ void MoveSemi(Hwnd dialog, int k) {
   int errors = 0;
   for (int row = rows - 1; row >= 0; --row) {
     const int to = static_cast<size_t>(row) < destination.size() ? destination[static_cast<size_t>(row)] : -1;
-    const int final = to >= 0 ? ClassInField(dialog, kFinalCode1 + to) : 0;
+    const int final = to >= 0 ? HeatClassInField(dialog, kFinalCode1 + to) : 0;
     if (!final || MoveListItemToHeatClass(dialog, kSemiList1 + k, final, row, 0, false, Checked(dialog, kClearTags)) < 0) {
       ++errors;
       continue;
     }
     FillHeatList(dialog, kFinalList1 + to, final);
   }
-  if (errors == 0) {
-    Status(dialog, "Siirrot OK");
-  } else {
-    char message[64];
-    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
-    Status(dialog, message);
-  }
-  Sarjatarkistus();
+  EndMoveFromHeat(dialog, kStatus, errors);
 }
 
 void SelectedTo(Hwnd dialog, int f) {
-  const int final = ClassInField(dialog, kFinalCode1 + f);
+  const int final = HeatClassInField(dialog, kFinalCode1 + f);
   if (!final) {
     Status(dialog, "Anna v\xe4lierien sarjatunnuksen alusta v\xe4h. 2 merkki\xe4.");
     return;
@@ -186,7 +170,7 @@ void SelectedTo(Hwnd dialog, int f) {
 void Print(Hwnd dialog, bool startLists) {
   std::vector<int> classes;
   for (int k = 0; k < kThreeRoundHeats; ++k) {
-    const int cls = ClassInField(dialog, (startLists ? kFinalCode1 : kSemiCode1) + k);
+    const int cls = HeatClassInField(dialog, (startLists ? kFinalCode1 : kSemiCode1) + k);
     if (!cls) break;
     classes.push_back(cls);
   }

@@ -78,10 +78,7 @@ bool PointsClass(int cls) {
   return (k.flags[1] & kClassSprint) && (k.flags[0] & kClassByPoints);
 }
 
-int FinalClass(Hwnd dialog, int k) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, kFinalCode1 + k));
-  return cls > 0 ? cls : 0;
-}
+int FinalClass(Hwnd dialog, int k) { return HeatClassInField(dialog, kFinalCode1 + k); }
 
 void Show(Hwnd dialog) {
   std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
@@ -156,12 +153,7 @@ int QualificationRecord(int competitor) {
 
 void FromFinal(Hwnd dialog, int k) {
   const int final = FinalClass(dialog, k);
-  if (!final || !(ClassAt(final).flags[0] & kClassComplete)) {
-    MessageBox(dialog, "Nyt taitaa olla vahinkoklikkaus", "T\xe4m\xe4 er\xe4 ei ole valmis", MB_OK | MB_ICONEXCLAMATION);
-    Status(dialog, "Saata er\xe4 ensin valmiiksi.");
-    return;
-  }
-  Status(dialog, "Siirto alkaa");
+  if (!StartMoveFromHeat(dialog, kStatus, final)) return;
   const Hwnd list = GetDlgItem(dialog, kFinalList1 + k);
   const int rows = std::min(ListBoxGetCount(list), kMaxRows);
   const std::string text = GetDlgItemText(dialog, kPointTable1 + k).substr(0, 80);
@@ -210,14 +202,7 @@ void FromFinal(Hwnd dialog, int k) {
     CheckDlgButton(dialog, kClassBoxBase + points, BST_CHECKED);
     CompetitorAt(copy).points = static_cast<size_t>(row) < values.size() ? static_cast<float>(values[static_cast<size_t>(row)]) : -1.0f;
   }
-  if (errors == 0) {
-    Status(dialog, "Siirrot OK");
-  } else {
-    char message[64];
-    std::snprintf(message, sizeof message, "Siirroissa havaittiin %d virhett\xe4", errors);
-    Status(dialog, message);
-  }
-  Sarjatarkistus();
+  EndMoveFromHeat(dialog, kStatus, errors);
 }
 
 void ShowStandings(Hwnd dialog) {

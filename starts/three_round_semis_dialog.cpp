@@ -87,10 +87,7 @@ std::string SchemeCode(Hwnd dialog) {
   return code;
 }
 
-int SemiClass(Hwnd dialog, int h) {
-  const int cls = CheckClassCode(0, GetDlgItemText(dialog, kSemiCode1 + h));
-  return cls > 0 ? cls : 0;
-}
+int SemiClass(Hwnd dialog, int h) { return HeatClassInField(dialog, kSemiCode1 + h); }
 
 void RefreshSemis(Hwnd dialog) {
   for (int h = 0; h < kThreeRoundSemis; ++h) {

@@ -40,6 +40,7 @@
 #include "results/list_dialogs.h"
 #include "results/split_values.h"
 #include "results/tests/list_competition.h"
+#include "results/tests/screen/real_program_steps.h"
 
 namespace tikora::program {
 namespace {
@@ -126,24 +127,9 @@ class RealDisciplinesTest : public ::testing::Test {
   // item's row; the menus are closed again. The pointer rests on the menu's title or on
   // the item that opened the submenu, the same each time.
   platform::screen::Image MenuItemRow(int commandId, const std::string& name) {
-    std::vector<std::pair<int, int>> path;
-    int title = -1;
-    std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
-        [&](const std::vector<platform::MenuTemplateItem>& items) {
-          int shown = 0;
-          for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
-          int at = 0;
-          for (const auto& item : items) {
-            if (item.text.empty()) continue;
-            path.push_back({at++, shown});
-            if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
-            path.pop_back();
-          }
-          return false;
-        };
-    const auto& bar = MainMenuTemplate().items;
-    for (size_t t = 0; t < bar.size() && title < 0; ++t)
-      if (find(bar[t].children)) title = static_cast<int>(t);
+    const MenuPath found = FindMenuPath(commandId);
+    const int title = found.title;
+    const std::vector<std::pair<int, int>>& path = found.steps;
     platform::screen::Image row;
     if (title < 0) return row;
     program_.Focus(main_);

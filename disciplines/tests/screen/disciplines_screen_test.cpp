@@ -14,14 +14,11 @@
 #include "disciplines/team_formation.h"
 #include "disciplines/shooting_windows.h"
 #include "mainwindow/class_selection.h"
-#include "mainwindow/tests/screen/program_screen_fixture.h"
 #include "platform/ini.h"
-#include "platform/window/backend.h"
 #include "platform/window/controls.h"
-#include "platform/window/dialog.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 #include "results/placings.h"
-#include "results/tests/list_competition.h"
+#include "results/tests/screen/dialog_shot_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -33,16 +30,15 @@ namespace {
 using namespace platform;
 using namespace platform::screen;
 
-constexpr uint32_t kShootMessage = WM_APP + 1;
-constexpr uint32_t kEndMessage = WM_APP + 2;
-
-class DisciplinesScreenTest : public ProgramScreenTest {
+class DisciplinesScreenTest : public DialogShotTest {
  protected:
+  DisciplinesScreenTest() : DialogShotTest("disciplines_") {}
+
   void SetUp() override {
     LapWindowState().Reset();
     ShootingWindowState().Reset();
     MooseEntryState().Reset();
-    ProgramScreenTest::SetUp();
+    DialogShotTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     competition_.Build();
     // Shooting places and laps in H21, a moose class with its correct distances.
@@ -65,66 +61,9 @@ class DisciplinesScreenTest : public ProgramScreenTest {
     ProfileWriteString("HHARVIOT", "3", "110, 155", dir_.File("kisa.txt"));
     ProfileWriteString("HHARVIOT", "4", "90, 210", dir_.File("kisa.txt"));
     SetPointNode(true, 0, 2.5f, 2, 'B');
-
-    WindowDescription windowDescription;
-    windowDescription.style = 0;
-    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-      if (message == kShootMessage) ShootActiveDialog();
-      else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
-      else return DefWindowProc(window, message, wParam, lParam);
-      return 0;
-    };
-    shooter_ = CreateWindowFrom(windowDescription);
-    ASSERT_TRUE(IsWindow(shooter_));
   }
 
-  void TearDown() override {
-    if (IsWindow(shooter_)) DestroyWindow(shooter_);
-    ProgramScreenTest::TearDown();
-  }
-
-  void ShootActiveDialog() {
-    const Hwnd dialog = GetActiveWindow();
-    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
-      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
-      return;
-    }
-    shotTemplate_ = GetDialogTemplateName(dialog);
-    if (prepare_) prepare_(dialog);
-    PumpMessages();
-    shot_ = ShootWindow(display_, dialog, "disciplines_" + name_, oldFolder_);
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    PostMessage(shooter_, kEndMessage, static_cast<WParam>(dialog), 0);
-  }
-
-  // Opens a window by its menu command, lets `prepare` fill it, photographs and closes it.
-  void ShootCommand(int command, const std::string& name, const std::string& templateName,
-                    std::function<void(Hwnd)> prepare = {}) {
-    ShootOpened([command] { SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0); }, name,
-                templateName, std::move(prepare));
-  }
-  void ShootOpened(const std::function<void()>& open, const std::string& name, const std::string& templateName,
-                   std::function<void(Hwnd)> prepare = {}) {
-    name_ = name;
-    prepare_ = std::move(prepare);
-    shot_ = false;
-    shotTemplate_.clear();
-    tries_ = 0;
-    PostMessage(shooter_, kShootMessage, 0, 0);
-    open();
-    EXPECT_TRUE(shot_) << name;
-    EXPECT_EQ(shotTemplate_, templateName) << name;
-    PumpMessages();
-  }
-
-  Hwnd shooter_ = 0;
-  tikora::testing::ListCompetition competition_;
   int moose_ = 0;
-  std::string name_;
-  std::string shotTemplate_;
-  std::function<void(Hwnd)> prepare_;
-  bool shot_ = false;
-  int tries_ = 0;
 };
 
 TEST_F(DisciplinesScreenTest, EveryDisciplinesWindowOnTheScreen) {

@@ -5,13 +5,10 @@
 
 #include <string>
 
-#include "mainwindow/tests/screen/program_screen_fixture.h"
 #include "platform/ini.h"
-#include "platform/window/backend.h"
-#include "platform/window/dialog.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 #include "results/comments.h"
-#include "results/tests/list_competition.h"
+#include "results/tests/screen/dialog_shot_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -23,13 +20,12 @@ namespace {
 using namespace platform;
 using namespace platform::screen;
 
-constexpr uint32_t kShootMessage = WM_APP + 1;
-constexpr uint32_t kEndMessage = WM_APP + 2;
-
-class FormatsScreenTest : public ProgramScreenTest {
+class FormatsScreenTest : public DialogShotTest {
  protected:
+  FormatsScreenTest() : DialogShotTest("formats_") {}
+
   void SetUp() override {
-    ProgramScreenTest::SetUp();
+    DialogShotTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     competition_.Build();
     // The FIS and federation dialogs keep their values beside the competition file.
@@ -40,54 +36,12 @@ class FormatsScreenTest : public ProgramScreenTest {
     ProfileWriteString("JURYINFO", "TD", "M\xe4ki;Matti;FIN;1234", dir_.File("kisa.txt"));
     ProfileWriteString("Hiihtoluokat", "YL", "Yleiset", dir_.File("Tikora.ini"));
     ProfileWriteString("Hiihtoluokat", "NU", "Nuoret", dir_.File("Tikora.ini"));
-    WindowDescription windowDescription;
-    windowDescription.style = 0;
-    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-      if (message == kShootMessage) ShootActiveDialog();
-      else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
-      else return DefWindowProc(window, message, wParam, lParam);
-      return 0;
-    };
-    shooter_ = CreateWindowFrom(windowDescription);
-    ASSERT_TRUE(IsWindow(shooter_));
   }
 
   void TearDown() override {
-    if (IsWindow(shooter_)) DestroyWindow(shooter_);
     CommentFile().Reset();
-    ProgramScreenTest::TearDown();
+    DialogShotTest::TearDown();
   }
-
-  void ShootActiveDialog() {
-    const Hwnd dialog = GetActiveWindow();
-    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
-      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
-      return;
-    }
-    shotTemplate_ = GetDialogTemplateName(dialog);
-    shot_ = ShootWindow(display_, dialog, "formats_" + name_, oldFolder_);
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    PostMessage(shooter_, kEndMessage, static_cast<WParam>(dialog), 0);
-  }
-
-  void ShootCommand(int command, const std::string& name, const std::string& templateName) {
-    name_ = name;
-    shot_ = false;
-    shotTemplate_.clear();
-    tries_ = 0;
-    PostMessage(shooter_, kShootMessage, 0, 0);
-    SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0);
-    EXPECT_TRUE(shot_) << name;
-    EXPECT_EQ(shotTemplate_, templateName) << name;
-    PumpMessages();
-  }
-
-  Hwnd shooter_ = 0;
-  tikora::testing::ListCompetition competition_;
-  std::string name_;
-  std::string shotTemplate_;
-  bool shot_ = false;
-  int tries_ = 0;
 };
 
 TEST_F(FormatsScreenTest, EveryFormatsDialogOnTheScreen) {

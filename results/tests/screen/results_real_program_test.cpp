@@ -22,6 +22,7 @@
 #include "results/list_dialogs.h"
 #include "results/settings/csv_dialogs.h"
 #include "results/tests/list_competition.h"
+#include "results/tests/screen/real_program_steps.h"
 
 namespace tikora::program {
 namespace {
@@ -111,20 +112,6 @@ class ResultsRealProgramTest : public ::testing::Test {
     return main;
   }
 
-  // F2 writes the running competition into "valitalletus.tmp"; it is read back here.
-  bool ReadBackInterimSave(const XWindow& main) {
-    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(file);
-    program_.Focus(main);
-    program_.Key(XK_F2);
-    return program_.WaitUntil([&] {
-      std::error_code ec;
-      if (!std::filesystem::exists(file, ec)) return false;
-      Event().Reset();
-      return OpenCompetitionFile(file.string()) > 0;
-    });
-  }
-
   // The rows of a semicolon-separated file as Python's csv module reads them.
   std::vector<std::vector<std::string>> ReadCsvWithPython(const std::string& path) {
     const std::string script = File("read_csv.py");
@@ -151,24 +138,9 @@ class ResultsRealProgramTest : public ::testing::Test {
   // The menu that holds `commandId`, opened by the mouse down to the item, which is left
   // lit under the pointer; the innermost menu window, or an empty one.
   XWindow OpenMenuAt(const XWindow& main, int commandId) {
-    std::vector<std::pair<int, int>> path;  // (index among shown items, shown items)
-    int title = -1;
-    const auto& bar = MainMenuTemplate().items;
-    std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
-        [&](const std::vector<platform::MenuTemplateItem>& items) {
-          int shown = 0;
-          for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
-          int at = 0;
-          for (const auto& item : items) {
-            if (item.text.empty()) continue;
-            path.push_back({at++, shown});
-            if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
-            path.pop_back();
-          }
-          return false;
-        };
-    for (size_t t = 0; t < bar.size() && title < 0; ++t)
-      if (find(bar[t].children)) title = static_cast<int>(t);
+    const MenuPath found = FindMenuPath(commandId);
+    const int title = found.title;
+    const std::vector<std::pair<int, int>>& path = found.steps;
     if (title < 0) return {};
     program_.Focus(main);
     program_.Move(main, RealProgram::kMenuTitleX[title], RealProgram::kMenuTitleY);
@@ -237,7 +209,7 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   EXPECT_TRUE(program_.WaitForWindowGone(question.title, 250));
   Settle(10);
   program_.Screenshot(main, "results_real_finish_assigned");
-  ASSERT_TRUE(ReadBackInterimSave(main)) << "F2 wrote no interim save";
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << "F2 wrote no interim save";
   int third = -1;
   for (int k = 0; k < Event().CompetitorCount(); ++k)
     if (CompetitorAt(k).bib == 3) third = k;

@@ -5,16 +5,13 @@
 
 #include <string>
 
-#include "mainwindow/tests/screen/program_screen_fixture.h"
-#include "platform/window/backend.h"
-#include "platform/window/dialog.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 #include "registration/competitor_list_view.h"
 #include "results/placings.h"
 #include "results/situation/class_situation.h"
 #include "results/situation/leg_standings.h"
 #include "results/situation/split_situation.h"
-#include "results/tests/list_competition.h"
+#include "results/tests/screen/dialog_shot_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();
@@ -26,9 +23,6 @@ namespace {
 using namespace platform;
 using namespace platform::screen;
 
-constexpr uint32_t kShootMessage = WM_APP + 1;
-constexpr uint32_t kEndMessage = WM_APP + 2;
-
 void ResetResultsWindows() {
   CompetitorListView().Reset();
   ClassSituation().Reset();
@@ -37,79 +31,32 @@ void ResetResultsWindows() {
   ListSummary().Reset();
 }
 
-class ResultsScreenTest : public ProgramScreenTest {
+class ResultsScreenTest : public DialogShotTest {
  protected:
+  ResultsScreenTest() : DialogShotTest("results_") {}
+
   void SetUp() override {
     ResetResultsWindows();
-    ProgramScreenTest::SetUp();
+    DialogShotTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     competition_.Build();
     CurrentSelection().cls = competition_.h21;
     ClassSelection().lastClass = competition_.h21;
-    // A window of the test's own hears the message posted before each command, so the
-    // picture is taken from inside the dialog's own loop.
-    WindowDescription windowDescription;
-    windowDescription.style = 0;
-    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-      if (message == kShootMessage) ShootActiveDialog();
-      else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
-      else return DefWindowProc(window, message, wParam, lParam);
-      return 0;
-    };
-    shooter_ = CreateWindowFrom(windowDescription);
-    ASSERT_TRUE(IsWindow(shooter_));
   }
 
   void TearDown() override {
-    if (IsWindow(shooter_)) DestroyWindow(shooter_);
     ResetResultsWindows();
-    ProgramScreenTest::TearDown();
+    DialogShotTest::TearDown();
   }
 
   // Leg pages go to the test's folder.
   std::string MoreIni() const override { return "WWWKansio=" + dir_.path().string() + "\r\n"; }
-
-  // The dialog may still be initialising when the message comes (an init that pumps):
-  // then the message waits for the next turn of the loop, a bounded number of times.
-  void ShootActiveDialog() {
-    const Hwnd dialog = GetActiveWindow();
-    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
-      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
-      return;
-    }
-    shotTemplate_ = GetDialogTemplateName(dialog);
-    shot_ = ShootWindow(display_, dialog, "results_" + name_, oldFolder_);
-    // Closed the way the operator closes it, so the dialog frees what it holds; one
-    // that does not end on a cancel is ended when the next message comes.
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    PostMessage(shooter_, kEndMessage, static_cast<WParam>(dialog), 0);
-  }
-
-  // Opens a modal window by its menu command, photographs it and closes it again.
-  void ShootCommand(int command, const std::string& name, const std::string& templateName, LParam lParam = 0) {
-    name_ = name;
-    shot_ = false;
-    shotTemplate_.clear();
-    tries_ = 0;
-    PostMessage(shooter_, kShootMessage, 0, 0);
-    SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), lParam);
-    EXPECT_TRUE(shot_) << name;
-    EXPECT_EQ(shotTemplate_, templateName) << name;
-    PumpMessages();
-  }
-
-  Hwnd shooter_ = 0;
-  tikora::testing::ListCompetition competition_;
-  std::string name_;
-  std::string shotTemplate_;
-  bool shot_ = false;
-  int tries_ = 0;
 };
 
 TEST_F(ResultsScreenTest, EveryResultsWindowOnTheScreen) {
   ShootCommand(1063, "class_situation", "SARJATILANNE");
   ShootCommand(40016, "split_situation", "SARJATILANNE");
-  ShootCommand(40160, "split_prints", "VALIAIKATULOSTEET", competition_.h21);
+  ShootCommand(40160, "split_prints", "VALIAIKATULOSTEET", {}, competition_.h21);
   CurrentSelection().cls = competition_.relay;
   ShootCommand(40037, "leg_standings", "OSUUDET");
   CurrentSelection().cls = competition_.h21;

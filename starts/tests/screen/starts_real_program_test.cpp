@@ -23,6 +23,7 @@
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "results/placings.h"
+#include "results/tests/screen/real_program_steps.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
@@ -168,20 +169,6 @@ class StartsRealProgramTest : public ::testing::Test {
     return dialog;
   }
 
-  // F2 writes the running competition into "valitalletus.tmp"; it is read back here.
-  bool ReadBackInterimSave(const XWindow& main) {
-    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(file);
-    program_.Focus(main);
-    program_.Key(XK_F2);
-    return program_.WaitUntil([&] {
-      std::error_code ec;
-      if (!std::filesystem::exists(file, ec)) return false;
-      Event().Reset();
-      return OpenCompetitionFile(file.string()) > 0;
-    });
-  }
-
   // The window once the program has painted what the last step changed.
   void Shoot(const XWindow& window, const std::string& name) {
     Settle(window);
@@ -215,7 +202,7 @@ class StartsRealProgramTest : public ::testing::Test {
     Shoot(dialog, shot);
     Press(dialog, templateName, doneId);
     ASSERT_TRUE(program_.WaitForWindowGone(title));
-    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   }
 
   // The program ended and started again on the competition file.
@@ -316,7 +303,7 @@ TEST_F(StartsRealProgramTest, DefaultStartTimesArePlannedForTheClassesInTurn) {
   Press(dialog, "OLETUS_AJAT", kDone);
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("OLETUS_AJAT")));
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   // Five a class and two spare numbers between: the classes begin at 101, 108 and 115,
   // every 30 s. (The first bibs themselves are taken again from the bibs on reading.)
   const int32_t ten = 10 * 360000;
@@ -353,7 +340,7 @@ TEST_F(StartsRealProgramTest, MassStartTakesItsTimeFromF10) {
   Press(dialog, "YHTEISLAHTO", kDone);
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO")));
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   const int cls = FindClassByCode("H21");
   ASSERT_GT(cls, 0);
   std::vector<int32_t> starts;
@@ -394,7 +381,7 @@ TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification)
   Press(dialog, "SPRINTTI", kDone);
   ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   const int heat = FindClassByCode("H21_Q1");
   ASSERT_GT(heat, 0);
   std::vector<std::string> names;
@@ -562,7 +549,7 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
   Press(dialog, "SIIRTO", shift_ids::kReturn);
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("SIIRTO")));
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   const int cls = FindClassByCode("H21");
   ASSERT_GT(cls, 0);
   struct Expected {

@@ -10,13 +10,10 @@
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
-#include "mainwindow/tests/screen/program_screen_fixture.h"
-#include "platform/window/backend.h"
 #include "platform/window/controls.h"
-#include "platform/window/dialog.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
 #include "results/placings.h"
-#include "results/tests/list_competition.h"
+#include "results/tests/screen/dialog_shot_fixture.h"
 #include "formats/fis_list.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_draw_dialog.h"
@@ -43,14 +40,13 @@ namespace {
 using namespace platform;
 using namespace platform::screen;
 
-constexpr uint32_t kShootMessage = WM_APP + 1;
-constexpr uint32_t kEndMessage = WM_APP + 2;
-
-class StartsScreenTest : public ProgramScreenTest {
+class StartsScreenTest : public DialogShotTest {
  protected:
+  StartsScreenTest() : DialogShotTest("starts_") {}
+
   void SetUp() override {
     ListSummary().Reset();
-    ProgramScreenTest::SetUp();
+    DialogShotTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     competition_.Build();
     heat_ = CreateClass(competition_.h21, "H21_Q1", 0);
@@ -59,70 +55,20 @@ class StartsScreenTest : public ProgramScreenTest {
     for (int bib : {201, 202, 203}) AddCompetitor(heat_, bib, "Sprintteri " + std::to_string(bib), false);
     Sarjatarkistus();
     CurrentSelection().cls = competition_.h21;
-    WindowDescription windowDescription;
-    windowDescription.style = 0;
-    windowDescription.proc = [this](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-      if (message == kShootMessage) ShootActiveDialog();
-      else if (message == kEndMessage && IsWindow(static_cast<Hwnd>(wParam))) EndDialog(static_cast<Hwnd>(wParam), IDCANCEL);
-      else return DefWindowProc(window, message, wParam, lParam);
-      return 0;
-    };
-    shooter_ = CreateWindowFrom(windowDescription);
-    ASSERT_TRUE(IsWindow(shooter_));
   }
 
   void TearDown() override {
-    if (IsWindow(shooter_)) DestroyWindow(shooter_);
     ListSummary().Reset();
-    ProgramScreenTest::TearDown();
+    DialogShotTest::TearDown();
   }
 
-  void ShootActiveDialog() {
-    const Hwnd dialog = GetActiveWindow();
-    if (!IsModalDialog(dialog) || !IsWindowVisible(dialog)) {
-      if (++tries_ < 200) PostMessage(shooter_, kShootMessage, 0, 0);
-      return;
-    }
-    shotTemplate_ = GetDialogTemplateName(dialog);
-    if (prepare_) prepare_(dialog);
-    PumpMessages();
-    shot_ = ShootWindow(display_, dialog, "starts_" + name_, oldFolder_);
-    // A dialog that asks before it goes is ended directly.
-    EndDialog(dialog, IDCANCEL);
-    PostMessage(shooter_, kEndMessage, static_cast<WParam>(dialog), 0);
-  }
-
-  void ShootCommand(int command, const std::string& name, const std::string& templateName,
-                    std::function<void(Hwnd)> prepare = {}) {
-    Shoot([command] { SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(command), 0); }, name, templateName,
-          std::move(prepare));
-  }
-
-  void Shoot(const std::function<void()>& open, const std::string& name, const std::string& templateName,
-             std::function<void(Hwnd)> prepare = {}) {
-    name_ = name;
-    prepare_ = std::move(prepare);
-    shot_ = false;
-    shotTemplate_.clear();
-    tries_ = 0;
-    PostMessage(shooter_, kShootMessage, 0, 0);
-    open();
-    EXPECT_TRUE(shot_) << name;
-    EXPECT_EQ(shotTemplate_, templateName) << name;
-    CaptureState().startDialogWindow = 0;
-    PumpMessages();
-  }
+  // A dialog that asks before it goes is ended directly.
+  void CloseShotDialog(Hwnd dialog) override { EndDialog(dialog, IDCANCEL); }
+  void AfterShot() override { CaptureState().startDialogWindow = 0; }
 
   static void Press(Hwnd dialog, int id) { SendMessage(dialog, WM_COMMAND, static_cast<WParam>(id), 0); }
 
-  Hwnd shooter_ = 0;
-  tikora::testing::ListCompetition competition_;
   int heat_ = 0;
-  std::string name_;
-  std::string shotTemplate_;
-  std::function<void(Hwnd)> prepare_;
-  bool shot_ = false;
-  int tries_ = 0;
 };
 
 TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
@@ -170,7 +116,7 @@ TEST_F(StartsScreenTest, EveryStartPlanningDialogOnTheScreen) {
     ListBoxSetCurSel(GetDlgItem(d, fis_list_ids::kList), 1);
     SendMessage(d, WM_COMMAND, MakeWParam(fis_list_ids::kList, LBN_SELCHANGE), 0);
   });
-  Shoot([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
+  ShootOpened([] { OpenFisPointsLookup(MainWindow(), 1); }, "fis_points_lookup", "PISTEHAKU");
   ShootCommand(1114, "pursuit", "TAKAAAJO");
   // The sprint heat as the source: complete, so no question comes before its list.
   ClassAt(heat_).flags[0] |= kClassComplete;
