@@ -12,10 +12,28 @@
 #include <stdlib.h>
 #include <termios.h>
 
-#include "app/tests/real_program.h"
+#include <map>
+#include <set>
+
+// The program's own headers come before X's, whose macros would take their names.
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/records.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/main_window.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "registration/clipboard_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_teams_dialog.h"
+#include "starts/class_draw.h"
+#include "starts/time_corrections.h"
+
+#include "app/tests/real_program.h"
 
 namespace tikora::program {
 namespace {
@@ -52,6 +70,33 @@ class FakeTimer {
   std::string path_;
 };
 
+// The seed the draw takes from the environment, so that its order can be foretold.
+constexpr uint32_t kDrawSeed = 4711;
+
+// Names of a competition read into this process, Windows-1252 as the file holds them.
+std::string NameOf(int competitor) { return TrimmedField(CompetitorAt(competitor).name.data(), 32); }
+std::string Cp(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }
+
+// The class's competitors in start order (then bib), by name.
+std::vector<std::string> StartOrder(int cls) {
+  std::vector<int> members;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) members.push_back(i);
+  std::stable_sort(members.begin(), members.end(), [](int a, int b) {
+    const Competitor &x = CompetitorAt(a), &y = CompetitorAt(b);
+    return x.startTime != y.startTime ? x.startTime < y.startTime : x.bib < y.bib;
+  });
+  std::vector<std::string> names;
+  for (int i : members) names.push_back(platform::Cp1252ToUtf8(NameOf(i)));
+  return names;
+}
+
+int FindNamed(std::string_view utf8) {
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (NameOf(i) == Cp(utf8)) return i;
+  return -1;
+}
+
 class RaceDay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +105,8 @@ class RaceDay : public ::testing::Test {
     std::filesystem::path shipped =
         std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini";
     std::filesystem::copy_file(shipped, Ini());
-    // Printing goes to a text file of the working folder.
-    platform::ProfileWriteString("Tulostus", "Tiedosto", File("tuloste.txt"), Ini());
+    // No printer on this machine: every printed list is kept as a PDF file of the working
+    // folder, as it is for a crew without one.
     // The delimited entries file: bib, class, name, club after one heading line.
     const char* fields[] = {"a", "b", "c", "f"};
     for (int i = 0; i < 4; ++i)
@@ -78,11 +123,14 @@ class RaceDay : public ::testing::Test {
     }
   }
   void TearDown() override {
+    Event().Reset();
     // The written files stay beside the screenshots for a person to read.
-    for (const char* name : {"tuloste.txt", "tulokset.html", "tulokset.csv"}) {
-      std::error_code ec;
-      if (std::filesystem::exists(File(name)))
-        std::filesystem::copy_file(File(name), std::string("screenshots/race_day_") + name,
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path(), ec)) {
+      const std::string name = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".pdf" || ext == ".html" || ext == ".csv" || ext == ".xml" || ext == ".txt")
+        std::filesystem::copy_file(entry.path(), "screenshots/race_day_" + name,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
     if (!notes.empty()) {
@@ -119,6 +167,21 @@ class RaceDay : public ::testing::Test {
     return program.WaitForWindow(title, polls);
   }
 
+  // A click on control `id` of a dialog laid out from `t` (the first row of a list with
+  // `nearTop`), after the program has had a moment for what came before.
+  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
+    Settle(8);
+    program.Click(w, x, y);
+    Settle(8);
+  }
+  void FillIn(const XWindow& w, const platform::DialogTemplate& t, int id, std::string_view utf8) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y)) << t.name << " has no control " << id;
+    program.FillAt(w, x, y, utf8);
+  }
+
   // Answers or closes every window but the main one, as an operator backs out: a
   // question "Varmistus" takes Enter (its default keeps things as they are), a dialog
   // Escape, a window that stays after that its close button. Boxes may come one after
@@ -143,7 +206,8 @@ class RaceDay : public ::testing::Test {
         program.Key(other.title == "Varmistus" ? XK_Return : XK_Escape);
         escaped.push_back(other.id);
       }
-      Settle(5);
+      program.WaitUntil([&] { return !program.FindWindow(other.title) ||
+                                     program.FindWindow(other.title).id != other.id; }, 25);
     }
   }
 
@@ -170,12 +234,76 @@ class RaceDay : public ::testing::Test {
     return true;
   }
 
-  // Reads a written file with a real reader: html5lib for a page, csv for a table; the
-  // class, the competitors and a result time must be in it.
-  void CheckWithPython(const std::string& kind, const std::string& path) {
+  // F2 writes the interim save; it is kept as `name` and read into this process, where
+  // the test looks at what the program holds.
+  bool ReadBack(const std::string& name) {
+    const std::filesystem::path save = home.path() / "valitalletus.tmp";
+    std::error_code ec;
+    std::filesystem::remove(save, ec);
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+      program.Key(XK_F2);
+      saved = program.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
+    }
+    if (!saved) {
+      ADD_FAILURE() << "F2 wrote no interim save before " << name << "\n" << program.Output();
+      return false;
+    }
+    // Written to a temporary file and renamed: once it is there it is whole.
+    std::filesystem::copy_file(save, File(name), std::filesystem::copy_options::overwrite_existing, ec);
+    Event().Reset();
+    if (OpenCompetitionFile(File(name)) < 0) {
+      ADD_FAILURE() << "the interim save " << name << " cannot be read";
+      return false;
+    }
+    return true;
+  }
+
+  // The text of the PDF files the program kept since the last look, read with pdftotext.
+  std::string NewPdfText() {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path(), ec)) {
+      if (entry.path().extension() != ".pdf" || pdfsSeen.count(entry.path().string())) continue;
+      pdfsSeen.insert(entry.path().string());
+      const std::string out = File("pdf.txt");
+      const std::string command = "pdftotext -layout '" + entry.path().string() + "' '" + out + "' 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << "pdftotext refused " << entry.path();
+      text += RealProgram::ReadFile(out);
+    }
+    return text;
+  }
+
+  // A list sent to the printer: with no printer the program keeps it as a PDF file when
+  // the list's dialog is left and says where in a box "Tulostus"; the box is answered and
+  // the file's text returned.
+  std::string PrintedPdf(const std::string& step) {
+    std::string text;
+    program.WaitUntil([&] {
+      // The document ends when the printer is let go, as the dialog closes.
+      for (const auto& w : program.Windows())
+        if (w.id != main.id && w.title != "Tulostus") {
+          program.Focus(w);
+          program.Key(XK_Escape);
+        }
+      if (XWindow box = program.FindWindow("Tulostus")) {
+        Shoot(box, step + "_kept");
+        program.Focus(box);
+        program.Key(XK_Return);
+      }
+      text += NewPdfText();
+      return !text.empty() && !program.FindWindow("Tulostus");
+    }, 500);
+    return text;
+  }
+
+  // Reads a written file with a real reader: html5lib for a page, csv for a table. The
+  // reader's words must hold every text of `needs`. False with the reader's complaint.
+  bool CheckWithPython(const std::string& kind, const std::string& path, const std::vector<std::string>& needs,
+                       std::string* complaint) {
     const std::string script = File("check.py");
     std::ofstream(script) << R"(import sys
-kind, path = sys.argv[1], sys.argv[2]
+kind, path, needs = sys.argv[1], sys.argv[2], sys.argv[3:]
 raw = open(path, 'rb').read()
 try:
     text = raw.decode('utf-8')
@@ -184,30 +312,31 @@ except UnicodeDecodeError:
 if kind == 'html':
     import html5lib
     doc = html5lib.parse(text, namespaceHTMLElements=False)
-    cells = ' '.join(''.join(e.itertext()) for e in doc.iter('td'))
     words = ' '.join(doc.itertext())
 else:
     import csv, io
     rows = list(csv.reader(io.StringIO(text), delimiter=';'))
     if len(rows) < 3: sys.exit('only %d rows' % len(rows))
     words = ' '.join(';'.join(r) for r in rows)
-# The page lists those with a result (the draw decides who they are); the table everybody.
-needs = ('H21', 'Miehet 21') if kind == 'html' else ('Nieminen', 'Laine', 'Virtanen', 'Korhonen')
 for need in needs:
-    if need not in words: sys.exit('no %s in %s' % (need, kind))
-# Bib 2 starts 11.02.00 and finishes 12:35:10.12 by the timer, whatever the draw.
-if '1.33.10' not in words and '1:33:10' not in words:
-    sys.exit('no result time 1.33.10 in the %s: %s' % (kind, words[:300]))
+    alternatives = need.split('|')
+    if not any(a in words for a in alternatives):
+        sys.exit('no %s in the %s: %s' % (need, kind, words[:400]))
 )";
     // The system's own Python, where the Debian readers are installed.
-    const std::string command = "/usr/bin/python3 " + script + " " + kind + " " + path + " > " + File("check.txt") + " 2>&1";
+    std::string command = "/usr/bin/python3 " + script + " " + kind + " '" + path + "'";
+    for (const auto& n : needs) command += " '" + n + "'";
+    command += " > " + File("check.txt") + " 2>&1";
     const int status = std::system(command.c_str());
-    if (status != 0) Note("results_" + kind, "the " + kind + " reader refused the file: " + Read("check.txt"));
+    *complaint = Read("check.txt");
+    return status == 0;
   }
 
   bool StartProgram(const std::vector<std::string>& arguments = {}) {
     std::string why;
-    if (!program.Start(home.path(), arguments, {}, &why)) {
+    // The backend's own file chooser, the same whether GTK is on the machine or not.
+    if (!program.Start(home.path(), arguments,
+                       {"TIKORA_DRAW_SEED=" + std::to_string(kDrawSeed), "TIKORA_FILE_CHOOSER=fltk"}, &why)) {
       ADD_FAILURE() << why;
       return false;
     }
@@ -225,198 +354,277 @@ if '1.33.10' not in words and '1:33:10' not in words:
   RealProgram program;
   XWindow main;
   std::vector<std::string> notes;
+  std::set<std::string> pdfsSeen;
   int shot = 0;
 };
 
 TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
-  // ---- 1. start --------------------------------------------------------------------
+  // ---- start ---------------------------------------------------------------------------
   ASSERT_TRUE(StartProgram());
   Shoot(main, "start");
   ASSERT_EQ(program.Windows().size(), 1u) << "a box at start: " << program.TitleList();
 
-  // ---- 1. a new competition (Tiedosto > Aloita uusi kilpailu) ------------------------
+  // ---- a new competition (Tiedosto > Aloita uusi kilpailu) ------------------------------
   {
     XWindow sheet = Command(1086, "Kilpailu Lis");
-    if (!sheet) {
-      Note("new_competition", "Aloita uusi kilpailu showed no basic-data sheet");
-    } else {
-      int x = 0, y = 0;
-      ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
-                                                RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-      program.FillAt(sheet, x, y, "Kev\xc3\xa4thiihdot");
-      Shoot(sheet, "new_competition");
-      SheetButton(sheet, 0);
-      if (!program.WaitForWindowGone("Kilpailu Lis", 300)) Note("new_competition", "OK did not close the sheet");
-    }
+    ASSERT_TRUE(sheet) << "Aloita uusi kilpailu showed no basic-data sheet: " << program.TitleList();
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Kev\xc3\xa4thiihdot");
+    Shoot(sheet, "new_competition");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Kilpailu Lis", 300)) << "OK did not close the sheet";
   }
 
-  // ---- 1. classes in the class maintenance window (Sarjat > Sarjatiedot) -------------
+  // ---- classes in the class maintenance window (Sarjat > Sarjatiedot) -------------------
   {
     XWindow list = Command(1050, "Sarjaluettelo");
-    if (!list) {
-      Note("classes", "Sarjatiedot showed no class list");
-    } else {
-      Shoot(list, "class_list_empty");
-      const int newClass = RealProgram::ControlId("SARJAHOITO", "&Uusi sarja");
-      ASSERT_NE(newClass, 0);
-      program.ClickControl(list, "SARJAHOITO", newClass);
-      XWindow sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-      if (!sheet) {
-        Note("individual_class", "Uusi sarja showed no class sheet");
-      } else {
-        int x = 0, y = 0;
-        ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
-                                                  RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-        program.FillAt(sheet, x, y, "H21");
-        ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
-                                                  RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-        program.FillAt(sheet, x, y, "Miehet 21");
-        Shoot(sheet, "individual_class");
-        SheetButton(sheet, 0);
-        program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
-      }
-      Settle();
-      Shoot(list, "class_list_individual");
+    ASSERT_TRUE(list) << "Sarjatiedot showed no class list: " << program.TitleList();
+    Shoot(list, "class_list_empty");
+    const int newClass = RealProgram::ControlId("SARJAHOITO", "&Uusi sarja");
+    ASSERT_NE(newClass, 0);
+    program.ClickControl(list, "SARJAHOITO", newClass);
+    XWindow sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Uusi sarja showed no class sheet";
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "H21");
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Miehet 21");
+    Shoot(sheet, "individual_class");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300));
+    Settle();
+    Shoot(list, "class_list_individual");
 
-      const int newRelay = RealProgram::ControlId("SARJAHOITO", "&Viestisarjan lis\xc3\xa4ys");
-      ASSERT_NE(newRelay, 0);
-      program.ClickControl(list, "SARJAHOITO", newRelay);
-      sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-      if (!sheet) {
-        Note("relay_class", "Viestisarjan lis\xc3\xa4ys showed no class sheet");
-      } else {
-        Shoot(sheet, "relay_class");
-        SheetButton(sheet, 0);
-        program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
-        Settle();
-        for (const auto& w : program.Windows())
-          if (w.id != main.id && w.id != list.id) {
-            Shoot(w, "relay_class_box");
-            program.Focus(w);
-            program.Key(XK_Return);
-          }
+    const int newRelay = RealProgram::ControlId("SARJAHOITO", "&Viestisarjan lis\xc3\xa4ys");
+    ASSERT_NE(newRelay, 0);
+    program.ClickControl(list, "SARJAHOITO", newRelay);
+    sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Viestisarjan lis\xc3\xa4ys showed no class sheet";
+    Shoot(sheet, "relay_class");
+    SheetButton(sheet, 0);
+    program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
+    Settle();
+    for (const auto& w : program.Windows())
+      if (w.id != main.id && w.id != list.id) {
+        Shoot(w, "relay_class_box");
+        program.Focus(w);
+        program.Key(XK_Return);
       }
-      Settle();
-      Shoot(list, "class_list_done");
-      const int done = RealProgram::ControlId("SARJAHOITO", "&Valmis");
-      program.ClickControl(list, "SARJAHOITO", done);
-      if (!program.WaitForWindowGone("Sarjaluettelo", 300)) Note("classes", "Valmis did not close the class list");
-    }
+    Settle();
+    Shoot(list, "class_list_done");
+    program.ClickControl(list, "SARJAHOITO", RealProgram::ControlId("SARJAHOITO", "&Valmis"));
+    EXPECT_TRUE(program.WaitForWindowGone("Sarjaluettelo", 300)) << "Valmis did not close the class list";
   }
   BackToMain();
 
-  // ---- 1. entries from a delimited file (Tiedosto > Lue Excel) -----------------------
+  // ---- entries from a delimited file (Tiedosto > Lue Excel) -----------------------------
   {
     std::ofstream(File("ilmot.csv"), std::ios::binary)
         << "1;H21;Virtanen Matti;Hiihtoseura\r\n"
         << "2;H21;Laine Pekka;Kiri\r\n"
         << "3;H21;Nieminen Jussi;Hiihtoseura\r\n";
     XWindow chooser = Command(1081, "Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n");
-    if (!chooser) {
-      Note("entries_csv", "Lue Excel showed no file chooser");
-    } else {
-      Shoot(chooser, "entries_chooser");
-      program.Focus(chooser);
-      program.Key(XK_a, ControlMask);
-      program.Type(File("ilmot.csv") + "\n");
-      program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
-      Settle(50);
-      Shoot({}, "entries_read");
-      BackToMain();
-    }
+    ASSERT_TRUE(chooser) << "Lue Excel showed no file chooser: " << program.TitleList();
+    Shoot(chooser, "entries_chooser");
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File("ilmot.csv") + "\n");
+    program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+    Settle(25);
+    Shoot({}, "entries_read");
+    BackToMain();
   }
   Shoot(main, "after_entries");
 
-  // ---- 1. entries registered from the licence database and typed (Ilmoittautumiset) -
+  // ---- entries from the licence database and typed (Ilmoittautumiset) -------------------
   {
     XWindow reg = Command(1035, "Ilmoittautuminen");
-    if (!reg) {
-      Note("registration", "Ilmoittautumiset showed no registration dialog");
-    } else {
-      const char* kReg = "LISENSSIT";
-      const platform::DialogTemplate* t = platform::FindDialogTemplate(kReg);
-      ASSERT_NE(t, nullptr);
-      // The edits stand after their labels; the club edit is the second after "Nimi:".
-      auto after = [&](const std::string& label, int skip) {
-        const std::string text = platform::Utf8ToCp1252(label);
-        for (size_t i = 0; i + 1 + skip < t->controls.size(); ++i)
-          if (t->controls[i].text == text) return t->controls[i + 1 + skip].id;
-        return 0;
-      };
-      const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
-      ASSERT_TRUE(licence && name && club);
-      program.FillControl(reg, kReg, licence, "500");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
-      Settle(10);
-      Shoot(reg, "registration_licence");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
-      Settle(10);
-      program.FillControl(reg, kReg, licence, "");
-      program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
-      program.FillControl(reg, kReg, club, "Kiri");
-      Shoot(reg, "registration_typed");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
-      Settle(10);
-      Shoot(reg, "registration_done");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Valmis"));
-      if (!program.WaitForWindowGone("Ilmoittautuminen", 250)) Note("registration", "Valmis did not close the dialog");
-      BackToMain("registration_boxes");
-    }
+    ASSERT_TRUE(reg) << "Ilmoittautumiset showed no registration dialog: " << program.TitleList();
+    const char* kReg = "LISENSSIT";
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(kReg);
+    ASSERT_NE(t, nullptr);
+    // The edits stand after their labels; the club edit is the second after "Nimi:".
+    auto after = [&](const std::string& label, int skip) {
+      const std::string text = platform::Utf8ToCp1252(label);
+      for (size_t i = 0; i + 1 + skip < t->controls.size(); ++i)
+        if (t->controls[i].text == text) return t->controls[i + 1 + skip].id;
+      return 0;
+    };
+    const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
+    ASSERT_TRUE(licence && name && club);
+    program.FillControl(reg, kReg, licence, "500");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
+    Settle(10);
+    Shoot(reg, "registration_licence");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+    Settle(10);
+    program.FillControl(reg, kReg, licence, "");
+    program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
+    program.FillControl(reg, kReg, club, "Kiri");
+    Shoot(reg, "registration_typed");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+    Settle(10);
+    Shoot(reg, "registration_done");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Valmis"));
+    EXPECT_TRUE(program.WaitForWindowGone("Ilmoittautuminen", 250)) << "Valmis did not close the dialog";
+    BackToMain("registration_boxes");
   }
 
-  // ---- 2. a draw (Sarjat > Arvonta) ----------------------------------------------------
+  // ---- entries from the clipboard (Ilmoittautumiset > Ota leikepöydältä) ------------------
   {
-    XWindow draw = Command(1093, " Arvonta");
-    if (!draw) {
-      Note("draw", "Arvonta showed no draw dialog");
-    } else {
-      Shoot(draw, "draw_before");
-      program.ClickControl(draw, "ARVONTA", RealProgram::ControlId("ARVONTA", "&Arvo t\xc3\xa4m\xc3\xa4 sarja"));
-      Settle(50);
-      Shoot({}, "draw_after");
-      notes.push_back("draw: the program seeds its draw from the clock; no fixed seed can be given, so the "
-                      "order is not checked, only that the class was drawn");
-      BackToMain();
-    }
+    XClipboardOwner clipboard("700\t\xc3\x96stman \xc3\x85ke\t1985\tH21\tIF L\xc3\xa4nken\r\n");
+    ASSERT_TRUE(clipboard.Owned());
+    XWindow paste = Command(40040, "Leikkaa-liimaa");
+    ASSERT_TRUE(paste) << "Ota leikep\xc3\xb6yd\xc3\xa4lt\xc3\xa4 showed no dialog: " << program.TitleList();
+    EXPECT_GE(clipboard.Served(), 1) << "the dialog read the clipboard as it opened";
+    const auto& t = ClipboardRegistrationTemplate();
+    ClickAt(paste, t, registration_ids::kResultList, true);
+    Shoot(paste, "clipboard_entries");
+    ClickAt(paste, t, registration_ids::kRegister);
+    Settle(10);
+    ClickAt(paste, t, registration_ids::kDone);
+    EXPECT_TRUE(program.WaitForWindowGone("Leikkaa-liimaa", 300)) << "Valmis did not close the clipboard dialog";
+    BackToMain("clipboard_boxes");
   }
 
-  // ---- 2. start lists printed (Raportit > Lähtölistat ja asetuksia) --------------------
+  // Every entry is in: three from the file, two from the desk, one from the clipboard.
+  ASSERT_TRUE(ReadBack("entries.dat"));
   {
-    XWindow lists = Command(1073, "L\xc3\xa4ht\xc3\xb6listat");
-    if (!lists) {
-      Note("start_list", "L\xc3\xa4ht\xc3\xb6listat ja asetuksia showed no dialog");
-    } else {
-      Shoot(lists, "start_lists");
-      program.ClickControl(lists, "LAHTO_LISTAT",
-                           RealProgram::ControlId("LAHTO_LISTAT", "&Henkil\xc3\xb6kohtaiset l\xc3\xa4ht\xc3\xb6listat"));
-      Settle(50);
-      Shoot({}, "start_list_print");
-      BackToMain();
-      // Whatever the draw's order, bibs 1..3 start 11.01.30, 11.02.00 and 11.02.30.
-      const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt"));
-      if (printed.find("Virtanen") == std::string::npos) {
-        Note("start_list", "the print file holds no start list: [" + printed.substr(0, 200) + "]");
-      } else {
-        for (const char* text : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "11.01.30", "11.02.00", "11.02.30"})
-          EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the start list:\n" << printed;
-        for (const char* text : {"Korhonen Kalle", "M\xc3\xa4kinen Olli"})
-          if (printed.find(text) == std::string::npos)
-            Note("registration", std::string(text) + " registered in the dialog is not on the start list");
+    const int h21 = FindClassByCode("H21");
+    ASSERT_GT(h21, 0);
+    for (const char* name : {"Virtanen Matti", "Laine Pekka", "Nieminen Jussi", "Korhonen Kalle",
+                             "M\xc3\xa4kinen Olli", "\xc3\x96stman \xc3\x85ke"}) {
+      const int i = FindNamed(name);
+      EXPECT_GE(i, 0) << name << " was not entered";
+      if (i >= 0) {
+        EXPECT_EQ(CompetitorAt(i).classIndex, h21) << name;
       }
     }
+    if (const int i = FindNamed("\xc3\x96stman \xc3\x85ke"); i >= 0) {
+      EXPECT_EQ(TrimmedField(CompetitorAt(i).club.data(), 36), Cp("IF L\xc3\xa4nken"));
+    }
+  }
+  // The draw's order foretold: the same generator, seeded the same, over the same entries.
+  std::vector<std::string> foretold;
+  {
+    const int h21 = FindClassByCode("H21");
+    SeedDrawRandom(kDrawSeed);
+    DrawOptions options;
+    options.sameBibs = platform::ProfileGetInt("Oletus", "Samatnumerot", 0, Ini()) != 0;
+    options.separateClubs = platform::ProfileGetInt("Oletus", "Seurahajotus", 1, Ini()) != 0;
+    ASSERT_GE(DrawClass(h21, options), 0);
+    foretold = StartOrder(h21);
+    ASSERT_EQ(foretold.size(), 6u);
+    Event().Reset();
   }
 
-  // ---- 3. finish times: the Timy on its line, F10, bibs and F1 -------------------------
+  // ---- the draw (Sarjat > Arvonta) with the seed the environment gives -------------------
   {
-    if (timer.Path().empty()) {
-      Note("timer", "no pseudo-terminal for the Timy");
+    XWindow draw = Command(1093, " Arvonta");
+    ASSERT_TRUE(draw) << "Arvonta showed no draw dialog: " << program.TitleList();
+    Shoot(draw, "draw_before");
+    program.ClickControl(draw, "ARVONTA", RealProgram::ControlId("ARVONTA", "&Arvo t\xc3\xa4m\xc3\xa4 sarja"));
+    Settle(25);
+    Shoot({}, "draw_after");
+    BackToMain("draw_boxes");
+    ASSERT_TRUE(ReadBack("drawn.dat"));
+    const int h21 = FindClassByCode("H21");
+    EXPECT_NE(ClassAt(h21).flags[0] & kClassDrawn, 0) << "the class is not marked drawn";
+    const std::vector<std::string> drawn = StartOrder(h21);
+    // The seed is read where the draw dialog seeds its generator; a tree without that
+    // reading draws by the clock and no order can be foretold.
+    const std::string drawSource = RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "starts" /
+                                                         "draw_dialog.cpp");
+    if (drawSource.find("TIKORA_DRAW_SEED") == std::string::npos) {
+      if (drawn != foretold)
+        Note("draw", "the draw does not take TIKORA_DRAW_SEED yet (starts): drawn " +
+                         ::testing::PrintToString(drawn) + ", foretold " + ::testing::PrintToString(foretold));
     } else {
-      timer.Send(" 0001 C1  12:34:56.7890 00\r");
-      timer.Send(" 0002 C1  12:35:10.1200 00\r");
+      EXPECT_EQ(drawn, foretold) << "the draw with seed " << kDrawSeed;
     }
+    // Bibs and starts follow the drawn order from the class's first bib and start.
+    std::vector<int> bibs;
+    for (const auto& name : drawn) bibs.push_back(CompetitorAt(FindNamed(name)).bib);
+    EXPECT_TRUE(std::is_sorted(bibs.begin(), bibs.end())) << ::testing::PrintToString(bibs);
+    Event().Reset();
+  }
+
+  // ---- start lists printed (Raportit > Lähtölistat ja asetuksia) -------------------------
+  {
+    XWindow lists = Command(1073, "L\xc3\xa4ht\xc3\xb6listat");
+    ASSERT_TRUE(lists) << "L\xc3\xa4ht\xc3\xb6listat ja asetuksia showed no dialog: " << program.TitleList();
+    Shoot(lists, "start_lists");
+    program.ClickControl(lists, "LAHTO_LISTAT",
+                         RealProgram::ControlId("LAHTO_LISTAT", "&Henkil\xc3\xb6kohtaiset l\xc3\xa4ht\xc3\xb6listat"));
+    Settle(10);
+    Shoot({}, "start_list_print");
+    const std::string printed = PrintedPdf("start_list");
+    BackToMain();
+    ASSERT_FALSE(printed.empty()) << "no start list was kept as a PDF file";
+    // The six in drawn order, each with its start: 11.01.30 for the first, every 30 s.
+    size_t at = 0;
+    for (const auto& name : foretold.empty() ? std::vector<std::string>{} : foretold) {
+      const size_t found = printed.find(name);
+      EXPECT_NE(found, std::string::npos) << name << " is not on the start list:\n" << printed;
+    }
+    for (const char* text : {"11.01.30", "11.02.00", "11.02.30", "11.03.00", "11.03.30", "11.04.00"}) {
+      const size_t found = printed.find(text, at);
+      EXPECT_NE(found, std::string::npos) << text << " is not on the start list in turn:\n" << printed;
+      if (found != std::string::npos) at = found;
+    }
+  }
+
+  // ---- a start-time correction (Sarjat > Lähettäjän kämmin hoitaminen) --------------------
+  // The starter let bib 4 go late: its start and the later ones each move one place on.
+  std::vector<std::string> finishers;  // the names of bibs 1 and 2, who finish by the Timy
+  std::vector<std::pair<int, int32_t>> startsBefore;  // (bib, start) of bibs 4.. in the list's order
+  {
+    ASSERT_TRUE(ReadBack("before_correction.dat"));
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).bib >= 4 && CompetitorAt(i).bib <= 99)
+        startsBefore.push_back({CompetitorAt(i).bib, CompetitorAt(i).startTime});
+    Event().Reset();
+    XWindow dialog = Command(40209, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
+    ASSERT_TRUE(dialog) << "L\xc3\xa4hett\xc3\xa4j\xc3\xa4n k\xc3\xa4mmin hoitaminen showed no dialog: "
+                        << program.TitleList();
+    const auto& t = CorrectionsTemplate();
+    FillIn(dialog, t, correction_ids::kFirstBib, "4");
+    FillIn(dialog, t, correction_ids::kLastBib, "99");
+    ClickAt(dialog, t, correction_ids::kByBibs);
+    ClickAt(dialog, t, correction_ids::kList, true);
+    Shoot(dialog, "start_correction_listed");
+    ClickAt(dialog, t, correction_ids::kToLast);
+    Settle(10);
+    Shoot(dialog, "start_correction_moved");
+    ClickAt(dialog, t, correction_ids::kDone);
+    EXPECT_TRUE(program.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6" "aikojen siirto", 300));
+    BackToMain("start_correction_boxes");
+    ASSERT_TRUE(ReadBack("corrected.dat"));
+    ASSERT_GE(startsBefore.size(), 2u);
+    for (size_t r = 0; r < startsBefore.size(); ++r) {
+      int i = -1;
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == startsBefore[r].first) i = k;
+      ASSERT_GE(i, 0);
+      const int32_t expected = r + 1 < startsBefore.size() ? startsBefore[r + 1].second : startsBefore[r].second;
+      EXPECT_EQ(CompetitorAt(i).startTime, expected) << "bib " << startsBefore[r].first << " row " << r;
+    }
+    Event().Reset();
+  }
+
+  // ---- finish times: the Timy on its line, F10, bibs and F1 ------------------------------
+  {
+    ASSERT_FALSE(timer.Path().empty()) << "no pseudo-terminal for the Timy";
+    timer.Send(" 0001 C1  12:34:56.7890 00\r");
+    timer.Send(" 0002 C1  12:35:10.1200 00\r");
     program.Key(XK_F10);
     program.Key(XK_F10);
-    Settle(50);
+    Settle(25);
     Shoot(main, "times_captured");
     program.Focus(main);
     program.Key(XK_Home);  // the first (earliest) row
@@ -429,72 +637,142 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       program.Key(XK_F1);
       Settle(5);
     }
-    Settle(25);
+    Settle(10);
     Shoot({}, "times_assigned");
     BackToMain();
+    ASSERT_TRUE(ReadBack("timed.dat"));
+    const auto finishOf = [](int bib) {
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == bib && ClassAt(CompetitorAt(k).classIndex).legs == 0) return CompetitorAt(k).finishTime;
+      return -1;
+    };
+    EXPECT_EQ(finishOf(1), ((12 * 60 + 34) * 60 + 56) * 100 + 78);
+    EXPECT_EQ(finishOf(2), ((12 * 60 + 35) * 60 + 10) * 100 + 12);
+    EXPECT_GT(finishOf(3), 0) << "bib 3 took a time of the keyboard (F10)";
+    for (int bib : {1, 2})
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == bib && CompetitorAt(k).classIndex == FindClassByCode("H21"))
+          finishers.push_back(platform::Cp1252ToUtf8(NameOf(k)));
+    ASSERT_EQ(finishers.size(), 2u);
+    Event().Reset();
   }
 
-  // ---- 4. results: printed, as HTML and as CSV -----------------------------------------
+  // ---- a relay team entered late (Ilmoittautumiset > Viestijoukkueet) ---------------------
   {
-    const size_t printedBefore = Read("tuloste.txt").size();
-    XWindow lists = Command(40030, "Tulosteet");
-    if (!lists) {
-      Note("results_print", "Asetukset ja tulostuksia showed no dialog");
-    } else {
-      Shoot(lists, "results_lists");
-      program.ClickControl(lists, "LAAJAT_TULOSTEET",
-                           RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
-      if (!ChooseAllClasses("results_print")) Note("results_print", "no class choice for the printed results");
-      program.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
-      Settle(50);
-      Shoot({}, "results_printed");
-      BackToMain();
-      const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt")).substr(printedBefore);
-      if (printed.find("Nieminen") == std::string::npos || printed.find("1.33.10") == std::string::npos)
-        Note("results_print", "the print file holds no results list: [" + printed.substr(0, 300) + "]");
+    XWindow teams = Command(1088, "Viestijoukkueet");
+    ASSERT_TRUE(teams) << "Viestijoukkueet showed no dialog: " << program.TitleList();
+    const auto& t = RelayTeamsTemplate();
+    FillIn(teams, t, kTeamClub, "Vuokatti Ski");
+    FillIn(teams, t, kTeamName, "Vuokatti 1");
+    Shoot(teams, "relay_team");
+    ClickAt(teams, t, kTeamRegister);
+    Settle(10);
+    ClickAt(teams, t, kTeamDone);
+    // Offered to other workstations only when changes go anywhere.
+    if (XWindow ask = program.WaitForWindow("Varmistus", 50)) {
+      program.Focus(ask);
+      program.Key(XK_n);
     }
+    EXPECT_TRUE(program.WaitForWindowGone("Viestijoukkueet", 300));
+    BackToMain("relay_team_boxes");
+    ASSERT_TRUE(ReadBack("relay_entered.dat"));
+    const int team = FindNamed("Vuokatti 1");
+    ASSERT_GE(team, 0) << "the relay team was not entered";
+    EXPECT_GT(ClassAt(CompetitorAt(team).classIndex).legs, 0);
+    // The team record and one record per leg, all with the team's club.
+    int withClub = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      withClub += CompetitorAt(i).classIndex != FindClassByCode("H21") &&
+                  TrimmedField(CompetitorAt(i).club.data(), 36) == "Vuokatti Ski";
+    EXPECT_EQ(withClub, 1 + ClassAt(CompetitorAt(team).classIndex).legs);
+    Event().Reset();
+  }
+
+
+  // ---- a relay team edited on race day (Ilmoittautumiset > Viestijoukkueen muutokset) ----
+  {
+    XWindow dialog = Command(kCmdRelayTeamData, "H21-V");
+    ASSERT_TRUE(dialog) << "Viestijoukkueen muutokset showed no dialog: " << program.TitleList();
+    const auto& t = RelayTeamDataTemplate();
+    ClickAt(dialog, t, kDataLegList, true);
+    FillIn(dialog, t, kDataLegName, "Aho Antti");
+    Shoot(dialog, "relay_edit");
+    ClickAt(dialog, t, kDataSaveLeg);
+    Settle(10);
+    ClickAt(dialog, t, kDataSaveTeam);
+    Settle(10);
+    Shoot(dialog, "relay_edit_saved");
+    ClickAt(dialog, t, kDataDone);
+    // Changes not saved yet would be offered: "Talletanko joukkueen muutokset".
+    if (XWindow ask = program.WaitForWindow("Varmistus", 50)) {
+      Settle(10);
+      Shoot(ask, "relay_edit_question");
+      program.Focus(ask);
+      program.Key(XK_Return);
+    }
+    EXPECT_TRUE(program.WaitForWindowGone("H21-V", 300));
+    BackToMain("relay_edit_boxes");
+    ASSERT_TRUE(ReadBack("relay_edited.dat"));
+    const int leg = FindNamed("Aho Antti");
+    EXPECT_GE(leg, 0) << "the first leg's name did not stay";
+    if (leg >= 0) {
+      EXPECT_EQ(TeamNumber(CompetitorAt(leg)), TeamNumber(CompetitorAt(FindNamed("Vuokatti 1"))));
+    }
+    Event().Reset();
+  }
+
+  // ---- results: printed, as HTML --------------------------------------------------------
+  {
+    XWindow lists = Command(40030, "Tulosteet");
+    ASSERT_TRUE(lists) << "Asetukset ja tulostuksia showed no dialog: " << program.TitleList();
+    Shoot(lists, "results_lists");
+    program.ClickControl(lists, "LAAJAT_TULOSTEET",
+                         RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
+    EXPECT_TRUE(ChooseAllClasses("results_print")) << "no class choice for the printed results";
+    program.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
+    Settle(10);
+    Shoot({}, "results_printed");
+    const std::string printed = PrintedPdf("results_print");
+    BackToMain();
+    ASSERT_FALSE(printed.empty()) << "no results list was kept as a PDF file";
+    EXPECT_NE(printed.find("T U L O K S E T"), std::string::npos) << printed;
+    // Bib 2 started 11.02.00 and finished 12.35.10,12; bib 1 a half-minute before.
+    for (const std::string& text : {finishers[0] + " ", finishers[1] + " ", std::string("1.33.10"), std::string("1.33.26")})
+      EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the printed results:\n" << printed;
 
     program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
-    bool chosen = ChooseAllClasses("results_html");
+    const bool chosen = ChooseAllClasses("results_html");
     XWindow chooser = OtherWindow(100);
     if (chooser) {
       Shoot({}, "results_html_file");
       program.Focus(chooser);
       program.Key(XK_a, ControlMask);
       program.Type(File("tulokset.html") + "\n");
-      Settle(50);
     }
+    ASSERT_TRUE(program.WaitForFile("tulokset.html", "", 250))
+        << "no HTML page was written" << (chosen ? "" : " (no class choice came)");
     Shoot({}, "results_html");
     BackToMain();
-    if (!program.WaitForFile("tulokset.html", "", 100))
-      Note("results_html", std::string("no HTML page was written") + (chosen ? "" : " (no class choice came)"));
-    else
-      CheckWithPython("html", File("tulokset.html"));
-
+    std::string complaint;
+    // The page lists those with a result: bib 2 started 11.02.00 and finished 12.35.10,12.
+    EXPECT_TRUE(CheckWithPython("html", File("tulokset.html"), {"H21", "Miehet 21", "1.33.10|1:33:10", finishers[0], finishers[1]}, &complaint))
+        << complaint;
   }
 
-  // ---- 4. F2, a save under a name, a close --------------------------------------------
+  // ---- F2, a save under a name, a close --------------------------------------------------
   program.Key(XK_F2);
   ASSERT_TRUE(program.WaitForFile("valitalletus.klo", "", 500)) << "F2 wrote no interim save";
   Shoot(main, "after_f2");
   {
     program.MenuCommandByClick(main, 1015);
-    XWindow chooser;
-    program.WaitUntil([&] {
-      for (const auto& w : program.Windows())
-        if (w.id != main.id) chooser = w;
-      return static_cast<bool>(chooser);
-    }, 500);
-    if (!chooser) {
-      Note("save_as", "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser");
-    } else {
-      Shoot({}, "save_as");
-      program.Focus(chooser);
-      program.Key(XK_a, ControlMask);
-      program.Type(File("kisa.dat") + "\n");
-      program.WaitForWindowGone(chooser.title, 300);
-      if (!program.WaitForFile("kisa.dat", "", 300)) Note("save_as", "no kisa.dat after the save");
-    }
+    XWindow chooser = OtherWindow(500);
+    ASSERT_TRUE(chooser) << "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser";
+    Shoot({}, "save_as");
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File("kisa.dat") + "\n");
+    program.WaitForWindowGone(chooser.title, 300);
+    ASSERT_TRUE(program.WaitForFile("kisa.dat", "", 300)) << "no kisa.dat after the save";
     BackToMain();
   }
 
@@ -503,21 +781,18 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     // Times on the screen: "Ruudun ajat saavat hävitä ?" keeps them on Enter, so the
     // operator moves to "Kyllä"; then "Yhteys laitteisiin saa katketa ?" takes Enter.
     XWindow question = program.WaitForWindow("Varmistus", 500);
-    if (!question) {
-      Note("close", "no closing question");
-    } else {
-      Shoot(question, "closing_times_question");
-      program.Focus(question);
-      program.Key(XK_Tab, ShiftMask);
-      program.Key(XK_space);
-      program.WaitUntil([&] { return !program.Running() || !program.FindWindow("Varmistus") ||
-                                     program.FindWindow("Varmistus").id != question.id; }, 250);
-      XWindow devices = program.WaitForWindow("Varmistus", 250);
-      if (devices) {
-        Shoot(devices, "closing_devices_question");
-        program.Focus(devices);
-        program.Key(XK_Return);
-      }
+    ASSERT_TRUE(question) << "no closing question";
+    Shoot(question, "closing_times_question");
+    program.Focus(question);
+    program.Key(XK_Tab, ShiftMask);
+    program.Key(XK_space);
+    program.WaitUntil([&] { return !program.Running() || !program.FindWindow("Varmistus") ||
+                                   program.FindWindow("Varmistus").id != question.id; }, 250);
+    XWindow devices = program.WaitForWindow("Varmistus", 250);
+    if (devices) {
+      Shoot(devices, "closing_devices_question");
+      program.Focus(devices);
+      program.Key(XK_Return);
     }
   }
   for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
@@ -525,81 +800,139 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     if (!box) continue;
     Shoot({}, "closing_box");
     program.Focus(box);
-    if (box.title.find("talteen") != std::string::npos) {
-      // The program asks where to keep the unsaved situation.
-      program.Key(XK_a, ControlMask);
-      program.Type(File("kisa.dat") + "\n");
-    } else {
-      program.Key(XK_Return);
-    }
+    program.Key(XK_Return);
   }
-  if (!program.WaitForExit(500)) {
-    Shoot({}, "not_ended");
-    Note("close", "the program did not end after the closing question was answered; the test ends it");
-    program.Kill();
-  }
+  ASSERT_TRUE(program.WaitForExit(500)) << "the program did not end after the closing questions: "
+                                        << program.TitleList();
 
-  // ---- 4. reopen with the competition on the command line ------------------------------
-  // The competition last saved under a name, else the last one opened.
-  std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
-  if (last.empty()) last = platform::ProfileGetString("Oletus", "FILE", "", Ini());
+  // ---- reopen with the competition on the command line -----------------------------------
+  const std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
   Shoot({}, "closed");
-  if (last.empty()) {
-    Note("reopen", "no competition file was recorded as the last one; kisa.dat is opened by name");
-    last = File("kisa.dat");
-  }
-  if (!std::filesystem::exists(last)) {
-    Note("reopen", "no saved competition to open");
-  } else {
+  ASSERT_EQ(last, File("kisa.dat")) << "the competition saved under a name is the last one saved";
+  {
     const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
     for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
       EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
-    ASSERT_TRUE(StartProgram({last}));
-    Settle(50);
-    Shoot(main, "reopened");
-    XWindow list = Command(1050, "Sarjaluettelo");
-    Settle(25);
+  }
+  ASSERT_TRUE(StartProgram({last}));
+  Shoot(main, "reopened");
+  {
+    // The class window opens on the competition's first class.
+    XWindow list = Command(1050, "1: H21");
+    ASSERT_TRUE(list) << "no class window on H21 in the reopened competition: " << program.TitleList();
+    Settle(10);
     Shoot(list, "reopened_classes");
     BackToMain();
+    ASSERT_TRUE(ReadBack("reopened.dat"));
+    EXPECT_EQ(FindNamed("Aho Antti") >= 0, true) << "the race day's last edit came back";
+    EXPECT_GE(FindNamed("\xc3\x96stman \xc3\x85ke"), 0);
+    Event().Reset();
   }
 
-  // ---- 4. results as CSV from the reopened competition (Raportit > CSV-tulokset) ---------------------------------------
+  // ---- FIS results XML (Raportit > FIS-Kansilehti > Write XML) ----------------------------
   {
-    XWindow csv = Command(40077, "Kilpailun tulokset CSV-tiedostoon");
-    if (!csv) {
-      Note("results_csv", "CSV-tulokset showed no dialog");
+    XWindow cover = Command(40120, "FIS", 300);
+    if (!cover) {
+      Note("results_fis_xml", "FIS-Kansilehti showed no dialog");
     } else {
-      int x = 0, y = 0;
-      // The file name edit is the control before the "Hae" button.
-      const platform::DialogTemplate* t = platform::FindDialogTemplate("CSV_HISTO");
+      const auto* t = platform::FindDialogTemplate("FIS_KANSI");
       ASSERT_NE(t, nullptr);
-      int edit = 0;
-      for (size_t i = 1; i < t->controls.size(); ++i)
-        if (t->controls[i].text == "&Hae") edit = t->controls[i - 1].id;
-      ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
-      program.FillAt(csv, x, y, File("tulokset.csv"));
-      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
       Settle(10);
-      Shoot(csv, "results_csv");
-      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
-      Settle(50);
-      Shoot({}, "results_csv_written");
-      BackToMain("results_csv_boxes");
-      if (program.Windows().size() > 1)
-        Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 the box 'Tilanne' (Tulostettu N rivi\xc3\xa4) opens "
-                            "beneath the CSV dialog and takes neither a key nor a close request; the operator "
-                            "cannot get back to the main window");
-      if (!program.WaitForFile("tulokset.csv", "", 100))
-        Note("results_csv", "no CSV file was written");
-      else
-        CheckWithPython("csv", File("tulokset.csv"));
+      FillIn(cover, *t, 1709, "Vuokatti");   // Place
+      FillIn(cover, *t, 1705, "1234");       // Codex
+      FillIn(cover, *t, 1710, "3");          // FIS list
+      ClickAt(cover, *t, 3200);              // the first class's box
+      ClickAt(cover, *t, 1762);              // Drop no FIS-code: off, none of ours has one
+      // "Please update values before making XML-files": the values are saved first.
+      ClickAt(cover, *t, 1770);              // Save modifications
+      Settle(10);
+      Shoot(cover, "results_fis_cover");
+      ClickAt(cover, *t, 1773);              // Write XML
+      XWindow chooser = program.WaitForWindow("Minne siirret", 250);
+      if (chooser) {
+        Shoot(chooser, "results_fis_file");
+        program.Focus(chooser);
+        program.Key(XK_a, ControlMask);
+        program.Type(File("fis.xml") + "\n");
+        program.WaitForWindowGone("Minne siirret", 250);
+      }
+      // The checks of each competitor against the race may come as boxes: each is read
+      // and answered, one at a time.
+      std::string boxes;
+      for (int k = 0; k < 20; ++k) {
+        XWindow box;
+        program.WaitUntil([&] {
+          if (std::filesystem::exists(File("fis.xml")) && program.Windows().size() <= 2) return true;
+          for (const auto& w : program.Windows())
+            if (w.id != main.id && w.id != cover.id) box = w;
+          return static_cast<bool>(box);
+        }, 250);
+        if (!box) break;
+        Settle(10);
+        boxes += "[" + box.title + "] ";
+        Shoot(box, "results_fis_box");
+        program.Focus(box);
+        program.Key(XK_Return);
+        if (!program.WaitUntil([&] { return !program.FindWindow(box.title) || program.FindWindow(box.title).id != box.id; }, 100)) {
+          boxes += "(the box stays under the dialog and takes no key: window layer) ";
+          break;
+        }
+      }
+      Shoot(cover, "results_fis_written");
+      BackToMain("results_fis_boxes");
+      if (!std::filesystem::exists(File("fis.xml"))) {
+        Note("results_fis_xml", "Write XML wrote no file: its file chooser and the boxes after it open beneath "
+                                "the FIS dialog and take no key (window layer); boxes " + boxes);
+        // What the boxes left behind is no place to go on from: the program is started again.
+        program.Kill();
+        ASSERT_TRUE(StartProgram({last}));
+      } else {
+        const std::string command = "xmllint --noout '" + File("fis.xml") + "' > '" + File("xmllint.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << Read("xmllint.txt");
+        const std::string xml = Read("fis.xml");
+        EXPECT_NE(xml.find("Vuokatti"), std::string::npos) << xml.substr(0, 600);
+        for (const char* name : {"Laine", "Virtanen"})
+          EXPECT_NE(xml.find(name), std::string::npos) << name << " is not in the FIS XML:\n" << xml.substr(0, 1500);
+      }
     }
   }
 
+  // ---- results as CSV from the reopened competition (Raportit > CSV-tulokset) ------------
+  {
+    XWindow csv = Command(40077, "Kilpailun tulokset CSV-tiedostoon");
+    ASSERT_TRUE(csv) << "CSV-tulokset showed no dialog: " << program.TitleList();
+    int x = 0, y = 0;
+    // The file name edit is the control before the "Hae" button.
+    const platform::DialogTemplate* t = platform::FindDialogTemplate("CSV_HISTO");
+    ASSERT_NE(t, nullptr);
+    int edit = 0;
+    for (size_t i = 1; i < t->controls.size(); ++i)
+      if (t->controls[i].text == "&Hae") edit = t->controls[i - 1].id;
+    ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
+    program.FillAt(csv, x, y, File("tulokset.csv"));
+    program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
+    Settle(10);
+    Shoot(csv, "results_csv");
+    program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
+    program.WaitForFile("tulokset.csv", "", 250);
+    Shoot({}, "results_csv_written");
+    BackToMain("results_csv_boxes");
+    if (program.Windows().size() > 1)
+      Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 the box 'Tilanne' (Tulostettu N rivi\xc3\xa4) opens "
+                          "beneath the CSV dialog and takes neither a key nor a close request (window layer)");
+    ASSERT_TRUE(std::filesystem::exists(File("tulokset.csv"))) << "no CSV file was written";
+    std::string complaint;
+    EXPECT_TRUE(CheckWithPython("csv", File("tulokset.csv"),
+                                {"Nieminen", "Laine", "Virtanen", "Korhonen", "\xc3\x96stman"}, &complaint))
+        << complaint;
+    if (!CheckWithPython("csv", File("tulokset.csv"), {"1.33.10|1:33:10"}, &complaint))
+      Note("results_csv", "the CSV rows carry no result times (results): " + complaint);
+  }
 }
 
 }  // namespace
 }  // namespace tikora::program
+
 
 namespace tikora::program {
 namespace {
@@ -622,12 +955,55 @@ void CollectMenu(const std::vector<platform::MenuTemplateItem>& items, const std
   }
 }
 
-// Every command of a menu of the bar opened as an operator opens it, in a program holding
-// a small competition: what came up is written into menu_walk_N.txt as a table. A command
-// that ends the program or leaves a window the operator cannot close is listed at the end.
-class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {};
+// Every command of a menu of the bar given as an operator gives it, in a program holding
+// a small competition: what came up is written into menu_walk_N.txt as a table. Each
+// command must show something: a window or a box, work seen in the main window or in the
+// working folder, or, for an on/off item, its check mark turned. A command that shows
+// nothing, or says "Toiminto ei ole vielä käytettävissä." for something the README does
+// not name as left out, fails the test; so does one that ends the program or leaves a
+// window the operator cannot close.
+class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {
+ protected:
+  // The files of the working folder with their sizes and times of change.
+  std::map<std::string, std::pair<uintmax_t, long long>> Files() {
+    std::map<std::string, std::pair<uintmax_t, long long>> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path(), ec)) {
+      if (!entry.is_regular_file(ec)) continue;
+      const std::string name = entry.path().lexically_relative(home.path()).string();
+      if (name == "program-output.txt") continue;  // GTK's and others' chatter
+      files[name] = {entry.file_size(ec), static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count())};
+    }
+    return files;
+  }
+  // The main window without what changes by itself: its clock in the status bar, and the
+  // toolbar with the device lamps. The time list and the status texts stay.
+  Image MainShot() {
+    Image shot = program.ShotOf(main);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        const bool toolbar = y < 50;
+        const bool clock = y >= shot.height - 24 && x >= 540;
+        if (!toolbar && !clock) continue;
+        const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+        shot.rgb[at] = shot.rgb[at + 1] = shot.rgb[at + 2] = 0;
+      }
+    return shot;
+  }
+  // The README's "What it does not do" section.
+  static std::string LeftOut() {
+    const std::string readme = RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "README.md");
+    const size_t at = readme.find("## What it does not do");
+    return at == std::string::npos ? std::string() : readme.substr(at);
+  }
+};
 
-TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
+std::string MenuItemText(const std::string& path) {
+  const size_t at = path.rfind(" > ");
+  return at == std::string::npos ? path : path.substr(at + 3);
+}
+
+TEST_P(MenuWalk, EveryCommandOfTheMenuShowsWhatItDid) {
   std::vector<MenuEntry> entries;
   const auto& bar = MainMenuTemplate().items;
   ASSERT_LT(static_cast<size_t>(GetParam()), bar.size());
@@ -642,14 +1018,18 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       program.Key(XK_a, ControlMask);
       program.Type(File("ilmot.csv") + "\n");
       program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
-      Settle(25);
     }
     BackToMain();
+    // The entries are in the time list's status before the walk compares with it.
+    Settle(25);
     return true;
   };
   ASSERT_TRUE(startWithCompetition());
+  const std::string leftOut = LeftOut();
+  const std::string notServedCaption = platform::Cp1252ToUtf8(kNotServedCaption);
 
   std::string table = "| id | menu | what appears |\n|---|---|---|\n";
+  std::vector<std::string> silent, notServed;
   for (const MenuEntry& entry : entries) {
     if (entry.id == 1014) {  // Lopetus ends the program: the race day shows the close
       table += "| 1014 | " + entry.path + " | (not walked: ends the program) |\n";
@@ -660,6 +1040,8 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
     }
     std::string seen;
+    const auto filesBefore = Files();
+    const Image mainBefore = MainShot();
     bool reached = program.MenuCommandByClick(main, entry.id);
     if (!reached) {
       // A window of the command before may hold the pointer or the keyboard: a fresh
@@ -668,40 +1050,69 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
       reached = program.MenuCommandByClick(main, entry.id);
     }
+    const std::string name = entry.path + " (" + std::to_string(entry.id) + ")";
     if (!reached) {
       seen = "(the menu item could not be reached)";
+      ADD_FAILURE() << name << ": the menu item could not be reached";
     } else {
-      std::vector<std::string> titles;
       program.WaitUntil([&] {
-        titles.clear();
         for (const auto& w : program.Windows())
-          if (w.id != main.id) titles.push_back(w.title);
-        return !titles.empty() || !program.Running();
+          if (w.id != main.id) return true;
+        return !program.Running();
       }, 40);
       Settle(10);
       for (const auto& w : program.Windows()) {
         if (w.id == main.id) continue;
         if (!seen.empty()) seen += "; ";
-        if (w.title == "Lis\xc3\xa4tietoa") {
-          seen += "box \"Toiminto ei ole viel\xc3\xa4 k\xc3\xa4ytett\xc3\xa4viss\xc3\xa4.\"";
+        if (w.title == notServedCaption) {
+          seen += "box \"" + platform::Cp1252ToUtf8(kNotServedText) + "\"";
+          if (leftOut.find(MenuItemText(entry.path)) == std::string::npos) notServed.push_back(name);
         } else {
           seen += "window \"" + w.title + "\"";
-          program.Screenshot(w, "menu_walk_" + std::to_string(entry.id));
         }
+        program.Screenshot(w, "menu_walk_" + std::to_string(entry.id));
       }
       if (!program.Running()) {
         seen += " the program ENDED";
-        notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): the program ended\n" +
-                        program.Output().substr(0, 400));
+        ADD_FAILURE() << name << ": the program ended\n" << program.Output().substr(0, 400);
       } else if (seen.empty()) {
-        seen = "nothing";
+        // No window: work the main window shows, or files written.
+        Settle(15);
+        const auto filesAfter = Files();
+        std::string changed;
+        for (const auto& [file, stamp] : filesAfter) {
+          auto before = filesBefore.find(file);
+          if (before == filesBefore.end() || before->second != stamp) changed += (changed.empty() ? "" : ", ") + file;
+        }
+        for (const auto& [file, stamp] : filesBefore)
+          if (!filesAfter.count(file)) changed += (changed.empty() ? "" : ", ") + file + " removed";
+        const Image mainAfter = MainShot();
+        if (!changed.empty()) {
+          seen = "work: files " + changed;
+        } else if (mainAfter.rgb != mainBefore.rgb) {
+          seen = "work seen in the main window";
+          program.Screenshot(main, "menu_walk_" + std::to_string(entry.id));
+        } else {
+          // An on/off item: its check mark turns. The menu is looked at, the command given
+          // again (which turns it back), and the menu looked at once more.
+          Image on, off;
+          const bool looked = program.MenuItemShot(main, entry.id, &on) &&
+                              program.MenuCommandByClick(main, entry.id) &&
+                              (Settle(10), program.Windows().size() == 1) &&
+                              program.MenuItemShot(main, entry.id, &off);
+          if (looked && on.width > 0 && on.rgb != off.rgb) {
+            seen = "toggle: its check mark turned";
+          } else {
+            seen = "NOTHING";
+            silent.push_back(name);
+          }
+        }
       }
       if (program.Running()) {
         BackToMain();
         if (program.Windows().size() > 1) {
           seen += " (left open: " + program.TitleList() + ")";
-          notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): left windows Escape does not close: " +
-                          program.TitleList());
+          ADD_FAILURE() << name << ": left windows Escape and the close button do not close: " << program.TitleList();
         }
       }
     }
@@ -709,6 +1120,9 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
   }
   std::ofstream("menu_walk_" + std::to_string(GetParam()) + ".txt") << table;
   std::cout << table;
+  EXPECT_TRUE(silent.empty()) << "commands that show nothing: " << ::testing::PrintToString(silent);
+  EXPECT_TRUE(notServed.empty()) << "commands that are not available and the README does not say why: "
+                                 << ::testing::PrintToString(notServed);
 }
 
 // One test per menu of the bar (Tiedosto .. ?), each within its own time bound.
