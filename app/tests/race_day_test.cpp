@@ -25,6 +25,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
 #include "platform/ini.h"
+#include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/clipboard_registration.h"
 #include "registration/registration_ids.h"
@@ -144,11 +145,12 @@ class RaceDay : public ::testing::Test {
   std::string File(const std::string& name) const { return home.File(name); }
   std::string Read(const std::string& name) const { return RealProgram::ReadFile(File(name)); }
 
-  void Shoot(const XWindow& w, const std::string& name) {
+  void Shoot(const XWindow& w, const std::string& name) { Shoot(program, w, name); }
+  void Shoot(RealProgram& p, const XWindow& w, const std::string& name) {
     char prefix[32];
     snprintf(prefix, sizeof prefix, "race_day_%02d_", ++shot);
-    if (w) program.Screenshot(w, prefix + name);
-    else program.ScreenshotAll(prefix + name);
+    if (w) p.Screenshot(w, prefix + name);
+    else p.ScreenshotAll(prefix + name);
   }
   // A step that could not be finished: its reason is kept, the screen is shot.
   void Note(const std::string& step, const std::string& reason) {
@@ -159,6 +161,22 @@ class RaceDay : public ::testing::Test {
   // The buttons under a property sheet, from its right edge: OK, Peruuta, Käytä.
   void SheetButton(const XWindow& sheet, int fromLeft) {
     program.Click(sheet, sheet.width - 215 + 85 * fromLeft, sheet.height - 21);
+  }
+
+  // Answers the box `box` of `p` with `key`, as an operator does. A box that stays
+  // beneath its dialog takes no key: that is noted for `step`, and the box is then raised
+  // and its button `button` of `buttons` clicked, so that the day can go on.
+  bool AnswerBox(RealProgram& p, const XWindow& box, KeySym key, int button, int buttons, const std::string& step) {
+    const auto gone = [&] { return !p.FindWindow(box.title) || p.FindWindow(box.title).id != box.id; };
+    Settle(10);
+    if (!p.Covered(box)) {
+      p.Focus(box);
+      p.Key(key);
+      if (p.WaitUntil(gone, 50)) return true;
+    }
+    Note(step, "the box \"" + box.title + "\" stays beneath its dialog and takes no key (window layer)");
+    p.ClickBoxButton(box, button, buttons);
+    return p.WaitUntil(gone, 100);
   }
 
   // Opens the menu command and waits for a window whose title holds `title`.
@@ -223,14 +241,15 @@ class RaceDay : public ::testing::Test {
   }
 
   // Answers the class choice of a list with every class.
-  bool ChooseAllClasses(const std::string& step) {
-    XWindow choice = program.WaitForWindow("Sarjojen valinta", 250);
+  bool ChooseAllClasses(const std::string& step) { return ChooseAllClasses(program, step); }
+  bool ChooseAllClasses(RealProgram& p, const std::string& step) {
+    XWindow choice = p.WaitForWindow("Sarjojen valinta", 250);
     if (!choice) return false;
-    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Kaikki"));
+    p.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Kaikki"));
     Settle(10);
-    Shoot(choice, step + "_classes");
-    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Hyv\xc3\xa4ksy valinta"));
-    program.WaitForWindowGone("Sarjojen valinta", 250);
+    Shoot(p, choice, step + "_classes");
+    p.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Hyv\xc3\xa4ksy valinta"));
+    p.WaitForWindowGone("Sarjojen valinta", 250);
     return true;
   }
 
@@ -260,10 +279,11 @@ class RaceDay : public ::testing::Test {
   }
 
   // The text of the PDF files the program kept since the last look, read with pdftotext.
-  std::string NewPdfText() {
+  std::string NewPdfText() { return NewPdfText(home.path()); }
+  std::string NewPdfText(const std::filesystem::path& folder) {
     std::string text;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(home.path(), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (entry.path().extension() != ".pdf" || pdfsSeen.count(entry.path().string())) continue;
       pdfsSeen.insert(entry.path().string());
       const std::string out = File("pdf.txt");
@@ -277,22 +297,23 @@ class RaceDay : public ::testing::Test {
   // A list sent to the printer: with no printer the program keeps it as a PDF file when
   // the list's dialog is left and says where in a box "Tulostus"; the box is answered and
   // the file's text returned.
-  std::string PrintedPdf(const std::string& step) {
+  std::string PrintedPdf(const std::string& step) { return PrintedPdf(program, main, step); }
+  std::string PrintedPdf(RealProgram& p, const XWindow& itsMain, const std::string& step) {
     std::string text;
-    program.WaitUntil([&] {
+    p.WaitUntil([&] {
       // The document ends when the printer is let go, as the dialog closes.
-      for (const auto& w : program.Windows())
-        if (w.id != main.id && w.title != "Tulostus") {
-          program.Focus(w);
-          program.Key(XK_Escape);
+      for (const auto& w : p.Windows())
+        if (w.id != itsMain.id && w.title != "Tulostus") {
+          p.Focus(w);
+          p.Key(XK_Escape);
         }
-      if (XWindow box = program.FindWindow("Tulostus")) {
-        Shoot(box, step + "_kept");
-        program.Focus(box);
-        program.Key(XK_Return);
+      if (XWindow box = p.FindWindow("Tulostus")) {
+        Shoot(p, box, step + "_kept");
+        p.Focus(box);
+        p.Key(XK_Return);
       }
-      text += NewPdfText();
-      return !text.empty() && !program.FindWindow("Tulostus");
+      text += NewPdfText(p.Home());
+      return !text.empty() && !p.FindWindow("Tulostus");
     }, 500);
     return text;
   }
@@ -340,6 +361,22 @@ for need in needs:
       ADD_FAILURE() << why;
       return false;
     }
+    if (networked) {
+      // The started network role is told in a box, which may come before the window.
+      XWindow box;
+      program.WaitUntil([&] {
+        box = program.FindWindow("VerkkoClient");
+        return box || program.FindWindow(home.path().string()) || !program.Running();
+      });
+      if (!box) box = program.WaitForWindow("VerkkoClient", 250);
+      if (!box) {
+        ADD_FAILURE() << "no box on the started network role: " << program.TitleList();
+        return false;
+      }
+      program.Focus(box);
+      program.Key(XK_Return);
+      program.WaitForWindowGone("VerkkoClient", 250);
+    }
     main = program.WaitForWindow(home.path().string());
     if (!main) {
       Shoot({}, "no_main_window");
@@ -350,6 +387,7 @@ for need in needs:
   }
 
   tikora::testing::TempDir home;
+  bool networked = false;  // the program sends its changes to a second workstation
   FakeTimer timer;
   RealProgram program;
   XWindow main;
@@ -357,6 +395,19 @@ for need in needs:
   std::set<std::string> pdfsSeen;
   int shot = 0;
 };
+
+// A competition read into this process, row by row: class, bib, name, start, finish.
+std::vector<std::string> Rows() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    rows.push_back(TrimmedField(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
+                   platform::Cp1252ToUtf8(NameOf(i)) + "/" + std::to_string(c.startTime) + "/" +
+                   std::to_string(c.finishTime));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
 
 TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   // ---- start ---------------------------------------------------------------------------
@@ -582,6 +633,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   // ---- a start-time correction (Sarjat > Lähettäjän kämmin hoitaminen) --------------------
   // The starter let bib 4 go late: its start and the later ones each move one place on.
   std::vector<std::string> finishers;  // the names of bibs 1 and 2, who finish by the Timy
+  std::string resultsA;                // the results list as this workstation printed it
   std::vector<std::pair<int, int32_t>> startsBefore;  // (bib, start) of bibs 4.. in the list's order
   {
     ASSERT_TRUE(ReadBack("before_correction.dat"));
@@ -614,6 +666,139 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       const int32_t expected = r + 1 < startsBefore.size() ? startsBefore[r + 1].second : startsBefore[r].second;
       EXPECT_EQ(CompetitorAt(i).startTime, expected) << "bib " << startsBefore[r].first << " row " << r;
     }
+    Event().Reset();
+  }
+
+  // ---- a relay team (Ilmoittautumiset > Viestijoukkueet) ----------------------------------
+  {
+    XWindow teams = Command(1088, "Viestijoukkueet");
+    ASSERT_TRUE(teams) << "Viestijoukkueet showed no dialog: " << program.TitleList();
+    const auto& t = RelayTeamsTemplate();
+    FillIn(teams, t, kTeamClub, "Vuokatti Ski");
+    FillIn(teams, t, kTeamName, "Vuokatti 1");
+    // The team's number stays clear of the individuals' bibs.
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("VIESTIT", "Nro", &x, &y));
+    program.FillAt(teams, x, y, "11");
+    Shoot(teams, "relay_team");
+    ClickAt(teams, t, kTeamRegister);
+    Settle(10);
+    ClickAt(teams, t, kTeamDone);
+    // Offered to the other workstation: yes.
+    if (XWindow ask = program.WaitForWindow("Varmistus", 100)) {
+      Shoot(ask, "relay_team_offered");
+      AnswerBox(program, ask, XK_Return, 0, 2, "relay_team");
+    }
+    EXPECT_TRUE(program.WaitForWindowGone("Viestijoukkueet", 300));
+    BackToMain("relay_team_boxes");
+    ASSERT_TRUE(ReadBack("relay_entered.dat"));
+    const int team = FindNamed("Vuokatti 1");
+    ASSERT_GE(team, 0) << "the relay team was not entered";
+    EXPECT_GT(ClassAt(CompetitorAt(team).classIndex).legs, 0);
+    // The team record and one record per leg, all with the team's club.
+    int withClub = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      withClub += CompetitorAt(i).classIndex != FindClassByCode("H21") &&
+                  TrimmedField(CompetitorAt(i).club.data(), 36) == "Vuokatti Ski";
+    EXPECT_EQ(withClub, 1 + ClassAt(CompetitorAt(team).classIndex).legs);
+    Event().Reset();
+  }
+
+
+  // ---- F2, a save under a name, a close: the morning is done ---------------------
+  ASSERT_TRUE(ReadBack("morning.dat"));
+  Event().Reset();
+  Shoot(main, "after_f2");
+  {
+    program.MenuCommandByClick(main, 1015);
+    XWindow chooser = OtherWindow(500);
+    ASSERT_TRUE(chooser) << "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser";
+    Shoot({}, "save_as");
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File("kisa.dat") + "\n");
+    program.WaitForWindowGone(chooser.title, 300);
+    ASSERT_TRUE(program.WaitForFile("kisa.dat", "", 300)) << "no kisa.dat after the save";
+    BackToMain();
+  }
+
+  program.Close(main);
+  {
+    // "Yhteys laitteisiin saa katketa ?" takes Enter.
+    XWindow question = program.WaitForWindow("Varmistus", 500);
+    ASSERT_TRUE(question) << "no closing question";
+    Shoot(question, "closing_devices_question");
+    program.Focus(question);
+    program.Key(XK_Return);
+  }
+  for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
+    XWindow box = OtherWindow(1);
+    if (!box) continue;
+    Shoot({}, "closing_box");
+    program.Focus(box);
+    program.Key(XK_Return);
+  }
+  ASSERT_TRUE(program.WaitForExit(500)) << "the program did not end after the closing questions: "
+                                        << program.TitleList();
+
+  // ---- reopen with the competition on the command line -----------------------------------
+  const std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
+  Shoot({}, "closed");
+  ASSERT_EQ(last, File("kisa.dat")) << "the competition saved under a name is the last one saved";
+  {
+    const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
+    for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
+      EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
+  }
+  // ---- a second workstation, listening on its own X server, on a copy of the file -------
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  const std::filesystem::path homeB = home.path() / "b";
+  XWindow mainB;
+  {
+    int error = 0;
+    const platform::SocketHandle s = platform::ListenTcp(0, &error);
+    const uint16_t port = platform::LocalPort(s);
+    platform::CloseSocket(s);
+    ASSERT_NE(port, 0);
+    std::filesystem::create_directories(homeB);
+    const std::string iniB = (homeB / "Tikora.ini").string();
+    const char* source = std::getenv("TIKORA_SOURCE");
+    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", iniB);
+    platform::ProfileWriteString("Network", "Listening", "1", iniB);
+    platform::ProfileWriteString("Network", "Portti", std::to_string(port), iniB);
+    std::filesystem::copy_file(last, homeB / "kisa.dat");
+    std::string why;
+    ASSERT_TRUE(serverB.Run([&] { return b.Start(homeB, {(homeB / "kisa.dat").string()}, {"TIKORA_FILE_CHOOSER=fltk"}, &why); }))
+        << why;
+    XWindow box = b.WaitForWindow("VerkkoServer");
+    ASSERT_TRUE(box) << "no box on the started listening: " << b.TitleList() << b.Output();
+    b.Focus(box);
+    b.Key(XK_Return);
+    ASSERT_TRUE(b.WaitForWindowGone("VerkkoServer"));
+    mainB = b.WaitForWindow(homeB.string());
+    ASSERT_TRUE(mainB) << b.TitleList();
+    Shoot(b, mainB, "workstation_b_start");
+    // This workstation, started again, sends every change to it.
+    platform::ProfileWriteString("Network", "Active", "1", Ini());
+    platform::ProfileWriteString("Network", "Send_IP_1", "127.0.0.1:" + std::to_string(port) + " Open", Ini());
+    networked = true;
+  }
+
+  networked = true;
+  ASSERT_TRUE(StartProgram({last}));
+  Shoot(main, "reopened");
+  {
+    // The class window opens on the competition's first class.
+    XWindow list = Command(1050, "1: H21");
+    ASSERT_TRUE(list) << "no class window on H21 in the reopened competition: " << program.TitleList();
+    Settle(10);
+    Shoot(list, "reopened_classes");
+    BackToMain();
+    ASSERT_TRUE(ReadBack("reopened.dat"));
+    EXPECT_GE(FindNamed("Vuokatti 1"), 0) << "the relay team came back";
+    EXPECT_GE(FindNamed("\xc3\x96stman \xc3\x85ke"), 0);
     Event().Reset();
   }
 
@@ -657,38 +842,6 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     Event().Reset();
   }
 
-  // ---- a relay team entered late (Ilmoittautumiset > Viestijoukkueet) ---------------------
-  {
-    XWindow teams = Command(1088, "Viestijoukkueet");
-    ASSERT_TRUE(teams) << "Viestijoukkueet showed no dialog: " << program.TitleList();
-    const auto& t = RelayTeamsTemplate();
-    FillIn(teams, t, kTeamClub, "Vuokatti Ski");
-    FillIn(teams, t, kTeamName, "Vuokatti 1");
-    Shoot(teams, "relay_team");
-    ClickAt(teams, t, kTeamRegister);
-    Settle(10);
-    ClickAt(teams, t, kTeamDone);
-    // Offered to other workstations only when changes go anywhere.
-    if (XWindow ask = program.WaitForWindow("Varmistus", 50)) {
-      program.Focus(ask);
-      program.Key(XK_n);
-    }
-    EXPECT_TRUE(program.WaitForWindowGone("Viestijoukkueet", 300));
-    BackToMain("relay_team_boxes");
-    ASSERT_TRUE(ReadBack("relay_entered.dat"));
-    const int team = FindNamed("Vuokatti 1");
-    ASSERT_GE(team, 0) << "the relay team was not entered";
-    EXPECT_GT(ClassAt(CompetitorAt(team).classIndex).legs, 0);
-    // The team record and one record per leg, all with the team's club.
-    int withClub = 0;
-    for (int i = 0; i < Event().CompetitorCount(); ++i)
-      withClub += CompetitorAt(i).classIndex != FindClassByCode("H21") &&
-                  TrimmedField(CompetitorAt(i).club.data(), 36) == "Vuokatti Ski";
-    EXPECT_EQ(withClub, 1 + ClassAt(CompetitorAt(team).classIndex).legs);
-    Event().Reset();
-  }
-
-
   // ---- a relay team edited on race day (Ilmoittautumiset > Viestijoukkueen muutokset) ----
   {
     XWindow dialog = Command(kCmdRelayTeamData, "H21-V");
@@ -707,8 +860,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     if (XWindow ask = program.WaitForWindow("Varmistus", 50)) {
       Settle(10);
       Shoot(ask, "relay_edit_question");
-      program.Focus(ask);
-      program.Key(XK_Return);
+      AnswerBox(program, ask, XK_Return, 0, 2, "relay_edit");
     }
     EXPECT_TRUE(program.WaitForWindowGone("H21-V", 300));
     BackToMain("relay_edit_boxes");
@@ -733,6 +885,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     Settle(10);
     Shoot({}, "results_printed");
     const std::string printed = PrintedPdf("results_print");
+    resultsA = printed;
     BackToMain();
     ASSERT_FALSE(printed.empty()) << "no results list was kept as a PDF file";
     EXPECT_NE(printed.find("T U L O K S E T"), std::string::npos) << printed;
@@ -759,74 +912,42 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         << complaint;
   }
 
-  // ---- F2, a save under a name, a close --------------------------------------------------
-  program.Key(XK_F2);
-  ASSERT_TRUE(program.WaitForFile("valitalletus.klo", "", 500)) << "F2 wrote no interim save";
-  Shoot(main, "after_f2");
+  // ---- the second workstation holds the same race and prints the same results ------------
   {
-    program.MenuCommandByClick(main, 1015);
-    XWindow chooser = OtherWindow(500);
-    ASSERT_TRUE(chooser) << "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser";
-    Shoot({}, "save_as");
-    program.Focus(chooser);
-    program.Key(XK_a, ControlMask);
-    program.Type(File("kisa.dat") + "\n");
-    program.WaitForWindowGone(chooser.title, 300);
-    ASSERT_TRUE(program.WaitForFile("kisa.dat", "", 300)) << "no kisa.dat after the save";
-    BackToMain();
-  }
-
-  program.Close(main);
-  {
-    // Times on the screen: "Ruudun ajat saavat hävitä ?" keeps them on Enter, so the
-    // operator moves to "Kyllä"; then "Yhteys laitteisiin saa katketa ?" takes Enter.
-    XWindow question = program.WaitForWindow("Varmistus", 500);
-    ASSERT_TRUE(question) << "no closing question";
-    Shoot(question, "closing_times_question");
-    program.Focus(question);
-    program.Key(XK_Tab, ShiftMask);
-    program.Key(XK_space);
-    program.WaitUntil([&] { return !program.Running() || !program.FindWindow("Varmistus") ||
-                                   program.FindWindow("Varmistus").id != question.id; }, 250);
-    XWindow devices = program.WaitForWindow("Varmistus", 250);
-    if (devices) {
-      Shoot(devices, "closing_devices_question");
-      program.Focus(devices);
-      program.Key(XK_Return);
-    }
-  }
-  for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
-    XWindow box = OtherWindow(1);
-    if (!box) continue;
-    Shoot({}, "closing_box");
-    program.Focus(box);
-    program.Key(XK_Return);
-  }
-  ASSERT_TRUE(program.WaitForExit(500)) << "the program did not end after the closing questions: "
-                                        << program.TitleList();
-
-  // ---- reopen with the competition on the command line -----------------------------------
-  const std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
-  Shoot({}, "closed");
-  ASSERT_EQ(last, File("kisa.dat")) << "the competition saved under a name is the last one saved";
-  {
-    const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
-    for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
-      EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
-  }
-  ASSERT_TRUE(StartProgram({last}));
-  Shoot(main, "reopened");
-  {
-    // The class window opens on the competition's first class.
-    XWindow list = Command(1050, "1: H21");
-    ASSERT_TRUE(list) << "no class window on H21 in the reopened competition: " << program.TitleList();
-    Settle(10);
-    Shoot(list, "reopened_classes");
-    BackToMain();
-    ASSERT_TRUE(ReadBack("reopened.dat"));
-    EXPECT_EQ(FindNamed("Aho Antti") >= 0, true) << "the race day's last edit came back";
-    EXPECT_GE(FindNamed("\xc3\x96stman \xc3\x85ke"), 0);
+    ASSERT_TRUE(ReadBack("a_final.dat"));
+    const std::vector<std::string> rowsA = Rows();
     Event().Reset();
+    const std::filesystem::path saveB = homeB / "valitalletus.tmp";
+    std::error_code ec;
+    std::filesystem::remove(saveB, ec);
+    b.Key(XK_F2);
+    ASSERT_TRUE(b.WaitUntil([&] { return std::filesystem::exists(saveB); }, 500)) << "F2 at B wrote no save";
+    Shoot(b, mainB, "workstation_b_race");
+    ASSERT_GE(OpenCompetitionFile(saveB.string()), 0);
+    EXPECT_EQ(Rows(), rowsA) << "what the second workstation holds";
+    Event().Reset();
+
+    ASSERT_TRUE(b.MenuCommandByClick(mainB, 40030));
+    XWindow lists = b.WaitForWindow("Tulosteet", 500);
+    ASSERT_TRUE(lists) << "Asetukset ja tulostuksia at B: " << b.TitleList();
+    b.ClickControl(lists, "LAAJAT_TULOSTEET",
+                   RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
+    EXPECT_TRUE(ChooseAllClasses(b, "workstation_b_results"));
+    b.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
+    Settle(10);
+    const std::string printedB = PrintedPdf(b, mainB, "workstation_b_results");
+    ASSERT_FALSE(printedB.empty()) << "B kept no results list as a PDF file";
+    // Each result row the same at both: the finishers' lines as A printed them.
+    const auto lineWith = [](const std::string& text, const std::string& name) {
+      const size_t at = text.find(name);
+      if (at == std::string::npos) return std::string();
+      const size_t from = text.rfind('\n', at), to = text.find('\n', at);
+      return text.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+    };
+    for (const std::string& name : finishers) {
+      EXPECT_FALSE(lineWith(printedB, name).empty()) << name << " is not on B's results:\n" << printedB;
+      EXPECT_EQ(lineWith(printedB, name), lineWith(resultsA, name));
+    }
   }
 
   // ---- FIS results XML (Raportit > FIS-Kansilehti > Write XML) ----------------------------
@@ -883,9 +1004,10 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       if (!std::filesystem::exists(File("fis.xml"))) {
         Note("results_fis_xml", "Write XML wrote no file: its file chooser and the boxes after it open beneath "
                                 "the FIS dialog and take no key (window layer); boxes " + boxes);
-        // What the boxes left behind is no place to go on from: the program is started again.
+        // What the boxes left behind is no place to go on from: the program is started again
+        // on the day's last interim save.
         program.Kill();
-        ASSERT_TRUE(StartProgram({last}));
+        ASSERT_TRUE(StartProgram({File("a_final.dat")}));
       } else {
         const std::string command = "xmllint --noout '" + File("fis.xml") + "' > '" + File("xmllint.txt") + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << Read("xmllint.txt");
@@ -923,7 +1045,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     ASSERT_TRUE(std::filesystem::exists(File("tulokset.csv"))) << "no CSV file was written";
     std::string complaint;
     EXPECT_TRUE(CheckWithPython("csv", File("tulokset.csv"),
-                                {"Nieminen", "Laine", "Virtanen", "Korhonen", "\xc3\x96stman"}, &complaint))
+                                {"Nieminen", "Laine", "Virtanen", "Korhonen", "\xc3\x96stman", "Aho Antti"}, &complaint))
         << complaint;
     if (!CheckWithPython("csv", File("tulokset.csv"), {"1.33.10|1:33:10"}, &complaint))
       Note("results_csv", "the CSV rows carry no result times (results): " + complaint);

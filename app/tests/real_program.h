@@ -612,6 +612,55 @@ class RealProgram {
     return WaitForWindowGone(titlePart, polls);
   }
 
+  // True when another viewable window stands above `window` in the stacking order and
+  // overlaps it: what an operator cannot see there, the keyboard does not reach either.
+  bool Covered(const XWindow& window) {
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    XSync(display_, False);
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) return false;
+    // Children come bottom first; a window manager's frame holds its client.
+    auto holds = [&](::Window frame, ::Window client) {
+      if (frame == client) return true;
+      ::Window r, p, *inner = nullptr;
+      unsigned n = 0;
+      bool found = false;
+      if (XQueryTree(display_, frame, &r, &p, &inner, &n))
+        for (unsigned i = 0; i < n && !found; ++i) found = inner[i] == client;
+      if (inner) XFree(inner);
+      return found;
+    };
+    bool above = false, covered = false;
+    for (unsigned i = 0; i < count && !covered; ++i) {
+      if (!above) {
+        above = holds(children[i], window.id);
+        continue;
+      }
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+      covered = a.x < window.x + window.width && window.x < a.x + a.width && a.y < window.y + window.height &&
+                window.y < a.y + a.height;
+    }
+    if (children) XFree(children);
+    return covered;
+  }
+
+  // Clicks button `index` (0 the first, left) of a message box of `count` buttons, raised
+  // first: the buttons stand in one centred row above the box's bottom edge, each at
+  // least 80 pixels wide (wider for a long caption, given as `buttonWidth`).
+  // A box that another window covers is first moved to the free lower right of the screen.
+  void ClickBoxButton(XWindow box, int index, int count, int buttonWidth = 80) {
+    const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+    const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+    XMoveWindow(display_, box.id, screenWidth - box.width - 10, screenHeight - box.height - 10);
+    XSync(display_, False);
+    for (int i = 0; i < 10; ++i) PollPause();
+    Focus(box);
+    const int row = count * (buttonWidth + 8);
+    const int x = (box.width - row) / 2 + 4 + index * (buttonWidth + 8) + buttonWidth / 2;
+    Click(box, x, box.height - 30);
+  }
+
   // The windows' titles, for messages.
   std::string TitleList() {
     std::string out;
@@ -797,6 +846,65 @@ class RealProgram {
   pid_t lastPid_ = 0;
   std::optional<int> exitStatus_;
   Display* display_ = nullptr;
+};
+
+// An X server of a second workstation's own: each program grabs the capture keys (F10,
+// F2) on its server, and on one server only the first would get them. Started with Xvfb
+// on a free display number; Display() is empty when none could be had.
+class SecondXServer {
+ public:
+  SecondXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const int first = 600 + static_cast<int>(getpid() % 300);
+    for (int n = first; n < first + 20 && display_.empty(); ++n) {
+      const std::string name = ":" + std::to_string(n);
+      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                            "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) break;
+      int pipeCopy = dup(fds[0]);
+      std::string written;
+      char c;
+      // The number comes when the server is ready; nothing when it gave up.
+      pollfd p = {pipeCopy, POLLIN, 0};
+      while (poll(&p, 1, 10000) > 0 && read(pipeCopy, &c, 1) == 1 && c != '\n') written += c;
+      close(pipeCopy);
+      if (!written.empty()) {
+        display_ = ":" + written;
+      } else {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+      }
+    }
+    close(fds[0]);
+    close(fds[1]);
+  }
+  SecondXServer(const SecondXServer&) = delete;
+  SecondXServer& operator=(const SecondXServer&) = delete;
+  ~SecondXServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+  // Runs `start` with DISPLAY naming this server: a RealProgram started there, and its
+  // connection to the server, both take it.
+  template <typename Start>
+  bool Run(Start start) const {
+    const std::string own = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display_.c_str(), 1);
+    const bool started = start();
+    setenv("DISPLAY", own.c_str(), 1);
+    return started;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
 };
 
 // Owns the X clipboard as a spreadsheet or a browser would, answering the program's
