@@ -92,6 +92,13 @@ std::vector<std::string> StartOrder(int cls) {
   return names;
 }
 
+// A result "1.33.10" as the readers may find it: with dots or with colons.
+std::string EitherForm(std::string dotted) {
+  std::string colons = dotted;
+  std::replace(colons.begin(), colons.end(), '.', ':');
+  return dotted + "|" + colons;
+}
+
 int FindNamed(std::string_view utf8) {
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (NameOf(i) == Cp(utf8)) return i;
@@ -377,6 +384,17 @@ for need in needs:
       program.Key(XK_Return);
       program.WaitForWindowGone("VerkkoClient", 250);
     }
+    if (tagReader) {
+      // The devices behind serial-port servers: their start is told in a box.
+      XWindow box = program.WaitForWindow("SerialServer", 250);
+      if (!box) {
+        ADD_FAILURE() << "no box on the started tag reader: " << program.TitleList();
+        return false;
+      }
+      program.Focus(box);
+      program.Key(XK_Return);
+      program.WaitForWindowGone("SerialServer", 250);
+    }
     main = program.WaitForWindow(home.path().string());
     if (!main) {
       Shoot({}, "no_main_window");
@@ -388,6 +406,7 @@ for need in needs:
 
   tikora::testing::TempDir home;
   bool networked = false;  // the program sends its changes to a second workstation
+  bool tagReader = false;  // the program reads tags from a reader on a loopback socket
   FakeTimer timer;
   RealProgram program;
   XWindow main;
@@ -517,6 +536,10 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     program.FillControl(reg, kReg, licence, "");
     program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
     program.FillControl(reg, kReg, club, "Kiri");
+    // The tag he carries: the reader at the finish reports it.
+    const int tag = after("Tunniste:", 0);
+    ASSERT_NE(tag, 0);
+    program.FillControl(reg, kReg, tag, "100777");
     Shoot(reg, "registration_typed");
     program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
     Settle(10);
@@ -634,6 +657,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   // The starter let bib 4 go late: its start and the later ones each move one place on.
   std::vector<std::string> finishers;  // the names of bibs 1 and 2, who finish by the Timy
   std::string resultsA;                // the results list as this workstation printed it
+  std::vector<int> timedBibs;          // who finish by the timer (two) and the keyboard
+  std::vector<std::string> results;    // the two timed finishers' results, "H.MM.SS"
   std::vector<std::pair<int, int32_t>> startsBefore;  // (bib, start) of bibs 4.. in the list's order
   {
     ASSERT_TRUE(ReadBack("before_correction.dat"));
@@ -786,6 +811,17 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     networked = true;
   }
 
+  // A tag reader behind a serial-port server at the finish: the program connects to it.
+  int socketError = 0;
+  const platform::SocketHandle reader = platform::ListenTcp(0, &socketError);
+  ASSERT_NE(reader, platform::kNoSocket);
+  {
+    const std::string address = "127.0.0.1:" + std::to_string(platform::LocalPort(reader));
+    platform::ProfileWriteString("Network", "SerPolling", "1", Ini());
+    platform::ProfileWriteString("Network", "Ser_IP_1", "127.0.0.1 :" + std::to_string(platform::LocalPort(reader)) + ", 159, 1", Ini());
+    platform::ProfileWriteString("Tagilukija", address, "F", Ini());
+    tagReader = true;
+  }
   networked = true;
   ASSERT_TRUE(StartProgram({last}));
   Shoot(main, "reopened");
@@ -799,6 +835,16 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     ASSERT_TRUE(ReadBack("reopened.dat"));
     EXPECT_GE(FindNamed("Vuokatti 1"), 0) << "the relay team came back";
     EXPECT_GE(FindNamed("\xc3\x96stman \xc3\x85ke"), 0);
+    // The timer's two finishes and a keyboard one go to the three first bibs of those
+    // without a tag; the tag carrier finishes by the reader.
+    const int tagged = FindNamed("M\xc3\xa4kinen Olli");
+    ASSERT_GE(tagged, 0);
+    std::vector<int> bibs;
+    for (int k = 0; k < Event().CompetitorCount(); ++k)
+      if (CompetitorAt(k).classIndex == FindClassByCode("H21") && k != tagged) bibs.push_back(CompetitorAt(k).bib);
+    std::sort(bibs.begin(), bibs.end());
+    ASSERT_GE(bibs.size(), 3u);
+    timedBibs.assign(bibs.begin(), bibs.begin() + 3);
     Event().Reset();
   }
 
@@ -814,30 +860,57 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     program.Focus(main);
     program.Key(XK_Home);  // the first (earliest) row
     Settle(5);
-    for (const char* bib : {"1", "2", "3"}) {
-      program.Type(bib);
+    for (int bib : timedBibs) {
+      program.Type(std::to_string(bib));
       Settle(5);
       program.Key(XK_Return);
       Settle(5);
       program.Key(XK_F1);
       Settle(5);
     }
+    // The reader at the finish reports Mäkinen's tag; the read comes with his bib, and
+    // F1 on its row stores his finish.
+    ASSERT_EQ(platform::WaitSocket(reader, nullptr, 5000), platform::WaitResult::Ready) << "the program did not connect to the tag reader";
+    uint32_t from = 0;
+    const platform::SocketHandle line = platform::AcceptTcp(reader, &from, &socketError);
+    ASSERT_NE(line, platform::kNoSocket);
+    const std::string read = "100777\r\n";
+    EXPECT_EQ(platform::SendAll(line, read.data(), read.size(), nullptr, 5000), 0);
+    Settle(25);
+    Shoot(main, "tag_read");
+    program.Focus(main);
+    program.Key(XK_End);
+    Settle(5);
+    program.Key(XK_F1);
     Settle(10);
     Shoot({}, "times_assigned");
     BackToMain();
     ASSERT_TRUE(ReadBack("timed.dat"));
+    {
+      const int tagged = FindNamed("M\xc3\xa4kinen Olli");
+      ASSERT_GE(tagged, 0);
+      EXPECT_GT(CompetitorAt(tagged).finishTime, 0) << "the tag read did not become M\xc3\xa4kinen's finish";
+    }
+    platform::CloseSocket(line);
+    platform::CloseSocket(reader);
     const auto finishOf = [](int bib) {
       for (int k = 0; k < Event().CompetitorCount(); ++k)
         if (CompetitorAt(k).bib == bib && ClassAt(CompetitorAt(k).classIndex).legs == 0) return CompetitorAt(k).finishTime;
       return -1;
     };
-    EXPECT_EQ(finishOf(1), ((12 * 60 + 34) * 60 + 56) * 100 + 78);
-    EXPECT_EQ(finishOf(2), ((12 * 60 + 35) * 60 + 10) * 100 + 12);
-    EXPECT_GT(finishOf(3), 0) << "bib 3 took a time of the keyboard (F10)";
-    for (int bib : {1, 2})
+    EXPECT_EQ(finishOf(timedBibs[0]), ((12 * 60 + 34) * 60 + 56) * 100 + 78);
+    EXPECT_EQ(finishOf(timedBibs[1]), ((12 * 60 + 35) * 60 + 10) * 100 + 12);
+    EXPECT_GT(finishOf(timedBibs[2]), 0) << "the third took a time of the keyboard (F10)";
+    // The two timed finishers and their results, as the lists must show them.
+    for (int n = 0; n < 2; ++n)
       for (int k = 0; k < Event().CompetitorCount(); ++k)
-        if (CompetitorAt(k).bib == bib && CompetitorAt(k).classIndex == FindClassByCode("H21"))
+        if (CompetitorAt(k).bib == timedBibs[static_cast<size_t>(n)] && CompetitorAt(k).classIndex == FindClassByCode("H21")) {
           finishers.push_back(platform::Cp1252ToUtf8(NameOf(k)));
+          const int seconds = (CompetitorAt(k).finishTime - CompetitorAt(k).startTime) / 100;
+          char text[32];
+          snprintf(text, sizeof text, "%d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+          results.push_back(text);
+        }
     ASSERT_EQ(finishers.size(), 2u);
     Event().Reset();
   }
@@ -889,8 +962,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     BackToMain();
     ASSERT_FALSE(printed.empty()) << "no results list was kept as a PDF file";
     EXPECT_NE(printed.find("T U L O K S E T"), std::string::npos) << printed;
-    // Bib 2 started 11.02.00 and finished 12.35.10,12; bib 1 a half-minute before.
-    for (const std::string& text : {finishers[0] + " ", finishers[1] + " ", std::string("1.33.10"), std::string("1.33.26")})
+    for (const std::string& text : {finishers[0] + " ", finishers[1] + " ", results[0], results[1]})
       EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the printed results:\n" << printed;
 
     program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
@@ -907,8 +979,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     Shoot({}, "results_html");
     BackToMain();
     std::string complaint;
-    // The page lists those with a result: bib 2 started 11.02.00 and finished 12.35.10,12.
-    EXPECT_TRUE(CheckWithPython("html", File("tulokset.html"), {"H21", "Miehet 21", "1.33.10|1:33:10", finishers[0], finishers[1]}, &complaint))
+    // The page lists those with a result.
+    EXPECT_TRUE(CheckWithPython("html", File("tulokset.html"), {"H21", "Miehet 21", EitherForm(results[0]), EitherForm(results[1]), finishers[0], finishers[1]}, &complaint))
         << complaint;
   }
 
@@ -1007,6 +1079,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         // What the boxes left behind is no place to go on from: the program is started again
         // on the day's last interim save.
         program.Kill();
+        // The tag reader has closed.
+        platform::ProfileWriteString("Network", "SerPolling", "0", Ini());
+        tagReader = false;
         ASSERT_TRUE(StartProgram({File("a_final.dat")}));
       } else {
         const std::string command = "xmllint --noout '" + File("fis.xml") + "' > '" + File("xmllint.txt") + "' 2>&1";
@@ -1047,7 +1122,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     EXPECT_TRUE(CheckWithPython("csv", File("tulokset.csv"),
                                 {"Nieminen", "Laine", "Virtanen", "Korhonen", "\xc3\x96stman", "Aho Antti"}, &complaint))
         << complaint;
-    if (!CheckWithPython("csv", File("tulokset.csv"), {"1.33.10|1:33:10"}, &complaint))
+    if (!CheckWithPython("csv", File("tulokset.csv"), {EitherForm(results[0]), EitherForm(results[1])}, &complaint))
       Note("results_csv", "the CSV rows carry no result times (results): " + complaint);
   }
 }
