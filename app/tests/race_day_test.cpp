@@ -1,7 +1,15 @@
 // One small race day in the real program from an empty working folder, step by step as a
-// timing crew goes: a new competition, classes, entries, a draw, start lists, finish
-// times, results, a quick save, a close and a reopen. Each step shoots its windows into
-// screenshots/race_day_NN_<step>.png for a person to look at.
+// timing crew goes. The morning: a new competition, classes made in the class window,
+// entries from a delimited file, the licence database, the keyboard and the clipboard, a
+// draw whose order is foretold from the seed the environment gives, start lists printed
+// (kept as PDF files and read with pdftotext), a start-time correction, a relay team; a
+// save under a name and a close. The afternoon: the competition reopened, a second real
+// program on an X server of its own listening as another workstation, finish times from
+// a Timy on a pseudo-terminal, the keyboard and a tag reader on a loopback socket, a relay
+// team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
+// reader; the second workstation holds the same race and prints the same results. What
+// the program holds after a step is read back from its interim save (F2). Each step
+// shoots its windows into screenshots/race_day_NN_<step>.png for a person to look at.
 //
 // A step the program does not let an operator finish today is written down with its
 // reason and the day goes on where it can; the test then ends skipped with the list, so
