@@ -315,6 +315,7 @@ class RaceDay : public ::testing::Test {
   std::string PrintedPdf(const std::string& step) { return PrintedPdf(program, main, step); }
   std::string PrintedPdf(RealProgram& p, const XWindow& itsMain, const std::string& step) {
     std::string text;
+    std::vector<::Window> answered;
     p.WaitUntil([&] {
       // The document ends when the printer is let go, as the dialog closes.
       for (const auto& w : p.Windows())
@@ -323,7 +324,11 @@ class RaceDay : public ::testing::Test {
           p.Key(XK_Escape);
         }
       if (XWindow box = p.FindWindow("Tulostus")) {
-        Shoot(p, box, step + "_kept");
+        if (std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
+          answered.push_back(box.id);
+          Settle(10);  // painted before it is shot
+          Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
+        }
         p.Focus(box);
         p.Key(XK_Return);
       }
@@ -1301,11 +1306,24 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuShowsWhatItDid) {
           // An on/off item: its check mark turns. The menu is looked at, the command given
           // again (which turns it back), and the menu looked at once more.
           Image on, off;
-          const bool looked = program.MenuItemShot(main, entry.id, &on) &&
-                              program.MenuCommandByClick(main, entry.id) &&
-                              (Settle(10), program.Windows().size() == 1) &&
-                              program.MenuItemShot(main, entry.id, &off);
-          if (looked && on.width > 0 && on.rgb != off.rgb) {
+          bool turned = program.MenuItemShot(main, entry.id, &on) && (Settle(10), program.MenuCommandByClick(main, entry.id)) &&
+                        (Settle(25), program.Windows().size() == 1) && program.MenuItemShot(main, entry.id, &off) &&
+                        on.width > 0 && on.rgb != off.rgb;
+          if (!turned) {
+            // One of a group of which one is chosen stays chosen when given again: a
+            // fresh program's menu is looked at before the command and after it.
+            program.Kill();
+            turned = startWithCompetition() && program.MenuItemShot(main, entry.id, &on) &&
+                     (Settle(10), program.MenuCommandByClick(main, entry.id)) &&
+                     (Settle(25), program.Windows().size() == 1) && program.MenuItemShot(main, entry.id, &off) &&
+                     on.width > 0 && on.rgb != off.rgb;
+          }
+          if (turned) {
+            // The two looks stay for a person to compare.
+            platform::screen::WritePng("screenshots/menu_walk_" + std::to_string(entry.id) + "_before.png", on.width,
+                                       on.height, on.rgb);
+            platform::screen::WritePng("screenshots/menu_walk_" + std::to_string(entry.id) + "_after.png", off.width,
+                                       off.height, off.rgb);
             seen = "toggle: its check mark turned";
           } else {
             seen = "NOTHING";
