@@ -625,9 +625,12 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     const std::vector<std::string> drawn = StartOrder(h21);
     // The seed is read where the draw dialog seeds its generator; a tree without that
     // reading draws by the clock and no order can be foretold.
-    const std::string drawSource = RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "starts" /
-                                                         "draw_dialog.cpp");
-    if (drawSource.find("TIKORA_DRAW_SEED") == std::string::npos) {
+    bool seedRead = false;
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(TIKORA_SOURCE_DIR) / "starts", ec))
+      seedRead = seedRead || (file.path().extension() == ".cpp" &&
+                              RealProgram::ReadFile(file.path()).find("TIKORA_DRAW_SEED") != std::string::npos);
+    if (!seedRead) {
       if (drawn != foretold)
         Note("draw", "the draw does not take TIKORA_DRAW_SEED yet (starts): drawn " +
                          ::testing::PrintToString(drawn) + ", foretold " + ::testing::PrintToString(foretold));
