@@ -1,7 +1,15 @@
 // One small race day in the real program from an empty working folder, step by step as a
-// timing crew goes: a new competition, classes, entries, a draw, start lists, finish
-// times, results, a quick save, a close and a reopen. Each step shoots its windows into
-// screenshots/race_day_NN_<step>.png for a person to look at.
+// timing crew goes. The morning: a new competition, classes made in the class window,
+// entries from a delimited file, the licence database, the keyboard and the clipboard, a
+// draw whose order is foretold from the seed the environment gives, start lists printed
+// (kept as PDF files and read with pdftotext), a start-time correction, a relay team; a
+// save under a name and a close. The afternoon: the competition reopened, a second real
+// program on an X server of its own listening as another workstation, finish times from
+// a Timy on a pseudo-terminal, the keyboard and a tag reader on a loopback socket, a relay
+// team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
+// reader; the second workstation holds the same race and prints the same results. What
+// the program holds after a step is read back from its interim save (F2). Each step
+// shoots its windows into screenshots/race_day_NN_<step>.png for a person to look at.
 //
 // A step the program does not let an operator finish today is written down with its
 // reason and the day goes on where it can; the test then ends skipped with the list, so
@@ -12,10 +20,29 @@
 #include <stdlib.h>
 #include <termios.h>
 
-#include "app/tests/real_program.h"
+#include <map>
+#include <set>
+
+// The program's own headers come before X's, whose macros would take their names.
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/records.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/main_window.h"
 #include "platform/ini.h"
+#include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
+#include "registration/clipboard_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_teams_dialog.h"
+#include "starts/class_draw.h"
+#include "starts/time_corrections.h"
+
+#include "app/tests/real_program.h"
 
 namespace tikora::program {
 namespace {
@@ -52,6 +79,40 @@ class FakeTimer {
   std::string path_;
 };
 
+// The seed the draw takes from the environment, so that its order can be foretold.
+constexpr uint32_t kDrawSeed = 4711;
+
+// Names of a competition read into this process, Windows-1252 as the file holds them.
+std::string NameOf(int competitor) { return TrimmedField(CompetitorAt(competitor).name.data(), 32); }
+std::string Cp(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }
+
+// The class's competitors in start order (then bib), by name.
+std::vector<std::string> StartOrder(int cls) {
+  std::vector<int> members;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) members.push_back(i);
+  std::stable_sort(members.begin(), members.end(), [](int a, int b) {
+    const Competitor &x = CompetitorAt(a), &y = CompetitorAt(b);
+    return x.startTime != y.startTime ? x.startTime < y.startTime : x.bib < y.bib;
+  });
+  std::vector<std::string> names;
+  for (int i : members) names.push_back(platform::Cp1252ToUtf8(NameOf(i)));
+  return names;
+}
+
+// A result "1.33.10" as the readers may find it: with dots or with colons.
+std::string EitherForm(std::string dotted) {
+  std::string colons = dotted;
+  std::replace(colons.begin(), colons.end(), '.', ':');
+  return dotted + "|" + colons;
+}
+
+int FindNamed(std::string_view utf8) {
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (NameOf(i) == Cp(utf8)) return i;
+  return -1;
+}
+
 class RaceDay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +121,8 @@ class RaceDay : public ::testing::Test {
     std::filesystem::path shipped =
         std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini";
     std::filesystem::copy_file(shipped, Ini());
-    // Printing goes to a text file of the working folder.
-    platform::ProfileWriteString("Tulostus", "Tiedosto", File("tuloste.txt"), Ini());
+    // No printer on this machine: every printed list is kept as a PDF file of the working
+    // folder, as it is for a crew without one.
     // The delimited entries file: bib, class, name, club after one heading line.
     const char* fields[] = {"a", "b", "c", "f"};
     for (int i = 0; i < 4; ++i)
@@ -78,11 +139,14 @@ class RaceDay : public ::testing::Test {
     }
   }
   void TearDown() override {
+    Event().Reset();
     // The written files stay beside the screenshots for a person to read.
-    for (const char* name : {"tuloste.txt", "tulokset.html", "tulokset.csv"}) {
-      std::error_code ec;
-      if (std::filesystem::exists(File(name)))
-        std::filesystem::copy_file(File(name), std::string("screenshots/race_day_") + name,
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path(), ec)) {
+      const std::string name = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".pdf" || ext == ".html" || ext == ".csv" || ext == ".xml" || ext == ".txt")
+        std::filesystem::copy_file(entry.path(), "screenshots/race_day_" + name,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
     if (!notes.empty()) {
@@ -96,11 +160,12 @@ class RaceDay : public ::testing::Test {
   std::string File(const std::string& name) const { return home.File(name); }
   std::string Read(const std::string& name) const { return RealProgram::ReadFile(File(name)); }
 
-  void Shoot(const XWindow& w, const std::string& name) {
+  void Shoot(const XWindow& w, const std::string& name) { Shoot(program, w, name); }
+  void Shoot(RealProgram& p, const XWindow& w, const std::string& name) {
     char prefix[32];
     snprintf(prefix, sizeof prefix, "race_day_%02d_", ++shot);
-    if (w) program.Screenshot(w, prefix + name);
-    else program.ScreenshotAll(prefix + name);
+    if (w) p.Screenshot(w, prefix + name);
+    else p.ScreenshotAll(prefix + name);
   }
   // A step that could not be finished: its reason is kept, the screen is shot.
   void Note(const std::string& step, const std::string& reason) {
@@ -113,10 +178,41 @@ class RaceDay : public ::testing::Test {
     program.Click(sheet, sheet.width - 215 + 85 * fromLeft, sheet.height - 21);
   }
 
+  // Answers the box `box` of `p` with `key`, as an operator does. A box that stays
+  // beneath its dialog takes no key: that is noted for `step`, and the box is then raised
+  // and its button `button` of `buttons` clicked, so that the day can go on.
+  bool AnswerBox(RealProgram& p, const XWindow& box, KeySym key, int button, int buttons, const std::string& step) {
+    const auto gone = [&] { return !p.FindWindow(box.title) || p.FindWindow(box.title).id != box.id; };
+    Settle(10);
+    if (!p.Covered(box)) {
+      p.Focus(box);
+      p.Key(key);
+      if (p.WaitUntil(gone, 50)) return true;
+    }
+    Note(step, "the box \"" + box.title + "\" stays beneath its dialog and takes no key (window layer)");
+    p.ClickBoxButton(box, button, buttons);
+    return p.WaitUntil(gone, 100);
+  }
+
   // Opens the menu command and waits for a window whose title holds `title`.
   XWindow Command(int commandId, std::string_view title, int polls = 500) {
     if (!program.MenuCommandByClick(main, commandId)) return {};
     return program.WaitForWindow(title, polls);
+  }
+
+  // A click on control `id` of a dialog laid out from `t` (the first row of a list with
+  // `nearTop`), after the program has had a moment for what came before.
+  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
+    Settle(8);
+    program.Click(w, x, y);
+    Settle(8);
+  }
+  void FillIn(const XWindow& w, const platform::DialogTemplate& t, int id, std::string_view utf8) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y)) << t.name << " has no control " << id;
+    program.FillAt(w, x, y, utf8);
   }
 
   // Answers or closes every window but the main one, as an operator backs out: a
@@ -143,7 +239,8 @@ class RaceDay : public ::testing::Test {
         program.Key(other.title == "Varmistus" ? XK_Return : XK_Escape);
         escaped.push_back(other.id);
       }
-      Settle(5);
+      program.WaitUntil([&] { return !program.FindWindow(other.title) ||
+                                     program.FindWindow(other.title).id != other.id; }, 25);
     }
   }
 
@@ -159,23 +256,95 @@ class RaceDay : public ::testing::Test {
   }
 
   // Answers the class choice of a list with every class.
-  bool ChooseAllClasses(const std::string& step) {
-    XWindow choice = program.WaitForWindow("Sarjojen valinta", 250);
+  bool ChooseAllClasses(const std::string& step) { return ChooseAllClasses(program, step); }
+  bool ChooseAllClasses(RealProgram& p, const std::string& step) {
+    XWindow choice = p.WaitForWindow("Sarjojen valinta", 250);
     if (!choice) return false;
-    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Kaikki"));
+    p.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Kaikki"));
     Settle(10);
-    Shoot(choice, step + "_classes");
-    program.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Hyv\xc3\xa4ksy valinta"));
-    program.WaitForWindowGone("Sarjojen valinta", 250);
+    Shoot(p, choice, step + "_classes");
+    p.ClickControl(choice, "VALINTA_BOXIT", RealProgram::ControlId("VALINTA_BOXIT", "&Hyv\xc3\xa4ksy valinta"));
+    p.WaitForWindowGone("Sarjojen valinta", 250);
     return true;
   }
 
-  // Reads a written file with a real reader: html5lib for a page, csv for a table; the
-  // class, the competitors and a result time must be in it.
-  void CheckWithPython(const std::string& kind, const std::string& path) {
+  // F2 writes the interim save; it is kept as `name` and read into this process, where
+  // the test looks at what the program holds.
+  bool ReadBack(const std::string& name) {
+    const std::filesystem::path save = home.path() / "valitalletus.tmp";
+    std::error_code ec;
+    std::filesystem::remove(save, ec);
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+      program.Key(XK_F2);
+      saved = program.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
+    }
+    if (!saved) {
+      ADD_FAILURE() << "F2 wrote no interim save before " << name << "\n" << program.Output();
+      return false;
+    }
+    // Written to a temporary file and renamed: once it is there it is whole.
+    std::filesystem::copy_file(save, File(name), std::filesystem::copy_options::overwrite_existing, ec);
+    Event().Reset();
+    if (OpenCompetitionFile(File(name)) < 0) {
+      ADD_FAILURE() << "the interim save " << name << " cannot be read";
+      return false;
+    }
+    return true;
+  }
+
+  // The text of the PDF files the program kept since the last look, read with pdftotext.
+  std::string NewPdfText() { return NewPdfText(home.path()); }
+  std::string NewPdfText(const std::filesystem::path& folder) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() != ".pdf" || pdfsSeen.count(entry.path().string())) continue;
+      pdfsSeen.insert(entry.path().string());
+      const std::string out = File("pdf.txt");
+      const std::string command = "pdftotext -layout '" + entry.path().string() + "' '" + out + "' 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << "pdftotext refused " << entry.path();
+      text += RealProgram::ReadFile(out);
+    }
+    return text;
+  }
+
+  // A list sent to the printer: with no printer the program keeps it as a PDF file when
+  // the list's dialog is left and says where in a box "Tulostus"; the box is answered and
+  // the file's text returned.
+  std::string PrintedPdf(const std::string& step) { return PrintedPdf(program, main, step); }
+  std::string PrintedPdf(RealProgram& p, const XWindow& itsMain, const std::string& step) {
+    std::string text;
+    std::vector<::Window> answered;
+    p.WaitUntil([&] {
+      // The document ends when the printer is let go, as the dialog closes.
+      for (const auto& w : p.Windows())
+        if (w.id != itsMain.id && w.title != "Tulostus") {
+          p.Focus(w);
+          p.Key(XK_Escape);
+        }
+      if (XWindow box = p.FindWindow("Tulostus")) {
+        if (std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
+          answered.push_back(box.id);
+          Settle(10);  // painted before it is shot
+          Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
+        }
+        p.Focus(box);
+        p.Key(XK_Return);
+      }
+      text += NewPdfText(p.Home());
+      return !text.empty() && !p.FindWindow("Tulostus");
+    }, 500);
+    return text;
+  }
+
+  // Reads a written file with a real reader: html5lib for a page, csv for a table. The
+  // reader's words must hold every text of `needs`. False with the reader's complaint.
+  bool CheckWithPython(const std::string& kind, const std::string& path, const std::vector<std::string>& needs,
+                       std::string* complaint) {
     const std::string script = File("check.py");
     std::ofstream(script) << R"(import sys
-kind, path = sys.argv[1], sys.argv[2]
+kind, path, needs = sys.argv[1], sys.argv[2], sys.argv[3:]
 raw = open(path, 'rb').read()
 try:
     text = raw.decode('utf-8')
@@ -184,32 +353,60 @@ except UnicodeDecodeError:
 if kind == 'html':
     import html5lib
     doc = html5lib.parse(text, namespaceHTMLElements=False)
-    cells = ' '.join(''.join(e.itertext()) for e in doc.iter('td'))
     words = ' '.join(doc.itertext())
 else:
     import csv, io
     rows = list(csv.reader(io.StringIO(text), delimiter=';'))
     if len(rows) < 3: sys.exit('only %d rows' % len(rows))
     words = ' '.join(';'.join(r) for r in rows)
-# The page lists those with a result (the draw decides who they are); the table everybody.
-needs = ('H21', 'Miehet 21') if kind == 'html' else ('Nieminen', 'Laine', 'Virtanen', 'Korhonen')
 for need in needs:
-    if need not in words: sys.exit('no %s in %s' % (need, kind))
-# Bib 2 starts 11.02.00 and finishes 12:35:10.12 by the timer, whatever the draw.
-if '1.33.10' not in words and '1:33:10' not in words:
-    sys.exit('no result time 1.33.10 in the %s: %s' % (kind, words[:300]))
+    alternatives = need.split('|')
+    if not any(a in words for a in alternatives):
+        sys.exit('no %s in the %s: %s' % (need, kind, words[:400]))
 )";
     // The system's own Python, where the Debian readers are installed.
-    const std::string command = "/usr/bin/python3 " + script + " " + kind + " " + path + " > " + File("check.txt") + " 2>&1";
+    std::string command = "/usr/bin/python3 " + script + " " + kind + " '" + path + "'";
+    for (const auto& n : needs) command += " '" + n + "'";
+    command += " > " + File("check.txt") + " 2>&1";
     const int status = std::system(command.c_str());
-    if (status != 0) Note("results_" + kind, "the " + kind + " reader refused the file: " + Read("check.txt"));
+    *complaint = Read("check.txt");
+    return status == 0;
   }
 
   bool StartProgram(const std::vector<std::string>& arguments = {}) {
     std::string why;
-    if (!program.Start(home.path(), arguments, {}, &why)) {
+    // The backend's own file chooser, the same whether GTK is on the machine or not.
+    if (!program.Start(home.path(), arguments,
+                       {"TIKORA_DRAW_SEED=" + std::to_string(kDrawSeed), "TIKORA_FILE_CHOOSER=fltk"}, &why)) {
       ADD_FAILURE() << why;
       return false;
+    }
+    if (networked) {
+      // The started network role is told in a box, which may come before the window.
+      XWindow box;
+      program.WaitUntil([&] {
+        box = program.FindWindow("VerkkoClient");
+        return box || program.FindWindow(home.path().string()) || !program.Running();
+      });
+      if (!box) box = program.WaitForWindow("VerkkoClient", 250);
+      if (!box) {
+        ADD_FAILURE() << "no box on the started network role: " << program.TitleList();
+        return false;
+      }
+      program.Focus(box);
+      program.Key(XK_Return);
+      program.WaitForWindowGone("VerkkoClient", 250);
+    }
+    if (tagReader) {
+      // The devices behind serial-port servers: their start is told in a box.
+      XWindow box = program.WaitForWindow("SerialServer", 250);
+      if (!box) {
+        ADD_FAILURE() << "no box on the started tag reader: " << program.TitleList();
+        return false;
+      }
+      program.Focus(box);
+      program.Key(XK_Return);
+      program.WaitForWindowGone("SerialServer", 250);
     }
     main = program.WaitForWindow(home.path().string());
     if (!main) {
@@ -221,385 +418,734 @@ if '1.33.10' not in words and '1:33:10' not in words:
   }
 
   tikora::testing::TempDir home;
+  bool networked = false;  // the program sends its changes to a second workstation
+  bool tagReader = false;  // the program reads tags from a reader on a loopback socket
   FakeTimer timer;
   RealProgram program;
   XWindow main;
   std::vector<std::string> notes;
+  std::set<std::string> pdfsSeen;
   int shot = 0;
 };
 
+// A competition read into this process, row by row: class, bib, name, start, finish.
+std::vector<std::string> Rows() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    rows.push_back(TrimmedField(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
+                   platform::Cp1252ToUtf8(NameOf(i)) + "/" + std::to_string(c.startTime) + "/" +
+                   std::to_string(c.finishTime));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
-  // ---- 1. start --------------------------------------------------------------------
+  // ---- start ---------------------------------------------------------------------------
   ASSERT_TRUE(StartProgram());
   Shoot(main, "start");
   ASSERT_EQ(program.Windows().size(), 1u) << "a box at start: " << program.TitleList();
 
-  // ---- 1. a new competition (Tiedosto > Aloita uusi kilpailu) ------------------------
+  // ---- a new competition (Tiedosto > Aloita uusi kilpailu) ------------------------------
   {
     XWindow sheet = Command(1086, "Kilpailu Lis");
-    if (!sheet) {
-      Note("new_competition", "Aloita uusi kilpailu showed no basic-data sheet");
-    } else {
-      int x = 0, y = 0;
-      ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
-                                                RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-      program.FillAt(sheet, x, y, "Kev\xc3\xa4thiihdot");
-      Shoot(sheet, "new_competition");
-      SheetButton(sheet, 0);
-      if (!program.WaitForWindowGone("Kilpailu Lis", 300)) Note("new_competition", "OK did not close the sheet");
-    }
+    ASSERT_TRUE(sheet) << "Aloita uusi kilpailu showed no basic-data sheet: " << program.TitleList();
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Kev\xc3\xa4thiihdot");
+    Shoot(sheet, "new_competition");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Kilpailu Lis", 300)) << "OK did not close the sheet";
   }
 
-  // ---- 1. classes in the class maintenance window (Sarjat > Sarjatiedot) -------------
+  // ---- classes in the class maintenance window (Sarjat > Sarjatiedot) -------------------
   {
     XWindow list = Command(1050, "Sarjaluettelo");
-    if (!list) {
-      Note("classes", "Sarjatiedot showed no class list");
-    } else {
-      Shoot(list, "class_list_empty");
-      const int newClass = RealProgram::ControlId("SARJAHOITO", "&Uusi sarja");
-      ASSERT_NE(newClass, 0);
-      program.ClickControl(list, "SARJAHOITO", newClass);
-      XWindow sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-      if (!sheet) {
-        Note("individual_class", "Uusi sarja showed no class sheet");
-      } else {
-        int x = 0, y = 0;
-        ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
-                                                  RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-        program.FillAt(sheet, x, y, "H21");
-        ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
-                                                  RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
-        program.FillAt(sheet, x, y, "Miehet 21");
-        Shoot(sheet, "individual_class");
-        SheetButton(sheet, 0);
-        program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
-      }
-      Settle();
-      Shoot(list, "class_list_individual");
+    ASSERT_TRUE(list) << "Sarjatiedot showed no class list: " << program.TitleList();
+    Shoot(list, "class_list_empty");
+    const int newClass = RealProgram::ControlId("SARJAHOITO", "&Uusi sarja");
+    ASSERT_NE(newClass, 0);
+    program.ClickControl(list, "SARJAHOITO", newClass);
+    XWindow sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Uusi sarja showed no class sheet";
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "H21");
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Miehet 21");
+    Shoot(sheet, "individual_class");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300));
+    Settle();
+    Shoot(list, "class_list_individual");
 
-      const int newRelay = RealProgram::ControlId("SARJAHOITO", "&Viestisarjan lis\xc3\xa4ys");
-      ASSERT_NE(newRelay, 0);
-      program.ClickControl(list, "SARJAHOITO", newRelay);
-      sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-      if (!sheet) {
-        Note("relay_class", "Viestisarjan lis\xc3\xa4ys showed no class sheet");
-      } else {
-        Shoot(sheet, "relay_class");
-        SheetButton(sheet, 0);
-        program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
-        Settle();
-        for (const auto& w : program.Windows())
-          if (w.id != main.id && w.id != list.id) {
-            Shoot(w, "relay_class_box");
-            program.Focus(w);
-            program.Key(XK_Return);
-          }
+    const int newRelay = RealProgram::ControlId("SARJAHOITO", "&Viestisarjan lis\xc3\xa4ys");
+    ASSERT_NE(newRelay, 0);
+    program.ClickControl(list, "SARJAHOITO", newRelay);
+    sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Viestisarjan lis\xc3\xa4ys showed no class sheet";
+    Shoot(sheet, "relay_class");
+    SheetButton(sheet, 0);
+    program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300);
+    Settle();
+    for (const auto& w : program.Windows())
+      if (w.id != main.id && w.id != list.id) {
+        Shoot(w, "relay_class_box");
+        program.Focus(w);
+        program.Key(XK_Return);
       }
-      Settle();
-      Shoot(list, "class_list_done");
-      const int done = RealProgram::ControlId("SARJAHOITO", "&Valmis");
-      program.ClickControl(list, "SARJAHOITO", done);
-      if (!program.WaitForWindowGone("Sarjaluettelo", 300)) Note("classes", "Valmis did not close the class list");
-    }
+    Settle();
+    Shoot(list, "class_list_done");
+    program.ClickControl(list, "SARJAHOITO", RealProgram::ControlId("SARJAHOITO", "&Valmis"));
+    EXPECT_TRUE(program.WaitForWindowGone("Sarjaluettelo", 300)) << "Valmis did not close the class list";
   }
   BackToMain();
 
-  // ---- 1. entries from a delimited file (Tiedosto > Lue Excel) -----------------------
+  // ---- entries from a delimited file (Tiedosto > Lue Excel) -----------------------------
   {
     std::ofstream(File("ilmot.csv"), std::ios::binary)
         << "1;H21;Virtanen Matti;Hiihtoseura\r\n"
         << "2;H21;Laine Pekka;Kiri\r\n"
         << "3;H21;Nieminen Jussi;Hiihtoseura\r\n";
     XWindow chooser = Command(1081, "Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n");
-    if (!chooser) {
-      Note("entries_csv", "Lue Excel showed no file chooser");
-    } else {
-      Shoot(chooser, "entries_chooser");
-      program.Focus(chooser);
-      program.Key(XK_a, ControlMask);
-      program.Type(File("ilmot.csv") + "\n");
-      program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
-      Settle(50);
-      Shoot({}, "entries_read");
-      BackToMain();
-    }
+    ASSERT_TRUE(chooser) << "Lue Excel showed no file chooser: " << program.TitleList();
+    Shoot(chooser, "entries_chooser");
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File("ilmot.csv") + "\n");
+    program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+    Settle(25);
+    Shoot({}, "entries_read");
+    BackToMain();
   }
   Shoot(main, "after_entries");
 
-  // ---- 1. entries registered from the licence database and typed (Ilmoittautumiset) -
+  // ---- entries from the licence database and typed (Ilmoittautumiset) -------------------
   {
     XWindow reg = Command(1035, "Ilmoittautuminen");
-    if (!reg) {
-      Note("registration", "Ilmoittautumiset showed no registration dialog");
-    } else {
-      const char* kReg = "LISENSSIT";
-      const platform::DialogTemplate* t = platform::FindDialogTemplate(kReg);
-      ASSERT_NE(t, nullptr);
-      // The edits stand after their labels; the club edit is the second after "Nimi:".
-      auto after = [&](const std::string& label, int skip) {
-        const std::string text = platform::Utf8ToCp1252(label);
-        for (size_t i = 0; i + 1 + skip < t->controls.size(); ++i)
-          if (t->controls[i].text == text) return t->controls[i + 1 + skip].id;
-        return 0;
-      };
-      const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
-      ASSERT_TRUE(licence && name && club);
-      program.FillControl(reg, kReg, licence, "500");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
-      Settle(10);
-      Shoot(reg, "registration_licence");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
-      Settle(10);
-      program.FillControl(reg, kReg, licence, "");
-      program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
-      program.FillControl(reg, kReg, club, "Kiri");
-      Shoot(reg, "registration_typed");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
-      Settle(10);
-      Shoot(reg, "registration_done");
-      program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Valmis"));
-      if (!program.WaitForWindowGone("Ilmoittautuminen", 250)) Note("registration", "Valmis did not close the dialog");
-      BackToMain("registration_boxes");
-    }
+    ASSERT_TRUE(reg) << "Ilmoittautumiset showed no registration dialog: " << program.TitleList();
+    const char* kReg = "LISENSSIT";
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(kReg);
+    ASSERT_NE(t, nullptr);
+    // The edits stand after their labels; the club edit is the second after "Nimi:".
+    auto after = [&](const std::string& label, int skip) {
+      const std::string text = platform::Utf8ToCp1252(label);
+      for (size_t i = 0; i + 1 + skip < t->controls.size(); ++i)
+        if (t->controls[i].text == text) return t->controls[i + 1 + skip].id;
+      return 0;
+    };
+    const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
+    ASSERT_TRUE(licence && name && club);
+    program.FillControl(reg, kReg, licence, "500");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
+    Settle(10);
+    Shoot(reg, "registration_licence");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+    Settle(10);
+    program.FillControl(reg, kReg, licence, "");
+    program.FillControl(reg, kReg, name, "M\xc3\xa4kinen Olli");
+    program.FillControl(reg, kReg, club, "Kiri");
+    // The tag he carries: the reader at the finish reports it.
+    const int tag = after("Tunniste:", 0);
+    ASSERT_NE(tag, 0);
+    program.FillControl(reg, kReg, tag, "100777");
+    Shoot(reg, "registration_typed");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Ilmoita"));
+    Settle(10);
+    Shoot(reg, "registration_done");
+    program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "&Valmis"));
+    EXPECT_TRUE(program.WaitForWindowGone("Ilmoittautuminen", 250)) << "Valmis did not close the dialog";
+    BackToMain("registration_boxes");
   }
 
-  // ---- 2. a draw (Sarjat > Arvonta) ----------------------------------------------------
+  // ---- entries from the clipboard (Ilmoittautumiset > Ota leikepöydältä) ------------------
   {
-    XWindow draw = Command(1093, " Arvonta");
-    if (!draw) {
-      Note("draw", "Arvonta showed no draw dialog");
-    } else {
-      Shoot(draw, "draw_before");
-      program.ClickControl(draw, "ARVONTA", RealProgram::ControlId("ARVONTA", "&Arvo t\xc3\xa4m\xc3\xa4 sarja"));
-      Settle(50);
-      Shoot({}, "draw_after");
-      notes.push_back("draw: the program seeds its draw from the clock; no fixed seed can be given, so the "
-                      "order is not checked, only that the class was drawn");
-      BackToMain();
-    }
+    XClipboardOwner clipboard("700\t\xc3\x96stman \xc3\x85ke\t1985\tH21\tIF L\xc3\xa4nken\r\n");
+    ASSERT_TRUE(clipboard.Owned());
+    XWindow paste = Command(40040, "Leikkaa-liimaa");
+    ASSERT_TRUE(paste) << "Ota leikep\xc3\xb6yd\xc3\xa4lt\xc3\xa4 showed no dialog: " << program.TitleList();
+    EXPECT_GE(clipboard.Served(), 1) << "the dialog read the clipboard as it opened";
+    const auto& t = ClipboardRegistrationTemplate();
+    ClickAt(paste, t, registration_ids::kResultList, true);
+    Shoot(paste, "clipboard_entries");
+    ClickAt(paste, t, registration_ids::kRegister);
+    Settle(10);
+    ClickAt(paste, t, registration_ids::kDone);
+    EXPECT_TRUE(program.WaitForWindowGone("Leikkaa-liimaa", 300)) << "Valmis did not close the clipboard dialog";
+    BackToMain("clipboard_boxes");
   }
 
-  // ---- 2. start lists printed (Raportit > Lähtölistat ja asetuksia) --------------------
+  // Every entry is in: three from the file, two from the desk, one from the clipboard.
+  ASSERT_TRUE(ReadBack("entries.dat"));
   {
-    XWindow lists = Command(1073, "L\xc3\xa4ht\xc3\xb6listat");
-    if (!lists) {
-      Note("start_list", "L\xc3\xa4ht\xc3\xb6listat ja asetuksia showed no dialog");
-    } else {
-      Shoot(lists, "start_lists");
-      program.ClickControl(lists, "LAHTO_LISTAT",
-                           RealProgram::ControlId("LAHTO_LISTAT", "&Henkil\xc3\xb6kohtaiset l\xc3\xa4ht\xc3\xb6listat"));
-      Settle(50);
-      Shoot({}, "start_list_print");
-      BackToMain();
-      // Whatever the draw's order, bibs 1..3 start 11.01.30, 11.02.00 and 11.02.30.
-      const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt"));
-      if (printed.find("Virtanen") == std::string::npos) {
-        Note("start_list", "the print file holds no start list: [" + printed.substr(0, 200) + "]");
-      } else {
-        for (const char* text : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "11.01.30", "11.02.00", "11.02.30"})
-          EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the start list:\n" << printed;
-        for (const char* text : {"Korhonen Kalle", "M\xc3\xa4kinen Olli"})
-          if (printed.find(text) == std::string::npos)
-            Note("registration", std::string(text) + " registered in the dialog is not on the start list");
+    const int h21 = FindClassByCode("H21");
+    ASSERT_GT(h21, 0);
+    for (const char* name : {"Virtanen Matti", "Laine Pekka", "Nieminen Jussi", "Korhonen Kalle",
+                             "M\xc3\xa4kinen Olli", "\xc3\x96stman \xc3\x85ke"}) {
+      const int i = FindNamed(name);
+      EXPECT_GE(i, 0) << name << " was not entered";
+      if (i >= 0) {
+        EXPECT_EQ(CompetitorAt(i).classIndex, h21) << name;
       }
     }
+    if (const int i = FindNamed("\xc3\x96stman \xc3\x85ke"); i >= 0) {
+      EXPECT_EQ(TrimmedField(CompetitorAt(i).club.data(), 36), Cp("IF L\xc3\xa4nken"));
+    }
+  }
+  // The draw's order foretold: the same generator, seeded the same, over the same entries.
+  std::vector<std::string> foretold;
+  {
+    const int h21 = FindClassByCode("H21");
+    SeedDrawRandom(kDrawSeed);
+    DrawOptions options;
+    options.sameBibs = platform::ProfileGetInt("Oletus", "Samatnumerot", 0, Ini()) != 0;
+    options.separateClubs = platform::ProfileGetInt("Oletus", "Seurahajotus", 1, Ini()) != 0;
+    ASSERT_GE(DrawClass(h21, options), 0);
+    foretold = StartOrder(h21);
+    ASSERT_EQ(foretold.size(), 6u);
+    Event().Reset();
   }
 
-  // ---- 3. finish times: the Timy on its line, F10, bibs and F1 -------------------------
+  // ---- the draw (Sarjat > Arvonta) with the seed the environment gives -------------------
   {
-    if (timer.Path().empty()) {
-      Note("timer", "no pseudo-terminal for the Timy");
-    } else {
-      timer.Send(" 0001 C1  12:34:56.7890 00\r");
-      timer.Send(" 0002 C1  12:35:10.1200 00\r");
-    }
-    program.Key(XK_F10);
-    program.Key(XK_F10);
-    Settle(50);
-    Shoot(main, "times_captured");
-    program.Focus(main);
-    program.Key(XK_Home);  // the first (earliest) row
-    Settle(5);
-    for (const char* bib : {"1", "2", "3"}) {
-      program.Type(bib);
-      Settle(5);
-      program.Key(XK_Return);
-      Settle(5);
-      program.Key(XK_F1);
-      Settle(5);
-    }
+    XWindow draw = Command(1093, " Arvonta");
+    ASSERT_TRUE(draw) << "Arvonta showed no draw dialog: " << program.TitleList();
+    Shoot(draw, "draw_before");
+    program.ClickControl(draw, "ARVONTA", RealProgram::ControlId("ARVONTA", "&Arvo t\xc3\xa4m\xc3\xa4 sarja"));
     Settle(25);
-    Shoot({}, "times_assigned");
-    BackToMain();
-  }
-
-  // ---- 4. results: printed, as HTML and as CSV -----------------------------------------
-  {
-    const size_t printedBefore = Read("tuloste.txt").size();
-    XWindow lists = Command(40030, "Tulosteet");
-    if (!lists) {
-      Note("results_print", "Asetukset ja tulostuksia showed no dialog");
+    Shoot({}, "draw_after");
+    BackToMain("draw_boxes");
+    ASSERT_TRUE(ReadBack("drawn.dat"));
+    const int h21 = FindClassByCode("H21");
+    EXPECT_NE(ClassAt(h21).flags[0] & kClassDrawn, 0) << "the class is not marked drawn";
+    const std::vector<std::string> drawn = StartOrder(h21);
+    // The seed is read where the draw dialog seeds its generator; a tree without that
+    // reading draws by the clock and no order can be foretold.
+    bool seedRead = false;
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(TIKORA_SOURCE_DIR) / "starts", ec))
+      seedRead = seedRead || (file.path().extension() == ".cpp" &&
+                              RealProgram::ReadFile(file.path()).find("TIKORA_DRAW_SEED") != std::string::npos);
+    if (!seedRead) {
+      if (drawn != foretold)
+        Note("draw", "the draw does not take TIKORA_DRAW_SEED yet (starts): drawn " +
+                         ::testing::PrintToString(drawn) + ", foretold " + ::testing::PrintToString(foretold));
     } else {
-      Shoot(lists, "results_lists");
-      program.ClickControl(lists, "LAAJAT_TULOSTEET",
-                           RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
-      if (!ChooseAllClasses("results_print")) Note("results_print", "no class choice for the printed results");
-      program.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
-      Settle(50);
-      Shoot({}, "results_printed");
-      BackToMain();
-      const std::string printed = platform::Cp1252ToUtf8(Read("tuloste.txt")).substr(printedBefore);
-      if (printed.find("Nieminen") == std::string::npos || printed.find("1.33.10") == std::string::npos)
-        Note("results_print", "the print file holds no results list: [" + printed.substr(0, 300) + "]");
+      EXPECT_EQ(drawn, foretold) << "the draw with seed " << kDrawSeed;
     }
-
-    program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
-    bool chosen = ChooseAllClasses("results_html");
-    XWindow chooser = OtherWindow(100);
-    if (chooser) {
-      Shoot({}, "results_html_file");
-      program.Focus(chooser);
-      program.Key(XK_a, ControlMask);
-      program.Type(File("tulokset.html") + "\n");
-      Settle(50);
-    }
-    Shoot({}, "results_html");
-    BackToMain();
-    if (!program.WaitForFile("tulokset.html", "", 100))
-      Note("results_html", std::string("no HTML page was written") + (chosen ? "" : " (no class choice came)"));
-    else
-      CheckWithPython("html", File("tulokset.html"));
-
+    // Bibs and starts follow the drawn order from the class's first bib and start.
+    std::vector<int> bibs;
+    for (const auto& name : drawn) bibs.push_back(CompetitorAt(FindNamed(name)).bib);
+    EXPECT_TRUE(std::is_sorted(bibs.begin(), bibs.end())) << ::testing::PrintToString(bibs);
+    Event().Reset();
   }
 
-  // ---- 4. F2, a save under a name, a close --------------------------------------------
-  program.Key(XK_F2);
-  ASSERT_TRUE(program.WaitForFile("valitalletus.klo", "", 500)) << "F2 wrote no interim save";
+  // ---- start lists printed (Raportit > Lähtölistat ja asetuksia) -------------------------
+  {
+    XWindow lists = Command(1073, "L\xc3\xa4ht\xc3\xb6listat");
+    ASSERT_TRUE(lists) << "L\xc3\xa4ht\xc3\xb6listat ja asetuksia showed no dialog: " << program.TitleList();
+    Shoot(lists, "start_lists");
+    program.ClickControl(lists, "LAHTO_LISTAT",
+                         RealProgram::ControlId("LAHTO_LISTAT", "&Henkil\xc3\xb6kohtaiset l\xc3\xa4ht\xc3\xb6listat"));
+    Settle(10);
+    Shoot({}, "start_list_print");
+    const std::string printed = PrintedPdf("start_list");
+    BackToMain();
+    ASSERT_FALSE(printed.empty()) << "no start list was kept as a PDF file";
+    // The six in drawn order, each with its start: 11.01.30 for the first, every 30 s.
+    size_t at = 0;
+    for (const auto& name : foretold.empty() ? std::vector<std::string>{} : foretold) {
+      const size_t found = printed.find(name);
+      EXPECT_NE(found, std::string::npos) << name << " is not on the start list:\n" << printed;
+    }
+    for (const char* text : {"11.01.30", "11.02.00", "11.02.30", "11.03.00", "11.03.30", "11.04.00"}) {
+      const size_t found = printed.find(text, at);
+      EXPECT_NE(found, std::string::npos) << text << " is not on the start list in turn:\n" << printed;
+      if (found != std::string::npos) at = found;
+    }
+  }
+
+  // ---- a start-time correction (Sarjat > Lähettäjän kämmin hoitaminen) --------------------
+  // The starter let bib 4 go late: its start and the later ones each move one place on.
+  std::vector<std::string> finishers;  // the names of bibs 1 and 2, who finish by the Timy
+  std::string resultsA;                // the results list as this workstation printed it
+  std::vector<int> timedBibs;          // who finish by the timer (two) and the keyboard
+  std::vector<std::string> results;    // the two timed finishers' results, "H.MM.SS"
+  std::vector<std::pair<int, int32_t>> startsBefore;  // (bib, start) of bibs 4.. in the list's order
+  {
+    ASSERT_TRUE(ReadBack("before_correction.dat"));
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).bib >= 4 && CompetitorAt(i).bib <= 99)
+        startsBefore.push_back({CompetitorAt(i).bib, CompetitorAt(i).startTime});
+    Event().Reset();
+    XWindow dialog = Command(40209, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
+    ASSERT_TRUE(dialog) << "L\xc3\xa4hett\xc3\xa4j\xc3\xa4n k\xc3\xa4mmin hoitaminen showed no dialog: "
+                        << program.TitleList();
+    const auto& t = CorrectionsTemplate();
+    FillIn(dialog, t, correction_ids::kFirstBib, "4");
+    FillIn(dialog, t, correction_ids::kLastBib, "99");
+    ClickAt(dialog, t, correction_ids::kByBibs);
+    ClickAt(dialog, t, correction_ids::kList, true);
+    Shoot(dialog, "start_correction_listed");
+    ClickAt(dialog, t, correction_ids::kToLast);
+    Settle(10);
+    Shoot(dialog, "start_correction_moved");
+    ClickAt(dialog, t, correction_ids::kDone);
+    EXPECT_TRUE(program.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6" "aikojen siirto", 300));
+    BackToMain("start_correction_boxes");
+    ASSERT_TRUE(ReadBack("corrected.dat"));
+    ASSERT_GE(startsBefore.size(), 2u);
+    for (size_t r = 0; r < startsBefore.size(); ++r) {
+      int i = -1;
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == startsBefore[r].first) i = k;
+      ASSERT_GE(i, 0);
+      const int32_t expected = r + 1 < startsBefore.size() ? startsBefore[r + 1].second : startsBefore[r].second;
+      EXPECT_EQ(CompetitorAt(i).startTime, expected) << "bib " << startsBefore[r].first << " row " << r;
+    }
+    Event().Reset();
+  }
+
+  // ---- a relay team (Ilmoittautumiset > Viestijoukkueet) ----------------------------------
+  {
+    XWindow teams = Command(1088, "Viestijoukkueet");
+    ASSERT_TRUE(teams) << "Viestijoukkueet showed no dialog: " << program.TitleList();
+    const auto& t = RelayTeamsTemplate();
+    FillIn(teams, t, kTeamClub, "Vuokatti Ski");
+    FillIn(teams, t, kTeamName, "Vuokatti 1");
+    // The team's number stays clear of the individuals' bibs.
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("VIESTIT", "Nro", &x, &y));
+    program.FillAt(teams, x, y, "11");
+    Shoot(teams, "relay_team");
+    ClickAt(teams, t, kTeamRegister);
+    Settle(10);
+    ClickAt(teams, t, kTeamDone);
+    // Offered to the other workstation: yes.
+    if (XWindow ask = program.WaitForWindow("Varmistus", 100)) {
+      Shoot(ask, "relay_team_offered");
+      AnswerBox(program, ask, XK_Return, 0, 2, "relay_team");
+    }
+    EXPECT_TRUE(program.WaitForWindowGone("Viestijoukkueet", 300));
+    BackToMain("relay_team_boxes");
+    ASSERT_TRUE(ReadBack("relay_entered.dat"));
+    const int team = FindNamed("Vuokatti 1");
+    ASSERT_GE(team, 0) << "the relay team was not entered";
+    EXPECT_GT(ClassAt(CompetitorAt(team).classIndex).legs, 0);
+    // The team record and one record per leg, all with the team's club.
+    int withClub = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      withClub += CompetitorAt(i).classIndex != FindClassByCode("H21") &&
+                  TrimmedField(CompetitorAt(i).club.data(), 36) == "Vuokatti Ski";
+    EXPECT_EQ(withClub, 1 + ClassAt(CompetitorAt(team).classIndex).legs);
+    Event().Reset();
+  }
+
+
+  // ---- F2, a save under a name, a close: the morning is done ---------------------
+  ASSERT_TRUE(ReadBack("morning.dat"));
+  Event().Reset();
   Shoot(main, "after_f2");
   {
     program.MenuCommandByClick(main, 1015);
-    XWindow chooser;
-    program.WaitUntil([&] {
-      for (const auto& w : program.Windows())
-        if (w.id != main.id) chooser = w;
-      return static_cast<bool>(chooser);
-    }, 500);
-    if (!chooser) {
-      Note("save_as", "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser");
-    } else {
-      Shoot({}, "save_as");
-      program.Focus(chooser);
-      program.Key(XK_a, ControlMask);
-      program.Type(File("kisa.dat") + "\n");
-      program.WaitForWindowGone(chooser.title, 300);
-      if (!program.WaitForFile("kisa.dat", "", 300)) Note("save_as", "no kisa.dat after the save");
-    }
+    XWindow chooser = OtherWindow(500);
+    ASSERT_TRUE(chooser) << "Siirr\xc3\xa4 talteen toiselle nimelle showed no file chooser";
+    Shoot({}, "save_as");
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File("kisa.dat") + "\n");
+    program.WaitForWindowGone(chooser.title, 300);
+    ASSERT_TRUE(program.WaitForFile("kisa.dat", "", 300)) << "no kisa.dat after the save";
     BackToMain();
   }
 
   program.Close(main);
   {
-    // Times on the screen: "Ruudun ajat saavat hävitä ?" keeps them on Enter, so the
-    // operator moves to "Kyllä"; then "Yhteys laitteisiin saa katketa ?" takes Enter.
+    // "Yhteys laitteisiin saa katketa ?" takes Enter.
     XWindow question = program.WaitForWindow("Varmistus", 500);
-    if (!question) {
-      Note("close", "no closing question");
-    } else {
-      Shoot(question, "closing_times_question");
-      program.Focus(question);
-      program.Key(XK_Tab, ShiftMask);
-      program.Key(XK_space);
-      program.WaitUntil([&] { return !program.Running() || !program.FindWindow("Varmistus") ||
-                                     program.FindWindow("Varmistus").id != question.id; }, 250);
-      XWindow devices = program.WaitForWindow("Varmistus", 250);
-      if (devices) {
-        Shoot(devices, "closing_devices_question");
-        program.Focus(devices);
-        program.Key(XK_Return);
-      }
-    }
+    ASSERT_TRUE(question) << "no closing question";
+    Shoot(question, "closing_devices_question");
+    program.Focus(question);
+    program.Key(XK_Return);
   }
   for (int round = 0; round < 3 && !program.WaitForExit(50); ++round) {
     XWindow box = OtherWindow(1);
     if (!box) continue;
     Shoot({}, "closing_box");
     program.Focus(box);
-    if (box.title.find("talteen") != std::string::npos) {
-      // The program asks where to keep the unsaved situation.
-      program.Key(XK_a, ControlMask);
-      program.Type(File("kisa.dat") + "\n");
-    } else {
-      program.Key(XK_Return);
-    }
+    program.Key(XK_Return);
   }
-  if (!program.WaitForExit(500)) {
-    Shoot({}, "not_ended");
-    Note("close", "the program did not end after the closing question was answered; the test ends it");
-    program.Kill();
-  }
+  ASSERT_TRUE(program.WaitForExit(500)) << "the program did not end after the closing questions: "
+                                        << program.TitleList();
 
-  // ---- 4. reopen with the competition on the command line ------------------------------
-  // The competition last saved under a name, else the last one opened.
-  std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
-  if (last.empty()) last = platform::ProfileGetString("Oletus", "FILE", "", Ini());
+  // ---- reopen with the competition on the command line -----------------------------------
+  const std::string last = platform::ProfileGetString("Oletus", "SAVE", "", Ini());
   Shoot({}, "closed");
-  if (last.empty()) {
-    Note("reopen", "no competition file was recorded as the last one; kisa.dat is opened by name");
-    last = File("kisa.dat");
-  }
-  if (!std::filesystem::exists(last)) {
-    Note("reopen", "no saved competition to open");
-  } else {
+  ASSERT_EQ(last, File("kisa.dat")) << "the competition saved under a name is the last one saved";
+  {
     const std::string saved = platform::Cp1252ToUtf8(RealProgram::ReadFile(last));
     for (const char* name : {"Nieminen Jussi", "Laine Pekka", "Virtanen Matti", "H21-V"})
       EXPECT_NE(saved.find(name), std::string::npos) << name << " is not in " << last;
-    ASSERT_TRUE(StartProgram({last}));
-    Settle(50);
-    Shoot(main, "reopened");
-    XWindow list = Command(1050, "Sarjaluettelo");
-    Settle(25);
-    Shoot(list, "reopened_classes");
-    BackToMain();
+  }
+  // ---- a second workstation, listening on its own X server, on a copy of the file -------
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  const std::filesystem::path homeB = home.path() / "b";
+  XWindow mainB;
+  {
+    int error = 0;
+    const platform::SocketHandle s = platform::ListenTcp(0, &error);
+    const uint16_t port = platform::LocalPort(s);
+    platform::CloseSocket(s);
+    ASSERT_NE(port, 0);
+    std::filesystem::create_directories(homeB);
+    const std::string iniB = (homeB / "Tikora.ini").string();
+    const char* source = std::getenv("TIKORA_SOURCE");
+    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", iniB);
+    platform::ProfileWriteString("Network", "Listening", "1", iniB);
+    platform::ProfileWriteString("Network", "Portti", std::to_string(port), iniB);
+    std::filesystem::copy_file(last, homeB / "kisa.dat");
+    std::string why;
+    ASSERT_TRUE(serverB.Run([&] { return b.Start(homeB, {(homeB / "kisa.dat").string()}, {"TIKORA_FILE_CHOOSER=fltk"}, &why); }))
+        << why;
+    XWindow box = b.WaitForWindow("VerkkoServer");
+    ASSERT_TRUE(box) << "no box on the started listening: " << b.TitleList() << b.Output();
+    b.Focus(box);
+    b.Key(XK_Return);
+    ASSERT_TRUE(b.WaitForWindowGone("VerkkoServer"));
+    mainB = b.WaitForWindow(homeB.string());
+    ASSERT_TRUE(mainB) << b.TitleList();
+    Shoot(b, mainB, "workstation_b_start");
+    // This workstation, started again, sends every change to it.
+    platform::ProfileWriteString("Network", "Active", "1", Ini());
+    platform::ProfileWriteString("Network", "Send_IP_1", "127.0.0.1:" + std::to_string(port) + " Open", Ini());
+    networked = true;
   }
 
-  // ---- 4. results as CSV from the reopened competition (Raportit > CSV-tulokset) ---------------------------------------
+  // A tag reader behind a serial-port server at the finish: the program connects to it.
+  int socketError = 0;
+  const platform::SocketHandle reader = platform::ListenTcp(0, &socketError);
+  ASSERT_NE(reader, platform::kNoSocket);
   {
-    XWindow csv = Command(40077, "Kilpailun tulokset CSV-tiedostoon");
-    if (!csv) {
-      Note("results_csv", "CSV-tulokset showed no dialog");
-    } else {
-      int x = 0, y = 0;
-      // The file name edit is the control before the "Hae" button.
-      const platform::DialogTemplate* t = platform::FindDialogTemplate("CSV_HISTO");
-      ASSERT_NE(t, nullptr);
-      int edit = 0;
-      for (size_t i = 1; i < t->controls.size(); ++i)
-        if (t->controls[i].text == "&Hae") edit = t->controls[i - 1].id;
-      ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
-      program.FillAt(csv, x, y, File("tulokset.csv"));
-      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
+    const std::string address = "127.0.0.1:" + std::to_string(platform::LocalPort(reader));
+    platform::ProfileWriteString("Network", "SerPolling", "1", Ini());
+    platform::ProfileWriteString("Network", "Ser_IP_1", "127.0.0.1 :" + std::to_string(platform::LocalPort(reader)) + ", 159, 1", Ini());
+    platform::ProfileWriteString("Tagilukija", address, "F", Ini());
+    tagReader = true;
+  }
+  networked = true;
+  ASSERT_TRUE(StartProgram({last}));
+  Shoot(main, "reopened");
+  {
+    // The class window opens on the competition's first class.
+    XWindow list = Command(1050, "1: H21");
+    ASSERT_TRUE(list) << "no class window on H21 in the reopened competition: " << program.TitleList();
+    Settle(10);
+    Shoot(list, "reopened_classes");
+    BackToMain();
+    ASSERT_TRUE(ReadBack("reopened.dat"));
+    EXPECT_GE(FindNamed("Vuokatti 1"), 0) << "the relay team came back";
+    EXPECT_GE(FindNamed("\xc3\x96stman \xc3\x85ke"), 0);
+    // The timer's two finishes and a keyboard one go to the three first bibs of those
+    // without a tag; the tag carrier finishes by the reader.
+    const int tagged = FindNamed("M\xc3\xa4kinen Olli");
+    ASSERT_GE(tagged, 0);
+    std::vector<int> bibs;
+    for (int k = 0; k < Event().CompetitorCount(); ++k)
+      if (CompetitorAt(k).classIndex == FindClassByCode("H21") && k != tagged) bibs.push_back(CompetitorAt(k).bib);
+    std::sort(bibs.begin(), bibs.end());
+    ASSERT_GE(bibs.size(), 3u);
+    timedBibs.assign(bibs.begin(), bibs.begin() + 3);
+    Event().Reset();
+  }
+
+  // ---- finish times: the Timy on its line, F10, bibs and F1 ------------------------------
+  {
+    ASSERT_FALSE(timer.Path().empty()) << "no pseudo-terminal for the Timy";
+    timer.Send(" 0001 C1  12:34:56.7890 00\r");
+    timer.Send(" 0002 C1  12:35:10.1200 00\r");
+    program.Key(XK_F10);
+    program.Key(XK_F10);
+    Settle(25);
+    Shoot(main, "times_captured");
+    program.Focus(main);
+    program.Key(XK_Home);  // the first (earliest) row
+    Settle(5);
+    for (int bib : timedBibs) {
+      program.Type(std::to_string(bib));
+      Settle(5);
+      program.Key(XK_Return);
+      Settle(5);
+      program.Key(XK_F1);
+      Settle(5);
+    }
+    // The reader at the finish reports Mäkinen's tag; the read comes with his bib, and
+    // F1 on its row stores his finish.
+    ASSERT_EQ(platform::WaitSocket(reader, nullptr, 5000), platform::WaitResult::Ready) << "the program did not connect to the tag reader";
+    uint32_t from = 0;
+    const platform::SocketHandle line = platform::AcceptTcp(reader, &from, &socketError);
+    ASSERT_NE(line, platform::kNoSocket);
+    const std::string read = "100777\r\n";
+    EXPECT_EQ(platform::SendAll(line, read.data(), read.size(), nullptr, 5000), 0);
+    Settle(25);
+    Shoot(main, "tag_read");
+    program.Focus(main);
+    program.Key(XK_End);
+    Settle(5);
+    program.Key(XK_F1);
+    Settle(10);
+    Shoot({}, "times_assigned");
+    BackToMain();
+    ASSERT_TRUE(ReadBack("timed.dat"));
+    {
+      const int tagged = FindNamed("M\xc3\xa4kinen Olli");
+      ASSERT_GE(tagged, 0);
+      EXPECT_GT(CompetitorAt(tagged).finishTime, 0) << "the tag read did not become M\xc3\xa4kinen's finish";
+    }
+    platform::CloseSocket(line);
+    platform::CloseSocket(reader);
+    const auto finishOf = [](int bib) {
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == bib && ClassAt(CompetitorAt(k).classIndex).legs == 0) return CompetitorAt(k).finishTime;
+      return -1;
+    };
+    EXPECT_EQ(finishOf(timedBibs[0]), ((12 * 60 + 34) * 60 + 56) * 100 + 78);
+    EXPECT_EQ(finishOf(timedBibs[1]), ((12 * 60 + 35) * 60 + 10) * 100 + 12);
+    EXPECT_GT(finishOf(timedBibs[2]), 0) << "the third took a time of the keyboard (F10)";
+    // The two timed finishers and their results, as the lists must show them.
+    for (int n = 0; n < 2; ++n)
+      for (int k = 0; k < Event().CompetitorCount(); ++k)
+        if (CompetitorAt(k).bib == timedBibs[static_cast<size_t>(n)] && CompetitorAt(k).classIndex == FindClassByCode("H21")) {
+          finishers.push_back(platform::Cp1252ToUtf8(NameOf(k)));
+          const int seconds = (CompetitorAt(k).finishTime - CompetitorAt(k).startTime) / 100;
+          char text[32];
+          snprintf(text, sizeof text, "%d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+          results.push_back(text);
+        }
+    ASSERT_EQ(finishers.size(), 2u);
+    Event().Reset();
+  }
+
+  // ---- a relay team edited on race day (Ilmoittautumiset > Viestijoukkueen muutokset) ----
+  {
+    XWindow dialog = Command(kCmdRelayTeamData, "H21-V");
+    ASSERT_TRUE(dialog) << "Viestijoukkueen muutokset showed no dialog: " << program.TitleList();
+    const auto& t = RelayTeamDataTemplate();
+    ClickAt(dialog, t, kDataLegList, true);
+    FillIn(dialog, t, kDataLegName, "Aho Antti");
+    Shoot(dialog, "relay_edit");
+    ClickAt(dialog, t, kDataSaveLeg);
+    Settle(10);
+    ClickAt(dialog, t, kDataSaveTeam);
+    Settle(10);
+    Shoot(dialog, "relay_edit_saved");
+    ClickAt(dialog, t, kDataDone);
+    // Changes not saved yet would be offered: "Talletanko joukkueen muutokset".
+    if (XWindow ask = program.WaitForWindow("Varmistus", 50)) {
       Settle(10);
-      Shoot(csv, "results_csv");
-      program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
-      Settle(50);
-      Shoot({}, "results_csv_written");
-      BackToMain("results_csv_boxes");
-      if (program.Windows().size() > 1)
-        Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 the box 'Tilanne' (Tulostettu N rivi\xc3\xa4) opens "
-                            "beneath the CSV dialog and takes neither a key nor a close request; the operator "
-                            "cannot get back to the main window");
-      if (!program.WaitForFile("tulokset.csv", "", 100))
-        Note("results_csv", "no CSV file was written");
-      else
-        CheckWithPython("csv", File("tulokset.csv"));
+      Shoot(ask, "relay_edit_question");
+      AnswerBox(program, ask, XK_Return, 0, 2, "relay_edit");
+    }
+    EXPECT_TRUE(program.WaitForWindowGone("H21-V", 300));
+    BackToMain("relay_edit_boxes");
+    ASSERT_TRUE(ReadBack("relay_edited.dat"));
+    const int leg = FindNamed("Aho Antti");
+    EXPECT_GE(leg, 0) << "the first leg's name did not stay";
+    if (leg >= 0) {
+      EXPECT_EQ(TeamNumber(CompetitorAt(leg)), TeamNumber(CompetitorAt(FindNamed("Vuokatti 1"))));
+    }
+    Event().Reset();
+  }
+
+  // ---- results: printed, as HTML --------------------------------------------------------
+  {
+    XWindow lists = Command(40030, "Tulosteet");
+    ASSERT_TRUE(lists) << "Asetukset ja tulostuksia showed no dialog: " << program.TitleList();
+    Shoot(lists, "results_lists");
+    program.ClickControl(lists, "LAAJAT_TULOSTEET",
+                         RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
+    EXPECT_TRUE(ChooseAllClasses("results_print")) << "no class choice for the printed results";
+    program.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
+    Settle(10);
+    Shoot({}, "results_printed");
+    const std::string printed = PrintedPdf("results_print");
+    resultsA = printed;
+    BackToMain();
+    ASSERT_FALSE(printed.empty()) << "no results list was kept as a PDF file";
+    EXPECT_NE(printed.find("T U L O K S E T"), std::string::npos) << printed;
+    for (const std::string& text : {finishers[0] + " ", finishers[1] + " ", results[0], results[1]})
+      EXPECT_NE(printed.find(text), std::string::npos) << text << " is not on the printed results:\n" << printed;
+
+    program.MenuCommandByClick(main, 40191);  // HTML-sivut > HTML-tulokset > Kilpailujärjestyksessä
+    const bool chosen = ChooseAllClasses("results_html");
+    XWindow chooser = OtherWindow(100);
+    if (chooser) {
+      Shoot({}, "results_html_file");
+      program.Focus(chooser);
+      program.Key(XK_a, ControlMask);
+      program.Type(File("tulokset.html") + "\n");
+    }
+    ASSERT_TRUE(program.WaitForFile("tulokset.html", "", 250))
+        << "no HTML page was written" << (chosen ? "" : " (no class choice came)");
+    Shoot({}, "results_html");
+    BackToMain();
+    std::string complaint;
+    // The page lists those with a result.
+    EXPECT_TRUE(CheckWithPython("html", File("tulokset.html"), {"H21", "Miehet 21", EitherForm(results[0]), EitherForm(results[1]), finishers[0], finishers[1]}, &complaint))
+        << complaint;
+  }
+
+  // ---- the second workstation holds the same race and prints the same results ------------
+  {
+    ASSERT_TRUE(ReadBack("a_final.dat"));
+    const std::vector<std::string> rowsA = Rows();
+    Event().Reset();
+    const std::filesystem::path saveB = homeB / "valitalletus.tmp";
+    std::error_code ec;
+    std::filesystem::remove(saveB, ec);
+    b.Key(XK_F2);
+    ASSERT_TRUE(b.WaitUntil([&] { return std::filesystem::exists(saveB); }, 500)) << "F2 at B wrote no save";
+    Shoot(b, mainB, "workstation_b_race");
+    ASSERT_GE(OpenCompetitionFile(saveB.string()), 0);
+    EXPECT_EQ(Rows(), rowsA) << "what the second workstation holds";
+    Event().Reset();
+
+    ASSERT_TRUE(b.MenuCommandByClick(mainB, 40030));
+    XWindow lists = b.WaitForWindow("Tulosteet", 500);
+    ASSERT_TRUE(lists) << "Asetukset ja tulostuksia at B: " << b.TitleList();
+    b.ClickControl(lists, "LAAJAT_TULOSTEET",
+                   RealProgram::ControlId("LAAJAT_TULOSTEET", "&Sarjojen l\xc3\xa4ht\xc3\xb6j\xc3\xa4rjestyksess\xc3\xa4"));
+    EXPECT_TRUE(ChooseAllClasses(b, "workstation_b_results"));
+    b.ClickControl(lists, "LAAJAT_TULOSTEET", RealProgram::ControlId("LAAJAT_TULOSTEET", "&Tulosta"));
+    Settle(10);
+    const std::string printedB = PrintedPdf(b, mainB, "workstation_b_results");
+    ASSERT_FALSE(printedB.empty()) << "B kept no results list as a PDF file";
+    // Each result row the same at both: the finishers' lines as A printed them.
+    const auto lineWith = [](const std::string& text, const std::string& name) {
+      const size_t at = text.find(name);
+      if (at == std::string::npos) return std::string();
+      const size_t from = text.rfind('\n', at), to = text.find('\n', at);
+      return text.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+    };
+    for (const std::string& name : finishers) {
+      EXPECT_FALSE(lineWith(printedB, name).empty()) << name << " is not on B's results:\n" << printedB;
+      EXPECT_EQ(lineWith(printedB, name), lineWith(resultsA, name));
     }
   }
 
+  // ---- FIS results XML (Raportit > FIS-Kansilehti > Write XML) ----------------------------
+  {
+    XWindow cover = Command(40120, "FIS", 300);
+    if (!cover) {
+      Note("results_fis_xml", "FIS-Kansilehti showed no dialog");
+    } else {
+      const auto* t = platform::FindDialogTemplate("FIS_KANSI");
+      ASSERT_NE(t, nullptr);
+      Settle(10);
+      FillIn(cover, *t, 1709, "Vuokatti");   // Place
+      FillIn(cover, *t, 1705, "1234");       // Codex
+      FillIn(cover, *t, 1710, "3");          // FIS list
+      ClickAt(cover, *t, 3200);              // the first class's box
+      ClickAt(cover, *t, 1762);              // Drop no FIS-code: off, none of ours has one
+      // "Please update values before making XML-files": the values are saved first.
+      ClickAt(cover, *t, 1770);              // Save modifications
+      Settle(10);
+      Shoot(cover, "results_fis_cover");
+      ClickAt(cover, *t, 1773);              // Write XML
+      XWindow chooser = program.WaitForWindow("Minne siirret", 250);
+      if (chooser) {
+        Shoot(chooser, "results_fis_file");
+        program.Focus(chooser);
+        program.Key(XK_a, ControlMask);
+        program.Type(File("fis.xml") + "\n");
+        program.WaitForWindowGone("Minne siirret", 250);
+      }
+      // The checks of each competitor against the race may come as boxes: each is read
+      // and answered, one at a time.
+      std::string boxes;
+      for (int k = 0; k < 20; ++k) {
+        XWindow box;
+        program.WaitUntil([&] {
+          if (std::filesystem::exists(File("fis.xml")) && program.Windows().size() <= 2) return true;
+          for (const auto& w : program.Windows())
+            if (w.id != main.id && w.id != cover.id) box = w;
+          return static_cast<bool>(box);
+        }, 250);
+        if (!box) break;
+        Settle(10);
+        boxes += "[" + box.title + "] ";
+        Shoot(box, "results_fis_box");
+        program.Focus(box);
+        program.Key(XK_Return);
+        if (!program.WaitUntil([&] { return !program.FindWindow(box.title) || program.FindWindow(box.title).id != box.id; }, 100)) {
+          boxes += "(the box stays under the dialog and takes no key: window layer) ";
+          break;
+        }
+      }
+      Shoot(cover, "results_fis_written");
+      BackToMain("results_fis_boxes");
+      if (!std::filesystem::exists(File("fis.xml"))) {
+        Note("results_fis_xml", "Write XML wrote no file: its file chooser and the boxes after it open beneath "
+                                "the FIS dialog and take no key (window layer); boxes " + boxes);
+        // What the boxes left behind is no place to go on from: the program is started again
+        // on the day's last interim save.
+        program.Kill();
+        // The tag reader has closed.
+        platform::ProfileWriteString("Network", "SerPolling", "0", Ini());
+        tagReader = false;
+        ASSERT_TRUE(StartProgram({File("a_final.dat")}));
+      } else {
+        const std::string command = "xmllint --noout '" + File("fis.xml") + "' > '" + File("xmllint.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << Read("xmllint.txt");
+        const std::string xml = Read("fis.xml");
+        EXPECT_NE(xml.find("Vuokatti"), std::string::npos) << xml.substr(0, 600);
+        for (const char* name : {"Laine", "Virtanen"})
+          EXPECT_NE(xml.find(name), std::string::npos) << name << " is not in the FIS XML:\n" << xml.substr(0, 1500);
+      }
+    }
+  }
+
+  // ---- results as CSV from the reopened competition (Raportit > CSV-tulokset) ------------
+  {
+    XWindow csv = Command(40077, "Kilpailun tulokset CSV-tiedostoon");
+    ASSERT_TRUE(csv) << "CSV-tulokset showed no dialog: " << program.TitleList();
+    int x = 0, y = 0;
+    // The file name edit is the control before the "Hae" button.
+    const platform::DialogTemplate* t = platform::FindDialogTemplate("CSV_HISTO");
+    ASSERT_NE(t, nullptr);
+    int edit = 0;
+    for (size_t i = 1; i < t->controls.size(); ++i)
+      if (t->controls[i].text == "&Hae") edit = t->controls[i - 1].id;
+    ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
+    program.FillAt(csv, x, y, File("tulokset.csv"));
+    program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
+    Settle(10);
+    Shoot(csv, "results_csv");
+    program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
+    program.WaitForFile("tulokset.csv", "", 250);
+    Shoot({}, "results_csv_written");
+    BackToMain("results_csv_boxes");
+    if (program.Windows().size() > 1)
+      Note("results_csv", "after Tulosta n\xc3\xa4m\xc3\xa4 the box 'Tilanne' (Tulostettu N rivi\xc3\xa4) opens "
+                          "beneath the CSV dialog and takes neither a key nor a close request (window layer)");
+    ASSERT_TRUE(std::filesystem::exists(File("tulokset.csv"))) << "no CSV file was written";
+    std::string complaint;
+    EXPECT_TRUE(CheckWithPython("csv", File("tulokset.csv"),
+                                {"Nieminen", "Laine", "Virtanen", "Korhonen", "\xc3\x96stman", "Aho Antti"}, &complaint))
+        << complaint;
+    if (!CheckWithPython("csv", File("tulokset.csv"), {EitherForm(results[0]), EitherForm(results[1])}, &complaint))
+      Note("results_csv", "the CSV rows carry no result times (results): " + complaint);
+  }
 }
 
 }  // namespace
 }  // namespace tikora::program
+
 
 namespace tikora::program {
 namespace {
@@ -622,12 +1168,55 @@ void CollectMenu(const std::vector<platform::MenuTemplateItem>& items, const std
   }
 }
 
-// Every command of a menu of the bar opened as an operator opens it, in a program holding
-// a small competition: what came up is written into menu_walk_N.txt as a table. A command
-// that ends the program or leaves a window the operator cannot close is listed at the end.
-class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {};
+// Every command of a menu of the bar given as an operator gives it, in a program holding
+// a small competition: what came up is written into menu_walk_N.txt as a table. Each
+// command must show something: a window or a box, work seen in the main window or in the
+// working folder, or, for an on/off item, its check mark turned. A command that shows
+// nothing, or says "Toiminto ei ole vielä käytettävissä." for something the README does
+// not name as left out, fails the test; so does one that ends the program or leaves a
+// window the operator cannot close.
+class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {
+ protected:
+  // The files of the working folder with their sizes and times of change.
+  std::map<std::string, std::pair<uintmax_t, long long>> Files() {
+    std::map<std::string, std::pair<uintmax_t, long long>> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path(), ec)) {
+      if (!entry.is_regular_file(ec)) continue;
+      const std::string name = entry.path().lexically_relative(home.path()).string();
+      if (name == "program-output.txt") continue;  // GTK's and others' chatter
+      files[name] = {entry.file_size(ec), static_cast<long long>(entry.last_write_time(ec).time_since_epoch().count())};
+    }
+    return files;
+  }
+  // The main window without what changes by itself: its clock in the status bar, and the
+  // toolbar with the device lamps. The time list and the status texts stay.
+  Image MainShot() {
+    Image shot = program.ShotOf(main);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        const bool toolbar = y < 50;
+        const bool clock = y >= shot.height - 24 && x >= 540;
+        if (!toolbar && !clock) continue;
+        const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+        shot.rgb[at] = shot.rgb[at + 1] = shot.rgb[at + 2] = 0;
+      }
+    return shot;
+  }
+  // The README's "What it does not do" section.
+  static std::string LeftOut() {
+    const std::string readme = RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "README.md");
+    const size_t at = readme.find("## What it does not do");
+    return at == std::string::npos ? std::string() : readme.substr(at);
+  }
+};
 
-TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
+std::string MenuItemText(const std::string& path) {
+  const size_t at = path.rfind(" > ");
+  return at == std::string::npos ? path : path.substr(at + 3);
+}
+
+TEST_P(MenuWalk, EveryCommandOfTheMenuShowsWhatItDid) {
   std::vector<MenuEntry> entries;
   const auto& bar = MainMenuTemplate().items;
   ASSERT_LT(static_cast<size_t>(GetParam()), bar.size());
@@ -642,14 +1231,18 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       program.Key(XK_a, ControlMask);
       program.Type(File("ilmot.csv") + "\n");
       program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
-      Settle(25);
     }
     BackToMain();
+    // The entries are in the time list's status before the walk compares with it.
+    Settle(25);
     return true;
   };
   ASSERT_TRUE(startWithCompetition());
+  const std::string leftOut = LeftOut();
+  const std::string notServedCaption = platform::Cp1252ToUtf8(kNotServedCaption);
 
   std::string table = "| id | menu | what appears |\n|---|---|---|\n";
+  std::vector<std::string> silent, notServed;
   for (const MenuEntry& entry : entries) {
     if (entry.id == 1014) {  // Lopetus ends the program: the race day shows the close
       table += "| 1014 | " + entry.path + " | (not walked: ends the program) |\n";
@@ -660,6 +1253,8 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
     }
     std::string seen;
+    const auto filesBefore = Files();
+    const Image mainBefore = MainShot();
     bool reached = program.MenuCommandByClick(main, entry.id);
     if (!reached) {
       // A window of the command before may hold the pointer or the keyboard: a fresh
@@ -668,40 +1263,82 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
       if (!startWithCompetition()) break;
       reached = program.MenuCommandByClick(main, entry.id);
     }
+    const std::string name = entry.path + " (" + std::to_string(entry.id) + ")";
     if (!reached) {
       seen = "(the menu item could not be reached)";
+      ADD_FAILURE() << name << ": the menu item could not be reached";
     } else {
-      std::vector<std::string> titles;
       program.WaitUntil([&] {
-        titles.clear();
         for (const auto& w : program.Windows())
-          if (w.id != main.id) titles.push_back(w.title);
-        return !titles.empty() || !program.Running();
+          if (w.id != main.id) return true;
+        return !program.Running();
       }, 40);
       Settle(10);
       for (const auto& w : program.Windows()) {
         if (w.id == main.id) continue;
         if (!seen.empty()) seen += "; ";
-        if (w.title == "Lis\xc3\xa4tietoa") {
-          seen += "box \"Toiminto ei ole viel\xc3\xa4 k\xc3\xa4ytett\xc3\xa4viss\xc3\xa4.\"";
+        if (w.title == notServedCaption) {
+          seen += "box \"" + platform::Cp1252ToUtf8(kNotServedText) + "\"";
+          if (leftOut.find(MenuItemText(entry.path)) == std::string::npos) notServed.push_back(name);
         } else {
           seen += "window \"" + w.title + "\"";
-          program.Screenshot(w, "menu_walk_" + std::to_string(entry.id));
         }
+        program.Screenshot(w, "menu_walk_" + std::to_string(entry.id));
       }
       if (!program.Running()) {
         seen += " the program ENDED";
-        notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): the program ended\n" +
-                        program.Output().substr(0, 400));
+        ADD_FAILURE() << name << ": the program ended\n" << program.Output().substr(0, 400);
       } else if (seen.empty()) {
-        seen = "nothing";
+        // No window: work the main window shows, or files written.
+        Settle(15);
+        const auto filesAfter = Files();
+        std::string changed;
+        for (const auto& [file, stamp] : filesAfter) {
+          auto before = filesBefore.find(file);
+          if (before == filesBefore.end() || before->second != stamp) changed += (changed.empty() ? "" : ", ") + file;
+        }
+        for (const auto& [file, stamp] : filesBefore)
+          if (!filesAfter.count(file)) changed += (changed.empty() ? "" : ", ") + file + " removed";
+        const Image mainAfter = MainShot();
+        if (!changed.empty()) {
+          seen = "work: files " + changed;
+        } else if (mainAfter.rgb != mainBefore.rgb) {
+          seen = "work seen in the main window";
+          program.Screenshot(main, "menu_walk_" + std::to_string(entry.id));
+        } else {
+          // An on/off item: its check mark turns. The menu is looked at, the command given
+          // again (which turns it back), and the menu looked at once more.
+          Image on, off;
+          bool turned = program.MenuItemShot(main, entry.id, &on) && (Settle(10), program.MenuCommandByClick(main, entry.id)) &&
+                        (Settle(25), program.Windows().size() == 1) && program.MenuItemShot(main, entry.id, &off) &&
+                        on.width > 0 && on.rgb != off.rgb;
+          if (!turned) {
+            // One of a group of which one is chosen stays chosen when given again: a
+            // fresh program's menu is looked at before the command and after it.
+            program.Kill();
+            turned = startWithCompetition() && program.MenuItemShot(main, entry.id, &on) &&
+                     (Settle(10), program.MenuCommandByClick(main, entry.id)) &&
+                     (Settle(25), program.Windows().size() == 1) && program.MenuItemShot(main, entry.id, &off) &&
+                     on.width > 0 && on.rgb != off.rgb;
+          }
+          if (turned) {
+            // The two looks stay for a person to compare.
+            platform::screen::WritePng("screenshots/menu_walk_" + std::to_string(entry.id) + "_before.png", on.width,
+                                       on.height, on.rgb);
+            platform::screen::WritePng("screenshots/menu_walk_" + std::to_string(entry.id) + "_after.png", off.width,
+                                       off.height, off.rgb);
+            seen = "toggle: its check mark turned";
+          } else {
+            seen = "NOTHING";
+            silent.push_back(name);
+          }
+        }
       }
       if (program.Running()) {
         BackToMain();
         if (program.Windows().size() > 1) {
           seen += " (left open: " + program.TitleList() + ")";
-          notes.push_back(entry.path + " (" + std::to_string(entry.id) + "): left windows Escape does not close: " +
-                          program.TitleList());
+          ADD_FAILURE() << name << ": left windows Escape and the close button do not close: " << program.TitleList();
         }
       }
     }
@@ -709,6 +1346,9 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuOpensSomething) {
   }
   std::ofstream("menu_walk_" + std::to_string(GetParam()) + ".txt") << table;
   std::cout << table;
+  EXPECT_TRUE(silent.empty()) << "commands that show nothing: " << ::testing::PrintToString(silent);
+  EXPECT_TRUE(notServed.empty()) << "commands that are not available and the README does not say why: "
+                                 << ::testing::PrintToString(notServed);
 }
 
 // One test per menu of the bar (Tiedosto .. ?), each within its own time bound.

@@ -21,12 +21,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 #include "mainwindow/main_menu.h"
 #include "platform/codepage.h"
@@ -91,6 +95,9 @@ class RealProgram {
       *why = "no display connection";
       return false;
     }
+    // The Finnish letters get their keys before the program reads the keyboard map: a
+    // key given to a letter while the program runs may reach it before the new map does.
+    for (KeySym letter : {XK_adiaeresis, XK_odiaeresis, XK_aring, XK_udiaeresis, XK_eacute}) KeyFor(letter);
     home_ = home;
     std::filesystem::create_directories(home_);
     if (!std::filesystem::exists(home_ / "Tikora.ini")) {
@@ -368,6 +375,22 @@ class RealProgram {
     return false;
   }
 
+  // The same from the template itself; with `nearTop` a point in the control's first line
+  // (a list's first row) instead of its centre.
+  static bool TemplatePoint(const platform::DialogTemplate& t, int id, int* x, int* y, bool nearTop = false,
+                            int offsetX = 0, int offsetY = 0) {
+    for (const auto& c : t.controls) {
+      if (c.id != id) continue;
+      platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      double sx = 1, sy = 1;
+      DialogScale(&sx, &sy);
+      *x = offsetX + static_cast<int>((nearTop ? r.left + 20 : (r.left + r.right) / 2.0) * sx);
+      *y = offsetY + static_cast<int>((nearTop ? r.top + 6 : (r.top + r.bottom) / 2.0) * sy);
+      return true;
+    }
+    return false;
+  }
+
   // Clicks control `id` of a dialog shown from `templateName`.
   bool ClickControl(const XWindow& dialog, std::string_view templateName, int id) {
     int x = 0, y = 0;
@@ -464,7 +487,16 @@ class RealProgram {
   // Runs menu command `commandId` of the main window's menu bar with the mouse: the
   // title, then the item in each opened menu (submenus included), each found by its
   // place in the program's own menu template.
-  bool MenuCommandByClick(const XWindow& main, int commandId) {
+  bool MenuCommandByClick(const XWindow& main, int commandId) { return WalkMenu(main, commandId, nullptr); }
+
+  // Opens the menus down to command `commandId` as MenuCommandByClick does, but leaves the
+  // item unclicked: the last opened menu, with the pointer resting on the item, is shot
+  // into *shot (its check mark shows whether a toggle is on) and the menus are closed
+  // again. False when the item could not be reached.
+  bool MenuItemShot(const XWindow& main, int commandId, Image* shot) { return WalkMenu(main, commandId, shot); }
+
+ private:
+  bool WalkMenu(const XWindow& main, int commandId, Image* shot) {
     std::vector<std::pair<int, int>> path;  // (index among shown items, shown items)
     int title = -1;
     const auto& bar = MainMenuTemplate().items;
@@ -503,7 +535,17 @@ class RealProgram {
       for (int i = 0; i < 3; ++i) PollPause();
       Move(popup, x, y);
       for (int i = 0; i < 5; ++i) PollPause();
-      if (level + 1 == path.size()) Click(popup, x, y);
+      if (level + 1 < path.size()) continue;
+      if (!shot) {
+        Click(popup, x, y);
+        continue;
+      }
+      *shot = ShotOf(popup);
+      // Each Escape closes one menu.
+      for (size_t k = 0; k <= path.size() && OpenPopups() > 0; ++k) {
+        Key(XK_Escape);
+        WaitUntil([&] { return OpenPopups() < static_cast<int>(path.size() - k); }, 50);
+      }
     }
     if (!WaitUntil([&] { return OpenPopups() == 0; }, 250)) {
       Key(XK_Escape);
@@ -513,6 +555,7 @@ class RealProgram {
     return true;
   }
 
+ public:
   // The `level`th open menu window (0 the first one opened), by its place on the screen:
   // each submenu opens right of the one before.
   XWindow Popup(const XWindow& main, int level) {
@@ -569,6 +612,55 @@ class RealProgram {
     return WaitForWindowGone(titlePart, polls);
   }
 
+  // True when another viewable window stands above `window` in the stacking order and
+  // overlaps it: what an operator cannot see there, the keyboard does not reach either.
+  bool Covered(const XWindow& window) {
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    XSync(display_, False);
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) return false;
+    // Children come bottom first; a window manager's frame holds its client.
+    auto holds = [&](::Window frame, ::Window client) {
+      if (frame == client) return true;
+      ::Window r, p, *inner = nullptr;
+      unsigned n = 0;
+      bool found = false;
+      if (XQueryTree(display_, frame, &r, &p, &inner, &n))
+        for (unsigned i = 0; i < n && !found; ++i) found = inner[i] == client;
+      if (inner) XFree(inner);
+      return found;
+    };
+    bool above = false, covered = false;
+    for (unsigned i = 0; i < count && !covered; ++i) {
+      if (!above) {
+        above = holds(children[i], window.id);
+        continue;
+      }
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+      covered = a.x < window.x + window.width && window.x < a.x + a.width && a.y < window.y + window.height &&
+                window.y < a.y + a.height;
+    }
+    if (children) XFree(children);
+    return covered;
+  }
+
+  // Clicks button `index` (0 the first, left) of a message box of `count` buttons, raised
+  // first: the buttons stand in one centred row above the box's bottom edge, each at
+  // least 80 pixels wide (wider for a long caption, given as `buttonWidth`).
+  // A box that another window covers is first moved to the free lower right of the screen.
+  void ClickBoxButton(XWindow box, int index, int count, int buttonWidth = 80) {
+    const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+    const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+    XMoveWindow(display_, box.id, screenWidth - box.width - 10, screenHeight - box.height - 10);
+    XSync(display_, False);
+    for (int i = 0; i < 10; ++i) PollPause();
+    Focus(box);
+    const int row = count * (buttonWidth + 8);
+    const int x = (box.width - row) / 2 + 4 + index * (buttonWidth + 8) + buttonWidth / 2;
+    Click(box, x, box.height - 30);
+  }
+
   // The windows' titles, for messages.
   std::string TitleList() {
     std::string out;
@@ -598,6 +690,16 @@ class RealProgram {
   // The window as the server shows it, also written to screenshots/<name>.png in the
   // test's working folder.
   Image Screenshot(const XWindow& window, const std::string& name) {
+    Image shot = ShotOf(window);
+    if (shot.width < 1) return shot;
+    mkdir("screenshots", 0755);
+    EXPECT_TRUE(platform::screen::WritePng("screenshots/" + name + ".png", shot.width, shot.height, shot.rgb))
+        << name;
+    return shot;
+  }
+
+  // The window as the server shows it, written nowhere.
+  Image ShotOf(const XWindow& window) {
     Image shot;
     XSync(display_, False);
     XWindowAttributes a;
@@ -622,9 +724,6 @@ class RealProgram {
       }
     }
     XDestroyImage(image);
-    mkdir("screenshots", 0755);
-    EXPECT_TRUE(platform::screen::WritePng("screenshots/" + name + ".png", width, height, shot.rgb))
-        << name;
     return shot;
   }
 
@@ -647,10 +746,18 @@ class RealProgram {
   KeyCode KeyFor(KeySym sym) {
     KeyCode code = XKeysymToKeycode(display_, sym);
     if (code) return code;
-    // Letters the server's keyboard lacks (å, ä, ö on a US map) get a spare key.
+    // Letters the server's keyboard lacks (å, ä, ö on a US map) get a spare key, once:
+    // this connection's copy of the map may not know yet of a key given before, so the
+    // server's map is asked.
     int first, last, perCode;
     XDisplayKeycodes(display_, &first, &last);
     KeySym* map = XGetKeyboardMapping(display_, first, last - first + 1, &perCode);
+    for (int c = first; c <= last; ++c)
+      for (int i = 0; i < perCode; ++i)
+        if (map[(c - first) * perCode + i] == sym) {
+          XFree(map);
+          return static_cast<KeyCode>(c);
+        }
     KeyCode found = 0;
     for (int c = last; c >= first && !found; --c) {
       bool empty = true;
@@ -666,7 +773,7 @@ class RealProgram {
     XSync(display_, False);
     // The program reads the changed map when the server tells it; a key pressed before
     // that would reach it as the old, empty key.
-    for (int i = 0; i < 10; ++i) PollPause();
+    for (int i = 0; i < 25; ++i) PollPause();
     return found;
   }
 
@@ -739,6 +846,142 @@ class RealProgram {
   pid_t lastPid_ = 0;
   std::optional<int> exitStatus_;
   Display* display_ = nullptr;
+};
+
+// An X server of a second workstation's own: each program grabs the capture keys (F10,
+// F2) on its server, and on one server only the first would get them. Started with Xvfb
+// on a free display number; Display() is empty when none could be had.
+class SecondXServer {
+ public:
+  SecondXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const int first = 600 + static_cast<int>(getpid() % 300);
+    for (int n = first; n < first + 20 && display_.empty(); ++n) {
+      const std::string name = ":" + std::to_string(n);
+      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                            "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) break;
+      int pipeCopy = dup(fds[0]);
+      std::string written;
+      char c;
+      // The number comes when the server is ready; nothing when it gave up.
+      pollfd p = {pipeCopy, POLLIN, 0};
+      while (poll(&p, 1, 10000) > 0 && read(pipeCopy, &c, 1) == 1 && c != '\n') written += c;
+      close(pipeCopy);
+      if (!written.empty()) {
+        display_ = ":" + written;
+      } else {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+      }
+    }
+    close(fds[0]);
+    close(fds[1]);
+  }
+  SecondXServer(const SecondXServer&) = delete;
+  SecondXServer& operator=(const SecondXServer&) = delete;
+  ~SecondXServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+  // Runs `start` with DISPLAY naming this server: a RealProgram started there, and its
+  // connection to the server, both take it.
+  template <typename Start>
+  bool Run(Start start) const {
+    const std::string own = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display_.c_str(), 1);
+    const bool started = start();
+    setenv("DISPLAY", own.c_str(), 1);
+    return started;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// Owns the X clipboard as a spreadsheet or a browser would, answering the program's
+// requests with UTF-8 text, until it is destroyed.
+class XClipboardOwner {
+ public:
+  explicit XClipboardOwner(std::string utf8) : text_(std::move(utf8)) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
+    textAtom_ = XInternAtom(display_, "TEXT", False);
+    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+    XSync(display_, False);
+    owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  XClipboardOwner(const XClipboardOwner&) = delete;
+  XClipboardOwner& operator=(const XClipboardOwner&) = delete;
+  ~XClipboardOwner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (display_) XCloseDisplay(display_);
+  }
+  bool Owned() const { return owned_; }
+  // How many requests for the text were answered.
+  int Served() const { return served_; }
+
+ private:
+  void Serve() {
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    while (!stop_) {
+      while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == SelectionRequest) Answer(e.xselectionrequest);
+      }
+      poll(&p, 1, 20);
+    }
+  }
+
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    const Atom property = request.property != None ? request.property : request.target;
+    reply.property = None;
+    if (request.target == targets_) {
+      Atom offered[] = {targets_, utf8_, XA_STRING, textAtom_};
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 4);
+      reply.property = property;
+    } else if (request.target == utf8_ || request.target == XA_STRING || request.target == textAtom_) {
+      XChangeProperty(display_, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8_, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(text_.data()),
+                      static_cast<int>(text_.size()));
+      reply.property = property;
+      ++served_;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display_);
+  }
+
+  std::string text_;
+  Display* display_ = nullptr;
+  ::Window window_ = 0;
+  Atom clipboard_ = 0, utf8_ = 0, targets_ = 0, textAtom_ = 0;
+  bool owned_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> served_{0};
+  std::thread thread_;
 };
 
 }  // namespace tikora::program
