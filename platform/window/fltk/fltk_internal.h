@@ -89,6 +89,11 @@ void MirrorRefocus();
 Rect MirrorScreenRect(Hwnd hwnd);
 Fl_Window* MirrorTopWindow(Hwnd hwnd);
 Rect MirrorSheetTabRect(Hwnd sheet, int page);
+// Where a shown window's client area starts on the screen and the scale of its pixels.
+bool MirrorClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY);
+// Plays a WAV file with aplay without waiting for it; false when there is no player or
+// no sound device (fltk_sound.cpp).
+bool PlayWaveWithAplay(const std::string& path);
 // Alt+letter on a window with a menu bar: opens the menu of that letter, true when one
 // has it.
 bool MirrorMenuByAlt(Fl_Window* window);

@@ -32,6 +32,7 @@
 #include "platform/codepage.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
+#include "platform/window/input_state.h"
 #include "platform/window/window_internal.h"
 
 namespace tikora::platform::fltkui {
@@ -157,24 +158,43 @@ void SetLabel(Fl_Widget* widget, const std::string& cp1252) {
 }
 
 // The operator's hand on self-painted windows: mouse and keys become messages.
+bool IsPointerMove(int event) { return event == FL_ENTER || event == FL_MOVE || event == FL_DRAG; }
+
+// The buttons and keys held, as the mouse messages' wParam has them.
+WParam MouseKeys() {
+  WParam keys = 0;
+  if (Fl::event_state(FL_BUTTON1)) keys |= MK_LBUTTON;
+  if (Fl::event_state(FL_BUTTON3)) keys |= MK_RBUTTON;
+  if (Fl::event_state(FL_SHIFT)) keys |= MK_SHIFT;
+  if (Fl::event_state(FL_CTRL)) keys |= MK_CONTROL;
+  return keys;
+}
+
 int HandleFrameEvent(Hwnd h, int event, int localX, int localY, bool scaled) {
-  auto lp = [&] {
-    int x = scaled ? static_cast<int>(localX / DialogScaleX()) : localX;
-    int y = scaled ? static_cast<int>(localY / DialogScaleY()) : localY;
-    return MakeLParam(static_cast<uint32_t>(std::max(0, x)), static_cast<uint32_t>(std::max(0, y)));
+  auto at = [&] {
+    return Point{scaled ? static_cast<int>(std::floor(localX / DialogScaleX())) : localX,
+                 scaled ? static_cast<int>(std::floor(localY / DialogScaleY())) : localY};
   };
   switch (event) {
     case FL_PUSH:
       if (!IsWindowEnabled(h)) return 1;
       SetFocus(h);
       if (Fl::event_button() == FL_RIGHT_MOUSE) {
-        SendMessage(h, WM_RBUTTONDOWN, 0, lp());
+        UserMouse(h, WM_RBUTTONDOWN, at(), MouseKeys());
       } else {
-        SendMessage(h, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, lp());
+        UserMouse(h, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at(), MouseKeys());
       }
       return 1;
     case FL_RELEASE:
-      if (Fl::event_button() == FL_LEFT_MOUSE) SendMessage(h, WM_LBUTTONUP, 0, lp());
+      if (Fl::event_button() == FL_LEFT_MOUSE) UserMouse(h, WM_LBUTTONUP, at(), MouseKeys());
+      return 1;
+    case FL_ENTER:
+    case FL_LEAVE:
+      // Taken, so that the moves over the window come here.
+      return 1;
+    case FL_MOVE:
+    case FL_DRAG:
+      UserMouse(h, WM_MOUSEMOVE, at(), MouseKeys());
       return 1;
     case FL_MOUSEWHEEL:
       if (Fl::event_dy() == 0) return 0;
@@ -235,9 +255,17 @@ class PaintGroup : public Fl_Group, public Mirrored {
     fl_pop_clip();
   }
   int handle(int event) override {
+    Window* w = Find(hwnd);
+    // A group takes every move over it: the moves that no child took are the window's.
+    if (!dialog_ && w && w->kind != WindowKind::ListBox && IsPointerMove(event)) {
+      Fl_Group::handle(event);
+      if (Fl::belowmouse() == this || Fl::pushed() == this) {
+        HandleFrameEvent(hwnd, event, Fl::event_x() - x(), Fl::event_y() - y(), InDialog(TopOf(w)));
+      }
+      return 1;
+    }
     if (Fl_Group::handle(event)) return 1;
     if (dialog_ && event != FL_PUSH) return 0;
-    Window* w = Find(hwnd);
     if (!w) return 0;
     if (w->kind == WindowKind::ListBox) return HandleOwnerDrawList(event);
     return HandleFrameEvent(hwnd, event, Fl::event_x() - x(), Fl::event_y() - y(),
@@ -287,6 +315,18 @@ class StaticWidget : public Focusing<Fl_Box> {
     }
     group_ = w.kind == WindowKind::GroupBox;
     SetLabel(this, w.text);
+    if (!group_) {
+      // The colours the parent asks for, else the dialog's own.
+      const Hwnd self = hwnd;
+      const LResult colours = ControlColours(self);
+      if (!Find(self)) return;
+      labelcolor(colours ? ToFlColour(ControlTextColour(colours)) : FL_FOREGROUND_COLOR);
+      if (colours) {
+        box(FL_FLAT_BOX);
+        color(ToFlColour(ControlBackColour(colours)));
+      }
+      redraw();
+    }
   }
   void draw() override {
     if (!group_) {
@@ -302,13 +342,33 @@ class StaticWidget : public Focusing<Fl_Box> {
     fl_rectf(x() + 6, y(), width, labelsize() + 2);
     draw_label(x() + 8, y(), width, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   }
+  // A static with SS_NOTIFY takes the mouse: its messages (to the capture's holder
+  // while one holds it) and STN_CLICKED to the parent on a press.
   int handle(int event) override {
     Window* w = Find(hwnd);
-    if (event == FL_PUSH && w && (w->style & SS_NOTIFY)) {
-      UserClick(hwnd);
-      return 1;
+    if (!w || !(w->style & SS_NOTIFY)) return Fl_Box::handle(event);
+    const bool scaled = InDialog(TopOf(w));
+    const Point at{static_cast<int>(std::floor((Fl::event_x() - x()) / (scaled ? DialogScaleX() : 1.0))),
+                   static_cast<int>(std::floor((Fl::event_y() - y()) / (scaled ? DialogScaleY() : 1.0)))};
+    switch (event) {
+      case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+        UserMouse(hwnd, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at, MouseKeys());
+        UserClick(hwnd);
+        return 1;
+      case FL_RELEASE:
+        if (Fl::event_button() == FL_LEFT_MOUSE) UserMouse(hwnd, WM_LBUTTONUP, at, MouseKeys());
+        return 1;
+      case FL_ENTER:
+      case FL_LEAVE:
+        return 1;
+      case FL_MOVE:
+      case FL_DRAG:
+        UserMouse(hwnd, WM_MOUSEMOVE, at, MouseKeys());
+        return 1;
+      default:
+        return Fl_Box::handle(event);
     }
-    return Fl_Box::handle(event);
   }
 
  private:
@@ -330,6 +390,14 @@ class EditWidget : public Focusing<Base> {
     UpdateCommon(this, w);
     this->textsize(kDialogFontSize);
     this->readonly((w.style & ES_READONLY) != 0);
+    {
+      // The colours the parent asks for, else the field's own.
+      const Hwnd self = this->hwnd;
+      const LResult colours = ControlColours(self);
+      if (!Find(self)) return;
+      this->textcolor(colours ? ToFlColour(ControlTextColour(colours)) : FL_FOREGROUND_COLOR);
+      this->color(colours ? ToFlColour(ControlBackColour(colours)) : FL_BACKGROUND2_COLOR);
+    }
     const bool multiLine = (w.style & ES_MULTILINE) != 0;
     const std::string text = EditTextToScreen(w.text, multiLine);
     const bool newText = text != this->value();
@@ -499,6 +567,23 @@ class ListWidget : public Focusing<Base> {
       else UserSelectItem(self->hwnd, line);
     });
   }
+  // A list box that wants its keys hands them to the layer, which asks its parent
+  // (WM_VKEYTOITEM) and moves the selection; Enter, Esc and Tab stay the dialog's.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      Window* w = Find(this->hwnd);
+      const int key = Fl::event_key();
+      const bool dialogKey = key == FL_Enter || key == FL_KP_Enter || key == FL_Escape || key == FL_Tab;
+      if (w && (w->style & LBS_WANTKEYBOARDINPUT) && !dialogKey) {
+        if (uint32_t vk = KeysymToVirtualKey(static_cast<unsigned long>(key))) {
+          UserPressKey(vk, EventModifiers());
+          return 1;
+        }
+      }
+    }
+    return Focusing<Base>::handle(event);
+  }
+
   void Update(Window& w) override {
     UpdateCommon(this, w);
     this->textsize(kDialogFontSize);
@@ -1116,6 +1201,14 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       default:
         break;
     }
+    if (kind_ == WindowKind::Frame && IsPointerMove(event)) {
+      // A group takes every move over it: the moves that no child took are the window's.
+      Fl_Double_Window::handle(event);
+      if (Fl::belowmouse() == this || Fl::pushed() == this) {
+        HandleFrameEvent(hwnd, event, Fl::event_x(), Fl::event_y() - ClientTop(*w), false);
+      }
+      return 1;
+    }
     if (Fl_Double_Window::handle(event)) return 1;
     if (kind_ == WindowKind::Frame) {
       return HandleFrameEvent(hwnd, event, Fl::event_x(), Fl::event_y() - ClientTop(*w), false);
@@ -1506,11 +1599,12 @@ void MirrorSync() {
   if (focus != lastFocus) {
     auto it = Widgets().find(focus);
     Fl_Widget* widget = it != Widgets().end() ? it->second->Widget() : nullptr;
+    Fl_Window* top = widget ? (widget->as_window() ? widget->as_window() : widget->window()) : nullptr;
     // A focus under a modal window waits until that closes: taking FLTK's focus there
     // would raise its window over the modal one.
-    if (!widget || !widget->window() || !UnderModal(widget->window())) {
+    if (!top || !UnderModal(top)) {
       lastFocus = focus;
-      if (widget && widget->window()->shown() && Fl::focus() != widget) FocusQuietly(widget);
+      if (widget && widget->window() && widget->window()->shown() && Fl::focus() != widget) FocusQuietly(widget);
     }
   }
   HandOverKeyboard();
@@ -1530,6 +1624,26 @@ Rect MirrorScreenRect(Hwnd hwnd) {
   int left = window->x_root() + (widget == window ? 0 : widget->x());
   int top = window->y_root() + (widget == window ? 0 : widget->y());
   return Rect{left, top, left + widget->w(), top + widget->h()};
+}
+
+bool MirrorClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY) {
+  auto it = Widgets().find(hwnd);
+  Window* w = Find(hwnd);
+  if (it == Widgets().end() || !w) return false;
+  Fl_Widget* widget = it->second->Widget();
+  Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+  if (!window || !window->shown()) return false;
+  if (widget == window) {
+    origin->x = window->x_root() + (w->kind == WindowKind::PropertySheet ? 6 : 0);
+    origin->y = window->y_root() + ClientTop(*w);
+  } else {
+    origin->x = window->x_root() + widget->x();
+    origin->y = window->y_root() + widget->y();
+  }
+  const bool scaled = InDialog(TopOf(w));
+  *scaleX = scaled ? DialogScaleX() : 1.0;
+  *scaleY = scaled ? DialogScaleY() : 1.0;
+  return true;
 }
 
 Fl_Widget* MirrorWidget(Hwnd hwnd) {
