@@ -32,6 +32,16 @@ class Backend {
   virtual void Beep(uint32_t) {}
   // Starts playing a sound file; false when the backend has no way to play it.
   virtual bool PlaySound(const std::string&) { return false; }
+  // The mouse pointer on the screen, when the backend can ask where it is.
+  virtual bool QueryPointer(Point*) { return false; }
+  // Where a shown window's client area starts on the screen and how much larger than
+  // the layer's pixels the backend draws it (dialogs grow with their font); false when
+  // the backend does not place windows itself.
+  virtual bool ClientOnScreen(Hwnd, Point*, double* scaleX, double* scaleY) {
+    (void)scaleX;
+    (void)scaleY;
+    return false;
+  }
   // The layer's clipboard text changed (Windows-1252); a screen backend offers it to
   // the other programs.
   virtual void ClipboardChanged(const std::string&) {}

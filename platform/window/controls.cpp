@@ -436,7 +436,13 @@ void PaintControl(Window& w) {
   s.Clear();
   s.SelectFont(w.font);
   if (w.kind != WindowKind::ListBox) {
-    if (!w.text.empty()) s.TextOut(2, 2, w.text);
+    const Hwnd handle = w.handle;
+    const LResult colours = ControlColours(handle);
+    Window* again = Find(handle);
+    if (!again) return;
+    again->surface.SetTextColour(colours ? ControlTextColour(colours) : kBlack);
+    again->surface.SetBackColour(colours ? ControlBackColour(colours) : kWhite);
+    if (!again->text.empty()) again->surface.TextOut(2, 2, again->text);
     return;
   }
   int rows = std::max(1, w.rect.Height() / std::max(1, w.itemHeight));
@@ -471,7 +477,81 @@ void PaintControl(Window& w) {
   }
 }
 
+namespace {
+
+void MoveCaret(Window& w, int index) {
+  if (!ValidIndex(w, index)) return;
+  const bool changed = w.curSel != index || (!Multiple(w) && !w.items[index].selected);
+  if (!Multiple(w)) {
+    for (size_t i = 0; i < w.items.size(); ++i) w.items[i].selected = static_cast<int>(i) == index;
+  }
+  w.curSel = index;
+  // The caret stays in sight.
+  const int rows = std::max(1, w.rect.Height() / std::max(1, w.itemHeight));
+  if (index < w.topIndex) w.topIndex = index;
+  if (index >= w.topIndex + rows) w.topIndex = index - rows + 1;
+  Changed(w);
+  if (changed && (w.style & LBS_NOTIFY)) NotifyParent(w, LBN_SELCHANGE);
+}
+
+}  // namespace
+
+void ListBoxKey(Window& list, uint32_t virtualKey) {
+  const Hwnd handle = list.handle;
+  const int caret = std::max(0, list.curSel);
+  if (list.style & LBS_WANTKEYBOARDINPUT) {
+    const LResult answer =
+        SendMessage(list.parent, WM_VKEYTOITEM, MakeWParam(virtualKey, static_cast<uint32_t>(caret)),
+                    static_cast<LParam>(handle));
+    Window* again = Find(handle);
+    if (!again || answer == -2) return;
+    if (answer >= 0) {
+      MoveCaret(*again, static_cast<int>(answer));
+      return;
+    }
+  }
+  Window* w = Find(handle);
+  if (!w || w->items.empty()) return;
+  const int last = static_cast<int>(w->items.size()) - 1;
+  const int page = std::max(1, w->rect.Height() / std::max(1, w->itemHeight) - 1);
+  const bool none = w->curSel < 0;
+  int to = caret;
+  switch (virtualKey) {
+    case VK_UP: to = none ? 0 : caret - 1; break;
+    case VK_DOWN: to = none ? 0 : caret + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = last; break;
+    case VK_PRIOR: to = caret - page; break;
+    case VK_NEXT: to = caret + page; break;
+    default: {
+      const bool letter = (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9');
+      if (!letter) return;
+      const char typed[2] = {static_cast<char>(virtualKey), 0};
+      to = FindItem(*w, none ? -1 : caret, typed, false);
+      if (to < 0) return;
+    }
+  }
+  MoveCaret(*w, std::clamp(to, 0, last));
+}
+
 }  // namespace detail
+
+LResult ControlColours(Hwnd control) {
+  Window* w = Find(control);
+  if (!w || !w->parent) return 0;
+  uint32_t message = 0;
+  if (w->kind == WindowKind::Static) {
+    message = WM_CTLCOLORSTATIC;
+  } else if (w->kind == WindowKind::Edit) {
+    // A field that cannot be typed into is coloured as a static, as on the system the
+    // program came from.
+    message = (w->style & ES_READONLY) || !w->enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  } else {
+    return 0;
+  }
+  const LResult answer = SendMessage(w->parent, message, 0, static_cast<LParam>(control));
+  return HasControlColours(answer) ? answer : 0;
+}
 
 // ---- the operator's hand ----
 

@@ -93,6 +93,12 @@ void ProgressSetStep(Hwnd bar, int step);
 void ProgressStepIt(Hwnd bar);
 int ProgressGetPos(Hwnd bar);
 
+// The colours a static or an edit is drawn in: its parent's answer to
+// WM_CTLCOLORSTATIC (statics, and edits that are read-only or disabled) or
+// WM_CTLCOLOREDIT (lParam the control), MakeControlColours(text, back), or 0 for the
+// default colours. Asked each time the control is drawn.
+LResult ControlColours(Hwnd control);
+
 // Notification headers handed with WM_NOTIFY (lParam points at one of these).
 struct NmHdr {
   Hwnd from = 0;

@@ -290,6 +290,9 @@ LResult SendDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, LParam l
   w = Find(dialog);
   if (!w) return 0;
   if (message == WM_NOTIFY) return w->dialog ? w->dialog->msgResult : 0;
+  // A dialog answers a list box's key directly; not handling it leaves the list box its
+  // default, as the default dialog procedure does.
+  if (message == WM_VKEYTOITEM && !handled) return -1;
   if (!handled && message == WM_CLOSE) {
     // The default dialog procedure turns a close into Cancel.
     SendDialogMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),

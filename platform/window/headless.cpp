@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window/window_internal.h"
 
 namespace tikora::platform {
@@ -139,6 +140,9 @@ class HeadlessBackend : public Backend {
     if (script.ok) request.font = script.font;
     return script.ok;
   }
+
+  // Nothing sounds here: a file that is there counts as played.
+  bool PlaySound(const std::string& path) override { return FileExists(path); }
 
   int TrackPopupMenu(Hmenu, Hwnd, Point) override {
     if (popups.empty()) {

@@ -3,6 +3,7 @@
 #include "platform/window/backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/window/window_internal.h"
@@ -13,7 +14,12 @@ using namespace detail;
 
 uint32_t GetKeyModifiers() { return State().keyModifiers; }
 
-Point GetCursorPos() { return State().cursor; }
+Point GetCursorPos() {
+  // A screen backend knows where the pointer is now, also outside the program's windows.
+  Point now;
+  if (GetBackend().QueryPointer(&now)) State().cursor = now;
+  return State().cursor;
+}
 
 void SetCursorPos(Point screen) { State().cursor = screen; }
 
@@ -52,13 +58,38 @@ Point Origin(Hwnd hwnd) {
 }  // namespace
 
 Point ScreenToClient(Hwnd hwnd, Point screen) {
-  const Point o = Origin(hwnd);
+  Point o;
+  double sx = 1, sy = 1;
+  if (GetBackend().ClientOnScreen(hwnd, &o, &sx, &sy)) {
+    return Point{static_cast<int>(std::floor((screen.x - o.x) / sx)), static_cast<int>(std::floor((screen.y - o.y) / sy))};
+  }
+  o = Origin(hwnd);
   return Point{screen.x - o.x, screen.y - o.y};
 }
 
 Point ClientToScreen(Hwnd hwnd, Point client) {
-  const Point o = Origin(hwnd);
+  Point o;
+  double sx = 1, sy = 1;
+  if (GetBackend().ClientOnScreen(hwnd, &o, &sx, &sy)) {
+    return Point{o.x + static_cast<int>(std::lround(client.x * sx)), o.y + static_cast<int>(std::lround(client.y * sy))};
+  }
+  o = Origin(hwnd);
   return Point{client.x + o.x, client.y + o.y};
+}
+
+bool UserMouse(Hwnd under, uint32_t message, Point client, WParam keys) {
+  if (!Find(under)) return false;
+  if (message != WM_MOUSEMOVE) SetCursorPos(ClientToScreen(under, client));
+  Hwnd target = under;
+  // While a window holds the capture, the mouse is its wherever the pointer is.
+  if (Hwnd holder = GetCapture(); holder && holder != under) {
+    client = ScreenToClient(holder, ClientToScreen(under, client));
+    target = holder;
+  }
+  SendMessage(target, message, keys,
+              MakeLParam(static_cast<uint32_t>(static_cast<int16_t>(client.x)) & 0xFFFF,
+                         static_cast<uint32_t>(static_cast<int16_t>(client.y)) & 0xFFFF));
+  return true;
 }
 
 void SetScrollRange(Hwnd hwnd, int minimum, int maximum) {

@@ -23,9 +23,17 @@ bool ReleaseCapture();
 Hwnd GetCapture();
 
 // A top-level window's client origin is its window rectangle's corner; a child's adds
-// its parents' origins.
+// its parents' origins. A screen backend places the windows itself and answers where
+// they are (GetCursorPos and these agree on the screen).
 Point ScreenToClient(Hwnd hwnd, Point screen);
 Point ClientToScreen(Hwnd hwnd, Point client);
+
+// The operator's mouse on window `under` at `client` (its client coordinates): WM_MOUSEMOVE,
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or WM_RBUTTONDOWN with `keys` (MK_*) as
+// wParam and the point as lParam (signed 16-bit halves). While a window holds the
+// capture the message goes to it, the point in its client coordinates. A press also
+// leaves the pointer there for GetCursorPos (a screen backend answers that itself).
+bool UserMouse(Hwnd under, uint32_t message, Point client, WParam keys = 0);
 
 // The vertical scroll bar: range and thumb position (clamped into the range).
 void SetScrollRange(Hwnd hwnd, int minimum, int maximum);

@@ -61,6 +61,11 @@ constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_DROPFILES = 0x0233;
+// wParam of the mouse messages: the buttons and keys held.
+constexpr uint32_t MK_LBUTTON = 0x1;
+constexpr uint32_t MK_RBUTTON = 0x2;
+constexpr uint32_t MK_SHIFT = 0x4;
+constexpr uint32_t MK_CONTROL = 0x8;
 constexpr uint32_t WM_HOTKEY = 0x0312;
 constexpr uint32_t MM_JOY1BUTTONDOWN = 0x03B5;
 constexpr uint32_t MM_JOY2BUTTONDOWN = 0x03B6;

@@ -181,6 +181,11 @@ void Changed(Window& w);
 // Removes a sheet's or dialog's bookkeeping once it is destroyed.
 void CreateChildren(Window& dialog, const DialogTemplate& dialogTemplate);
 void PaintControl(Window& w);
+// A key pressed in a list box: WM_VKEYTOITEM to the parent of one with
+// LBS_WANTKEYBOARDINPUT, then the list box's default (the arrows, Home, End and the
+// page keys move the caret and a single selection; a letter goes to the next item that
+// starts with it) unless the parent handled it or named the item itself.
+void ListBoxKey(Window& list, uint32_t virtualKey);
 // Cp1252 comparison used by sorted lists.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

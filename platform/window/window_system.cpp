@@ -370,11 +370,20 @@ Font GetWindowFont(Hwnd hwnd) {
 
 namespace {
 
-uint32_t FocusCode(WindowKind kind, bool gained) {
-  switch (kind) {
+uint32_t FocusCode(const Window& w, bool gained) {
+  switch (w.kind) {
     case WindowKind::Edit: return gained ? EN_SETFOCUS : EN_KILLFOCUS;
     case WindowKind::ListBox: return gained ? LBN_SETFOCUS : LBN_KILLFOCUS;
     case WindowKind::ComboBox: return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
+    case WindowKind::PushButton:
+    case WindowKind::DefPushButton:
+    case WindowKind::CheckBox:
+    case WindowKind::AutoCheckBox:
+    case WindowKind::RadioButton:
+    case WindowKind::AutoRadioButton:
+      // Buttons tell of the focus only when asked to.
+      if (w.style & BS_NOTIFY) return gained ? BN_SETFOCUS : BN_KILLFOCUS;
+      return 0xFFFFFFFF;
     default: return 0xFFFFFFFF;
   }
 }
@@ -388,12 +397,12 @@ Hwnd SetFocus(Hwnd hwnd) {
   if (hwnd != 0 && !Find(hwnd)) return 0;
   s.focus = hwnd;
   if (Window* w = Find(old)) {
-    uint32_t code = FocusCode(w->kind, false);
+    uint32_t code = FocusCode(*w, false);
     if (w->proc) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
     if (code != 0xFFFFFFFF) detail::NotifyParent(*w, code);
   }
   if (Window* w = Find(hwnd); w && s.focus == hwnd) {
-    uint32_t code = FocusCode(w->kind, true);
+    uint32_t code = FocusCode(*w, true);
     if (w->proc) SendMessage(hwnd, WM_SETFOCUS, old, 0);
     if (code != 0xFFFFFFFF) detail::NotifyParent(*w, code);
   }
@@ -413,6 +422,8 @@ bool SetActiveWindow(Hwnd hwnd) {
 
 LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam, LParam) {
   if (message == WM_CLOSE) DestroyWindow(hwnd);
+  // A list box's key that its parent does not handle: the list box does its default.
+  if (message == WM_VKEYTOITEM) return -1;
   return 0;
 }
 
@@ -836,6 +847,12 @@ void UserPressKey(uint32_t virtualKey, uint32_t modifiers) {
   }
   Hwnd target = s.focus ? s.focus : s.active;
   if (!target) return;
+  // A list box of the layer's own takes its keys itself (a subclassed one gets them as
+  // messages).
+  if (Window* list = detail::FindOfKind(target, WindowKind::ListBox); list && !list->proc) {
+    detail::ListBoxKey(*list, virtualKey);
+    return;
+  }
   PostMessage(target, WM_KEYDOWN, virtualKey, 1);
   bool digit = virtualKey >= '0' && virtualKey <= '9';
   bool letter = virtualKey >= 'A' && virtualKey <= 'Z';

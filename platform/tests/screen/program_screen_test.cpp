@@ -212,8 +212,9 @@ TEST_F(ProgramPrintTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
   std::vector<fs::path> pdfs = PdfsUnder(home_.path());
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0].filename().string().rfind("LAHTOLISTA_", 0), 0u) << pdfs[0];
-  if (system("pdftoppm -v > /dev/null 2>&1") == 0)
+  if (system("pdftoppm -v > /dev/null 2>&1") == 0) {
     EXPECT_EQ(system(("pdftoppm -png -r 60 -singlefile '" + pdfs[0].string() + "' screenshots/program_printed_page").c_str()), 0);
+  }
   std::string txt = pdfs[0].string() + ".txt";
   ASSERT_EQ(system(("pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "'").c_str()), 0);
   EXPECT_NE(RealProgram::ReadFile(txt).find("Virtanen 6"), std::string::npos);

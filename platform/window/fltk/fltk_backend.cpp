@@ -94,6 +94,22 @@ class FltkBackend : public Backend {
     }
   }
 
+  bool PlaySound(const std::string& path) override {
+    if (PlayWaveWithAplay(path)) return true;
+    // What cannot be played is at least heard.
+    fl_beep(FL_BEEP_DEFAULT);
+    return false;
+  }
+
+  bool QueryPointer(Point* at) override {
+    Fl::get_mouse(at->x, at->y);
+    return true;
+  }
+
+  bool ClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY) override {
+    return MirrorClientOnScreen(hwnd, origin, scaleX, scaleY);
+  }
+
   void ClipboardChanged(const std::string& text) override {
     std::string utf8 = Utf8(text);
     Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);

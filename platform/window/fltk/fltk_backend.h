@@ -29,6 +29,13 @@ Rect ScreenRectOfWindow(Hwnd hwnd);
 // measures them with the same fonts. The screen rectangle of one tab of a shown sheet.
 std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles);
 Rect ScreenRectOfSheetTab(Hwnd sheet, int page);
+// A strip wider than its sheet scrolls: it shows the tabs from `*firstTab` on (moved on
+// so far that tab `ensureVisible` is in sight, -1 for none), the others get an empty
+// rectangle, and two arrows at its right end scroll it by a tab.
+bool SheetStripScrolls(const std::vector<std::string>& titles, int sheetWidth);
+std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles, int sheetWidth, int ensureVisible,
+                                 int* firstTab);
+Rect SheetScrollArrow(int sheetWidth, bool forward);
 
 // The X window id of a shown top-level window, 0 when not shown.
 unsigned long XWindowOf(Hwnd hwnd);

@@ -21,11 +21,11 @@
 
 namespace tikora::platform::fltkui {
 
-void RunModalWindow(Fl_Window* window, const std::function<bool()>& done) {
-  window->set_modal();
-  window->show();
+void RunModalWindow(Fl_Window* window, const std::function<bool()>& done, Hwnd owner, Fl_Widget* focus) {
+  ShowModal(window, owner ? MirrorTopWindow(owner) : nullptr, focus);
   RunNestedLoop(0, [&] { return done() || !window->shown(); });
   window->hide();
+  ModalHidden(window);
 }
 
 namespace {
@@ -128,8 +128,7 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
   window->hotspot(window.get());
   // The keyboard starts on the default button, as Enter does: Space must not answer
   // with another one.
-  if (defaultButton) defaultButton->take_focus();
-  RunModalWindow(window.get(), [&] { return answer != 0; });
+  RunModalWindow(window.get(), [&] { return answer != 0; }, request.owner, defaultButton);
   if (answer == 0) {
     // The loop ended without an answer (the program is quitting).
     answer = closeAnswer ? closeAnswer : buttons.back();
@@ -139,16 +138,16 @@ int ShowMessageBoxWindow(const MessageBoxRequest& request) {
 
 namespace {
 
-// Adds OK and Cancel at (x, y), ends the window and runs it: IDOK, or IDCANCEL for
-// Cancel and the close box.
-int RunOkCancel(Fl_Window* window, int x, int y) {
+// Adds OK and Cancel at (x, y), ends the window and runs it over `owner`: IDOK, or
+// IDCANCEL for Cancel and the close box.
+int RunOkCancel(Fl_Window* window, int x, int y, Hwnd owner) {
   int answer = 0;
   auto* ok = new Fl_Return_Button(x, y, 80, 28, "OK");
   auto* cancel = new Fl_Button(x + 90, y, 80, 28, "Peruuta");
   ok->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDOK; }, &answer);
   cancel->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = IDCANCEL; }, &answer);
   window->end();
-  RunModalWindow(window, [&] { return answer != 0; });
+  RunModalWindow(window, [&] { return answer != 0; }, owner);
   return answer == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -159,7 +158,7 @@ bool ShowColourWindow(ColourRequest& request) {
   auto* chooser = new Fl_Color_Chooser(10, 10, 240, 190);
   chooser->rgb((request.colour & 0xFF) / 255.0, ((request.colour >> 8) & 0xFF) / 255.0,
                ((request.colour >> 16) & 0xFF) / 255.0);
-  if (RunOkCancel(window.get(), 80, 212) != IDOK) return false;
+  if (RunOkCancel(window.get(), 80, 212, request.owner) != IDOK) return false;
   auto byte = [](double v) { return static_cast<unsigned>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
   request.colour = Rgb(byte(chooser->r()), byte(chooser->g()), byte(chooser->b()));
   return true;
@@ -187,7 +186,7 @@ bool ShowFontWindow(FontRequest& request) {
   bold->value(request.font.weight >= 600);
   auto* italic = new Fl_Check_Button(220, 80, 130, 26, "Kursiivi");
   italic->value(request.font.italic);
-  if (RunOkCancel(window.get(), 180, 222) != IDOK || faces->value() < 1) return false;
+  if (RunOkCancel(window.get(), 180, 222, request.owner) != IDOK || faces->value() < 1) return false;
   request.font.face = Cp1252(faces->text(faces->value()));
   request.font.height = static_cast<int>(size->value());
   request.font.width = 0;

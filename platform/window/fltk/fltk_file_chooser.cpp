@@ -143,8 +143,7 @@ class OwnChooser {
   // The chosen path, or empty when the operator cancelled.
   std::string Run() {
     window_->hotspot(window_.get());
-    name_->take_focus();
-    RunModalWindow(window_.get(), [&] { return answer_ != 0; });
+    RunModalWindow(window_.get(), [&] { return answer_ != 0; }, request_.owner, name_);
     return answer_ > 0 ? chosen_ : std::string();
   }
 

@@ -47,8 +47,25 @@ uint32_t ModifiersOfState(unsigned xState);
 uint32_t EventModifiers();  // of the FLTK event being handled
 
 // Runs a FLTK window modally on the layer's nested loop, so posted messages and
-// timers keep being handled, until `done` or the window is closed.
-void RunModalWindow(Fl_Window* window, const std::function<bool()>& done);
+// timers keep being handled, until `done` or the window is closed. It stands over the
+// window `owner` (0 = the modal window up, else the active one) and `focus` (or the
+// window) has the keyboard.
+void RunModalWindow(Fl_Window* window, const std::function<bool()>& done, Hwnd owner = 0,
+                    Fl_Widget* focus = nullptr);
+
+// The stack of modal windows (fltk_modal.cpp): the backend's own boxes and the layer's
+// modal dialogs and sheets. ShowModal shows a window on top of it, over `owner` or the
+// modal window under it, with FLTK's modal state, the widgets' keyboard (`focus`, else
+// the window) and the server's keyboard once it is mapped; ModalHidden takes a hidden
+// window off and gives the keyboard back to the one under it.
+void ShowModal(Fl_Window* window, Fl_Window* owner, Fl_Widget* focus);
+void ModalHidden(Fl_Window* window);
+Fl_Window* TopModal();
+// True when a modal window other than this one (a top-level window, or the window of a
+// widget) is up: the window takes no input.
+bool UnderModal(Fl_Window* window);
+// Gives the server's keyboard to the window that is waiting for it, once it is mapped.
+void HandOverKeyboard();
 
 // Menu items of a layer menu for FLTK; `labels` keeps the texts alive. Each item's
 // user data is its command id.
@@ -66,9 +83,17 @@ void MirrorDestroyed(Hwnd hwnd);
 void MirrorSync();
 // Drops every mirrored window: the layer was reset and its handles start again.
 void MirrorClear();
+// Shows the layer's focus and active window on the screen again at the next sync (a
+// modal window that had the keyboard closed).
+void MirrorRefocus();
 Rect MirrorScreenRect(Hwnd hwnd);
 Fl_Window* MirrorTopWindow(Hwnd hwnd);
 Rect MirrorSheetTabRect(Hwnd sheet, int page);
+// Where a shown window's client area starts on the screen and the scale of its pixels.
+bool MirrorClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY);
+// Plays a WAV file with aplay without waiting for it; false when there is no player or
+// no sound device (fltk_sound.cpp).
+bool PlayWaveWithAplay(const std::string& path);
 // Alt+letter on a window with a menu bar: opens the menu of that letter, true when one
 // has it.
 bool MirrorMenuByAlt(Fl_Window* window);

@@ -12,6 +12,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 namespace tikora::platform::fltkui {
 
@@ -69,6 +70,12 @@ void RouteFocus(Fl_Window* window) {
     if (target) SetActiveWindow(target);
   }
   Fl_Widget* widget = MirrorWidget(target);
+  // The layer's focus under a modal window stays there: the modal window keeps the keys.
+  if (widget && UnderModal(widget->as_window() ? widget->as_window() : widget->window())) {
+    Fl_Window* top = TopModal();
+    if (!top->contains(Fl::focus())) FocusQuietly(top);
+    return;
+  }
   // A control made of several widgets keeps whichever of them has the focus.
   if (!widget || widget->contains(Fl::focus()) || !widget->visible_r()) return;
   Fl_Window* top = widget->top_window();
@@ -119,11 +126,26 @@ int Dispatch(int event, Fl_Window* window) {
   return Fl::handle_(event, window);
 }
 
+// A key the server sent to a window of ours that is gone by the time it is read (a box
+// closed by the Enter just before, while the next key was already on its way) would be
+// dropped by FLTK: it goes to the window that has the keyboard now.
+int RedirectKeyOfGoneWindow(void* event, void*) {
+  auto* x = static_cast<XEvent*>(event);
+  if ((x->type != KeyPress && x->type != KeyRelease) || fl_find(x->xkey.window)) return 0;
+  Fl_Window* target = TopModal();
+  if (!target) target = KeyWindow(nullptr);
+  if (target && target->shown()) x->xkey.window = fl_xid(target);
+  return 0;
+}
+
 }  // namespace
 
 void StartKeyboardRouting() {
   Held().clear();
   Fl::event_dispatch(Dispatch);
+  static bool redirecting = false;
+  if (!redirecting) Fl::add_system_handler(RedirectKeyOfGoneWindow, nullptr);
+  redirecting = true;
 }
 
 void SetLayerWaiting(bool on) { waiting = on; }

@@ -32,6 +32,7 @@
 #include "platform/codepage.h"
 #include "platform/window/fltk/fltk_backend.h"
 #include "platform/window/fltk/fltk_internal.h"
+#include "platform/window/input_state.h"
 #include "platform/window/window_internal.h"
 
 namespace tikora::platform::fltkui {
@@ -157,24 +158,43 @@ void SetLabel(Fl_Widget* widget, const std::string& cp1252) {
 }
 
 // The operator's hand on self-painted windows: mouse and keys become messages.
+bool IsPointerMove(int event) { return event == FL_ENTER || event == FL_MOVE || event == FL_DRAG; }
+
+// The buttons and keys held, as the mouse messages' wParam has them.
+WParam MouseKeys() {
+  WParam keys = 0;
+  if (Fl::event_state(FL_BUTTON1)) keys |= MK_LBUTTON;
+  if (Fl::event_state(FL_BUTTON3)) keys |= MK_RBUTTON;
+  if (Fl::event_state(FL_SHIFT)) keys |= MK_SHIFT;
+  if (Fl::event_state(FL_CTRL)) keys |= MK_CONTROL;
+  return keys;
+}
+
 int HandleFrameEvent(Hwnd h, int event, int localX, int localY, bool scaled) {
-  auto lp = [&] {
-    int x = scaled ? static_cast<int>(localX / DialogScaleX()) : localX;
-    int y = scaled ? static_cast<int>(localY / DialogScaleY()) : localY;
-    return MakeLParam(static_cast<uint32_t>(std::max(0, x)), static_cast<uint32_t>(std::max(0, y)));
+  auto at = [&] {
+    return Point{scaled ? static_cast<int>(std::floor(localX / DialogScaleX())) : localX,
+                 scaled ? static_cast<int>(std::floor(localY / DialogScaleY())) : localY};
   };
   switch (event) {
     case FL_PUSH:
       if (!IsWindowEnabled(h)) return 1;
       SetFocus(h);
       if (Fl::event_button() == FL_RIGHT_MOUSE) {
-        SendMessage(h, WM_RBUTTONDOWN, 0, lp());
+        UserMouse(h, WM_RBUTTONDOWN, at(), MouseKeys());
       } else {
-        SendMessage(h, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, lp());
+        UserMouse(h, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at(), MouseKeys());
       }
       return 1;
     case FL_RELEASE:
-      if (Fl::event_button() == FL_LEFT_MOUSE) SendMessage(h, WM_LBUTTONUP, 0, lp());
+      if (Fl::event_button() == FL_LEFT_MOUSE) UserMouse(h, WM_LBUTTONUP, at(), MouseKeys());
+      return 1;
+    case FL_ENTER:
+    case FL_LEAVE:
+      // Taken, so that the moves over the window come here.
+      return 1;
+    case FL_MOVE:
+    case FL_DRAG:
+      UserMouse(h, WM_MOUSEMOVE, at(), MouseKeys());
       return 1;
     case FL_MOUSEWHEEL:
       if (Fl::event_dy() == 0) return 0;
@@ -235,9 +255,17 @@ class PaintGroup : public Fl_Group, public Mirrored {
     fl_pop_clip();
   }
   int handle(int event) override {
+    Window* w = Find(hwnd);
+    // A group takes every move over it: the moves that no child took are the window's.
+    if (!dialog_ && w && w->kind != WindowKind::ListBox && IsPointerMove(event)) {
+      Fl_Group::handle(event);
+      if (Fl::belowmouse() == this || Fl::pushed() == this) {
+        HandleFrameEvent(hwnd, event, Fl::event_x() - x(), Fl::event_y() - y(), InDialog(TopOf(w)));
+      }
+      return 1;
+    }
     if (Fl_Group::handle(event)) return 1;
     if (dialog_ && event != FL_PUSH) return 0;
-    Window* w = Find(hwnd);
     if (!w) return 0;
     if (w->kind == WindowKind::ListBox) return HandleOwnerDrawList(event);
     return HandleFrameEvent(hwnd, event, Fl::event_x() - x(), Fl::event_y() - y(),
@@ -287,6 +315,18 @@ class StaticWidget : public Focusing<Fl_Box> {
     }
     group_ = w.kind == WindowKind::GroupBox;
     SetLabel(this, w.text);
+    if (!group_) {
+      // The colours the parent asks for, else the dialog's own.
+      const Hwnd self = hwnd;
+      const LResult colours = ControlColours(self);
+      if (!Find(self)) return;
+      labelcolor(colours ? ToFlColour(ControlTextColour(colours)) : FL_FOREGROUND_COLOR);
+      if (colours) {
+        box(FL_FLAT_BOX);
+        color(ToFlColour(ControlBackColour(colours)));
+      }
+      redraw();
+    }
   }
   void draw() override {
     if (!group_) {
@@ -302,13 +342,33 @@ class StaticWidget : public Focusing<Fl_Box> {
     fl_rectf(x() + 6, y(), width, labelsize() + 2);
     draw_label(x() + 8, y(), width, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   }
+  // A static with SS_NOTIFY takes the mouse: its messages (to the capture's holder
+  // while one holds it) and STN_CLICKED to the parent on a press.
   int handle(int event) override {
     Window* w = Find(hwnd);
-    if (event == FL_PUSH && w && (w->style & SS_NOTIFY)) {
-      UserClick(hwnd);
-      return 1;
+    if (!w || !(w->style & SS_NOTIFY)) return Fl_Box::handle(event);
+    const bool scaled = InDialog(TopOf(w));
+    const Point at{static_cast<int>(std::floor((Fl::event_x() - x()) / (scaled ? DialogScaleX() : 1.0))),
+                   static_cast<int>(std::floor((Fl::event_y() - y()) / (scaled ? DialogScaleY() : 1.0)))};
+    switch (event) {
+      case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+        UserMouse(hwnd, Fl::event_clicks() ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, at, MouseKeys());
+        UserClick(hwnd);
+        return 1;
+      case FL_RELEASE:
+        if (Fl::event_button() == FL_LEFT_MOUSE) UserMouse(hwnd, WM_LBUTTONUP, at, MouseKeys());
+        return 1;
+      case FL_ENTER:
+      case FL_LEAVE:
+        return 1;
+      case FL_MOVE:
+      case FL_DRAG:
+        UserMouse(hwnd, WM_MOUSEMOVE, at, MouseKeys());
+        return 1;
+      default:
+        return Fl_Box::handle(event);
     }
-    return Fl_Box::handle(event);
   }
 
  private:
@@ -330,6 +390,14 @@ class EditWidget : public Focusing<Base> {
     UpdateCommon(this, w);
     this->textsize(kDialogFontSize);
     this->readonly((w.style & ES_READONLY) != 0);
+    {
+      // The colours the parent asks for, else the field's own.
+      const Hwnd self = this->hwnd;
+      const LResult colours = ControlColours(self);
+      if (!Find(self)) return;
+      this->textcolor(colours ? ToFlColour(ControlTextColour(colours)) : FL_FOREGROUND_COLOR);
+      this->color(colours ? ToFlColour(ControlBackColour(colours)) : FL_BACKGROUND2_COLOR);
+    }
     const bool multiLine = (w.style & ES_MULTILINE) != 0;
     const std::string text = EditTextToScreen(w.text, multiLine);
     const bool newText = text != this->value();
@@ -499,6 +567,23 @@ class ListWidget : public Focusing<Base> {
       else UserSelectItem(self->hwnd, line);
     });
   }
+  // A list box that wants its keys hands them to the layer, which asks its parent
+  // (WM_VKEYTOITEM) and moves the selection; Enter, Esc and Tab stay the dialog's.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      Window* w = Find(this->hwnd);
+      const int key = Fl::event_key();
+      const bool dialogKey = key == FL_Enter || key == FL_KP_Enter || key == FL_Escape || key == FL_Tab;
+      if (w && (w->style & LBS_WANTKEYBOARDINPUT) && !dialogKey) {
+        if (uint32_t vk = KeysymToVirtualKey(static_cast<unsigned long>(key))) {
+          UserPressKey(vk, EventModifiers());
+          return 1;
+        }
+      }
+    }
+    return Focusing<Base>::handle(event);
+  }
+
   void Update(Window& w) override {
     UpdateCommon(this, w);
     this->textsize(kDialogFontSize);
@@ -731,9 +816,10 @@ class ListViewWidget : public Fl_Group, public Mirrored {
       for (size_t c = 0; c < columns.size(); ++c) {
         if (c) line += '\t';
         if (colour != kDefaultColour && colour != kWindowColour) {
-          line += "@B" + std::to_string(static_cast<unsigned>(ToFlColour(colour)));
+          line += "\x01" "B" + std::to_string(static_cast<unsigned>(ToFlColour(colour)));
         }
-        line += "@.";
+        // The format codes start with the list's own format character: "@" is a letter.
+        line += "\x01.";
         line += Utf8(ListViewGetItemText(self, r, again->listView->columns[c].subItem));
       }
       lines.push_back(std::move(line));
@@ -977,6 +1063,9 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   Fl_Widget* Widget() override { return this; }
   Fl_Group* Container() override { return this; }
   MenuBarWidget* MenuBar() { return menuBar_; }
+  Fl_Widget* SheetTabWidget(int page) {
+    return tabs_ && page >= 0 && page < tabs_->children() ? tabs_->child(page) : nullptr;
+  }
 
   void Update(Window& w) override {
     Syncing() = true;
@@ -986,9 +1075,11 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     if (kind_ == WindowKind::PropertySheet) SheetSize(w, &width, &height);
     const int bar = ScrollBarWidth(w);
     width += bar;
-    if (x() != w.rect.left || y() != w.rect.top || Fl_Double_Window::w() != width ||
-        Fl_Double_Window::h() != height) {
-      resize(w.rect.left, w.rect.top, std::max(1, width), std::max(1, height));
+    int left = w.rect.left;
+    // A sheet grown wider than its pages stays on the screen.
+    if (kind_ == WindowKind::PropertySheet && left + width > Fl::w()) left = std::max(0, Fl::w() - width);
+    if (x() != left || y() != w.rect.top || Fl_Double_Window::w() != width || Fl_Double_Window::h() != height) {
+      resize(left, w.rect.top, std::max(1, width), std::max(1, height));
     }
     std::string title = Utf8(w.text);
     if (!label() || title != label()) copy_label(title.c_str());
@@ -1009,9 +1100,12 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     if (w.enabled && !active()) activate();
     if (!w.enabled && active()) deactivate();
     if (w.visible && !shown()) {
-      if (w.dialog && w.dialog->modal) set_modal();
-      if (kind_ == WindowKind::PropertySheet) set_modal();
-      show();
+      // A modal dialog or sheet stands over its owner and has the keyboard.
+      if ((w.dialog && w.dialog->modal) || kind_ == WindowKind::PropertySheet) {
+        ShowModal(this, w.owner ? MirrorTopWindow(w.owner) : nullptr, nullptr);
+      } else {
+        show();
+      }
     } else if (!w.visible && shown()) {
       hide();
     }
@@ -1042,6 +1136,11 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     draw_children();
   }
 
+  void hide() override {
+    Fl_Double_Window::hide();
+    ModalHidden(this);
+  }
+
   void resize(int X, int Y, int W, int H) override {
     Fl_Double_Window::resize(X, Y, W, H);
     if (Syncing() || kind_ != WindowKind::Frame) return;
@@ -1056,6 +1155,11 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   int handle(int event) override {
     Window* w = Find(hwnd);
     if (!w) return Fl_Double_Window::handle(event);
+    // Under a box or a modal dialog the window takes no input until that closes.
+    if (UnderModal(this) && (event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_PUSH ||
+                             event == FL_RELEASE || event == FL_MOUSEWHEEL)) {
+      return 0;
+    }
     switch (event) {
       case FL_FOCUS:
         SetActiveWindow(hwnd);
@@ -1096,6 +1200,14 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
         break;
       default:
         break;
+    }
+    if (kind_ == WindowKind::Frame && IsPointerMove(event)) {
+      // A group takes every move over it: the moves that no child took are the window's.
+      Fl_Double_Window::handle(event);
+      if (Fl::belowmouse() == this || Fl::pushed() == this) {
+        HandleFrameEvent(hwnd, event, Fl::event_x(), Fl::event_y() - ClientTop(*w), false);
+      }
+      return 1;
     }
     if (Fl_Double_Window::handle(event)) return 1;
     if (kind_ == WindowKind::Frame) {
@@ -1192,6 +1304,19 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     // The tabs are placed by hand. A group stretches its children with itself: the tabs
     // laid out in a group one pixel wide went off the window when it took the sheet's width.
     tabs_->resizable(nullptr);
+    // The arrows of a strip wider than the sheet: one tab back, one on.
+    tabBack_ = new Fl_Button(0, 0, 1, 1, "@<");
+    tabOn_ = new Fl_Button(0, 0, 1, 1, "@>");
+    for (auto [arrow, step] : {std::pair{tabBack_, -1}, {tabOn_, 1}}) {
+      arrow->labelsize(kDialogFontSize - 2);
+      arrow->visible_focus(0);
+      arrow->hide();
+      arrow->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(step)));
+      arrow->callback([](Fl_Widget* b, void* step) {
+        auto* self = static_cast<TopWindow*>(b->window());
+        self->ScrollStrip(static_cast<int>(reinterpret_cast<intptr_t>(step)));
+      });
+    }
     ok_ = new Fl_Button(0, 0, 80, 26, "OK");
     cancel_ = new Fl_Button(0, 0, 80, 26, "Peruuta");
     apply_ = new Fl_Button(0, 0, 80, 26, "Käytä");
@@ -1214,9 +1339,10 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       pw = std::max(pw, ScaleX(r.Width(), true));
       ph = std::max(ph, ScaleY(r.Height(), true));
     }
-    // Every tab in sight: a sheet of many pages is as wide as its strip.
+    // Every tab in sight: a sheet of many pages is as wide as its strip, as far as the
+    // screen allows; beyond that the strip scrolls.
     std::vector<Rect> tabs = SheetTabLayout(SheetTitles(w));
-    if (!tabs.empty()) pw = std::max(pw, tabs.back().right);
+    if (!tabs.empty()) pw = std::max(pw, std::min(tabs.back().right, Fl::w() - 12));
     *width = pw + 12;
     *height = kTabHeight + ph + kSheetButtons;
   }
@@ -1239,12 +1365,38 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
       }
     }
     tabs_->resize(0, 0, Fl_Double_Window::w(), kTabHeight);
-    // Each tab where the layout puts it, whatever moved the strip before.
-    std::vector<Rect> places = SheetTabLayout(SheetTitles(w));
+    // Each tab where the layout puts it, whatever moved the strip before; a strip wider
+    // than the sheet shows the tabs from `firstTab_` on and arrows to scroll it.
+    // The current tab comes into sight when it changes (a click, Ctrl+Tab), not while
+    // the operator scrolls the strip by its arrows.
+    const int ensure = w.sheet->current != shownCurrent_ ? w.sheet->current : -1;
+    shownCurrent_ = w.sheet->current;
+    std::vector<Rect> places = SheetTabLayout(SheetTitles(w), Fl_Double_Window::w(), ensure, &firstTab_);
     for (int i = 0; i < tabs_->children() && i < static_cast<int>(places.size()); ++i) {
       const Rect& r = places[i];
-      tabs_->child(i)->resize(r.left, r.top, r.Width(), r.Height());
+      Fl_Widget* tab = tabs_->child(i);
+      if (r.Width() <= 0) {
+        tab->hide();
+        continue;
+      }
+      tab->show();
+      tab->resize(r.left, r.top, r.Width(), r.Height());
     }
+    const Rect back = SheetScrollArrow(Fl_Double_Window::w(), false);
+    const Rect on = SheetScrollArrow(Fl_Double_Window::w(), true);
+    const bool scrolls = SheetStripScrolls(SheetTitles(w), Fl_Double_Window::w());
+    for (auto [arrow, r] : {std::pair{tabBack_, back}, {tabOn_, on}}) {
+      arrow->resize(r.left, r.top, r.Width(), r.Height());
+      if (scrolls) arrow->show();
+      else arrow->hide();
+    }
+    if (scrolls) {
+      if (firstTab_ > 0) tabBack_->activate();
+      else tabBack_->deactivate();
+      if (places.back().Width() <= 0) tabOn_->activate();
+      else tabOn_->deactivate();
+    }
+    tabs_->redraw();
     for (int i = 0; i < tabs_->children(); ++i) {
       auto* tab = static_cast<SheetTab*>(tabs_->child(i));
       if (tab->current != (i == w.sheet->current)) {
@@ -1262,7 +1414,20 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     else apply_->deactivate();
   }
 
+  void ScrollStrip(int step) {
+    Window* w = Find(hwnd);
+    if (!w || !w->sheet) return;
+    const int count = static_cast<int>(w->sheet->header.pages.size());
+    // The current tab may go out of sight while the operator looks further.
+    firstTab_ = std::clamp(firstTab_ + step, 0, std::max(0, count - 1));
+    UpdateSheet(*w);
+  }
+
   WindowKind kind_;
+  int firstTab_ = 0;
+  int shownCurrent_ = -1;
+  Fl_Button* tabBack_ = nullptr;
+  Fl_Button* tabOn_ = nullptr;
   MenuBarWidget* menuBar_ = nullptr;
   Fl_Scrollbar* scrollBar_ = nullptr;
   int shownScrollPos_ = 0;
@@ -1426,18 +1591,28 @@ void MirrorSync() {
   Hwnd active = GetActiveWindow();
   if (active != lastActive) {
     lastActive = active;
-    // Not while a box or chooser of the backend's own is up: it has the keyboard.
-    if (!Fl::modal() || MirrorHwndOf(Fl::modal())) GiveKeyboardTo(active);
+    // Not while a modal window is up that is not the active one: it has the keyboard.
+    Fl_Window* activeWindow = MirrorTopWindow(active);
+    if (!TopModal() || (activeWindow && !UnderModal(activeWindow))) GiveKeyboardTo(active);
   }
   Hwnd focus = GetFocus();
   if (focus != lastFocus) {
-    lastFocus = focus;
     auto it = Widgets().find(focus);
-    if (it != Widgets().end()) {
-      Fl_Widget* widget = it->second->Widget();
-      if (widget->window() && widget->window()->shown() && Fl::focus() != widget) FocusQuietly(widget);
+    Fl_Widget* widget = it != Widgets().end() ? it->second->Widget() : nullptr;
+    Fl_Window* top = widget ? (widget->as_window() ? widget->as_window() : widget->window()) : nullptr;
+    // A focus under a modal window waits until that closes: taking FLTK's focus there
+    // would raise its window over the modal one.
+    if (!top || !UnderModal(top)) {
+      lastFocus = focus;
+      if (widget && widget->window() && widget->window()->shown() && Fl::focus() != widget) FocusQuietly(widget);
     }
   }
+  HandOverKeyboard();
+}
+
+void MirrorRefocus() {
+  lastFocus = 0;
+  lastActive = 0;
 }
 
 Rect MirrorScreenRect(Hwnd hwnd) {
@@ -1449,6 +1624,26 @@ Rect MirrorScreenRect(Hwnd hwnd) {
   int left = window->x_root() + (widget == window ? 0 : widget->x());
   int top = window->y_root() + (widget == window ? 0 : widget->y());
   return Rect{left, top, left + widget->w(), top + widget->h()};
+}
+
+bool MirrorClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY) {
+  auto it = Widgets().find(hwnd);
+  Window* w = Find(hwnd);
+  if (it == Widgets().end() || !w) return false;
+  Fl_Widget* widget = it->second->Widget();
+  Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+  if (!window || !window->shown()) return false;
+  if (widget == window) {
+    origin->x = window->x_root() + (w->kind == WindowKind::PropertySheet ? 6 : 0);
+    origin->y = window->y_root() + ClientTop(*w);
+  } else {
+    origin->x = window->x_root() + widget->x();
+    origin->y = window->y_root() + widget->y();
+  }
+  const bool scaled = InDialog(TopOf(w));
+  *scaleX = scaled ? DialogScaleX() : 1.0;
+  *scaleY = scaled ? DialogScaleY() : 1.0;
+  return true;
 }
 
 Fl_Widget* MirrorWidget(Hwnd hwnd) {
@@ -1474,12 +1669,12 @@ Rect MirrorSheetTabRect(Hwnd sheet, int page) {
   auto it = Widgets().find(sheet);
   Window* w = Find(sheet);
   if (it == Widgets().end() || !w || !w->sheet) return Rect{};
-  Fl_Window* window = it->second->Widget()->as_window();
-  std::vector<Rect> places = SheetTabLayout(SheetTitles(*w));
-  if (!window || !window->shown() || page < 0 || page >= static_cast<int>(places.size())) return Rect{};
-  Rect r = places[page];
-  return Rect{window->x_root() + r.left, window->y_root() + r.top, window->x_root() + r.right,
-              window->y_root() + r.bottom};
+  auto* window = dynamic_cast<TopWindow*>(it->second->Widget());
+  if (!window || !window->shown()) return Rect{};
+  Fl_Widget* tab = window->SheetTabWidget(page);
+  if (!tab || !tab->visible()) return Rect{};
+  return Rect{window->x_root() + tab->x(), window->y_root() + tab->y(), window->x_root() + tab->x() + tab->w(),
+              window->y_root() + tab->y() + tab->h()};
 }
 
 Fl_Window* MirrorTopWindow(Hwnd hwnd) {
@@ -1502,6 +1697,46 @@ std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles) {
     int width = static_cast<int>(fl_width(fltkui::LabelUtf8(title).c_str())) + 20;
     places.push_back(Rect{at, 4, at + width, fltkui::kTabHeight});
     at += width + 2;
+  }
+  return places;
+}
+
+namespace {
+constexpr int kArrowWidth = 20;
+// Where the tabs of a scrolling strip end: the arrows stand right of them.
+int StripRight(int sheetWidth) { return sheetWidth - 6 - 2 * kArrowWidth - 4; }
+}  // namespace
+
+bool SheetStripScrolls(const std::vector<std::string>& titles, int sheetWidth) {
+  std::vector<Rect> places = SheetTabLayout(titles);
+  return !places.empty() && places.back().right > sheetWidth - 6;
+}
+
+Rect SheetScrollArrow(int sheetWidth, bool forward) {
+  const int left = sheetWidth - 6 - (forward ? 1 : 2) * kArrowWidth;
+  return Rect{left, 6, left + kArrowWidth, fltkui::kTabHeight - 4};
+}
+
+std::vector<Rect> SheetTabLayout(const std::vector<std::string>& titles, int sheetWidth, int ensureVisible,
+                                 int* firstTab) {
+  std::vector<Rect> places = SheetTabLayout(titles);
+  if (places.empty() || !SheetStripScrolls(titles, sheetWidth)) {
+    *firstTab = 0;
+    return places;
+  }
+  const int count = static_cast<int>(places.size());
+  const int right = StripRight(sheetWidth);
+  int first = std::clamp(*firstTab, 0, count - 1);
+  if (ensureVisible >= 0 && ensureVisible < count) {
+    if (ensureVisible < first) first = ensureVisible;
+    while (first < ensureVisible && places[ensureVisible].right - (places[first].left - 6) > right) ++first;
+  }
+  *firstTab = first;
+  const int shift = places[first].left - 6;
+  for (int i = 0; i < count; ++i) {
+    Rect& r = places[i];
+    if (i < first || r.right - shift > right) r = Rect{};
+    else r = Rect{r.left - shift, r.top, r.right - shift, r.bottom};
   }
   return places;
 }

@@ -218,6 +218,90 @@ TEST_F(ScreenTest, EveryTabOfASheetOfManyPagesIsOnTheSheet) {
   EXPECT_TRUE(steps.Done());
 }
 
+// A strip wider than the screen scrolls: the sheet stays on the screen, the tabs beyond
+// its edge are reached by the strip's arrow and by Ctrl+PgUp round to the last page,
+// which brings its tab into sight, and a click on it turns to it.
+TEST_F(ScreenTest, AStripWiderThanTheScreenScrollsToEveryTab) {
+  OwnerWindow owner;
+  ASSERT_TRUE(RunUntil([&] { return Viewable(owner.hwnd); }));
+  std::vector<std::string> titles;
+  for (int i = 1; i <= 18; ++i) titles.push_back("V\xe4liajat ja kierrokset " + std::to_string(i));
+  std::vector<DialogTemplate> templates;
+  for (const std::string& t : titles) templates.push_back(Page("P", Cp1252ToUtf8(t).c_str(), 201));
+  PropertySheetHeader header;
+  header.owner = owner.hwnd;
+  header.caption = "H21";
+  for (size_t i = 0; i < templates.size(); ++i) {
+    PropertySheetPage page;
+    page.dialogTemplate = &templates[i];
+    page.title = titles[i];
+    page.proc = [](Hwnd, uint32_t m, WParam, LParam) -> LResult { return m == WM_INITDIALOG ? 1 : 0; };
+    header.pages.push_back(page);
+  }
+  const int last = static_cast<int>(titles.size()) - 1;
+  Hwnd sheet = 0;
+  Rect window;
+  auto shown = [&](int page) { return ScreenRectOfSheetTab(sheet, page).Width() > 0; };
+  auto click = [&](const Rect& r) {
+    XTestFakeMotionEvent(display_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+  };
+  int firstHidden = -1;
+  Steps steps(
+      {{"the sheet shows",
+        [&] {
+          sheet = GetActiveWindow();
+          return GetWindowKind(sheet) == WindowKind::PropertySheet && Viewable(sheet);
+        },
+        [&] {
+          window = ScreenRectOfWindow(sheet);
+          Screenshot(sheet, "sheet_tabs_scrolling");
+          EXPECT_GE(window.left, 0);
+          EXPECT_LE(window.right, GetScreenSize().cx);
+          EXPECT_TRUE(shown(0));
+          for (int i = 0; i <= last && firstHidden < 0; ++i)
+            if (!shown(i)) firstHidden = i;
+          ASSERT_GT(firstHidden, 0) << "every tab fits: the strip does not scroll";
+          for (int i = 0; i <= last; ++i) {
+            if (shown(i)) EXPECT_LE(ScreenRectOfSheetTab(sheet, i).right, window.right) << i;
+          }
+          const Rect on = SheetScrollArrow(window.Width(), true);
+          click(Rect{window.left + on.left, window.top + on.top, window.left + on.right, window.top + on.bottom});
+        }},
+       {"the arrow brings the next tab into sight", [&] { return shown(firstHidden) && !shown(0); },
+        [&] {
+          Screenshot(sheet, "sheet_tabs_scrolled");
+          MovePointerTo(sheet);
+          KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+          XTestFakeKeyEvent(display_, control, True, 0);
+          PressKeysym(XK_Prior);
+          XTestFakeKeyEvent(display_, control, False, 0);
+          XFlush(display_);
+        }},
+       {"Ctrl+PgUp turns round to the last page, its tab in sight",
+        [&] { return PropSheetGetCurSel(sheet) == last && shown(last); },
+        [&] {
+          Screenshot(sheet, "sheet_tabs_last");
+          EXPECT_LE(ScreenRectOfSheetTab(sheet, last).right, window.right);
+          // Back to the first by the other arrow, and a click on it.
+          const Rect back = SheetScrollArrow(window.Width(), false);
+          for (int i = 0; i < last; ++i)
+            click(Rect{window.left + back.left, window.top + back.top, window.left + back.right,
+                       window.top + back.bottom});
+        }},
+       {"the back arrow brings the first tab into sight", [&] { return shown(0); },
+        [&] { click(ScreenRectOfSheetTab(sheet, 0)); }},
+       {"a click on the first tab turns to it", [&] { return PropSheetGetCurSel(sheet) == 0; },
+        [&] { PropSheetPressButton(sheet, PSBTN_CANCEL); }}},
+      [&] {
+        if (sheet) PropSheetPressButton(sheet, PSBTN_CANCEL);
+      });
+  PropertySheet(header);
+  EXPECT_TRUE(steps.Done());
+}
+
 // "Valitse kirjoitin" on the screen: the CUPS destinations and the PDF file.
 TEST_F(ScreenTest, ThePrinterChoiceListsTheDestinationsAndThePdfFile) {
   OwnerWindow owner;
