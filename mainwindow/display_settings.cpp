@@ -6,6 +6,7 @@
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/time_list.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
@@ -214,7 +215,12 @@ int SlotCharacter(const TimeEntry* row) {
 
 void ChooseForSelectedRow(Hwnd window, int which) {
   const TimeEntry* row = GetTimeEntryAt(TimeView().SelectedRow());
-  if (!row) return;
+  if (!row) {
+    SetStatusText(which ? "N\xe4yt\xf6n taustav\xe4rin vaihto: ei valittua aikaa"
+                        : "Tekstin v\xe4rin vaihto: ei valittua aikaa",
+                  0);
+    return;
+  }
   const int c = SlotCharacter(row);
   ChooseChannelColour(window, c > 127 ? 0 : c - 32, which);
 }

@@ -443,7 +443,11 @@ LResult ShowSplitForecast(Hwnd mainWindow, LParam competitor) {
       hasSplit = std::find(s.splitDistances.begin(), s.splitDistances.begin() + count, n.key) != s.splitDistances.begin() + count;
     return !hasSplit;
   });
-  if (!hasSplit) return 0;
+  if (!hasSplit) {
+    // Nothing to forecast from: said, so the key or the menu is not taken as ignored.
+    SetStatusText("Ennusta v\xe4liaikaa: kilpailijalla ei ole v\xe4liaikaa", 0);
+    return 0;
+  }
   return FollowInSlot(mainWindow, FollowWindows().split, SplitFollowProc, CmdSplitForecast, competitor);
 }
 

@@ -370,6 +370,8 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
       {1010, {}, "Poista t\xe4m\xe4 aika: ei valittua aikaa"},
       {1286, {}, "Tulokset kilpailijan sarjasta: ei valittua aikaa"},
       {40020, {}, "Ennusta v\xe4liaikaa: ei valittua aikaa"},
+      {40083, {}, "Tekstin v\xe4rin vaihto: ei valittua aikaa"},
+      {40084, {}, "N\xe4yt\xf6n taustav\xe4rin vaihto: ei valittua aikaa"},
       {1027, {}, "Talletettu tiedostoon valitalletus.tmp"},
       // A captured time that nobody has yet.
       {1286,
@@ -380,6 +382,15 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
        },
        "Tulokset kilpailijan sarjasta: valitulla ajalla ei ole kilpailijaa"},
       {1281, {}, "Maaliajaksi: valitulla ajalla ei ole kilpailijaa"},
+      // A finisher without a split time: there is nothing to forecast from.
+      {40020,
+       [this] {
+         PostMessage(Main(), MsgAddTime, TimeMessageWParam('N', false), H(10, 2, 3));
+         PumpMessages();
+         SetSelectedTimeRow(0);
+         GetTimeEntryAt(0)->competitor = 0;
+       },
+       "Ennusta v\xe4liaikaa: kilpailijalla ei ole v\xe4liaikaa"},
       // Everyone has finished: nobody is on the way.
       {40027,
        [this] {
