@@ -156,9 +156,20 @@ void ReplaySurface(const Surface& surface, int x, int y, double sx, double sy) {
         fl_rectf(X(r.left), Y(r.top), X(r.right) - X(r.left), Y(r.bottom) - Y(r.top));
         break;
       case ShapeKind::RoundRect: {
-        int w = X(r.right) - X(r.left);
-        int h = Y(r.bottom) - Y(r.top);
-        fl_pie(X(r.left), Y(r.top), w, h, 0, 360);
+        // A rectangle whose ends are rounded by half its narrow side: the segments of
+        // the start clock's digits are long bars with round ends, not ellipses.
+        const int left = X(r.left), top = Y(r.top);
+        const int w = X(r.right) - left, h = Y(r.bottom) - top;
+        const int d = std::max(1, std::min(w, h));
+        if (w >= h) {
+          fl_rectf(left + d / 2, top, std::max(0, w - d), h);
+          fl_pie(left, top, d, d, 0, 360);
+          fl_pie(left + w - d, top, d, d, 0, 360);
+        } else {
+          fl_rectf(left, top + d / 2, w, std::max(0, h - d));
+          fl_pie(left, top, d, d, 0, 360);
+          fl_pie(left, top + h - d, d, d, 0, 360);
+        }
         break;
       }
       case ShapeKind::Line:
