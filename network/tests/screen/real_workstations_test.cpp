@@ -28,62 +28,6 @@
 namespace tikora::program {
 namespace {
 
-// An X server of B's own: each program grabs the capture keys (F10, F2) on its server,
-// and on one server only the first would get them.
-class SecondXServer {
- public:
-  SecondXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const int first = 600 + static_cast<int>(getpid() % 300);
-    for (int n = first; n < first + 20 && display_.empty(); ++n) {
-      const std::string name = ":" + std::to_string(n);
-      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                            "1024x768x24", "-nolisten", "tcp", "-noreset", nullptr};
-      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) break;
-      int pipeCopy = dup(fds[0]);
-      std::string written;
-      char c;
-      // The number comes when the server is ready; nothing when it gave up.
-      pollfd p = {pipeCopy, POLLIN, 0};
-      while (poll(&p, 1, 10000) > 0 && read(pipeCopy, &c, 1) == 1 && c != '\n') written += c;
-      close(pipeCopy);
-      if (!written.empty()) {
-        display_ = ":" + written;
-      } else {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-      }
-    }
-    close(fds[0]);
-    close(fds[1]);
-  }
-  ~SecondXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
-
-// Runs `start` with DISPLAY naming `display`: the program and the test's connection to it
-// both take that server.
-template <typename Start>
-bool OnDisplay(const std::string& display, Start start) {
-  const std::string own = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  setenv("DISPLAY", display.c_str(), 1);
-  const bool started = start();
-  setenv("DISPLAY", own.c_str(), 1);
-  return started;
-}
-
 uint16_t FreePort() {
   int error = 0;
   const platform::SocketHandle s = platform::ListenTcp(0, &error);
@@ -175,7 +119,7 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
   RealProgram b;
   std::string why;
   const std::string fileB = Competition(Home("b"));
-  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
   XWindow mainB = b.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
@@ -233,7 +177,7 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   RealProgram b;
   std::string why;
   const std::string fileB = Competition(Home("b"), 24);
-  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
   ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << b.TitleList() << b.Output();
 
@@ -305,7 +249,7 @@ TEST_F(RealWorkstationsTest, StartsShiftedAtAReachB) {
   RealProgram b;
   std::string why;
   const std::string fileB = IntervalStartCompetition(Home("b"));
-  ASSERT_TRUE(OnDisplay(serverB.Display(), [&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
+  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
   XWindow mainB = b.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainB) << b.TitleList() << b.Output();

@@ -56,80 +56,6 @@ bool ControlPoint(const platform::DialogTemplate& t, int id, int* x, int* y, boo
   return false;
 }
 
-// Owns the X clipboard for the test as a spreadsheet or a browser would: it answers the
-// program's requests with UTF-8 text.
-class ClipboardOwner {
- public:
-  explicit ClipboardOwner(std::string utf8) : text_(std::move(utf8)) {
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return;
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
-    targets_ = XInternAtom(display_, "TARGETS", False);
-    textAtom_ = XInternAtom(display_, "TEXT", False);
-    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
-    XSync(display_, False);
-    owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~ClipboardOwner() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (display_) XCloseDisplay(display_);
-  }
-  bool Owned() const { return owned_; }
-  int Served() const { return served_; }
-
- private:
-  void Serve() {
-    pollfd p{ConnectionNumber(display_), POLLIN, 0};
-    while (!stop_) {
-      while (XPending(display_)) {
-        XEvent e;
-        XNextEvent(display_, &e);
-        if (e.type == SelectionRequest) Answer(e.xselectionrequest);
-      }
-      poll(&p, 1, 20);
-    }
-  }
-
-  void Answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.display = request.display;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    const Atom property = request.property != None ? request.property : request.target;
-    reply.property = None;
-    if (request.target == targets_) {
-      Atom offered[] = {targets_, utf8_, XA_STRING, textAtom_};
-      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered), 4);
-      reply.property = property;
-    } else if (request.target == utf8_ || request.target == XA_STRING || request.target == textAtom_) {
-      XChangeProperty(display_, request.requestor, property, request.target == XA_STRING ? XA_STRING : utf8_, 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(text_.data()),
-                      static_cast<int>(text_.size()));
-      reply.property = property;
-      ++served_;
-    }
-    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(display_);
-  }
-
-  std::string text_;
-  Display* display_ = nullptr;
-  ::Window window_ = 0;
-  Atom clipboard_ = 0, utf8_ = 0, targets_ = 0, textAtom_ = 0;
-  bool owned_ = false;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> served_{0};
-  std::thread thread_;
-};
-
 class RegistrationRealProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -383,7 +309,7 @@ TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFin
     CreateClass(0, "N21", 0);
   });
   if (HasFatalFailure()) return;
-  ClipboardOwner clipboard(fixture.str());
+  program::XClipboardOwner clipboard(fixture.str());
   ASSERT_TRUE(clipboard.Owned());
 
   // Ilmoittautumiset / Ota leikepoydalta
