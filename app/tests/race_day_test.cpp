@@ -39,7 +39,10 @@
 #include "registration/registration_ids.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/sheet_controls.h"
 #include "starts/class_draw.h"
+#include "starts/sprint_final_dialog.h"
+#include "starts/sprint_scheme_dialog.h"
 #include "starts/time_corrections.h"
 
 #include "app/tests/real_program.h"
@@ -192,6 +195,58 @@ class RaceDay : public ::testing::Test {
     Note(step, "the box \"" + box.title + "\" stays beneath its dialog and takes no key (window layer)");
     p.ClickBoxButton(box, button, buttons);
     return p.WaitUntil(gone, 100);
+  }
+
+  // Reads a delimited file as the entries file is read (Tiedosto > Lue Excel): the file
+  // chooser takes its path, the boxes after the reading are answered.
+  void ReadDelimited(const std::string& name, const std::string& step) {
+    XWindow chooser = Command(1081, "Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n");
+    ASSERT_TRUE(chooser) << "Lue Excel showed no file chooser: " << program.TitleList();
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File(name) + "\n");
+    program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+    Settle(25);
+    BackToMain(step + "_boxes");
+  }
+
+  // Chooses row `row` of the `rows` of combo `id` of a dialog: the combo clicked, its list
+  // opens under the pointer and the row is clicked in it.
+  void ChooseInCombo(const XWindow& dialog, std::string_view templateName, int id, int row, int rows,
+                     const std::string& step) {
+    ASSERT_TRUE(program.ClickControl(dialog, templateName, id));
+    XWindow everywhere;
+    everywhere.y = -100000;
+    XWindow popup;
+    ASSERT_TRUE(program.WaitUntil([&] { popup = program.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250))
+        << "the choice " << id << " did not open";
+    Settle(5);
+    const int y = static_cast<int>((row + 0.5) * popup.height / rows);
+    program.Move(popup, popup.width / 2, y);
+    Settle(5);
+    Shoot({}, step);
+    program.Click(popup, popup.width / 2, y);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenPopups() == 0; }, 250));
+    Settle(5);
+  }
+
+  // The largest window of the program but the main one: a dialog rather than its boxes.
+  XWindow LargestOther() {
+    XWindow found;
+    for (const auto& w : program.Windows())
+      if (w.id != main.id && (!found || w.width * w.height > found.width * found.height)) found = w;
+    return found;
+  }
+
+  // Answers every question "Varmistus" standing now with Enter (yes), one at a time.
+  void AnswerQuestions(const std::string& step) {
+    for (int k = 0; k < 5; ++k) {
+      XWindow ask = program.WaitForWindow("Varmistus", 40);
+      if (!ask) return;
+      Settle(10);
+      Shoot(ask, step + "_question");
+      if (!AnswerBox(program, ask, XK_Return, 0, 2, step)) return;
+    }
   }
 
   // Opens the menu command and waits for a window whose title holds `title`.
@@ -499,6 +554,36 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         program.Key(XK_Return);
       }
     Settle();
+
+    // A sprint class, its first stage the qualification: the sprint box and the stage's
+    // radio button on the class sheet's first page.
+    program.ClickControl(list, "SARJAHOITO", newClass);
+    sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Uusi sarja showed no class sheet for the sprint";
+    // The sheet opens on the page shown last, the relay's, with the relay's legs: the
+    // sprint is an individual race. Then the first page, "Tunnus".
+    Settle(10);
+    program.Click(sheet, 324, 16);
+    Settle(10);
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_viesti_tiedot", sheet_ids::kIndividual));
+    Settle(8);
+    Shoot(sheet, "sprint_class_individual");
+    program.Click(sheet, 38, 16);
+    Settle(10);
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "S21");
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Sprintti");
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_nimi_tiedot", sheet_ids::kSprint));
+    Settle(8);
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_nimi_tiedot", sheet_ids::kQualification));
+    Settle(8);
+    Shoot(sheet, "sprint_class");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300));
+    Settle();
     Shoot(list, "class_list_done");
     program.ClickControl(list, "SARJAHOITO", RealProgram::ControlId("SARJAHOITO", "&Valmis"));
     EXPECT_TRUE(program.WaitForWindowGone("Sarjaluettelo", 300)) << "Valmis did not close the class list";
@@ -745,6 +830,186 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     Event().Reset();
   }
 
+
+  // ---- a sprint run to the final (Sarjat > Sprintin erät) ------------------------------
+  // Six sprinters start the qualification of S21 a quarter of a minute apart; their
+  // starts, finishes and results come from a delimited file, as from a timing sheet.
+  // Ranked by result: 54, 52, 56, 51, 55, 53. The placings 1, 4, 5 go to semi-final 1,
+  // 2, 3, 6 to semi-final 2; the semi-finals' results come the same way; the winner of
+  // each semi-final and the faster of the seconds go to the final.
+  {
+    struct Sprinter {
+      int bib;
+      const char* name;
+      int qualification;  // result in hundredths
+      int semi;           // result in the semi-final
+    };
+    const std::vector<Sprinter> sprinters = {
+        {51, "Kivi Aapo", 19000, 18000},  {52, "Koski Eero", 18550, 18500}, {53, "Oja Ilkka", 20020, 18300},
+        {54, "Puro Lauri", 18300, 18100}, {55, "Rinne Risto", 19570, 19000}, {56, "Vesa Toni", 18880, 18200},
+    };
+    const auto clock = [](int hundredths) {
+      char text[32];
+      snprintf(text, sizeof text, "%02d.%02d.%02d,%02d", hundredths / 360000, hundredths / 6000 % 60,
+               hundredths / 100 % 60, hundredths % 100);
+      return std::string(text);
+    };
+    const int kNoon = 12 * 360000;
+    // The columns of the timing sheet: start, finish and result after the entry's four.
+    const char* timeFields[] = {"g", "h", "i"};
+    for (int i = 0; i < 3; ++i)
+      platform::ProfileWriteString("Excel", "Field_" + std::to_string(5 + i), timeFields[i], Ini());
+    {
+      std::ofstream file(File("karsinta.csv"), std::ios::binary);
+      for (size_t k = 0; k < sprinters.size(); ++k) {
+        const int start = kNoon + 1500 * static_cast<int>(k);
+        const auto& r = sprinters[k];
+        file << r.bib << ";S21;" << r.name << ";Sprinttiseura;" << clock(start) << ";"
+             << clock(start + r.qualification) << ";" << clock(r.qualification) << "\r\n";
+      }
+    }
+    ReadDelimited("karsinta.csv", "sprint_qualification");
+    ASSERT_TRUE(ReadBack("sprint_qualification.dat"));
+    const int s21 = FindClassByCode("S21");
+    ASSERT_GT(s21, 0) << "the sprint class was not made";
+    EXPECT_NE(ClassAt(s21).flags[1] & kClassSprint, 0) << "S21 is not a sprint class";
+    EXPECT_EQ(ClassAt(s21).flags[2] & kClassSprintPhaseMask, 1) << "S21 is not in its qualification";
+    EXPECT_EQ(ClassAt(s21).legs, 0) << "S21 is no relay";
+    for (const auto& r : sprinters) {
+      const int i = FindNamed(r.name);
+      ASSERT_GE(i, 0) << r.name << " was not entered";
+      EXPECT_EQ(CompetitorAt(i).classIndex, s21) << r.name;
+      EXPECT_EQ(CompetitorAt(i).bib, r.bib) << r.name;
+    }
+    Event().Reset();
+
+    // "Karsinnasta erävaiheeseen": the qualification chosen, the semi-finals made one after
+    // another and filled by placings. The heats keep the qualification's bibs.
+    platform::ProfileWriteString("Sprint", "Samatnumerot", "1", Ini());
+    ASSERT_TRUE(program.MenuCommandByClick(main, kCmdSprintScheme));
+    ASSERT_TRUE(program.WaitUntil([&] { return static_cast<bool>(OtherWindow(1)); }, 300))
+        << "Karsinnasta er\xc3\xa4vaiheeseen showed no dialog";
+    // The dialog opens on the class listed last, which is no sprint and not ready: asked.
+    AnswerQuestions("sprint_scheme_open");
+    XWindow scheme = LargestOther();
+    ASSERT_TRUE(scheme) << program.TitleList();
+    Settle(10);
+    Shoot(scheme, "sprint_scheme_open");
+    // The qualification chosen from the classes of the sprint: S21 is the only one.
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(scheme, "SPRINTTI", sprint_ids::kSourceCombo, 0, 1, "sprint_source_choice"));
+    // S21 has not been marked ready: the question takes yes.
+    AnswerQuestions("sprint_scheme_source");
+    scheme = LargestOther();
+    program.Focus(scheme);
+    Settle(10);
+    Shoot(scheme, "sprint_qualification");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kSemis);
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kFirstHeat);
+    FillIn(scheme, SprintSchemeTemplate(), sprint_ids::kPlacings, "1, 4, 5");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kMovePlacings);
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kNextHeat);
+    FillIn(scheme, SprintSchemeTemplate(), sprint_ids::kPlacings, "2, 3, 6");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kMovePlacings);
+    Settle(10);
+    Shoot(scheme, "sprint_semi_finals");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kDone);
+    AnswerQuestions("sprint_scheme_done");
+    EXPECT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 300))
+        << "the scheme dialog stays: " << program.TitleList();
+    BackToMain("sprint_scheme_boxes");
+
+    ASSERT_TRUE(ReadBack("sprint_semis.dat"));
+    const auto members = [](const std::string& code) {
+      std::vector<std::string> names;
+      const int cls = FindClassByCode(code);
+      for (int i = 0; cls > 0 && i < Event().CompetitorCount(); ++i)
+        if (CompetitorAt(i).classIndex == cls) names.push_back(NameOf(i));
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> semi1 = {"Kivi Aapo", "Puro Lauri", "Rinne Risto"};
+    const std::vector<std::string> semi2 = {"Koski Eero", "Oja Ilkka", "Vesa Toni"};
+    EXPECT_EQ(members("S21_S1"), semi1) << "semi-final 1 by the placings 1, 4, 5";
+    EXPECT_EQ(members("S21_S2"), semi2) << "semi-final 2 by the placings 2, 3, 6";
+    for (const char* code : {"S21_S1", "S21_S2"}) {
+      const int cls = FindClassByCode(code);
+      ASSERT_GT(cls, 0) << code;
+      EXPECT_NE(ClassAt(cls).flags[1] & kClassSprint, 0) << code;
+      EXPECT_EQ(ClassAt(cls).flags[2] & kClassSprintPhaseMask, 3) << code << " is not a semi-final";
+    }
+    Event().Reset();
+
+    // The semi-finals' results from the timing sheet, with the placings the jury gave:
+    // each row found by class and bib.
+    platform::ProfileWriteString("Excel", "Field_8", "n", Ini());
+    platform::ProfileWriteString("Excel", "Key", "98", Ini());
+    platform::ProfileWriteString("Excel", "AddifNotFound", "1", Ini());
+    {
+      std::ofstream file(File("valierat.csv"), std::ios::binary);
+      const int start = 13 * 360000;
+      for (const auto& r : sprinters) {
+        const bool first = std::find(semi1.begin(), semi1.end(), r.name) != semi1.end();
+        int place = 1;
+        for (const auto& other : sprinters)
+          place += other.semi < r.semi &&
+                   first == (std::find(semi1.begin(), semi1.end(), other.name) != semi1.end());
+        file << r.bib << ";" << (first ? "S21_S1" : "S21_S2") << ";" << r.name << ";Sprinttiseura;" << clock(start)
+             << ";" << clock(start + r.semi) << ";" << clock(r.semi) << ";" << place << "\r\n";
+      }
+    }
+    ReadDelimited("valierat.csv", "sprint_semi_results");
+    platform::ProfileWriteString("Excel", "Key", "0", Ini());
+    platform::ProfileWriteString("Excel", "AddifNotFound", "2", Ini());
+    platform::ProfileWriteString("Excel", "Field_8", std::nullopt, Ini());
+    ASSERT_TRUE(ReadBack("sprint_semi_results.dat"));
+    for (const auto& r : sprinters) {
+      int heatRow = -1;
+      for (int i = 0; i < Event().CompetitorCount(); ++i)
+        if (NameOf(i) == r.name && ClassAt(CompetitorAt(i).classIndex).code[3] == '_') heatRow = i;
+      ASSERT_GE(heatRow, 0) << r.name << " is in no semi-final";
+      EXPECT_EQ(CompetitorAt(heatRow).finishTime - CompetitorAt(heatRow).startTime, r.semi) << r.name;
+    }
+    EXPECT_EQ(Event().CompetitorCount() > 0, true);
+    Event().Reset();
+
+    // "Erävaiheesta Finaaleihin": the winner of each semi-final by place, one more by time.
+    XWindow finals = Command(kCmdSprintFinals, "finaaleihin");
+    ASSERT_TRUE(finals) << "Er\xc3\xa4vaiheesta Finaaleihin showed no dialog: " << program.TitleList();
+    Settle(10);
+    const auto& ft = SprintFinalTemplate();
+    FillIn(finals, ft, sprint_final_ids::kPrefix, "S21");
+    FillIn(finals, ft, sprint_final_ids::kFinalId, "S21");
+    FillIn(finals, ft, sprint_final_ids::kBest, "1");
+    FillIn(finals, ft, sprint_final_ids::kByTime, "1");
+    // The semi-finals by their prefix are looked for as a relay's while the competition
+    // has a relay class; an individual sprint's are chosen in the semi-final lists, each
+    // list offering " .ei. ", S21, S21_S1 and S21_S2.
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(finals, "SPRINT_FINAL", sprint_final_ids::kSemiCombo1, 2, 4, "sprint_semi_choice"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(finals, "SPRINT_FINAL", sprint_final_ids::kSemiCombo1 + 1, 3, 4, "sprint_semi_choice"));
+    Settle(10);
+    Shoot(finals, "sprint_semis_found");
+    ClickAt(finals, ft, sprint_final_ids::kMakeFinal);
+    ClickAt(finals, ft, sprint_final_ids::kMoveByPlace);
+    ClickAt(finals, ft, sprint_final_ids::kMoveByTime);
+    Settle(10);
+    Shoot(finals, "sprint_final");
+    ClickAt(finals, ft, sprint_final_ids::kDone);
+    AnswerQuestions("sprint_final_done");
+    EXPECT_TRUE(program.WaitForWindowGone("finaaleihin", 300));
+    BackToMain("sprint_final_boxes");
+
+    ASSERT_TRUE(ReadBack("sprint_final.dat"));
+    int final = 0;
+    for (int cls = 1; cls < Event().MaxClasses(); ++cls)
+      if (TrimmedField(ClassAt(cls).code.data(), 6).rfind("S21_F", 0) == 0) final = cls;
+    ASSERT_GT(final, 0) << "no final class S21_F.. was made";
+    EXPECT_NE(ClassAt(final).flags[1] & kClassSprint, 0);
+    EXPECT_EQ(ClassAt(final).flags[2] & kClassSprintPhaseMask, 4) << "the final is not in the final stage";
+    EXPECT_EQ(members(TrimmedField(ClassAt(final).code.data(), 6)),
+              (std::vector<std::string>{"Kivi Aapo", "Puro Lauri", "Vesa Toni"}))
+        << "the final: the winners of the semi-finals and the faster second";
+    Event().Reset();
+  }
 
   // ---- F2, a save under a name, a close: the morning is done ---------------------
   ASSERT_TRUE(ReadBack("morning.dat"));
