@@ -20,6 +20,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -28,7 +29,9 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "core/records.h"
+#include "devices/reader_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
@@ -325,10 +328,14 @@ class RaceDay : public ::testing::Test {
 
   // F2 writes the interim save; it is kept as `name` and read into this process, where
   // the test looks at what the program holds.
-  bool ReadBack(const std::string& name) {
+  // The class split points come in a companion file written after the save itself; with
+  // `splits` it is waited for.
+  bool ReadBack(const std::string& name, bool splits = false) {
     const std::filesystem::path save = home.path() / "valitalletus.tmp";
+    const char* companions[] = {".VAJ", ".klo", ".ESR", ".EMT"};
     std::error_code ec;
     std::filesystem::remove(save, ec);
+    for (const char* ext : companions) std::filesystem::remove(CompanionFilePath(save.string(), ext), ec);
     bool saved = false;
     for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
       program.Key(XK_F2);
@@ -340,6 +347,13 @@ class RaceDay : public ::testing::Test {
     }
     // Written to a temporary file and renamed: once it is there it is whole.
     std::filesystem::copy_file(save, File(name), std::filesystem::copy_options::overwrite_existing, ec);
+    if (splits && !program.WaitUntil([&] { return std::filesystem::exists(CompanionFilePath(save.string(), ".VAJ")); }, 100))
+      ADD_FAILURE() << "F2 wrote no split points beside the interim save before " << name;
+    for (const char* ext : companions) {
+      const std::string from = CompanionFilePath(save.string(), ext), to = CompanionFilePath(File(name), ext);
+      std::filesystem::remove(to, ec);
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, to, ec);
+    }
     Event().Reset();
     if (OpenCompetitionFile(File(name)) < 0) {
       ADD_FAILURE() << "the interim save " << name << " cannot be read";
@@ -459,9 +473,13 @@ for need in needs:
         ADD_FAILURE() << "no box on the started tag reader: " << program.TitleList();
         return false;
       }
-      program.Focus(box);
-      program.Key(XK_Return);
-      program.WaitForWindowGone("SerialServer", 250);
+      // One box for each reader started.
+      for (int k = 0; box && k < 4; ++k) {
+        program.Focus(box);
+        program.Key(XK_Return);
+        program.WaitUntil([&] { return !program.FindWindow("SerialServer") || program.FindWindow("SerialServer").id != box.id; }, 250);
+        box = program.WaitForWindow("SerialServer", 25);
+      }
     }
     main = program.WaitForWindow(home.path().string());
     if (!main) {
@@ -581,6 +599,24 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_nimi_tiedot", sheet_ids::kQualification));
     Settle(8);
     Shoot(sheet, "sprint_class");
+    // A split point 0.6 km out whose reader reports on channel S; the window of its
+    // times is wide, the qualification's late starter reaches it whenever the day runs.
+    program.Click(sheet, 440, 16);
+    Settle(10);
+    // The class's first start: just past midnight, so that no start of the day is before it.
+    program.Click(sheet, 122, 16);
+    Settle(10);
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_lahtoajat", sheet_ids::kFirstStart, "0.00.30,00", true));
+    Shoot(sheet, "sprint_class_first_start");
+    program.Click(sheet, 440, 16);
+    Settle(10);
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kSplitDistance, "0.6", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kChannel, "S", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kFastest, "1", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kSlowest, "86398", true));
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_valiajat", sheet_ids::kNewSplit));
+    Settle(10);
+    Shoot(sheet, "sprint_class_split_point");
     SheetButton(sheet, 0);
     ASSERT_TRUE(program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300));
     Settle();
@@ -856,8 +892,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     };
     const int kNoon = 12 * 360000;
     // The columns of the timing sheet: start, finish and result after the entry's four.
-    const char* timeFields[] = {"g", "h", "i"};
-    for (int i = 0; i < 3; ++i)
+    const char* timeFields[] = {"g", "h", "i", "q"};  // and the tag each carries
+    for (int i = 0; i < 4; ++i)
       platform::ProfileWriteString("Excel", "Field_" + std::to_string(5 + i), timeFields[i], Ini());
     {
       std::ofstream file(File("karsinta.csv"), std::ios::binary);
@@ -865,22 +901,40 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         const int start = kNoon + 1500 * static_cast<int>(k);
         const auto& r = sprinters[k];
         file << r.bib << ";S21;" << r.name << ";Sprinttiseura;" << clock(start) << ";"
-             << clock(start + r.qualification) << ";" << clock(r.qualification) << "\r\n";
+             << clock(start + r.qualification) << ";" << clock(r.qualification) << ";1008" << r.bib << "\r\n";
       }
+      // One more on the list, out on the course since a minute past midnight: his tag is
+      // read at the split point in the afternoon.
+      file << "57;S21;Tuisku Timo;Sprinttiseura;00.01.00,00;;;100857\r\n";
     }
     ReadDelimited("karsinta.csv", "sprint_qualification");
-    ASSERT_TRUE(ReadBack("sprint_qualification.dat"));
+    ASSERT_TRUE(ReadBack("sprint_qualification.dat", true));
     const int s21 = FindClassByCode("S21");
     ASSERT_GT(s21, 0) << "the sprint class was not made";
     EXPECT_NE(ClassAt(s21).flags[1] & kClassSprint, 0) << "S21 is not a sprint class";
     EXPECT_EQ(ClassAt(s21).flags[2] & kClassSprintPhaseMask, 1) << "S21 is not in its qualification";
     EXPECT_EQ(ClassAt(s21).legs, 0) << "S21 is no relay";
+    {
+      std::string points;
+      VisitClassPoints(s21, [&](const PointNode& n) {
+        points += std::string(1, static_cast<char>(n.kind)) + "@" + std::to_string(n.key) + "/" +
+                  std::string(1, static_cast<char>(n.channel ? n.channel : '-')) + " ";
+        return true;
+      });
+      EXPECT_NE(points.find("V@0.6"), std::string::npos) << "S21's split point on channel S: " << points;
+      EXPECT_NE(points.find("/S"), std::string::npos) << "S21's split point on channel S: " << points;
+    }
     for (const auto& r : sprinters) {
       const int i = FindNamed(r.name);
       ASSERT_GE(i, 0) << r.name << " was not entered";
       EXPECT_EQ(CompetitorAt(i).classIndex, s21) << r.name;
       EXPECT_EQ(CompetitorAt(i).bib, r.bib) << r.name;
     }
+    ASSERT_GE(FindNamed("Tuisku Timo"), 0);
+    // His start: the file's 0.01.00 or the class's first start 0.00.30, past midnight
+    // either way, so that the clock time of the afternoon's read lies after it.
+    EXPECT_GE(CompetitorAt(FindNamed("Tuisku Timo")).startTime, 3000) << "the late starter's start";
+    EXPECT_LE(CompetitorAt(FindNamed("Tuisku Timo")).startTime, 6000) << "the late starter's start";
     Event().Reset();
 
     // "Karsinnasta erävaiheeseen": the qualification chosen, the semi-finals made one after
@@ -1103,6 +1157,14 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     platform::ProfileWriteString("Tagilukija", address, "F", Ini());
     tagReader = true;
   }
+  // A second one at the split point of the sprint, reporting on channel S.
+  const platform::SocketHandle splitReader = platform::ListenTcp(0, &socketError);
+  ASSERT_NE(splitReader, platform::kNoSocket);
+  {
+    const int port = platform::LocalPort(splitReader);
+    platform::ProfileWriteString("Network", "Ser_IP_2", "127.0.0.1 :" + std::to_string(port) + ", 159, 1", Ini());
+    platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(port), "S", Ini());
+  }
   networked = true;
   ASSERT_TRUE(StartProgram({last}));
   Shoot(main, "reopened");
@@ -1194,6 +1256,61 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         }
     ASSERT_EQ(finishers.size(), 2u);
     Event().Reset();
+  }
+
+  // ---- a split time from the tag reader at the split point -------------------------------
+  // Channel S made a split channel (Laitteet > Väliaikapisteet, lukijoiden sijoittelu),
+  // the reads assigned at once (F1-kuittaus > Käytössä), Tuisku's tag read at the split.
+  {
+    XWindow placement = Command(40261, "sijoittelu");
+    ASSERT_TRUE(placement) << "V\xc3\xa4liaikapisteet, lukijoiden sijoittelu showed no dialog: " << program.TitleList();
+    Settle(10);
+    const auto& t = ReaderPlacementTemplate();
+    FillIn(placement, t, kPlacementSplitSources, "S");
+    ClickAt(placement, t, kPlacementKeep);
+    Settle(10);
+    Shoot(placement, "split_channels");
+    ClickAt(placement, t, kPlacementDone);
+    AnswerQuestions("split_channels_done");
+    EXPECT_TRUE(program.WaitForWindowGone("sijoittelu", 300)) << program.TitleList();
+    BackToMain("split_channels_boxes");
+    EXPECT_EQ(platform::ProfileGetString("V\xe4liaikakohta", "Portti", "", Ini()).substr(0, 1), "S")
+        << "the split channel was not kept";
+
+    ASSERT_TRUE(program.MenuCommandByClick(main, 40295));
+    Settle(10);
+    BackToMain("split_auto_boxes");
+    ASSERT_EQ(platform::WaitSocket(splitReader, nullptr, 5000), platform::WaitResult::Ready)
+        << "the program did not connect to the reader at the split";
+    uint32_t from = 0;
+    const platform::SocketHandle line = platform::AcceptTcp(splitReader, &from, &socketError);
+    ASSERT_NE(line, platform::kNoSocket);
+    const std::string read = "100857\r\n";
+    EXPECT_EQ(platform::SendAll(line, read.data(), read.size(), nullptr, 5000), 0);
+    uint32_t split = 0;
+    float key = 0;
+    for (int attempt = 0; attempt < 10 && split == 0; ++attempt) {
+      Settle(10);
+      if (!ReadBack("split.dat", true)) break;
+      const int tuisku = FindNamed("Tuisku Timo");
+      ASSERT_GE(tuisku, 0);
+      std::array<float, 64> distances{};
+      ASSERT_GE(GetClassPointDistances(CompetitorAt(tuisku).classIndex, distances, 'V'), 1)
+          << "the sprint class has no split point";
+      key = distances[0];
+      GetCompetitorPointValue(CompetitorAt(tuisku), key, 'V', &split);
+      Event().Reset();
+    }
+    Shoot(main, "split_read");
+    EXPECT_NEAR(key, 0.6f, 0.001f);
+    EXPECT_GT(split, 0u) << "the read at the split point became no split time";
+    EXPECT_LT(split, 24u * 360000u);
+    // The rest of the day's reads are acknowledged by hand again.
+    ASSERT_TRUE(program.MenuCommandByClick(main, 40295));
+    Settle(10);
+    BackToMain("split_manual_boxes");
+    platform::CloseSocket(line);
+    platform::CloseSocket(splitReader);
   }
 
   // ---- a relay team edited on race day (Ilmoittautumiset > Viestijoukkueen muutokset) ----
