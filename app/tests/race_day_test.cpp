@@ -224,7 +224,8 @@ class RaceDay : public ::testing::Test {
     ASSERT_TRUE(program.WaitUntil([&] { popup = program.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250))
         << "the choice " << id << " did not open";
     Settle(5);
-    const int y = static_cast<int>((row + 0.5) * popup.height / rows);
+    // Without a count of rows, the first row: just under the list's top edge.
+    const int y = rows > 0 ? static_cast<int>((row + 0.5) * popup.height / rows) : std::min(8, popup.height / 2);
     program.Move(popup, popup.width / 2, y);
     Settle(5);
     Shoot({}, step);
@@ -607,6 +608,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     program.Click(sheet, 122, 16);
     Settle(10);
     ASSERT_TRUE(program.FillControl(sheet, "Sarjan_lahtoajat", sheet_ids::kFirstStart, "0.00.30,00", true));
+    Settle(10);
     Shoot(sheet, "sprint_class_first_start");
     program.Click(sheet, 440, 16);
     Settle(10);
@@ -661,6 +663,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     };
     const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
     ASSERT_TRUE(licence && name && club);
+    // The dialog offers the class last made in the class window: H21, the first, is chosen.
+    Settle(10);
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(reg, kReg, registration_ids::kClassCombo, 0, 0, "registration_class_choice"));
     program.FillControl(reg, kReg, licence, "500");
     program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
     Settle(10);
