@@ -2,11 +2,12 @@
 // timing crew goes. The morning: a new competition, classes made in the class window,
 // entries from a delimited file, the licence database, the keyboard and the clipboard, a
 // draw whose order is foretold from the seed the environment gives, start lists printed
-// (kept as PDF files and read with pdftotext), a start-time correction, a relay team; a
-// save under a name and a close. The afternoon: the competition reopened, a second real
-// program on an X server of its own listening as another workstation, finish times from
-// a Timy on a pseudo-terminal, the keyboard and a tag reader on a loopback socket, a relay
-// team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
+// (kept as PDF files and read with pdftotext), a start-time correction, a relay team, a
+// sprint run from its qualification through the semi-finals to the final; a save under a
+// name and a close. The afternoon: the competition reopened, a second real program on an
+// X server of its own listening as another workstation, finish times from a Timy on a
+// pseudo-terminal, the keyboard and a tag reader on a loopback socket, a split time from a
+// second tag reader at the sprint's split point, a relay team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
 // reader; the second workstation holds the same race and prints the same results. What
 // the program holds after a step is read back from its interim save (F2). Each step
 // shoots its windows into screenshots/race_day_NN_<step>.png for a person to look at.
