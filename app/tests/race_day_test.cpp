@@ -2,11 +2,12 @@
 // timing crew goes. The morning: a new competition, classes made in the class window,
 // entries from a delimited file, the licence database, the keyboard and the clipboard, a
 // draw whose order is foretold from the seed the environment gives, start lists printed
-// (kept as PDF files and read with pdftotext), a start-time correction, a relay team; a
-// save under a name and a close. The afternoon: the competition reopened, a second real
-// program on an X server of its own listening as another workstation, finish times from
-// a Timy on a pseudo-terminal, the keyboard and a tag reader on a loopback socket, a relay
-// team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
+// (kept as PDF files and read with pdftotext), a start-time correction, a relay team, a
+// sprint run from its qualification through the semi-finals to the final; a save under a
+// name and a close. The afternoon: the competition reopened, a second real program on an
+// X server of its own listening as another workstation, finish times from a Timy on a
+// pseudo-terminal, the keyboard and a tag reader on a loopback socket, a split time from a
+// second tag reader at the sprint's split point, a relay team edited, results printed and written as HTML, FIS XML and CSV, each read by a real
 // reader; the second workstation holds the same race and prints the same results. What
 // the program holds after a step is read back from its interim save (F2). Each step
 // shoots its windows into screenshots/race_day_NN_<step>.png for a person to look at.
@@ -20,6 +21,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -28,7 +30,9 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "core/records.h"
+#include "devices/reader_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
@@ -39,7 +43,10 @@
 #include "registration/registration_ids.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/sheet_controls.h"
 #include "starts/class_draw.h"
+#include "starts/sprint_final_dialog.h"
+#include "starts/sprint_scheme_dialog.h"
 #include "starts/time_corrections.h"
 
 #include "app/tests/real_program.h"
@@ -194,6 +201,59 @@ class RaceDay : public ::testing::Test {
     return p.WaitUntil(gone, 100);
   }
 
+  // Reads a delimited file as the entries file is read (Tiedosto > Lue Excel): the file
+  // chooser takes its path, the boxes after the reading are answered.
+  void ReadDelimited(const std::string& name, const std::string& step) {
+    XWindow chooser = Command(1081, "Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n");
+    ASSERT_TRUE(chooser) << "Lue Excel showed no file chooser: " << program.TitleList();
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(File(name) + "\n");
+    program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+    Settle(25);
+    BackToMain(step + "_boxes");
+  }
+
+  // Chooses row `row` of the `rows` of combo `id` of a dialog: the combo clicked, its list
+  // opens under the pointer and the row is clicked in it.
+  void ChooseInCombo(const XWindow& dialog, std::string_view templateName, int id, int row, int rows,
+                     const std::string& step) {
+    ASSERT_TRUE(program.ClickControl(dialog, templateName, id));
+    XWindow everywhere;
+    everywhere.y = -100000;
+    XWindow popup;
+    ASSERT_TRUE(program.WaitUntil([&] { popup = program.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250))
+        << "the choice " << id << " did not open";
+    Settle(5);
+    // Without a count of rows, the first row: just under the list's top edge.
+    const int y = rows > 0 ? static_cast<int>((row + 0.5) * popup.height / rows) : std::min(8, popup.height / 2);
+    program.Move(popup, popup.width / 2, y);
+    Settle(5);
+    Shoot({}, step);
+    program.Click(popup, popup.width / 2, y);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenPopups() == 0; }, 250));
+    Settle(5);
+  }
+
+  // The largest window of the program but the main one: a dialog rather than its boxes.
+  XWindow LargestOther() {
+    XWindow found;
+    for (const auto& w : program.Windows())
+      if (w.id != main.id && (!found || w.width * w.height > found.width * found.height)) found = w;
+    return found;
+  }
+
+  // Answers every question "Varmistus" standing now with Enter (yes), one at a time.
+  void AnswerQuestions(const std::string& step) {
+    for (int k = 0; k < 5; ++k) {
+      XWindow ask = program.WaitForWindow("Varmistus", 40);
+      if (!ask) return;
+      Settle(10);
+      Shoot(ask, step + "_question");
+      if (!AnswerBox(program, ask, XK_Return, 0, 2, step)) return;
+    }
+  }
+
   // Opens the menu command and waits for a window whose title holds `title`.
   XWindow Command(int commandId, std::string_view title, int polls = 500) {
     if (!program.MenuCommandByClick(main, commandId)) return {};
@@ -270,10 +330,14 @@ class RaceDay : public ::testing::Test {
 
   // F2 writes the interim save; it is kept as `name` and read into this process, where
   // the test looks at what the program holds.
-  bool ReadBack(const std::string& name) {
+  // The class split points come in a companion file written after the save itself; with
+  // `splits` it is waited for.
+  bool ReadBack(const std::string& name, bool splits = false) {
     const std::filesystem::path save = home.path() / "valitalletus.tmp";
+    const char* companions[] = {".VAJ", ".klo", ".ESR", ".EMT"};
     std::error_code ec;
     std::filesystem::remove(save, ec);
+    for (const char* ext : companions) std::filesystem::remove(CompanionFilePath(save.string(), ext), ec);
     bool saved = false;
     for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
       program.Key(XK_F2);
@@ -285,6 +349,13 @@ class RaceDay : public ::testing::Test {
     }
     // Written to a temporary file and renamed: once it is there it is whole.
     std::filesystem::copy_file(save, File(name), std::filesystem::copy_options::overwrite_existing, ec);
+    if (splits && !program.WaitUntil([&] { return std::filesystem::exists(CompanionFilePath(save.string(), ".VAJ")); }, 100))
+      ADD_FAILURE() << "F2 wrote no split points beside the interim save before " << name;
+    for (const char* ext : companions) {
+      const std::string from = CompanionFilePath(save.string(), ext), to = CompanionFilePath(File(name), ext);
+      std::filesystem::remove(to, ec);
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, to, ec);
+    }
     Event().Reset();
     if (OpenCompetitionFile(File(name)) < 0) {
       ADD_FAILURE() << "the interim save " << name << " cannot be read";
@@ -404,9 +475,13 @@ for need in needs:
         ADD_FAILURE() << "no box on the started tag reader: " << program.TitleList();
         return false;
       }
-      program.Focus(box);
-      program.Key(XK_Return);
-      program.WaitForWindowGone("SerialServer", 250);
+      // One box for each reader started.
+      for (int k = 0; box && k < 4; ++k) {
+        program.Focus(box);
+        program.Key(XK_Return);
+        program.WaitUntil([&] { return !program.FindWindow("SerialServer") || program.FindWindow("SerialServer").id != box.id; }, 250);
+        box = program.WaitForWindow("SerialServer", 25);
+      }
     }
     main = program.WaitForWindow(home.path().string());
     if (!main) {
@@ -499,6 +574,55 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         program.Key(XK_Return);
       }
     Settle();
+
+    // A sprint class, its first stage the qualification: the sprint box and the stage's
+    // radio button on the class sheet's first page.
+    program.ClickControl(list, "SARJAHOITO", newClass);
+    sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+    ASSERT_TRUE(sheet) << "Uusi sarja showed no class sheet for the sprint";
+    // The sheet opens on the page shown last, the relay's, with the relay's legs: the
+    // sprint is an individual race. Then the first page, "Tunnus".
+    Settle(10);
+    program.Click(sheet, 324, 16);
+    Settle(10);
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_viesti_tiedot", sheet_ids::kIndividual));
+    Settle(8);
+    Shoot(sheet, "sprint_class_individual");
+    program.Click(sheet, 38, 16);
+    Settle(10);
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan tunnus", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "S21");
+    ASSERT_TRUE(RealProgram::CentreAfterLabel("Sarjan_nimi_tiedot", "Sarjan nimi", &x, &y,
+                                              RealProgram::kSheetPageLeft, RealProgram::kSheetPageTop));
+    program.FillAt(sheet, x, y, "Sprintti");
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_nimi_tiedot", sheet_ids::kSprint));
+    Settle(8);
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_nimi_tiedot", sheet_ids::kQualification));
+    Settle(8);
+    Shoot(sheet, "sprint_class");
+    // A split point 0.6 km out whose reader reports on channel S; the window of its
+    // times is wide, the qualification's late starter reaches it whenever the day runs.
+    program.Click(sheet, 440, 16);
+    Settle(10);
+    // The class's first start: just past midnight, so that no start of the day is before it.
+    program.Click(sheet, 122, 16);
+    Settle(10);
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_lahtoajat", sheet_ids::kFirstStart, "0.00.30,00", true));
+    Settle(10);
+    Shoot(sheet, "sprint_class_first_start");
+    program.Click(sheet, 440, 16);
+    Settle(10);
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kSplitDistance, "0.6", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kChannel, "S", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kFastest, "1", true));
+    ASSERT_TRUE(program.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kSlowest, "86398", true));
+    ASSERT_TRUE(program.ClickPageControl(sheet, "Sarjan_valiajat", sheet_ids::kNewSplit));
+    Settle(10);
+    Shoot(sheet, "sprint_class_split_point");
+    SheetButton(sheet, 0);
+    ASSERT_TRUE(program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300));
+    Settle();
     Shoot(list, "class_list_done");
     program.ClickControl(list, "SARJAHOITO", RealProgram::ControlId("SARJAHOITO", "&Valmis"));
     EXPECT_TRUE(program.WaitForWindowGone("Sarjaluettelo", 300)) << "Valmis did not close the class list";
@@ -540,6 +664,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     };
     const int licence = after("Lisenssinumero:", 0), name = after("Nimi:", 0), club = after("Nimi:", 2);
     ASSERT_TRUE(licence && name && club);
+    // The dialog offers the class last made in the class window: H21, the first, is chosen.
+    Settle(10);
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(reg, kReg, registration_ids::kClassCombo, 0, 0, "registration_class_choice"));
     program.FillControl(reg, kReg, licence, "500");
     program.ClickControl(reg, kReg, RealProgram::ControlId(kReg, "Hae &Lis.nroa"));
     Settle(10);
@@ -746,6 +873,204 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   }
 
 
+  // ---- a sprint run to the final (Sarjat > Sprintin erät) ------------------------------
+  // Six sprinters start the qualification of S21 a quarter of a minute apart; their
+  // starts, finishes and results come from a delimited file, as from a timing sheet.
+  // Ranked by result: 54, 52, 56, 51, 55, 53. The placings 1, 4, 5 go to semi-final 1,
+  // 2, 3, 6 to semi-final 2; the semi-finals' results come the same way; the winner of
+  // each semi-final and the faster of the seconds go to the final.
+  {
+    struct Sprinter {
+      int bib;
+      const char* name;
+      int qualification;  // result in hundredths
+      int semi;           // result in the semi-final
+    };
+    const std::vector<Sprinter> sprinters = {
+        {51, "Kivi Aapo", 19000, 18000},  {52, "Koski Eero", 18550, 18500}, {53, "Oja Ilkka", 20020, 18300},
+        {54, "Puro Lauri", 18300, 18100}, {55, "Rinne Risto", 19570, 19000}, {56, "Vesa Toni", 18880, 18200},
+    };
+    const auto clock = [](int hundredths) {
+      char text[32];
+      snprintf(text, sizeof text, "%02d.%02d.%02d,%02d", hundredths / 360000, hundredths / 6000 % 60,
+               hundredths / 100 % 60, hundredths % 100);
+      return std::string(text);
+    };
+    const int kNoon = 12 * 360000;
+    // The columns of the timing sheet: start, finish and result after the entry's four.
+    const char* timeFields[] = {"g", "h", "i", "q"};  // and the tag each carries
+    for (int i = 0; i < 4; ++i)
+      platform::ProfileWriteString("Excel", "Field_" + std::to_string(5 + i), timeFields[i], Ini());
+    {
+      std::ofstream file(File("karsinta.csv"), std::ios::binary);
+      for (size_t k = 0; k < sprinters.size(); ++k) {
+        const int start = kNoon + 1500 * static_cast<int>(k);
+        const auto& r = sprinters[k];
+        file << r.bib << ";S21;" << r.name << ";Sprinttiseura;" << clock(start) << ";"
+             << clock(start + r.qualification) << ";" << clock(r.qualification) << ";1008" << r.bib << "\r\n";
+      }
+      // One more on the list, out on the course since a minute past midnight: his tag is
+      // read at the split point in the afternoon.
+      file << "57;S21;Tuisku Timo;Sprinttiseura;00.01.00,00;;;100857\r\n";
+    }
+    ReadDelimited("karsinta.csv", "sprint_qualification");
+    ASSERT_TRUE(ReadBack("sprint_qualification.dat", true));
+    const int s21 = FindClassByCode("S21");
+    ASSERT_GT(s21, 0) << "the sprint class was not made";
+    EXPECT_NE(ClassAt(s21).flags[1] & kClassSprint, 0) << "S21 is not a sprint class";
+    EXPECT_EQ(ClassAt(s21).flags[2] & kClassSprintPhaseMask, 1) << "S21 is not in its qualification";
+    EXPECT_EQ(ClassAt(s21).legs, 0) << "S21 is no relay";
+    {
+      std::string points;
+      VisitClassPoints(s21, [&](const PointNode& n) {
+        points += std::string(1, static_cast<char>(n.kind)) + "@" + std::to_string(n.key) + "/" +
+                  std::string(1, static_cast<char>(n.channel ? n.channel : '-')) + " ";
+        return true;
+      });
+      EXPECT_NE(points.find("V@0.6"), std::string::npos) << "S21's split point on channel S: " << points;
+      EXPECT_NE(points.find("/S"), std::string::npos) << "S21's split point on channel S: " << points;
+    }
+    for (const auto& r : sprinters) {
+      const int i = FindNamed(r.name);
+      ASSERT_GE(i, 0) << r.name << " was not entered";
+      EXPECT_EQ(CompetitorAt(i).classIndex, s21) << r.name;
+      EXPECT_EQ(CompetitorAt(i).bib, r.bib) << r.name;
+    }
+    ASSERT_GE(FindNamed("Tuisku Timo"), 0);
+    // His start: the file's 0.01.00 or the class's first start 0.00.30, past midnight
+    // either way, so that the clock time of the afternoon's read lies after it.
+    EXPECT_GE(CompetitorAt(FindNamed("Tuisku Timo")).startTime, 3000) << "the late starter's start";
+    EXPECT_LE(CompetitorAt(FindNamed("Tuisku Timo")).startTime, 6000) << "the late starter's start";
+    Event().Reset();
+
+    // "Karsinnasta erävaiheeseen": the qualification chosen, the semi-finals made one after
+    // another and filled by placings. The heats keep the qualification's bibs.
+    platform::ProfileWriteString("Sprint", "Samatnumerot", "1", Ini());
+    ASSERT_TRUE(program.MenuCommandByClick(main, kCmdSprintScheme));
+    ASSERT_TRUE(program.WaitUntil([&] { return static_cast<bool>(OtherWindow(1)); }, 300))
+        << "Karsinnasta er\xc3\xa4vaiheeseen showed no dialog";
+    // The dialog opens on the class listed last, which is no sprint and not ready: asked.
+    AnswerQuestions("sprint_scheme_open");
+    XWindow scheme = LargestOther();
+    ASSERT_TRUE(scheme) << program.TitleList();
+    Settle(10);
+    Shoot(scheme, "sprint_scheme_open");
+    // The qualification chosen from the classes of the sprint: S21 is the only one.
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(scheme, "SPRINTTI", sprint_ids::kSourceCombo, 0, 1, "sprint_source_choice"));
+    // S21 has not been marked ready: the question takes yes.
+    AnswerQuestions("sprint_scheme_source");
+    scheme = LargestOther();
+    program.Focus(scheme);
+    Settle(10);
+    Shoot(scheme, "sprint_qualification");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kSemis);
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kFirstHeat);
+    FillIn(scheme, SprintSchemeTemplate(), sprint_ids::kPlacings, "1, 4, 5");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kMovePlacings);
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kNextHeat);
+    FillIn(scheme, SprintSchemeTemplate(), sprint_ids::kPlacings, "2, 3, 6");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kMovePlacings);
+    Settle(10);
+    Shoot(scheme, "sprint_semi_finals");
+    ClickAt(scheme, SprintSchemeTemplate(), sprint_ids::kDone);
+    AnswerQuestions("sprint_scheme_done");
+    EXPECT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 300))
+        << "the scheme dialog stays: " << program.TitleList();
+    BackToMain("sprint_scheme_boxes");
+
+    ASSERT_TRUE(ReadBack("sprint_semis.dat"));
+    const auto members = [](const std::string& code) {
+      std::vector<std::string> names;
+      const int cls = FindClassByCode(code);
+      for (int i = 0; cls > 0 && i < Event().CompetitorCount(); ++i)
+        if (CompetitorAt(i).classIndex == cls) names.push_back(NameOf(i));
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> semi1 = {"Kivi Aapo", "Puro Lauri", "Rinne Risto"};
+    const std::vector<std::string> semi2 = {"Koski Eero", "Oja Ilkka", "Vesa Toni"};
+    EXPECT_EQ(members("S21_S1"), semi1) << "semi-final 1 by the placings 1, 4, 5";
+    EXPECT_EQ(members("S21_S2"), semi2) << "semi-final 2 by the placings 2, 3, 6";
+    for (const char* code : {"S21_S1", "S21_S2"}) {
+      const int cls = FindClassByCode(code);
+      ASSERT_GT(cls, 0) << code;
+      EXPECT_NE(ClassAt(cls).flags[1] & kClassSprint, 0) << code;
+      EXPECT_EQ(ClassAt(cls).flags[2] & kClassSprintPhaseMask, 3) << code << " is not a semi-final";
+    }
+    Event().Reset();
+
+    // The semi-finals' results from the timing sheet, with the placings the jury gave:
+    // each row found by class and bib.
+    platform::ProfileWriteString("Excel", "Field_8", "n", Ini());
+    platform::ProfileWriteString("Excel", "Key", "98", Ini());
+    platform::ProfileWriteString("Excel", "AddifNotFound", "1", Ini());
+    {
+      std::ofstream file(File("valierat.csv"), std::ios::binary);
+      const int start = 13 * 360000;
+      for (const auto& r : sprinters) {
+        const bool first = std::find(semi1.begin(), semi1.end(), r.name) != semi1.end();
+        int place = 1;
+        for (const auto& other : sprinters)
+          place += other.semi < r.semi &&
+                   first == (std::find(semi1.begin(), semi1.end(), other.name) != semi1.end());
+        file << r.bib << ";" << (first ? "S21_S1" : "S21_S2") << ";" << r.name << ";Sprinttiseura;" << clock(start)
+             << ";" << clock(start + r.semi) << ";" << clock(r.semi) << ";" << place << "\r\n";
+      }
+    }
+    ReadDelimited("valierat.csv", "sprint_semi_results");
+    platform::ProfileWriteString("Excel", "Key", "0", Ini());
+    platform::ProfileWriteString("Excel", "AddifNotFound", "2", Ini());
+    platform::ProfileWriteString("Excel", "Field_8", std::nullopt, Ini());
+    ASSERT_TRUE(ReadBack("sprint_semi_results.dat"));
+    for (const auto& r : sprinters) {
+      int heatRow = -1;
+      for (int i = 0; i < Event().CompetitorCount(); ++i)
+        if (NameOf(i) == r.name && ClassAt(CompetitorAt(i).classIndex).code[3] == '_') heatRow = i;
+      ASSERT_GE(heatRow, 0) << r.name << " is in no semi-final";
+      EXPECT_EQ(CompetitorAt(heatRow).finishTime - CompetitorAt(heatRow).startTime, r.semi) << r.name;
+    }
+    EXPECT_EQ(Event().CompetitorCount() > 0, true);
+    Event().Reset();
+
+    // "Erävaiheesta Finaaleihin": the winner of each semi-final by place, one more by time.
+    XWindow finals = Command(kCmdSprintFinals, "finaaleihin");
+    ASSERT_TRUE(finals) << "Er\xc3\xa4vaiheesta Finaaleihin showed no dialog: " << program.TitleList();
+    Settle(10);
+    const auto& ft = SprintFinalTemplate();
+    FillIn(finals, ft, sprint_final_ids::kPrefix, "S21");
+    FillIn(finals, ft, sprint_final_ids::kFinalId, "S21");
+    FillIn(finals, ft, sprint_final_ids::kBest, "1");
+    FillIn(finals, ft, sprint_final_ids::kByTime, "1");
+    // The semi-finals by their prefix are looked for as a relay's while the competition
+    // has a relay class; an individual sprint's are chosen in the semi-final lists, each
+    // list offering " .ei. ", S21, S21_S1 and S21_S2.
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(finals, "SPRINT_FINAL", sprint_final_ids::kSemiCombo1, 2, 4, "sprint_semi_choice"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(finals, "SPRINT_FINAL", sprint_final_ids::kSemiCombo1 + 1, 3, 4, "sprint_semi_choice"));
+    Settle(10);
+    Shoot(finals, "sprint_semis_found");
+    ClickAt(finals, ft, sprint_final_ids::kMakeFinal);
+    ClickAt(finals, ft, sprint_final_ids::kMoveByPlace);
+    ClickAt(finals, ft, sprint_final_ids::kMoveByTime);
+    Settle(10);
+    Shoot(finals, "sprint_final");
+    ClickAt(finals, ft, sprint_final_ids::kDone);
+    AnswerQuestions("sprint_final_done");
+    EXPECT_TRUE(program.WaitForWindowGone("finaaleihin", 300));
+    BackToMain("sprint_final_boxes");
+
+    ASSERT_TRUE(ReadBack("sprint_final.dat"));
+    int final = 0;
+    for (int cls = 1; cls < Event().MaxClasses(); ++cls)
+      if (TrimmedField(ClassAt(cls).code.data(), 6).rfind("S21_F", 0) == 0) final = cls;
+    ASSERT_GT(final, 0) << "no final class S21_F.. was made";
+    EXPECT_NE(ClassAt(final).flags[1] & kClassSprint, 0);
+    EXPECT_EQ(ClassAt(final).flags[2] & kClassSprintPhaseMask, 4) << "the final is not in the final stage";
+    EXPECT_EQ(members(TrimmedField(ClassAt(final).code.data(), 6)),
+              (std::vector<std::string>{"Kivi Aapo", "Puro Lauri", "Vesa Toni"}))
+        << "the final: the winners of the semi-finals and the faster second";
+    Event().Reset();
+  }
+
   // ---- F2, a save under a name, a close: the morning is done ---------------------
   ASSERT_TRUE(ReadBack("morning.dat"));
   Event().Reset();
@@ -838,6 +1163,14 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     platform::ProfileWriteString("Tagilukija", address, "F", Ini());
     tagReader = true;
   }
+  // A second one at the split point of the sprint, reporting on channel S.
+  const platform::SocketHandle splitReader = platform::ListenTcp(0, &socketError);
+  ASSERT_NE(splitReader, platform::kNoSocket);
+  {
+    const int port = platform::LocalPort(splitReader);
+    platform::ProfileWriteString("Network", "Ser_IP_2", "127.0.0.1 :" + std::to_string(port) + ", 159, 1", Ini());
+    platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(port), "S", Ini());
+  }
   networked = true;
   ASSERT_TRUE(StartProgram({last}));
   Shoot(main, "reopened");
@@ -929,6 +1262,61 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         }
     ASSERT_EQ(finishers.size(), 2u);
     Event().Reset();
+  }
+
+  // ---- a split time from the tag reader at the split point -------------------------------
+  // Channel S made a split channel (Laitteet > Väliaikapisteet, lukijoiden sijoittelu),
+  // the reads assigned at once (F1-kuittaus > Käytössä), Tuisku's tag read at the split.
+  {
+    XWindow placement = Command(40261, "sijoittelu");
+    ASSERT_TRUE(placement) << "V\xc3\xa4liaikapisteet, lukijoiden sijoittelu showed no dialog: " << program.TitleList();
+    Settle(10);
+    const auto& t = ReaderPlacementTemplate();
+    FillIn(placement, t, kPlacementSplitSources, "S");
+    ClickAt(placement, t, kPlacementKeep);
+    Settle(10);
+    Shoot(placement, "split_channels");
+    ClickAt(placement, t, kPlacementDone);
+    AnswerQuestions("split_channels_done");
+    EXPECT_TRUE(program.WaitForWindowGone("sijoittelu", 300)) << program.TitleList();
+    BackToMain("split_channels_boxes");
+    EXPECT_EQ(platform::ProfileGetString("V\xe4liaikakohta", "Portti", "", Ini()).substr(0, 1), "S")
+        << "the split channel was not kept";
+
+    ASSERT_TRUE(program.MenuCommandByClick(main, 40295));
+    Settle(10);
+    BackToMain("split_auto_boxes");
+    ASSERT_EQ(platform::WaitSocket(splitReader, nullptr, 5000), platform::WaitResult::Ready)
+        << "the program did not connect to the reader at the split";
+    uint32_t from = 0;
+    const platform::SocketHandle line = platform::AcceptTcp(splitReader, &from, &socketError);
+    ASSERT_NE(line, platform::kNoSocket);
+    const std::string read = "100857\r\n";
+    EXPECT_EQ(platform::SendAll(line, read.data(), read.size(), nullptr, 5000), 0);
+    uint32_t split = 0;
+    float key = 0;
+    for (int attempt = 0; attempt < 10 && split == 0; ++attempt) {
+      Settle(10);
+      if (!ReadBack("split.dat", true)) break;
+      const int tuisku = FindNamed("Tuisku Timo");
+      ASSERT_GE(tuisku, 0);
+      std::array<float, 64> distances{};
+      ASSERT_GE(GetClassPointDistances(CompetitorAt(tuisku).classIndex, distances, 'V'), 1)
+          << "the sprint class has no split point";
+      key = distances[0];
+      GetCompetitorPointValue(CompetitorAt(tuisku), key, 'V', &split);
+      Event().Reset();
+    }
+    Shoot(main, "split_read");
+    EXPECT_NEAR(key, 0.6f, 0.001f);
+    EXPECT_GT(split, 0u) << "the read at the split point became no split time";
+    EXPECT_LT(split, 24u * 360000u);
+    // The rest of the day's reads are acknowledged by hand again.
+    ASSERT_TRUE(program.MenuCommandByClick(main, 40295));
+    Settle(10);
+    BackToMain("split_manual_boxes");
+    platform::CloseSocket(line);
+    platform::CloseSocket(splitReader);
   }
 
   // ---- a relay team edited on race day (Ilmoittautumiset > Viestijoukkueen muutokset) ----
