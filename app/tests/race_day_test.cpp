@@ -50,6 +50,7 @@
 #include "starts/time_corrections.h"
 
 #include "app/tests/real_program.h"
+#include "results/settings/csv_dialogs.h"
 
 namespace tikora::program {
 namespace {
@@ -1492,8 +1493,11 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         EXPECT_EQ(std::system(command.c_str()), 0) << Read("xmllint.txt");
         const std::string xml = Read("fis.xml");
         EXPECT_NE(xml.find("Vuokatti"), std::string::npos) << xml.substr(0, 600);
-        for (const char* name : {"Laine", "Virtanen"})
-          EXPECT_NE(xml.find(name), std::string::npos) << name << " is not in the FIS XML:\n" << xml.substr(0, 1500);
+        // The timed finishers by their last names, which the file keeps apart from the first.
+        for (const std::string& finisher : finishers) {
+          const std::string last = "<Lastname>" + finisher.substr(0, finisher.find(' ')) + "</Lastname>";
+          EXPECT_NE(xml.find(last), std::string::npos) << last << " is not in the FIS XML:\n" << xml.substr(0, 1500);
+        }
       }
     }
   }
@@ -1512,6 +1516,10 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     ASSERT_TRUE(RealProgram::ControlCentre("CSV_HISTO", edit, &x, &y));
     program.FillAt(csv, x, y, File("tulokset.csv"));
     program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
+    Settle(3);
+    // With no column box ticked a row holds only its leading fields; "Väliaika" brings the
+    // split and result columns.
+    program.ClickControl(csv, "CSV_HISTO", kCsvElapsedBox);
     Settle(10);
     Shoot(csv, "results_csv");
     program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
