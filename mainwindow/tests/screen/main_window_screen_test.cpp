@@ -153,6 +153,13 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
     TypeText(f.bib);
     PressKeysym(XK_Return);
     ASSERT_TRUE(RunUntil([&] { return row->competitor == competitor; })) << "the typed bib did not reach the row";
+    // The bib goes to the first free row at or after the cursor: on a loaded machine the
+    // Down above can land before the new row is listed, leaving the cursor on the row
+    // before. F1 stores the time of the cursor's row, so the operator moves it first.
+    if (SelectedTimeRow() != before) {
+      PressKeysym(XK_Down);
+      ASSERT_TRUE(RunUntil([&] { return SelectedTimeRow() == before; })) << "the cursor did not reach the new row";
+    }
 
     PressKeysym(XK_F1);
     ASSERT_TRUE(RunUntil([&] { return row->Assigned(); })) << "F1 did not store the finish";
