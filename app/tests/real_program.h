@@ -524,7 +524,8 @@ class RealProgram {
     Click(main, kMenuTitleX[title], kMenuTitleY);
     for (size_t level = 0; level < path.size(); ++level) {
       XWindow popup;
-      WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 250);
+      // A program under the sanitizers opens its menus slowly: the wait is generous.
+      WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 750);
       if (!popup) return false;
       for (int i = 0; i < 3; ++i) PollPause();
       const auto [index, shown] = path[level];
@@ -547,7 +548,7 @@ class RealProgram {
         WaitUntil([&] { return OpenPopups() < static_cast<int>(path.size() - k); }, 50);
       }
     }
-    if (!WaitUntil([&] { return OpenPopups() == 0; }, 250)) {
+    if (!WaitUntil([&] { return OpenPopups() == 0; }, 500)) {
       Key(XK_Escape);
       Key(XK_Escape);
       return false;
