@@ -699,6 +699,20 @@ class RealProgram {
     return shot;
   }
 
+  // Waits until the window has been painted: three looks in a row see the same picture
+  // (or the window has gone).
+  void WaitUntilPainted(const XWindow& window, int polls = 500) {
+    std::vector<unsigned char> before;
+    int same = 0;
+    WaitUntil([&] {
+      Image now = ShotOf(window);
+      if (now.width < 1) return true;
+      same = now.rgb == before ? same + 1 : 0;
+      before = std::move(now.rgb);
+      return same >= 3;
+    }, polls);
+  }
+
   // The window as the server shows it, written nowhere.
   Image ShotOf(const XWindow& window) {
     Image shot;

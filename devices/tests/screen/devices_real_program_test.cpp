@@ -105,32 +105,7 @@ class DevicesRealProgramTest : public ::testing::Test {
     return main;
   }
 
-  std::vector<unsigned long> Pixels(const XWindow& window) {
-    std::vector<unsigned long> pixels;
-    Display* display = program_.XDisplay();
-    XSync(display, False);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window.id, &a)) return pixels;
-    XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                              AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    for (int y = 0; y < a.height; y += 2)
-      for (int x = 0; x < a.width; x += 2) pixels.push_back(XGetPixel(image, x, y));
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Until two looks in a row see the same picture.
-  void Settle(const XWindow& window) {
-    std::vector<unsigned long> before;
-    int same = 0;
-    program_.WaitUntil([&] {
-      std::vector<unsigned long> now = Pixels(window);
-      same = !now.empty() && now == before ? same + 1 : 0;
-      before = std::move(now);
-      return same >= 3;
-    }, 500);
-  }
+  void Settle(const XWindow& window) { program_.WaitUntilPainted(window); }
 
   // The window `caption` opened by menu command `command`, or an empty one.
   XWindow OpenByMenu(const XWindow& main, int command, const std::string& caption) {

@@ -120,32 +120,7 @@ class StartsRealProgramTest : public ::testing::Test {
     return dialog;
   }
 
-  // The window's pixels as the server holds them.
-  std::vector<unsigned long> Pixels(const XWindow& window) {
-    std::vector<unsigned long> pixels;
-    Display* display = program_.XDisplay();
-    XSync(display, False);
-    XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(window.width),
-                              static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    for (int y = 0; y < window.height; y += 2)
-      for (int x = 0; x < window.width; x += 2) pixels.push_back(XGetPixel(image, x, y));
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Waits until a new window has been painted: two looks in a row see the same picture.
-  void Settle(const XWindow& window) {
-    std::vector<unsigned long> before;
-    int same = 0;
-    program_.WaitUntil([&] {
-      std::vector<unsigned long> now = Pixels(window);
-      if (now.empty()) return true;  // the window has gone
-      same = !now.empty() && now == before ? same + 1 : 0;
-      before = std::move(now);
-      return same >= 3;
-    }, 500);
-  }
+  void Settle(const XWindow& window) { program_.WaitUntilPainted(window); }
 
   // Types into an edit of the dialog over what it held.
   void TypeInto(const XWindow& dialog, std::string_view templateName, int id, std::string_view text) {
