@@ -275,8 +275,6 @@ int SaveDeviceBindings(bool stop) {
 }
 
 int BindConfiguredPorts() {
-  // Reads reach the registration dialogs from every reader that is bound from now on.
-  ConnectRawReadLink();
   const std::string file = IniFile();
   int used = 0;
   for (int n = 1; n <= kHighestPort && used < kPortSlotCount; ++n) {

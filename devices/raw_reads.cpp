@@ -8,7 +8,6 @@
 #include "devices/tag_reading_window.h"
 #include "network/connection_threads.h"
 #include "platform/window/window.h"
-#include "registration/competitor_sheet.h"
 
 namespace tikora {
 
@@ -57,7 +56,5 @@ std::string RawReadText(int kind, platform::LParam block) {
     default: return {};
   }
 }
-
-void ConnectRawReadLink() { Links().rawReadText = RawReadText; }
 
 }  // namespace tikora

@@ -1,7 +1,8 @@
 // What a raw read gives a registration dialog's tag field: the ECB reader's text (kind
 // 2) its tag, a tag reader's report (kind 4) its ids, an Emit 250 frame (kind 250) its
 // card number. The reader threads post the raw block to the window that takes reads
-// (Network().readReceiverWindow); the dialog turns it into text through this.
+// (Network().readReceiverWindow); the dialog turns it into text through this, the
+// registration dialogs' reader link from the start.
 #pragma once
 
 #include <string>
@@ -12,9 +13,5 @@ namespace tikora {
 
 // The tag-field text of a raw read block of `kind`; empty when it holds nothing.
 std::string RawReadText(int kind, platform::LParam block);
-
-// Hands the registration dialogs (LISENSSIT, the identity page, MASSAILMO) this reader
-// link; the device start-up does it, so every reader reaches them.
-void ConnectRawReadLink();
 
 }  // namespace tikora

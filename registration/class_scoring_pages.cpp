@@ -207,7 +207,7 @@ void ShowCourseControls(Hwnd page, const std::string& course) {
     const size_t end = value.find(';', at);
     const std::string control = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
     if (!control.empty()) {
-      char row[80];
+      char row[96];
       snprintf(row, sizeof row, "%2d: %.70s", ++number, control.c_str());
       ListBoxAddString(list, row);
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/records.h"
+#include "devices/raw_reads.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -23,16 +24,10 @@ inline constexpr int kCmdRawRead = 0x380;
 
 // What the sheets need of the device layer. Raw reads go to the network's
 // readReceiverWindow, which a dialog takes while it shows reader input.
-// A raw read as tag-box text: the tag ids of a tag reader's report (kind 4, the packet
-// the network's reader connection posts) in hexadecimal, "12AB,34CD"; the tag of an ECB
-// reader's message (kind 2, its text); the card number of an Emit frame (kind 250, the
-// decoded frame). Empty when the read holds none.
-std::string RawReadTagText(int kind, platform::LParam block);
-
 struct RegistrationLinks {
   // A raw read (kind 2 reader text, 4 tag report, 250 e-card frame) as tag-box text;
   // empty when it holds nothing. The reader link is in place from the start.
-  std::function<std::string(int kind, platform::LParam block)> rawReadText = RawReadTagText;
+  std::function<std::string(int kind, platform::LParam block)> rawReadText = RawReadText;
 
   void Reset() { *this = RegistrationLinks{}; }
 };

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <atomic>
@@ -53,6 +54,24 @@ using platform::screen::XServer;
 // gone between two requests is no reason to end the test process, as Xlib's default
 // handler would.
 inline int IgnoreGoneWindows(Display*, XErrorEvent*) { return 0; }
+
+// The races of these tests are held in the evening, whatever the hour they run at: their
+// start lists begin in the morning, the devices' times fall around noon, and a time
+// taken from the clock must come after both and before midnight. The local time of the
+// test process and of every program it starts is moved to 20 o'clock plus this hour's
+// minutes by a fixed zone (TZ, no summer time), set once when the test binary loads.
+inline bool HoldRacesInTheEvening() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  int offset = 20 - utc.tm_hour;  // hours east of UTC
+  if (offset >= 12) offset -= 24;
+  const std::string zone = "TKR" + std::string(offset > 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset);
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+  return true;
+}
+inline const bool kRacesInTheEvening = HoldRacesInTheEvening();
 
 // One poll of the waits below; a wait of `polls` gives the program that many chances.
 inline void PollPause() { usleep(20000); }
@@ -387,6 +406,25 @@ class RealProgram {
       *x = offsetX + static_cast<int>((nearTop ? r.left + 20 : (r.left + r.right) / 2.0) * sx);
       *y = offsetY + static_cast<int>((nearTop ? r.top + 6 : (r.top + r.bottom) / 2.0) * sy);
       return true;
+    }
+    return false;
+  }
+
+  // Control `id` of a dialog whose button row the program lays out at run time along the
+  // window's foot, left to right in the template's order (the class window's).
+  static bool FootButtonPoint(const XWindow& dialog, const platform::DialogTemplate& t, int id, int* x, int* y) {
+    double sx = 1, sy = 1;
+    DialogScale(&sx, &sy);
+    const platform::Rect unit = platform::DialogUnitsToPixels(0, 0, 4, 14);
+    int left = 3;
+    for (const auto& c : t.controls) {
+      const int width = platform::DialogUnitsToPixels(0, 0, c.cx, c.cy).Width();
+      if (c.id == id) {
+        *x = static_cast<int>((left + width / 2.0) * sx);
+        *y = dialog.height - static_cast<int>((4 + unit.Height() / 2.0) * sy);
+        return true;
+      }
+      left += width + 4;
     }
     return false;
   }

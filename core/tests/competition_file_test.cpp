@@ -326,7 +326,7 @@ TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
     EXPECT_LT(Event().ClassCount(), Event().MaxClasses());
     // What a refused file leaves can still be saved: no count beyond the tables.
     EXPECT_LE(Event().CompetitorCount(), Event().MaxCompetitors());
-    if (c.result < 0) EXPECT_EQ(Event().CompetitorCount(), 0);
+    if (c.result < 0) { EXPECT_EQ(Event().CompetitorCount(), 0); }
     const std::vector<OperatorMessage> toldOpening = told;
     EXPECT_GE(Save(PathOf("sen_jalkeen.dat")), 0);
     told = toldOpening;

@@ -136,7 +136,7 @@ TEST_F(EcbMonitorTest, ReaderOnALine) {
     ecb.Send("\x02" "M" + std::to_string(reply) + "\x03");
     ASSERT_TRUE(WaitFor([&] { return ListBoxGetCount(list) == reply - 14; }));
     PumpMessages();
-    if (reply < 19) EXPECT_EQ(ecb.Receive(7), "/QC" + std::to_string(reply + 1) + "\r\n");
+    if (reply < 19) { EXPECT_EQ(ecb.Receive(7), "/QC" + std::to_string(reply + 1) + "\r\n"); }
   }
   EXPECT_EQ(GetDlgItemText(monitor, kEcbTransaction), "20");
 

@@ -216,7 +216,7 @@ TEST_F(MenuCommandsTest, ReclassingWithoutALicenceDatabaseTellsItOnce) {
   Command(40061);
   EXPECT_EQ(ShownMessageBoxes().size(), 1u) << "an unscripted box fails the test as well";
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).bib >= 100) EXPECT_EQ(CompetitorAt(i).classIndex, men);
+    if (CompetitorAt(i).bib >= 100) { EXPECT_EQ(CompetitorAt(i).classIndex, men); }
   // A later look-up outside the command tells it again.
   LicenceRecord record;
   ScriptMessageBox("", "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);

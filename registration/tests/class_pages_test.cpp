@@ -48,7 +48,7 @@ class ClassPagesTest : public SheetTest {
   int Edit(int cls, const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
     ScriptDialog("SARJA", [&, button](Hwnd sheet) {
       steps(sheet);
-      if (button) EXPECT_TRUE(PropSheetPressButton(sheet, button));
+      if (button) { EXPECT_TRUE(PropSheetPressButton(sheet, button)); }
     });
     return ShowClassSheet(owner, cls);
   }

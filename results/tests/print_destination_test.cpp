@@ -140,8 +140,9 @@ TEST_F(PrintDestinationTest, WithoutAPrinterEachListIsKeptAsAPdfInTheWorkingFold
   for (auto& entry : fs::directory_iterator(dir_.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tikora-print"), std::string::npos);
   // A page for a person to look at, beside the test binary.
-  if (system("pdftoppm -v > /dev/null 2>&1") == 0)
+  if (system("pdftoppm -v > /dev/null 2>&1") == 0) {
     EXPECT_EQ(system(("pdftoppm -png -r 60 -singlefile '" + files[0] + "' kept_list_page").c_str()), 0);
+  }
 }
 
 // "&Valitse kirjoitin" lists the CUPS destinations and the PDF file; cancelling keeps

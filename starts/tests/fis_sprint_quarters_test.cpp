@@ -86,9 +86,10 @@ TEST_F(FisSprintQuartersTest, TheDefaultListsFillTheFiveHeats) {
   EXPECT_EQ(Heat("H21_Q5").size(), 5u) << "31 was skipped";
   const int heat1 = FindClassByCode("H21_Q1");
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).classIndex == heat1)
+    if (CompetitorAt(i).classIndex == heat1) {
       EXPECT_EQ(CompetitorAt(i).bib, std::atoi(TrimmedField(CompetitorAt(i).name.data(), 32).substr(11).c_str()))
           << "offset 1: the bib is the placing";
+    }
   EXPECT_TRUE(ClassAt(heat1).flags[1] & kClassSprint);
   EXPECT_EQ(ProfileGetString("Sprint", "Tunnistimet", "", WorkFilePath("Tikora.ini")), "1");
 }

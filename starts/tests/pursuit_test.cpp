@@ -210,7 +210,7 @@ TEST_F(PursuitTest, ShiftingCopyingClearingAndSettingApart) {
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     moved += CompetitorAt(i).classIndex == xx;
     left += CompetitorAt(i).classIndex == 1;
-    if (CompetitorAt(i).classIndex == xx) EXPECT_TRUE(CompetitorAt(i).flags & kFlagOutOfResults);
+    if (CompetitorAt(i).classIndex == xx) { EXPECT_TRUE(CompetitorAt(i).flags & kFlagOutOfResults); }
   }
   EXPECT_EQ(moved, 1) << "the one without a result went";
   EXPECT_EQ(left, 2);

@@ -160,7 +160,7 @@ TEST_F(CorrectionsTest, AMoveButtonWithTheFocusTellsWhichWayTheStartsWouldGo) {
   EXPECT_EQ(Count('S') + Count('L'), 0);
   for (int id : {kToLast, kToFirst}) {
     for (const ControlTemplate& c : FindDialogTemplate("OLVAR_KORJAUS")->controls)
-      if (c.id == id) EXPECT_TRUE(c.style & BS_NOTIFY) << id;
+      if (c.id == id) { EXPECT_TRUE(c.style & BS_NOTIFY) << id; }
   }
 }
 

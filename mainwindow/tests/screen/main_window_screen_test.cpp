@@ -120,7 +120,7 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
   // Keys go to the window under the pointer on a server without a window manager; a
   // window manager hands the keyboard to the window some time after it shows.
   MovePointerTo(main);
-  if (GetParam()) ASSERT_TRUE(RunUntil([&] { return HoldsKeyboard(main); })) << "the main window never got the keyboard";
+  if (GetParam()) { ASSERT_TRUE(RunUntil([&] { return HoldsKeyboard(main); })) << "the main window never got the keyboard"; }
   ModalWatch watch;
 
   // Two finishers, the later one faster: the first loses first place.

@@ -31,24 +31,6 @@ class SheetTabsTest : public ::testing::Test, public ProgramFixture {
   void VisitEveryPage(const XWindow& sheet, const std::vector<std::string>& titlesUtf8, const std::string& shot);
 };
 
-// The class window lays its buttons out along its foot, left to right in the template's
-// order.
-bool ClassButtonPoint(const XWindow& dialog, int id, int* x, int* y) {
-  double sx = 1, sy = 1;
-  RealProgram::DialogScale(&sx, &sy);
-  const platform::Rect unit = platform::DialogUnitsToPixels(0, 0, 4, 14);
-  int left = 3;
-  for (const auto& c : ClassMaintenanceTemplate().controls) {
-    const int width = platform::DialogUnitsToPixels(0, 0, c.cx, c.cy).Width();
-    if (c.id == id) {
-      *x = static_cast<int>((left + width / 2.0) * sx);
-      *y = dialog.height - static_cast<int>((4 + unit.Height() / 2.0) * sy);
-      return true;
-    }
-    left += width + 4;
-  }
-  return false;
-}
 
 // Brightness of a pixel: the current tab has the page's colour, the ones behind it are
 // darker.
@@ -115,7 +97,7 @@ TEST_F(SheetTabsTest, EveryPageOfTheClassSheetIsReachedByAClickOnItsTab) {
   XWindow classes = OpenByMenu(main, 1050, "1: M21");
   ASSERT_TRUE(classes) << Titles();
   int x = 0, y = 0;
-  ASSERT_TRUE(ClassButtonPoint(classes, kClassNew, &x, &y));
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassNew, &x, &y));
   program_.Click(classes, x, y);
   XWindow sheet = program_.WaitForWindow("Lis\xc3\xa4tietoa");
   ASSERT_TRUE(sheet) << Titles();

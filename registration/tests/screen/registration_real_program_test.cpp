@@ -173,24 +173,6 @@ class RegistrationRealProgramTest : public ::testing::Test {
   XWindow main_;
 };
 
-// The button row of SARJAHOITO is laid out at run time along the window's bottom edge,
-// left to right in the template's order.
-bool ClassButtonPoint(const XWindow& dialog, int id, int* x, int* y) {
-  double sx = 1, sy = 1;
-  RealProgram::DialogScale(&sx, &sy);
-  const platform::Rect unit = platform::DialogUnitsToPixels(0, 0, 4, 14);
-  int left = 3;
-  for (const auto& c : ClassMaintenanceTemplate().controls) {
-    const int width = platform::DialogUnitsToPixels(0, 0, c.cx, c.cy).Width();
-    if (c.id == id) {
-      *x = static_cast<int>((left + width / 2.0) * sx);
-      *y = dialog.height - static_cast<int>((4 + unit.Height() / 2.0) * sy);
-      return true;
-    }
-    left += width + 4;
-  }
-  return false;
-}
 
 TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowAndItsPagesVisited) {
   StartOn([] {
@@ -205,7 +187,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
   program_.Screenshot(classes, "registration_real_sarjahoito");
 
   int x = 0, y = 0;
-  ASSERT_TRUE(ClassButtonPoint(classes, kClassNew, &x, &y));
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassNew, &x, &y));
   Settle();
   program_.Click(classes, x, y);
   XWindow sheet = WaitFor("Lis\xc3\xa4tietoa");
@@ -229,7 +211,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
 
   classes = WaitFor("Testisarja");
   ASSERT_TRUE(classes) << "the new class is the window's current class";
-  ASSERT_TRUE(ClassButtonPoint(classes, kClassNewRelay, &x, &y));
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassNewRelay, &x, &y));
   Settle();
   program_.Click(classes, x, y);
   sheet = WaitFor("Lis\xc3\xa4tietoa");
@@ -242,7 +224,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
   program_.ScreenshotAll("registration_real_sarjahoito_after");
   classes = WaitFor(":");
   ASSERT_TRUE(classes);
-  ASSERT_TRUE(ClassButtonPoint(classes, kClassDone, &x, &y));
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y));
   program_.Click(classes, x, y);
   ASSERT_TRUE(program_.WaitUntil([&] { return program_.Windows().size() == 1; })) << program_.Output();
 

@@ -268,15 +268,17 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   char finish[kTimeTextSize], result[kTimeTextSize];
   FormatCompactTime(finish, thirdFinish, kPrecisionHundredths);
   FormatCompactTime(result, thirdResult, kPrecisionHundredths);
-  EXPECT_EQ(byBib["1"], fields({"H21", "Virtanen Matti", "1", "10:00:00.00", "20:00.00", "10:20:00.00", "1", "40:00.00",
-                                "10:40:00.00", "1"}));
   // Bib 3's result is the clock time of its finish: its rank depends on the hour.
+  const TimeValue firstResult = 40 * kMinute;
   const TimeValue secondResult = kHour + 55 * kMinute + 1230;
-  const std::string secondRank = thirdResult < secondResult ? "3" : "2";
-  const std::string thirdRank = thirdResult < secondResult ? "2" : "3";
+  auto rankOf = [&](TimeValue r) {
+    return std::to_string(1 + (firstResult < r) + (secondResult < r) + (thirdResult < r));
+  };
+  EXPECT_EQ(byBib["1"], fields({"H21", "Virtanen Matti", "1", "10:00:00.00", "20:00.00", "10:20:00.00", "1", "40:00.00",
+                                "10:40:00.00", rankOf(firstResult)}));
   EXPECT_EQ(byBib["2"], fields({"H21", "Laine Pekka", "2", "10:00:30.00", "50:00.00", "10:50:30.00", "2", "1:55:12.30",
-                                "11:55:42.30", secondRank}));
-  EXPECT_EQ(byBib["3"], fields({"H21", "Nieminen Jussi", "3", "10.00", result, finish, thirdRank}));
+                                "11:55:42.30", rankOf(secondResult)}));
+  EXPECT_EQ(byBib["3"], fields({"H21", "Nieminen Jussi", "3", "10.00", result, finish, rankOf(thirdResult)}));
   EXPECT_EQ(byBib["4"], fields({"H21", "Korhonen Kalle", "4", "10:01:00.00"}));
 
   // The box belongs to the dialog (the headless test shows its owner); where the window

@@ -472,8 +472,9 @@ TEST_F(StartsRealProgramTest, ThreeRoundSprintGoesFromTheQualificationToItsPoint
   const int points = FindClassByCode("H21_P");
   ASSERT_GT(points, 0);
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).classIndex == points && TrimmedField(CompetitorAt(i).name.data(), 32) == winner)
+    if (CompetitorAt(i).classIndex == points && TrimmedField(CompetitorAt(i).name.data(), 32) == winner) {
       EXPECT_FLOAT_EQ(CompetitorAt(i).points, 50.0f) << winner;
+    }
 }
 
 TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsShifted) {

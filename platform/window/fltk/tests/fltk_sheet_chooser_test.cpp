@@ -265,7 +265,7 @@ TEST_F(ScreenTest, AStripWiderThanTheScreenScrollsToEveryTab) {
             if (!shown(i)) firstHidden = i;
           ASSERT_GT(firstHidden, 0) << "every tab fits: the strip does not scroll";
           for (int i = 0; i <= last; ++i) {
-            if (shown(i)) EXPECT_LE(ScreenRectOfSheetTab(sheet, i).right, window.right) << i;
+            if (shown(i)) { EXPECT_LE(ScreenRectOfSheetTab(sheet, i).right, window.right) << i; }
           }
           const Rect on = SheetScrollArrow(window.Width(), true);
           click(Rect{window.left + on.left, window.top + on.top, window.left + on.right, window.top + on.bottom});
