@@ -348,6 +348,14 @@ class RealProgram {
     XSync(display_, False);
   }
 
+  // The pointer to the screen's bottom right corner, away from every button.
+  void ParkPointer() {
+    Screen* screen = DefaultScreenOfDisplay(display_);
+    XTestFakeMotionEvent(display_, -1, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1, 0);
+    XFlush(display_);
+    XSync(display_, False);
+  }
+
   // A click at (x, y) inside `window` (pixels from its top-left corner).
   void Click(const XWindow& window, int x, int y, int button = 1, bool twice = false) {
     int rootX = 0, rootY = 0;
@@ -577,6 +585,9 @@ class RealProgram {
       if (level + 1 < path.size()) continue;
       if (!shot) {
         Click(popup, x, y);
+        // The menu's first items lie over the toolbar: a pointer left there brings up a
+        // button's tooltip, a window of the same kind as a menu, as soon as the menu goes.
+        ParkPointer();
         continue;
       }
       *shot = ShotOf(popup);
