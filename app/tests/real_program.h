@@ -348,13 +348,10 @@ class RealProgram {
     XSync(display_, False);
   }
 
-  // The pointer to the screen's bottom right corner, away from every button.
-  void ParkPointer() {
-    Screen* screen = DefaultScreenOfDisplay(display_);
-    XTestFakeMotionEvent(display_, -1, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1, 0);
-    XFlush(display_);
-    XSync(display_, False);
-  }
+  // The pointer to the middle of `window`, away from its buttons: over the main window
+  // that is its time list. It stays over the program, where the keyboard goes back to
+  // when a window of the program closes without a window manager.
+  void ParkPointer(const XWindow& window) { Move(window, window.width / 2, window.height / 2); }
 
   // A click at (x, y) inside `window` (pixels from its top-left corner).
   void Click(const XWindow& window, int x, int y, int button = 1, bool twice = false) {
@@ -484,10 +481,16 @@ class RealProgram {
 
   // Replaces the text of the edit at (x, y) of `window` by `utf8`, as an operator does:
   // a click into it, everything selected, the new text typed over it.
+  // The window is first let finish its painting (a page just turned, a list refilled);
+  // then each step gives the program a moment: what the dialog does on the click or on
+  // the emptied field (it may fill a field of its own) is done before the next keys come.
   void FillAt(const XWindow& window, int x, int y, std::string_view utf8) {
+    WaitUntilPainted(window, 100);
     Click(window, x, y);
+    for (int i = 0; i < 5; ++i) PollPause();
     Key(XK_a, ControlMask);
     Key(XK_BackSpace);
+    for (int i = 0; i < 5; ++i) PollPause();
     Type(utf8);
   }
 
@@ -587,7 +590,7 @@ class RealProgram {
         Click(popup, x, y);
         // The menu's first items lie over the toolbar: a pointer left there brings up a
         // button's tooltip, a window of the same kind as a menu, as soon as the menu goes.
-        ParkPointer();
+        ParkPointer(main);
         continue;
       }
       *shot = ShotOf(popup);
