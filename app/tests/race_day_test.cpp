@@ -1633,6 +1633,8 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuShowsWhatItDid) {
       program.Key(XK_a, ControlMask);
       program.Type(File("ilmot.csv") + "\n");
       program.WaitForWindowGone("Mist\xc3\xa4 siirret\xc3\xa4\xc3\xa4n", 300);
+      // The reading ends in its count, "Tilastot": the walk starts once it has been answered.
+      program.WaitForWindow("Tilastot", 250);
     }
     BackToMain();
     // The entries are in the time list's status before the walk compares with it.
@@ -1668,7 +1670,7 @@ TEST_P(MenuWalk, EveryCommandOfTheMenuShowsWhatItDid) {
     const std::string name = entry.path + " (" + std::to_string(entry.id) + ")";
     if (!reached) {
       seen = "(the menu item could not be reached)";
-      ADD_FAILURE() << name << ": the menu item could not be reached";
+      ADD_FAILURE() << name << ": the menu item could not be reached: " << program.WalkFailure();
     } else {
       program.WaitUntil([&] {
         for (const auto& w : program.Windows())

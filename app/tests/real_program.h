@@ -575,7 +575,11 @@ class RealProgram {
       XWindow popup;
       // A program under the sanitizers opens its menus slowly: the wait is generous.
       WaitUntil([&] { popup = Popup(main, static_cast<int>(level)); return static_cast<bool>(popup); }, 750);
-      if (!popup) return false;
+      if (!popup) {
+        walkFailure_ = "no menu opened at level " + std::to_string(level) + "; " + PopupList();
+        ScreenshotAll("menu_unreached_" + std::to_string(commandId));
+        return false;
+      }
       for (int i = 0; i < 3; ++i) PollPause();
       const auto [index, shown] = path[level];
       const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
@@ -593,6 +597,8 @@ class RealProgram {
         ParkPointer(main);
         continue;
       }
+      // The menu is looked at once it has been painted.
+      WaitUntilPainted(popup, 100);
       *shot = ShotOf(popup);
       // Each Escape closes one menu.
       for (size_t k = 0; k <= path.size() && OpenPopups() > 0; ++k) {
@@ -601,11 +607,35 @@ class RealProgram {
       }
     }
     if (!WaitUntil([&] { return OpenPopups() == 0; }, 500)) {
+      walkFailure_ = "the menus stayed open; " + PopupList();
+      ScreenshotAll("menu_unreached_" + std::to_string(commandId));
       Key(XK_Escape);
       Key(XK_Escape);
       return false;
     }
     return true;
+  }
+  std::string walkFailure_;
+
+ public:
+  // Why the last walk of the menus did not reach its item.
+  const std::string& WalkFailure() const { return walkFailure_; }
+
+  // The windows of the kind of a menu on the screen, with their places, for a message.
+  std::string PopupList() {
+    std::string text = "menu-like windows:";
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    XSync(display_, False);
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) return text;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+        text += " " + std::to_string(a.width) + "x" + std::to_string(a.height) + "+" + std::to_string(a.x) + "+" +
+                std::to_string(a.y);
+    }
+    if (children) XFree(children);
+    return text;
   }
 
  public:
