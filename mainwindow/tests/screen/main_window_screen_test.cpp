@@ -155,7 +155,12 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
     ASSERT_TRUE(RunUntil([&] { return row->competitor == competitor; })) << "the typed bib did not reach the row";
     // The bib goes to the first free row at or after the cursor: on a loaded machine the
     // Down above can land before the new row is listed, leaving the cursor on the row
-    // before. F1 stores the time of the cursor's row, so the operator moves it first.
+    // before. F1 stores the time of the cursor's row, so the operator moves it first,
+    // once what the bib's Enter set going (the list's repaint, its cursor) has been done.
+    for (int i = 0; i < 10; ++i) {
+      PumpMessages();
+      GetBackend().WaitForEvents(0, 25);
+    }
     if (SelectedTimeRow() != before) {
       PressKeysym(XK_Down);
       ASSERT_TRUE(RunUntil([&] { return SelectedTimeRow() == before; })) << "the cursor did not reach the new row";
