@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -187,8 +188,11 @@ inline bool StartScreenSystem(Display** display, std::string* error) {
 }
 
 // Runs the loop until `done`; the bound only keeps a broken build from hanging.
+// Ten seconds by the clock: a flood of events (a window manager starting) wakes the wait
+// early, and must not use up the time.
 inline bool RunScreenUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 400 && !done(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
     PumpMessages();
     if (!done()) GetBackend().WaitForEvents(0, 25);
   }
