@@ -76,6 +76,35 @@ inline const bool kRacesInTheEvening = HoldRacesInTheEvening();
 // One poll of the waits below; a wait of `polls` gives the program that many chances.
 inline void PollPause() { usleep(20000); }
 
+// Where a command sits in the main menu: the title's index (-1: not in the menu) and, a
+// level at a time, the item's index among the shown items (separators not counted) and
+// how many are shown.
+struct MenuPath {
+  int title = -1;
+  std::vector<std::pair<int, int>> steps;
+};
+
+inline MenuPath FindMenuPath(int commandId) {
+  MenuPath path;
+  std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
+      [&](const std::vector<platform::MenuTemplateItem>& items) {
+        int shown = 0;
+        for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
+        int at = 0;
+        for (const auto& item : items) {
+          if (item.text.empty()) continue;
+          path.steps.push_back({at++, shown});
+          if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
+          path.steps.pop_back();
+        }
+        return false;
+      };
+  const auto& bar = MainMenuTemplate().items;
+  for (size_t t = 0; t < bar.size() && path.title < 0; ++t)
+    if (find(bar[t].children)) path.title = static_cast<int>(t);
+  return path;
+}
+
 struct XWindow {
   ::Window id = 0;
   std::string title;  // UTF-8
@@ -546,24 +575,9 @@ class RealProgram {
 
  private:
   bool WalkMenu(const XWindow& main, int commandId, Image* shot) {
-    std::vector<std::pair<int, int>> path;  // (index among shown items, shown items)
-    int title = -1;
-    const auto& bar = MainMenuTemplate().items;
-    std::function<bool(const std::vector<platform::MenuTemplateItem>&)> find =
-        [&](const std::vector<platform::MenuTemplateItem>& items) {
-          int shown = 0;
-          for (const auto& item : items) shown += item.text.empty() ? 0 : 1;
-          int at = 0;
-          for (const auto& item : items) {
-            if (item.text.empty()) continue;
-            path.push_back({at++, shown});
-            if (item.children.empty() ? item.id == commandId : find(item.children)) return true;
-            path.pop_back();
-          }
-          return false;
-        };
-    for (size_t t = 0; t < bar.size() && title < 0; ++t)
-      if (find(bar[t].children)) title = static_cast<int>(t);
+    const MenuPath found = FindMenuPath(commandId);
+    const int title = found.title;
+    const std::vector<std::pair<int, int>>& path = found.steps;  // (index among shown items, shown items)
     if (title < 0) return false;
     Focus(main);
     // The pointer comes to the title first: a tooltip elsewhere goes, and the press
