@@ -1,7 +1,11 @@
 #include "formats/csv_import.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/class_table.h"
@@ -11,7 +15,11 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "devices/progress_bar.h"
+#include "devices/tag_id.h"
+#include "formats/import_report.h"
 #include "formats/import_row.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -48,17 +56,6 @@ std::vector<std::string> SplitLines(const std::string& data, size_t from) {
   return lines;
 }
 
-// Trimmed of leading blanks and controls and of trailing ones, in the Western code page.
-std::string CleanLine(std::string line, bool utf8, size_t limit) {
-  if (line.size() > limit) line.resize(limit);
-  if (utf8) line = Utf8ToAnsi(line);
-  size_t first = 0;
-  while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
-  size_t last = line.size();
-  while (last > first && static_cast<unsigned char>(line[last - 1]) <= ' ') --last;
-  return line.substr(first, last - first);
-}
-
 void LogRow(const char* label, int lineNo, const std::string& reason, const std::string& row) {
   char head[48];
   snprintf(head, sizeof head, "rivi %d", lineNo);
@@ -68,11 +65,107 @@ void LogRow(const char* label, int lineNo, const std::string& reason, const std:
   AppendLog(label, text.c_str());
 }
 
+// Decoded to the Western code page (a mangled line noted in the report), then trimmed of
+// leading blanks and controls and of trailing ones.
+std::string CleanLine(const std::string& raw, bool utf8, size_t limit, int lineNo, ImportReport& report) {
+  std::string what;
+  std::string line = DecodeImportLine(std::string_view(raw).substr(0, limit), utf8, &what);
+  if (!what.empty()) report.Mangle(lineNo, what, line);
+  size_t first = 0;
+  while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
+  size_t last = line.size();
+  while (last > first && static_cast<unsigned char>(line[last - 1]) <= ' ') --last;
+  return line.substr(first, last - first);
+}
+
+// The competitor a row stands for, found by the key column as FindCompetitorByKeyField
+// finds it, without walking the table for each row. Every record whose key may have
+// changed is noted again; a candidate is checked against the record as it is now, so a
+// key left behind by a change is passed over.
+class KeyIndex {
+ public:
+  explicit KeyIndex(int keyCode) : keyCode_(keyCode) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) Note(i);
+  }
+
+  int Find(const Competitor& staged) {
+    const std::string key = StagedKey(staged);
+    if (key.empty()) return -1;
+    for (int pass = 0; pass < Passes(); ++pass) {
+      auto it = byKey_[pass].find(key);
+      if (it == byKey_[pass].end()) continue;
+      std::vector<int>& candidates = it->second;
+      for (size_t k = 0; k < candidates.size();) {
+        const Competitor& c = CompetitorAt(candidates[k]);
+        if (RecordKey(c, pass) != key) {
+          candidates.erase(candidates.begin() + static_cast<long>(k));
+          continue;
+        }
+        if (!Skipped(c)) return candidates[k];
+        ++k;
+      }
+    }
+    return -1;
+  }
+
+  void Note(int index) {
+    if (index < 0 || index >= Event().CompetitorCount()) return;
+    for (int pass = 0; pass < Passes(); ++pass) {
+      const std::string key = RecordKey(CompetitorAt(index), pass);
+      if (key.empty()) continue;
+      std::vector<int>& list = byKey_[pass][key];
+      auto at = std::lower_bound(list.begin(), list.end(), index);
+      if (at == list.end() || *at != index) list.insert(at, index);
+    }
+  }
+
+ private:
+  int Passes() const { return keyCode_ == 'q' ? 2 : 1; }
+
+  static long FisValue(const char* field) {
+    char copy[11] = {};
+    std::copy(field, field + 10, copy);
+    return strtol(copy, nullptr, 10);
+  }
+  static std::string Tag(const TagId& tag) { return std::string(reinterpret_cast<const char*>(tag.data()), tag.size()); }
+
+  // The searches by bib and by tag pass over classes marked skipped by them.
+  bool Skipped(const Competitor& c) const {
+    if (keyCode_ != 'a' && keyCode_ != 'q') return false;
+    return c.classIndex >= 0 && c.classIndex < Event().MaxClasses() &&
+           (ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch);
+  }
+
+  std::string RecordKey(const Competitor& c, int pass) const {
+    switch (keyCode_) {
+      case 12: return std::to_string(FisValue(c.fisCode.data()));
+      case 'a': return std::to_string(c.bib);
+      case 'b': return std::to_string(c.classIndex) + "/" + std::to_string(c.bib);
+      case 'e': return std::to_string(LicenceValue(c));
+      case 'q': return Tag(pass == 0 ? c.tag : c.tag2);
+      default: return {};
+    }
+  }
+
+  std::string StagedKey(const Competitor& s) const {
+    switch (keyCode_) {
+      case 12: return FisValue(s.fisCode.data()) >= 1 ? RecordKey(s, 0) : std::string();
+      case 'a':
+      case 'b': return s.bib > 0 ? RecordKey(s, 0) : std::string();
+      case 'e': return LicenceValue(s) > 0 ? RecordKey(s, 0) : std::string();
+      case 'q': return s.tag[0] >= 1 && s.tag[0] <= 15 ? RecordKey(s, 0) : std::string();
+      default: return {};
+    }
+  }
+
+  int keyCode_;
+  std::unordered_map<std::string, std::vector<int>> byKey_[2];
+};
+
 struct ImportRun {
   platform::Hwnd owner;
-  int lines = 0;
-  int added = 0;
-  int changed = 0;
+  ImportReport report;
+  KeyIndex* keys = nullptr;
   bool fixTeams = false;
   bool stop = false;
   int defaultClass = 0;
@@ -80,6 +173,7 @@ struct ImportRun {
 
 // The team of a relay record: alternating legs copied and the legs numbered from the
 // team's bib.
+// The members renumbered are noted in the key index.
 void FinishRelayMembers(ImportRun& run, int index) {
   const Competitor& c = CompetitorAt(index);
   if (ClassAt(c.classIndex).legs == 0 && c.leg == 0) return;
@@ -94,6 +188,8 @@ void FinishRelayMembers(ImportRun& run, int index) {
     run.fixTeams = true;
   }
   RenumberTeamLegs(teamLegs, members, CompetitorAt(members[0]).bib);
+  if (run.keys)
+    for (int16_t m : members) run.keys->Note(m);
 }
 
 // Finish times from results, and the clubs that begin with three blanks.
@@ -131,14 +227,16 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   if (staged.classIndex == 0 && run.defaultClass >= 1) staged.classIndex = static_cast<int16_t>(run.defaultClass);
   int index = -1;
   if (t.addIfNotFound == 0 || t.addIfNotFound == 1) {
-    index = FindCompetitorByKeyField(staged, t.key);
-    if (index < 0 && t.addIfNotFound == 0) return;
+    index = run.keys ? run.keys->Find(staged) : FindCompetitorByKeyField(staged, t.key);
+    if (index < 0 && t.addIfNotFound == 0) {
+      run.report.Refuse(lineNo, "ei l\xf6ydy", row);
+      return;
+    }
   }
   bool added = false;
   if (index < 0) {
     if (staged.classIndex < 1) {
-      if (problem.reason.empty()) problem.reason = "ei sarjaa";
-      LogRow(kRejected, lineNo, problem.reason, row);
+      run.report.Refuse(lineNo, problem.reason.empty() ? "ei sarjaa" : problem.reason, row);
       if (platform::MessageBox(run.owner, row, kRejectedCaption, platform::MB_YESNO) != platform::IDNO) {
         LogRow("Katkaistu", lineNo, "", row);
         run.stop = true;
@@ -148,6 +246,7 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
     index = AddCompetitor(staged.classIndex, staged.bib, std::string_view(staged.name.data(), staged.name.size()),
                           false);
     if (index < 0) {
+      run.report.Refuse(lineNo, kNoRoom, row);
       platform::MessageBox(run.owner, row, kNoRoom, platform::MB_OK);
       run.stop = true;
       return;
@@ -175,9 +274,19 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   FinishRelayMembers(run, index);
   if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
   if (t.addIfNotFound == 2) FillFromResult(index);
-  if (added) ++run.added;
-  else ++run.changed;
+  if (run.keys) run.keys->Note(index);
+  if (added) ++run.report.added;
+  else ++run.report.changed;
   if (c.classIndex >= 1) MarkClassChanged(c.classIndex);
+}
+
+// The first record, when it names the columns rather than holds a competitor.
+bool IsHeaderRecord(const std::string& record) {
+  const TransferColumnsData& t = TransferColumns();
+  int classColumn = -1;
+  const std::vector<int> numbers = ImportNumberColumns(&classColumn);
+  return IsHeaderRow(SplitImportRow(record, static_cast<char>(t.delimiter), static_cast<char>(t.quote)), numbers,
+                     classColumn);
 }
 
 }  // namespace
@@ -211,18 +320,24 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, 
   const char delimiter = static_cast<char>(t.delimiter);
   ImportRun run{owner};
   run.defaultClass = defaultClass;
+  // Rows are matched to competitors only when the table says so.
+  std::optional<KeyIndex> keys;
+  if (t.addIfNotFound == 0 || t.addIfNotFound == 1) run.keys = &keys.emplace(t.key);
+  ImportReport& report = run.report;
   // A long file shows its progress along the bottom of the owner.
   const platform::Hwnd bar = owner ? CreateProgressBar(owner, static_cast<int>(lines.size())) : 0;
   size_t next = 0;
+  bool first = true;
   while (next < lines.size() && !run.stop) {
     if (bar) platform::ProgressSetPos(bar, static_cast<int>(next));
     const int lineNo = static_cast<int>(next) + 1;
-    std::string record = CleanLine(lines[next++], utf8, kImportRowBytes);
-    ++run.lines;
+    std::string record = CleanLine(lines[next++], utf8, kImportRowBytes, lineNo, report);
+    ++report.lines;
     if (record.size() < 2) continue;
     for (int more = 1; more < t.lines && next < lines.size(); ++more) {
-      std::string line = CleanLine(lines[next++], utf8, 256);
-      ++run.lines;
+      const int moreNo = static_cast<int>(next) + 1;
+      std::string line = CleanLine(lines[next++], utf8, 256, moreNo, report);
+      ++report.lines;
       if (line.size() >= 2) record += delimiter + line;
     }
     if (record.size() > kImportRowBytes) record.resize(kImportRowBytes);
@@ -232,15 +347,23 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, 
           CollapseSeparatorRuns(record.data(), t.spaces, delimiter, delimiter == '\t' ? " " : " \t");
       record.resize(static_cast<size_t>(length));
     }
+    if (first && IsHeaderRecord(record)) {
+      first = false;
+      report.SkipHeader(lineNo, record);
+      continue;
+    }
+    first = false;
     ImportRecord(run, record, lineNo);
   }
   if (bar) platform::DestroyWindow(bar);
   if (run.fixTeams) FixRelayTeamsAfterImport();
   Sarjatarkistus();
-  char text[128];
-  snprintf(text, sizeof text, "Luettu rivej\xe4 %d, lis\xe4tty %d, muutettu %d kilpailijaa", run.lines, run.added,
-           run.changed);
-  platform::MessageBox(owner, text, "Tilastot", platform::MB_OK);
+  // The other workstations get every class and competitor the file changed.
+  if (EventOutputMask()) {
+    SendChangedClassesXml(owner);
+    SendChangedCompetitorsXml(owner);
+  }
+  report.Show(owner);
   return Event().CompetitorCount();
 }
 

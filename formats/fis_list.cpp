@@ -16,6 +16,8 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -281,6 +283,9 @@ void Enter(Hwnd dialog) {
   FillField(c.nation.data(), 6, GetDlgItemText(dialog, kRowCountry).substr(0, 6));
   c.yearOfBirth = static_cast<int16_t>(GetDlgItemInt(dialog, kRowBirthyear));
   c.gender = IsDlgButtonChecked(dialog, kMan) == BST_CHECKED ? 'M' : 'N';
+  // The creation told the name; the other workstations get the rest of the entry.
+  if (EventOutputMask())
+    for (int32_t part : {1, 2, 3, 4}) AnnounceEvent('U', index, part, 0);
   if (AppState().mainWindow) PostMessage(AppState().mainWindow, WM_COMMAND, MakeWParam(CmdShowClassStatus, 0), index);
   SetDlgItemInt(dialog, kRowBib, HighestBibInClass(cls) + 1);
 }
@@ -532,7 +537,8 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
       MarkCompetitorChanged(index);
     }
     if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field)) {
-      c.yearOfBirth = static_cast<int16_t>(std::atoi(field.c_str()));
+      // "12.05.1990", "1990-05-12" and "1990" all give 1990.
+      c.yearOfBirth = static_cast<int16_t>(BirthYear(Trim(field)));
       MarkCompetitorChanged(index);
     }
     if (columns.sex >= 0 && Field(row, delimiter, columns.sex, 3, &field) && !field.empty()) {
@@ -542,6 +548,8 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
     ++matched;
   }
   std::fclose(file);
+  // The other workstations get every competitor the list changed.
+  if (matched > 0 && EventOutputMask()) SendChangedCompetitorsXml(0);
   return matched;
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/class_selection.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
+#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -199,6 +200,7 @@ void Approve(Hwnd dialog) {
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     CompetitorAt(static_cast<int>(i)).racePoints = static_cast<float>(atof(ListBoxGetText(list, row).c_str()));
     MarkCompetitorChanged(static_cast<int>(i));
+    if (EventOutputMask()) AnnounceEvent('U', static_cast<int>(i), 3, 0);  // the points record
   }
   for (int id : {kFisApprove, kFisReject, kFisListPoints}) EnableDlgItem(dialog, id, false);
 }

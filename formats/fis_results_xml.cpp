@@ -87,11 +87,14 @@ struct DocumentWriter {
   char gender;
   std::string text;
   int written = 0;
+  bool genderErrorShown = false;
 
   bool Wanted(int i) const { return !options.fisCodedOnly || FisCodeValue(i) > 0; }
   void Add(int i, const char* status, bool sprint, int rank, int level) {
     std::string element;
-    WriteFisCompetitor(i, &element, status, sprint, rank, level, gender, owner);
+    // A gender that differs from the race's is told once per document.
+    WriteFisCompetitor(i, &element, status, sprint, rank, level, gender, owner, !genderErrorShown);
+    if (!genderErrorShown && CompetitorAt(i).gender != gender) genderErrorShown = true;
     text += AnsiToUtf8(element);
     ++written;
   }
@@ -119,9 +122,28 @@ long FisCodeValue(int competitor) {
   return strtol(code, nullptr, 10);
 }
 
-char RaceGenderOf(int cls) {
-  char g = ClassAt(cls).code[0];
-  return g == 'N' || g == 'W' ? 'L' : g;
+char FisGender(char letter) {
+  switch (letter) {
+    case 'H': case 'M': return 'M';
+    case 'D': case 'N': case 'L': case 'W': return 'L';
+    default: return 0;
+  }
+}
+
+char RaceGenderOf(int cls) { return FisGender(ClassAt(cls).code[0]); }
+
+char AskRaceGender(platform::Hwnd owner, int cls) {
+  const std::string code(ClassAt(cls).code.data(), ClassAt(cls).code.size());
+  const std::string text = "Sarjan tunnuksesta " + code.substr(0, code.find_last_not_of(' ') + 1) +
+                           " ei n\xe4" "e sukupuolta.\nKirjoitetaanko miehet (Kyll\xe4 = M) vai naiset (Ei = L)?";
+  return platform::MessageBox(owner, text, "Gender", platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES
+             ? 'M'
+             : 'L';
+}
+
+char DocumentGender(platform::Hwnd owner, int cls) {
+  const char gender = RaceGenderOf(cls);
+  return gender ? gender : AskRaceGender(owner, cls);
 }
 
 int SprintLevel(const FisSprintRow& row) {
@@ -142,8 +164,10 @@ const char* SprintLevelText(int level) {
   }
 }
 
-void WriteFisRaceHeader(std::string* out, std::string_view infoFile, const char* sector, char gender,
+void WriteFisRaceHeader(std::string* utf8Out, std::string_view infoFile, const char* sector, char gender,
                         platform::Hwnd owner) {
+  std::string ansi;
+  std::string* out = &ansi;
   char head[64];
   snprintf(head, sizeof head, "<Raceheader Sector=\"%s\" Gender=\"%c\">", sector, gender ? gender : ' ');
   *out += head;
@@ -168,19 +192,23 @@ void WriteFisRaceHeader(std::string* out, std::string_view infoFile, const char*
     *out += "\n";
   }
   *out += "</Raceheader>";
+  *utf8Out += AnsiToUtf8(ansi);
 }
 
-void WriteFisRaceInfo(std::string* out, std::string_view infoFile) {
+void WriteFisRaceInfo(std::string* utf8Out, std::string_view infoFile) {
+  std::string ansi;
+  std::string* out = &ansi;
   *out += "<CC_raceinfo>\n";
   InfoElement(out, infoFile, "FISlist", "", "Usedfislist");
   InfoElement(out, infoFile, "APPPENALTY", "", "Appliedpenalty");
   InfoElement(out, infoFile, "CALCPENALTY", "", "Calculatedpenalty");
   InfoElement(out, infoFile, "FVALUE", "", "Fvalue");
   *out += "<Softwarename>Tikora</Softwarename>\n</CC_raceinfo>\n";
+  *utf8Out += AnsiToUtf8(ansi);
 }
 
 int WriteFisCompetitor(int competitor, std::string* out, const char* status, bool sprintMode, int rank, int level,
-                       char raceGender, platform::Hwnd owner) {
+                       char raceGender, platform::Hwnd owner, bool checkGender) {
   Competitor& c = CompetitorAt(competitor);
   const TimePrecision precision = PrecisionOf(c);
   const bool ranked = !strncmp(status, "QLF", 3) || !strncmp(status, "LPD", 3);
@@ -207,9 +235,9 @@ int WriteFisCompetitor(int competitor, std::string* out, const char* status, boo
     Element(out, FieldCatalogue(kFieldFirstname).key, first);
   }
   if (static_cast<unsigned char>(c.gender) <= ' ') c.gender = raceGender;
-  if (c.gender == 'N' || c.gender == 'W') c.gender = 'L';
+  if (const char fis = FisGender(c.gender)) c.gender = fis;
   Element(out, FieldCatalogue(kFieldGender).key, std::string(1, c.gender));
-  if (c.gender != raceGender) Check(owner, out->substr(start), "Gender error");
+  if (c.gender != raceGender && checkGender) Check(owner, out->substr(start), "Gender error");
   if (Trim(c.nation.data(), 6).size() >= 3)
     FieldElement(out, kFieldNation, c, precision);
   else
@@ -236,7 +264,7 @@ int WriteFisCompetitor(int competitor, std::string* out, const char* status, boo
 
 int WriteFisRaceResultsXml(platform::Hwnd owner, std::span<const uint16_t> order, std::string_view path,
                            std::string_view infoFile, const FisXmlOptions& options) {
-  const char gender = order.empty() ? ' ' : RaceGenderOf(CompetitorAt(order[0]).classIndex);
+  const char gender = order.empty() ? ' ' : DocumentGender(owner, CompetitorAt(order[0]).classIndex);
   DocumentWriter doc{owner, options, gender, kFisDeclaration};
   WriteFisRaceHeader(&doc.text, infoFile, "CC", gender, owner);
   doc.text += "\n<CC_race>";
@@ -291,7 +319,7 @@ int WriteFisSprintResultsXml(platform::Hwnd owner, int cls, std::string_view let
 int WriteFisSprintRowsXml(platform::Hwnd owner, int cls, std::span<const FisSprintRow> rows,
                           std::string_view path, std::string_view infoFile, const FisXmlOptions& options) {
   if (rows.empty()) return -1;
-  const char gender = RaceGenderOf(CompetitorAt(rows[0].qualifier).classIndex);
+  const char gender = DocumentGender(owner, CompetitorAt(rows[0].qualifier).classIndex);
   DocumentWriter doc{owner, options, gender, kFisDeclaration};
   WriteFisRaceHeader(&doc.text, infoFile, "CC", gender, owner);
   doc.text += "\n<CC_race>\n<CC_raceinfo></CC_raceinfo>\n<CC_classified>";

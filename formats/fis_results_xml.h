@@ -15,8 +15,12 @@
 
 namespace tikora {
 
-// The race gender letter the competitor elements are checked against: the first letter
-// of a class code, 'N' and 'W' read as 'L'.
+// The FIS gender of a letter: 'H' and 'M' give 'M'; 'D', 'N', 'L' and 'W' give 'L';
+// 0 for any other.
+char FisGender(char letter);
+// The race gender the competitor elements are checked against, by the first letter of
+// the class code; 0 when the code says neither, and the document writers then ask the
+// operator once.
 char RaceGenderOf(int cls);
 
 // Sector and gender, then the "RACEINFO" values of `infoFile`. A missing place is told
@@ -27,9 +31,10 @@ void WriteFisRaceInfo(std::string* out, std::string_view infoFile);
 
 // One competitor element (in the Western code page). `status` is a StatusCodeText text;
 // the sprint mode writes the heat level in place of time and points. The gender, country
-// and year of birth are checked against `raceGender` with a box over `owner` each.
+// and year of birth are checked (the gender against `raceGender`) with a box over
+// `owner` each; the gender only when `checkGender`.
 int WriteFisCompetitor(int competitor, std::string* out, const char* status, bool sprintMode, int rank, int level,
-                       char raceGender, platform::Hwnd owner);
+                       char raceGender, platform::Hwnd owner, bool checkGender = true);
 
 struct FisXmlOptions {
   bool fisCodedOnly = true;       // competitors without a FIS code above 0 are left out

@@ -13,6 +13,8 @@
 #include "devices/tag_id.h"
 #include "formats/status_codes.h"
 #include "mainwindow/settings.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
 #include "mainwindow/status_bar.h"
 #include "platform/window/message_box.h"
 #include "results/print_layer.h"
@@ -105,6 +107,8 @@ int ClassOfRow(const std::string& codeText, std::string* classCode, ImportRowPro
     if (problem) problem->reason = "sarjaa " + code + " ei voi lis\xe4t\xe4";
     return -1;
   }
+  // The other workstations know the class before the first competitor in it.
+  if (EventOutputMask()) SendChangedClassesXml(0);
   char text[64];
   snprintf(text, sizeof text, "%s lis\xe4tty sarjaksi %d", code.c_str(), cls);
   SetStatusTextColoured(text, 4, 0, platform::Rgb(255, 255, 0));
@@ -168,18 +172,52 @@ std::vector<std::string> SplitImportRow(std::string_view row, char delimiter, ch
   return columns;
 }
 
-int ParseImportFields(Competitor& staged, std::string_view row, std::string* classCode, platform::Hwnd owner,
-                      ImportRowProblem* problem) {
+namespace {
+
+// Where each entry of the column table starts in a split row: a name written in two
+// fields ('E': first names, then the last name) takes two columns, as the export writes it.
+std::vector<size_t> ColumnPositions() {
   const TransferColumnsData& t = TransferColumns();
-  const std::vector<std::string> columns =
-      SplitImportRow(row.substr(0, kImportRowBytes), static_cast<char>(t.delimiter), static_cast<char>(t.quote));
-  // A name written in two fields ('E': first names, then the last name) takes two
-  // columns of the row, as the export writes it.
   std::vector<size_t> at(static_cast<size_t>(t.Count()) + 1);
   for (int k = 0, field = 0; k < t.Count(); ++k) {
     at[static_cast<size_t>(k)] = static_cast<size_t>(field);
     field += t.codes[static_cast<size_t>(k)] == 'c' && t.kinds[static_cast<size_t>(k)] == 'E' ? 2 : 1;
   }
+  return at;
+}
+
+bool IsNumberField(int code) {
+  switch (code) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 12: case 13: case 14: case 17: case 18:
+    case 19: case 'a': case 'd': case 'g': case 'h': case 'i': case 'j': case 'k': case 'l': case 'o': case 'r':
+    case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<int> ImportNumberColumns(int* classColumn) {
+  const TransferColumnsData& t = TransferColumns();
+  const std::vector<size_t> at = ColumnPositions();
+  std::vector<int> numbers;
+  if (classColumn) *classColumn = -1;
+  for (int k = 0; k < t.Count(); ++k) {
+    const int code = t.codes[static_cast<size_t>(k)];
+    if (IsNumberField(code)) numbers.push_back(static_cast<int>(at[static_cast<size_t>(k)]));
+    if (code == 'b' && classColumn && *classColumn < 0) *classColumn = static_cast<int>(at[static_cast<size_t>(k)]);
+  }
+  return numbers;
+}
+
+int ParseImportFields(Competitor& staged, std::string_view row, std::string* classCode, platform::Hwnd owner,
+                      ImportRowProblem* problem) {
+  const TransferColumnsData& t = TransferColumns();
+  const std::vector<std::string> columns =
+      SplitImportRow(row.substr(0, kImportRowBytes), static_cast<char>(t.delimiter), static_cast<char>(t.quote));
+  const std::vector<size_t> at = ColumnPositions();
   auto column = [&](int k, int part = 0) -> const std::string& {
     static const std::string none;
     const size_t field = at[static_cast<size_t>(k)] + static_cast<size_t>(part);
@@ -245,7 +283,8 @@ int ParseImportFields(Competitor& staged, std::string_view row, std::string* cla
       case 'g': staged.startTime = ImportTime(code, kind, text, staged); break;
       case 'h': staged.finishTime = ImportTime(code, kind, text, staged); break;
       case 'i':
-        if ((kind == 'A' || kind == 'K') && IsStatusText(text)) {
+        // A status word stands in a result column of any form.
+        if (IsStatusText(text)) {
           ParseFisStatusCode(staged, text);
           staged.totalTime = 0;
         } else {
@@ -330,7 +369,12 @@ int UpdateCompetitorFromImportRow(int competitor, const Competitor& staged, plat
         (code == 'g' ? c.startTime : c.finishTime) = code == 'g' ? staged.startTime : staged.finishTime;
         c.flags = (c.flags & ~kFlagThousandths) | (staged.flags & kFlagThousandths);
         break;
-      case 'i': c.totalTime = staged.totalTime; break;
+      case 'i':
+        c.totalTime = staged.totalTime;
+        // A status word in the result column takes the competitor out of results.
+        for (uint32_t out : {kFlagDisqualified, kFlagDidNotFinish, kFlagDidNotStart})
+          if (staged.flags & out) c.flags |= out | kFlagOutOfResults;
+        break;
       case 'j': c.penalty = staged.penalty; break;
       case 'k': c.teamWord = static_cast<uint16_t>((staged.teamWord & ~7u) | DrawGroup(c)); break;
       case 'l': c.teamWord = static_cast<uint16_t>((c.teamWord & ~7u) | DrawGroup(staged)); break;

@@ -25,6 +25,10 @@ struct ImportRowProblem {
   std::string reason;
 };
 
+// The positions in a split row of the columns meant for numbers, and of the class column
+// (-1 none), by the column table.
+std::vector<int> ImportNumberColumns(int* classColumn);
+
 // Parses the row into `staged` (zero it first): the class column first, whatever its
 // place, then every column in order. The class is found by its code or, when allowed,
 // created (the status bar tells); its index goes into the staged record, -1 when there

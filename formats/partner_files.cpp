@@ -1,5 +1,6 @@
 #include "formats/partner_files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,13 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "devices/tag_id.h"
+#include "formats/import_report.h"
 #include "formats/race_xml.h"
 #include "formats/xml_output.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/status_bar.h"
+#include "network/event_output.h"
 #include "platform/files.h"
 #include "platform/window/message_box.h"
 #include "registration/club_names.h"
@@ -99,8 +102,9 @@ std::string TeamShortName(const std::string& name) {
   return shortName;
 }
 
-// The team row and its legs; the rows written.
-int WriteHegoTeams(int team, std::string* out) {
+// The team row and its legs; the rows written. A team short of a leg is counted in
+// `broken` and logged.
+int WriteHegoTeams(int team, std::string* out, int* broken) {
   const Competitor& t = CompetitorAt(team);
   const int cls = t.classIndex;
   const int legs = ClassAt(cls).legs;
@@ -124,7 +128,10 @@ int WriteHegoTeams(int team, std::string* out) {
     int m = members[static_cast<size_t>(leg)];
     if (m < 0 && runners && FillAlternatingLegs(legs, members, runners) >= 0) m = members[static_cast<size_t>(leg)];
     if (m < 0) {
-      SetStatusText("Kokoonpanovirhe", 4);
+      ++*broken;
+      char text[64];
+      snprintf(text, sizeof text, "joukkue %d, osuus %d puuttuu", t.bib, leg);
+      AppendLog("Kokoonpanovirhe", (code + " " + text).c_str());
       return rows;
     }
     const Competitor& c = CompetitorAt(m);
@@ -198,13 +205,13 @@ int WriteHegoData(platform::Hwnd owner, std::string_view path) {
   text += relay ? "Bib;Leg;Teamid;Cid;Fisno;Cat;Firstname;Surname;SName;Club;Clas;Cid_1;Chipno1_1;Chipno2_1;Cid_2;"
                   "Chipno1_2;Chipno2_2;Cid_3;Chipno1_3;Chipno2_3;Cid_4;Chipno1_4;Chipno2_4;Raid;Run\r\n"
                 : "Bib;Cid;Fisno;Cat;Firstname;Surname;Sname;Club;Clas;StartTime_text;Raid;Run\r\n";
-  int rows = 0;
+  int rows = 0, broken = 0;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     if (relay && ClassAt(cls).legs < 1) continue;
     for (uint16_t i : ClassOrder(cls)) {
       const Competitor& c = CompetitorAt(i);
       if (relay) {
-        if (c.leg == 0) rows += WriteHegoTeams(i, &text);
+        if (c.leg == 0) rows += WriteHegoTeams(i, &text, &broken);
         continue;
       }
       text += Row(std::to_string(c.bib) + ";" + Trimmed(c.licence.data(), 8) + ";" + Trimmed(c.fisCode.data(), 10) +
@@ -214,6 +221,13 @@ int WriteHegoData(platform::Hwnd owner, std::string_view path) {
     }
   }
   if (!Commit(owner, path, text)) return -1;
+  if (broken > 0) {
+    // The file is written, but not whole: the lamp says so, not that all went well.
+    char status[80];
+    snprintf(status, sizeof status, "Kokoonpanovirhe %d joukkueella (tikora.log), rivej\xe4 %d", broken, rows);
+    SetStatusTextColoured(status, 4, 0, platform::Rgb(255, 0, 0));
+    return rows;
+  }
   Done(rows);
   return rows;
 }
@@ -226,30 +240,68 @@ int ExportHegoData(platform::Hwnd owner) {
   return WriteHegoData(owner, path);
 }
 
+namespace {
+
+bool AllDigits(const std::string& text) {
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// Tags are hexadecimal.
+bool AllHexDigits(const std::string& text) {
+  for (char ch : text)
+    if (!isxdigit(static_cast<unsigned char>(ch))) return false;
+  return true;
+}
+
+}  // namespace
+
 int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
   std::string data;
   if (!platform::ReadWholeFile(platform::NativePath(path), &data)) {
     platform::MessageBox(owner, "Tiedosto puuttuu", path, platform::MB_OK);
     return -1;
   }
-  int lines = 0, chosenClass = 0;
+  const bool utf8 = data.compare(0, 3, kUtf8Bom) == 0;
+  ImportReport report;
+  int lines = 0, chosenClass = 0, lineNo = 0;
   bool asked = false;
-  for (size_t at = 0; at < data.size();) {
+  for (size_t at = utf8 ? 3 : 0; at < data.size();) {
     size_t end = data.find('\n', at);
     if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(at, std::min<size_t>(end - at, 510));
+    std::string what;
+    std::string line = DecodeImportLine(std::string_view(data).substr(at, std::min<size_t>(end - at, 510)), utf8, &what);
     at = end + 1;
+    ++lineNo;
     while (!line.empty() && static_cast<unsigned char>(line.back()) < ' ') line.pop_back();
     if (line.size() < 2) continue;
     ++lines;
-    std::string fields[3];
+    if (!what.empty()) report.Mangle(lineNo, what, line);
+    std::vector<std::string> fields(3);
     size_t p = 0;
     for (std::string& f : fields) {
       while (p < line.size() && line[p] != ';' && (static_cast<unsigned char>(line[p]) >= ' ' || line[p] == '\t'))
         f += line[p++];
       if (p < line.size() && line[p] == ';') ++p;
+      while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.pop_back();
+      while (!f.empty() && (f[0] == ' ' || f[0] == '\t')) f.erase(0, 1);
     }
-    const int bib = atoi(fields[0].substr(0, 10).c_str());
+    if (lines == 1 && IsHeaderRow(fields, {0, 1, 2}, -1)) {
+      report.SkipHeader(lineNo, line);
+      continue;
+    }
+    // A bib that is no number would stand for every competitor without one, and a letter
+    // in a tag would be stored as a 0 digit.
+    if (fields[0].empty() || fields[0].size() > 5 || !AllDigits(fields[0]) || atoi(fields[0].c_str()) < 1) {
+      report.Refuse(lineNo, "numero ei ole luku", line);
+      continue;
+    }
+    if (!AllHexDigits(fields[1]) || !AllHexDigits(fields[2])) {
+      report.Refuse(lineNo, "tunnisteessa muita merkkej\xe4 kuin numeroita", line);
+      continue;
+    }
+    const int bib = atoi(fields[0].c_str());
     std::vector<int> found;
     for (int i = FindCompetitorByBib(bib, 0); i >= 0; i = FindCompetitorByBib(bib, i + 1))
       if (!chosenClass || CompetitorAt(i).classIndex == chosenClass) found.push_back(i);
@@ -259,12 +311,26 @@ int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
       if (chosenClass > 0)
         std::erase_if(found, [&](int i) { return CompetitorAt(i).classIndex != chosenClass; });
     }
+    if (found.empty()) {
+      report.Refuse(lineNo, "numeroa ei ole", line);
+      continue;
+    }
+    TagId tags[2];
+    bool fits = true;
+    for (int k = 0; k < 2; ++k)
+      fits = fits && PackTagId(tags[k].data(), fields[static_cast<size_t>(k) + 1], 8) >= 0;
+    if (!fits) {
+      report.Refuse(lineNo, kTagTooLong, line);
+      continue;
+    }
     for (size_t k = 0; k < found.size(); ++k) {
       Competitor& c = CompetitorAt(found[k]);
-      for (auto [tag, text] : {std::pair{&c.tag, &fields[1]}, {&c.tag2, &fields[2]}})
-        if (PackTagId(tag->data(), text->substr(0, 16), 8) < 0)
-          AppendLog("Tunniste", (fields[0] + ": " + *text).c_str());
+      c.tag = tags[0];
+      c.tag2 = tags[1];
       MarkCompetitorChanged(found[k]);
+      ++report.changed;
+      // The tags travel in the personal record of licence, tags, nation and FIS code.
+      if (EventOutputMask()) AnnounceEvent('U', found[k], 2, 0);
       if (k >= 1) {
         char text[64];
         snprintf(text, sizeof text, "Nro %d, sarja ", c.bib);
@@ -273,6 +339,8 @@ int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
       }
     }
   }
+  report.lines = lines;
+  report.Show(owner);
   return lines;
 }
 

@@ -227,17 +227,20 @@ int EndClassText(PressLine& line, const std::vector<uint16_t>& order, size_t fir
   line.FlushIfAny();
   int written = 0;
   if ((contentFlags & kOutsideGroup) && outside > 0) {
-    char head[kHeaderTextSize + 32];
-    std::snprintf(head, sizeof head, "%s %d kpl: ", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside);
-    line.Start(head);
-    for (size_t p = first; p < order.size() && running <= limit; ++p) {
+    std::vector<int> shown;
+    for (size_t p = first; p < order.size() && running + static_cast<int>(shown.size()) <= limit; ++p) {
       const int i = order[p];
-      if (!IsOutside(i) || !HasResult(i) || !wanted(i)) continue;
-      WritePressTeamRow(line, i, reference, timeOptions, contentFlags);
-      ++written;
-      ++running;
+      if (IsOutside(i) && HasResult(i) && wanted(i)) shown.push_back(i);
     }
-    line.Flush();
+    // Places that tie past the limit leave no room: then no heading either.
+    if (!shown.empty()) {
+      char head[kHeaderTextSize + 32];
+      std::snprintf(head, sizeof head, "%s %d kpl: ", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside);
+      line.Start(head);
+      for (int i : shown) WritePressTeamRow(line, i, reference, timeOptions, contentFlags);
+      written = static_cast<int>(shown.size());
+      line.Flush();
+    }
   }
   WritePressLine(kPrintRow, "");
   return written;

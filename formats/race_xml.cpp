@@ -56,7 +56,6 @@ int WriteRaceXmlFile(platform::Hwnd owner, std::string_view path) {
     longest = std::max(longest, static_cast<int>(utf8.size()));
     text += "\n" + utf8;
   };
-  std::vector<int> classesWritten, competitorsWritten;
   std::array<float, 64> points{};
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     text += "\n<OneClass>";
@@ -67,7 +66,6 @@ int WriteRaceXmlFile(platform::Hwnd owner, std::string_view path) {
       longest = std::max(longest, static_cast<int>(utf8.size()));
       text += utf8;
     }
-    classesWritten.push_back(cls);
     const int splits = cls > 0 ? GetClassPointDistances(cls, std::span<float, 64>(points), 0) : 0;
     auto intermediates = [&](int competitor) {
       if (splits < 1) return;
@@ -82,17 +80,13 @@ int WriteRaceXmlFile(platform::Hwnd owner, std::string_view path) {
       r.clear();
       BuildCompetitorXml(i, &r, XmlFields().fields);
       record(r);
-      competitorsWritten.push_back(i);
       intermediates(i);
     }
     text += "\n</competitors>\n</OneClass>";
   }
   text += "\n</race>";
+  // An export, not a save: the competition's changed marks and counter stay as they were.
   if (!CommitFile(owner, path, WithCrLf(text))) return -1;
-  // The race file holds the whole competition: it counts as a save.
-  for (int cls : classesWritten) Event().classChangedBitmap.Clear(cls);
-  for (int i : competitorsWritten) Event().changedBitmap.Clear(i);
-  Event().changeCounter.Reset();
   return longest;
 }
 

@@ -10,7 +10,8 @@
 
 namespace tikora {
 
-// The race file; it counts as a save: the change bits and the change counter are cleared.
+// The race file. It is an export: the competition still counts as unsaved and its changed
+// records as unsent.
 // Returns the longest record in bytes, -1 when the file cannot be made ("Tiedostoa ei
 // ole" over `owner`; nothing changes).
 int WriteRaceXmlFile(platform::Hwnd owner, std::string_view path);

@@ -13,6 +13,9 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "devices/progress_bar.h"
+#include "formats/import_report.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -142,8 +145,10 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   const TransferColumnsData& t = TransferColumns();
   const char delimiter = static_cast<char>(t.delimiter);
   const platform::Hwnd bar = owner ? CreateProgressBar(owner, static_cast<int>(data.size())) : 0;
+  const bool utf8 = data.compare(0, 3, "\xef\xbb\xbf") == 0;
+  ImportReport report;
   std::vector<std::string> lines;
-  for (size_t at = 0; at < data.size();) {
+  for (size_t at = utf8 ? 3 : 0; at < data.size();) {
     size_t end = data.find('\n', at);
     if (end == std::string::npos) end = data.size();
     lines.push_back(data.substr(at, end - at));
@@ -156,9 +161,13 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   for (size_t n = 1; n < lines.size(); ++n) {  // the first line is a heading
     done += lines[n].size() + 1;
     if (bar) platform::ProgressSetPos(bar, static_cast<int>(done));
-    std::string record = lines[n];
+    std::string what;
+    std::string record = DecodeImportLine(lines[n], utf8, &what);
     while (!record.empty() && static_cast<unsigned char>(record.back()) <= ' ') record.pop_back();
+    ++report.lines;
     if (record.size() < 2) continue;
+    const int lineNo = static_cast<int>(n) + 1;
+    if (!what.empty()) report.Mangle(lineNo, what, record);
     if (t.spaces > 1) {
       record.push_back('\0');
       record.resize(static_cast<size_t>(CollapseSeparatorRuns(record.data(), t.spaces, delimiter, " \t")));
@@ -176,7 +185,7 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
     const int check = CheckClassCode(Event().ClassCount() + 1, code);
     int cls = check > 0 ? check : check == 0 && legs >= 1 ? MakeRelayClass(owner, code, legs) : -1;
     if (cls < 1) {
-      AppendLog("Hyl\xe4tty", record.c_str());
+      report.Refuse(lineNo, "viestisarjaa ei voi tehd\xe4", record);
       if (platform::MessageBox(owner, record, "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?",
                                platform::MB_YESNO) == platform::IDNO)
         continue;
@@ -189,9 +198,11 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
     const int team = AddRelayTeam(cls, 0, club, teamName,
                                   static_cast<int>(NextTeamId(0, Event().CompetitorCount())));
     if (team < 0) {
+      report.Refuse(lineNo, "Ei en\xe4\xe4 tilaa", record);
       platform::MessageBox(owner, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", platform::MB_OK);
       break;
     }
+    ++report.added;
     if (fields.size() > 5) ClassAt(cls).fee = static_cast<int16_t>(atoi(fields[5].c_str()));
     const int classLegs = ClassAt(cls).legs;
     const int teamBib = CompetitorAt(team).bib;
@@ -204,6 +215,7 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
       c.leg = static_cast<uint8_t>(leg);
       c.bib = static_cast<int16_t>(LegBib(cls, teamBib, leg, classLegs));
       MarkCompetitorChanged(runner);
+      ++report.added;
       lastLeg = leg;
     }
     MarkClassChanged(cls);
@@ -211,6 +223,12 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   EndLicenceDbSession();
   if (bar) platform::DestroyWindow(bar);
   Sarjatarkistus();
+  // The other workstations get the relay classes, the teams and their runners.
+  if (EventOutputMask()) {
+    SendChangedClassesXml(owner);
+    SendChangedCompetitorsXml(owner);
+  }
+  report.Show(owner);
   return lastLeg;
 }
 

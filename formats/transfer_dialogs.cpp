@@ -440,6 +440,17 @@ int CompareText(std::string_view bound, const char* field, int width) {
 
 int Sign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
+SearchAndChangeState::Listed ListedAs(int i) {
+  const Competitor& c = CompetitorAt(i);
+  return {i, c.classIndex, c.bib, c.leg, c.name};
+}
+
+// After a change of the record the row stands for, the row stands for it as it is now.
+void Relist(int i) {
+  for (SearchAndChangeState::Listed& l : SearchAndChange().listed)
+    if (l.index == i) l = ListedAs(i);
+}
+
 void ShowConditionLabels(Hwnd dialog) {
   const SearchAndChangeState& s = SearchAndChange();
   for (int k = 0; k < 5; ++k) {
@@ -469,12 +480,21 @@ void Search(Hwnd dialog) {
   const Hwnd list = GetDlgItem(dialog, kSacList);
   ListBoxResetContent(list);
   const std::vector<int> found = ListMatchingCompetitors(conditions);
+  s.listed.clear();
   for (int i : found) {
     ListLine line;
     FormatFreeRow(&line, i, CompetitorAt(i).bib);
     ListBoxSetItemData(list, ListBoxAddString(list, line.Text()), i);
+    s.listed.push_back(ListedAs(i));
   }
   SetDlgItemInt(dialog, kSacCount, static_cast<int>(found.size()));
+}
+
+// Still the record it was listed as (the name as the change left it is noted again).
+bool StillListed(const SearchAndChangeState::Listed& l) {
+  if (l.index < 0 || l.index >= Event().CompetitorCount()) return false;
+  const Competitor& c = CompetitorAt(l.index);
+  return c.classIndex == l.classIndex && c.bib == l.bib && c.leg == l.leg && c.name == l.name;
 }
 
 // The chosen lines, or after the question all of them, last first.
@@ -485,8 +505,19 @@ std::vector<int> Targets(Hwnd dialog, const char* question) {
     if (ListBoxGetCount(list) < 1 || MessageBox(dialog, question, kMoreInfo, MB_YESNO) != IDYES) return {};
     for (int r = 0; r < ListBoxGetCount(list); ++r) rows.push_back(r);
   }
+  const std::vector<SearchAndChangeState::Listed>& listed = SearchAndChange().listed;
   std::vector<int> competitors;
-  for (auto r = rows.rbegin(); r != rows.rend(); ++r) competitors.push_back(static_cast<int>(ListBoxGetItemData(list, *r)));
+  for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+    const size_t row = static_cast<size_t>(*r);
+    if (row >= listed.size() || !StillListed(listed[row])) {
+      // A record of the list is gone or moved: the list is made again and nothing is written.
+      Search(dialog);
+      MessageBox(dialog, "Listan kilpailijoita on poistettu tai muutettu. Lista haettiin uudelleen, valitse uudelleen.",
+                 kMoreInfo, MB_OK | MB_ICONEXCLAMATION);
+      return {};
+    }
+    competitors.push_back(listed[row].index);
+  }
   return competitors;
 }
 
@@ -514,14 +545,17 @@ void SetValues(Hwnd dialog) {
     const Competitor saved = c;
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
     MarkCompetitorChanged(i);
+    Relist(i);
     // The other workstations hear of each change.
     if (EventOutputMask()) ReportCompetitorChanges(saved, i);
   }
 }
 
 void EditListed(Hwnd dialog) {
-  for (int i : Targets(dialog, "Ei erikseen valittuja, korjataanko kaikkia listallaolijoita ?"))
+  for (int i : Targets(dialog, "Ei erikseen valittuja, korjataanko kaikkia listallaolijoita ?")) {
     if (EditCompetitor(dialog, i) < 0) break;
+    Relist(i);
+  }
 }
 
 void DeleteListed(Hwnd dialog) {
@@ -530,6 +564,8 @@ void DeleteListed(Hwnd dialog) {
           return MessageBox(dialog, Utf8ToAnsi(m.text), Utf8ToAnsi(m.caption), MB_YESNO) == IDYES;
         }) < 0)
       break;
+  // The deletes moved the later records: the list shows what exists now.
+  Search(dialog);
 }
 
 void SacInit(Hwnd dialog) {

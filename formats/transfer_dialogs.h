@@ -4,6 +4,7 @@
 // then sets, copies into, edits or deletes them in bulk.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ struct SearchAndChangeState {
   std::array<bool, 4> andMarks{};
   int changeField = -1;
   int copyField = -1;
+  // Who each row of the found list stood for when listed: a row whose record has since
+  // gone or moved (a delete compacts the table) must not be written to.
+  struct Listed {
+    int index = -1;
+    int16_t classIndex = 0;
+    int16_t bib = 0;
+    uint8_t leg = 0;
+    std::array<char, 32> name{};
+  };
+  std::vector<Listed> listed;
   void Reset() { *this = SearchAndChangeState{}; }
 };
 SearchAndChangeState& SearchAndChange();

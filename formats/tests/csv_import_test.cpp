@@ -15,6 +15,7 @@
 #include "core/text_utils.h"
 #include "devices/tag_id.h"
 #include "formats/export_file.h"
+#include "formats/import_report.h"
 #include "formats/import_row.h"
 #include "core/relay_teams.h"
 #include "registration/relay_team_records.h"
@@ -175,7 +176,9 @@ TEST_F(CsvImportTest, ASpreadsheetEntryListImportsAlikeInEitherCodePageAndLogsIt
     std::remove(dir_.File("Tikora.log").c_str());
     // A row without a valid class is rejected; No goes on with the next row.
     ScriptMessageBox(rows[3], "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?", platform::IDNO);
-    EXPECT_EQ(Import(WriteFile("ilmot.csv", bytes), "Luettu rivej\xe4 5, lis\xe4tty 3, muutettu 0 kilpailijaa"), 3);
+    EXPECT_EQ(Import(WriteFile("ilmot.csv", bytes),
+                     "Luettu rivej\xe4 5, lis\xe4tty 3, muutettu 0 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)"),
+              3);
     const std::string log = Log();
     EXPECT_NE(log.find("Hyl\xe4tty rivi 4: sarjaa 1 ei ole: 103;1;"), std::string::npos) << log;
     EXPECT_NE(log.find("Hyl\xe4tty rivi 5: tunniste 123456789012345 on liian pitk\xe4"), std::string::npos) << log;
@@ -215,6 +218,10 @@ TEST_F(CsvImportTest, RowsAreParsedByTheirColumnKinds) {
     std::function<void(const Competitor&)> check;
   } cases[] = {
       {{{'b', ' '}, {'i', 'A'}}, "H21;DNF", [](const Competitor& c) {
+         EXPECT_EQ(c.totalTime, 0);
+         EXPECT_EQ(c.flags, kFlagDidNotFinish);
+       }},
+      {{{'b', ' '}, {'i', ' '}}, "H21;DNF", [](const Competitor& c) {  // decimal seconds
          EXPECT_EQ(c.totalTime, 0);
          EXPECT_EQ(c.flags, kFlagDidNotFinish);
        }},
@@ -280,9 +287,10 @@ TEST_F(CsvImportTest, AStatusInTheRankColumnTakesTheCompetitorOutOfResultsOnUpda
   TransferColumns().key = 'a';
   TransferColumns().addIfNotFound = 0;
   const std::string path = WriteFile("tila.csv", "7;DNS\r\n8;DSQ\r\n");
-  Import(path, "Luettu rivej\xe4 2, lis\xe4tty 0, muutettu 1 kilpailijaa");
+  Import(path, "Luettu rivej\xe4 2, lis\xe4tty 0, muutettu 1 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)");
   EXPECT_EQ(CompetitorAt(i).flags, kFlagDidNotStart | kFlagOutOfResults);
-  EXPECT_EQ(Event().CompetitorCount(), 1);  // bib 8 is not there and is passed over
+  EXPECT_EQ(Event().CompetitorCount(), 1);  // bib 8 is not there: refused and logged
+  EXPECT_NE(Log().find("rivi 2: ei l\xf6ydy: 8;DSQ"), std::string::npos) << Log();
 }
 
 TEST_F(CsvImportTest, AddingByDefaultGivesFinishTimesFromResults) {
@@ -408,6 +416,119 @@ TEST_F(CsvImportTest, TwentyThousandRowsGoInAndMatchOnTheSecondRead) {
   TransferColumns().key = 'b';
   Import(path, "Luettu rivej\xe4 20000, lis\xe4tty 0, muutettu 20000 kilpailijaa");
   EXPECT_EQ(Event().CompetitorCount(), 20000);
+}
+
+TEST_F(CsvImportTest, AStatusInAResultColumnOfAnyFormTakesTheCompetitorOutOfResults) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  const int a = build.Add(h21, 1, "Koski", "Seura", 3600000, 3700000);
+  const int b = build.Add(h21, 2, "Niemi", "Seura", 3600000, 3700000);
+  for (char kind : {' ', 'A'}) {
+    SCOPED_TRACE(kind);
+    CompetitorAt(a).flags = CompetitorAt(b).flags = 0;
+    Columns({{'a', ' '}, {'i', kind}});
+    TransferColumns().key = 'a';
+    TransferColumns().addIfNotFound = 0;
+    Import(WriteFile("dnf.csv", "1;DNF\r\n2;DSQ\r\n"),
+           "Luettu rivej\xe4 2, lis\xe4tty 0, muutettu 2 kilpailijaa");
+    EXPECT_EQ(CompetitorAt(a).flags, kFlagDidNotFinish | kFlagOutOfResults);
+    EXPECT_EQ(CompetitorAt(b).flags, kFlagDisqualified | kFlagOutOfResults);
+  }
+}
+
+TEST_F(CsvImportTest, AHeaderRowIsSkippedAndRowsInTheOtherCodePageAreReadAndTold) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}, {'f', ' '}});
+  TransferColumns().addMissingClass = 1;
+  const std::string bytes = std::string("\xef\xbb\xbf") +
+                            "SARJA;NRO;NIMI;SEURA\r\n"
+                            "H21;1;M\xc3\xa4kel\xc3\xa4 J\xc3\xb6r\xc3\xb6;Kiri\r\n"  // UTF-8
+                            "H21;2;M\xe4kel\xe4 J\xe4r\xe4;Sisu\r\n"                   // Windows-1252
+                            "H21;3;\xc5\x81ukasz \xe2\x82\xac;Vuokatti\r\n";           // no Ł in the page
+  Import(WriteFile("ilmot.csv", bytes),
+         "Luettu rivej\xe4 4, lis\xe4tty 3, muutettu 0 kilpailijaa\n"
+         "Merkkej\xe4 korvattu tai luettu Windows-merkist\xf6n\xe4 2 rivill\xe4 (katso tikora.log)\n"
+         "Otsikkorivi ohitettu");
+  EXPECT_EQ(Event().ClassCount(), 1);  // no class "SARJA"
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(Field(CompetitorAt(0).name.data(), 32), "M\xe4kel\xe4 J\xf6r\xf6");
+  EXPECT_EQ(Field(CompetitorAt(1).name.data(), 32), "M\xe4kel\xe4 J\xe4r\xe4");
+  EXPECT_EQ(Field(CompetitorAt(2).name.data(), 32), "?ukasz \x80");
+  const std::string log = Log();
+  EXPECT_NE(log.find("rivi 1: ohitettu: SARJA;NRO;NIMI;SEURA"), std::string::npos) << log;
+  EXPECT_NE(log.find("rivi 3: ei UTF-8"), std::string::npos) << log;
+  EXPECT_NE(log.find("rivi 4: merkki"), std::string::npos) << log;
+
+  // A first row that names its columns is a header.
+  struct Case {
+    std::vector<std::string> columns;
+    bool header;
+  } cases[] = {
+      {{"Sarja", "Nro", "Nimi", "Seura"}, true},
+      {{"Sarja", "Nro1", "Nimi", "Seura"}, true},
+      {{"H21", "-5", "Nimi", "Seura"}, false},
+      {{"SARJA", "", "Nimi", "Seura"}, true},     // no class of that code
+      {{"H21", "", "Nimi", "Seura"}, false},      // H21 is a class; the bib is empty
+      {{"H21", "7", "Nimi", "Seura"}, false},
+      {{"D", "", "Koski", ""}, true},
+  };
+  int classColumn = -1;
+  const std::vector<int> numbers = ImportNumberColumns(&classColumn);
+  EXPECT_EQ(numbers, std::vector<int>{1});
+  EXPECT_EQ(classColumn, 0);
+  for (const Case& k : cases) EXPECT_EQ(IsHeaderRow(k.columns, numbers, classColumn), k.header) << k.columns[0];
+}
+
+TEST_F(CsvImportTest, MatchingByKeyFindsTheFirstRecordEvenAfterKeysChangeInTheImport) {
+  using testing::ListCompetition;
+  ListCompetition build;
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  const int d21 = build.Class("D21", "Naiset", 10, 'V');
+  const int skipped = build.Class("X", "Ohitettava", 10, 'V');
+  ClassAt(skipped).flags[2] |= kClassSkippedBySearch;
+  build.Add(skipped, 5, "Ohitettu", "", 0, 0);
+  const int first = build.Add(h21, 5, "Eka", "", 0, 0);
+  const int second = build.Add(d21, 5, "Toka", "", 0, 0);
+  // By bib: the first record not in a skipped class. A row without a bib is added and
+  // numbered; the next row finds it by that number.
+  Columns({{'a', ' '}, {'b', ' '}, {'c', ' '}});
+  TransferColumns().key = 'a';
+  TransferColumns().addIfNotFound = 1;
+  Import(WriteFile("a.csv", "5;H21;Eka muutettu\r\n0;D21;Uusi\r\n4;D21;Uusi numerolla\r\n"),
+         "Luettu rivej\xe4 3, lis\xe4tty 1, muutettu 2 kilpailijaa");
+  EXPECT_EQ(Field(CompetitorAt(first).name.data(), 32), "Eka muutettu");
+  EXPECT_EQ(Field(CompetitorAt(second).name.data(), 32), "Toka");
+  ASSERT_EQ(Event().CompetitorCount(), 4);
+  EXPECT_EQ(CompetitorAt(3).bib, 4);
+  EXPECT_EQ(Field(CompetitorAt(3).name.data(), 32), "Uusi numerolla");
+  // By class and bib, and by FIS code, licence and tag: each row finds what the linear
+  // search finds.
+  for (int key : {int{'b'}, 12, int{'e'}, int{'q'}}) {
+    SCOPED_TRACE(key);
+    Columns({{'b', ' '}, {'a', ' '}, {12, ' '}, {'e', ' '}, {'q', ' '}, {'c', ' '}});
+    TransferColumns().key = key;
+    TransferColumns().addIfNotFound = 1;
+    auto rows = [&](const char* name) {
+      return "D21;5;3420005;1005;A5;Toka " + std::string(name) + "\r\nH21;5;3420006;1006;A6;Eka " + name + "\r\n";
+    };
+    // The first pass adds or matches; the second matches what the linear search finds.
+    Import(WriteFile("k.csv", rows("1")), "");
+    const int after = Event().CompetitorCount();
+    std::vector<int> wanted;
+    for (const char* r : {"D21;5;3420005;1005;A5;x", "H21;5;3420006;1006;A6;x"}) {
+      Competitor staged{};
+      ParseImportFields(staged, r, nullptr);
+      wanted.push_back(FindCompetitorByKeyField(staged, key));
+      ASSERT_GE(wanted.back(), 0);
+    }
+    Import(WriteFile("k.csv", rows("2")), "Luettu rivej\xe4 2, lis\xe4tty 0, muutettu 2 kilpailijaa");
+    EXPECT_EQ(Event().CompetitorCount(), after);
+    EXPECT_EQ(Field(CompetitorAt(wanted[0]).name.data(), 32), "Toka 2");
+    EXPECT_EQ(Field(CompetitorAt(wanted[1]).name.data(), 32), "Eka 2");
+  }
 }
 
 }  // namespace

@@ -192,5 +192,26 @@ TEST_F(FisListTest, TheLookupUpdatesByFisCodeFromTheLetteredColumns) {
   EXPECT_EQ(TrimmedField(by(3).nation.data(), 6), "") << "a column without its copy box stays";
 }
 
+TEST_F(FisListTest, TheLookupStoresTheYearOfABirthDateInAnyForm) {
+  const std::string path = Write("syntyneet.csv",
+                                 "1;x;3420001;12.05.1990\r\n"
+                                 "2;x;3420002;1991-03-04\r\n"
+                                 "3;x;3420003;1992\r\n"
+                                 "4;x;3420004;85\r\n");
+  for (int k = 1; k <= 4; ++k) {
+    const int i = AddCompetitor(1, k, "Nimi " + std::to_string(k), false);
+    FillField(CompetitorAt(i).fisCode.data(), 10, "342000" + std::to_string(k));
+  }
+  FisListColumnsData& columns = FisListColumns();
+  columns = FisListColumnsData{};
+  for (int* column : {&columns.surname, &columns.forename, &columns.sex, &columns.club, &columns.country})
+    *column = -1;
+  columns.fisCode = 2;
+  columns.birthdate = 3;
+  EXPECT_EQ(ApplyFisListPoints(path, ';'), 4);
+  const int16_t years[] = {1990, 1991, 1992, 1985};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, k)).yearOfBirth, years[k - 1]) << k;
+}
+
 }  // namespace
 }  // namespace tikora

@@ -131,6 +131,39 @@ TEST_F(FisResultsXmlTest, AWomensRaceChecksGenderCountryAndBirthYearAndGoesOn) {
   EXPECT_EQ(XmlQuery(path, "root.find('CC_race').find('CC_notclassified')"), "None");
 }
 
+TEST_F(FisResultsXmlTest, GenderComesFromTheClassCodeAndTheOperatorIsAskedOnceWhereItSaysNeither) {
+  // A place with letters outside ASCII keeps the file well-formed UTF-8.
+  platform::ProfileWriteString("RACEINFO", "PLACE", "\xc4ht\xe4ri", info);
+  struct Case {
+    const char* code;
+    char stored;
+    const char* gender;
+  } cases[] = {{"H21", ' ', "M"}, {"M40", ' ', "M"}, {"D21", ' ', "L"}, {"N17", ' ', "L"},
+               {"L35", ' ', "L"}, {"H21B", 'H', "M"}, {"D21B", 'D', "L"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    const int cls = build.Class(k.code, "Sarja", 10, 'V');
+    for (int bib = 1; bib <= 3; ++bib) CompetitorAt(Runner(cls, bib, 100000 + bib * 1000)).gender = k.stored;
+    const std::string path = dir_.File(std::string(k.code) + ".xml");
+    EXPECT_EQ(WriteFisRaceResultsXml(0, Order(cls), path, info, {}), 3);  // no box at all
+    testing::ExpectWellFormedXml(path);
+    EXPECT_EQ(XmlQuery(path, "root.find('Raceheader').get('Gender')"), k.gender);
+    EXPECT_EQ(XmlQuery(path, "set(e.find('Competitor').find('Gender').text for e in root.iter('CC_ranked'))"),
+              std::string("{'") + k.gender + "'}");
+    EXPECT_EQ(XmlQuery(path, "root.find('Raceheader').find('Place').text"), "\xc3\x84ht\xc3\xa4ri");
+  }
+  // A code that says neither: one question for the whole document.
+  const int open = build.Class("S12", "Sarja", 10, 'V');
+  for (int bib = 1; bib <= 3; ++bib) CompetitorAt(Runner(open, bib, 100000 + bib * 1000)).gender = ' ';
+  platform::ScriptMessageBox("", "Gender", platform::IDNO);
+  const std::string path = dir_.File("s12.xml");
+  EXPECT_EQ(WriteFisRaceResultsXml(0, Order(open), path, info, {}), 3);
+  testing::ExpectWellFormedXml(path);
+  EXPECT_EQ(XmlQuery(path, "[e.find('Competitor').find('Gender').text for e in root.iter('CC_ranked')]"),
+            "['L', 'L', 'L']");
+  EXPECT_EQ(XmlQuery(path, "root.find('Raceheader').get('Gender')"), "L");
+}
+
 TEST_F(FisResultsXmlTest, TheSprintDocumentCarriesHeatLevelsThenTheOtherQualifiers) {
   const int q = Runner(m21, 1, 100000), s = Runner(m21, 2, 101000), f = Runner(m21, 3, 102000);
   Runner(m21, 4, 103000);
@@ -191,6 +224,7 @@ TEST_F(FisResultsXmlTest, TheSprintDocumentTakesItsLevelsFromTheOverallSprintRan
   // The final not run: the heats rank the runners, who reached the quarter-finals only.
   ClassAt(finalA).code[0] = 'X';
   EXPECT_EQ(WriteFisSprintResultsXml(0, m21, kDefaultStageLetters, path, 6, info, {}), 7);
+  testing::ExpectWellFormedXml(path);
   EXPECT_EQ(XmlQuery(path, "[e.find('CC_result').find('Level').text for e in root.iter('CC_ranked')]"),
             "['Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', 'Quarterfinal', "
             "'Qualification']");

@@ -9,6 +9,10 @@
 #include "core/text_utils.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "network/event_output.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -89,6 +93,8 @@ TEST_F(PartnerFilesTest, AnIdentifierFileGivesBothTagsAndAsksForTheClassOfAShare
   std::ofstream(path, std::ios::binary) << "5;A1B2;99\r\n6;12345;\r\n77;1;2\r\n\r\n";
   ScriptDialog("SARJA_VALINTA", [&](Hwnd d) { UserClick(GetDlgItem(d, IDOK)); });
   ScriptFileDialog(path);
+  ScriptMessageBox("Luettu rivej\xe4 3, lis\xe4tty 0, muutettu 1 kilpailijaa\nHyl\xe4tty 2 rivi\xe4 (katso tikora.log)",
+                   "Tilastot", IDOK);
   EXPECT_EQ(FormatsCommand(0, 40224, 0, 0), 0);
   char tag[17];
   UnpackTagDigits(8, tag, CompetitorAt(b).tag.data());
@@ -100,6 +106,54 @@ TEST_F(PartnerFilesTest, AnIdentifierFileGivesBothTagsAndAsksForTheClassOfAShare
   EXPECT_STREQ(tag, "");  // bib 6 is in the other class
   ScriptMessageBox("Tiedosto puuttuu", path + "x", IDOK);
   EXPECT_EQ(ReadHegoIdentifierFile(0, path + "x"), -1);
+}
+
+TEST_F(PartnerFilesTest, AnIdentifierLineWithABadBibOrTagIsRefusedAndLogged) {
+  const int h21 = build.Class("H21", "Miehet", 10, 'V');
+  const int zero = Runner(h21, 0, "Nollanumero", 0);
+  const int five = Runner(h21, 5, "Virtanen Matti", 0);
+  const std::string path = dir_.File("tunnisteet.txt");
+  std::ofstream(path, std::ios::binary) << "\xef\xbb\xbf" "Bib;Chip1;Chip2\r\n"
+                                           "X7;1111;2222\r\n"  // no bib: would be every bib 0
+                                           ";3333;\r\n"
+                                           "5;12G4;\r\n"       // G is no tag digit
+                                           "5;77;8X\r\n"
+                                           "5;ABC123;99\r\n";
+  EventOutputMask() = 0x80;
+  std::vector<std::pair<char, int>> announced;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back({e.kind, e.index}); };
+  ScriptMessageBox("Luettu rivej\xe4 6, lis\xe4tty 0, muutettu 1 kilpailijaa\nHyl\xe4tty 4 rivi\xe4 (katso tikora.log)"
+                   "\nOtsikkorivi ohitettu",
+                   "Tilastot", IDOK);
+  EXPECT_EQ(ReadHegoIdentifierFile(0, path), 6);
+  EventOutput().Reset();
+  EXPECT_EQ(CompetitorAt(zero).tag, TagId{});
+  char tag[17];
+  UnpackTagDigits(8, tag, CompetitorAt(five).tag.data());
+  EXPECT_STREQ(tag, "ABC123");
+  UnpackTagDigits(8, tag, CompetitorAt(five).tag2.data());
+  EXPECT_STREQ(tag, "99");
+  EXPECT_EQ(announced, (std::vector<std::pair<char, int>>{{'U', five}}));
+  const std::string log = ReadFile(dir_.File("Tikora.log"));
+  for (const char* line : {"rivi 2: numero ei ole luku: X7;1111;2222", "rivi 3: numero ei ole luku",
+                           "rivi 4: tunnisteessa", "rivi 5: tunnisteessa"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(PartnerFilesTest, AHegoRelayFileWithATeamShortOfALegSaysSoInRed) {
+  const int relay = build.Class("H3", "Viesti", 15, 'V', 2);
+  build.Add(relay, 10, "Kiri", "Kiri", 0, 0, 0, 1, 0);
+  build.Add(relay, 10, "Eka Osuus", "Kiri", 0, 0, 0, 1, 1);  // the second leg is missing
+  std::vector<Received> received;
+  const Hwnd main = MakeRecordingWindow(&received);
+  ASSERT_EQ(CreateStatusBar(main), 1);
+  const std::string path = dir_.File("hego_viesti.csv");
+  EXPECT_EQ(WriteHegoData(0, path), 2);
+  const std::string text = StatusBarGetText(AppState().statusBar, 4);
+  EXPECT_NE(text.find("Kokoonpanovirhe 1 joukkueella"), std::string::npos) << text;
+  EXPECT_EQ(StatusBarGetBkColour(AppState().statusBar), Rgb(255, 0, 0));
+  AppState().statusBar = 0;
+  EXPECT_NE(ReadFile(dir_.File("Tikora.log")).find("joukkue 10, osuus 2 puuttuu"), std::string::npos);
 }
 
 }  // namespace

@@ -134,6 +134,28 @@ TEST_F(PressListTest, SharedPlacesPassTheBestCountAndWholeSecondsRound) {
   EXPECT_EQ(lines[2], "Miehet    : 1) Aho Aki Seura  25.00, 2) Berg Bo Seura  25.06, ");
 }
 
+TEST_F(PressListTest, TiesThatFillTheBestCountLeaveNoEmptyOutsideHeading) {
+  const int h = competition.Class("H", "Miehet", 0, ' ');
+  const char* names[] = {"Aho Aki", "Berg Bo", "Carl Cai", "Dahl Dan"};
+  const TimeValue results[] = {150020, 150570, 152340, 152340};
+  for (int k = 0; k < 4; ++k) competition.Add(h, k + 1, names[k], "Seura", kTen, kTen + results[k]);
+  competition.Add(h, 9, "Ulko Uuno", "Seura", kTen, kTen + 151000, kFlagOutsideCompetition);
+  const int16_t classes[] = {static_cast<int16_t>(h), -1};
+  struct Case {
+    int best;
+    bool outsideShown;
+    int written;
+  } cases[] = {{3, false, 4}, {4, true, 5}};  // the tie takes the last room at 3
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.best);
+    int written = 0;
+    const std::string printed = PrintToTextFile([&] { written = PrintPressTeamList(classes, 300, k.best, 1); });
+    EXPECT_EQ(printed.find("ulkopuolella") != std::string::npos, k.outsideShown) << printed;
+    EXPECT_EQ(printed.find("Ulko Uuno") != std::string::npos, k.outsideShown) << printed;
+    EXPECT_EQ(written, k.written);
+  }
+}
+
 TEST_F(PressListTest, WordsThatDoNotFitMoveToTheNextLineAndHyphensMayBreak) {
   const int h = competition.Class("H", "H", 0, ' ');
   competition.Add(h, 1, "Virtanen-Lahtinen Ville", "Lahden Hiihtoseura", kTen, kTen + 100000);

@@ -40,10 +40,12 @@ class RaceXmlTest : public testing::ResultsTest {
   int h21 = 0, d21 = 0;
 };
 
-TEST_F(RaceXmlTest, TheRaceFileHoldsEveryClassWithItsSplitsAndCountsAsASave) {
+TEST_F(RaceXmlTest, TheRaceFileHoldsEveryClassWithItsSplitsAndLeavesTheCompetitionUnsaved) {
   const std::string path = dir_.File("kisa.xml");
   platform::ScriptFileDialog(path);
   platform::ScriptMessageBox("", "Lis\xe4tietoa", platform::IDOK);
+  const uint16_t changes = Event().changeCounter.Value();
+  ASSERT_GT(changes, 0);
   EXPECT_EQ(FormatsCommand(0, 40053, 0, 0), 0);
   testing::ExpectWellFormedXml(path);
   const std::string data = ReadFile(path);
@@ -58,8 +60,9 @@ TEST_F(RaceXmlTest, TheRaceFileHoldsEveryClassWithItsSplitsAndCountsAsASave) {
             "['Kiri & Sisu', '<Vuokatti>', 'Kiri & Sisu']");
   EXPECT_EQ(testing::XmlQuery(path, "root.findall('OneClass')[1].find('Classinfo').find('classname').text.strip()"),
             "Miehet & pojat");
-  EXPECT_EQ(Event().changeCounter.Value(), 0);
-  EXPECT_FALSE(Event().changedBitmap.Test(0));
+  // Writing an export is not saving the competition.
+  EXPECT_EQ(Event().changeCounter.Value(), changes);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Event().changedBitmap.Test(i)) << i;
 }
 
 TEST_F(RaceXmlTest, ACompetitionWithoutClassesStillHasItsHeaderElement) {

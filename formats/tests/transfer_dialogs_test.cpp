@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -145,6 +146,40 @@ TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
   EXPECT_EQ(SearchAndChange().conditions[0], 1);  // kept for the next time
 }
 
+TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerShows) {
+  ScriptMessageBox("", "Kilpailija poistetaan", IDYES);
+  ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
+  ScriptMessageBox("", "Lis\xe4tietoa", IDOK);  // the list had changed
+  ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
+  ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+    ChooseField(d, 1);
+    UserClick(GetDlgItem(d, kSacConditionButton));
+    UserSetText(GetDlgItem(d, kSacLower), "FIN");
+    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
+    UserClick(GetDlgItem(d, kSacSearch));
+    ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
+    // Deleting the first listed moves the later records down: the list follows.
+    UserSelectItem(GetDlgItem(d, kSacList), 0);
+    UserClick(GetDlgItem(d, kSacDelete));
+    EXPECT_EQ(GetDlgItemText(d, kSacCount), "1");
+    EXPECT_EQ(ListBoxGetItemData(GetDlgItem(d, kSacList), 0), 1);
+    // A delete from elsewhere (another workstation) while the list is shown.
+    ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+    ChooseField(d, 'f');
+    UserClick(GetDlgItem(d, kSacChangeField));
+    UserSetText(GetDlgItem(d, kSacValue), "Vuokatti");
+    UserClick(GetDlgItem(d, kSacSet));  // refused: the list is made again
+    EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 4), "Kiri");
+    EXPECT_EQ(ListBoxGetItemData(GetDlgItem(d, kSacList), 0), 0);
+    UserClick(GetDlgItem(d, kSacSet));
+    UserClick(GetDlgItem(d, kSacDone));
+  });
+  EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(std::string(CompetitorAt(0).name.data(), 10), "Niemi Anna");
+  EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 8), "Vuokatti");
+}
+
 TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
   Event().Reset(200, 20);
   TransferColumns().delimiter = ';';
@@ -156,6 +191,7 @@ TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
   ScriptMessageBox("H21-V", "Uusi sarja on lis\xe4tty", IDOK);
   ScriptMessageBox("", "Lisenssikantaa ei ole k\xe4yt\xf6ss\xe4", IDOK);  // told once
   ScriptMessageBox("VIESTI-V", "Uusi sarja on lis\xe4tty", IDOK);
+  ScriptMessageBox("Luettu rivej\xe4 2, lis\xe4tty 10, muutettu 0 kilpailijaa", "Tilastot", IDOK);  // teams and legs
   EXPECT_EQ(ImportRelayTeamsFile(0, path, 0), 4);
   std::vector<std::string> codes;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)

@@ -297,6 +297,40 @@ TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) 
   program_.Screenshot(main_, "formats_real_main_after_import");
 }
 
+// An entries file saved by a spreadsheet with its heading row, one row pasted in from a
+// Windows file: the heading is passed over, the Windows row read as it was written, and
+// the closing box says both; the log has the rows.
+TEST_F(FormatsRealProgramTest, AnImportTellsOfItsHeadingRowAndOfARowInTheOtherCodePage) {
+  const std::filesystem::path transfers = home_ / "siirrot";
+  std::filesystem::create_directories(transfers);
+  platform::ProfileWriteString("Excel", "Kansio", transfers.string(), (home_ / "Tikora.ini").string());
+  std::ofstream(transfers / "otsikolla.csv", std::ios::binary)
+      << "\xef\xbb\xbf" "Nro;Sarja;Nimi;Seura\r\n"
+         "21;N21;M\xc3\xa4kel\xc3\xa4 Aino;Sotkamon Jymy\r\n"
+         "22;N21;M\xe4kel\xe4 J\xe4r\xe4;Kainuun Hiihto\r\n";
+  ASSERT_TRUE(StartProgram());
+
+  // Tiedosto > Lue Excel.
+  ASSERT_TRUE(Menu(1081));
+  ASSERT_TRUE(ChooseFile("Mist", "otsikolla.csv", "import_heading"));
+  ASSERT_TRUE(AnswerBox("Tilastot", "import_heading_statistics"));
+  const std::string log = program_.ReadFile(home_ / "Tikora.log");
+  EXPECT_NE(log.find("rivi 1: ohitettu: Nro;Sarja;Nimi;Seura"), std::string::npos) << log;
+  EXPECT_NE(log.find("rivi 3: ei UTF-8"), std::string::npos) << log;
+
+  // What went in, read from the race XML.
+  const std::string xml = (transfers / "otsikolla.xml").string();
+  ASSERT_TRUE(Menu(40053));
+  ASSERT_TRUE(ChooseFile("Minne", "otsikolla.xml", "race_xml_heading"));
+  ASSERT_TRUE(AnswerBox("Lis\xc3\xa4tietoa", "race_xml_heading_written"));
+  ExpectWellFormedXml(xml);
+  const std::string text = "''.join(root.itertext())";
+  for (const char* name : {"M\xc3\xa4kel\xc3\xa4 Aino", "M\xc3\xa4kel\xc3\xa4 J\xc3\xa4r\xc3\xa4"})
+    EXPECT_EQ(XmlQuery(xml, "'" + std::string(name) + "' in " + text), "True") << name;
+  EXPECT_EQ(XmlQuery(xml, "'Seura' in " + text), "False");
+  EXPECT_EQ(XmlQuery(xml, "'M?kel?' in " + text), "False");
+}
+
 // The FIS race points of M21 computed and approved in the FIS points dialog, then the FIS
 // results XML of the race written from the cover dialog carries them.
 TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
