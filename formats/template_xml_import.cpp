@@ -15,6 +15,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "devices/tag_id.h"
+#include "formats/import_report.h"
 #include "formats/import_row.h"
 #include "formats/race_xml.h"
 #include "mainwindow/file_dialog.h"
@@ -85,7 +86,15 @@ struct Staging {
   std::string firstName, lastName;
   int added = 0;
   int changed = 0;
+  ImportReport report;  // the records refused and the values mangled
 };
+
+// The staged competitor as the log names it.
+std::string StagedText(const Staging& s) {
+  char head[24];
+  snprintf(head, sizeof head, "nro %d ", s.competitor.bib);
+  return head + std::string(s.competitor.name.data(), static_cast<size_t>(TrimmedLength(s.competitor.name.data(), 32)));
+}
 
 int Integer(const std::string& text) { return atoi(text.c_str()); }
 double Decimal(std::string text) { return ParseDecimal(text.data()); }
@@ -288,7 +297,8 @@ void CopyCompetitorFields(Staging& s, int index, int except) {
   MarkCompetitorChanged(index);
 }
 
-void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vector<XmlFieldMapEntry>& entries) {
+void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vector<XmlFieldMapEntry>& entries,
+                          int lineNo) {
   const char kind = record.text.empty() ? 0 : record.text[0];
   switch (kind) {
     case '0':
@@ -302,7 +312,10 @@ void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vecto
       if (bang == std::string::npos || bang >= 10) break;
       const int key = atoi(record.text.c_str() + bang + 1);
       const int index = FindCompetitorByKeyField(s.competitor, key);
-      if (index < 0) break;
+      if (index < 0) {
+        s.report.Refuse(lineNo, "ei l\xf6ydy", StagedText(s));
+        break;
+      }
       s.seen.reset(static_cast<size_t>(key));
       CopyCompetitorFields(s, index, key);
       ++s.changed;
@@ -321,10 +334,16 @@ void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vecto
       break;
     }
     case 'U': {
-      if (s.competitor.classIndex < 1) break;
+      if (s.competitor.classIndex < 1) {
+        s.report.Refuse(lineNo, "ei sarjaa", StagedText(s));
+        break;
+      }
       const int index = AddCompetitor(s.competitor.classIndex, s.competitor.bib,
                                       std::string_view(s.competitor.name.data(), 32), false);
-      if (index < 0) break;
+      if (index < 0) {
+        s.report.Refuse(lineNo, "Ei en\xe4\xe4 tilaa", StagedText(s));
+        break;
+      }
       CopyCompetitorFields(s, index, -1);
       ++s.added;
       break;
@@ -375,13 +394,17 @@ void WalkData(xmlNodePtr node, const std::string& parent, std::vector<XmlFieldMa
     const bool hasText = entry >= 0 && entries[static_cast<size_t>(entry)].field != kTemplateRecordField &&
                          DirectText(node, &text) && (!OnlyBlanks(text) || !HasElementChildren(node));
     if (hasText) {
-      entries[static_cast<size_t>(entry)].value = Utf8ToAnsi(text);
+      bool lossy = false;
+      entries[static_cast<size_t>(entry)].value = Utf8ToAnsi(text, &lossy);
+      if (lossy)
+        s.report.Mangle(static_cast<int>(xmlGetLineNo(node)), "merkki, jota Windows-merkist\xf6ss\xe4 ei ole, korvattu ?-merkill\xe4",
+                        entries[static_cast<size_t>(entry)].value);
       entries[static_cast<size_t>(entry)].hasValue = true;
     }
     WalkData(node->children, path, entries, s);
     if (entry < 0) continue;
     XmlFieldMapEntry& e = entries[static_cast<size_t>(entry)];
-    if (e.field == kTemplateRecordField) FinishTemplateRecord(s, e, entries);
+    if (e.field == kTemplateRecordField) FinishTemplateRecord(s, e, entries, static_cast<int>(xmlGetLineNo(node)));
     else if (hasText) StoreTemplateValue(s, e);
   }
 }
@@ -402,7 +425,7 @@ TemplateImportResult ParseTemplatedXml(std::string_view data, std::vector<XmlFie
   if (!doc.doc) return {-1, 0, 0, doc.error};
   Staging s;
   WalkData(xmlDocGetRootElement(doc.doc), "", *entries, s);
-  return {0, s.added, s.changed, {}};
+  return {0, s.added, s.changed, {}, s.report.refused, s.report.mangled};
 }
 
 int ImportXmlWithTemplate(platform::Hwnd owner) {
@@ -435,7 +458,10 @@ int ImportXmlWithTemplate(platform::Hwnd owner) {
   }
   char text[80];
   snprintf(text, sizeof text, "Lis\xe4tty %d, muutettu %d kilpailijaa", result.added, result.changed);
-  platform::MessageBox(owner, text, "Tilastot", platform::MB_OK);
+  ImportReport report;
+  report.refused = result.refused;
+  report.mangled = result.mangled;
+  platform::MessageBox(owner, text + report.Remarks(), "Tilastot", platform::MB_OK);
   return static_cast<int>(data.size());
 }
 

@@ -31,6 +31,8 @@ struct TemplateImportResult {
   int added = 0;
   int changed = 0;
   std::string error;  // the parser's message for a bad file
+  int refused = 0;    // records not applied (logged)
+  int mangled = 0;    // values with a character the code page lacks (logged)
 };
 
 // The marker entries of a model file's text.

@@ -63,8 +63,12 @@ TEST_F(TemplateXmlTest, AnotherSystemsFileImportsThroughAModelFile) {
   Setting("Excel", "Kansio", dir_.path().string());
   platform::ScriptFileDialog(Write("malli.xml", kModel));
   platform::ScriptFileDialog(Write("kisa.xml", kData));
-  platform::ScriptMessageBox("Lis\xe4tty 2, muutettu 1 kilpailijaa", "Tilastot", platform::IDOK);
+  // The result of bib 99, who is not there, is refused and logged.
+  platform::ScriptMessageBox("Lis\xe4tty 2, muutettu 1 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)", "Tilastot",
+                             platform::IDOK);
   EXPECT_EQ(FormatsCommand(0, 40264, 0, 0), 0);
+  const std::string log = ReadFile(dir_.File("Tikora.log"));
+  EXPECT_NE(log.find("rivi 13: ei l\xf6ydy: nro 99"), std::string::npos) << log;
   ASSERT_EQ(Event().CompetitorCount(), 2);
   EXPECT_EQ(Field(Event().Header().name.data(), 35), "Vuokatti & hiihdot");
   EXPECT_EQ(Field(Event().Header().code.data(), 6), "VK27");
@@ -109,9 +113,11 @@ TEST_F(TemplateXmlTest, ClassRecordsAndValuesWithLeadingBlanks) {
   EXPECT_EQ(entries[2].text, "y");
   const TemplateImportResult r = ParseTemplatedXml(
       "<c><k><code>V3</code><km>15,5P</km><legs>3</legs><first>11:00:00,00</first></k>"
-      "<p><n>5</n><s>V3</s><c>Viesti</c><f>  Seura</f></p><p><n>6</n><s>1</s></p></c>",
+      "<p><n>5</n><s>V3</s><c>Viesti \xc5\x81</c><f>  Seura</f></p><p><n>6</n><s>1</s></p></c>",
       &entries);
   EXPECT_EQ(r.added, 1);  // "1" is no class code
+  EXPECT_EQ(r.refused, 1);
+  EXPECT_EQ(r.mangled, 1);  // no Ł in the code page
   ASSERT_EQ(Event().ClassCount(), 1);
   const ClassRecord& k = ClassAt(1);
   EXPECT_FLOAT_EQ(k.distance, 15.5f);
