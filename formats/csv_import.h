@@ -10,11 +10,14 @@ namespace tikora {
 
 // Imports the file (the column table must be loaded). The file is read whole before
 // anything changes: a file that cannot be read changes nothing ("Tiedosto puuttuu") and
-// gives -1. A rejected row is logged ("Hylätty", its line number and reason) and the
-// operator chooses to go on or stop; the closing box "Tilastot" counts lines, added and
-// changed. Returns the number of competitors after the import. The class column index
-// is taken for the callers' sake and not used. When the table has no class column, rows
-// are added to `defaultClass` (the class the operator chose; 0 none).
+// gives -1. A first row that names the columns is skipped; in a file marked UTF-8 a row
+// that is not UTF-8 is read as Windows-1252. A rejected row is logged ("Hylätty", its
+// line number and reason) and the operator chooses to go on or stop; the closing box
+// "Tilastot" counts lines, added and changed, and the rows refused, mangled or skipped.
+// The classes and competitors changed go to the other workstations. Returns the number
+// of competitors after the import. The class column index is taken for the callers' sake
+// and not used. When the table has no class column, rows are added to `defaultClass`
+// (the class the operator chose; 0 none).
 int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, int defaultClass = 0);
 
 // Fills the alternating legs of every relay team whose class has alternating runners.

@@ -22,11 +22,14 @@ int WriteWebscorerFile(std::string_view path, std::span<const uint16_t> classes)
 int WriteWebscorerStartList(platform::Hwnd owner);
 
 // The Hego file; the relay layout when any class has legs. Rows written (team rows
-// included), -1 when the file cannot be made.
+// included), -1 when the file cannot be made. A team short of a leg is logged and the
+// status bar says so in red.
 int WriteHegoData(platform::Hwnd owner, std::string_view path);
 int ExportHegoData(platform::Hwnd owner);
 
-// Lines of 2 characters or more read, -1 when the file is missing.
+// Lines of 2 characters or more read, -1 when the file is missing. A heading line is
+// skipped; a line whose bib is no number, whose tags hold other than hexadecimal digits
+// or whose bib no competitor has is refused and logged; "Tilastot" tells the counts.
 int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path);
 int ImportHegoIdentifiersCmd(platform::Hwnd owner);
 
