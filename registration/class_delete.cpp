@@ -136,6 +136,8 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
 
 int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
+    // The count is taken afresh: moves received before the delete do not keep it.
+    RecountClass(cls);
     const int result = DeleteClass(cls, false, true);
     return result < 0 ? result : cls;
   }

@@ -54,10 +54,10 @@ class RegistrationConvergenceTest : public SheetTest {
     ASSERT_EQ(CreateClass(0, "D21", 0), 3);
     aux = CreateClass(0, "APU", 0);
     ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
-    relay = CreateClass(0, "VIESTI", 0);
+    relay = CreateClass(0, "V1", 0);
     ClassAt(relay).legs = 2;
     AddRelayLegClasses(relay);
-    relay2 = CreateClass(0, "VIESTI2", 0);
+    relay2 = CreateClass(0, "V2", 0);
     ClassAt(relay2).legs = 2;
     AddRelayLegClasses(relay2);
     const struct {
@@ -73,7 +73,8 @@ class RegistrationConvergenceTest : public SheetTest {
     team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
     ASSERT_GE(team, 0);
     XmlFields().fields.reset();
-    for (int code : {65, 66, 69, 79, 97, 98, 99, 102, 104, 109}) XmlFields().fields.set(static_cast<size_t>(code));
+    // A relay crew sends the leg and the team number with the records.
+    for (int code : {65, 66, 69, 79, 97, 98, 99, 100, 102, 104, 107, 109}) XmlFields().fields.set(static_cast<size_t>(code));
     Event().changedBitmap.ClearAll();
     Event().classChangedBitmap.ClearAll();
     start = temp.File("alku.tik");
@@ -124,7 +125,9 @@ class RegistrationConvergenceTest : public SheetTest {
     EventOutputMask() = 0;
     for (std::string block : blocks) ApplyReceivedBlock(block);
     PumpMessages();
-    EXPECT_EQ(Describe(), atA) << blocks.size() << " blocks";
+    std::string sent;
+    for (const std::string& block : blocks) sent += "\n  " + block;
+    EXPECT_EQ(Describe(), atA) << "blocks:" << sent;
   }
 
   int Row(int cls) { return FindListViewClassRow(cls, ClassListView().window); }
@@ -227,7 +230,9 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
        [this] {
          ClassSelection().currentClass = relay;
          ScriptDialog("JOUKKUETIEDOT", [&](Hwnd d) {
-           ChooseClass("VIESTI2");
+           ChooseClass("V2");
+           ScriptMessageBox("Talletanko osuusmuutoksen", "Varmistus", IDNO);
+           ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
            Click(d, kDataOtherClass);
            Click(d, kDataDone);
          });

@@ -109,7 +109,7 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
 
 // "&Korjaa tietoja" that moves the team to another relay class moves its legs with it.
 TEST_F(RelayTeamsDialogTest, ATeamMovedInTheSheetTakesItsLegs) {
-  const int other = CreateClass(0, "VIESTI2", 0);
+  const int other = CreateClass(0, "V2", 0);
   ClassAt(other).legs = 3;
   ASSERT_EQ(AddRelayLegClasses(other), 4);
   Run({[&](Hwnd d) {
