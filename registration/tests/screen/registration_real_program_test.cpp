@@ -607,15 +607,24 @@ TEST_F(RegistrationRealProgramTest, ADsqTickIsAChangeThatClosingAsksAbout) {
   Settle(25);
   program_.Screenshot(main_, "registration_real_dsq_main");
 
-  // Closing asks first; its default keeps the program open.
+  // Closing offers to save the change first; cancelled, it asks whether to drop it, and
+  // the default of that question keeps the program open.
   program_.Close(main_);
+  XWindow save = WaitFor("Tilanne talteen");
+  ASSERT_TRUE(save) << "closing offered no save for the tick";
+  Settle(10);
+  program_.ScreenshotAll("registration_real_dsq_close_offers_save");
+  program_.Focus(save);
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(Gone("Tilanne talteen", "registration_real_dsq_save_stays"));
   XWindow ask = WaitFor("Varmistus");
-  ASSERT_TRUE(ask) << "closing asked nothing about the tick";
+  ASSERT_TRUE(ask) << "the unsaved tick was dropped without a question";
   Settle(10);
   program_.Screenshot(ask, "registration_real_dsq_close_asks");
   program_.Focus(ask);
   program_.Key(XK_Return);
   ASSERT_TRUE(Gone("Varmistus", "registration_real_dsq_close_question_stays"));
+  EXPECT_TRUE(program_.FindWindow("kisa.dat")) << "Enter kept the program open";
 
   ReadInterimSave();
   if (HasFatalFailure()) return;
