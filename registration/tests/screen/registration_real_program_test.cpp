@@ -323,6 +323,19 @@ TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFin
   ClickAt(paste, t, registration_ids::kResultList, true);
   Settle(25);
   program_.Screenshot(paste, "registration_real_leikepoyta");
+  // "Hae Lis.nroa" on a number the database does not hold (there is none here): the
+  // operator is told, and the pasted name stays to be registered.
+  ClickAt(paste, t, registration_ids::kLookUp);
+  program_.AnswerBox("Lisenssikantaa ei ole");
+  XWindow told = WaitFor("Varmista");
+  ASSERT_TRUE(told);
+  Settle(10);
+  program_.Screenshot(told, "registration_real_leikepoyta_not_in_db");
+  program_.Focus(told);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Varmista", "registration_real_leikepoyta_not_in_db_stays"));
+  Settle(25);
+  program_.Screenshot(paste, "registration_real_leikepoyta_name_kept");
   ClickAt(paste, t, registration_ids::kRegister);
   Settle(25);
   ClickAt(paste, t, registration_ids::kDone);
