@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -549,6 +550,35 @@ TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
   ASSERT_NE(t, nullptr);
   ClickAt(desk, *t, registration_ids::kDone);
   ASSERT_TRUE(Gone("Email - ", "registration_real_email_desk_stays"));
+}
+
+// Sarjat > Sarjatiedot: a right click on a row opens the class menu where the pointer
+// is, beside the row it acts on.
+TEST_F(RegistrationRealProgramTest, TheClassMenuOpensAtThePointer) {
+  StartOn([] {
+    for (const char* code : {"H21", "N21", "D21", "H35"}) CreateClass(0, code, 0);
+  });
+  if (HasFatalFailure()) return;
+  if (!Menu(XK_s, 1)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow classes = WaitFor("1: H21");
+  ASSERT_TRUE(classes);
+  Settle(25);
+  // Well inside the list, far from its top left corner.
+  const int x = classes.width / 2, y = 75;
+  program_.Click(classes, x, y, 3);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() > 0; }, 300)) << "no menu opened";
+  Settle(10);
+  program_.ScreenshotAll("registration_real_class_menu_at_pointer");
+  const XWindow menu = program_.Popup(classes, 0);
+  ASSERT_TRUE(menu) << program_.PopupList();
+  EXPECT_LE(std::abs(menu.x - (classes.x + x)), 12) << program_.PopupList();
+  EXPECT_LE(std::abs(menu.y - (classes.y + y)), 12) << program_.PopupList();
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 300));
+  int bx = 0, by = 0;
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &bx, &by));
+  program_.Click(classes, bx, by);
+  ASSERT_TRUE(Gone("1: H21", "registration_real_class_menu_window_stays"));
 }
 
 // Ilmoittautumiset > the registration desk: a competitor found by name and "&Poista"d.
