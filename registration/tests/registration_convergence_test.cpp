@@ -74,7 +74,9 @@ class RegistrationConvergenceTest : public SheetTest {
     ASSERT_GE(team, 0);
     XmlFields().fields.reset();
     // A relay crew sends the leg and the team number with the records.
-    for (int code : {65, 66, 69, 79, 97, 98, 99, 100, 102, 104, 107, 109}) XmlFields().fields.set(static_cast<size_t>(code));
+    for (int code : {65, 66, 69, 71, 79, 97, 98, 99, 100, 102, 104, 107, 109})
+      XmlFields().fields.set(static_cast<size_t>(code));
+    ClassAt(1).distance = 7.5f;
     Event().changedBitmap.ClearAll();
     Event().classChangedBitmap.ClearAll();
     start = temp.File("alku.tik");
@@ -101,6 +103,11 @@ class RegistrationConvergenceTest : public SheetTest {
   static std::string Describe() {
     std::string out = testing::DescribeCompetition();
     std::vector<std::string> rows;
+    for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+      char row[48];
+      snprintf(row, sizeof row, "|F%6.6s/%.2f", ClassAt(cls).code.data(), static_cast<double>(ClassAt(cls).distance));
+      rows.push_back(row);
+    }
     for (int j = 0; j < Event().CompetitorCount(); ++j) {
       const Competitor& c = CompetitorAt(j);
       char row[96];
@@ -205,6 +212,19 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
            ChooseClass("N21");
            ScriptMessageBox("Sarja H21    poistetaan", "Sarja poistetaan", IDYES);
            UserClick(GetDlgItem(dialog, kClassMerge));
+         });
+       }},
+      {"distance copied to the marked classes",
+       [this] {
+         Maintain([&](Hwnd) {
+           ASSERT_TRUE(UserClickRow(ClassListView().window, Row(1), 0));
+           ASSERT_TRUE(UserClickRow(ClassListView().window, Row(3), 0, MOD_CONTROL));
+           int column = -1;
+           for (size_t n = 0; n < ClassListView().columns.size(); ++n)
+             if (ClassListView().columns[n].code == 'G') column = static_cast<int>(n);
+           ASSERT_GE(column, 0);
+           ScriptPopupMenu(kClassMenuCopyColumn);
+           UserRightClickRow(ClassListView().window, Row(1), column);
          });
        }},
       {"class copied to an auxiliary class",
