@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/competition_file.h"
+#include "mainwindow/operator_boxes.h"
+#include "platform/window/message_box.h"
+#include "platform/window/tests/window_test_support.h"
+
 namespace tikora {
 namespace {
 
@@ -55,8 +60,7 @@ struct DestructiveQuestion {
 
 // Each question whose Yes loses or replaces something.
 const DestructiveQuestion kQuestions[] = {
-    {"mainwindow/operator_boxes.cpp", "OperatorQuestion QuestionBox",
-     "deletes a competitor or a relay team, clears the competition"},
+    {"mainwindow/operator_boxes.cpp", "OperatorQuestion QuestionBox", "deletes a competitor or a relay team"},
     {"registration/class_delete.cpp", "bool Ask(", "deletes a class or its competitors"},
     {"registration/licence_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
     {"registration/checks_dialog.cpp", "Eri lisenssinumerot", "overwrites the licence number"},
@@ -97,6 +101,27 @@ TEST(QuestionDefaults, EveryQuestionThatLosesDataDefaultsToNo) {
         << q.file << ": \"" << q.question << "\" " << q.why << " but Yes is its default: " << buttons;
   }
   std::printf("%zu questions that lose data default to No\n", std::size(kQuestions));
+}
+
+// The operations' own questions: a delete defaults to "Ei"; keeping the classes of a
+// cleared competition, whose "Ei" throws them away, keeps "Kyllä".
+class OperationQuestionTest : public platform::WindowTest {};
+
+TEST_F(OperationQuestionTest, ADeleteDefaultsToEiAndKeepingTheClassesToKyllae) {
+  const struct {
+    OperatorMessage question;
+    int defaultButton;
+  } cases[] = {
+      {{"Nro 5 (karsina=0)  Virta Aatu", "Kilpailija poistetaan"}, platform::IDNO},
+      {{kKeepClassesText, kKeepClassesCaption}, platform::IDYES},
+  };
+  for (const auto& k : cases) {
+    platform::ScriptMessageBox("", "", platform::IDNO);
+    EXPECT_FALSE(QuestionBox(0)(k.question));
+    ASSERT_FALSE(platform::ShownMessageBoxes().empty());
+    EXPECT_EQ(platform::MessageBoxDefaultButton(platform::ShownMessageBoxes().back().type), k.defaultButton)
+        << k.question.caption;
+  }
 }
 
 // A question added later is caught by its words even before it is in the table.
