@@ -142,7 +142,7 @@ void OnClockButton(Hwnd dialog, int id) {
       break;
     case kMonitorKeyLock: TimyCommand(dialog, "KL1"); break;
     case kMonitorClearMemory:
-      if (MessageBox(dialog, "Nollataan TIMYn muisti", "Varmastiko", MB_YESNO) == IDYES) TimyCommand(dialog, "CLR");
+      if (MessageBox(dialog, "Nollataan TIMYn muisti", "Varmastiko", MB_YESNO | MB_DEFBUTTON2) == IDYES) TimyCommand(dialog, "CLR");
       break;
     case kMonitorSyncToPc: TimyCommand(dialog, "SYNA" + ClockNow() + "00"); break;
     case kMonitorSetTime:

@@ -367,7 +367,7 @@ void OnCommand(Hwnd dialog, int id, int code) {
     case kEcbDisplayOn: SetDlgItemText(dialog, kEcbCommand, "/DME"); return;
     case kEcbDisplayOff: SetDlgItemText(dialog, kEcbCommand, "/DM0"); return;
     case kEcbClearMemory:
-      if (MessageBox(dialog, "Do you want clear the memory of ECB", "Are you sure", MB_YESNO) == IDYES) {
+      if (MessageBox(dialog, "Do you want clear the memory of ECB", "Are you sure", MB_YESNO | MB_DEFBUTTON2) == IDYES) {
         SetDlgItemText(dialog, kEcbCommand, "/CL");
         SendCommand(dialog);
       }

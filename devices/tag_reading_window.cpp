@@ -157,7 +157,7 @@ void RemoveSelectedRead(Hwnd dialog) {
 bool MayDropReads(Hwnd dialog) {
   if (ListBoxGetCount(GetDlgItem(dialog, kTokenReadList)) == 0) return true;
   return MessageBox(dialog, "Lopetat t\xe4lt\xe4 er\xe4\xe4", "Tunnistelistalla on k\xe4sittelem\xe4tt\xf6mi\xe4 !!",
-                    MB_YESNO) != IDNO;
+                    MB_YESNO | MB_DEFBUTTON2) != IDNO;
 }
 
 // 0 when the window goes, 1 when the operator keeps it.

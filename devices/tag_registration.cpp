@@ -145,7 +145,7 @@ void Add(Hwnd dialog) {
   if (licence > 0) {
     for (int i = 0; i < e.CompetitorCount(); ++i) {
       if (ParseLicenceNumber(CompetitorAt(i).licence.data()) != licence) continue;
-      if (MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", MB_YESNO) == IDNO) {
+      if (MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", MB_YESNO | MB_DEFBUTTON2) == IDNO) {
         if (const Hwnd main = GetParent(dialog)) SendMessage(main, WM_COMMAND, 2075, i);
         return;
       }

@@ -56,7 +56,7 @@ bool ByPoints(int cls) { return cls >= 1 && (ClassAt(cls).flags[0] & kClassByPoi
 
 void Info(Hwnd dialog, const char* text) { MessageBox(dialog, text, kInfo, MB_OK); }
 bool Ask(Hwnd dialog, const char* text, const char* caption) {
-  return MessageBox(dialog, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBox(dialog, text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void SetTeam(int competitor, int team) {

@@ -253,7 +253,7 @@ std::vector<std::string> TagTokens(const std::string& text) {
 void Enter(Hwnd dialog) {
   const std::string fisCode = GetDlgItemText(dialog, kRowFisCode).substr(0, 10);
   if (FindCompetitorByFisCode(fisCode, 0) >= 0 &&
-      MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", MB_YESNO | MB_ICONQUESTION) == IDNO)
+      MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
     return;
   const int cls = GetComboSelection(GetDlgItem(dialog, kRowClass));
   if (cls < 1 || cls > Event().ClassCount()) return;

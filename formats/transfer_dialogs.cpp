@@ -502,7 +502,7 @@ std::vector<int> Targets(Hwnd dialog, const char* question) {
   const Hwnd list = GetDlgItem(dialog, kSacList);
   std::vector<int> rows = ListBoxGetSelItems(list);
   if (rows.empty()) {
-    if (ListBoxGetCount(list) < 1 || MessageBox(dialog, question, kMoreInfo, MB_YESNO) != IDYES) return {};
+    if (ListBoxGetCount(list) < 1 || MessageBox(dialog, question, kMoreInfo, MB_YESNO | MB_DEFBUTTON2) != IDYES) return {};
     for (int r = 0; r < ListBoxGetCount(list); ++r) rows.push_back(r);
   }
   const std::vector<SearchAndChangeState::Listed>& listed = SearchAndChange().listed;
@@ -561,7 +561,7 @@ void EditListed(Hwnd dialog) {
 void DeleteListed(Hwnd dialog) {
   for (int i : Targets(dialog, "Ei valittuja, poistetaanko kaikki listallaolijat ?"))
     if (DeleteCompetitor(i, false, true, [&](const OperatorMessage& m) {
-          return MessageBox(dialog, Utf8ToAnsi(m.text), Utf8ToAnsi(m.caption), MB_YESNO) == IDYES;
+          return MessageBox(dialog, Utf8ToAnsi(m.text), Utf8ToAnsi(m.caption), MB_YESNO | MB_DEFBUTTON2) == IDYES;
         }) < 0)
       break;
   // The deletes moved the later records: the list shows what exists now.

@@ -5,6 +5,8 @@
 
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "network/aux_class_xml.h"
+#include "network/event_output.h"
 
 namespace tikora {
 namespace {
@@ -68,6 +70,17 @@ int AddAuxClassMember(int auxClass, int competitor) {
   if (!bitmap) return -1;
   bitmap->Set(competitor);
   return competitor;
+}
+
+void AnnounceAuxClassMember(int auxClass, int competitor) {
+  if (EventOutputMask() && IsAuxClassMember(auxClass, competitor))
+    SendEventRecord(FormatAuxClassMemberXml(auxClass, competitor));
+}
+
+int AddAnnouncedAuxClassMember(int auxClass, int competitor) {
+  const int added = AddAuxClassMember(auxClass, competitor);
+  if (added >= 0) AnnounceAuxClassMember(auxClass, competitor);
+  return added;
 }
 
 int RemoveAuxClassMember(int auxClass, int competitor) {

@@ -9,6 +9,11 @@ namespace tikora {
 // Sets the competitor's bit, making the bitmap on first use. Returns the competitor
 // index, or -1 when no bitmap could be had. The class's kind is not checked.
 int AddAuxClassMember(int auxClass, int competitor);
+// AddAuxClassMember made by the operator here: with event output on, the membership is
+// sent to the other workstations too.
+int AddAnnouncedAuxClassMember(int auxClass, int competitor);
+// Sends the membership record of a competitor already added, when event output is on.
+void AnnounceAuxClassMember(int auxClass, int competitor);
 // Clears the bit; -1 when the class has no bitmap. An emptied bitmap is kept.
 int RemoveAuxClassMember(int auxClass, int competitor);
 // Nonzero when the bit is set; 0 when it is clear or the class has no bitmap.

@@ -13,6 +13,7 @@
 #include "core/registration_fillers.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -228,7 +229,7 @@ void CompareNames(Hwnd dialog) {
         PrintCheckRow(0, nullptr, nullptr, nullptr, nullptr);
         bool take = false;
         if (licence != 0)
-          take = MessageBox(dialog, "Eri lisenssinumerot", "Vaihdetaanko", MB_YESNO | MB_ICONQUESTION) == IDYES;
+          take = MessageBox(dialog, "Eri lisenssinumerot", "Vaihdetaanko", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         else
           take = previous.birthYear <= latest && previous.name[0] != '*';
         if (take) {
@@ -285,7 +286,10 @@ int SelectedOwn(Hwnd dialog) {
 
 void Init(Hwnd dialog) {
   Run() = CheckRun{};
-  SetDlgItemInt(dialog, kCheckLatestYear, ProfileGetInt("Ranki", "SVUOSI", kDefaultLatestYear, WorkFilePath("Tikora.ini")));
+  // A missing database is told once for the whole run, not once per competitor.
+  BeginLicenceDbSession(dialog);
+  SetDlgItemInt(dialog, kCheckLatestYear,
+                ProfileGetInt(RankingSection(), "SVUOSI", kDefaultLatestYear, WorkFilePath("Tikora.ini")));
   for (int id : {kCheckOwnName, kCheckDbName}) EditSetLimit(GetDlgItem(dialog, id), 33);
   for (int id : {kCheckOwnClub, kCheckDbClub}) EditSetLimit(GetDlgItem(dialog, id), 37);
   EditSetLimit(GetDlgItem(dialog, kCheckOwnClass), 6);
@@ -297,7 +301,7 @@ void Init(Hwnd dialog) {
 void Close(Hwnd dialog) {
   EndPrintPage(0);
   PrintState().printLineNo = PrintLine(kPrintEnd);
-  CloseLicenceDb();
+  EndLicenceDbSession();
   EndDialog(dialog, 0);
 }
 

@@ -31,7 +31,7 @@ int Tell(std::string_view text, std::string_view caption, uint32_t type = MB_OK 
 }
 
 bool Ask(std::string_view text, std::string_view caption) {
-  return Tell(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return Tell(text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 std::string Code(int cls) { return std::string(ClassAt(cls).code.data(), 6); }
@@ -60,10 +60,12 @@ int Refusal(int cls, const char* sheetText, const char* timesCaption) {
   return 0;
 }
 
-int DeleteMembers(int cls) {
+// `announce`: each deletion is sent, as when the class itself stays and no class delete
+// will carry them.
+int DeleteMembers(int cls, bool announce) {
   int deleted = 0;
   for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
-    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, false) >= 0) ++deleted;
+    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, announce) >= 0) ++deleted;
   return deleted;
 }
 
@@ -101,7 +103,7 @@ int DeleteClassCompetitors(int cls) {
   if (const int refused = Refusal(cls, "Sarjan %d (%6.6s) kilpailijat pit\xe4isi poistaa", "Sarjan kilpailijoiden poisto"))
     return refused;
   if (!ConfirmMembers(MemberCount(cls))) return -5;
-  const int deleted = DeleteMembers(cls);
+  const int deleted = DeleteMembers(cls, true);
   if (!AllGone(cls)) return -6;
   Event().changeCounter.Add();
   return deleted;
@@ -116,7 +118,7 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
     if (!Ask(text, "Sarja poistetaan")) return -4;
   }
   if (!quiet && !ConfirmMembers(n)) return -5;
-  DeleteMembers(cls);
+  DeleteMembers(cls, false);
   if (!AllGone(cls)) return -6;
   if (gone) gone(cls);
   if (ClassAt(cls).flags[1] & kClassHasComment) DropClassCommentSection(cls);
@@ -134,6 +136,8 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
 
 int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
+    // The count is taken afresh: moves received before the delete do not keep it.
+    RecountClass(cls);
     const int result = DeleteClass(cls, false, true);
     return result < 0 ? result : cls;
   }

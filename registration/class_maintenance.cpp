@@ -18,9 +18,11 @@
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
+#include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
+#include "registration/aux_classes.h"
 #include "registration/class_delete.h"
 #include "registration/class_list_view.h"
 #include "registration/class_sheet.h"
@@ -203,9 +205,16 @@ void Merge(Hwnd dialog) {
   const int target = SelectClass(dialog, kNoHeader | kNoAuxiliary, s.mergeTarget);
   if (!IsClass(target) || target == selected) return;
   s.mergeTarget = target;
+  // Each competitor's move is sent before the class delete: without it the other
+  // workstations would delete the competitors with their class.
+  std::vector<std::pair<int, int>> moving;  // index, bib
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == selected) moving.emplace_back(i, CompetitorAt(i).bib);
   if (MoveClassCompetitors(target, selected) > 0) {
     MarkClassChanged(target);
-    Event().changeCounter.Add();
+    for (size_t k = 0; k < moving.size(); ++k) Event().changeCounter.Add();
+    if (EventOutputMask())
+      for (const auto& [index, bib] : moving) AnnounceEvent('X', index, bib, static_cast<float>(selected));
   }
   if (DeleteAndAnnounce(selected, true) >= 0) {
     if (s.mergeTarget > selected) --s.mergeTarget;
@@ -218,7 +227,13 @@ void CopyToAuxClass(Hwnd dialog) {
   if (selected < 1) return;
   const int aux = SelectClass(dialog, kOnlyAuxiliary | kNoTeamResult | kNoHeader);
   if (!IsClass(aux)) return;
-  if (AddClassToAuxClass(aux, selected) > 0) Event().changeCounter.Add();
+  std::vector<int> joining;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == selected && !IsAuxClassMember(aux, i)) joining.push_back(i);
+  if (AddClassToAuxClass(aux, selected) > 0) {
+    Event().changeCounter.Add();
+    for (int i : joining) AnnounceAuxClassMember(aux, i);
+  }
   MoveFocusUp();
 }
 
@@ -348,8 +363,9 @@ LResult ClassListDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
           s.currentClass = static_cast<int16_t>(cls);
           ShowCaption(dialog);
         }
-        const Rect at = GetWindowRect(dialog);
-        ShowClassPopupMenu(dialog, at.left + 20, at.top + 40);
+        // The menu opens at the pointer, beside the row it acts on.
+        const Point at = GetCursorPos();
+        ShowClassPopupMenu(dialog, at.x, at.y);
         return 1;
       }
       const int cls = HandleClassListViewNotify(dialog, lParam);

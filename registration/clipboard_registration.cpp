@@ -132,6 +132,25 @@ void ChooseRow(Hwnd dialog) {
                SeparatorSet(ClipboardColumns().separators));
 }
 
+// A pasted athlete missing from the database keeps the pasted name: the operator is told
+// instead of the name field being overwritten.
+bool LookUpRefused(Hwnd dialog) {
+  const long number = std::strtol(GetDlgItemText(dialog, kLicenceEdit).substr(0, 8).c_str(), nullptr, 10);
+  if (number < 1) return false;
+  LicenceRecord r;
+  if (FindLicenceRecord(static_cast<uint32_t>(number), &r) == 0) return false;
+  MessageBox(dialog, "Kilpailijaa ei lisenssikannassa", "Varmista", MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
+// Pasted clubs come in any case: the trim puts the club in shape with the name.
+void TrimClub(int index) {
+  if (index < 0 || index >= Event().CompetitorCount()) return;
+  Competitor& c = CompetitorAt(index);
+  CapitalizeName(c.club.data(), static_cast<int>(c.club.size()));
+  FixClubAbbreviations(c.club.data(), static_cast<int>(c.club.size()));
+}
+
 void Init(Hwnd dialog) {
   LoadImportParams(Ini(), "Excel");
   LoadLayout();
@@ -287,6 +306,8 @@ LResult ClipboardRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wPara
       }
       return RegistrationDlgProc(dialog, message, wParam, lParam);
     }
+    if (id == kLookUp && LookUpRefused(dialog)) return 1;
+    if (id == kTrim && code == BN_CLICKED) TrimClub(LicenceRegistration().current);
     if (code == BN_CLICKED) {
       switch (id) {
         case kPasteDeleteRow:

@@ -302,7 +302,7 @@ void ApplyExtras(Hwnd page) {
     const bool wanted = IsDlgButtonChecked(page, kExtraAuxBoxes + cls) != 0;
     if (wanted == (IsAuxClassMember(cls, index) != 0)) continue;
     if (wanted)
-      AddAuxClassMember(cls, index);
+      AddAnnouncedAuxClassMember(cls, index);
     else
       RemoveAuxClassMember(cls, index);
     Event().changeCounter.Add();

@@ -11,6 +11,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
@@ -54,8 +55,10 @@ std::string Shown(TimeValue t) { return SheetTimeText(t, Clock().defaultPrecisio
 
 TimeValue Typed(Hwnd page, int id) { return ParseTime(GetDlgItemText(page, id), Clock().defaultPrecision); }
 
+// Every edit here goes to the other workstations and to the timing history alike.
 void Announce(char kind, int32_t value, float key) {
   if (EventOutputMask()) AnnounceEvent(kind, Edited(), value, key);
+  AddHistorySplitLine(Edited(), kind, value, key);
 }
 
 // Counted straight into the competition's changes: the sheet's own count is dropped by
@@ -231,7 +234,7 @@ void ChangeLap(Hwnd page) {
   if (row < 0 || !EditedRecord()) return;
   const int rowLap = std::atoi(ListBoxGetText(List(page), row).c_str());
   if (rowLap != GetDlgItemInt(page, kLapNumber) &&
-      MessageBox(page, "Jatketaanko..", "Kierros eri kuin valitulla rivill\xe4", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      MessageBox(page, "Jatketaanko..", "Kierros eri kuin valitulla rivill\xe4", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
     SetDlgItemInt(page, kLapNumber, rowLap);
     return;
   }

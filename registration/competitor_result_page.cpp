@@ -256,6 +256,10 @@ LResult ResultPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
             EnableDlgItem(page, kResult, s.computeFromResult);
             if (s.computeFromResult) SetFocus(GetDlgItem(page, kResult));
             return 1;
+          case kDsq: case kDns: case kDoctor: case kDnf: case kCsp: case kLapped: case kRal:
+          case kOutside: case kOwnStart: case kMassStart: case kRankGiven:
+            NoteUserChange(page);
+            return 1;
           case kComment:
             if (const Competitor* c = EditedRecord()) {
               DialogBox(GetParent(page), "OUNASVAARA", CommentsDlgProc,
@@ -267,7 +271,7 @@ LResult ResultPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
         }
       }
       if (code == EN_CHANGE && (id == kStart || id == kPenalty || id == kFinish || id == kResult ||
-                                id == kPoints || id == kFisPoints))
+                                id == kPoints || id == kFisPoints || id == kRank))
         NoteUserChange(page);
       return 0;
     }

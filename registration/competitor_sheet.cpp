@@ -1,6 +1,7 @@
 #include "registration/competitor_sheet.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
@@ -272,6 +273,15 @@ int EditCompetitor(Hwnd owner, int index) {
   const Competitor saved = s.savedCopy;
   if (now.classIndex != saved.classIndex || now.bib != saved.bib)
     MoveCommentSection(now.classIndex, edited, saved.classIndex, saved.bib);
+  // A change no edit notification saw (a page's own button, a tick) still counts once.
+  bool differs = false;
+  // The rank is left out: the result page writes the computed placing when it fills.
+  ForEachField([&](int, auto member) {
+    if constexpr (std::is_same_v<decltype(member), decltype(&Competitor::rank)>)
+      if (member == &Competitor::rank) return;
+    differs = differs || !(now.*member == saved.*member);
+  });
+  if (differs && s.changeCount == 0) s.changeCount = 1;
   for (uint32_t n = 0; n < s.changeCount; ++n) e.changeCounter.Add();
   e.changedBitmap.Set(edited);
   s.changeCount = 0;

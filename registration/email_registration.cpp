@@ -195,7 +195,9 @@ int LoadEmailSettings(EmailLabels* table) {
   for (int k = 0; k < 4; ++k) {
     std::string label = ProfileGetString(kSection, kKeys[k], "", Ini()).substr(0, 143);
     if (label.empty()) {
-      MessageBox(0, kKeys[k], "", MB_OK | MB_ICONEXCLAMATION);
+      // The key alone would be a box saying "f": name the setting and where it is missing.
+      MessageBox(0, std::string("Tikora.ini: [Email] ") + kKeys[k] + " puuttuu, kentt\xe4 j\xe4\xe4 tyhj\xe4ksi",
+                 "S\xe4hk\xf6postin tunniste puuttuu", MB_OK | MB_ICONEXCLAMATION);
       ++missing;
     }
     table->labels[static_cast<size_t>(k)] = label;

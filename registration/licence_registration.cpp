@@ -25,6 +25,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/registration_ids.h"
@@ -97,6 +98,7 @@ void ClubSearch(Hwnd dialog) {
   s.lastWordFirst = IsDlgButtonChecked(dialog, kLastWordFirst);
   s.nameFirst = IsDlgButtonChecked(dialog, kNameFirst);
   ListBoxResetContent(GetDlgItem(dialog, kResultList));
+  s.namesListed = false;
   const int shortest = GetDlgItemInt(dialog, kShortestEdit);
   std::string text = Ansi(dialog, kSearchEdit);
   if (static_cast<int>(text.size()) < shortest) {
@@ -129,7 +131,15 @@ void ClubSearch(Hwnd dialog) {
 
 void NameSearch(Hwnd dialog) {
   SetDlgItemText(dialog, kSearchEdit, "Kisaan ilmoitetut");
-  FillCompetitorNameList(Ansi(dialog, kCurrentName).substr(0, 32), dialog, kResultList, kNameRowsByIndex);
+  S().namesListed = true;
+  S().namePrefix = Ansi(dialog, kCurrentName).substr(0, 32);
+  FillCompetitorNameList(S().namePrefix, dialog, kResultList, kNameRowsByIndex);
+}
+
+// Rows of the event's competitors carry table indexes: after a delete they are listed
+// again, so that no row names the deleted or points at his neighbour.
+void RelistNames(Hwnd dialog) {
+  if (S().namesListed) FillCompetitorNameList(S().namePrefix, dialog, kResultList, kNameRowsByIndex);
 }
 
 void LookUp(Hwnd dialog) {
@@ -176,7 +186,7 @@ void Register(Hwnd dialog) {
       CurrentStore().Select(same);
       ShowCurrent(dialog);
       if (MessageBox(dialog, "Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti",
-                     MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         MakeCurrent(dialog, same);
         return;
       }
@@ -226,9 +236,11 @@ void Register(Hwnd dialog) {
   if (EventOutputMask())
     for (int part : {1, 2, 3, 4}) AnnounceEvent('U', index, part, 0);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
-    if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux)) AddAuxClassMember(aux, index);
+    if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux))
+      AddAnnouncedAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
+  WarnOfBibInOtherClass(dialog, index);
   // What a look-up, a read or a pasted row brought belongs to the athlete just added: an
   // entry typed next must not take his birth year, FIS code or tags with it. The mass
   // desk empties its tag field after each entry for the same reason.
@@ -273,6 +285,7 @@ void Init(Hwnd dialog, bool variant) {
   LicenceRegistrationState& s = S();
   s.dialog = dialog;
   s.variant = variant;
+  s.namesListed = false;
   BeginLicenceDbSession(dialog);
   s.previousReceiver = Network().readReceiverWindow;
   Network().readReceiverWindow = dialog;
@@ -343,6 +356,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       if (DeleteCompetitor(s.current, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
         ListClassCompetitors(dialog, kClassList, s.currentClass);
+        RelistNames(dialog);
         ShowCount(dialog);
       }
       break;

@@ -3,6 +3,8 @@
 // are proposed and one button registers the athlete with the auxiliary-class boxes.
 #pragma once
 
+#include <string>
+
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -18,6 +20,8 @@ struct LicenceRegistrationState {
   platform::Hwnd dialog = 0;
   platform::Hwnd previousReceiver = 0;
   bool variant = false;        // opened as the e-mail or clipboard desk
+  bool namesListed = false;    // the search list holds the event's competitors, not athletes
+  std::string namePrefix;      // what they were listed by
 
   void Reset() { *this = LicenceRegistrationState{}; }
 };

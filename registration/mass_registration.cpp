@@ -19,6 +19,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "starts/start_times.h"
 
@@ -75,7 +76,7 @@ void Add(Hwnd dialog) {
   SetStartTime(index, start, false, true, false);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kMassAuxBoxes + aux) && IsDlgButtonChecked(dialog, kMassAuxBoxes + aux))
-      AddAuxClassMember(aux, index);
+      AddAnnouncedAuxClassMember(aux, index);
   const std::string refused = StoreTags(CompetitorAt(index), GetDlgItemText(dialog, kMassTags));
   if (!refused.empty()) MessageBox(dialog, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
   if (EventOutputMask())
@@ -83,6 +84,7 @@ void Add(Hwnd dialog) {
   SetDlgItemInt(dialog, kMassBib, CompetitorAt(index).bib + 1);
   SetDlgItemText(dialog, kMassTags, "");
   AddCompetitorListRow(dialog, kMassList, index, true);
+  WarnOfBibInOtherClass(dialog, index);
   Hwnd nameBox = GetDlgItem(dialog, kMassName);
   SetFocus(nameBox);
   EditSetSel(nameBox, 0, -1);

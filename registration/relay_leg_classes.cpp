@@ -76,16 +76,20 @@ int GetTeamLegClasses(int cls, std::span<int16_t> legClasses, int legs, int skip
   const int classLegs = ClassAt(cls).legs;
   if (classLegs > legs || classLegs >= static_cast<int>(legClasses.size())) return -2;
   for (int k = 0; k <= classLegs; ++k) legClasses[k] = static_cast<int16_t>(cls + k);
+  // The team being moved is no example: its legs may still be where it came from, or
+  // already in the relay class itself.
+  const int skipTeam = skip >= 0 && skip < e.CompetitorCount() ? TeamNumber(CompetitorAt(skip)) : 0;
+  auto skipped = [&](int i) { return i == skip || (skipTeam != 0 && TeamNumber(CompetitorAt(i)) == skipTeam); };
   int team = 0;
   for (int i = 0; i < e.CompetitorCount() && team == 0; ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (i != skip && c.classIndex == cls && TeamNumber(c) != 0) team = TeamNumber(c);
+    if (!skipped(i) && c.classIndex == cls && TeamNumber(c) != 0) team = TeamNumber(c);
   }
   if (team == 0) return -1;
   int moved = 0;
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (i == skip || TeamNumber(c) != team || c.leg == 0 || c.leg > classLegs) continue;
+    if (skipped(i) || TeamNumber(c) != team || c.leg == 0 || c.leg > classLegs) continue;
     if (legClasses[c.leg] != c.classIndex) {
       legClasses[c.leg] = c.classIndex;
       ++moved;

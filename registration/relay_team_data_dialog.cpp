@@ -442,7 +442,7 @@ void ToOtherClass(Hwnd dialog) {
     t.classIndex = static_cast<int16_t>(target);
     Announce('X', teamRecord, t.bib, static_cast<float>(former));
     Changed(teamRecord);
-    MoveTeamLegsToClass(target, members, Legs(former), -1);
+    MoveTeamLegsToClass(target, members, Legs(former), teamRecord);
     Sarjatarkistus();
   }
   FillClass(dialog, former, -1, true);

@@ -18,6 +18,7 @@
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/relay_team_records.h"
@@ -81,6 +82,7 @@ void Register(Hwnd dialog) {
   SetDlgItemInt(dialog, kTeamNumber, ClassHighestBib(cls) + 1);
   if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, CmdShowClassStatus, team);
   ShowLastTeam(dialog);
+  WarnOfBibInOtherClass(dialog, team);
   SetFocus(GetDlgItem(dialog, kTeamClub));
 }
 
@@ -113,7 +115,7 @@ void EditLastTeam(Hwnd dialog) {
   const int legs = ClassAt(former).legs;
   std::vector<int16_t> members(static_cast<size_t>(std::max(legs, GetMaxLegCount())) + 2, -1);
   if (CheckRelayTeam(s.lastTeam, members, legs, NoticeBox(dialog)) >= 1) {
-    MoveTeamLegsToClass(now, members, legs, -1);
+    MoveTeamLegsToClass(now, members, legs, s.lastTeam);
     s.cls = static_cast<int16_t>(now);
   }
 }

@@ -98,7 +98,7 @@ bool StoreClassParameters(Hwnd dialog, int cls) {
 
 bool ConfirmRedraw(Hwnd dialog, int cls) {
   if (!(ClassAt(cls).flags[0] & kClassDrawn)) return true;
-  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void MarkDrawn(Hwnd dialog, int cls) {

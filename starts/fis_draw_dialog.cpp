@@ -211,7 +211,7 @@ std::vector<uint16_t> PairColumns(Hwnd dialog) {
 
 void Accept(Hwnd dialog, int cls) {
   if ((ClassAt(cls).flags[0] & kClassDrawn) &&
-      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   if (RefuseAuxiliaryDraw(dialog, cls)) return;
   std::vector<uint16_t> list = PairColumns(dialog);

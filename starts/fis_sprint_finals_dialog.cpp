@@ -202,7 +202,7 @@ void MakeResultClass(Hwnd dialog) {
   if (found > 0) {
     char text[64];
     std::snprintf(text, sizeof text, "%s %d=%6.6s", "Sama tunnus on jo", found, ClassCodeField(found).c_str());
-    if (MessageBox(dialog, text, "Siihenk\xf6 kopio ?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (MessageBox(dialog, text, "Siihenk\xf6 kopio ?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     target = found;
   } else {
     target = CreateClass(cls, code, 0);

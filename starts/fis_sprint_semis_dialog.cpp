@@ -142,7 +142,7 @@ void TwoBest(Hwnd dialog) {
     return;
   }
   if (CountClassMembers(semi1) > 0 &&
-      MessageBox(dialog, "Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      MessageBox(dialog, "Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   MovePlaces(dialog, semi1, {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 2}});
   Sarjatarkistus();

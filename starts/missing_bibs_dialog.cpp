@@ -74,7 +74,7 @@ void Save(Hwnd dialog) {
 
 void Leave(Hwnd dialog) {
   if (Changes(dialog) > 0 &&
-      MessageBox(dialog, "Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDNO)
+      MessageBox(dialog, "Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
     return;
   End(dialog);
 }

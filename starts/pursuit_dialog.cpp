@@ -205,7 +205,7 @@ void Pursuit(Hwnd dialog, int cls) {
   if (RefuseAuxiliary(dialog, cls)) return;
   ClassRecord& k = ClassAt(cls);
   if ((k.flags[0] & kClassDrawn) &&
-      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   if (k.athletes == 0) {
     Status(dialog, "Sarjassa ei ole kilpailijoita");
@@ -296,7 +296,7 @@ void CopyClass(Hwnd dialog, int cls) {
   if (target >= 1) {
     char text[64];
     std::snprintf(text, sizeof text, "%s %d=%6.6s", "Sama tunnus on jo", target, ClassCodeField(target).c_str());
-    if (MessageBox(dialog, text, "Siihenk\xf6 kopio ?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (MessageBox(dialog, text, "Siihenk\xf6 kopio ?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
   } else {
     target = CreateClass(cls, code, 5);
     if (target < 1) return;

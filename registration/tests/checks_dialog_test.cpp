@@ -7,6 +7,7 @@
 
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "disciplines/ranking_points.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
@@ -103,6 +104,27 @@ TEST_F(ChecksTest, NameComparisonGivesANumberToWhoHasNone) {
   RegistrationCommand(owner, kCmdChecks, 0, 0);
   EXPECT_EQ(std::string(CompetitorAt(carl).licence.data(), 8), "     300");
   EXPECT_EQ(std::string(CompetitorAt(berg).licence.data(), 8), "     200") << "skipped: it had a number";
+}
+
+// Without the database the run tells it once, whichever comparison runs over however many
+// competitors; in mass ranking the latest year is that section's.
+TEST_F(ChecksTest, AMissingDatabaseIsToldOnceAndMassRankingKeepsItsYear) {
+  std::remove(WorkFilePath("LISENSSI.DAT").c_str());
+  ProfileWriteString("Massaranki", "SVUOSI", "2012", WorkFilePath("Tikora.ini"));
+  RankingState().mode = kMassRanking;
+  for (int button : {kCheckCompareNumbers, kCheckCompareNames}) {
+    ScriptMessageBox(WorkFilePath("LISENSSI.DAT"), "", IDOK);
+    ScriptDialog("TARKISTUS", [&](Hwnd d) {
+      EXPECT_EQ(GetDlgItemInt(d, kCheckLatestYear), 2012);
+      Click(d, button);
+      Click(d, kCheckDone);
+    });
+    RegistrationCommand(owner, kCmdChecks, 0, 0);
+  }
+  RankingState().Reset();
+  size_t told = 0;
+  for (const MessageBoxRequest& box : ShownMessageBoxes()) told += box.text == WorkFilePath("LISENSSI.DAT");
+  EXPECT_EQ(told, 2u) << "once per run";
 }
 
 // The check list as printed: number right-aligned to column 8, class from 10, name from

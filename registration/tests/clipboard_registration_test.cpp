@@ -12,6 +12,7 @@
 #include "registration/licence_registration.h"
 #include "registration/menu_commands.h"
 #include "registration/registration_ids.h"
+#include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -67,6 +68,30 @@ TEST_F(ClipboardRegistrationTest, RowsAreSplitIntoTheFormAndRegistered) {
   EXPECT_EQ(std::string(CompetitorAt(0).licence.data(), 8), "     100");
   EXPECT_EQ(TrimmedField(CompetitorAt(1).club.data(), 36), "IF L\xe4nken");
   EXPECT_EQ(TrimmedField(ClassAt(CompetitorAt(1).classIndex).code.data(), 6), "M40");
+}
+
+// A pasted athlete the database does not know keeps his pasted name through the look-up
+// (the button and Enter) and is registered by it; the trim puts the pasted club in shape.
+TEST_F(ClipboardRegistrationTest, AnAthleteMissingFromTheDatabaseKeepsThePastedName) {
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{300, "H", 1985, "\"Aho Pekka\"", "\"Vuokatti Ski\"", ""}});
+  SetClipboardText("100\tkorhonen liisa maria\t2008\tN21\tifk kalevan kisa\r\n");
+  Run([&](Hwnd d) {
+    ASSERT_TRUE(UserSelectItem(Item(d, kResultList), 0));
+    for (int press : {0, 1}) {
+      ScriptMessageBox("Kilpailijaa ei lisenssikannassa", "Varmista", IDOK);
+      if (press == 0)
+        Click(d, kLookUp);
+      else
+        SendMessage(d, WM_COMMAND, MakeWParam(IDOK, 0), 0);
+      EXPECT_EQ(GetDlgItemText(d, kNameEdit), "korhonen liisa maria") << press;
+    }
+    Click(d, kRegister);
+    Click(d, kTrim);
+  });
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Korhonen Maria");
+  EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "IFK Kalevan Kisa");
+  EXPECT_TRUE(Event().changedBitmap.Test(0));
 }
 
 // The rows make the classes they name, so an event without classes is no error here:

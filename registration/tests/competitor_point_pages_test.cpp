@@ -4,6 +4,7 @@
 
 #include "core/competitor_table.h"
 #include "core/point_nodes.h"
+#include "mainwindow/history_window.h"
 #include "platform/window/headless.h"
 #include "registration/aux_classes.h"
 #include "registration/sheet_controls.h"
@@ -86,6 +87,42 @@ TEST_F(CompetitorPointPagesTest, ADeletedSplitReturnsToTheTimeList) {
   for (const Received& r : mainLog)
     returned |= r.message == kMsgAddTime && r.lParam == 3720000 && (r.wParam >> 16) == 'X';
   EXPECT_TRUE(returned);
+}
+
+// Each edit of a split, a shooting or a lap writes its line in the open timing history,
+// as a received one does.
+TEST_F(CompetitorPointPagesTest, EveryPointEditWritesItsTimingHistoryLine) {
+  SetLapTimeLimits(1, 6000, 30000, 3);
+  HistoryWindow().Reset();
+  ToggleJournalWindow(AppState().mainWindow, 0);
+  ASSERT_NE(HistoryWindow().window.load(), 0u);
+  const Hwnd journal = GetDlgItem(HistoryWindow().window.load(), kHistoryList);
+  struct Step {
+    int page;
+    int row;  // -1: no row chosen
+    std::vector<std::pair<int, const char*>> typed;
+    int button;
+  };
+  const Step steps[] = {
+      {2, 0, {{kSplitMisses, "2"}}, kSplitChange},
+      {2, 1, {{kSplitPassing, "10.20.00,00"}}, kSplitChange},
+      {2, 1, {}, kSplitDelete},
+      {3, -1, {{kLapNumber, "1"}, {kLapPassing, "10.05.00,00"}}, kLapAdd},
+      {3, 0, {{kLapNumber, "1"}, {kLapPassing, "10.06.00,00"}}, kLapChange},
+      {3, 0, {}, kLapDelete},
+  };
+  Edit([&](Hwnd sheet) {
+    for (const Step& step : steps) {
+      Hwnd page = ShowPage(sheet, step.page);
+      if (step.row >= 0) EXPECT_TRUE(UserSelectItem(List(page), step.row));
+      for (const auto& [id, text] : step.typed) Type(page, id, text);
+      const int before = ListBoxGetCount(journal);
+      Click(page, step.button);
+      EXPECT_EQ(ListBoxGetCount(journal) - before, 1) << "button " << step.button;
+    }
+  });
+  ToggleJournalWindow(AppState().mainWindow, 0);
+  HistoryWindow().Reset();
 }
 
 TEST_F(CompetitorPointPagesTest, LapsAreCappedAndCannotBeCancelled) {

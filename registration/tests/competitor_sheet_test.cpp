@@ -118,6 +118,36 @@ TEST_F(CompetitorSheetTest, ATagTooLongForTheRecordKeepsTheTagsAndIsTold) {
   EXPECT_EQ(FormatTags(c), "12345678901234") << "fourteen digits fit, and one tag clears the second";
 }
 
+// A tick of a status box is a change like a typed time: the sheet offers Apply, the close
+// counts it and other workstations hear of it; an untick the same.
+TEST_F(CompetitorSheetTest, AStatusTickIsCountedAndAnnounced) {
+  EventOutputMask() = 0x80;
+  const struct {
+    int box;
+    uint32_t flag;
+  } cases[] = {{kDsq, kFlagDisqualified}, {kDnf, kFlagDidNotFinish}, {kCsp, kFlagStatusCsp}, {kDns, kFlagDidNotStart}};
+  for (const auto& k : cases) {
+    for (bool tick : {true, false}) {
+      Event().changeCounter.Reset();
+      events.clear();
+      ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+                  Hwnd page = ShowPage(sheet, 1);
+                  Click(page, k.box);
+                  EXPECT_TRUE(PropSheetApplyEnabled(sheet)) << k.box;
+                }),
+                0);
+      EXPECT_EQ((CompetitorAt(index).flags & k.flag) != 0, tick) << k.box;
+      EXPECT_EQ((CompetitorAt(index).flags & kFlagOutOfResults) != 0, tick) << k.box;
+      EXPECT_GE(Event().changeCounter.Value(), 1) << k.box << " tick " << tick;
+      EXPECT_EQ(Count('P'), 1) << k.box;
+    }
+  }
+  // Opening and closing with nothing done counts nothing.
+  Event().changeCounter.Reset();
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { ShowPage(sheet, 1); }), 0);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+}
+
 TEST_F(CompetitorSheetTest, FillingSetsSexFromTheClassAndClampsTheDrawGroup) {
   Competitor& c = CompetitorAt(third);
   c.gender = ' ';

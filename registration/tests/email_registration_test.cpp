@@ -100,7 +100,8 @@ TEST_F(EmailRegistrationTest, AnEventWithoutClassesOpensWithoutABox) {
 
 TEST_F(EmailRegistrationTest, MissingLabelsAreTold) {
   ProfileWriteString("Email", "b", std::nullopt, WorkFilePath("Tikora.ini"));
-  ScriptMessageBox("b", "", IDOK);
+  ScriptMessageBox("Tikora.ini: [Email] b puuttuu, kentt\xe4 j\xe4\xe4 tyhj\xe4ksi", "S\xe4hk\xf6postin tunniste puuttuu",
+                   IDOK);
   EmailLabels table;
   EXPECT_EQ(LoadEmailSettings(&table), -1);
   EXPECT_EQ(table.delimiter, ':');

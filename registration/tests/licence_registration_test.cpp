@@ -306,6 +306,51 @@ TEST_F(RegistrationTest, TheCurrentCompetitorFollowsADeletion) {
   EXPECT_EQ(LicenceRegistration().current, -1) << "a deleted competitor is current no more";
 }
 
+// The name search lists table indexes: after "&Poista" the list holds only who is left,
+// and each row still reaches the competitor it names.
+TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
+  PreRegister(1, 7, "Virta Aatu", 0);
+  const int middle = PreRegister(1, 8, "Virta Bertta", 0);
+  PreRegister(1, 9, "Virta Cecilia", 0);
+  Run({[&](Hwnd d) {
+    Type(d, kCurrentName, "Virta");
+    Click(d, kNameSearch);
+    const Hwnd list = Item(d, kResultList);
+    ASSERT_EQ(ListBoxGetCount(list), 3);
+    ASSERT_TRUE(UserSelectItem(list, ListBoxFindStringExact(list, -1, "T0001 Virta Bertta")));
+    ASSERT_EQ(LicenceRegistration().current, middle);
+    ScriptMessageBox("Nro 8 (karsina=1)  Virta Bertta", "Kilpailija poistetaan", IDYES);
+    Click(d, kDelete);
+    ASSERT_EQ(Event().CompetitorCount(), 2);
+    ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted entry is gone from the list";
+    for (int row = 0; row < ListBoxGetCount(list); ++row) {
+      ASSERT_TRUE(UserSelectItem(list, row));
+      const std::string shown = ListBoxGetText(list, row);
+      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
+    }
+  }});
+}
+
+// A bib worn in another class makes a typed finish ambiguous: the entry is told of it.
+// Bibs of the class itself are the desk's own business, and a free bib says nothing
+// (an unexpected box fails the test).
+TEST_F(RegistrationTest, ABibWornInAnotherClassIsTold) {
+  PreRegister(2, 101, "Niemi Anna", 0);
+  Run({[&](Hwnd d) {
+    UserSelectItem(Item(d, kClassCombo), 0);
+    Click(d, kKeepBib);
+    for (const int bib : {101, 102}) {
+      Type(d, kNameEdit, "Aho Pekka");
+      Type(d, kBibEdit, std::to_string(bib));
+      if (bib == 101) ScriptMessageBox("Numero 101 on jo sarjassa N: Niemi Anna", "Sama numero toisessa sarjassa", IDOK);
+      Click(d, kRegister);
+    }
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(CompetitorAt(1).bib, 101) << "the entry is kept; the operator decides";
+  EXPECT_EQ(CompetitorAt(1).classIndex, 1);
+}
+
 TEST_F(RegistrationTest, ATagTooLongRegistersNobodyAndIsTold) {
   ScriptMessageBox("123456789012345", kTagTooLong, IDOK);
   Run({[&](Hwnd d) {

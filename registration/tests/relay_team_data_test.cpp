@@ -104,5 +104,28 @@ TEST_F(RelayTeamDataTest, TeamChangesReachEveryLeg) {
   EXPECT_EQ(Name(Leg(0)), "Kaleva");
 }
 
+// "T&oiseen sarjaan" takes the whole team: the legs go to the leg classes of the new
+// relay class and other workstations hear of every move.
+TEST_F(RelayTeamDataTest, ATeamMovedToAnotherRelayClassTakesItsLegs) {
+  EventOutputMask() = 0x80;
+  const int other = CreateClass(0, "V2", 0);
+  ClassAt(other).legs = 3;
+  ASSERT_EQ(AddRelayLegClasses(other), 4);
+  Run([&](Hwnd d) {
+    ScriptDialog("SARJA_VALINTA", [](Hwnd select) {
+      Hwnd combo = GetDlgItem(select, 201);
+      for (int k = 0; k < ComboGetCount(combo); ++k)
+        if (ComboGetItemText(combo, k).find("V2 ") != std::string::npos) UserSelectItem(combo, k);
+      UserClick(GetDlgItem(select, IDOK));
+    });
+    // Nothing was typed for a leg or the team: nothing is saved on the way.
+    ScriptMessageBox("Talletanko osuusmuutoksen", "Varmistus", IDNO);
+    ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+    Click(d, kDataOtherClass);
+  });
+  for (int leg = 0; leg <= 3; ++leg) EXPECT_EQ(CompetitorAt(Leg(leg)).classIndex, other + leg) << leg;
+  EXPECT_EQ(Count('X'), 4) << "the team record and its three legs";
+}
+
 }  // namespace
 }  // namespace tikora

@@ -10,6 +10,7 @@
 #include "registration/licence_db.h"
 #include "registration/menu_commands.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/sheet_controls.h"
 #include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
 
@@ -104,6 +105,30 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
        },
        [&](Hwnd) { ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO); }});
   EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
+// "&Korjaa tietoja" that moves the team to another relay class moves its legs with it.
+TEST_F(RelayTeamsDialogTest, ATeamMovedInTheSheetTakesItsLegs) {
+  const int other = CreateClass(0, "V2", 0);
+  ClassAt(other).legs = 3;
+  ASSERT_EQ(AddRelayLegClasses(other), 4);
+  Run({[&](Hwnd d) {
+    Type(d, kTeamName, "Siirtyv\xe4");
+    Click(d, kTeamRegister);
+    ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 0);
+      Hwnd combo = Item(page, sheet_ids::kClass);
+      for (int k = 0; k < ComboGetCount(combo); ++k)
+        if (static_cast<int>(ComboGetItemData(combo, k)) == other) UserSelectItem(combo, k);
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    ScriptMessageBox("Vaihdetaanko my\xf6s joukkueen j\xe4senten sarjat ?", "Varmistus", IDYES);
+    Click(d, kTeamEdit);
+  }});
+  const int team = RelayTeams().lastTeam;
+  std::vector<int16_t> members(8, -1);
+  ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
+  for (int leg = 0; leg <= 3; ++leg) EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).classIndex, other + leg) << leg;
 }
 
 }  // namespace

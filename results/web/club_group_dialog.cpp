@@ -259,7 +259,7 @@ void Command(Hwnd dialog, int id, int code) {
     case kClubRename: {
       std::string from = SelectedText(all), to = GetDlgItemText(dialog, kClubSelected);
       if (from.empty() || to.empty()) break;
-      if (MessageBox(dialog, from + " -->> " + to, "Vaihdetaanko", MB_YESNO) != IDYES) break;
+      if (MessageBox(dialog, from + " -->> " + to, "Vaihdetaanko", MB_YESNO | MB_DEFBUTTON2) != IDYES) break;
       RenameClub(from, to);
       FillCompetitionClubs(dialog);
       break;
@@ -267,7 +267,7 @@ void Command(Hwnd dialog, int id, int code) {
     case kClubSetNation: {
       std::string nation = GetDlgItemText(dialog, kClubNation).substr(0, 6);
       if (MessageBox(dialog, nation + " Maa/piiritunnukseksi valitun listan seurojen urheilijoille", "Vaihdetaanko",
-                     MB_YESNO) != IDYES)
+                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         break;
       std::vector<int16_t> clubs = GroupIndexes(dialog);
       Status(dialog, "Urheilijoita l\xf6ytyi", SetClubGroupNation(clubs.data(), static_cast<int>(clubs.size()), nation));

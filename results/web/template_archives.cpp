@@ -100,7 +100,7 @@ void Store(Hwnd dialog, ArchiveKind kind) {
     return;
   }
   if (ListBoxFindStringExact(GetDlgItem(dialog, kArchiveTemplates), -1, name) >= 0 &&
-      MessageBox(dialog, "Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", MB_YESNO) != IDYES)
+      MessageBox(dialog, "Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
   bool stored;
   if (kind == ArchiveKind::Html) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -28,11 +29,13 @@
 #include "registration/clipboard_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/email_registration.h"
+#include "registration/licence_registration.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_team_records.h"
 #include "registration/tests/licence_files.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/sheet_controls.h"
 
 namespace tikora {
 namespace {
@@ -154,6 +157,24 @@ class RegistrationRealProgramTest : public ::testing::Test {
     // Written to a temporary file and renamed: once it is there it is whole.
     Event().Reset();
     ASSERT_GE(OpenCompetitionFile(save.string()), 0);
+  }
+
+  // The registration desk with the first competitor whose name begins with `name` made
+  // current from its name search.
+  XWindow DeskOnFirstNamed(const platform::DialogTemplate& t, const std::string& name) {
+    if (!program_.MenuCommandByClick(main_, kCmdRegistration)) {
+      ADD_FAILURE() << program_.TitleList();
+      return {};
+    }
+    XWindow desk = WaitFor("Ilmoittautuminen");
+    if (!desk) return desk;
+    Settle(25);
+    TypeInto(desk, t, registration_ids::kCurrentName, name);
+    ClickAt(desk, t, registration_ids::kNameSearch);
+    Settle(25);
+    ClickAt(desk, t, registration_ids::kResultList, true);
+    Settle(25);
+    return desk;
   }
 
   static int FindClassNamed(const std::string& name) {
@@ -303,6 +324,19 @@ TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFin
   ClickAt(paste, t, registration_ids::kResultList, true);
   Settle(25);
   program_.Screenshot(paste, "registration_real_leikepoyta");
+  // "Hae Lis.nroa" on a number the database does not hold (there is none here): the
+  // operator is told, and the pasted name stays to be registered.
+  ClickAt(paste, t, registration_ids::kLookUp);
+  program_.AnswerBox("Lisenssikantaa ei ole");
+  XWindow told = WaitFor("Varmista");
+  ASSERT_TRUE(told);
+  Settle(10);
+  program_.Screenshot(told, "registration_real_leikepoyta_not_in_db");
+  program_.Focus(told);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Varmista", "registration_real_leikepoyta_not_in_db_stays"));
+  Settle(25);
+  program_.Screenshot(paste, "registration_real_leikepoyta_name_kept");
   ClickAt(paste, t, registration_ids::kRegister);
   Settle(25);
   ClickAt(paste, t, registration_ids::kDone);
@@ -477,7 +511,7 @@ TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
 }
 
 // The shipped settings name no e-mail labels: each missing one is told in a box of its
-// own, the key as its text and no title, before the desk opens.
+// own that names the setting and says what is missing, before the desk opens.
 TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
   StartOn([] { CreateClass(0, "H21", 0); });
   if (HasFatalFailure()) return;
@@ -502,7 +536,10 @@ TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
     if (!program_.WaitUntil([&] { return shown() > 1 || program_.FindWindow("Email - "); }, 200)) break;
     if (program_.FindWindow("Email - ")) break;
     Settle(10);
-    if (boxes == 0) program_.ScreenshotAll("registration_real_email_label_missing");
+    if (boxes == 0) {
+      program_.ScreenshotAll("registration_real_email_label_missing");
+      EXPECT_TRUE(program_.FindWindow("S\xc3\xa4hk\xc3\xb6postin tunniste puuttuu")) << program_.TitleList();
+    }
     program_.Key(XK_Return);
     program_.WaitUntil([&] { return shown() == 1 || program_.FindWindow("Email - "); }, 200);
   }
@@ -513,6 +550,129 @@ TEST_F(RegistrationRealProgramTest, TheMailDeskTellsEachMissingLabelAndOpens) {
   ASSERT_NE(t, nullptr);
   ClickAt(desk, *t, registration_ids::kDone);
   ASSERT_TRUE(Gone("Email - ", "registration_real_email_desk_stays"));
+}
+
+// Sarjat > Sarjatiedot: a right click on a row opens the class menu where the pointer
+// is, beside the row it acts on.
+TEST_F(RegistrationRealProgramTest, TheClassMenuOpensAtThePointer) {
+  StartOn([] {
+    for (const char* code : {"H21", "N21", "D21", "H35"}) CreateClass(0, code, 0);
+  });
+  if (HasFatalFailure()) return;
+  if (!Menu(XK_s, 1)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  XWindow classes = WaitFor("1: H21");
+  ASSERT_TRUE(classes);
+  Settle(25);
+  // Well inside the list, far from its top left corner.
+  const int x = classes.width / 2, y = 75;
+  program_.Click(classes, x, y, 3);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() > 0; }, 300)) << "no menu opened";
+  Settle(10);
+  program_.ScreenshotAll("registration_real_class_menu_at_pointer");
+  const XWindow menu = program_.Popup(classes, 0);
+  ASSERT_TRUE(menu) << program_.PopupList();
+  EXPECT_LE(std::abs(menu.x - (classes.x + x)), 12) << program_.PopupList();
+  EXPECT_LE(std::abs(menu.y - (classes.y + y)), 12) << program_.PopupList();
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 300));
+  int bx = 0, by = 0;
+  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &bx, &by));
+  program_.Click(classes, bx, by);
+  ASSERT_TRUE(Gone("1: H21", "registration_real_class_menu_window_stays"));
+}
+
+// Ilmoittautumiset > the registration desk: a competitor found by name and "&Poista"d.
+// Enter on the question keeps him ("Ei" is its default); "Kyllä" deletes him, and the
+// search list then shows only who is left.
+TEST_F(RegistrationRealProgramTest, PoistaAsksWithEiAsItsDefaultAndTheListKeepsOnlyWhoIsLeft) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    int bib = 0;
+    for (const char* name : {"Virta Aatu", "Virta Bertta", "Virta Cecilia"}) AddCompetitor(1, ++bib, name, false);
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  XWindow desk = DeskOnFirstNamed(*t, "Virta");
+  ASSERT_TRUE(desk);
+  program_.Screenshot(desk, "registration_real_poista_chosen");
+  for (const bool yes : {false, true}) {
+    ClickAt(desk, *t, registration_ids::kDelete);
+    XWindow ask = WaitFor("Kilpailija poistetaan");
+    ASSERT_TRUE(ask);
+    Settle(10);
+    if (!yes) {
+      program_.Screenshot(ask, "registration_real_poista_question");
+      program_.Focus(ask);
+      program_.Key(XK_Return);
+    } else {
+      program_.ClickBoxButton(ask, 0, 2);
+    }
+    ASSERT_TRUE(Gone("Kilpailija poistetaan", "registration_real_poista_question_stays"));
+    Settle(25);
+  }
+  program_.Screenshot(desk, "registration_real_poista_after");
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_real_poista_desk_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Event().CompetitorCount(), 2) << "Enter kept him, Kyll\xe4 deleted one";
+  EXPECT_LT(FindCompetitorNamed("Virta Aatu"), 0);
+  EXPECT_GE(FindCompetitorNamed("Virta Bertta"), 0);
+}
+
+// DSQ ticked on the competitor sheet's result page is a change: it is saved, and closing
+// the program asks about the unsaved change.
+TEST_F(RegistrationRealProgramTest, ADsqTickIsAChangeThatClosingAsksAbout) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    AddCompetitor(1, 1, "Virta Aatu", false);
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  XWindow desk = DeskOnFirstNamed(*t, "Virta");
+  ASSERT_TRUE(desk);
+  ClickAt(desk, *t, registration_ids::kEdit);
+  XWindow sheet = WaitFor("Virta Aatu");
+  ASSERT_TRUE(sheet);
+  Settle(25);
+  program_.Key(XK_Tab, ControlMask);
+  Settle(25);
+  ASSERT_TRUE(program_.ClickPageControl(sheet, "Urheilijan_muut_tiedot", sheet_ids::kDsq));
+  Settle(25);
+  program_.Screenshot(sheet, "registration_real_dsq_ticked");
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Virta Aatu", "registration_real_dsq_sheet_stays")) << program_.Output();
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_real_dsq_desk_stays")) << program_.Output();
+  Settle(25);
+  program_.Screenshot(main_, "registration_real_dsq_main");
+
+  // Closing offers to save the change first; cancelled, it asks whether to drop it, and
+  // the default of that question keeps the program open.
+  program_.Close(main_);
+  XWindow save = WaitFor("Tilanne talteen");
+  ASSERT_TRUE(save) << "closing offered no save for the tick";
+  Settle(10);
+  program_.ScreenshotAll("registration_real_dsq_close_offers_save");
+  program_.Focus(save);
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(Gone("Tilanne talteen", "registration_real_dsq_save_stays"));
+  XWindow ask = WaitFor("Varmistus");
+  ASSERT_TRUE(ask) << "the unsaved tick was dropped without a question";
+  Settle(10);
+  program_.Screenshot(ask, "registration_real_dsq_close_asks");
+  program_.Focus(ask);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Varmistus", "registration_real_dsq_close_question_stays"));
+  EXPECT_TRUE(program_.FindWindow("kisa.dat")) << "Enter kept the program open";
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_TRUE(CompetitorAt(0).flags & kFlagDisqualified) << "the tick was saved";
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// Questions whose Yes deletes, overwrites, clears or throws work away have "Ei" as their
+// default, so that one Enter keeps the data. The walk reads the program's source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/competition_file.h"
+#include "mainwindow/operator_boxes.h"
+#include "platform/window/message_box.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SourceRoot() { return fs::path(TIKORA_TEST_DATA).parent_path().parent_path().parent_path(); }
+
+std::string ReadSource(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text of the call (or the braced request) that opens at `open`, up to its matching
+// bracket.
+std::string CallAt(const std::string& text, size_t open) {
+  if (open >= text.size()) return {};
+  const char opening = text[open], closing = opening == '{' ? '}' : ')';
+  int depth = 0;
+  for (size_t k = open; k < text.size(); ++k) {
+    if (text[k] == opening) ++depth;
+    if (text[k] == closing && --depth == 0) return text.substr(open, k - open + 1);
+  }
+  return text.substr(open);
+}
+
+// The buttons of the question asked at `question` (its text, or the line of the helper that
+// asks it for several callers): from the first MB_YESNO after it to the end of that
+// statement; empty when no question follows closely.
+std::string QuestionButtons(const std::string& text, const std::string& question) {
+  const size_t at = text.find(question);
+  if (at == std::string::npos) return {};
+  const size_t buttons = text.find("MB_YESNO", at);
+  if (buttons == std::string::npos || buttons - at > 700) return {};
+  return text.substr(buttons, text.find(';', buttons) - buttons);
+}
+
+struct DestructiveQuestion {
+  const char* file;
+  const char* question;  // text of the question, or the helper that asks it
+  const char* why;
+};
+
+// Each question whose Yes loses or replaces something.
+const DestructiveQuestion kQuestions[] = {
+    {"mainwindow/operator_boxes.cpp", "OperatorQuestion QuestionBox", "deletes a competitor or a relay team"},
+    {"registration/class_delete.cpp", "bool Ask(", "deletes a class or its competitors"},
+    {"registration/licence_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
+    {"registration/checks_dialog.cpp", "Eri lisenssinumerot", "overwrites the licence number"},
+    {"registration/competitor_point_pages.cpp", "Jatketaanko..", "overwrites another lap's time"},
+    {"formats/fis_list.cpp", "Sama lisenssi", "adds the same FIS code a second time"},
+    {"devices/tag_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
+    {"formats/transfer_dialogs.cpp", "std::vector<int> Targets(", "deletes everybody listed"},
+    {"formats/transfer_dialogs.cpp", "void DeleteListed(", "deletes a competitor"},
+    {"results/web/club_group_dialog.cpp", "case kClubRename:", "renames a club of every member"},
+    {"results/web/club_group_dialog.cpp", "case kClubSetNation:", "overwrites the nation of every member"},
+    {"results/web/template_archives.cpp", "Tunnus on jo", "overwrites an archived template"},
+    {"starts/draw_dialog.cpp", "bool ConfirmRedraw(", "throws the drawn order away"},
+    {"starts/pursuit_dialog.cpp", "void Pursuit(", "throws the drawn order away"},
+    {"starts/pursuit_dialog.cpp", "Sama tunnus on jo", "copies over an existing class"},
+    {"starts/fis_draw_dialog.cpp", "void Accept(", "throws the drawn order away"},
+    {"starts/fis_sprint_finals_dialog.cpp", "Sama tunnus on jo", "copies over an existing class"},
+    {"starts/fis_sprint_semis_dialog.cpp", "Sarjoissa on jo kilpailijoita", "moves over the competitors already there"},
+    {"starts/missing_bibs_dialog.cpp", "Viimeiset muutokset", "throws unsaved changes away"},
+    {"devices/device_monitors.cpp", "Nollataan TIMYn muisti", "clears the timer's memory"},
+    {"devices/ecb_monitor.cpp", "clear the memory of ECB", "clears the device's memory"},
+    {"devices/tag_reading_window.cpp", "bool MayDropReads(", "drops unhandled tag reads"},
+    {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
+    {"core/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
+    {"mainwindow/startup.cpp", "bool AskYesToDiscard(", "throws work away"},
+    {"mainwindow/time_list.cpp", "row->HasTime() && key == kDelKey", "deletes a captured time"},
+    {"mainwindow/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
+    {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
+};
+
+TEST(QuestionDefaults, EveryQuestionThatLosesDataDefaultsToNo) {
+  const fs::path root = SourceRoot();
+  for (const DestructiveQuestion& q : kQuestions) {
+    const std::string text = ReadSource(root / q.file);
+    ASSERT_FALSE(text.empty()) << q.file;
+    const std::string buttons = QuestionButtons(text, q.question);
+    ASSERT_FALSE(buttons.empty()) << q.file << ": no question at \"" << q.question << "\"";
+    EXPECT_NE(buttons.find("MB_DEFBUTTON2"), std::string::npos)
+        << q.file << ": \"" << q.question << "\" " << q.why << " but Yes is its default: " << buttons;
+  }
+  std::printf("%zu questions that lose data default to No\n", std::size(kQuestions));
+}
+
+// The operations' own questions: a delete defaults to "Ei"; keeping the classes of a
+// cleared competition, whose "Ei" throws them away, keeps "Kyllä".
+class OperationQuestionTest : public platform::WindowTest {};
+
+TEST_F(OperationQuestionTest, ADeleteDefaultsToEiAndKeepingTheClassesToKyllae) {
+  const struct {
+    OperatorMessage question;
+    int defaultButton;
+  } cases[] = {
+      {{"Nro 5 (karsina=0)  Virta Aatu", "Kilpailija poistetaan"}, platform::IDNO},
+      {{kKeepClassesText, kKeepClassesCaption}, platform::IDYES},
+  };
+  for (const auto& k : cases) {
+    platform::ScriptMessageBox("", "", platform::IDNO);
+    EXPECT_FALSE(QuestionBox(0)(k.question));
+    ASSERT_FALSE(platform::ShownMessageBoxes().empty());
+    EXPECT_EQ(platform::MessageBoxDefaultButton(platform::ShownMessageBoxes().back().type), k.defaultButton)
+        << k.question.caption;
+  }
+}
+
+// A question added later is caught by its words even before it is in the table.
+TEST(QuestionDefaults, NoQuestionAboutDeletingOrClearingDefaultsToYes) {
+  const char* const kWords[] = {"poist", "nolla", "tyhjenn", "korva", "clear", "delete", "silti", "uusitaanko",
+                                "tallettamatta", "p\\xe4\\xe4lle"};  // as the source spells it
+  int walked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(SourceRoot())) {
+    const fs::path& path = entry.path();
+    const std::string relative = fs::relative(path, SourceRoot()).generic_string();
+    if (path.extension() != ".cpp" || relative.find("/tests/") != std::string::npos ||
+        relative.rfind("build", 0) == 0 || relative.rfind("fuzz", 0) == 0 || relative.rfind(".", 0) == 0)
+      continue;
+    const std::string text = ReadSource(path);
+    for (size_t at = text.find("MessageBox("); at != std::string::npos; at = text.find("MessageBox(", at + 1)) {
+      std::string call = CallAt(text, at + 10);
+      if (call.find("MB_YESNO") == std::string::npos) continue;
+      ++walked;
+      std::string lower = call;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+      for (const char* word : kWords)
+        if (lower.find(word) != std::string::npos)
+          EXPECT_NE(call.find("MB_DEFBUTTON2"), std::string::npos) << relative << ": " << call;
+    }
+  }
+  EXPECT_GT(walked, 40) << "the walk found the program's questions";
+}
+
+}  // namespace
+}  // namespace tikora
