@@ -32,6 +32,11 @@ struct SprintSchemeStateData {
 };
 SprintSchemeStateData& SprintSchemeState();
 
+// The class filter of the sprint dialogs' combos: sprint classes; with relays in the
+// competition and "Ei näytetä osuuksien sarjatunnuksia" ticked (`hideLegs`) the relay
+// classes and those of a special kind only, not their leg classes.
+int SprintComboFilter(bool hideLegs);
+
 const platform::DialogTemplate& SprintSchemeTemplate();
 platform::LResult SprintSchemeProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                    platform::LParam lParam);
