@@ -172,7 +172,7 @@ bool BothTimesGiven(Hwnd dialog) {
   for (int id : {kPresentTime, kNewTime}) {
     const std::string text = GetDlgItemText(dialog, id);
     if (ParseStartText(text).valid) continue;
-    MessageBox(dialog, "Anna nykyinen ja uusi l\xe4ht\xf6" "aika muodossa t.m.s: \"" + text + "\" ei kelpaa",
+    MessageBox(dialog, "Anna nykyinen ja uusi l\xe4ht\xf6" "aika kellonaikana (esim. 10.00.00,00): \"" + text + "\" ei kelpaa",
                "&Aseta uusi", MB_OK | MB_ICONEXCLAMATION);
     SetFocus(GetDlgItem(dialog, id));
     return false;

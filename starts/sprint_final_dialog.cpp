@@ -123,16 +123,14 @@ int RequireFinal(Hwnd dialog) {
 // The bib counter of the moves: 0 with kept bibs, else the next-bib field.
 int BibCounter(Hwnd dialog) { return Checked(dialog, kKeepBibs) ? 0 : GetDlgItemInt(dialog, kNextBib); }
 
-int Filter(Hwnd dialog) { return SprintComboFilter(Checked(dialog, kHideLegs)); }
-
 // The chosen classes stay chosen where the filter still offers them.
 void FillCombos(Hwnd dialog) {
   for (int k = 0; k < kSemiFinals; ++k) {
     const Hwnd combo = GetDlgItem(dialog, kSemiCombo1 + k);
-    FillClassCombo(combo, std::max(GetComboSelection(combo), 0), Filter(dialog));
+    FillSprintClassCombo(combo, std::max(GetComboSelection(combo), 0), Checked(dialog, kHideLegs));
   }
   const Hwnd final = GetDlgItem(dialog, kFinalCombo);
-  FillClassCombo(final, std::max(GetComboSelection(final), 0), Filter(dialog));
+  FillSprintClassCombo(final, std::max(GetComboSelection(final), 0), Checked(dialog, kHideLegs));
 }
 
 // After a key's deletion or edit every list shows its class as it now is.
@@ -201,7 +199,7 @@ void MakeFinal(Hwnd dialog) {
   SetDlgItemText(dialog, kFinalId, id);
   ClassAt(final).flags[1] |= kClassSprint;
   if (EventOutputMask()) SendChangedClassesXml(dialog);
-  FillClassCombo(GetDlgItem(dialog, kFinalCombo), final, Filter(dialog));
+  FillSprintClassCombo(GetDlgItem(dialog, kFinalCombo), final, Checked(dialog, kHideLegs));
   FillList(dialog, kFinalList, final);
 }
 

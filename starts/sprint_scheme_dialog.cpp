@@ -93,11 +93,9 @@ DialogTemplate MakeTemplate() {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-int Filter(Hwnd dialog) { return SprintComboFilter(Checked(dialog, kHideLegs)); }
-
 void FillCombos(Hwnd dialog, int source) {
-  FillClassCombo(GetDlgItem(dialog, kSourceCombo), source, Filter(dialog));
-  FillClassCombo(GetDlgItem(dialog, kHeatId), 0, Filter(dialog));
+  FillSprintClassCombo(GetDlgItem(dialog, kSourceCombo), source, Checked(dialog, kHideLegs));
+  FillSprintClassCombo(GetDlgItem(dialog, kHeatId), 0, Checked(dialog, kHideLegs));
 }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 
@@ -229,7 +227,7 @@ void MakeHeat(Hwnd dialog, bool first) {
     SetDlgItemText(dialog, kPlacings, placings);
   }
   EnableDlgItem(dialog, kSaveName, false);
-  FillClassCombo(GetDlgItem(dialog, kHeatId), heat, Filter(dialog));
+  FillSprintClassCombo(GetDlgItem(dialog, kHeatId), heat, Checked(dialog, kHideLegs));
   SetDlgItemText(dialog, kHeatId, id);
   FillRight(dialog, heat);
 }
@@ -349,9 +347,17 @@ void Close(Hwnd dialog) {
 
 }  // namespace
 
-int SprintComboFilter(bool hideLegs) {
-  const int filter = kNoHeader | kNoAuxiliary | kOnlySprint;
-  return hideLegs && HasRelayClasses() ? filter | kNoIndividual : filter;
+void FillSprintClassCombo(Hwnd combo, int selected, bool hideLegs) {
+  FillClassCombo(combo, selected, kNoHeader | kNoAuxiliary | kOnlySprint);
+  if (!hideLegs || !HasRelayClasses()) return;
+  const int classes = Event().ClassCount();
+  std::vector<bool> leg(static_cast<size_t>(classes) + 1, false);
+  for (int cls = 1; cls <= classes; ++cls)
+    for (int k = 1; k <= ClassAt(cls).legs && cls + k <= classes; ++k) leg[static_cast<size_t>(cls + k)] = true;
+  for (int item = ComboGetCount(combo) - 1; item >= 0; --item) {
+    const int cls = static_cast<int>(ComboGetItemData(combo, item));
+    if (cls >= 1 && cls <= classes && leg[static_cast<size_t>(cls)] && ClassAt(cls).legs == 0) ComboDeleteString(combo, item);
+  }
 }
 
 SprintSchemeStateData& SprintSchemeState() {

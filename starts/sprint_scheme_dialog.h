@@ -32,10 +32,10 @@ struct SprintSchemeStateData {
 };
 SprintSchemeStateData& SprintSchemeState();
 
-// The class filter of the sprint dialogs' combos: sprint classes; with relays in the
-// competition and "Ei näytetä osuuksien sarjatunnuksia" ticked (`hideLegs`) the relay
-// classes and those of a special kind only, not their leg classes.
-int SprintComboFilter(bool hideLegs);
+// A class combo of the sprint dialogs: the sprint classes, `selected` chosen; with
+// "Ei näytetä osuuksien sarjatunnuksia" ticked (`hideLegs`) without the leg classes of
+// the relay classes (leg k of relay class c is class c + k).
+void FillSprintClassCombo(platform::Hwnd combo, int selected, bool hideLegs);
 
 const platform::DialogTemplate& SprintSchemeTemplate();
 platform::LResult SprintSchemeProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

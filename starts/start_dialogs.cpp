@@ -161,8 +161,8 @@ void Open(Hwnd dialog, bool clearFinish) {
 // their finishes.
 void RefuseStartText(Hwnd dialog, const std::string& text) {
   const std::string message = text.find_first_not_of(' ') == std::string::npos
-                                  ? std::string("L\xe4ht\xf6" "aika puuttuu: kirjoita aika muodossa t.m.s")
-                                  : "L\xe4ht\xf6" "aika \"" + text + "\" ei ole kellonaika (t.m.s): mit\xe4\xe4n ei muutettu";
+                                  ? std::string("L\xe4ht\xf6" "aika puuttuu: kirjoita kellonaika, esim. 10.00.00,00")
+                                  : "L\xe4ht\xf6" "aika \"" + text + "\" ei ole kellonaika (esim. 10.00.00,00): mit\xe4\xe4n ei muutettu";
   MessageBox(dialog, message, "L\xe4ht\xf6" "aika", MB_OK | MB_ICONEXCLAMATION);
   SetFocus(GetDlgItem(dialog, kStartTime));
 }

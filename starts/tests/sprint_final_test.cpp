@@ -129,7 +129,8 @@ TEST_F(SprintFinalTest, TheListsTakeUpDownAndDel) {
 }
 
 // "Ei näytetä osuuksien sarjatunnuksia" leaves the relay legs' classes out of the combos
-// while it is ticked, and gives them back when it is not.
+// while it is ticked (the individual semi-finals stay), and gives them back when it is
+// not.
 TEST_F(SprintFinalTest, HidingLegClassesFiltersTheCombos) {
   const int relay = CreateRelayClass(0, "V1");
   ASSERT_GT(relay, 0);
@@ -147,10 +148,12 @@ TEST_F(SprintFinalTest, HidingLegClassesFiltersTheCombos) {
   ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
     EXPECT_TRUE(IsDlgButtonChecked(d, kHideLegs)) << "on at first with relays";
     EXPECT_TRUE(listed(d, relay));
+    EXPECT_TRUE(listed(d, FindClassByCode("H21_S1")));
     EXPECT_FALSE(listed(d, leg)) << legCode;
+    EXPECT_FALSE(listed(d, leg + 1));
     Click(d, kHideLegs);
     EXPECT_TRUE(listed(d, leg)) << legCode;
-    EXPECT_TRUE(listed(d, FindClassByCode("H21_S1")));
+    EXPECT_TRUE(listed(d, leg + 1));
     Click(d, kDone);
   });
   OpenSprintFinalDialog(owner);
