@@ -649,15 +649,15 @@ TEST_F(StartsRealProgramTest, TheSprintFinalListsTakeTheirKeys) {
   ASSERT_TRUE(dialog) << program_.TitleList();
   using namespace sprint_final_ids;
   TypeInto(dialog, "SPRINT_FINAL", kPrefix, "H21");
+  Settle(dialog);
+  program_.Focus(dialog);
   ClickFirstRow(dialog, "SPRINT_FINAL", kSemiList1);
   // Down selects the second row; Del on the caret row selects it when it is not yet
   // selected, and asks on a selected one.
   program_.Key(XK_Down);
   Shoot(dialog, "sprint_final_down");
-  program_.Key(XK_Delete);
-  XWindow question = program_.WaitForWindow("Kilpailija poistetaan", 100);
-  if (!question) {
-    Settle(dialog);
+  XWindow question;
+  for (int press = 0; press < 3 && !question; ++press) {
     program_.Key(XK_Delete);
     question = program_.WaitForWindow("Kilpailija poistetaan", 250);
   }
