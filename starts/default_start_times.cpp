@@ -13,7 +13,10 @@
 #include "mainwindow/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
+#include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/change_announce.h"
+#include "starts/start_dialogs.h"
 #include "starts/start_times.h"
 
 namespace tikora {
@@ -163,6 +166,20 @@ void ShowCounts(Hwnd dialog, const StartMoveCount& n, bool teams) {
 
 TimeValue TimeOf(Hwnd dialog, int id) { return ParseTime(GetDlgItemText(dialog, id), kPrecisionHundredths); }
 
+// An empty field would read as 0: everybody without a start would be moved, or
+// everybody at the present time would lose the start.
+bool BothTimesGiven(Hwnd dialog) {
+  for (int id : {kPresentTime, kNewTime}) {
+    const std::string text = GetDlgItemText(dialog, id);
+    if (ParseStartText(text).valid) continue;
+    MessageBox(dialog, "Anna nykyinen ja uusi l\xe4ht\xf6" "aika kellonaikana (esim. 10.00.00,00): \"" + text + "\" ei kelpaa",
+               "&Aseta uusi", MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, id));
+    return false;
+  }
+  return true;
+}
+
 void Init(Hwnd dialog) {
   DefaultTimesStateData& s = DefaultTimesState();
   s.opening = true;
@@ -298,7 +315,9 @@ LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       break;
     case kCompute: Compute(dialog); break;
     case kCount: ShowCounts(dialog, CountStartsAt(TimeOf(dialog, kPresentTime)), true); break;
-    case kSetNew: ShowCounts(dialog, MoveStartsAt(TimeOf(dialog, kPresentTime), TimeOf(dialog, kNewTime)), true); break;
+    case kSetNew:
+      if (BothTimesGiven(dialog)) ShowCounts(dialog, MoveStartsAt(TimeOf(dialog, kPresentTime), TimeOf(dialog, kNewTime)), true);
+      break;
     case kDone:
     case IDCANCEL: Close(dialog); break;
     default: return 0;
@@ -306,6 +325,6 @@ LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   return 1;
 }
 
-LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), DefaultStartTimesProc); }
+LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), AnnouncingChanges(DefaultStartTimesProc)); }
 
 }  // namespace tikora

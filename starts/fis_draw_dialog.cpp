@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
@@ -16,6 +18,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/fis_draw.h"
@@ -190,23 +193,21 @@ void Bibs(Hwnd dialog, int cls) {
 // The two columns paired by their competitor rows: the k-th competitor takes the k-th
 // bib, group headers aside (after a points order and a new bib column the headers of
 // the two columns need not stand on the same rows).
-std::vector<uint16_t> PairColumns(Hwnd dialog) {
+// The competitor column paired row by row with the bib column; nothing is written.
+std::vector<std::pair<uint16_t, int>> PairColumns(Hwnd dialog) {
   const Hwnd competitors = GetDlgItem(dialog, kCompetitorColumn);
   const Hwnd bibs = GetDlgItem(dialog, kBibColumn);
   std::vector<int> bibValues;
   for (int row = 0; row < ListBoxGetCount(bibs); ++row)
     if (static_cast<int>(ListBoxGetItemData(bibs, row)) != kHeaderRow)
       bibValues.push_back(std::atoi(ListBoxGetText(bibs, row).c_str()));
-  std::vector<uint16_t> list;
-  size_t next = 0;
-  for (int row = 0; row < ListBoxGetCount(competitors) && next < bibValues.size(); ++row) {
+  std::vector<std::pair<uint16_t, int>> pairs;
+  for (int row = 0; row < ListBoxGetCount(competitors) && pairs.size() < bibValues.size(); ++row) {
     const int competitor = static_cast<int>(ListBoxGetItemData(competitors, row));
     if (competitor == kHeaderRow || competitor < 0 || competitor >= Event().CompetitorCount()) continue;
-    CompetitorAt(competitor).bib = static_cast<int16_t>(bibValues[next++]);
-    list.push_back(static_cast<uint16_t>(competitor));
+    pairs.emplace_back(static_cast<uint16_t>(competitor), bibValues[pairs.size()]);
   }
-  std::stable_sort(list.begin(), list.end(), [](uint16_t a, uint16_t b) { return CompareBib(a, b) < 0; });
-  return list;
+  return pairs;
 }
 
 void Accept(Hwnd dialog, int cls) {
@@ -214,15 +215,29 @@ void Accept(Hwnd dialog, int cls) {
       MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   if (RefuseAuxiliaryDraw(dialog, cls)) return;
-  std::vector<uint16_t> list = PairColumns(dialog);
+  // Refused parameters or a failed assignment leave the bibs and the class as they were.
+  const ClassRecord before = ClassAt(cls);
   if (!StoreStartParameters(dialog, cls)) return;
+  const std::vector<std::pair<uint16_t, int>> pairs = PairColumns(dialog);
+  std::vector<uint16_t> list;
+  std::vector<int16_t> oldBibs;
+  for (const auto& [competitor, bib] : pairs) {
+    oldBibs.push_back(CompetitorAt(competitor).bib);
+    CompetitorAt(competitor).bib = static_cast<int16_t>(bib);
+    list.push_back(competitor);
+  }
+  std::stable_sort(list.begin(), list.end(), [](uint16_t a, uint16_t b) { return CompareBib(a, b) < 0; });
   FisDrawStateData& s = FisDrawState();
   s.keepSameBibs = Checked(dialog, kKeepSameBibs);
   s.clearPenalties = Checked(dialog, kClearPenalties) ? 1 : 0;
   const int count = static_cast<int>(list.size());
   list.push_back(kEndOfOrder);
   const int32_t latest = AssignBibsAndStarts(cls, list, false, s.keepSameBibs, s.clearPenalties, count, NoticeBox(dialog));
-  if (latest < 0) return;
+  if (latest < 0) {
+    for (size_t k = 0; k < pairs.size(); ++k) CompetitorAt(pairs[k].first).bib = oldBibs[k];
+    ClassAt(cls) = before;
+    return;
+  }
   ClassAt(cls).latestStart = latest;
   ClassAt(cls).flags[0] |= kClassDrawn;
   CheckDlgButton(dialog, kDrawn, BST_CHECKED);
@@ -340,6 +355,6 @@ LResult FisDrawProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   }
 }
 
-LParam ShowFisDraw(Hwnd owner) { return DialogBox(owner, FisDrawTemplate(), FisDrawProc); }
+LParam ShowFisDraw(Hwnd owner) { return DialogBox(owner, FisDrawTemplate(), AnnouncingChanges(FisDrawProc)); }
 
 }  // namespace tikora

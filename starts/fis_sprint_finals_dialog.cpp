@@ -19,6 +19,7 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -339,6 +340,6 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   return 1;
 }
 
-LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), FisSprintFinalsProc); }
+LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), AnnouncingChanges(FisSprintFinalsProc)); }
 
 }  // namespace tikora

@@ -20,6 +20,7 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
+#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -307,6 +308,6 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   return 1;
 }
 
-LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), FisSprintQuartersProc); }
+LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), AnnouncingChanges(FisSprintQuartersProc)); }
 
 }  // namespace tikora

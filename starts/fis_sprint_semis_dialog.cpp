@@ -19,6 +19,7 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -300,6 +301,6 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
   return 1;
 }
 
-LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), FisSprintSemisProc); }
+LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), AnnouncingChanges(FisSprintSemisProc)); }
 
 }  // namespace tikora

@@ -37,7 +37,7 @@ void DropThousandths(Competitor& c) { c.flags &= ~static_cast<uint32_t>(kFlagTho
 }  // namespace
 
 int StartLanes() { return ListSettings().startLanes; }
-void SetStartLanes(int lanes) { ListSettings().startLanes = std::min(lanes, kMaxStartLanes); }
+void SetStartLanes(int lanes) { ListSettings().startLanes = std::clamp(lanes, 1, kMaxStartLanes); }
 
 int32_t MeasureResultSpan(const std::vector<uint16_t>& list, int* count, bool useStarts, int32_t limit,
                           int32_t fallback) {

@@ -19,7 +19,9 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
+#include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
 #include "starts/sprint_scheme_dialog.h"
 
@@ -31,7 +33,6 @@ using namespace sprint_final_ids;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlySprint;
 constexpr int kMaxSelected = 30;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
@@ -62,11 +63,11 @@ DialogTemplate MakeTemplate() {
     std::snprintf(caption, sizeof caption, "V\xe4lier\xe4 numero %d", k + 1);
     c.push_back(Text(caption, x, 52, 88));
     c.push_back(ComboBox(kSemiCombo1 + k, x, 64, 88, 12));
-    c.push_back(ListBox(kSemiList1 + k, x, 80, 88, 150, LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER));
+    c.push_back(ListBox(kSemiList1 + k, x, 80, 88, 150, kHeatListStyle));
   }
   c.push_back(Text("Loppukilpailu", 465, 52, 90));
   c.push_back(ComboBox(kFinalCombo, 465, 64, 90, 12));
-  c.push_back(ListBox(kFinalList, 465, 80, 90, 150, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER));
+  c.push_back(ListBox(kFinalList, 465, 80, 90, 150, kHeatListStyle));
   c.push_back(Text("DEL = Poistaa viimeksi valitun kilpailijan, F5 = Korjaa viimeksi valittua kilpailijaa", 5, 233, 400));
   c.push_back(Button(kHere, "T\xe4nne", 465, 233, 90, 14));
   c.push_back(Text("Loppukilpailusarjan tunnus", 5, 252, 100));
@@ -122,9 +123,21 @@ int RequireFinal(Hwnd dialog) {
 // The bib counter of the moves: 0 with kept bibs, else the next-bib field.
 int BibCounter(Hwnd dialog) { return Checked(dialog, kKeepBibs) ? 0 : GetDlgItemInt(dialog, kNextBib); }
 
+// The chosen classes stay chosen where the filter still offers them.
 void FillCombos(Hwnd dialog) {
-  for (int k = 0; k < kSemiFinals; ++k) FillClassCombo(GetDlgItem(dialog, kSemiCombo1 + k), 0, kComboFilter);
-  FillClassCombo(GetDlgItem(dialog, kFinalCombo), 0, kComboFilter);
+  for (int k = 0; k < kSemiFinals; ++k) {
+    const Hwnd combo = GetDlgItem(dialog, kSemiCombo1 + k);
+    FillSprintClassCombo(combo, std::max(GetComboSelection(combo), 0), Checked(dialog, kHideLegs));
+  }
+  const Hwnd final = GetDlgItem(dialog, kFinalCombo);
+  FillSprintClassCombo(final, std::max(GetComboSelection(final), 0), Checked(dialog, kHideLegs));
+}
+
+// After a key's deletion or edit every list shows its class as it now is.
+void RefillLists(Hwnd dialog) {
+  for (int k = 0; k < kSemiFinals; ++k)
+    FillList(dialog, kSemiList1 + k, GetComboSelection(GetDlgItem(dialog, kSemiCombo1 + k)));
+  FillList(dialog, kFinalList, FinalClass(dialog));
 }
 
 void PrefixTyped(Hwnd dialog) {
@@ -186,7 +199,7 @@ void MakeFinal(Hwnd dialog) {
   SetDlgItemText(dialog, kFinalId, id);
   ClassAt(final).flags[1] |= kClassSprint;
   if (EventOutputMask()) SendChangedClassesXml(dialog);
-  FillClassCombo(GetDlgItem(dialog, kFinalCombo), final, kComboFilter);
+  FillSprintClassCombo(GetDlgItem(dialog, kFinalCombo), final, Checked(dialog, kHideLegs));
   FillList(dialog, kFinalList, final);
 }
 
@@ -303,7 +316,7 @@ const DialogTemplate& SprintFinalTemplate() {
   return t;
 }
 
-LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_INITDIALOG) {
     Init(dialog);
     return 1;
@@ -312,6 +325,7 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
     Close(dialog);
     return 1;
   }
+  if (message == WM_VKEYTOITEM) return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { RefillLists(dialog); });
   if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(LowWord(wParam));
   const int code = static_cast<int>(HighWord(wParam));
@@ -326,6 +340,10 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       break;
     case kPrefix:
       if (code == static_cast<int>(EN_CHANGE)) PrefixTyped(dialog);
+      break;
+    case kHideLegs:
+      FillCombos(dialog);
+      RefillLists(dialog);
       break;
     case kKeepBibs:
       ShowDlgItem(dialog, kNextBib, !Checked(dialog, kKeepBibs));
@@ -361,6 +379,6 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   return 1;
 }
 
-LParam OpenSprintFinalDialog(Hwnd owner) { return DialogBox(owner, SprintFinalTemplate(), SprintFinalProc); }
+LParam OpenSprintFinalDialog(Hwnd owner) { return DialogBox(owner, SprintFinalTemplate(), AnnouncingChanges(SprintFinalProc)); }
 
 }  // namespace tikora

@@ -9,6 +9,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/class_selection.h"
@@ -22,6 +23,7 @@
 #include "results/list_dialogs.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -37,7 +39,6 @@ using namespace sprint_ids;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr int kComboFilter = kNoHeader | kNoAuxiliary | kOnlySprint;
 constexpr uint32_t kSortedList = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
 
 ControlTemplate Text(std::string text, int x, int y, int cx) { return Label(kStatic, std::move(text), x, y + 2, cx, 10); }
@@ -92,6 +93,10 @@ DialogTemplate MakeTemplate() {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void FillCombos(Hwnd dialog, int source) {
+  FillSprintClassCombo(GetDlgItem(dialog, kSourceCombo), source, Checked(dialog, kHideLegs));
+  FillSprintClassCombo(GetDlgItem(dialog, kHeatId), 0, Checked(dialog, kHideLegs));
+}
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 
 std::string HeatIdText(Hwnd dialog) {
@@ -222,7 +227,7 @@ void MakeHeat(Hwnd dialog, bool first) {
     SetDlgItemText(dialog, kPlacings, placings);
   }
   EnableDlgItem(dialog, kSaveName, false);
-  FillClassCombo(GetDlgItem(dialog, kHeatId), heat, kComboFilter);
+  FillSprintClassCombo(GetDlgItem(dialog, kHeatId), heat, Checked(dialog, kHideLegs));
   SetDlgItemText(dialog, kHeatId, id);
   FillRight(dialog, heat);
 }
@@ -244,11 +249,7 @@ bool MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const int source = static_cast<int>(ListBoxGetItemData(list, row));
   if (source < 0 || source >= Event().CompetitorCount()) return false;
   const bool keep = Checked(dialog, kKeepBibs);
-  int bib = CompetitorAt(source).bib;
-  if (!keep) {
-    bib = GetDlgItemInt(dialog, kNextBib);
-    SetDlgItemInt(dialog, kNextBib, bib + 1);
-  }
+  const int bib = keep ? CompetitorAt(source).bib : GetDlgItemInt(dialog, kNextBib);
   int copy = -1;
   if (ClassAt(heat).legs > 0) {
     copy = CopyRelayTeamToClass(source, heat, static_cast<uint32_t>(lane - 1), bib, keep);
@@ -256,7 +257,9 @@ bool MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
     copy = CopyCompetitorToClass(source, heat, lane - 1, true, true);
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
   }
+  // A refused copy keeps the bib for the next one.
   if (copy < 0) return false;
+  if (!keep) SetDlgItemInt(dialog, kNextBib, bib + 1);
   ClassAt(heat).flags[1] |= kClassSprint;
   ListBoxDeleteString(list, row);
   return true;
@@ -328,8 +331,7 @@ void Init(Hwnd dialog) {
   EnableDlgItem(dialog, kSaveName, false);
   CheckDlgButton(dialog, kHideLegs, s.hideLegClasses ? BST_CHECKED : BST_UNCHECKED);
   CheckRadioButton(dialog, kHeats, kFinals, s.stage);
-  FillClassCombo(GetDlgItem(dialog, kSourceCombo), source, kComboFilter);
-  FillClassCombo(GetDlgItem(dialog, kHeatId), 0, kComboFilter);
+  FillCombos(dialog, source);
   SetDlgItemText(dialog, kHeatId, "");
   ShowSource(dialog, source);
 }
@@ -344,6 +346,19 @@ void Close(Hwnd dialog) {
 }
 
 }  // namespace
+
+void FillSprintClassCombo(Hwnd combo, int selected, bool hideLegs) {
+  FillClassCombo(combo, selected, kNoHeader | kNoAuxiliary | kOnlySprint);
+  if (!hideLegs || !HasRelayClasses()) return;
+  const int classes = Event().ClassCount();
+  std::vector<bool> leg(static_cast<size_t>(classes) + 1, false);
+  for (int cls = 1; cls <= classes; ++cls)
+    for (int k = 1; k <= ClassAt(cls).legs && cls + k <= classes; ++k) leg[static_cast<size_t>(cls + k)] = true;
+  for (int item = ComboGetCount(combo) - 1; item >= 0; --item) {
+    const int cls = static_cast<int>(ComboGetItemData(combo, item));
+    if (cls >= 1 && cls <= classes && leg[static_cast<size_t>(cls)] && ClassAt(cls).legs == 0) ComboDeleteString(combo, item);
+  }
+}
 
 SprintSchemeStateData& SprintSchemeState() {
   static SprintSchemeStateData state;
@@ -392,6 +407,7 @@ LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       break;
     case kMovePlacings: MovePlacings(dialog); break;
     case kKeepBibs: ShowKeepBibs(dialog); break;
+    case kHideLegs: FillCombos(dialog, ClassInCaption(dialog)); break;
     case kEditHeatRunner:
       if (const int c = SelectedOf(dialog, kRightList); c >= 0) {
         EditCompetitor(dialog, c);
@@ -420,6 +436,6 @@ LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   return 1;
 }
 
-LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), SprintSchemeProc); }
+LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), AnnouncingChanges(SprintSchemeProc)); }
 
 }  // namespace tikora

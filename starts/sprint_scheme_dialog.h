@@ -32,6 +32,11 @@ struct SprintSchemeStateData {
 };
 SprintSchemeStateData& SprintSchemeState();
 
+// A class combo of the sprint dialogs: the sprint classes, `selected` chosen; with
+// "Ei näytetä osuuksien sarjatunnuksia" ticked (`hideLegs`) without the leg classes of
+// the relay classes (leg k of relay class c is class c + k).
+void FillSprintClassCombo(platform::Hwnd combo, int selected, bool hideLegs);
+
 const platform::DialogTemplate& SprintSchemeTemplate();
 platform::LResult SprintSchemeProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                    platform::LParam lParam);

@@ -27,6 +27,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/start_lists.h"
+#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {
@@ -156,6 +157,16 @@ void Open(Hwnd dialog, bool clearFinish) {
   CaptureState().startDialogWindow = dialog;
 }
 
+// An empty or garbled field would start everybody at midnight and, by default, clear
+// their finishes.
+void RefuseStartText(Hwnd dialog, const std::string& text) {
+  const std::string message = text.find_first_not_of(' ') == std::string::npos
+                                  ? std::string("L\xe4ht\xf6" "aika puuttuu: kirjoita kellonaika, esim. 10.00.00,00")
+                                  : "L\xe4ht\xf6" "aika \"" + text + "\" ei ole kellonaika (esim. 10.00.00,00): mit\xe4\xe4n ei muutettu";
+  MessageBox(dialog, message, "L\xe4ht\xf6" "aika", MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(GetDlgItem(dialog, kStartTime));
+}
+
 // --- Sprint start ---
 
 void ShowRowClass(Hwnd dialog, int competitor) {
@@ -193,13 +204,15 @@ void RenameClass(Hwnd dialog) {
 void AcceptSprint(Hwnd dialog) {
   const std::string text = GetDlgItemText(dialog, kStartTime).substr(0, 15);
   AppendLog("Sprinttistartti:", text.c_str());
+  const TypedStart start = ParseStartText(text);
+  if (!start.valid) return RefuseStartText(dialog, text);
   StartDialogOptionsData& o = StartDialogOptions();
   o.sprintClearFinish = Checked(dialog, kClearFinish);
   o.sprintKeepOffTimeList = Checked(dialog, kKeepOffTimeList);
   const Hwnd list = GetDlgItem(dialog, kList);
   std::vector<int> rows;
   for (int row = 0; row < ListBoxGetCount(list); ++row) rows.push_back(static_cast<int>(ListBoxGetItemData(list, row)));
-  StartCompetitors(rows, ParseStartText(text), o.sprintClearFinish, o.sprintKeepOffTimeList, false);
+  StartCompetitors(rows, start, o.sprintClearFinish, o.sprintKeepOffTimeList, false);
   EnableDlgItem(dialog, kAccept, false);
 }
 
@@ -217,10 +230,12 @@ void FetchMass(Hwnd dialog) {
 void AcceptMass(Hwnd dialog) {
   const std::string text = GetDlgItemText(dialog, kStartTime).substr(0, 15);
   AppendLog("Yhteisl\xe4ht\xf6:", text.c_str());
+  const TypedStart start = ParseStartText(text);
+  if (!start.valid) return RefuseStartText(dialog, text);
   StartDialogOptionsData& o = StartDialogOptions();
   o.massClearFinish = Checked(dialog, kClearFinish);
   const StartCount n =
-      StartCompetitors(CompetitorsOfTickedClasses(dialog), ParseStartText(text), o.massClearFinish, false, true);
+      StartCompetitors(CompetitorsOfTickedClasses(dialog), start, o.massClearFinish, false, true);
   SetDlgItemText(dialog, kStarters, CountText(n));
   SetStatusTextColoured("L\xe4ht\xf6" "ajat muutettu", 4, 0, kGreen);
   EnableDlgItem(dialog, kAccept, false);
@@ -245,10 +260,14 @@ StartDialogOptionsData& StartDialogOptions() {
 TypedStart ParseStartText(std::string_view text) {
   std::string copy(text.substr(0, std::min<size_t>(text.size(), 15)));
   if (copy.find_first_of("0123456789") == std::string::npos) return {};
+  if (copy.find_first_not_of("0123456789.:, ") != std::string::npos) return {};
   char* fields[kMaxTimeFields] = {};
   int count = SplitTimeFields(copy.data(), fields, static_cast<int>(copy.size()));
+  if (count < 1 || count > kMaxTimeFields) return {};
   const TimeValue time = CombineTimeFields(fields, &count);
-  return {time, count == 1};
+  const bool thousandths = count == 1;
+  if (time < 0 || time >= (thousandths ? 10 : 1) * kDayHundredths) return {};
+  return {time, thousandths, true};
 }
 
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
@@ -357,7 +376,7 @@ LResult MassStartProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
   return 1;
 }
 
-LParam OpenSprintStartDialog(Hwnd owner) { return DialogBox(owner, SprintStartTemplate(), SprintStartProc); }
-LParam OpenMassStartDialog(Hwnd owner) { return DialogBox(owner, MassStartTemplate(), MassStartProc); }
+LParam OpenSprintStartDialog(Hwnd owner) { return DialogBox(owner, SprintStartTemplate(), AnnouncingChanges(SprintStartProc)); }
+LParam OpenMassStartDialog(Hwnd owner) { return DialogBox(owner, MassStartTemplate(), AnnouncingChanges(MassStartProc)); }
 
 }  // namespace tikora

@@ -34,10 +34,13 @@ struct StartDialogOptionsData {
 StartDialogOptionsData& StartDialogOptions();
 
 // The start time as the operator or a device wrote it: up to four fields, three or
-// more fraction digits a thousandths time. An empty text is 0.
+// more fraction digits a thousandths time. Not `valid` (and 0) when the text is empty,
+// holds anything but digits, separators and blanks, has too many fields or is not a
+// time of day.
 struct TypedStart {
   int32_t time = 0;
   bool thousandths = false;
+  bool valid = false;
 };
 TypedStart ParseStartText(std::string_view text);
 

@@ -22,7 +22,9 @@ MissingBibsState& MissingBibs() {
   return state;
 }
 
-std::vector<int16_t> ParseBibNumbers(std::string_view whole) {
+namespace {
+
+std::vector<int16_t> ParseNumbers(std::string_view whole, bool zeros) {
   const std::string_view text = whole.substr(0, std::min<size_t>(whole.size(), 259));
   std::vector<int16_t> bibs;
   const char* separators = ",. -/";
@@ -34,11 +36,17 @@ std::vector<int16_t> ParseBibNumbers(std::string_view whole) {
     int32_t value = 0;
     for (size_t i = pos; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
       value = std::min<int32_t>(value * 10 + (text[i] - '0'), INT16_MAX);
-    if (value > 0) bibs.push_back(static_cast<int16_t>(value));
+    const bool digit = text[pos] >= '0' && text[pos] <= '9';
+    if (value > 0 || (zeros && digit)) bibs.push_back(static_cast<int16_t>(value));
     pos = end;
   }
   return bibs;
 }
+
+}  // namespace
+
+std::vector<int16_t> ParseBibNumbers(std::string_view text) { return ParseNumbers(text, false); }
+std::vector<int16_t> ParseValueList(std::string_view text) { return ParseNumbers(text, true); }
 
 namespace {
 

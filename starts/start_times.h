@@ -21,6 +21,9 @@ inline constexpr int kMaxMissingBibs = 40;
 // separates them, so "7-9" is 7 and 9; a token without leading digits counts as 0 and
 // is dropped.
 std::vector<int16_t> ParseBibNumbers(std::string_view text);
+// The same walk for a table of values where 0 is a value: every token that starts with
+// a digit counts, zeros too; a token without leading digits is dropped.
+std::vector<int16_t> ParseValueList(std::string_view text);
 
 // The left-out bibs of "Arvonta" / "Puuttuvat"; loaded at the first test of a run.
 struct MissingBibsState {

@@ -17,6 +17,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -256,6 +257,6 @@ LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   return 1;
 }
 
-LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), ThreeRoundFinalsProc); }
+LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), AnnouncingChanges(ThreeRoundFinalsProc)); }
 
 }  // namespace tikora

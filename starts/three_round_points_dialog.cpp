@@ -17,6 +17,7 @@
 #include "platform/window/window.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
+#include "starts/change_announce.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -160,7 +161,7 @@ void FromFinal(Hwnd dialog, int k) {
   if (IsDlgButtonChecked(dialog, kSaveTables) == BST_CHECKED)
     ProfileWriteString("KEIMOLA", std::string(1, static_cast<char>('A' + k)) + "FPISTEET", text, Ini());
   std::vector<int> values;
-  for (int16_t v : ParseBibNumbers(text)) {
+  for (int16_t v : ParseValueList(text)) {
     if (static_cast<int>(values.size()) >= rows) break;
     if (v > kMaxPoints) {
       MessageBox(dialog, "Ohitettu v\xe4\xe4r\xe4 pistem\xe4\xe4r\xe4", "Pistein\xe4 sallitaan 0..120", MB_OK | MB_ICONEXCLAMATION);
@@ -168,7 +169,6 @@ void FromFinal(Hwnd dialog, int k) {
     }
     values.push_back(v);
   }
-  // A table of zeros only reads as no numbers; zeros are not told apart here.
   int errors = 0;
   for (int row = 0; row < rows; ++row) {
     const int i = static_cast<int>(ListBoxGetItemData(list, row));
@@ -294,6 +294,6 @@ LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   return 1;
 }
 
-LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), ThreeRoundPointsProc); }
+LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), AnnouncingChanges(ThreeRoundPointsProc)); }
 
 }  // namespace tikora

@@ -17,6 +17,7 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
+#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -366,6 +367,6 @@ LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   return 1;
 }
 
-LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), ThreeRoundSemisProc); }
+LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), AnnouncingChanges(ThreeRoundSemisProc)); }
 
 }  // namespace tikora

@@ -18,6 +18,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
+#include "starts/change_announce.h"
 #include "starts/competitor_time_row.h"
 
 namespace tikora {
@@ -149,13 +150,13 @@ std::vector<int> ListedCompetitors(Hwnd dialog) {
 }
 
 void GiveFinish(int competitor, const HeldTime& t) {
-  SetFinishTime(competitor, t.value, t.thousandths, true);
+  SetFinishTime(competitor, t.value, t.thousandths, false);
   RecomputeCompetitor(competitor);
   Services().addHistoryLine(competitor, kHistoryFinish);
 }
 
 void GiveStart(int competitor, const HeldTime& t) {
-  SetStartTime(competitor, t.value, t.thousandths, true, true);
+  SetStartTime(competitor, t.value, t.thousandths, false, true);
   RecomputeCompetitor(competitor);
 }
 
@@ -313,7 +314,7 @@ LResult StarterErrorProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   return CorrectionProc(false, dialog, message, wParam, lParam);
 }
 
-LParam OpenTimeGapsDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), TimeGapsProc); }
-LParam OpenStarterErrorDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), StarterErrorProc); }
+LParam OpenTimeGapsDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), AnnouncingChanges(TimeGapsProc)); }
+LParam OpenStarterErrorDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), AnnouncingChanges(StarterErrorProc)); }
 
 }  // namespace tikora

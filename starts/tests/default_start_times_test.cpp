@@ -171,5 +171,33 @@ TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecompute
   EXPECT_TRUE(Event().changedBitmap.Test(team));
 }
 
+// An empty field reads as 0: the move is refused with a box before anything changes,
+// so competitors without a start are not moved and nobody loses one.
+TEST_F(DefaultTimesTest, SetNewWithAnEmptyOrBadFieldIsRefused) {
+  const int waiting = AddCompetitor(1, 1, "Ilman aikaa", false);
+  const int started = AddCompetitor(1, 2, "Aamulla", false);
+  const struct {
+    const char* present;
+    const char* moment;
+  } cases[] = {{"", "11.15.00,00"}, {"11.00.00,00", ""}, {"  ", "  "}, {"11.00.00,00", "klo 11"}, {"11.00.00,00", "24.00.00,00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.present) + " / " + c.moment);
+    ScriptDialog("OLETUS_AJAT", [&](Hwnd d) {
+      CompetitorAt(started).startTime = T(11, 0, 0);
+      const Competitor before[] = {CompetitorAt(waiting), CompetitorAt(started)};
+      const int32_t firstStart = ClassAt(1).firstStart;
+      Type(d, kPresentTime, c.present);
+      Type(d, kNewTime, c.moment);
+      ScriptMessageBox("", "&Aseta uusi", IDOK);
+      Click(d, kSetNew);
+      EXPECT_EQ(CompetitorAt(waiting), before[0]);
+      EXPECT_EQ(CompetitorAt(started), before[1]);
+      EXPECT_EQ(ClassAt(1).firstStart, firstStart);
+      Click(d, kDone);
+    });
+    OpenDefaultTimesDialog(owner);
+  }
+}
+
 }  // namespace
 }  // namespace tikora

@@ -2,6 +2,7 @@
 // the seeded random value, the mixing of the last two blocks, bibs shuffled within draw
 // groups, and a whole draw of a class from a FIS list fixture with its exact order.
 #include "starts/fis_draw_dialog.h"
+#include "starts/start_parameter_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,38 @@ TEST_F(FisDrawTest, TheSeedFromTheEnvironmentRepeatsTheRandomColumn) {
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(first[1], "1 " + TrimmedField(CompetitorAt(order[0]).name.data(), 32) + "; ");
   EXPECT_NE(column("8"), first);
+}
+
+// Start parameters refused at "&Accept starting times" leave every bib and the class
+// record as they were: the bib column is paired only once the parameters stand.
+TEST_F(FisDrawTest, RefusedStartParametersChangeNoBib) {
+  for (const char* name : {"Aho", "Berg", "Carlsson", "Dahl"}) Add(name, 0);
+  for (int k = 0; k < 4; ++k) CompetitorAt(k).bib = static_cast<int16_t>(40 + k);
+  RecountClass(1);
+  ClassAt(1).firstNumber = 1;
+  ClassAt(1).firstStart = kTen;
+  ClassAt(1).interval = 30;
+  ClassAt(1).parallel = 1;
+  const struct {
+    int field;
+    const char* text;
+    const char* caption;
+  } refusals[] = {{start_edit_ids::kInterval, "-30", "L\xe4ht\xf6v\xe4li ei kelpaa"},
+                  {start_edit_ids::kFirstStart, "25.00.00", "L\xe4ht\xf6" "aika ei kelpaa"}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.caption);
+    ScriptDialog("FISARVONTA", [&](Hwnd d) {
+      Type(d, r.field, r.text);
+      Click(d, kBibs);
+      const ClassRecord klass = ClassAt(1);
+      ScriptMessageBox(r.text, r.caption, IDOK);
+      Click(d, kAccept);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(CompetitorAt(k).bib, 40 + k);
+      EXPECT_EQ(ClassAt(1), klass);
+      Click(d, kDone);
+    });
+    ShowFisDraw(owner);
+  }
 }
 
 }  // namespace

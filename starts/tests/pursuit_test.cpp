@@ -14,6 +14,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
@@ -231,6 +232,34 @@ TEST_F(PursuitTest, AStartOrderMovesToANewFirstStart) {
   list.pop_back();
   ScriptMessageBox("Ohjelmassa virhe", "Soita Kalmolle", IDOK);
   EXPECT_EQ(RebaseStartTimes(1, list, false), -1);
+}
+
+// The start list side by side with no gates typed ("Määrä" 0 or empty) prints the
+// queue of one gate instead of dividing by zero.
+TEST_F(PursuitTest, TheStartListSideBySideWithNoGatesPrintsOneQueue) {
+  Results({T(0, 30, 30), T(0, 41, 0), T(0, 30, 0)});
+  for (const char* gates : {"0", ""}) {
+    SCOPED_TRACE(gates);
+    const std::string path = temp.File(std::string("rinnan") + gates + ".txt");
+    PrintState().printMode = kPrintModeFile;
+    PrintState().printStream = fopen(path.c_str(), "wb");
+    Run([&](Hwnd d) {
+      Type(d, kFirstStart, "11.00.00");
+      if (ClassAt(1).flags[0] & kClassDrawn) ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
+      Click(d, kPursuit);
+      Type(d, kLanes, gates);
+      CheckDlgButton(d, kSideBySide, BST_CHECKED);
+      Click(d, kStartList);
+    });
+    fclose(PrintState().printStream);
+    PrintState().printStream = nullptr;
+    EXPECT_EQ(ListSettings().startLanes, 1);
+    std::string printed;
+    ASSERT_TRUE(ReadWholeFile(path, &printed));
+    EXPECT_NE(printed.find("11.15.00"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("karsina 1"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("karsina 2"), std::string::npos) << "one gate: " << printed;
+  }
 }
 
 }  // namespace

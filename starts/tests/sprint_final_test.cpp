@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/relay_leg_classes.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/heat_classes.h"
 
@@ -94,6 +96,67 @@ TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
   // By placing 101-106 from the counter; by time the placing + the counter (107) - 1.
   EXPECT_EQ(bibs, (std::vector<int>{101, 102, 103, 104, 105, 106, 109, 109}));
   EXPECT_EQ(ProfileGetString("Sprint", "Ajalla", "", WorkFilePath("Tikora.ini")), "7");
+}
+
+// The caption's keys work in every list: Up and Down move the selection, Del selects the
+// caret row and deletes its competitor on the second press, and the lists are refilled.
+TEST_F(SprintFinalTest, TheListsTakeUpDownAndDel) {
+  auto key = [](Hwnd d, int listId, uint32_t k, int caret) {
+    return SendMessage(d, WM_VKEYTOITEM, MakeWParam(k, static_cast<uint32_t>(caret)), GetDlgItem(d, listId));
+  };
+  ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+    Type(d, kPrefix, "H21");
+    const Hwnd semi = Item(d, kSemiList1);
+    ASSERT_EQ(ListBoxGetCount(semi), 6);
+    EXPECT_EQ(key(d, kSemiList1, VK_DOWN, 0), -2);
+    EXPECT_TRUE(ListBoxGetSel(semi, 1));
+    EXPECT_EQ(key(d, kSemiList1, VK_UP, 1), -2);
+    EXPECT_TRUE(ListBoxGetSel(semi, 0));
+    const int victim = static_cast<int>(ListBoxGetItemData(semi, 2));
+    EXPECT_EQ(key(d, kSemiList1, VK_DELETE, 2), -2);
+    EXPECT_TRUE(ListBoxGetSel(semi, 2)) << "the first Del only selects";
+    char question[160];
+    std::snprintf(question, sizeof question, "Nro %d (karsina=%d)  %s", CompetitorAt(victim).bib, victim,
+                  TrimmedField(CompetitorAt(victim).name.data(), 32).c_str());
+    ScriptMessageBox(question, "Kilpailija poistetaan", IDYES);
+    EXPECT_EQ(key(d, kSemiList1, VK_DELETE, 2), -2);
+    EXPECT_EQ(ListBoxGetCount(semi), 5) << "the list shows the class as it now is";
+    EXPECT_EQ(ListBoxGetCount(Item(d, kSemiList1 + 1)), 6);
+    Click(d, kDone);
+  });
+  OpenSprintFinalDialog(owner);
+  EXPECT_EQ(ClassAt(FindClassByCode("H21_S1")).athletes, 5);
+}
+
+// "Ei näytetä osuuksien sarjatunnuksia" leaves the relay legs' classes out of the combos
+// while it is ticked (the individual semi-finals stay), and gives them back when it is
+// not.
+TEST_F(SprintFinalTest, HidingLegClassesFiltersTheCombos) {
+  const int relay = CreateRelayClass(0, "V1");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  ASSERT_GT(AddRelayLegClasses(relay), 0);
+  for (int cls = relay; cls <= Event().ClassCount(); ++cls) ClassAt(cls).flags[1] |= kClassSprint;
+  const int leg = relay + 1;
+  const std::string legCode = TrimmedField(ClassAt(leg).code.data(), 6);
+  auto listed = [&](Hwnd d, int cls) {
+    const Hwnd combo = Item(d, kFinalCombo);
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      if (static_cast<int>(ComboGetItemData(combo, k)) == cls) return true;
+    return false;
+  };
+  ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+    EXPECT_TRUE(IsDlgButtonChecked(d, kHideLegs)) << "on at first with relays";
+    EXPECT_TRUE(listed(d, relay));
+    EXPECT_TRUE(listed(d, FindClassByCode("H21_S1")));
+    EXPECT_FALSE(listed(d, leg)) << legCode;
+    EXPECT_FALSE(listed(d, leg + 1));
+    Click(d, kHideLegs);
+    EXPECT_TRUE(listed(d, leg)) << legCode;
+    EXPECT_TRUE(listed(d, leg + 1));
+    Click(d, kDone);
+  });
+  OpenSprintFinalDialog(owner);
 }
 
 }  // namespace

@@ -158,5 +158,28 @@ TEST_F(SprintSchemeTest, TiesAreReportedAndADoubleClickMovesOne) {
   EXPECT_EQ(Heat(FindClassByCode("H21_Q1")), std::vector<int>{1}) << "kept bib";
 }
 
+// A qualifier who is in the heat already is not copied again, and the bib meant for
+// that copy goes to the next one.
+TEST_F(SprintSchemeTest, ARefusedCopyLeavesTheNextBibForTheNextQualifier) {
+  std::string name;
+  const int heat = CreateHeatClass("H21_Q1", &name, 1, kStageHeats, kDefaultStageLetters, true, 1, false);
+  ASSERT_GE(CopyCompetitorToClass(FindCompetitorByClassBib(1, 1), heat, 0, true, true), 0);
+  Sarjatarkistus();
+  ScriptDialog("SPRINTTI", [&](Hwnd d) {
+    Click(d, kFirstHeat);
+    EXPECT_EQ(GetDlgItemText(d, kHeatId), "H21_Q1");
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 61);
+    ListBoxSetCurSel(Item(d, kLeftList), 0);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 61) << "the refused copy used no bib";
+    ListBoxSetCurSel(Item(d, kLeftList), 1);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 62);
+    Click(d, kDone);
+  });
+  OpenSprintSchemeDialog(owner);
+  EXPECT_EQ(Heat(heat), (std::vector<int>{1, 61}));
+}
+
 }  // namespace
 }  // namespace tikora

@@ -148,5 +148,32 @@ TEST_F(StartDialogsTest, WithoutHeatClassesTheSprintStartSaysSo) {
   Command(kCmdSprintStart);
 }
 
+// An empty or garbled start time would start the ticked classes at midnight and, with
+// the default "Nollaa maaliintulohetki", clear their finishes: it is refused instead.
+TEST_F(StartDialogsTest, AnEmptyOrBadStartTimeIsRefusedAndChangesNothing) {
+  SetFinishTime(Index(women, 21), H(10, 30, 0), false, false);
+  const Competitor before = CompetitorAt(Index(women, 21));
+  const char* const texts[] = {"", "   ", "abc", "10.xx.00", "1.2.3.4.5", "25.00.00,00"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+      Click(d, kClassBoxBase + women);
+      Type(d, kStartTime, "11.00.00");
+      Type(d, kStartTime, text);
+      ScriptMessageBox("", "L\xe4ht\xf6" "aika", IDOK);
+      Click(d, kAccept);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAccept))) << "the time still waits";
+      Type(d, kStartTime, text);
+      ScriptMessageBox("", "Varmistus", IDYES);
+      ScriptMessageBox("", "L\xe4ht\xf6" "aika", IDOK);
+      Click(d, kDone);
+    });
+    Command(kCmdMassStart);
+    EXPECT_EQ(CompetitorAt(Index(women, 21)), before);
+  }
+  EXPECT_TRUE(ParseStartText("0.00.00").valid) << "midnight typed is a time";
+  EXPECT_TRUE(ParseStartText("10.02.03,456").valid);
+}
+
 }  // namespace
 }  // namespace tikora

@@ -96,5 +96,23 @@ TEST_F(ThreeRoundPointsTest, FinalPlacesBecomePointsInTheOwnClasses) {
   EXPECT_TRUE(ClassAt(FindClassByCode("M_P")).flags[0] & kClassByPoints);
 }
 
+// A 0 in the table is the points of its place: the later values stay on their rows.
+TEST_F(ThreeRoundPointsTest, AZeroInThePointTableKeepsItsRow) {
+  ScriptDialog("KEIMOLASARJAT", [&](Hwnd d) {
+    Type(d, kSchemeCode, "SP");
+    Type(d, kPointTable1, "5, 0, 3, 00, x, 1, 0");
+    Click(d, kFromFinal1);
+    Click(d, kDone);
+  });
+  OpenThreeRoundPoints(owner);
+  const struct {
+    const char* code;
+    int place;
+    float points;
+  } expected[] = {{"M_P", 1, 5}, {"M20_P", 2, 0}, {"M_P", 3, 3}, {"M20_P", 4, 0}, {"M_P", 5, 1}, {"M20_P", 6, 0}, {"M_P", 7, -1}};
+  for (const auto& e : expected) EXPECT_FLOAT_EQ(PointsOf(e.code, e.place), e.points) << e.place;
+  EXPECT_EQ(ParseBibNumbers("5, 0, 3"), (std::vector<int16_t>{5, 3})) << "a bib 0 is still no bib";
+}
+
 }  // namespace
 }  // namespace tikora

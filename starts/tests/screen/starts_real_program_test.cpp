@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@
 #include "starts/fis_sprint_finals_dialog.h"
 #include "starts/fis_sprint_quarters_dialog.h"
 #include "starts/fis_sprint_semis_dialog.h"
+#include "starts/sprint_final_dialog.h"
+#include "starts/pursuit_dialog.h"
+#include "starts/heat_classes.h"
 #include "starts/three_round_finals_dialog.h"
 #include "starts/three_round_points_dialog.h"
 #include "starts/three_round_semis_dialog.h"
@@ -541,6 +545,171 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
     EXPECT_EQ(GetStartTime(i), e.start) << e.bib;
     EXPECT_EQ(GetFinishTime(i), e.finish) << e.bib;
   }
+}
+
+// "&Yhteislähtö" with the start-time field emptied: "&Hyväksy" is refused with a box
+// and every start and finish stays.
+TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
+  const std::string file = MakeCompetition([] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 1; k <= 3; ++k) {
+      const int i = AddCompetitor(cls, k, "Hiiht\xe4j\xe4 " + std::to_string(k), false);
+      SetStartTime(i, kNoon, false, false, false);
+      SetFinishTime(i, kNoon + 180000 + 100 * k, false, false);
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdMassStart, Caption("YHTEISLAHTO"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace start_dialog_ids;
+  Press(dialog, "YHTEISLAHTO", kTickAll);
+  Press(dialog, "YHTEISLAHTO", kFetch);
+  TypeInto(dialog, "YHTEISLAHTO", kStartTime, "12.30.00");
+  TypeInto(dialog, "YHTEISLAHTO", kStartTime, "");
+  ASSERT_TRUE(program_.ClickControl(dialog, "YHTEISLAHTO", kAccept));
+  const std::string boxTitle = "L\xc3\xa4ht\xc3\xb6" "aika";
+  XWindow box = program_.WaitForWindow(boxTitle, 250);
+  ASSERT_TRUE(box) << program_.TitleList();
+  Shoot(box, "mass_start_empty_refused");
+  ASSERT_TRUE(program_.AnswerBox(boxTitle));
+  program_.Focus(dialog);
+  Shoot(dialog, "mass_start_empty_kept");
+  program_.Focus(dialog);
+  ASSERT_TRUE(program_.ClickControl(dialog, "YHTEISLAHTO", kDone));
+  // The time still waits: the question whether to accept it is answered "Ei".
+  XWindow ask = program_.WaitForWindow("Varmistus", 250);
+  ASSERT_TRUE(ask) << program_.TitleList();
+  program_.ClickBoxButton(ask, 1, 2);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO"))) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    EXPECT_EQ(CompetitorAt(i).startTime, kNoon) << i;
+    EXPECT_EQ(CompetitorAt(i).finishTime, kNoon + 180000 + 100 * CompetitorAt(i).bib) << i;
+  }
+}
+
+// The pursuit is computed and its start list printed side by side with "Määrä" 0: the
+// list comes out as one queue, and the program goes on.
+TEST_F(StartsRealProgramTest, APursuitStartListSideBySideWithNoGatesIsPrinted) {
+  const std::string file = MakeCompetition([] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 1; k <= 4; ++k) {
+      Competitor& c = CompetitorAt(AddCompetitor(cls, k, "Takaa-ajaja " + std::to_string(k), false));
+      c.startTime = kNoon;
+      c.totalTime = 180000 - 1000 * k;
+      c.finishTime = kNoon + c.totalTime;
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdPursuitDialog, "Takaa-ajo");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace pursuit_ids;
+  TypeInto(dialog, "TAKAAAJO", kFirstStart, "14.00.00");
+  TypeInto(dialog, "TAKAAAJO", kFirstBib, "1");
+  Press(dialog, "TAKAAAJO", kPursuit);
+  TypeInto(dialog, "TAKAAAJO", kLanes, "0");
+  Press(dialog, "TAKAAAJO", kSideBySide);
+  Press(dialog, "TAKAAAJO", kStartList);
+  Shoot(dialog, "pursuit_no_gates");
+  ASSERT_TRUE(program_.Running()) << program_.Output();
+  Press(dialog, "TAKAAAJO", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("Takaa-ajo")) << program_.TitleList();
+  ASSERT_TRUE(program_.WaitForFile("tuloste.txt", "14.00.30")) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  const int first = FindCompetitorByClassBib(1, 1);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(TrimmedField(CompetitorAt(first).name.data(), 32), "Takaa-ajaja 4") << "the fastest starts first";
+}
+
+// "Erävaiheesta Finaaleihin": Down moves the selection in a semi-final's list and Del
+// deletes the selected row's competitor after the question.
+TEST_F(StartsRealProgramTest, TheSprintFinalListsTakeTheirKeys) {
+  const std::string file = MakeCompetition([] {
+    const int qualification = CreateClass(0, "H21", 0);
+    ClassAt(qualification).flags[1] |= kClassSprint;
+    std::string name;
+    for (int k = 1; k <= 2; ++k) {
+      const int semi = CreateHeatClass("H21_S" + std::to_string(k), &name, qualification, kStageSemis,
+                                       kDefaultStageLetters, true, k, false);
+      for (int j = 1; j <= 4; ++j) {
+        Competitor& c = CompetitorAt(AddCompetitor(semi, 10 * k + j, "Semi " + std::to_string(k) + "-" + std::to_string(j), false));
+        c.startTime = kNoon;
+        c.totalTime = 20000 + 100 * j;
+        c.finishTime = kNoon + c.totalTime;
+        c.rank = static_cast<int16_t>(j);
+      }
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdSprintFinals, Caption("SPRINT_FINAL"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace sprint_final_ids;
+  TypeInto(dialog, "SPRINT_FINAL", kPrefix, "H21");
+  Settle(dialog);
+  program_.Focus(dialog);
+  ClickFirstRow(dialog, "SPRINT_FINAL", kSemiList1);
+  // Down selects the second row; Del on the caret row selects it when it is not yet
+  // selected, and asks on a selected one.
+  program_.Key(XK_Down);
+  Shoot(dialog, "sprint_final_down");
+  XWindow question;
+  for (int press = 0; press < 3 && !question; ++press) {
+    program_.Key(XK_Delete);
+    question = program_.WaitForWindow("Kilpailija poistetaan", 250);
+  }
+  ASSERT_TRUE(question) << program_.TitleList();
+  Shoot(question, "sprint_final_delete");
+  program_.ClickBoxButton(question, 0, 2);
+  ASSERT_TRUE(program_.WaitForWindowGone("Kilpailija poistetaan"));
+  Shoot(dialog, "sprint_final_deleted");
+  Press(dialog, "SPRINT_FINAL", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SPRINT_FINAL"))) << program_.TitleList();
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  EXPECT_EQ(Members("H21_S1"), 3);
+  EXPECT_EQ(Members("H21_S2"), 4);
+}
+
+// "&Pisteet finaalisijoituksista" with zeros in the point table: each place keeps its
+// own value.
+TEST_F(StartsRealProgramTest, AZeroInTheThreeRoundPointTableKeepsItsPlace) {
+  const std::string file = MakeCompetition([] {
+    const int qualification = CreateClass(0, "M", 0);
+    ClassAt(qualification).flags[1] |= kClassSprint;
+    ClassAt(qualification).flags[2] = 1;
+    std::string name;
+    const int final = CreateHeatClass("SP_FA", &name, qualification, kStageFinals, kDefaultStageLetters, true, 1, false);
+    for (int k = 1; k <= 4; ++k) {
+      const std::string runner = "Finalisti " + std::to_string(k);
+      AddCompetitor(qualification, k, runner, false);
+      Competitor& c = CompetitorAt(AddCompetitor(final, 100 + k, runner, false));
+      c.startTime = kNoon;
+      c.totalTime = 20000 + 100 * k;
+      c.finishTime = kNoon + c.totalTime;
+      c.rank = static_cast<int16_t>(k);
+    }
+    ClassAt(final).flags[0] |= kClassComplete;
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  ASSERT_NO_FATAL_FAILURE(RunStage(main, kCmdThreeRoundPoints, Caption("KEIMOLASARJAT"), "KEIMOLASARJAT", points_ids::kDone,
+                                   "three_round_points_zero", [&](const XWindow& d) {
+                                     TypeInto(d, "KEIMOLASARJAT", points_ids::kSchemeCode, "SP");
+                                     TypeInto(d, "KEIMOLASARJAT", points_ids::kPointTable1, "5, 0, 3, 0");
+                                     Press(d, "KEIMOLASARJAT", points_ids::kFromFinal1);
+                                     Press(d, "KEIMOLASARJAT", points_ids::kShowStandings);
+                                   }));
+  const int points = FindClassByCode("M_P");
+  ASSERT_GT(points, 0);
+  std::vector<float> byPlace(4, -9);
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == points)
+      byPlace[static_cast<size_t>(std::atoi(TrimmedField(CompetitorAt(i).name.data(), 32).substr(10).c_str()) - 1)] =
+          CompetitorAt(i).points;
+  EXPECT_EQ(byPlace, (std::vector<float>{5, 0, 3, 0}));
 }
 
 }  // namespace
