@@ -9,9 +9,15 @@
 #include "core/result_computation.h"
 #include "disciplines/correct_estimates_text.h"
 #include "disciplines/moose_html.h"
+#include "disciplines/menu_commands.h"
 #include "disciplines/moose_scoring.h"
+#include "disciplines/ranking_dialog.h"
+#include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -181,6 +187,33 @@ TEST_F(MooseListsTest, StyleCommandsCheckTheirItemsAndKeepTheChoice) {
   ToggleCorrectEstimates(main);
   EXPECT_EQ(platform::GetMenuString(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND), "Oikeat arviot mukaan");
   EXPECT_TRUE(platform::GetMenuState(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
+}
+
+// Each toggle of the menu says in the status bar what it did, each time it is chosen.
+TEST_F(MooseListsTest, MenuTogglesSayWhatTheyDid) {
+  Hwnd main = platform::CreateWindowFrom(platform::WindowDescription{});
+  platform::SetMenu(main, platform::LoadMenu(MainMenuTemplate()));
+  AppState().mainWindow = main;
+  ASSERT_EQ(CreateStatusBar(main), 1);
+  RankingState().mode = 0;
+  struct Case {
+    int command;
+    const char* said;
+  } cases[] = {
+      {kCmdToggleCorrectEstimates, "Oikeat arviot j\xe4tet\xe4\xe4n pois HH-tuloksista"},
+      {kCmdToggleCorrectEstimates, "Oikeat arviot mukaan HH-tuloksiin"},
+      {kCmdToggleRankingMode, "Rankilaskenta: massaranki"},
+      {kCmdToggleRankingMode, "Rankilaskenta: normaaliranki"},
+      {kCmdMooseHtmlCompact, "HH-tulokset tiivistettyin\xe4"},
+      {kCmdMooseHtmlMultiLine, "HH-tulokset monirivisin\xe4"},
+  };
+  for (const Case& c : cases) {
+    platform::StatusBarSetText(AppState().statusBar, 0, "");
+    DisciplinesCommand(main, c.command, 0, 0);
+    EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), c.said) << c.command;
+  }
+  AppState().Reset();
+  RankingState().mode = 0;
 }
 
 TEST_F(MooseListsTest, ResultsDialogPrintsTheTickedClassesInTheStyleOfTheCommand) {
