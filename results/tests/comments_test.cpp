@@ -236,6 +236,7 @@ TEST_F(CommentsDialogTest, AcceptWithoutAFileSaysSo) {
   });
   platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc,
                       platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_TRUE(platform::UnusedScripts().empty()) << "no box told why nothing was kept";
   EXPECT_FALSE(CompetitorAt(runner).flags & kFlagHasComment);
 }
 
