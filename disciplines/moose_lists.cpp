@@ -30,6 +30,7 @@
 #include "results/result_list_rows.h"
 #include "results/result_rows.h"
 #include "results/settings/dialog_helpers.h"
+#include "results/web/table_pages.h"
 
 namespace tikora {
 
@@ -203,7 +204,7 @@ int WriteMooseHtmlCmd(Hwnd window, int command) {
   name += "*.htm";
   if (!AskFileName(window, 1, "htm", "Minne HTML tuloste", name, "HTML-files(*.htm;*.html)|*.htm;*.html|"))
     return 0;
-  const int output = OpenOutputFile(name);
+  const int output = OpenHtmlOutput(name);  // a file that cannot be made is told
   if (output < 0) return 0;
   const int listed = WriteMoosePreformattedPage(output, classes.data(), ListSettings().mooseRowModel);
   CloseOutputFileReported(output);

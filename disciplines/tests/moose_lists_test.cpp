@@ -248,6 +248,17 @@ TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
   platform::ScriptFileDialog(path, [](const platform::FileDialogRequest& r) { EXPECT_EQ(r.title, "Minne HTML tuloste"); });
   EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 3);
   ExpectSoundPage(path, {"Virtanen Ville", "   3:    110,   155"});
+
+  // A file that cannot be made is told, not passed over.
+  platform::ScriptDialog("VALINTA_BOXIT", [&](Hwnd d) {
+    platform::CheckDlgButton(d, kClassBoxBase + race, platform::BST_CHECKED);
+    platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+  });
+  const std::string bad = dir_.File("ei/ole/hh.htm");
+  platform::ScriptFileDialog(bad);
+  platform::ScriptMessageBox("Tiedostoa ei voi luoda", bad, platform::IDOK);
+  EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 0);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
 }  // namespace
