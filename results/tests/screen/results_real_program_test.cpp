@@ -1,7 +1,8 @@
 // Result outputs in the real program, driven as an operator drives them: the program
 // started on a competition file, a finish captured with F10 and given to its bib with F1,
 // the CSV results written from "Raportit > CSV-tulokset" and read back with Python's csv
-// module; the own-club item of the list-order menu chosen from the menu bar.
+// module; the own-club item of the list-order menu chosen from the menu bar; a comment
+// written from the menu and found again.
 #include <gtest/gtest.h>
 
 #include <functional>
