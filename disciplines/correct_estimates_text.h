@@ -13,6 +13,11 @@ namespace tikora {
 // Estimate control numbers that the listed competitors used.
 using EstimateControlSet = std::bitset<64>;
 
+// Marks a control a listed competitor used; numbers outside the set are ignored.
+inline void AddEstimateControl(EstimateControlSet& controls, int control) {
+  if (control >= 0 && control < static_cast<int>(controls.size())) controls.set(static_cast<size_t>(control));
+}
+
 // True while the correct distances are left out of lists and pages.
 inline bool HideCorrectEstimates() { return CorrectEstimates().hidden != 0; }
 

@@ -42,10 +42,6 @@ int CollectPageOrder(int cls, std::vector<uint16_t>& order) {
   return CollectClassOrder(cls, order, 7, kOrderPlacing);
 }
 
-void AddControl(EstimateControlSet& controls, int control) {
-  if (control >= 0 && control < static_cast<int>(controls.size())) controls.set(static_cast<size_t>(control));
-}
-
 // The ranked rows of the class; the estimate controls they used go into the set.
 int WriteRankedRows(int output, const std::vector<uint16_t>& order, int n, const HtmlRowLayout& layout, int cls,
                     EstimateControlSet& controls) {
@@ -60,8 +56,8 @@ int WriteRankedRows(int output, const std::vector<uint16_t>& order, int n, const
     if ((c.flags & kFlagOutsideCompetition) || !HasResult(i)) continue;
     WriteHtmlTableRow(output, i, c.rank, layout.codes.data(), layout.count, -1);
     WriteHtmlCommentRow(output, cells, cls, i);
-    AddControl(controls, c.firControl);
-    if (method == kMooseDouble || method == kMooseWalk) AddControl(controls, c.secControl);
+    AddEstimateControl(controls, c.firControl);
+    if (method == kMooseDouble || method == kMooseWalk) AddEstimateControl(controls, c.secControl);
     ++rows;
   }
   return rows;

@@ -11,6 +11,7 @@
 #include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/window_placement.h"
 #include "platform/ini.h"
 #include "platform/window/dialog.h"
@@ -29,6 +30,7 @@
 #include "results/result_list_rows.h"
 #include "results/result_rows.h"
 #include "results/settings/dialog_helpers.h"
+#include "results/web/table_pages.h"
 
 namespace tikora {
 
@@ -61,10 +63,6 @@ void CountOut(const Competitor& c, StatusCounters* counters) {
   if (c.flags & (kFlagDidNotStart | kFlagDoctorsNote)) ++(*counters)[kGroupDns];
 }
 
-void AddControl(EstimateControlSet* set, int n) {
-  if (n >= 1 && n < static_cast<int>(set->size())) set->set(static_cast<size_t>(n));
-}
-
 // The rows of a moose class after its heading, to the print layer (-1) or an output.
 int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int count, int listKind) {
   const int method = MethodOf(cls);
@@ -89,10 +87,10 @@ int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int coun
     }
     if (c.flags & kFlagOutsideCompetition) continue;
     if (method == kMooseWalk ? c.points < 1 : c.totalTime < 1) continue;
-    AddControl(&controls, c.firControl);
+    AddEstimateControl(controls, c.firControl);
     if (method == kMooseDouble || method == kMooseWalk) {
       if (target == -1 && ps.printLineNo + 5 >= ps.pageLines) PrintResultListHeader(target, listKind);
-      AddControl(&controls, c.secControl);
+      AddEstimateControl(controls, c.secControl);
     }
     PrintResultListRow(target, listKind, i, c.totalTime, c.rank);
     if (c.flags & kFlagHasComment) OutputCompetitorComments(target, i);
@@ -124,6 +122,7 @@ int SetMooseListStyle(Hwnd window, int command) {
     for (int id : {kCmdMooseResultsCompact, kCmdMooseHtmlCompact})
       CheckMenuItem(menu, id, MF_BYCOMMAND | (multiLine ? MF_UNCHECKED : MF_CHECKED));
   }
+  SetStatusText(multiLine ? "HH-tulokset monirivisin\xe4" : "HH-tulokset tiivistettyin\xe4", 0);
   uint8_t& style = ListSettings().mooseRowModel;
   if (style != kind) {
     style = static_cast<uint8_t>(kind);
@@ -135,6 +134,9 @@ int SetMooseListStyle(Hwnd window, int command) {
 void ToggleCorrectEstimates(Hwnd window) {
   uint8_t& hidden = CorrectEstimates().hidden;
   hidden = hidden ? 0 : 7;
+  SetStatusText(hidden ? "Oikeat arviot j\xe4tet\xe4\xe4n pois HH-tuloksista"
+                       : "Oikeat arviot mukaan HH-tuloksiin",
+                0);
   if (Hmenu menu = window ? GetMenu(window) : Hmenu{}) {
     if (hidden)
       ModifyMenu(menu, kCmdToggleCorrectEstimates, MF_BYCOMMAND | MF_STRING | MF_UNCHECKED,
@@ -202,7 +204,7 @@ int WriteMooseHtmlCmd(Hwnd window, int command) {
   name += "*.htm";
   if (!AskFileName(window, 1, "htm", "Minne HTML tuloste", name, "HTML-files(*.htm;*.html)|*.htm;*.html|"))
     return 0;
-  const int output = OpenOutputFile(name);
+  const int output = OpenHtmlOutput(name);  // a file that cannot be made is told
   if (output < 0) return 0;
   const int listed = WriteMoosePreformattedPage(output, classes.data(), ListSettings().mooseRowModel);
   CloseOutputFileReported(output);

@@ -15,6 +15,7 @@
 #include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/file_dialog.h"
+#include "mainwindow/status_bar.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/menu.h"
@@ -217,6 +218,7 @@ LResult OpenRankingDialog(Hwnd window) {
 void ToggleRankingMode(Hwnd window) {
   uint16_t& mode = RankingState().mode;
   const Hmenu menu = window ? GetMenu(window) : Hmenu{};
+  SetStatusText(mode == kMassRanking ? "Rankilaskenta: normaaliranki" : "Rankilaskenta: massaranki", 0);
   if (mode == kMassRanking) {
     mode = 0;
     if (menu)

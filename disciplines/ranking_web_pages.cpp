@@ -326,7 +326,7 @@ int WriteRankingHtmlRow(int page, int rank, std::string_view valueText, const Ra
   const std::string link = FillLinkTemplate(s.athleteLink, Format("%u;", record.licence));
   CrLf(page, Format("<TR %s>", s.nameStyle.c_str()) +
                  Format("<TD NOWRAP>%3d.&nbsp;&nbsp;&nbsp;&nbsp;(%u)</TD>", rank, record.yearOfBirth) +
-                 "<TD NOWRAP><A href=" + link + Format(">%u</A></TD>", record.licence) + "<TD COLSPAN=2>" +
+                 "<TD NOWRAP><A href=\"" + HtmlEscape(link) + Format("\">%u</A></TD>", record.licence) + "<TD COLSPAN=2>" +
                  HtmlEscape(record.name) + "</TD>" + "<TD COLSPAN=2>" + HtmlEscape(record.club) + "</TD>" +
                  "<TD NOWRAP>" + value + "</TD>" + "</TR>");
   if (ProfileGetInt(section, "peruslista", 0, Ini()) != 0) return 1;
@@ -338,7 +338,8 @@ int WriteRankingHtmlRow(int page, int rank, std::string_view valueText, const Ra
     if (slot.points <= 0.001) continue;
     if (cells == 0) row = Format("<TR %s>", s.pointsStyle.c_str()) + "<TD NOWRAP>&nbsp;</TD>";
     const std::string eventLink = FillLinkTemplate(s.eventLink, slot.event + ";" + s.season + ";");
-    row += "<TD NOWRAP><A href=" + eventLink + ">" + HtmlEscape(slot.event) + "</A>" +
+    // Quoted: a link with '=' or '&' is not a bare attribute value.
+    row += "<TD NOWRAP><A href=\"" + HtmlEscape(eventLink) + "\">" + HtmlEscape(slot.event) + "</A>" +
            Format("&nbsp;/&nbsp;%.2f ", slot.points) + "</TD>";
     ++cells;
   }

@@ -12,6 +12,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "mainwindow/startup.h"
 #include "results/list_line.h"
 #include "results/print_layer.h"
 
@@ -37,11 +38,13 @@ std::string Value(std::string_view section, const std::string& key) {
 }
 
 std::vector<std::string> Keys(std::string_view section) {
+  FixCommentFileName();
   if (CommentFile().fileName.empty()) return {};
   return platform::ProfileKeys(section, CommentFile().fileName);
 }
 
 void DeleteSection(std::string_view section) {
+  FixCommentFileName();
   if (!CommentFile().fileName.empty())
     platform::ProfileWriteString(section, std::nullopt, std::nullopt, CommentFile().fileName);
 }
@@ -70,15 +73,22 @@ CommentFileData& CommentFile() {
 
 void FixCommentFileName() {
   CommentFileData& f = CommentFile();
-  if (!f.mainWindow) return;
-  std::string title = platform::GetWindowText(f.mainWindow);
+  // The program's own main window unless another was given; a name set by hand stays.
+  platform::Hwnd window = f.mainWindow;
+  if (!window && (f.fileName.empty() || f.followsMainWindow)) {
+    window = MainWindow();
+    f.followsMainWindow = window != 0;
+  }
+  if (!window) return;
+  std::string title = platform::GetWindowText(window);
   std::string name;
   f.fileName = MakeSiblingFileName(title, &name, std::nullopt, ".txt") == 0 ? name : std::string();
 }
 
 int MakeCommentSection(std::string* section, int cls, int competitor) {
   if (cls < 0) return -1;
-  if (CommentFile().fileName.empty()) FixCommentFileName();
+  // Another competition may have been opened or the file saved under a new name.
+  FixCommentFileName();
   *section = ClassCode(cls);
   if (competitor >= 0) *section += "-" + std::to_string(CompetitorAt(competitor).bib);
   return static_cast<int>(section->size()) + 1;

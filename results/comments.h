@@ -13,15 +13,17 @@ namespace tikora {
 
 // The comments file; one instance, CommentFile().
 struct CommentFileData {
-  platform::Hwnd mainWindow = 0;  // its title is the competition file's path
+  platform::Hwnd mainWindow = 0;  // its title is the competition file's path; 0 the program's main window
   std::string fileName;           // empty: the competition has no file yet
+  bool followsMainWindow = false; // the name came from the program's main window: it is taken again
 
   void Reset() { *this = CommentFileData{}; }
 };
 CommentFileData& CommentFile();
 
 // Takes the file name from the main window's title again: the path with ".txt", or none
-// when the title has no extension (a competition never saved).
+// when the title has no extension (a competition never saved). Without a window of its
+// own the program's main window names the file, unless a name was set by hand.
 void FixCommentFileName();
 
 // The section of a class (competitor < 0) or a competitor. -1 when the class is negative.

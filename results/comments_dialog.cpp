@@ -71,7 +71,11 @@ void Accept(Hwnd dialog) {
   int competitor = SelectedCompetitor(dialog);
   if (competitor >= 0) cls = CompetitorAt(competitor).classIndex;
   std::string section;
-  if (cls < 0 || MakeCommentSection(&section, cls, competitor) < 1 || CommentFile().fileName.empty()) return;
+  if (cls < 0 || MakeCommentSection(&section, cls, competitor) < 1) return;
+  if (CommentFile().fileName.empty()) {
+    MessageBox(dialog, "Kisalla ei ole tiedoston nime\xe4, kisa on tallettamatta", "Huomautukset", MB_ICONEXCLAMATION);
+    return;
+  }
   const std::string& file = CommentFile().fileName;
   auto mark = [&](bool on) {
     if (competitor >= 0) {

@@ -1,9 +1,11 @@
 #include "results/csv_results.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "formats/status_codes.h"
 #include "platform/files.h"
 #include "results/list_line.h"
 #include "results/placings.h"
@@ -60,6 +62,12 @@ std::string FormatCsvResultRow(int i, TimePrecision precision, int columns) {
     TimeValue best;
     SplitFields(&row, c.totalTime, GetFinishTime(i), RankAtPoint(cls, c.totalTime, 99999.0f, &best), precision, columns);
   }
+  // The status ends every row, so a DNF or a DSQ is told from a competitor still out.
+  char status[4];
+  StatusCodeText(status, c);
+  std::string code(status);
+  code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
+  row += Field(code);
   return row + "\n";
 }
 
@@ -76,7 +84,7 @@ int WriteCsvResults(std::string_view path, const int16_t* classes, TimePrecision
   if (!file.Commit()) return -1;
   // Only a file in place counts as written: a failed one leaves the classes to do.
   for (int done = 0; done < k; ++done) {
-    ClassAt(classes[done]).flags[1] |= kClassResultPrinted;
+    ClassAt(classes[done]).flags[1] |= kClassCsvWritten;
     Event().changeCounter.Add();
   }
   return rows;

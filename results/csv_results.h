@@ -10,11 +10,16 @@
 
 namespace tikora {
 
+// The class mark of a class whose CSV results were written (second class flag byte),
+// apart from the printed mark of its result list.
+inline constexpr uint8_t kClassCsvWritten = 0x80;
+
 // Column bits of the split fields.
 enum : int { kCsvElapsed = 1, kCsvPassing = 2, kCsvRank = 4 };
 
-// One competitor's row, fields ended by ';', the line ended by a line feed. A text that
-// holds ';' or '"' is quoted.
+// One competitor's row, fields ended by ';', the line ended by a line feed, the last
+// field the status (QLF, DNF, DSQ, DNS ..., "-" without one). A text that holds ';' or
+// '"' is quoted.
 std::string FormatCsvResultRow(int competitor, TimePrecision precision, int columns);
 // The rows of the classes (ended by a value below 1) in placing order; once the file is in
 // place each class is marked written. Rows written; -1 when the file cannot be written

@@ -122,10 +122,6 @@ int WebColumn(int code, char* out, const Competitor& c, int cls, TimePrecision p
   return static_cast<int>(n);
 }
 
-void InstallWebColumns() {
-  if (!FieldFormat().webColumn) FieldFormat().webColumn = WebColumn;
-}
-
 void Cell(int output, std::string_view text, int highlight) {
   Out(output, highlight >= 0 ? "<td><b>" + std::string(text) + "</b></td>" : "<td>" + std::string(text) + "</td>");
 }
@@ -141,6 +137,10 @@ int LapCount(int cls) {
 }
 
 }  // namespace
+
+void InstallWebColumns() {
+  if (!FieldFormat().webColumn) FieldFormat().webColumn = WebColumn;
+}
 
 std::string HtmlIndexLink() {
   return std::string("<A HREF=\"#Sarjat\">") + HtmlEscape(GetHeaderText("Sarjat", "Sarjaluettelo")) + "</A>";

@@ -50,6 +50,9 @@ void WriteHtmlClassRow(int output, int cls, const uint8_t* codes, int columns);
 // Caption rows: one cell per field, an empty caption included. Return the cells.
 int WriteHtmlHeaderRow(int output, const uint8_t* codes, int count, const uint32_t* widths);
 int WriteHtmlClassHeaderRow(int output, int cls, const uint8_t* codes, int count, const uint32_t* widths);
+// The formatter of the web columns 200-203 for every row writer (web pages, the own
+// printed row, the layout dialogs' preview).
+void InstallWebColumns();
 // Row class by the row number's parity; bold cells when highlight is 0 or more. One cell
 // per field. Returns the cells written.
 int WriteHtmlTableRow(int output, int competitor, int rowNumber, const uint8_t* codes, int count,

@@ -5,6 +5,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
+#include "disciplines/correct_estimates_text.h"
 #include "platform/ini.h"
 #include "results/html_pages.h"
 #include "results/list_headings.h"
@@ -21,6 +22,19 @@ namespace tikora {
 namespace {
 
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
+
+// The controls whose correct distances the listed rows need: the first of each ranked
+// competitor, and the second where the class's method takes two.
+void MarkEstimateControls(int cls, std::span<const uint16_t> order, int count, EstimateControlSet* controls) {
+  const int method = (ClassAt(cls).flags[2] & kClassPointsMethodMask) >> 5;
+  for (int p = 0; p < count && p < static_cast<int>(order.size()) && order[static_cast<size_t>(p)] != kEndOfOrder; ++p) {
+    const int i = order[static_cast<size_t>(p)];
+    const Competitor& c = CompetitorAt(i);
+    if ((c.flags & kFlagOutOfResults) || !HasResult(i)) continue;
+    AddEstimateControl(*controls, c.firControl);
+    if (method > 1) AddEstimateControl(*controls, c.secControl);
+  }
+}
 
 }  // namespace
 
@@ -65,6 +79,8 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
 
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
   int listed = 0;
+  const bool moose = kind == 28 || kind == 29;
+  EstimateControlSet controls;  // the estimate controls of the moose rows listed
   for (int k = 0; classes[k] >= 1; ++k) {
     int cls = classes[k];
     if (cls > Event().ClassCount()) continue;
@@ -91,12 +107,20 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
           PrintStartListRow(output, 1, i, GetStartTime(i), CompetitorAt(i).bib);
         }
     } else {
+      if (moose) MarkEstimateControls(cls, order, count, &controls);
       count = WriteClassResultRows(output, cls, order, count, kind);
     }
     SetOutputPageText(output, false);
     listed += count;
     Line(output, "</PRE>");
     if (!(ListSettings().htmlOptions & kHtmlFrames)) Line(output, HtmlIndexLink());
+  }
+  if (moose) {
+    Line(output, "<PRE>");
+    SetOutputPageText(output, true);
+    WriteCorrectEstimatesHtml(output, &controls, true);
+    SetOutputPageText(output, false);
+    Line(output, "</PRE>");
   }
   WriteHtmlFooter(output, "Tulostus");
   return listed;

@@ -6,6 +6,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/file_dialog.h"
+#include "mainwindow/status_bar.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -280,7 +281,9 @@ int Tulosta_Rivi(int flags, int row, std::string_view text) {
     AppendLog("Tulosta_Rivi", "Suljetaan arkkia jota ei oltu avattu");
   }
   if (flags & kPrintEnd) {
-    if (ps.printerPageState == 0 && !ps.printer->EndDoc()) {
+    // No document open: nothing was printed, and an older list's file is not this one.
+    if (ps.printerPageState < 0) return 0;
+    if (!ps.printer->EndDoc()) {
       ps.printerPageState = -1;
       ShowPrinterError("End Doc");
       AppendLog("Tulosta_Rivi", "Jutun lopetus pieleen");
@@ -382,8 +385,11 @@ void OnPrintToFile() {
   ps.printStream = fopen(platform::NativePath(name).c_str(), "wb");
   if (!ps.printStream) {
     ps.pageLines = static_cast<int16_t>(RestorePrintOutput());
+    platform::MessageBox(ps.owner, "Tiedostoa " + name + " ei voi avata", "Tulostus",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
+  SetStatusText("Tulostus tiedostoon " + name, 0);
   platform::Hmenu menu = ps.owner ? platform::GetMenu(ps.owner) : 0;
   if (menu)
     platform::ModifyMenu(menu, kCmdPrintToFile, platform::MF_BYCOMMAND | platform::MF_STRING,

@@ -9,6 +9,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_scoring.h"
+#include "results/html_pages.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
@@ -152,6 +153,7 @@ int FormatFreeRow(ListLine* line, int competitor, int bib) {
   uint8_t codes[kFreeRowCapacity];
   uint32_t columns[kFreeRowCapacity];
   int count = LoadRowParams(kFreeRowSection, WorkFilePath("Tikora.ini"), codes, columns, kFreeRowCapacity);
+  InstallWebColumns();
   bool tabs = ListSettings().listOptions & kListTabbedFreeRow;
   int at = 0;
   for (int k = 0; k < count; ++k) {

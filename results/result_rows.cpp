@@ -22,6 +22,7 @@
 #include "results/relay_rows.h"
 #include "results/result_list_rows.h"
 #include "results/split_values.h"
+#include "results/web/table_pages.h"
 
 namespace tikora {
 
@@ -485,8 +486,11 @@ int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int 
     AbortOutputFile(file);
     return 0;
   }
-  // In frame mode the page start commits the frame set and goes on in the "_o" page.
+  // In frame mode the page start commits the frame set and goes on in the "_o" page; the
+  // rows go to the "_t" page.
   int output = WriteHtmlPageStart(33, file, "", "Tulostus");
+  if (output == -1) return -1;
+  output = ContinueInTablesFrame(output, "Tulostus");
   if (output == -1) return -1;
   WriteOutputLine(output, "<PRE>\r\n");
   SetOutputPageText(output, true);

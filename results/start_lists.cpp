@@ -177,8 +177,13 @@ int PrintClassStartList(int target, int kind, int cls, std::span<const uint16_t>
   return rows;
 }
 
+namespace {
+// Gates as set for the lists; none set (0 or an empty field) is one gate for everyone.
+int GateCount() { return std::max(1, ListSettings().startLanes); }
+}  // namespace
+
 int PrintStartQualificationGroups(int target, int cls, std::span<const uint16_t> order) {
-  int lanes = ListSettings().startLanes;
+  int lanes = GateCount();
   int members = ClassAt(cls).athletes;
   for (int lane = 0; lane < lanes; ++lane) {
     if (PrintClassHeading(target, 1, cls, Format("L\xe4ht\xf6karsina %d", lane + 1), 10)) return lane;
@@ -196,7 +201,7 @@ int PrintStartQueues(int target, int cls, std::span<const uint16_t> order) {
   int count = 0;
   while (count < static_cast<int>(order.size()) && order[static_cast<size_t>(count)] != kEndOfOrder) ++count;
   if (count == 0) return 0;
-  int lanes = ListSettings().startLanes;
+  int lanes = GateCount();
   bool wide = lanes < 5;
   int cellWidth = wide ? 20 : 16;
   // More lanes than fit one line go on as continuation lines of the same group.

@@ -5,6 +5,7 @@
 
 #include "core/event_data.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/status_bar.h"
 #include "results/html_pages.h"
 #include "results/list_dialog_support.h"
 #include "results/list_dialogs.h"
@@ -43,8 +44,8 @@ void WritePage(int* output, WebPage page, const int16_t* classes) {
   switch (page) {
     case WebPage::Results: WriteHtmlResultPage(output, classes, 1, 0); break;
     case WebPage::TeamResults: WriteHtmlResultPage(output, classes, 2, kDetailTeamMembers); break;
-    case WebPage::StartListSummary: WriteHtmlStartListSummary(*output, 1, classes, {}, 0, nullptr); break;
-    case WebPage::TeamStartList: WriteHtmlStartList(*output, 2, classes); break;
+    case WebPage::StartListSummary: WriteHtmlStartListSummary(output, 1, classes, {}, 0, nullptr); break;
+    case WebPage::TeamStartList: WriteHtmlStartList(output, 2, classes); break;
   }
 }
 
@@ -53,6 +54,7 @@ void WritePage(int* output, WebPage page, const int16_t* classes) {
 LResult ChooseListOrder(Hwnd window, int commandId) {
   if (commandId == kCmdOwnClubRows) {
     SetOwnClubRows(window, !ListSettings().ownClubRows);
+    SetStatusText(ListSettings().ownClubRows ? "Jokaisella oma seura n\xe4kyviss\xe4" : "Ei omaa seuraa n\xe4kyviss\xe4", 0);
     return 0;
   }
   const WebCommand* command = nullptr;

@@ -9,9 +9,15 @@
 #include "core/result_computation.h"
 #include "disciplines/correct_estimates_text.h"
 #include "disciplines/moose_html.h"
+#include "disciplines/menu_commands.h"
 #include "disciplines/moose_scoring.h"
+#include "disciplines/ranking_dialog.h"
+#include "disciplines/ranking_points.h"
 #include "mainwindow/class_selection.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -183,6 +189,33 @@ TEST_F(MooseListsTest, StyleCommandsCheckTheirItemsAndKeepTheChoice) {
   EXPECT_TRUE(platform::GetMenuState(menu, kCmdToggleCorrectEstimates, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
 }
 
+// Each toggle of the menu says in the status bar what it did, each time it is chosen.
+TEST_F(MooseListsTest, MenuTogglesSayWhatTheyDid) {
+  Hwnd main = platform::CreateWindowFrom(platform::WindowDescription{});
+  platform::SetMenu(main, platform::LoadMenu(MainMenuTemplate()));
+  AppState().mainWindow = main;
+  ASSERT_EQ(CreateStatusBar(main), 1);
+  RankingState().mode = 0;
+  struct Case {
+    int command;
+    const char* said;
+  } cases[] = {
+      {kCmdToggleCorrectEstimates, "Oikeat arviot j\xe4tet\xe4\xe4n pois HH-tuloksista"},
+      {kCmdToggleCorrectEstimates, "Oikeat arviot mukaan HH-tuloksiin"},
+      {kCmdToggleRankingMode, "Rankilaskenta: massaranki"},
+      {kCmdToggleRankingMode, "Rankilaskenta: normaaliranki"},
+      {kCmdMooseHtmlCompact, "HH-tulokset tiivistettyin\xe4"},
+      {kCmdMooseHtmlMultiLine, "HH-tulokset monirivisin\xe4"},
+  };
+  for (const Case& c : cases) {
+    platform::StatusBarSetText(AppState().statusBar, 0, "");
+    DisciplinesCommand(main, c.command, 0, 0);
+    EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), c.said) << c.command;
+  }
+  AppState().Reset();
+  RankingState().mode = 0;
+}
+
 TEST_F(MooseListsTest, ResultsDialogPrintsTheTickedClassesInTheStyleOfTheCommand) {
   std::string shown;
   const std::string printed = PrintToTextFile([&] {
@@ -215,6 +248,17 @@ TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
   platform::ScriptFileDialog(path, [](const platform::FileDialogRequest& r) { EXPECT_EQ(r.title, "Minne HTML tuloste"); });
   EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 3);
   ExpectSoundPage(path, {"Virtanen Ville", "   3:    110,   155"});
+
+  // A file that cannot be made is told, not passed over.
+  platform::ScriptDialog("VALINTA_BOXIT", [&](Hwnd d) {
+    platform::CheckDlgButton(d, kClassBoxBase + race, platform::BST_CHECKED);
+    platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+  });
+  const std::string bad = dir_.File("ei/ole/hh.htm");
+  platform::ScriptFileDialog(bad);
+  platform::ScriptMessageBox("Tiedostoa ei voi luoda", bad, platform::IDOK);
+  EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 0);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
 }  // namespace

@@ -80,12 +80,12 @@ TEST_F(RankingWebPagesTest, PagesByGroupAndBySexAndTheClubClassificationFromTheM
   EXPECT_NE(m21.find("<TD COLSPAN=2 NOWRAP>M21</TD>\n"), std::string::npos) << m21;
   // Aalto and Dahl share the first place, Corte (an MYL in the group) is third.
   EXPECT_NE(m21.find("<TD NOWRAP>  1.&nbsp;&nbsp;&nbsp;&nbsp;(1990)</TD>"
-                     "<TD NOWRAP><A href=urheilija.php?id=1010>1010</A></TD><TD COLSPAN=2>Aalto Antti</TD>"),
+                     "<TD NOWRAP><A href=\"urheilija.php?id=1010\">1010</A></TD><TD COLSPAN=2>Aalto Antti</TD>"),
             std::string::npos)
       << m21;
   EXPECT_NE(m21.find("  1.&nbsp;&nbsp;&nbsp;&nbsp;(2004)"), std::string::npos);
   EXPECT_NE(m21.find("  3.&nbsp;&nbsp;&nbsp;&nbsp;(1985)"), std::string::npos);
-  EXPECT_NE(m21.find("<A href=>KISA1</A>&nbsp;/&nbsp;95.00 </TD>"), std::string::npos) << m21;
+  EXPECT_NE(m21.find("<A href=\"\">KISA1</A>&nbsp;/&nbsp;95.00 </TD>"), std::string::npos) << m21;
   EXPECT_EQ(m21.substr(m21.size() - 26), "</TABLE>\r\n</BODY></HTML>\r\n");
   EXPECT_EQ(Count(File("R_N21.htm"), "<TR "), 3) << "heading, Berg's name and results";
   // The pages by sex hold everyone of the letter.

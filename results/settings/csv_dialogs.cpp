@@ -81,14 +81,17 @@ void WriteChosenResults(Hwnd dialog) {
   MessageBox(dialog, Format("Tulostettu %d rivi\xe4", rows), "Tilanne", MB_OK);
 }
 
+// The selection buttons of CSV_HISTO go by the CSV-written mark, not the printed one.
+bool CsvWritten(int cls) { return (ClassAt(cls).flags[1] & kClassCsvWritten) != 0; }
+
 LResult CsvResultsCommand(Hwnd dialog, int id) {
   switch (id) {
     case kCsvTickAll: TickClassesBy(dialog, ClassTick::All); return 1;
     case kCsvUntickAll: TickClassesBy(dialog, ClassTick::None); return 1;
     case kCsvTickComplete: TickClassesBy(dialog, ClassTick::Complete); return 1;
-    case kCsvTickUnprinted: TickClassesBy(dialog, ClassTick::Unprinted); return 1;
+    case kCsvTickUnprinted: TickClassesBy(dialog, ClassTick::Unprinted, CsvWritten); return 1;
     case kCsvUntickIncomplete: TickClassesBy(dialog, ClassTick::DropIncomplete); return 1;
-    case kCsvUntickPrinted: TickClassesBy(dialog, ClassTick::DropPrinted); return 1;
+    case kCsvUntickPrinted: TickClassesBy(dialog, ClassTick::DropPrinted, CsvWritten); return 1;
     case kCsvBrowse:
       BrowseIntoEdit(dialog, kCsvFileEdit, 1, "Tulostustiedosto", "CSV-tiedosto|*.csv|", "csv");
       return 1;
@@ -156,6 +159,9 @@ LResult CsvResultsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) 
     CreateClassCheckboxes(dialog, kClassBoxBase, -1, kGridColumns, kClassBoxLimit, false);
     CreateClassCheckboxes(dialog, kClassBoxBase, kNoHeader, kGridColumns, kClassBoxLimit, false);
     SetPrecision(dialog, Clock().defaultPrecision);
+    // A results file carries the results: the times and the ranks unless unticked.
+    CheckDlgButton(dialog, kCsvElapsedBox, BST_CHECKED);
+    CheckDlgButton(dialog, kCsvRankBox, BST_CHECKED);
     return 1;
   }
   if (message != WM_COMMAND) return 0;

@@ -127,6 +127,7 @@ std::string Caption(int code) {
 }
 
 std::string Value(int code, bool html) {
+  InstallWebColumns();
   const Competitor& c = CompetitorAt(0);
   char text[kFieldTextSize] = {};
   int length = FormatFieldValue(code, text, c, c.classIndex, Clock().defaultPrecision, 0, html);

@@ -15,6 +15,7 @@
 #include "mainwindow/status_bar.h"
 #include "platform/window/controls.h"
 #include "platform/window/list_view.h"
+#include "platform/window/message_box.h"
 #include "registration/competitor_list_view.h"
 #include "registration/competitor_sheet.h"
 #include "results/list_kinds.h"
@@ -329,9 +330,15 @@ int FillSplitStatusList(Hwnd list, int cls, std::span<const uint16_t> order, int
   if (team >= 0 && TeamNumber(CompetitorAt(first))) {
     int teamClass = CompetitorAt(team).classIndex;
     std::vector<float> legs(static_cast<size_t>(GetMaxLegCount()) + 2, 0.0f);
-    count = GetCumulativeLegDistances(teamClass, legs);
+    bool mismatch = false;
+    count = GetCumulativeLegDistances(teamClass, legs, &mismatch);
     legs.resize(static_cast<size_t>(std::max(count, 0)) + 1);
     s.legDistances = legs;
+    // Told once per class while the window is open, not at every refresh.
+    if (mismatch && s.warnedClass != teamClass) {
+      s.warnedClass = static_cast<int16_t>(teamClass);
+      MessageBox(GetParent(list), "Osuuspituuksissa heittoa", "Varmista", MB_OK | MB_ICONEXCLAMATION);
+    }
   }
   if (!relay) {
     std::array<float, 64> points{};
@@ -393,6 +400,7 @@ LResult SplitStatusDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
   SplitSituationData& s = SplitSituation();
   switch (message) {
     case WM_INITDIALOG: {
+      s.warnedClass = 0;
       s.reference = -1;
       s.selectedItem = -1;
       s.sortColumn = 0;

@@ -21,6 +21,7 @@ struct SplitSituationData {
   int16_t windowClass = 0;
   std::vector<float> columnDistances;  // 'V' points of the class, ascending
   std::vector<float> legDistances;     // 0.0, then km after each leg
+  int16_t warnedClass = 0;             // the relay class whose leg distances were told wrong
   int columnCount = -1;
   int32_t penaltyUnit = 0;
   int sortColumn = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/startup.h"
 #include "network/event_apply.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -189,6 +190,54 @@ TEST_F(CommentsDialogTest, AnEmptyTextRemovesTheClassCommentAndDoneAsksFirst) {
   EXPECT_TRUE(KeysOf("H21").empty());
   EXPECT_FALSE(ClassAt(h21).flags[1] & kClassHasComment);
   EXPECT_GT(Event().changeCounter.Value(), changes) << "clearing a comment is a change to save";
+}
+
+// In the program nobody names a window for the comments: the program's own main window,
+// titled by the competition file, names the file, also after another competition opens.
+TEST_F(CommentsDialogTest, TheProgramsMainWindowNamesTheFile) {
+  CommentFile().Reset();
+  platform::WindowDescription description;
+  description.text = dir_.File("kisa.dat");
+  AppState().mainWindow = platform::CreateWindowFrom(description);
+  const int runner = AddCompetitor(h21, 7);
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    platform::SetDlgItemText(d, kCommentText, "Sukset vaihdettu");
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc,
+                      platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_EQ(platform::ProfileGetString("H21-7", "1", "", dir_.File("kisa.txt")), "Sukset vaihdettu");
+  // A list prints it; another workstation's comment is kept.
+  std::string path = UseTextFile();
+  EXPECT_EQ(OutputCompetitorComments(-1, runner), 1);
+  EXPECT_EQ(CloseTextFile(path), "Sukset vaihdettu\r\n");
+  EXPECT_EQ(ApplyCommentEvent("WH21\\;1\\;Latu muuttunut"), h21);
+  EXPECT_EQ(platform::ProfileGetString("H21", "1", "", dir_.File("kisa.txt")), "Latu muuttunut");
+
+  // Another competition: its own file, none of the first one's comments.
+  platform::SetWindowText(AppState().mainWindow, dir_.File("toinen.dat"));
+  EXPECT_EQ(OutputCompetitorComments(-1, runner), 0);
+  EXPECT_EQ(ApplyCommentEvent("WH21\\;1\\;Toisen kisan"), h21);
+  EXPECT_EQ(platform::ProfileGetString("H21", "1", "", dir_.File("toinen.txt")), "Toisen kisan");
+  EXPECT_EQ(platform::ProfileGetString("H21", "1", "", dir_.File("kisa.txt")), "Latu muuttunut");
+  AppState().Reset();
+}
+
+// A competition never saved has nowhere to keep a comment: "Hyväksy" says so.
+TEST_F(CommentsDialogTest, AcceptWithoutAFileSaysSo) {
+  platform::SetWindowText(CommentFile().mainWindow, "/tmp/never-saved");
+  const int runner = AddCompetitor(h21, 7);
+  platform::ScriptMessageBox("Kisalla ei ole tiedoston nime\xe4, kisa on tallettamatta", "Huomautukset", platform::IDOK);
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    platform::SetDlgItemText(d, kCommentText, "Sukset vaihdettu");
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    platform::EndDialog(d, 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc,
+                      platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_TRUE(platform::UnusedScripts().empty()) << "no box told why nothing was kept";
+  EXPECT_FALSE(CompetitorAt(runner).flags & kFlagHasComment);
 }
 
 }  // namespace

@@ -43,14 +43,27 @@ TEST_F(CsvResultsTest, RowsHoldTheChosenSplitFields) {
     int columns;
     const char* expected;
   } cases[] = {
-      {0, "H21;Virtanen Ville;1;10:00:00;\n"},
-      {kCsvElapsed | kCsvRank, "H21;Virtanen Ville;1;10:00:00;10:00;1;20:10;2;30:00;1;\n"},
-      {kCsvPassing, "H21;Virtanen Ville;1;10:00:00;10:10:00;10:20:10;10:30:00;\n"},
+      {0, "H21;Virtanen Ville;1;10:00:00;QLF;\n"},
+      {kCsvElapsed | kCsvRank, "H21;Virtanen Ville;1;10:00:00;10:00;1;20:10;2;30:00;1;QLF;\n"},
+      {kCsvPassing, "H21;Virtanen Ville;1;10:00:00;10:10:00;10:20:10;10:30:00;QLF;\n"},
   };
   testing::ListCompetition::Text(CompetitorAt(0).name.data(), 32, "Virtanen Ville");
   for (const Case& c : cases) EXPECT_EQ(FormatCsvResultRow(0, '=', c.columns), c.expected) << c.columns;
-  // Did not finish: only the split that was passed.
-  EXPECT_EQ(FormatCsvResultRow(10, '=', kCsvElapsed), "H21;Salminen Simo;11;10:05:00;10:30;\n");
+  // Without a result: the splits that were passed and the status that says why.
+  struct Status {
+    uint32_t flags;
+    const char* expected;
+  } statuses[] = {
+      {kFlagOutOfResults | kFlagDidNotFinish, "H21;Salminen Simo;11;10:05:00;10:30;DNF;\n"},
+      {kFlagOutOfResults | kFlagDisqualified, "H21;Salminen Simo;11;10:05:00;10:30;DSQ;\n"},
+      {kFlagOutOfResults | kFlagDidNotStart, "H21;Salminen Simo;11;10:05:00;10:30;DNS;\n"},
+      {0, "H21;Salminen Simo;11;10:05:00;10:30;-;\n"},  // still on the course
+  };
+  const uint32_t kept = CompetitorAt(10).flags;
+  for (const Status& c : statuses) {
+    CompetitorAt(10).flags = (kept & ~(kFlagOutOfResults | kFlagDidNotFinish)) | c.flags;
+    EXPECT_EQ(FormatCsvResultRow(10, '=', kCsvElapsed), c.expected) << c.flags;
+  }
 }
 
 TEST_F(CsvResultsTest, TheFileReadsBackWithTheDelimiterInsideNames) {
@@ -60,8 +73,9 @@ TEST_F(CsvResultsTest, TheFileReadsBackWithTheDelimiterInsideNames) {
   EXPECT_EQ(WriteCsvResults(path, classes, '>', 0), 14);
   std::string text = ReadFile(path);
   EXPECT_NE(text.find("\"Aho; \"\"Antti\"\" A&B\";"), std::string::npos);
-  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassResultPrinted);
-  ExpectReadsBack(path, ';', 5, {"Aho; \"Antti\" A&B"});
+  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "nothing was printed";
+  ExpectReadsBack(path, ';', 6, {"Aho; \"Antti\" A&B"});
 }
 
 TEST_F(CsvResultsTest, AFileThatCannotBeWrittenLeavesNothing) {
@@ -74,8 +88,8 @@ TEST_F(CsvResultsTest, AFileThatCannotBeWrittenLeavesNothing) {
   std::filesystem::create_directory(folder);
   const uint16_t changes = Event().changeCounter.Value();
   EXPECT_EQ(WriteCsvResults(folder, classes, '>', 7), -1);
-  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted);
-  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassResultPrinted);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassCsvWritten);
   EXPECT_EQ(Event().changeCounter.Value(), changes);
 }
 

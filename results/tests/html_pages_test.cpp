@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "disciplines/moose_scoring.h"
 #include "mainwindow/main_window.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
@@ -74,6 +75,42 @@ TEST_F(HtmlPagesTest, PreformattedPagesOfEveryKindParseWithNamesIntact) {
   EXPECT_NE(page.find("A&amp;B &lt;x&gt;"), std::string::npos);
   EXPECT_NE(page.find("<TITLE>Hiihdot &amp; &lt;kisat&gt;</TITLE>"), std::string::npos);
   EXPECT_NE(page.find("<A HREF=\"#H21\">H21</A>; "), std::string::npos);
+}
+
+// The moose-skiing pages end with the correct distances of the controls their ranked
+// competitors used: the second one too where the class counts two.
+TEST_F(HtmlPagesTest, MoosePagesEndWithTheCorrectEstimatesOfTheControlsUsed) {
+  CorrectEstimates().Reset();
+  auto set = [](int n, int first, int second) {
+    CorrectEstimates().pairs[static_cast<size_t>(n)] = {static_cast<int16_t>(first), static_cast<int16_t>(second)};
+  };
+  set(3, 120, 155);
+  set(7, 80, 240);
+  set(9, 60, 70);
+  set(12, 0, 90);
+  ClassAt(competition.h21).flags[2] = static_cast<uint8_t>(kMooseDouble << 5);
+  CompetitorAt(0).firControl = 3;
+  CompetitorAt(0).secControl = 12;
+  CompetitorAt(1).firControl = 7;
+  CompetitorAt(6).firControl = 9;  // did not finish: not listed
+  const int16_t classes[] = {static_cast<int16_t>(competition.h21), 0};
+  for (int kind : {28, 29}) {
+    SCOPED_TRACE(kind);
+    const std::string path = dir_.File("hirvi" + std::to_string(kind) + ".htm");
+    int output = OpenOutputFile(path);
+    WriteHtmlResultPage(&output, classes, kind, 0);
+    ASSERT_TRUE(CloseOutputFile(output, nullptr));
+    const std::string page = ReadFile(path);
+    const size_t block = page.find(" Rasti: oikeat arviot\r\n");
+    ASSERT_NE(block, std::string::npos) << page;
+    EXPECT_LT(page.find("<A NAME=\"H21\">"), block) << "the block comes after the classes";
+    EXPECT_NE(page.find("   3:    120,   155\r\n", block), std::string::npos);
+    EXPECT_NE(page.find("   7:     80,   240\r\n", block), std::string::npos);
+    EXPECT_NE(page.find("  12:      0,    90\r\n", block), std::string::npos);
+    EXPECT_EQ(page.find("   9:", block), std::string::npos);
+    ExpectSoundPages({path}, {"Rasti: oikeat arviot"});
+  }
+  CorrectEstimates().Reset();
 }
 
 TEST_F(HtmlPagesTest, FrameModeWritesTheTrioThatLinksTogether) {

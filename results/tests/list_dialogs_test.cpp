@@ -12,6 +12,9 @@
 #include "disciplines/team_results.h"
 #include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/status_bar.h"
+#include "platform/window/bars.h"
 #include "registration/aux_classes.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -667,6 +670,8 @@ TEST_F(ListDialogsTest, MenuCommandsOpenTheirDialogs) {
       opened = platform::GetDialogTemplateName(d);
       platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(platform::IDCANCEL, 0), 0);
     });
+    // The split window opens on the relay, whose legs run in the relay class itself.
+    if (command == 40016) platform::ScriptMessageBox("Osuuspituuksissa heittoa", "Varmista", platform::IDOK);
     ResultsCommand(0, command, 0, 0);
     EXPECT_EQ(opened, name) << command;
   }
@@ -696,8 +701,8 @@ TEST_F(WebStartListsTest, PagesOfTheChosenClassesGoToTheChosenFile) {
       {kCmdWebTeamResultsOrdered, "VALINTA_LISTAAN", 2,
        [](int* out, const int16_t* c) { WriteHtmlResultPage(out, c, 2, kDetailTeamMembers); }},
       {kCmdWebSummaryOrdered, "VALINTA_LISTAAN", 3,
-       [](int* out, const int16_t* c) { WriteHtmlStartListSummary(*out, 1, c, {}, 0, nullptr); }},
-      {kCmdWebTeamsByStart, "VALINTA_BOXIT", 2, [](int* out, const int16_t* c) { WriteHtmlStartList(*out, 2, c); }},
+       [](int* out, const int16_t* c) { WriteHtmlStartListSummary(out, 1, c, {}, 0, nullptr); }},
+      {kCmdWebTeamsByStart, "VALINTA_BOXIT", 2, [](int* out, const int16_t* c) { WriteHtmlStartList(out, 2, c); }},
   };
   for (int k = 1; k <= 3; ++k) Setting("Startti_rivi", ("Field_" + std::to_string(k)).c_str(), std::string(1, "acf"[k - 1]));
   Setting("Tulostus", "WWWKansio", dir_.path().string());
@@ -747,12 +752,16 @@ TEST_F(WebStartListsTest, OwnClubCommandTogglesTheFlagAndItsMenuItem) {
   platform::Hmenu menu = platform::CreateMenu();
   platform::AppendMenu(menu, platform::MF_STRING, kCmdOwnClubRows, "&Ei omaa seuraa n\xe4kyviss\xe4");
   platform::SetMenu(window, menu);
+  ASSERT_EQ(CreateStatusBar(window), 1);
   ResultsCommand(window, kCmdOwnClubRows, 0, 0);
   EXPECT_TRUE(ListSettings().ownClubRows);
+  EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), "Jokaisella oma seura n\xe4kyviss\xe4");
   EXPECT_EQ(platform::GetMenuString(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND), "&Jokaisella oma seura n\xe4kyviss\xe4");
   EXPECT_TRUE(platform::GetMenuState(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
   ResultsCommand(window, kCmdOwnClubRows, 0, 0);
   EXPECT_FALSE(ListSettings().ownClubRows);
+  EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), "Ei omaa seuraa n\xe4kyviss\xe4");
+  AppState().Reset();
   EXPECT_EQ(platform::GetMenuString(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND), "&Ei omaa seuraa n\xe4kyviss\xe4");
   EXPECT_FALSE(platform::GetMenuState(menu, kCmdOwnClubRows, platform::MF_BYCOMMAND) & platform::MF_CHECKED);
 }

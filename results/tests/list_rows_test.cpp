@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/field_catalogue.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
 #include "platform/window/headless.h"
@@ -119,6 +120,32 @@ TEST_F(ListRowsTest, ResultColumnsOfTheLeaderAndTheSecond) {
   EXPECT_EQ(FormatResultListRow(first, &empty, 0, 1, 35, 1), 0) << "kind 35 has no row layout";
 }
 
+// The own printed row takes the difference, the speed and the result/difference fields
+// as the web pages do, also in a session where no web page has been written yet.
+TEST_F(ListRowsTest, FreeRowWebFieldsPrintWithoutAWebPageFirst) {
+  FieldFormat().webColumn = nullptr;  // as the program starts
+  int cls = AddClass("H21");
+  ClassAt(cls).distance = 10.0f;
+  AddCompetitor(cls, 1, 180000);
+  int second = AddCompetitor(cls, 2, 186540);
+  Order(cls, kPlaceByTime, kOrderPlacing);
+  ListSummary().listBestTime = 180000;
+  Setting("Vapaa_rivi", "Field_1", "200;1");
+  Setting("Vapaa_rivi", "Field_2", "201;20");
+  Setting("Vapaa_rivi", "Field_3", "203;40");
+  ListLine line;
+  FormatFreeRow(&line, second, 2);
+  const std::string row = line.Text();
+  EXPECT_EQ(row.substr(0, 6), "1.05,4") << row;
+  for (int kind : {53, 48}) {
+    std::string value;
+    FormatResultField(second, &value, kind);
+    value.erase(0, value.find_first_not_of(' '));
+    ASSERT_FALSE(value.empty()) << kind;
+    EXPECT_NE(row.find(value), std::string::npos) << kind << ": " << row;
+  }
+}
+
 TEST_F(ListRowsTest, RowLayoutsReadBackAsWritten) {
   Setting("Vapaa_rivi", "Field_1", "c;12");
   Setting("Vapaa_rivi", "Field_2", RowFieldValue(99, 200));
@@ -143,6 +170,31 @@ TEST_F(ListRowsTest, RowLayoutsReadBackAsWritten) {
   EXPECT_EQ(LoadRowParams("OmaHTML", Ini(), codes, nullptr, kHtmlRowCapacity), 2);
   EXPECT_EQ(codes[0], kNoField);
   EXPECT_EQ(codes[1], 99);
+}
+
+// The pursuit start list with no start gates set prints everyone in one gate, side by
+// side or as groups, in start order.
+TEST_F(ListRowsTest, PursuitStartListWithoutGatesIsOneGate) {
+  int cls = AddClass("H21");
+  for (int bib = 1; bib <= 4; ++bib) {
+    int i = AddCompetitor(cls, bib);
+    CompetitorAt(i).startTime = kTen + bib * 3000;
+  }
+  for (bool sideBySide : {true, false}) {
+    SCOPED_TRACE(sideBySide);
+    ListSettings().startLanes = 0;
+    std::vector<uint16_t> order = Order(cls, kPlaceNone, kOrderStart);
+    std::string path = UseTextFile(sideBySide ? "queues.txt" : "groups.txt");
+    PrintState().printLineNo = 0;
+    if (sideBySide) EXPECT_EQ(PrintStartQueues(-1, cls, order), 4) << "a row per competitor";
+    else EXPECT_EQ(PrintStartQualificationGroups(-1, cls, order), 1);
+    std::string text = CloseTextFile(path);
+    size_t at = 0;
+    for (const char* start : {"10.00.30", "10.01.00", "10.01.30", "10.02.00"}) {
+      at = text.find(start, at);
+      ASSERT_NE(at, std::string::npos) << start << " in\n" << text;
+    }
+  }
 }
 
 TEST_F(ListRowsTest, StartQueuesOfManyLanesWrapAndSetTheLanes) {

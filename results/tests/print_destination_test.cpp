@@ -124,6 +124,11 @@ TEST_F(PrintDestinationTest, WithoutAPrinterEachListIsKeptAsAPdfInTheWorkingFold
     ASSERT_EQ(boxes.size(), static_cast<size_t>(list + 1));
     EXPECT_EQ(boxes.back().text.rfind("Lista tallennettiin PDF-tiedostoksi\n", 0), 0u) << boxes.back().text;
   }
+  // A dialog that printed nothing (the CSV results) ends the output on closing all the
+  // same: no box names the last list's file again, and no file is added.
+  EndPrintPage(0);
+  PrintLine(kPrintEnd);
+  EXPECT_EQ(platform::ShownMessageBoxes().size(), 2u);
   std::vector<std::string> files = PdfFiles(dir_.path());
   ASSERT_EQ(files.size(), 2u);
   std::set<std::string> told;

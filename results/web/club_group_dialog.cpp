@@ -168,7 +168,7 @@ void Produce(Hwnd dialog, int id) {
       int output = OpenHtmlOutput(path);
       if (output < 0) return;
       std::vector<int16_t> list(classes.begin(), classes.end());
-      int rows = WriteHtmlStartListSummary(output, 1, list.data(), title, n, clubs.data());
+      int rows = WriteHtmlStartListSummary(&output, 1, list.data(), title, n, clubs.data());
       if (PrintState().outputFiles.count(output) && !CloseOutputFileReported(output)) rows = 0;
       Status(dialog, "Tulostettuja rivej\xe4", rows);
       break;

@@ -269,6 +269,8 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
   output = WriteHtmlPageStart(37, output, "", section);
   if (output < 0) return 0;
   WriteHtmlClassIndexWrapped(output, 37, index.data());
+  output = ContinueInTablesFrame(output, section);
+  if (output < 0) return 0;
   Layout layout;
   if (!layout.LoadOrClose(output, section)) return 0;
   Line(output, Format("<TABLE border=\"%d\">", Border()));
@@ -302,12 +304,15 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
   return rows;
 }
 
-int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std::string_view caption,
+int WriteHtmlStartListSummary(int* outputInOut, int kind, const int16_t* classes, std::string_view caption,
                               int clubCount, const int16_t* clubs) {
+  int& output = *outputInOut;
   output = WriteHtmlPageStart(kind, output, "", kStartSection);
   if (output < 0) return 0;
   Line(output, caption.empty() ? std::string("<br><hr>") : "L\xe4ht\xf6listakooste " + HtmlEscape(caption) + "<br><hr>");
   WriteHtmlClassIndex(output, kind, classes);
+  output = ContinueInTablesFrame(output, kStartSection);
+  if (output < 0) return 0;
   Layout layout;
   if (!layout.LoadOrClose(output, kStartSection)) return 0;
   layout.OpenTable(output);
@@ -337,7 +342,8 @@ int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std:
   return rows;
 }
 
-int WriteHtmlStartList(int output, int kind, const int16_t* classes) {
+int WriteHtmlStartList(int* outputInOut, int kind, const int16_t* classes) {
+  int& output = *outputInOut;
   output = WriteHtmlPageStart(kind, output, "", kStartSection);
   if (output < 0) return 0;
   Line(output, "<br><hr>");
@@ -345,6 +351,8 @@ int WriteHtmlStartList(int output, int kind, const int16_t* classes) {
   for (int k = 0; classes[k] >= 1; ++k) index.push_back(classes[k]);
   index.push_back(-1);
   WriteHtmlClassIndex(output, kind, index.data());
+  output = ContinueInTablesFrame(output, kStartSection);
+  if (output < 0) return 0;
   Layout layout;
   if (!layout.LoadOrClose(output, kStartSection)) return 0;
   int maxLegs = 0;

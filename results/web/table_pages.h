@@ -71,10 +71,12 @@ int WriteHtmlSeriesRaceHeader(int output, const uint8_t* codes, const uint32_t* 
                               const std::vector<std::string>& seriesFiles);
 // Start lists of the classes (ended by a negative entry) in the "Startti_rivi" layout;
 // with clubs only their competitors, in classes that have some. Closes the output when
-// the layout has no fields. Returns the rows.
-int WriteHtmlStartListSummary(int output, int kind, const int16_t* classes, std::string_view caption,
+// the layout has no fields. Returns the rows. The output the caller closes comes back
+// in `output` (in frame mode the tables page, -1 when none is open).
+int WriteHtmlStartListSummary(int* output, int kind, const int16_t* classes, std::string_view caption,
                               int clubCount, const int16_t* clubs);
 // Relay teams and their legs (classes ended by an entry below 1); non-zero when written.
-int WriteHtmlStartList(int output, int kind, const int16_t* classes);
+// The output to close comes back as above.
+int WriteHtmlStartList(int* output, int kind, const int16_t* classes);
 
 }  // namespace tikora

@@ -71,8 +71,10 @@ TEST_F(CsvDialogsTest, SelectionButtonsTickByCompletionAndWrittenMarks) {
             team = competition.team;
   ClassAt(h21).flags[0] |= kClassComplete;
   ClassAt(relay).flags[0] |= kClassComplete;
+  // The printed mark of a result list is not the CSV-written mark.
   ClassAt(h21).flags[1] |= kClassResultPrinted;
-  ClassAt(pair).flags[1] |= kClassResultPrinted;
+  ClassAt(pair).flags[1] |= kClassCsvWritten;
+  ClassAt(team).flags[1] |= kClassCsvWritten;
   const std::set<int> all{h21, d21, relay, pair, team};
   struct Case {
     int button;
@@ -81,13 +83,17 @@ TEST_F(CsvDialogsTest, SelectionButtonsTickByCompletionAndWrittenMarks) {
       {kCsvTickAll, {}, all},
       {kCsvUntickAll, all, {}},
       {kCsvTickComplete, {d21}, {h21, d21, relay}},
-      {kCsvTickUnprinted, {}, {d21, relay, team}},
+      {kCsvTickUnprinted, {}, {h21, d21, relay}},
       {kCsvUntickIncomplete, all, {h21, relay}},
-      {kCsvUntickPrinted, all, {d21, relay, team}},
+      {kCsvUntickPrinted, all, {h21, d21, relay}},
   };
   ScriptDialog("CSV_HISTO", [&](Hwnd d) {
     EXPECT_EQ(TickedClasses(d), std::set<int>{}) << "nothing ticked at first";
     EXPECT_EQ(IsDlgButtonChecked(d, kCsvTenths), BST_CHECKED) << "the default precision";
+    // A results file has its results: the times and the ranks are ticked at first.
+    EXPECT_EQ(IsDlgButtonChecked(d, kCsvElapsedBox), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, kCsvRankBox), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, kCsvPassingBox), BST_UNCHECKED);
     for (const Case& c : cases) {
       Tick(d, c.before);
       Click(d, c.button);
@@ -110,8 +116,6 @@ TEST_F(CsvDialogsTest, TheTickedClassesAreWrittenAndCounted) {
   ScriptDialog("CSV_HISTO", [&](Hwnd d) {
     dialog = d;
     Click(d, kClassBoxBase + competition.h21);
-    Click(d, kCsvElapsedBox);
-    Click(d, kCsvRankBox);
     Click(d, kCsvSeconds);
     Click(d, kCsvBrowse);
     EXPECT_EQ(GetDlgItemText(d, kCsvFileEdit), path);
@@ -129,8 +133,9 @@ TEST_F(CsvDialogsTest, TheTickedClassesAreWrittenAndCounted) {
   std::string winner = FormatCsvResultRow(0, kPrecisionSeconds, kCsvElapsed | kCsvRank);
   winner.pop_back();
   EXPECT_NE(std::find(lines.begin(), lines.end(), winner), lines.end()) << winner;
-  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassResultPrinted);
-  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassResultPrinted);
+  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "its results were not printed";
+  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassCsvWritten);
 }
 
 TEST_F(CsvDialogsTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
@@ -154,7 +159,7 @@ TEST_F(CsvDialogsTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
   });
   OpenWriteCsvDialog(0);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("no")));
-  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
 }
 
 TEST_F(CsvDialogsTest, RankingClassesAndTheRankingFile) {

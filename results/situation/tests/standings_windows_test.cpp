@@ -18,6 +18,7 @@
 #include "results/situation/leg_standings.h"
 #include "results/situation/situation_templates.h"
 #include "results/situation/split_situation.h"
+#include "results/tests/html_check.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 
@@ -127,6 +128,8 @@ TEST_F(StandingsTest, SplitWindowOfARelayShowsTheLegEnds) {
   CurrentSelection().cls = competition.relay;
   std::vector<std::string> whole, broken;
   int columns = 0;
+  // The fixture's legs run in the 15 km relay class itself: 45 km of legs.
+  ScriptMessageBox("Osuuspituuksissa heittoa", "Varmista", IDOK);
   ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
     Hwnd list = SplitSituation().listView;
     columns = ListViewColumnCount(list);
@@ -141,6 +144,35 @@ TEST_F(StandingsTest, SplitWindowOfARelayShowsTheLegEnds) {
   EXPECT_EQ(whole[4], Time(135500));
   EXPECT_EQ(broken[2], Time(45500));
   EXPECT_EQ(broken[3], "");  // the second leg has not finished
+}
+
+// Legs whose distances do not add up to the relay's are told once when the window shows
+// the class, not at each refresh; legs that add up are not.
+TEST_F(StandingsTest, SplitWindowTellsLegDistancesThatDoNotAddUp) {
+  // The legs run in a 5 km leg class: 15 km add up, 16 km do not, and a relay without
+  // a distance of its own has nothing to check against.
+  const int legClass = AddClass("V3-O");
+  ClassAt(legClass).distance = 5.0f;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == competition.relay && CompetitorAt(i).leg > 0)
+      CompetitorAt(i).classIndex = static_cast<int16_t>(legClass);
+  struct Case {
+    float relayKm;
+    size_t boxes;
+  } cases[] = {{15.0f, 0}, {16.0f, 1}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relayKm);
+    ClassAt(competition.relay).distance = c.relayKm;
+    CurrentSelection().cls = competition.relay;
+    const size_t before = ShownMessageBoxes().size();
+    if (c.boxes) ScriptMessageBox("Osuuspituuksissa heittoa", "Varmista", IDOK);
+    ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+      UserClick(GetDlgItem(dialog, kSituationRenew));
+      UserClick(GetDlgItem(dialog, kSituationDone));
+    });
+    OpenSplitStandingDialog(0);
+    EXPECT_EQ(ShownMessageBoxes().size() - before, c.boxes);
+  }
 }
 
 TEST_F(StandingsTest, ALaterLegRunnerFirstGetsTheExchangeColumn) {
@@ -325,6 +357,7 @@ TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
   EXPECT_NE(html.find("<HR>"), std::string::npos);
   EXPECT_NE(html.find("<PRE>"), std::string::npos);
   EXPECT_NE(html.find("V\xc3\xa4li 3.3 - Maali"), std::string::npos);
+  testing::ExpectSoundPages({page}, {"V\xc3\xa4li 3.3 - Maali"});
 }
 
 // In frame mode the page is a frame set, its "_o" top frame with the class index and its
@@ -352,7 +385,7 @@ TEST_F(StandingsTest, SplitPrintsInFrameModeWriteTheTrio) {
 
 TEST_F(StandingsTest, TheLegPageInFrameModeIsWrittenAndAFailedWriteTold) {
   CurrentSelection().cls = competition.relay;
-  std::string top;
+  std::string top, tables;
   ScriptDialog("OSUUDET", [&](Hwnd dialog) {
     Hwnd list = LegStandings().listView;
     ASSERT_TRUE(UserClickRow(list, FindListViewBib(Team(31), list)));
@@ -360,6 +393,7 @@ TEST_F(StandingsTest, TheLegPageInFrameModeIsWrittenAndAFailedWriteTold) {
     SetDlgItemText(dialog, kLegFileName, dir_.File("osuus.htm"));
     ASSERT_TRUE(UserClick(GetDlgItem(dialog, kLegWeb)));
     top = ReadFile(dir_.File("osuus_o.htm"));
+    tables = ReadFile(dir_.File("osuus_t.htm"));
     // A page that cannot take the place of what is there (a folder of that name).
     ListSettings().htmlOptions &= static_cast<uint16_t>(~kHtmlFrames);
     const std::string blocked = dir_.File("varattu.htm");
@@ -371,7 +405,11 @@ TEST_F(StandingsTest, TheLegPageInFrameModeIsWrittenAndAFailedWriteTold) {
   });
   OpenLegStandings(0);
   EXPECT_NE(ReadFile(dir_.File("osuus.htm")).find("<FRAMESET"), std::string::npos);
-  EXPECT_NE(top.find("Lahden Hiihtoseura 1"), std::string::npos) << top;
+  // The top frame holds the page's heading; the rows are in the frame below it.
+  EXPECT_EQ(top.find("Lahden Hiihtoseura 1"), std::string::npos) << top;
+  EXPECT_NE(tables.find("Lahden Hiihtoseura 1"), std::string::npos) << tables;
+  testing::ExpectSoundPages({dir_.File("osuus.htm"), dir_.File("osuus_o.htm"), dir_.File("osuus_t.htm")},
+                            {"Lahden Hiihtoseura 1"});
 }
 
 TEST_F(StandingsTest, SplitPrintsPrintTheIntervalList) {

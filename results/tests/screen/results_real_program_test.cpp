@@ -1,7 +1,8 @@
 // Result outputs in the real program, driven as an operator drives them: the program
 // started on a competition file, a finish captured with F10 and given to its bib with F1,
 // the CSV results written from "Raportit > CSV-tulokset" and read back with Python's csv
-// module; the own-club item of the list-order menu chosen from the menu bar.
+// module; the own-club item of the list-order menu chosen from the menu bar; a comment
+// written from the menu and found again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "mainwindow/main_menu.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "results/comments.h"
 #include "results/list_dialogs.h"
 #include "results/settings/csv_dialogs.h"
 #include "results/tests/list_competition.h"
@@ -228,7 +230,9 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   Settle(10);
   const std::string csv = File("tulokset.csv");
   ASSERT_TRUE(program_.FillControl(dialog, "CSV_HISTO", kCsvFileEdit, csv));
-  for (int id : {kCsvTickAll, kCsvElapsedBox, kCsvPassingBox, kCsvRankBox, kCsvHundredths}) {
+  // The elapsed times and the ranks are ticked from the start: the passings are added.
+  program_.Screenshot(dialog, "results_real_csv_dialog_opened");
+  for (int id : {kCsvTickAll, kCsvPassingBox, kCsvHundredths}) {
     ASSERT_TRUE(program_.ClickControl(dialog, "CSV_HISTO", id)) << id;
     Settle(3);
   }
@@ -250,10 +254,13 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
     program_.Focus(dialog);
     program_.Key(XK_Escape);
     EXPECT_TRUE(program_.WaitForWindowGone("Kilpailun tulokset CSV-tiedostoon", 250));
+    // Nothing was printed: closing tells of no printed list.
+    Settle(25);
+    EXPECT_EQ(program_.Windows().size(), 1u) << program_.TitleList();
   }
 
   // What Python reads, row by row, against the race: class, name, bib, start, then per
-  // split and for the finish the elapsed time, the passing and the rank.
+  // split and for the finish the elapsed time, the passing and the rank, and the status.
   ASSERT_TRUE(std::filesystem::exists(csv));
   std::map<std::string, std::vector<std::string>> byBib;
   for (const auto& row : ReadCsvWithPython(csv)) {
@@ -275,11 +282,11 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
     return std::to_string(1 + (firstResult < r) + (secondResult < r) + (thirdResult < r));
   };
   EXPECT_EQ(byBib["1"], fields({"H21", "Virtanen Matti", "1", "10:00:00.00", "20:00.00", "10:20:00.00", "1", "40:00.00",
-                                "10:40:00.00", rankOf(firstResult)}));
+                                "10:40:00.00", rankOf(firstResult), "QLF"}));
   EXPECT_EQ(byBib["2"], fields({"H21", "Laine Pekka", "2", "10:00:30.00", "50:00.00", "10:50:30.00", "2", "1:55:12.30",
-                                "11:55:42.30", rankOf(secondResult)}));
-  EXPECT_EQ(byBib["3"], fields({"H21", "Nieminen Jussi", "3", "10.00", result, finish, rankOf(thirdResult)}));
-  EXPECT_EQ(byBib["4"], fields({"H21", "Korhonen Kalle", "4", "10:01:00.00"}));
+                                "11:55:42.30", rankOf(secondResult), "QLF"}));
+  EXPECT_EQ(byBib["3"], fields({"H21", "Nieminen Jussi", "3", "10.00", result, finish, rankOf(thirdResult), "QLF"}));
+  EXPECT_EQ(byBib["4"], fields({"H21", "Korhonen Kalle", "4", "10:01:00.00", "DNF"}));
 
   // The box belongs to the dialog (the headless test shows its owner); where the window
   // layer still maps it behind its modal owner, the step is written down, not passed.
@@ -315,6 +322,59 @@ TEST_F(ResultsRealProgramTest, OwnClubItemTogglesAndReturnsWhenChosenTwice) {
   EXPECT_EQ(again.width, before.width);
   EXPECT_EQ(again.rgb, before.rgb) << "chosen twice, the item is not as it was";
   // Nothing was left open by the command itself.
+  EXPECT_EQ(program_.Windows().size(), 1u) << program_.TitleList();
+}
+
+// A comment written from "Lisätiedot/kommentit" of the menu in the program started on a
+// competition file: "Hyväksy" keeps it in the ".txt" beside the competition, and the
+// dialog shows it again when opened next.
+TEST_F(ResultsRealProgramTest, ACommentFromTheMenuIsKeptBesideTheCompetition) {
+  XWindow main = StartOn(MakeCompetition());
+  ASSERT_TRUE(main);
+  auto open = [&] {
+    EXPECT_TRUE(program_.MenuCommandByClick(main, kCmdOpenComments));
+    XWindow dialog = program_.WaitForWindow("kommentit", 500);
+    Settle(10);
+    return dialog;
+  };
+  // Class H21, the second of the class list (the competition itself is the first).
+  auto chooseH21 = [&](const XWindow& dialog) {
+    EXPECT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentClassCombo));
+    XWindow everywhere;
+    everywhere.y = -100000;
+    XWindow popup;
+    EXPECT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
+    if (!popup) return;
+    Settle(5);
+    const int y = static_cast<int>(1.5 * popup.height / 2);
+    program_.Move(popup, popup.width / 2, y);
+    Settle(5);
+    program_.Click(popup, popup.width / 2, y);
+    EXPECT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
+    Settle(10);
+  };
+  XWindow dialog = open();
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  program_.Screenshot(dialog, "results_real_comments_opened");
+  chooseH21(dialog);
+  ASSERT_TRUE(program_.FillControl(dialog, "OUNASVAARA", kCommentText, "Latu muuttunut"));
+  Settle(10);
+  program_.Screenshot(dialog, "results_real_comments_typed");
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentAccept));
+  const std::string notes = File("kisa.txt");
+  EXPECT_TRUE(program_.WaitUntil([&] {
+    return platform::ProfileGetString("H21", "1", "", notes) == "Latu muuttunut";
+  }, 500)) << "no comment in " << notes << ": " << program_.TitleList();
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentDone));
+  ASSERT_TRUE(program_.WaitForWindowGone("kommentit", 250)) << program_.TitleList();
+
+  // Opened again, the class shows its comment.
+  dialog = open();
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  chooseH21(dialog);
+  program_.Screenshot(dialog, "results_real_comments_again");
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentDone));
+  EXPECT_TRUE(program_.WaitForWindowGone("kommentit", 250)) << program_.TitleList();
   EXPECT_EQ(program_.Windows().size(), 1u) << program_.TitleList();
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "core/event_data.h"
 #include "results/html_pages.h"
+#include "results/placings.h"
+#include "results/relay_rows.h"
+#include "results/result_rows.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
 #include "results/web/tests/web_fixture.h"
@@ -71,7 +77,7 @@ TEST_F(TablePagesTest, WithoutLayoutFieldsThePagesSaySo) {
   EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 3), 0);
   int output = OpenOutputFile(dir_.File("start.htm"));
   platform::ScriptMessageBox("Ei m\xe4\xe4ritetty tietosarakkeita", "Startti_rivi", platform::IDOK);
-  EXPECT_EQ(WriteHtmlStartListSummary(output, 1, classes.data(), "", 0, nullptr), 0);
+  EXPECT_EQ(WriteHtmlStartListSummary(&output, 1, classes.data(), "", 0, nullptr), 0);
   // A cancelled file dialog writes nothing; a file that cannot be made is told.
   platform::ScriptFileDialog("");
   EXPECT_EQ(WriteWebResultsSummary(21, classes.data(), "", 1, group.data(), 3), 0);
@@ -87,7 +93,7 @@ TEST_F(TablePagesTest, StartListSummaryOfAGroupAlternatesRowsByBib) {
   std::vector<int16_t> classes = PageClasses({competition.h21, competition.pair, competition.d21});
   std::string path = dir_.File("start.htm");
   int output = OpenOutputFile(path);
-  EXPECT_EQ(WriteHtmlStartListSummary(output, 1, classes.data(), "Vuokatti", 1, group.data()), 4);
+  EXPECT_EQ(WriteHtmlStartListSummary(&output, 1, classes.data(), "Vuokatti", 1, group.data()), 4);
   ASSERT_TRUE(CloseOutputFile(output, nullptr));
   std::string page = ReadFile(path);
   EXPECT_NE(page.find("L\xc3\xa4ht\xc3\xb6listakooste Vuokatti<br><hr>"), std::string::npos);
@@ -105,7 +111,7 @@ TEST_F(TablePagesTest, RelayStartListHasEachTeamWithItsLegs) {
   std::vector<int16_t> classes = PageClasses({competition.h21, competition.relay, competition.pair});
   std::string path = dir_.File("relay.htm");
   int output = OpenOutputFile(path);
-  EXPECT_NE(WriteHtmlStartList(output, 2, classes.data()), 0);
+  EXPECT_NE(WriteHtmlStartList(&output, 2, classes.data()), 0);
   ASSERT_TRUE(CloseOutputFile(output, nullptr));
   std::string page = ReadFile(path);
   EXPECT_LT(page.find("Lahden Hiihtoseura 1"), page.find("Aho Antti"));
@@ -133,6 +139,63 @@ TEST_F(TablePagesTest, SeriesPageHasARaceLinePerRaceAndACellPerRace) {
   EXPECT_NE(page.find("<th align=left>Kisa 2</th>"), std::string::npos);
   EXPECT_NE(page.find("<td><strike>"), std::string::npos);  // a race that does not count
   testing::ExpectSoundPages({path}, {"A&B <x>", "toka <kisa>.kil", "Y H T E I S T U L O S"});
+}
+
+// With frames a page is three files: the frame set, its top "_o" (page start and class
+// index) and the "_t" page of the tables. Each page writer closes what it opened, its
+// rows land in "_t", and every file reads as a page.
+TEST_F(TablePagesTest, WithFramesEachPageWritesItsTablesIntoTheTablesFrame) {
+  Layout("Startti_rivi", {"a", "c", "f"});
+  Layout("Sarjakisa", {"n", "c", "i"});
+  ListSettings().htmlOptions |= kHtmlFrames;
+  Event().series.subCompetitionCount = 1;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& path)> write;
+    const char* row;
+  };
+  auto byOutput = [](auto write) {
+    return [write](const std::string& path) {
+      int output = OpenOutputFile(path);
+      const bool written = write(&output) > 0;
+      return (output < 0 || CloseOutputFile(output, nullptr)) && written;
+    };
+  };
+  std::vector<int16_t> individual = PageClasses({competition.h21, competition.d21});
+  std::vector<int16_t> relays = PageClasses({competition.relay});
+  const Case cases[] = {
+      {"summary", byOutput([&](int* out) { return WriteHtmlStartListSummary(out, 1, individual.data(), "", 0, nullptr); }),
+       "Korhonen Kaisa"},
+      {"relay", byOutput([&](int* out) { return WriteHtmlStartList(out, 2, relays.data()); }), "Castren Carl"},
+      {"series",
+       [&](const std::string& path) {
+         platform::ScriptFileDialog(path);
+         return WriteHtmlTableResults(individual.data(), "Sarjakisa", {"eka.kil"}) > 0;
+       },
+       "Korhonen Kaisa"},
+      {"leg",
+       [&](const std::string& path) {
+         std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+         CollectClassOrder(competition.relay, order, kPlaceByTime, kOrderBib);
+         KeepTeamRecords(order);
+         return WriteLegResultsHtml(OpenOutputFile(path), competition.relay, order, 1) > 0;
+       },
+       "Aho Antti"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string frameSet = dir_.File(std::string(c.name) + ".htm");
+    const std::string top = dir_.File(std::string(c.name) + "_o.htm");
+    const std::string tables = dir_.File(std::string(c.name) + "_t.htm");
+    EXPECT_TRUE(c.write(frameSet));
+    EXPECT_TRUE(PrintState().outputFiles.empty()) << "a file of the page was left open";
+    ASSERT_TRUE(std::filesystem::exists(top));
+    ASSERT_TRUE(std::filesystem::exists(tables));
+    EXPECT_NE(ReadFile(frameSet).find("<FRAMESET"), std::string::npos);
+    EXPECT_EQ(ReadFile(top).find(c.row), std::string::npos);
+    EXPECT_NE(ReadFile(tables).find(c.row), std::string::npos);
+    testing::ExpectSoundPages({frameSet, top, tables}, {c.row});
+  }
 }
 
 }  // namespace
