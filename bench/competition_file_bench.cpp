@@ -101,6 +101,7 @@ void BM_OpenCompetition(benchmark::State& state) {
   const std::string path = BenchPath();
   tikora::SaveCompetitionFile(path);
   const auto yes = [](const tikora::OperatorMessage&) { return true; };
+  std::string bytes;
   tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
     state.PauseTiming();
@@ -108,9 +109,8 @@ void BM_OpenCompetition(benchmark::State& state) {
     tikora::Times().Reset();
     state.ResumeTiming();
     ratio.Job([&] { benchmark::DoNotOptimize(tikora::OpenCompetitionFile(path, {}, yes)); });
-    ratio.Baseline(state, [&] {
-      for (const auto& file : SavedFiles(path)) benchmark::DoNotOptimize(file.second.data());
-    });
+    // The least an open needs: the file's bytes read.
+    ratio.Baseline(state, [&] { benchmark::DoNotOptimize(tikora::platform::ReadWholeFile(path, &bytes)); });
   }
   if (tikora::Event().CompetitorCount() != competitors) state.SkipWithError("not all competitors opened");
   ratio.Report(state);
