@@ -15,6 +15,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
@@ -99,6 +100,47 @@ TEST_F(RealCoreTest, ADamagedCompetitionFileIsToldKeptAsideAndNotSavedOverWithou
   ASSERT_TRUE(platform::ReadWholeFile(path, &after));
   EXPECT_EQ(after, damaged) << "the default answer saved over the damaged file";
   program_.ScreenshotAll("core_real_damaged_file_after_no");
+}
+
+// A competition larger than the shipped "Maximi" (1,200): the operator is told the count
+// and the setting and asked; Yes opens it and keeps the raised setting for the next start.
+TEST_F(RealCoreTest, ACompetitionBeyondMaximiOpensWhenTheOperatorRaisesIt) {
+  constexpr int kCompetitors = 1500;
+  Event().Reset(kCompetitors + 10, 10);
+  ClassRecord& c = ClassAt(1);
+  FillField(c.code.data(), 6, "H21");
+  FillField(c.name.data(), 35, "Miehet 21");
+  c.seq = 1;
+  Event().Header().seq = 1;
+  for (int i = 0; i < kCompetitors; ++i) {
+    Competitor& r = CompetitorAt(i);
+    r.classIndex = 1;
+    r.bib = static_cast<int16_t>(i + 1);
+    FillField(r.name.data(), 32, "Hiihtaja " + std::to_string(i + 1));
+  }
+  Event().Header().athletes = kCompetitors;
+  const std::string path = Home("suuri.dat");
+  ASSERT_EQ(SaveCompetitionFile(path), kCompetitors);
+  Event().Reset();
+  ASSERT_EQ(platform::ProfileGetString("Oletus", "Maximi", "", Home("Tikora.ini")), "1200");
+
+  std::string why;
+  ASSERT_TRUE(program_.Start(home_.path(), {path}, {}, &why)) << why;
+  XWindow question = program_.WaitForWindow("Liian monta kilpailijaa");
+  if (!question) program_.ScreenshotAll("core_real_no_maximi_question");
+  ASSERT_TRUE(question) << program_.Output();
+  program_.WaitUntilPainted(question);
+  program_.Screenshot(question, "core_real_maximi_asks");
+  // "Kyllä" sits left of the default "Ei", both centred in the box's foot.
+  program_.Click(question, question.width / 2 - 45, question.height - 32);
+  ASSERT_TRUE(program_.WaitForWindowGone("Liian monta kilpailijaa"));
+  XWindow main = program_.WaitForWindow("suuri.dat");
+  if (!main) program_.ScreenshotAll("core_real_maximi_not_opened");
+  ASSERT_TRUE(main) << program_.Output();
+  EXPECT_TRUE(program_.WaitUntil(
+      [&] { return platform::ProfileGetString("Oletus", "Maximi", "", Home("Tikora.ini")) == "2000"; }));
+  program_.WaitUntilPainted(main);
+  program_.Screenshot(main, "core_real_maximi_opened");
 }
 
 }  // namespace
