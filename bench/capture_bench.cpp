@@ -3,6 +3,8 @@
 // repainted after each, as the operator sees it.
 #include <benchmark/benchmark.h>
 
+#include "bench/baseline.h"
+
 #include "core/event_data.h"
 #include "devices/device_messages.h"
 #include "mainwindow/capture.h"
@@ -29,18 +31,30 @@ void BM_PostedTimesThroughTheFunnel(benchmark::State& state) {
   const Hwnd main = CreateWindowFrom(description);
   TimeView().Reset();
   SendMessage(main, WM_SIZE, 0, 0);
+  // The least a burst needs: the same messages posted to a window that does nothing.
+  WindowDescription emptyDescription;
+  emptyDescription.proc = DefWindowProc;
+  const Hwnd empty = CreateWindowFrom(emptyDescription);
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
     state.PauseTiming();
     Times().Reset();
     state.ResumeTiming();
-    TimeValue t = 10 * 360000;
-    for (int i = 0; i < kBurst; ++i) {
-      t += 3 + i % 7;
-      PostMessage(main, MsgAddTime, TimeMessageWParam(static_cast<char>('1' + i % 4), false), t);
-    }
-    PumpMessages();
-    benchmark::DoNotOptimize(CountTimeListRows());
+    ratio.Job([&] {
+      TimeValue t = 10 * 360000;
+      for (int i = 0; i < kBurst; ++i) {
+        t += 3 + i % 7;
+        PostMessage(main, MsgAddTime, TimeMessageWParam(static_cast<char>('1' + i % 4), false), t);
+      }
+      PumpMessages();
+      benchmark::DoNotOptimize(CountTimeListRows());
+    });
+    ratio.Baseline(state, [&] {
+      for (int i = 0; i < kBurst; ++i) PostMessage(empty, MsgAddTime, 0, i);
+      PumpMessages();
+    });
   }
+  ratio.Report(state);
   state.SetItemsProcessed(state.iterations() * kBurst);
   Times().Reset();
   ResetWindowSystem();

@@ -1,8 +1,10 @@
 // Converting list lines between code pages: every printed and web line goes through it.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
+#include "bench/baseline.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -16,21 +18,39 @@ std::string SampleLine() {
 
 void BM_Cp1252ToUtf8(benchmark::State& state) {
   const std::string line = SampleLine();
-  for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Cp1252ToUtf8(line));
+  tikora::bench::BaselineRatio ratio;
+  ratio.Loop([&] {
+    for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Cp1252ToUtf8(line));
+  });
+  // The least a conversion needs: the bytes copied once.
+  ratio.BaselineRepeated(state, [&] { benchmark::DoNotOptimize(std::string(line)); });
+  ratio.Report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(BM_Cp1252ToUtf8);
 
 void BM_Utf8ToCp1252(benchmark::State& state) {
   const std::string line = tikora::platform::Cp1252ToUtf8(SampleLine());
-  for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Utf8ToCp1252(line));
+  tikora::bench::BaselineRatio ratio;
+  ratio.Loop([&] {
+    for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Utf8ToCp1252(line));
+  });
+  // The least a conversion needs: the bytes copied once.
+  ratio.BaselineRepeated(state, [&] { benchmark::DoNotOptimize(std::string(line)); });
+  ratio.Report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(BM_Utf8ToCp1252);
 
 void BM_Cp1252ToCp850(benchmark::State& state) {
   const std::string line = SampleLine();
-  for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Cp1252ToCp850(line));
+  tikora::bench::BaselineRatio ratio;
+  ratio.Loop([&] {
+    for (auto _ : state) benchmark::DoNotOptimize(tikora::platform::Cp1252ToCp850(line));
+  });
+  // The least a conversion needs: the bytes copied once.
+  ratio.BaselineRepeated(state, [&] { benchmark::DoNotOptimize(std::string(line)); });
+  ratio.Report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(BM_Cp1252ToCp850);

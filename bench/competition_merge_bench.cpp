@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/baseline.h"
 #include "core/competition_file.h"
 #include "core/competition_merge.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "mainwindow/time_list.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -41,12 +43,17 @@ void BM_MergeCompetition(benchmark::State& state) {
   const std::string other = (folder / "toinen.dat").string();
   Fill(kCompetitors / 2);
   tikora::SaveCompetitionFile(other);
+  tikora::bench::BaselineRatio ratio;
+  std::string bytes;
   for (auto _ : state) {
     state.PauseTiming();
     Fill(0);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(tikora::MergeCompetitionFile(other, {}));
+    ratio.Job([&] { benchmark::DoNotOptimize(tikora::MergeCompetitionFile(other, {})); });
+    // The least a merge needs: the other file read.
+    ratio.Baseline(state, [&] { benchmark::DoNotOptimize(tikora::platform::ReadWholeFile(other, &bytes)); });
   }
+  ratio.Report(state);
   state.SetItemsProcessed(state.iterations() * kCompetitors);
 }
 BENCHMARK(BM_MergeCompetition)->Unit(benchmark::kMillisecond);

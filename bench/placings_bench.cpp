@@ -1,8 +1,12 @@
 // Placing a class of 10,000 finishers: one collection, the placing sort and the order sort.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include "bench/baseline.h"
 
 #include "core/event_data.h"
 #include "results/placings.h"
@@ -28,10 +32,19 @@ void BM_PlaceClassOfTenThousand(benchmark::State& state) {
   Event().Header().athletes = kFinishers;
   cls.athletes = kFinishers;
   std::vector<uint16_t> list(kFinishers + 2);
+  // The least a placing needs: the class's keys sorted once.
+  std::vector<std::pair<int32_t, int16_t>> keys;
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
-    int n = CollectClassOrder(1, list, kPlaceByTime, kOrderPlacing);
-    benchmark::DoNotOptimize(n);
+    ratio.Job([&] { benchmark::DoNotOptimize(CollectClassOrder(1, list, kPlaceByTime, kOrderPlacing)); });
+    ratio.Baseline(state, [&] {
+      keys.clear();
+      for (int i = 0; i < kFinishers; ++i) keys.emplace_back(CompetitorAt(i).totalTime, CompetitorAt(i).bib);
+      std::sort(keys.begin(), keys.end());
+      benchmark::DoNotOptimize(keys.data());
+    });
   }
+  ratio.Report(state);
   state.SetItemsProcessed(state.iterations() * kFinishers);
 }
 BENCHMARK(BM_PlaceClassOfTenThousand)->Unit(benchmark::kMillisecond);

@@ -5,12 +5,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "core/work_folder.h"
 #include "disciplines/ranking_file.h"
 #include "disciplines/ranking_points.h"
@@ -69,13 +71,29 @@ void BM_FindAthleteInRankingFileOf100000(benchmark::State& state) {
   RankingState().Reset();
   uint32_t seed = 12345;
   int found = 0;
+  // The least a look-up needs: a binary search of the sorted licences in memory.
+  std::vector<uint32_t> licences;
+  for (int i = 0; i < kAthletes; ++i) licences.push_back(LicenceOf(i));
+  std::sort(licences.begin(), licences.end());
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
     seed = seed * 1103515245 + 12345;
-    RankingRecord record;
-    const int result = FindRankingRecord(LicenceOf(static_cast<int>(seed % kAthletes)), &record, "Ranki");
-    found += result == 0;
-    benchmark::DoNotOptimize(record);
+    const uint32_t licence = LicenceOf(static_cast<int>(seed % kAthletes));
+    ratio.Job([&] {
+      RankingRecord record;
+      const int result = FindRankingRecord(licence, &record, "Ranki");
+      found += result == 0;
+      benchmark::DoNotOptimize(record);
+    });
+    // Repeated: one search is below the clock's grain.
+    ratio.Baseline(state, [&] {
+      for (int k = 0; k < 1000; ++k)
+        benchmark::DoNotOptimize(std::lower_bound(licences.begin(), licences.end(), licence + k % 2));
+    });
   }
+  ratio.Report(state);
+  state.counters["x_baseline"] = state.counters["x_baseline"] * 1000;
+  state.counters["baseline_ms"] = state.counters["baseline_ms"] / 1000;
   if (found != static_cast<int>(state.iterations())) state.SkipWithError("an athlete was not found");
   CloseComparisonFile();
   RankingState().Reset();
@@ -89,19 +107,31 @@ void BM_UpdateRankingFileOf100000(benchmark::State& state) {
   SeasonFile season;
   RankingState().Reset();
   size_t bytes = 0;
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
-    size_t next = 0;
-    std::string out;
-    for (const std::string& line : season.lines) {
-      RankingRecord record;
-      ReadRankingRecord(line, &record, "Ranki");
-      while (next < season.rows.size() && std::strtoul(season.rows[next].c_str() + 1, nullptr, 10) == record.licence)
-        MergeRnkRowIntoRecord(season.rows[next++], &record, false);
-      FormatRankingRecord(&out, &record);
-      bytes += out.size();
-    }
-    if (next != season.rows.size()) state.SkipWithError("a row was not merged");
+    ratio.Job([&] {
+      size_t next = 0;
+      std::string out;
+      for (const std::string& line : season.lines) {
+        RankingRecord record;
+        ReadRankingRecord(line, &record, "Ranki");
+        while (next < season.rows.size() && std::strtoul(season.rows[next].c_str() + 1, nullptr, 10) == record.licence)
+          MergeRnkRowIntoRecord(season.rows[next++], &record, false);
+        FormatRankingRecord(&out, &record);
+        bytes += out.size();
+      }
+      if (next != season.rows.size()) state.SkipWithError("a row was not merged");
+    });
+    // The least an update needs: each line of the file copied to the new one.
+    ratio.Baseline(state, [&] {
+      std::string out;
+      for (const std::string& line : season.lines) {
+        out = line;
+        bytes += out.size();
+      }
+    });
   }
+  ratio.Report(state);
   RankingState().Reset();
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kAthletes);

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/baseline.h"
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "formats/csv_import.h"
+#include "platform/files.h"
 #include "platform/window/window.h"
 #include "registration/licence_db.h"
 #include "results/transfer_params.h"
@@ -50,6 +53,9 @@ void BM_ImportTwentyThousandEntries(benchmark::State& state) {
       out << "S" << k % 100 << ";" << k + 1 << ";Hiihtaja " << k << ";Seura " << k % 300 << "\r\n";
   }
   const bool matchAgain = state.range(0) != 0;
+  tikora::bench::BaselineRatio ratio;
+  std::vector<std::vector<std::string_view>> rows;
+  std::string bytes;
   for (auto _ : state) {
     state.PauseTiming();
     Event().Reset(20100, 101);
@@ -61,9 +67,30 @@ void BM_ImportTwentyThousandEntries(benchmark::State& state) {
       TransferColumns().key = 'b';
     }
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ImportCsvFile(0, path, -1));
+    ratio.Job([&] { benchmark::DoNotOptimize(ImportCsvFile(0, path, -1)); });
     if (Event().CompetitorCount() != 20000) state.SkipWithError("the entries did not all go in");
+    // The least an import needs: the file read and split into its rows and fields.
+    ratio.Baseline(state, [&] {
+      platform::ReadWholeFile(path, &bytes);
+      rows.clear();
+      std::string_view rest(bytes);
+      while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        auto& fields = rows.emplace_back();
+        for (size_t at = 0;;) {
+          const size_t cut = line.find(';', at);
+          fields.push_back(line.substr(at, cut - at));
+          if (cut == std::string_view::npos) break;
+          at = cut + 1;
+        }
+      }
+      benchmark::DoNotOptimize(rows.data());
+    });
   }
+  ratio.Report(state);
   state.SetItemsProcessed(state.iterations() * 20000);
   state.SetLabel(matchAgain ? "every row matched by bib and updated" : "every row added");
 }
@@ -82,14 +109,24 @@ void BM_LicenceDatabaseNameSearch(benchmark::State& state) {
   }
   // A name near the end of the file: the scan reads the whole database.
   const std::string pattern = "Hiihtaja49990";
+  tikora::bench::BaselineRatio ratio;
+  std::string bytes;
   for (auto _ : state) {
-    CloseLicenceDb();
-    LicenceRecord record;
-    long position = 0;
-    int found = 0;
-    while ((position = FindLicenceRecordByName(pattern, &record, position, 2200, true)) > 0) ++found;
-    if (found != 1) state.SkipWithError("the athlete was not found once");
+    ratio.Job([&] {
+      CloseLicenceDb();
+      LicenceRecord record;
+      long position = 0;
+      int found = 0;
+      while ((position = FindLicenceRecordByName(pattern, &record, position, 2200, true)) > 0) ++found;
+      if (found != 1) state.SkipWithError("the athlete was not found once");
+    });
+    // The least a search needs: the database read and scanned for the name once.
+    ratio.Baseline(state, [&] {
+      platform::ReadWholeFile(WorkFilePath("LISENSSI.DAT"), &bytes);
+      benchmark::DoNotOptimize(bytes.find(pattern));
+    });
   }
+  ratio.Report(state);
   CloseLicenceDb();
   state.SetItemsProcessed(state.iterations() * 50000);
   state.SetLabel("licence lines scanned");

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include "bench/baseline.h"
+#include "platform/files.h"
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
@@ -61,15 +65,31 @@ void BM_WriteAllResultLists(benchmark::State& state) {
   for (int k = 1; k <= kClasses; ++k) classes.push_back(static_cast<int16_t>(k));
   classes.push_back(0);
   std::string path = (folder / "lists.txt").string();
+  const std::string copy = (folder / "copy.txt").string();
+  std::string bytes;
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
-    PrintState().Reset();
-    ListSettings().Reset();
-    PrintState().printMode = kPrintModeFile;
-    PrintState().printStream = fopen(path.c_str(), "wb");
-    PrintClassResultsList(classes.data(), 1);
-    fclose(PrintState().printStream);
-    PrintState().printStream = nullptr;
+    ratio.Job([&] {
+      PrintState().Reset();
+      ListSettings().Reset();
+      PrintState().printMode = kPrintModeFile;
+      PrintState().printStream = fopen(path.c_str(), "wb");
+      PrintClassResultsList(classes.data(), 1);
+      fclose(PrintState().printStream);
+      PrintState().printStream = nullptr;
+    });
+    // The least the lists need: their bytes written to a file.
+    state.PauseTiming();
+    platform::ReadWholeFile(path, &bytes);
+    state.ResumeTiming();
+    ratio.Baseline(state, [&] {
+      FILE* out = fopen(copy.c_str(), "wb");
+      if (!out) return;
+      fwrite(bytes.data(), 1, bytes.size(), out);
+      fclose(out);
+    });
   }
+  ratio.Report(state);
   state.SetItemsProcessed(state.iterations() * kClasses * kPerClass);
   PrintState().Reset();
   SetWorkFolder("");

@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -100,8 +102,9 @@ void BM_TagReadToStoredTime(benchmark::State& state) {
     for (int k = 0; k < competitors; ++k) Read(p, k);
   int k = 0;
   bool stored = true;
+  tikora::bench::BaselineRatio ratio;
   for (auto _ : state) {
-    Read(point, k);
+    ratio.Job([&] { Read(point, k); });
     if (++k == competitors) {
       state.PauseTiming();
       stored = stored && (point < 3 ? CountMissingPoints(competitors - 1, 'V') == 2 - point
@@ -115,6 +118,19 @@ void BM_TagReadToStoredTime(benchmark::State& state) {
     }
   }
   if (!stored) state.SkipWithError("the reads were not stored");
+  // The least a read needs: its tag looked up among the carriers and its time stored.
+  std::unordered_map<uint32_t, int> carriers;
+  for (int n = 0; n < competitors; ++n) carriers.emplace(TagOf(n), n);
+  std::vector<std::pair<int, TimeValue>> times;
+  times.reserve(static_cast<size_t>(state.iterations()));
+  int next = 0;
+  ratio.BaselineRepeated(state, [&] {
+    const auto found = carriers.find(TagOf(next));
+    times.emplace_back(found == carriers.end() ? -1 : found->second, 12 * 360000 + next);
+    next = (next + 1) % competitors;
+  });
+  benchmark::DoNotOptimize(times.data());
+  ratio.Report(state);
   state.counters["stored_before"] = static_cast<double>(point * competitors);
   state.SetItemsProcessed(state.iterations());
 }
@@ -135,6 +151,8 @@ void BM_FindTagCarriers(benchmark::State& state) {
   const bool walk = state.range(1) != 0;
   Race(competitors);
   int k = 0;
+  tikora::bench::BaselineRatio ratio;
+  ratio.Loop([&] {
   for (auto _ : state) {
     TagId tag{};
     char text[12];
@@ -151,6 +169,18 @@ void BM_FindTagCarriers(benchmark::State& state) {
     }
     k = (k + 7919) % competitors;
   }
+  });
+  // The least a look-up needs: the tag's text packed and found in a hash map.
+  std::unordered_map<uint32_t, int> carriers;
+  for (int n = 0; n < competitors; ++n) carriers.emplace(TagOf(n), n);
+  k = 0;
+  ratio.BaselineRepeated(state, [&] {
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", TagOf(k));
+    benchmark::DoNotOptimize(carriers.find(static_cast<uint32_t>(strtoul(text, nullptr, 16))));
+    k = (k + 7919) % competitors;
+  });
+  ratio.Report(state);
 }
 BENCHMARK(BM_FindTagCarriers)
     ->ArgNames({"competitors", "walk"})

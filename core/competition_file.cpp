@@ -1,5 +1,6 @@
 #include "core/competition_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "core/text_utils.h"
 #include "devices/emit_file.h"
 #include "mainwindow/time_list.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "registration/aux_classes.h"
 
@@ -97,17 +99,155 @@ int ReadCompetitionName(char* entry, char* name) {
   return length;
 }
 
-int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
+namespace {
+
+// Texts of the damage report; UTF-8 like every operator message.
+constexpr const char* kDamagedSuffix = ".vioittunut";
+
+std::string Number(long value) { return std::to_string(value); }
+
+std::string RecordText(const char* field, size_t width) {
+  std::string out(field, static_cast<size_t>(TrimmedLength(field, static_cast<int>(width))));
+  return platform::Cp1252ToUtf8(out);
+}
+
+// A text field of a record holds printable bytes and blanks (a zero ends it); a control
+// byte is a sign of bytes that never were a record.
+bool SoundText(const char* field, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    const unsigned char b = static_cast<unsigned char>(field[i]);
+    if (b != 0 && b < 32) return false;
+  }
+  return true;
+}
+
+bool SoundTexts(const Competitor& c) {
+  return SoundText(c.name.data(), c.name.size()) && SoundText(c.club.data(), c.club.size()) &&
+         SoundText(c.licence.data(), c.licence.size()) && SoundText(c.fisCode.data(), c.fisCode.size()) &&
+         SoundText(c.nation.data(), c.nation.size());
+}
+
+// Copies a damaged file beside itself before anything can replace it: the first free
+// name of "<file>.vioittunut", "<file>.vioittunut2", ..., or the copy already there with
+// the same bytes. The copy's name, or empty when it could not be made.
+std::string KeepDamagedCopy(const std::string& nativePath) {
+  std::string original;
+  if (!platform::ReadWholeFile(nativePath, &original)) return {};
+  for (int n = 1; n < 100; ++n) {
+    const std::string copy = nativePath + kDamagedSuffix + (n == 1 ? std::string() : Number(n));
+    if (platform::FileExists(copy)) {
+      std::string earlier;
+      if (platform::ReadWholeFile(copy, &earlier) && earlier == original) return copy;
+      continue;
+    }
+    return platform::WriteFileAtomic(copy, original) ? copy : std::string();
+  }
+  return {};
+}
+
+// What an open found damaged: lines for the operator and the log, and the files kept aside.
+struct DamageReport {
+  std::vector<std::string> lines;
+  std::vector<std::string> damagedFiles;
+  int recordLines = 0;  // per-record lines beyond the first few go to the log only
+  int recordLinesHidden = 0;
+
+  void Record(const std::string& line) {
+    AppendLog("Virhe:", line.c_str());
+    if (++recordLines <= 8)
+      lines.push_back(line);
+    else
+      ++recordLinesHidden;
+  }
+  void File(const std::string& nativePath, const std::string& line) {
+    AppendLog("Virhe:", (nativePath + ": " + line).c_str());
+    lines.push_back(line);
+    damagedFiles.push_back(nativePath);
+  }
+};
+
+// Tells the operator what was read and what was lost, and keeps every damaged file aside
+// so that no save replaces the only copy.
+void ReportDamage(const std::string& path, DamageReport& report, int kept, const OperatorNotice& notice) {
+  EventData& e = Event();
+  std::string text = path + "\nKilpailutiedosto on vioittunut: luettiin " + Number(kept) + " kilpailijaa.";
+  for (const std::string& line : report.lines) text += "\n" + line;
+  if (report.recordLinesHidden > 0)
+    text += "\n... ja " + Number(report.recordLinesHidden) + " muuta (lokissa Tikora.log)";
+  std::vector<std::string> copies;
+  for (const std::string& file : report.damagedFiles) {
+    const std::string copy = KeepDamagedCopy(file);
+    if (copy.empty()) {
+      text += "\nKopiota ei voitu tehd\xc3\xa4: " + file;
+    } else {
+      copies.push_back(copy);
+    }
+  }
+  if (!copies.empty()) {
+    text += "\nVioittunut tiedosto on tallessa:";
+    for (const std::string& copy : copies) text += "\n  " + copy;
+  }
+  text += "\nEnsimm\xc3\xa4inen talletus t\xc3\xa4m\xc3\xa4n nimen p\xc3\xa4\xc3\xa4lle kysyy ensin.";
+  e.damagedPath = platform::NativePath(path);
+  e.damagedCopies = copies;
+  Tell(notice, text, kDamagedFileCaption);
+}
+
+std::string TooManyText(const std::string& path, int needed) {
+  const std::string capacity = Number(Event().MaxCompetitors());
+  std::string text = path + "\nKilpailussa on " + Number(needed) + " kilpailijaa, mutta asetus [Oletus] Maximi=" +
+                     capacity + " sallii vain " + capacity + ".";
+  if (needed > kMaxCompetitorCapacity) text += "\nEnint\xc3\xa4\xc3\xa4n " + Number(kMaxCompetitorCapacity) + ".";
+  return text;
+}
+
+// A larger table for a competition beyond "Maximi", when the operator agrees. With room
+// to add competitors: a table just as large would refuse the next one.
+bool RaiseCapacity(const std::string& path, int needed, const OperatorQuestion& raise) {
+  if (needed > kMaxCompetitorCapacity || !raise) return false;
+  const int capacity = std::min(kMaxCompetitorCapacity, (needed + needed / 10) / 1000 * 1000 + 1000);
+  const std::string question = TooManyText(path, needed) + "\nNostetaanko Maximi arvoon " + Number(capacity) + "?";
+  if (!raise(OperatorMessage{question, kTooManyCaption})) return false;
+  Event().GrowCompetitors(capacity);
+  return Event().MaxCompetitors() >= needed;
+}
+
+long FileLength(FILE* file) {
+  const long at = ftell(file);
+  if (fseek(file, 0, SEEK_END) != 0) return -1;
+  const long length = ftell(file);
+  fseek(file, at, SEEK_SET);
+  return length;
+}
+
+void StoreHeaderCompetitorCount(uint8_t* header, int count) {
+  constexpr size_t at = 100;  // the header's competitor count
+  header[at] = static_cast<uint8_t>(count & 0xFF);
+  header[at + 1] = static_cast<uint8_t>((count >> 8) & 0xFF);
+}
+
+bool HasAuxiliaryClasses(int classes) {
+  for (int i = 1; i <= classes; ++i)
+    if (ClassKindOf(ClassAt(i)) == kKindAuxiliary) return true;
+  return false;
+}
+
+void LogFailedOpen(const std::string& path) { AppendLog("Virhe:", ("avaus " + path).c_str()); }
+
+}  // namespace
+
+int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, const OperatorQuestion& raiseCapacity) {
   EventData& e = Event();
   const std::string text(path);
   File file = OpenForReading(path);
   if (!file) {
     Tell(notice, strerror(errno), text);
+    LogFailedOpen(text);
     return -1;
   }
-  AppendLog("Avaus:", text.c_str());
   const int version = DetectCompetitionFileVersion(file.get());
   if (version == kVersionUnknown) {
+    LogFailedOpen(text);
     Tell(notice, text, kWrongFormatCaption);
     return -1;
   }
@@ -115,39 +255,79 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   // count behind, or everything that walks the competitors reads past the table.
   if (const int result = ReadClassesOfVersion(version, file.get())) {
     e.Header().athletes = 0;
+    LogFailedOpen(text);
     Tell(notice, text, kWrongFormatCaption);
     return -result;
   }
+  // The header's count against the records the file holds: whole records beyond the
+  // count are read too (the count is what was damaged), a part record is lost.
   const int stored = e.Header().athletes;
-  if (stored > e.MaxCompetitors()) {
+  const long bodyStart = ftell(file.get());
+  const long body = std::max(0L, FileLength(file.get()) - bodyStart);
+  const int recordSize = CompetitorRecordSize(version);
+  const long whole = body / recordSize;
+  const long partial = body % recordSize;
+  if (whole > e.MaxCompetitors() && !RaiseCapacity(text, static_cast<int>(whole), raiseCapacity)) {
     e.Header().athletes = 0;
-    Tell(notice, text, kWrongFormatCaption);
+    LogFailedOpen(text);
+    Tell(notice, TooManyText(text, static_cast<int>(whole)), kWrongFormatCaption);
     return -4;
   }
+  DamageReport damage;
   const int classes = e.ClassCount();
   int kept = 0;
   e.Header().athletes = 0;
-  for (int n = 0; n < stored; ++n) {
+  for (long n = 0; n < whole; ++n) {
     Competitor& record = CompetitorAt(kept);
     InitCompetitorRecord(record);
     if (ReadCompetitorOfVersion(version, record, file.get()) < 0) {
-      record = Competitor();  // a short record ends the file
+      record = Competitor();
+      damage.Record("Tietue " + Number(n + 1) + " ei ole luettavissa; loput menetettiin.");
       break;
     }
-    if (record.classIndex >= 1 && record.classIndex <= classes) {
-      ++kept;
-      e.Header().athletes = static_cast<uint16_t>(kept);
+    // Older files may hold competitors without a class; the current one never does.
+    if (record.classIndex == 0 && version != kVersionCurrent) continue;
+    if (record.classIndex < 1 || record.classIndex > classes) {
+      damage.Record("Tietue " + Number(n + 1) + ": sarja " + Number(record.classIndex) +
+                    " ei ole kilpailussa, kilpailija menetettiin.");
+      continue;
     }
+    if (!SoundTexts(record))
+      damage.Record("Tietue " + Number(n + 1) + " (numero " + Number(record.bib) + ", " +
+                    RecordText(record.name.data(), record.name.size()) + "): vioittuneita merkkej\xc3\xa4, tarkista.");
+    ++kept;
+    e.Header().athletes = static_cast<uint16_t>(kept);
   }
   if (kept < e.MaxCompetitors()) CompetitorAt(kept) = Competitor();
   file.reset();
+  if (partial != 0 || whole != stored) {
+    std::string line = "Tiedoston otsikon mukaan kilpailijoita on " + Number(stored) + ", tiedostossa " +
+                       Number(whole) + " kokonaista tietuetta";
+    if (partial != 0) line += " ja " + Number(partial) + " tavua vajaata";
+    line += whole < stored ? "; tiedosto loppuu kesken, " + Number(stored - whole) + " kilpailijaa menetettiin."
+                           : ".";
+    damage.lines.insert(damage.lines.begin(), line);
+    AppendLog("Virhe:", (text + ": " + line).c_str());
+  }
+  const bool competitionDamaged = !damage.lines.empty();
+  if (competitionDamaged) damage.damagedFiles.push_back(platform::NativePath(path));
 
-  ReadSplitPointFile(path);
+  int refused = 0;
+  int firstRefused = 0;
+  ReadSplitPointFile(path, &refused, &firstRefused);
+  if (refused > 0)
+    damage.File(CompanionFilePath(path, ".VAJ"), CompanionFilePath(path, ".VAJ") + ": " + Number(refused) +
+                                                     " rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi " +
+                                                     Number(firstRefused) + ".");
   int badLine = 0;
   if (ReadTimeListFile(path, &badLine) == -2) {
     char where[48];
     std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", badLine);
     Tell(notice, CompanionFilePath(path, ".klo") + where, kWrongFormatCaption);
+    // Told already: kept aside and guarded like the others.
+    const std::string klo = CompanionFilePath(path, ".klo");
+    damage.damagedFiles.push_back(klo);
+    AppendLog("Virhe:", (klo + where).c_str());
   }
   ReadAuxClassFile(path);
   ReadEmitFile(path);
@@ -156,33 +336,67 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice) {
   e.saveState = 0;
   if (static_cast<unsigned char>(e.Header().code[0]) < '0')
     CopyTextBlankControls(e.Header().code.data(), "Tikora", static_cast<int>(e.Header().code.size()));
+  if (!damage.lines.empty()) {
+    ReportDamage(text, damage, kept, notice);
+  } else if (!damage.damagedFiles.empty()) {
+    // Only the time list: its own box has told it; the copy and the guard stay.
+    for (const std::string& f : damage.damagedFiles)
+      if (const std::string copy = KeepDamagedCopy(f); !copy.empty()) e.damagedCopies.push_back(copy);
+    e.damagedPath = platform::NativePath(path);
+  }
+  AppendLog("Avaus:", text.c_str());
   return e.CompetitorCount();
 }
 
-int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
+int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, const OperatorQuestion& overwriteDamaged) {
   EventData& e = Event();
   const std::string text(path);
+  const bool overDamaged = !e.damagedPath.empty() && e.damagedPath == platform::NativePath(path);
+  if (overDamaged && overwriteDamaged) {
+    std::string question = text + "\nTiedosto oli vioittunut, kun se avattiin.";
+    for (const std::string& copy : e.damagedCopies) question += "\nTallessa: " + copy;
+    question += "\nTalletetaanko nykyinen kilpailu sen p\xc3\xa4\xc3\xa4lle?";
+    if (!overwriteDamaged(OperatorMessage{question, kDamagedFileCaption})) return -1;
+  }
   Sarjatarkistus();
   const int classes = e.ClassCount();
-  std::string data(kCompetitionFileTag, kVersionTagSize);
-  uint8_t block[kCompetitorSize];
-  for (int i = 0; i <= classes; ++i) {
-    EncodeClassRecord(ClassAt(i), block);  // the split-point list is written as 0
-    data.append(reinterpret_cast<const char*>(block), kClassRecordSize);
-  }
-  for (int i = 0; i < e.CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (c.classIndex < 1 || c.classIndex > classes) continue;
-    EncodeCompetitor(c, block);
-    data.append(reinterpret_cast<const char*>(block), kCompetitorSize);
-  }
+  const int count = e.CompetitorCount();
+  const std::vector<Competitor>& table = e.competitorTable;
+  auto written = [&](const Competitor& c) { return c.classIndex >= 1 && c.classIndex <= classes; };
+  // The header counts the records that follow it, so that a file cut short shows.
+  int records = 0;
+  for (int i = 0; i < count; ++i) records += written(table[static_cast<size_t>(i)]) ? 1 : 0;
   // The new file replaces the old one only when it was written whole.
   platform::AtomicFileWriter writer;
   if (!writer.Open(platform::NativePath(path))) {
     Tell(notice, text, kSaveFailedCaption);
     return -1;
   }
-  writer.Write(data);
+  // Written through one small buffer: a buffer of the whole file would be allocated,
+  // faulted in and copied again on every save.
+  constexpr size_t kChunk = 64 * 1024;
+  std::vector<uint8_t> chunk(kChunk + kCompetitorSize);
+  size_t used = 0;
+  auto flush = [&] {
+    writer.Write(chunk.data(), used);
+    used = 0;
+  };
+  memcpy(chunk.data(), kCompetitionFileTag, kVersionTagSize);
+  used = kVersionTagSize;
+  for (int i = 0; i <= classes; ++i) {
+    EncodeClassRecord(ClassAt(i), chunk.data() + used);  // the split-point list is written as 0
+    if (i == 0) StoreHeaderCompetitorCount(chunk.data() + used, records);
+    used += kClassRecordSize;
+    if (used >= kChunk) flush();
+  }
+  for (int i = 0; i < count; ++i) {
+    const Competitor& c = table[static_cast<size_t>(i)];
+    if (!written(c)) continue;
+    EncodeCompetitor(c, chunk.data() + used);
+    used += kCompetitorSize;
+    if (used >= kChunk) flush();
+  }
+  flush();
   if (!writer.Commit()) {
     AppendLog("Virhe:", (text + " " + writer.Error()).c_str());
     Tell(notice, text + "\n" + writer.Error(), kSaveFailedCaption);
@@ -191,8 +405,19 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice) {
 
   if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
   if (WriteTimeListFile(path) < -1) Tell(notice, CompanionFilePath(path, ".klo"), kSaveFailedCaption);
-  if (WriteAuxClassFile(path) < -1) Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
+  // Without auxiliary classes there are no memberships: the walk of every competitor
+  // against every class would find none, and the file goes as an empty one would.
+  if (!HasAuxiliaryClasses(classes)) {
+    std::error_code ignored;
+    std::filesystem::remove(CompanionFilePath(path, ".ESR"), ignored);
+  } else if (WriteAuxClassFile(path) < -1) {
+    Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
+  }
   if (WriteEmitFile(path) < -1) Tell(notice, CompanionFilePath(path, ".EMT"), kSaveFailedCaption);
+  if (overDamaged) {
+    e.damagedPath.clear();
+    e.damagedCopies.clear();
+  }
   e.changeCounter.Reset();
   return e.CompetitorCount();
 }

@@ -55,12 +55,20 @@ int ReadCompetitionName(char* entry, char* name);
 
 // Opening: the number of competitors kept, or -1 (not opened, unknown tag or too many
 // classes), -2 (short class record), -3 (class out of place), -4 (too many
-// competitors). "Väärä muoto" and system errors go to `notice`.
-int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {});
+// competitors). "Väärä muoto" and system errors go to `notice`. A file holding more
+// competitors than the table is offered to `raiseCapacity`; Yes grows the table.
+// A damaged file (its header's count against its length, each record's class and
+// texts, the companions' refused lines) opens with what is sound: the operator is told
+// what was read and what was lost, and each damaged file is copied beside itself.
+int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {},
+                        const OperatorQuestion& raiseCapacity = {});
 
 // Saving: the number of competitors in the table, or -1 with the old file left as it
 // was and `ChangeCounter` kept. A companion file that fails is told to `notice` too.
-int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {});
+// The first save over a file that opened damaged asks `overwriteDamaged` first; No
+// saves nothing (-1).
+int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {},
+                        const OperatorQuestion& overwriteDamaged = {});
 
 // Empties the competitor table before another competition: no time row stays linked,
 // no split-point list or auxiliary membership stays, the main window's title becomes
@@ -76,5 +84,7 @@ void CopyCommentFile(std::string_view oldPath, std::string_view newPath);
 
 inline constexpr const char* kWrongFormatCaption = "V\xc3\xa4\xc3\xa4r\xc3\xa4 muoto";
 inline constexpr const char* kSaveFailedCaption = "Talletus ei onnistu";
+inline constexpr const char* kDamagedFileCaption = "Vioittunut tiedosto";
+inline constexpr const char* kTooManyCaption = "Liian monta kilpailijaa";
 
 }  // namespace tikora

@@ -90,15 +90,33 @@ void EventData::Reset(int maxCompetitors, int maxClasses) {
   saveState = 0;
   pointNodes.Reset();
   series.Reset(maxCompetitors);
+  damagedPath.clear();
+  damagedCopies.clear();
   CompetitionHeader& header = classTable[0];
   FillField(header.name.data(), static_cast<int>(header.name.size()), "Kilpailu");
   FillField(header.code.data(), static_cast<int>(header.code.size()), "Tikora");
 }
 
+void EventData::GrowCompetitors(int capacity) {
+  std::lock_guard<std::recursive_mutex> lock(dataLock);
+  if (capacity <= MaxCompetitors()) return;
+  competitorTable.resize(static_cast<size_t>(capacity));
+  ChangedBitmap bits;
+  bits.Resize(capacity);
+  for (int i = 0; i < changedBitmap.Size(); ++i)
+    if (changedBitmap.Test(i)) bits.Set(i);
+  changedBitmap = std::move(bits);
+  series.blocks.resize(static_cast<size_t>(capacity));
+}
+
 EventData& Event() {
-  static EventData data;
-  static std::once_flag allocated;
-  std::call_once(allocated, [] { data.Reset(); });
+  // Every record access comes through here: after the first call this is one check of
+  // the static's guard, where a call_once cost a library call each time.
+  static EventData& data = []() -> EventData& {
+    static EventData allocated;
+    allocated.Reset();
+    return allocated;
+  }();
   return data;
 }
 

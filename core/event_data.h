@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/point_nodes.h"
@@ -16,6 +17,8 @@ namespace tikora {
 inline constexpr int kDefaultMaxCompetitors = 1200;  // "Oletus" / "Maximi"
 inline constexpr int kDefaultClassSetting = 100;     // "Oletus" / "MaximiSarjat"
 inline constexpr int kMaxClassesCap = 254;           // header included
+// Competitor indexes are signed 16-bit with -1 for none.
+inline constexpr int kMaxCompetitorCapacity = 32767;
 
 // "MaximiSarjat" to the class table's capacity: one more for the header, at most 254.
 int MaxClassesFromSetting(int setting);
@@ -89,10 +92,18 @@ struct EventData {
   // Stores outside the tables that hold competitor indexes; they follow deletions.
   // Reset tells each to drop its data and empties the list.
   std::vector<CompetitorIndexStore*> indexStores;
+  // The competition file opened damaged (a native path) and the copies kept of it and
+  // its companions; the first save over it asks. Empty when the open found no damage.
+  std::string damagedPath;
+  std::vector<std::string> damagedCopies;
 
   // Allocates the tables afresh and sets up an empty competition with default names.
   void Reset(int maxCompetitors = kDefaultMaxCompetitors,
              int maxClasses = kDefaultClassSetting + 1);
+
+  // A larger competitor table; records, change bits and series blocks stay where they
+  // are. A smaller capacity changes nothing.
+  void GrowCompetitors(int capacity);
 
   int MaxCompetitors() const { return static_cast<int>(competitorTable.size()); }
   int MaxClasses() const { return static_cast<int>(classTable.size()); }

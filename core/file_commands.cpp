@@ -82,11 +82,19 @@ void SetMenuItemsAfterSave(Hwnd window, const std::string& path) {
   ModifyMenu(menu, kCmdRecentSaved, MF_BYCOMMAND | MF_STRING, kCmdRecentSaved, path);
 }
 
+// A question whose Yes replaces or changes what is kept: "Ei" is the default.
+OperatorQuestion CarefulQuestion(Hwnd window) {
+  return [window](const OperatorMessage& m) {
+    return MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption),
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  };
+}
+
 int SaveUnder(Hwnd window, const std::string& path) {
   EventData& e = Event();
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
   const std::string oldPath = GetWindowText(window);
-  e.saveState = SaveCompetitionFile(path, NoticeBox(window));
+  e.saveState = SaveCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
   if (e.saveState >= 0) CopyCommentFile(oldPath, path);
   return e.saveState;
 }
@@ -94,8 +102,11 @@ int SaveUnder(Hwnd window, const std::string& path) {
 }  // namespace
 
 int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
-  const int result = OpenCompetitionFile(path, NoticeBox(window));
-  if (result >= 0) AfterCompetitionOpened(window, path);
+  const int result = OpenCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
+  if (result >= 0) {
+    StoreGrownCompetitorCapacity();
+    AfterCompetitionOpened(window, path);
+  }
   return result;
 }
 

@@ -59,9 +59,14 @@ void ComputeIndividual(int index) {
   TimePrecision precision = Clock().defaultPrecision;
   if (ValidClass(c.classIndex) && ClassAt(c.classIndex).precision != 0)
     precision = static_cast<TimePrecision>(ClassAt(c.classIndex).precision);
+  const int32_t before = c.totalTime;
   c.totalTime = Clamp(int64_t{TruncateTime(Clamp(result), precision)} + Services().penaltyTimeTotal(c));
-  if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex)))
+  if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) {
+    // The time points keep a larger value only for the same result: a corrected,
+    // slower time must not keep the points of the old one.
+    if (c.totalTime != before) c.timePoints = 0;
     c.points = static_cast<float>(MooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
+  }
 }
 
 bool RelayClassOf(const Competitor& c) { return ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0; }

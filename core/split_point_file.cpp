@@ -234,18 +234,28 @@ bool ApplySplitPointLine(std::string_view line) {
   }
 }
 
-int ReadSplitPointFile(std::string_view competitionPath) {
+int ReadSplitPointFile(std::string_view competitionPath, int* refused, int* firstRefused) {
+  if (refused) *refused = 0;
+  if (firstRefused) *firstRefused = 0;
   std::string data;
   const std::string path = CompanionFilePath(competitionPath, ".VAJ");
   if (!platform::FileExists(path) || !platform::ReadWholeFile(path, &data)) return 0;
   int applied = 0;
+  int lineNumber = 0;
   size_t pos = 0;
   while (pos < data.size()) {
     size_t end = data.find('\n', pos);
     if (end == std::string::npos) end = data.size();
     std::string_view line(data.data() + pos, end - pos);
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    applied += ApplySplitPointLine(line) ? 1 : 0;
+    if (ApplySplitPointLine(line)) {
+      ++applied;
+    } else if (!line.empty()) {
+      AppendLog("Virhe:", (path + " rivi " + std::to_string(lineNumber)).c_str());
+      if (refused) ++*refused;
+      if (firstRefused && *firstRefused == 0) *firstRefused = lineNumber;
+    }
     pos = end + 1;
   }
   return applied;

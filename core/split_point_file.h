@@ -19,8 +19,9 @@ std::string FormatCompetitorPointLine(int competitor, float key, uint32_t value,
 // or the file could not be written (the old one stays).
 int WriteSplitPointFile(std::string_view competitionPath);
 // Merges the ".VAJ" sibling into the lists; lines may end in LF or CR LF. Returns the
-// lines applied; 0 when the file does not exist.
-int ReadSplitPointFile(std::string_view competitionPath);
+// lines applied; 0 when the file does not exist. `refused` (optional) gets the number
+// of lines that were not empty and could not be applied, `firstRefused` the first.
+int ReadSplitPointFile(std::string_view competitionPath, int* refused = nullptr, int* firstRefused = nullptr);
 // Applies one line of the file; false when it is not a node line.
 bool ApplySplitPointLine(std::string_view line);
 

@@ -226,6 +226,12 @@ std::string IniPath() { return WorkFilePath("Tikora.ini"); }
 
 int CompetitorCapacityFromSetting(int value) { return std::clamp(value, 1, kMaxCompetitorCapacity); }
 
+void StoreGrownCompetitorCapacity() {
+  const int capacity = Event().MaxCompetitors();
+  if (capacity <= CompetitorCapacityFromSetting(Int("Oletus", "Maximi", kDefaultMaxCompetitors))) return;
+  platform::ProfileWriteString("Oletus", "Maximi", std::to_string(capacity), IniPath());
+}
+
 void SetChannelSet(ChannelSet set, std::string_view text) {
   StartupSettingsData& s = StartupSettings();
   switch (set) {

@@ -44,9 +44,6 @@ inline constexpr size_t kBeepChannelsMax = 8;
 inline constexpr int kChannelColours = 96;  // characters 32..127
 inline constexpr int kPlacingPointsMax = 32;
 
-// Competitor indexes are signed 16-bit with -1 for none.
-inline constexpr int kMaxCompetitorCapacity = 32767;
-
 struct StartupSettingsData {
   // "Oletus"
   uint16_t captureBeep = 64;         // "Piip"
@@ -108,6 +105,10 @@ int LoadSettings();
 
 // "Maximi" and "MaximiSarjat" to table capacities the indexes can address.
 int CompetitorCapacityFromSetting(int value);
+
+// Stores a larger "Maximi" for the next start when the competitor table was grown past
+// it (a competition larger than the setting was opened with the operator's consent).
+void StoreGrownCompetitorCapacity();
 
 // Stores a channel set, cut to its size.
 void SetChannelSet(ChannelSet set, std::string_view text);

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/record_codec.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "core/work_folder.h"
 #include "devices/emit_file.h"
 #include "mainwindow/time_list.h"
 #include "platform/files.h"
@@ -293,6 +296,7 @@ TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
   Bytes tooManyCompetitors = header;
   PutInt<uint16_t>(tooManyCompetitors, 100, 201);
   tooManyCompetitors += cls;
+  for (int i = 0; i < 201; ++i) tooManyCompetitors += OldCompetitor(current, i + 1, 0);
   Bytes noClasses = OldClass(current, 0, "KISA", 0);
   noClasses[78] = 0;
   Bytes wrongIndex = cls;
@@ -311,7 +315,7 @@ TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
       {"short class record", "Tikora 7.0.0" + header + cls.substr(0, 100), -2, kWrongFormatCaption},
       {"class out of place", "Tikora 7.0.0" + header + wrongIndex, -3, kWrongFormatCaption},
       {"too many competitors", "Tikora 7.0.0" + tooManyCompetitors, -4, kWrongFormatCaption},
-      {"short competitor", "Tikora 7.0.0" + header + cls + person.substr(0, 50), 0, ""},
+      {"short competitor", "Tikora 7.0.0" + header + cls + person.substr(0, 50), 0, kDamagedFileCaption},
       {"only a header", "Tikora 7.0.0" + noClasses, 0, ""},
   };
   for (const Case& c : cases) {
@@ -339,7 +343,7 @@ TEST_F(CompetitionFileTest, OpenFailuresAreToldAndReturnTheirCodes) {
     ASSERT_EQ(told.size(), 1u);
     if (c.caption) {
       EXPECT_EQ(told[0].caption, c.caption);
-      EXPECT_EQ(told[0].text, path);
+      EXPECT_EQ(told[0].text.substr(0, path.size()), path);
     } else {
       EXPECT_EQ(told[0].caption, path);
       EXPECT_FALSE(told[0].text.empty());
@@ -428,6 +432,162 @@ TEST_F(CompetitionFileTest, CommentsAreCopiedOnlyToAnotherName) {
   ASSERT_TRUE(platform::WriteFileAtomic(PathOf("uusi.txt"), "vanha"));
   CopyCommentFile(PathOf("kisa.dat"), PathOf("uusi.dat"));
   EXPECT_EQ(Read(PathOf("uusi.txt")), "[Kilpailu]\r\n");
+}
+
+// A sound competition of 3 classes and 18 competitors (3,824 bytes) damaged in the ways
+// a disk, a copy or a stick does: each opens with its sound records, tells what was read
+// and what was lost, keeps the damaged file aside, and its first save asks.
+TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKeptAside) {
+  SetWorkFolder(dir.path().string());
+  AddClass(1, "H21", 0);
+  AddClass(2, "D21", 0);
+  AddClass(3, "H40", 0);
+  for (int i = 0; i < 18; ++i) AddPerson(1 + i % 3, 101 + i, "Hiihtäjä");
+  InsertTimeEntry(3912345, true)->source = 'A';
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 18);
+  const Bytes sound = Read(path);
+  ASSERT_EQ(sound.size(), 3824u);
+  const Bytes soundVaj = Read(PathOf("kisa.VAJ"));
+  constexpr size_t kFirst = 12 + 4 * 152;  // the first competitor record
+  auto record = [](int n) { return kFirst + 178 * static_cast<size_t>(n); };
+
+  Bytes randomInside = sound;
+  std::mt19937 random(43);
+  for (size_t i = 1500; i < 1700; ++i) randomInside[i] = static_cast<char>(random() & 0xFF);
+  Bytes countTooLow = sound;
+  PutInt<uint16_t>(countTooLow, 12 + 100, 10);
+  Bytes classOutOfRange = sound;
+  PutInt<int16_t>(classOutOfRange, record(3) + 28, 77);
+  Bytes controlInName = sound;
+  controlInName[record(5) + 45] = '\x07';
+  struct Case {
+    const char* what;
+    Bytes file;
+    Bytes vaj;
+    std::set<int> lostBibs;  // beside those, every bib of the sound file is there
+    std::vector<const char*> toldTexts;
+    const char* damaged;  // the file kept aside
+  };
+  const Case cases[] = {
+      {"cut short", sound.substr(0, 2000), soundVaj, {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
+       {"luettiin 7 kilpailijaa", "mukaan kilpailijoita on 18", "11 kilpailijaa menetettiin"}, "kisa.dat"},
+      // The records the bytes fall in, 5 to 7, may be lost; the others are not.
+      {"random bytes inside", randomInside, soundVaj, {105, 106, 107}, {"vioittunut"}, "kisa.dat"},
+      {"count too low", countTooLow, soundVaj, {}, {"mukaan kilpailijoita on 10, tiedostossa 18"}, "kisa.dat"},
+      {"class out of range", classOutOfRange, soundVaj, {104}, {"Tietue 4: sarja 77", "luettiin 17"}, "kisa.dat"},
+      {"control byte in a name", controlInName, soundVaj, {}, {"Tietue 6 (numero 106", "luettiin 18"}, "kisa.dat"},
+      {"split-point line damaged", sound, soundVaj + "\x01\x02garbage line of bytes\r\n", {},
+       {"kisa.VAJ: 1 rivi\xc3\xa4 hyl\xc3\xa4tty", "luettiin 18"}, "kisa.VAJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(200, 20);
+    Times().Reset();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().string().ends_with(".vioittunut")) std::filesystem::remove(entry.path());
+    ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.VAJ"), c.vaj));
+    const int kept = Open(path);
+    std::set<int> bibs;
+    for (int i = 0; i < kept; ++i) bibs.insert(CompetitorAt(i).bib);
+    for (int bib = 101; bib <= 118; ++bib) {
+      if (!c.lostBibs.count(bib)) { EXPECT_TRUE(bibs.count(bib)) << bib; }
+    }
+    EXPECT_EQ(Event().CompetitorCount(), kept);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, kDamagedFileCaption);
+    for (const char* part : c.toldTexts) EXPECT_NE(told[0].text.find(part), std::string::npos) << told[0].text;
+    EXPECT_NE(told[0].text.find(path), std::string::npos);
+    // The damaged bytes are kept beside it before anything is saved.
+    const std::string damaged = PathOf(c.damaged);
+    EXPECT_NE(told[0].text.find(damaged + ".vioittunut"), std::string::npos) << told[0].text;
+    EXPECT_EQ(Read(damaged + ".vioittunut"), Read(damaged));
+
+    // The first save over it asks, "Ei" saves nothing; Yes saves, and the next does not ask.
+    std::vector<OperatorMessage> asked;
+    const Bytes before = Read(path);
+    auto answer = [&](bool yes) {
+      return [&asked, yes](const OperatorMessage& m) {
+        asked.push_back(m);
+        return yes;
+      };
+    };
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(false)), -1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(damaged + ".vioittunut"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(true)), kept);
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(true)), kept);
+    EXPECT_EQ(asked.size(), 2u);
+  }
+  // A sound file says nothing and keeps no copy.
+  Event().Reset(200, 20);
+  ASSERT_TRUE(platform::WriteFileAtomic(path, sound));
+  ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.VAJ"), soundVaj));
+  std::filesystem::remove(path + ".vioittunut");
+  EXPECT_EQ(Open(path), 18);
+  EXPECT_TRUE(told.empty());
+  EXPECT_FALSE(platform::FileExists(path + ".vioittunut"));
+  SetWorkFolder("");
+}
+
+// The log names a competition as opened only when it was.
+TEST_F(CompetitionFileTest, OnlyAnOpenedCompetitionIsLoggedAsOpened) {
+  SetWorkFolder(dir.path().string());
+  const std::string missing = PathOf("puuttuu.dat");
+  const std::string wrong = PathOf("vaara.dat");
+  ASSERT_TRUE(platform::WriteFileAtomic(wrong, "Tikora 9.9.9 ja muuta"));
+  AddClass(1, "H21", 0);
+  AddPerson(1, 1, "Virtanen Matti");
+  const std::string sound = PathOf("kisa.dat");
+  ASSERT_EQ(Save(sound), 1);
+  EXPECT_EQ(Open(missing), -1);
+  EXPECT_EQ(Open(wrong), -1);
+  Event().Reset(200, 20);
+  EXPECT_EQ(Open(sound), 1);
+  const Bytes log = Read(WorkFilePath("Tikora.log"));
+  EXPECT_EQ(log.find("Avaus: " + missing), std::string::npos) << log;
+  EXPECT_EQ(log.find("Avaus: " + wrong), std::string::npos) << log;
+  EXPECT_NE(log.find("Avaus: " + sound), std::string::npos) << log;
+  SetWorkFolder("");
+}
+
+// A competition larger than "Maximi" is told with its count and the setting, and opens
+// when the operator raises it.
+TEST_F(CompetitionFileTest, ACompetitionBeyondTheSettingOpensWhenTheOperatorRaisesIt) {
+  AddClass(1, "H21", 0);
+  for (int i = 0; i < 150; ++i) AddPerson(1, i + 1, "Hiihtäjä");
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 150);
+  std::vector<OperatorMessage> asked;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    Event().Reset(100, 20);
+    asked.clear();
+    told.clear();
+    const int result = OpenCompetitionFile(
+        path, [this](const OperatorMessage& m) { told.push_back(m); },
+        [&](const OperatorMessage& m) {
+          asked.push_back(m);
+          return yes;
+        });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, kTooManyCaption);
+    EXPECT_NE(asked[0].text.find("150 kilpailijaa"), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find("Maximi=100"), std::string::npos) << asked[0].text;
+    if (!yes) {
+      EXPECT_EQ(result, -4);
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].text.find("150 kilpailijaa"), std::string::npos) << told[0].text;
+      EXPECT_EQ(Event().CompetitorCount(), 0);
+      continue;
+    }
+    EXPECT_EQ(result, 150);
+    EXPECT_TRUE(told.empty());
+    EXPECT_GT(Event().MaxCompetitors(), 150) << "room to add";
+    EXPECT_EQ(CompetitorAt(149).bib, 150);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/time_value.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
+#include "disciplines/moose_scoring.h"
 #include "mainwindow/status_bar.h"
 #include "network/event_output.h"
 
@@ -298,4 +299,33 @@ TEST_F(ResultTest, SettersAnnounceOnlyWhenAskedAndOutputIsOn) {
 }
 
 }  // namespace
+// The time points follow a corrected result both ways; only an unchanged result keeps
+// points that were typed in.
+TEST_F(ResultTest, MooseTimePointsFollowACorrectedResult) {
+  ClassRecord& cls = ClassAt(1);
+  cls.flags[0] = kClassByPoints;
+  cls.flags[2] = kMooseNormal << 5;
+  cls.basePoints = 300;
+  cls.orderValue = 360;  // class best 1.00.00 in ten-second units
+  Competitor& c = CompetitorAt(runner);
+  c.startTime = 3600000;
+  struct Case {
+    TimeValue finish;
+    int timePoints;
+  } cases[] = {
+      {3600000 + 360000, 300},  // on the best
+      {3600000 + 366000, 294},  // corrected one minute slower
+      {3600000 + 363000, 297},  // and faster again
+  };
+  for (const Case& k : cases) {
+    c.finishTime = k.finish;
+    RecomputeCompetitor(runner);
+    EXPECT_EQ(c.timePoints, k.timePoints) << k.finish;
+    EXPECT_EQ(c.points, static_cast<float>(k.timePoints + c.firEstPoints));
+  }
+  c.timePoints = 299;  // typed in by the operator for the same result
+  RecomputeCompetitor(runner);
+  EXPECT_EQ(c.timePoints, 299);
+}
+
 }  // namespace tikora
