@@ -181,6 +181,8 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
     EnableMenuItem(menu, CmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, CmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
   }
+  // The scroll bar spans the time list the file brought.
+  UpdateTimeScrollRange();
   InvalidateWindow(window);
 }
 

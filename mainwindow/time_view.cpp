@@ -198,7 +198,12 @@ void FollowArrivals() {
   TimeViewData& view = TimeView();
   FollowState& last = Followed();
   const int rows = CountTimeListRows();
-  if (last.rows >= 0 && rows > last.rows) {
+  if (rows < last.rows || (rows > 0 && view.firstShown >= rows)) {
+    // The list shrank under the view (compacted, emptied, another competition): the view
+    // comes back onto its rows, or it would show nothing and never follow new times.
+    view.firstShown = std::clamp(view.firstShown, 0, std::max(0, rows - view.rowsShown));
+    view.selectedOffset = std::clamp(view.selectedOffset, 0, std::max(0, std::min(view.rowsShown, rows - view.firstShown) - 1));
+  } else if (last.rows >= 0 && rows > last.rows) {
     const int added = rows - last.rows;
     int selected = view.SelectedRow();
     if (last.selected && GetTimeEntryAt(selected) != last.selected) {

@@ -20,6 +20,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
+#include "core/result_computation.h"
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/history_window.h"
 #include "platform/tests/temp_dir.h"
