@@ -294,6 +294,7 @@ void ToggleJoysticks(Hwnd window) {
       if (captured[j] && !JoyReleaseCapture(j)) MessageBox(window, "Some joystick error", kReleaseCaption[j], MB_OK);
     captured[0] = captured[1] = false;
     if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_UNCHECKED);
+    SetStatusText("Pelitikkujen seuranta lopetettu", 0);
     return;
   }
   if (JoystickCount() == 0) {
@@ -312,6 +313,10 @@ void ToggleJoysticks(Hwnd window) {
   }
   if (captured[0] || captured[1]) {
     if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_CHECKED);
+    SetStatusText(captured[0] && captured[1] ? "Pelitikkujen 1 ja 2 seuranta aloitettu"
+                                             : captured[0] ? "Pelitikun 1 seuranta aloitettu"
+                                                           : "Pelitikun 2 seuranta aloitettu",
+                  0);
   } else {
     MessageBox(window, "Joystick Error", "No in use", MB_OK);
   }

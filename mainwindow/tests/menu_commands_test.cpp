@@ -117,13 +117,18 @@ TEST_F(MenuCommandsTest, JoystickCaptureFollowsWhatIsPresentAndAsksBeforeReleasi
       if (c.heldElsewhere[j]) JoySetCapture(other, j);
     }
     for (const Box& b : c.captureBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
+    SetStatusText("", 0);
     Command(CmdJoysticks);
     EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checked);
+    // The check mark is not all: the status bar says which are followed now.
+    if (c.checked)
+      EXPECT_NE(StatusBarGetText(AppState().statusBar, 0).find("seuranta aloitettu"), std::string::npos);
     for (int j = 0; j < kJoystickCount; ++j) EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.captured[j]) << j;
     if (c.releaseBoxes.empty()) continue;
     for (const Box& b : c.releaseBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
     Command(CmdJoysticks);
     EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checkedAfter);
+    if (!c.checkedAfter) EXPECT_EQ(StatusBarGetText(AppState().statusBar, 0), "Pelitikkujen seuranta lopetettu");
     for (int j = 0; j < kJoystickCount; ++j)
       EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.checkedAfter && c.captured[j]) << j;
   }

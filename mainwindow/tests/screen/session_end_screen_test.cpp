@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 #include <string>
 
@@ -174,6 +175,13 @@ TEST(SessionEndScreenTest, TheDisplayEndingUnderTheProgramLeavesARecovery) {
   XSync(keys, False);
   XCloseDisplay(keys);
   for (int i = 0; i < 50; ++i) PollPause();
+  // The times the interim save holds (retried keys may have taken more than one).
+  int interimTimes = 0;
+  {
+    std::istringstream klo(readFile("valitalletus.klo"));
+    for (std::string line; std::getline(klo, line);) interimTimes += line.size() > 2 && line[2] != ' ';
+  }
+  ASSERT_GE(interimTimes, 1);
 
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
@@ -196,7 +204,7 @@ TEST(SessionEndScreenTest, TheDisplayEndingUnderTheProgramLeavesARecovery) {
   ASSERT_EQ(OpenCompetitionFile(recovery), 1);
   int times = 0;
   for (const TimeEntry* row = Times().head; row; row = row->next) times += row->HasTime();
-  EXPECT_EQ(times, 2) << "the time taken after the interim save was lost";
+  EXPECT_GT(times, interimTimes) << "the time taken after the interim save was lost";
   Times().Reset();
   Event().Reset();
 }
