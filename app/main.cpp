@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "mainwindow/session_end.h"
 #include "mainwindow/startup.h"
 #include "platform/window/window.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   }
   ResetWindowSystem();
   SetBackend(MakeFltkBackend());
+  // A display that goes away under the program (a logout that stops the X server first)
+  // ends the process from inside Xlib: the work is saved as at the session's end.
+  SetDisplayLostHandler(tikora::SaveWhenDisplayLost);
   // The whole command line is the path of one competition file.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -78,7 +78,9 @@ void GiveBySource(TimeEntry* row, char source, bool splitsAllowed) {
     const int r = SetLapTimeConfirmed(row->competitor, GetTimeEntryHundredths(row), MainWindow());
     if (r > 0) use = r & 7;
   } else if (splitsAllowed) {
-    if (FitSplitTime(row, MainWindow()) >= 0) use = kUseSplit;
+    // The split dialog may place the time as the finish: the row says what it became.
+    const int r = FitSplitTime(row, MainWindow());
+    if (r > 0) use = r & 7;
   }
   if (use == 0) return;
   row->SetUse(use);
@@ -248,11 +250,15 @@ int InterimSave(Hwnd window) {
   // The interim file is not the competition file: what the counter held stays unsaved
   // (the save resets the counter), also through a second F2 with nothing new.
   if (e.changeCounter.Value() > 0) e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
-  const int result = SaveCompetitionFile(WorkFilePath("valitalletus.tmp"), [window](const OperatorMessage& m) {
+  const std::string path = WorkFilePath("valitalletus.tmp");
+  const int result = SaveCompetitionFile(path, [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
-  // The save changes nothing on the screen when nothing was unsaved: it is told.
-  if (result >= 0) SetStatusText("Talletettu tiedostoon valitalletus.tmp", 0);
+  // What was saved where: the competition's own file is not the interim file.
+  if (result >= 0)
+    SetStatusText("V\xe4litalletus tiedostoon " + path +
+                      (e.saveState < 0 ? ", kilpailutiedostoon ei talletettu" : std::string()),
+                  0);
   return result;
 }
 
@@ -288,6 +294,7 @@ void ToggleJoysticks(Hwnd window) {
       if (captured[j] && !JoyReleaseCapture(j)) MessageBox(window, "Some joystick error", kReleaseCaption[j], MB_OK);
     captured[0] = captured[1] = false;
     if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_UNCHECKED);
+    SetStatusText("Pelitikkujen seuranta lopetettu", 0);
     return;
   }
   if (JoystickCount() == 0) {
@@ -306,6 +313,10 @@ void ToggleJoysticks(Hwnd window) {
   }
   if (captured[0] || captured[1]) {
     if (menu) CheckMenuItem(menu, CmdJoysticks, MF_BYCOMMAND | MF_CHECKED);
+    SetStatusText(captured[0] && captured[1] ? "Pelitikkujen 1 ja 2 seuranta aloitettu"
+                                             : captured[0] ? "Pelitikun 1 seuranta aloitettu"
+                                                           : "Pelitikun 2 seuranta aloitettu",
+                  0);
   } else {
     MessageBox(window, "Joystick Error", "No in use", MB_OK);
   }

@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include "mainwindow/status_bar.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
@@ -39,6 +40,43 @@ LResult ToFormats(Hwnd w, int id, WParam wp, LParam lp) { return Served(w, lp, C
 LResult ToTagMonitorLine(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().tagMonitorLine(w, id, wp, lp); }
 LResult ToNetMessage(Hwnd w, int id, WParam wp, LParam lp) { return CommandRoutes().netMessage(w, id, wp, lp); }
 LResult ShowClassStatusCommand(Hwnd w, int, WParam wp, LParam lp) { return ShowClassStatus(w, WM_COMMAND, wp, lp); }
+
+// The menu's toggles change only their own item, which nobody sees with the menu shut:
+// the status bar says what the toggle is now, in the item's words (or by its check mark).
+struct ToggleContext {
+  int id;
+  const char* context;
+  bool byCheckMark;
+};
+constexpr ToggleContext kToggles[] = {
+    {40298, "Tunnisteiden luenta", false},  {40292, "Yksi tunniste", false}, {40295, "F1-kuittaus", false},
+    {40218, "Hirvenhiihto", false},         {40025, "Ranki", false},
+    {40039, "Aika numerosy\xf6t\xf6st\xe4", true},
+};
+
+void TellToggle(Hwnd window, int id) {
+  const Hmenu menu = GetMenu(window);
+  if (!menu) return;
+  for (const ToggleContext& t : kToggles) {
+    if (t.id != id) continue;
+    std::string state;
+    if (t.byCheckMark) {
+      state = (GetMenuState(menu, static_cast<uint32_t>(id), MF_BYCOMMAND) & MF_CHECKED) ? "k\xe4yt\xf6ss\xe4"
+                                                                                         : "ei k\xe4yt\xf6ss\xe4";
+    } else {
+      for (char c : GetMenuString(menu, static_cast<uint32_t>(id), MF_BYCOMMAND))
+        if (c != '&') state += c;
+    }
+    SetStatusText(std::string(t.context) + ": " + state, 0);
+  }
+}
+
+template <LResult (*Route)(Hwnd, int, WParam, LParam)>
+LResult Told(Hwnd w, int id, WParam wp, LParam lp) {
+  const LResult result = Route(w, id, wp, lp);
+  if (FromOperator(lp)) TellToggle(w, id);
+  return result;
+}
 
 // In table order; the first match wins. Several ids share a handler, which tells them
 // apart by the id.
@@ -116,7 +154,7 @@ constexpr CommandEntry kCommands[] = {
     {40022, ToMainWindow},  // OpenMassRegistrationDialog
     {40023, ToMainWindow},  // OpenTeamCompetitionsDialog
     {40024, ToMainWindow},  // OpenFoldersDialog
-    {40025, ToDisciplines},  // ToggleRankingMode
+    {40025, Told<ToDisciplines>},  // ToggleRankingMode
     {40027, ToMainWindow},  // FetchArrivals
     {40030, ToMainWindow},  // OpenListSettingsDialog
     {40031, ToMainWindow},  // ToggleBestSplitsWindow
@@ -126,7 +164,7 @@ constexpr CommandEntry kCommands[] = {
     {40036, ToNetwork},  // OnNetworkMenu
     {40037, ToResults},  // OpenLegStandings
     {40038, ToRegistration},  // OpenRelayTeamData
-    {40039, ToMainWindow},  // ToggleTimeFromNumber
+    {40039, Told<ToMainWindow>},  // ToggleTimeFromNumber
     {40040, ToMainWindow},  // OpenClipboardImport
     {40041, ToResults},  // ShowRowParamsDialog
     {40042, ToMainWindow},  // OpenDisplayParamsDialog
@@ -197,7 +235,7 @@ constexpr CommandEntry kCommands[] = {
     {40213, ToDisciplines},  // WriteMooseHtmlCmd
     {40215, ToDisciplines},  // WriteMooseHtmlCmd
     {40216, ToDevices},  // ShowScoreboard
-    {40218, ToDisciplines},  // ToggleCorrectEstimates
+    {40218, Told<ToDisciplines>},  // ToggleCorrectEstimates
     {40221, ToFormats},  // ShowSkiXml
     {40223, ToFormats},  // WriteWebscorerStartList
     {40224, ToFormats},  // ImportHegoIdentifiersCmd
@@ -231,9 +269,9 @@ constexpr CommandEntry kCommands[] = {
     {40287, ToMainWindow},  // ChooseEventColour
     {40288, ToMainWindow},  // ChooseEventColour
     {40289, ToMainWindow},  // ChooseEventColour
-    {40292, ToDevices},  // ToggleSingleTag
-    {40295, ToDevices},  // ToggleF1Acknowledge
-    {40298, ToDevices},  // ToggleTagWindowMode
+    {40292, Told<ToDevices>},  // ToggleSingleTag
+    {40295, Told<ToDevices>},  // ToggleF1Acknowledge
+    {40298, Told<ToDevices>},  // ToggleTagWindowMode
     {40299, ToMainWindow},  // ShowTimeWindow
     {40301, ToStarts},  // ShowThreeRoundSprint
     {40303, ToStarts},  // ShowThreeRoundFinals

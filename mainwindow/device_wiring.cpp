@@ -27,7 +27,13 @@ int ConnectDevices(platform::Hwnd mainWindow) {
   Network().formatTagReport = [](platform::Hwnd window, int listId, const unsigned char* packet, int length) {
     platform::ListBoxAddString(platform::GetDlgItem(window, listId), FormatTagReport(packet, length, 5));
   };
-  // F4 fits a split by the operator's choice in VAIKASOVITUS.
+  // F4 fits a split by the reader's channel first, by the operator's choice in
+  // VAIKASOVITUS only when the channel names no point.
+  AssignServices().tagSplit = [](int competitor, TimeValue time, char source, std::span<const float>) {
+    // A typed time has no channel to fit by.
+    if (static_cast<unsigned char>(source) <= ' ') return 0;
+    return AssignTagSplitTime(competitor, time, source) == kTagSplitStored ? 1 : 0;
+  };
   AssignServices().chooseSplit = ChooseSplitPoint;
   return BindConfiguredPorts();
 }

@@ -13,7 +13,7 @@ std::vector<const platform::DialogTemplate*> MainWindowDialogTemplates() {
           BestSplitsTemplate(),          ClassFollowTemplate(),          SettingsTemplate(),
           FoldersTemplate(),             PcClockTemplate(),              SelectClassTemplate(),
           ClassBoxesTemplate(),          ClassOrderTemplate(),           TimeWindowTemplate(),
-          AboutBoxTemplate()};
+          AboutBoxTemplate(),            BibChoiceDialogTemplate()};
 }
 
 }  // namespace tikora

@@ -11,6 +11,7 @@ std::vector<const platform::DialogTemplate*> MainWindowDialogTemplates();
 const platform::DialogTemplate* DisplayParamsDialogTemplate();   // NAYTON_PARAMETRIT
 const platform::DialogTemplate* TimeCorrectionDialogTemplate();  // AIKA_KORJAUS
 const platform::DialogTemplate* BibEntryDialogTemplate();        // NUMERO
+const platform::DialogTemplate* BibChoiceDialogTemplate();       // NUMERO_VALINTA
 const platform::DialogTemplate* HistoryDialogTemplate();         // LAST5
 const platform::DialogTemplate* CompetitorFollowTemplate();      // URHE
 const platform::DialogTemplate* FinishFollowTemplate();          // MAALI
@@ -26,4 +27,5 @@ inline constexpr int kTimeCorrectionHundredths = 1110;  // "1/100"
 inline constexpr int kTimeCorrectionDouble = 1111;      // "Tuplaa"
 inline constexpr int kBibEntryField = 1150;
 inline constexpr int kBibEntryStatus = 1151;
+inline constexpr int kBibChoiceList = 1152;
 }  // namespace tikora

@@ -461,7 +461,12 @@ LResult ToggleBestSplitsWindow(Hwnd mainWindow, LParam lParam) {
 
 LResult FollowClassOfRow(Hwnd mainWindow) {
   const TimeEntry* row = GetTimeEntryAt(SelectedTimeRow());
-  if (!row || row->competitor < 0 || row->competitor >= Event().CompetitorCount()) return 0;
+  if (!row || row->competitor < 0 || row->competitor >= Event().CompetitorCount()) {
+    SetStatusText(row && row->InUse() ? "Aloita sarjan seuranta: valitulla ajalla ei ole kilpailijaa"
+                                      : "Aloita sarjan seuranta: ei valittua aikaa",
+                  0);
+    return 0;
+  }
   PostMessage(mainWindow, WM_COMMAND, CmdClassFollow, CompetitorAt(row->competitor).classIndex);
   return 0;
 }

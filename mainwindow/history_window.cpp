@@ -14,6 +14,8 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/time_list.h"
+#include "mainwindow/time_view.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -126,7 +128,56 @@ void RequestLine(const HistoryRequest& request) {
   PostOwned(window, MsgHistoryLine, 0, MakePayload(request));
 }
 
+// A removed time's line carries the time's id; other lines carry 0.
+void InsertRemovedLine(Hwnd dialog, uint32_t id, int at) {
+  const std::string line = BuildRemovedTimeLine(id);
+  if (line.empty()) return;
+  const Hwnd list = GetDlgItem(dialog, kHistoryList);
+  ListBoxSetItemData(list, ListBoxInsertString(list, at, line), static_cast<LParam>(id));
+}
+
 }  // namespace
+
+std::string BuildRemovedTimeLine(uint32_t id) {
+  const RemovedTime* r = FindRemovedTime(id);
+  if (!r) return {};
+  char time[kTimeTextSize];
+  FormatTime(time, r->time, r->thousandths ? kPrecisionThousandths : kPrecisionHundredths);
+  std::string line = std::string("Poistettu\t") + time;
+  if (r->source > ' ') line += Printf(" (%c)", r->source);
+  if (r->competitor >= 0 && r->competitor < Event().CompetitorCount())
+    AppendCompetitorTabRow(r->competitor, line, false);
+  else
+    line += "\t";
+  return line + "\tpalautus: kaksoisnapsautus";
+}
+
+void NoteRemovedTime(uint32_t id) {
+  if (!FindRemovedTime(id)) return;
+  const Hwnd window = HistoryWindow().window.load();
+  if (window && IsWindow(window)) {
+    InsertRemovedLine(window, id, 0);
+    PostMessage(window, WM_COMMAND, CmdHistoryAdded, 0);
+  }
+  SetStatusText("Aika poistettu, palautus: Kilpailu > Tapahtumaloki > Avaa, kaksoisnapsautus", 0);
+}
+
+bool RestoreRemovedTimeLine(Hwnd dialog, int line) {
+  const Hwnd list = GetDlgItem(dialog, kHistoryList);
+  const LParam data = ListBoxGetItemData(list, line);
+  if (data == LB_ERR || data <= 0) return false;
+  const TimeEntry* row = RestoreRemovedTime(static_cast<uint32_t>(data));
+  if (!row) {
+    SetStatusText("Aikaa ei voitu palauttaa", 0);
+    return false;
+  }
+  ListBoxDeleteString(list, line);
+  if (Hwnd main = MainWindow()) RefreshTimeView(main);
+  char time[kTimeTextSize];
+  FormatTime(time, row->time, (row->flags & kEntryThousandths) ? kPrecisionThousandths : kPrecisionHundredths);
+  SetStatusText("Aika " + TrimmedField(time, kTimeTextSize) + " palautettu aikalistaan", 0);
+  return true;
+}
 
 void HistoryWindowData::Reset() {
   window.store(0);
@@ -256,6 +307,8 @@ LResult TimingHistoryDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     case WM_INITDIALOG:
       h.lineLimit = ProfileGetInt(kJournal, "Lokirivit", 500, IniPath());
       ReadColours();
+      // The times cleared before the window opened wait here to be restored, newest first.
+      for (const RemovedTime& r : Times().removed) InsertRemovedLine(dialog, r.id, 0);
       PostMessage(dialog, WM_COMMAND, CmdHistoryLayout, 0);
       if (Hwnd main = MainWindow()) SetFocus(main);
       return 0;
@@ -268,6 +321,10 @@ LResult TimingHistoryDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
           return 1;
         }
         case CmdHistoryClear: ListBoxResetContent(GetDlgItem(dialog, kHistoryList)); return 1;
+        case kHistoryList:
+          if (HighWord(wParam) == LBN_DBLCLK)
+            RestoreRemovedTimeLine(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kHistoryList)));
+          return 1;
         case IDCANCEL:
           if (Hwnd main = MainWindow()) PostMessage(main, WM_COMMAND, CmdToggleJournal, 3);
           return 1;

@@ -61,6 +61,14 @@ int AddHistoryLine(int competitor, int kind);
 // time there); distance in km. The competitor.
 int AddHistorySplitLine(int competitor, char letter, int32_t value, float distance);
 
+// A time cleared from the time list (its id among the removed times): its line goes to
+// the open window, and the status bar says where it can be restored. A double click on
+// such a line puts the time back into the time list.
+void NoteRemovedTime(uint32_t id);
+std::string BuildRemovedTimeLine(uint32_t id);
+// The line's removed time back into the time list; false when the line holds none.
+bool RestoreRemovedTimeLine(platform::Hwnd dialog, int line);
+
 // The text of a line; empty for a kind that adds none.
 std::string BuildHistoryLine(const HistoryRequest& request);
 // "\t%d  " bib, class code, tab, name, and with `withClub` a tab and the club.

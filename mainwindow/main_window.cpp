@@ -217,7 +217,9 @@ LResult OnTimer(Hwnd) {
   const TimeValue now = GetClockTime(kPrecisionHundredths);
   const std::string clock = ClockText(now);
   SetStatusText(clock, 3);
-  const int changes = Event().changeCounter.Value();
+  // Changes an interim save holds are still missing from the competition file.
+  const EventData& e = Event();
+  const int changes = e.changeCounter.Value() + (e.saveState < 0 ? -e.saveState : 0);
   const std::string count = std::to_string(changes);
   if (changes < 1) {
     SetStatusTextColoured("Talletettu", 1, SBT_POPOUT, kDefaultColour);

@@ -111,11 +111,20 @@ void RemoveSessionEndSignals() {
   s.pipe[0] = s.pipe[1] = -1;
 }
 
+namespace {
+// A box would wait for an operator who has gone: a failed save is logged.
+void LogNotice(const OperatorMessage& m) { AppendLog("Virhe:", Utf8ToCp1252(m.caption + " " + m.text).c_str()); }
+}  // namespace
+
+void SaveWhenDisplayLost() {
+  const Hwnd window = MainWindow();
+  if (!window) return;
+  const int saved = EmergencySave(window, LogNotice);
+  AppendLog("N\xe4ytt\xf6yhteys katkesi:", saved >= 0 ? "kilpailu talletettu recovery.tmp" : "talletus ep\xe4onnistui");
+}
+
 LResult OnSessionEnd(Hwnd window, uint32_t, WParam, LParam) {
-  // A box would wait for an operator who has gone: a failed save is logged.
-  EmergencySave(window, [](const OperatorMessage& m) {
-    AppendLog("Virhe:", Utf8ToCp1252(m.caption + " " + m.text).c_str());
-  });
+  EmergencySave(window, LogNotice);
   // Nobody is there to answer: the program closes as after the operator's consent.
   CloseMainWindow(window);
   return 0;

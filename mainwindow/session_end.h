@@ -18,6 +18,11 @@ void SetSessionEndWindow(platform::Hwnd mainWindow);
 // The default actions again; the watcher is joined.
 void RemoveSessionEndSignals();
 
+// The display has gone under the program (the X server ended before the program was
+// asked to close): the same emergency save as at the session's end, logged, with no
+// window touched, since the process ends right after.
+void SaveWhenDisplayLost();
+
 // MsgSessionEnd: "recovery.tmp" is written and made the last competition
 // (OnQueryEndSession), then the program closes as OnClose does, asking nothing.
 platform::LResult OnSessionEnd(platform::Hwnd window, uint32_t message, platform::WParam wParam,

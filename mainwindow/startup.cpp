@@ -87,6 +87,41 @@ void AddRecentFiles(Hwnd window) {
   if (saved.size() > 2 && saved != opened) AppendMenu(fileMenu, MF_STRING, CmdRecentSaved, saved);
 }
 
+// [Oletus] "Pelastus": written by the emergency save with the competition's own file
+// (empty when it had none); while it stands, the next start offers "recovery.tmp".
+constexpr const char* kRescueKey = "Pelastus";
+
+bool IsCompetitionPath(const std::string& title) {
+  return title.size() >= 2 && title.back() != '\\' && title.back() != '/';
+}
+
+// The last session ended by the emergency save: its competition is offered before
+// anything else is opened. True when it was opened.
+bool OfferRescuedCompetition(Hwnd window) {
+  const std::string own = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
+  if (own == "\x01") return false;
+  // Asked once: the answer stands, and the file stays in the Tiedosto menu either way.
+  ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
+  const std::string rescue = WorkFilePath("recovery.tmp");
+  if (!FileExists(rescue)) return false;
+  const std::string question = "Edellinen istunto p\xe4\xe4ttyi tallentamatta. Avataanko pelastettu kilpailu" +
+                               (IsCompetitionPath(own) ? " (" + own + ")" : std::string()) + "?\n" + rescue;
+  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  if (OpenCompetitionInWindow(window, rescue) < 0) return false;
+  // The competition is the one it was rescued from: it is saved under its own name, and
+  // until then it counts as unsaved.
+  if (IsCompetitionPath(own)) {
+    SetWindowText(window, own);
+    ProfileWriteString("Oletus", "File", own, IniPath());
+  } else {
+    SetWindowText(window, WorkFolderTitle());
+    ProfileWriteString("Oletus", "File", std::nullopt, IniPath());
+  }
+  Event().saveState = -1;
+  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + rescue + ", talleta se kilpailutiedostoksi", 0);
+  return true;
+}
+
 void LogEnd() {
   const LocalTime t = NowLocal();
   char text[64];
@@ -146,6 +181,8 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
     EnableMenuItem(menu, CmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, CmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
   }
+  // The scroll bar spans the time list the file brought.
+  UpdateTimeScrollRange();
   InvalidateWindow(window);
 }
 
@@ -266,6 +303,9 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
     CopyCommentFile(oldPath, path);
     // Only a file that was written may become the last competition.
     ProfileWriteString("Oletus", "File", path, IniPath());
+    // A rescue of a rescue keeps the name of the competition it came from.
+    ProfileWriteString("Oletus", kRescueKey, IsCompetitionPath(oldPath) && oldPath != path ? oldPath : "",
+                       IniPath());
   }
   return result;
 }
@@ -309,10 +349,13 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   SetSelectedTimeRow(0);
   Event().saveState = 0;
 
-  if (!commandLine.empty())
+  if (OfferRescuedCompetition(main)) {
+    // The rescued competition comes first.
+  } else if (!commandLine.empty()) {
     OpenCompetitionInWindow(main, WithoutQuotes(commandLine));
-  else
+  } else {
     SetUpEmptyCompetition(main);
+  }
   *exitCode = 0;
   return true;
 }

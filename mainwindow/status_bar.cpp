@@ -13,6 +13,7 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/string_table.h"
+#include "mainwindow/toolbar_images.h"
 #include "platform/window/bars.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -77,6 +78,7 @@ int CreateMainToolbar(Hwnd mainWindow) {
   for (const auto& [image, command] : kToolbar) buttons.push_back(ToolbarButton{image, command, true});
   const Hwnd bar = CreateToolbar(mainWindow, kToolbarId, buttons);
   if (!bar) return 0;
+  ToolbarSetImages(bar, MainToolbarImages());
   AppState().toolbar = bar;
   return 1;
 }

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "mainwindow/capture.h"
+#include "mainwindow/class_selection.h"
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
@@ -55,6 +58,19 @@ DialogTemplate MakeBibEntryTemplate() {
                 Label(kBibEntryStatus, "", 62, 9, 50, 9),
                 DefaultButton(IDOK, "T\xe4m\xe4 CR", 7, 28, 50, 14),
                 Button(IDCANCEL, "Ohi ESC", 62, 28, 50, 14)};
+  return t;
+}
+
+DialogTemplate MakeBibChoiceTemplate() {
+  DialogTemplate t;
+  t.name = "NUMERO_VALINTA";
+  t.caption = "Sama numero usealla kilpailijalla";
+  t.cx = 220;
+  t.cy = 100;
+  t.controls = {Label(-1, "Kenen aika?", 7, 5, 200, 9),
+                ListBox(kBibChoiceList, 7, 16, 206, 58, LBS_NOTIFY | WS_VSCROLL | WS_BORDER),
+                DefaultButton(IDOK, "&Valitse", 7, 80, 50, 14),
+                Button(IDCANCEL, "Peruuta", 62, 80, 50, 14)};
   return t;
 }
 
@@ -144,6 +160,7 @@ LResult TimeChangeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
     const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
     SetTimeEntryTime(data->row, t, thousandths);
     data->row->source = source.empty() ? 0 : source[0];
+    PlaceTimeEntryByTime(data->row);
     EndDialog(dialog, 1);
     return 1;
   }
@@ -154,20 +171,115 @@ LResult TimeChangeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
   return 0;
 }
 
+const DialogTemplate& BibChoiceTemplate() {
+  static const DialogTemplate t = MakeBibChoiceTemplate();
+  return t;
+}
+
+// The entries that may own a time typed for the bib: each competitor without a finish,
+// not out and without a row yet, a relay team once (by its first leg still out there).
+std::vector<int> BibCandidates(int bib) {
+  std::vector<int> candidates;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib != bib || c.classIndex < 1 || c.classIndex > Event().ClassCount()) continue;
+    if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || c.finishTime >= 1 ||
+        (c.flags & kFlagOutOfResults) || CountHeldTimes(i) > 0)
+      continue;
+    bool sameTeam = false;
+    for (int& other : candidates) {
+      const Competitor& o = CompetitorAt(other);
+      if (c.leg > 0 && o.leg > 0 && o.classIndex == c.classIndex && TeamNumber(o) == TeamNumber(c)) {
+        if (c.leg < o.leg) other = i;
+        sameTeam = true;
+      }
+    }
+    if (!sameTeam) candidates.push_back(i);
+  }
+  return candidates;
+}
+
+std::string CandidateText(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  std::string text = TrimmedField(ClassAt(c.classIndex).code.data(), 6) + "  " + TrimmedField(c.name.data(), 32);
+  if (c.leg > 0)
+    text += "  (" + std::to_string(c.leg) + ". osuus)";
+  else if (ClassAt(c.classIndex).legs > 0)
+    text += "  (viestijoukkue)";
+  return text;
+}
+
+struct BibChoice {
+  std::vector<int> candidates;
+  int chosen = -1;
+};
+
+LResult BibChoiceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (message == WM_INITDIALOG) {
+    SetUserData(dialog, lParam);
+    const auto* choice = reinterpret_cast<BibChoice*>(lParam);
+    const Hwnd list = GetDlgItem(dialog, kBibChoiceList);
+    int selected = 0;
+    for (size_t k = 0; k < choice->candidates.size(); ++k) {
+      ListBoxAddString(list, CandidateText(choice->candidates[k]));
+      if (choice->candidates[k] == choice->chosen) selected = static_cast<int>(k);
+    }
+    ListBoxSetCurSel(list, selected);
+    if (Hwnd main = MainWindow()) CenterWindowOver(dialog, main);
+    SetFocus(list);
+    return 0;
+  }
+  if (message != WM_COMMAND) return 0;
+  auto* choice = reinterpret_cast<BibChoice*>(GetUserData(dialog));
+  const int id = static_cast<int>(LowWord(wParam));
+  const bool doubleClick = id == kBibChoiceList && HighWord(wParam) == LBN_DBLCLK;
+  if (id == IDOK || doubleClick) {
+    const int k = ListBoxGetCurSel(GetDlgItem(dialog, kBibChoiceList));
+    if (k < 0 || k >= static_cast<int>(choice->candidates.size())) return 1;
+    choice->chosen = choice->candidates[static_cast<size_t>(k)];
+    EndDialog(dialog, 1);
+    return 1;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return 1;
+  }
+  return 0;
+}
+
+// The competitor a typed bib names: the lookup's choice when one entry has the bib, the
+// operator's when several have (N21's 101 and a relay team's 101). -1 when the bib names
+// nobody, -2 when the operator chose none.
+int ChooseBibOwner(Hwnd owner, int bib) {
+  BibChoice choice;
+  choice.candidates = BibCandidates(bib);
+  choice.chosen = ChooseCompetitorByBib(bib, nullptr);
+  if (choice.candidates.size() < 2) return choice.chosen;
+  if (DialogBox(owner, BibChoiceTemplate(), BibChoiceProc, reinterpret_cast<LParam>(&choice)) != 1) return -2;
+  return choice.chosen;
+}
+
 int AutoAddClass() {
   const int cls = StartupSettings().autoAddClass;
   return cls >= 1 && cls <= Event().ClassCount() ? cls : 0;
 }
 
-// The typed bib without its letter; -1 / -2 as ReserveTimeRowForBib.
-int ReserveOrTime(int bib) {
+// The typed bib without its letter; -1 / -2 as ReserveTimeRowForBib, kBibNotChosen when
+// the operator chose none of a shared bib's owners.
+constexpr int kBibNotChosen = -4;
+int ReserveOrTime(Hwnd dialog, int bib) {
   if (bib < 1 || bib > kHighestBib) return -1;
+  // The time of the option is taken as the bib is entered, before any question.
+  const TimeValue now = GetClockTime(kPrecisionHundredths);
+  const int owner = ChooseBibOwner(dialog, bib);
+  if (owner == -2) return kBibNotChosen;
   if (StartupSettings().captureOptions & kCaptureTimeFromNumber)
-    return Lisaa_Uusi_Nro_Aika(GetClockTime(kPrecisionHundredths), 'P', bib, false);
+    return owner >= 0 ? Lisaa_Uusi_Inde_Aika(now, 'P', owner, false) : Lisaa_Uusi_Nro_Aika(now, 'P', bib, false);
+  if (owner >= 0) return ReserveTimeRowForCompetitor(owner) ? 0 : -3;
   return ReserveTimeRowForBib(bib);
 }
 
-int BibCommand(const std::string& typed, int bib, bool* lettered) {
+int BibCommand(Hwnd dialog, const std::string& typed, int bib, bool* lettered) {
   *lettered = true;
   auto has = [&typed](char upper) {
     return typed.find(upper) != std::string::npos ||
@@ -178,7 +290,7 @@ int BibCommand(const std::string& typed, int bib, bool* lettered) {
   if (has('S')) return FollowCompetitorByBib(bib);
   if (has('V')) return ForecastSplitByBib(bib);
   *lettered = false;
-  return ReserveOrTime(bib);
+  return ReserveOrTime(dialog, bib);
 }
 
 LResult BibNumberDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
@@ -206,7 +318,11 @@ LResult BibNumberDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   const long number = std::strtol(typed.c_str(), nullptr, 10);
   const int bib = number < 1 || number > kHighestBib ? 0 : static_cast<int>(number);
   bool lettered = false;
-  int result = BibCommand(typed, bib, &lettered);
+  int result = BibCommand(dialog, typed, bib, &lettered);
+  if (result == kBibNotChosen) {
+    SetDlgItemText(dialog, kBibEntryStatus, "Ei valittu");
+    return 1;
+  }
   if (result == -2) {
     SetDlgItemText(dialog, kBibEntryStatus, "On jo");
     return 1;
@@ -231,6 +347,7 @@ LResult BibNumberDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
 
 const DialogTemplate* TimeCorrectionDialogTemplate() { return &TimeCorrectionTemplate(); }
 const DialogTemplate* BibEntryDialogTemplate() { return &BibEntryTemplate(); }
+const DialogTemplate* BibChoiceDialogTemplate() { return &BibChoiceTemplate(); }
 
 LParam OpenTimeCorrection(Hwnd owner, TimeEntry* row) {
   if (!row) return 0;

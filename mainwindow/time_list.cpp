@@ -232,6 +232,8 @@ void TimeList::Reset() {
   stretches.clear();
   indexValid = true;
   selectedRow = 0;
+  removed.clear();
+  lastRemovedId = 0;
 }
 
 TimeList& Times() {
@@ -248,18 +250,28 @@ int TimeList::HeldTimes(int index) const {
   return held;
 }
 
+namespace {
+void FollowDeletion(int& competitor, int index) {
+  if (competitor == index)
+    competitor = -1;
+  else if (competitor > index)
+    --competitor;
+}
+}  // namespace
+
 void TimeList::OnCompetitorDeleted(int index) {
   for (TimeEntry* row = head; row; row = row->next) {
-    if (row->competitor == index)
-      row->competitor = -1;
-    else if (row->competitor > index)
-      --row->competitor;
+    int competitor = row->competitor;
+    FollowDeletion(competitor, index);
+    row->competitor = static_cast<int16_t>(competitor);
   }
+  for (RemovedTime& r : removed) FollowDeletion(r.competitor, index);
 }
 
 // New tables: the old indexes name nobody. The times stay; the list lives for the run.
 void TimeList::OnEventReset() {
   for (TimeEntry* row = head; row; row = row->next) row->competitor = -1;
+  for (RemovedTime& r : removed) r.competitor = -1;
   RegisterIndexStore(this);
 }
 
@@ -269,6 +281,20 @@ void SetTimeEntryTime(TimeEntry* row, TimeValue time, bool thousandths) {
   row->time = time;
   row->flags = static_cast<uint8_t>((row->flags & ~kEntryThousandths) |
                                     (thousandths ? kEntryThousandths : 0));
+  Invalidate();
+}
+
+void PlaceTimeEntryByTime(TimeEntry* row) {
+  TimeList& list = Times();
+  if (!row || !row->HasTime() || (!row->prev && !row->next && list.head != row)) return;
+  Unlink(list, row);
+  RebuildIndex(list);
+  TimeEntry* pred = nullptr;
+  if (list.head) {
+    const auto above = list.stretches.upper_bound(Hundredths(row));
+    if (above != list.stretches.begin()) pred = std::prev(above)->second.last;
+  }
+  LinkAfter(list, pred, row);
   Invalidate();
 }
 
@@ -387,19 +413,62 @@ int FindCompetitorInTimeList(int competitor) {
   return -1;
 }
 
+uint32_t KeepRemovedTime(const TimeEntry* row) {
+  if (!row || !row->HasTime()) return 0;
+  TimeList& list = Times();
+  RemovedTime r;
+  r.id = ++list.lastRemovedId;
+  r.time = row->time;
+  r.thousandths = row->flags & kEntryThousandths;
+  r.source = row->source;
+  r.competitor = row->competitor;
+  r.use = row->Use();
+  r.assigned = row->Assigned();
+  list.removed.push_back(r);
+  return r.id;
+}
+
+const RemovedTime* FindRemovedTime(uint32_t id) {
+  for (const RemovedTime& r : Times().removed)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+TimeEntry* RestoreRemovedTime(uint32_t id) {
+  std::vector<RemovedTime>& removed = Times().removed;
+  auto it = removed.begin();
+  while (it != removed.end() && it->id != id) ++it;
+  if (it == removed.end()) return nullptr;
+  TimeEntry* row = InsertNewTimeEntry(it->time, it->thousandths);
+  if (!row) return nullptr;
+  row->source = it->source;
+  row->flags |= kEntryCaptured;
+  if (it->competitor >= 0 && it->competitor < Event().CompetitorCount()) {
+    row->competitor = static_cast<int16_t>(it->competitor);
+    row->SetUse(it->use);
+    if (it->assigned) row->flags |= kEntryAssigned;
+  }
+  removed.erase(it);
+  return row;
+}
+
 int DeleteTimeEntry(int n, int key) {
   TimeEntry* row = GetTimeEntryAt(n);
   if (!row) return 0;
+  const auto asked = [key](const char* text) {
+    return key != kDelKey || platform::MessageBox(0, text, kDeleteTimeCaption,
+                                                  platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
+  };
   if (row->InUse() && !row->Assigned()) {
     if (row->competitor >= 0) {
       row->competitor = -1;
       if (row->HasTime()) return 0;  // the first Del only removes the link
     }
-    if (row->HasTime() && key == kDelKey &&
-        platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
-            platform::IDYES)
-      return 0;
+    if (row->HasTime() && !asked(kDeleteTimeText)) return 0;
+  } else if (row->InUse() && row->HasTime() && !asked(kDeleteGivenTimeText)) {
+    return 0;
   }
+  KeepRemovedTime(row);
   row->competitor = -1;
   SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
   row->flags &= static_cast<uint8_t>(~(kEntryInUse | kEntryAssigned | kEntryUseMask));

@@ -57,6 +57,18 @@ struct TimeEntry {
 // time, so the view's rows and the row count cost the same at 200,000 rows as at 200. Next to the linked order an index of the rows that
 // raise the running maximum time (each with the stretch of rows up to the next one)
 // lets a time that arrives in order find its place without walking the list.
+// A time taken off the list (Del, "Poista tämä aika"): kept for the run, so that the
+// timing history can put it back as it was.
+struct RemovedTime {
+  uint32_t id = 0;  // 1 and up
+  TimeValue time = 0;
+  bool thousandths = false;
+  char source = 0;
+  int competitor = -1;
+  int use = 0;
+  bool assigned = false;
+};
+
 // Rows hold competitor indexes, so the list follows deletions from the table.
 class TimeList final : public CompetitorIndexStore {
  public:
@@ -84,6 +96,8 @@ class TimeList final : public CompetitorIndexStore {
   TimeEntry* root = nullptr;        // of the position index
   uint32_t priorityState = 2463534242u;
   int selectedRow = 0;
+  std::vector<RemovedTime> removed;
+  uint32_t lastRemovedId = 0;
 };
 
 TimeList& Times();
@@ -93,6 +107,10 @@ TimeValue GetTimeEntryHundredths(const TimeEntry* row);
 
 // Sets a row's time and thousandths flag; the only way to change a listed row's time.
 void SetTimeEntryTime(TimeEntry* row, TimeValue time, bool thousandths);
+
+// A listed row whose time was corrected moves to its place in time order (after the
+// rows of the same time); a row without a time stays where it is.
+void PlaceTimeEntryByTime(TimeEntry* row);
 
 // A fresh, unlinked row (from the free list first); null when memory is exhausted.
 TimeEntry* AllocTimeEntry();
@@ -128,8 +146,18 @@ int FindCompetitorInTimeList(int competitor);
 
 inline constexpr int kDelKey = 851;  // the time list's Del key: asks before clearing a time
 
-// 1 when the row was cleared, 0 otherwise.
+// 1 when the row was cleared, 0 otherwise. With kDelKey a time is cleared only after
+// the operator's Yes ("Ei" the default), a time already given to a competitor included;
+// a cleared time is kept among the removed times.
 int DeleteTimeEntry(int n, int key);
+
+// Keeps the row's time (when it has one) among the removed times before it is cleared:
+// its id, 0 when there was no time.
+uint32_t KeepRemovedTime(const TimeEntry* row);
+// Puts a removed time back into the list in time order, with its link and use: the row,
+// or null when the id is not kept (or no row could be had).
+TimeEntry* RestoreRemovedTime(uint32_t id);
+const RemovedTime* FindRemovedTime(uint32_t id);
 
 // Unlinks every row in use (with kDelKey asking for each one). Returns the rows walked.
 int DetachAllTimes(int mode);
@@ -150,5 +178,6 @@ int WriteTimeListFile(std::string_view competitionPath);
 // Captions of the question before a time is cleared.
 inline constexpr const char* kDeleteTimeText = "Aika poistetaan";
 inline constexpr const char* kDeleteTimeCaption = "Pois";
+inline constexpr const char* kDeleteGivenTimeText = "Aika on jo annettu kilpailijalle. Aika poistetaan";
 
 }  // namespace tikora

@@ -2,7 +2,9 @@
 // blanks and ";<bib>; ; " for a row without a time.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/competition_file.h"
@@ -71,6 +73,32 @@ bool SoundKloLine(const std::string& line) {
   return true;
 }
 
+// The rows a reopening finds in the list already: the rows a compaction kept (times not
+// given to anyone) are in the file too, and each file line takes its own row back once
+// instead of listing the time a second time.
+class KeptRows {
+ public:
+  KeptRows() {
+    for (TimeEntry* row = Times().head; row; row = row->next)
+      if (row->HasTime()) rows_[KeyOf(row->time, row->flags & kEntryThousandths, row->source)].push_back(row);
+  }
+  TimeEntry* Take(TimeValue time, bool thousandths, char source) {
+    const auto it = rows_.find(KeyOf(time, thousandths, source));
+    if (it == rows_.end() || it->second.empty()) return nullptr;
+    TimeEntry* row = it->second.back();
+    it->second.pop_back();
+    return row;
+  }
+
+ private:
+  using Key = std::tuple<TimeValue, bool, char>;
+  static Key KeyOf(TimeValue time, bool thousandths, char source) {
+    // A typed row is written with a blank for its missing source.
+    return {time, thousandths, source ? source : ' '};
+  }
+  std::map<Key, std::vector<TimeEntry*>> rows_;
+};
+
 }  // namespace
 
 int WriteTimeListFile(std::string_view competitionPath) {
@@ -111,6 +139,7 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
   if (!platform::ReadWholeFile(path, &data)) return 0;
   int rowsRead = 0;
   int lineNumber = 0;
+  KeptRows kept;
   for (std::string& line : KloLines(std::move(data))) {
     ++lineNumber;
     if (line.size() < static_cast<size_t>(kKloShortestLine)) continue;
@@ -135,7 +164,8 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
     TimeEntry* row = nullptr;
     if (count >= 1) {
       const TimeValue time = CombineTimeFields(fields, &count);
-      row = InsertNewTimeEntry(time, count == 1);
+      row = kept.Take(time, count == 1, line[0]);
+      if (!row) row = InsertNewTimeEntry(time, count == 1);
     } else {
       if (!hasFields || competitor < 0) continue;
       row = GetFreeTimeEntry(rowsRead);

@@ -1,6 +1,7 @@
 #include "mainwindow/time_row.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -70,9 +71,13 @@ int SlotOf(int c) { return c >= 32 && c <= 127 ? c - 32 : 0; }
 
 // The 18-character prefix after "%3d: ".
 void WritePrefix(const TimeEntry* row, std::string& out) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%3u: ", row->sequence);
-  out = number;
+  // "%3u: " without the formatter: every captured time repaints a screenful of rows.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, row->sequence).ptr;
+  const auto length = static_cast<size_t>(end - digits);
+  out.assign(length < 3 ? 3 - length : 0, ' ');
+  out.append(digits, length);
+  out += ": ";
   if (!row->InUse() || row->time <= 0) return;
   if (out.size() < kPrefixLength) out.resize(kPrefixLength, ' ');
   out[4] = row->source;

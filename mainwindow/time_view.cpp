@@ -5,6 +5,7 @@
 #include "core/event_data.h"
 #include "mainwindow/capture.h"
 #include "mainwindow/display_settings.h"
+#include "mainwindow/history_window.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
@@ -89,9 +90,18 @@ void ShowMenu(Hwnd window, const MenuTemplate& menuTemplate, Point screen) {
   DestroyMenu(menu);
 }
 
+// Del and Ctrl+F9: a cleared time is kept for the timing history to restore.
+int DeleteSelectedTime(int selected, int key) {
+  const uint32_t before = Times().lastRemovedId;
+  const int cleared = DeleteTimeEntry(selected, key);
+  if (Times().lastRemovedId != before) NoteRemovedTime(Times().lastRemovedId);
+  return cleared;
+}
+
 void ClearRowTime(Hwnd window) {
   TimeEntry* row = SelectedEntry();
   if (!row) return;
+  if (const uint32_t kept = KeepRemovedTime(row)) NoteRemovedTime(kept);
   SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
   const bool leaves = row->competitor < 0 || row->Assigned();
   if (leaves) row->flags &= static_cast<uint8_t>(~kEntryInUse);
@@ -188,7 +198,12 @@ void FollowArrivals() {
   TimeViewData& view = TimeView();
   FollowState& last = Followed();
   const int rows = CountTimeListRows();
-  if (last.rows >= 0 && rows > last.rows) {
+  if (rows < last.rows || (rows > 0 && view.firstShown >= rows)) {
+    // The list shrank under the view (compacted, emptied, another competition): the view
+    // comes back onto its rows, or it would show nothing and never follow new times.
+    view.firstShown = std::clamp(view.firstShown, 0, std::max(0, rows - view.rowsShown));
+    view.selectedOffset = std::clamp(view.selectedOffset, 0, std::max(0, std::min(view.rowsShown, rows - view.firstShown) - 1));
+  } else if (last.rows >= 0 && rows > last.rows) {
     const int added = rows - last.rows;
     int selected = view.SelectedRow();
     if (last.selected && GetTimeEntryAt(selected) != last.selected) {
@@ -299,7 +314,7 @@ LResult OnKeyDown(Hwnd window, uint32_t key) {
       if (shift) MoveTimeEntry(selected, key == VK_UP ? -1 : 1);
       PostMoveSelection(window, 1, key == VK_UP ? kMoveUp : kMoveDown);
       break;
-    case VK_DELETE: PostMoveSelection(window, 1, DeleteTimeEntry(selected, kDelKey)); break;
+    case VK_DELETE: PostMoveSelection(window, 1, DeleteSelectedTime(selected, kDelKey)); break;
     case VK_F1:
     case VK_F4:
     case VK_F6: {
@@ -310,7 +325,7 @@ LResult OnKeyDown(Hwnd window, uint32_t key) {
     case VK_F5: PostMessage(window, WM_COMMAND, CmdFetchNextArrival, 0); break;
     case VK_F9:
       if (control) {
-        PostMoveSelection(window, 1, DeleteTimeEntry(selected, kNoQuestionDelete));
+        PostMoveSelection(window, 1, DeleteSelectedTime(selected, kNoQuestionDelete));
       } else {
         CompactTimeList(1);
         view.firstShown = 0;
@@ -390,6 +405,16 @@ LResult OnVScroll(Hwnd window, WParam wParam) {
     case SB_PAGEDOWN: view.firstShown += view.rowsShown; break;
     case kScrollTop: view.firstShown = 0; break;
     case kScrollBottom: view.firstShown = rows - view.rowsShown; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      // The bar's position is the selected row: the thumb takes the selection with it,
+      // and the view keeps the selection where it was on the screen.
+      const int target = std::clamp(static_cast<int>(HighWord(wParam)), 0, std::max(0, rows - 1));
+      view.firstShown = std::clamp(target - view.selectedOffset, 0, std::max(0, rows - view.rowsShown));
+      view.selectedOffset = target - view.firstShown;
+      RefreshTimeView(window);
+      return 0;
+    }
     default: return 0;
   }
   if (rows - view.firstShown < view.rowsShown) view.firstShown = rows - view.rowsShown;

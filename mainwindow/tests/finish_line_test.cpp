@@ -11,6 +11,9 @@
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/history_window.h"
 #include "mainwindow/menu_commands.h"
+#include "core/relay_teams.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
@@ -141,6 +144,62 @@ TEST_F(FinishLineTest, SuffixLettersOfNumero) {
       EXPECT_EQ(commands.front().second, twelve);
     }
     EXPECT_EQ(Times().head, nullptr);  // no row reserved
+  }
+}
+
+// A bib two entries share (N21's 101 and a relay team's 101, whose legs share it by
+// design): NUMERO asks whose time it is, with the lookup's choice offered first;
+// "Peruuta" reserves nothing and leaves NUMERO open.
+TEST_F(FinishLineTest, ASharedBibAsksWhoseTimeItIs) {
+  const int n21 = CreateClass(0, "N21", 0);
+  const int nora = AddCompetitor(n21, 101, "Niemi Nora", false);
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 3;
+  AddRelayLegClasses(relay);
+  std::vector<int16_t> members(8, -1);
+  const int team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
+  ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
+  for (int16_t m : members)
+    if (m >= 0) SetStartTime(m, H(6, 0, 0), false, false, false);
+
+  std::vector<std::string> offered;
+  auto choose = [&offered](const char* pick) {
+    ScriptDialog("NUMERO_VALINTA", [&offered, pick](Hwnd dialog) {
+      const Hwnd list = GetDlgItem(dialog, kBibChoiceList);
+      offered.clear();
+      for (int k = 0; k < ListBoxGetCount(list); ++k) offered.push_back(ListBoxGetText(list, k));
+      if (!pick) {
+        UserPressKey(VK_ESCAPE);
+        return;
+      }
+      for (int k = 0; k < ListBoxGetCount(list); ++k)
+        if (offered[static_cast<size_t>(k)].find(pick) != std::string::npos) ListBoxSetCurSel(list, k);
+      UserPressKey(VK_RETURN);
+    });
+  };
+
+  ScriptDialog("NUMERO", [&](Hwnd dialog) {
+    SetDlgItemText(dialog, kBibEntryField, "101");
+    choose(nullptr);
+    UserPressKey(VK_RETURN);
+    EXPECT_EQ(GetDlgItemText(dialog, kBibEntryStatus), "Ei valittu");
+    UserPressKey(VK_ESCAPE);
+  });
+  Key('1');
+  EXPECT_EQ(Times().head, nullptr);
+  // One line per entry: the relay team once.
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_NE(offered[0].find("Niemi Nora"), std::string::npos);
+  EXPECT_NE(offered[1].find("VIESTI"), std::string::npos);
+
+  for (const char* pick : {"Niemi", "VIESTI"}) {
+    SCOPED_TRACE(pick);
+    Times().Reset();
+    choose(pick);
+    TypeBib("101");
+    ASSERT_NE(Times().head, nullptr);
+    const int got = Times().head->competitor;
+    EXPECT_EQ(got, pick[0] == 'N' ? nora : team);
   }
 }
 
@@ -384,11 +443,12 @@ TEST_F(FinishLineTest, TimeCorrectionDialog) {
     UserPressKey(VK_RETURN);
   });
   Key(VK_RETURN);
+  // The corrected row takes its place in time order, after the doubled time.
   ASSERT_EQ(CountTimeListRows(), 2);
-  EXPECT_EQ(GetTimeEntryAt(0)->time, H(6, 3, 0, 75));
-  EXPECT_EQ(GetTimeEntryAt(0)->source, 'B');
-  EXPECT_EQ(GetTimeEntryAt(1)->time, H(6, 2, 0, 50));
-  EXPECT_EQ(GetTimeEntryAt(1)->source, 'A');
+  EXPECT_EQ(GetTimeEntryAt(0)->time, H(6, 2, 0, 50));
+  EXPECT_EQ(GetTimeEntryAt(0)->source, 'A');
+  EXPECT_EQ(GetTimeEntryAt(1)->time, H(6, 3, 0, 75));
+  EXPECT_EQ(GetTimeEntryAt(1)->source, 'B');
   EXPECT_EQ(CaptureState().correctionPrecision, kPrecisionHundredths);
 }
 
@@ -459,6 +519,61 @@ TEST_F(FinishLineTest, SplitAssignmentAndItsUndoWriteJournalLines) {
   EXPECT_EQ(AssignTimeEntry(0, kAssignSplitKey), 0);
   ASSERT_EQ(ListBoxGetCount(lines), 2);
   EXPECT_NE(ListBoxGetText(lines, 0).find("(-)"), std::string::npos);
+}
+
+// With times given at once, a device time that the split-fitting dialog places as the
+// finish makes a finish row, and undoing that row takes the finish away again.
+TEST_F(FinishLineTest, AFinishPlacedInTheSplitDialogIsAFinishRow) {
+  const int splits = CreateClass(0, "H35", 0);
+  SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
+  const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
+  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  StartupSettings().captureOptions |= kCaptureAssignBibTimes;
+  StartupSettings().finishSources = "";
+  StartupSettings().lapSources = "";
+  Times().Reset();
+  // The row past the last point is "MAALI".
+  ScriptDialog("VAIKASOVITUS", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kPointReaderBase + 1)); });
+  PostMessage(Main(), MsgAddNumberTime, TimeMessageWParam('7', false, 31), H(6, 20, 0));
+  PumpMessages();
+  TimeEntry* row = Times().head;
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(GetFinishTime(skier), H(6, 20, 0));
+  EXPECT_EQ(row->Use(), kUseFinish);
+  EXPECT_TRUE(row->Assigned());
+
+  UndoTimeAssignment(row);
+  EXPECT_EQ(GetFinishTime(skier), 0);
+}
+
+// F4 on a reader's time fits the split by the reader's channel, and opens the fitting
+// dialog only for a time whose channel names no point.
+TEST_F(FinishLineTest, F4FitsASplitByTheReadersChannel) {
+  const int splits = CreateClass(0, "H35", 0);
+  SetClassPointNode(splits, 2.5f, 0, 'V', 'A', 'G');
+  SetClassPointNode(splits, 5.0f, 0, 'V', 'B', 'G');
+  const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
+  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  Times().Reset();
+  struct Case {
+    char source;
+    float point;      // where the split lands
+    bool dialog;      // VAIKASOVITUS opened (its first point chosen)
+  } cases[] = {{'B', 5.0f, false}, {'A', 2.5f, false}, {'Q', 2.5f, true}};
+  TimeValue t = H(6, 10, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    RemovePointNodes(true, skier, 0.0f, 'V');
+    TimeEntry* row = InsertTimeEntry(t += 100, false);
+    row->source = c.source;
+    row->competitor = static_cast<int16_t>(skier);
+    if (c.dialog) ScriptDialog("VAIKASOVITUS", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kPointReaderBase)); });
+    EXPECT_EQ(AssignTimeEntry(CountTimeListRows() - 1, kAssignSplitKey), 3);
+    EXPECT_EQ(row->Use(), kUseSplit);
+    uint32_t value = 0;
+    EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(skier), c.point, 'V', &value), 0);
+    EXPECT_EQ(value, static_cast<uint32_t>(t));
+  }
 }
 
 // F4 and F6 on a row of the time list, step by step for one runner each: what the

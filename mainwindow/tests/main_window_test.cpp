@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "core/point_nodes.h"
+#include "core/work_folder.h"
+#include "mainwindow/capture.h"
 #include "devices/tag_reading_window.h"
 #include "mainwindow/string_table.h"
 #include "mainwindow/tests/fixture_competition.h"
@@ -45,6 +47,14 @@ TEST_F(MainWindowTest, TheTimerShowsTheClockAndTheUnsavedChanges) {
   EXPECT_EQ(Part(1), "Muutoksia:");
   EXPECT_EQ(Part(2), "1");
   EXPECT_EQ(StatusBarGetBkColour(AppState().statusBar), 0x0000FFu);
+
+  // F2 writes the interim file, not the competition file: the change is still unsaved.
+  InterimSave(Main());
+  EXPECT_EQ(Part(0), "V\xe4litalletus tiedostoon " + WorkFilePath("valitalletus.tmp") +
+                         ", kilpailutiedostoon ei talletettu");
+  Tick();
+  EXPECT_EQ(Part(1), "Muutoksia:");
+  EXPECT_EQ(Part(2), "1");
 }
 
 TEST_F(MainWindowTest, OnlineSlotsCountDownAndPostTheirTick) {

@@ -117,13 +117,18 @@ TEST_F(MenuCommandsTest, JoystickCaptureFollowsWhatIsPresentAndAsksBeforeReleasi
       if (c.heldElsewhere[j]) JoySetCapture(other, j);
     }
     for (const Box& b : c.captureBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
+    SetStatusText("", 0);
     Command(CmdJoysticks);
     EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checked);
+    // The check mark is not all: the status bar says which are followed now.
+    if (c.checked)
+      EXPECT_NE(StatusBarGetText(AppState().statusBar, 0).find("seuranta aloitettu"), std::string::npos);
     for (int j = 0; j < kJoystickCount; ++j) EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.captured[j]) << j;
     if (c.releaseBoxes.empty()) continue;
     for (const Box& b : c.releaseBoxes) ScriptMessageBox(b.text, b.caption, b.answer);
     Command(CmdJoysticks);
     EXPECT_EQ(MenuChecked(Main(), CmdJoysticks), c.checkedAfter);
+    if (!c.checkedAfter) EXPECT_EQ(StatusBarGetText(AppState().statusBar, 0), "Pelitikkujen seuranta lopetettu");
     for (int j = 0; j < kJoystickCount; ++j)
       EXPECT_EQ(JoyCaptureWindow(j) == Main(), c.checkedAfter && c.captured[j]) << j;
   }
@@ -351,6 +356,9 @@ TEST_F(MenuCommandsTest, DirectHandlers) {
 // nothing to do: the operator is never left wondering whether the command was given.
 TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
   const auto status = [] { return StatusBarGetText(AppState().statusBar, 0); };
+  // F2 says where it saved, and that the competition file itself was not written.
+  const std::string interim =
+      "V\xe4litalletus tiedostoon " + WorkFilePath("valitalletus.tmp") + ", kilpailutiedostoon ei talletettu";
   struct Case {
     int command;
     std::function<void()> prepare;
@@ -372,7 +380,17 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
       {40020, {}, "Ennusta v\xe4liaikaa: ei valittua aikaa"},
       {40083, {}, "Tekstin v\xe4rin vaihto: ei valittua aikaa"},
       {40084, {}, "N\xe4yt\xf6n taustav\xe4rin vaihto: ei valittua aikaa"},
-      {1027, {}, "Talletettu tiedostoon valitalletus.tmp"},
+      {1027, {}, interim.c_str()},
+      {1294, {}, "Aloita sarjan seuranta: ei valittua aikaa"},
+      // The menu's toggles say what they are now; a second time, the other way.
+      {40039, {}, "Aika numerosy\xf6t\xf6st\xe4: k\xe4yt\xf6ss\xe4"},
+      {40039, {}, "Aika numerosy\xf6t\xf6st\xe4: ei k\xe4yt\xf6ss\xe4"},
+      {40298, {}, "Tunnisteiden luenta: Taustalla"},
+      {40298, {}, "Tunnisteiden luenta: Ruudulle"},
+      {40295, {}, "F1-kuittaus: K\xe4yt\xf6ss\xe4"},
+      {40295, {}, "F1-kuittaus: Ei, F1-kuittaus k\xe4sin"},
+      {40218, {}, "Hirvenhiihto: Ei oikeita arvioita"},
+      {40218, {}, "Hirvenhiihto: Oikeat arviot mukaan"},
       // A captured time that nobody has yet.
       {1286,
        [this] {

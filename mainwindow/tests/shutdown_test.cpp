@@ -158,6 +158,57 @@ TEST_F(ShutdownTest, SessionEndWritesRecoveryAndRecordsItOnlyWhenWritten) {
   EXPECT_EQ(Ini("Oletus", "File"), path);
 }
 
+// The start after an emergency save offers the rescued competition first, once; opened,
+// it is the competition it was rescued from ("Siirrä talteen toiselle nimelle" proposes
+// that name, never recovery.tmp) and it counts as unsaved.
+TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    StartWithWork();
+    Lisaa_Uusi_Aika(3700000, 'N', false);  // work the competition file does not hold
+    ASSERT_EQ(SendMessage(Main(), WM_QUERYENDSESSION, 0, 0), 1);
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+
+    ScriptMessageBox("", "Pelastettu kilpailu", answer);
+    ASSERT_TRUE(Start(path));
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_NE(ShownMessageBoxes()[0].text.find(path), std::string::npos) << ShownMessageBoxes()[0].text;
+    EXPECT_EQ(ShownMessageBoxes()[0].type & MB_DEFBUTTON2, 0u);  // opening loses nothing
+    if (answer == IDNO) {
+      // The competition of the command line, as it was saved.
+      EXPECT_EQ(GetWindowText(Main()), path);
+      EXPECT_EQ(Times().head, nullptr);
+      EXPECT_TRUE(std::filesystem::exists(dir.File("recovery.tmp")));
+    } else {
+      EXPECT_EQ(GetWindowText(Main()), path);
+      EXPECT_EQ(Event().CompetitorCount(), 2);
+      bool kept = false;
+      for (const TimeEntry* row = Times().head; row; row = row->next) kept = kept || row->time == 3700000;
+      EXPECT_TRUE(kept) << "the time taken after the last save";
+      EXPECT_EQ(Ini("Oletus", "File"), path);
+      EXPECT_LT(Event().saveState, 0);
+      std::string proposed;
+      ScriptFileDialog("", [&proposed](const FileDialogRequest& r) { proposed = r.initialFolder + "|" + r.fileName; });
+      SendMessage(Main(), WM_COMMAND, CmdSaveAs, 0);
+      EXPECT_NE(proposed.find("kisa.dat"), std::string::npos) << proposed;
+      EXPECT_EQ(proposed.find("recovery"), std::string::npos) << proposed;
+    }
+    // Asked once: the next start asks nothing.
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+    ASSERT_TRUE(Start(path));
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+    sent.clear();
+    lParams.clear();
+  }
+}
+
 // A question whose Yes throws work away has "Ei" as its default: one Enter keeps the
 // changes, the captured times or the competition.
 TEST_F(ShutdownTest, QuestionsThatDiscardWorkDefaultToNo) {

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "core/competitor_table.h"
 #include "core/result_computation.h"
@@ -98,6 +100,32 @@ TEST_F(StatusBarTest, LampsAreTakenFreedAndPaintedOnTheToolbar) {
   FreeLamp(0);
   SetStatusText("y", 4);
   EXPECT_EQ(GetWindowSurface(AppState().toolbar).Shapes().size(), 3u);
+}
+
+// Every button of the toolbar has an image of its own in the bar's list, with its tooltip.
+TEST_F(StatusBarTest, EveryToolbarButtonHasItsOwnImageAndTooltip) {
+  const Hwnd bar = AppState().toolbar;
+  std::set<std::string> seen;  // the images' pixels
+  for (int i = 0; i < ToolbarButtonCount(bar); ++i) {
+    const ToolbarButton b = ToolbarGetButton(bar, i);
+    if (b.image < 0) continue;
+    SCOPED_TRACE(b.command);
+    const Surface* image = ToolbarImage(bar, b.image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->Shapes().size(), 5u);
+    std::string pixels;
+    for (const DrawnShape& shape : image->Shapes()) {
+      pixels += std::to_string(shape.rect.left) + "," + std::to_string(shape.rect.top) + "," +
+                std::to_string(shape.rect.right) + ":" + std::to_string(shape.colour) + ";";
+      EXPECT_GE(shape.rect.left, 0);
+      EXPECT_LE(shape.rect.right, kToolbarImageSize);
+      EXPECT_GE(shape.rect.top, 0);
+      EXPECT_LE(shape.rect.bottom, kToolbarImageSize);
+    }
+    EXPECT_TRUE(seen.insert(pixels).second) << "two buttons share an image";
+    EXPECT_FALSE(UserHoverToolbarButton(bar, i).empty());
+  }
+  EXPECT_EQ(seen.size(), 18u);
 }
 
 TEST_F(StatusBarTest, ClassErrorsAreReportedInTheStatusBar) {

@@ -225,16 +225,87 @@ TEST_F(TimeListTest, DeleteUnlinksFirstThenAsksBeforeClearingTheTime) {
   EXPECT_EQ(row->time, 0);
   EXPECT_FALSE(row->InUse());
 
-  // An assigned row is cleared at once; its competitor's times are another matter.
+  // A row given to a competitor is asked about too ("Ei" the default); its competitor's
+  // times are another matter.
   TimeEntry* assigned = InsertTimeEntry(H(12, 5, 0), false);
   EXPECT_EQ(assigned, row);  // the cleared row lay in place
   assigned->competitor = 2;
+  assigned->source = 'A';
   assigned->flags |= kEntryAssigned;
   assigned->SetUse(kUseFinish);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDNO);
+  EXPECT_EQ(DeleteTimeEntry(0, kDelKey), 0);
+  EXPECT_TRUE(assigned->Assigned());
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
   EXPECT_EQ(DeleteTimeEntry(0, kDelKey), 1);
   EXPECT_EQ(assigned->competitor, -1);
   EXPECT_EQ(assigned->flags & (kEntryAssigned | kEntryUseMask | kEntryInUse), 0);
   EXPECT_EQ(DeleteTimeEntry(5, 0), 0);
+}
+
+// Every cleared time is kept and comes back as it was, linked and given, in time order;
+// the kept link follows the competitor table.
+TEST_F(TimeListTest, ClearedTimesAreKeptAndRestoredAsTheyWere) {
+  AddCompetitors({10, 11, 12});
+  TimeEntry* given = InsertTimeEntry(H(12, 5, 0), false);
+  given->competitor = 2;
+  given->source = 'A';
+  given->flags |= kEntryAssigned;
+  given->SetUse(kUseFinish);
+  InsertTimeEntry(H(12, 6, 0), false)->source = 'B';
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
+  ASSERT_EQ(DeleteTimeEntry(0, kDelKey), 1);
+  ScriptMessageBox(kDeleteTimeText, kDeleteTimeCaption, IDYES);
+  ASSERT_EQ(DeleteTimeEntry(1, kDelKey), 1);
+  ASSERT_EQ(Times().removed.size(), 2u);
+  const uint32_t first = Times().removed[0].id, second = Times().removed[1].id;
+
+  ASSERT_GE(DeleteCompetitor(0, true, false), 0);  // the kept link moves with the table
+  InsertTimeEntry(H(12, 7, 0), false);
+  const TimeEntry* back = RestoreRemovedTime(second);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->source, 'B');
+  EXPECT_EQ(back->competitor, -1);
+  back = RestoreRemovedTime(first);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->time, H(12, 5, 0));
+  EXPECT_EQ(back->competitor, 1);
+  EXPECT_TRUE(back->Assigned());
+  EXPECT_EQ(back->Use(), kUseFinish);
+  EXPECT_EQ(back->source, 'A');
+  EXPECT_EQ(RestoreRemovedTime(first), nullptr);  // once only
+  std::vector<TimeValue> timed;
+  for (TimeValue t : TimesInOrder())
+    if (t > 0) timed.push_back(t);
+  EXPECT_EQ(timed, (std::vector<TimeValue>{H(12, 5, 0), H(12, 6, 0), H(12, 7, 0)}));
+}
+
+// A corrected time takes its place in time order at once, and the positions agree.
+TEST_F(TimeListTest, CorrectedTimeMovesToItsPlace) {
+  struct Case {
+    int row;  // of 12:00, 12:01, 12:02, empty, 12:03
+    TimeValue corrected;
+    std::vector<TimeValue> want;
+  };
+  const Case cases[] = {
+      {0, H(12, 2, 30), {H(12, 1, 0), H(12, 2, 0), 0, H(12, 2, 30), H(12, 3, 0)}},
+      {4, H(11, 0, 0), {H(11, 0, 0), H(12, 0, 0), H(12, 1, 0), H(12, 2, 0), 0}},
+      {2, H(12, 1, 0), {H(12, 0, 0), H(12, 1, 0), 0, H(12, 1, 0), H(12, 3, 0)}},
+      {1, H(13, 0, 0), {H(12, 0, 0), H(12, 2, 0), 0, H(12, 3, 0), H(13, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    Times().Reset();
+    for (int m : {0, 1, 2}) InsertTimeEntry(H(12, m, 0), false);
+    EmptyRow();
+    InsertNewTimeEntry(H(12, 3, 0), false);
+    TimeEntry* row = GetTimeEntryAt(c.row);
+    SetTimeEntryTime(row, c.corrected, false);
+    PlaceTimeEntryByTime(row);
+    EXPECT_EQ(TimesInOrder(), c.want) << c.row;
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(GetTimeEntryAt(i)->time, c.want[static_cast<size_t>(i)]) << c.row;
+    // Later times still go where they belong.
+    EXPECT_EQ(InsertNewTimeEntry(H(14, 0, 0), false), Times().tail);
+  }
 }
 
 TEST_F(TimeListTest, MoveSwapsLinksUnlessARowIsAssigned) {
@@ -409,6 +480,34 @@ TEST_F(TimeListFileTest, LinesTheReaderSkipsOrCuts) {
   EXPECT_EQ(r->source, 'A');
   EXPECT_EQ(r->time, 45296789);
   EXPECT_TRUE(r->flags & kEntryThousandths);
+}
+
+// Reopening a saved list (the emergency reopening of the interim save) while the list still
+// holds the times nobody was given: each such time is listed once, and times captured after
+// the save stay.
+TEST_F(TimeListFileTest, ReopeningKeepsEachUnassignedTimeOnce) {
+  AddCompetitors({12, 15});
+  TimeEntry* given = InsertTimeEntry(H(12, 0, 0), false);
+  given->source = 'A';
+  given->competitor = 0;
+  given->flags |= kEntryAssigned;
+  given->SetUse(kUseFinish);
+  InsertTimeEntry(H(12, 1, 0), false)->source = 'A';
+  InsertTimeEntry(H(12, 1, 0), false)->source = 'A';  // two reads of the same hundredth
+  TimeEntry* linked = InsertTimeEntry(H(12, 2, 0) * 10 + 7, true);
+  linked->source = '1';
+  linked->competitor = 1;
+  ASSERT_EQ(WriteTimeListFile(Competition()), 4);
+  InsertTimeEntry(H(12, 3, 0), false)->source = 'B';  // after the save
+
+  CompactTimeList(1);
+  ASSERT_EQ(ReadTimeListFile(Competition()), 0);
+  EXPECT_EQ(TimesInOrder(), (std::vector<TimeValue>{H(12, 0, 0), H(12, 1, 0), H(12, 1, 0), H(12, 2, 0) * 10 + 7,
+                                                    H(12, 3, 0)}));
+  const TimeEntry* first = Times().head;
+  EXPECT_TRUE(first->Assigned());
+  EXPECT_EQ(first->competitor, 0);
+  EXPECT_EQ(first->next->next->next->competitor, 1);
 }
 
 TEST_F(TimeListFileTest, EmptyListLeavesNoFileAndAFailedWriteKeepsTheOldOne) {

@@ -70,5 +70,29 @@ TEST_F(TimeViewFollowTest, ATimeInsertedAboveTheSelectionDoesNotMoveItToAnotherR
   EXPECT_EQ(TimeView().SelectedRow(), selected + 1);
 }
 
+// The list shrinks under a view far down (compacted after the assigned times went, or
+// emptied when another competition came): the view comes back onto the rows, and the
+// next times show as they arrive.
+TEST_F(TimeViewFollowTest, AfterTheListShrinksTheViewComesBackAndFollowsAgain) {
+  const int many = TimeView().rowsShown * 3;
+  for (int i = 0; i < many; ++i) Capture(H(10, 0, i));
+  ASSERT_GT(TimeView().firstShown, 0);
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied);
+    if (emptied) {
+      Times().Reset();
+    } else {
+      for (TimeEntry* row = Times().head; row; row = row->next)
+        if (row->time > H(10, 0, 2)) row->flags |= kEntryAssigned;
+      CompactTimeList(1);
+    }
+    for (int i = 0; i < 3; ++i) {
+      Capture(H(11, 0, i));
+      ASSERT_TRUE(NewestInView()) << "row " << i << " was not shown";
+      EXPECT_LT(TimeView().SelectedRow(), CountTimeListRows());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tikora

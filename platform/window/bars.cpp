@@ -142,6 +142,19 @@ bool ToolbarEnableButton(Hwnd bar, int command, bool enable) {
   return false;
 }
 
+void ToolbarSetImages(Hwnd bar, std::vector<Surface> images) {
+  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
+  if (!w) return;
+  w->toolbarImages = std::move(images);
+  detail::Changed(*w);
+}
+
+const Surface* ToolbarImage(Hwnd bar, int image) {
+  const Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
+  if (!w || image < 0 || image >= static_cast<int>(w->toolbarImages.size())) return nullptr;
+  return &w->toolbarImages[static_cast<size_t>(image)];
+}
+
 std::string UserHoverToolbarButton(Hwnd bar, int index) {
   Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w || index < 0 || index >= static_cast<int>(w->buttons.size())) return {};

@@ -34,6 +34,12 @@ Hwnd CreateToolbar(Hwnd parent, int id, const std::vector<ToolbarButton>& button
 int ToolbarButtonCount(Hwnd bar);
 ToolbarButton ToolbarGetButton(Hwnd bar, int index);
 bool ToolbarEnableButton(Hwnd bar, int command, bool enable);
+// The bar's image list (the system's bitmap of button images): image i of a button is
+// drawn from images[i], a 16 x 16 pixel drawing from (0, 0). A button whose image is
+// not in the list shows its tooltip's first letters instead.
+void ToolbarSetImages(Hwnd bar, std::vector<Surface> images);
+const Surface* ToolbarImage(Hwnd bar, int image);  // null when there is none
+inline constexpr int kToolbarImageSize = 16;
 
 // TTN_NEEDTEXT: the parent writes `text`.
 struct NmTooltipText {

@@ -105,6 +105,7 @@ struct Window {
   std::vector<int> partEdges;
   Colour bkColour = kDefaultColour;
   std::vector<ToolbarButton> buttons;
+  std::vector<Surface> toolbarImages;  // by a button's image index
 
   std::unique_ptr<ListViewState> listView;
   std::unique_ptr<DialogState> dialog;

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "app/tests/real_program.h"
@@ -73,6 +78,133 @@ TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheS
   ASSERT_NE(Times().head, nullptr) << "the captured time was lost";
   EXPECT_EQ(Times().head->source, 'N');
   EXPECT_GT(Times().head->time, 0);
+  Times().Reset();
+  Event().Reset();
+
+  // The next start offers the rescued competition before anything else, and opens it
+  // under the competition's own name.
+  RealProgram again;
+  ASSERT_TRUE(again.Start(dir.path(), {}, {}, &why)) << why;
+  XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
+  ASSERT_TRUE(offer) << "the rescue was not offered; " << again.TitleList();
+  again.WaitUntilPainted(offer, 100);
+  again.Screenshot(offer, "mainwindow_real_rescue_offered");
+  ASSERT_TRUE(again.AnswerBox("Pelastettu kilpailu"));
+  XWindow main = again.WaitForWindow(competition);
+  ASSERT_TRUE(main) << again.TitleList();
+  again.WaitUntilPainted(main, 100);
+  again.Screenshot(main, "mainwindow_real_rescue_opened");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
+}
+
+// The X server ends under the program (a logout that stops it first): the work since
+// the last save is kept as at the session's end.
+TEST(SessionEndScreenTest, TheDisplayEndingUnderTheProgramLeavesARecovery) {
+  if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  tikora::testing::TempDir dir;
+  Event().Reset();
+  AddCompetitor(CreateClass(0, "H21", 0), 5, "Virtanen", false);
+  const std::string competition = dir.File("kisa.dat");
+  ASSERT_GE(SaveCompetitionFile(competition), 0);
+  Event().Reset();
+  std::ofstream(dir.File("Tikora.ini"), std::ios::binary)
+      << "[Tulostus]\r\nTiedosto=" << dir.File("tuloste.txt") << "\r\n";
+
+  // A server of this test's own, which the test stops.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string fd = std::to_string(fds[1]);
+  const char* xvfb[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+  pid_t server = 0;
+  ASSERT_EQ(posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char**>(xvfb), environ), 0);
+  close(fds[1]);
+  std::string number;
+  for (char c; read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
+  close(fds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+
+  // The program on that server, in the competition's folder.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("TIKORA_HOME=", 0) != 0) env.emplace_back(entry);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("TIKORA_HOME=" + dir.path().string());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string script = "cd \"$0\" && exec \"$@\" > program-output.txt 2>&1";
+  std::string binary = TIKORA_BINARY;
+  std::string home = dir.path().string();
+  std::string file = competition;
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(), home.data(), binary.data(),
+                  file.data(), nullptr};
+  pid_t program = 0;
+  ASSERT_EQ(posix_spawn(&program, "/bin/sh", nullptr, nullptr, argv, envp.data()), 0);
+  const auto readFile = [&](const char* name) { return RealProgram::ReadFile(dir.path() / name); };
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1500 && !done(); ++i) PollPause();
+    return done();
+  };
+  EXPECT_TRUE(waitFor([&] { return readFile("Tikora.log").find("Avaus: " + competition) != std::string::npos; }))
+      << readFile("program-output.txt");
+
+  // F10 and F2 through that server; the test's own connection goes before the server.
+  Display* keys = XOpenDisplay(display.c_str());
+  ASSERT_NE(keys, nullptr);
+  bool captured = false;
+  for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
+    for (KeySym key : {XK_F10, XK_F2}) {
+      const KeyCode code = XKeysymToKeycode(keys, key);
+      XTestFakeKeyEvent(keys, code, True, 0);
+      XTestFakeKeyEvent(keys, code, False, 0);
+      XSync(keys, False);
+    }
+    captured = waitFor([&] { return readFile("valitalletus.klo").find(';') != std::string::npos; });
+  }
+  XCloseDisplay(keys);
+  ASSERT_TRUE(captured) << readFile("program-output.txt");
+  // A change after the interim save: only the rescue can hold it.
+  keys = XOpenDisplay(display.c_str());
+  ASSERT_NE(keys, nullptr);
+  const KeyCode f10 = XKeysymToKeycode(keys, XK_F10);
+  XTestFakeKeyEvent(keys, f10, True, 0);
+  XTestFakeKeyEvent(keys, f10, False, 0);
+  XSync(keys, False);
+  XCloseDisplay(keys);
+  for (int i = 0; i < 50; ++i) PollPause();
+  // The times the interim save holds (retried keys may have taken more than one).
+  int interimTimes = 0;
+  {
+    std::istringstream klo(readFile("valitalletus.klo"));
+    for (std::string line; std::getline(klo, line);) interimTimes += line.size() > 2 && line[2] != ' ';
+  }
+  ASSERT_GE(interimTimes, 1);
+
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 1500 && !ended; ++i) {
+    ended = waitpid(program, &status, WNOHANG) == program;
+    if (!ended) PollPause();
+  }
+  if (!ended) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the program outlived its display";
+  const std::string recovery = dir.File("recovery.tmp");
+  ASSERT_TRUE(std::filesystem::exists(recovery)) << readFile("program-output.txt") << readFile("Tikora.log");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), recovery);
+  Event().Reset();
+  Times().Reset();
+  ASSERT_EQ(OpenCompetitionFile(recovery), 1);
+  int times = 0;
+  for (const TimeEntry* row = Times().head; row; row = row->next) times += row->HasTime();
+  EXPECT_GT(times, interimTimes) << "the time taken after the interim save was lost";
   Times().Reset();
   Event().Reset();
 }

@@ -96,6 +96,9 @@ TEST_F(StatusCommandsScreenTest, CommandsWithoutAWindowShowWhatTheyDid) {
       {1282, "lahtoajaksi"},          {1283, "valiajaksi"},          {1281, "maaliajaksi"},
       {1284, "kierrosajaksi"},        {1009, "kopio"},               {1010, "poista_aika"},
       {1286, "tulokset_sarjasta"},    {40020, "ennusta_valiaikaa"},  {40289, "tapahtumaloki_tyhjays"},
+      // The menu's toggles and the class follow of a row without an entrant.
+      {1294, "sarjan_seuranta"},      {40039, "aika_numerosyotosta"}, {40298, "ruudulle"},
+      {40295, "f1_kuittaus"},         {40218, "oikeat_arviot"},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.command);

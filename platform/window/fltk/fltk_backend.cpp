@@ -2,6 +2,8 @@
 // posts from other threads, and the mirror is brought up to date before each wait.
 #include "platform/window/fltk/fltk_backend.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/window/fltk/fltk_internal.h"
@@ -135,7 +137,24 @@ class FltkBackend : public Backend {
   PasteReceiver receiver_;
 };
 
+std::function<void()>& DisplayLostHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// Xlib's handler of a connection that has gone: Xlib ends the process when it returns.
+int OnDisplayLost(Display*) {
+  static std::atomic<bool> once{false};
+  if (!once.exchange(true)) {
+    std::fprintf(stderr, "tikora: the connection to the X display was lost\n");
+    if (DisplayLostHandler()) DisplayLostHandler()();
+  }
+  std::_Exit(1);
+}
+
 }  // namespace
+
+void SetDisplayLostHandler(std::function<void()> handler) { DisplayLostHandler() = std::move(handler); }
 
 bool OpenFltkDisplay(std::string* error) {
   static bool open = false;
@@ -152,6 +171,7 @@ bool OpenFltkDisplay(std::string* error) {
   // refuses connections while it does.
   fl_open_display();
   XCloseDisplay(probe);
+  XSetIOErrorHandler(OnDisplayLost);
   Fl::lock();  // makes Fl::awake usable from other threads
   Fl::scheme("gtk+");
   FL_NORMAL_SIZE = kDialogFontSize;

@@ -3,6 +3,7 @@
 // window system keep the headless backend.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@ namespace tikora::platform {
 
 // Opens the X display ($DISPLAY). False, with the reason in `error`, when there is none.
 bool OpenFltkDisplay(std::string* error = nullptr);
+
+// What the program does when its X connection ends under it (the server stopped, a
+// logout that ends the server first): Xlib then ends the process, so this is the last
+// chance to keep the work. It runs once, on the thread whose X call failed, and must not
+// touch the display; the process ends after it.
+void SetDisplayLostHandler(std::function<void()> handler);
 
 // A backend on the open display. It grabs the system-wide hot keys on the X server,
 // reads /dev/input/js0 and js1 when present and dispatches posts from other threads

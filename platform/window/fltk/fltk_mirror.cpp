@@ -885,6 +885,29 @@ class StatusBarWidget : public Fl_Widget, public Mirrored {
 // The width of a toolbar button of the system, images and border included.
 constexpr int kToolbarButtonWidth = 23;
 
+// A button of the bar that shows its image from the bar's image list.
+class ToolbarImageButton : public Fl_Button {
+ public:
+  ToolbarImageButton(int x, int y, int w, int h, Surface image)
+      : Fl_Button(x, y, w, h), image_(std::move(image)) {}
+  void draw() override {
+    draw_box(value() ? down_box() : box(), color());
+    const int dx = value() ? 1 : 0;
+    ReplaySurface(image_, x() + (w() - kToolbarImageSize) / 2 + dx, y() + (h() - kToolbarImageSize) / 2 + dx);
+    if (!active_r()) {
+      // Greyed as the system greys a disabled button's image: every other pixel veiled.
+      fl_color(ToFlColour(kButtonFaceColour));
+      for (int py = 0; py < kToolbarImageSize; ++py)
+        for (int px = py % 2; px < kToolbarImageSize; px += 2)
+          fl_point(x() + (w() - kToolbarImageSize) / 2 + px, y() + (h() - kToolbarImageSize) / 2 + py);
+    }
+    if (Fl::focus() == this) draw_focus();
+  }
+
+ private:
+  Surface image_;
+};
+
 class ToolbarWidget : public Fl_Group, public Mirrored {
  public:
   explicit ToolbarWidget(Hwnd h) : Fl_Group(0, 0, 1, 1), Mirrored(h) {
@@ -896,11 +919,13 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
   Fl_Widget* Widget() override { return this; }
   void Update(Window& w) override {
     UpdateCommon(this, w);
-    if (w.buttons.size() != shown_.size() || !std::equal(w.buttons.begin(), w.buttons.end(), shown_.begin(),
-                                                        [](const ToolbarButton& a, const ToolbarButton& b) {
-                                                          return a.image == b.image && a.command == b.command;
-                                                        })) {
+    if (w.toolbarImages.size() != shownImages_ || w.buttons.size() != shown_.size() ||
+        !std::equal(w.buttons.begin(), w.buttons.end(), shown_.begin(),
+                    [](const ToolbarButton& a, const ToolbarButton& b) {
+                      return a.image == b.image && a.command == b.command;
+                    })) {
       shown_ = w.buttons;
+      shownImages_ = w.toolbarImages.size();
       clear();
       int at = x() + 2;
       for (size_t i = 0; i < shown_.size(); ++i) {
@@ -908,14 +933,20 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
           at += 8;
           continue;
         }
-        // No bitmaps here: the button shows the first letters of its tooltip, at the
-        // system's button width, so whatever the program draws beside the buttons (the
-        // device lamps) stays clear of them.
+        // At the system's button width, so whatever the program draws beside the buttons
+        // (the device lamps) stays clear of them. A button without an image in the list
+        // shows the first letters of its tooltip.
         std::string tip = UserHoverToolbarButton(hwnd, static_cast<int>(i));
-        std::string word = tip.substr(0, tip.find(' '));
-        if (word.size() > 3) word.resize(3);
-        auto* b = new Fl_Button(at, y() + 2, kToolbarButtonWidth, Fl_Group::h() - 4);
-        b->copy_label(LabelUtf8(word.empty() ? std::to_string(shown_[i].image) : word).c_str());
+        const auto image = static_cast<size_t>(shown_[i].image);
+        Fl_Button* b = nullptr;
+        if (image < w.toolbarImages.size()) {
+          b = new ToolbarImageButton(at, y() + 2, kToolbarButtonWidth, Fl_Group::h() - 4, w.toolbarImages[image]);
+        } else {
+          std::string word = tip.substr(0, tip.find(' '));
+          if (word.size() > 3) word.resize(3);
+          b = new Fl_Button(at, y() + 2, kToolbarButtonWidth, Fl_Group::h() - 4);
+          b->copy_label(LabelUtf8(word.empty() ? std::to_string(shown_[i].image) : word).c_str());
+        }
         b->copy_tooltip(Utf8(tip).c_str());
         b->labelsize(kDialogFontSize - 4);
         b->box(FL_THIN_UP_BOX);
@@ -944,6 +975,7 @@ class ToolbarWidget : public Fl_Group, public Mirrored {
 
  private:
   std::vector<ToolbarButton> shown_;
+  size_t shownImages_ = 0;
 };
 
 // ---- top-level windows ----
