@@ -95,7 +95,8 @@ TEST_F(ClassMergeWorkstationsTest, AClassMergedAtAIsMergedAtB) {
                                                     "class D21 athletes=1 first=0 interval=0"};
   EXPECT_EQ(TwoWorkstations::Classes(atA), expectedClasses) << Differences(before, atA);
   ASSERT_EQ(atA.size(), 6u) << Differences(before, atA);
-  ws.ExpectBEqualsA(atA, "class_merge");
+  const std::vector<std::string> atB = ws.SavedAtB(atA, "class_merge");
+  EXPECT_EQ(atB, atA) << ws.Explain(atA, atB);
 }
 
 }  // namespace

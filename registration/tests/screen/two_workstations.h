@@ -129,9 +129,9 @@ class TwoWorkstations {
     return Describe(save);
   }
 
-  // B's saves until one equals `atA` (A's, taken after the operation), which the last
-  // one must; both main windows are shot as `shot`_sender and `shot`_receiver.
-  void ExpectBEqualsA(const std::vector<std::string>& atA, const std::string& shot) {
+  // B's saves until one equals `atA` (A's, taken after the operation): the last one B
+  // wrote. Both main windows are shot as `shot`_sender and `shot`_receiver.
+  std::vector<std::string> SavedAtB(const std::vector<std::string>& atA, const std::string& shot) {
     std::vector<std::string> atB;
     for (int attempt = 0; attempt < 20; ++attempt) {
       atB = Saved(b, mainB);
@@ -140,7 +140,12 @@ class TwoWorkstations {
     }
     a.Screenshot(mainA, shot + "_sender");
     b.Screenshot(mainB, shot + "_receiver");
-    EXPECT_EQ(atB, atA) << Differences(atA, atB) << b.Output();
+    return atB;
+  }
+
+  // Where B differs from A, with B's log and output.
+  std::string Explain(const std::vector<std::string>& atA, const std::vector<std::string>& atB) {
+    return Differences(atA, atB) + "B's log:\n" + RealProgram::ReadFile(homeB_ / "Tikora.log") + b.Output();
   }
 
   // The class lines of a description.
