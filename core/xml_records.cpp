@@ -203,13 +203,26 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   int cls = 0;
   if (const auto& code = slots[kFieldClassId]) {
     const std::string code6 = code->substr(0, 6);
-    if (TrimmedLength(code6.c_str(), static_cast<int>(code6.size())) < 2) return -2;
+    if (TrimmedLength(code6.c_str(), static_cast<int>(code6.size())) < 2) {
+      LogXml("XML-purku, sarjatunnus liian lyhyt:", *code);
+      return -2;
+    }
     cls = CheckClassCode(-1, code6);
-    if (cls < 1) return -2;
+    // A class made at the other end (an import there) comes with its first competitor.
+    if (cls == 0) {
+      cls = CreateClass(1, code6, 0);
+      if (cls > 0) LogXml("XML-purku, sarja luotu:", code6);
+    }
+    if (cls < 1) {
+      LogXml("XML-purku, sarjaa ei voitu k\xE4ytt\xE4\xE4:", *code);
+      return -2;
+    }
   }
+  int leg = -1;
+  if (const auto& legText = slots[100]) leg = static_cast<int>(Number(*legText));
   int index = -1;
   if (cls > 0) {
-    index = FindCompetitorByClassBib(cls, bib);
+    index = FindCompetitorByClassBibLeg(cls, bib, leg);
   } else {
     for (int i = 0; i < Event().CompetitorCount() && index < 0; ++i)
       if (CompetitorAt(i).bib == bib) index = i;
@@ -366,7 +379,7 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
     const FieldRow& row = FieldCatalogue(code);
     if (row.kind != kFieldKindClass || !selection.test(static_cast<size_t>(code))) continue;
     if (room - (row.keyLength + 2) < 9) break;
-    const int length = FormatFieldValueForList(code, value, none, cls, Clock().defaultPrecision, 0, true, 0);
+    const int length = FormatFieldValueForList(code, value, none, cls, kPrecisionHundredths, 0, true, 0);
     const size_t before = out->size();
     AppendValue(out, code, value, length);
     room -= static_cast<int>(out->size() - before);
@@ -385,6 +398,8 @@ bool BlankTextField(int code, const Competitor& c) {
     case 99: return TrimmedLength(c.name.data(), 32) == 0;
     case 101: return TrimmedLength(c.licence.data(), 8) == 0;
     case 102: return TrimmedLength(c.club.data(), 36) == 0;
+    // An unset sex would go out as the lists show it, the class code's letter.
+    case 15: return static_cast<unsigned char>(c.gender) <= ' ';
     case 16: return c.tag2[0] == 0;
     case 113: return c.tag[0] == 0;
     default: return false;
@@ -400,12 +415,40 @@ int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection
   char value[kFieldTextSize];
   for (int code = 0; code < kFieldCodes; ++code) {
     if (FieldCatalogue(code).kind != kFieldKindCompetitor || !selection.test(static_cast<size_t>(code))) continue;
-    const int length = BlankTextField(code, c) ? 0
-                       : FormatFieldValueForList(code, value, c, c.classIndex, Clock().defaultPrecision, 0, true, 0);
+    int length = 0;
+    if (code == 105 || code == 106) {
+      // Results travel to the hundredth whatever the lists show.
+      length = FormatCompactTime(value, code == 105 ? c.totalTime : c.penalty, kPrecisionHundredths);
+    } else if (!BlankTextField(code, c)) {
+      length = FormatFieldValueForList(code, value, c, c.classIndex, kPrecisionHundredths, 0, true, 0);
+    }
     AppendValue(out, code, value, length);
   }
   WriteXmlCloseTag(out, kFieldCompetitorTag);
   return static_cast<int>(out->size());
+}
+
+int FindCompetitorByClassBibLeg(int cls, int bib, int leg) {
+  int first = -1;
+  const int count = Event().CompetitorCount();
+  for (int i = 0; i < count; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.bib != bib) continue;
+    if (c.leg == leg || (leg < 0 && c.leg == 0)) return i;
+    if (leg < 0 && first < 0) first = i;
+  }
+  return first;
+}
+
+XmlFieldSet AllXmlRecordFields() {
+  XmlFieldSet fields;
+  for (int code = 0; code < kFieldCodes; ++code) {
+    const int kind = FieldCatalogue(code).kind;
+    // The count of a class's competitors is counted, not stored.
+    if ((kind == kFieldKindClass || kind == kFieldKindCompetitor) && StoredCode(code) && code != 68)
+      fields.set(static_cast<size_t>(code));
+  }
+  return fields;
 }
 
 int ParseXmlRecord(std::string_view text, const XmlPrompts& prompts) {

@@ -83,7 +83,8 @@ void ReportRefusedXmlRecords(platform::Hwnd owner, int refused) {
 
 XmlFieldSet RecordFields() {
   XmlFieldSet fields = XmlFields().fields;
-  for (int code : {65, 66, 97, 98}) fields.set(static_cast<size_t>(code));
+  // A relay leg is told from its team record, which has the same bib, by its leg and team.
+  for (int code : {65, 66, 97, 98, 100, 107}) fields.set(static_cast<size_t>(code));
   return fields;
 }
 
