@@ -208,11 +208,6 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
       return -2;
     }
     cls = CheckClassCode(-1, code6);
-    // A class made at the other end (an import there) comes with its first competitor.
-    if (cls == 0) {
-      cls = CreateClass(1, code6, 0);
-      if (cls > 0) LogXml("XML-purku, sarja luotu:", code6);
-    }
     if (cls < 1) {
       LogXml("XML-purku, sarjaa ei voitu k\xE4ytt\xE4\xE4:", *code);
       return -2;
@@ -369,7 +364,7 @@ void WriteXmlCloseTag(std::string* out, int code, std::string_view literal) {
   *out += '>';
 }
 
-int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity) {
+int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity, TimePrecision precision) {
   out->clear();
   WriteXmlOpenTag(out, kFieldClassinfoTag);
   int room = capacity - 11;
@@ -379,7 +374,7 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
     const FieldRow& row = FieldCatalogue(code);
     if (row.kind != kFieldKindClass || !selection.test(static_cast<size_t>(code))) continue;
     if (room - (row.keyLength + 2) < 9) break;
-    const int length = FormatFieldValueForList(code, value, none, cls, kPrecisionHundredths, 0, true, 0);
+    const int length = FormatFieldValueForList(code, value, none, cls, precision, 0, true, 0);
     const size_t before = out->size();
     AppendValue(out, code, value, length);
     room -= static_cast<int>(out->size() - before);
@@ -408,7 +403,7 @@ bool BlankTextField(int code, const Competitor& c) {
 
 }  // namespace
 
-int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection) {
+int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection, TimePrecision precision) {
   out->clear();
   WriteXmlOpenTag(out, kFieldCompetitorTag);
   const Competitor& c = CompetitorAt(index);
@@ -417,10 +412,10 @@ int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection
     if (FieldCatalogue(code).kind != kFieldKindCompetitor || !selection.test(static_cast<size_t>(code))) continue;
     int length = 0;
     if (code == 105 || code == 106) {
-      // Results travel to the hundredth whatever the lists show.
-      length = FormatCompactTime(value, code == 105 ? c.totalTime : c.penalty, kPrecisionHundredths);
+      // A result as it is, in the precision asked, whatever the lists show.
+      length = FormatCompactTime(value, code == 105 ? c.totalTime : c.penalty, precision);
     } else if (!BlankTextField(code, c)) {
-      length = FormatFieldValueForList(code, value, c, c.classIndex, kPrecisionHundredths, 0, true, 0);
+      length = FormatFieldValueForList(code, value, c, c.classIndex, precision, 0, true, 0);
     }
     AppendValue(out, code, value, length);
   }

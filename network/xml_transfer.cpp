@@ -95,7 +95,7 @@ int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event(
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
                      [&run](int cls, std::string* text, std::string* what) {
-                       BuildClassXml(cls, text, RecordFields(), run.capacity);
+                       BuildClassXml(cls, text, RecordFields(), run.capacity, kPrecisionHundredths);
                        *what = "Sarja " + std::to_string(cls);
                      });
 }
@@ -103,7 +103,7 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().changedBitmap, Event().CompetitorCount() - 1, run,
                      [](int index, std::string* text, std::string* what) {
-                       BuildCompetitorXml(index, text, RecordFields());
+                       BuildCompetitorXml(index, text, RecordFields(), kPrecisionHundredths);
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
                      });
 }

@@ -168,12 +168,12 @@ TEST_F(RecordTransferTest, TheWholeCopyCarriesEveryClassAndCompetitorWhateverThe
   std::vector<std::string> records;
   for (int k = 0; k <= Event().ClassCount(); ++k) {
     std::string text;
-    BuildClassXml(k, &text, AllXmlRecordFields(), 4600);
+    BuildClassXml(k, &text, AllXmlRecordFields(), 4600, kPrecisionHundredths);
     records.push_back(text);
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     std::string text;
-    BuildCompetitorXml(i, &text, AllXmlRecordFields());
+    BuildCompetitorXml(i, &text, AllXmlRecordFields(), kPrecisionHundredths);
     records.push_back(text);
   }
   // The receiving side starts empty, as the copy's receiver does.
@@ -212,7 +212,7 @@ TEST_F(RecordTransferTest, AnXmlPushStoresEachLegOnItsLegAndKeepsHundredths) {
     std::vector<std::string> pushed;
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       std::string text;
-      BuildCompetitorXml(i, &text, RecordFields());
+      BuildCompetitorXml(i, &text, RecordFields(), kPrecisionHundredths);
       pushed.push_back(text);
     }
     const Records atA = Take(false);
