@@ -19,6 +19,8 @@ void ServiceHooks::Reset() {
     MoveCommentSection(-1, competitor, c.classIndex, c.bib);
   };
   showClassErrors = [](int) {};
+  competitionOpened = [](std::string_view) {};
+  competitionSaved = [](std::string_view) {};
 }
 
 ServiceHooks& Services() {

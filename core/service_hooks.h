@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "core/records.h"
 
@@ -29,6 +30,10 @@ struct ServiceHooks {
   std::function<void(int competitor)> removeCommentSection;
   // Status-bar report of Sarjatarkistus: the number of class errors found.
   std::function<void(int errors)> showClassErrors;
+  // The competition file was opened or saved under the path: the network keeps the
+  // blocks received since the last save beside it and applies them again at the open.
+  std::function<void(std::string_view path)> competitionOpened;
+  std::function<void(std::string_view path)> competitionSaved;
 
   void Reset();
 };

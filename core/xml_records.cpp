@@ -203,13 +203,21 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   int cls = 0;
   if (const auto& code = slots[kFieldClassId]) {
     const std::string code6 = code->substr(0, 6);
-    if (TrimmedLength(code6.c_str(), static_cast<int>(code6.size())) < 2) return -2;
+    if (TrimmedLength(code6.c_str(), static_cast<int>(code6.size())) < 2) {
+      LogXml("XML-purku, sarjatunnus liian lyhyt:", *code);
+      return -2;
+    }
     cls = CheckClassCode(-1, code6);
-    if (cls < 1) return -2;
+    if (cls < 1) {
+      LogXml("XML-purku, sarjaa ei voitu k\xE4ytt\xE4\xE4:", *code);
+      return -2;
+    }
   }
+  int leg = -1;
+  if (const auto& legText = slots[100]) leg = static_cast<int>(Number(*legText));
   int index = -1;
   if (cls > 0) {
-    index = FindCompetitorByClassBib(cls, bib);
+    index = FindCompetitorByClassBibLeg(cls, bib, leg);
   } else {
     for (int i = 0; i < Event().CompetitorCount() && index < 0; ++i)
       if (CompetitorAt(i).bib == bib) index = i;
@@ -356,7 +364,7 @@ void WriteXmlCloseTag(std::string* out, int code, std::string_view literal) {
   *out += '>';
 }
 
-int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity) {
+int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity, TimePrecision precision) {
   out->clear();
   WriteXmlOpenTag(out, kFieldClassinfoTag);
   int room = capacity - 11;
@@ -366,7 +374,7 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
     const FieldRow& row = FieldCatalogue(code);
     if (row.kind != kFieldKindClass || !selection.test(static_cast<size_t>(code))) continue;
     if (room - (row.keyLength + 2) < 9) break;
-    const int length = FormatFieldValueForList(code, value, none, cls, Clock().defaultPrecision, 0, true, 0);
+    const int length = FormatFieldValueForList(code, value, none, cls, precision, 0, true, 0);
     const size_t before = out->size();
     AppendValue(out, code, value, length);
     room -= static_cast<int>(out->size() - before);
@@ -385,6 +393,8 @@ bool BlankTextField(int code, const Competitor& c) {
     case 99: return TrimmedLength(c.name.data(), 32) == 0;
     case 101: return TrimmedLength(c.licence.data(), 8) == 0;
     case 102: return TrimmedLength(c.club.data(), 36) == 0;
+    // An unset sex would go out as the lists show it, the class code's letter.
+    case 15: return static_cast<unsigned char>(c.gender) <= ' ';
     case 16: return c.tag2[0] == 0;
     case 113: return c.tag[0] == 0;
     default: return false;
@@ -393,19 +403,47 @@ bool BlankTextField(int code, const Competitor& c) {
 
 }  // namespace
 
-int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection) {
+int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection, TimePrecision precision) {
   out->clear();
   WriteXmlOpenTag(out, kFieldCompetitorTag);
   const Competitor& c = CompetitorAt(index);
   char value[kFieldTextSize];
   for (int code = 0; code < kFieldCodes; ++code) {
     if (FieldCatalogue(code).kind != kFieldKindCompetitor || !selection.test(static_cast<size_t>(code))) continue;
-    const int length = BlankTextField(code, c) ? 0
-                       : FormatFieldValueForList(code, value, c, c.classIndex, Clock().defaultPrecision, 0, true, 0);
+    int length = 0;
+    if (code == 105 || code == 106) {
+      // A result as it is, in the precision asked, whatever the lists show.
+      length = FormatCompactTime(value, code == 105 ? c.totalTime : c.penalty, precision);
+    } else if (!BlankTextField(code, c)) {
+      length = FormatFieldValueForList(code, value, c, c.classIndex, precision, 0, true, 0);
+    }
     AppendValue(out, code, value, length);
   }
   WriteXmlCloseTag(out, kFieldCompetitorTag);
   return static_cast<int>(out->size());
+}
+
+int FindCompetitorByClassBibLeg(int cls, int bib, int leg) {
+  int first = -1;
+  const int count = Event().CompetitorCount();
+  for (int i = 0; i < count; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.bib != bib) continue;
+    if (c.leg == leg || (leg < 0 && c.leg == 0)) return i;
+    if (leg < 0 && first < 0) first = i;
+  }
+  return first;
+}
+
+XmlFieldSet AllXmlRecordFields() {
+  XmlFieldSet fields;
+  for (int code = 0; code < kFieldCodes; ++code) {
+    const int kind = FieldCatalogue(code).kind;
+    // The count of a class's competitors is counted, not stored.
+    if ((kind == kFieldKindClass || kind == kFieldKindCompetitor) && StoredCode(code) && code != 68)
+      fields.set(static_cast<size_t>(code));
+  }
+  return fields;
 }
 
 int ParseXmlRecord(std::string_view text, const XmlPrompts& prompts) {

@@ -42,9 +42,21 @@ void WriteXmlCloseTag(std::string* out, int code, std::string_view literal = {})
 
 // The class record with the selected class fields; a field that would leave less than
 // 9 characters of `capacity` ends the fields. Returns the text's length.
-int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity);
+// Times in `precision` (by default the program's; the network sends hundredths).
+int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity,
+                  TimePrecision precision = Clock().defaultPrecision);
 // The competitor record with the selected competitor fields. Returns the length.
-int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection);
+int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection,
+                       TimePrecision precision = Clock().defaultPrecision);
+
+// The competitor of the class with the bib on the leg (0 the team record or an
+// individual): relay legs share their team's bib. With a leg below 0 (the sender did not
+// say), the record of leg 0 when there is one, else the first with the bib. -1 none.
+int FindCompetitorByClassBibLeg(int cls, int bib, int leg);
+
+// Every field a class and a competitor record can carry: the whole-competition copy
+// sends them all, whatever the transfer's field boxes say.
+XmlFieldSet AllXmlRecordFields();
 
 // Questions and notices a parse or a field setter may raise.
 struct XmlPrompts {

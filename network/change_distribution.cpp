@@ -6,7 +6,10 @@
 #include <string>
 
 #include "network/connection_threads.h"
+#include "network/event_apply.h"
 #include "network/net_copy.h"
+#include "network/peer_outbox.h"
+#include "network/receive_journal.h"
 #include "network/peer_tables.h"
 #include "platform/window/window.h"
 
@@ -63,14 +66,14 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
   bool sent = false;
   for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    // The connection that carries a network copy has nothing else on it meanwhile.
-    if (peer.socket == platform::kNoSocket || i == net.copyRow) continue;
+    // A peer that dropped keeps what it has to get until it is back.
+    if ((peer.socket == platform::kNoSocket && !peer.dropped) || i == net.copyRow) continue;
     if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
-    int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(body.size()), body.data(),
-                         peer.blocksSent, options.ack, net.bounds);
+    const bool away = peer.socket == platform::kNoSocket;
+    int r = SendToPeer(i, body, options.ack);
+    if (away) continue;
     last = r;
     if (r == 0) {
-      ++peer.blocksSent;
       sent = true;
       continue;
     }
@@ -79,7 +82,6 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
       snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", r, static_cast<unsigned>(r));
       LogNet("Kirjoita_Verkkoon_Heti", text);
     }
-    CloseSendPeer(i);
     ShowSocketError(0, r, options.caption);
   }
   if (sent) RememberSent(body);
@@ -119,7 +121,13 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     SendToPeers(body, options);
   }
   // An older change of ours coming home would undo the newer one made since.
-  if (received && echo != Echo::Older && net.applyReceivedBlock) net.applyReceivedBlock(body);
+  if (received && echo != Echo::Older && net.applyReceivedBlock) {
+    std::string& source = EventApply().source;
+    source = message->fromAddress == kNoAddress ? std::string() : platform::FormatIPv4(message->fromAddress);
+    net.applyReceivedBlock(body);
+    source.clear();
+  }
+  if (message->journaled) JournalBlockApplied();
 }
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {

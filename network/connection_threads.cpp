@@ -13,7 +13,9 @@
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "platform/codepage.h"
 #include "platform/socket.h"
 #include "platform/window/message_box.h"
@@ -140,23 +142,29 @@ void PeerConnectionThread(int row) {
       BlockStream::Next next = stream.Take(&header, &body);
       if (next == BlockStream::Next::NeedMore) return true;
       if (next == BlockStream::Next::BadHeader) return false;
-      if (header.ackWanted) {
+      auto acknowledge = [&] {
+        if (!header.ackWanted) return true;
         std::string ack = FormatBlockAck(header);
-        if (platform::SendAll(peer.socket, ack.data(), ack.size(), &net.listener.shutdown,
-                              net.bounds.sendMs) != 0) {
-          return false;
-        }
-      }
-      if (body.empty()) continue;
-      ++peer.blocksReceived;
-      if (IsNetCopyRequest(body)) {
+        return platform::SendAll(peer.socket, ack.data(), ack.size(), &net.listener.shutdown,
+                                 net.bounds.sendMs) == 0;
+      };
+      if (body.empty() || IsNetCopyRequest(body)) {
+        if (!acknowledge()) return false;
+        if (body.empty()) continue;
+        ++peer.blocksReceived;
         LendForNetCopy(peer, std::move(body), from, net.listener.shutdown);
         body.clear();
         continue;
       }
-      platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,
-                          platform::MakePayload(NetMessage{std::move(body), from, nullptr}));
+      ++peer.blocksReceived;
+      // On the disk before the sender hears it arrived: a kill here loses nothing acknowledged.
+      JournalReceivedBlock(body, [&] {
+        NetMessage message{std::move(body), from, nullptr};
+        message.journaled = true;
+        platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
+      });
       body.clear();
+      if (!acknowledge()) return false;
     }
   });
   platform::CloseGracefully(peer.socket);
@@ -343,14 +351,20 @@ int ConnectRow(int row) {
   SocketHandle s = platform::ConnectTcp(peer.address, peer.port, net.connectWaitMs, &error,
                                         net.bindAddress);
   if (s == kNoSocket) return error;
-  peer.socket = s;
-  peer.peerClosed = false;
-  peer.watcherStop = std::make_unique<platform::StopSignal>();
-  peer.watcher = std::thread(WatchSendPeer, row, s, peer.window, peer.watcherStop.get());
+  AdoptSendPeerSocket(row, s);
   return 0;
 }
 
 }  // namespace
+
+void AdoptSendPeerSocket(int row, SocketHandle s) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.window) peer.window = Network().mainWindow;
+  peer.socket = s;
+  peer.peerClosed = false;
+  peer.watcherStop = std::make_unique<platform::StopSignal>();
+  peer.watcher = std::thread(WatchSendPeer, row, s, peer.window, peer.watcherStop.get());
+}
 
 void PostNetNotice(const std::string& text, const std::string& caption) {
   platform::PostOwned(Network().mainWindow, MsgNetNotice, 0,
@@ -455,6 +469,15 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
   const auto socket = static_cast<SocketHandle>(wParam);
   const uint32_t error = platform::HighWord(static_cast<uint64_t>(lParam));
   const uint32_t event = platform::LowWord(static_cast<uint64_t>(lParam));
+  if (event == kFdConnect) {
+    for (int i = 0; i < kSendPeerCount; ++i) {
+      if (net.sendPeers[static_cast<size_t>(i)].reconnected.load() == socket) {
+        PeerReconnected(i, socket);
+        return;
+      }
+    }
+    return;
+  }
   if (error == 0 && event != kFdClose) return;
   int row = -1;
   for (int i = 0; i < kSendPeerCount; ++i) {
@@ -477,8 +500,7 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
       platform::MessageBox(net.mainWindow, text, "Tikora-yhteys katkaistu", platform::MB_OK);
     }
   }
-  CloseSendPeer(row);
-  peer.blocksSent = 0;
+  PeerDropped(row, error == 0 ? "ty\xc3\xb6" "asema sulki yhteyden" : platform::SocketErrorText(static_cast<int>(error)));
 }
 
 void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam) {
@@ -492,7 +514,10 @@ void StopNetworkThreads() {
   StopReceiving();
   StopTagReceiving();
   StopNetCopyReader();
-  for (int i = 0; i < kSendPeerCount; ++i) CloseSendPeer(i);
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    StopReconnecting(i);
+    CloseSendPeer(i);
+  }
   StopNetDevices();
 }
 

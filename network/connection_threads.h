@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/socket.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -30,6 +31,8 @@ struct NetMessage {
   uint32_t fromAddress = 0xFFFFFFFFu;
   // Set when the block asks for the whole competition: the connection lent for the copy.
   std::shared_ptr<NetCopyRequest> copyRequest;
+  // Written to the receive journal before it was acknowledged.
+  bool journaled = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.
@@ -62,6 +65,8 @@ int ConnectSendPeerRows(platform::Hwnd window, const std::vector<int>& rows);
 int MakeConnection(int row);
 // Closes a send peer's connection (its watcher first); the row's count is kept.
 void CloseSendPeer(int row);
+// A connection made for the row elsewhere becomes its own, watched for the peer's close.
+void AdoptSendPeerSocket(int row, platform::SocketHandle socket);
 
 // Main-window handlers.
 void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam);

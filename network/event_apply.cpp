@@ -1,5 +1,7 @@
 #include "network/event_apply.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +17,12 @@
 #include "core/xml_records.h"
 #include "disciplines/moose_scoring.h"
 #include "mainwindow/history_window.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
+#include "network/event_output.h"
+#include "network/net_copy.h"
 #include "network/output_ports.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/window/message_box.h"
@@ -59,9 +65,67 @@ size_t MinimumLength(char kind) {
   }
 }
 
+// The record with the workstation it came from, for the log.
+std::string WithSource(std::string_view record) {
+  std::string text(record);
+  const std::string& source = EventApply().source;
+  if (!source.empty()) text += " <- " + source;
+  return text;
+}
+
 int32_t Refuse(std::string_view record) {
-  AppendLog("Lyhyt tapahtumatietue:", std::string(record).c_str());
+  AppendLog("Lyhyt tapahtumatietue:", WithSource(record).c_str());
   return kNothingChanged;
+}
+
+constexpr TimeValue kDay = 24 * 360000;
+
+// A time no device or keyboard can give (a clock beyond a day, a result longer than a
+// day) would be stored and ranked as it came: it is refused and logged with its sender.
+int32_t RefuseTime(std::string_view record) {
+  AppendLog("Virheellinen aika tapahtumassa:", WithSource(record).c_str());
+  return kNothingChanged;
+}
+
+bool ClockTime(TimeValue t, bool thousandths) { return t >= 0 && t <= (thousandths ? kDay * 10 : kDay); }
+bool Duration(TimeValue t) { return t >= -kDay && t <= kDay; }
+
+// A record naming a class or competitor this workstation lacks: the log holds each, the
+// operator sees how many there have been and the latest.
+void TellUnapplied(std::string_view record, const char* why) {
+  const std::string text = WithSource(record);
+  AppendLog(why, text.c_str());
+  EventApplyHooks& hooks = EventApply();
+  ++hooks.unapplied;
+  if (!hooks.tellUnapplied) return;
+  char count[64];
+  snprintf(count, sizeof count, "%d tapahtumaa ei k\xC3\xA4ytetty (ks. loki): ", hooks.unapplied);
+  hooks.tellUnapplied({count + AnsiToUtf8(why) + " " + AnsiToUtf8(text), "Tapahtumaa ei voitu k\xC3\xA4ytt\xC3\xA4\xC3\xA4"});
+}
+
+// A new competitor of a class made at another workstation (an import there) brings
+// its class, as an XML record of an unknown class does.
+int ClassForNewCompetitor(std::string_view r) {
+  const std::string_view code = r.substr(1, 6);
+  if (CheckClassCode(-1, code) != 0) return -1;
+  const int cls = CreateClass(1, code, 0);
+  if (cls > 0) AppendLog("Sarja luotu tapahtumasta:", WithSource(r).c_str());
+  return cls;
+}
+
+// A leg created from a received record belongs to the team of its class and bib.
+void JoinTeam(int index, int cls, int bib, int leg) {
+  Competitor& c = CompetitorAt(index);
+  c.leg = static_cast<uint8_t>(leg);
+  const int team = FindCompetitorByClassBibLeg(cls, bib, 0);
+  if (team < 0 || team == index) return;
+  Competitor& t = CompetitorAt(team);
+  if (TeamNumber(t) == 0) {
+    int highest = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) highest = std::max(highest, TeamNumber(CompetitorAt(i)));
+    t.teamWord = static_cast<uint16_t>(((highest + 1) << 3) | DrawGroup(t));
+  }
+  c.teamWord = static_cast<uint16_t>((TeamNumber(t) << 3) | DrawGroup(c));
 }
 
 template <size_t N>
@@ -147,13 +211,32 @@ int ApplyMoose(int index, std::string_view r) {
 
 int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
   const char kind = r[0];
-  int index = FindCompetitorByClassBib(cls, bib);
+  const int leg = LegOfMark(r);
+  int index = FindCompetitorByClassBibLeg(cls, bib, leg);
   if (index < 0) {
-    if (kind != 'U') return MakeEventResult(kChangeNotFound, -1);
+    if (kind != 'U') {
+      TellUnapplied(r, "Kilpailijaa ei l\xF6ydy:");
+      return MakeEventResult(kChangeNotFound, -1);
+    }
     // The name only when the record carries one: the creation announces it in turn.
     const std::string_view name = r[12] == 'N' ? From(r, 13).substr(0, 32) : std::string_view();
-    index = AddCompetitor(cls, bib, name, false);
-    if (index < 0) return MakeEventResult(kChangeNotFound, -2);
+    if (leg > 0) {
+      // A leg is announced once it knows its leg, or peers would take it for its team.
+      const uint8_t mask = EventOutputMask();
+      EventOutputMask() = 0;
+      index = AddCompetitor(cls, bib, name, false);
+      EventOutputMask() = mask;
+      if (index >= 0) {
+        JoinTeam(index, cls, bib, leg);
+        if (mask) AnnounceEvent('U', index, 0, 0);
+      }
+    } else {
+      index = AddCompetitor(cls, bib, name, false);
+    }
+    if (index < 0) {
+      TellUnapplied(r, "Kilpailijaa ei voitu lis\xE4t\xE4:");
+      return MakeEventResult(kChangeNotFound, -2);
+    }
   }
   Competitor& c = CompetitorAt(index);
   EventApplyHooks& hooks = EventApply();
@@ -173,6 +256,7 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     case 'R':
     case 'V': {
       const TimeValue t = TimeAt(r);
+      if (!ClockTime(t, false)) return RefuseTime(r);
       float key;
       if (kind == 'V')
         key = static_cast<float>(DecimalAt(r, 24));
@@ -185,6 +269,7 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       break;
     }
     case 'H':
+      if (!Duration(TimeAt(r))) return RefuseTime(r);
       c.penalty = TimeAt(r);
       RecomputeCompetitor(index);
       Event().changedBitmap.Set(index);
@@ -198,6 +283,7 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     case 'S': {
       bool given = false, thousandths = false;
       const TimeValue t = ClockFields(r, &given, &thousandths);
+      if (given && !ClockTime(t, thousandths)) return RefuseTime(r);
       if (kind == 'L') {
         SetFinishTime(index, t, thousandths, false);
         RecomputeCompetitor(index);
@@ -239,6 +325,14 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
 
 void EventApplyHooks::Reset() {
   deleteCompetitorByBib = DeleteCompetitorByBib;
+  source.clear();
+  unapplied = 0;
+  tellUnapplied = [](const OperatorMessage& m) { PostStatusText(m.text, 4); };
+  // The copy replaces this workstation's competition: No is the default.
+  offerNetCopy = [](const OperatorMessage& m) {
+    return platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(m.text), m.caption,
+                                platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION) == platform::IDYES;
+  };
   showTestMessage = [](const OperatorMessage& m) {
     platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(m.text), m.caption, platform::MB_OK);
   };
@@ -270,6 +364,13 @@ int32_t ApplyEventRecord(std::string_view input) {
       ParseXmlRecord(r);
       return MakeEventResult(-2, -21);
     case '!':
+      if (From(r, 1).substr(0, kMissedBlocksText.size()) == kMissedBlocksText) {
+        AppendLog("Verkko:", WithSource(r).c_str());
+        if (EventApply().offerNetCopy &&
+            EventApply().offerNetCopy({AnsiToUtf8(From(r, 1)) + "\n\nHaetaanko koko kilpailu nyt?", "Imurointi verkosta"}))
+          platform::PostMessage(Network().mainWindow, platform::WM_COMMAND, kNetCopyMenuCommand, 0);
+        return MakeEventResult(-1, -11);
+      }
       if (EventApply().showTestMessage)
         EventApply().showTestMessage({AnsiToUtf8(From(r, 1)), "Testisanoma"});
       return MakeEventResult(-1, -11);
@@ -284,14 +385,19 @@ int32_t ApplyEventRecord(std::string_view input) {
       break;
   }
   if (r.size() < MinimumLength(kind)) return Refuse(r);
-  const int cls = FindClassByCode(r.substr(1, 6));
-  if (cls < 1) return kNothingChanged;
+  int cls = FindClassByCode(r.substr(1, 6));
+  if (cls < 1 && kind == 'U') cls = ClassForNewCompetitor(r);
+  if (cls < 1) {
+    TellUnapplied(r, "Sarjaa ei l\xF6ydy:");
+    return kNothingChanged;
+  }
   switch (kind) {
     case 'a':
     case 'b':
     case 'v': {
       const float distance = static_cast<float>(DecimalAt(r, 24));
       const uint8_t nodeKind = kind == 'a' ? 'A' : (kind == 'b' ? 'B' : 'V');
+      if (kind != 'b' && !ClockTime(TimeAt(r), false)) return RefuseTime(r);
       SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
     }

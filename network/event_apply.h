@@ -48,6 +48,15 @@ struct EventApplyHooks {
   OperatorNotice showTestMessage;
   // A split or lap line of the timing history window.
   std::function<void(int competitor, char kind, int32_t time, float key)> historySplitLine;
+  // Tells the operator that a received record named a class or competitor this
+  // workstation does not have (by default a status-bar text).
+  OperatorNotice tellUnapplied;
+  // A workstation that missed blocks is asked whether it takes the whole competition.
+  OperatorQuestion offerNetCopy;
+  // The workstation the record being applied came from (empty: this one, a file).
+  std::string source;
+  // Records not applied since the operator was last told; told again from 0.
+  int unapplied = 0;
 
   void Reset();
 };

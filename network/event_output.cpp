@@ -129,7 +129,8 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
   if (!ValidClass(c.classIndex) || !BibFits(c.bib, kind)) return {};
   RecordText r(kind);
   r.Put(1, Code(c.classIndex));
-  r.Print(kBibColumn, "%04d ", c.bib);
+  r.Print(kBibColumn, "%04d", c.bib);
+  r.Put(kLegMarkColumn, std::string(1, LegMark(c.leg)));
   switch (kind) {
     case 'B':
     case 'C':
@@ -162,7 +163,8 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
       const int oldClass = static_cast<int>(x);
       if (!ValidClass(oldClass) || !BibFits(value, kind)) return {};
       r.Put(1, Code(oldClass));
-      r.Print(kBibColumn, "%04d ", value);
+      r.Print(kBibColumn, "%04d", value);
+      r.Put(kLegMarkColumn, std::string(1, LegMark(c.leg)));
       r.Put(kDataColumn, Code(c.classIndex));
       r.Print(18, "%05d ", c.bib);
       break;
@@ -173,6 +175,20 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
 }
 
 }  // namespace
+
+char LegMark(int leg) {
+  if (leg >= 1 && leg <= 26) return static_cast<char>('A' + leg - 1);
+  if (leg >= 27 && leg <= 52) return static_cast<char>('a' + leg - 27);
+  return ' ';
+}
+
+int LegOfMark(std::string_view record) {
+  if (record.size() <= kLegMarkColumn) return -1;
+  const char m = record[kLegMarkColumn];
+  if (m >= 'A' && m <= 'Z') return m - 'A' + 1;
+  if (m >= 'a' && m <= 'z') return m - 'a' + 27;
+  return -1;
+}
 
 void EventOutputState::Reset() {
   mask = 0;

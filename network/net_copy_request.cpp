@@ -126,6 +126,7 @@ void Store(Hwnd dialog, RequestState& s) {
   const Hwnd owner = platform::GetOwner(dialog);
   ClearCompetition();
   int refused = 0;
+  std::string firstRefused;
   for (size_t i = 0; i < s.records.size(); ++i) {
     const std::string& record = s.records[i];
     const std::string_view text(record.data(), strnlen(record.data(), record.size()));
@@ -133,6 +134,7 @@ void Store(Hwnd dialog, RequestState& s) {
     // is the competition's own (class 0), which the class store passes by.
     if (ParseXmlRecord(text) <= 0 && i > 0) {
       AppendLog("Hyl\xe4tty", std::string(text.substr(0, 120)).c_str());
+      if (firstRefused.empty()) firstRefused = std::string(text.substr(0, 120));
       ++refused;
     }
   }
@@ -143,11 +145,17 @@ void Store(Hwnd dialog, RequestState& s) {
   const std::string title = s.title;
   platform::DestroyWindow(dialog);  // `s` goes with it
   if (refused > 0 || classes < announcedClasses || competitors < announcedCompetitors) {
-    char text[256];
-    snprintf(text, sizeof text,
-             "Kilpailun kopiointi verkosta ep\xe4onnistui: saatiin %d/%d sarjaa ja %d/%d kilpailijaa, "
-             "%d tietuetta hyl\xe4ttiin (ks. loki).",
+    char counts[256];
+    snprintf(counts, sizeof counts, "saatiin %d/%d sarjaa ja %d/%d kilpailijaa, %d tietuetta hyl\xe4ttiin",
              classes, announcedClasses, competitors, announcedCompetitors, refused);
+    // Records that stored over one another (two with the same key) leave fewer than came.
+    std::string why = counts;
+    if (competitors < announcedCompetitors && refused == 0)
+      why += "; kilpailijatietueita tallentui toistensa p\xe4\xe4lle (sama sarja, numero ja osuus)";
+    AppendLog("Imurointi ep\xe4onnistui:", why.c_str());
+    std::string text = "Kilpailun kopiointi verkosta ep\xe4onnistui: " + why + ".";
+    if (!firstRefused.empty()) text += "\nEnsimm\xe4inen hyl\xe4tty: " + firstRefused;
+    text += "\n(ks. loki)";
     if (owner) platform::SetWindowText(owner, WorkFolderTitle());
     platform::MessageBox(owner, text, kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
     return;

@@ -98,7 +98,7 @@ void SendClass(Hwnd dialog, ServeState& s, int cls) {
     return;
   }
   std::string text;
-  BuildClassXml(cls, &text, RecordFields(), kClassXmlCapacity);
+  BuildClassXml(cls, &text, AllXmlRecordFields(), kClassXmlCapacity, kPrecisionHundredths);
   if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, cls);
   Post(dialog, kStepClass, cls + 1);
@@ -110,7 +110,7 @@ void SendCompetitor(Hwnd dialog, ServeState& s, int index) {
     return;
   }
   std::string text;
-  BuildCompetitorXml(index, &text, RecordFields());
+  BuildCompetitorXml(index, &text, AllXmlRecordFields(), kPrecisionHundredths);
   if (!Send(dialog, s, WithNul(std::move(text)), Event().ClassCount() + index + 1, false)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, s.classes + index);
   Post(dialog, kStepCompetitor, index + 1);

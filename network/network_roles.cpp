@@ -1,9 +1,12 @@
 #include <string>
 
+#include "core/service_hooks.h"
 #include "core/work_folder.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 
@@ -21,9 +24,19 @@ void Started(platform::Hwnd window, const char* caption) {
 
 }  // namespace
 
+void InstallNetworkFileHooks() {
+  ServiceHooks& hooks = Services();
+  hooks.competitionOpened = [](std::string_view path) {
+    JournalCompetitionOpened(path);
+    LoadOutboxes();
+  };
+  hooks.competitionSaved = [](std::string_view path) { JournalCompetitionSaved(path); };
+}
+
 void StartNetworkRoles(platform::Hwnd mainWindow) {
   NetworkState& net = Network();
   net.mainWindow = mainWindow;
+  InstallNetworkFileHooks();
   ReadNetworkSettings();
   const bool active = RoleSetting("Active") >= 1;
   const bool listening = RoleSetting("Listening") >= 1;

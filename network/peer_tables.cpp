@@ -1,5 +1,7 @@
 #include "network/peer_tables.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "core/log.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "mainwindow/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "platform/clock.h"
@@ -77,7 +80,27 @@ void LogNet(const char* label, const std::string& utf8Text) {
   AppendLog(platform::Utf8ToCp1252(label).c_str(), platform::Utf8ToCp1252(utf8Text).c_str());
 }
 
-NetworkState::NetworkState() { applyReceivedBlock = ApplyReceivedBlock; }
+namespace {
+
+// A dropped peer lights the network lamp red and says so in the status bar; the lamp
+// goes out when every peer is back.
+void ShowPeerStateOnMainWindow(const std::string& text, bool down) {
+  NetworkState& net = Network();
+  PostStatusText(text, 4);
+  if (down && net.lamp < 0) net.lamp = AllocLamp(0, kLampError);
+  if (down && net.lamp >= 0) SetLampState(net.lamp, kLampError);
+  if (!down && net.lamp >= 0) {
+    FreeLamp(net.lamp);
+    net.lamp = -1;
+  }
+}
+
+}  // namespace
+
+NetworkState::NetworkState() {
+  applyReceivedBlock = ApplyReceivedBlock;
+  showPeerState = ShowPeerStateOnMainWindow;
+}
 
 void NetworkState::Reset() {
   StopNetworkThreads();
@@ -90,6 +113,11 @@ void NetworkState::Reset() {
     p.port = 0;
     p.all = 0;
     p.peerClosed = false;
+    p.outbox.clear();
+    p.outboxOverflowed = false;
+    if (p.outboxFile >= 0) close(p.outboxFile);
+    p.outboxFile = -1;
+    p.dropped = false;
   }
   for (ReceivePeer& r : receivePeers) {
     r.window = 0;
@@ -143,6 +171,12 @@ void NetworkState::Reset() {
   applyReceivedBlock = ApplyReceivedBlock;
   formatTagReport = nullptr;
   lastSentByKey.clear();
+  if (lamp >= 0) FreeLamp(lamp);
+  lamp = -1;
+  showPeerState = ShowPeerStateOnMainWindow;
+  reconnectMaxMs = 8000;
+  reconnectFirstMs = 250;
+  outboxLimit = 200000;
 }
 
 NetworkState& Network() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,16 @@ struct SendPeer {
   std::thread watcher;
   std::unique_ptr<platform::StopSignal> watcherStop;
   std::atomic<bool> peerClosed{false};
+  // Blocks the peer has not acknowledged, oldest first; also in its file beside the
+  // competition file (network/peer_outbox.h).
+  std::deque<std::string> outbox;
+  bool outboxOverflowed = false;  // blocks were dropped: the peer needs the whole copy
+  int outboxFile = -1;
+  // Connecting again by itself after a drop, with growing pauses.
+  std::thread reconnector;
+  std::unique_ptr<platform::StopSignal> reconnectStop;
+  std::atomic<platform::SocketHandle> reconnected{platform::kNoSocket};
+  bool dropped = false;           // lost and not yet back
 };
 
 struct ReceivePeer {
@@ -145,6 +156,14 @@ struct NetworkState {
   int copyRow = -1;
   std::thread copyReader;
   platform::StopSignal copyStop;
+  // The toolbar lamp that shows a dropped peer (-1 none lit), and how the drop is shown
+  // (status text and lamp; by default the main window's).
+  int lamp = -1;
+  std::function<void(const std::string& text, bool down)> showPeerState;
+  // The longest pause between two tries to reach a dropped peer again.
+  int reconnectMaxMs = 8000;
+  int reconnectFirstMs = 250;
+  size_t outboxLimit = 200000;          // blocks kept per peer at most
 
   // The program's own hooks are in place from the start; Reset() puts them back.
   NetworkState();
@@ -195,6 +214,10 @@ int WriteNetworkSettings();
 
 // Signals and joins the threads of the serial-server devices.
 void StopNetDevices();
+
+// The competition's open and save also open and trim the network's files beside it (the
+// received blocks' journal, the send peers' outboxes). Part of the start-up.
+void InstallNetworkFileHooks();
 
 // The roles switched on in the settings, at start-up; and their end at shut-down.
 void StartNetworkRoles(platform::Hwnd mainWindow);

@@ -83,7 +83,8 @@ void ReportRefusedXmlRecords(platform::Hwnd owner, int refused) {
 
 XmlFieldSet RecordFields() {
   XmlFieldSet fields = XmlFields().fields;
-  for (int code : {65, 66, 97, 98}) fields.set(static_cast<size_t>(code));
+  // A relay leg is told from its team record, which has the same bib, by its leg and team.
+  for (int code : {65, 66, 97, 98, 100, 107}) fields.set(static_cast<size_t>(code));
   return fields;
 }
 
@@ -94,7 +95,7 @@ int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event(
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
                      [&run](int cls, std::string* text, std::string* what) {
-                       BuildClassXml(cls, text, RecordFields(), run.capacity);
+                       BuildClassXml(cls, text, RecordFields(), run.capacity, kPrecisionHundredths);
                        *what = "Sarja " + std::to_string(cls);
                      });
 }
@@ -102,7 +103,7 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
   return SendRecords(window, Event().changedBitmap, Event().CompetitorCount() - 1, run,
                      [](int index, std::string* text, std::string* what) {
-                       BuildCompetitorXml(index, text, RecordFields());
+                       BuildCompetitorXml(index, text, RecordFields(), kPrecisionHundredths);
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
                      });
 }

@@ -46,7 +46,8 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run);
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run);
 
 // The chosen fields, and always those a record is found by on the receiving side (class
-// number and code, bib and class): without them a peer could store nothing of it.
+// number and code, bib and class, leg and team): without them a peer could store nothing
+// of it, or would store a relay leg over its team.
 XmlFieldSet RecordFields();
 
 // Every class whose changed bit is set, and its bit cleared; a progress bar along the

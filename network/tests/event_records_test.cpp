@@ -13,6 +13,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "core/xml_records.h"
 #include "devices/tag_id.h"
 #include "disciplines/moose_scoring.h"
 #include "network/event_apply.h"
@@ -258,7 +259,7 @@ TEST_F(EventRecordsTest, ShortAndMalformedRecordsChangeNothing) {
       "=H21",
       "@ika===",
       "LZZZ   0012 10.00.00,00",
-      "UZZZ   0099 NUusi",
+      "VZZZ   0099 10.00.00,00   5.0 km",
   };
   for (const char* r : records) {
     EXPECT_EQ(ApplyEventRecord(r), MakeEventResult(-2, -11)) << r;
@@ -382,6 +383,129 @@ TEST_F(EventRecordsTest, RecordsGoFramedToTheOutputSlotsAndWithAGraphicsPortOnly
   EXPECT_EQ(written.size(), 1u) << "a finish without a result writes nothing";
   AnnounceEvent('@', 0, 3630347, 0);
   EXPECT_EQ(written.back().second, std::string("#R000001005034\r\n"));
+}
+
+// A relay team of class M40 (3 legs) whose legs share the team's class and bib.
+int AddSameBibTeam(int bib, const char* team) {
+  ClassAt(3).legs = 3;
+  const int number = bib;  // team numbers of the fixture
+  int first = -1;
+  for (int leg = 0; leg <= 3; ++leg) {
+    const std::string name = leg == 0 ? std::string(team) : std::string(team) + " osuus " + std::to_string(leg);
+    const int i = AddCompetitor(3, bib, name, false);
+    if (first < 0) first = i;
+    CompetitorAt(i).leg = static_cast<uint8_t>(leg);
+    CompetitorAt(i).teamWord = static_cast<uint16_t>(number << 3);
+  }
+  return first;
+}
+
+TEST_F(EventRecordsTest, RelayLegsAreFoundByTheirLegNeverByTheTeamsBibAlone) {
+  struct Case {
+    const char* name;
+    int leg;  // of the team's records, 0 the team record
+    char kind;
+    std::function<int32_t(int index)> change;
+  } cases[] = {
+      {"finish of leg 2", 2, 'L', [](int i) { SetFinishTime(i, 3912345, false, false); RecomputeCompetitor(i); return CompetitorAt(i).finishTime; }},
+      {"start of leg 1", 1, 'S', [](int i) { SetStartTime(i, 3600000, false, false, false); CompetitorAt(i).flags |= kFlagOwnStartTime; return CompetitorAt(i).startTime; }},
+      {"name of leg 3", 3, 'U', [](int i) { FillField(CompetitorAt(i).name.data(), 32, "Ankkuri Antti"); return 0; }},
+      {"status of leg 2", 2, 'P', [](int i) { CompetitorAt(i).flags |= kFlagDidNotFinish; return 0; }},
+      {"name of the team", 0, 'U', [](int i) { FillField(CompetitorAt(i).name.data(), 32, "Kuopio I"); return 0; }},
+      {"split of leg 1", 1, 'V', [](int i) { SetPointNode(true, i, 2.5f, 3650000, 'V'); return 3650000; }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto fixture = [] {
+      Fresh();
+      AddSameBibTeam(31, "Hiihtoseura I");
+      AddSameBibTeam(32, "Hiihtoseura II");
+      Event().changedBitmap.ClearAll();
+    };
+    fixture();
+    const int index = FindCompetitorByClassBibLeg(3, 31, t.leg);
+    ASSERT_GE(index, 0);
+    const std::string record = BuildEventRecord(t.kind, index, t.change(index), t.kind == 'V' ? 2.5f : 0);
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(LegOfMark(record), t.leg == 0 ? -1 : t.leg) << record;
+    EXPECT_EQ(atoi(record.substr(7, 5).c_str()), 31) << "a peer that reads the bib as a number reads the bib";
+    Snapshot sent = Take();
+    fixture();
+    ApplyEventRecord(record);
+    Event().changedBitmap.ClearAll();
+    EXPECT_TRUE(Take() == sent) << record;
+  }
+}
+
+TEST_F(EventRecordsTest, ReceivedLegsOfANewTeamAreCreatedAsLegsOfOneTeam) {
+  AddSameBibTeam(31, "Hiihtoseura I");
+  std::vector<std::string> records;
+  for (int leg = 0; leg <= 3; ++leg) records.push_back(BuildEventRecord('U', FindCompetitorByClassBibLeg(3, 31, leg), 0, 0));
+  Fresh();
+  ClassAt(3).legs = 3;
+  for (const std::string& r : records) ApplyEventRecord(r);
+  ASSERT_EQ(Event().CompetitorCount(), 3 + 4);
+  const int team = FindCompetitorByClassBibLeg(3, 31, 0);
+  ASSERT_GE(team, 0);
+  EXPECT_EQ(Text(CompetitorAt(team).name), "Hiihtoseura I");
+  EXPECT_GT(TeamNumber(CompetitorAt(team)), 0);
+  for (int leg = 1; leg <= 3; ++leg) {
+    const int i = FindCompetitorByClassBibLeg(3, 31, leg);
+    ASSERT_GE(i, 0) << leg;
+    EXPECT_EQ(Text(CompetitorAt(i).name), "Hiihtoseura I osuus " + std::to_string(leg));
+    EXPECT_EQ(TeamNumber(CompetitorAt(i)), TeamNumber(CompetitorAt(team)));
+  }
+}
+
+TEST_F(EventRecordsTest, TimesBeyondADayAreRefusedAndLoggedWithTheirSender) {
+  struct Case {
+    const char* record;
+    bool stored;
+  } cases[] = {
+      {"LH21   0012 99.99.99,99", false},
+      {"LH21   0012 24.00.00,01", false},
+      {"LH21   0012 23.59.59,99", true},
+      {"LH21   0012 23.59.59,999", true},
+      {"SH21   0012 25.00.00,00", false},
+      {"VH21   0012 30.00.00,00   5.0 km", false},
+      {"HH21   0012 25.00.00,00", false},
+      {"HH21   0012  0.02.00,00", true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.record);
+    Fresh();
+    const Snapshot before = Take();
+    EventApply().source = "127.0.0.9";
+    ApplyEventRecord(t.record);
+    EventApply().source.clear();
+    Event().changedBitmap.ClearAll();
+    EXPECT_EQ(Take() == before, !t.stored);
+    const bool logged = Log().find(std::string(t.record) + " <- 127.0.0.9") != std::string::npos;
+    EXPECT_EQ(logged, !t.stored);
+  }
+}
+
+TEST_F(EventRecordsTest, RecordsForWhatThisWorkstationLacksAreAppliedWhenTheyCanBeAndOtherwiseTold) {
+  std::vector<std::string> told;
+  EventApply().tellUnapplied = [&](const OperatorMessage& m) { told.push_back(m.text); };
+  // A competitor of a class made at the other workstation (a file imported there).
+  ApplyEventRecord("UH35   0201 NLaine Olli");
+  const int cls = FindClassByCode("H35");
+  ASSERT_GT(cls, 0);
+  const int index = FindCompetitorByClassBib(cls, 201);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(Text(CompetitorAt(index).name), "Laine Olli");
+  EXPECT_TRUE(told.empty());
+
+  // A finish for nobody here and a split of an unknown class: logged and told.
+  EventApply().source = "127.0.0.9";
+  ApplyEventRecord("LH21   0999  1.02.03,45");
+  ApplyEventRecord("VX99   0001  1.02.03,45   5.0 km");
+  EventApply().source.clear();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].find("2 tapahtumaa"), std::string::npos) << told[1];
+  EXPECT_NE(Log().find("LH21   0999  1.02.03,45 <- 127.0.0.9"), std::string::npos);
+  EXPECT_NE(Log().find("VX99   0001  1.02.03,45   5.0 km <- 127.0.0.9"), std::string::npos);
 }
 
 }  // namespace

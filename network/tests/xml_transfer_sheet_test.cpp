@@ -187,7 +187,7 @@ TEST_F(XmlTransferSheetTest, CompetitorPageSendsEveryCompetitorWhenAllIsChosen) 
   });
   ASSERT_EQ(static_cast<int>(sent_.size()), Event().CompetitorCount());
   std::string record;
-  BuildCompetitorXml(Event().CompetitorCount() - 1, &record, XmlFields().fields);
+  BuildCompetitorXml(Event().CompetitorCount() - 1, &record, RecordFields());
   EXPECT_EQ(sent_.back(), WithNul(record));
   EXPECT_EQ(CountChangedCompetitors(), 0);
 }

@@ -122,7 +122,7 @@ TEST_F(XmlTransferTest, ChangedRecordsArriveEqualAndUnchangedOnesAreNotSentAgain
   EXPECT_EQ(BWhenEqualTo(changed), changed);
   EXPECT_EQ(AppliedOnB(applied + 2), applied + 2);
   std::string record;
-  BuildCompetitorXml(7, &record, XmlFields().fields);
+  BuildCompetitorXml(7, &record, RecordFields());
   EXPECT_NE(b_->Command("applied").rfind("|" + record), std::string::npos);
 }
 
@@ -132,10 +132,10 @@ TEST_F(XmlTransferTest, ARecordTooLongIsRefusedReportedAndKeptForLater) {
   std::string record;
   size_t longest = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    BuildCompetitorXml(i, &record, XmlFields().fields);
+    BuildCompetitorXml(i, &record, RecordFields());
     if (i != 11) longest = std::max(longest, record.size());
   }
-  BuildCompetitorXml(11, &record, XmlFields().fields);
+  BuildCompetitorXml(11, &record, RecordFields());
   ASSERT_GT(record.size(), longest);
   // Room for every record but that one with its NUL.
   Network().xmlBuffers.competitorRecord = static_cast<int>(record.size());

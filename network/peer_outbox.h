@@ -1,0 +1,42 @@
+// What each send peer still has to get. Every block for a peer waits in its outbox, in
+// order and in a file beside the competition file, until the peer has acknowledged it.
+// A peer that drops is shown at once (status bar, lamp, log) and connected again by
+// itself with growing pauses; when it is back it gets what it missed, in order. A peer
+// away longer than the outbox reaches is told so and offered the whole competition.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/socket.h"
+
+namespace tikora {
+
+// The event of MsgPeerSocketEvent that says a dropped peer is reachable again.
+inline constexpr uint32_t kFdConnect = 0x10;
+
+// The beginning of the '!' record that tells a workstation it missed blocks.
+inline constexpr std::string_view kMissedBlocksText = "Tapahtumia j\xe4i saamatta";
+
+// The outbox file of a send peer beside the competition (`competitionPath`, empty: the
+// main window's title).
+std::string OutboxPath(int row, std::string_view competitionPath = {});
+
+// Sends one block to the peer after what it still waits for, asking for the answer
+// when `ack`. 0, or the failure of the send (the peer is dropped and the blocks kept); a
+// peer that is away keeps it and 0.
+int SendToPeer(int row, const std::string& body, bool ack);
+
+// A peer was lost: it is shown and logged with the reason, its connection closed, and
+// it is tried again in the background.
+void PeerDropped(int row, const std::string& why);
+// The background try reached the peer (from OnPeerSocketEvent): it gets its outbox.
+void PeerReconnected(int row, platform::SocketHandle socket);
+// Stops trying to reach the peer again (joins the thread).
+void StopReconnecting(int row);
+
+// Reads the outbox files of the configured peers (after a restart), and connects the
+// peers that had blocks waiting. The number of blocks read.
+int LoadOutboxes();
+
+}  // namespace tikora

@@ -1,0 +1,223 @@
+// Nothing acknowledged is lost: a receiving workstation keeps each block on the disk
+// before it answers and has it again after a kill; a sender keeps what a dropped peer
+// has not acknowledged, shows the drop at once, reaches the peer again by itself and
+// sends what it missed, in order; a peer away too long is told to take the whole copy.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/log.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "network/change_distribution.h"
+#include "network/connection_threads.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/peer_outbox.h"
+#include "network/peer_tables.h"
+#include "network/receive_journal.h"
+#include "network/tests/loopback.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/files.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/tests/window_test_support.h"
+
+namespace tikora {
+namespace {
+
+using testing::LoopbackAddress;
+using testing::PumpUntil;
+
+std::string Record(int bib, int time) {
+  char text[64];
+  snprintf(text, sizeof text, "LH21   %04d %2d.%02d.%02d,%02d", bib, time / 360000, time / 6000 % 60, time / 100 % 60,
+           time % 100);
+  return text;
+}
+
+// Blocks as they come on an accepted connection, each acknowledged.
+std::vector<std::string> ReadBlocks(platform::SocketHandle s, size_t count) {
+  std::vector<std::string> out;
+  while (out.size() < count) {
+    std::string head = testing::ReceiveRaw(s, 10);
+    if (head.size() != 10) break;
+    BlockHeader h;
+    if (!ParseBlockHeader(head.data(), &h)) break;
+    std::string body = testing::ReceiveRaw(s, static_cast<size_t>(h.length));
+    if (h.ackWanted) testing::SendRaw(s, FormatBlockAck(h));
+    out.push_back(body);
+  }
+  return out;
+}
+
+class DurabilityTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    Clock().Reset();
+    EventApply().Reset();
+    ResetJournal();
+    main_ = testing::SetUpWorkstation(200, 1);
+    for (int k = 1; k <= 2; ++k) ClassAt(k).seq = static_cast<uint8_t>(k);
+    for (int bib = 1; bib <= 20; ++bib) AddCompetitor(1, bib, "Hiihtaja " + std::to_string(bib), false);
+    competition_ = WorkFilePath("kisa.dat");
+    ASSERT_GE(SaveCompetitionFile(competition_), 0);
+    platform::SetWindowText(main_, competition_);
+    shown_.clear();
+    Network().showPeerState = [this](const std::string& text, bool down) { shown_.push_back({text, down}); };
+  }
+  void TearDown() override {
+    Network().Reset();
+    ResetJournal();
+    EventOutput().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  std::string Log() {
+    std::string data;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &data);
+    return data;
+  }
+
+  testing::TempDir temp_;
+  platform::Hwnd main_ = 0;
+  std::string competition_;
+  std::vector<std::pair<std::string, bool>> shown_;
+};
+
+TEST_F(DurabilityTest, AReceiverKilledAfterAcknowledgingComesBackWithEveryBlockItAcknowledged) {
+  Services().Reset();
+  InstallNetworkFileHooks();
+  Services().competitionOpened(competition_);
+  // Received from a peer: the first two applied and the competition saved, then three
+  // more acknowledged of which one was applied before the kill.
+  std::vector<std::string> posted;
+  auto receive = [&](const std::string& body) { JournalReceivedBlock(body, [&] { posted.push_back(body); }); };
+  auto apply = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      std::string body = posted.front();
+      posted.erase(posted.begin());
+      ApplyReceivedBlock(body);
+      JournalBlockApplied();
+    }
+  };
+  receive(Record(1, 3700001));
+  receive(Record(2, 3700002));
+  apply(2);
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  receive(Record(3, 3700003));
+  receive(Record(4, 3700004));
+  receive(Record(5, 3700005));
+  apply(1);
+  const int32_t expected[] = {3700001, 3700002, 3700003, 3700004, 3700005};
+
+  // Killed: the data in memory is gone; the program opens its file again.
+  ResetJournal();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(competition_), 0);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 3)).finishTime, 0) << "not in the saved file";
+  Services().competitionOpened(competition_);
+  for (int bib = 1; bib <= 5; ++bib)
+    EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, bib)).finishTime, expected[bib - 1]) << bib;
+  EXPECT_NE(Log().find("palautettu tapahtumia: 3"), std::string::npos);
+
+  // Saved again: the journal is empty, and a second open applies nothing twice.
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  std::string journal;
+  ASSERT_TRUE(platform::ReadWholeFile(JournalPath(competition_), &journal));
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(DurabilityTest, ADroppedPeerIsShownKeptOnDiskReachedAgainAndGetsWhatItMissedInOrder) {
+  int error = 0;
+  platform::SocketHandle listener = platform::ListenTcp(0, &error);
+  ASSERT_NE(listener, platform::kNoSocket);
+  NetworkState& net = Network();
+  net.reconnectFirstMs = 10;
+  net.reconnectMaxMs = 40;
+  SendPeer& peer = net.sendPeers[0];
+  peer.address = LoopbackAddress(1);
+  peer.port = platform::LocalPort(listener);
+  peer.blocksSent = 0;
+  ASSERT_EQ(MakeConnection(0), 0);
+  net.sendBound = 1;
+  EventOutputMask() |= kNetworkOutputBit;
+  ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+  platform::SocketHandle first = platform::AcceptTcp(listener, nullptr, &error);
+  std::thread reader([&] { EXPECT_EQ(ReadBlocks(first, 1), std::vector<std::string>{Record(1, 3700001)}); });
+  Kirjoita_Verkkoon_Heti(static_cast<int>(Record(1, 3700001).size()), Record(1, 3700001).c_str());
+  reader.join();
+
+  // The peer goes: shown at once, named with the reason, in the log too.
+  platform::CloseSocket(first);
+  ASSERT_TRUE(PumpUntil([&] { return peer.dropped; }));
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_TRUE(shown_.back().second);
+  EXPECT_NE(shown_.back().first.find("127.0.0.1"), std::string::npos) << shown_.back().first;
+  EXPECT_NE(Log().find("Verkkoyhteys poikki"), std::string::npos);
+
+  // Meanwhile three changes: kept, in order, in the file beside the competition.
+  std::vector<std::string> missed;
+  for (int bib = 2; bib <= 4; ++bib) {
+    missed.push_back(Record(bib, 3700000 + bib));
+    Kirjoita_Verkkoon_Heti(static_cast<int>(missed.back().size()), missed.back().c_str());
+  }
+  EXPECT_EQ(std::vector<std::string>(peer.outbox.begin(), peer.outbox.end()), missed);
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+  EXPECT_NE(file.find(missed.back()), std::string::npos);
+
+  // Back by itself: it gets them in order, and the drop is shown to be over.
+  ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+  platform::SocketHandle second = platform::AcceptTcp(listener, nullptr, &error);
+  std::vector<std::string> got;
+  std::thread again([&] { got = ReadBlocks(second, missed.size()); });
+  EXPECT_TRUE(PumpUntil([&] { return !peer.dropped && peer.outbox.empty(); }));
+  again.join();
+  EXPECT_EQ(got, missed);
+  EXPECT_FALSE(shown_.back().second);
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+  EXPECT_TRUE(file.empty()) << "acknowledged blocks leave the file";
+  platform::CloseSocket(second);
+  platform::CloseSocket(listener);
+}
+
+TEST_F(DurabilityTest, APeerAwayLongerThanTheOutboxReachesIsToldAndOfferedTheWholeCopy) {
+  NetworkState& net = Network();
+  net.outboxLimit = 2;
+  SendPeer& peer = net.sendPeers[0];
+  peer.address = LoopbackAddress(1);
+  peer.port = 9;
+  peer.blocksSent = 0;
+  peer.dropped = true;
+  net.sendBound = 1;
+  for (int bib = 1; bib <= 4; ++bib) SendToPeer(0, Record(bib, 3700000 + bib), true);
+  EXPECT_EQ(peer.outbox.size(), 2u);
+  EXPECT_TRUE(peer.outboxOverflowed);
+
+  // At the peer: the notice asks, with No as the default, whether to take the copy.
+  std::vector<OperatorMessage> asked;
+  EventApply().offerNetCopy = [&](const OperatorMessage& m) {
+    asked.push_back(m);
+    return false;
+  };
+  ApplyEventRecord("!" + std::string(kMissedBlocksText) + ": yhteys oli poikki liian kauan.");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "Imurointi verkosta");
+}
+
+}  // namespace
+}  // namespace tikora
