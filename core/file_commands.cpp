@@ -11,6 +11,7 @@
 #include "core/competition_merge.h"
 #include "core/event_data.h"
 #include "core/log.h"
+#include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/file_dialog.h"
@@ -95,7 +96,12 @@ int SaveUnder(Hwnd window, const std::string& path) {
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
   const std::string oldPath = GetWindowText(window);
   e.saveState = SaveCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
-  if (e.saveState >= 0) CopyCommentFile(oldPath, path);
+  if (e.saveState >= 0) {
+    CopyCommentFile(oldPath, path);
+    // What was received since the last save is in the file now: the network's journal
+    // beside it starts again.
+    Services().competitionSaved(path);
+  }
   return e.saveState;
 }
 
@@ -104,6 +110,8 @@ int SaveUnder(Hwnd window, const std::string& path) {
 int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
   const int result = OpenCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
   if (result >= 0) {
+    // Blocks received after the file's last save come back from the journal beside it.
+    Services().competitionOpened(path);
     StoreGrownCompetitorCapacity();
     AfterCompetitionOpened(window, path);
   }
