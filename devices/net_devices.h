@@ -7,6 +7,7 @@
 
 #include "core/time_value.h"
 #include "platform/socket.h"
+#include "network/peer_tables.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -19,6 +20,12 @@ int StartNetDevices(platform::Hwnd window);
 // Starts the thread of one entry: 0 running; -1 no shutdown signal; -2 no thread (an
 // unsupported type, after "Ei ole vielä toteutettu"); -3 not running after its start.
 int StartNetDeviceThread(int index);
+// The connection of an entry's thread: as ConnectToAddress, but the entry's stop signal
+// ends the wait for a server that does not answer.
+platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice);
+
+// Raises the entry's stop signal and joins its thread, which ends at once.
+void StopNetDeviceThread(int index);
 // The socket of the first connected entry of the type (-1 none); `count` how many.
 platform::SocketHandle FindNetDeviceByType(int type, int* count);
 
