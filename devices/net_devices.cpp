@@ -207,7 +207,7 @@ int StartNetDeviceThread(int index) {
       entry.state = 1;
       int error = 0;
       const platform::SocketHandle s =
-          platform::ConnectTcp(entry.address, entry.port, kGuiWaitMs, &error, Network().bindAddress);
+          platform::ConnectTcp(entry.address, entry.port, kDeviceWaitMs, &error, Network().bindAddress);
       if (s == platform::kNoSocket) {
         entry.state = 0;
         platform::MessageBox(Devices().mainWindow, platform::SocketErrorText(error), "MakeConnection",

@@ -99,7 +99,7 @@ void DeviceState::Reset() {
   std::memcpy(polarproReply.data(), kPolarproFirstReply, sizeof kPolarproFirstReply);
   powertimeChannel = -1;
   powertimeTime = 0;
-  startWaitMs = kGuiWaitMs;
+  startWaitMs = kDeviceWaitMs;
   openSerial = platform::OpenSerialPort;
   mxErrorPauseMs = 2000;
   readFailureLimit = 10;

@@ -43,9 +43,11 @@ struct PortSlot {
   bool late = false;
 };
 
-// The longest the GUI thread waits for a device, a port or a link: the window must keep
-// answering while a port opens late or a server does not answer.
+// The longest a GUI-thread call waits for a device, a port or a link: the window must
+// keep answering while a port opens late or a server does not answer. A single wait
+// takes at most kDeviceWaitMs, which leaves the call's own work room within the bound.
 inline constexpr int kGuiWaitMs = 200;
+inline constexpr int kDeviceWaitMs = 150;
 
 struct DeviceState {
   std::array<PortSlot, kPortSlotCount> slots;
@@ -74,7 +76,7 @@ struct DeviceState {
   TimeValue powertimeTime = 0;
   // How long StartDevice waits for a thread to report its port; a bound, not a delay.
   // Past it the thread goes on opening and reports the outcome itself.
-  int startWaitMs = kGuiWaitMs;
+  int startWaitMs = kDeviceWaitMs;
   // How a device thread opens its port (a test stands in a port that opens late).
   platform::SerialHandle (*openSerial)(const std::string& path, const platform::SerialLine& line,
                                        int* error) = platform::OpenSerialPort;

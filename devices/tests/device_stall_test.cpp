@@ -60,7 +60,7 @@ class DeviceStallTest : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     Network().Reset();
-    Devices().startWaitMs = kGuiWaitMs;  // the program's own bound
+    Devices().startWaitMs = kDeviceWaitMs;  // the program's own bound
     DeviceHooks().allocLamp = [](int, int) { return 3; };
     std::lock_guard<std::mutex> lock(late.mutex);
     late.released = false;
@@ -146,7 +146,7 @@ TEST_F(DeviceStallTest, PortsThatOpenLateOrNever) {
     EXPECT_EQ(Devices().slots[0].runFlag, 0);
     Devices().Reset();
     Devices().mainWindow = main_;
-    Devices().startWaitMs = kGuiWaitMs;
+    Devices().startWaitMs = kDeviceWaitMs;
     std::lock_guard<std::mutex> lock(late.mutex);
     late.released = false;
     times.clear();
