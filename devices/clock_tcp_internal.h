@@ -34,7 +34,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
     state = -1;
     return -1;
   }
-  entry.socket = s;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = s;
   state = 3;
   io.SetLamp(kLampData);
   io.TakeClockReference();
@@ -90,7 +90,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
     }
   }
   platform::CloseGracefully(s);
-  entry.socket = platform::kNoSocket;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = platform::kNoSocket;
   io.FreeLamp();
   entry.lamp = -1;
   state = 0;

@@ -30,7 +30,7 @@ namespace {
 // default), then confirmed through the class choice, whose Cancel backs out.
 platform::LResult ClearEveryClassTags(platform::Hwnd window) {
   if (platform::MessageBox(window, "Tyhjennet\xe4\xe4nk\xf6 kaikkien sarjojen kaikki tunnisteet?",
-                           "Tunnisteiden tyhj\xe4ys",
+                           "Varmistus",
                            platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) != platform::IDYES ||
       SelectClass(window, kNoHeader) < 1) {
     SetStatusText("Tunnisteita ei tyhjennetty", 0);

@@ -109,7 +109,7 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
     state = -1;
     return;
   }
-  entry.socket = s;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = s;
   state = 3;
   io.SetLamp(kLampData);
   TagLineReader reader(entry, format, io);
@@ -133,7 +133,7 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
     io.Notice(text, "Muutos verkkoyhteyksiin", platform::MB_ICONINFORMATION);
   }
   platform::CloseGracefully(s);
-  entry.socket = platform::kNoSocket;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = platform::kNoSocket;
   io.FreeLamp();
   entry.lamp = -1;
   state = 0;
@@ -260,7 +260,7 @@ int StartNetDevices(platform::Hwnd window) {
   int started = 0;
   for (int i = 0; i < kNetDeviceCount; ++i) {
     NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(i)];
-    if (entry.state < 1 || entry.socket != platform::kNoSocket) continue;
+    if (entry.state < 1 || std::atomic_ref<platform::SocketHandle>(entry.socket).load() != platform::kNoSocket) continue;
     entry.polling = 0;
     entry.window = window;
     SetDeviceDefaults(entry.deviceType);
@@ -272,9 +272,11 @@ int StartNetDevices(platform::Hwnd window) {
 platform::SocketHandle FindNetDeviceByType(int type, int* count) {
   platform::SocketHandle first = platform::kNoSocket;
   *count = 0;
-  for (const NetDeviceEntry& entry : Network().netDevices) {
-    if (entry.deviceType != type || entry.socket == platform::kNoSocket) continue;
-    if (first == platform::kNoSocket) first = entry.socket;
+  for (NetDeviceEntry& entry : Network().netDevices) {
+    // A device thread sets and clears the socket as its connection stands and ends.
+    const platform::SocketHandle socket = std::atomic_ref<platform::SocketHandle>(entry.socket).load();
+    if (entry.deviceType != type || socket == platform::kNoSocket) continue;
+    if (first == platform::kNoSocket) first = socket;
     ++*count;
   }
   return first;

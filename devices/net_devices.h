@@ -3,6 +3,7 @@
 // lines carry tag identifiers. Started at start-up when the role "SerPolling" is on.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "core/time_value.h"
@@ -24,6 +25,10 @@ int StartNetDeviceThread(int index);
 // ends the wait for a server that does not answer.
 platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice);
 
+// The entry's socket as its device thread last set it (kNoSocket while not connected).
+inline platform::SocketHandle NetDeviceSocket(NetDeviceEntry& entry) {
+  return std::atomic_ref<platform::SocketHandle>(entry.socket).load();
+}
 // Raises the entry's stop signal and joins its thread, which ends at once.
 void StopNetDeviceThread(int index);
 // The socket of the first connected entry of the type (-1 none); `count` how many.

@@ -163,7 +163,7 @@ void ConnectIp(Hwnd dialog) {
   if (index < 0) return Say(dialog, "Valitse kytkett\xe4v\xe4 IP-yhteys");
   if (index >= kNetDeviceCount) return Say(dialog, "Laitteen paikassa virhe!!");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket != kNoSocket) return Say(dialog, "Vanha yhteys on auki");
+  if (NetDeviceSocket(entry) != kNoSocket) return Say(dialog, "Vanha yhteys on auki");
   SetDlgItemText(dialog, kLinkAddress, EntryAddress(entry));
   if (StartNetDeviceThread(index) == 0) {
     ProfileWriteString("TTAULU", "IP", EntryAddress(entry), Ini());
@@ -177,7 +177,7 @@ void DisconnectIp(Hwnd dialog) {
   const int index = SelectedEntry(dialog);
   if (index < 0 || index >= kNetDeviceCount) return Say(dialog, "Yhteys pit\xe4\xe4 ensin valita");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket == kNoSocket) return Say(dialog, "Valittu yhteys oli jo katkaistu");
+  if (NetDeviceSocket(entry) == kNoSocket) return Say(dialog, "Valittu yhteys oli jo katkaistu");
   // A timing device's connection is its thread's to close.
   if (entry.deviceType != kDeviceScoreboard || entry.thread.joinable())
     return Say(dialog, "Yhteys on laitteen k\xe4yt\xf6ss\xe4, pys\xe4yt\xe4 se sarjaporttiserverin sivulla");
@@ -193,7 +193,7 @@ void DeleteIp(Hwnd dialog) {
   const int index = SelectedEntry(dialog);
   if (index < 0 || index >= kNetDeviceCount) return Say(dialog, "Yhteys pit\xe4\xe4 ensin valita");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket != kNoSocket) return Say(dialog, "Yhteys pit\xe4\xe4 ensin katkaista");
+  if (NetDeviceSocket(entry) != kNoSocket) return Say(dialog, "Yhteys pit\xe4\xe4 ensin katkaista");
   // A thread that gave up has ended; joined here, the place is free again.
   if (entry.thread.joinable() && entry.state < 0) StopNetDeviceThread(index);
   SetNetDeviceEntry(index, 129, kNoAddress, 0);

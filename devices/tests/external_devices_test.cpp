@@ -308,7 +308,7 @@ TEST_F(ExternalDevicesTest, ClearingTagsOfEveryClass) {
     PackTagId(CompetitorAt(second).tag2.data(), "5678", 8);
     const TagId tag = CompetitorAt(first).tag;
     const size_t shown = ShownMessageBoxes().size();
-    ScriptMessageBox("Tyhjennet\xe4\xe4nk\xf6 kaikkien sarjojen kaikki tunnisteet?", "Tunnisteiden tyhj\xe4ys", c.answer);
+    ScriptMessageBox("Tyhjennet\xe4\xe4nk\xf6 kaikkien sarjojen kaikki tunnisteet?", "Varmistus", c.answer);
     if (c.answer == IDYES) {
       ScriptDialog("SARJA_VALINTA", [&](Hwnd d) {
         if (c.chooseClass) UserSelectItem(GetDlgItem(d, 201), b);
