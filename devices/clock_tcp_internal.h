@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devices/device_thread.h"
+#include "devices/net_devices.h"
 #include "network/peer_tables.h"
 #include "platform/window/message_box.h"
 
@@ -25,16 +26,15 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
   const bool follow = net.settings.serMonitor;
   DeviceIo io(entry.window, MsgAddTime, entry.lamp, settings, entry.shutdown.get());
   state = 1;
-  platform::SocketHandle s = ConnectToAddress(entry.address, entry.port,
-                                              [&](const std::string& text, const char* caption) {
-                                                io.Notice(text, caption, platform::MB_ICONINFORMATION);
-                                              });
+  platform::SocketHandle s = ConnectNetDevice(entry, [&](const std::string& text, const char* caption) {
+    io.Notice(text, caption, platform::MB_ICONINFORMATION);
+  });
   if (s == platform::kNoSocket) {
     io.FreeLamp();
     state = -1;
     return -1;
   }
-  entry.socket = s;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = s;
   state = 3;
   io.SetLamp(kLampData);
   io.TakeClockReference();
@@ -44,9 +44,10 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
   char buffer[70];
   while (state >= 1) {
     if (closed) {
-      // The far end has gone; wait for the stop alone, the socket has nothing more.
-      platform::WaitSocket(entry.shutdown->fd(), nullptr, platform::kNoTimeLimit);
+      // The far end has gone: the error lamp stays until the entry is stopped or
+      // restarted (its state cleared), the socket has nothing more.
       io.SetLamp(kLampError);
+      if (platform::WaitSocket(entry.shutdown->fd(), nullptr, waitMs) == platform::WaitResult::TimedOut) continue;
       result = -777;
       break;
     }
@@ -89,7 +90,7 @@ int ReadClockTcp(NetDeviceEntry& entry, const DeviceSettings& settings, int wait
     }
   }
   platform::CloseGracefully(s);
-  entry.socket = platform::kNoSocket;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = platform::kNoSocket;
   io.FreeLamp();
   entry.lamp = -1;
   state = 0;

@@ -12,6 +12,7 @@
 #include "devices/courses.h"
 #include "devices/emit250.h"
 #include "devices/emit_file.h"
+#include "devices/punch_check.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -97,6 +98,10 @@ DialogTemplate MakeTemplate() {
       EditBox(kPlanFinishCodes, 232, 100, 122, 12),
       CheckBox(kPlanRealStart, "Tod. l\xe4ht\xf6" "aika", 232, 116, 122, 10),
       Button(kPlanArchive, "&Arkistoi", 232, 130, 60, 14),
+      Label(-1, "Mallileimaukset", 232, 150, 122, 9),
+      ComboBox(kPlanCardCombo, 232, 160, 60, 12),
+      Button(kPlanFetchCards, "Hae &Emitit", 296, 159, 58, 14),
+      Button(kPlanCourseFromCard, "T\xe4st\xe4 &rata", 232, 176, 60, 14),
       DefaultButton(kPlanDone, "&Valmis", 298, 216, 56, 14),
   };
   return t;
@@ -214,6 +219,24 @@ void Renumber(Hwnd d) {
   EnableDlgItem(d, kPlanSave, true);
 }
 
+// A new course whose controls are the chosen card's punches, one code each.
+void CourseFromCard(Hwnd d) {
+  const Hwnd combo = GetDlgItem(d, kPlanCardCombo);
+  const int chosen = ComboGetCurSel(combo);
+  const EmitCard* card = chosen < 0 ? nullptr : FindEmitCard(static_cast<uint32_t>(ComboGetItemData(combo, chosen)));
+  const std::string course = GetDlgItemText(d, kPlanCourseId);
+  const Hwnd courses = GetDlgItem(d, kPlanCourseList);
+  if (!MayMakeCourseFromCard(d, card, course, courses)) return;
+  ListBoxSetCurSel(courses, ListBoxAddString(courses, course));
+  const Hwnd list = GetDlgItem(d, kPlanControlList);
+  ListBoxResetContent(list);
+  const int punches = EmitCardPunchCount(*card);
+  for (int i = 0; i < punches; ++i) ListBoxAddString(list, ControlRow(i + 1, std::to_string(card->code[i])));
+  FillClasses(d, course);
+  SetDlgItemInt(d, kPlanNewOrdinal, punches + 1);
+  EnableDlgItem(d, kPlanSave, true);
+}
+
 LResult PlanningProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -224,6 +247,8 @@ LResult PlanningProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
         const int at = ComboAddString(combo, std::string(code.data(), strnlen(code.data(), code.size())));
         ComboSetItemData(combo, at, c);
       }
+      FillCardCombo(GetDlgItem(d, kPlanCardCombo));
+      EditSetLimit(GetDlgItem(d, kPlanCourseId), 13);
       EnableDlgItem(d, kPlanSave, false);
       EnableDlgItem(d, kPlanArchive, false);
       CheckDlgButton(d, kPlanRealStart, ProfileGetInt("EMIT", "Aikamuoto", 0, Ini()) == 0);
@@ -317,6 +342,8 @@ LResult PlanningProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
           return 0;
         }
         case kPlanSave: SaveCourse(d); return 0;
+        case kPlanCourseFromCard: CourseFromCard(d); return 0;
+        case kPlanFetchCards: FillCardCombo(GetDlgItem(d, kPlanCardCombo)); return 0;
         case kPlanLink: {
           const std::string course = Selected(GetDlgItem(d, kPlanCourseList));
           const Hwnd combo = GetDlgItem(d, kPlanClassCombo);

@@ -31,6 +31,9 @@ inline constexpr int kPlanDropCourse = 1144;
 inline constexpr int kPlanLink = 1310;
 inline constexpr int kPlanRealStart = 1413;
 inline constexpr int kPlanDone = 1120;
+inline constexpr int kPlanCardCombo = 1303;  // "Mallileimaukset": the stored cards
+inline constexpr int kPlanCourseFromCard = 1304;
+inline constexpr int kPlanFetchCards = 1305;
 
 const platform::DialogTemplate& CoursePlanningTemplate();
 platform::LResult OpenCoursePlanning(platform::Hwnd owner);

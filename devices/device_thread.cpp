@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/log.h"
 #include "devices/port_slots.h"
 #include "network/output_ports.h"
 #include "platform/codepage.h"
@@ -68,7 +69,23 @@ bool DeviceIo::RefuseBadTime(TimeValue time) {
                 time < 0 ? "-" : "", static_cast<long long>(t / 360000), static_cast<long long>(t / 6000 % 60),
                 static_cast<long long>(t / 100 % 60), static_cast<long long>(t % 100));
   ShowText(text, StatusColour::Red);
+  AppendLog("LAITE", platform::Utf8ToCp1252(text).c_str());
+  Notice(text, "Laitteen aika", platform::MB_ICONEXCLAMATION);
   return true;
+}
+
+void DeviceIo::RefuseLine(std::string_view line) {
+  std::string bytes;
+  char hex[4];
+  for (const char c : line) {
+    std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(c));
+    bytes += hex;
+  }
+  if (!bytes.empty()) bytes.pop_back();
+  char head[64];
+  std::snprintf(head, sizeof head, "Hyl\xe4tty rivi laitteelta (%zu tavua):", line.size());
+  AppendLog("LAITE", (std::string(head) + " " + bytes).c_str());
+  ShowText("Virheellinen rivi laitteelta hyl\xc3\xa4tty", StatusColour::Red);
 }
 
 bool DeviceIo::PostTime(char channel, TimeValue time) {

@@ -63,7 +63,8 @@ class DeviceIo {
   void SetComNumber(int n) { comNumber_ = n; }
 
   // The slot's message with the channel in bits 16-23. A time that is no time of day
-  // is shown in the status bar and dropped (false).
+  // (one an offset pushed past 24:00 too) is refused: shown in the status bar, logged and
+  // told in a box (false).
   bool PostTime(char channel, TimeValue time);
   // MsgAddNumberTime; a bib outside 1..32767 goes as no bib (0).
   bool PostNumberTime(char channel, long bib, TimeValue time);
@@ -95,6 +96,10 @@ class DeviceIo {
 
   // The Timy/Powertime monitor window, when it is open: a copy of the raw line.
   void CopyToMonitor(std::string_view line);
+
+  // A device line that does not parse is refused whole: the operator sees it in red and
+  // the log keeps its bytes ("LAITE"), so nothing is taken from it.
+  void RefuseLine(std::string_view line);
 
  private:
   bool RefuseBadTime(TimeValue time);

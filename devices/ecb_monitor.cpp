@@ -1,4 +1,5 @@
 #include "devices/ecb_monitor.h"
+#include "devices/net_devices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -277,8 +278,8 @@ void InitMonitor(Hwnd dialog) {
   for (const PortSlot& slot : Devices().slots)
     if (slot.runFlag && slot.deviceCode == kDeviceEcb) ++serial;
   int net = 0;
-  for (const NetDeviceEntry& e : Network().netDevices)
-    if (e.deviceType == kDeviceEcb && e.socket != kNoSocket) ++net;
+  for (NetDeviceEntry& e : Network().netDevices)
+    if (e.deviceType == kDeviceEcb && NetDeviceSocket(e) != kNoSocket) ++net;
   char text[64];
   if (serial > 0) {
     std::snprintf(text, sizeof text, "ECB-device found %d pcs", serial);

@@ -67,11 +67,10 @@ class Emit250 : public DeviceProtocol {
   void Deliver(DeviceIo& io, bool forget) {
     std::string frame(reinterpret_cast<const char*>(frame_.data()), frame_.size());
     const platform::Hwnd receiver = Network().readReceiverWindow.load();
-    if (receiver && platform::IsWindow(receiver)) {
-      platform::PostOwned(receiver, platform::WM_COMMAND, platform::MakeWParam(CmdRawRead, 250),
-                          platform::MakePayload(frame + '\0'));
+    // The window table is the GUI thread's: a receiver that has gone refuses the post.
+    if (receiver && platform::PostOwned(receiver, platform::WM_COMMAND, platform::MakeWParam(CmdRawRead, 250),
+                                        platform::MakePayload(frame + '\0')))
       return;
-    }
     if (Devices().slots[static_cast<size_t>(slot_)].state == kRawFrameState) {
       platform::PostOwned(io.window(), MsgForeignTag, platform::MakeWParam(kEmitFrameSize, kRawEmitFrame),
                           platform::MakePayload(frame + '\0'));

@@ -457,11 +457,14 @@ const DialogTemplate& LineSettingsTemplate() {
 int ListCommPorts(Hwnd dialog, int listId, int comNumber) {
   const Hwnd list = GetDlgItem(dialog, listId);
   ListBoxResetContent(list);
+  MapMachineSerialDevices();
   for (int n = 1; n <= kHighestPort; ++n) {
     const PortPresence presence = ProbePort(n);
     int slot = SlotOfPort(n);
     if (presence == PortPresence::Missing && slot < 0) continue;
     std::string text = PortName(n);
+    // A USB adapter by the machine's name, so the operator knows which COMn it is.
+    if (const std::string label = ComPortDeviceLabel(n); !label.empty()) text += " (" + Utf8ToCp1252(label) + ")";
     if (presence == PortPresence::Held) text += " * ";
     if (slot < 0) {
       for (int i = 0; i < kPortSlotCount && slot < 0; ++i)

@@ -18,8 +18,31 @@
 #include "devices/tag_registration.h"
 #include "devices/tag_reads.h"
 #include "mainwindow/class_selection.h"
+#include "mainwindow/status_bar.h"
+#include "platform/window/message_box.h"
+
+#include <cstdio>
 
 namespace tikora {
+namespace {
+
+// Every class's tags go, and the clear reaches every workstation: asked first ("Ei" the
+// default), then confirmed through the class choice, whose Cancel backs out.
+platform::LResult ClearEveryClassTags(platform::Hwnd window) {
+  if (platform::MessageBox(window, "Tyhjennet\xe4\xe4nk\xf6 kaikkien sarjojen kaikki tunnisteet?",
+                           "Varmistus",
+                           platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) != platform::IDYES ||
+      SelectClass(window, kNoHeader) < 1) {
+    SetStatusText("Tunnisteita ei tyhjennetty", 0);
+    return 0;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "Tunnisteet tyhjennetty kaikista sarjoista: %d kilpailijaa", ClearClassTags(0));
+  SetStatusText(text, 0);
+  return 0;
+}
+
+}  // namespace
 
 std::vector<const platform::DialogTemplate*> DevicesDialogTemplates() {
   return {&TagReadingTemplate(), &ExternalDevicesTemplate(), &DeviceParamsTemplate(), &LineSettingsTemplate(), &MonitorTemplate(), &EcbMonitorTemplate(),
@@ -50,10 +73,16 @@ platform::LResult DevicesCommand(platform::Hwnd window, int commandId, platform:
     case 40151: return OpenTagRegistration(window);  // "T&unnisteilla ilmoittautuminen"
     case 40177: return ToggleAtuXMonitor(window);
     case 40216: return ShowScoreboard(window, lParam);  // "Tulosvalotaulun &Hallinta"
-    case 40258: ClearClassTags(0); return 0;  // "&Kaikista sarjoista"
+    case 40258: return ClearEveryClassTags(window);  // "&Kaikista sarjoista"
     case 40259: {  // "&Yhdestä sarjasta": the class chosen in SARJA_VALINTA
       const int cls = SelectClass(window, kNoHeader);
-      if (cls >= 1) ClearClassTags(cls);
+      if (cls < 1) {
+        SetStatusText("Tunnisteita ei tyhjennetty", 0);
+        return 0;
+      }
+      char text[80];
+      std::snprintf(text, sizeof text, "Sarjan tunnisteet tyhjennetty: %d kilpailijaa", ClearClassTags(cls));
+      SetStatusText(text, 0);
       return 0;
     }
     case 40261: return OpenReaderPlacementDialog(window);  // "&Väliaikapisteet, lukijoiden sijoittelu"

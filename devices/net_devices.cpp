@@ -1,5 +1,6 @@
 #include "devices/net_devices.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -100,7 +101,7 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
   DeviceIo io(entry.window, MsgAddTime, entry.lamp, settings, entry.shutdown.get());
   state = 1;
   const platform::SocketHandle s =
-      ConnectToAddress(entry.address, entry.port, [&](const std::string& text, const char* caption) {
+      ConnectNetDevice(entry, [&](const std::string& text, const char* caption) {
         io.Notice(text, caption, platform::MB_ICONINFORMATION);
       });
   if (s == platform::kNoSocket) {
@@ -108,7 +109,7 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
     state = -1;
     return;
   }
-  entry.socket = s;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = s;
   state = 3;
   io.SetLamp(kLampData);
   TagLineReader reader(entry, format, io);
@@ -132,13 +133,31 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
     io.Notice(text, "Muutos verkkoyhteyksiin", platform::MB_ICONINFORMATION);
   }
   platform::CloseGracefully(s);
-  entry.socket = platform::kNoSocket;
+  std::atomic_ref<platform::SocketHandle>(entry.socket) = platform::kNoSocket;
   io.FreeLamp();
   entry.lamp = -1;
   state = 0;
 }
 
 }  // namespace
+
+platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice) {
+  // Short attempts, the stop signal looked at between them.
+  constexpr int kSliceMs = 100;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Network().connectWaitMs);
+  int error = 0;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int slice = static_cast<int>(std::clamp<int64_t>(left.count(), 1, kSliceMs));
+    const platform::SocketHandle s =
+        platform::ConnectTcp(entry.address, entry.port, slice, &error, Network().bindAddress);
+    if (s != platform::kNoSocket) return s;
+    if (entry.shutdown && entry.shutdown->Raised()) return platform::kNoSocket;
+    if (error != ETIMEDOUT || std::chrono::steady_clock::now() >= deadline) break;
+  }
+  if (notice) notice(platform::SocketErrorText(error), "MakeConnection");
+  return platform::kNoSocket;
+}
 
 TagLineFormat ParseTagLineFormat(const std::string& value) {
   TagLineFormat format;
@@ -158,7 +177,7 @@ TagLineFormat ParseTagLineFormat(const std::string& value) {
 int StartNetDeviceThread(int index) {
   if (index < 0 || index >= kNetDeviceCount) return -1;
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.thread.joinable()) entry.thread.join();  // one that ended on its own
+  StopNetDeviceThread(index);  // a restart, or one that ended on its own
   entry.window = Devices().mainWindow;
   if (!entry.shutdown) entry.shutdown = std::make_unique<platform::StopSignal>();
   entry.shutdown->Clear();
@@ -183,11 +202,16 @@ int StartNetDeviceThread(int index) {
       break;
     }
     case kDeviceScoreboard: {
-      // The board needs no thread: a plain connection, held by the board window.
+      // The board needs no thread: a plain connection, held by the board window. It is
+      // made on the GUI thread, so within the window's bound.
       entry.state = 1;
-      const platform::SocketHandle s = ConnectToAddress(entry.address, entry.port);
+      int error = 0;
+      const platform::SocketHandle s =
+          platform::ConnectTcp(entry.address, entry.port, kDeviceWaitMs, &error, Network().bindAddress);
       if (s == platform::kNoSocket) {
         entry.state = 0;
+        platform::MessageBox(Devices().mainWindow, platform::SocketErrorText(error), "MakeConnection",
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
         return -1;
       }
       entry.socket = s;
@@ -202,7 +226,8 @@ int StartNetDeviceThread(int index) {
       return -2;
   }
   ShowStatus("Sarjaporttiserverin kuuntelu käy..", StatusColour::Green);
-  // Until the connection stands or failed, within the start bound.
+  // Until the connection stands or failed, within the start bound; a server slower than
+  // that is still being connected to, and the thread says what came of it.
   std::atomic_ref<int> state(entry.state);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Devices().startWaitMs);
   while (state.load() >= 0 && state.load() < 3 && std::chrono::steady_clock::now() < deadline)
@@ -217,6 +242,15 @@ int StartNetDeviceThread(int index) {
   return -3;
 }
 
+void StopNetDeviceThread(int index) {
+  if (index < 0 || index >= kNetDeviceCount) return;
+  NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
+  if (!entry.thread.joinable()) return;
+  // Every wait of the thread watches this signal, its connection attempts too.
+  if (entry.shutdown) entry.shutdown->Raise();
+  entry.thread.join();
+}
+
 int StartNetDevices(platform::Hwnd window) {
   const std::string ini = WorkFilePath("Tikora.ini");
   PortSettingsState& s = PortSettings();
@@ -226,7 +260,7 @@ int StartNetDevices(platform::Hwnd window) {
   int started = 0;
   for (int i = 0; i < kNetDeviceCount; ++i) {
     NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(i)];
-    if (entry.state < 1 || entry.socket != platform::kNoSocket) continue;
+    if (entry.state < 1 || std::atomic_ref<platform::SocketHandle>(entry.socket).load() != platform::kNoSocket) continue;
     entry.polling = 0;
     entry.window = window;
     SetDeviceDefaults(entry.deviceType);
@@ -238,9 +272,11 @@ int StartNetDevices(platform::Hwnd window) {
 platform::SocketHandle FindNetDeviceByType(int type, int* count) {
   platform::SocketHandle first = platform::kNoSocket;
   *count = 0;
-  for (const NetDeviceEntry& entry : Network().netDevices) {
-    if (entry.deviceType != type || entry.socket == platform::kNoSocket) continue;
-    if (first == platform::kNoSocket) first = entry.socket;
+  for (NetDeviceEntry& entry : Network().netDevices) {
+    // A device thread sets and clears the socket as its connection stands and ends.
+    const platform::SocketHandle socket = std::atomic_ref<platform::SocketHandle>(entry.socket).load();
+    if (entry.deviceType != type || socket == platform::kNoSocket) continue;
+    if (first == platform::kNoSocket) first = socket;
     ++*count;
   }
   return first;

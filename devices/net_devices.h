@@ -3,10 +3,12 @@
 // lines carry tag identifiers. Started at start-up when the role "SerPolling" is on.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "core/time_value.h"
 #include "platform/socket.h"
+#include "network/peer_tables.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -19,6 +21,16 @@ int StartNetDevices(platform::Hwnd window);
 // Starts the thread of one entry: 0 running; -1 no shutdown signal; -2 no thread (an
 // unsupported type, after "Ei ole vielä toteutettu"); -3 not running after its start.
 int StartNetDeviceThread(int index);
+// The connection of an entry's thread: as ConnectToAddress, but the entry's stop signal
+// ends the wait for a server that does not answer.
+platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice);
+
+// The entry's socket as its device thread last set it (kNoSocket while not connected).
+inline platform::SocketHandle NetDeviceSocket(NetDeviceEntry& entry) {
+  return std::atomic_ref<platform::SocketHandle>(entry.socket).load();
+}
+// Raises the entry's stop signal and joins its thread, which ends at once.
+void StopNetDeviceThread(int index);
 // The socket of the first connected entry of the type (-1 none); `count` how many.
 platform::SocketHandle FindNetDeviceByType(int type, int* count);
 

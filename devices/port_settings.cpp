@@ -1,9 +1,13 @@
 #include "devices/port_settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
 
 #include "core/work_folder.h"
 #include "devices/device_messages.h"
@@ -201,6 +205,99 @@ DeviceSettings CopyDeviceSettings() {
   d.precision = Clock().defaultPrecision;
   d.pollMs = std::clamp(platform::ProfileGetInt("YHTEYS", "Pollaus", 2000, IniFile()), 5, 3600000);
   return d;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DeviceRoot() {
+  const char* root = std::getenv("TIKORA_DEVICE_ROOT");
+  return root && *root ? root : "/dev";
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  const fs::path p = fs::weakly_canonical(path, error);
+  return error ? path : p.string();
+}
+
+struct MachinePort {
+  std::string path;   // the by-id name where there is one: it survives replugging
+  std::string label;
+};
+
+// Sorted by name, so the same adapters get the same numbers on every machine start.
+std::vector<MachinePort> MachinePorts() {
+  std::vector<MachinePort> ports;
+  std::map<std::string, bool> named;  // canonical device -> has a by-id name
+  std::error_code error;
+  const fs::path byId = fs::path(DeviceRoot()) / "serial" / "by-id";
+  std::vector<fs::path> links;
+  for (const auto& entry : fs::directory_iterator(byId, error)) links.push_back(entry.path());
+  std::sort(links.begin(), links.end());
+  for (const fs::path& link : links) {
+    named[Canonical(link.string())] = true;
+    // The node the name points at ("ttyUSB0"), not what that node may point on to.
+    const fs::path node = fs::read_symlink(link, error);
+    ports.push_back({link.string(), (error ? link : node).filename().string() + " " + link.filename().string()});
+  }
+  std::vector<fs::path> nodes;
+  for (const auto& entry : fs::directory_iterator(DeviceRoot(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0) nodes.push_back(entry.path());
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (const fs::path& node : nodes)
+    if (!named.count(Canonical(node.string()))) ports.push_back({node.string(), node.filename().string()});
+  return ports;
+}
+
+constexpr int kHighestCom = 30;
+
+}  // namespace
+
+int MapMachineSerialDevices() {
+  const std::vector<MachinePort> ports = MachinePorts();
+  if (ports.empty()) return 0;
+  const std::string file = IniFile();
+  std::map<std::string, int> mapped;  // canonical path -> COM number
+  for (int n = 1; n <= kHighestCom; ++n) {
+    const std::string path = platform::ProfileGetString(SectionOf(n), "Laite", "", file);
+    if (!path.empty()) mapped[Canonical(path)] = n;
+  }
+  int added = 0;
+  int next = 1;
+  for (const MachinePort& port : ports) {
+    if (mapped.count(Canonical(port.path))) continue;
+    // A number with no device of its own: no "Laite", no binding, no /dev/ttyS chip.
+    for (; next <= kHighestCom; ++next) {
+      if (!platform::ProfileGetString(SectionOf(next), "Laite", "", file).empty()) continue;
+      if (platform::ProfileGetInt("Oletus", "COM" + std::to_string(next), -1, file) >= 0) continue;
+      int error = 0;
+      const platform::SerialHandle h = platform::OpenSerialPort(ComPortPath(next), platform::SerialLine{}, &error);
+      if (h != platform::kNoSerial) {
+        platform::CloseSerialPort(h);
+        continue;
+      }
+      if (error == EBUSY || error == EACCES || error == EPERM) continue;
+      break;
+    }
+    if (next > kHighestCom) break;
+    platform::ProfileWriteString(SectionOf(next), "Laite", port.path, file);
+    mapped[Canonical(port.path)] = next++;
+    ++added;
+  }
+  return added;
+}
+
+std::string ComPortDeviceLabel(int comNumber) {
+  const std::string path = platform::ProfileGetString(SectionOf(comNumber), "Laite", "", IniFile());
+  if (path.empty()) return {};
+  const std::string canonical = Canonical(path);
+  for (const MachinePort& port : MachinePorts())
+    if (port.path == path || Canonical(port.path) == canonical) return port.label;
+  return {};
 }
 
 }  // namespace tikora

@@ -82,6 +82,15 @@ void SavePortSettings(int comNumber);
 // The device path of COM port n: key "Laite" of section "COM%d", else /dev/ttyS{n-1}.
 std::string ComPortPath(int comNumber);
 
+// The machine's USB serial adapters (ttyUSB*, ttyACM*, by their /dev/serial/by-id names
+// where present) under the device folder (/dev; TIKORA_DEVICE_ROOT in a test's program).
+// Each one not yet mapped gets a COM number of its own whose "Laite" is its path; the
+// operator keeps choosing COMn and COMn stays what Tikora.ini holds. The number mapped now.
+int MapMachineSerialDevices();
+// The machine's name of COM port n's device ("ttyUSB0 usb-FTDI_…"), empty for a
+// plain /dev/ttyS port.
+std::string ComPortDeviceLabel(int comNumber);
+
 // What a device thread keeps of the settings, copied when it starts.
 struct DeviceSettings {
   TimeValue offset = 0;        // 1/100 s

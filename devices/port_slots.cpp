@@ -15,6 +15,7 @@
 #include "devices/hego_link.h"
 #include "devices/log_replay.h"
 #include "devices/scoreboard.h"
+#include "devices/port_settings.h"
 #include "devices/start_clock.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
@@ -54,11 +55,15 @@ void FreeSlotLamp(PortSlot& slot) {
   if (lamp >= 0) platform::PostMessage(Devices().mainWindow, MsgDeviceLamp, static_cast<platform::WParam>(lamp), -1);
 }
 
-// Waits, within the start bound, for the thread to say whether its port opened.
-void AwaitStartReport(PortSlot& slot) {
+// Waits, within the start bound, for the thread to say whether its port opened. False
+// when it has not: the thread then reports to the operator itself.
+bool AwaitStartReport(PortSlot& slot) {
   std::unique_lock<std::mutex> lock(slot.startMutex);
-  slot.startReported.wait_for(lock, std::chrono::milliseconds(Devices().startWaitMs),
-                              [&] { return slot.started; });
+  if (slot.startReported.wait_for(lock, std::chrono::milliseconds(Devices().startWaitMs),
+                                  [&] { return slot.started; }))
+    return true;
+  slot.late = true;
+  return false;
 }
 
 }  // namespace
@@ -79,6 +84,7 @@ void DeviceState::Reset() {
     slot.keptCode = 0;
     slot.stop.Clear();
     slot.started = false;
+    slot.late = false;
   }
   mainWindow = 0;
   clockMonitorWindow = 0;
@@ -93,7 +99,8 @@ void DeviceState::Reset() {
   std::memcpy(polarproReply.data(), kPolarproFirstReply, sizeof kPolarproFirstReply);
   powertimeChannel = -1;
   powertimeTime = 0;
-  startWaitMs = 5000;
+  startWaitMs = kDeviceWaitMs;
+  openSerial = platform::OpenSerialPort;
   mxErrorPauseMs = 2000;
   readFailureLimit = 10;
   regnlySilenceMs = 5000;
@@ -117,9 +124,31 @@ DeviceState& Devices() {
   return *state;
 }
 
+std::string PortHolder(int comNumber, int except) {
+  if (comNumber < 1) return {};
+  for (int i = 0; i < kPortSlotCount; ++i) {
+    const PortSlot& slot = Devices().slots[static_cast<size_t>(i)];
+    if (i == except || slot.comNumber != comNumber) continue;
+    if (slot.scoreboardFlag > 0 && slot.deviceCode == kDeviceScoreboard) return "taulu";
+    if (slot.runFlag != 1) continue;
+    std::string name;
+    if (GetDeviceName(slot.deviceCode, &name) < 0 || name.empty()) name = "laite " + std::to_string(slot.deviceCode.load());
+    return name;
+  }
+  return {};
+}
+
 int StartDevice(int code, int slotIndex, int n) {
   if (slotIndex < 0 || slotIndex >= kPortSlotCount) return -1;
   DeviceState& devices = Devices();
+  if (const std::string holder = PortHolder(n, slotIndex); !holder.empty() && code != kDeviceNone) {
+    // Two owners of one descriptor would close it under each other.
+    char text[160];
+    std::snprintf(text, sizeof text, "Portti COM%d on jo k\xE4yt\xF6ss\xE4: %s", n, holder.c_str());
+    ShowStatus("Virhe sarjaportissa", StatusColour::Red);
+    platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return -3;
+  }
   PortSlot& slot = devices.slots[static_cast<size_t>(slotIndex)];
   JoinSlotThread(slot);  // a thread that ended on its own
   slot.state = -1;
@@ -132,6 +161,7 @@ int StartDevice(int code, int slotIndex, int n) {
   slot.handle = platform::kNoSerial;
   slot.stop.Clear();
   slot.started = false;
+  slot.late = false;
 
   // One and a half stop bits cannot be set on this machine's ports; two would be a
   // different line, so the setting is refused rather than changed.
@@ -160,6 +190,7 @@ int StartDevice(int code, int slotIndex, int n) {
   if (code == kDeviceEcb) slot.deviceCode = slotIndex;
   if (const SerialDeviceKind* kind = FindSerialDeviceKind(code)) {
     slot.message = kind->message;
+    slot.runFlag = 1;  // running from now: a port that opens late is still this slot's
     slot.thread = std::thread(SerialDeviceThread, slotIndex, kind, ComPortPath(n),
                               PortSettings().line, CopyDeviceSettings());
     started = true;
@@ -185,14 +216,17 @@ int StartDevice(int code, int slotIndex, int n) {
     return -1;
   }
   ShowStatus("Sarjaportin kuuntelu käy..", StatusColour::Green);
-  AwaitStartReport(slot);
+  if (!AwaitStartReport(slot)) {
+    ShowStatus("Portti avautuu..", StatusColour::Green);
+    return 0;
+  }
   if (slot.handle == platform::kNoSerial) {
     ShowStatus("Virhe sarjaportissa", StatusColour::Default);
     char text[64];
     std::snprintf(text, sizeof text, "Porttia %d ei voitu k\xE4ytt\xE4\xE4", n);
     platform::MessageBox(devices.mainWindow, text, "Sarjaportin avaus",
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    if (slot.thread.joinable()) slot.thread.join();
+    JoinSlotThread(slot);
     FreeSlotLamp(slot);
     return -3;
   }

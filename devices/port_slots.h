@@ -35,11 +35,19 @@ struct PortSlot {
   int32_t keptCode = 0;
   std::thread thread;
   platform::StopSignal stop;       // raised with the run flag cleared: ends every wait
-  // The thread reports once that its port opened or failed.
+  // The thread reports once that its port opened or failed. A report that comes after
+  // StartDevice stopped waiting (`late`) is the thread's to tell the operator.
   std::mutex startMutex;
   std::condition_variable startReported;
   bool started = false;
+  bool late = false;
 };
+
+// The longest a GUI-thread call waits for a device, a port or a link: the window must
+// keep answering while a port opens late or a server does not answer. A single wait
+// takes at most kDeviceWaitMs, which leaves the call's own work room within the bound.
+inline constexpr int kGuiWaitMs = 200;
+inline constexpr int kDeviceWaitMs = 150;
 
 struct DeviceState {
   std::array<PortSlot, kPortSlotCount> slots;
@@ -67,7 +75,11 @@ struct DeviceState {
   int powertimeChannel = -1;
   TimeValue powertimeTime = 0;
   // How long StartDevice waits for a thread to report its port; a bound, not a delay.
-  int startWaitMs = 5000;
+  // Past it the thread goes on opening and reports the outcome itself.
+  int startWaitMs = kDeviceWaitMs;
+  // How a device thread opens its port (a test stands in a port that opens late).
+  platform::SerialHandle (*openSerial)(const std::string& path, const platform::SerialLine& line,
+                                       int* error) = platform::OpenSerialPort;
   // The pause after a malformed DataClock-MX line.
   int mxErrorPauseMs = 2000;
   // Consecutive read failures after which a thread that reads on gives up.
@@ -85,9 +97,15 @@ struct DeviceState {
 
 DeviceState& Devices();
 
+// Who holds the COM port other than the slot `except`: the device's name ("taulu" for
+// the scoreboard window), empty while the port is free. A port has one owner at a time,
+// and only its owner closes it.
+std::string PortHolder(int comNumber, int except = -1);
+
 // Fills the slot and starts the device's thread (or opens its output port). 0 "Käynnistys
-// OK"; -1 nothing to start ("Porttivirhe"); -2 the thread did not come up; -3 the port
-// could not be used ("Porttia %d ei voitu käyttää").
+// OK", or the port still opening after the start bound (the thread then says itself
+// whether it opened); -1 nothing to start ("Porttivirhe"); -2 the thread did not come
+// up; -3 the port could not be used ("Porttia %d ei voitu käyttää").
 int StartDevice(int code, int slot, int comNumber);
 // Stops whatever is bound to the slot and marks it free (code 129). Joins the thread,
 // which sees its stop signal at once. 0.

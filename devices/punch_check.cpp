@@ -1,5 +1,6 @@
 #include "devices/punch_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,13 @@ DialogTemplate MakeTemplate() {
       Label(-1, "Uusi rata", 264, 86, 60, 9),
       EditBox(kPunchCourseName, 264, 96, 60, 12),
       Button(kPunchCopyCourse, "&Kopioi radaksi", 264, 112, 60, 14),
+      Button(kPunchRelayLegs, "&Osuusajoiksi", 264, 130, 60, 14),
+      EditBox(kPunchEdit, 6, 184, 70, 12),
+      EditBox(kPunchOrdinal, 80, 184, 26, 12, ES_NUMBER),
+      Button(kPunchChange, "&Muuta", 6, 198, 48, 14),
+      Button(kPunchDelete, "&Poista", 58, 198, 48, 14),
+      Button(kPunchConfirm, "&Vahvista muutokset", 112, 198, 80, 14),
+      CheckBox(kPunchRelayTeam, "Viestijoukkue", 112, 184, 80, 10),
       DefaultButton(kPunchDone, "&Lopetus", 264, 194, 60, 14),
   };
   return t;
@@ -66,15 +74,7 @@ uint32_t SelectedCard(Hwnd d) {
   return row < 0 ? 0 : static_cast<uint32_t>(ComboGetItemData(combo, row));
 }
 
-void FillCards(Hwnd d) {
-  const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
-  ComboResetContent(combo);
-  for (const EmitCard* card = EmitCards().head; card; card = card->next) {
-    const int at = ComboAddString(combo, std::to_string(card->cardNumber));
-    ComboSetItemData(combo, at, card->cardNumber);
-  }
-  if (ComboGetCount(combo) > 0) ComboSetCurSel(combo, 0);
-}
+void FillCards(Hwnd d) { FillCardCombo(GetDlgItem(d, kPunchCardCombo)); }
 
 void FillCourses(Hwnd d) {
   const Hwnd list = GetDlgItem(d, kPunchCourseList);
@@ -139,6 +139,9 @@ void ShowCompetitorCard(Hwnd d, int competitor, const EmitCard* card) {
   SetDlgItemText(d, kPunchName, std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 24))));
   const std::string id = TrimmedTrack(ClassAt(c.classIndex));
   SetDlgItemText(d, kPunchCompetitorCourse, id);
+  const bool relay = ClassAt(c.classIndex).legs > 0;
+  CheckDlgButton(d, kPunchRelayTeam, relay);
+  EnableDlgItem(d, kPunchRelayLegs, relay);
   bool readable = false;
   const bool complete = ShowCourse(d, id, card, &readable);
   if (!readable && ClassAt(c.classIndex).legs == 0) {
@@ -149,8 +152,19 @@ void ShowCompetitorCard(Hwnd d, int competitor, const EmitCard* card) {
   if (complete) SelectCourse(d, id);
 }
 
+// Edits not read back into the card yet: the operator may stay to confirm them.
+bool StayForEdits(Hwnd d) {
+  if (!IsWindowEnabled(GetDlgItem(d, kPunchConfirm))) return false;
+  return MessageBox(d, "Unohtuiko Vahvistus", "Varmistus", MB_YESNO) == IDYES;
+}
+
+void DisableCardActions(Hwnd d) {
+  for (const int id : {kPunchAccept, kPunchConfirm, kPunchRelayLegs}) EnableDlgItem(d, id, false);
+}
+
 void FindByCard(Hwnd d) {
-  EnableDlgItem(d, kPunchAccept, false);
+  if (StayForEdits(d)) return;
+  DisableCardActions(d);
   const uint32_t number = SelectedCard(d);
   if (number < 1) {
     SetDlgItemText(d, kPunchName, "Ei EMIT-numeroa");
@@ -173,7 +187,8 @@ uint32_t CardNumberOfCompetitor(const Competitor& c) {
 }
 
 void FindByBib(Hwnd d) {
-  EnableDlgItem(d, kPunchAccept, false);
+  if (StayForEdits(d)) return;
+  DisableCardActions(d);
   const int bib = GetDlgItemInt(d, kPunchBib, nullptr, true);
   if (bib < 1) {
     MessageBox(d, "Numeron pit\xe4\xe4 olla > 0", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
@@ -201,7 +216,12 @@ void FindByBib(Hwnd d) {
   ShowCompetitorCard(d, competitor, card);
 }
 
+void ConfirmEdits(Hwnd d);
+
 void CheckAllCourses(Hwnd d) {
+  if (IsWindowEnabled(GetDlgItem(d, kPunchConfirm)) &&
+      MessageBox(d, "Vahvistetaanko leimamuutokset ensin ?", "Varmistus", MB_YESNO) == IDYES)
+    ConfirmEdits(d);
   const EmitCard* card = FindEmitCard(SelectedCard(d));
   if (!card) return;
   const Hwnd courses = GetDlgItem(d, kPunchCourseList);
@@ -253,19 +273,8 @@ void Accept(Hwnd d) {
 
 void CopyAsCourse(Hwnd d) {
   const EmitCard* card = FindEmitCard(SelectedCard(d));
-  if (!card) {
-    MessageBox(d, "Valitse ensin EMIT", "Virhe", MB_OK);
-    return;
-  }
   const std::string id = GetDlgItemText(d, kPunchCourseName);
-  if (id.size() < 2) {
-    MessageBox(d, "Reitille tunnus", "Virhe", MB_OK);
-    return;
-  }
-  if (ListBoxFindStringExact(GetDlgItem(d, kPunchCourseList), -1, id) >= 0) {
-    MessageBox(d, "Rata on jo", "Virhe", MB_OK);
-    return;
-  }
+  if (!MayMakeCourseFromCard(d, card, id, GetDlgItem(d, kPunchCourseList))) return;
   const Hwnd punches = GetDlgItem(d, kPunchList);
   std::string value;
   for (int row = 0; row < ListBoxGetCount(punches); ++row) {
@@ -276,15 +285,116 @@ void CopyAsCourse(Hwnd d) {
   FillCourses(d);
 }
 
+// The code after '[' of a punch row.
+int CodeOfRow(const std::string& row) {
+  const size_t at = row.find('[');
+  return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + 1);
+}
+
+// The punch rows back into the card: the code after '[', the time from the row's clock
+// text in whole seconds; the slots after the last row emptied.
+void ReadPunchList(Hwnd d, EmitCard& card) {
+  const Hwnd list = GetDlgItem(d, kPunchList);
+  const int rows = std::min(ListBoxGetCount(list), kEmitPunches);
+  for (int i = 0; i < kEmitPunches; ++i) {
+    if (i >= rows) {
+      card.time[i] = 0;
+      card.code[i] = 0;
+      continue;
+    }
+    const std::string row = ListBoxGetText(list, i);
+    const size_t end = row.find('[');
+    const TimeValue t = ParseTime(std::string_view(row).substr(0, end == std::string::npos ? row.size() : end),
+                                  kPrecisionSeconds);
+    card.time[i] = static_cast<uint16_t>(std::max<TimeValue>(0, t) / 100);
+    card.code[i] = static_cast<uint8_t>(std::clamp(CodeOfRow(row), 0, 255));
+  }
+}
+
+void ConfirmEdits(Hwnd d) {
+  EmitCard* card = FindEmitCard(SelectedCard(d));
+  if (!card) return;
+  ReadPunchList(d, *card);
+  ListPunches(d, *card);
+  EnableDlgItem(d, kPunchConfirm, false);
+}
+
+void ChangePunch(Hwnd d) {
+  const Hwnd list = GetDlgItem(d, kPunchList);
+  const int ordinal = GetDlgItemInt(d, kPunchOrdinal, nullptr, false);
+  if (ordinal < 1 || ordinal > ListBoxGetCount(list)) return;
+  const std::string text = GetDlgItemText(d, kPunchEdit);
+  ListBoxDeleteString(list, ordinal - 1);
+  const int row = ListBoxInsertString(list, ordinal - 1, text);
+  ListBoxSetItemData(list, row, CodeOfRow(text));
+  ListBoxSetCurSel(list, row);
+  EnableDlgItem(d, kPunchConfirm, true);
+}
+
+void DeletePunch(Hwnd d) {
+  const Hwnd list = GetDlgItem(d, kPunchList);
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return;
+  SetDlgItemText(d, kPunchEdit, ListBoxGetText(list, row));
+  ListBoxDeleteString(list, row);
+  EnableDlgItem(d, kPunchDelete, false);
+  EnableDlgItem(d, kPunchConfirm, true);
+}
+
+void MarkRelayLegs(Hwnd d) {
+  const int bib = GetDlgItemInt(d, kPunchBib, nullptr, true);
+  if (bib < 1) {
+    SetDlgItemText(d, kPunchName, "Ei annettua urheilijan numeroa");
+    return;
+  }
+  const uint32_t number = SelectedCard(d);
+  if (number < 1) {
+    SetDlgItemText(d, kPunchName, "Ei annettua tunnistinta");
+    return;
+  }
+  const int competitor = CarrierOf(number);
+  if (competitor < 0) {
+    SetDlgItemText(d, kPunchName, "Ei l\xf6ytynyt EMITin haltijaa");
+    return;
+  }
+  const Competitor& c = CompetitorAt(competitor);
+  const int r = MarkRelayLegsFromCard(competitor, ClassAt(c.classIndex).legs, GetStartTime(competitor), number);
+  SetDlgItemText(d, kPunchName, r < 0 ? "Viestin vaihtoajoissa virhe" : "Viestin vaihtoajat merkattu");
+}
+
 LResult PunchCheckProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG:
       FillCourses(d);
       FillCards(d);
-      EnableDlgItem(d, kPunchAccept, false);
+      EditSetLimit(GetDlgItem(d, kPunchCourseName), 13);
+      for (const int id : {kPunchAccept, kPunchChange, kPunchDelete, kPunchConfirm, kPunchRelayLegs})
+        EnableDlgItem(d, id, false);
       return 1;
     case WM_COMMAND:
       switch (LowWord(wParam)) {
+        case kPunchList:
+          if (HighWord(wParam) == LBN_SELCHANGE) {
+            const Hwnd list = GetDlgItem(d, kPunchList);
+            const int row = ListBoxGetCurSel(list);
+            if (row >= 0) {
+              SetDlgItemText(d, kPunchEdit, ListBoxGetText(list, row));
+              SetDlgItemInt(d, kPunchOrdinal, row + 1);
+              EnableDlgItem(d, kPunchDelete, true);
+              EnableDlgItem(d, kPunchChange, false);
+            }
+          }
+          return 0;
+        case kPunchEdit:
+          if (HighWord(wParam) == EN_CHANGE) EnableDlgItem(d, kPunchChange, true);
+          return 0;
+        case kPunchBib:
+          if (HighWord(wParam) == EN_CHANGE) EnableDlgItem(d, kPunchConfirm, false);
+          return 0;
+        case kPunchChange: ChangePunch(d); return 0;
+        case kPunchDelete: DeletePunch(d); return 0;
+        case kPunchConfirm: ConfirmEdits(d); return 0;
+        case kPunchRelayLegs: MarkRelayLegs(d); return 0;
         case kPunchCardCombo:
           if (HighWord(wParam) == CBN_SELCHANGE) FindByCard(d);
           return 0;
@@ -302,6 +412,23 @@ LResult PunchCheckProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
 }
 
 }  // namespace
+
+int FillCardCombo(Hwnd combo) {
+  ComboResetContent(combo);
+  for (const EmitCard* card = EmitCards().head; card; card = card->next)
+    ComboSetItemData(combo, ComboAddString(combo, std::to_string(card->cardNumber)), card->cardNumber);
+  if (ComboGetCount(combo) > 0) ComboSetCurSel(combo, 0);
+  return ComboGetCount(combo);
+}
+
+bool MayMakeCourseFromCard(Hwnd dialog, const EmitCard* card, const std::string& id, Hwnd courses) {
+  const char* refusal = !card ? "Valitse ensin EMIT"
+                        : id.size() < 2 ? "Reitille tunnus"
+                        : ListBoxFindStringExact(courses, -1, id) >= 0 ? "Rata on jo"
+                                                                        : nullptr;
+  if (refusal) MessageBox(dialog, refusal, "Virhe", MB_OK);
+  return refusal == nullptr;
+}
 
 const DialogTemplate& PunchCheckTemplate() {
   static const DialogTemplate t = MakeTemplate();

@@ -3,6 +3,10 @@
 // control splits; a card's punches also make a new course.
 #pragma once
 
+#include <string>
+
+#include "devices/emit_file.h"
+
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 
@@ -22,8 +26,22 @@ inline constexpr int kPunchCheck = 1183;
 inline constexpr int kPunchAccept = 1211;
 inline constexpr int kPunchCopyCourse = 1119;
 inline constexpr int kPunchDone = 1120;
+inline constexpr int kPunchEdit = 3076;
+inline constexpr int kPunchOrdinal = 1177;
+inline constexpr int kPunchChange = 1142;
+inline constexpr int kPunchDelete = 1144;
+inline constexpr int kPunchConfirm = 1312;
+inline constexpr int kPunchRelayLegs = 1212;
+inline constexpr int kPunchRelayTeam = 1413;
 
 const platform::DialogTemplate& PunchCheckTemplate();
 platform::LResult OpenPunchCheck(platform::Hwnd owner);
+
+// The stored cards as rows "%d" of a combo box (item data the card number), the first
+// selected; shared by the e-card dialogs. The number of rows.
+int FillCardCombo(platform::Hwnd combo);
+// Whether a new course `id` may be made from `card`: a card chosen, an id of two
+// characters not yet in `courses`; each refusal is told in a box over `dialog`.
+bool MayMakeCourseFromCard(platform::Hwnd dialog, const EmitCard* card, const std::string& id, platform::Hwnd courses);
 
 }  // namespace tikora

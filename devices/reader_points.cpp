@@ -82,14 +82,18 @@ DialogTemplate MakePlacementTemplate() {
   return t;
 }
 
-constexpr int kFitRows = 20;
+// Every split point F4 can fit (64) and the finish, in columns of kFitColumnRows.
+constexpr int kFitRows = 65;
+constexpr int kFitColumnRows = 22;
+constexpr int kFitColumnWidth = 290;
 
 DialogTemplate MakeSplitFitTemplate() {
+  constexpr int columns = (kFitRows + kFitColumnRows - 1) / kFitColumnRows;
   DialogTemplate t;
   t.name = "VAIKASOVITUS";
   t.caption = "V\xe4liajan sovitus";
-  t.cx = 300;
-  t.cy = 40 + kFitRows * 12 + 24;
+  t.cx = 10 + columns * kFitColumnWidth;
+  t.cy = 40 + kFitColumnRows * 12 + 24;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(kPlacementMessage, "", 6, 4, 200, 9),
@@ -97,21 +101,25 @@ DialogTemplate MakeSplitFitTemplate() {
       Label(kFitTime, "", 36, 16, 70, 9),
       Label(-1, "Aikaa l\xe4hd\xf6st\xe4", 110, 16, 70, 9),
       Label(kFitElapsed, "", 180, 16, 70, 9),
-      Label(-1, "Piste", 6, 30, 30, 9),
-      Label(-1, "Matka", 40, 30, 50, 9),
-      Label(-1, "V\xe4liaika", 96, 30, 70, 9),
-      Label(-1, "Alaraja", 170, 30, 56, 9),
-      Label(-1, "Yl\xe4raja", 230, 30, 56, 9),
   };
-  for (int i = 0; i < kFitRows; ++i) {
-    const int y = 40 + i * 12;
-    t.controls.push_back(Hidden(Button(kPointReaderBase + i, "", 6, y, 28, 11)));
-    t.controls.push_back(Label(kPointLabelBase + i, "", 40, y + 1, 50, 9));
-    t.controls.push_back(Label(kPointElapsedBase + i, "", 96, y + 1, 70, 9));
-    t.controls.push_back(Label(kPointLowerBase + i, "", 170, y + 1, 56, 9));
-    t.controls.push_back(Label(kPointUpperBase + i, "", 230, y + 1, 56, 9));
+  for (int column = 0; column < columns; ++column) {
+    const int x = column * kFitColumnWidth;
+    t.controls.push_back(Label(-1, "Piste", x + 6, 30, 30, 9));
+    t.controls.push_back(Label(-1, "Matka", x + 40, 30, 50, 9));
+    t.controls.push_back(Label(-1, "V\xe4liaika", x + 96, 30, 70, 9));
+    t.controls.push_back(Label(-1, "Alaraja", x + 170, 30, 56, 9));
+    t.controls.push_back(Label(-1, "Yl\xe4raja", x + 230, 30, 56, 9));
   }
-  t.controls.push_back(Button(kPlacementDone, "&Peruuta", 238, t.cy - 20, 56, 14));
+  for (int i = 0; i < kFitRows; ++i) {
+    const int x = i / kFitColumnRows * kFitColumnWidth;
+    const int y = 40 + i % kFitColumnRows * 12;
+    t.controls.push_back(Hidden(Button(kPointReaderBase + i, "", x + 6, y, 28, 11)));
+    t.controls.push_back(Label(kPointLabelBase + i, "", x + 40, y + 1, 50, 9));
+    t.controls.push_back(Label(kPointElapsedBase + i, "", x + 96, y + 1, 70, 9));
+    t.controls.push_back(Label(kPointLowerBase + i, "", x + 170, y + 1, 56, 9));
+    t.controls.push_back(Label(kPointUpperBase + i, "", x + 230, y + 1, 56, 9));
+  }
+  t.controls.push_back(Button(kPlacementDone, "&Peruuta", t.cx - 62, t.cy - 20, 56, 14));
   return t;
 }
 

@@ -76,7 +76,10 @@ void OpenCom(Hwnd dialog) {
     if (Devices().slots[static_cast<size_t>(i)].comNumber == 0) index = i;
   if (index < 0) return Say(dialog, "Porttien maksimim\xe4\xe4r\xe4 t\xe4ynn\xe4");
   PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
-  if (slot.runFlag == 1 || slot.scoreboardFlag > 0) return Say(dialog, "COM-portti on k\xe4yt\xf6ss\xe4");
+  if (const std::string holder = PortHolder(com); !holder.empty() || slot.runFlag == 1) {
+    const std::string text = "COM-portti on k\xe4yt\xf6ss\xe4: " + (holder.empty() ? std::string("laite") : holder);
+    return Say(dialog, text.c_str());
+  }
   ScoreboardState& board = Scoreboard();
   board.connectionKind = 1;
   const SerialHandle h = OpenComm(com);
@@ -102,6 +105,12 @@ void ReleaseCom(Hwnd dialog) {
     if (com > 0 && Devices().slots[static_cast<size_t>(i)].comNumber == com) index = i;
   if (index < 0) return Say(dialog, "Taulua ei edes l\xf6ytynyt");
   PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
+  if (slot.runFlag == 1 || (slot.deviceCode != kDeviceScoreboard && slot.handle != kNoSerial)) {
+    // Another device's port: its thread closes it, never the board.
+    const std::string holder = PortHolder(com);
+    const std::string text = "Portti ei ole taulun: " + (holder.empty() ? std::string("ei k\xe4yt\xf6ss\xe4") : holder);
+    return Say(dialog, text.c_str());
+  }
   if (slot.handle != kNoSerial) {
     slot.handle = CloseComm(slot.handle);
     slot.runFlag = 0;
@@ -154,7 +163,7 @@ void ConnectIp(Hwnd dialog) {
   if (index < 0) return Say(dialog, "Valitse kytkett\xe4v\xe4 IP-yhteys");
   if (index >= kNetDeviceCount) return Say(dialog, "Laitteen paikassa virhe!!");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket != kNoSocket) return Say(dialog, "Vanha yhteys on auki");
+  if (NetDeviceSocket(entry) != kNoSocket) return Say(dialog, "Vanha yhteys on auki");
   SetDlgItemText(dialog, kLinkAddress, EntryAddress(entry));
   if (StartNetDeviceThread(index) == 0) {
     ProfileWriteString("TTAULU", "IP", EntryAddress(entry), Ini());
@@ -168,7 +177,10 @@ void DisconnectIp(Hwnd dialog) {
   const int index = SelectedEntry(dialog);
   if (index < 0 || index >= kNetDeviceCount) return Say(dialog, "Yhteys pit\xe4\xe4 ensin valita");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket == kNoSocket) return Say(dialog, "Valittu yhteys oli jo katkaistu");
+  if (NetDeviceSocket(entry) == kNoSocket) return Say(dialog, "Valittu yhteys oli jo katkaistu");
+  // A timing device's connection is its thread's to close.
+  if (entry.deviceType != kDeviceScoreboard || entry.thread.joinable())
+    return Say(dialog, "Yhteys on laitteen k\xe4yt\xf6ss\xe4, pys\xe4yt\xe4 se sarjaporttiserverin sivulla");
   entry.socket = CloseSocketGracefully(dialog, entry.socket);
   entry.state = 0;
   Scoreboard().netEntry = -1;
@@ -181,9 +193,9 @@ void DeleteIp(Hwnd dialog) {
   const int index = SelectedEntry(dialog);
   if (index < 0 || index >= kNetDeviceCount) return Say(dialog, "Yhteys pit\xe4\xe4 ensin valita");
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
-  if (entry.socket != kNoSocket) return Say(dialog, "Yhteys pit\xe4\xe4 ensin katkaista");
+  if (NetDeviceSocket(entry) != kNoSocket) return Say(dialog, "Yhteys pit\xe4\xe4 ensin katkaista");
   // A thread that gave up has ended; joined here, the place is free again.
-  if (entry.thread.joinable() && entry.state < 0) entry.thread.join();
+  if (entry.thread.joinable() && entry.state < 0) StopNetDeviceThread(index);
   SetNetDeviceEntry(index, 129, kNoAddress, 0);
   entry.state = -1;
   FillEntries(dialog);

@@ -2,6 +2,7 @@
 // read in a poll with the slot's stop signal, hand each byte to the protocol, and close
 // the port as the thread's last act.
 #include <cerrno>
+#include <cstdio>
 
 #include "devices/device_thread.h"
 #include "devices/device_threads_internal.h"
@@ -48,10 +49,16 @@ constexpr SerialDeviceKind kKinds[] = {
      ReadFailure::NoticeAndReadOn, "Ajanoton lukeminen", nullptr},
 };
 
-void ReportStarted(PortSlot& slot) {
+// True when StartDevice no longer waits for the report: the outcome is then told here.
+bool ReportStarted(PortSlot& slot) {
   std::lock_guard<std::mutex> lock(slot.startMutex);
   slot.started = true;
   slot.startReported.notify_all();
+  return slot.late;
+}
+
+void ShowLateStatus(platform::Hwnd window, const char* text, StatusColour colour) {
+  platform::PostOwned(window, MsgDeviceStatus, 0, platform::MakePayload(DeviceStatusText{text, colour}));
 }
 
 }  // namespace
@@ -89,20 +96,36 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
   PortSlot& slot = Devices().slots[static_cast<size_t>(index)];
   slot.runFlag = 1;
   if (kind->stateBeforeOpen) slot.state = kind->runningState;
+  DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
   int error = 0;
-  const platform::SerialHandle port = platform::OpenSerialPort(path, line, &error);
-  slot.handle = port;
-  if (port == platform::kNoSerial) {
+  const platform::SerialHandle port = Devices().openSerial(path, line, &error);
+  if (port != platform::kNoSerial && (slot.stop.Raised() || slot.runFlag != 1)) {
+    // Stopped while the port was still opening: it was never in use.
+    platform::CloseSerialPort(port);
     slot.runFlag = 0;
     slot.state = -1;
     slot.deviceCode = -1;
     ReportStarted(slot);
     return;
   }
+  slot.handle = port;
+  if (port == platform::kNoSerial) {
+    slot.runFlag = 0;
+    slot.state = -1;
+    slot.deviceCode = -1;
+    if (ReportStarted(slot)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Porttia %d ei voitu käyttää", slot.comNumber);
+      ShowLateStatus(slot.window, "Virhe sarjaportissa", StatusColour::Red);
+      io.Notice(text, "Sarjaportin avaus", platform::MB_ICONEXCLAMATION);
+      io.FreeLamp();
+      slot.lamp = -1;
+    }
+    return;
+  }
   if (kind->clearsScoreboard) slot.scoreboardFlag = 0;
-  ReportStarted(slot);
+  if (ReportStarted(slot)) ShowLateStatus(slot.window, "Käynnistys OK", StatusColour::Default);
 
-  DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
   io.SetPort(port);
   io.SetComNumber(slot.comNumber);
   // The scoreboard window leaves an ATU-X port alone.

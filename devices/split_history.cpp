@@ -47,6 +47,10 @@ DialogTemplate MakeTemplate() {
       Label(-1, "Tiedosto", 112, 110, 60, 9),
       EditBox(kHistoFile, 112, 120, 182, 12),
       Button(kHistoChooseFile, "&Hae", 112, 136, 60, 14),
+      Label(-1, "Tarkkuus", 112, 156, 40, 9),
+      RadioButton(kHistoSeconds, "1", 112, 168, 30, 10, WS_GROUP),
+      RadioButton(kHistoTenths, "0,1", 146, 168, 34, 10),
+      RadioButton(kHistoHundredths, "0,01", 184, 168, 40, 10),
       DefaultButton(IDOK, "&Tulosta n\xe4m\xe4", 112, 186, 80, 14),
       Button(IDCANCEL, "&Sulje", 238, 186, 56, 14),
   };
@@ -76,6 +80,12 @@ void Mark(Hwnd d, bool select, int which) {
   }
 }
 
+TimePrecision ChosenPrecision(Hwnd d) {
+  if (IsDlgButtonChecked(d, kHistoSeconds)) return kPrecisionSeconds;
+  if (IsDlgButtonChecked(d, kHistoTenths)) return kPrecisionTenths;
+  return kPrecisionHundredths;
+}
+
 void Write(Hwnd d) {
   const std::string path = GetDlgItemText(d, kHistoFile);
   if (path.size() < 2) return;
@@ -95,7 +105,7 @@ void Write(Hwnd d) {
     std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, 0xFFFF);
     const int n = CollectClassOrder(cls, order, 17, (ClassAt(cls).flags[0] & kClassByPoints) ? 8 : 7);
     for (int i = 0; i < n && order[static_cast<size_t>(i)] != 0xFFFF; ++i) {
-      const std::string line = WriteSplitHistoryRow(order[static_cast<size_t>(i)], columns, Clock().defaultPrecision);
+      const std::string line = WriteSplitHistoryRow(order[static_cast<size_t>(i)], columns, ChosenPrecision(d));
       std::fwrite(line.data(), 1, line.size(), f);
       ++lines;
     }
@@ -117,6 +127,8 @@ LResult HistoryProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
         ListBoxSetItemData(list, row, c);
       }
       for (int id : {kHistoFromStart, kHistoPunchTime, kHistoRankStart, kHistoLeg, kHistoRankLeg}) CheckDlgButton(d, id, 1);
+      const TimePrecision p = Clock().defaultPrecision;
+      CheckDlgButton(d, p == kPrecisionSeconds ? kHistoSeconds : p == kPrecisionTenths ? kHistoTenths : kHistoHundredths, 1);
       return 1;
     }
     case WM_COMMAND:
@@ -133,6 +145,13 @@ LResult HistoryProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
             SetDlgItemText(d, kHistoFile, name);
           return 0;
         }
+        case kHistoSeconds:
+        case kHistoTenths:
+        case kHistoHundredths:
+          // One of the three, as the operator clicks it.
+          for (const int id : {kHistoSeconds, kHistoTenths, kHistoHundredths})
+            CheckDlgButton(d, id, id == static_cast<int>(LowWord(wParam)));
+          return 0;
         case IDOK: Write(d); return 0;
         case IDCANCEL: EndDialog(d, 0); return 0;
         default: return 0;

@@ -13,6 +13,10 @@ namespace tikora {
 inline constexpr int kHistoClasses = 3200;
 inline constexpr int kHistoFile = 1197;
 inline constexpr int kHistoChooseFile = 1315;
+// The precision of the written times: whole seconds, tenths, hundredths.
+inline constexpr int kHistoSeconds = 61;
+inline constexpr int kHistoTenths = 62;
+inline constexpr int kHistoHundredths = 63;
 inline constexpr int kHistoAll = 1174;
 inline constexpr int kHistoComplete = 223;
 inline constexpr int kHistoUnwritten = 224;

@@ -19,6 +19,7 @@
 #include "devices/emit250.h"
 #include "devices/emit_file.h"
 #include "devices/tag_id.h"
+#include "devices/tag_reads.h"
 #include "network/event_output.h"
 #include "mainwindow/settings.h"
 #include "platform/window/controls.h"
@@ -188,16 +189,19 @@ void ShowCompetitor(Hwnd dialog, int i) {
   EnableDlgItem(dialog, kTokenRelayLegs, c.classIndex >= 1 && ClassAt(c.classIndex).legs > 0);
 }
 
+int AddCompetitorRow(Hwnd list, int i) {
+  const Competitor& c = CompetitorAt(i);
+  const int row = ListBoxAddString(
+      list, std::to_string(c.bib) + " " + std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
+  ListBoxSetItemData(list, row, i);
+  return row;
+}
+
 // Lists the competitors found; the first is selected and shown.
 void ListFound(Hwnd dialog, const std::vector<int>& found) {
   const Hwnd list = GetDlgItem(dialog, kTokenCompetitors);
   ListBoxResetContent(list);
-  for (int i : found) {
-    const Competitor& c = CompetitorAt(i);
-    const int row = ListBoxAddString(
-        list, std::to_string(c.bib) + " " + std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), kNameWidth))));
-    ListBoxSetItemData(list, row, i);
-  }
+  for (int i : found) AddCompetitorRow(list, i);
   if (found.empty()) {
     SetDlgItemText(dialog, kTokenStatus, "Ei nyt l\xf6ytynyt");
     return;
@@ -207,6 +211,13 @@ void ListFound(Hwnd dialog, const std::vector<int>& found) {
   char text[48];
   std::snprintf(text, sizeof text, "L\xf6ytyi %d kappaletta", static_cast<int>(found.size()));
   SetDlgItemText(dialog, kTokenStatus, text);
+}
+
+// One more competitor on the list, selected and shown.
+void AddFound(Hwnd dialog, int i) {
+  const Hwnd list = GetDlgItem(dialog, kTokenCompetitors);
+  ListBoxSetCurSel(list, AddCompetitorRow(list, i));
+  ShowCompetitor(dialog, i);
 }
 
 void FindByTag(Hwnd dialog) {
@@ -319,6 +330,7 @@ void FillReadsAndClasses(Hwnd dialog) {
   if (ComboGetCount(combo) > 0) ComboSetCurSel(combo, 0);
   const Hwnd list = GetDlgItem(dialog, kTokenReadList);
   for (const EmitCard* card = EmitCards().head; card; card = card->next) ListBoxAddString(list, Number(card->cardNumber));
+  ListTagReads(dialog, kTokenReadList);
   if (ListBoxGetCount(list) > 0) SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, 0));
   EnableDlgItem(dialog, kTokenRelayLegs, false);
 }
@@ -374,7 +386,14 @@ LResult TagReadingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         case kTokenReadList: {
           const Hwnd list = GetDlgItem(dialog, kTokenReadList);
           const int row = ListBoxGetCurSel(list);
-          if (row >= 0) SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, row));
+          if (row < 0) return 0;
+          SetDlgItemText(dialog, kTokenIdentifier, ListBoxGetText(list, row));
+          // A two-tag athlete's recent read names its competitor at once.
+          const LParam data = ListBoxGetItemData(list, row);
+          if (HighWord(wParam) == LBN_SELCHANGE && LowWord(static_cast<WParam>(data)) == kTagReadRow) {
+            const int competitor = static_cast<int>(HighWord(static_cast<WParam>(data)));
+            if (competitor < Event().CompetitorCount()) AddFound(dialog, competitor);
+          }
           return 0;
         }
         default: return 0;

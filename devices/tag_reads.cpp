@@ -16,6 +16,7 @@
 #include "devices/device_thread.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
+#include "devices/tag_id.h"
 #include "devices/tag_index.h"
 #include "devices/tag_reading_window.h"
 #include "mainwindow/history_window.h"
@@ -158,6 +159,20 @@ int AddTagRead(int which, TimeValue time, int competitor) {
     return 0;
   }
   return -1;
+}
+
+int ListTagReads(Hwnd dialog, int listId) {
+  const Hwnd list = GetDlgItem(dialog, listId);
+  int rows = 0;
+  for (const TagRead& r : Reads().entries) {
+    if (!r.used) continue;
+    char text[2 * 8 + 1] = {};
+    UnpackTagDigits(8, text, r.tag.data());
+    const int row = ListBoxAddString(list, text);
+    ListBoxSetItemData(list, row, MakeLParam(kTagReadRow, static_cast<uint32_t>(r.competitor)));
+    ++rows;
+  }
+  return rows;
 }
 
 int TagReadCount() {
@@ -496,29 +511,39 @@ std::string FormatTagReport(const unsigned char* packet, int length, int mode) {
 
 namespace {
 
-LResult Toggle(Hwnd window, LParam lParam, int command, uint8_t bit, const char* on, const char* off) {
+// `what` names the option in the status bar, where the operator's toggle is told.
+LResult Toggle(Hwnd window, LParam lParam, int command, uint8_t bit, const char* on, const char* off,
+               const char* what) {
   uint8_t& options = Options();
   if (lParam == 0) options = static_cast<uint8_t>(options ^ bit);
+  const char* now = (options & bit) ? on : off;
   if (const Hmenu menu = GetMenu(window))
-    ModifyMenu(menu, static_cast<uint32_t>(command), MF_BYCOMMAND | MF_STRING, static_cast<uint32_t>(command),
-               (options & bit) ? on : off);
+    ModifyMenu(menu, static_cast<uint32_t>(command), MF_BYCOMMAND | MF_STRING, static_cast<uint32_t>(command), now);
+  if (lParam == 0) {
+    std::string shown;
+    for (const char* c = now; *c; ++c)
+      if (*c != '&') shown.push_back(*c);
+    SetStatusText(std::string(what) + ": " + shown, 0);
+  }
   return 0;
 }
 
 }  // namespace
 
 LResult ToggleSingleTag(Hwnd window, LParam lParam) {
-  const LResult r = Toggle(window, lParam, 40292, kTagTwoPerAthlete, "&K\xe4yt\xf6ss\xe4", "&Ei, vain yksi tunniste");
+  const LResult r = Toggle(window, lParam, 40292, kTagTwoPerAthlete, "&K\xe4yt\xf6ss\xe4", "&Ei, vain yksi tunniste",
+                           "Kaksi tunnistetta");
   if (TwoTags() && Reads().entries.empty()) CreateTagReads(Event().CompetitorCount() / 5);
   return r;
 }
 
 LResult ToggleF1Acknowledge(Hwnd window, LParam lParam) {
-  return Toggle(window, lParam, 40295, kTagAutoAssign, "&K\xe4yt\xf6ss\xe4", "&Ei, F1-kuittaus k\xe4sin");
+  return Toggle(window, lParam, 40295, kTagAutoAssign, "&K\xe4yt\xf6ss\xe4", "&Ei, F1-kuittaus k\xe4sin",
+                "F1-kuittaus");
 }
 
 LResult ToggleTagWindowMode(Hwnd window, LParam lParam) {
-  return Toggle(window, lParam, 40298, kTagNoTimeList, "&Taustalla", "&Ruudulle");
+  return Toggle(window, lParam, 40298, kTagNoTimeList, "&Taustalla", "&Ruudulle", "Tunnisteikkuna");
 }
 
 }  // namespace tikora

@@ -59,6 +59,10 @@ void ReleaseTagRead(const TagId& tag);
 // Stores the other tag than `which` (1 or 2) of the competitor; -1 when the table is full.
 int AddTagRead(int which, TimeValue time, int competitor);
 int TagReadCount();  // used entries
+// The recent reads as rows of the list `listId`: the tag's digits, item data
+// kTagReadRow in the low word and the competitor in the high word. The rows added.
+inline constexpr uint32_t kTagReadRow = 999;
+int ListTagReads(platform::Hwnd dialog, int listId);
 
 // The ids of a ParseTagReport list as hexadecimal text, each followed by ','.
 std::string ShowTagHex(std::string_view ids);

@@ -16,7 +16,23 @@ namespace {
 
 // ---- framing ----
 
-// Timy: a CR or the 32nd character completes a line.
+bool IsDigitAt(std::string_view line, size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; }
+
+// " 0106 C0M 12:34:56.7890 00": the bib a number or blank, the time every digit in place.
+bool IsTimyTimeLine(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() < 21 || line[5] != ' ' || line[12] != ':' || line[15] != ':') return false;
+  if (line[18] != '.' && line[18] != ',') return false;
+  for (const size_t at : {10u, 11u, 13u, 14u, 16u, 17u, 19u, 20u})
+    if (!IsDigitAt(line, at)) return false;
+  for (size_t at = 1; at <= 4; ++at)
+    if (line[at] != ' ' && !IsDigitAt(line, at)) return false;
+  return true;
+}
+
+// Timy: a CR completes a line of at most 31 characters. Longer runs are noise, or noise
+// with a line after it: the line is taken from the tail and the rest refused, so a good
+// line after the noise is never lost.
 class TimyFramer {
  public:
   explicit TimyFramer(bool keepCr) : keepCr_(keepCr) {}
@@ -24,18 +40,33 @@ class TimyFramer {
   template <class OnLine>
   void Feed(uint8_t byte, DeviceIo& io, OnLine onLine) {
     if (line_.empty()) io.TakeClockReference();
-    if (byte == '\r') {
-      if (keepCr_) line_.push_back('\r');
-    } else {
+    if (byte != '\r') {
       line_.push_back(static_cast<char>(byte));
-      if (line_.size() < 32) return;
+      if (line_.size() > kMaxPending) {
+        io.RefuseLine(std::string_view(line_).substr(0, kMaxPending / 2));
+        line_.erase(0, kMaxPending / 2);
+      }
+      return;
     }
     std::string line;
     line.swap(line_);
+    if (line.size() > kMaxLine) {
+      size_t from = line.size() - kMaxLine;
+      while (from + 21 <= line.size() && !IsTimyTimeLine(std::string_view(line).substr(from))) ++from;
+      if (from + 21 > line.size()) {
+        io.RefuseLine(line);
+        return;
+      }
+      io.RefuseLine(std::string_view(line).substr(0, from));
+      line.erase(0, from);
+    }
+    if (keepCr_) line.push_back('\r');
     onLine(line);
   }
 
  private:
+  static constexpr size_t kMaxLine = 31;
+  static constexpr size_t kMaxPending = 512;
   bool keepCr_;
   std::string line_;
 };
@@ -115,6 +146,10 @@ int ParseTimyLine(std::string_view line, DeviceIo& io, ChannelFilter* filter) {
     const int column = s.channelIndex;
     // A line too short for its fields is only shown.
     if (line.size() < 21 || column < 0 || static_cast<size_t>(column) >= line.size()) return 0;
+    if (!IsTimyTimeLine(line)) {
+      io.RefuseLine(line);
+      return 0;
+    }
     const char channel = line[static_cast<size_t>(column)];
     TimeValue t = ParseTime(line.substr(10, 11), kPrecisionHundredths);
     if (t < 1) return 0;
@@ -158,6 +193,12 @@ int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
   if (kind == 'G') {
     for (char& c : digits)
       if (static_cast<unsigned char>(c) <= ' ') c = '0';
+  }
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (digits.size() < 8 || !IsDigitAt(digits, i)) {
+      io.RefuseLine(line);
+      return 1;
+    }
   }
   const std::string text = digits.substr(0, 2) + "." + digits.substr(2, 2) + "." +
                            digits.substr(4, 2) + "," + digits.substr(6, 2);

@@ -397,8 +397,7 @@ void StopNetDevice(Hwnd page) {
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   if (!d.thread.joinable()) return Say(page, "Yhteys ei ole auki");
-  if (d.shutdown) d.shutdown->Raise();
-  d.thread.join();
+  StopNetDeviceThread(row);
   char text[64];
   snprintf(text, sizeof text, "Pys\xe4ytetty (%d), tapahtumia oli %d", -d.state, d.polling);
   Say(page, text);
@@ -412,7 +411,7 @@ void RemoveNetDevice(Hwnd page) {
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   if (d.socket != platform::kNoSocket) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
   // A thread that gave up has ended; joined here, the place is free again.
-  if (d.thread.joinable() && d.state < 0) d.thread.join();
+  if (d.thread.joinable() && d.state < 0) StopNetDeviceThread(row);
   SetNetDeviceEntry(row, 129, kNoAddress, 0);
   d.state = -1;
   Say(page, "Poistettu");
@@ -441,9 +440,10 @@ void StartSelectedNetDevice(Hwnd page) {
   const int row = SelectedDevice(page);
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
+  // A running entry is restarted: its thread is stopped first, never left to run on.
+  StopNetDeviceThread(row);
   d.polling = 0;
   if (d.deviceType != PortSettings().deviceCode) SetDeviceDefaults(d.deviceType);
-  d.state = 0;
   Say(page, "K\xe4ynnistys alkaa..");
   StartNetDeviceThread(row);
   FillSerialPage(page);

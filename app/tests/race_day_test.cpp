@@ -288,7 +288,18 @@ class RaceDay : public ::testing::Test {
       XWindow other;
       for (const auto& w : program.Windows())
         if (w.id != main.id && (!other || w.width * w.height < other.width * other.height)) other = w;
-      if (!other) return;
+      if (!other) {
+        // A command may show its next box only once the last one has closed (a file
+        // looked for after a notice): the program is given a moment to show it, or the
+        // box comes after the walk has moved on.
+        if (escaped.empty() || !program.WaitUntil([&] {
+              for (const auto& w : program.Windows())
+                if (w.id != main.id) return true;
+              return false;
+            }, 15))
+          return;
+        continue;
+      }
       if (!shot) {
         Shoot({}, step);
         shot = true;

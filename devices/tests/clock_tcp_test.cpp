@@ -78,7 +78,7 @@ TEST_F(ClockTcpTest, TimyLinesArriveAndStoppingEndsTheThread) {
   const std::vector<PostedTime> expected = {{MsgAddNumberTime, '1', 12, T(12, 35, 56, 78)},
                                             {MsgAddNumberTime, '4', 13, T(12, 35, 57, 0)}};
   EXPECT_EQ(times, expected);
-  EXPECT_EQ(entry_.state, 3);
+  EXPECT_EQ(std::atomic_ref<int>(entry_.state).load(), 3);
   Stop();
   EXPECT_EQ(result_, -777);
   EXPECT_EQ(entry_.state, 0);
@@ -112,7 +112,7 @@ TEST_F(ClockTcpTest, PowertimeFramesAndTheServersClose) {
   std::string name;
   GetNetDeviceName(kDevicePowertime, &name);
   EXPECT_EQ(notices[0].text, name + " lopetti, IP=127.0.0.1, tapahtumia 2");
-  EXPECT_EQ(entry_.state, 3);
+  EXPECT_EQ(std::atomic_ref<int>(entry_.state).load(), 3);
   Stop();
   EXPECT_EQ(result_, -777);
   EXPECT_EQ(entry_.state, 0);

@@ -110,6 +110,9 @@ class DeviceTest : public platform::WindowTest {
     main_ = MakeMainWindow();
     Devices().mainWindow = main_;
     Devices().mxErrorPauseMs = 0;
+    // A thread slowed by a loaded machine is waited for here; the late port has a test
+    // of its own.
+    Devices().startWaitMs = 30000;
   }
 
   void TearDown() override {

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "devices/course_planning.h"
 #include "devices/courses.h"
 #include "devices/emit_file.h"
 #include "devices/emit_options.h"
@@ -241,6 +244,155 @@ TEST_F(Emit250Test, SplitHistoryWithOnlyLegRanks) {
   });
   EXPECT_EQ(DevicesCommand(main_, 40076, 40076, 0), 0);
   EXPECT_TRUE(ClassAt(cls_).flags[1] & 0x80) << "the class's history is marked written";
+}
+
+}  // namespace
+}  // namespace tikora::testing
+
+namespace tikora::testing {
+namespace {
+
+TEST_F(Emit250Test, PunchesEditedAndConfirmedCompleteTheCourse) {
+  // Control 100 read as 50, and a stray 99 after it: the operator mends the card.
+  EmitCard* card = GetEmitCard(12345);
+  const int codes[] = {31, 132, 50, 99};
+  for (int i = 0; i < 4; ++i) {
+    card->code[i] = static_cast<uint8_t>(codes[i]);
+    card->time[i] = static_cast<uint16_t>(100 * (i + 1));
+  }
+  platform::ScriptDialog("EMITPURKU", [](platform::Hwnd d) {
+    using namespace platform;
+    UserClick(GetDlgItem(d, kPunchFindCard));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPunchAccept))) << "100 is missing";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPunchRelayLegs))) << "not a relay";
+    const Hwnd list = GetDlgItem(d, kPunchList);
+    UserSelectItem(list, 3);
+    UserClick(GetDlgItem(d, kPunchDelete));
+    EXPECT_NE(GetDlgItemText(d, kPunchEdit).find("[99]"), std::string::npos) << "the deleted row stays in view";
+    UserSelectItem(list, 2);
+    EXPECT_EQ(GetDlgItemText(d, kPunchOrdinal), "3");
+    std::string row = GetDlgItemText(d, kPunchEdit);
+    row.replace(row.find("[50]"), 4, "[100]");
+    UserSetText(GetDlgItem(d, kPunchEdit), row);
+    UserClick(GetDlgItem(d, kPunchChange));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d, kPunchConfirm)));
+    // A new search before confirming asks first; Yes stays for the confirmation.
+    ScriptMessageBox("Unohtuiko Vahvistus", "Varmistus", IDYES);
+    UserClick(GetDlgItem(d, kPunchFindCard));
+    EXPECT_EQ(ListBoxGetCount(list), 3) << "the edits are still there";
+    UserClick(GetDlgItem(d, kPunchConfirm));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPunchConfirm)));
+    UserClick(GetDlgItem(d, kPunchFindCard));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPunchAccept))) << "the mended card completes A1";
+    UserClick(GetDlgItem(d, kPunchDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40033, 40033, 0), 0);
+  const uint8_t expectedCodes[] = {31, 132, 100, 0};
+  const uint16_t expectedTimes[] = {100, 200, 300, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(card->code[i], expectedCodes[i]) << i;
+    EXPECT_EQ(card->time[i], expectedTimes[i]) << i;
+  }
+}
+
+TEST_F(Emit250Test, RelayLegsFromThePunchCheck) {
+  // A relay team of two legs carrying card 777: its changes come from the card's punches.
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 2;
+  constexpr int32_t kStart = 3600000;
+  const int team = AddCompetitor(relay, 20, "Joukkue", false);
+  for (int leg = 1; leg <= 2; ++leg) AddCompetitor(relay, 20, "Osuus " + std::to_string(leg), false);
+  for (int k = 0; k <= 2; ++k) {
+    CompetitorAt(team + k).teamWord = static_cast<uint16_t>(7 << 3);
+    CompetitorAt(team + k).leg = static_cast<uint8_t>(k);
+  }
+  CompetitorAt(team).startTime = kStart;
+  PackCardNumber(777, CompetitorAt(team).tag.data());
+  EmitCard* card = GetEmitCard(777);
+  const uint16_t seconds[] = {10, 1000, 2100};
+  for (int i = 0; i < 3; ++i) {
+    card->time[i] = seconds[i];
+    card->code[i] = static_cast<uint8_t>(31 + i);
+  }
+  platform::ScriptDialog("EMITPURKU", [](platform::Hwnd d) {
+    using namespace platform;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPunchRelayLegs))) << "no relay team shown yet";
+    const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
+    for (int row = 0; row < ComboGetCount(combo); ++row)
+      if (ComboGetItemData(combo, row) == 777) UserSelectItem(combo, row);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kPunchRelayTeam));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPunchRelayLegs)));
+    UserSetText(GetDlgItem(d, kPunchBib), "");
+    UserClick(GetDlgItem(d, kPunchRelayLegs));
+    EXPECT_EQ(GetDlgItemText(d, kPunchName), "Ei annettua urheilijan numeroa");
+    UserSetText(GetDlgItem(d, kPunchBib), "20");
+    UserClick(GetDlgItem(d, kPunchRelayLegs));
+    EXPECT_EQ(GetDlgItemText(d, kPunchName), "Viestin vaihtoajat merkattu");
+    UserClick(GetDlgItem(d, kPunchDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40033, 40033, 0), 0);
+  EXPECT_EQ(CompetitorAt(team + 1).finishTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(team + 2).startTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(team).finishTime, kStart + 210000);
+}
+
+TEST_F(Emit250Test, ACourseMadeFromACard) {
+  EmitCard* card = GetEmitCard(4711);
+  const int codes[] = {41, 42, 250};
+  for (int i = 0; i < 3; ++i) {
+    card->code[i] = static_cast<uint8_t>(codes[i]);
+    card->time[i] = static_cast<uint16_t>(60 * (i + 1));
+  }
+  platform::ScriptDialog("EMITIT", [](platform::Hwnd d) {
+    using namespace platform;
+    EXPECT_EQ(ComboGetCount(GetDlgItem(d, kPlanCardCombo)), 1);
+    const struct Refusal {
+      const char* id;
+      const char* text;
+    } refusals[] = {{"X", "Reitille tunnus"}, {"A1", "Rata on jo"}};
+    for (const Refusal& r : refusals) {
+      UserSetText(GetDlgItem(d, kPlanCourseId), r.id);
+      ScriptMessageBox(r.text, "Virhe", IDOK);
+      UserClick(GetDlgItem(d, kPlanCourseFromCard));
+    }
+    UserSetText(GetDlgItem(d, kPlanCourseId), "MALLI");
+    UserClick(GetDlgItem(d, kPlanCourseFromCard));
+    const Hwnd controls = GetDlgItem(d, kPlanControlList);
+    ASSERT_EQ(ListBoxGetCount(controls), 3);
+    EXPECT_EQ(ListBoxGetText(controls, 0), " 1: (41)");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPlanSave)));
+    UserClick(GetDlgItem(d, kPlanSave));
+    UserClick(GetDlgItem(d, kPlanDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40075, 40075, 0), 0);
+  EXPECT_EQ(platform::ProfileGetString("RADAT", "MALLI", "", Ini()), "(41),(42),(250)");
+}
+
+TEST_F(Emit250Test, SplitHistoryAtTheChosenPrecision) {
+  SetPointNode(true, runner_, 1.0f, T(10, 5, 3, 47), 'R');
+  const struct Case {
+    int button;
+    const char* line;
+  } cases[] = {
+      {kHistoSeconds, "H21;Rastila Risto;10:00:00;5:03;10:05:03;1;5:03;1;\n"},
+      {kHistoTenths, "H21;Rastila Risto;10:00:00.0;5:03.4;10:05:03.4;1;5:03.4;1;\n"},
+      {kHistoHundredths, "H21;Rastila Risto;10:00:00.00;5:03.47;10:05:03.47;1;5:03.47;1;\n"},
+  };
+  const std::string path = Ini() + ".csv";
+  for (const Case& c : cases) {
+    platform::ScriptDialog("EMIT_HISTO", [&](platform::Hwnd d) {
+      platform::UserClick(platform::GetDlgItem(d, c.button));
+      platform::UserClick(platform::GetDlgItem(d, kHistoAll));
+      platform::SetDlgItemText(d, kHistoFile, path);
+      platform::ScriptMessageBox("Tulostettu 1 rivi\xe4", "Tilanne", platform::IDOK);
+      platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
+      platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+    });
+    EXPECT_EQ(DevicesCommand(main_, 40076, 40076, 0), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, c.line) << c.button;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -136,6 +139,39 @@ TEST_F(ExternalDevicesTest, BindConfigureUseAndReleaseATimy) {
   EXPECT_EQ(ProfileGetString("Oletus", "COM2", "gone", Ini()), "gone");
 }
 
+TEST_F(ExternalDevicesTest, AUsbAdapterByItsByIdNameGetsACom) {
+  // A machine's device folder of its own: a USB adapter and its by-id name.
+  PtyPair timy;
+  const std::filesystem::path root = std::filesystem::path(Ini()).parent_path() / "dev";
+  std::filesystem::create_directories(root / "serial" / "by-id");
+  std::filesystem::create_symlink(timy.path(), root / "ttyUSB0");
+  const std::string byId = (root / "serial" / "by-id" / "usb-Tikora_Test_Timy-if00-port0").string();
+  std::filesystem::create_symlink(root / "ttyUSB0", byId);
+  setenv("TIKORA_DEVICE_ROOT", root.c_str(), 1);
+  for (int n = 4; n <= 30; ++n) ProfileWriteString("COM" + std::to_string(n), "Laite", std::nullopt, Ini());
+  int com = 0;
+  RunDialog([&](Hwnd dialog) {
+    const std::vector<std::string> rows = Rows(dialog);
+    int row = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].find("(ttyUSB0 usb-Tikora_Test_Timy-if00-port0)") != std::string::npos) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << ::testing::PrintToString(rows);
+    ASSERT_EQ(rows[static_cast<size_t>(row)].rfind("COM", 0), 0u) << "the operator still chooses a COM port";
+    com = std::atoi(rows[static_cast<size_t>(row)].c_str() + 3);
+    UserSelectItem(GetDlgItem(dialog, kPortList), row);
+    Choose(dialog, "Alge, Timy");
+    Press(dialog, kBindDevice);
+  });
+  unsetenv("TIKORA_DEVICE_ROOT");
+  ASSERT_GE(com, 4);
+  // The COM number is what Tikora.ini keeps; its device is the name that survives replugging.
+  EXPECT_EQ(ProfileGetString("COM" + std::to_string(com), "Laite", "", Ini()), byId);
+  EXPECT_EQ(ProfileGetString("Oletus", "COM" + std::to_string(com), "", Ini()), "144");
+  timy.Send(" 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
+}
+
 TEST_F(ExternalDevicesTest, ParametersShownPerDevice) {
   PtyPair port;
   BindPath(1, port.path());
@@ -256,16 +292,36 @@ namespace tikora::testing {
 namespace {
 
 TEST_F(ExternalDevicesTest, ClearingTagsOfEveryClass) {
-  Event().Reset();
-  const int a = CreateClass(0, "H21", 0);
-  const int b = CreateClass(0, "D21", 0);
-  const int first = AddCompetitor(a, 1, "Yksi", false);
-  const int second = AddCompetitor(b, 2, "Kaksi", false);
-  PackTagId(CompetitorAt(first).tag.data(), "1234", 8);
-  PackTagId(CompetitorAt(second).tag2.data(), "5678", 8);
-  EXPECT_EQ(DevicesCommand(main_, 40258, 40258, 0), 0);
-  EXPECT_EQ(CompetitorAt(first).tag, TagId{});
-  EXPECT_EQ(CompetitorAt(second).tag2, TagId{});
+  // Asked first with "Ei" the default, then the class choice: only both Yes and OK clear.
+  const struct Case {
+    int answer;
+    bool chooseClass;
+    bool cleared;
+  } cases[] = {{IDNO, false, false}, {IDYES, false, false}, {IDYES, true, true}};
+  for (const Case& c : cases) {
+    Event().Reset();
+    const int a = CreateClass(0, "H21", 0);
+    const int b = CreateClass(0, "D21", 0);
+    const int first = AddCompetitor(a, 1, "Yksi", false);
+    const int second = AddCompetitor(b, 2, "Kaksi", false);
+    PackTagId(CompetitorAt(first).tag.data(), "1234", 8);
+    PackTagId(CompetitorAt(second).tag2.data(), "5678", 8);
+    const TagId tag = CompetitorAt(first).tag;
+    const size_t shown = ShownMessageBoxes().size();
+    ScriptMessageBox("Tyhjennet\xe4\xe4nk\xf6 kaikkien sarjojen kaikki tunnisteet?", "Varmistus", c.answer);
+    if (c.answer == IDYES) {
+      ScriptDialog("SARJA_VALINTA", [&](Hwnd d) {
+        if (c.chooseClass) UserSelectItem(GetDlgItem(d, 201), b);
+        UserClick(GetDlgItem(d, c.chooseClass ? IDOK : IDCANCEL));
+      });
+    }
+    EXPECT_EQ(DevicesCommand(main_, 40258, 40258, 0), 0);
+    ASSERT_EQ(ShownMessageBoxes().size(), shown + 1);
+    EXPECT_TRUE(ShownMessageBoxes().back().type & MB_DEFBUTTON2) << "\"Ei\" is the default";
+    EXPECT_EQ(CompetitorAt(first).tag == TagId{}, c.cleared) << c.answer << c.chooseClass;
+    EXPECT_EQ(CompetitorAt(second).tag2 == TagId{}, c.cleared);
+    if (!c.cleared) EXPECT_EQ(CompetitorAt(first).tag, tag);
+  }
   Event().Reset();
 }
 

@@ -2,8 +2,12 @@
 // reach the main window with their channel, bib and offset.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <limits>
 
+#include "core/work_folder.h"
 #include "devices/tests/device_test_support.h"
 
 namespace tikora::testing {
@@ -180,6 +184,14 @@ const std::vector<LineCase>& Cases() {
        {.column = 8, .runningTime = true},
        {"12:34:56.7 \r", " 0012 C1  12:3\r", " 0013 C4  12:3", "4:56.7890 00\r"},
        {{kAdd, '4', 0, kT}}},
+      {"Timy clock with letters: the line refused whole, the next one read", kDeviceTimy, {.column = 8, .bibMode = 1},
+       {" 0106 C1  1x:yy:zz.qq 00\r", " 0013 C2  12:34:56.7890 00\r"}, {{kNum, '2', 13, kT}}},
+      {"Timy line straight after 300 bytes of noise", kDeviceTimy, {.column = 8},
+       {std::string(300, '#'), " 0013 C2  12:34:56.7890 00\r"}, {{kAdd, '2', 0, kT}}},
+      {"Timy noise ended by CR, then a line", kDeviceTimy, {.column = 8},
+       {std::string(300, 'x') + "\r", " 0013 C2  12:34:56.7890 00\r"}, {{kAdd, '2', 0, kT}}},
+      {"Timy time an offset pushes past 24:00 is refused", kDeviceTimy, {.column = 8, .offset = 60},
+       {" 0012 C1  23:34:56.7890 00\r", " 0013 C2  12:34:56.7890 00\r"}, {{kAdd, '2', 0, kT + kHour}}},
       {"Timy filter per channel", kDeviceTimy, {.column = 8, .filter = 10},
        {" 0012 C1  12:34:56.7890 00\r", " 0013 C1  12:34:56.8290 00\r",
         " 0014 C2  12:34:56.8290 00\r"},
@@ -199,6 +211,8 @@ const std::vector<LineCase>& Cases() {
        {Powertime("F01212345678  1"), Powertime("F01212345683  1"), Powertime("F01212345578  1"),
         Powertime("F01212345683  2")},
        {{kAdd, '1', 0, kT}, {kAdd, '2', 0, T(12, 34, 56, 83)}}},
+      {"Powertime clock digits with a letter refused", kDevicePowertime, {.column = 18},
+       {Powertime("F0121234x678  1"), Powertime("F01212345678  2")}, {{kAdd, '2', 0, kT}}},
       {"Powertime filter below 1 filters nothing", kDevicePowertime, {.column = 18, .filter = 0},
        {Powertime("F01212345678  1"), Powertime("F01212345678  1")},
        {{kAdd, '1', 0, kT}, {kAdd, '1', 0, kT}}},
@@ -256,6 +270,21 @@ TEST_F(LineDeviceTest, ATimeThatIsNoTimeOfDayIsShownAndDropped) {
   EXPECT_NE(statuses.back().text.find("Virheellinen aika laitteelta: 99:59:59,99"), std::string::npos)
       << statuses.back().text;
   EXPECT_TRUE(times.empty());
+}
+
+TEST_F(LineDeviceTest, ARefusedLineIsLoggedWithItsBytesAndARefusedTimeIsTold) {
+  Start({"", kDeviceTimy, {.column = 8, .offset = 60}, {}, {}});
+  pty_.Send(" 0106 C1  1x:yy:zz.qq 00\r");
+  pty_.Send(" 0012 C1  23:34:56.7890 00\r");
+  ASSERT_TRUE(WaitFor([&] { return !notices.empty(); }));
+  EXPECT_NE(notices[0].text.find("Virheellinen aika laitteelta: 24:34:56,78"), std::string::npos) << notices[0].text;
+  EXPECT_TRUE(times.empty());
+  StopDevice(0);
+  std::ifstream in(WorkFilePath("Tikora.log"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The bytes of the refused line, so nothing the device sent is lost.
+  EXPECT_NE(log.find("20 30 31 30 36 20 43 31 20 20 31 78 3A 79 79 3A 7A 7A 2E 71 71 20 30 30"), std::string::npos) << log;
+  EXPECT_NE(log.find("24:34:56,78"), std::string::npos) << log;
 }
 
 TEST(DeviceTimeTest, OffsetsNeverWrapRound) {

@@ -227,6 +227,7 @@ TEST_F(PortSlotTest, PolarproRepliesWithTheProgramWideFrame) {
   }
   pty.Send(frame);
   pty.Receive(16);
+  std::lock_guard<std::mutex> lock(Devices().polarproMutex);  // the thread writes it under the lock
   EXPECT_EQ(Devices().polarproReply[5], 0x27);
   EXPECT_EQ(Devices().polarproReply[9], 0x1F);
   EXPECT_EQ(Devices().polarproReply[12], 0xF1);

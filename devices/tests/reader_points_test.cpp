@@ -97,6 +97,22 @@ TEST_F(ReaderPointsTest, F4StoresTheSplitTheOperatorChooses) {
   EXPECT_EQ(CompetitorAt(runner_).finishTime, 0);
 }
 
+TEST_F(ReaderPointsTest, EverySplitPointF4TakesIsOffered) {
+  // 64 points in all, the last one chosen: every one has its button, then the finish.
+  for (int i = 0; i < 62; ++i) SetClassPointNode(cls_, 5.5f + 0.5f * static_cast<float>(i), 0, 'V', 'V', 'G');
+  TimeEntry* row = Row(T(10, 20, 0, 0));
+  ScriptDialog("VAIKASOVITUS", [](Hwnd dialog) {
+    for (int i = 0; i < 64; ++i) EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kPointReaderBase + i))) << i;
+    EXPECT_EQ(GetDlgItemText(dialog, kPointLabelBase + 63), "  36.0 km");
+    EXPECT_EQ(GetDlgItemText(dialog, kPointLabelBase + 64), "MAALI");
+    UserClick(GetDlgItem(dialog, kPointReaderBase + 63));
+  });
+  EXPECT_EQ(FitSplitTime(row, main_), 3);
+  uint32_t at = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(runner_), 36.0f, 'V', &at), 0);
+  EXPECT_EQ(at, static_cast<uint32_t>(T(10, 20, 0, 0)));
+}
+
 TEST_F(ReaderPointsTest, SplitsAllTakenStillAskTheOperator) {
   SetPointNode(true, runner_, 2.5f, T(10, 10, 0, 0), 'V');
   SetPointNode(true, runner_, 5.0f, T(10, 20, 0, 0), 'V');

@@ -139,6 +139,42 @@ TEST_F(ScoreboardTest, BoardOnAComPortFromTheWindows) {
   EXPECT_EQ(ProfileGetString("TTAULU", "PORT", "gone", Ini()), "gone");
 }
 
+TEST_F(ScoreboardTest, APortHasOneOwnerAndOnlyItClosesIt) {
+  // A Timy times on COM2: the board's dialog may neither take its port nor release it.
+  PtyPair timy, board;
+  BindPath(2, timy.path());
+  BindPath(3, board.path());
+  ASSERT_EQ(StartDevice(kDeviceTimy, 0, 2), 0);
+  ProfileWriteString("TTAULU", "PORT", "2", Ini());
+  EXPECT_EQ(DevicesCommand(main_, 40216, 40216, 0), 0);
+  const Hwnd window = Scoreboard().window;
+  ASSERT_NE(window, 0u);
+  ScriptDialog("YHTEYS", [](Hwnd dialog) {
+    UserClick(GetDlgItem(dialog, kLinkOpenCom));
+    EXPECT_EQ(GetDlgItemText(dialog, kLinkStatus), "COM-portti on k\xe4yt\xf6ss\xe4: Alge, Timy");
+    UserClick(GetDlgItem(dialog, kLinkReleaseCom));
+    EXPECT_EQ(GetDlgItemText(dialog, kLinkStatus), "Portti ei ole taulun: Alge, Timy");
+    UserClick(GetDlgItem(dialog, kLinkClose));
+  });
+  UserClick(GetDlgItem(window, kBoardConnect));
+  EXPECT_EQ(Devices().slots[0].runFlag, 1);
+  EXPECT_NE(Devices().slots[0].handle.load(), kNoSerial) << "the Timy's port stays open";
+  timy.Send(" 0012 C1  12:34:56.7890 00\r");
+  EXPECT_TRUE(WaitForTimes(1));
+
+  // The board holds COM3: a device bound there is refused and told who holds it.
+  ProfileWriteString("TTAULU", "PORT", "3", Ini());
+  ScriptDialog("YHTEYS", [](Hwnd dialog) {
+    UserClick(GetDlgItem(dialog, kLinkOpenCom));
+    EXPECT_EQ(GetDlgItemText(dialog, kLinkStatus), "Taulu avattu");
+    UserClick(GetDlgItem(dialog, kLinkClose));
+  });
+  UserClick(GetDlgItem(window, kBoardConnect));
+  ScriptMessageBox("Portti COM3 on jo k\xe4yt\xf6ss\xe4: taulu", "Sarjaportin avaus", IDOK);
+  EXPECT_EQ(StartDevice(kDeviceTimy, 2, 3), -3);
+  StopDevice(0);
+}
+
 TEST_F(ScoreboardTest, BoardBehindASerialServerGetsArrivals) {
   int error = 0;
   const SocketHandle listener = ListenTcp(0, &error);

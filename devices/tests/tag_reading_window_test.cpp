@@ -14,6 +14,7 @@
 #include "devices/device_messages.h"
 #include "devices/port_slots.h"
 #include "devices/tag_id.h"
+#include "devices/tag_reads.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/tests/window_test_support.h"
@@ -29,6 +30,7 @@ class TagReadingWindowTest : public WindowTest {
     WindowTest::SetUp();
     Devices().Reset();
     Event().Reset();
+    FreeTagReads();  // the recent reads of other tests are none of this window's
     // The main window's part: MsgForeignTag goes to the devices' handler.
     WindowDescription windowDescription;
     windowDescription.text = "main";
@@ -159,6 +161,29 @@ TEST_F(TagReadingWindowTest, FindingAndAttachingTags) {
   EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Ei nyt l\xf6ytynyt");
   UserClick(GetDlgItem(window, kTokenNewCompetitor));
   EXPECT_EQ(CompetitorAt(Event().CompetitorCount() - 1).bib, 18) << "after the highest bib";
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
+  UserClick(GetDlgItem(window, kTokenDone));
+  PumpMessages();
+}
+
+TEST_F(TagReadingWindowTest, ARecentReadOfATwoTagAthleteFindsTheCompetitor) {
+  const int cls = CreateClass(0, "H21", 0);
+  const int runner = AddCompetitor(cls, 23, "Kaksinen Kalle", false);
+  PackTagId(CompetitorAt(runner).tag.data(), "1111", 8);
+  PackTagId(CompetitorAt(runner).tag2.data(), "2222", 8);
+  CreateTagReads(50);
+  ASSERT_EQ(AddTagRead(1, 360000, runner), 0);  // tag 1 read: tag 2 is awaited
+  ASSERT_EQ(OpenTagReading(main), 0);
+  const Hwnd window = TokenWindow();
+  EXPECT_EQ(Reads(), std::vector<std::string>{"2222"});
+  EXPECT_EQ(GetDlgItemText(window, kTokenIdentifier), "2222");
+  UserSelectItem(GetDlgItem(window, kTokenReadList), 0);
+  const Hwnd competitors = GetDlgItem(window, kTokenCompetitors);
+  ASSERT_EQ(ListBoxGetCount(competitors), 1);
+  EXPECT_EQ(ListBoxGetText(competitors, 0), "23 Kaksinen Kalle");
+  EXPECT_EQ(GetDlgItemInt(window, kTokenBib, nullptr, false), 23);
+  EXPECT_EQ(GetDlgItemText(window, kTokenTag2), "2222");
+  FreeTagReads();
   ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
   UserClick(GetDlgItem(window, kTokenDone));
   PumpMessages();

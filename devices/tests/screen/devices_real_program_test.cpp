@@ -85,9 +85,10 @@ class DevicesRealProgramTest : public ::testing::Test {
 
   // Starts the program on the file; its main window (the largest), boxes named by
   // `boxes` answered with Enter on the way.
-  XWindow StartOn(const std::string& file, const std::vector<std::string>& boxes = {}) {
+  XWindow StartOn(const std::string& file, const std::vector<std::string>& boxes = {},
+                  const std::vector<std::string>& environment = {}) {
     std::string why;
-    if (!program_.Start(home_.path(), {file}, {}, &why)) {
+    if (!program_.Start(home_.path(), {file}, environment, &why)) {
       ADD_FAILURE() << why;
       return {};
     }
@@ -134,6 +135,20 @@ class DevicesRealProgramTest : public ::testing::Test {
     });
   }
 
+  // A Timy line on the port becomes a time of the running program's time list.
+  void ExpectTimyTime(const XWindow& main) {
+    const std::string line = " 0012 C1  12:34:56.7890 00\r";
+    ASSERT_EQ(::write(master_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    bool found = false;
+    for (int attempt = 0; attempt < 20 && !found; ++attempt) {
+      ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+      for (TimeEntry* row = Times().head; row; row = row->next)
+        found = found || (row->InUse() && row->time == 12 * 360000 + 34 * 6000 + 56 * 100 + 78);
+    }
+    EXPECT_TRUE(found) << "the Timy's time in the time list";
+    Shoot(main, "timy_time_in_the_list");
+  }
+
   void Shoot(const XWindow& window, const std::string& name) {
     Settle(window);
     program_.Screenshot(window, "devices_real_" + name);
@@ -153,6 +168,36 @@ std::string Caption(std::string_view templateName) {
 
 // "&Ulkoiset laitteet": COM1 chosen, "Alge, Timy" picked from the device list and bound;
 // a line of the Timy on the port becomes a time of the time list.
+// The devices dialog's port row (the first) chosen, "Alge, Timy" picked from the device
+// list and bound; the dialog closed with OK.
+void BindTimyInTheDialog(RealProgram& program, const XWindow& dialog, const std::function<void(const std::string&)>& shoot) {
+  // The port list holds the one port; its row is chosen.
+  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+  // The device list opens under the pointer; "Alge, Timy" is clicked in it.
+  int rows = 0, timy = -1;
+  for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
+    if (row->code == kDeviceTimy) timy = rows;
+  ASSERT_GE(timy, 0);
+  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
+  XWindow everywhere;
+  everywhere.y = -100000;
+  XWindow popup;
+  ASSERT_TRUE(program.WaitUntil([&] { popup = program.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
+  for (int i = 0; i < 5; ++i) PollPause();
+  const int y = static_cast<int>((timy + 0.5) * popup.height / rows);
+  program.Move(popup, popup.width / 2, y);
+  for (int i = 0; i < 5; ++i) PollPause();
+  program.Click(popup, popup.width / 2, y);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenPopups() == 0; }, 250));
+  shoot("timy_chosen");
+  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+  shoot("timy_bound");
+  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
+  ASSERT_TRUE(program.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program.TitleList();
+}
+
+// "&Ulkoiset laitteet": COM1 chosen, "Alge, Timy" picked from the device list and bound;
+// a line of the Timy on the port becomes a time of the time list.
 TEST_F(DevicesRealProgramTest, ATimyBoundInTheDevicesDialogFillsTheTimeList) {
   const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
   WriteSettings();
@@ -160,42 +205,35 @@ TEST_F(DevicesRealProgramTest, ATimyBoundInTheDevicesDialogFillsTheTimeList) {
   ASSERT_TRUE(main);
   XWindow dialog = OpenByMenu(main, 1043, Caption("SARJA_PORTTI"));
   ASSERT_TRUE(dialog) << program_.TitleList();
-  // The port list holds COM1 only; its row is chosen.
-  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
-  // The device list opens under the pointer; "Alge, Timy" is clicked in it.
-  int rows = 0, timy = -1;
-  for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
-    if (row->code == kDeviceTimy) timy = rows;
-  ASSERT_GE(timy, 0);
-  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
-  XWindow everywhere;
-  everywhere.y = -100000;
-  XWindow popup;
-  ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
-  for (int i = 0; i < 5; ++i) PollPause();
-  const int y = static_cast<int>((timy + 0.5) * popup.height / rows);
-  program_.Move(popup, popup.width / 2, y);
-  for (int i = 0; i < 5; ++i) PollPause();
-  program_.Click(popup, popup.width / 2, y);
-  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
-  Shoot(dialog, "external_devices_timy_chosen");
-  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
-  Shoot(dialog, "external_devices_timy_bound");
-  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
-  ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
-
-  const std::string line = " 0012 C1  12:34:56.7890 00\r";
-  ASSERT_EQ(::write(master_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  bool found = false;
-  for (int attempt = 0; attempt < 20 && !found; ++attempt) {
-    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
-    for (TimeEntry* row = Times().head; row; row = row->next)
-      found = found || (row->InUse() && row->time == 12 * 360000 + 34 * 6000 + 56 * 100 + 78);
-  }
-  EXPECT_TRUE(found) << "the Timy's time in the time list";
-  Shoot(main, "timy_time_in_the_list");
+  BindTimyInTheDialog(program_, dialog, [&](const std::string& name) { Shoot(dialog, "external_devices_" + name); });
+  if (HasFatalFailure()) return;
+  ExpectTimyTime(main);
   // The binding outlives the program: it is in Tikora.ini.
   EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM1", 0, Ini()), kDeviceTimy);
+}
+
+// A USB serial adapter, known to the machine by its /dev/serial/by-id name: the devices
+// dialog offers it as a COM port by that name, and a Timy bound on it times.
+TEST_F(DevicesRealProgramTest, AUsbAdapterByItsByIdNameIsBoundInTheDevicesDialog) {
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
+  // The machine's device folder: the adapter and its by-id name.
+  const std::filesystem::path dev = home_.path() / "dev";
+  std::filesystem::create_directories(dev / "serial" / "by-id");
+  std::filesystem::create_symlink(ptyPath_, dev / "ttyUSB0");
+  const std::filesystem::path byId = dev / "serial" / "by-id" / "usb-Tikora_Test_Timy-if00-port0";
+  std::filesystem::create_symlink(dev / "ttyUSB0", byId);
+  WriteSettings([](const std::string& ini) { platform::ProfileWriteString("COM1", "Laite", "/nonexistent/tty", ini); });
+  platform::ProfileWriteString("COM7", "Laite", std::nullopt, Ini());
+  XWindow main = StartOn(file, {}, {"TIKORA_DEVICE_ROOT=" + dev.string()});
+  ASSERT_TRUE(main);
+  XWindow dialog = OpenByMenu(main, 1043, Caption("SARJA_PORTTI"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  BindTimyInTheDialog(program_, dialog, [&](const std::string& name) { Shoot(dialog, "usb_adapter_" + name); });
+  if (HasFatalFailure()) return;
+  ExpectTimyTime(main);
+  // The operator's COM7 is what Tikora.ini keeps; its device is the adapter's by-id name.
+  EXPECT_EQ(platform::ProfileGetString("COM7", "Laite", "", Ini()), byId.string());
+  EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM7", 0, Ini()), kDeviceTimy);
 }
 
 // A text tag reader listed as a serial-server device: the program connects to it at
