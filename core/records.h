@@ -97,6 +97,7 @@ enum : uint8_t {
   kClassPairSprintMask = 0x03,
   kClassSprint = 0x04,
   kClassInPoints = 0x08,
+  kClassStartListPrinted = 0x10,
   kClassHasComment = 0x20,
   kClassResultPrinted = 0x40,
 };

@@ -24,6 +24,7 @@
 #include "results/result_rows.h"
 #include "results/row_layouts.h"
 #include "results/split_lists.h"
+#include "results/web/table_pages.h"
 
 namespace tikora {
 
@@ -157,6 +158,20 @@ bool SplitOutputName(std::string* folder, std::string* base, std::string* extens
   *base = name.substr(start, dot - start);
   *extension = name.substr(dot);
   return true;
+}
+
+int ContinueInClassFrame(int output, std::string_view section) {
+  if (!(ListSettings().htmlOptions & kHtmlFrames)) return output;
+  std::string folder, base, extension;
+  const bool named = SplitOutputName(&folder, &base, &extension);
+  Line(output, "</BODY></HTML>");
+  if (!CloseOutputFileReported(output) || !named) return -1;
+  if (base.size() > 1) base.back() = 't';
+  output = OpenHtmlOutput(folder + base + extension);
+  if (output < 0) return -1;
+  WriteHtmlHead(output, "", section);
+  Line(output, "<BODY>");
+  return output;
 }
 
 std::string HtmlClassHeadingText(int cls) { return ClassHeadingText(cls); }

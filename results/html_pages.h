@@ -77,5 +77,10 @@ std::string HtmlIndexLink();
 // The current output's file name split into folder (with its separator), base name and
 // extension; false when there is none.
 bool SplitOutputName(std::string* folder, std::string* base, std::string* extension);
+// Frame mode: the page start left the "_o" page open; it is ended and its "_t" sibling,
+// which takes the classes, opened in its place with `section`'s head. The output to go on
+// with (unchanged without frames), or -1 when a page could not be ended or made (a "_t"
+// file that cannot be created is told).
+int ContinueInClassFrame(int output, std::string_view section);
 
 }  // namespace tikora

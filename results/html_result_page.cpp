@@ -63,19 +63,8 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
   output = WriteHtmlPageStart(kind, output, "", "Tulostus");
   if (output < 0) return 0;
   WriteHtmlClassIndex(output, kind, index.data());
-  if (ListSettings().htmlOptions & kHtmlFrames) {
-    std::string folder, base, extension;
-    bool named = SplitOutputName(&folder, &base, &extension);
-    Line(output, "</BODY></HTML>");
-    bool closed = CloseOutputFileReported(output);
-    output = -1;
-    if (!closed || !named) return 0;
-    if (base.size() > 1) base.back() = 't';
-    output = OpenOutputFile(folder + base + extension);
-    if (output < 0) return 0;
-    WriteHtmlHead(output, "", "Tulostus");
-    Line(output, "<BODY>");
-  }
+  output = ContinueInClassFrame(output, "Tulostus");
+  if (output < 0) return 0;
 
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
   int listed = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "registration/club_names.h"
 #include "results/list_headings.h"
@@ -54,32 +53,16 @@ void SortStartOrder(std::vector<uint16_t>& list) {
   std::sort(list.begin(), list.end(), [](uint16_t a, uint16_t b) { return CompareStartOrder(a, b) < 0; });
 }
 
-// Marks by class index; a fresh competition drops them.
-class StartListMarks : public CompetitorIndexStore {
- public:
-  std::vector<bool> printed;
-  void OnCompetitorDeleted(int) override {}
-  void OnEventReset() override { printed.clear(); }
-};
-
-StartListMarks& Marks() {
-  static StartListMarks marks;
-  return marks;
-}
-
 }  // namespace
 
 bool StartListPrinted(int cls) {
-  const std::vector<bool>& printed = Marks().printed;
-  return cls >= 0 && cls < static_cast<int>(printed.size()) && printed[static_cast<size_t>(cls)];
+  return cls >= 1 && cls <= Event().ClassCount() && (ClassAt(cls).flags[1] & kClassStartListPrinted);
 }
 
 void MarkStartListPrinted(int cls) {
-  StartListMarks& marks = Marks();
-  RegisterIndexStore(&marks);
-  if (cls < 0) return;
-  if (cls >= static_cast<int>(marks.printed.size())) marks.printed.resize(static_cast<size_t>(cls) + 1);
-  marks.printed[static_cast<size_t>(cls)] = true;
+  if (cls < 1 || cls > Event().ClassCount()) return;
+  ClassAt(cls).flags[1] |= kClassStartListPrinted;
+  MarkClassChanged(cls);
 }
 
 void PrintStartListRow(int target, int kind, int competitor, TimeValue startTime, int bib) {

@@ -29,9 +29,8 @@ int PrintStartListByBib(int fromBib, int toBib, char startPlace);
 // The club heading of the registration list by club; true when the heading asked to stop.
 bool PrintRegisteredList(int target, std::string_view club, int force);
 
-// Classes whose start list has been printed since the competition was opened (the
-// ticked start lists mark by it). Kept apart from the class flags: the flag byte's bit
-// that could hold it already means "no common time, only one".
+// Classes whose start list has been printed (the ticked start lists mark by it). The mark
+// is a class flag, so it is saved with the competition and sent with the class record.
 bool StartListPrinted(int cls);
 void MarkStartListPrinted(int cls);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/competition_file.h"
+#include "core/event_data.h"
 #include "disciplines/team_results.h"
 #include "formats/press_texts.h"
 #include "mainwindow/class_selection.h"
@@ -562,6 +564,48 @@ TEST_F(ListDialogsTest, TickedStartListsRelabelTheTemplateAndPrintStartLists) {
   EXPECT_TRUE(StartListPrinted(competition.d21));
   EXPECT_FALSE(ClassAt(competition.d21).flags[2] & kClassOneCommonTime)
       << "printing a start list leaves the class's scoring alone";
+}
+
+// The printed mark is the class's own: it is saved with the competition and sent with the
+// class record, so after a reopen "T&ulostamattomat" still leaves the printed classes out.
+TEST_F(ListDialogsTest, PrintedStartListsStayPrintedAfterASaveAndReopen) {
+  ViaDialog("TULOKSET", TickedStartListsDlgProc, [&](Hwnd d) {
+    Click(d, kClassBoxBase + competition.h21);
+    Click(d, kClassBoxBase + competition.relay);
+    Click(d, kSlipsPrint);
+    Click(d, kSlipsClose);
+  });
+  for (int cls : {competition.h21, competition.relay})
+    EXPECT_TRUE(Event().classChangedBitmap.Test(cls)) << "the mark goes to the other workstations: " << cls;
+  EXPECT_FALSE(Event().classChangedBitmap.Test(competition.d21));
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) ClassAt(cls).seq = static_cast<uint8_t>(cls);  // as a file needs
+  const std::string file = dir_.File("marks.kil");
+  ASSERT_GE(SaveCompetitionFile(file), 0);
+  ClearCompetition();
+  ASSERT_FALSE(StartListPrinted(competition.h21));
+  ASSERT_GE(OpenCompetitionFile(file), 0);
+  std::vector<int> unprinted;
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+    EXPECT_EQ(StartListPrinted(cls), cls == competition.h21 || cls == competition.relay) << cls;
+    if (!StartListPrinted(cls)) unprinted.push_back(cls);
+  }
+  ASSERT_FALSE(unprinted.empty());
+  std::string printed = ViaDialog("TULOKSET", TickedStartListsDlgProc, [&](Hwnd d) {
+    Click(d, kSlipsTickUnprinted);
+    Click(d, kSlipsPrint);
+    Click(d, kSlipsClose);
+  });
+  EXPECT_NE(printed, "");
+  EXPECT_EQ(printed, Direct([&] {
+              for (int cls : unprinted) {
+                int n = 0;
+                std::vector<uint16_t> order = Order(cls, kPlaceNone, kOrderStart, &n);
+                if (n < 1) continue;
+                PrintClassStartList(-1, 1, cls, order, kAnyStartPlace, n);
+                if (PrintState().printOptions & kPrintPageChangeBetweenClasses) EndPrintPage(0);
+              }
+            }));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
 // ---- STT_TULOKSET ----

@@ -181,20 +181,10 @@ int WriteClubGroupHtml(const uint16_t* classes, int listKind, int detailKind, st
   bool frames = s.htmlOptions & kHtmlFrames;
   output = WriteHtmlPageStart(listKind, output, "", "Tulostus");
   if (output < 0) return 0;
-  // In frame mode the output is now the "_o" page; its "_t" sibling takes the classes.
-  std::string folder, base, extension;
-  SplitOutputName(&folder, &base, &extension);
   Line(output, "Tuloskooste " + HtmlEscape(title) + "<br>");
   WriteHtmlClassIndex(output, listKind, index.data());
-  if (frames) {
-    Line(output, "</BODY></HTML>");
-    if (!CloseOutputFileReported(output)) return 0;
-    if (base.size() > 1) base.back() = 't';
-    output = OpenHtmlOutput(folder + base + extension);
-    if (output < 0) return 0;
-    WriteHtmlHead(output, "", "Tulostus");
-    Line(output, "<BODY>");
-  }
+  output = ContinueInClassFrame(output, "Tulostus");
+  if (output < 0) return 0;
   bool withRows = listKind == 1 || listKind == 2 || listKind == 21 || listKind == 22 || listKind == 28 ||
                   listKind == 29;
   ResultDetailScope detail(detailKind);

@@ -37,21 +37,6 @@ std::string ShownName(const Competitor& c, const EntrySortOptions& options) {
 
 std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
 
-// Frame mode: the heading stays in the top frame, the table goes to the "_t" page.
-int ToTablePage(int output) {
-  if (!(ListSettings().htmlOptions & kHtmlFrames)) return output;
-  std::string folder, base, extension;
-  bool named = SplitOutputName(&folder, &base, &extension);
-  Line(output, "</BODY></HTML>");
-  if (!CloseOutputFileReported(output) || !named) return -1;
-  if (base.size() > 1) base.back() = 't';
-  output = OpenHtmlOutput(folder + base + extension);
-  if (output < 0) return -1;
-  WriteHtmlHead(output, "", kSection);
-  Line(output, "<BODY>");
-  return output;
-}
-
 struct Heading {
   const char* key;
   const char* def;
@@ -61,7 +46,7 @@ struct Heading {
 // The page start (kind 4, with the date) and the table with its four caption cells.
 bool StartTable(int* output, const std::array<Heading, 4>& headings) {
   *output = WriteHtmlPageStart(4, *output, "", kSection);
-  if (*output >= 0) *output = ToTablePage(*output);
+  if (*output >= 0) *output = ContinueInClassFrame(*output, kSection);
   if (*output < 0) return false;
   Line(*output, "<hr>");
   Line(*output, Format("<TABLE border=\"%d\">", ListSettings().htmlOptions & kHtmlBorderMask));
