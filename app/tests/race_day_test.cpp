@@ -1528,10 +1528,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     program.FillAt(csv, x, y, File("tulokset.csv"));
     program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Kaikki"));
     Settle(3);
-    // With no column box ticked a row holds only its leading fields; "Väliaika" brings the
-    // split and result columns.
-    program.ClickControl(csv, "CSV_HISTO", kCsvElapsedBox);
-    Settle(10);
+    // A results file has its split and result columns from the start: "Väliaika" is ticked
+    // when the dialog opens, and a click would take them away.
     Shoot(csv, "results_csv");
     program.ClickControl(csv, "CSV_HISTO", RealProgram::ControlId("CSV_HISTO", "&Tulosta n\xc3\xa4m\xc3\xa4"));
     program.WaitForFile("tulokset.csv", "", 250);
