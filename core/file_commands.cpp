@@ -16,6 +16,7 @@
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/operator_boxes.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/string_table.h"
@@ -95,7 +96,11 @@ int SaveUnder(Hwnd window, const std::string& path) {
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
   const std::string oldPath = GetWindowText(window);
   e.saveState = SaveCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
-  if (e.saveState >= 0) CopyCommentFile(oldPath, path);
+  if (e.saveState >= 0) {
+    CopyCommentFile(oldPath, path);
+    // Everything is in a file the operator chose: a kill now leaves nothing to offer.
+    if (e.changeCounter.Value() == 0) MarkCompetitionSaved();
+  }
   return e.saveState;
 }
 

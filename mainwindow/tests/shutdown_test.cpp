@@ -175,7 +175,7 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
     ASSERT_TRUE(Start(path));
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_NE(ShownMessageBoxes()[0].text.find(path), std::string::npos) << ShownMessageBoxes()[0].text;
-    EXPECT_EQ(ShownMessageBoxes()[0].type & MB_DEFBUTTON2, 0u);  // opening loses nothing
+    EXPECT_NE(ShownMessageBoxes()[0].type & MB_DEFBUTTON2, 0u);  // Enter leaves the files as they are
     if (answer == IDNO) {
       // The competition of the command line, as it was saved.
       EXPECT_EQ(GetWindowText(Main()), path);
