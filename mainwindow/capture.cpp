@@ -13,6 +13,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
+#include "mainwindow/time_list.h"
 #include "mainwindow/time_view.h"
 #include "platform/codepage.h"
 #include "platform/window/joystick.h"
@@ -256,8 +257,8 @@ int InterimSave(Hwnd window) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
   // A kill from here on leaves this file to be offered at the next start, under the
-  // competition's own name.
-  if (result >= 0 && e.saveState < 0) {
+  // competition's own name. Captured times count as work: the list has no counter.
+  if (result >= 0 && (e.saveState < 0 || CountTimeListRows() > 0)) {
     const std::string own = GetWindowText(window);
     MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);
   }
