@@ -83,11 +83,11 @@ void SetMenuItemsAfterSave(Hwnd window, const std::string& path) {
   ModifyMenu(menu, kCmdRecentSaved, MF_BYCOMMAND | MF_STRING, kCmdRecentSaved, path);
 }
 
-// A question whose Yes replaces or changes what is kept: "Ei" is the default.
-OperatorQuestion CarefulQuestion(Hwnd window) {
-  return [window](const OperatorMessage& m) {
-    return MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption),
-                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+// Clearing asks only whether the classes stay: its "Ei" throws them away.
+OperatorQuestion KeepClassesQuestion(Hwnd window) {
+  return [ask = QuestionBox(window)](OperatorMessage m) {
+    m.defaultAnswer = QuestionDefault::kYes;
+    return ask(m);
   };
 }
 
@@ -95,7 +95,7 @@ int SaveUnder(Hwnd window, const std::string& path) {
   EventData& e = Event();
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
   const std::string oldPath = GetWindowText(window);
-  e.saveState = SaveCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
+  e.saveState = SaveCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (e.saveState >= 0) {
     CopyCommentFile(oldPath, path);
     // Everything is in a file the operator chose: a kill now leaves nothing to offer.
@@ -107,7 +107,7 @@ int SaveUnder(Hwnd window, const std::string& path) {
 }  // namespace
 
 int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
-  const int result = OpenCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
+  const int result = OpenCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (result >= 0) {
     StoreGrownCompetitorCapacity();
     AfterCompetitionOpened(window, path);
@@ -162,7 +162,7 @@ int OpenLastInterimSave(Hwnd window) {
 
 int NewCompetition(Hwnd window, bool withSetup) {
   if (ClearingDeclined(window)) return 0;
-  const int kept = ClearCompetition(withSetup ? QuestionBox(window) : OperatorQuestion());
+  const int kept = ClearCompetition(withSetup ? KeepClassesQuestion(window) : OperatorQuestion());
   ResetTimeListView(window);
   if (kept == 0) {
     CompetitionHeader& header = Event().Header();
