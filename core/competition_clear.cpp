@@ -43,7 +43,8 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
   if (const platform::Hwnd main = MainWindow()) platform::SetWindowText(main, WorkFolderTitle());
 
   if (e.ClassCount() > 0 && keepClasses &&
-      keepClasses(OperatorMessage{kKeepClassesText, kKeepClassesCaption})) {
+      // Its "Ei" throws the classes away: "Kyllä" is the default.
+      keepClasses(OperatorMessage{kKeepClassesText, kKeepClassesCaption, QuestionDefault::kYes})) {
     Sarjatarkistus();
     return e.ClassCount();
   }

@@ -17,6 +17,7 @@
 #include "mainwindow/file_dialog.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/operator_boxes.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/string_table.h"
@@ -83,24 +84,18 @@ void SetMenuItemsAfterSave(Hwnd window, const std::string& path) {
   ModifyMenu(menu, kCmdRecentSaved, MF_BYCOMMAND | MF_STRING, kCmdRecentSaved, path);
 }
 
-// A question whose Yes replaces or changes what is kept: "Ei" is the default.
-OperatorQuestion CarefulQuestion(Hwnd window) {
-  return [window](const OperatorMessage& m) {
-    return MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption),
-                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-  };
-}
-
 int SaveUnder(Hwnd window, const std::string& path) {
   EventData& e = Event();
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
   const std::string oldPath = GetWindowText(window);
-  e.saveState = SaveCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
+  e.saveState = SaveCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (e.saveState >= 0) {
     CopyCommentFile(oldPath, path);
     // What was received since the last save is in the file now: the network's journal
     // beside it starts again.
     Services().competitionSaved(path);
+    // Everything is in a file the operator chose: a kill now leaves nothing to offer.
+    if (e.changeCounter.Value() == 0) MarkCompetitionSaved();
   }
   return e.saveState;
 }
@@ -108,7 +103,7 @@ int SaveUnder(Hwnd window, const std::string& path) {
 }  // namespace
 
 int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
-  const int result = OpenCompetitionFile(path, NoticeBox(window), CarefulQuestion(window));
+  const int result = OpenCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (result >= 0) {
     // Blocks received after the file's last save come back from the journal beside it.
     Services().competitionOpened(path);

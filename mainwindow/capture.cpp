@@ -8,10 +8,12 @@
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/session_end.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/time_assign.h"
+#include "mainwindow/time_list.h"
 #include "mainwindow/time_view.h"
 #include "platform/codepage.h"
 #include "platform/window/joystick.h"
@@ -254,6 +256,12 @@ int InterimSave(Hwnd window) {
   const int result = SaveCompetitionFile(path, [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
+  // A kill from here on leaves this file to be offered at the next start, under the
+  // competition's own name. Captured times count as work: the list has no counter.
+  if (result >= 0 && (e.saveState < 0 || CountTimeListRows() > 0)) {
+    const std::string own = GetWindowText(window);
+    MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);
+  }
   // What was saved where: the competition's own file is not the interim file.
   if (result >= 0)
     SetStatusText("V\xe4litalletus tiedostoon " + path +

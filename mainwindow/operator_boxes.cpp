@@ -16,7 +16,8 @@ OperatorNotice NoticeBox(Hwnd window) {
 OperatorQuestion QuestionBox(Hwnd window) {
   return [window](const OperatorMessage& m) {
     return MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption),
-                      MB_YESNO | MB_ICONINFORMATION | (m.caption.find("poistetaan") != std::string::npos ? MB_DEFBUTTON2 : 0)) == IDYES;
+                      MB_YESNO | MB_ICONINFORMATION |
+                          (m.defaultAnswer == QuestionDefault::kYes ? 0u : MB_DEFBUTTON2)) == IDYES;
   };
 }
 

@@ -3,7 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
@@ -95,22 +100,56 @@ bool IsCompetitionPath(const std::string& title) {
   return title.size() >= 2 && title.back() != '\\' && title.back() != '/';
 }
 
-// The last session ended by the emergency save: its competition is offered before
-// anything else is opened. True when it was opened.
+struct Rescue {
+  std::string file;
+  std::string own;  // the competition's own file; empty when it had none
+  time_t written = 0;
+};
+
+std::optional<Rescue> RescueFile(const std::string& file, const std::string& own) {
+  struct stat st {};
+  if (stat(NativePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Rescue{file, own, st.st_mtime};
+}
+
+std::string AgeText(time_t written) {
+  const long minutes = static_cast<long>(std::max<time_t>(0, std::time(nullptr) - written) / 60);
+  if (minutes < 1) return "alle minuutti sitten";
+  if (minutes < 60) return std::to_string(minutes) + " min sitten";
+  if (minutes < 48 * 60) return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min sitten";
+  return std::to_string(minutes / (24 * 60)) + " vrk sitten";
+}
+
+// The last session ended without saving its work (the emergency save, or a kill after
+// an interim save that held unsaved changes): the newest file that holds that work is
+// offered before anything else is opened. True when it was opened.
 bool OfferRescuedCompetition(Hwnd window) {
-  const std::string own = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
-  if (own == "\x01") return false;
-  // Asked once: the answer stands, and the file stays in the Tiedosto menu either way.
-  ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
-  const std::string rescue = WorkFilePath("recovery.tmp");
-  if (!FileExists(rescue)) return false;
+  const std::string rescuedOwn = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
+  const std::optional<std::string> interimOwn = UnsavedInterimSave();
+  // Asked once: the answer stands, and the files stay where they are either way.
+  if (rescuedOwn != "\x01") ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
+  std::optional<Rescue> offer;
+  if (rescuedOwn != "\x01") offer = RescueFile(WorkFilePath("recovery.tmp"), rescuedOwn);
+  if (interimOwn) {
+    const std::optional<Rescue> interim = RescueFile(WorkFilePath("valitalletus.tmp"), *interimOwn);
+    if (interim && (!offer || interim->written > offer->written)) offer = interim;
+  }
+  if (!offer) return false;
+  const std::string own = IsCompetitionPath(offer->own) ? offer->own : std::string();
+  std::tm t {};
+  localtime_r(&offer->written, &t);
+  char when[64];
+  std::strftime(when, sizeof when, "%d.%m.%Y klo %H:%M:%S", &t);
   const std::string question = "Edellinen istunto p\xe4\xe4ttyi tallentamatta. Avataanko pelastettu kilpailu" +
-                               (IsCompetitionPath(own) ? " (" + own + ")" : std::string()) + "?\n" + rescue;
-  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  if (OpenCompetitionInWindow(window, rescue) < 0) return false;
+                               (own.empty() ? std::string() : " (" + own + ")") + "?\n" + offer->file +
+                               ", talletettu " + when + " (" + AgeText(offer->written) + ")";
+  // "Ei" leaves everything as it is: the files stay in the Tiedosto menu.
+  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return false;
+  if (OpenCompetitionInWindow(window, offer->file) < 0) return false;
   // The competition is the one it was rescued from: it is saved under its own name, and
   // until then it counts as unsaved.
-  if (IsCompetitionPath(own)) {
+  if (!own.empty()) {
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());
   } else {
@@ -118,7 +157,7 @@ bool OfferRescuedCompetition(Hwnd window) {
     ProfileWriteString("Oletus", "File", std::nullopt, IniPath());
   }
   Event().saveState = -1;
-  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + rescue + ", talleta se kilpailutiedostoksi", 0);
+  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + offer->file + ", talleta se kilpailutiedostoksi", 0);
   return true;
 }
 
@@ -247,6 +286,7 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
   }
   if (CountTimeListRows() > 0 && !AskYesToDiscard(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
   if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
+  MarkSessionClosed();
   CloseMainWindow(window);
   return 0;
 }
@@ -349,7 +389,10 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   SetSelectedTimeRow(0);
   Event().saveState = 0;
 
-  if (OfferRescuedCompetition(main)) {
+  const bool rescued = OfferRescuedCompetition(main);
+  // Set after the offer: until the operator closes, a kill leaves it for the next start.
+  MarkSessionOpen();
+  if (rescued) {
     // The rescued competition comes first.
   } else if (!commandLine.empty()) {
     OpenCompetitionInWindow(main, WithoutQuotes(commandLine));

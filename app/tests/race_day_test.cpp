@@ -458,12 +458,18 @@ for need in needs:
 
   bool StartProgram(const std::vector<std::string>& arguments = {}) {
     std::string why;
+    // A killed session with work after its last save leaves its interim save (or rescue)
+    // to be offered at the next start: the day goes on from the file it is given ("Ei").
+    const bool rescueOffered =
+        platform::ProfileGetString("Oletus", "Kesken", "", Ini()).rfind("valitalletus|", 0) == 0 ||
+        !platform::ProfileGetString("Oletus", "Pelastus", "", Ini()).empty();
     // The backend's own file chooser, the same whether GTK is on the machine or not.
     if (!program.Start(home.path(), arguments,
                        {"TIKORA_DRAW_SEED=" + std::to_string(kDrawSeed), "TIKORA_FILE_CHOOSER=fltk"}, &why)) {
       ADD_FAILURE() << why;
       return false;
     }
+    if (rescueOffered && program.WaitForWindow("Pelastettu kilpailu", 500)) program.AnswerBox("Pelastettu kilpailu");
     if (networked) {
       // The started network role is told in a box, which may come before the window.
       XWindow box;

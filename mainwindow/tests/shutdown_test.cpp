@@ -4,8 +4,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "core/file_commands.h"
 #include "devices/port_slots.h"
 #include "mainwindow/session_end.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -175,7 +177,7 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
     ASSERT_TRUE(Start(path));
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_NE(ShownMessageBoxes()[0].text.find(path), std::string::npos) << ShownMessageBoxes()[0].text;
-    EXPECT_EQ(ShownMessageBoxes()[0].type & MB_DEFBUTTON2, 0u);  // opening loses nothing
+    EXPECT_NE(ShownMessageBoxes()[0].type & MB_DEFBUTTON2, 0u);  // Enter leaves the files as they are
     if (answer == IDNO) {
       // The competition of the command line, as it was saved.
       EXPECT_EQ(GetWindowText(Main()), path);
@@ -286,6 +288,103 @@ TEST_F(ShutdownTest, ADropOntoAnEmptyCompetitionOpensWithoutAsking) {
   PumpMessages();
   EXPECT_EQ(GetWindowText(Main()), file);
   EXPECT_EQ(Event().CompetitorCount(), 2);
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+// A kill writes nothing: what the next start finds is the marker of the session that
+// never closed and the interim save it made. Only work no competition file holds is
+// offered, the newest file of it, under the competition's own name.
+TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
+  const auto hoursAgo = [this](const char* name, int hours) {
+    std::filesystem::last_write_time(dir.File(name),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> session;
+    const char* offered;  // nullptr: nothing is offered
+    int answer;
+  };
+  const Case cases[] = {
+      {"killed after F2", [&] { Lisaa_Uusi_Aika(3700000, 'N', false); InterimSave(Main()); hoursAgo("valitalletus.tmp", 2); },
+       "valitalletus.tmp", IDYES},
+      {"killed after F2, Ei", [&] { Lisaa_Uusi_Aika(3700000, 'N', false); InterimSave(Main()); }, "valitalletus.tmp", IDNO},
+      {"F2, then the competition saved", [&] {
+         Lisaa_Uusi_Aika(3700000, 'N', false);
+         InterimSave(Main());
+         SaveCompetitionAgain(Main());
+       }, nullptr, 0},
+      {"closed by the operator after F2", [&] {
+         Lisaa_Uusi_Aika(3700000, 'N', false);
+         InterimSave(Main());
+         for (const char* q : {kUnsaved, kTimes, kDevices}) ScriptMessageBox(q, "Varmistus", IDYES);
+         SendMessage(Main(), WM_CLOSE, 0, 0);
+       }, nullptr, 0},
+      {"an emergency save after F2", [&] {
+         Lisaa_Uusi_Aika(3700000, 'N', false);
+         InterimSave(Main());
+         hoursAgo("valitalletus.tmp", 1);
+         SendMessage(Main(), WM_QUERYENDSESSION, 0, 0);
+       }, "recovery.tmp", IDYES},
+      {"an older emergency save, then F2", [&] {
+         SendMessage(Main(), WM_QUERYENDSESSION, 0, 0);
+         hoursAgo("recovery.tmp", 1);
+         Lisaa_Uusi_Aika(3700000, 'N', false);
+         InterimSave(Main());
+       }, "valitalletus.tmp", IDYES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* old : {"valitalletus.tmp", "valitalletus.klo", "recovery.tmp", "recovery.klo"})
+      std::filesystem::remove(dir.File(old));
+    StartWithWork();
+    c.session();
+    if (IsWindow(Main())) DestroyWindow(Main());  // the kill
+    ResetWindowSystem();
+    ResetProgramState();
+
+    if (c.offered) ScriptMessageBox("", "Pelastettu kilpailu", c.answer);
+    ASSERT_TRUE(Start(path));
+    const std::vector<MessageBoxRequest> boxes = ShownMessageBoxes();
+    EXPECT_EQ(GetWindowText(Main()), path);
+    bool kept = false;
+    for (const TimeEntry* row = Times().head; row; row = row->next) kept = kept || row->time == 3700000;
+    if (!c.offered) {
+      EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      const std::string& text = boxes[0].text;
+      EXPECT_NE(text.find(dir.File(c.offered)), std::string::npos) << text;
+      EXPECT_NE(text.find("(" + path + ")"), std::string::npos) << text;
+      EXPECT_NE(text.find("sitten"), std::string::npos) << text;
+      if (c.name == std::string("killed after F2")) EXPECT_NE(text.find("2 h 0 min sitten"), std::string::npos) << text;
+      EXPECT_NE(boxes[0].type & MB_DEFBUTTON2, 0u);
+      EXPECT_EQ(kept, c.answer == IDYES);
+      if (c.answer == IDYES) {
+        EXPECT_LT(Event().saveState, 0);
+        EXPECT_EQ(Ini("Oletus", "File"), path);
+      }
+      EXPECT_TRUE(std::filesystem::exists(dir.File(c.offered)));
+      // Asked once.
+      DestroyWindow(Main());
+      ResetWindowSystem();
+      ResetProgramState();
+        ASSERT_TRUE(Start(path));
+      EXPECT_TRUE(ShownMessageBoxes().empty());
+    }
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+    sent.clear();
+    lParams.clear();
+  }
 }
 
 }  // namespace

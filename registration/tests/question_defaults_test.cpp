@@ -85,7 +85,7 @@ const DestructiveQuestion kQuestions[] = {
     {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
     {"core/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
     {"mainwindow/startup.cpp", "bool AskYesToDiscard(", "throws work away"},
-    {"mainwindow/time_list.cpp", "row->HasTime() && key == kDelKey", "deletes a captured time"},
+    {"mainwindow/time_list.cpp", "const auto asked = [key]", "deletes a captured time"},
     {"mainwindow/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
     {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
 };
@@ -113,7 +113,7 @@ TEST_F(OperationQuestionTest, ADeleteDefaultsToEiAndKeepingTheClassesToKyllae) {
     int defaultButton;
   } cases[] = {
       {{"Nro 5 (karsina=0)  Virta Aatu", "Kilpailija poistetaan"}, platform::IDNO},
-      {{kKeepClassesText, kKeepClassesCaption}, platform::IDYES},
+      {{kKeepClassesText, kKeepClassesCaption, QuestionDefault::kYes}, platform::IDYES},
   };
   for (const auto& k : cases) {
     platform::ScriptMessageBox("", "", platform::IDNO);

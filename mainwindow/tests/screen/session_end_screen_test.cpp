@@ -29,6 +29,16 @@
 namespace tikora::program {
 namespace {
 
+// The offer's default is "Ei": Kyllä is the button before it.
+bool AnswerYes(RealProgram& program, std::string_view title) {
+  XWindow box = program.WaitForWindow(title);
+  if (!box) return false;
+  program.Focus(box);
+  program.Key(XK_Tab, ShiftMask);
+  program.Key(XK_space);
+  return program.WaitForWindowGone(title, 500);
+}
+
 TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheSameCompetition) {
   if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   tikora::testing::TempDir dir;
@@ -89,12 +99,57 @@ TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheS
   ASSERT_TRUE(offer) << "the rescue was not offered; " << again.TitleList();
   again.WaitUntilPainted(offer, 100);
   again.Screenshot(offer, "mainwindow_real_rescue_offered");
-  ASSERT_TRUE(again.AnswerBox("Pelastettu kilpailu"));
+  ASSERT_TRUE(AnswerYes(again, "Pelastettu kilpailu"));
   XWindow main = again.WaitForWindow(competition);
   ASSERT_TRUE(main) << again.TitleList();
   again.WaitUntilPainted(main, 100);
   again.Screenshot(main, "mainwindow_real_rescue_opened");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
+}
+
+// SIGKILL (or a crash) writes nothing: the interim save F2 made is what the next start
+// offers, and Kyllä shows the time the competition file never got, under its own name.
+TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
+  if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  tikora::testing::TempDir dir;
+  Event().Reset();
+  AddCompetitor(CreateClass(0, "H21", 0), 5, "Virtanen", false);
+  const std::string competition = dir.File("kisa.dat");
+  ASSERT_GE(SaveCompetitionFile(competition), 0);
+  Event().Reset();
+  std::ofstream(dir.File("Tikora.ini"), std::ios::binary)
+      << "[Tulostus]\r\nTiedosto=" << dir.File("tuloste.txt") << "\r\n";
+
+  std::string why;
+  {
+    RealProgram program;
+    ASSERT_TRUE(program.Start(dir.path(), {competition}, {}, &why)) << why;
+    ASSERT_TRUE(program.WaitForFile("Tikora.log", "Avaus: " + competition)) << program.Output();
+    bool captured = false;
+    for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
+      program.Key(XK_F10);
+      program.Key(XK_F2);
+      captured = program.WaitForFile("valitalletus.klo", ";", 50);
+    }
+    ASSERT_TRUE(captured) << "F10 and F2 did not reach the program\n" << program.Output();
+    program.Kill();
+  }
+  ASSERT_FALSE(std::filesystem::exists(dir.File("recovery.tmp")));
+
+  RealProgram again;
+  ASSERT_TRUE(again.Start(dir.path(), {competition}, {}, &why)) << why;
+  XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
+  ASSERT_TRUE(offer) << "nothing was offered after the kill; " << again.TitleList();
+  again.WaitUntilPainted(offer, 100);
+  again.Screenshot(offer, "mainwindow_real_kill_offered");
+  ASSERT_TRUE(AnswerYes(again, "Pelastettu kilpailu"));
+  XWindow main = again.WaitForWindow(competition);
+  ASSERT_TRUE(main) << again.TitleList();
+  again.WaitUntilPainted(main, 100);
+  again.Screenshot(main, "mainwindow_real_kill_rescue_opened");
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
+  // The interim save stays where it was.
+  EXPECT_TRUE(std::filesystem::exists(dir.File("valitalletus.tmp")));
 }
 
 // The X server ends under the program (a logout that stops it first): the work since
