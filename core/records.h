@@ -100,6 +100,7 @@ enum : uint8_t {
   kClassStartListPrinted = 0x10,
   kClassHasComment = 0x20,
   kClassResultPrinted = 0x40,
+  kClassFileWritten = 0x80,  // written to a file: marked by both the CSV results and the control split history
 };
 // ClassFlags byte 2 (offset 83).
 enum : uint8_t {

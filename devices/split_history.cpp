@@ -19,7 +19,6 @@ using namespace platform;
 namespace {
 
 constexpr int kMaxControls = 59;
-constexpr uint8_t kClassHistoryWritten = 0x80;  // ClassFlags, second byte
 
 DialogTemplate MakeTemplate() {
   DialogTemplate t;
@@ -74,8 +73,8 @@ void Mark(Hwnd d, bool select, int which) {
     bool match = true;
     if (which == 1) match = (c.flags[0] & kClassComplete) != 0;
     if (which == -1) match = (c.flags[0] & kClassComplete) == 0;
-    if (which == 2) match = (c.flags[1] & kClassHistoryWritten) == 0;
-    if (which == -2) match = (c.flags[1] & kClassHistoryWritten) != 0;
+    if (which == 2) match = (c.flags[1] & kClassFileWritten) == 0;
+    if (which == -2) match = (c.flags[1] & kClassFileWritten) != 0;
     if (match) ListBoxSetSel(list, select, row);
   }
 }
@@ -109,7 +108,7 @@ void Write(Hwnd d) {
       std::fwrite(line.data(), 1, line.size(), f);
       ++lines;
     }
-    ClassAt(cls).flags[1] = static_cast<uint8_t>(ClassAt(cls).flags[1] | kClassHistoryWritten);
+    ClassAt(cls).flags[1] = static_cast<uint8_t>(ClassAt(cls).flags[1] | kClassFileWritten);
     Event().changeCounter.Add();
   }
   std::fclose(f);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/competitor_table.h"
@@ -25,6 +26,9 @@
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
+#include "results/list_headings.h"
+#include "results/list_line.h"
+#include "results/list_page_header.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
 #include "results/split_lists.h"
@@ -323,9 +327,22 @@ void ApplyExtras(Hwnd page) {
   Recompute(page, second, true);
 }
 
-// The competitor's control split page to the printer.
+// The competitor's control split page to the printer: title, column heading, name, rows.
 void PrintPunches(Hwnd page) {
   if (ListBoxGetCount(List(page)) < 1 || !EditedRecord()) return;
+  PrintListPageHeader(-1, 32, GetHeaderText("RASTIOT"));
+  ListLine heading;
+  heading.Blank();
+  constexpr std::pair<int, const char*> kHeading[] = {{10, "Rasti"}, {25, "Leimausaika"}, {38, "K\xe4ytetty"},
+                                                      {49, "Sija"},  {56, "Rastiv\xe4li"}, {67, "Sija"}};
+  for (const auto& [column, caption] : kHeading) heading.Put(column, caption);
+  OutputListLine(-1, heading);
+  OutputListText(-1, "");
+  ListLine name;
+  name.Blank();
+  name.Put(10, FieldText(EditedRecord()->name));
+  OutputListLine(-1, name);
+  OutputListText(-1, "");
   PrintControlRows(-1, Edited());
   EndPrintPage(0);
   PrintState().printLineNo = PrintLine(kPrintEnd);

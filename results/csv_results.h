@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
 #include "core/time_value.h"
 
 namespace tikora {
 
-// The class mark of a class whose CSV results were written (second class flag byte),
-// apart from the printed mark of its result list.
-inline constexpr uint8_t kClassCsvWritten = 0x80;
+// The class mark of a class whose CSV results were written (the shared written-to-a-file
+// mark), apart from the printed mark of its result list.
+inline constexpr uint8_t kClassCsvWritten = kClassFileWritten;
 
 // Column bits of the split fields.
 enum : int { kCsvElapsed = 1, kCsvPassing = 2, kCsvRank = 4 };

@@ -2,6 +2,10 @@
 // announced once each, and kept whatever the sheet's Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/competitor_table.h"
 #include "core/point_nodes.h"
 #include "mainwindow/history_window.h"
@@ -182,7 +186,30 @@ TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
         PrintState().printMode = kPrintModeNone;
         std::string printed;
         ReadWholeFile(path, &printed);
-        EXPECT_NE(printed.find("10.12.00"), std::string::npos) << "the control split page printed: " << printed;
+        // The page: title, the column heading, a blank, the name, a blank, then the rows.
+        std::vector<std::string> lines;
+        for (std::string line; const char ch : printed) {
+          if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+          } else if (ch != '\r' && ch != '\f') {
+            line += ch;
+          }
+        }
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.find("Leimausaika") != l.npos; });
+        ASSERT_NE(heading, lines.end()) << printed;
+        ASSERT_GE(lines.end() - heading, 5) << printed;
+        EXPECT_EQ(*heading, std::string(10, ' ') + "Rasti" + std::string(10, ' ') + "Leimausaika  K\xe4ytetty" +
+                                std::string(3, ' ') + "Sija" + std::string(3, ' ') + "Rastiv\xe4li  Sija");
+        EXPECT_EQ(heading[1], "");
+        EXPECT_EQ(heading[2], std::string(10, ' ') + "Virtanen Matti");
+        EXPECT_EQ(heading[3], "");
+        EXPECT_EQ(heading[4].substr(10, 7), "     31");
+        EXPECT_EQ(heading[4].substr(25, 8), "10.12.00");
+        const auto title = std::find_if(lines.begin(), heading,
+                                        [](const std::string& l) { return l.find("Rastiv\xe4liajat") != l.npos; });
+        EXPECT_NE(title, heading) << "the page titled by its caption: " << printed;
         ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
       },
       PSBTN_CANCEL);
