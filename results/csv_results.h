@@ -11,10 +11,6 @@
 
 namespace tikora {
 
-// The class mark of a class whose CSV results were written (the shared written-to-a-file
-// mark), apart from the printed mark of its result list.
-inline constexpr uint8_t kClassCsvWritten = kClassFileWritten;
-
 // Column bits of the split fields.
 enum : int { kCsvElapsed = 1, kCsvPassing = 2, kCsvRank = 4 };
 

@@ -82,7 +82,7 @@ void WriteChosenResults(Hwnd dialog) {
 }
 
 // The selection buttons of CSV_HISTO go by the CSV-written mark, not the printed one.
-bool CsvWritten(int cls) { return (ClassAt(cls).flags[1] & kClassCsvWritten) != 0; }
+bool CsvWritten(int cls) { return (ClassAt(cls).flags[1] & kClassFileWritten) != 0; }
 
 LResult CsvResultsCommand(Hwnd dialog, int id) {
   switch (id) {

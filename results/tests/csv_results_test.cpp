@@ -73,7 +73,7 @@ TEST_F(CsvResultsTest, TheFileReadsBackWithTheDelimiterInsideNames) {
   EXPECT_EQ(WriteCsvResults(path, classes, '>', 0), 14);
   std::string text = ReadFile(path);
   EXPECT_NE(text.find("\"Aho; \"\"Antti\"\" A&B\";"), std::string::npos);
-  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
   EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "nothing was printed";
   ExpectReadsBack(path, ';', 6, {"Aho; \"Antti\" A&B"});
 }
@@ -88,8 +88,8 @@ TEST_F(CsvResultsTest, AFileThatCannotBeWrittenLeavesNothing) {
   std::filesystem::create_directory(folder);
   const uint16_t changes = Event().changeCounter.Value();
   EXPECT_EQ(WriteCsvResults(folder, classes, '>', 7), -1);
-  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
-  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
+  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassFileWritten);
   EXPECT_EQ(Event().changeCounter.Value(), changes);
 }
 

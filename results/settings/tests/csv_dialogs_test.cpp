@@ -73,8 +73,8 @@ TEST_F(CsvDialogsTest, SelectionButtonsTickByCompletionAndWrittenMarks) {
   ClassAt(relay).flags[0] |= kClassComplete;
   // The printed mark of a result list is not the CSV-written mark.
   ClassAt(h21).flags[1] |= kClassResultPrinted;
-  ClassAt(pair).flags[1] |= kClassCsvWritten;
-  ClassAt(team).flags[1] |= kClassCsvWritten;
+  ClassAt(pair).flags[1] |= kClassFileWritten;
+  ClassAt(team).flags[1] |= kClassFileWritten;
   const std::set<int> all{h21, d21, relay, pair, team};
   struct Case {
     int button;
@@ -133,9 +133,9 @@ TEST_F(CsvDialogsTest, TheTickedClassesAreWrittenAndCounted) {
   std::string winner = FormatCsvResultRow(0, kPrecisionSeconds, kCsvElapsed | kCsvRank);
   winner.pop_back();
   EXPECT_NE(std::find(lines.begin(), lines.end(), winner), lines.end()) << winner;
-  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_TRUE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
   EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "its results were not printed";
-  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.d21).flags[1] & kClassFileWritten);
 }
 
 TEST_F(CsvDialogsTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
@@ -159,7 +159,7 @@ TEST_F(CsvDialogsTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
   });
   OpenWriteCsvDialog(0);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("no")));
-  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassCsvWritten);
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
 }
 
 TEST_F(CsvDialogsTest, RankingClassesAndTheRankingFile) {
