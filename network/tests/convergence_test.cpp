@@ -281,8 +281,8 @@ std::vector<Operation> ConvergenceTest::Operations() {
   return {
       {"finish typed", nullptr, [&] { SetFinishTimeConfirmed(Individual(h21, 100), 3600000 + 152577, false, false); }},
       {"start typed", nullptr, [&] { SetStartTimeConfirmed(Individual(n20, 201), 3605000, false, false); }},
-      {"finish of a relay leg", "mainwindow SetRelayLegFinish (the typed finish of leg 2 changes nothing at A here)",
-       [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 31, 2), 3600000 + 360077, false, false); }},
+      {"finish of a relay leg", nullptr,
+       [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 231, 2), 3600000 + 360077, false, false); }},
       {"new competitor", nullptr, [&] { AddCompetitor(h21, 150, "Uusi Urho", false); }},
       {"late entry to a drawn class", nullptr, [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
       {"delete competitor", nullptr, [&] { DeleteCompetitor(Individual(h21, 102), true, true); }},
