@@ -44,21 +44,38 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
       b.Signal(SIGKILL);
       ASSERT_TRUE(b.WaitUntil([&] { return !b.Running(); }, 250));
     }
+    // Each key is given time: a key that reaches a slow A early lands on another row.
     a.Key(XK_F10);
-    a.WaitUntil([] { return false; }, 3);
+    a.WaitUntil([] { return false; }, 5);
     a.Key(XK_Down);
     a.Type(std::to_string(100 + k));
     a.Key(XK_Return);
-    a.WaitUntil([] { return false; }, 3);
+    a.WaitUntil([] { return false; }, 5);
     a.Key(XK_F1);
-    a.WaitUntil([] { return false; }, 3);
+    a.WaitUntil([] { return false; }, 10);
+    // The time row's own keys met a row already given (A was busy): that bib again.
+    if (a.AnswerBox("Aika on jo", XK_Escape, 1)) {
+      a.Focus(ws.mainA);
+      --k;
+    }
   }
-  const std::vector<std::string> atA = TwoWorkstations::Saved(a, ws.mainA);
+  // A may still be working through the keys: its saves until two in a row are the same.
+  const auto finished = [](const std::vector<std::string>& rows) {
+    return std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.rfind("class ", 0) != 0 && row.find("finish=0 ") == std::string::npos;
+    });
+  };
+  std::vector<std::string> atA, previous;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    previous = atA;
+    atA = TwoWorkstations::Saved(a, ws.mainA);
+    if (!atA.empty() && atA == previous) break;
+    a.WaitUntil([] { return false; }, 25);
+  }
   ASSERT_EQ(atA.size(), static_cast<size_t>(kFinishes + 1));
   // The burst happened: A has the finishes (a key the loaded X server dropped costs one).
-  const auto finished = std::count_if(atA.begin() + 1, atA.end(),
-                                      [](const std::string& row) { return row.find("finish=0 ") == std::string::npos; });
-  ASSERT_GE(finished, kFinishes - 5) << ::testing::PrintToString(atA);
+  a.Screenshot(ws.mainA, "kill_restart_sender_burst");
+  ASSERT_GE(finished(atA), kFinishes - 5) << a.TitleList() << ::testing::PrintToString(atA);
 
   // B again, on the same file and settings.
   std::string started;
