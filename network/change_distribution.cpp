@@ -90,12 +90,34 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
 
 }  // namespace
 
+namespace {
+
+bool PostOwn(int length, const char* text, bool immediate) {
+  NetMessage message{std::string(text, static_cast<size_t>(length)), kNoAddress, nullptr};
+  message.immediate = immediate;
+  std::atomic<int>& queued = Network().queuedOwn;
+  ++queued;
+  if (platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
+                          (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
+                          platform::MakePayload(std::move(message))))
+    return true;
+  --queued;
+  return false;
+}
+
+SendOptions ImmediateOptions() {
+  SendOptions options;
+  options.ack = Network().settings.ackImmediate;
+  options.caption = "SendMsgBlock data";
+  options.logFailure = true;
+  return options;
+}
+
+}  // namespace
+
 int QueueNetMessage(int length, const char* text) {
   if (length < 1) return -1;
-  platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
-                      (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
-                      platform::MakePayload(NetMessage{std::string(text, static_cast<size_t>(length)),
-                                                       kNoAddress, nullptr}));
+  PostOwn(length, text, false);
   return 0;
 }
 
@@ -103,7 +125,13 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
   if (!message) return;
   NetworkState& net = Network();
+  if (wParam != CmdNetMessage && net.queuedOwn > 0) --net.queuedOwn;
   std::string& body = message->body;
+  // Goes out as it would have at once, its closing NUL and all.
+  if (message->immediate) {
+    SendToPeers(body, ImmediateOptions());
+    return;
+  }
   body.resize(strnlen(body.data(), body.size()));
   if (body.empty()) return;
   const bool received = wParam == CmdNetMessage;
@@ -119,6 +147,11 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     options.fromAddress = message->fromAddress;
     options.ack = net.settings.ackForward;
     SendToPeers(body, options);
+    // Sent from here, after the operation that queued it has set the flags.
+    if (!received) {
+      const std::string flags = FlagsAfterStartRecord(body);
+      if (!flags.empty()) SendToPeers(flags, options);
+    }
   }
   // An older change of ours coming home would undo the newer one made since.
   if (received && echo != Echo::Older && net.applyReceivedBlock) {
@@ -132,11 +165,13 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {
   if (length < 1) return -1;
-  SendOptions options;
-  options.ack = Network().settings.ackImmediate;
-  options.caption = "SendMsgBlock data";
-  options.logFailure = true;
-  return SendToPeers(std::string(text, static_cast<size_t>(length)), options);
+  return SendToPeers(std::string(text, static_cast<size_t>(length)), ImmediateOptions());
+}
+
+int SendAfterQueued(int length, const char* text) {
+  if (length < 1) return -1;
+  if (Network().queuedOwn > 0 && PostOwn(length, text, true)) return 0;
+  return Kirjoita_Verkkoon_Heti(length, text);
 }
 
 }  // namespace tikora

@@ -19,4 +19,8 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
 // all succeeded or none was tried); -1 when length < 1.
 int Kirjoita_Verkkoon_Heti(int length, const char* text);
 
+// Kirjoita_Verkkoon_Heti, unless own changes queued earlier are still waiting to go out:
+// then the block is queued behind them (0), so that it cannot overtake them.
+int SendAfterQueued(int length, const char* text);
+
 }  // namespace tikora

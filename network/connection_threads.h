@@ -33,6 +33,8 @@ struct NetMessage {
   std::shared_ptr<NetCopyRequest> copyRequest;
   // Written to the receive journal before it was acknowledged.
   bool journaled = false;
+  // An own block that was to go out at once but waited behind earlier queued changes.
+  bool immediate = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

@@ -305,11 +305,24 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     }
     case 'U': code = ApplyPersonal(c, r); break;
     case 'X': {
+      // Checked before anything changes: a half-made move would leave the competitor
+      // under a bib of the wrong class.
       const int newClass = FindClassByCode(r.substr(12, 6));
-      if (newClass < 1) return MakeEventResult(kChangeMoved, -1);
-      c.classIndex = static_cast<int16_t>(newClass);
+      if (newClass < 1) {
+        TellUnapplied(r, "Siirron sarjaa ei l\xF6ydy:");
+        return MakeEventResult(kChangeMoved, -1);
+      }
       const int newBib = IntegerAt(r, 18);
-      if (newBib < 1) return MakeEventResult(kChangeMoved, -2);
+      if (newBib < 1) {
+        TellUnapplied(r, "Siirron numero virheellinen:");
+        return MakeEventResult(kChangeMoved, -2);
+      }
+      const int oldClass = c.classIndex;
+      if (oldClass != newClass) {
+        if (oldClass >= 1 && oldClass <= Event().ClassCount() && ClassAt(oldClass).athletes > 0) --ClassAt(oldClass).athletes;
+        ++ClassAt(newClass).athletes;
+      }
+      c.classIndex = static_cast<int16_t>(newClass);
       c.bib = static_cast<int16_t>(std::min(newBib, 32767));
       Event().changedBitmap.Set(index);
       code = kChangeMoved;
@@ -322,6 +335,21 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
 }
 
 }  // namespace
+
+std::string FlagsAfterStartRecord(std::string_view input) {
+  const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
+  if (r.empty() || r[0] != 'S' || r.size() < MinimumLength('S')) return {};
+  const int cls = FindClassByCode(r.substr(1, 6));
+  if (cls < 1) return {};
+  const int index = FindCompetitorByClassBibLeg(cls, IntegerAt(r, 7), LegOfMark(r));
+  if (index < 0) return {};
+  bool given = false, thousandths = false;
+  const TimeValue t = ClockFields(r, &given, &thousandths);
+  const bool markedThere = given && t != 0;
+  const bool markedHere = (CompetitorAt(index).flags & kFlagOwnStartTime) != 0;
+  if (markedThere == markedHere) return {};
+  return BuildEventRecord('P', index, 0, 0);
+}
 
 void EventApplyHooks::Reset() {
   deleteCompetitorByBib = DeleteCompetitorByBib;

@@ -66,6 +66,12 @@ EventApplyHooks& EventApply();
 // (-2, -11), as for an unknown class.
 int32_t ApplyEventRecord(std::string_view record);
 
+// A workstation applying a start record marks the time as the competitor's own exactly
+// when the record has one (the record carries no flags). For this workstation's start
+// record `record`: the flags record that must follow it, so that the peers keep the
+// competitor's flags as they are here; empty when none is needed.
+std::string FlagsAfterStartRecord(std::string_view record);
+
 // What the operator sees of an applied record: a competitor's change refreshes the
 // follow window of the competitor's class and, with a change code, adds its journal line.
 void ShowAppliedChange(int32_t result);

@@ -105,6 +105,7 @@ NetworkState::NetworkState() {
 void NetworkState::Reset() {
   StopNetworkThreads();
   settings = NetworkSettings{};
+  queuedOwn = 0;
   for (SendPeer& p : sendPeers) {
     p.window = 0;
     p.socket = platform::kNoSocket;

@@ -164,6 +164,9 @@ struct NetworkState {
   int reconnectMaxMs = 8000;
   int reconnectFirstMs = 250;
   size_t outboxLimit = 200000;          // blocks kept per peer at most
+  // Own changes posted to the main window and not yet sent: a block sent at once waits
+  // behind them so that the peers get the changes in the order they were made.
+  std::atomic<int> queuedOwn{0};
 
   // The program's own hooks are in place from the start; Reset() puts them back.
   NetworkState();

@@ -66,7 +66,7 @@ XmlSendResult SendXmlRecord(const std::string& text, bool withNul, int capacity,
     return XmlSendResult::TooLong;
   }
   int r = 0;
-  if (EventOutputMask() & kNetworkOutputBit) r = Kirjoita_Verkkoon_Heti(length, text.c_str());
+  if (EventOutputMask() & kNetworkOutputBit) r = SendAfterQueued(length, text.c_str());
   SendToOutputPorts(length, text.c_str());
   return r == 0 ? XmlSendResult::Sent : XmlSendResult::NetworkFailed;
 }

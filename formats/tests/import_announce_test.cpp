@@ -158,8 +158,7 @@ TEST_F(ImportAnnounceTest, ACompetitorTheFileMovesToAnotherClassIsMovedAtThePeer
     return std::find_if(blocks.begin(), blocks.end(), [&](const std::string& b) { return b.rfind(what, 0) == 0; });
   };
   EXPECT_NE(at("XH21   0001 D21   00001"), blocks.end());
-  // awaits: XML records sent after the event records queued before them (network/xml_transfer.cpp SendXmlRecord)
-  // EXPECT_EQ(AppliedAtB(blocks), atA);
+  EXPECT_EQ(AppliedAtB(blocks), atA);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "devices/tag_id.h"
+#include "formats/csv_import.h"
 #include "mainwindow/time_assign.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
@@ -38,12 +39,17 @@
 #include "network/tests/workstation_setup.h"
 #include "network/xml_transfer.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
 #include "registration/class_delete.h"
 #include "registration/relay_team_records.h"
+#include "results/placings.h"
+#include "results/transfer_params.h"
 #include "starts/class_draw.h"
+#include "starts/draw_dialog.h"
+#include "starts/pursuit_dialog.h"
 #include "starts/start_shift_dialog.h"
 
 namespace tikora {
@@ -166,6 +172,8 @@ class ConvergenceTest : public platform::WindowTest {
   }
   void TearDown() override {
     XmlFields().Reset();
+    TransferColumns() = TransferColumnsData{};
+    ListSummary().Reset();
     Network().Reset();
     EventOutput().Reset();
     SetWorkFolder("");
@@ -175,6 +183,7 @@ class ConvergenceTest : public platform::WindowTest {
   // H21 and N20 with competitors, times, tags and a split; V3, a relay of three legs
   // with two teams; the starting file of both workstations.
   void Fixture() {
+    XmlFields().Reset();  // an operation before may have chosen fields of its own
     Event().Reset(400, 12);
     Event().Header().seq = 2;
     FillField(ClassAt(1).code.data(), 6, "H21");
@@ -248,6 +257,7 @@ class ConvergenceTest : public platform::WindowTest {
     ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
 
     Open(Path("alku.dat"));
+    before_ = Describe();
     for (std::string body : blocks) ApplyReceivedBlock(body);
     ASSERT_GE(SaveCompetitionFile(Path("b.dat")), 0);
 
@@ -261,6 +271,7 @@ class ConvergenceTest : public platform::WindowTest {
 
   testing::TempDir temp_;
   platform::Hwnd main_ = 0;
+  std::string before_;  // the starting file, described
   int relay_ = 3;
 };
 
@@ -269,11 +280,11 @@ std::vector<Operation> ConvergenceTest::Operations() {
   const int h21 = 1, n20 = 2;
   return {
       {"finish typed", nullptr, [&] { SetFinishTimeConfirmed(Individual(h21, 100), 3600000 + 152577, false, false); }},
-      {"start typed", "mainwindow typed start (own-start flag 0x400 set at the peer only)", [&] { SetStartTimeConfirmed(Individual(n20, 201), 3605000, false, false); }},
+      {"start typed", nullptr, [&] { SetStartTimeConfirmed(Individual(n20, 201), 3605000, false, false); }},
       {"finish of a relay leg", nullptr,
-       [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 31, 2), 3600000 + 360077, false, false); }},
+       [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 231, 2), 3600000 + 360077, false, false); }},
       {"new competitor", nullptr, [&] { AddCompetitor(h21, 150, "Uusi Urho", false); }},
-      {"late entry to a drawn class", "core AddCompetitor (late entry's start announced without its own-start flag 0x400)", [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
+      {"late entry to a drawn class", nullptr, [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
       {"delete competitor", nullptr, [&] { DeleteCompetitor(Individual(h21, 102), true, true); }},
       {"did not finish", nullptr, [&] { MarkNotFinished(104); }},
       {"did not start", nullptr, [&] { MarkNonStarter(106); }},
@@ -302,7 +313,7 @@ std::vector<Operation> ConvergenceTest::Operations() {
          AnnounceEvent('V', i, 3600000 + 99977, 7.5f);
        }},
       {"relay team added", "registration AddRelayTeam (new team and legs)", [&] { AddRelayTeam(relay_, 33, "Lahti", "Lahden Hiihtoseura", 0); }},
-      {"start shift", "starts ShiftStartTimes (starts announced without their own-start flag 0x400)",
+      {"start shift", nullptr,
        [&] {
          std::vector<uint8_t> classes(static_cast<size_t>(Event().MaxClasses()), 0);
          classes[n20] = 1;
@@ -320,21 +331,63 @@ std::vector<Operation> ConvergenceTest::Operations() {
          SendChangedCompetitorsXml(0);
        }},
       {"delete class", nullptr, [&] { DeleteClass(n20, false, true, [](int c) { AnnounceEvent('D', c, -1, 0); }); }},
-      {"empty class", "registration Nollaa sarja",
+      {"empty class", nullptr,
        [&] {
          platform::ScriptMessageBox("6 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
          DeleteClassCompetitors(n20);
        }},
-      {"merge classes", "registration &Yhdist\xe4",
+      {"merge classes by direct calls", "registration MoveClassCompetitors (the window's merge announces the moves, a direct call does not)",
        [&] {
          MoveClassCompetitors(h21, n20);
          DeleteClass(n20, false, true, [](int c) { AnnounceEvent('D', c, -1, 0); });
        }},
-      {"tag clear", "core ClearClassTags", [&] { ClearClassTags(h21); }},
-      {"draw", "starts DrawClass",
+      {"tag clear", nullptr, [&] { ClearClassTags(h21); }},
+      {"draw called outside its dialog", "starts DrawClass (its dialog announces the class, a direct call does not)",
        [&] {
          DrawOptions options;
          DrawClass(n20, options);
+       }},
+      {"draw in its dialog", "starts draw dialog (the class's parallel starts stay at the peer)",
+       [&] {
+         ListSummary().lastListedClass = static_cast<uint16_t>(n20);
+         SeedDrawRandom(1);
+         platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
+           platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+           platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
+           platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
+         });
+         OpenDrawDialog(main_);
+       }},
+      {"pursuit renumbering", "starts pursuit dialog (the class's first start and drawn flag go only as XML fields the field boxes choose)",
+       [&] {
+         ListSummary().lastListedClass = static_cast<uint16_t>(h21);
+         PursuitState().Reset();
+         platform::ScriptDialog("TAKAAAJO", [](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, pursuit_ids::kFirstStart), "14.00.00");
+           platform::UserSetText(platform::GetDlgItem(d, pursuit_ids::kFirstBib), "1");
+           platform::UserClick(platform::GetDlgItem(d, pursuit_ids::kPursuit));
+           platform::UserClick(platform::GetDlgItem(d, pursuit_ids::kDone));
+         });
+         OpenPursuitDialog(main_);
+       }},
+      {"spreadsheet import moving a competitor and adding a class", nullptr,
+       [&] {
+         const std::string path = Path("ilmot.csv");
+         FILE* f = fopen(path.c_str(), "wb");
+         fputs("N20;100;Hiihtaja 0;Seura 0\r\nH35;300;Uusi Urho;Uusi Seura\r\n", f);
+         fclose(f);
+         TransferColumnsData& t = TransferColumns();
+         const int codes[] = {'b', 'a', 'c', 'f'};
+         for (size_t k = 0; k < 4; ++k) {
+           t.codes[k] = codes[k];
+           t.kinds[k] = ' ';
+         }
+         t.delimiter = ';';
+         t.addMissingClass = 1;
+         t.key = 'a';
+         t.addIfNotFound = 1;
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         ImportCsvFile(main_, path, -1);
        }},
   };
 }
@@ -345,6 +398,7 @@ TEST_F(ConvergenceTest, AfterEachOperationAtABSavedCompetitionEqualsAs) {
     SCOPED_TRACE(op.name);
     std::string a, b;
     RunAtA(op.run, &a, &b);
+    EXPECT_NE(a, before_) << "the operation changed nothing at A";
     EXPECT_EQ(a, b) << FirstDifference(a, b);
   }
 }
@@ -357,7 +411,8 @@ TEST_F(ConvergenceTest, OperationsOfRoomsBeingMended) {
     if (!op.awaits) continue;
     std::string a, b;
     RunAtA(op.run, &a, &b);
-    if (a != b) waiting += std::string(waiting.empty() ? "" : "; ") + op.awaits + " (" + op.name + "): " + FirstDifference(a, b);
+    if (a == before_) waiting += std::string(waiting.empty() ? "" : "; ") + op.awaits + " (" + op.name + "): changed nothing at A";
+    else if (a != b) waiting += std::string(waiting.empty() ? "" : "; ") + op.awaits + " (" + op.name + "): " + FirstDifference(a, b);
   }
   if (!waiting.empty()) GTEST_SKIP() << "awaits: " << waiting;
 }

@@ -103,6 +103,7 @@ class EventRecordsTest : public ::testing::Test {
     AddCompetitor(1, 12, "Virtanen Matti", false);
     AddCompetitor(2, 1234, "Nieminen Liisa", false);
     AddCompetitor(1, 5, "Korhonen Pekka", false);
+    for (int k = 1; k <= 3; ++k) RecountClass(k);
     Event().changeCounter.Reset();
   }
 
@@ -171,6 +172,8 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
        [] {
          CompetitorAt(2).classIndex = 3;
          CompetitorAt(2).bib = 77;
+         --ClassAt(1).athletes;  // as a move at the sheet counts it
+         ++ClassAt(3).athletes;
          Event().changedBitmap.Set(2);
          return 5;
        },
@@ -338,11 +341,18 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
   EXPECT_EQ(ApplyEventRecord(clock), MakeEventResult(-1, -11));
   EXPECT_EQ(Clock().clockOffset, 0);
 
-  // 'X' with a bib of 0 leaves the competitor in the new class with its old bib.
+  // A move to no bib or to an unknown class changes nothing: half made, the competitor
+  // would sit in the new class under its old bib, perhaps another's.
   EXPECT_EQ(ApplyEventRecord("XH21   0012 M40   00000"), MakeEventResult(kChangeMoved, -2));
-  EXPECT_EQ(First().classIndex, 3);
+  EXPECT_EQ(ApplyEventRecord("XH21   0012 ZZZ   00005"), MakeEventResult(kChangeMoved, -1));
+  EXPECT_EQ(First().classIndex, 1);
   EXPECT_EQ(First().bib, 12);
-  EXPECT_EQ(ApplyEventRecord("XM40   0012 ZZZ   00005"), MakeEventResult(kChangeMoved, -1));
+  // A move is counted out of its class and into the other.
+  ASSERT_EQ(ClassAt(1).athletes, 2);
+  EXPECT_EQ(EventResultCode(ApplyEventRecord("XH21   0012 M40   00012")), kChangeMoved);
+  EXPECT_EQ(First().classIndex, 3);
+  EXPECT_EQ(ClassAt(1).athletes, 1);
+  EXPECT_EQ(ClassAt(3).athletes, 1);
 
   // Year of birth with a sex letter other than M or N.
   First().gender = 'M';
@@ -501,9 +511,14 @@ TEST_F(EventRecordsTest, RecordsForWhatThisWorkstationLacksAreAppliedWhenTheyCan
   EventApply().source = "127.0.0.9";
   ApplyEventRecord("LH21   0999  1.02.03,45");
   ApplyEventRecord("VX99   0001  1.02.03,45   5.0 km");
+  // Moves to a class or bib that cannot be.
+  ApplyEventRecord("XH21   0012 X99   00012");
+  ApplyEventRecord("XH21   0012 N20   00000");
   EventApply().source.clear();
-  ASSERT_EQ(told.size(), 2u);
-  EXPECT_NE(told[1].find("2 tapahtumaa"), std::string::npos) << told[1];
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_NE(told[3].find("4 tapahtumaa"), std::string::npos) << told[3];
+  EXPECT_NE(Log().find("XH21   0012 X99   00012 <- 127.0.0.9"), std::string::npos);
+  EXPECT_NE(Log().find("XH21   0012 N20   00000 <- 127.0.0.9"), std::string::npos);
   EXPECT_NE(Log().find("LH21   0999  1.02.03,45 <- 127.0.0.9"), std::string::npos);
   EXPECT_NE(Log().find("VX99   0001  1.02.03,45   5.0 km <- 127.0.0.9"), std::string::npos);
 }

@@ -79,8 +79,7 @@ TEST_F(ImportWorkstationsTest, EntriesReadAtAWithANewClassAreAtB) {
   ASSERT_EQ(atA.size(), 9u) << ::testing::PrintToString(atA);
   EXPECT_EQ(TwoWorkstations::Classes(atA), expectedClasses);
   const std::vector<std::string> atB = ws.SavedAtB(atA, "import_workstations");
-  // awaits: XML records sent after the event records queued before them (network/xml_transfer.cpp SendXmlRecord)
-  // EXPECT_EQ(atB, atA) << ws.Explain(atA, atB);
+  EXPECT_EQ(atB, atA) << ws.Explain(atA, atB);
   // Meanwhile: all but the moved competitor and the class he left are at B as at A.
   const auto unmoved = [](std::vector<std::string> rows) {
     std::erase_if(rows, [](const std::string& row) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
+#include "core/text_utils.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
+#include "registration/relay_team_records.h"
 #include "starts/start_shift_dialog.h"
 
 namespace tikora::program {
@@ -102,6 +105,9 @@ class RealWorkstationsTest : public ::testing::Test {
     ASSERT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << caption << "\n" << program.Output();
   }
 
+  void CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served, size_t records,
+                 const std::string& shot);
+
   tikora::testing::TempDir root_;
 };
 
@@ -165,8 +171,10 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
 
 // A joins late and pulls the whole competition from B ("Imurointi verkosta"). B's settings
 // choose XML fields without the bib: the copy still carries what records are found by.
-// The copy is offered under a name of A's own folder, never under B's path.
-TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
+// The copy is offered under a name of A's own folder, never under B's path. B's
+// competition is the one `served` saves; it has `records` competitor records.
+void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served,
+                                     size_t records, const std::string& shot) {
   const uint16_t port = FreePort();
   ASSERT_NE(port, 0);
   Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
@@ -176,7 +184,7 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
   RealProgram b;
   std::string why;
-  const std::string fileB = Competition(Home("b"), 24);
+  const std::string fileB = served(Home("b"));
   ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
   AnswerStarted(b, "VerkkoServer");
   ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << b.TitleList() << b.Output();
@@ -192,7 +200,7 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
   a.Focus(mainA);
   a.Click(mainA, 323, 12);
   a.WaitUntil([] { return false; }, 10);
-  a.ScreenshotAll("network_real_copy_menu");
+  a.ScreenshotAll(shot + "_menu");
   for (int k = 0; k < 4; ++k) a.Key(XK_Down);
   a.Key(XK_Return);
 
@@ -204,9 +212,9 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
       if (w.title.find("kisa.dat") == std::string::npos) chooser = w;
     return static_cast<bool>(chooser);
   });
-  a.ScreenshotAll("network_real_copy_done");
+  a.ScreenshotAll(shot + "_done");
   ASSERT_TRUE(chooser) << a.TitleList() << "\n" << a.Output();
-  a.Screenshot(chooser, "network_real_copy_save");
+  a.Screenshot(chooser, shot + "_save");
   const std::string titles = a.TitleList();
   EXPECT_NE(titles.find("[" + (Home("a") / "kisa.dat").string() + "]"), std::string::npos) << titles;
   EXPECT_EQ(titles.find((Home("b") / "kisa.dat").string()), std::string::npos) << titles;
@@ -223,17 +231,46 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       const Competitor& c = CompetitorAt(i);
       rows.push_back(std::string(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
-                     std::string(c.name.data(), 32) + "/" + std::to_string(c.finishTime));
+                     std::to_string(c.leg) + "/" + std::string(c.name.data(), 32) + "/" +
+                     std::string(c.club.data(), 36) + "/" + std::to_string(c.finishTime));
     }
     std::sort(rows.begin(), rows.end());
     Event().Reset();
     return rows;
   };
-  const std::vector<std::string> served = describe(fileB);
-  EXPECT_EQ(served.size(), 27u);
-  EXPECT_EQ(describe(copy), served);
+  const std::vector<std::string> atB = describe(fileB);
+  EXPECT_EQ(atB.size(), records);
+  EXPECT_EQ(describe(copy), atB);
   a.Kill();
   b.Kill();
+}
+
+TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
+  CopyFromB([&](const std::filesystem::path& home) { return Competition(home, 24); }, 27, "network_real_copy");
+}
+
+// Relay legs share their team's bib: each arrives as its own leg of its own team.
+TEST_F(RealWorkstationsTest, ARelayCompetitionIsCopiedWithEveryLegOfEveryTeam) {
+  CopyFromB(
+      [&](const std::filesystem::path& home) {
+        Event().Reset();
+        const int relay = CreateClass(0, "V3", 0);
+        ClassAt(relay).legs = 3;
+        for (int team = 0; team < 4; ++team)
+          AddRelayTeam(relay, 31 + team, "Seura " + std::to_string(team), "Joukkue " + std::to_string(team), 0);
+        for (int i = 0; i < Event().CompetitorCount(); ++i) {
+          Competitor& c = CompetitorAt(i);
+          if (c.leg == 0) continue;
+          FillField(c.name.data(), 32, "Osuus" + std::to_string(c.leg) + " " + std::to_string(c.bib));
+          c.startTime = 360000;
+          SetFinishTime(i, 400000 + 1000 * i, false, false);
+        }
+        const std::string path = (home / "kisa.dat").string();
+        EXPECT_GE(SaveCompetitionFile(path), 0);
+        Event().Reset();
+        return path;
+      },
+      16, "network_real_relay_copy");
 }
 
 // A late start: at A the operator moves the starts of both classes ten minutes on with

@@ -1,0 +1,102 @@
+// A receiving workstation killed in the middle of a burst of finishes and started again
+// comes back with everything A sent: what it had acknowledged from its own journal,
+// the rest from A's send queue once A has reached it again. Both are real programs with
+// the shipped settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "registration/tests/screen/two_workstations.h"
+
+namespace tikora::program {
+namespace {
+
+constexpr int kFinishes = 200;
+constexpr int kKilledAfter = 70;
+
+TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterItsRestart) {
+  TwoWorkstations ws;
+  const std::string why = ws.Start(root_.path(), [] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 0; k < kFinishes; ++k)
+      CompetitorAt(AddCompetitor(cls, 100 + k, "Hiihtaja " + std::to_string(k), false)).startTime = 360000;
+  });
+  ASSERT_TRUE(why.empty()) << why;
+  RealProgram& a = ws.a;
+  RealProgram& b = ws.b;
+
+  // At A, for each bib: F10 takes a time, the bib and Enter give it, F1 stores it. B is
+  // killed part of the way through; A goes on.
+  a.Focus(ws.mainA);
+  a.Click(ws.mainA, ws.mainA.width / 2, ws.mainA.height / 2);
+  for (int k = 0; k < kFinishes; ++k) {
+    if (k == kKilledAfter) {
+      b.Screenshot(ws.mainB, "kill_restart_before_kill");
+      b.Signal(SIGKILL);
+      ASSERT_TRUE(b.WaitUntil([&] { return !b.Running(); }, 250));
+    }
+    // Each key is given time: a key that reaches a slow A early lands on another row.
+    a.Key(XK_F10);
+    a.WaitUntil([] { return false; }, 5);
+    a.Key(XK_Down);
+    a.Type(std::to_string(100 + k));
+    a.Key(XK_Return);
+    a.WaitUntil([] { return false; }, 5);
+    a.Key(XK_F1);
+    a.WaitUntil([] { return false; }, 10);
+    // The time row's own keys met a row already given (A was busy): that bib again.
+    if (a.AnswerBox("Aika on jo", XK_Escape, 1)) {
+      a.Focus(ws.mainA);
+      --k;
+    }
+  }
+  // A may still be working through the keys: its saves until two in a row are the same.
+  const auto finished = [](const std::vector<std::string>& rows) {
+    return std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.rfind("class ", 0) != 0 && row.find("finish=0 ") == std::string::npos;
+    });
+  };
+  std::vector<std::string> atA, previous;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    previous = atA;
+    atA = TwoWorkstations::Saved(a, ws.mainA);
+    if (!atA.empty() && atA == previous) break;
+    a.WaitUntil([] { return false; }, 25);
+  }
+  ASSERT_EQ(atA.size(), static_cast<size_t>(kFinishes + 1));
+  // The burst happened: A has the finishes (a key the loaded X server dropped costs one).
+  a.Screenshot(ws.mainA, "kill_restart_sender_burst");
+  ASSERT_GE(finished(atA), kFinishes - 5) << a.TitleList() << ::testing::PrintToString(atA);
+
+  // B again, on the same file and settings.
+  std::string started;
+  ASSERT_TRUE(ws.serverB_.Run(
+      [&] { return b.Start(ws.HomeB(), {(ws.HomeB() / "kisa.dat").string()}, {}, &started); }))
+      << started;
+  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.TitleList() << b.Output();
+  const auto restarted = std::chrono::steady_clock::now();
+  ws.mainB = b.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(ws.mainB) << b.TitleList() << b.Output();
+
+  std::vector<std::string> atB;
+  while (std::chrono::steady_clock::now() - restarted < std::chrono::seconds(10)) {
+    atB = TwoWorkstations::Saved(b, ws.mainB);
+    if (atB == atA) break;
+    b.WaitUntil([] { return false; }, 10);
+  }
+  a.Screenshot(ws.mainA, "kill_restart_sender");
+  b.Screenshot(ws.mainB, "kill_restart_receiver");
+  EXPECT_EQ(atB, atA) << ws.Explain(atA, atB) << "A's log:\n" << RealProgram::ReadFile(ws.HomeA() / "Tikora.log");
+}
+
+}  // namespace
+}  // namespace tikora::program
