@@ -500,7 +500,7 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
       platform::MessageBox(net.mainWindow, text, "Tikora-yhteys katkaistu", platform::MB_OK);
     }
   }
-  PeerDropped(row, error == 0 ? "ty\xc3\xb6" "asema sulki yhteyden" : platform::SocketErrorText(static_cast<int>(error)));
+  PeerDropped(row, error == 0 ? "ty\xf6" "asema sulki yhteyden" : platform::SocketErrorText(static_cast<int>(error)));
 }
 
 void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam) {

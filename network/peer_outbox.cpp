@@ -170,7 +170,7 @@ void PeerDropped(int row, const std::string& why) {
   const bool already = peer.dropped;
   peer.dropped = true;
   if (!already) {
-    const std::string text = "Yhteys ty\xc3\xb6" "asemaan " + PeerName(peer) + " katkesi: " + why;
+    const std::string text = "Yhteys ty\xf6" "asemaan " + PeerName(peer) + " katkesi: " + why;
     LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + why);
     ShowState(text, true);
   }
@@ -203,7 +203,7 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   char count[32];
   snprintf(count, sizeof count, ", odottaneita %zu", peer.outbox.size());
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
-  ShowState("Yhteys ty\xc3\xb6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
+  ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
   Flush(row, net.settings.ackForward || net.settings.ackImmediate);
 }
 
@@ -229,7 +229,7 @@ int LoadOutboxes() {
     }
     total += static_cast<int>(kept.size());
     for (std::string& b : kept) peer.outbox.push_back(std::move(b));
-    LogNet("L\xc3\xa4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept.size()));
+    LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept.size()));
     if (peer.socket == platform::kNoSocket) {
       peer.dropped = true;
       if (net.sendBound < row + 1) net.sendBound = row + 1;
