@@ -115,6 +115,8 @@ TEST_F(MooseTest, AStoredLargerTimePointsSurvivesComputeResultButNotRecompute) {
   Competitor& r = Runner(0);
   r.startTime = 3600000;
   r.finishTime = 3600000 + 361000;
+  ComputeResult(0);
+  // Typed over the computed points of the same result: a larger value stays.
   r.timePoints = 310;
   ComputeResult(0);
   EXPECT_EQ(r.timePoints, 310);

@@ -18,6 +18,7 @@
 #include "mainwindow/status_bar.h"
 #include "platform/window/bars.h"
 #include "registration/aux_classes.h"
+#include "registration/competitor_list_view.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
@@ -714,8 +715,14 @@ TEST_F(ListDialogsTest, MenuCommandsOpenTheirDialogs) {
       opened = platform::GetDialogTemplateName(d);
       platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(platform::IDCANCEL, 0), 0);
     });
-    // The split window opens on the relay, whose legs run in the relay class itself.
-    if (command == 40016) platform::ScriptMessageBox("Osuuspituuksissa heittoa", "Varmista", platform::IDOK);
+    // The split window opens on the relay, whose legs run in the relay class itself: its
+    // leg distances are told not to add up. Chosen here, not left to the last competitor
+    // an earlier window happened to find.
+    if (command == 40016) {
+      CompetitorListView().lastFound = -1;
+      CurrentSelection().cls = competition.relay;
+      platform::ScriptMessageBox("Osuuspituuksissa heittoa", "Varmista", platform::IDOK);
+    }
     ResultsCommand(0, command, 0, 0);
     EXPECT_EQ(opened, name) << command;
   }
