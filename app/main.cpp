@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/rooms.h"
 #include "mainwindow/session_end.h"
 #include "mainwindow/startup.h"
 #include "platform/window/window.h"
@@ -20,6 +21,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  tikora::InstallRooms();
 #ifdef TIKORA_FLTK
   using namespace tikora::platform;
   std::string error;

@@ -6,11 +6,11 @@
 #include "bench/baseline.h"
 
 #include "core/event_data.h"
-#include "devices/device_messages.h"
-#include "mainwindow/capture.h"
+#include "services/device_messages.h"
+#include "services/capture.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/time_list.h"
 #include "mainwindow/time_view.h"
 #include "platform/window/window.h"
 

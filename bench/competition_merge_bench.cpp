@@ -10,7 +10,7 @@
 #include "core/competition_merge.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/files.h"
 
 namespace {

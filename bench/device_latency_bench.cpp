@@ -32,7 +32,7 @@
 #include "core/text_utils.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/window/backend.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"

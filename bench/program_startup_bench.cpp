@@ -34,7 +34,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 
 extern char** environ;
 

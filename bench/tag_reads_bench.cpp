@@ -24,8 +24,8 @@
 #include "devices/port_slots.h"
 #include "devices/tag_index.h"
 #include "devices/tag_reads.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/time_list.h"
 #include "network/peer_tables.h"
 #include "platform/window/window.h"
 

@@ -16,9 +16,8 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
-#include "registration/aux_classes.h"
+#include "core/aux_class_members.h"
 
 namespace tikora {
 namespace {
@@ -247,7 +246,7 @@ int ClearClassTags(int cls) {
     c.tag = {};
     c.tag2 = {};
     MarkCompetitorChanged(i);
-    if (EventOutputMask()) AnnounceEvent('U', i, 2, 0);
+    AnnounceChange('U', i, 2, 0);
     ++cleared;
   }
   return cleared;

@@ -1,24 +1,18 @@
 // Clearing the tables before a new or another competition.
 #include <mutex>
 
+#include "core/aux_class_members.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "core/work_folder.h"
-#include "devices/emit_file.h"
-#include "devices/scoreboard_ring.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/time_list.h"
-#include "platform/window/window.h"
-#include "registration/aux_classes.h"
+#include "core/service_hooks.h"
 
 namespace tikora {
 
 int ClearCompetition(const OperatorQuestion& keepClasses) {
   EventData& e = Event();
-  DetachAllTimes(0);
+  ClearRoomsOfCompetition();
   {
     std::lock_guard<std::recursive_mutex> lock(e.dataLock);
     FreePointLists(4, true);
@@ -32,15 +26,11 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
     }
     e.Header().athletes = 0;
     // No record is left for these to name; the next competitor at an index must not
-    // inherit a membership, a change bit or a scoreboard line of the one before, and no
-    // card read for the last competition may be saved with the next.
+    // inherit a membership or a change bit of the one before (the rooms above cleared their
+    // own: no scoreboard line or card read for the last competition goes on).
     e.changedBitmap.ClearAll();
     for (int cls = 0; cls < e.MaxClasses(); ++cls) FreeAuxClassBitmap(cls);
-    ResetScoreboardRing();
-    EmitCards().Reset();
   }
-  CurrentSelection().Reset();
-  if (const platform::Hwnd main = MainWindow()) platform::SetWindowText(main, WorkFolderTitle());
 
   if (e.ClassCount() > 0 && keepClasses &&
       // Its "Ei" throws the classes away: "Kyllä" is the default.

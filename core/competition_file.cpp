@@ -15,13 +15,11 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/record_codec.h"
+#include "core/service_hooks.h"
 #include "core/split_point_file.h"
 #include "core/text_utils.h"
-#include "devices/emit_file.h"
-#include "mainwindow/time_list.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "registration/aux_classes.h"
 
 namespace tikora {
 
@@ -226,12 +224,6 @@ void StoreHeaderCompetitorCount(uint8_t* header, int count) {
   header[at + 1] = static_cast<uint8_t>((count >> 8) & 0xFF);
 }
 
-bool HasAuxiliaryClasses(int classes) {
-  for (int i = 1; i <= classes; ++i)
-    if (ClassKindOf(ClassAt(i)) == kKindAuxiliary) return true;
-  return false;
-}
-
 void LogFailedOpen(const std::string& path) { AppendLog("Virhe:", ("avaus " + path).c_str()); }
 
 }  // namespace
@@ -319,18 +311,21 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     damage.File(CompanionFilePath(path, ".VAJ"), CompanionFilePath(path, ".VAJ") + ": " + Number(refused) +
                                                      " rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi " +
                                                      Number(firstRefused) + ".");
-  int badLine = 0;
-  if (ReadTimeListFile(path, &badLine) == -2) {
-    char where[48];
-    std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", badLine);
-    Tell(notice, CompanionFilePath(path, ".klo") + where, kWrongFormatCaption);
-    // Told already: kept aside and guarded like the others.
-    const std::string klo = CompanionFilePath(path, ".klo");
-    damage.damagedFiles.push_back(klo);
-    AppendLog("Virhe:", (klo + where).c_str());
+  for (const CompanionFile& companion : CompanionFiles()) {
+    const CompanionReport report = companion.read(path);
+    const std::string file = CompanionFilePath(path, companion.extension);
+    if (report.unusable) {
+      char where[48];
+      std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", report.firstRefused);
+      Tell(notice, file + where, kWrongFormatCaption);
+      // Told already: kept aside and guarded like the others.
+      damage.damagedFiles.push_back(file);
+      AppendLog("Virhe:", (file + where).c_str());
+    } else if (report.refused > 0) {
+      damage.File(file, file + ": " + Number(report.refused) + " rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi " +
+                            Number(report.firstRefused) + ".");
+    }
   }
-  ReadAuxClassFile(path);
-  ReadEmitFile(path);
   Sarjatarkistus();
   e.changeCounter.Reset();
   e.saveState = 0;
@@ -404,16 +399,8 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   }
 
   if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
-  if (WriteTimeListFile(path) < -1) Tell(notice, CompanionFilePath(path, ".klo"), kSaveFailedCaption);
-  // Without auxiliary classes there are no memberships: the walk of every competitor
-  // against every class would find none, and the file goes as an empty one would.
-  if (!HasAuxiliaryClasses(classes)) {
-    std::error_code ignored;
-    std::filesystem::remove(CompanionFilePath(path, ".ESR"), ignored);
-  } else if (WriteAuxClassFile(path) < -1) {
-    Tell(notice, CompanionFilePath(path, ".ESR"), kSaveFailedCaption);
-  }
-  if (WriteEmitFile(path) < -1) Tell(notice, CompanionFilePath(path, ".EMT"), kSaveFailedCaption);
+  for (const CompanionFile& companion : CompanionFiles())
+    if (companion.write(path) < -1) Tell(notice, CompanionFilePath(path, companion.extension), kSaveFailedCaption);
   if (overDamaged) {
     e.damagedPath.clear();
     e.damagedCopies.clear();

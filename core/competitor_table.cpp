@@ -15,8 +15,6 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "network/event_output.h"
-#include "starts/start_times.h"
 
 namespace tikora {
 namespace {
@@ -90,7 +88,7 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   FillField(c.name.data(), static_cast<int>(c.name.size()), name);
   BlankControls(c.name.data(), static_cast<int>(c.name.size()));
   if (autoNumber) AssignNextBib(index);
-  if (EventOutputMask()) AnnounceEvent('U', index, 0, 0);
+  AnnounceChange('U', index, 0, 0);
   const ClassRecord& klass = ClassAt(cls);
   if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
     c.flags = (c.flags | kFlagLateEntry) & ~kFlagThousandths;
@@ -137,7 +135,7 @@ int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuesti
   CompetitorAt(count - 1).classIndex = 0;
   ShiftCompetitorIndexes(index);
 
-  if (announce && EventOutputMask()) AnnounceEvent('D', cls, bib, 0);
+  if (announce) AnnounceChange('D', cls, bib, 0);
   e.changeCounter.Add();
   return RecountClass(cls);
 }

@@ -10,11 +10,9 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/service_hooks.h"
 #include "core/status_flags.h"
 #include "core/text_utils.h"
-#include "disciplines/moose_scoring.h"
-#include "formats/status_codes.h"
-#include "results/split_values.h"
 
 namespace tikora {
 
@@ -156,7 +154,7 @@ bool ValidClassIndex(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
 int Estimate(char* out, int control, int estimate, int which) {
   if (control < 1 || control > 49) return Put(out, " N/A ");
   if (FieldFormat().estimateDifferences) {
-    const int correct = CorrectEstimates().pairs[static_cast<size_t>(control)][static_cast<size_t>(which)];
+    const int correct = Services().correctEstimate(control, which);
     return Print(out, "%d m", estimate - correct);
   }
   return Print(out, "%d", estimate);
@@ -242,7 +240,7 @@ int CompetitorField(int code, char* out, const Competitor& c, TimePrecision prec
     case 109: return FormatFlagsHex(c, out);
     case 110: {
       if ((placing < 1 && c.rank < 1) || (c.flags & (kFlagStatusRal | kFlagLapped)))
-        return StatusCodeText(out, c);
+        return Services().statusCodeText(out, c);
       return Print(out, "%d.", placing > 0 ? placing : c.rank);
     }
     case 111: {
@@ -267,9 +265,9 @@ int CompetitorField(int code, char* out, const Competitor& c, TimePrecision prec
       // A relay class shows the team's breakdown.
       std::string text;
       if (ValidClassIndex(c.classIndex) && ClassAt(c.classIndex).legs > 0)
-        FormatTeamPenaltyDetails(c, &text, 0);
+        Services().teamPenaltyDetails(c, &text);
       else
-        FormatPenaltyDetails(c, &text, 0);
+        Services().penaltyDetails(c, &text);
       return Put(out, text.c_str());
     }
     case 116: return Put(out, (c.flags & kFlagChecked) ? "OK" : "NO");

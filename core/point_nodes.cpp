@@ -1,13 +1,14 @@
 #include "core/point_nodes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <new>
 #include <utility>
 
 #include "core/event_data.h"
+#include "core/service_hooks.h"
 #include "core/time_value.h"
-#include "network/event_output.h"
 
 namespace tikora {
 
@@ -206,8 +207,7 @@ int CopyClassPoints(int target, int source, uint8_t kind) {
   });
   for (const PointNode& n : copied) {
     if (SetClassPointNode(target, n.key, n.value, n.kind, n.channel, n.reader) < 0) return -1;
-    if (EventOutputMask())
-      AnnounceEvent(static_cast<char>(std::tolower(n.kind)), target, static_cast<int32_t>(n.value), n.key);
+    AnnounceChange(static_cast<char>(std::tolower(n.kind)), target, static_cast<int32_t>(n.value), n.key);
   }
   return static_cast<int>(copied.size());
 }
@@ -545,6 +545,17 @@ void RankByValue(int16_t* indexes, int count, int32_t* values, uint16_t* ranks) 
     ranks[i] = (i > firstRanked && values[i] == values[i - 1])
                    ? ranks[i - 1]
                    : static_cast<uint16_t>(i - firstRanked + 1);
+}
+
+int32_t GetClassPenaltyUnit(int cls) {
+  int32_t unit = -1;
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = ClassAt(cls).pointList; n != kNoNode; n = pool[n].next) {
+    if (pool[n].kind != 'B') continue;
+    unit = static_cast<int32_t>(std::min<uint32_t>(pool[n].value, kMaxPenaltyUnit));
+    break;
+  }
+  return unit;
 }
 
 }  // namespace tikora

@@ -90,4 +90,11 @@ void SortByValue(int count, int16_t* indexes, int32_t* values);
 // Sorts, then ranks: values below 1 get 0, ties share a rank (1, 1, 3).
 void RankByValue(int16_t* indexes, int count, int32_t* values, uint16_t* ranks);
 
+// Shooting values come from split-point files, shooting systems and other workstations.
+// A damaged one is held to these bounds, so that no penalty arithmetic can wrap round:
+// an hour a miss and 999 misses make 359,640,000 hundredths, well inside a time.
+inline constexpr int32_t kMaxPenaltyUnit = 360000;
+// The class's penalty per miss (at most kMaxPenaltyUnit); -1 when it has no shootings.
+int32_t GetClassPenaltyUnit(int cls);
+
 }  // namespace tikora

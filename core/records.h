@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 
 namespace tikora {
 

@@ -10,11 +10,6 @@
 #include "core/relay_teams_internal.h"
 #include "core/service_hooks.h"
 #include "core/time_value.h"
-#include "devices/emit_options.h"
-#include "devices/scoreboard_ring.h"
-#include "disciplines/moose_scoring.h"
-#include "mainwindow/status_bar.h"
-#include "network/event_output.h"
 
 namespace tikora {
 namespace {
@@ -65,7 +60,7 @@ void ComputeIndividual(int index) {
     // The time points keep a larger value only for the same result: a corrected,
     // slower time must not keep the points of the old one.
     if (c.totalTime != before) c.timePoints = 0;
-    c.points = static_cast<float>(MooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
+    c.points = static_cast<float>(Services().mooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
   }
 }
 
@@ -78,7 +73,7 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
-  if (announce && EventOutputMask()) AnnounceEvent('L', index, c.finishTime, 0);
+  if (announce) AnnounceChange('L', index, c.finishTime, 0);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
 }
@@ -86,7 +81,7 @@ int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
 int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history) {
   Competitor& c = CompetitorAt(index);
   c.startTime = ToRecordUnit(c, time, thousandths, c.finishTime);
-  if (announce && EventOutputMask()) AnnounceEvent('S', index, c.startTime, 0);
+  if (announce) AnnounceChange('S', index, c.startTime, 0);
   if (history) Services().addHistoryLine(index, kHistoryStart);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
@@ -108,14 +103,14 @@ int RecomputeCompetitor(int index) {
   if (Finished(c)) {
     ComputeResult(index);
     Services().computeClassPlacings(index);
-    PushScoreboardEvent(static_cast<uint16_t>(index), 0.0f);
+    Services().resultComputed(index);
     return CompetitorAt(index).rank;
   }
   c.totalTime = 0;
   if (!(c.flags & kFlagPlacingFixed)) c.rank = 0;
   if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) {
     c.timePoints = 0;
-    c.points = static_cast<float>(MooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
+    c.points = static_cast<float>(Services().mooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
   }
   return c.rank;
 }
@@ -218,7 +213,7 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
     }
     SetFinishTime(teamIndex, value, unit, true);
     team.totalTime = Clamp(int64_t{team.totalTime} + team.penalty);
-    AnnounceEvent('H', teamIndex, team.penalty, 0);
+    AnnounceChange('H', teamIndex, team.penalty, 0);
     team.rank = static_cast<int16_t>(Services().competitorPlacing(teamIndex));
     Services().addHistoryLine(teamIndex, kHistoryFinish);
     return 0;
@@ -282,8 +277,8 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
       SetStartTime(next, time, thousandths, true, true);
       CompetitorAt(next).flags |= kFlagOwnStartTime;
     }
-    const int k = EmitOptions().nextLeg;
-    if ((EmitOptions().options & kEmitTeamTags) && leg + k - 1 <= legs) {
+    const int k = Services().teamTagsNextLeg();
+    if (k > 0 && leg + k - 1 <= legs) {
       const int later = member(leg + k - 1);
       if (later < 0) {
         SetLamp(lampSlot);
@@ -296,11 +291,11 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
         to.tag = from.tag;
         to.tag2 = from.tag2;
         MarkCompetitorChanged(later);
-        if (EventOutputMask()) AnnounceEvent('U', later, 2, 0);
+        AnnounceChange('U', later, 2, 0);
         from.tag = {};
         from.tag2 = {};
         MarkCompetitorChanged(finisher);
-        if (EventOutputMask()) AnnounceEvent('U', finisher, 2, 0);
+        AnnounceChange('U', finisher, 2, 0);
       }
     }
   }

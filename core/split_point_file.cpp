@@ -17,9 +17,9 @@
 #include "core/flat_xml.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "network/event_apply.h"
 #include "platform/files.h"
 
 namespace tikora {
@@ -223,9 +223,7 @@ bool ApplySplitPointLine(std::string_view line) {
   if (line.size() <= 10) return false;
   switch (line[0]) {
     case 'B': case 'C': case 'R': case 'V': {
-      std::string record(line);
-      const int32_t result = ApplyEventRecord(record);
-      return EventResultIndex(result) >= 0;
+      return Services().applySplitPointRecord(line);
     }
     case 'a': case 'b': case 'c': case 'i': case 'v':
       return ApplyClassLine(line);

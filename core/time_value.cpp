@@ -419,4 +419,12 @@ TimeValue GetFinishTime(int index) {
   return (c.flags & kFlagThousandths) ? c.finishTime / 10 : c.finishTime;
 }
 
+TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32_t parallel,
+                        int32_t interval) {
+  if (parallel < 1) return firstStart;
+  const int64_t slot = (static_cast<int64_t>(bib) - firstBib) / parallel;
+  const int64_t start = slot * interval * 100 + firstStart;
+  return static_cast<TimeValue>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace tikora

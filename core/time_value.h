@@ -103,4 +103,10 @@ int32_t ParseSignedSeconds(std::string_view text);
 TimeValue GetStartTime(int index);
 TimeValue GetFinishTime(int index);
 
+// first start + ((bib - first bib) / parallel) x interval x 100, the division
+// truncating toward zero; parallel below 1 gives the first start. Computed wide and
+// held to the 32-bit range, so no bib or interval wraps the time round.
+TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32_t parallel,
+                        int32_t interval);
+
 }  // namespace tikora

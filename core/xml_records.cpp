@@ -19,7 +19,7 @@
 #include "core/status_flags.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "network/aux_class_xml.h"
+#include "core/aux_class_xml.h"
 #include "platform/ini.h"
 
 namespace tikora {

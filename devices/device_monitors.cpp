@@ -6,7 +6,7 @@
 
 #include "core/time_value.h"
 #include "devices/atux_station.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/ecb_monitor.h"
 #include "devices/net_devices.h"
 #include "devices/port_settings.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "core/time_value.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/port_settings.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "platform/serial_port.h"
 
 namespace tikora {

@@ -14,7 +14,7 @@
 #include "devices/reader_points.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window/window.h"

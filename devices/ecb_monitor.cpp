@@ -14,7 +14,7 @@
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "devices/reader_points.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
 #include "platform/socket.h"

@@ -141,27 +141,49 @@ bool NextField(const std::string& line, size_t* pos, long* value) {
 
 }  // namespace
 
-int ReadEmitFile(std::string_view competitionPath) {
+int ReadEmitFile(std::string_view competitionPath, int* refused, int* firstRefused) {
   // The store holds the opened competition's cards only, also when it has none; who
   // carries which tag is looked up afresh in the opened competition.
   EmitCards().Reset();
   ResetTagIndex();
+  int refusedLines = 0, firstLine = 0;
+  auto refuse = [&](int line) {
+    if (++refusedLines == 1) firstLine = line;
+  };
+  auto report = [&] {
+    if (refused) *refused = refusedLines;
+    if (firstRefused) *firstRefused = firstLine;
+  };
   std::string data;
-  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".EMT"), &data)) return -1;
+  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".EMT"), &data)) {
+    report();
+    return -1;
+  }
   int cards = 0;
+  int lineNumber = 0;
+  bool full = false;
   size_t start = 0;
   while (start < data.size()) {
     size_t end = data.find('\n', start);
     if (end == std::string::npos) end = data.size();
     std::string line = data.substr(start, end - start);
     start = end + 1;
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 11 || line[0] != 'E') continue;
+    if (line.empty()) continue;
     size_t pos = 0;
     long number = 0;
-    if (!NextField(line, &pos, &number)) continue;
+    if (full || line.size() < 11 || line[0] != 'E' || !NextField(line, &pos, &number)) {
+      refuse(lineNumber);
+      continue;
+    }
     EmitCard* card = GetEmitCard(static_cast<uint32_t>(number));
-    if (!card) return -2;
+    if (!card) {
+      // No room for more cards: this line and the ones after it are not read.
+      full = true;
+      refuse(lineNumber);
+      continue;
+    }
     long code = 0, time = 0;
     for (int i = 0; i < kEmitPunches; ++i) {
       if (!NextField(line, &pos, &code) || !NextField(line, &pos, &time)) break;
@@ -170,7 +192,8 @@ int ReadEmitFile(std::string_view competitionPath) {
     }
     ++cards;
   }
-  return cards;
+  report();
+  return full ? -2 : cards;
 }
 
 }  // namespace tikora

@@ -43,8 +43,10 @@ void RemoveEmitCard(uint32_t cardNumber);
 int EmitCardPunchCount(const EmitCard& card);
 
 // Reads the ".EMT" sibling of the competition file into the store: the number of cards
-// read, -1 when the file cannot be opened, -2 when no card record can be had.
-int ReadEmitFile(std::string_view competitionPath);
+// read, -1 when the file cannot be opened, -2 when no card record can be had (the lines
+// from there on are refused). Lines that are no card are refused; the number refused
+// and the first of them (1-based) go to the outputs given.
+int ReadEmitFile(std::string_view competitionPath, int* refused = nullptr, int* firstRefused = nullptr);
 // Replaces the ".EMT" sibling with one line per stored card, newest first; an empty store
 // leaves no file. The number of cards written, -2 when the file could not be written (the
 // old one is kept and the failure logged).

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "platform/codepage.h"

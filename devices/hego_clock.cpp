@@ -14,7 +14,7 @@
 #include "core/work_folder.h"
 #include "devices/hego_link.h"
 #include "devices/progress_bar.h"
-#include "mainwindow/file_dialog.h"
+#include "services/file_dialog.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"

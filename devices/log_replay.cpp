@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/work_folder.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/ecb.h"
 #include "devices/port_slots.h"
-#include "mainwindow/file_dialog.h"
-#include "mainwindow/status_bar.h"
+#include "services/file_dialog.h"
+#include "services/status_bar.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/window.h"

@@ -17,8 +17,8 @@
 #include "devices/tag_reading_window.h"
 #include "devices/tag_registration.h"
 #include "devices/tag_reads.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/status_bar.h"
+#include "services/class_selection.h"
+#include "services/status_bar.h"
 #include "platform/window/message_box.h"
 
 #include <cstdio>

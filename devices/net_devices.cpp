@@ -11,7 +11,7 @@
 
 #include "core/work_folder.h"
 #include "devices/atux_station.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/ecb.h"
 #include "devices/gui_relay.h"
 #include "devices/port_settings.h"

@@ -12,7 +12,7 @@
 #include "devices/device_threads_internal.h"
 #include "devices/gui_relay.h"
 #include "devices/port_slots.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "platform/codepage.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/work_folder.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "platform/ini.h"
 
 namespace tikora {

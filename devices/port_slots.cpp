@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/work_folder.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/device_threads_internal.h"
 #include "devices/emit250.h"
 #include "devices/gui_relay.h"

@@ -14,7 +14,7 @@
 #include "devices/courses.h"
 #include "devices/emit250.h"
 #include "devices/emit_file.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"

@@ -4,7 +4,7 @@
 
 #include "devices/ecb.h"
 #include "devices/emit250.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "network/connection_threads.h"
 #include "platform/window/window.h"

@@ -15,7 +15,7 @@
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "devices/scoreboard_ring.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"

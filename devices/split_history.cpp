@@ -6,7 +6,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "devices/control_splits.h"
-#include "mainwindow/file_dialog.h"
+#include "services/file_dialog.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"

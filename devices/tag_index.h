@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 
 namespace tikora {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/time_value.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "platform/window/messages.h"
 
 namespace tikora {

@@ -6,7 +6,7 @@
 #include "devices/device_thread.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "platform/serial_port.h"
 #include "results/list_line.h"
 #include "results/split_values.h"

@@ -4,7 +4,7 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/dialog.h"
 #include "platform/window/list_view.h"
 #include "platform/window/window.h"

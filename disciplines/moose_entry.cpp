@@ -11,7 +11,7 @@
 #include "core/text_utils.h"
 #include "disciplines/correct_estimates_text.h"
 #include "disciplines/moose_scoring.h"
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 #include "network/event_output.h"
 #include "platform/codepage.h"
 #include "platform/window/controls.h"

@@ -12,7 +12,7 @@
 #include "core/event_data.h"
 #include "core/external_sort.h"
 #include "core/work_folder.h"
-#include "mainwindow/file_dialog.h"
+#include "services/file_dialog.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"

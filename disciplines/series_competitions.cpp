@@ -5,7 +5,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
-#include "core/file_commands.h"
+#include "services/shell_hooks.h"
 #include "core/point_nodes.h"
 #include "core/series_read.h"
 #include "core/work_folder.h"
@@ -13,8 +13,8 @@
 #include "disciplines/series_points.h"
 #include "disciplines/team_formation.h"
 #include "disciplines/team_results.h"
-#include "mainwindow/file_dialog.h"
-#include "mainwindow/time_list.h"
+#include "services/file_dialog.h"
+#include "services/time_list.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -393,7 +393,7 @@ void OpenChosen(Hwnd dialog) {
     return;
   }
   const std::string path = PathOfLine(ListBoxGetText(list, at));
-  if (NewCompetition(dialog, false) < 0) return;
+  if (ShellHooks().newCompetition(dialog, false) < 0) return;
   OpenCompetitionFile(path, [dialog](const OperatorMessage& m) {
     MessageBox(dialog, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });

@@ -15,7 +15,7 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "devices/progress_bar.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "formats/import_report.h"
 #include "formats/import_row.h"
 #include "network/event_output.h"

@@ -2,11 +2,22 @@
 // updating competitors, with the relay teams finished afterwards.
 #pragma once
 
+#include <string>
+
 #include <string_view>
 
 #include "platform/window/messages.h"
 
 namespace tikora {
+
+// What "Excel" import (1081) hands to the formats' entry point as lParam: the chosen
+// file and the class column of the import settings, -1 when the class was chosen in
+// SARJA_VALINTA (it is then ClassSelection().currentClass).
+struct CsvImportRequest {
+  std::string path;
+  int classColumn = -1;
+};
+
 
 // Imports the file (the column table must be loaded). The file is read whole before
 // anything changes: a file that cannot be read changes nothing ("Tiedosto puuttuu") and

@@ -9,7 +9,7 @@
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
 #include "formats/status_codes.h"
-#include "mainwindow/export_fields.h"
+#include "services/export_fields.h"
 #include "platform/files.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"

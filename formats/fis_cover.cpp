@@ -13,8 +13,8 @@
 #include "formats/fis_points.h"
 #include "formats/fis_results_xml.h"
 #include "formats/race_xml.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/file_dialog.h"
+#include "services/class_selection.h"
+#include "services/file_dialog.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -30,7 +30,7 @@
 
 namespace tikora {
 
-// The program's settings file (mainwindow/settings.h, whose list options clash with the
+// The program's settings file (services/settings.h, whose list options clash with the
 // list settings' names here).
 std::string IniPath();
 

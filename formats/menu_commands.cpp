@@ -9,8 +9,7 @@
 #include "formats/ski_xml.h"
 #include "formats/template_xml_import.h"
 #include "formats/transfer_dialogs.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/menu_commands.h"
+#include "services/class_selection.h"
 
 namespace tikora {
 

@@ -14,8 +14,8 @@
 #include "formats/export_file.h"
 #include "formats/race_xml.h"
 #include "formats/relay_team_file.h"
-#include "mainwindow/file_dialog.h"
-#include "mainwindow/status_bar.h"
+#include "services/file_dialog.h"
+#include "services/status_bar.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -30,7 +30,7 @@
 
 namespace tikora {
 
-// The program's settings file (mainwindow/settings.h, whose list options clash with the
+// The program's settings file (services/settings.h, whose list options clash with the
 // list settings' names here).
 std::string IniPath();
 

@@ -21,7 +21,7 @@
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
 #include "devices/emit_file.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "network/event_output.h"
 #include "registration/aux_classes.h"
 #include "platform/window/window.h"

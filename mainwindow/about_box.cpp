@@ -1,7 +1,7 @@
 #include "mainwindow/about_box.h"
 
-#include "mainwindow/window_placement.h"
-#include "mainwindow/windows_version.h"
+#include "services/window_placement.h"
+#include "services/windows_version.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/main_window.h"
 
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 

@@ -1,15 +1,15 @@
 #include "mainwindow/device_wiring.h"
 
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/port_slots.h"
 #include "devices/reader_points.h"
 #include "devices/tag_reads.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/time_assign.h"
+#include "services/settings.h"
+#include "services/status_bar.h"
+#include "services/time_assign.h"
 
 namespace tikora {
 

@@ -1,31 +1,17 @@
-// The dialog templates of the main window and time capture.
+// The dialog templates of the main window, its follow windows, settings and file commands.
 #pragma once
 
 #include <vector>
 
 #include "platform/window/dialog.h"
+#include "services/dialog_templates.h"
 
 namespace tikora {
 std::vector<const platform::DialogTemplate*> MainWindowDialogTemplates();
 
 const platform::DialogTemplate* DisplayParamsDialogTemplate();   // NAYTON_PARAMETRIT
-const platform::DialogTemplate* TimeCorrectionDialogTemplate();  // AIKA_KORJAUS
-const platform::DialogTemplate* BibEntryDialogTemplate();        // NUMERO
-const platform::DialogTemplate* BibChoiceDialogTemplate();       // NUMERO_VALINTA
-const platform::DialogTemplate* HistoryDialogTemplate();         // LAST5
 const platform::DialogTemplate* CompetitorFollowTemplate();      // URHE
 const platform::DialogTemplate* FinishFollowTemplate();          // MAALI
 const platform::DialogTemplate* BestSplitsTemplate();            // VAIKA
 const platform::DialogTemplate* ClassFollowTemplate();           // MAALITEX
-
-// Control ids tests and other windows use.
-inline constexpr int kTimeCorrectionField = 1106;
-inline constexpr int kTimeCorrectionSource = 1107;
-inline constexpr int kTimeCorrectionSeconds = 1108;     // "1/1"
-inline constexpr int kTimeCorrectionTenths = 1109;      // "1/10"
-inline constexpr int kTimeCorrectionHundredths = 1110;  // "1/100"
-inline constexpr int kTimeCorrectionDouble = 1111;      // "Tuplaa"
-inline constexpr int kBibEntryField = 1150;
-inline constexpr int kBibEntryStatus = 1151;
-inline constexpr int kBibChoiceList = 1152;
 }  // namespace tikora

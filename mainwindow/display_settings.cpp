@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "mainwindow/dialog_templates.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/app_state.h"
+#include "services/status_bar.h"
+#include "services/time_list.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
-#include "mainwindow/window_placement.h"
+#include "services/fonts.h"
+#include "services/window_placement.h"
 #include "platform/ini.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -253,41 +254,6 @@ void MeasureDisplayFont() {
   view.rowHeight = std::max(1, m.height + m.externalLeading);
   view.rowsShown = std::max(0, view.listArea.Height()) / view.rowHeight;
 }
-
-bool ChooseFontFor(Hwnd owner, const Font* initial, int* height, std::string* face, Font* chosen) {
-  FontRequest request;
-  request.owner = owner;
-  if (initial) {
-    request.font = *initial;
-  } else {
-    request.font.face = face && !face->empty() ? *face : kDefaultFace;
-    request.font.height = height && *height > 0 ? *height : 16;
-  }
-  if (!ChooseFont(request)) return false;
-  if (face) *face = request.font.face;
-  if (height) *height = request.font.height;
-  *chosen = request.font;
-  return true;
-}
-
-Font CreateFixedFont(int height, int width, const std::string& face) {
-  Font font;
-  font.height = height;
-  font.width = width;
-  font.weight = 400;
-  font.pitch = FontPitch::Fixed;
-  font.face = face;
-  return font;
-}
-
-Font CreateSwissFont(int height, int width, const std::string& face) {
-  Font font = CreateFixedFont(height, width, face);
-  font.pitch = FontPitch::Variable;
-  font.family = FontFamily::Swiss;
-  return font;
-}
-
-std::array<Colour, 16>& CustomColours() { return TimeView().customColours; }
 
 int ChooseChannelColour(Hwnd owner, int slot, int which) {
   StartupSettingsData& s = StartupSettings();

@@ -1,6 +1,5 @@
 // The look of the time list: the display font, the dialog NAYTON_PARAMETRIT that edits
-// the nine time-row columns and the font, the colours of a row's channel, and the font
-// routines other windows use.
+// the nine time-row columns and the font, and the colours of a row's channel.
 #pragma once
 
 #include <array>
@@ -8,6 +7,7 @@
 
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "services/fonts.h"
 
 namespace tikora {
 
@@ -22,20 +22,11 @@ platform::Font CreateDisplayFont();
 // display font.
 void MeasureDisplayFont();
 
-// The font chooser: true with the chosen font; the face and height are copied back.
-bool ChooseFontFor(platform::Hwnd owner, const platform::Font* initial, int* height, std::string* face,
-                   platform::Font* chosen);
-platform::Font CreateFixedFont(int height, int width, const std::string& face);
-platform::Font CreateSwissFont(int height, int width, const std::string& face);
-
 // The colour chooser for a slot (character - 32) of the text (0) or background (96)
 // colours; writes section "Kanavat". 1.
 int ChooseChannelColour(platform::Hwnd owner, int slot, int which);
 void ChooseChannelTextColour(platform::Hwnd window);
 void ChooseChannelBackColour(platform::Hwnd window);
-// The 16 custom colours of the colour chooser.
-std::array<platform::Colour, 16>& CustomColours();
-
 // NAYTON_PARAMETRIT, modal; 1.
 platform::LParam OpenDisplayParams(platform::Hwnd owner);
 

@@ -5,22 +5,15 @@
 #include <string>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/follow_windows.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "registration/aux_classes.h"
 #include "results/split_values.h"
 
 namespace tikora {
 
 namespace {
-
-bool IsMember(int cls, int i) {
-  const Competitor& c = CompetitorAt(i);
-  if (c.flags & kFlagOutOfResults) return false;
-  if (ClassKindOf(ClassAt(cls)) == kKindAuxiliary) return IsAuxClassMember(cls, i) != 0;
-  return c.classIndex == cls;
-}
 
 std::string TimeText(TimeValue t, TimePrecision precision, bool trimmed) {
   char text[kTimeTextSize];
@@ -71,31 +64,11 @@ void AllocClassFollowStates(int maxClasses) {
   f.classFonts.assign(f.classStates.size(), platform::Font{"", 0});
 }
 
-TimeValue FindBestResultInClass(int cls, int* index, TimeValue clock) {
-  TimeValue best = NoTime;
-  *index = -1;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    if (!IsMember(cls, i)) continue;
-    const Competitor& c = CompetitorAt(i);
-    TimeValue value = c.totalTime;
-    if (value < 1) {
-      if (clock <= 0) continue;
-      value = clock - GetStartTime(i) + c.penalty;
-      if (value < 1) continue;
-    }
-    if (value < best) {
-      best = value;
-      *index = i;
-    }
-  }
-  return best;
-}
-
 int FindNextByResult(TimeValue limit, int cls, int skip, TimeValue clock, TimeValue* value, int* rank) {
   int found = -1, equalSeen = 0;
   TimeValue foundValue = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    if (!IsMember(cls, i)) continue;
+    if (!IsRankedClassMember(cls, i)) continue;
     const Competitor& c = CompetitorAt(i);
     const TimeValue v = c.totalTime >= 1 ? c.totalTime
                                           : std::max<TimeValue>(0, RunningTime(i, clock) + GetPenaltyTimeTotal(c));

@@ -8,14 +8,14 @@
 #include <cstdio>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/display_settings.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/time_list.h"
-#include "mainwindow/time_assign.h"
+#include "services/status_bar.h"
+#include "services/time_list.h"
+#include "services/time_assign.h"
 #include "mainwindow/time_view.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -325,14 +325,6 @@ LResult FollowInSlot(Hwnd mainWindow, FollowWindowSlot& slot, DialogProc proc, i
 }
 
 }  // namespace
-
-void FitControlToDialog(Hwnd dialog, int controlId, int aboveId) {
-  const Hwnd control = GetDlgItem(dialog, controlId);
-  if (!control) return;
-  const Rect client = GetClientRect(dialog);
-  const int above = aboveId ? GetWindowRect(GetDlgItem(dialog, aboveId)).Height() : 0;
-  MoveWindow(control, Rect{client.left + 2, client.top + above + 2, client.right - 2, client.bottom - 2});
-}
 
 LResult CompetitorFollowProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   if (CommonMessage(dialog, message, wParam, kCompetitorFollowTimer, CmdCompetitorFollow)) return 1;

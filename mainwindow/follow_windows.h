@@ -14,6 +14,8 @@
 
 #include "core/time_value.h"
 #include "platform/window/messages.h"
+#include "results/class_best.h"
+#include "services/window_placement.h"
 #include "platform/window/paint.h"
 
 namespace tikora {
@@ -73,9 +75,6 @@ void AllocClassFollowStates(int maxClasses);
 
 // Searches over one class: an auxiliary class counts its members; competitors out of
 // the results never count.
-// The smallest result; with a clock above 0 running times compete too. NoTime and -1
-// when none.
-TimeValue FindBestResultInClass(int cls, int* index, TimeValue clock);
 // The smallest value not below `limit` (results, else running times with penalties);
 // values equal to the limit are passed over `skip` times first. -1 with 0 outputs
 // when none.
@@ -97,8 +96,6 @@ int FormatCompetitorFollowLine(int competitor, std::string& text, TimeValue time
                                float distance);
 int FormatSplitFollowLine(int competitor, std::string& text, TimeValue time, TimeValue gap, float distance);
 
-// Fills the client area below `aboveId` (0: the whole area) with 2-pixel margins.
-void FitControlToDialog(platform::Hwnd dialog, int controlId, int aboveId);
 
 // The main window's commands.
 platform::LResult ShowCompetitorFollow(platform::Hwnd mainWindow, platform::LParam competitor);

@@ -8,31 +8,11 @@
 #include <functional>
 #include <span>
 
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "platform/window/messages.h"
+#include "services/app_state.h"
 
 namespace tikora {
-
-// Messages posted to the main window; the captured times' and the devices' own are in
-// devices/device_messages.h.
-inline constexpr uint32_t MsgOnlineUpdate = 0x8080;
-
-// Commands sent as messages.
-inline constexpr int CmdApplyEventRecord = 898;
-inline constexpr int CmdSaveAs = 1015;
-inline constexpr int CmdEditCompetitor = 1092;
-inline constexpr int CmdClassFollow = 1295;
-inline constexpr int CmdMoveTimeSelection = 2074;
-inline constexpr int CmdShowClassStatus = 2075;
-inline constexpr int CmdSplitForecast = 3355;
-inline constexpr int CmdCompetitorFollow = 22355;
-inline constexpr int CmdRecentOpened = 3010;
-inline constexpr int CmdRecentSaved = 3012;
-inline constexpr int CmdReadCompetition = 1018;
-
-inline constexpr uint32_t kMainTimer = 701;
-inline constexpr int kHotKeyF10 = 0xF10;
-inline constexpr int kHotKeyF02 = 0xF02;
 
 using MessageHandler =
     platform::LResult (*)(platform::Hwnd, uint32_t, platform::WParam, platform::LParam);

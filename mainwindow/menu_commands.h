@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/csv_import.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
-
-// What "Excel" import (1081) hands to the formats' entry point as lParam: the chosen
-// file and the class column of the import settings, -1 when the class was chosen in
-// SARJA_VALINTA (it is then ClassSelection().currentClass).
-struct CsvImportRequest {
-  std::string path;
-  int classColumn = -1;
-};
 
 // Menu commands of the time capture, its windows and settings; the dialogs of other
 // subsystems are opened through their entry points.

@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include "core/log.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "mainwindow/startup.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
+#include "services/session_marker.h"
 
 namespace tikora {
 
@@ -117,33 +118,6 @@ namespace {
 // A box would wait for an operator who has gone: a failed save is logged.
 void LogNotice(const OperatorMessage& m) { AppendLog("Virhe:", Utf8ToCp1252(m.caption + " " + m.text).c_str()); }
 }  // namespace
-
-namespace {
-constexpr const char* kSessionKey = "Kesken";
-constexpr const char* kOpen = "auki";
-// Followed by the competition's own file.
-constexpr std::string_view kInterim = "valitalletus|";
-}  // namespace
-
-void MarkSessionOpen() { ProfileWriteString("Oletus", kSessionKey, kOpen, IniPath()); }
-
-void MarkSessionClosed() { ProfileWriteString("Oletus", kSessionKey, std::nullopt, IniPath()); }
-
-void MarkInterimSaveUnsaved(const std::string& ownFile) {
-  ProfileWriteString("Oletus", kSessionKey, std::string(kInterim) + ownFile, IniPath());
-}
-
-void MarkCompetitionSaved() {
-  // Only a session still running: a saved file must not bring the marker back.
-  if (ProfileGetString("Oletus", kSessionKey, "", IniPath()).empty()) return;
-  MarkSessionOpen();
-}
-
-std::optional<std::string> UnsavedInterimSave() {
-  const std::string value = ProfileGetString("Oletus", kSessionKey, "", IniPath());
-  if (value.rfind(kInterim, 0) != 0) return std::nullopt;
-  return value.substr(kInterim.size());
-}
 
 void SaveWhenDisplayLost() {
   const Hwnd window = MainWindow();

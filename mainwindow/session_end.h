@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "services/session_marker.h"
 
 namespace tikora {
 
@@ -25,19 +26,6 @@ void RemoveSessionEndSignals();
 // asked to close): the same emergency save as at the session's end, logged, with no
 // window touched, since the process ends right after.
 void SaveWhenDisplayLost();
-
-// Whether the last session ended cleanly, kept in Tikora.ini ([Oletus] "Kesken") so that
-// even a kill, which writes nothing, leaves it behind: set at start, cleared by the
-// operator's close. An interim save holding changes the competition file lacks is
-// recorded with the competition's own file (empty when it had none), and a save of the
-// competition itself clears that again.
-void MarkSessionOpen();
-void MarkSessionClosed();
-void MarkInterimSaveUnsaved(const std::string& ownFile);
-void MarkCompetitionSaved();
-// What the last session left to offer: the competition's own file of its interim save,
-// nullopt when it ended cleanly or its interim save held nothing unsaved.
-std::optional<std::string> UnsavedInterimSave();
 
 // MsgSessionEnd: "recovery.tmp" is written and made the last competition
 // (OnQueryEndSession), then the program closes as OnClose does, asking nothing.

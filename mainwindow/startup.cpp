@@ -12,7 +12,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
-#include "core/file_commands.h"
+#include "mainwindow/file_commands.h"
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/service_hooks.h"
@@ -22,19 +22,19 @@
 #include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
 #include "disciplines/moose_scoring.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/operator_boxes.h"
+#include "services/operator_boxes.h"
 #include "mainwindow/program_hooks.h"
 #include "mainwindow/session_end.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/string_table.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/status_bar.h"
+#include "services/string_table.h"
+#include "services/time_list.h"
 #include "mainwindow/time_view.h"
-#include "mainwindow/windows_version.h"
+#include "services/windows_version.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -170,13 +170,6 @@ void LogEnd() {
 }
 
 }  // namespace
-
-AppStateData& AppState() {
-  static AppStateData state;
-  return state;
-}
-
-Hwnd MainWindow() { return AppState().mainWindow; }
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -13,22 +13,11 @@
 #include "core/operator_message.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "services/app_state.h"
 
 namespace tikora {
 
 inline constexpr const char* kDefaultWindowPlacement = "10,10, 800, 600";
-
-// What start-up set up, for the rest of the program.
-struct AppStateData {
-  platform::Hwnd mainWindow = 0;
-  platform::Hwnd statusBar = 0;
-  platform::Hwnd toolbar = 0;
-  int relayLamp = -1;  // the lamp taken while the competition has relay classes
-
-  void Reset() { *this = AppStateData(); }
-};
-AppStateData& AppState();
-platform::Hwnd MainWindow();
 
 // The program: the command line is the path of one competition file (quotes removed).
 // The last message's code after the loop, 0 when the window cannot be made, -1 when

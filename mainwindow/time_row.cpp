@@ -11,7 +11,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/time_view.h"
 #include "platform/ini.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/records.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 

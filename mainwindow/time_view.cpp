@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "core/event_data.h"
-#include "mainwindow/capture.h"
+#include "services/capture.h"
 #include "mainwindow/display_settings.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/status_bar.h"
-#include "mainwindow/time_assign.h"
-#include "mainwindow/time_list.h"
+#include "services/status_bar.h"
+#include "services/time_assign.h"
+#include "services/time_list.h"
 #include "mainwindow/time_row.h"
 #include "platform/window/input_state.h"
 #include "platform/window/menu.h"
@@ -171,7 +171,7 @@ TimeViewData& TimeView() {
   return view;
 }
 
-int UpdateTimeScrollRange() {
+int UpdateTimeViewScrollRange() {
   const int rows = std::max(CountTimeListRows(), TimeView().rowsShown);
   if (Hwnd main = MainWindow()) SetScrollRange(main, 0, rows);
   return rows;
@@ -225,7 +225,7 @@ void FollowArrivals() {
 
 }  // namespace
 
-void RefreshTimeView(Hwnd window) {
+void RefreshTimeViewWindow(Hwnd window) {
   FollowArrivals();
   const int selected = TimeView().SelectedRow();
   SetSelectedTimeRow(selected);

@@ -10,6 +10,7 @@
 
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "services/shell_hooks.h"
 
 namespace tikora {
 
@@ -24,7 +25,6 @@ struct TimeViewData {
   platform::Font displayFont;
   std::string displayFontFace;
   bool headerRowRequest = false;  // the next paint shows the column header at the cursor
-  std::array<platform::Colour, 16> customColours{};  // of the colour chooser
 
   int SelectedRow() const { return firstShown + selectedOffset; }
   void Reset() { *this = TimeViewData(); }
@@ -47,13 +47,12 @@ inline constexpr int CmdEditRowTime = 1171;
 inline constexpr int CmdRepaintTimeList = 1011;
 inline constexpr int CmdFetchNextArrival = 40027;
 inline constexpr int CmdTimeFromNumber = 40039;
-inline constexpr int CmdJoysticks = 1003;
 
 // Sets the scroll range to 0 .. the larger of the rows in use and the rows shown, and
 // returns that number.
-int UpdateTimeScrollRange();
+int UpdateTimeViewScrollRange();
 // Invalidates and updates the window; the scroll position follows the selected row.
-void RefreshTimeView(platform::Hwnd window);
+void RefreshTimeViewWindow(platform::Hwnd window);
 // Compacts the list (purging assigned rows when asked) and shows it from the top.
 void ResetTimeView(platform::Hwnd window, int purge);
 // The row offset under client y (within the rows in use after the first shown).

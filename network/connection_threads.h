@@ -11,6 +11,7 @@
 
 #include "platform/socket.h"
 #include "platform/window/messages.h"
+#include "services/device_messages.h"
 
 namespace tikora {
 
@@ -18,7 +19,7 @@ namespace tikora {
 inline constexpr uint32_t MsgPeerSocketEvent = 0x81E;  // wParam socket, lParam event | error << 16
 inline constexpr uint32_t MsgNetNotice = platform::WM_APP + 0x90;  // payload NetNotice
 inline constexpr uint32_t MsgTagPacket = platform::WM_APP + 0x91;  // payload TagPacket, for the tag decoder
-inline constexpr uint32_t MsgForeignTag = 0x807F;
+
 inline constexpr uint32_t CmdRawTagPacket = 896;
 inline constexpr uint32_t CmdNetMessage = 899;
 inline constexpr uint32_t kFdClose = 0x20;

@@ -16,7 +16,7 @@
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
 #include "devices/progress_bar.h"
-#include "network/aux_class_xml.h"
+#include "core/aux_class_xml.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"

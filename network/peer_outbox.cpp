@@ -13,7 +13,7 @@
 #include "core/competition_file.h"
 #include "core/log.h"
 #include "core/work_folder.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/message_block.h"
 #include "network/peer_tables.h"

@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "platform/clock.h"

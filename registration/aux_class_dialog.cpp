@@ -8,7 +8,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"

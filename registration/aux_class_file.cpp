@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "core/class_table.h"
 #include "core/competition_file.h"
@@ -67,34 +68,71 @@ int WriteAuxClassFile(std::string_view competitionPath) {
   return lines;
 }
 
-int ReadAuxClassFile(std::string_view competitionPath) {
+int ReadAuxClassFile(std::string_view competitionPath, int* refused, int* firstRefused) {
+  int refusedLines = 0, firstLine = 0;
+  auto report = [&] {
+    if (refused) *refused = refusedLines;
+    if (firstRefused) *firstRefused = firstLine;
+  };
   std::string data;
-  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".ESR"), &data)) return 0;
+  if (!platform::ReadWholeFile(CompanionFilePath(competitionPath, ".ESR"), &data)) {
+    report();
+    return 0;
+  }
   EventData& e = Event();
+  // Competitors by class and bib, the first of a pair as before.
+  std::unordered_map<uint64_t, int> byClassAndBib;
+  byClassAndBib.reserve(static_cast<size_t>(e.CompetitorCount()));
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    byClassAndBib.emplace((static_cast<uint64_t>(static_cast<uint16_t>(c.classIndex)) << 32) |
+                              static_cast<uint32_t>(c.bib),
+                          i);
+  }
   int added = 0;
+  int lineNumber = 0;
   size_t pos = 0;
   while (pos < data.size()) {
     size_t end = data.find('\n', pos);
     if (end == std::string::npos) end = data.size();
     std::string line = data.substr(pos, std::min(end - pos, kLineLimit));
     pos = end + 1;
+    ++lineNumber;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.size() < 10 || line[0] != 'E') continue;
+    if (line.empty()) continue;
+    auto refuse = [&] {
+      if (++refusedLines == 1) firstLine = lineNumber;
+    };
+    if (line.size() < 10 || line[0] != 'E') {
+      refuse();
+      continue;
+    }
     const int cls = FindClassByCode(line.substr(2, 6));
-    if (cls < 1) continue;
     size_t field = line.find(';');
-    if (field == std::string::npos) continue;
+    if (cls < 1 || field == std::string::npos) {
+      refuse();
+      continue;
+    }
     const int bib = atoi(line.c_str() + field + 1);
-    int competitor = -1;
-    for (int i = 0; i < e.CompetitorCount() && competitor < 0; ++i)
-      if (CompetitorAt(i).bib == bib && CompetitorAt(i).classIndex == cls) competitor = i;
-    if (competitor < 0) continue;
+    const auto found = byClassAndBib.find((static_cast<uint64_t>(static_cast<uint16_t>(cls)) << 32) |
+                                          static_cast<uint32_t>(bib));
+    if (found == byClassAndBib.end()) {
+      refuse();
+      continue;
+    }
+    const int competitor = found->second;
+    bool lineRefused = false;
     while ((field = line.find(';', field + 1)) != std::string::npos) {
       std::string code = line.substr(field + 1, 6);
       const int aux = FindClassByCode(code);
-      if (aux >= 1 && AddAuxClassMember(aux, competitor) >= 0) ++added;
+      if (aux >= 1 && AddAuxClassMember(aux, competitor) >= 0)
+        ++added;
+      else
+        lineRefused = true;
     }
+    if (lineRefused) refuse();
   }
+  report();
   return added;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {

@@ -10,11 +10,11 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "core/registration_fillers.h"
+#include "registration/registration_fillers.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/ranking_points.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"

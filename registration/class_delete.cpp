@@ -1,6 +1,6 @@
 #include "registration/class_delete.h"
 
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
-#include "mainwindow/operator_boxes.h"
+#include "services/operator_boxes.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"

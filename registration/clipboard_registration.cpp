@@ -11,7 +11,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"

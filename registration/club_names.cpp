@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "core/event_data.h"
-#include "mainwindow/bit_sets.h"
+#include "services/bit_sets.h"
 #include "platform/codepage.h"
 #include "results/placings.h"
 

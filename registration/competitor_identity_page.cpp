@@ -10,7 +10,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"

@@ -9,7 +9,7 @@
 
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"

@@ -112,4 +112,9 @@ int FindCodeByName(const CodeName* table, std::string_view name);
 // The text of the code and its length; an empty text and -1 when none.
 int CopyNameOfCode(const CodeName* table, int code, std::string* out);
 
+
+// Moves each competitor of a chosen class to the class the licence database gives it.
+// The number moved.
+int ReclassByLicenceDb(platform::Hwnd window);
+
 }  // namespace tikora

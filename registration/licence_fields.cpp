@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/event_data.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "registration/licence_db.h"

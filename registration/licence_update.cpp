@@ -13,7 +13,7 @@
 #include "core/external_sort.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"

@@ -7,7 +7,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/controls.h"
 #include "registration/club_names.h"
 #include "registration/competitor_sheet.h"

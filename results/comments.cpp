@@ -12,7 +12,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
-#include "mainwindow/startup.h"
+#include "services/app_state.h"
 #include "results/list_line.h"
 #include "results/print_layer.h"
 

@@ -9,7 +9,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "disciplines/team_results.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"

@@ -1,7 +1,7 @@
 // Templates of the list dialogs.
 #include <cstdio>
 
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/dialog.h"
 #include "results/list_dialogs.h"
 

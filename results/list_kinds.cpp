@@ -9,7 +9,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "platform/window/message_box.h"
 #include "results/comments.h"
 #include "results/list_headings.h"

@@ -7,7 +7,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "mainwindow/bit_sets.h"
+#include "services/bit_sets.h"
 #include "platform/ini.h"
 #include "registration/aux_classes.h"
 #include "platform/window/window.h"

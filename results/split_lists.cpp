@@ -14,7 +14,7 @@
 #include "platform/window/message_box.h"
 #include "results/list_line.h"
 #include "results/print_layer.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "results/split_values.h"
 
 namespace tikora {

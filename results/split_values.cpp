@@ -9,7 +9,7 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "network/event_output.h"
 #include "platform/window/window.h"
 
@@ -82,16 +82,6 @@ int GetShootingNumber(int cls, float distance) {
   for (int k = 0; k < count; ++k)
     if (distances[static_cast<size_t>(k)] == distance) return k + 1;
   return -1;
-}
-
-int32_t GetClassPenaltyUnit(int cls) {
-  int32_t unit = -1;
-  WalkPointList(ClassAt(cls).pointList, [&](const PointNode& n) {
-    if (n.kind != 'B') return true;
-    unit = static_cast<int32_t>(std::min<uint32_t>(n.value, kMaxPenaltyUnit));
-    return false;
-  });
-  return unit;
 }
 
 int32_t GetPenaltyTimeTotal(const Competitor& c) {

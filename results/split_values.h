@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/point_nodes.h"
 #include "core/event_data.h"
 #include "core/records.h"
 #include "core/time_value.h"
@@ -28,10 +29,7 @@ void WalkPointList(NodeHandle head, Visit visit) {
     if (!visit(pool[n])) break;
 }
 
-// Shooting values come from split-point files, shooting systems and other workstations.
-// A damaged one is held to these bounds, so that no penalty arithmetic can wrap round:
-// an hour a miss and 999 misses make 359,640,000 hundredths, well inside a time.
-inline constexpr int32_t kMaxPenaltyUnit = 360000;
+// Held with kMaxPenaltyUnit (core/point_nodes.h), so that no penalty arithmetic wraps.
 inline constexpr int32_t kMaxMisses = 999;
 // Misses held to 0..kMaxMisses.
 int32_t BoundedMisses(int64_t misses);
@@ -47,8 +45,6 @@ bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses);
 int OnShootingPenaltyMessage(platform::LParam lParam);
 
 int GetShootingNumber(int cls, float distance);
-// The class's penalty per miss (at most kMaxPenaltyUnit); -1 when it has no shootings.
-int32_t GetClassPenaltyUnit(int cls);
 int32_t GetPenaltyTimeTotal(const Competitor& c);
 // "1+0+2=3" (whole mode, limitDistance <= 0.1) or "1+0" up to the limit; N for a
 // shooting not yet recorded. Returns the length.

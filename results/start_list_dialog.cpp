@@ -7,7 +7,7 @@
 
 #include "core/event_data.h"
 #include "core/time_value.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/status_bar.h"
+#include "services/class_selection.h"
+#include "services/status_bar.h"
 #include "results/html_pages.h"
 #include "results/list_dialog_support.h"
 #include "results/list_dialogs.h"

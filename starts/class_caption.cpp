@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/window.h"
 
 namespace tikora {

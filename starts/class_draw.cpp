@@ -12,7 +12,7 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/clock.h"
 #include "registration/aux_classes.h"
 #include "registration/relay_team_records.h"

@@ -4,7 +4,7 @@
 
 #include "core/event_data.h"
 #include "core/time_value.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 
 namespace tikora {
 

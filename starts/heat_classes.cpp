@@ -9,7 +9,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

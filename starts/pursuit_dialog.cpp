@@ -9,7 +9,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"

@@ -11,7 +11,7 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "platform/ini.h"

@@ -10,8 +10,8 @@
 #include "core/event_data.h"
 #include "core/result_computation.h"
 #include "core/time_value.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/window_placement.h"
+#include "services/class_selection.h"
+#include "services/window_placement.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 

@@ -9,12 +9,6 @@
 
 namespace tikora {
 
-// first start + ((bib - first bib) / parallel) x interval x 100, the division
-// truncating toward zero; parallel below 1 gives the first start. Computed wide and
-// held to the 32-bit range, so no bib or interval wraps the time round.
-TimeValue CalcStartTime(int32_t bib, int32_t firstBib, int32_t firstStart, int32_t parallel,
-                        int32_t interval);
-
 inline constexpr int kMaxMissingBibs = 40;
 
 // The positive numbers of a bib text (its first 259 characters): any run of ",. -/"

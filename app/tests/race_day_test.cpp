@@ -33,7 +33,7 @@
 #include "core/point_nodes.h"
 #include "core/records.h"
 #include "devices/reader_points.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
 #include "platform/ini.h"

@@ -19,7 +19,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/emit_file.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/aux_classes.h"

@@ -17,7 +17,7 @@
 #include "core/series_read.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "disciplines/moose_scoring.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 
 namespace tikora {
 namespace {

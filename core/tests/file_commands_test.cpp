@@ -1,4 +1,4 @@
-#include "core/file_commands.h"
+#include "mainwindow/file_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
-#include "mainwindow/string_table.h"
+#include "services/string_table.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/controls.h"
 #include "platform/window/menu.h"

@@ -1,4 +1,4 @@
-#include "core/registration_fillers.h"
+#include "registration/registration_fillers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/tests/window_test_support.h"

@@ -13,7 +13,7 @@
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
 #include "disciplines/moose_scoring.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "network/event_output.h"
 
 namespace tikora {

@@ -10,7 +10,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/external_devices.h"
 #include "devices/menu_commands.h"
 #include "devices/net_devices.h"

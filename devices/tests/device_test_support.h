@@ -16,7 +16,7 @@
 
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "devices/device_messages.h"
+#include "services/device_messages.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "network/event_output.h"

@@ -11,7 +11,7 @@
 #include "devices/menu_commands.h"
 #include "devices/reader_points.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"

@@ -12,11 +12,11 @@
 #include "devices/emit_options.h"
 #include "devices/gui_relay.h"
 #include "devices/reader_points.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "devices/tag_reads.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/time_list.h"
 #include "platform/files.h"
 
 namespace tikora::testing {

@@ -24,7 +24,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/window/headless.h"
 
 namespace tikora::testing {

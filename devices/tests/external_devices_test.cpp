@@ -11,7 +11,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "devices/menu_commands.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "devices/tests/device_test_support.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"

@@ -10,7 +10,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "devices/tests/device_test_support.h"
 #include "platform/window/headless.h"
 

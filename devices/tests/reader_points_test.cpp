@@ -11,9 +11,9 @@
 #include "core/result_computation.h"
 #include "devices/menu_commands.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/time_assign.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/time_assign.h"
+#include "services/time_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
 

@@ -14,7 +14,7 @@
 #include "devices/menu_commands.h"
 #include "devices/scoreboard_ring.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/time_assign.h"
+#include "services/time_assign.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"

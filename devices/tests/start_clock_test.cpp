@@ -12,7 +12,7 @@
 #include "devices/menu_commands.h"
 #include "devices/tests/device_test_support.h"
 #include "platform/window/menu.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/window/controls.h"
 #include "platform/files.h"
 #include "platform/window/headless.h"

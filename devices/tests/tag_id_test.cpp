@@ -1,4 +1,4 @@
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 
 #include <gtest/gtest.h>
 

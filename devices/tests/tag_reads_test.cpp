@@ -16,8 +16,8 @@
 #include "devices/gui_relay.h"
 #include "devices/net_devices.h"
 #include "devices/tests/device_test_support.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/time_list.h"
+#include "services/settings.h"
+#include "services/time_list.h"
 #include "network/peer_tables.h"
 #include "platform/window/headless.h"
 

@@ -11,7 +11,7 @@
 #include "core/work_folder.h"
 #include "devices/emit250.h"
 #include "devices/menu_commands.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tests/device_test_support.h"
 #include "network/peer_tables.h"

@@ -11,7 +11,7 @@
 #include "core/point_nodes.h"
 #include "devices/tests/device_test_support.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/status_bar.h"
+#include "services/status_bar.h"
 #include "network/peer_tables.h"
 #include "platform/socket.h"
 #include "platform/window/bars.h"

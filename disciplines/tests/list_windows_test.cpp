@@ -14,7 +14,7 @@
 #include "disciplines/lap_window.h"
 #include "disciplines/menu_commands.h"
 #include "disciplines/shooting_windows.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "network/event_output.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"

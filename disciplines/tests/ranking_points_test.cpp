@@ -174,7 +174,7 @@ TEST_F(RankingTest, ClassGroupsOfAgeClasses) {
 
 #include "disciplines/menu_commands.h"
 #include "disciplines/ranking_dialog.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

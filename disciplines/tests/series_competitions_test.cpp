@@ -11,7 +11,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "disciplines/team_results.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"

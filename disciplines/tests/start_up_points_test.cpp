@@ -4,7 +4,7 @@
 
 #include "core/work_folder.h"
 #include "disciplines/team_results.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"

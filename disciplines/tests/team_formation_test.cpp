@@ -7,7 +7,7 @@
 
 #include "core/event_data.h"
 #include "disciplines/team_results.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

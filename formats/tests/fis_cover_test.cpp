@@ -10,7 +10,7 @@
 #include "core/event_data.h"
 #include "formats/menu_commands.h"
 #include "formats/tests/xml_check.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"

@@ -6,7 +6,7 @@
 
 #include "core/event_data.h"
 #include "formats/menu_commands.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "mainwindow/bit_sets.h"
-#include "mainwindow/export_fields.h"
+#include "services/bit_sets.h"
+#include "services/export_fields.h"
 
 namespace tikora {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "mainwindow/captured_times.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "mainwindow/tests/fixture_competition.h"
 
 namespace tikora {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/tests/fixture_competition.h"
 #include "platform/window/controls.h"
 

@@ -1,5 +1,5 @@
-#include "mainwindow/file_dialog.h"
-#include "mainwindow/window_placement.h"
+#include "services/file_dialog.h"
+#include "services/window_placement.h"
 #include "platform/window/bars.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"

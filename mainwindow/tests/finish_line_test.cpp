@@ -9,7 +9,7 @@
 #include "core/result_computation.h"
 #include "devices/reader_points.h"
 #include "mainwindow/dialog_templates.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "mainwindow/menu_commands.h"
 #include "core/relay_teams.h"
 #include "registration/relay_leg_classes.h"

@@ -2,7 +2,7 @@
 // line limit, and lines asked for from another thread.
 #include <thread>
 
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "mainwindow/tests/fixture_competition.h"
 #include "platform/window/menu.h"
 

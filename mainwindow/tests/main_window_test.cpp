@@ -5,9 +5,9 @@
 
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
-#include "mainwindow/capture.h"
+#include "services/capture.h"
 #include "devices/tag_reading_window.h"
-#include "mainwindow/string_table.h"
+#include "services/string_table.h"
 #include "mainwindow/tests/fixture_competition.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "platform/window/bars.h"

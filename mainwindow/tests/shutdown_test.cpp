@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "core/file_commands.h"
+#include "mainwindow/file_commands.h"
 #include "devices/port_slots.h"
 #include "mainwindow/session_end.h"
 #include "mainwindow/tests/program_test_support.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "devices/port_slots.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/history_window.h"
+#include "services/class_selection.h"
+#include "services/history_window.h"
 #include "mainwindow/tests/program_test_support.h"
 #include "network/event_apply.h"
 #include "results/list_settings.h"

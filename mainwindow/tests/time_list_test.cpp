@@ -1,4 +1,4 @@
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 
 #include <gtest/gtest.h>
 

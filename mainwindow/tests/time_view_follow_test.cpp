@@ -2,10 +2,10 @@
 // in sight, and the selected row stays the row the operator is working on.
 #include <gtest/gtest.h>
 
-#include "mainwindow/capture.h"
+#include "services/capture.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/tests/fixture_competition.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 #include "mainwindow/time_view.h"
 
 namespace tikora {

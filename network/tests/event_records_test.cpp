@@ -14,7 +14,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
-#include "devices/tag_id.h"
+#include "core/tag_id.h"
 #include "disciplines/moose_scoring.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"

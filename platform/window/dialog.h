@@ -65,8 +65,10 @@ struct ControlOverlap {
 };
 std::vector<ControlOverlap> FindOverlappingControls(const DialogTemplate& dialogTemplate);
 
-// Every template of the program, gathered from one list per subsystem (see
-// dialog_registry.cpp), and a lookup by name without regard to case.
+// Every template of the program, gathered from the lists the rooms registered at start-up
+// (see dialog_registry.cpp), and a lookup by name without regard to case.
+using DialogTemplateList = std::vector<const DialogTemplate*> (*)();
+void RegisterDialogTemplates(DialogTemplateList list);
 std::vector<const DialogTemplate*> AllDialogTemplates();
 const DialogTemplate* FindDialogTemplate(std::string_view name);
 

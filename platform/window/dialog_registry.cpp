@@ -1,36 +1,28 @@
-// Every dialog template of the program, gathered from one list per subsystem. The lists
-// are called by name here rather than registered from static initialisers: a static
-// library leaves out object files that nothing references, and their registrations
-// would silently go with them. A subsystem with templates adds its list below.
-#include "core/dialog_templates.h"
-#include "devices/dialog_templates.h"
-#include "disciplines/dialog_templates.h"
-#include "formats/dialog_templates.h"
-#include "mainwindow/dialog_templates.h"
-#include "network/dialog_templates.h"
+// Every dialog template of the program, gathered from one list per room. Each room adds
+// its list when the program starts (its room's start-up, called from app/); a list added
+// twice counts once.
+#include <algorithm>
+
 #include "platform/window/dialog.h"
-#include "registration/dialog_templates.h"
-#include "results/dialog_templates.h"
-#include "starts/dialog_templates.h"
 
 namespace tikora::platform {
+namespace {
+
+std::vector<DialogTemplateList>& Lists() {
+  static std::vector<DialogTemplateList> lists;
+  return lists;
+}
+
+}  // namespace
+
+void RegisterDialogTemplates(DialogTemplateList list) {
+  if (std::find(Lists().begin(), Lists().end(), list) == Lists().end()) Lists().push_back(list);
+}
 
 std::vector<const DialogTemplate*> AllDialogTemplates() {
   std::vector<const DialogTemplate*> all;
-  // One line per subsystem.
-  for (auto* list : {
-           &tikora::CoreDialogTemplates,
-           &tikora::DevicesDialogTemplates,
-           &tikora::DisciplinesDialogTemplates,
-           &tikora::FormatsDialogTemplates,
-           &tikora::MainWindowDialogTemplates,
-           &tikora::NetworkDialogTemplates,
-           &tikora::RegistrationDialogTemplates,
-           &tikora::ResultsDialogTemplates,
-           &tikora::StartsDialogTemplates,
-       }) {
-    for (const DialogTemplate* t : (*list)()) all.push_back(t);
-  }
+  for (DialogTemplateList list : Lists())
+    for (const DialogTemplate* t : list()) all.push_back(t);
   return all;
 }
 

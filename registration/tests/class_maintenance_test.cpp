@@ -7,7 +7,7 @@
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"

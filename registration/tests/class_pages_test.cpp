@@ -7,7 +7,7 @@
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"

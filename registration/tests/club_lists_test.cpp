@@ -6,7 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "mainwindow/bit_sets.h"
+#include "services/bit_sets.h"
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 

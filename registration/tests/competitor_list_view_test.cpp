@@ -5,7 +5,7 @@
 #include "core/field_catalogue.h"
 #include "core/text_utils.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"

@@ -8,7 +8,7 @@
 
 #include "core/competitor_table.h"
 #include "core/point_nodes.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "platform/window/headless.h"
 #include "registration/aux_classes.h"
 #include "registration/sheet_controls.h"

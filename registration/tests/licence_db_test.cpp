@@ -9,7 +9,7 @@
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "mainwindow/settings.h"
+#include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/message_box.h"

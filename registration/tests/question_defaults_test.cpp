@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/competition_file.h"
-#include "mainwindow/operator_boxes.h"
+#include "services/operator_boxes.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
 
@@ -60,7 +60,7 @@ struct DestructiveQuestion {
 
 // Each question whose Yes loses or replaces something.
 const DestructiveQuestion kQuestions[] = {
-    {"mainwindow/operator_boxes.cpp", "OperatorQuestion QuestionBox", "deletes a competitor or a relay team"},
+    {"services/operator_boxes.cpp", "OperatorQuestion QuestionBox", "deletes a competitor or a relay team"},
     {"registration/class_delete.cpp", "bool Ask(", "deletes a class or its competitors"},
     {"registration/licence_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
     {"registration/checks_dialog.cpp", "Eri lisenssinumerot", "overwrites the licence number"},
@@ -83,10 +83,10 @@ const DestructiveQuestion kQuestions[] = {
     {"devices/ecb_monitor.cpp", "clear the memory of ECB", "clears the device's memory"},
     {"devices/tag_reading_window.cpp", "bool MayDropReads(", "drops unhandled tag reads"},
     {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
-    {"core/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
+    {"mainwindow/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
     {"mainwindow/startup.cpp", "bool AskYesToDiscard(", "throws work away"},
-    {"mainwindow/time_list.cpp", "const auto asked = [key]", "deletes a captured time"},
-    {"mainwindow/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
+    {"services/time_list.cpp", "const auto asked = [key]", "deletes a captured time"},
+    {"services/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
     {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
 };
 

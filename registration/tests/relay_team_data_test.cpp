@@ -6,7 +6,7 @@
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/headless.h"
 #include "registration/menu_commands.h"
 #include "registration/relay_leg_classes.h"

@@ -16,7 +16,7 @@
 #include "core/service_hooks.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/file_dialog.h"
+#include "services/class_selection.h"
+#include "services/file_dialog.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"

@@ -1,7 +1,7 @@
 // Templates of the row-layout editors, ON_LINE, CSV_HISTO and CSVTULOKSET.
 #include "results/settings/dialog_templates.h"
 
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "results/settings/csv_dialogs.h"
 #include "results/settings/online_settings_dialog.h"
 #include "results/settings/row_layout_dialog.h"

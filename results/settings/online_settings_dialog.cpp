@@ -7,8 +7,8 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/window_placement.h"
+#include "services/class_selection.h"
+#include "services/window_placement.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"

@@ -1,6 +1,6 @@
 #include "results/situation/situation_templates.h"
 
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 
 namespace tikora {
 

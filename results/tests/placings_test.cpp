@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/bit_sets.h"
+#include "services/bit_sets.h"
 #include "platform/window/window.h"
 #include "registration/aux_classes.h"
 #include "results/tests/results_fixture.h"

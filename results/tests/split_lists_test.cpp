@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/point_nodes.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"

@@ -6,7 +6,7 @@
 
 #include "core/field_catalogue.h"
 #include "core/point_nodes.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"

@@ -6,7 +6,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_html.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/work_folder.h"
-#include "mainwindow/file_dialog.h"
+#include "services/file_dialog.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "results/comments.h"

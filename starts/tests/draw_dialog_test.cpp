@@ -15,7 +15,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ini.h"

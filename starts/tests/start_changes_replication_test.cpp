@@ -17,7 +17,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "platform/ini.h"

@@ -11,7 +11,7 @@
 #include "app/tests/real_program.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
-#include "core/file_commands.h"
+#include "mainwindow/file_commands.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/files.h"

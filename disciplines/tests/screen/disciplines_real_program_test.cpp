@@ -32,7 +32,7 @@
 #include "disciplines/ranking_web_pages.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/team_formation.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"

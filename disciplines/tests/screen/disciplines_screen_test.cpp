@@ -13,7 +13,7 @@
 #include "disciplines/moose_scoring.h"
 #include "disciplines/team_formation.h"
 #include "disciplines/shooting_windows.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/fltk/tests/screen_test_support.h"

@@ -20,7 +20,7 @@
 #include "formats/fis_cover.h"
 #include "formats/fis_points.h"
 #include "formats/tests/xml_check.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"

@@ -21,8 +21,8 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/time_list.h"
+#include "services/class_selection.h"
+#include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 

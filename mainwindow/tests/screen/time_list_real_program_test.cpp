@@ -22,7 +22,7 @@
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "mainwindow/dialog_templates.h"
-#include "mainwindow/history_window.h"
+#include "services/history_window.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"

@@ -47,7 +47,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/startup.h"
-#include "mainwindow/time_assign.h"
+#include "services/time_assign.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"

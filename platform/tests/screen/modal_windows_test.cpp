@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/fis_cover.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/tests/screen/program_fixture.h"
 #include "results/settings/csv_dialogs.h"
 

@@ -20,7 +20,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
 #include "core/relay_teams.h"

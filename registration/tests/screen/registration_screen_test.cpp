@@ -20,7 +20,7 @@
 #include "registration/competitor_sheet.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return tikora::platform::screen::ScreenLeakSuppressions();

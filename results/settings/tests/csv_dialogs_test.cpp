@@ -9,7 +9,7 @@
 
 #include "core/work_folder.h"
 #include "formats/export_file.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
 #include "platform/window/bars.h"

@@ -5,7 +5,7 @@
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"

@@ -4,8 +4,8 @@
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "mainwindow/class_selection.h"
-#include "mainwindow/status_bar.h"
+#include "services/class_selection.h"
+#include "services/status_bar.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
 #include "platform/window/input_state.h"

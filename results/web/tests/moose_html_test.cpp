@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "results/html_pages.h"

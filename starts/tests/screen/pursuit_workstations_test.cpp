@@ -15,7 +15,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "starts/pursuit_dialog.h"

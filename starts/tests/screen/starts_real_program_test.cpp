@@ -20,7 +20,7 @@
 #include "core/result_computation.h"
 #include "core/time_value.h"
 #include "core/text_utils.h"
-#include "mainwindow/class_selection.h"
+#include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "results/placings.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_templates.h"
 #include "devices/dialog_templates.h"
 #include "disciplines/dialog_templates.h"
 #include "formats/dialog_templates.h"
@@ -42,11 +41,11 @@ struct Room {
 std::vector<Room> Rooms() {
   return {
       {"platform", [] { return std::vector<const DialogTemplate*>{&PrinterChoiceTemplate()}; }},
-      {"core", tikora::CoreDialogTemplates},
       {"devices", tikora::DevicesDialogTemplates},
       {"disciplines", tikora::DisciplinesDialogTemplates},
       {"formats", tikora::FormatsDialogTemplates},
       {"mainwindow", tikora::MainWindowDialogTemplates},
+      {"services", tikora::ServicesDialogTemplates},
       {"network", tikora::NetworkDialogTemplates},
       {"registration", tikora::RegistrationDialogTemplates},
       {"results", tikora::ResultsDialogTemplates},

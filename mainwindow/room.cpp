@@ -1,0 +1,23 @@
+#include "mainwindow/room.h"
+
+#include "mainwindow/dialog_templates.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/time_row.h"
+#include "mainwindow/time_view.h"
+#include "platform/window/dialog.h"
+#include "services/settings.h"
+#include "services/shell_hooks.h"
+
+namespace tikora {
+
+void InstallShellRoom() {
+  platform::RegisterDialogTemplates(MainWindowDialogTemplates);
+  ShellHooksData& shell = InstalledShellHooks();
+  shell.refreshTimeView = RefreshTimeViewWindow;
+  shell.updateTimeScrollRange = UpdateTimeViewScrollRange;
+  shell.newCompetition = NewCompetition;
+  // The columns of a time row, read last.
+  AddSettingsLoader(SettingsStage::kLast, [] { LoadTimeRowLayout(); });
+}
+
+}  // namespace tikora

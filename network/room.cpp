@@ -1,0 +1,25 @@
+#include "network/room.h"
+
+#include <string>
+
+#include "core/service_hooks.h"
+#include "network/dialog_templates.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "platform/window/dialog.h"
+
+namespace tikora {
+
+void InstallNetworkRoom() {
+  platform::RegisterDialogTemplates(NetworkDialogTemplates);
+  // Every change of the event data goes to the outputs and workstations that are on.
+  AddChangeListener([](char kind, int index, int32_t value, float x) {
+    if (EventOutputMask()) AnnounceEvent(kind, index, value, x);
+  });
+  InstalledServices().applySplitPointRecord = [](std::string_view line) {
+    const std::string record(line);
+    return EventResultIndex(ApplyEventRecord(record)) >= 0;
+  };
+}
+
+}  // namespace tikora

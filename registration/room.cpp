@@ -1,0 +1,38 @@
+#include "registration/room.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/event_data.h"
+#include "core/service_hooks.h"
+#include "platform/window/dialog.h"
+#include "registration/aux_classes.h"
+#include "registration/dialog_templates.h"
+
+namespace tikora {
+
+void InstallRegistrationRoom() {
+  platform::RegisterDialogTemplates(RegistrationDialogTemplates);
+  CompanionFile memberships;
+  memberships.extension = ".ESR";
+  memberships.order = 1;
+  memberships.read = [](std::string_view path) {
+    CompanionReport report;
+    ReadAuxClassFile(path, &report.refused, &report.firstRefused);
+    return report;
+  };
+  memberships.write = [](std::string_view path) {
+    // Without auxiliary classes there are no memberships: the walk of every competitor
+    // against every class would find none, and the file goes as an empty one would.
+    for (int i = 1; i <= Event().ClassCount(); ++i)
+      if (ClassKindOf(ClassAt(i)) == kKindAuxiliary) return WriteAuxClassFile(path);
+    std::error_code ignored;
+    std::filesystem::remove(CompanionFilePath(path, ".ESR"), ignored);
+    return -1;
+  };
+  AddCompanionFile(std::move(memberships));
+}
+
+}  // namespace tikora

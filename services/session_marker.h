@@ -1,0 +1,22 @@
+// The marker of an unfinished session in Tikora.ini.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tikora {
+
+// Whether the last session ended cleanly, kept in Tikora.ini ([Oletus] "Kesken") so that
+// even a kill, which writes nothing, leaves it behind: set at start, cleared by the
+// operator's close. An interim save holding changes the competition file lacks is
+// recorded with the competition's own file (empty when it had none), and a save of the
+// competition itself clears that again.
+void MarkSessionOpen();
+void MarkSessionClosed();
+void MarkInterimSaveUnsaved(const std::string& ownFile);
+void MarkCompetitionSaved();
+// What the last session left to offer: the competition's own file of its interim save,
+// nullopt when it ended cleanly or its interim save held nothing unsaved.
+std::optional<std::string> UnsavedInterimSave();
+
+}  // namespace tikora

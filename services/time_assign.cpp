@@ -1,0 +1,333 @@
+#include "services/time_assign.h"
+
+#include "services/history_window.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "services/capture.h"
+#include "services/history_window.h"
+#include "services/app_state.h"
+#include "services/settings.h"
+#include "services/status_bar.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "core/aux_class_members.h"
+
+namespace tikora {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kConfirm = "Varmista";
+constexpr const char* kError = "Virhe";
+constexpr int kMaxSplitPoints = 64;
+
+bool ValidIndex(int index) { return index >= 0 && index < Event().CompetitorCount(); }
+
+bool Ask(Hwnd owner, const char* text, uint32_t extra = 0) {
+  return MessageBox(owner, text, kConfirm, MB_YESNO | extra) == IDYES;
+}
+
+void Tell(Hwnd owner, const char* text) { MessageBox(owner, text, kError, MB_OK); }
+
+bool InRelay(const Competitor& c) {
+  return c.leg > 0 || (c.classIndex >= 1 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0);
+}
+
+void NotifyFollowWindow(int competitor) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  if (cls < 1 || cls >= Event().MaxClasses()) return;
+  const Hwnd follow = ClassAt(cls).followWindow;
+  if (follow && IsWindow(follow))
+    PostMessage(follow, WM_COMMAND, (static_cast<WParam>(competitor) << 16) | CmdClassChanged, cls);
+}
+
+int DefaultChooseSplit(Hwnd, TimeEntry* row, std::span<const float> distances) {
+  // The first point the competitor has not passed yet.
+  const Competitor& c = CompetitorAt(row->competitor);
+  for (size_t i = 0; i < distances.size(); ++i) {
+    uint32_t value = 0;
+    if (GetCompetitorPointValue(c, distances[i], 'V', &value) != 0) return static_cast<int>(i);
+  }
+  return static_cast<int>(distances.size());
+}
+
+Hwnd Owner(Hwnd owner) { return owner ? owner : MainWindow(); }
+
+// A bib's competitor for the bib commands; -1 / -2 (already has a row) when none.
+int CompetitorOfBib(int bib) {
+  if (bib < 1 || bib > kHighestBib) return -1;
+  int alternative = -1;
+  const int competitor = ChooseCompetitorByBib(bib, &alternative);
+  if (competitor >= 0) return competitor;
+  return alternative < 0 ? -1 : -2;
+}
+
+int MarkOut(int bib, uint32_t flag, const char* status) {
+  const int competitor = CompetitorOfBib(bib);
+  if (competitor < 0) {
+    SetStatusTextColoured("Numerovirhe !", 0, 0, StartupSettings().changeColour);
+    return competitor;
+  }
+  Competitor& c = CompetitorAt(competitor);
+  if (c.flags & kFlagOutOfResults) return 0;
+  c.flags |= flag | kFlagOutOfResults;
+  MarkCompetitorChanged(competitor);
+  SetStatusTextColoured(status, 0, 0, StartupSettings().changeColour);
+  AnnounceChange('P', competitor, static_cast<int32_t>(c.flags), 0);
+  return 0;
+}
+
+int PostForCompetitor(int bib, int command) {
+  const int competitor = CompetitorOfBib(bib);
+  if (competitor < 0) return competitor;
+  if (Hwnd main = MainWindow()) PostMessage(main, WM_COMMAND, static_cast<WParam>(command), competitor);
+  return 0;
+}
+
+}  // namespace
+
+AssignServicesData& InstalledAssignServices() {
+  static AssignServicesData services = [] {
+    AssignServicesData s;
+    s.tagSplit = [](int, TimeValue, char, std::span<const float>) { return 0; };
+    s.chooseSplit = DefaultChooseSplit;
+    s.recordLap = [](int, TimeValue) { return -7; };
+    s.markTeamAbsent = [](int) { return -1; };
+    s.printClassResults = [](int) {};
+    s.splitPassed = [](int, float) {};
+    return s;
+  }();
+  return services;
+}
+
+void AssignServicesData::Reset() {
+  if (this != &InstalledAssignServices()) *this = InstalledAssignServices();
+}
+
+AssignServicesData& AssignServices() {
+  static AssignServicesData services = InstalledAssignServices();
+  return services;
+}
+
+int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths) {
+  if (!ValidIndex(competitor)) return -1;
+  const TimeValue old = GetStartTime(competitor);
+  const TimeValue t = thousandths ? time / 10 : time;
+  if (confirm && old > 0 && std::abs(t - old) > 3000 && !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?"))
+    return -1;
+  SetStartTime(competitor, time, thousandths, true, true);
+  CompetitorAt(competitor).flags |= kFlagOwnStartTime;
+  return competitor;
+}
+
+int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths) {
+  if (!ValidIndex(competitor)) return -1;
+  const Hwnd owner = MainWindow();
+  const TimeValue t = thousandths ? time / 10 : time;
+  if (t != 0 && GetStartTime(competitor) > t + 2000) {
+    if (!confirm || !Ask(owner, "Maalissa ennen l\xe4ht\xf6\xe4")) return -3;
+  }
+  if (confirm) {
+    if (GetFinishTime(competitor) > 0 && !Ask(owner, "Uusi aika")) return -4;
+    if (CountMissingPoints(competitor, 'V') > 0 &&
+        !Ask(owner, "Vaikka puuttuu v\xe4liaikoja ?", MB_DEFBUTTON2))
+      return -5;
+  }
+  if (!InRelay(CompetitorAt(competitor))) {
+    SetFinishTime(competitor, time, thousandths, true);
+    RecomputeCompetitor(competitor);
+    Services().addHistoryLine(competitor, kHistoryFinish);
+    NotifyFollowWindow(competitor);
+    return competitor;
+  }
+  if (t >= 1)
+    return SetRelayLegFinish(competitor, time, CompetitorAt(competitor).leg == 0, thousandths, AppState().relayLamp);
+  SetFinishTime(competitor, time, thousandths, true);
+  RecomputeCompetitor(competitor);
+  return competitor;
+}
+
+int FitSplitTime(TimeEntry* row, Hwnd owner) {
+  owner = Owner(owner);
+  if (!row || !ValidIndex(row->competitor)) return -1;
+  const int competitor = row->competitor;
+  std::array<float, kMaxSplitPoints> distances{};
+  const int count = GetClassPointDistances(CompetitorAt(competitor).classIndex, distances, 'V');
+  if (count < 1) {
+    Tell(owner, "Ei v\xe4liaikapisteit\xe4");
+    return -3;
+  }
+  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  const TimeValue t = GetTimeEntryHundredths(row);
+  if (t - GetStartTime(competitor) < 0) {
+    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    return -5;
+  }
+  const std::span<const float> points(distances.data(), static_cast<size_t>(count));
+  if (AssignServices().tagSplit(competitor, t, row->source, points) >= 1) return 3;
+  const int choice = AssignServices().chooseSplit(owner, row, points);
+  if (choice < 0) {
+    Tell(owner, "Ei sopivaa v\xe4liaikapistett\xe4");
+    return -4;
+  }
+  if (choice >= count) {
+    const int finish = SetFinishTimeConfirmed(competitor, row->time, false, row->flags & kEntryThousandths);
+    return finish < 0 ? finish : 1;
+  }
+  const float d = distances[static_cast<size_t>(choice)];
+  SetPointNode(true, competitor, d, static_cast<uint32_t>(t), 'V');
+  AssignServices().splitPassed(competitor, d);
+  AnnounceChange('V', competitor, t, d);
+  AddHistorySplitLine(competitor, 'V', t, d);
+  MarkCompetitorChanged(competitor);
+  return 3;
+}
+
+int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner) {
+  owner = Owner(owner);
+  if (!ValidIndex(competitor)) return -1;
+  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  if (time < GetStartTime(competitor)) {
+    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    return -5;
+  }
+  int32_t lower = 0, upper = 0;
+  const int laps = GetLapTimeLimits(CompetitorAt(competitor).classIndex, &lower, &upper);
+  const int lap = AssignServices().recordLap(competitor, time);
+  if (lap < 0) return lap;
+  if (laps > 0 && lap == laps) {
+    const int r = SetFinishTimeConfirmed(competitor, time, true, false);
+    return r < 0 ? r : 1;
+  }
+  return 4;
+}
+
+int AssignTimeEntry(int position, int key) {
+  TimeEntry* row = GetTimeEntryAt(position);
+  if (!row || !row->InUse() || !ValidIndex(row->competitor) || !row->HasTime()) return -1;
+  const Hwnd owner = MainWindow();
+  if (row->Use() != kUseNone) {
+    if (MessageBox(owner,
+                   "Onko aika oikealla kilpailijalla [Yes/Kyll\xe4] \n Jos ei [No/Ei] ajan kiinnitys puretaan.",
+                   "Aika on jo k\xe4ytetty", MB_YESNO) == IDYES)
+      return -1;
+    UndoTimeAssignment(row);
+    return 0;
+  }
+  const bool thousandths = row->flags & kEntryThousandths;
+  int result = -1;
+  int use = kUseNone;
+  if (row->source != 0 && row->source == StartupSettings().startGateSource) {
+    result = SetStartTimeConfirmed(row->competitor, row->time, true, thousandths);
+    use = kUseStart;
+  } else if (key == kAssignFinishKey) {
+    result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths);
+    use = kUseFinish;
+  } else if (key == kAssignSplitKey) {
+    result = FitSplitTime(row, owner);
+    use = result & 7;
+  } else if (key == kAssignLapKey) {
+    result = SetLapTimeConfirmed(row->competitor, GetTimeEntryHundredths(row), owner);
+    if (result == 0) result = -1;
+    use = result & 7;
+  } else {
+    return -1;
+  }
+  if (result < 0) return result;
+  row->SetUse(use);
+  row->flags |= kEntryInUse | kEntryAssigned;
+  return result;
+}
+
+int UndoTimeAssignment(TimeEntry* row) {
+  if (!row) return 0;
+  const int competitor = row->competitor;
+  if (ValidIndex(competitor)) {
+    switch (row->Use()) {
+      case kUseFinish:
+        SetFinishTimeConfirmed(competitor, 0, false, false);
+        break;
+      case kUseStart:
+        SetStartTimeConfirmed(competitor, 0, false, false);
+        CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
+        break;
+      case kUseSplit:
+      case kUseLap: {
+        const uint8_t kind = row->Use() == kUseSplit ? 'V' : 'C';
+        float key = 0;
+        if (FindPointByValue(competitor, static_cast<uint32_t>(GetTimeEntryHundredths(row)), &key, kind) == 0) {
+          RemovePointNodes(true, competitor, key, kind);
+          AnnounceChange(static_cast<char>(kind), competitor, 0, key);
+          AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
+          MarkCompetitorChanged(competitor);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  row->SetUse(kUseNone);
+  row->flags &= static_cast<uint8_t>(~kEntryAssigned);
+  return 0;
+}
+
+int FindNextStarter(TimeValue* earliest) {
+  const int count = Event().CompetitorCount();
+  std::vector<bool> listed(static_cast<size_t>(count), false);
+  for (const TimeEntry* row = Times().head; row; row = row->next)
+    if (row->InUse() && row->competitor >= 0 && row->competitor < count) listed[static_cast<size_t>(row->competitor)] = true;
+  int best = -1;
+  TimeValue bestStart = NoTime;
+  for (int i = 0; i < count; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.totalTime >= 1 || (c.flags & kFlagOutOfResults) || listed[static_cast<size_t>(i)]) continue;
+    const TimeValue start = GetStartTime(i);
+    if (start >= *earliest && start < bestStart) {
+      best = i;
+      bestStart = start;
+    }
+  }
+  *earliest = bestStart;
+  return best;
+}
+
+int FindNextResultUpTo(TimeValue limit, int cls, int from) {
+  const int count = Event().CompetitorCount();
+  const bool auxiliary = cls >= 1 && cls < Event().MaxClasses() && ClassKindOf(ClassAt(cls)) == kKindAuxiliary;
+  for (int i = from < 0 ? 0 : from; i < count; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    const bool member = auxiliary ? IsAuxClassMember(cls, i) > 0 : c.classIndex == cls;
+    if (!member || c.totalTime < 1 || c.totalTime > limit) continue;
+    RecomputeCompetitor(i);
+    return i;
+  }
+  return -1;
+}
+
+int MarkNonStarter(int bib) {
+  const int competitor = CompetitorOfBib(bib);
+  if (competitor >= 0 && InRelay(CompetitorAt(competitor))) {
+    const int answer = MessageBox(MainWindow(), "Koko joukkue ?", "Poisj\xe4\xe4neet", MB_YESNOCANCEL);
+    if (answer == IDYES) return AssignServices().markTeamAbsent(competitor);
+    if (answer == IDCANCEL) return 0;
+  }
+  return MarkOut(bib, kFlagDidNotStart, "Poisj\xe4\xe4neet");
+}
+
+int MarkNotFinished(int bib) { return MarkOut(bib, kFlagDidNotFinish, "Keskeytt\xe4neet"); }
+
+int FollowCompetitorByBib(int bib) { return PostForCompetitor(bib, CmdCompetitorFollow); }
+
+int ForecastSplitByBib(int bib) { return PostForCompetitor(bib, CmdSplitForecast); }
+
+}  // namespace tikora

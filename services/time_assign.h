@@ -1,0 +1,86 @@
+// Giving a captured time to a competitor: finish, start, split or lap from a time-list
+// row, with the operator's confirmations where the time contradicts what the competitor
+// has; taking such an assignment back; the correction dialog of a row's time
+// (AIKA_KORJAUS) and the bib entry dialog (NUMERO); and the searches by time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "core/time_value.h"
+#include "services/time_list.h"
+#include "platform/window/messages.h"
+
+namespace tikora {
+
+// Keys of AssignTimeEntry.
+inline constexpr int kAssignFinishKey = 112;  // F1
+inline constexpr int kAssignSplitKey = 115;   // F4
+inline constexpr int kAssignLapKey = 117;     // F6
+
+inline constexpr int CmdClassChanged = 1132;  // to a class's follow window
+
+// The competitor index, or -1 when the operator refuses.
+int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
+// The competitor index; -3 finish before the start, -4 keeps the old finish, -5 split
+// times missing. A time 0 removes the finish.
+int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
+// 3 given as split, 1 given as finish; -1 no competitor, -2 keeps the finish, -3 no
+// split points, -4 none fits, -5 not started yet.
+int FitSplitTime(TimeEntry* row, platform::Hwnd owner);
+// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused.
+int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
+
+// The row at `position` given by the key (a start-gate row always as start). The
+// setter's result, or -1 when the row cannot be assigned or the operator keeps an
+// existing assignment; 0 after the operator undid one.
+int AssignTimeEntry(int position, int key);
+// Removes from the competitor what the row gave it; the row stays linked. 0.
+int UndoTimeAssignment(TimeEntry* row);
+
+// The competitor without a result, not out, with no row, whose start is the earliest at
+// or after `*earliest`; `*earliest` becomes that start (NoTime when none). -1 when none.
+int FindNextStarter(TimeValue* earliest);
+// From `from` on, the next competitor of the class (or member of the auxiliary class)
+// with a result in 1..limit, recomputed; -1 when none.
+int FindNextResultUpTo(TimeValue limit, int cls, int from);
+
+// Bib commands of NUMERO: 0, or -1 / -2 when the bib has no competitor.
+int MarkNonStarter(int bib);
+int MarkNotFinished(int bib);
+int FollowCompetitorByBib(int bib);
+int ForecastSplitByBib(int bib);
+
+// AIKA_KORJAUS for the row: 1 after OK. NUMERO with the first digit typed.
+platform::LParam OpenTimeCorrection(platform::Hwnd owner, TimeEntry* row);
+platform::LParam OpenBibEntry(platform::Hwnd owner, char firstDigit);
+
+// What the assigning needs of the devices and results that is not theirs to give yet.
+// Each starts as the least that keeps the data sound; the owners replace them.
+struct AssignServicesData {
+  // The tag-split logic: 1 or more when it stored the split itself.
+  std::function<int(int competitor, TimeValue time, char source, std::span<const float> distances)>
+      tagSplit;
+  // VAIKASOVITUS: the chosen split-point index (at or past the count: the finish),
+  // negative when none fits.
+  std::function<int(platform::Hwnd owner, TimeEntry* row, std::span<const float> distances)>
+      chooseSplit;
+  // Records a lap within the class's limits: the lap's number, negative when refused.
+  std::function<int(int competitor, TimeValue time)> recordLap;
+  // Marks the relay team of the competitor as not started; its result.
+  std::function<int(int competitor)> markTeamAbsent;
+  // Prints the class's result list for ShowRowClassResults.
+  std::function<void(int cls)> printClassResults;
+  // A split passing was stored (the scoreboard's ring takes it).
+  std::function<void(int competitor, float distance)> splitPassed;
+
+  // What the rooms installed (tests put stand-ins in its place and reset back).
+  void Reset();
+};
+AssignServicesData& AssignServices();
+// The results and the devices fill these when they are installed; Reset() returns to
+// them. Before that a lap is refused, no team is marked and nothing is printed.
+AssignServicesData& InstalledAssignServices();
+
+}  // namespace tikora
