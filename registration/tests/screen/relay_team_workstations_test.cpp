@@ -57,6 +57,9 @@ TEST_F(RelayTeamWorkstationsTest, ATeamRegisteredAtAAndSentWhenItsWindowClosesIs
   ASSERT_EQ(atA.size(), before.size() + 4) << "the team record and three legs\n" << Differences(before, atA);
   const std::vector<std::string> atB = ws.SavedAtB(atA, "relay_team");
   EXPECT_EQ(atB, atA) << ws.Explain(atA, atB);
+  // Nothing came that B could not use (a start of a leg it did not have yet).
+  EXPECT_EQ(RealProgram::ReadFile(ws.HomeB() / "Tikora.log").find("ei l\xf6ydy"), std::string::npos)
+      << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
 }
 
 }  // namespace
