@@ -93,17 +93,19 @@ int CountChangedClasses() { return CountSet(Event().classChangedBitmap, 0, Event
 int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event().CompetitorCount() - 1); }
 
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
+  const XmlFieldSet fields = run.fields ? *run.fields : RecordFields();
   return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
-                     [&run](int cls, std::string* text, std::string* what) {
-                       BuildClassXml(cls, text, RecordFields(), run.capacity, kPrecisionHundredths);
+                     [&run, &fields](int cls, std::string* text, std::string* what) {
+                       BuildClassXml(cls, text, fields, run.capacity, kPrecisionHundredths);
                        *what = "Sarja " + std::to_string(cls);
                      });
 }
 
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
+  const XmlFieldSet fields = run.fields ? *run.fields : RecordFields();
   return SendRecords(window, Event().changedBitmap, Event().CompetitorCount() - 1, run,
-                     [](int index, std::string* text, std::string* what) {
-                       BuildCompetitorXml(index, text, RecordFields(), kPrecisionHundredths);
+                     [&fields](int index, std::string* text, std::string* what) {
+                       BuildCompetitorXml(index, text, fields, kPrecisionHundredths);
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
                      });
 }

@@ -37,6 +37,9 @@ struct XmlTransferRun {
   bool all = false;                   // every record, else those whose changed bit is set
   bool stopOnNetworkFailure = false;  // the transfer sheet's pages stop at a failed send
   int capacity = 0;                   // the record buffer
+  // The fields sent; null: RecordFields(). A window that made whole records (a start
+  // plan, a new relay team) sends every field, whatever the field boxes choose.
+  const XmlFieldSet* fields = nullptr;
 };
 // Sends the records taken, clearing the changed bit of each that went, with a progress
 // bar along the bottom of `window` (none without a window). A refused record and one

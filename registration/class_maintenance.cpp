@@ -15,6 +15,7 @@
 #include "services/operator_boxes.h"
 #include "services/status_bar.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
@@ -251,7 +252,12 @@ void Command(Hwnd dialog, int id, LParam lParam) {
     case kClassRefresh: Refresh(dialog, lParam == 1); return;
     case kClassDone:
     case IDCANCEL:
-      if (EventOutputMask()) SendChangedClassesXml(dialog);
+      if (EventOutputMask()) {
+        // What the window changes (first start, interval, a new class) is the class's
+        // own: every field goes, whatever the transfer's field boxes choose.
+        const XmlFieldSet fields = AllXmlRecordFields();
+        SendClassesXml(dialog, {false, false, Network().xmlBuffers.classRecord, &fields});
+      }
       DestroyClassListView();
       EndDialog(dialog, s.currentClass);
       return;

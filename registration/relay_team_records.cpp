@@ -201,9 +201,11 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
   t.bib = static_cast<int16_t>(teamBib);
   if (drawn) {
     t.flags |= kFlagLateEntry;
+    // Not announced: no other workstation has the record yet and would refuse the start
+    // as a change of a competitor it lacks; the team goes to them as whole records.
     SetStartTime(first, CalcStartTime(teamBib, klass.firstNumber, klass.firstStart, klass.parallel,
                                       klass.interval),
-                 false, true, false);
+                 false, false, false);
     RecountClass(cls);
   }
   SetTeamNumber(CompetitorAt(first), number);
@@ -220,7 +222,7 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     c.leg = static_cast<uint8_t>(k);
     c.classIndex = static_cast<int16_t>(LegClass(cls, k, CompetitorAt(index - 1).classIndex));
     CopyUpToControl(c.name, "U");
-    if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, true, false);
+    if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, false, false);
     MarkCompetitorChanged(index);
   }
   RenumberTeamLegs(legs, members, teamBib);

@@ -1,6 +1,7 @@
 #include "registration/relay_teams_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,12 +9,15 @@
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
-#include "services/class_selection.h"
 #include "services/app_state.h"
+#include "services/class_selection.h"
 #include "services/operator_boxes.h"
+#include "services/status_bar.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -126,16 +130,33 @@ void DeleteLastTeam(Hwnd dialog) {
   ShowLastTeam(dialog);
 }
 
-bool AnyChanged() {
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (Event().changedBitmap.Test(i)) return true;
-  return false;
+// Changes kept back from the other workstations are told in the status bar and the log:
+// their changed bits stay, so a later "&Jaa tietoa" or XML transfer still sends them.
+void TellUnsent(const char* why) {
+  const int unsent = CountChangedCompetitors();
+  if (unsent < 1) return;
+  char text[96];
+  snprintf(text, sizeof text, "%d kilpailijan muutos ei l\xe4htenyt muille koneille (%s)", unsent, why);
+  AppendLog("Viestijoukkueet", text);
+  if (AppState().statusBar) SetStatusText(text, 4);
 }
 
-void Close(Hwnd dialog, bool offerSend) {
-  if (offerSend && IsWindowEnabled(GetDlgItem(dialog, kTeamSend)) && AnyChanged() &&
-      MessageBox(dialog, "L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    SendChangedCompetitorsXml(dialog);
+// A new team is whole records (start times, late-entry flags, legs): every field goes,
+// whatever the transfer's field boxes choose.
+void Send(Hwnd dialog) {
+  const XmlFieldSet fields = AllXmlRecordFields();
+  SendCompetitorsXml(dialog, {false, false, Network().xmlBuffers.competitorRecord, &fields});
+  TellUnsent("l\xe4hetysvirhe");
+}
+
+// Every way out offers to send: only the operator's "Ei" keeps a team at this workstation.
+void Close(Hwnd dialog) {
+  if (IsWindowEnabled(GetDlgItem(dialog, kTeamSend)) && CountChangedCompetitors() > 0) {
+    if (MessageBox(dialog, "L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      Send(dialog);
+    else
+      TellUnsent("vastattiin Ei");
+  }
   CloseLicenceDb();
   EndDialog(dialog, 0);
 }
@@ -210,14 +231,14 @@ LResult RelayTeamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) 
         case kTeamFindClub: FindClub(dialog); return 1;
         case kTeamEdit: EditLastTeam(dialog); return 1;
         case kTeamDelete: DeleteLastTeam(dialog); return 1;
-        case kTeamSend: SendChangedCompetitorsXml(dialog); return 1;
+        case kTeamSend: Send(dialog); return 1;
         case kTeamDone:
-        case IDOK: Close(dialog, true); return 1;
+        case IDOK: Close(dialog); return 1;
         case IDCANCEL: PostMessage(dialog, WM_CLOSE, 0, 0); return 1;
       }
       return 0;
     }
-    case WM_CLOSE: Close(dialog, false); return 1;
+    case WM_CLOSE: Close(dialog); return 1;
   }
   return 0;
 }

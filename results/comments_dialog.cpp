@@ -89,7 +89,8 @@ void Accept(Hwnd dialog) {
   mark(false);
   ProfileWriteString(section, std::nullopt, std::nullopt, file);
   std::string text = GetDlgItemText(dialog, kCommentText);
-  if (text.empty() && EventOutputMask()) AnnounceComment(section, "", "\\;");
+  // The other workstations drop the old lines too, before the new ones come.
+  if (EventOutputMask()) AnnounceComment(section, "", "\\;");
   if (!text.empty()) {
     std::vector<std::string> lines;
     size_t at = 0;

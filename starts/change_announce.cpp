@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "network/event_output.h"
+#include "network/peer_tables.h"
 #include "network/xml_transfer.h"
 
 namespace tikora {
@@ -91,6 +93,28 @@ void AnnounceMoves(std::vector<Move> moves, const std::unordered_set<int64_t>& u
   }
 }
 
+// A start plan changes a class's first start, interval, parallel starts and drawn flag:
+// a peer times the class by them, so they go whatever the transfer's field boxes choose.
+void SendChangedClasses(platform::Hwnd window) {
+  const XmlFieldSet fields = AllXmlRecordFields();
+  SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord, &fields});
+}
+
+// A copied competitor brings what was measured of it: splits, laps, punches and misses.
+void AnnouncePointNodes(int index) {
+  for (NodeHandle h = CompetitorAt(index).pointList; h != kNoNode;) {
+    const PointNode n = Event().pointNodes[h];
+    h = n.next;
+    switch (n.kind) {
+      case 'V': AnnounceEvent('V', index, static_cast<int32_t>(n.value), n.key); break;
+      case 'R': AnnounceEvent('R', index, static_cast<int32_t>(n.value), n.key); break;
+      case 'C': AnnounceEvent('C', index, static_cast<int32_t>(n.value), -n.key); break;  // keyed by minus the lap
+      case 'B': AnnounceEvent('B', index, static_cast<int32_t>(n.value) * 100, n.key); break;  // misses as seconds
+      default: break;
+    }
+  }
+}
+
 }  // namespace
 
 StartChanges::StartChanges() {
@@ -119,7 +143,7 @@ void StartChanges::Announce(platform::Hwnd window) {
     Event().classChangedBitmap.Set(k);
     classChanged = true;
   }
-  if (classChanged && (EventOutputMask() & kNetworkOutputBit)) SendChangedClassesXml(window);
+  if (classChanged && (EventOutputMask() & kNetworkOutputBit)) SendChangedClasses(window);
 
   std::vector<Move> moves;
   std::unordered_set<int64_t> used;
@@ -140,6 +164,7 @@ void StartChanges::Announce(platform::Hwnd window) {
     if (added) {
       // The name creates the record at the receiver; the rest of its identity follows.
       for (int part : {0, 1, 2, 3, 4}) AnnounceEvent('U', i, part, 0);
+      AnnouncePointNodes(i);
     } else {
       k = competitors_[static_cast<size_t>(i)];
     }

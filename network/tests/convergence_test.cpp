@@ -1,15 +1,19 @@
 // Two workstations that start equal are equal after any operation at one of them. This
 // process is workstation A; B's side of the connection is read here as B reads it
 // (every block acknowledged), and B is A's starting file with those blocks applied. The
-// check is on the saved files of both, in everything the records carry.
+// check is on the saved files of both, in everything the records carry, and on their
+// comments files.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <span>
 #include <string>
 #include <thread>
@@ -28,6 +32,7 @@
 #include "core/xml_records.h"
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
+#include "services/class_selection.h"
 #include "services/time_assign.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
@@ -39,12 +44,22 @@
 #include "network/tests/workstation_setup.h"
 #include "network/xml_transfer.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/ini.h"
 #include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 #include "platform/window/headless.h"
+#include "platform/window/list_view.h"
 #include "platform/window/message_box.h"
+#include "platform/window/property_sheet.h"
 #include "platform/window/tests/window_test_support.h"
 #include "registration/class_delete.h"
+#include "registration/class_list_view.h"
+#include "registration/class_maintenance.h"
+#include "registration/class_sheet.h"
 #include "registration/relay_team_records.h"
+#include "registration/relay_teams_dialog.h"
+#include "registration/sheet_controls.h"
+#include "results/comments.h"
 #include "results/placings.h"
 #include "results/transfer_params.h"
 #include "starts/class_draw.h"
@@ -137,6 +152,9 @@ std::string Describe() {
       row += line;
     }
     rows.push_back(row);
+    for (int k = 1; k <= Event().ClassCount(); ++k)
+      if (ClassKindOf(ClassAt(k)) == kKindAuxiliary && IsAuxClassMember(k, i) > 0)
+        rows.push_back("A " + Code(k) + "|" + Code(c.classIndex) + "|" + std::to_string(c.bib));
   }
   std::sort(rows.begin(), rows.end());
   std::string out;
@@ -152,11 +170,22 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   return "A: " + a.substr(start, a.find('\n', at) - start) + "\nB: " + b.substr(start, b.find('\n', at) - start);
 }
 
+// The comments file beside a competition, section by section.
+std::string DescribeComments(const std::string& path) {
+  std::vector<std::string> rows;
+  for (const std::string& section : platform::ProfileSections(path))
+    for (const std::string& key : platform::ProfileKeys(section, path))
+      rows.push_back("W " + section + "|" + key + "|" + platform::ProfileGetString(section, key, "", path));
+  std::sort(rows.begin(), rows.end());
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
 int Individual(int cls, int bib) { return FindCompetitorByClassBibLeg(cls, bib, 0); }
 
 struct Operation {
   const char* name;
-  const char* awaits;  // the room whose operation does not announce its change yet
   std::function<void()> run;
 };
 
@@ -169,8 +198,16 @@ class ConvergenceTest : public platform::WindowTest {
     EventApply().Reset();
     ResetJournal();
     main_ = testing::SetUpWorkstation(400, 1);
+    CommentFile().Reset();
+    platform::WindowDescription named;
+    named.text = Path("a.dat");
+    // Titled by the competition file as the main window is: it names the comments file.
+    CommentFile().mainWindow = platform::CreateWindowFrom(named);
   }
   void TearDown() override {
+    DestroyClassListView();
+    CommentFile().Reset();
+    ClassSelection().Reset();
     XmlFields().Reset();
     TransferColumns() = TransferColumnsData{};
     ListSummary().Reset();
@@ -209,11 +246,21 @@ class ConvergenceTest : public platform::WindowTest {
       }
       RecomputeCompetitor(c);
     }
+    const int aux = CreateClass(-1, "APU", 0);
+    ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
     const int relay = CreateClass(-1, "V3", 0);
     ClassAt(relay).legs = 3;
+    ClassAt(relay).flags[0] &= static_cast<uint8_t>(~kClassKindMask);
     relay_ = relay;
     AddRelayTeam(relay, 31, "Kuopio", "Kuopion Hiihtoseura", 0);
     AddRelayTeam(relay, 32, "Vuokatti", "Vuokatin Urheilijat", 0);
+    // A comment of three lines on H21 100, in the comments file of both.
+    CompetitorAt(Individual(1, 100)).flags |= kFlagHasComment;
+    for (const char* name : {"a.txt", "b.txt"}) {
+      std::remove(Path(name).c_str());
+      for (const char* key : {"1", "2", "3"})
+        platform::ProfileWriteString("H21-100", key, std::string("Rivi ") + key, Path(name));
+    }
     Event().changedBitmap.ClearAll();
     for (int k = 0; k <= Event().ClassCount(); ++k) Event().classChangedBitmap.Clear(k);
     ASSERT_GE(SaveCompetitionFile(Path("alku.dat")), 0);
@@ -243,6 +290,10 @@ class ConvergenceTest : public platform::WindowTest {
   // The operation at A; A's and B's saved competitions, described.
   void RunAtA(const std::function<void()>& operation, std::string* a, std::string* b) {
     Fixture();
+    platform::SetWindowText(CommentFile().mainWindow, Path("a.dat"));
+    ClassListView().Reset();
+    ClassMaintenance().Reset();
+    RelayTeams().Reset();
     std::unique_ptr<PeerEnd> peer = ConnectB();
     operation();
     testing::PumpUntil([] { return platform::PendingMessages() == 0; });
@@ -257,38 +308,85 @@ class ConvergenceTest : public platform::WindowTest {
     ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
 
     Open(Path("alku.dat"));
-    before_ = Describe();
+    before_ = Describe() + DescribeComments(Path("b.txt"));
+    platform::SetWindowText(CommentFile().mainWindow, Path("b.dat"));
     for (std::string body : blocks) ApplyReceivedBlock(body);
     ASSERT_GE(SaveCompetitionFile(Path("b.dat")), 0);
 
     Open(Path("a.dat"));
-    *a = Describe();
+    *a = Describe() + DescribeComments(Path("a.txt"));
     Open(Path("b.dat"));
-    *b = Describe();
+    *b = Describe() + DescribeComments(Path("b.txt"));
+  }
+
+  // The class window with the operator's step in it, closed with "&Valmis".
+  void ClassWindow(const std::function<void(platform::Hwnd)>& step) {
+    platform::ScriptDialog("SARJAHOITO", step);
+    platform::ScriptDialog("SARJAHOITO", [](platform::Hwnd d) { platform::UserClick(platform::GetDlgItem(d, kClassDone)); });
+    OpenClassMaintenance(main_, 1);
+  }
+  static int Row(int cls) { return FindListViewClassRow(cls, ClassListView().window); }
+  // The class chosen by its code in the class selection that the next command opens.
+  static void ChooseClass(std::string code) {
+    platform::ScriptDialog("SARJA_VALINTA", [code](platform::Hwnd select) {
+      const platform::Hwnd combo = platform::GetDlgItem(select, 201);
+      for (int k = 0; k < platform::ComboGetCount(combo); ++k) {
+        const std::string text = platform::ComboGetItemText(combo, k);
+        const size_t at = text.find(code);
+        if (at != std::string::npos && (at + code.size() == text.size() || text[at + code.size()] == ' ')) {
+          platform::UserSelectItem(combo, k);
+          break;
+        }
+      }
+      platform::UserClick(platform::GetDlgItem(select, platform::IDOK));
+    });
+  }
+  // The comments window on a competitor, or on the class -who, with the text accepted.
+  void WriteComment(int who, const std::string& text) {
+    const int cls = who < 0 ? -who : CompetitorAt(who).classIndex;
+    platform::ScriptDialog("OUNASVAARA", [text](platform::Hwnd d) {
+      platform::UserSetText(platform::GetDlgItem(d, kCommentText), text);
+      platform::UserClick(platform::GetDlgItem(d, kCommentAccept));
+      platform::UserClick(platform::GetDlgItem(d, kCommentDone));
+    });
+    platform::DialogBox(main_, "OUNASVAARA", CommentsDlgProc,
+                        platform::MakeLParam(static_cast<uint32_t>(cls), who < 0 ? 0xFFFFu : static_cast<uint32_t>(who)));
   }
 
   std::vector<Operation> Operations();
 
+  // N20 drawn again in the draw window, over the results and splits of an earlier race.
+  void DrawN20() {
+    ListSummary().lastListedClass = 2;
+    SeedDrawRandom(1);
+    platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
+      platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
+      platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
+    });
+    OpenDrawDialog(main_);
+  }
+
   testing::TempDir temp_;
   platform::Hwnd main_ = 0;
   std::string before_;  // the starting file, described
-  int relay_ = 3;
+  int relay_ = 4;
 };
 
 // Every operation that writes records, as the operator's command or button runs it.
 std::vector<Operation> ConvergenceTest::Operations() {
   const int h21 = 1, n20 = 2;
   return {
-      {"finish typed", nullptr, [&] { SetFinishTimeConfirmed(Individual(h21, 100), 3600000 + 152577, false, false); }},
-      {"start typed", nullptr, [&] { SetStartTimeConfirmed(Individual(n20, 201), 3605000, false, false); }},
-      {"finish of a relay leg", nullptr,
+      {"finish typed", [&] { SetFinishTimeConfirmed(Individual(h21, 100), 3600000 + 152577, false, false); }},
+      {"start typed", [&] { SetStartTimeConfirmed(Individual(n20, 201), 3605000, false, false); }},
+      {"finish of a relay leg",
        [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 231, 2), 3600000 + 360077, false, false); }},
-      {"new competitor", nullptr, [&] { AddCompetitor(h21, 150, "Uusi Urho", false); }},
-      {"late entry to a drawn class", nullptr, [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
-      {"delete competitor", nullptr, [&] { DeleteCompetitor(Individual(h21, 102), true, true); }},
-      {"did not finish", nullptr, [&] { MarkNotFinished(104); }},
-      {"did not start", nullptr, [&] { MarkNonStarter(106); }},
-      {"name, club, tags, birth", nullptr,
+      {"new competitor", [&] { AddCompetitor(h21, 150, "Uusi Urho", false); }},
+      {"late entry to a drawn class", [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
+      {"delete competitor", [&] { DeleteCompetitor(Individual(h21, 102), true, true); }},
+      {"did not finish", [&] { MarkNotFinished(104); }},
+      {"did not start", [&] { MarkNonStarter(106); }},
+      {"name, club, tags, birth",
        [&] {
          const int i = Individual(h21, 108);
          Competitor& c = CompetitorAt(i);
@@ -299,27 +397,49 @@ std::vector<Operation> ConvergenceTest::Operations() {
          c.gender = 'M';
          for (int sub = 0; sub <= 4; ++sub) AnnounceEvent('U', i, sub, 0);
        }},
-      {"penalty", nullptr,
+      {"penalty",
        [&] {
          const int i = Individual(h21, 110);
          CompetitorAt(i).penalty = 6000;
          RecomputeCompetitor(i);
          AnnounceEvent('H', i, 6000, 0);
        }},
-      {"split", nullptr,
+      {"split",
        [&] {
          const int i = Individual(n20, 203);
          SetPointNode(true, i, 7.5f, 3600000 + 99977, 'V');
          AnnounceEvent('V', i, 3600000 + 99977, 7.5f);
        }},
-      {"relay team added", "registration AddRelayTeam (new team and legs)", [&] { AddRelayTeam(relay_, 33, "Lahti", "Lahden Hiihtoseura", 0); }},
-      {"start shift", nullptr,
+      {"relay team registered in its window",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         platform::ScriptDialog("VIESTIT", [](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Lahden Hiihtoseura");
+           platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Lahti");
+           platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
+           platform::UserClick(platform::GetDlgItem(d, kTeamDone));
+         });
+         OpenRelayTeams(main_);
+       }},
+      {"relay team registered, the window closed with Esc",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         platform::ScriptDialog("VIESTIT", [](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Lahti");
+           platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
+           platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(platform::IDCANCEL, 0), 0);  // Esc
+         });
+         OpenRelayTeams(main_);
+       }},
+      {"start shift",
        [&] {
          std::vector<uint8_t> classes(static_cast<size_t>(Event().MaxClasses()), 0);
          classes[n20] = 1;
          ShiftStartTimes(classes, 6000);
        }},
-      {"XML push of changed competitors", nullptr,
+      {"XML push of changed competitors",
        [&] {
          const int i = Individual(h21, 100);
          FillField(CompetitorAt(i).name.data(), 32, "Vaihdettu Ville");
@@ -330,35 +450,62 @@ std::vector<Operation> ConvergenceTest::Operations() {
          AddXmlFieldCodes("99,103,104,105,109", &XmlFields().fields);
          SendChangedCompetitorsXml(0);
        }},
-      {"delete class", nullptr, [&] { DeleteClass(n20, false, true, [](int c) { AnnounceEvent('D', c, -1, 0); }); }},
-      {"empty class", nullptr,
+      {"delete class", [&] { DeleteClass(n20, false, true, [](int c) { AnnounceEvent('D', c, -1, 0); }); }},
+      {"empty class",
        [&] {
          platform::ScriptMessageBox("6 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
          DeleteClassCompetitors(n20);
        }},
-      {"merge classes by direct calls", "registration MoveClassCompetitors (the window's merge announces the moves, a direct call does not)",
+      {"class merged in the class window",
        [&] {
-         MoveClassCompetitors(h21, n20);
-         DeleteClass(n20, false, true, [](int c) { AnnounceEvent('D', c, -1, 0); });
-       }},
-      {"tag clear", nullptr, [&] { ClearClassTags(h21); }},
-      {"draw called outside its dialog", "starts DrawClass (its dialog announces the class, a direct call does not)",
-       [&] {
-         DrawOptions options;
-         DrawClass(n20, options);
-       }},
-      {"draw in its dialog", "starts draw dialog (the class's parallel starts stay at the peer)",
-       [&] {
-         ListSummary().lastListedClass = static_cast<uint16_t>(n20);
-         SeedDrawRandom(1);
-         platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
-           platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
-           platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
-           platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
+         ClassWindow([&](platform::Hwnd dialog) {
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(n20), 0));
+           ChooseClass("H21");
+           platform::ScriptMessageBox("Sarja N20    poistetaan", "Sarja poistetaan", platform::IDYES);
+           platform::UserClick(platform::GetDlgItem(dialog, kClassMerge));
          });
-         OpenDrawDialog(main_);
        }},
-      {"pursuit renumbering", "starts pursuit dialog (the class's first start and drawn flag go only as XML fields the field boxes choose)",
+      {"new class in the class window",
+       [&] {
+         ClassWindow([&](platform::Hwnd dialog) {
+           platform::ScriptDialog("SARJA", [](platform::Hwnd sheet) {
+             EXPECT_TRUE(platform::PropSheetSetCurSel(sheet, 0));
+             const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kCode), "D40");
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClassName), "Naiset 40");
+             EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+           });
+           platform::UserClick(platform::GetDlgItem(dialog, kClassNew));
+         });
+       }},
+      {"class copied to an auxiliary class in the class window",
+       [&] {
+         ClassWindow([&](platform::Hwnd) {
+           ChooseClass("APU");
+           platform::ScriptPopupMenu(kClassMenuAuxCopy);
+           platform::UserRightClickRow(ClassListView().window, Row(n20), 0);
+         });
+       }},
+      {"first start copied to the marked classes in the class window",
+       [&] {
+         ClassWindow([&](platform::Hwnd) {
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(n20), 0));
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(h21), 0, platform::MOD_CONTROL));
+           int column = -1;
+           for (size_t n = 0; n < ClassListView().columns.size(); ++n)
+             if (ClassListView().columns[n].code == 'H') column = static_cast<int>(n);
+           ASSERT_GE(column, 0);
+           platform::ScriptPopupMenu(kClassMenuCopyColumn);
+           platform::UserRightClickRow(ClassListView().window, Row(n20), column);
+         });
+       }},
+      {"comment of a competitor rewritten",
+       [&] { WriteComment(Individual(h21, 100), "Kaatui l\xe4hd\xf6ss\xe4"); }},
+      {"comment of a class written",
+       [&] { WriteComment(-n20, "Latu muuttui\r\nToinen rivi"); }},
+      {"comment of a competitor cleared", [&] { WriteComment(Individual(h21, 100), ""); }},
+      {"tag clear", [&] { ClearClassTags(h21); }},
+      {"pursuit renumbering",
        [&] {
          ListSummary().lastListedClass = static_cast<uint16_t>(h21);
          PursuitState().Reset();
@@ -370,7 +517,18 @@ std::vector<Operation> ConvergenceTest::Operations() {
          });
          OpenPursuitDialog(main_);
        }},
-      {"spreadsheet import moving a competitor and adding a class", nullptr,
+      {"class copied in the pursuit window",
+       [&] {
+         ListSummary().lastListedClass = static_cast<uint16_t>(h21);
+         PursuitState().Reset();
+         platform::ScriptDialog("TAKAAAJO", [](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, pursuit_ids::kCopyCode), "H21T");
+           platform::UserClick(platform::GetDlgItem(d, pursuit_ids::kCopyClass));
+           platform::UserClick(platform::GetDlgItem(d, pursuit_ids::kDone));
+         });
+         OpenPursuitDialog(main_);
+       }},
+      {"spreadsheet import moving a competitor and adding a class",
        [&] {
          const std::string path = Path("ilmot.csv");
          FILE* f = fopen(path.c_str(), "wb");
@@ -394,27 +552,26 @@ std::vector<Operation> ConvergenceTest::Operations() {
 
 TEST_F(ConvergenceTest, AfterEachOperationAtABSavedCompetitionEqualsAs) {
   for (const Operation& op : Operations()) {
-    if (op.awaits) continue;
     SCOPED_TRACE(op.name);
     std::string a, b;
     RunAtA(op.run, &a, &b);
     EXPECT_NE(a, before_) << "the operation changed nothing at A";
     EXPECT_EQ(a, b) << FirstDifference(a, b);
+    EXPECT_TRUE(platform::UnusedScripts().empty()) << "a dialog or box of the operation did not come";
   }
 }
 
-// The operations whose rooms are being mended to announce what they change: each runs;
-// those that still leave B behind make this test skip, naming them.
-TEST_F(ConvergenceTest, OperationsOfRoomsBeingMended) {
-  std::string waiting;
-  for (const Operation& op : Operations()) {
-    if (!op.awaits) continue;
-    std::string a, b;
-    RunAtA(op.run, &a, &b);
-    if (a == before_) waiting += std::string(waiting.empty() ? "" : "; ") + op.awaits + " (" + op.name + "): changed nothing at A";
-    else if (a != b) waiting += std::string(waiting.empty() ? "" : "; ") + op.awaits + " (" + op.name + "): " + FirstDifference(a, b);
-  }
-  if (!waiting.empty()) GTEST_SKIP() << "awaits: " << waiting;
+// The draw also clears the splits of the earlier race. No record of the wire removes a
+// split, so B keeps them: that stays open until the network's formats carry it. All
+// else (bibs, starts, the class's first start, parallel starts and drawn flag) agrees.
+TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
+  std::string a, b;
+  RunAtA([&] { DrawN20(); }, &a, &b);
+  EXPECT_NE(a, before_) << "the draw changed nothing at A";
+  const std::regex split("\\|[A-Za-z] -?[0-9.]+ [0-9]+");
+  const std::string aWithout = std::regex_replace(a, split, ""), bWithout = std::regex_replace(b, split, "");
+  EXPECT_EQ(aWithout, bWithout) << FirstDifference(aWithout, bWithout);
+  if (a != b) GTEST_SKIP() << "open: the splits the draw cleared stay at B\n" << FirstDifference(a, b);
 }
 
 TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {

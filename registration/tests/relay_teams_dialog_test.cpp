@@ -6,6 +6,7 @@
 #include "core/relay_teams.h"
 #include "core/work_folder.h"
 #include "mainwindow/main_window.h"
+#include "network/xml_transfer.h"
 #include "platform/window/headless.h"
 #include "registration/licence_db.h"
 #include "registration/menu_commands.h"
@@ -105,6 +106,24 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
        },
        [&](Hwnd) { ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO); }});
   EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
+// Every way out of the window offers to send what changed; only "Ei" keeps it here, and
+// the log says how many changes stayed. The changed bits stay for a later transfer.
+TEST_F(RelayTeamsDialogTest, EscOffersToSendAndEiIsToldInTheLog) {
+  EventOutputMask() = 0x80;
+  ScriptDialog("VIESTIT", [&](Hwnd d) {
+    Type(d, kTeamName, "Kotona");
+    Click(d, kTeamRegister);
+    ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO);
+    SendDialogMessage(d, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);  // Esc
+  });
+  RegistrationCommand(owner, kCmdRelayTeams, 0, 0);
+  EXPECT_EQ(Event().CompetitorCount(), 4);
+  EXPECT_EQ(CountChangedCompetitors(), 4) << "kept for the next transfer";
+  EXPECT_NE(ReadBytes(WorkFilePath("Tikora.log")).find("4 kilpailijan muutos ei l\xe4htenyt muille koneille"),
+            std::string::npos)
+      << ReadBytes(WorkFilePath("Tikora.log"));
 }
 
 // "&Korjaa tietoja" that moves the team to another relay class moves its legs with it.
