@@ -3,7 +3,9 @@
 // a 200,000-row time list, and timed from its exec to its main window painted with the
 // file, then from the menu command to the class situation window of the largest class
 // painted with its competitors. The least work of the start is reading the same files'
-// bytes, measured in the same run.
+// bytes, measured in the same run. With `linked` the finished half of the field holds a
+// row of the list each, as after a restart in the middle of a race: each such line of the
+// time-list file names its bib.
 //
 // The program is found by TIKORA_PROGRAM, else as `tikora` beside this benchmark binary.
 // The benchmark binary does not link Xlib, so the few calls it makes are looked up at run
@@ -211,7 +213,7 @@ std::string ProgramPath() {
 
 // The competition and its time list in a folder of their own, with the shipped
 // Tikora.ini; the path of the competition file.
-std::string MakeCompetition(const std::string& folder, const std::string& program) {
+std::string MakeCompetition(const std::string& folder, const std::string& program, bool linked) {
   Event().Reset(kCompetitors + 10, kClasses + 1);
   Times().Reset();
   for (int k = 0; k < kClasses; ++k) CreateClass(0, "S" + std::to_string(k + 1), 0);
@@ -223,7 +225,15 @@ std::string MakeCompetition(const std::string& folder, const std::string& progra
     if (i % 2 == 0) CompetitorAt(at).finishTime = 11 * 360000 + (i * 37) % 180000;
   }
   TimeValue t = 10 * 360000;
-  for (int r = 0; r < kTimeRows; ++r) InsertTimeEntry(t += 1 + r % 3, false);
+  for (int r = 0; r < kTimeRows; ++r) {
+    TimeEntry* row = InsertTimeEntry(t += 1 + r % 3, false);
+    // Every 20th row given to the next finished competitor (the even ones).
+    if (linked && r % 20 == 0 && r / 10 < kCompetitors) {
+      row->competitor = static_cast<int16_t>(r / 10);
+      row->flags |= kEntryInUse | kEntryAssigned;
+      row->SetUse(kUseFinish);
+    }
+  }
   const std::string file = folder + "/kisa.dat";
   SaveCompetitionFile(file);
   WriteTimeListFile(file);
@@ -286,7 +296,7 @@ void BM_ProgramStartup(benchmark::State& state) {
   }
   std::string pattern = "/tmp/tikora_startup_bench_XXXXXX";
   const std::string folder = mkdtemp(pattern.data());
-  const std::string file = MakeCompetition(folder, program);
+  const std::string file = MakeCompetition(folder, program, state.range(0) != 0);
   if (!std::filesystem::exists(folder + "/Tikora.ini")) {
     state.SkipWithError("no shipped Tikora.ini (TIKORA_SOURCE)");
     return;
@@ -361,6 +371,6 @@ void BM_ProgramStartup(benchmark::State& state) {
   X().close(display);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ProgramStartup)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartup)->ArgName("linked")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
@@ -218,6 +219,15 @@ int FindCompetitorByTag(const TagId& tag, int from) {
 }
 
 int ChooseCompetitorByBib(int bib, int* alternative) {
+  std::vector<int> holders;
+  if (bib >= 1)
+    for (int i = 0; i < Count(); ++i)
+      if (CompetitorAt(i).bib == bib) holders.push_back(i);
+  return ChooseCompetitorAmong(bib, holders, CountHeldTimes, alternative);
+}
+
+int ChooseCompetitorAmong(int bib, std::span<const int> holders, const std::function<int(int)>& heldTimes,
+                          int* alternative) {
   if (alternative) *alternative = -1;
   if (bib < 1) return -1;
   int count = 0;
@@ -225,12 +235,12 @@ int ChooseCompetitorByBib(int bib, int* alternative) {
   int linked = -1;
   int best = -1;
   int other = -1;
-  for (int i = 0; i < Count(); ++i) {
+  for (const int i : holders) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib != bib || SkippedByBibSearch(c)) continue;
     ++count;
     if (ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0) relay = i;
-    const bool hasTimeRow = CountHeldTimes(i) > 0;
+    const bool hasTimeRow = heldTimes(i) > 0;
     if (c.finishTime < 1 && !(c.flags & kFlagOutOfResults)) {
       if (hasTimeRow) {
         linked = i;

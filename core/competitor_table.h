@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +54,11 @@ int FindCompetitorByTag(const TagId& tag, int from);
 // The record a typed bib means among several with the same bib; -1 when none, with
 // `alternative` the one that already has a time row.
 int ChooseCompetitorByBib(int bib, int* alternative);
+// The same choice among `holders`, indexes in table order that include every record with
+// the bib, with the time rows each holds told by `heldTimes`: for a reader that looks up
+// many bibs and keeps both itself.
+int ChooseCompetitorAmong(int bib, std::span<const int> holders, const std::function<int(int)>& heldTimes,
+                          int* alternative);
 
 // The licence as an 8-character right-justified number, or the text itself when it
 // starts with a letter; out holds 9 characters. Returns the number.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/bit_sets.h"
@@ -110,6 +111,71 @@ int CollectMembers(std::span<uint16_t> list, Member isMember) {
   }
   if (capacity >= 0) list[static_cast<size_t>(count)] = kEndOfOrder;
   return count;
+}
+
+// The competitors of each class in table order, so that a finish places its class
+// without a walk of the whole table. A deletion and a new event reach it through the
+// index-store hook and added records by the table's growing count. A class changed in
+// place shows as a listed member that is no longer in the class, or as a class count
+// (recounted with every change of classes) other than the members listed: then the
+// index is built again from the records. A count that stays wrong after that is taken
+// as it is until it changes.
+class ClassIndex final : public CompetitorIndexStore {
+ public:
+  const std::vector<uint16_t>& Members(int cls) {
+    EventData& e = Event();
+    if (!built_ || e.CompetitorCount() < static_cast<int>(listed_.size()) ||
+        e.MaxClasses() != static_cast<int>(members_.size()))
+      Build();
+    while (static_cast<int>(listed_.size()) < e.CompetitorCount()) List(static_cast<int>(listed_.size()));
+    if (!Sound(cls)) Build();
+    return members_[static_cast<size_t>(cls)];
+  }
+
+  void OnCompetitorDeleted(int) override { built_ = false; }  // every later index moved
+  void OnEventReset() override { built_ = false; }
+
+ private:
+  static int ClassOf(int index) {
+    const int cls = CompetitorAt(index).classIndex;
+    return cls >= 0 && cls < Event().MaxClasses() ? cls : -1;
+  }
+
+  void List(int index) {
+    const int cls = ClassOf(index);
+    listed_.push_back(static_cast<int16_t>(cls));
+    if (cls >= 0) members_[static_cast<size_t>(cls)].push_back(static_cast<uint16_t>(index));
+  }
+
+  bool Sound(int cls) const {
+    const std::vector<uint16_t>& members = members_[static_cast<size_t>(cls)];
+    for (const uint16_t i : members)
+      if (CompetitorAt(i).classIndex != cls) return false;
+    const int counted = ClassAt(cls).athletes;
+    return static_cast<int>(members.size()) == counted || counted == countsAtBuild_[static_cast<size_t>(cls)];
+  }
+
+  void Build() {
+    RegisterIndexStore(this);  // again after an event reset ended the registration
+    EventData& e = Event();
+    members_.assign(static_cast<size_t>(e.MaxClasses()), {});
+    listed_.clear();
+    listed_.reserve(static_cast<size_t>(e.CompetitorCount()));
+    for (int i = 0; i < e.CompetitorCount(); ++i) List(i);
+    countsAtBuild_.resize(members_.size());
+    for (size_t cls = 0; cls < members_.size(); ++cls) countsAtBuild_[cls] = ClassAt(static_cast<int>(cls)).athletes;
+    built_ = true;
+  }
+
+  bool built_ = false;
+  std::vector<std::vector<uint16_t>> members_;  // by class index
+  std::vector<int16_t> listed_;                 // the class each record is listed in, -1 none
+  std::vector<int> countsAtBuild_;              // each class's count when the index was built
+};
+
+ClassIndex& Classes() {
+  static ClassIndex index;
+  return index;
 }
 
 }  // namespace
@@ -354,9 +420,12 @@ void AssignPlacingsByPoints(int count, std::span<uint16_t> list) {
 int ComputeClassPlacings(int competitorIndex) {
   int cls = CompetitorAt(competitorIndex).classIndex;
   std::vector<uint16_t> list;
-  list.reserve(static_cast<size_t>(ClassAt(cls).athletes) + 1);
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).classIndex == cls && HasResult(i)) list.push_back(static_cast<uint16_t>(i));
+  if (cls >= 0 && cls < Event().MaxClasses()) {
+    const std::vector<uint16_t>& members = Classes().Members(cls);
+    list.reserve(members.size() + 1);
+    for (const uint16_t i : members)
+      if (HasResult(i)) list.push_back(i);
+  }
   int count = static_cast<int>(list.size());
   list.push_back(kEndOfOrder);
   if (ClassByPoints(cls))

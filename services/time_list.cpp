@@ -1,7 +1,9 @@
 #include "services/time_list.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
@@ -28,7 +30,8 @@ void RebuildIndex(TimeList& list) {
     const TimeValue h = Hundredths(row);
     if (!current || h > currentKey) {
       currentKey = h;
-      current = &list.stretches[h];
+      // Each new key is above all before it: it goes at the end.
+      current = &list.stretches.emplace_hint(list.stretches.end(), h, TimeList::Stretch())->second;
       current->first = row;
     }
     current->last = row;
@@ -94,13 +97,40 @@ uint32_t Position(const TimeEntry* row) {
   return position;
 }
 
-void IndexInsert(TimeList& list, uint32_t position, TimeEntry* row) {
+uint32_t NextPriority(TimeList& list) {
   // xorshift: the priorities only need to be spread, not secret.
   uint32_t& x = list.priorityState;
   x ^= x << 13;
   x ^= x >> 17;
   x ^= x << 5;
-  row->priority = x;
+  return x;
+}
+
+// The position index over the whole list at once, in linear time: each row in list
+// order goes onto the right spine of the tree built so far, below the last row there
+// of a higher priority, and takes the rows it passes as its left part. A row leaves the
+// spine with its part of the tree complete, so it is counted then.
+void BuildPositionIndex(TimeList& list) {
+  std::vector<TimeEntry*> spine;
+  for (TimeEntry* row = list.head; row; row = row->next) {
+    row->priority = NextPriority(list);
+    row->right = row->parent = nullptr;
+    TimeEntry* below = nullptr;
+    while (!spine.empty() && spine.back()->priority <= row->priority) {
+      below = spine.back();
+      spine.pop_back();
+      Update(below);
+    }
+    row->left = below;
+    if (!spine.empty()) spine.back()->right = row;
+    spine.push_back(row);
+  }
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) Update(*it);
+  SetRoot(list, spine.empty() ? nullptr : spine.front());
+}
+
+void IndexInsert(TimeList& list, uint32_t position, TimeEntry* row) {
+  row->priority = NextPriority(list);
   row->left = row->right = row->parent = nullptr;
   row->subtree = 1;
   TimeEntry *before, *after;
@@ -387,6 +417,55 @@ TimeEntry* GetFreeTimeEntry(int position) {
     LinkIndexed(list, std::prev(list.stretches.end()), row);
   }
   return row;
+}
+
+TimeListLoad::TimeListLoad() : appending_(Times().head == nullptr) {}
+
+TimeListLoad::~TimeListLoad() { End(); }
+
+void TimeListLoad::End() {
+  if (!appending_) return;
+  appending_ = false;
+  TimeList& list = Times();
+  BuildPositionIndex(list);
+  Invalidate();  // the stretch index is built when a time next looks for its place
+}
+
+TimeEntry* TimeListLoad::Append(TimeEntry* row) {
+  TimeList& list = Times();
+  const TimeValue key = Hundredths(row);
+  highest_ = list.head ? std::max(highest_, key) : key;
+  row->prev = list.tail;
+  row->next = nullptr;
+  if (list.tail)
+    list.tail->next = row;
+  else
+    list.head = row;
+  list.tail = row;
+  ++appended_;
+  return row;
+}
+
+TimeEntry* TimeListLoad::TimedRow(TimeValue time, bool thousandths) {
+  const TimeValue key = KeyOf(time, thousandths);
+  // The end is its place when no row before it is above it (a row without a time counts
+  // with its hundredths, 0 or below); a time below zero is placed among those rows.
+  if (!appending_ || key < 0 || (Times().head && key < highest_)) {
+    End();
+    return InsertNewTimeEntry(time, thousandths);
+  }
+  TimeEntry* row = NewRow(time, thousandths);
+  return row ? Append(row) : nullptr;
+}
+
+TimeEntry* TimeListLoad::FreeRow(int position) {
+  // A free row at or after the position can only be among the rows already there.
+  if (!appending_ || position < appended_) {
+    End();
+    return GetFreeTimeEntry(position);
+  }
+  TimeEntry* row = AllocTimeEntry();
+  return row ? Append(row) : nullptr;
 }
 
 int SelectedTimeRow() { return Times().selectedRow; }

@@ -131,6 +131,29 @@ TimeEntry* InsertNewTimeEntry(TimeValue time, bool thousandths);
 // new row at the end.
 TimeEntry* GetFreeTimeEntry(int position);
 
+// A saved list read into an empty list: while its rows come in time order each is
+// linked at the end and the indexes are built once, when the load ends (or when a row
+// out of order, or a list not empty to begin with, sends it the usual way). The rows
+// are the same as InsertNewTimeEntry and GetFreeTimeEntry would make; nothing else may
+// touch the list while a load is open.
+class TimeListLoad {
+ public:
+  TimeListLoad();
+  ~TimeListLoad();
+  TimeListLoad(const TimeListLoad&) = delete;
+  TimeListLoad& operator=(const TimeListLoad&) = delete;
+  TimeEntry* TimedRow(TimeValue time, bool thousandths);  // as InsertNewTimeEntry
+  TimeEntry* FreeRow(int position);                       // as GetFreeTimeEntry
+  void End();
+
+ private:
+  TimeEntry* Append(TimeEntry* row);
+
+  bool appending_ = false;
+  int appended_ = 0;
+  TimeValue highest_ = 0;  // the highest hundredths appended
+};
+
 // The selected row of the view (first shown plus the selected offset); the view of the
 // main window keeps it current.
 int SelectedTimeRow();

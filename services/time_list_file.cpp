@@ -2,9 +2,13 @@
 // blanks and ";<bib>; ; " for a row without a time.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/competition_file.h"
@@ -27,37 +31,39 @@ int BibOf(const TimeEntry* row) {
   return e.competitorTable[static_cast<size_t>(row->competitor)].bib;
 }
 
-// Pieces as a reader with a 40-byte buffer gets them: up to the line feed or 39
-// characters, cut at a zero byte.
-std::vector<std::string> KloLines(std::string data) {
-  std::string text;
-  text.reserve(data.size());
-  for (size_t i = 0; i < data.size(); ++i)
-    if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) text += data[i];
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && end - pos < static_cast<size_t>(kKloLineLimit)) {
-      if (text[end++] == '\n') break;
+// Pieces as a reader with a 40-byte buffer gets them: a CR before a LF dropped, then up
+// to the line feed or 39 characters, cut at a zero byte. Each piece lives in the reader
+// until the next one.
+class KloPieces {
+ public:
+  explicit KloPieces(std::string_view data) : data_(data) {}
+  bool Next(std::string_view* piece) {
+    if (pos_ >= data_.size()) return false;
+    size_t n = 0;
+    while (pos_ < data_.size() && n < static_cast<size_t>(kKloLineLimit)) {
+      const char c = data_[pos_++];
+      if (c == '\r' && pos_ < data_.size() && data_[pos_] == '\n') continue;
+      buffer_[n++] = c;
+      if (c == '\n') break;
     }
-    std::string piece = text.substr(pos, end - pos);
-    const size_t zero = piece.find('\0');
-    if (zero != std::string::npos) piece.resize(zero);
-    lines.push_back(std::move(piece));
-    pos = end;
+    *piece = std::string_view(buffer_, strnlen(buffer_, n));
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view data_;
+  size_t pos_ = 0;
+  char buffer_[kKloLineLimit + 1] = {};
+};
 
 // A line as the writer makes it: a source character, a blank, a time of at most four
 // fields (or blanks), and the fields after ';' of digits, blanks, '-' and ';'. Control
 // bytes, letters in the time or fields, or too many time fields mean damage.
-bool SoundKloLine(const std::string& line) {
+bool SoundKloLine(std::string_view line) {
   if (line.size() < 3) return false;
   if (static_cast<unsigned char>(line[0]) < 32) return false;
   const size_t semicolon = line.find(';');
-  const std::string_view timeText = std::string_view(line).substr(2, semicolon == std::string::npos ? std::string::npos : semicolon - 2);
+  const std::string_view timeText = line.substr(2, semicolon == std::string::npos ? std::string::npos : semicolon - 2);
   int fields = 0;
   bool inField = false;
   for (char c : timeText) {
@@ -68,7 +74,7 @@ bool SoundKloLine(const std::string& line) {
   }
   if (fields > kMaxTimeFields) return false;
   if (semicolon == std::string::npos) return true;
-  for (char c : std::string_view(line).substr(semicolon + 1))
+  for (char c : line.substr(semicolon + 1))
     if (!(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != '-') return false;
   return true;
 }
@@ -97,6 +103,43 @@ class KeptRows {
     return {time, thousandths, source ? source : ' '};
   }
   std::map<Key, std::vector<TimeEntry*>> rows_;
+};
+
+// The record a line's bib means, without a walk of the table for every line: the
+// holders of each bib listed once, and the rows each competitor holds counted once and
+// kept up as the read links rows (nothing else changes the table or the list meanwhile).
+class BibChoice {
+ public:
+  int Choose(int bib, int* alternative) {
+    if (bib >= 1 && !built_) Build();
+    const auto it = holders_.find(bib);
+    return ChooseCompetitorAmong(bib, it == holders_.end() ? std::span<const int>() : std::span<const int>(it->second),
+                                 [this](int i) { return held_[static_cast<size_t>(i)]; }, alternative);
+  }
+  // Before `row` is linked to `competitor`.
+  void Linked(const TimeEntry* row, int competitor) {
+    if (!built_) return;
+    if (Counted(row)) --held_[static_cast<size_t>(row->competitor)];
+    if (competitor >= 0 && competitor < static_cast<int>(held_.size())) ++held_[static_cast<size_t>(competitor)];
+  }
+
+ private:
+  bool Counted(const TimeEntry* row) const {
+    return row->InUse() && row->competitor >= 0 && row->competitor < static_cast<int>(held_.size());
+  }
+  void Build() {
+    built_ = true;
+    const int count = Event().CompetitorCount();
+    for (int i = 0; i < count; ++i)
+      if (const int bib = CompetitorAt(i).bib; bib >= 1) holders_[bib].push_back(i);
+    held_.assign(static_cast<size_t>(count), 0);
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      if (Counted(row)) ++held_[static_cast<size_t>(row->competitor)];
+  }
+
+  bool built_ = false;
+  std::unordered_map<int, std::vector<int>> holders_;
+  std::vector<int> held_;
 };
 
 }  // namespace
@@ -140,10 +183,13 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
   int rowsRead = 0;
   int lineNumber = 0;
   KeptRows kept;
-  for (std::string& line : KloLines(std::move(data))) {
+  TimeListLoad load;
+  BibChoice bibs;
+  KloPieces pieces(data);
+  for (std::string_view line; pieces.Next(&line);) {
     ++lineNumber;
     if (line.size() < static_cast<size_t>(kKloShortestLine)) continue;
-    while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.pop_back();
+    while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.remove_suffix(1);
     if (!SoundKloLine(line)) {
       // What follows a damaged line cannot be trusted either: the rows read so far stay,
       // the rest is refused and told, and the competition opens.
@@ -152,39 +198,44 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
       return -2;
     }
     const size_t semicolon = line.find(';');
-    const bool hasFields = semicolon != std::string::npos;
-    std::string timeText = line.substr(2, hasFields ? semicolon - 2 : std::string::npos);
-    const std::string fieldPart = hasFields ? line.substr(semicolon + 1) : std::string();
+    const bool hasFields = semicolon != std::string_view::npos;
+    // Both parts as the text they are, ended by a zero byte for the number readers.
+    char timeText[kKloLineLimit + 1];
+    const std::string_view timePart = line.substr(2, hasFields ? semicolon - 2 : std::string_view::npos);
+    timePart.copy(timeText, timePart.size());
+    timeText[timePart.size()] = 0;
+    char fieldPart[kKloLineLimit + 1] = {};
+    if (hasFields) line.substr(semicolon + 1).copy(fieldPart, line.size() - semicolon - 1);
 
     char* fields[kMaxTimeFields] = {};
-    int count = SplitTimeFields(timeText.data(), fields, static_cast<int>(timeText.size()));
+    int count = SplitTimeFields(timeText, fields, static_cast<int>(timePart.size()));
     int competitor = -1;
     int alternative = -1;
-    if (hasFields) competitor = ChooseCompetitorByBib(atoi(fieldPart.c_str()), &alternative);
+    if (hasFields) competitor = bibs.Choose(atoi(fieldPart), &alternative);
     TimeEntry* row = nullptr;
     if (count >= 1) {
       const TimeValue time = CombineTimeFields(fields, &count);
       row = kept.Take(time, count == 1, line[0]);
-      if (!row) row = InsertNewTimeEntry(time, count == 1);
+      if (!row) row = load.TimedRow(time, count == 1);
     } else {
       if (!hasFields || competitor < 0) continue;
-      row = GetFreeTimeEntry(rowsRead);
+      row = load.FreeRow(rowsRead);
     }
     if (!row) return -1;
     ++rowsRead;
     if (!hasFields) continue;
     if (competitor >= 0) {
+      bibs.Linked(row, competitor);
       row->competitor = static_cast<int16_t>(competitor);
       row->flags |= kEntryInUse;
     }
     row->source = line[0];
     row->flags |= kEntryCaptured;
-    size_t next = fieldPart.find(';');
-    if (next != std::string::npos) {
-      row->SetUse(atoi(fieldPart.c_str() + next + 1) & 7);
-      next = fieldPart.find(';', next + 1);
-      if (next != std::string::npos && (atoi(fieldPart.c_str() + next + 1) & 1))
-        row->flags |= kEntryAssigned;
+    const char* next = std::strchr(fieldPart, ';');
+    if (next) {
+      row->SetUse(atoi(next + 1) & 7);
+      next = std::strchr(next + 1, ';');
+      if (next && (atoi(next + 1) & 1)) row->flags |= kEntryAssigned;
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -453,6 +454,44 @@ TEST_F(TimeListFileTest, RoundTripOfEveryKindOfRow) {
     row = row->next;
   }
   EXPECT_EQ(row, nullptr);
+}
+
+// A long list read into an empty list is linked in one go: the rows, their positions
+// and the place a later time finds are as if each had been inserted; a line out of time
+// order still goes to its place, and each line with a bib counts the rows the lines
+// before it gave (two records share bib 12: the second line goes to the second record).
+TEST_F(TimeListFileTest, ReadingALongListAgreesWithInsertingEachRow) {
+  AddCompetitors({12, 12, 15});
+  std::mt19937 random(3);
+  std::string file;
+  std::vector<TimeValue> want;
+  TimeValue t = H(10, 0, 0);
+  for (int i = 0; i < 3000; ++i) {
+    t += static_cast<TimeValue>(random() % 30);
+    char line[64];
+    snprintf(line, sizeof line, "A %d.%02d.%02d,%02d;0;0;0\r\n", t / 360000, t / 6000 % 60, t / 100 % 60, t % 100);
+    file += line;
+    want.push_back(t);
+  }
+  file += "B 10.00.00,00;12;1;1\r\n";  // out of order: to the head
+  file += "              ;12; ; \r\n";
+  WriteKlo(file);
+  ASSERT_EQ(ReadTimeListFile(Competition()), 0);
+  want.insert(want.begin(), H(10, 0, 0));
+  want.push_back(0);
+  EXPECT_EQ(TimesInOrder(), want);
+  int n = 0;
+  for (const TimeEntry* r = Times().head; r; r = r->next, ++n) ASSERT_EQ(GetTimeEntryAt(n), r) << n;
+  EXPECT_EQ(CountTimeListRows(), n);
+  const TimeEntry* first = Times().head;
+  EXPECT_EQ(first->source, 'B');
+  EXPECT_EQ(first->competitor, 0);
+  EXPECT_EQ(Times().tail->competitor, 1) << "the second record of the bib";
+  // A time captured now finds its place.
+  TimeEntry* later = InsertTimeEntry(want[1500], false);
+  EXPECT_EQ(later->prev->time, want[1500]) << "after the rows of its time";
+  EXPECT_GT(later->next->time, want[1500]);
+  EXPECT_EQ(GetTimeEntryAt(n), Times().tail);
 }
 
 TEST_F(TimeListFileTest, LinesTheReaderSkipsOrCuts) {

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competition_merge.h"
+#include "core/competitor_table.h"
 #include "services/bit_sets.h"
 #include "platform/window/window.h"
 #include "registration/aux_classes.h"
@@ -112,6 +117,87 @@ TEST_F(PlacingsTest, PlacingByPointsBreaksTiesByShootingSum) {
   EXPECT_EQ(GetPointsPlacing(95.5f, cls, 0), 3);
   EXPECT_EQ(GetCompetitorPlacing(1), 1);
   EXPECT_EQ(ComputeClassPlacings(0), 4) << "only those with points";
+}
+
+// A finish places its class from the class's own members, found without walking the
+// table: the members stay right when records change class (with the class counts
+// recounted or not yet), are added, deleted, merged in or read again from the file.
+TEST_F(PlacingsTest, FinishPlacesTheClassAsItStandsNow) {
+  const int other = AddClass("D21");
+  for (const int c : {cls, other}) ClassAt(c).seq = static_cast<uint8_t>(c);  // as the file keeps them
+  Clock().defaultPrecision = kPrecisionHundredths;
+  ClassAt(cls).precision = 0;
+  const auto named = [&](int c, int bib, TimeValue result) {
+    const int i = AddCompetitor(c, bib, result);
+    const std::string name = "Hiihtaja " + std::to_string(bib);
+    std::copy(name.begin(), name.end(), CompetitorAt(i).name.begin());
+    return i;
+  };
+  named(cls, 1, kHour + 300);
+  named(cls, 2, kHour + 100);
+  named(other, 3, kHour + 200);
+  named(other, 4, kHour + 50);
+  // The ranks a walk of the whole table gives each class.
+  const auto expected = [&] {
+    std::vector<int> ranks;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) ranks.push_back(CompetitorAt(i).totalTime >= 1 ? 1 : 0);
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      for (int j = 0; j < Event().CompetitorCount(); ++j)
+        if (CompetitorAt(j).classIndex == CompetitorAt(i).classIndex && CompetitorAt(j).totalTime >= 1 &&
+            CompetitorAt(j).totalTime < CompetitorAt(i).totalTime)
+          ++ranks[static_cast<size_t>(i)];
+    return ranks;
+  };
+  const auto placeBoth = [&] {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).rank = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls) {
+        ComputeClassPlacings(i);
+        break;
+      }
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == other) {
+        ComputeClassPlacings(i);
+        break;
+      }
+  };
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "first placing";
+
+  // Moved with the counts recounted, as every class change ends.
+  CompetitorAt(2).classIndex = static_cast<int16_t>(cls);
+  RecountClass(cls);
+  RecountClass(other);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "moved and recounted";
+
+  // Moved before the recount: the member that left shows it.
+  CompetitorAt(1).classIndex = static_cast<int16_t>(other);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "moved, not yet recounted";
+
+  // Added at the end of the table.
+  named(other, 5, kHour + 10);
+  named(cls, 6, kHour + 1);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "added";
+
+  // Deleted: every later record moves down one place.
+  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "deleted";
+
+  // Saved, opened again and the same file merged in as new names.
+  const std::string path = dir_.File("kisa.dat");
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  ASSERT_GE(OpenCompetitionFile(path), 0);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "opened again";
+  for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).name[0] = 'X';
+  ASSERT_EQ(MergeCompetitionFile(path, {}), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 10);
+  placeBoth();
+  EXPECT_EQ(Ranks(), expected()) << "merged";
 }
 
 TEST_F(PlacingsTest, CompleteClassBeepsOnce) {

@@ -281,6 +281,23 @@ TEST_F(TimeListRealProgramTest, TheToolbarShowsImages) {
   EXPECT_GT(blue, 20);
 }
 
+// A saved list opens with each row given back to the bib its line names, a row out of
+// time order in its place and a row without a time kept for its bib.
+TEST_F(TimeListRealProgramTest, ASavedListOpensWithItsBibs) {
+  const std::string competition = Competition();
+  std::ofstream(home_.File("kisa.klo"), std::ios::binary) << "A 12.00.00,00;5;1;1\r\n"
+                                                             "A 12.00.05,00;0;0;0\r\n"
+                                                             "A 12.00.10,00;6;1;0\r\n"
+                                                             "              ;6; ; \r\n"
+                                                             "B 11.59.00,00;0;0;0\r\n";
+  XWindow main = StartOn(competition);
+  ASSERT_TRUE(main);
+  Shoot(main, "saved_list_opened");
+  EXPECT_EQ(TimeLines(), (std::vector<std::string>{"B 11.59.00,00;0;0;0", "A 12.00.00,00;5;1;1", "A 12.00.05,00;0;0;0",
+                                                   "A 12.00.10,00;6;1;0"}));
+  EXPECT_NE(RealProgram::ReadFile(home_.path() / "valitalletus.klo").find("              ;6; ; "), std::string::npos);
+}
+
 // The time list's scroll thumb is dragged, and the list follows it.
 TEST_F(TimeListRealProgramTest, TheScrollThumbCanBeDragged) {
   const std::string competition = Competition();
