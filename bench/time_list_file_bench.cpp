@@ -15,7 +15,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "mainwindow/time_list.h"
+#include "services/time_list.h"
 
 namespace {
 
