@@ -212,6 +212,17 @@ void SendOutbox(SenderArgs a) {
   if (peer.draining && !brokenOff) Drain(a, peer, inFlight);
 }
 
+// More for the connection's sender; a connection handed over without one (or in place
+// of the one it served) gets one here.
+void WakeSender(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.sender.joinable() || peer.senderSocket != peer.socket) {
+    StartPeerSender(row);
+  } else {
+    peer.senderWork->Raise();
+  }
+}
+
 void ShowState(const std::string& text, bool down) {
   NetworkState& net = Network();
   if (net.showPeerState) net.showPeerState(text, down);
@@ -271,12 +282,7 @@ int SendToPeer(int row, const std::string& body, bool ack, bool immediate) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   Keep(row, body, ack, immediate);
   if (peer.socket == platform::kNoSocket) return 0;
-  // A connection handed over without its sender gets one here.
-  if (!peer.sender.joinable()) {
-    StartPeerSender(row);
-  } else {
-    peer.senderWork->Raise();
-  }
+  WakeSender(row);
   return 0;
 }
 
@@ -289,6 +295,7 @@ void StartPeerSender(int row) {
   peer.draining = false;
   peer.senderStop = std::make_unique<platform::StopSignal>();
   peer.senderWork = std::make_unique<platform::StopSignal>();
+  peer.senderSocket = peer.socket;
   SenderArgs args{row, peer.socket, peer.window, peer.senderStop.get(), peer.senderWork.get(), net.bounds,
                   net.settings.ackForward || net.settings.ackImmediate};
   peer.sender = std::thread(SendOutbox, args);
@@ -300,6 +307,7 @@ void StopPeerSender(int row, bool drain) {
   peer.draining = drain;
   peer.senderStop->Raise();
   peer.sender.join();
+  peer.senderSocket = platform::kNoSocket;
   peer.senderStop.reset();
   peer.senderWork.reset();
 }
@@ -414,10 +422,8 @@ int LoadOutboxes() {
       peer.dropped = true;
       if (net.sendBound < row + 1) net.sendBound = row + 1;
       StartReconnecting(row);
-    } else if (!peer.sender.joinable()) {
-      StartPeerSender(row);
     } else {
-      peer.senderWork->Raise();
+      WakeSender(row);
     }
   }
   return total;

@@ -48,6 +48,7 @@ struct SendPeer {
   // The connection's sender thread sends the outbox in order, waits for the answers and
   // watches for the peer's close; the window thread only queues (network/peer_outbox.h).
   std::thread sender;
+  platform::SocketHandle senderSocket = platform::kNoSocket;  // the connection it serves
   std::unique_ptr<platform::StopSignal> senderStop;  // ends it, and any wait in it
   std::unique_ptr<platform::StopSignal> senderWork;  // more to send
   std::atomic<bool> draining{false};  // on its stop, it sends what it can before it ends
