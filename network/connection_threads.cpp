@@ -515,6 +515,8 @@ void StopNetworkThreads() {
   StopReceiving();
   StopTagReceiving();
   StopNetCopyReader();
+  // The senders drain side by side: the shut-down waits for one drain, not twelve.
+  for (int i = 0; i < kSendPeerCount; ++i) AskPeerSenderToStop(i, true);
   for (int i = 0; i < kSendPeerCount; ++i) {
     StopReconnecting(i);
     CloseSendPeer(i);

@@ -301,11 +301,17 @@ void StartPeerSender(int row) {
   peer.sender = std::thread(SendOutbox, args);
 }
 
-void StopPeerSender(int row, bool drain) {
+void AskPeerSenderToStop(int row, bool drain) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (!peer.sender.joinable()) return;
   peer.draining = drain;
   peer.senderStop->Raise();
+}
+
+void StopPeerSender(int row, bool drain) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.sender.joinable()) return;
+  AskPeerSenderToStop(row, drain);
   peer.sender.join();
   peer.senderSocket = platform::kNoSocket;
   peer.senderStop.reset();

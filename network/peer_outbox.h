@@ -33,6 +33,8 @@ int SendToPeer(int row, const std::string& body, bool ack, bool immediate = fals
 void StartPeerSender(int row);
 // Ends it; with `drain` it first sends what it can of the rest within a short bound.
 void StopPeerSender(int row, bool drain);
+// Only asks it to end, so that several drain at once; StopPeerSender then joins it.
+void AskPeerSenderToStop(int row, bool drain);
 
 // What waits for the peer, oldest first (any thread).
 std::vector<std::string> PendingBlocks(int row);
