@@ -54,38 +54,24 @@ struct SendOptions {
   bool received = false;       // only All peers, never back to where it came from
   uint32_t fromAddress = kNoAddress;
   bool ack = false;
-  const char* caption = "SendMsgBlock";
-  bool logFailure = false;
+  bool immediate = false;      // Kirjoita_Verkkoon_Heti: its failure is told as such
 };
 
-// Sends to the send peers below the scan bound; a failing peer is dropped and reported,
-// the others still get the block. The last result.
+// Queues the block for the send peers below the scan bound; each peer's sender sends it
+// (a failure drops that peer, whose blocks are kept; the others still get it). A peer
+// that dropped keeps what it has to get until it is back. 0.
 int SendToPeers(const std::string& body, const SendOptions& options) {
   NetworkState& net = Network();
-  int last = 0;
   bool sent = false;
   for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    // A peer that dropped keeps what it has to get until it is back.
     if ((peer.socket == platform::kNoSocket && !peer.dropped) || i == net.copyRow) continue;
     if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
-    const bool away = peer.socket == platform::kNoSocket;
-    int r = SendToPeer(i, body, options.ack);
-    if (away) continue;
-    last = r;
-    if (r == 0) {
-      sent = true;
-      continue;
-    }
-    if (options.logFailure) {
-      char text[64];
-      snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", r, static_cast<unsigned>(r));
-      LogNet("Kirjoita_Verkkoon_Heti", text);
-    }
-    ShowSocketError(0, r, options.caption);
+    SendToPeer(i, body, options.ack, options.immediate);
+    sent = sent || peer.socket != platform::kNoSocket;
   }
   if (sent) RememberSent(body);
-  return last;
+  return 0;
 }
 
 }  // namespace
@@ -108,8 +94,7 @@ bool PostOwn(int length, const char* text, bool immediate) {
 SendOptions ImmediateOptions() {
   SendOptions options;
   options.ack = Network().settings.ackImmediate;
-  options.caption = "SendMsgBlock data";
-  options.logFailure = true;
+  options.immediate = true;
   return options;
 }
 

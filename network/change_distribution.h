@@ -15,8 +15,9 @@ int QueueNetMessage(int length, const char* text);
 // The handler of CmdNetMessage (wParam exactly 899 marks a received block).
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
 
-// Sends one block at once to every connected send peer. The last send's result (0 when
-// all succeeded or none was tried); -1 when length < 1.
+// Sends one block at once to every connected send peer: into each one's outbox, which
+// its sender empties in order. 0; -1 when length < 1. A send that fails later is told
+// with the box "SendMsgBlock data" and the peer gets the block when it is back.
 int Kirjoita_Verkkoon_Heti(int length, const char* text);
 
 // Kirjoita_Verkkoon_Heti, unless own changes queued earlier are still waiting to go out:

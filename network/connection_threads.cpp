@@ -322,25 +322,24 @@ void StopListener(ListenerRecord& record, Row& rows) {
   record.shutdown.Clear();
 }
 
-// Watches an outgoing connection for the far side's close, the way the system's close
-// notice did. Only the close is watched: acknowledgements are read by the GUI thread.
-void WatchSendPeer(int row, SocketHandle socket, Hwnd window, const platform::StopSignal* stop) {
-  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  pollfd fds[2] = {{socket, POLLRDHUP, 0}, {stop->fd(), POLLIN, 0}};
-  for (;;) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
-    if (fds[0].revents) break;
+// The sender of a send peer could not send a block or got no answer to it: the peer is
+// dropped (its blocks kept), and the failure is boxed once until a send succeeds again.
+void OnPeerSendFailed(SocketHandle socket, bool immediate, int error) {
+  NetworkState& net = Network();
+  int row = -1;
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
+    if (p.socket == socket && p.peerClosed) row = i;
   }
-  int error = 0;
-  socklen_t size = sizeof error;
-  getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
-  peer.peerClosed = true;
-  platform::PostMessage(window, MsgPeerSocketEvent, static_cast<platform::WParam>(socket),
-                        platform::MakeLParam(kFdClose, static_cast<uint32_t>(error)));
+  if (row < 0) return;
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  if (immediate) {
+    char text[64];
+    snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", error, static_cast<unsigned>(error));
+    LogNet("Kirjoita_Verkkoon_Heti", text);
+  }
+  PeerDropped(row, error == platform::kSocketClosed ? "yhteys katkesi" : platform::SocketErrorText(error));
+  if (!peer.failureShown.exchange(true)) ShowSocketError(0, error, immediate ? "SendMsgBlock data" : "SendMsgBlock");
 }
 
 // Connects a row; the error code of a failure, else 0.
@@ -349,7 +348,7 @@ int ConnectRow(int row) {
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
   int error = 0;
   SocketHandle s = platform::ConnectTcp(peer.address, peer.port, net.connectWaitMs, &error,
-                                        net.bindAddress);
+                                        net.bindAddress, &net.connectStop);
   if (s == kNoSocket) return error;
   AdoptSendPeerSocket(row, s);
   return 0;
@@ -359,11 +358,9 @@ int ConnectRow(int row) {
 
 void AdoptSendPeerSocket(int row, SocketHandle s) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  if (!peer.window) peer.window = Network().mainWindow;
+  StopPeerSender(row, false);
   peer.socket = s;
-  peer.peerClosed = false;
-  peer.watcherStop = std::make_unique<platform::StopSignal>();
-  peer.watcher = std::thread(WatchSendPeer, row, s, peer.window, peer.watcherStop.get());
+  StartPeerSender(row);
 }
 
 void PostNetNotice(const std::string& text, const std::string& caption) {
@@ -418,6 +415,7 @@ int MakeConnection(int row) {
     return 0;
   }
   int error = ConnectRow(row);
+  if (error == platform::kSocketStopped) return -1;  // the program is closing
   if (error != 0) {
     ShowSocketError(peer.window, error, "MakeConnection");
     return -1;
@@ -448,7 +446,7 @@ int ConnectSendPeerRows(Hwnd window, const std::vector<int>& rows) {
   // Each connect is bounded by the connect wait, so together they end within it.
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kSendPeerCount; ++i) {
-    if (errors[static_cast<size_t>(i)] != 0) {
+    if (errors[static_cast<size_t>(i)] != 0 && errors[static_cast<size_t>(i)] != platform::kSocketStopped) {
       ShowSocketError(window, errors[static_cast<size_t>(i)], "MakeConnection");
     }
   }
@@ -457,9 +455,7 @@ int ConnectSendPeerRows(Hwnd window, const std::vector<int>& rows) {
 
 void CloseSendPeer(int row) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  if (peer.watcherStop) peer.watcherStop->Raise();
-  if (peer.watcher.joinable()) peer.watcher.join();
-  peer.watcherStop.reset();
+  StopPeerSender(row, true);
   if (peer.socket != kNoSocket) CloseSocketGracefully(peer.window, peer.socket);
   peer.socket = kNoSocket;
 }
@@ -476,6 +472,10 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
         return;
       }
     }
+    return;
+  }
+  if (event == kFdSendFailed || event == kFdSendFailedImmediate) {
+    OnPeerSendFailed(socket, event == kFdSendFailedImmediate, static_cast<int16_t>(error));
     return;
   }
   if (error == 0 && event != kFdClose) return;
@@ -496,7 +496,7 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
       platform::MessageBox(net.mainWindow, "Osoite " + address, "Tikora-yhteys suljettu", platform::MB_OK);
     } else {
       char text[96];
-      snprintf(text, sizeof text, "Osoite %s, tapahtumia % d kpl.", address.c_str(), peer.blocksSent);
+      snprintf(text, sizeof text, "Osoite %s, tapahtumia % d kpl.", address.c_str(), peer.blocksSent.load());
       platform::MessageBox(net.mainWindow, text, "Tikora-yhteys katkaistu", platform::MB_OK);
     }
   }
@@ -511,14 +511,18 @@ void OnTagMonitorLine(platform::WParam wParam, platform::LParam lParam) {
 }
 
 void StopNetworkThreads() {
+  Network().connectStop.Raise();
   StopReceiving();
   StopTagReceiving();
   StopNetCopyReader();
+  // The senders drain side by side: the shut-down waits for one drain, not twelve.
+  for (int i = 0; i < kSendPeerCount; ++i) AskPeerSenderToStop(i, true);
   for (int i = 0; i < kSendPeerCount; ++i) {
     StopReconnecting(i);
     CloseSendPeer(i);
   }
   StopNetDevices();
+  Network().connectStop.Clear();
 }
 
 }  // namespace tikora

@@ -1,6 +1,6 @@
 // The threads that serve TCP connections: the workstation listener with one receive
 // thread per accepted workstation, the tag-reader listener with one thread per reader,
-// and the watchers of outgoing connections. Threads never touch the competition data:
+// and the senders of outgoing connections. Threads never touch the competition data:
 // they post what they read to the main window, and post notices in place of boxes.
 #pragma once
 
@@ -23,6 +23,10 @@ inline constexpr uint32_t MsgTagPacket = platform::WM_APP + 0x91;  // payload Ta
 inline constexpr uint32_t CmdRawTagPacket = 896;
 inline constexpr uint32_t CmdNetMessage = 899;
 inline constexpr uint32_t kFdClose = 0x20;
+// A send peer's sender failed to send a block (error in the high word of lParam); the
+// second for a block sent at once.
+inline constexpr uint32_t kFdSendFailed = 0x1000;
+inline constexpr uint32_t kFdSendFailedImmediate = 0x1001;
 
 // The payload of CmdNetMessage: one block body. A received block carries the address of
 // the workstation it came from, so it is never sent back there.
@@ -66,7 +70,8 @@ int ConnectSendPeers(platform::Hwnd window);
 int ConnectSendPeerRows(platform::Hwnd window, const std::vector<int>& rows);
 // Connects one send peer row on the calling (GUI) thread. 0, or -1.
 int MakeConnection(int row);
-// Closes a send peer's connection (its watcher first); the row's count is kept.
+// Closes a send peer's connection (its sender first, sending what it can); the row's
+// count is kept.
 void CloseSendPeer(int row);
 // A connection made for the row elsewhere becomes its own, watched for the peer's close.
 void AdoptSendPeerSocket(int row, platform::SocketHandle socket);

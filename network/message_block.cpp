@@ -64,6 +64,13 @@ int SendPart(SocketHandle socket, const char* data, size_t length, const char* l
 
 int SendMsgBlock(SocketHandle socket, uint32_t length, const char* body, int sequence,
                  bool ackWanted, const BlockBounds& bounds, const platform::StopSignal* stop) {
+  int r = SendBlockOnly(socket, length, body, sequence, ackWanted, bounds, stop);
+  if (r != 0 || !ackWanted) return r;
+  return AwaitBlockAck(socket, bounds, stop);
+}
+
+int SendBlockOnly(SocketHandle socket, uint32_t length, const char* body, int sequence,
+                  bool ackWanted, const BlockBounds& bounds, const platform::StopSignal* stop) {
   if (length > static_cast<uint32_t>(kMaxBlockBody)) {
     AppendLog("SendMsgBlock", "sanoma yli 9999 tavua");
     return kBlockTooLong;
@@ -71,15 +78,16 @@ int SendMsgBlock(SocketHandle socket, uint32_t length, const char* body, int seq
   std::string header = FormatBlockHeader(static_cast<int>(length), sequence, ackWanted);
   int r = SendPart(socket, header.data(), header.size(), "SendMsgBlock_send_1", bounds, stop);
   if (r != 0) return r;
-  r = SendPart(socket, body, length, "SendMsgBlock_send_2", bounds, stop);
-  if (r != 0 || !ackWanted) return r;
+  return SendPart(socket, body, length, "SendMsgBlock_send_2", bounds, stop);
+}
 
+int AwaitBlockAck(SocketHandle socket, const BlockBounds& bounds, const platform::StopSignal* stop) {
   // The answer's content is not checked: only its arrival counts.
   char answer[kBlockAckSize];
-  r = platform::ReceiveExact(socket, answer, sizeof answer, stop, bounds.ackMs);
+  int r = platform::ReceiveExact(socket, answer, sizeof answer, stop, bounds.ackMs);
   if (r == platform::kSocketClosed) {
     AppendLog("Yhteys poikki", "-1");
-  } else if (r != 0) {
+  } else if (r != 0 && r != platform::kSocketStopped) {
     char text[32];
     snprintf(text, sizeof text, "paluukoodi %d ", r);
     AppendLog("Kuittauksen loppu", text);

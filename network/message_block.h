@@ -45,6 +45,12 @@ int SendMsgBlock(platform::SocketHandle socket, uint32_t length, const char* bod
                  bool ackWanted, const BlockBounds& bounds = {},
                  const platform::StopSignal* stop = nullptr);
 
+// Its two halves, for a sender that waits for the answer apart from sending: the block
+// (0, kBlockTooLong, ETIMEDOUT, kSocketStopped or an errno value), and the answer.
+int SendBlockOnly(platform::SocketHandle socket, uint32_t length, const char* body, int sequence,
+                  bool ackWanted, const BlockBounds& bounds, const platform::StopSignal* stop);
+int AwaitBlockAck(platform::SocketHandle socket, const BlockBounds& bounds, const platform::StopSignal* stop);
+
 // Reads one whole block into `body` (sized by its header) and answers an 'X' block.
 // Waits for the header at most `headerWaitMs` (kNoTimeLimit: as long as it takes).
 // 0; kSocketClosed; kBadBlockHeader (logged); ETIMEDOUT; kSocketStopped; an errno value.

@@ -38,10 +38,24 @@ namespace {
 constexpr int kCmdSaveAs = 1015;
 constexpr const char* kCopyCaption = "Imurointi verkosta";
 
-// One block as the reading thread got it: the body, or the code of the failure.
+// One block as the reading thread got it: the body, or the code of the failure, and
+// whether the failure was of the request itself.
 struct CopyBlock {
   std::string body;
   int result = 0;
+  const char* requestFailed = nullptr;  // the caption of a failed connect or request
+};
+
+// Where the copy is asked for, as the window thread saw it when it began.
+struct CopySource {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  uint32_t bindAddress = 0;
+  int connectMs = 0;
+  int sequence = 0;
+  bool ack = false;
+  BlockBounds bounds;
+  int idleMs = 0;
 };
 
 struct RequestState {
@@ -56,14 +70,32 @@ struct RequestState {
 
 RequestState* StateOf(Hwnd dialog) { return reinterpret_cast<RequestState*>(platform::GetUserData(dialog)); }
 
-// Reads the blocks of the copy as they come and posts each to the dialog; ends after
-// the end text, a block that is not a record, or a failure.
-void ReadCopyBlocks(platform::SocketHandle socket, Hwnd dialog) {
-  NetworkState& net = Network();
+// Asks for the copy on a connection of its own, so the peer's sender goes on with its
+// blocks meanwhile; then reads the blocks of the copy as they come and posts each to the
+// dialog. Ends after the end text, a block that is not a record, or a failure.
+void ReadCopyBlocks(CopySource from, Hwnd dialog) {
+  const platform::StopSignal* stop = &Network().copyStop;
+  auto fail = [dialog](int result, const char* caption) {
+    if (result == platform::kSocketStopped) return;
+    CopyBlock block;
+    block.result = result;
+    block.requestFailed = caption;
+    platform::PostOwned(dialog, MsgNetCopyBlock, 0, platform::MakePayload(std::move(block)));
+  };
+  int error = 0;
+  const platform::SocketHandle socket =
+      platform::ConnectTcp(from.address, from.port, from.connectMs, &error, from.bindAddress, stop);
+  if (socket == platform::kNoSocket) return fail(error, "MakeConnection");
+  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestText.size()), kNetCopyRequestText.data(),
+                                from.sequence, from.ack, from.bounds, stop);
+  if (sent != 0) {
+    close(socket);
+    return fail(sent, "SendMsgBlock data");
+  }
   bool first = true;
   for (;;) {
     CopyBlock block;
-    block.result = ReceiveMsgBlock(socket, &block.body, net.bounds, &net.copyStop, net.copyIdleMs);
+    block.result = ReceiveMsgBlock(socket, &block.body, from.bounds, stop, from.idleMs);
     if (block.result == platform::kSocketStopped) break;
     const bool last = block.result != 0 || block.body.empty() ||
                       (first ? block.body[0] != 'K' : block.body[0] != '<');
@@ -167,6 +199,12 @@ void Store(Hwnd dialog, RequestState& s) {
 
 void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
   NetworkState& net = Network();
+  if (block.requestFailed) {
+    Log("CmdNettiKopio", "Lähetysvirhe %d (=%x)", block.result, block.result);
+    ShowSocketError(0, block.result, block.requestFailed);
+    platform::DestroyWindow(dialog);
+    return;
+  }
   if (s.row >= 0) ++net.sendPeers[static_cast<size_t>(s.row)].blocksSent;
   if (block.result != 0) {
     Log("NettiKopio", "Vastottovirhe %d (pit %d)", block.result, static_cast<int>(block.body.size()));
@@ -193,21 +231,19 @@ void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
 void BeginCopy(Hwnd dialog, RequestState& s, int row) {
   NetworkState& net = Network();
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
-  const int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(kNetCopyRequestText.size()),
-                             kNetCopyRequestText.data(), peer.blocksSent, net.settings.ackImmediate, net.bounds);
-  if (r != 0) {
-    Log("CmdNettiKopio", "Lähetysvirhe %d (=%x)", r, r);
-    ShowSocketError(0, r, "SendMsgBlock data");
-    platform::DestroyWindow(dialog);
-    return;
-  }
-  ++peer.blocksSent;
+  CopySource from;
+  from.address = peer.address;
+  from.port = peer.port;
+  from.bindAddress = net.bindAddress;
+  from.connectMs = net.connectWaitMs;
+  from.sequence = peer.blocksSent++;
+  from.ack = net.settings.ackImmediate;
+  from.bounds = net.bounds;
+  from.idleMs = net.copyIdleMs;
   s.row = row;
   net.copyRow = row;
-  // The reader has a descriptor of its own: the peer's socket may be closed meanwhile.
-  const platform::SocketHandle socket = dup(peer.socket);
   net.copyStop.Clear();
-  net.copyReader = std::thread(ReadCopyBlocks, socket, dialog);
+  net.copyReader = std::thread(ReadCopyBlocks, from, dialog);
 }
 
 }  // namespace

@@ -409,9 +409,10 @@ void RemoveNetDevice(Hwnd page) {
   const int row = SelectedDevice(page);
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
-  if (d.socket != platform::kNoSocket) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
-  // A thread that gave up has ended; joined here, the place is free again.
-  if (d.thread.joinable() && d.state < 0) StopNetDeviceThread(row);
+  if (NetDeviceConnected(d)) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
+  // A thread that gave up has ended, one still connecting is ended: joined here, the
+  // place is free again.
+  if (d.thread.joinable()) StopNetDeviceThread(row);
   SetNetDeviceEntry(row, 129, kNoAddress, 0);
   d.state = -1;
   Say(page, "Poistettu");
@@ -454,7 +455,7 @@ void CheckNetDeviceSettings(Hwnd page) {
   const int row = SelectedDevice(page);
   if (row < 0) return;
   const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
-  if (d.socket != platform::kNoSocket) Say(page, "Laite on k\xe4yt\xf6ss\xe4, vain tietojen katselu onnistuu");
+  if (NetDeviceConnected(d)) Say(page, "Laite on k\xe4yt\xf6ss\xe4, vain tietojen katselu onnistuu");
   EditDeviceParams(page, d.deviceType);
 }
 
@@ -759,12 +760,12 @@ int FillNetDeviceList(Hwnd list) {
   for (int i = 0; i < kNetDeviceCount; ++i) {
     const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(i)];
     const bool failed = NetDeviceStartFailed(d);
-    if (d.state < 0 && !failed) continue;
+    if (NetDeviceStateOf(d) < 0 && !failed) continue;
     std::string line = FormatNetDeviceLine(i, d.deviceType);
     if (failed) line += " - ei k\xe4ynnistynyt";
     const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (d.deviceType << 16));
-    if (d.socket != platform::kNoSocket) ++connected;
+    if (NetDeviceConnected(d)) ++connected;
   }
   return connected;
 }

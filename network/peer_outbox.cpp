@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/competition_file.h"
 #include "core/log.h"
@@ -17,6 +20,7 @@
 #include "network/connection_threads.h"
 #include "network/message_block.h"
 #include "network/peer_tables.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window/window.h"
 
@@ -24,38 +28,58 @@ namespace tikora {
 
 namespace {
 
+// The answer mark of a block in the outbox file: its sequence field, 0 while it waits.
+constexpr long kFileMarkOffset = kBlockHeaderSize - 1;
+// At a close, what is still waiting is sent for at most this long.
+constexpr int kDrainMs = 200;
+
 std::string PeerName(const SendPeer& peer) {
   return platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
 }
 
-std::string FileBlock(const std::string& body) {
-  return FormatBlockHeader(static_cast<int>(body.size()), 0, false) + body;
+std::string FileBlock(const OutboxBlock& block) {
+  return FormatBlockHeader(static_cast<int>(block.body.size()), 0, block.ack) + block.body;
 }
 
-// The file beside the competition; opened once and kept for appending.
+// The file beside the competition; opened once and kept. Blocks are written at its end
+// and marked in place (not O_APPEND, which would put the marks at the end too). Window
+// thread, under the outbox lock.
 int OutboxFile(int row) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  if (peer.outboxFile < 0) peer.outboxFile = open(OutboxPath(row).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (peer.outboxFile < 0) peer.outboxFile = open(OutboxPath(row).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   return peer.outboxFile;
 }
 
-void WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const std::string& text, off_t offset) {
   size_t at = 0;
   while (at < text.size()) {
-    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    const ssize_t n = pwrite(fd, text.data() + at, text.size() - at, offset + static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       AppendLog("L\xe4hetysjonon kirjoitus ep\xe4onnistui:", strerror(errno));
-      return;
+      return false;
     }
     at += static_cast<size_t>(n);
   }
+  return true;
 }
 
-void Keep(int row, const std::string& body) {
+void Keep(int row, const std::string& body, bool ack, bool immediate) {
   NetworkState& net = Network();
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
-  peer.outbox.push_back(body);
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1};
+  const int fd = OutboxFile(row);
+  if (fd >= 0) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end >= 0 && WriteAll(fd, FileBlock(block), end)) {
+      block.fileAt = static_cast<long>(end);
+    } else if (end >= 0 && ftruncate(fd, end) != 0) {
+      // A part of a block would make every later one unreadable.
+      AppendLog("L\xe4hetysjonon korjaus ep\xe4onnistui:", strerror(errno));
+    }
+  }
+  peer.outbox.push_back(std::move(block));
   if (peer.outbox.size() > net.outboxLimit) {
     // The oldest goes: the peer, once back, is offered the whole competition instead.
     peer.outbox.pop_front();
@@ -63,42 +87,140 @@ void Keep(int row, const std::string& body) {
       AppendLog("L\xe4hetysjono t\xe4ynn\xe4, vanhimmat tapahtumat pois:", PeerName(peer).c_str());
     peer.outboxOverflowed = true;
   }
-  const int fd = OutboxFile(row);
-  if (fd >= 0) WriteAll(fd, FileBlock(body));
 }
 
-void Emptied(int row) {
-  const int fd = OutboxFile(row);
-  if (fd >= 0 && ftruncate(fd, 0) != 0) AppendLog("L\xe4hetysjonon tyhjennys ep\xe4onnistui:", strerror(errno));
-}
-
-// Everything waiting, oldest first. With acknowledgements asked ("Jatko", "Kuittaus") a
-// block leaves the outbox when the peer answered it, else when the peer's system took it.
-int Flush(int row, bool ack) {
-  NetworkState& net = Network();
-  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
-  if (peer.outboxOverflowed && peer.socket != platform::kNoSocket) {
-    const std::string notice = "!" + std::string(kMissedBlocksText) +
-                               ": yhteys oli poikki liian kauan. Hae koko kilpailu (Imurointi verkosta).";
-    if (SendMsgBlock(peer.socket, static_cast<uint32_t>(notice.size()), notice.data(), peer.blocksSent, ack,
-                     net.bounds) == 0) {
-      ++peer.blocksSent;
-      peer.outboxOverflowed = false;
-    }
+// The peer has the block: out of the outbox, marked in the file, and the file emptied
+// once nothing waits. Under the outbox lock.
+void Delivered(SendPeer& peer, uint64_t id) {
+  if (peer.outbox.empty() || peer.outbox.front().id != id) return;  // dropped by the limit meanwhile
+  const long at = peer.outbox.front().fileAt;
+  peer.outbox.pop_front();
+  if (peer.outboxFile < 0) return;
+  if (peer.outbox.empty()) {
+    if (ftruncate(peer.outboxFile, 0) != 0) AppendLog("L\xe4hetysjonon tyhjennys ep\xe4onnistui:", strerror(errno));
+  } else if (at >= 0 && pwrite(peer.outboxFile, "1", 1, at + kFileMarkOffset) != 1) {
+    AppendLog("L\xe4hetysjonon merkint\xe4 ep\xe4onnistui:", strerror(errno));
   }
-  while (!peer.outbox.empty() && peer.socket != platform::kNoSocket) {
-    const std::string& body = peer.outbox.front();
-    const int r = SendMsgBlock(peer.socket, static_cast<uint32_t>(body.size()), body.data(), peer.blocksSent, ack,
-                               net.bounds);
-    if (r != 0) {
-      PeerDropped(row, r == platform::kSocketClosed ? "yhteys katkesi" : platform::SocketErrorText(r));
-      return r;
-    }
+}
+
+std::string MissedBlocksNotice() {
+  return "!" + std::string(kMissedBlocksText) + ": yhteys oli poikki liian kauan. Hae koko kilpailu (Imurointi verkosta).";
+}
+
+struct SenderArgs {
+  int row;
+  platform::SocketHandle socket;
+  platform::Hwnd window;
+  const platform::StopSignal* stop;
+  platform::StopSignal* work;
+  BlockBounds bounds;
+  bool ackNotice;  // the notice of missed blocks asks for the answer as the blocks do
+};
+
+// The connection failed or closed: the window thread drops the peer and says why.
+void PostEnd(const SenderArgs& a, SendPeer& peer, uint32_t event, int error) {
+  peer.peerClosed = true;
+  platform::PostMessage(a.window, MsgPeerSocketEvent, static_cast<platform::WParam>(a.socket),
+                        platform::MakeLParam(event, static_cast<uint16_t>(error)));
+}
+
+// Sends what waits after the block `after` (0: all) without waiting for answers, within
+// the drain bound; a block that wants its answer stays kept for the next connection.
+void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
+  std::vector<OutboxBlock> rest;
+  {
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    for (const OutboxBlock& b : peer.outbox)
+      if (b.id > after) rest.push_back(b);
+  }
+  const int64_t end = platform::MonotonicMs() + kDrainMs;
+  BlockBounds bounds = a.bounds;
+  for (const OutboxBlock& b : rest) {
+    const int64_t left = end - platform::MonotonicMs();
+    if (left <= 0) return;
+    bounds.sendMs = static_cast<int>(left);
+    if (SendBlockOnly(a.socket, static_cast<uint32_t>(b.body.size()), b.body.data(), peer.blocksSent, b.ack,
+                      bounds, nullptr) != 0)
+      return;
     ++peer.blocksSent;
-    peer.outbox.pop_front();
+    if (b.ack) continue;
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    Delivered(peer, b.id);
   }
-  if (peer.outbox.empty()) Emptied(row);
-  return 0;
+}
+
+// The sender thread of one connection.
+void SendOutbox(SenderArgs a) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(a.row)];
+  uint64_t inFlight = 0;    // sent, its answer not come when the stop came
+  bool brokenOff = false;   // stopped inside a block: nothing more may follow it
+  while (!a.stop->Raised()) {
+    OutboxBlock next;
+    bool have = false;
+    bool notice = false;
+    {
+      std::lock_guard<std::mutex> guard(peer.outboxLock);
+      if (peer.outboxOverflowed) {
+        notice = have = true;
+        next.body = MissedBlocksNotice();
+        next.ack = a.ackNotice;
+      } else if (!peer.outbox.empty()) {
+        next = peer.outbox.front();
+        have = true;
+      }
+    }
+    if (!have) {
+      pollfd fds[3] = {{a.socket, POLLRDHUP, 0}, {a.stop->fd(), POLLIN, 0}, {a.work->fd(), POLLIN, 0}};
+      if (poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        return PostEnd(a, peer, kFdClose, errno);
+      }
+      if (fds[1].revents) break;
+      if (fds[2].revents) {
+        a.work->Clear();
+        continue;
+      }
+      int error = 0;
+      socklen_t size = sizeof error;
+      getsockopt(a.socket, SOL_SOCKET, SO_ERROR, &error, &size);
+      return PostEnd(a, peer, kFdClose, error);
+    }
+    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(next.body.size()), next.body.data(), peer.blocksSent,
+                          next.ack, a.bounds, a.stop);
+    if (r == platform::kSocketStopped) {
+      brokenOff = true;
+      break;
+    }
+    if (r == 0 && next.ack) {
+      r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+      if (r == platform::kSocketStopped) {
+        inFlight = next.id;
+        ++peer.blocksSent;
+        break;
+      }
+    }
+    if (r != 0) return PostEnd(a, peer, next.immediate ? kFdSendFailedImmediate : kFdSendFailed, r);
+    ++peer.blocksSent;
+    peer.failureShown = false;
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    if (notice) {
+      peer.outboxOverflowed = false;
+    } else {
+      Delivered(peer, next.id);
+    }
+  }
+  if (peer.draining && !brokenOff) Drain(a, peer, inFlight);
+}
+
+// More for the connection's sender; a connection handed over without one (or in place
+// of the one it served) gets one here.
+void WakeSender(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.sender.joinable() || peer.senderSocket != peer.socket) {
+    StartPeerSender(row);
+  } else {
+    peer.senderWork->Raise();
+  }
 }
 
 void ShowState(const std::string& text, bool down) {
@@ -122,7 +244,7 @@ void Reconnect(int row, uint32_t address, uint16_t port, uint32_t bind, int firs
     if (r > 0) return;
     if (r < 0 && errno != EINTR) return;
     int error = 0;
-    const platform::SocketHandle s = platform::ConnectTcp(address, port, waitMs, &error, bind);
+    const platform::SocketHandle s = platform::ConnectTcp(address, port, waitMs, &error, bind, stop);
     if (s != platform::kNoSocket) {
       Network().sendPeers[static_cast<size_t>(row)].reconnected = s;
       platform::PostMessage(window, MsgPeerSocketEvent, static_cast<platform::WParam>(s),
@@ -148,7 +270,7 @@ void StartReconnecting(int row) {
 std::string OutboxPath(int row, std::string_view competitionPath) {
   std::string competition(competitionPath);
   if (competition.empty() && Network().mainWindow) competition = platform::GetWindowText(Network().mainWindow);
-  char extension[8];
+  char extension[16];
   snprintf(extension, sizeof extension, ".L%02d", row + 1);
   // Without a competition file the working folder holds it.
   if (competition.find(".dat") == std::string::npos && competition.find(".DAT") == std::string::npos)
@@ -156,11 +278,65 @@ std::string OutboxPath(int row, std::string_view competitionPath) {
   return CompanionFilePath(competition, extension);
 }
 
-int SendToPeer(int row, const std::string& body, bool ack) {
+int SendToPeer(int row, const std::string& body, bool ack, bool immediate) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  Keep(row, body);
+  Keep(row, body, ack, immediate);
   if (peer.socket == platform::kNoSocket) return 0;
-  return Flush(row, ack);
+  WakeSender(row);
+  return 0;
+}
+
+void StartPeerSender(int row) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  StopPeerSender(row, false);
+  if (!peer.window) peer.window = net.mainWindow;
+  peer.peerClosed = false;
+  peer.draining = false;
+  peer.senderStop = std::make_unique<platform::StopSignal>();
+  peer.senderWork = std::make_unique<platform::StopSignal>();
+  peer.senderSocket = peer.socket;
+  SenderArgs args{row, peer.socket, peer.window, peer.senderStop.get(), peer.senderWork.get(), net.bounds,
+                  net.settings.ackForward || net.settings.ackImmediate};
+  peer.sender = std::thread(SendOutbox, args);
+}
+
+void AskPeerSenderToStop(int row, bool drain) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.sender.joinable()) return;
+  peer.draining = drain;
+  peer.senderStop->Raise();
+}
+
+void StopPeerSender(int row, bool drain) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.sender.joinable()) return;
+  AskPeerSenderToStop(row, drain);
+  peer.sender.join();
+  peer.senderSocket = platform::kNoSocket;
+  peer.senderStop.reset();
+  peer.senderWork.reset();
+}
+
+std::vector<std::string> PendingBlocks(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  std::vector<std::string> bodies;
+  bodies.reserve(peer.outbox.size());
+  for (const OutboxBlock& b : peer.outbox) bodies.push_back(b.body);
+  return bodies;
+}
+
+size_t PendingBlockCount(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  return peer.outbox.size();
+}
+
+bool OutboxOverflowed(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  return peer.outboxOverflowed;
 }
 
 void PeerDropped(int row, const std::string& why) {
@@ -201,41 +377,59 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   peer.dropped = false;
   if (peer.blocksSent < 0) peer.blocksSent = 0;
   char count[32];
-  snprintf(count, sizeof count, ", odottaneita %zu", peer.outbox.size());
+  snprintf(count, sizeof count, ", odottaneita %zu", PendingBlockCount(row));
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
   ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
-  Flush(row, net.settings.ackForward || net.settings.ackImmediate);
 }
 
 int LoadOutboxes() {
   NetworkState& net = Network();
+  const bool ack = net.settings.ackForward || net.settings.ackImmediate;
   int total = 0;
   for (int row = 0; row < kSendPeerCount; ++row) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
     if (peer.address == 0) continue;
-    if (peer.outboxFile >= 0) close(peer.outboxFile);
-    peer.outboxFile = -1;
     std::string data;
-    if (!platform::ReadWholeFile(OutboxPath(row), &data) || data.empty()) continue;
-    BlockStream stream;
-    stream.Append(data.data(), data.size());
-    BlockHeader header;
-    std::string body;
-    std::deque<std::string> kept;
-    while (stream.Take(&header, &body) == BlockStream::Next::Block) kept.push_back(std::move(body));
-    while (kept.size() > net.outboxLimit) {
-      kept.pop_front();
-      peer.outboxOverflowed = true;
+    size_t kept = 0;
+    {
+      std::lock_guard<std::mutex> guard(peer.outboxLock);
+      if (peer.outboxFile >= 0) close(peer.outboxFile);
+      peer.outboxFile = -1;
+      // Blocks still waiting from before are not in the file opened now.
+      for (OutboxBlock& b : peer.outbox) b.fileAt = -1;
+      if (!platform::ReadWholeFile(OutboxPath(row), &data) || data.empty()) continue;
+      BlockStream stream;
+      stream.Append(data.data(), data.size());
+      BlockHeader header;
+      std::string body;
+      std::deque<OutboxBlock> blocks;
+      long at = 0;
+      while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+        const long next = at + kBlockHeaderSize + static_cast<long>(body.size());
+        // Those the peer had got before the stop are marked so.
+        if (std::string(header.sequence, 5) == "00000")
+          blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, at});
+        at = next;
+      }
+      while (blocks.size() > net.outboxLimit) {
+        blocks.pop_front();
+        peer.outboxOverflowed = true;
+      }
+      kept = blocks.size();
+      for (OutboxBlock& b : blocks) {
+        b.id = peer.nextBlockId++;
+        peer.outbox.push_back(std::move(b));
+      }
+      OutboxFile(row);
     }
-    total += static_cast<int>(kept.size());
-    for (std::string& b : kept) peer.outbox.push_back(std::move(b));
-    LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept.size()));
+    total += static_cast<int>(kept);
+    LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
     if (peer.socket == platform::kNoSocket) {
       peer.dropped = true;
       if (net.sendBound < row + 1) net.sendBound = row + 1;
       StartReconnecting(row);
     } else {
-      Flush(row, net.settings.ackForward || net.settings.ackImmediate);
+      WakeSender(row);
     }
   }
   return total;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/socket.h"
 
@@ -22,10 +23,23 @@ inline constexpr std::string_view kMissedBlocksText = "Tapahtumia j\xe4i saamatt
 // main window's title).
 std::string OutboxPath(int row, std::string_view competitionPath = {});
 
-// Sends one block to the peer after what it still waits for, asking for the answer
-// when `ack`. 0, or the failure of the send (the peer is dropped and the blocks kept); a
-// peer that is away keeps it and 0.
-int SendToPeer(int row, const std::string& body, bool ack);
+// Queues one block for the peer after what it still waits for, asking for the answer
+// when `ack`, and wakes the connection's sender; 0. The window thread never waits here:
+// a failure comes later as MsgPeerSocketEvent (the peer is dropped, the blocks kept).
+int SendToPeer(int row, const std::string& body, bool ack, bool immediate = false);
+
+// The sender thread of the row's connection (its socket set): sends the outbox in order,
+// waits for each answer asked, and watches for the peer's close.
+void StartPeerSender(int row);
+// Ends it; with `drain` it first sends what it can of the rest within a short bound.
+void StopPeerSender(int row, bool drain);
+// Only asks it to end, so that several drain at once; StopPeerSender then joins it.
+void AskPeerSenderToStop(int row, bool drain);
+
+// What waits for the peer, oldest first (any thread).
+std::vector<std::string> PendingBlocks(int row);
+size_t PendingBlockCount(int row);
+bool OutboxOverflowed(int row);
 
 // A peer was lost: it is shown and logged with the reason, its connection closed, and
 // it is tried again in the background.

@@ -114,6 +114,7 @@ void NetworkState::Reset() {
     p.port = 0;
     p.all = 0;
     p.peerClosed = false;
+    p.failureShown = false;
     p.outbox.clear();
     p.outboxOverflowed = false;
     if (p.outboxFile >= 0) close(p.outboxFile);
@@ -290,7 +291,7 @@ std::string FormatNetDeviceLine(int index, int deviceType) {
   GetNetDeviceName(deviceType, &name);
   char text[160];
   snprintf(text, sizeof text, "%s:%d %s %d kpl (%s)", platform::FormatIPv4(d.address).c_str(),
-           d.port, Connected(d.socket) ? "Open" : "Free", d.polling, name.c_str());
+           d.port, NetDeviceConnected(d) ? "Open" : "Free", NetDeviceEventsOf(d), name.c_str());
   return text;
 }
 
@@ -433,11 +434,12 @@ int WriteNetworkSettings() {
     NetDeviceEntry& d = net.netDevices[static_cast<size_t>(i)];
     // A device whose thread could not connect is still the operator's entry: it keeps its
     // address (only removing it clears that) and is written back.
-    if (d.state < 0 && !NetDeviceStartFailed(d) && (d.address == kNoAddress || d.startPolling < 1)) continue;
-    int count = d.polling;
-    if (Connected(d.socket)) {
+    if (NetDeviceStateOf(d) < 0 && !NetDeviceStartFailed(d) && (d.address == kNoAddress || d.startPolling < 1))
+      continue;
+    int count = NetDeviceEventsOf(d);
+    if (NetDeviceConnected(d)) {
       // A connected device always starts again at the next start-up.
-      count = ++d.polling;
+      count = std::atomic_ref<int>(d.polling).fetch_add(1) + 1;
       ++polling;
     } else if (count < d.startPolling) {
       // Offline this session: it starts again as it was set to.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -27,20 +28,37 @@ inline constexpr int kNetDeviceCount = 8;
 inline constexpr uint32_t kNoAddress = 0xFFFFFFFFu;  // -1 of the tables
 inline constexpr uint16_t kThreadStarted = 7;
 
+// One block waiting for a send peer. It leaves the outbox when the peer's system took
+// it, or, when `ack`, when the peer answered that it kept it.
+struct OutboxBlock {
+  std::string body;
+  bool ack = false;
+  bool immediate = false;  // sent at once (Kirjoita_Verkkoon_Heti): its failure is told so
+  uint64_t id = 0;
+  long fileAt = -1;        // where it stands in the outbox file; -1 not there
+};
+
 struct SendPeer {
   platform::Hwnd window = 0;        // gets the close notice
   platform::SocketHandle socket = platform::kNoSocket;
   uint32_t address = 0;             // 0: empty entry
-  int32_t blocksSent = -1;          // also the next sequence number; -1 Free, not connected
+  std::atomic<int32_t> blocksSent{-1};  // also the next sequence number; -1 Free, not connected
   uint16_t port = 0;
   uint8_t all = 0;                  // 1: also blocks forwarded from other workstations
-  // Watches the connection for the peer's close, in place of the system's close notice.
-  std::thread watcher;
-  std::unique_ptr<platform::StopSignal> watcherStop;
+  // The connection's sender thread sends the outbox in order, waits for the answers and
+  // watches for the peer's close; the window thread only queues (network/peer_outbox.h).
+  std::thread sender;
+  platform::SocketHandle senderSocket = platform::kNoSocket;  // the connection it serves
+  std::unique_ptr<platform::StopSignal> senderStop;  // ends it, and any wait in it
+  std::unique_ptr<platform::StopSignal> senderWork;  // more to send
+  std::atomic<bool> draining{false};  // on its stop, it sends what it can before it ends
   std::atomic<bool> peerClosed{false};
-  // Blocks the peer has not acknowledged, oldest first; also in its file beside the
-  // competition file (network/peer_outbox.h).
-  std::deque<std::string> outbox;
+  std::atomic<bool> failureShown{false};  // the box of a failed send, once until one succeeds
+  // Blocks the peer has not got, oldest first; also in its file beside the competition
+  // file. Guarded by outboxLock, shared by the window thread and the sender.
+  std::mutex outboxLock;
+  std::deque<OutboxBlock> outbox;
+  uint64_t nextBlockId = 1;
   bool outboxOverflowed = false;  // blocks were dropped: the peer needs the whole copy
   int outboxFile = -1;
   // Connecting again by itself after a drop, with growing pauses.
@@ -137,6 +155,7 @@ struct NetworkState {
   std::atomic<platform::Hwnd> readReceiverWindow{0};  // while open, gets the raw tag packets
   BlockBounds bounds;                   // stall bounds of every transfer
   int connectWaitMs = 10000;            // ConnectSendPeers waits at most this long
+  platform::StopSignal connectStop;     // ends the connects under way (shut-down)
   int copyIdleMs = 60000;               // the network copy waits this long for the next block
   int settingsPage = 0;                 // the network sheet opens on the page shown last
   int xmlSheetPage = 0;                 // and the XML transfer sheet on its own
@@ -195,14 +214,24 @@ int ReadTagReaderEntry(int index, uint32_t* address, const char* text, char* cod
 // type in the entry. Polling number (0 when missing or type 158), -1 absent or invalid.
 int ReadSerialServerEntry(int index, const char* text);
 void SetNetDeviceEntry(int index, int deviceType, uint32_t address, uint16_t port);
+// What an entry's device thread writes while it runs (its state, event count and
+// socket), read on the window thread as the thread writes it: atomically.
+inline int NetDeviceStateOf(const NetDeviceEntry& d) { return std::atomic_ref<int>(const_cast<int&>(d.state)).load(); }
+inline int NetDeviceEventsOf(const NetDeviceEntry& d) {
+  return std::atomic_ref<int>(const_cast<int&>(d.polling)).load();
+}
+inline bool NetDeviceConnected(const NetDeviceEntry& d) {
+  return std::atomic_ref<platform::SocketHandle>(const_cast<platform::SocketHandle&>(d.socket)).load() !=
+         platform::kNoSocket;
+}
 // A device whose thread ended without reaching it leaves its entry at state -1 with its
 // address: still the operator's entry, listed and kept until it is removed, never a free
 // place for another device. GUI thread only (it alone starts and joins the threads).
 inline bool NetDeviceStartFailed(const NetDeviceEntry& d) {
-  return d.state < 0 && d.address != kNoAddress && d.thread.joinable();
+  return NetDeviceStateOf(d) < 0 && d.address != kNoAddress && d.thread.joinable();
 }
 // A place that a new device may take.
-inline bool NetDeviceSlotFree(const NetDeviceEntry& d) { return d.state < 0 && !NetDeviceStartFailed(d); }
+inline bool NetDeviceSlotFree(const NetDeviceEntry& d) { return NetDeviceStateOf(d) < 0 && !NetDeviceStartFailed(d); }
 
 // Name of a network device type; row index, or -1 and "Outo laite".
 int GetNetDeviceName(int deviceType, std::string* name);

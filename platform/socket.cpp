@@ -137,7 +137,7 @@ SocketHandle AcceptTcp(SocketHandle listener, uint32_t* peerAddress, int* error)
 }
 
 SocketHandle ConnectTcp(uint32_t address, uint16_t port, int timeoutMs, int* error,
-                        uint32_t localAddress) {
+                        uint32_t localAddress, const StopSignal* stop) {
   int fd = NewStreamSocket(error);
   if (fd < 0) return kNoSocket;
   SetNonBlocking(fd);
@@ -161,10 +161,12 @@ SocketHandle ConnectTcp(uint32_t address, uint16_t port, int timeoutMs, int* err
       close(fd);
       return kNoSocket;
     }
-    WaitResult w = WaitSocket(fd, nullptr, timeoutMs, true);
+    WaitResult w = WaitSocket(fd, stop, timeoutMs, true);
     int code = 0;
     socklen_t size = sizeof code;
-    if (w == WaitResult::TimedOut) {
+    if (w == WaitResult::Stopped) {
+      code = kSocketStopped;
+    } else if (w == WaitResult::TimedOut) {
       code = ETIMEDOUT;
     } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &size) != 0) {
       code = errno;

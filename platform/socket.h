@@ -51,9 +51,9 @@ uint16_t LocalPort(SocketHandle socket);
 // Accepts one waiting connection (non-blocking); kNoSocket with *error on failure.
 SocketHandle AcceptTcp(SocketHandle listener, uint32_t* peerAddress, int* error);
 // Connects within timeoutMs, from `localAddress` when it is not 0; the socket is
-// non-blocking afterwards.
+// non-blocking afterwards. A raised `stop` ends the wait at once (*error kSocketStopped).
 SocketHandle ConnectTcp(uint32_t address, uint16_t port, int timeoutMs, int* error,
-                        uint32_t localAddress = 0);
+                        uint32_t localAddress = 0, const StopSignal* stop = nullptr);
 
 enum class WaitResult { Ready, Stopped, TimedOut, Failed };
 // Waits until the socket is readable (or, with `forWrite`, writable), the stop signal

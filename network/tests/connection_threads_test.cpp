@@ -1,6 +1,9 @@
 #include "network/connection_threads.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -10,6 +13,7 @@
 #include "network/change_distribution.h"
 #include "network/event_output.h"
 #include "network/message_block.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
@@ -199,8 +203,7 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
   EXPECT_EQ(NextBody(b.accepted), "SSARJA 0002");
   EXPECT_EQ(NextBody(c.accepted), "SSARJA 0002");
   EXPECT_EQ(NextBody(d.accepted), "SSARJA 0002");
-  EXPECT_EQ(Network().sendPeers[0].blocksSent, 1);
-  EXPECT_EQ(Network().sendPeers[1].blocksSent, 2);
+  EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].blocksSent == 1 && Network().sendPeers[1].blocksSent == 2; }));
   platform::CloseSocket(fromB);
   platform::CloseSocket(fromC);
 }
@@ -231,6 +234,7 @@ TEST_F(NetworkThreadsTest, AnOlderChangeComingHomeDoesNotUndoTheNewer) {
   EXPECT_EQ(applied[1], "SSARJA 0002");
   // B only ever got the two local changes; the echoes went no further. (B sent the third
   // block itself, so it is not sent back there either: nothing more arrives.)
+  EXPECT_EQ(PendingBlockCount(0), 0u);
   EXPECT_EQ(Network().sendPeers[0].blocksSent, 2);
   platform::CloseSocket(fromB);
 }
@@ -241,6 +245,7 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   AddSendPeer(1, &answers, 1, false);
   Network().settings.ackForward = true;
   Network().bounds.ackMs = 30;
+  Network().reconnectFirstMs = 600000;  // the dropped one stays away while this looks
   Network().sendBound = ConnectSendPeers(main);
   Accept(&stalls);
   Accept(&answers);
@@ -251,9 +256,13 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
   EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00000LSARJA 0012");
+  EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
-  EXPECT_EQ(Network().sendPeers[1].blocksSent, 1);
+  EXPECT_FALSE(Network().sendPeers[1].dropped);
   EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00000");
+  // The unanswered block is kept for the dropped peer; the answered one is gone.
+  EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"LSARJA 0012"});
+  EXPECT_EQ(PendingBlockCount(1), 0u);
 }
 
 TEST_F(NetworkThreadsTest, PeerClosingItsEndIsNoticedAndCanReconnect) {
@@ -338,6 +347,67 @@ TEST_F(NetworkThreadsTest, TagPacketsCarryTheReaderAddress) {
   EXPECT_EQ(tagPackets[0], expected);
   EXPECT_EQ(Network().tagReaders[0].packets, 1);
   platform::CloseSocket(reader);
+}
+
+// A listener whose queue is full and that never accepts: a connect to it is neither
+// taken nor refused, as to a machine that has gone from the network.
+struct Blackhole {
+  int listener = -1;
+  std::vector<SocketHandle> queued;
+  uint16_t port = 0;
+  Blackhole() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = LoopbackAddress();
+    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(listen(listener, 0), 0);
+    port = platform::LocalPort(listener);
+    // Fill the queue until a connect hangs.
+    for (int i = 0; i < 8; ++i) {
+      int error = 0;
+      SocketHandle s = platform::ConnectTcp(LoopbackAddress(), port, 300, &error);
+      if (s == platform::kNoSocket) {
+        EXPECT_EQ(error, ETIMEDOUT);
+        return;
+      }
+      queued.push_back(s);
+    }
+    ADD_FAILURE() << "the queue never filled";
+  }
+  ~Blackhole() {
+    for (SocketHandle s : queued) platform::CloseSocket(s);
+    close(listener);
+  }
+};
+
+// A connect that could wait its whole bound ends as soon as its stop signal is raised:
+// the program closes at once while a link or a reconnect waits for a silent machine.
+TEST_F(NetworkThreadsTest, AConnectToASilentMachineEndsWhenStopped) {
+  Blackhole hole;
+  platform::StopSignal stop;
+  int error = 0;
+  std::thread connecting([&] {
+    EXPECT_EQ(platform::ConnectTcp(LoopbackAddress(), hole.port, platform::kNoTimeLimit, &error, 0, &stop),
+              platform::kNoSocket);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside the connect
+  stop.Raise();
+  connecting.join();
+  EXPECT_EQ(error, platform::kSocketStopped);
+
+  // A dropped peer being reached again: the shut-down does not wait out its connect.
+  NetworkState& net = Network();
+  net.connectWaitMs = 600000;
+  net.reconnectFirstMs = 1;
+  SendPeer& p = net.sendPeers[0];
+  p.address = LoopbackAddress();
+  p.port = hole.port;
+  p.blocksSent = 0;
+  PeerDropped(0, "testi");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  StopNetworkThreads();
+  EXPECT_FALSE(p.reconnector.joinable());
 }
 
 }  // namespace

@@ -78,10 +78,33 @@ class DurabilityTest : public platform::WindowTest {
   }
   void TearDown() override {
     Network().Reset();
+    platform::CloseSocket(listener_);
     ResetJournal();
     EventOutput().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
+  }
+
+  // Send peer 0 connected to a listener of this test, which plays the other
+  // workstation; the accepted end.
+  platform::SocketHandle ConnectPeer() {
+    int error = 0;
+    listener_ = platform::ListenTcp(0, &error);
+    EXPECT_NE(listener_, platform::kNoSocket);
+    NetworkState& net = Network();
+    SendPeer& peer = net.sendPeers[0];
+    peer.address = LoopbackAddress(1);
+    peer.port = platform::LocalPort(listener_);
+    peer.blocksSent = 0;
+    EXPECT_EQ(MakeConnection(0), 0);
+    net.sendBound = 1;
+    EventOutputMask() |= kNetworkOutputBit;
+    return AcceptPeer();
+  }
+  platform::SocketHandle AcceptPeer() {
+    EXPECT_EQ(platform::WaitSocket(listener_, nullptr, 5000), platform::WaitResult::Ready);
+    int error = 0;
+    return platform::AcceptTcp(listener_, nullptr, &error);
   }
 
   std::string Log() {
@@ -91,6 +114,7 @@ class DurabilityTest : public platform::WindowTest {
   }
 
   testing::TempDir temp_;
+  platform::SocketHandle listener_ = platform::kNoSocket;
   platform::Hwnd main_ = 0;
   std::string competition_;
   std::vector<std::pair<std::string, bool>> shown_;
@@ -142,21 +166,11 @@ TEST_F(DurabilityTest, AReceiverKilledAfterAcknowledgingComesBackWithEveryBlockI
 }
 
 TEST_F(DurabilityTest, ADroppedPeerIsShownKeptOnDiskReachedAgainAndGetsWhatItMissedInOrder) {
-  int error = 0;
-  platform::SocketHandle listener = platform::ListenTcp(0, &error);
-  ASSERT_NE(listener, platform::kNoSocket);
   NetworkState& net = Network();
   net.reconnectFirstMs = 10;
   net.reconnectMaxMs = 40;
   SendPeer& peer = net.sendPeers[0];
-  peer.address = LoopbackAddress(1);
-  peer.port = platform::LocalPort(listener);
-  peer.blocksSent = 0;
-  ASSERT_EQ(MakeConnection(0), 0);
-  net.sendBound = 1;
-  EventOutputMask() |= kNetworkOutputBit;
-  ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
-  platform::SocketHandle first = platform::AcceptTcp(listener, nullptr, &error);
+  platform::SocketHandle first = ConnectPeer();
   std::thread reader([&] { EXPECT_EQ(ReadBlocks(first, 1), std::vector<std::string>{Record(1, 3700001)}); });
   Kirjoita_Verkkoon_Heti(static_cast<int>(Record(1, 3700001).size()), Record(1, 3700001).c_str());
   reader.join();
@@ -175,24 +189,22 @@ TEST_F(DurabilityTest, ADroppedPeerIsShownKeptOnDiskReachedAgainAndGetsWhatItMis
     missed.push_back(Record(bib, 3700000 + bib));
     Kirjoita_Verkkoon_Heti(static_cast<int>(missed.back().size()), missed.back().c_str());
   }
-  EXPECT_EQ(std::vector<std::string>(peer.outbox.begin(), peer.outbox.end()), missed);
+  EXPECT_EQ(PendingBlocks(0), missed);
   std::string file;
   ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
   EXPECT_NE(file.find(missed.back()), std::string::npos);
 
   // Back by itself: it gets them in order, and the drop is shown to be over.
-  ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
-  platform::SocketHandle second = platform::AcceptTcp(listener, nullptr, &error);
+  platform::SocketHandle second = AcceptPeer();
   std::vector<std::string> got;
   std::thread again([&] { got = ReadBlocks(second, missed.size()); });
-  EXPECT_TRUE(PumpUntil([&] { return !peer.dropped && peer.outbox.empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !peer.dropped && PendingBlockCount(0) == 0; }));
   again.join();
   EXPECT_EQ(got, missed);
   EXPECT_FALSE(shown_.back().second);
   ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
   EXPECT_TRUE(file.empty()) << "acknowledged blocks leave the file";
   platform::CloseSocket(second);
-  platform::CloseSocket(listener);
 }
 
 TEST_F(DurabilityTest, APeerAwayLongerThanTheOutboxReachesIsToldAndOfferedTheWholeCopy) {
@@ -205,8 +217,8 @@ TEST_F(DurabilityTest, APeerAwayLongerThanTheOutboxReachesIsToldAndOfferedTheWho
   peer.dropped = true;
   net.sendBound = 1;
   for (int bib = 1; bib <= 4; ++bib) SendToPeer(0, Record(bib, 3700000 + bib), true);
-  EXPECT_EQ(peer.outbox.size(), 2u);
-  EXPECT_TRUE(peer.outboxOverflowed);
+  EXPECT_EQ(PendingBlockCount(0), 2u);
+  EXPECT_TRUE(OutboxOverflowed(0));
 
   // At the peer: the notice asks, with No as the default, whether to take the copy.
   std::vector<OperatorMessage> asked;
@@ -217,6 +229,78 @@ TEST_F(DurabilityTest, APeerAwayLongerThanTheOutboxReachesIsToldAndOfferedTheWho
   ApplyEventRecord("!" + std::string(kMissedBlocksText) + ": yhteys oli poikki liian kauan.");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Imurointi verkosta");
+}
+
+// With the answer asked, the window thread never waits for it: 500 changes for a peer
+// that takes them but does not answer are all handled at once and kept, on disk too;
+// once the peer answers it gets every one, in order, and they leave the outbox.
+TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingForIt) {
+  NetworkState& net = Network();
+  net.settings.ackForward = true;
+  net.bounds.ackMs = 120000;  // the peer's silence here is not a failure
+  SendPeer& peer = net.sendPeers[0];
+  platform::SocketHandle b = ConnectPeer();
+
+  std::vector<std::string> changes;
+  for (int i = 0; i < 500; ++i) {
+    changes.push_back(Record(1 + i % 20, 3700000 + i));
+    ASSERT_EQ(QueueNetMessage(static_cast<int>(changes.back().size()), changes.back().c_str()), 0);
+  }
+  platform::PumpMessages();
+  EXPECT_EQ(platform::PendingMessages(), 0u);
+  EXPECT_EQ(PendingBlocks(0), changes) << "every change handled and kept, none answered";
+  EXPECT_FALSE(peer.dropped);
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+  BlockStream stream;
+  stream.Append(file.data(), file.size());
+  BlockHeader header;
+  std::string body;
+  size_t inFile = 0;
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) EXPECT_EQ(body, changes[inFile++]);
+  EXPECT_EQ(inFile, changes.size());
+
+  std::vector<std::string> got;
+  std::thread answering([&] { got = ReadBlocks(b, changes.size()); });
+  EXPECT_TRUE(PumpUntil([&] { return PendingBlockCount(0) == 0; }));
+  answering.join();
+  EXPECT_EQ(got, changes);
+  EXPECT_EQ(peer.blocksSent, 500);
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+  EXPECT_TRUE(file.empty());
+  platform::CloseSocket(b);
+}
+
+// A block the peer answered before the sending workstation stopped is not sent again
+// when the outbox file is read at the next start; those not answered are.
+TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
+  NetworkState& net = Network();
+  net.settings.ackForward = true;
+  net.bounds.ackMs = 120000;
+  platform::SocketHandle b = ConnectPeer();
+  std::vector<std::string> changes;
+  for (int bib = 1; bib <= 4; ++bib) {
+    changes.push_back(Record(bib, 3700000 + bib));
+    SendToPeer(0, changes.back(), true);
+  }
+  // Two answered; the third taken by B's socket and never answered.
+  std::vector<std::string> got;
+  std::thread answering([&] { got = ReadBlocks(b, 2); });
+  answering.join();
+  ASSERT_TRUE(PumpUntil([&] { return PendingBlockCount(0) == 2; }));
+  EXPECT_EQ(testing::ReceiveRaw(b, 10).substr(0, 5), "0023X");
+
+  // The sending workstation stops; started again, it reads its outbox file.
+  platform::CloseSocket(b);
+  platform::CloseSocket(listener_);
+  listener_ = platform::kNoSocket;
+  Network().Reset();
+  Network().mainWindow = main_;
+  Network().sendPeers[0].address = LoopbackAddress(1);
+  Network().sendPeers[0].port = 9;
+  EXPECT_EQ(LoadOutboxes(), 2);
+  EXPECT_EQ(PendingBlocks(0), std::vector<std::string>(changes.begin() + 2, changes.end()));
+  StopReconnecting(0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // breaks off.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -99,6 +100,14 @@ class NetCopyTest : public platform::WindowTest {
     const platform::Hwnd active = platform::GetActiveWindow();
     if (active && platform::GetDialogTemplateName(active) == "ETENEMINEN") return true;
     return Network().copyRow >= 0;
+  }
+  // The copy is asked for on a connection of its own, beside the one the changes use.
+  static SocketHandle AcceptCopy(SocketHandle listener) {
+    EXPECT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+    int error = 0;
+    const SocketHandle s = platform::AcceptTcp(listener, nullptr, &error);
+    EXPECT_NE(s, platform::kNoSocket);
+    return s;
   }
   bool SaveAsAsked() const {
     for (int c : commands_)
@@ -212,16 +221,18 @@ TEST_F(NetCopyTest, ACopyThatBreaksOffLeavesTheCompetitionAsItWas) {
     platform::ScriptMessageBox("", "Imurointi verkosta", platform::IDOK);
     ASSERT_EQ(StartNetCopy(main_), 0);
     platform::PumpMessages();
+    const SocketHandle copy = AcceptCopy(listener);
     std::string request;
-    ASSERT_EQ(ReceiveMsgBlock(server, &request, {}, nullptr, 5000), 0);
+    ASSERT_EQ(ReceiveMsgBlock(copy, &request, {}, nullptr, 5000), 0);
     EXPECT_EQ(request, "ANNA KISA");
-    for (const std::string& bytes : c.blocks) testing::SendRaw(server, bytes);
-    if (c.close) platform::CloseSocket(server);
+    for (const std::string& bytes : c.blocks) testing::SendRaw(copy, bytes);
+    if (c.close) platform::CloseSocket(copy);
     EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
     EXPECT_TRUE(platform::UnusedScripts().empty());
     EXPECT_EQ(DescribeCompetition(), before);
     EXPECT_FALSE(SaveAsAsked());
-    if (!c.close) platform::CloseSocket(server);
+    if (!c.close) platform::CloseSocket(copy);
+    platform::CloseSocket(server);
     platform::CloseSocket(listener);
     CloseSendPeer(0);
   }
@@ -241,15 +252,16 @@ TEST_F(NetCopyTest, ACopyWhoseRecordsStoreNothingIsToldAndNothingIsOffered) {
   platform::ScriptMessageBox("", "Imurointi verkosta", platform::IDOK);
   ASSERT_EQ(StartNetCopy(main_), 0);
   platform::PumpMessages();
+  const SocketHandle copy = AcceptCopy(listener);
   std::string request;
-  ASSERT_EQ(ReceiveMsgBlock(server, &request, {}, nullptr, 5000), 0);
+  ASSERT_EQ(ReceiveMsgBlock(copy, &request, {}, nullptr, 5000), 0);
   const std::string nul(1, '\0');
   for (const std::string& body :
        {Header(1, 2, "/toinen/kone/kisa.dat"), "<Classinfo><seq>0</seq><class>Kisa</class></Classinfo>" + nul,
         "<Classinfo><seq>1</seq><class>H21</class></Classinfo>" + nul,
         "<Competitor><classID>H21</classID><name>Ilman numeroa</name></Competitor>" + nul,
         "<Competitor><classID>H21</classID><name>Toinen</name></Competitor>" + nul, std::string(kNetCopyEndText)}) {
-    testing::SendRaw(server, Block(body));
+    testing::SendRaw(copy, Block(body));
   }
   EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
   EXPECT_TRUE(platform::UnusedScripts().empty());
@@ -260,6 +272,7 @@ TEST_F(NetCopyTest, ACopyWhoseRecordsStoreNothingIsToldAndNothingIsOffered) {
   platform::PumpMessages();
   EXPECT_FALSE(SaveAsAsked());
   EXPECT_EQ(platform::GetWindowText(main_).find("toinen"), std::string::npos);
+  platform::CloseSocket(copy);
   platform::CloseSocket(server);
   platform::CloseSocket(listener);
   CloseSendPeer(0);
@@ -268,7 +281,8 @@ TEST_F(NetCopyTest, ACopyWhoseRecordsStoreNothingIsToldAndNothingIsOffered) {
 TEST_F(NetCopyTest, ARequesterThatGoesAwayEndsTheServingDialog) {
   testing::PopulateCompetition(40);
   ASSERT_EQ(StartReceiving(main_), 0);
-  std::string header;
+  std::string header;  // the requester's until it is joined
+  std::atomic<bool> headerRead{false};
   // The requester reads the header and one class, then leaves.
   std::thread requester([&] {
     int error = 0;
@@ -277,11 +291,12 @@ TEST_F(NetCopyTest, ARequesterThatGoesAwayEndsTheServingDialog) {
     ASSERT_NE(s, platform::kNoSocket);
     testing::SendRaw(s, Block("ANNA KISA"));
     ASSERT_EQ(ReceiveMsgBlock(s, &header, {}, nullptr, 5000), 0);
+    headerRead = true;
     std::string first;
     ASSERT_EQ(ReceiveMsgBlock(s, &first, {}, nullptr, 5000), 0);
     platform::CloseSocket(s);
   });
-  ASSERT_TRUE(PumpUntil([&] { return !header.empty() || Network().receivePeers[0].running; }));
+  ASSERT_TRUE(PumpUntil([&] { return headerRead || Network().receivePeers[0].running; }));
   ASSERT_TRUE(PumpUntil([&] { return !Network().receivePeers[0].running; }));
   requester.join();
   EXPECT_EQ(header.substr(0, 12), "KI  5;   40;");

@@ -105,5 +105,33 @@ TEST_F(ProgramWorkstationsTest, TheWholeCompetitionIsCopiedAndOfferedUnderALocal
   EXPECT_FALSE(Has(B->Command("boxes"), "SendMsgBlock"));
 }
 
+// B stops while A sends: B's socket takes a block, but B neither applies nor answers it,
+// and is killed so. A keeps what B never answered, on its disk, and B started again gets
+// every change, once.
+TEST_F(ProgramWorkstationsTest, ChangesBNeverAnsweredReachItWhenItIsBackAfterAKill) {
+  StartPair("", "Kuittaus=1\r\nJatko=1\r\n");
+  const std::string port = B->Command("port");
+  ASSERT_EQ(A->Command("finish 1 5 4512300"), "ok");
+  ASSERT_TRUE(Has(B->CommandUntil("state", [](const std::string& s) { return Has(s, "1/5/Virtanen/4512300"); }),
+                  "1/5/Virtanen/4512300"));
+  B->Pause();
+  ASSERT_EQ(A->Command("finish 1 6 4600000"), "ok");
+  ASSERT_EQ(A->Command("add 2 8 Uusi Hiihtaja").rfind("index ", 0), 0u);
+  // A's window went on at once; what B has not answered waits.
+  EXPECT_NE(A->Command("pending"), "pending 0");
+  B->Kill();
+
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=" + port.substr(5) + "\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, b_ + "/kisa.dat");
+  ASSERT_EQ(B->Command("port"), port);
+  const std::string state = B->CommandUntil(
+      "state",
+      [](const std::string& s) { return Has(s, "1/6/Laine/4600000") && Has(s, "2/8/Uusi Hiihtaja/"); }, 30000);
+  EXPECT_TRUE(Has(state, "1/5/Virtanen/4512300")) << state;
+  EXPECT_TRUE(Has(state, "1/6/Laine/4600000")) << state;
+  EXPECT_TRUE(Has(state, "state 4|")) << state;
+  EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }), "pending 0");
+}
+
 }  // namespace
 }  // namespace tikora

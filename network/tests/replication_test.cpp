@@ -20,6 +20,7 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/message_block.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/tests/fault_proxy.h"
 #include "network/tests/loopback.h"
@@ -145,7 +146,7 @@ TEST_F(ReplicationTest, TwoWayPairRegisteringEndsEqualWithQuietWires) {
   ASSERT_NE(SameAsHere(*b), "");
   ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
   EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 3 2"; }), "count 3 2");
-  platform::PumpMessages();
+  ASSERT_TRUE(PumpUntil([] { return PendingBlockCount(0) == 0; }));
   EXPECT_EQ(Network().sendPeers[0].blocksSent, 3);
   EXPECT_EQ(applied.size(), 2u);
   EXPECT_EQ(b->Command("count"), "count 3 2");

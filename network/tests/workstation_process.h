@@ -70,6 +70,11 @@ class WorkstationProcess {
     return static_cast<uint16_t>(atoi(reply.c_str() + 5));
   }
 
+  // Stopped as it stands: its sockets still take what comes, nothing is read or applied.
+  void Pause() {
+    if (pid_ > 0 && !killed_) kill(pid_, SIGSTOP);
+  }
+
   // Killed mid-stream: the system closes its connections.
   void Kill() {
     if (pid_ <= 0 || killed_) return;

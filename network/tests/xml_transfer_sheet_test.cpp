@@ -14,6 +14,7 @@
 #include "network/event_output.h"
 #include "network/menu_commands.h"
 #include "network/output_ports.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
@@ -155,7 +156,9 @@ TEST_F(XmlTransferSheetTest, ClassPageSendsTheChangedClassesAndClearsTheirBits) 
   EXPECT_EQ(CountChangedClasses(), 0);
 }
 
-TEST_F(XmlTransferSheetTest, ClassPageStopsAtAFailingNetworkSendWithThatClassStillChanged) {
+// The other workstation went away: the records go into what waits for it, and the
+// failed send is told once; nothing is lost, so their changes are sent.
+TEST_F(XmlTransferSheetTest, ClassPageKeepsTheRecordsForAWorkstationThatWentAwayAndTellsIt) {
   testing::SocketPair pair;
   SendPeer& peer = Network().sendPeers[0];
   peer.socket = pair.client;
@@ -167,15 +170,21 @@ TEST_F(XmlTransferSheetTest, ClassPageStopsAtAFailingNetworkSendWithThatClassSti
   pair.server = platform::kNoSocket;
   Network().sendBound = 1;
   Network().settings.ackImmediate = true;  // its answer is awaited, so the loss is seen
+  Network().reconnectFirstMs = 600000;
   EventOutputMask() |= kNetworkOutputBit;
   MarkClassChanged(2);
   MarkClassChanged(4);
   platform::ScriptMessageBox("", "SendMsgBlock data", platform::IDOK);
   Run(0, [&](Hwnd, Hwnd page) { Click(page, 1320); });
-  EXPECT_TRUE(Event().classChangedBitmap.Test(2));
-  EXPECT_TRUE(Event().classChangedBitmap.Test(4));
-  EXPECT_EQ(sent_.size(), 1u);  // the failing class still went to the output port
+  EXPECT_EQ(sent_.size(), 2u);
+  ASSERT_TRUE(testing::PumpUntil([&] { return peer.dropped && platform::PendingScriptSteps() == 0; }));
   EXPECT_EQ(peer.socket, platform::kNoSocket);
+  const std::vector<std::string> kept = PendingBlocks(0);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0], sent_[0]);
+  EXPECT_EQ(kept[1], sent_[1]);
+  EXPECT_FALSE(Event().classChangedBitmap.Test(2));
+  EXPECT_FALSE(Event().classChangedBitmap.Test(4));
 }
 
 TEST_F(XmlTransferSheetTest, CompetitorPageSendsEveryCompetitorWhenAllIsChosen) {

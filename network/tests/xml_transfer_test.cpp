@@ -13,6 +13,7 @@
 #include "core/xml_records.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
@@ -114,10 +115,11 @@ TEST_F(XmlTransferTest, ChangedRecordsArriveEqualAndUnchangedOnesAreNotSentAgain
   MarkCompetitorChanged(7);
   FillField(ClassAt(3).name.data(), 35, "Veteraanit <40>");
   MarkClassChanged(3);
+  ASSERT_TRUE(testing::PumpUntil([] { return PendingBlockCount(0) == 0; }));
   const int sentBefore = Network().sendPeers[0].blocksSent;
   EXPECT_EQ(SendChangedClassesXml(main_), 1);
   EXPECT_EQ(SendChangedCompetitorsXml(main_), 1);
-  EXPECT_EQ(Network().sendPeers[0].blocksSent, sentBefore + 2);
+  EXPECT_TRUE(testing::PumpUntil([&] { return Network().sendPeers[0].blocksSent == sentBefore + 2; }));
   const std::string changed = ClassesAndCompetitors(testing::DescribeCompetition());
   EXPECT_EQ(BWhenEqualTo(changed), changed);
   EXPECT_EQ(AppliedOnB(applied + 2), applied + 2);

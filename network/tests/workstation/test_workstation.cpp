@@ -31,10 +31,12 @@
 //   savechoice <path>           -> "ok"            the answer to the next file chooser
 //   offered                     -> "offered <n>|<name>|..." names file choosers proposed
 //   title                       -> "title <caption>" the main window's caption
+//   pending                     -> "pending <n>"   blocks waiting for send peer 0
 //   state, describe, boxes, copying as above
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -53,6 +55,7 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/net_copy.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/socket.h"
@@ -68,7 +71,7 @@ std::vector<std::string> offeredNames;
 
 int SentBlocks() {
   int sent = 0;
-  for (const SendPeer& p : Network().sendPeers) sent += p.blocksSent > 0 ? p.blocksSent : 0;
+  for (const SendPeer& p : Network().sendPeers) sent += std::max(p.blocksSent.load(), 0);
   return sent;
 }
 
@@ -179,6 +182,7 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     return out;
   }
   if (command == "title") return "title " + platform::GetWindowText(main);
+  if (command == "pending") return "pending " + std::to_string(PendingBlockCount(0));
   if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying")
     return Handle(main, line);
   return "unknown";
