@@ -468,6 +468,8 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     std::set<int> lostBibs;  // beside those, every bib of the sound file is there
     std::vector<const char*> toldTexts;
     const char* damaged;  // the file kept aside
+    const char* companion = nullptr;  // another file beside it, with these bytes
+    Bytes companionBytes = {};
   };
   const Case cases[] = {
       {"cut short", sound.substr(0, 2000), soundVaj, {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
@@ -479,6 +481,13 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
       {"control byte in a name", controlInName, soundVaj, {}, {"Tietue 6 (numero 106", "luettiin 18"}, "kisa.dat"},
       {"split-point line damaged", sound, soundVaj + "\x01\x02garbage line of bytes\r\n", {},
        {"kisa.VAJ: 1 rivi\xc3\xa4 hyl\xc3\xa4tty", "luettiin 18"}, "kisa.VAJ"},
+      // A membership of no class and a line of no shape; a card line and a line of noise.
+      {"membership lines damaged", sound, soundVaj, {},
+       {"kisa.ESR: 2 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 1", "luettiin 18"}, "kisa.ESR",
+       "kisa.ESR", "E H21   ; 101  ;XYZ   \r\nroskaa\r\n"},
+      {"card lines damaged", sound, soundVaj, {},
+       {"kisa.EMT: 1 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 2", "luettiin 18"}, "kisa.EMT",
+       "kisa.EMT", "E;1234;31;100;32;200\r\n\x01\x02\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -488,6 +497,8 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
       if (entry.path().string().ends_with(".vioittunut")) std::filesystem::remove(entry.path());
     ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
     ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.VAJ"), c.vaj));
+    for (const char* other : {"kisa.ESR", "kisa.EMT"}) std::filesystem::remove(PathOf(other));
+    if (c.companion) ASSERT_TRUE(platform::WriteFileAtomic(PathOf(c.companion), c.companionBytes));
     const int kept = Open(path);
     std::set<int> bibs;
     for (int i = 0; i < kept; ++i) bibs.insert(CompetitorAt(i).bib);
