@@ -36,6 +36,28 @@ class RealCoreTest : public ::testing::Test {
     SetWorkFolder("");
   }
   std::string Home(const std::string& name) const { return (home_.path() / name).string(); }
+  // 3 classes and 18 competitors saved as kisa.dat in the home folder; its path.
+  std::string SaveCompetition() {
+    Event().Reset(100, 10);
+    for (int k = 1; k <= 3; ++k) {
+      ClassRecord& c = ClassAt(k);
+      FillField(c.code.data(), 6, "S" + std::to_string(k));
+      FillField(c.name.data(), 35, "Sarja " + std::to_string(k));
+      c.seq = static_cast<uint8_t>(k);
+    }
+    Event().Header().seq = 3;
+    for (int i = 0; i < 18; ++i) {
+      Competitor& c = CompetitorAt(i);
+      c.classIndex = static_cast<int16_t>(1 + i % 3);
+      c.bib = static_cast<int16_t>(101 + i);
+      FillField(c.name.data(), 32, "Hiihtaja " + std::to_string(i + 1));
+    }
+    Event().Header().athletes = 18;
+    const std::string path = Home("kisa.dat");
+    EXPECT_EQ(SaveCompetitionFile(path), 18);
+    Event().Reset();
+    return path;
+  }
 
   testing::TempDir home_;
   RealProgram program_;
@@ -43,24 +65,7 @@ class RealCoreTest : public ::testing::Test {
 
 TEST_F(RealCoreTest, ADamagedCompetitionFileIsToldKeptAsideAndNotSavedOverWithoutAsking) {
   // 3 classes and 18 competitors: 3,824 bytes, of which the first 2,000 remain.
-  Event().Reset(100, 10);
-  for (int k = 1; k <= 3; ++k) {
-    ClassRecord& c = ClassAt(k);
-    FillField(c.code.data(), 6, "S" + std::to_string(k));
-    FillField(c.name.data(), 35, "Sarja " + std::to_string(k));
-    c.seq = static_cast<uint8_t>(k);
-  }
-  Event().Header().seq = 3;
-  for (int i = 0; i < 18; ++i) {
-    Competitor& c = CompetitorAt(i);
-    c.classIndex = static_cast<int16_t>(1 + i % 3);
-    c.bib = static_cast<int16_t>(101 + i);
-    FillField(c.name.data(), 32, "Hiihtaja " + std::to_string(i + 1));
-  }
-  Event().Header().athletes = 18;
-  const std::string path = Home("kisa.dat");
-  ASSERT_EQ(SaveCompetitionFile(path), 18);
-  Event().Reset();
+  const std::string path = SaveCompetition();
   std::string sound;
   ASSERT_TRUE(platform::ReadWholeFile(path, &sound));
   ASSERT_EQ(sound.size(), 3824u);
@@ -100,6 +105,34 @@ TEST_F(RealCoreTest, ADamagedCompetitionFileIsToldKeptAsideAndNotSavedOverWithou
   ASSERT_TRUE(platform::ReadWholeFile(path, &after));
   EXPECT_EQ(after, damaged) << "the default answer saved over the damaged file";
   program_.ScreenshotAll("core_real_damaged_file_after_no");
+}
+
+// Damaged lines in the files beside a sound competition (auxiliary-class memberships,
+// cards read): the same box tells how many lines of which file were refused, and keeps
+// each file aside before a save could write it again.
+TEST_F(RealCoreTest, DamagedLinesInTheFilesBesideTheCompetitionAreTold) {
+  const std::string path = SaveCompetition();
+  const std::string memberships = "E S1    ; 101  ;XYZ   \r\nroskaa\r\n";
+  const std::string cards = "E;1234;31;100;32;200\r\n\x01\x02\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomic(Home("kisa.ESR"), memberships));
+  ASSERT_TRUE(platform::WriteFileAtomic(Home("kisa.EMT"), cards));
+
+  std::string why;
+  ASSERT_TRUE(program_.Start(home_.path(), {path}, {}, &why)) << why;
+  XWindow box = program_.WaitForWindow("Vioittunut tiedosto");
+  if (!box) program_.ScreenshotAll("core_real_no_companion_damage_box");
+  ASSERT_TRUE(box) << program_.Output();
+  program_.WaitUntilPainted(box);
+  program_.Screenshot(box, "core_real_companion_lines_told");
+  std::string copy;
+  ASSERT_TRUE(platform::ReadWholeFile(Home("kisa.ESR.vioittunut"), &copy));
+  EXPECT_EQ(copy, memberships);
+  ASSERT_TRUE(platform::ReadWholeFile(Home("kisa.EMT.vioittunut"), &copy));
+  EXPECT_EQ(copy, cards);
+  program_.Focus(box);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(program_.WaitForWindowGone("Vioittunut tiedosto"));
+  EXPECT_TRUE(program_.WaitForWindow("kisa.dat")) << "the competition opened with its sound records";
 }
 
 // A competition larger than the shipped "Maximi" (1,200): the operator is told the count
