@@ -193,8 +193,10 @@ int CountTimeListRows();
 
 // The ".klo" file of the competition. Reading returns 0, -1 when no row could be had,
 // or -2 when a damaged line was met: the rows before it are kept, the rest refused and
-// logged, and `badLine` (optional) gets its 1-based number; a missing file is not an error. Writing returns the lines written, -1 when the
-// list is empty (no file is left), -2 when the file cannot be written (the old one stays).
+// logged, and `badLine` (optional) gets its 1-based number; a file that is there but
+// cannot be read gives -2 with line 1; a missing file is not an error. Writing returns
+// the lines written, -1 when the list is empty (no file is left), -2 when the file
+// cannot be written (the old one stays).
 int ReadTimeListFile(std::string_view competitionPath, int* badLine = nullptr);
 int WriteTimeListFile(std::string_view competitionPath);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <span>
 #include <string>
@@ -179,7 +180,15 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
   if (badLine) *badLine = 0;
   const std::string path = CompanionFilePath(competitionPath, ".klo");
   std::string data;
-  if (!platform::ReadWholeFile(path, &data)) return 0;
+  std::string error;
+  if (!platform::ReadWholeFile(path, &data, &error)) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(platform::NativePath(path), ignored)) return 0;
+    // There but not readable: none of its times are in the list, and that is told.
+    AppendLog("Virhe:", (path + " " + error).c_str());
+    if (badLine) *badLine = 1;
+    return -2;
+  }
   int rowsRead = 0;
   int lineNumber = 0;
   KeptRows kept;

@@ -521,6 +521,18 @@ TEST_F(TimeListFileTest, LinesTheReaderSkipsOrCuts) {
   EXPECT_TRUE(r->flags & kEntryThousandths);
 }
 
+// A list file that is there but cannot be read is refused as a whole and said to be,
+// never taken for a competition without a time list; a missing one is no error.
+TEST_F(TimeListFileTest, AListFileThatCannotBeReadIsRefusedNotTakenAsMissing) {
+  int badLine = -1;
+  EXPECT_EQ(ReadTimeListFile(Competition(), &badLine), 0);
+  EXPECT_EQ(badLine, 0);
+  std::filesystem::create_directory(Klo());
+  EXPECT_EQ(ReadTimeListFile(Competition(), &badLine), -2);
+  EXPECT_EQ(badLine, 1);
+  EXPECT_EQ(CountTimeListRows(), 0);
+}
+
 // Reopening a saved list (the emergency reopening of the interim save) while the list still
 // holds the times nobody was given: each such time is listed once, and times captured after
 // the save stay.
