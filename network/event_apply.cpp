@@ -355,7 +355,8 @@ void EventApplyHooks::Reset() {
   deleteCompetitorByBib = DeleteCompetitorByBib;
   source.clear();
   unapplied = 0;
-  tellUnapplied = [](const OperatorMessage& m) { PostStatusText(m.text, 4); };
+  // The status bar takes the program's code page; the message comes as UTF-8.
+  tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
   offerNetCopy = [](const OperatorMessage& m) {
     return platform::MessageBox(Network().mainWindow, platform::Utf8ToCp1252(m.text), m.caption,

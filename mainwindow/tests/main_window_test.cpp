@@ -5,6 +5,7 @@
 
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
+#include "network/event_apply.h"
 #include "services/capture.h"
 #include "devices/tag_reading_window.h"
 #include "services/string_table.h"
@@ -200,6 +201,18 @@ namespace {
 using namespace platform;
 
 // What other threads post to the main window reaches the handler of its owner.
+// A record from another workstation that cannot be applied is told in the status bar in
+// the program's code page, as every status text is.
+TEST_F(MainWindowTest, AnUnappliedRecordIsToldInTheStatusBarsCodePage) {
+  StartEmpty();
+  EventApply().Reset();
+  ApplyEventRecord("LH21   0999  1.02.03,45");
+  PumpMessages();
+  const std::string told = Part(4);
+  EXPECT_NE(told.find("1 tapahtumaa ei k\xe4ytetty"), std::string::npos) << told;
+  EXPECT_EQ(told.find('\xc3'), std::string::npos) << told;
+}
+
 class PostedToMainWindowTest : public CompetitionWindowTest {};
 
 TEST_F(PostedToMainWindowTest, AShootingResultFromAnotherThreadFillsTheNextShooting) {
