@@ -60,6 +60,9 @@ bool ReadWholeFile(std::string_view path, std::string* data, std::string* error)
     if (error) *error = strerror(errno);
     return false;
   }
+  // A regular file's size is known: the buffer is had once, not grown along the read.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) data->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
