@@ -142,19 +142,12 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
 }  // namespace
 
 platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice) {
-  // Short attempts, the stop signal looked at between them.
-  constexpr int kSliceMs = 100;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Network().connectWaitMs);
+  // One wait for the connect and the stop signal together: closing never waits for it.
   int error = 0;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const int slice = static_cast<int>(std::clamp<int64_t>(left.count(), 1, kSliceMs));
-    const platform::SocketHandle s =
-        platform::ConnectTcp(entry.address, entry.port, slice, &error, Network().bindAddress);
-    if (s != platform::kNoSocket) return s;
-    if (entry.shutdown && entry.shutdown->Raised()) return platform::kNoSocket;
-    if (error != ETIMEDOUT || std::chrono::steady_clock::now() >= deadline) break;
-  }
+  const platform::SocketHandle s = platform::ConnectTcp(entry.address, entry.port, Network().connectWaitMs, &error,
+                                                        Network().bindAddress, entry.shutdown.get());
+  if (s != platform::kNoSocket) return s;
+  if (error == platform::kSocketStopped || (entry.shutdown && entry.shutdown->Raised())) return platform::kNoSocket;
   if (notice) notice(platform::SocketErrorText(error), "MakeConnection");
   return platform::kNoSocket;
 }
