@@ -19,6 +19,8 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "services/app_state.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 
@@ -116,6 +118,22 @@ int SendChangedClassesXml(platform::Hwnd window) {
 
 int SendChangedCompetitorsXml(platform::Hwnd window) {
   return SendCompetitorsXml(window, {false, false, Network().xmlBuffers.competitorRecord});
+}
+
+int SendChangedCompetitorsWhole(platform::Hwnd window, const char* where) {
+  const XmlFieldSet fields = AllXmlRecordFields();
+  const int sent = SendCompetitorsXml(window, {false, false, Network().xmlBuffers.competitorRecord, &fields});
+  TellUnsentCompetitors(where, "l\xe4hetysvirhe");
+  return sent;
+}
+
+void TellUnsentCompetitors(const char* where, const char* why) {
+  const int unsent = CountChangedCompetitors();
+  if (unsent < 1) return;
+  char text[96];
+  snprintf(text, sizeof text, "%d kilpailijan muutos ei l\xe4htenyt muille koneille (%s)", unsent, why);
+  AppendLog(where, text);
+  if (AppState().statusBar) SetStatusText(text, 4);
 }
 
 std::string FormatXmlFieldCodes(int kind) {

@@ -59,6 +59,13 @@ XmlFieldSet RecordFields();
 int SendChangedClassesXml(platform::Hwnd window);
 // The same for competitors.
 int SendChangedCompetitorsXml(platform::Hwnd window);
+// Every changed competitor with every field, whatever the field boxes choose: a window
+// that made whole records (relay teams, formed teams) sends them so. What could not go
+// is told under `where` (TellUnsentCompetitors). The number sent.
+int SendChangedCompetitorsWhole(platform::Hwnd window, const char* where);
+// Changes kept back from the other workstations are told in the status bar and the log:
+// their changed bits stay, so a later send or XML transfer still takes them.
+void TellUnsentCompetitors(const char* where, const char* why);
 
 // "Sarja" (the chosen class fields) and "Kilpailija" (the chosen competitor fields) of
 // section "XML", as "%d," per code in code order.

@@ -130,32 +130,13 @@ void DeleteLastTeam(Hwnd dialog) {
   ShowLastTeam(dialog);
 }
 
-// Changes kept back from the other workstations are told in the status bar and the log:
-// their changed bits stay, so a later "&Jaa tietoa" or XML transfer still sends them.
-void TellUnsent(const char* why) {
-  const int unsent = CountChangedCompetitors();
-  if (unsent < 1) return;
-  char text[96];
-  snprintf(text, sizeof text, "%d kilpailijan muutos ei l\xe4htenyt muille koneille (%s)", unsent, why);
-  AppendLog("Viestijoukkueet", text);
-  if (AppState().statusBar) SetStatusText(text, 4);
-}
-
-// A new team is whole records (start times, late-entry flags, legs): every field goes,
-// whatever the transfer's field boxes choose.
-void Send(Hwnd dialog) {
-  const XmlFieldSet fields = AllXmlRecordFields();
-  SendCompetitorsXml(dialog, {false, false, Network().xmlBuffers.competitorRecord, &fields});
-  TellUnsent("l\xe4hetysvirhe");
-}
-
 // Every way out offers to send: only the operator's "Ei" keeps a team at this workstation.
 void Close(Hwnd dialog) {
   if (IsWindowEnabled(GetDlgItem(dialog, kTeamSend)) && CountChangedCompetitors() > 0) {
     if (MessageBox(dialog, "L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      Send(dialog);
+      SendChangedCompetitorsWhole(dialog, "Viestijoukkueet");
     else
-      TellUnsent("vastattiin Ei");
+      TellUnsentCompetitors("Viestijoukkueet", "vastattiin Ei");
   }
   CloseLicenceDb();
   EndDialog(dialog, 0);
@@ -231,7 +212,7 @@ LResult RelayTeamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) 
         case kTeamFindClub: FindClub(dialog); return 1;
         case kTeamEdit: EditLastTeam(dialog); return 1;
         case kTeamDelete: DeleteLastTeam(dialog); return 1;
-        case kTeamSend: Send(dialog); return 1;
+        case kTeamSend: SendChangedCompetitorsWhole(dialog, "Viestijoukkueet"); return 1;
         case kTeamDone:
         case IDOK: Close(dialog); return 1;
         case IDCANCEL: PostMessage(dialog, WM_CLOSE, 0, 0); return 1;

@@ -7,6 +7,8 @@
 
 #include "core/event_data.h"
 #include "disciplines/team_results.h"
+#include "network/event_output.h"
+#include "network/xml_transfer.h"
 #include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -84,6 +86,24 @@ TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
   EXPECT_EQ(TeamOf(10), 0) << "the slowest stays without team";
   EXPECT_EQ(TeamOf(3), 0);
   EXPECT_EQ(platform::ProfileGetString("Pisteet", "Joukkue", "", Ini()), "3");
+}
+
+// With output on, the teams made and the members given to them go out whole when the
+// window closes: none of the changed records stays behind at this workstation.
+TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
+  Event().changedBitmap.ClearAll();
+  EventOutputMask() = 0x80;
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "3");
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamByClubName);
+    EXPECT_GT(CountChangedCompetitors(), 0);
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  EventOutputMask() = 0;
+  EXPECT_EQ(TeamRecords().size(), 2u);
+  EXPECT_EQ(CountChangedCompetitors(), 0) << "a formed team or member was not sent";
 }
 
 TEST_F(TeamFormationTest, OneTeamPerClubOnlyForOnePerClubAndSmallClubsSkipped) {
