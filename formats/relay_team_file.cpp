@@ -223,10 +223,11 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   EndLicenceDbSession();
   if (bar) platform::DestroyWindow(bar);
   Sarjatarkistus();
-  // The other workstations get the relay classes, the teams and their runners.
+  // The other workstations get the relay classes, the teams and their runners, whole
+  // records whatever the transfer's field boxes choose.
   if (EventOutputMask()) {
     SendChangedClassesXml(owner);
-    SendChangedCompetitorsXml(owner);
+    SendChangedCompetitorsWhole(owner, "Viestijoukkueet tiedostosta");
   }
   report.Show(owner);
   return lastLeg;
