@@ -164,7 +164,7 @@ class KeyIndex {
 };
 
 struct ImportRun {
-  platform::Hwnd owner;
+  platform::Hwnd owner = 0;
   ImportReport report;
   KeyIndex* keys = nullptr;
   bool fixTeams = false;
@@ -324,7 +324,8 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, 
   const std::vector<std::string> lines = SplitLines(data, utf8 ? 3 : 0);
   const TransferColumnsData& t = TransferColumns();
   const char delimiter = static_cast<char>(t.delimiter);
-  ImportRun run{owner};
+  ImportRun run;
+  run.owner = owner;
   run.defaultClass = defaultClass;
   // Rows are matched to competitors only when the table says so.
   std::optional<KeyIndex> keys;
