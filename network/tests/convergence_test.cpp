@@ -297,6 +297,13 @@ class ConvergenceTest : public platform::WindowTest {
     std::unique_ptr<PeerEnd> peer = ConnectB();
     operation();
     testing::PumpUntil([] { return platform::PendingMessages() == 0; });
+    // The peer's sender thread sends in the background: every block has gone before the
+    // connection closes (closing sends only what it can in a short while).
+    EXPECT_TRUE(testing::PumpUntil([] {
+      SendPeer& p = Network().sendPeers[0];
+      std::lock_guard<std::mutex> lock(p.outboxLock);
+      return p.outbox.empty();
+    })) << "blocks were still waiting for B";
     CloseSendPeer(0);
     SendPeer& p = Network().sendPeers[0];
     p.address = 0;
