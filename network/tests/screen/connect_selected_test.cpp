@@ -11,6 +11,7 @@
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "network/tests/loopback.h"
+#include "network/tests/screen/network_sheet_program.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
@@ -35,17 +36,8 @@ TEST(ConnectSelectedTest, ASilentPeerHoldsNothingAndItsFailureIsToldAtTheEnd) {
   ASSERT_TRUE(main) << program.TitleList() << program.Output();
 
   // "Laitteet" > "Verkko", then the sending page.
-  ASSERT_TRUE(program.MenuCommandByClick(main, 40036));
-  XWindow sheet;
-  program.WaitUntil([&] {
-    for (const XWindow& w : program.Windows())
-      if (w.id != main.id) sheet = w;
-    return static_cast<bool>(sheet);
-  });
+  const XWindow sheet = OpenNetworkSheet(program, main);
   ASSERT_TRUE(sheet) << program.TitleList();
-  program.WaitUntil([] { return false; }, 10);
-  program.Focus(sheet);
-  program.Move(sheet, sheet.width / 2, sheet.height / 2);
   program.Key(XK_Tab, ControlMask);
   program.WaitUntil([] { return false; }, 15);
   ASSERT_TRUE(program.FillControl(sheet, "Verkko_Client", 1199, "127.0.0.1:" + std::to_string(hole.port), true));
@@ -75,15 +67,7 @@ TEST(ConnectSelectedTest, ASilentPeerHoldsNothingAndItsFailureIsToldAtTheEnd) {
   program.Focus(sheet);
   program.Key(XK_Escape);
   ASSERT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 250)) << program.TitleList();
-  program.Close(main);
-  const bool ended = program.WaitUntil([&] {
-    for (const XWindow& w : program.Windows()) {
-      if (w.id == main.id) continue;
-      program.Focus(w);  // the closing questions: Enter takes the default
-      program.Key(XK_Return);
-    }
-    return !program.Running();
-  }, 1000);
+  const bool ended = CloseProgram(program, main);
   EXPECT_TRUE(ended) << program.TitleList();
 }
 
