@@ -65,7 +65,8 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
   bool sent = false;
   for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    if ((peer.socket == platform::kNoSocket && !peer.dropped) || i == net.copyRow) continue;
+    // A peer being connected gets what was made meanwhile when its connect ends.
+    if ((peer.socket == platform::kNoSocket && !peer.dropped && !peer.connecting) || i == net.copyRow) continue;
     if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
     SendToPeer(i, body, options.ack, options.immediate);
     sent = sent || peer.socket != platform::kNoSocket;

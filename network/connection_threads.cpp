@@ -13,6 +13,7 @@
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"
+#include "network/network_sheet.h"
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
@@ -342,6 +343,59 @@ void OnPeerSendFailed(SocketHandle socket, bool immediate, int error) {
   if (!peer.failureShown.exchange(true)) ShowSocketError(0, error, immediate ? "SendMsgBlock data" : "SendMsgBlock");
 }
 
+// The connect runs on the row's own thread; the window takes its socket and says a
+// failure when the outcome arrives.
+void ConnectInBackground(int row, Hwnd window) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  if (peer.connector.joinable()) peer.connector.join();  // an ended one whose outcome was lost
+  const platform::SocketHandle left = peer.connected.exchange(kNoSocket);
+  if (left != kNoSocket) platform::CloseSocket(left);
+  peer.connecting = true;
+  peer.connector = std::thread([row, window, address = peer.address, port = peer.port, wait = net.connectWaitMs,
+                                bind = net.bindAddress] {
+    NetworkState& n = Network();
+    int error = 0;
+    const SocketHandle s = platform::ConnectTcp(address, port, wait, &error, bind, &n.connectStop);
+    n.sendPeers[static_cast<size_t>(row)].connected = s;
+    platform::PostMessage(window, MsgPeerSocketEvent, static_cast<platform::WParam>(row),
+                          platform::MakeLParam(kFdConnectEnded, s == kNoSocket ? static_cast<uint16_t>(error) : 0));
+  });
+}
+
+// Ends a connect under way (joins its thread) and closes a socket nobody took.
+void StopConnecting(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (peer.connector.joinable()) peer.connector.join();
+  peer.connecting = false;
+  const platform::SocketHandle left = peer.connected.exchange(kNoSocket);
+  if (left != kNoSocket) platform::CloseSocket(left);
+}
+
+void OnPeerConnectEnded(int row, int error) {
+  if (row < 0 || row >= kSendPeerCount) return;
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (!peer.connecting) return;
+  peer.connecting = false;
+  if (peer.connector.joinable()) peer.connector.join();
+  const SocketHandle s = peer.connected.exchange(kNoSocket);
+  if (s != kNoSocket) {
+    if (peer.socket != kNoSocket) {
+      platform::CloseSocket(s);  // connected again meanwhile
+    } else {
+      AdoptSendPeerSocket(row, s);
+    }
+  }
+  if (s == kNoSocket && error != platform::kSocketStopped) {
+    // Blocks were kept for it meanwhile: it is tried again, as a lost peer is.
+    if (PendingBlockCount(row) > 0) PeerDropped(row, platform::SocketErrorText(error));
+  }
+  SendPeerConnectEnded();
+  if (s == kNoSocket && error != 0 && error != platform::kSocketStopped) {
+    ShowSocketError(peer.window, error, "MakeConnection");
+  }
+}
+
 // Connects a row; the error code of a failure, else 0.
 int ConnectRow(int row) {
   NetworkState& net = Network();
@@ -432,25 +486,22 @@ int ConnectSendPeers(Hwnd window) {
 int ConnectSendPeerRows(Hwnd window, const std::vector<int>& rows) {
   NetworkState& net = Network();
   int bound = 0;
-  std::vector<std::thread> threads;
-  std::vector<int> errors(kSendPeerCount, 0);
   for (int i : rows) {
     if (i < 0 || i >= kSendPeerCount) continue;
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    if (peer.blocksSent != 0 || peer.port == 0 || peer.socket != kNoSocket) continue;
+    if (peer.blocksSent != 0 || peer.port == 0 || peer.socket != kNoSocket || peer.connecting) continue;
     EventOutputMask() |= kNetworkOutputBit;
     peer.window = window;
-    threads.emplace_back([i, &errors] { errors[static_cast<size_t>(i)] = ConnectRow(i); });
+    ConnectInBackground(i, window);
     bound = std::max(bound, i + 1);
   }
-  // Each connect is bounded by the connect wait, so together they end within it.
-  for (std::thread& t : threads) t.join();
-  for (int i = 0; i < kSendPeerCount; ++i) {
-    if (errors[static_cast<size_t>(i)] != 0 && errors[static_cast<size_t>(i)] != platform::kSocketStopped) {
-      ShowSocketError(window, errors[static_cast<size_t>(i)], "MakeConnection");
-    }
-  }
   return bound;
+}
+
+bool AnySendPeerConnecting() {
+  for (const SendPeer& p : Network().sendPeers)
+    if (p.connecting) return true;
+  return false;
 }
 
 void CloseSendPeer(int row) {
@@ -472,6 +523,10 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
         return;
       }
     }
+    return;
+  }
+  if (event == kFdConnectEnded) {
+    OnPeerConnectEnded(static_cast<int>(wParam), static_cast<int16_t>(error));
     return;
   }
   if (event == kFdSendFailed || event == kFdSendFailedImmediate) {
@@ -518,6 +573,7 @@ void StopNetworkThreads() {
   // The senders drain side by side: the shut-down waits for one drain, not twelve.
   for (int i = 0; i < kSendPeerCount; ++i) AskPeerSenderToStop(i, true);
   for (int i = 0; i < kSendPeerCount; ++i) {
+    StopConnecting(i);
     StopReconnecting(i);
     CloseSendPeer(i);
   }

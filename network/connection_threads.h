@@ -27,6 +27,8 @@ inline constexpr uint32_t kFdClose = 0x20;
 // second for a block sent at once.
 inline constexpr uint32_t kFdSendFailed = 0x1000;
 inline constexpr uint32_t kFdSendFailedImmediate = 0x1001;
+// A send peer's connect ended (wParam the row, the error in the high word, 0 connected).
+inline constexpr uint32_t kFdConnectEnded = 0x1002;
 
 // The payload of CmdNetMessage: one block body. A received block carries the address of
 // the workstation it came from, so it is never sent back there.
@@ -63,11 +65,16 @@ int StartTagReceiving(platform::Hwnd window);
 int StartTagListener(platform::Hwnd window);
 void StopTagReceiving();
 
-// Connects every send peer whose count is 0, all at once within the connect bound.
-// Returns the scan bound: 1 + the highest row tried, 0 when none.
+// Starts connecting every send peer whose count is 0, each in the background within
+// the connect bound, and returns at once; each outcome reaches `window` as
+// MsgPeerSocketEvent kFdConnectEnded. Returns the scan bound: 1 + the highest row tried,
+// 0 when none.
 int ConnectSendPeers(platform::Hwnd window);
-// The same for the given rows only (those whose count is 0 and that are not connected).
+// The same for the given rows only (those whose count is 0, not connected and not
+// connecting).
 int ConnectSendPeerRows(platform::Hwnd window, const std::vector<int>& rows);
+// Connects still under way.
+bool AnySendPeerConnecting();
 // Connects one send peer row on the calling (GUI) thread. 0, or -1.
 int MakeConnection(int row);
 // Closes a send peer's connection (its sender first, sending what it can); the row's

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,16 +158,29 @@ LResult ServerPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam
 
 // ---- sending ----
 
-bool IsConnected(int row) { return Network().sendPeers[static_cast<size_t>(row)].socket != platform::kNoSocket; }
+// A row being connected counts: the changes made meanwhile are kept for it.
+bool IsConnected(int row) {
+  const SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+  return p.socket != platform::kNoSocket || p.connecting;
+}
+
+// The sending page while it is open: a connect that ends refills its list.
+Hwnd openClientPage = 0;
 
 void FillSendPeerList(Hwnd page) {
   const Hwnd list = platform::GetDlgItem(page, kList);
+  std::vector<int> chosen;
+  for (int item : platform::ListBoxGetSelItems(list))
+    chosen.push_back(static_cast<int>(platform::ListBoxGetItemData(list, item) & 0xFFFF));
   platform::ListBoxResetContent(list);
   for (int i = 0; i < kSendPeerCount; ++i) {
     const SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
     if (p.address == 0) continue;
-    const int at = platform::ListBoxAddString(list, FormatSendPeerLine(i));
+    std::string line = FormatSendPeerLine(i);
+    if (p.connecting) line += " (yhdistet\xe4\xe4n)";
+    const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (p.all << 16));
+    if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) platform::ListBoxSetSel(list, true, at);
   }
 }
 
@@ -316,7 +330,11 @@ void SendTestMessage(Hwnd page) {
 LResult ClientPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case platform::WM_INITDIALOG:
+      openClientPage = page;
       return 1;
+    case platform::WM_DESTROY:
+      if (openClientPage == page) openClientPage = 0;
+      return 0;
     case platform::WM_NOTIFY:
       switch (PageNotice(page, lParam, kPageClient)) {
         case Notice::Active: FillClientPage(page); break;
@@ -718,6 +736,18 @@ LResult TagPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
 }
 
 }  // namespace
+
+void SendPeerConnectEnded() {
+  // Only raised here: a start-up peer that did not answer keeps its place, as it did.
+  NetworkState& net = Network();
+  for (int i = kSendPeerCount - 1; i >= 0; --i) {
+    if (Network().sendPeers[static_cast<size_t>(i)].socket == platform::kNoSocket) continue;
+    EventOutputMask() |= kNetworkOutputBit;
+    if (i + 1 > net.sendBound) net.sendBound = i + 1;
+    break;
+  }
+  if (openClientPage != 0 && platform::IsWindow(openClientPage)) FillSendPeerList(openClientPage);
+}
 
 int ListLocalAddresses(std::string* name, Hwnd page, int listId) {
   const Hwnd list = platform::GetDlgItem(page, listId);

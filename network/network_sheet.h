@@ -25,4 +25,8 @@ int FillNetDeviceTypeCombo(platform::Hwnd combo, int deviceType);
 // connected entries.
 int FillNetDeviceList(platform::Hwnd list);
 
+// A send peer's connect ended (its outcome taken): the scan bound covers it when it
+// connected, and the sending page, when open, shows it.
+void SendPeerConnectEnded();
+
 }  // namespace tikora

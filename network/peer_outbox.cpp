@@ -424,6 +424,7 @@ int LoadOutboxes() {
     }
     total += static_cast<int>(kept);
     LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
+    if (peer.connecting) continue;  // its connect, when it ends, sends them or drops it
     if (peer.socket == platform::kNoSocket) {
       peer.dropped = true;
       if (net.sendBound < row + 1) net.sendBound = row + 1;

@@ -66,6 +66,11 @@ struct SendPeer {
   std::unique_ptr<platform::StopSignal> reconnectStop;
   std::atomic<platform::SocketHandle> reconnected{platform::kNoSocket};
   bool dropped = false;           // lost and not yet back
+  // The operator's connect (and the start-up one) runs here, so the window never waits
+  // for it; its socket waits in `connected` until the window takes it.
+  std::thread connector;
+  std::atomic<platform::SocketHandle> connected{platform::kNoSocket};
+  bool connecting = false;        // window thread: started and its outcome not yet taken
 };
 
 struct ReceivePeer {

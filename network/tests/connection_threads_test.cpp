@@ -25,6 +25,7 @@ namespace tikora {
 namespace {
 
 using platform::SocketHandle;
+using testing::ConnectSendPeersAndWait;
 using testing::LoopbackAddress;
 using testing::PumpUntil;
 using testing::ReceiveRaw;
@@ -179,7 +180,7 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
   AddSendPeer(0, &b, 2, true);
   AddSendPeer(1, &c, 3, true);
   AddSendPeer(2, &d, 4, false);
-  Network().sendBound = ConnectSendPeers(main);
+  Network().sendBound = ConnectSendPeersAndWait(main);
   EXPECT_EQ(Network().sendBound, 3);
   EXPECT_EQ(EventOutputMask() & kNetworkOutputBit, kNetworkOutputBit);
   Accept(&b);
@@ -213,7 +214,7 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
 TEST_F(NetworkThreadsTest, AnOlderChangeComingHomeDoesNotUndoTheNewer) {
   RawPeer b;
   AddSendPeer(0, &b, 2, true);
-  Network().sendBound = ConnectSendPeers(main);
+  Network().sendBound = ConnectSendPeersAndWait(main);
   Accept(&b);
   ASSERT_EQ(StartReceiving(main), 0);
 
@@ -246,7 +247,7 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   Network().settings.ackForward = true;
   Network().bounds.ackMs = 30;
   Network().reconnectFirstMs = 600000;  // the dropped one stays away while this looks
-  Network().sendBound = ConnectSendPeers(main);
+  Network().sendBound = ConnectSendPeersAndWait(main);
   Accept(&stalls);
   Accept(&answers);
   // The answer is there before the block goes, so the short bound cannot run out on it
@@ -269,14 +270,14 @@ TEST_F(NetworkThreadsTest, PeerClosingItsEndIsNoticedAndCanReconnect) {
   RawPeer b;
   AddSendPeer(0, &b, 2, false);
   Network().settings.monitor = true;
-  Network().sendBound = ConnectSendPeers(main);
+  Network().sendBound = ConnectSendPeersAndWait(main);
   Accept(&b);
   platform::CloseSocket(b.accepted);
   b.accepted = platform::kNoSocket;
   platform::ScriptMessageBox("Osoite 127.0.0.2", "Tikora-yhteys suljettu", platform::IDOK);
   ASSERT_TRUE(PumpUntil([] { return Network().sendPeers[0].socket == platform::kNoSocket; }));
   EXPECT_EQ(Network().sendPeers[0].blocksSent, 0);
-  EXPECT_EQ(ConnectSendPeers(main), 1);
+  EXPECT_EQ(ConnectSendPeersAndWait(main), 1);
   Accept(&b);
   EXPECT_NE(Network().sendPeers[0].socket, platform::kNoSocket);
 }
@@ -349,42 +350,10 @@ TEST_F(NetworkThreadsTest, TagPacketsCarryTheReaderAddress) {
   platform::CloseSocket(reader);
 }
 
-// A listener whose queue is full and that never accepts: a connect to it is neither
-// taken nor refused, as to a machine that has gone from the network.
-struct Blackhole {
-  int listener = -1;
-  std::vector<SocketHandle> queued;
-  uint16_t port = 0;
-  Blackhole() {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = LoopbackAddress();
-    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    EXPECT_EQ(listen(listener, 0), 0);
-    port = platform::LocalPort(listener);
-    // Fill the queue until a connect hangs.
-    for (int i = 0; i < 8; ++i) {
-      int error = 0;
-      SocketHandle s = platform::ConnectTcp(LoopbackAddress(), port, 300, &error);
-      if (s == platform::kNoSocket) {
-        EXPECT_EQ(error, ETIMEDOUT);
-        return;
-      }
-      queued.push_back(s);
-    }
-    ADD_FAILURE() << "the queue never filled";
-  }
-  ~Blackhole() {
-    for (SocketHandle s : queued) platform::CloseSocket(s);
-    close(listener);
-  }
-};
-
 // A connect that could wait its whole bound ends as soon as its stop signal is raised:
 // the program closes at once while a link or a reconnect waits for a silent machine.
 TEST_F(NetworkThreadsTest, AConnectToASilentMachineEndsWhenStopped) {
-  Blackhole hole;
+  testing::Blackhole hole;
   platform::StopSignal stop;
   int error = 0;
   std::thread connecting([&] {

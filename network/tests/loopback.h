@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/socket.h"
 
@@ -61,5 +67,37 @@ inline bool SeesClose(platform::SocketHandle s, int timeoutMs = 5000) {
     if (n < 0 && error != EAGAIN) return true;
   }
 }
+
+// A listener whose queue is full and that never accepts: a connect to it is neither
+// taken nor refused, as to a machine that has gone from the network.
+struct Blackhole {
+  int listener = -1;
+  std::vector<platform::SocketHandle> queued;
+  uint16_t port = 0;
+  Blackhole() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = LoopbackAddress();
+    EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(listen(listener, 0), 0);
+    port = platform::LocalPort(listener);
+    // Fill the queue until a connect hangs.
+    for (int i = 0; i < 8; ++i) {
+      int error = 0;
+      platform::SocketHandle s = platform::ConnectTcp(LoopbackAddress(), port, 300, &error);
+      if (s == platform::kNoSocket) {
+        EXPECT_EQ(error, ETIMEDOUT);
+        return;
+      }
+      queued.push_back(s);
+    }
+    ADD_FAILURE() << "the queue never filled";
+  }
+  ~Blackhole() {
+    for (platform::SocketHandle s : queued) platform::CloseSocket(s);
+    close(listener);
+  }
+};
 
 }  // namespace tikora::testing

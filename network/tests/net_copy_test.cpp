@@ -36,6 +36,7 @@ namespace {
 
 using platform::SocketHandle;
 using testing::DescribeCompetition;
+using testing::ConnectSendPeersAndWait;
 using testing::LoopbackAddress;
 using testing::PumpUntil;
 using testing::WorkstationProcess;
@@ -92,7 +93,7 @@ class NetCopyTest : public platform::WindowTest {
     p.address = LoopbackAddress(last);
     p.port = port;
     p.blocksSent = 0;
-    Network().sendBound = ConnectSendPeers(main_);
+    Network().sendBound = ConnectSendPeersAndWait(main_);
     ASSERT_NE(p.socket, platform::kNoSocket);
   }
   // Either side's progress dialog: the serving one is the active window while it runs.

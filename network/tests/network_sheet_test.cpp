@@ -34,6 +34,7 @@ class NetworkSheetTest : public platform::WindowTest {
     SetWorkFolder(temp_.path().string());
     main_ = testing::SetUpWorkstation(100, 1, [this](uint32_t m, platform::WParam w) {
       if (m == platform::WM_COMMAND) commands_.push_back(w);
+      messages_.push_back(m);
     });
     EventOutput().observer = [this](const AnnouncedEvent& e) { announced_.push_back(e.record); };
   }
@@ -69,6 +70,7 @@ class NetworkSheetTest : public platform::WindowTest {
   Hwnd main_ = 0;
   std::vector<std::string> announced_;
   std::vector<platform::WParam> commands_;
+  std::vector<uint32_t> messages_;
 };
 
 TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
@@ -97,7 +99,13 @@ TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
               EXPECT_EQ(Message(page), "Ei valittuja yhteysosoitteita");
               ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 0));
               Click(page, 1251);
+              EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free All (yhdistet\xe4\xe4n)"});
+              ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
               EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Open All"});
+              // Blocks flow on the connection made in the background.
+              Type(page, 1373, "Hei");
+              Click(page, 1233);
+              ASSERT_TRUE(testing::PumpUntil([] { return Network().sendPeers[0].blocksSent == 1; }));
               Click(page, 1271);
             }),
             1);
@@ -123,10 +131,35 @@ TEST_F(NetworkSheetTest, ConnectingTheSelectedRowsLeavesTheOthersAlone) {
     ASSERT_EQ(Lines(page).size(), 2u);
     ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 1));
     Click(page, 1251);
+    ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
   });
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket) << "not chosen, not connected";
   EXPECT_NE(Network().sendPeers[1].socket, platform::kNoSocket);
   EXPECT_EQ(Network().sendBound, 2);
+}
+
+// The window never waits for a connect: with a peer that never answers, the message
+// posted right after the click is handled before the connect ends, the row shows it
+// connecting meanwhile, and the failure is boxed when the connect gives up.
+TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureAtTheEnd) {
+  testing::Blackhole hole;
+  Network().connectWaitMs = 300;
+  constexpr uint32_t kMarker = platform::WM_APP + 0x7F;
+  const auto at = [this](uint32_t m) { return std::find(messages_.begin(), messages_.end(), m) - messages_.begin(); };
+  platform::ScriptMessageBox("", "MakeConnection", platform::IDOK);
+  Run(1, [&](Hwnd page) {
+    Type(page, 1199, "127.0.0.1:" + std::to_string(hole.port));
+    Click(page, 1278);
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 0));
+    Click(page, 1251);
+    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Free Own (yhdistet\xe4\xe4n)");
+    platform::PostMessage(main_, kMarker, 0, 0);
+    ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
+    EXPECT_LT(at(kMarker), at(MsgPeerSocketEvent)) << "the click waited for the connect";
+    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Free Own");
+  });
+  ASSERT_EQ(platform::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
 }
 
 TEST_F(NetworkSheetTest, ClockSyncAndTestMessageWithoutAConnectedPeerSendNothing) {

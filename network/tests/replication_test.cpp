@@ -35,6 +35,7 @@ namespace {
 
 using platform::SocketHandle;
 using testing::DescribeCompetitors;
+using testing::ConnectSendPeersAndWait;
 using testing::LoopbackAddress;
 using testing::PumpUntil;
 using testing::WorkstationProcess;
@@ -133,7 +134,7 @@ TEST_F(ReplicationTest, TwoWayPairRegisteringEndsEqualWithQuietWires) {
   ASSERT_EQ(StartReceiving(main_), 0);
   AddSendPeer(0, 2, Listen(*b), true);
   EXPECT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 1"), "ok");
-  Network().sendBound = ConnectSendPeers(main_);
+  Network().sendBound = ConnectSendPeersAndWait(main_);
   EXPECT_EQ(b->Command("connect"), "bound 1");
 
   EXPECT_GE(AddCompetitor(1, 12, "Virtanen Matti", false), 0);
@@ -165,7 +166,7 @@ TEST_F(ReplicationTest, ThreeWorkstationsSeeEveryChangeInOrder) {
     EXPECT_EQ(w->Command("peer 0 1 " + hub + " 0"), "ok");
     EXPECT_EQ(w->Command("connect"), "bound 1");
   }
-  Network().sendBound = ConnectSendPeers(main_);
+  Network().sendBound = ConnectSendPeersAndWait(main_);
   EventOutputMask() |= kNetworkOutputBit;
 
   AddCompetitor(1, 12, "Virtanen Matti", false);
@@ -199,9 +200,10 @@ TEST_F(ReplicationTest, KilledPeerIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(w->Command("peer 0 1 " + hub + " 0"), "ok");
     EXPECT_EQ(w->Command("connect"), "bound 1");
   }
-  Network().sendBound = ConnectSendPeers(main_);
+  // Which boxes come depends on when the connects and the kill are seen.
+  expectFailures = true;
+  Network().sendBound = ConnectSendPeersAndWait(main_);
   EventOutputMask() |= kNetworkOutputBit;
-  expectFailures = true;  // which boxes come depends on when the kill is seen
 
   AddCompetitor(1, 12, "Virtanen Matti", false);
   for (int i = 0; i < 20; ++i) {

@@ -71,6 +71,13 @@ inline bool PumpUntil(const std::function<bool()>& done) {
   return false;
 }
 
+// Starts the send peers' connects and pumps until each has its outcome.
+inline int ConnectSendPeersAndWait(platform::Hwnd main) {
+  const int bound = ConnectSendPeers(main);
+  PumpUntil([] { return !AnySendPeerConnecting(); });
+  return bound;
+}
+
 inline std::string DescribeCompetitors() {
   std::vector<std::string> rows;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {

@@ -14,6 +14,7 @@
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
+#include "network/tests/screen/network_sheet_program.h"
 #include "platform/ini.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
@@ -64,17 +65,8 @@ TEST(SerialServerPageTest, ADeviceThatDidNotStartIsListedAndKeepsItsPlace) {
   ASSERT_TRUE(main) << program.TitleList();
 
   // "Laitteet" > "Verkko", then the third page (Ctrl+Tab turns the pages).
-  ASSERT_TRUE(program.MenuCommandByClick(main, 40036));
-  XWindow sheet;
-  program.WaitUntil([&] {
-    for (const XWindow& w : program.Windows())
-      if (w.id != main.id) sheet = w;
-    return static_cast<bool>(sheet);
-  });
+  const XWindow sheet = OpenNetworkSheet(program, main);
   ASSERT_TRUE(sheet) << program.TitleList();
-  program.WaitUntil([] { return false; }, 10);
-  program.Focus(sheet);
-  program.Move(sheet, sheet.width / 2, sheet.height / 2);
   program.Key(XK_Tab, ControlMask);
   program.Key(XK_Tab, ControlMask);
   program.WaitUntil([] { return false; }, 15);
@@ -97,15 +89,7 @@ TEST(SerialServerPageTest, ADeviceThatDidNotStartIsListedAndKeepsItsPlace) {
   program.Focus(sheet);
   program.Key(XK_Escape);
   ASSERT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 250)) << program.TitleList();
-  program.Close(main);
-  const bool ended = program.WaitUntil([&] {
-    for (const XWindow& w : program.Windows()) {
-      if (w.id == main.id) continue;
-      program.Focus(w);  // the closing questions: Enter takes the default
-      program.Key(XK_Return);
-    }
-    return !program.Running();
-  }, 1000);
+  const bool ended = CloseProgram(program, main);
   ASSERT_TRUE(ended) << program.TitleList();
   ASSERT_TRUE(program.ExitStatus().has_value());
   EXPECT_TRUE(WIFEXITED(*program.ExitStatus())) << "ended by signal "
