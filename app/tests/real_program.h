@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -796,15 +798,18 @@ class RealProgram {
   }
 
   // Waits until the window has been painted: three looks in a row see the same picture
-  // (or the window has gone).
+  // (or the window has gone). The looks compare the server's bytes as they come: the
+  // status bar's clock changes each second, and looks slowed by a pixel-by-pixel
+  // conversion (a test built with the thread sanitizer) never saw three alike in one.
   void WaitUntilPainted(const XWindow& window, int polls = 500) {
-    std::vector<unsigned char> before;
+    ServerImage before;
     int same = 0;
     WaitUntil([&] {
-      Image now = ShotOf(window);
-      if (now.width < 1) return true;
-      same = now.rgb == before ? same + 1 : 0;
-      before = std::move(now.rgb);
+      int width = 0, height = 0;
+      ServerImage now(Grab(window, &width, &height));
+      if (!now) return true;
+      same = SamePicture(now.get(), before.get()) ? same + 1 : 0;
+      before = std::move(now);
       return same >= 3;
     }, polls);
   }
@@ -812,29 +817,32 @@ class RealProgram {
   // The window as the server shows it, written nowhere.
   Image ShotOf(const XWindow& window) {
     Image shot;
-    XSync(display_, False);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display_, window.id, &a)) return shot;
-    int rootX = 0, rootY = 0;
-    ::Window child;
-    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), 0, 0, &rootX, &rootY, &child);
-    int width = std::min(a.width, DisplayWidth(display_, DefaultScreen(display_)) - rootX);
-    int height = std::min(a.height, DisplayHeight(display_, DefaultScreen(display_)) - rootY);
-    if (width < 1 || height < 1) return shot;
-    XImage* image = XGetImage(display_, window.id, 0, 0, width, height, AllPlanes, ZPixmap);
+    int width = 0, height = 0;
+    ServerImage image(Grab(window, &width, &height));
     if (!image) return shot;
     shot.width = width;
     shot.height = height;
-    shot.rgb.reserve(static_cast<size_t>(width) * height * 3);
+    shot.rgb.resize(static_cast<size_t>(width) * height * 3);
+    unsigned char* out = shot.rgb.data();
+    const XImage* x = image.get();
+    // A 32-bit picture in this machine's byte order is read a word at a time.
+    const bool words = x->bits_per_pixel == 32 && x->byte_order == LSBFirst;
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        unsigned long p = XGetPixel(image, x, y);
-        shot.rgb.push_back(static_cast<unsigned char>((p & image->red_mask) >> 16));
-        shot.rgb.push_back(static_cast<unsigned char>((p & image->green_mask) >> 8));
-        shot.rgb.push_back(static_cast<unsigned char>(p & image->blue_mask));
+      const char* row = x->data + static_cast<size_t>(y) * x->bytes_per_line;
+      for (int col = 0; col < width; ++col) {
+        unsigned long p = 0;
+        if (words) {
+          uint32_t word;
+          std::memcpy(&word, row + static_cast<size_t>(col) * 4, 4);
+          p = word;
+        } else {
+          p = XGetPixel(image.get(), col, y);
+        }
+        *out++ = static_cast<unsigned char>((p & x->red_mask) >> 16);
+        *out++ = static_cast<unsigned char>((p & x->green_mask) >> 8);
+        *out++ = static_cast<unsigned char>(p & x->blue_mask);
       }
     }
-    XDestroyImage(image);
     return shot;
   }
 
@@ -846,6 +854,32 @@ class RealProgram {
   }
 
  private:
+  struct DestroyImage {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+  };
+  using ServerImage = std::unique_ptr<XImage, DestroyImage>;
+
+  // The window's picture as the server holds it (its part on the screen), or none when
+  // the window has gone.
+  XImage* Grab(const XWindow& window, int* width, int* height) {
+    XSync(display_, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window.id, &a)) return nullptr;
+    int rootX = 0, rootY = 0;
+    ::Window child;
+    XTranslateCoordinates(display_, window.id, DefaultRootWindow(display_), 0, 0, &rootX, &rootY, &child);
+    *width = std::min(a.width, DisplayWidth(display_, DefaultScreen(display_)) - rootX);
+    *height = std::min(a.height, DisplayHeight(display_, DefaultScreen(display_)) - rootY);
+    if (*width < 1 || *height < 1) return nullptr;
+    return XGetImage(display_, window.id, 0, 0, *width, *height, AllPlanes, ZPixmap);
+  }
+
+  static bool SamePicture(const XImage* a, const XImage* b) {
+    if (!a || !b || a->width != b->width || a->height != b->height || a->bytes_per_line != b->bytes_per_line)
+      return false;
+    return std::memcmp(a->data, b->data, static_cast<size_t>(a->bytes_per_line) * a->height) == 0;
+  }
+
   KeySym XkbKeycodeToKeysymCompat(KeyCode code, int level) {
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(display_, code, 1, &perCode);
