@@ -84,6 +84,21 @@ void AddCompanionFile(CompanionFile file) {
                    [](const CompanionFile& a, const CompanionFile& b) { return a.order < b.order; });
 }
 
+void AddCompanionFile(std::string extension, int order,
+                      std::function<int(std::string_view, int*, int*)> read,
+                      std::function<int(std::string_view)> write) {
+  CompanionFile file;
+  file.extension = std::move(extension);
+  file.order = order;
+  file.read = [read = std::move(read)](std::string_view path) {
+    CompanionReport report;
+    read(path, &report.refused, &report.firstRefused);
+    return report;
+  };
+  file.write = std::move(write);
+  AddCompanionFile(std::move(file));
+}
+
 const std::vector<CompanionFile>& CompanionFiles() { return Companions(); }
 
 void AddCompetitionClearing(std::function<void()> clear) { Clearings().push_back(std::move(clear)); }

@@ -89,6 +89,10 @@ struct CompanionFile {
   std::function<int(std::string_view competitionPath)> write;
 };
 void AddCompanionFile(CompanionFile file);
+// A companion whose reader counts the lines it refused (how many, the first of them).
+void AddCompanionFile(std::string extension, int order,
+                      std::function<int(std::string_view competitionPath, int* refused, int* firstRefused)> read,
+                      std::function<int(std::string_view competitionPath)> write);
 const std::vector<CompanionFile>& CompanionFiles();
 
 // What the rooms above keep of a competition, cleared with its competitors (the time

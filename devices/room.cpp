@@ -34,16 +34,7 @@ void LoadTagSettings() {
 void InstallDevicesRoom() {
   platform::RegisterDialogTemplates(DevicesDialogTemplates);
 
-  CompanionFile cards;
-  cards.extension = ".EMT";
-  cards.order = 2;
-  cards.read = [](std::string_view path) {
-    CompanionReport report;
-    ReadEmitFile(path, &report.refused, &report.firstRefused);
-    return report;
-  };
-  cards.write = WriteEmitFile;
-  AddCompanionFile(std::move(cards));
+  AddCompanionFile(".EMT", 2, ReadEmitFile, WriteEmitFile);
   // No scoreboard line or card read for the last competition goes on with the next.
   AddCompetitionClearing([] {
     ResetScoreboardRing();

@@ -15,15 +15,7 @@ namespace tikora {
 
 void InstallRegistrationRoom() {
   platform::RegisterDialogTemplates(RegistrationDialogTemplates);
-  CompanionFile memberships;
-  memberships.extension = ".ESR";
-  memberships.order = 1;
-  memberships.read = [](std::string_view path) {
-    CompanionReport report;
-    ReadAuxClassFile(path, &report.refused, &report.firstRefused);
-    return report;
-  };
-  memberships.write = [](std::string_view path) {
+  AddCompanionFile(".ESR", 1, ReadAuxClassFile, [](std::string_view path) {
     // Without auxiliary classes there are no memberships: the walk of every competitor
     // against every class would find none, and the file goes as an empty one would.
     for (int i = 1; i <= Event().ClassCount(); ++i)
@@ -31,8 +23,7 @@ void InstallRegistrationRoom() {
     std::error_code ignored;
     std::filesystem::remove(CompanionFilePath(path, ".ESR"), ignored);
     return -1;
-  };
-  AddCompanionFile(std::move(memberships));
+  });
 }
 
 }  // namespace tikora
