@@ -9,7 +9,6 @@
 #include "network/event_apply.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
-#include "results/list_settings.h"
 
 namespace tikora {
 
@@ -32,6 +31,5 @@ void InstallProgramHooks(Hwnd mainWindow) {
   apply.showTestMessage = NoticeBox(mainWindow);
 }
 
-void LoadResultListSettings() { LoadListSettings(); }
 
 }  // namespace tikora

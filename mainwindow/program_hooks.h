@@ -12,8 +12,4 @@ namespace tikora {
 // that reach the main window's boxes, lamps and journal, and the journal's state.
 void InstallProgramHooks(platform::Hwnd mainWindow);
 
-// Part of the settings load: the list settings the list dialogs saved ([Tulostus]
-// columns, row models and the rest), so they hold from one start to the next.
-void LoadResultListSettings();
-
 }  // namespace tikora
