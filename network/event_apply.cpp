@@ -264,7 +264,10 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
         key = -static_cast<float>(std::abs(IntegerAt(r, 24)));  // laps are keyed by minus the lap
       else
         key = static_cast<float>(IntegerAt(r, 24));
-      SetPointNode(true, index, key, static_cast<uint32_t>(t), static_cast<uint8_t>(kind));
+      if (t != 0)
+        SetPointNode(true, index, key, static_cast<uint32_t>(t), static_cast<uint8_t>(kind));
+      else if (key != 0.0f)  // the sender took the passing away
+        RemovePointNodes(true, index, key, static_cast<uint8_t>(kind));
       if (hooks.historySplitLine) hooks.historySplitLine(index, kind, t, key);
       break;
     }

@@ -117,6 +117,23 @@ void AnnouncePointNodes(int index) {
 
 }  // namespace
 
+void AnnouncePointNodesRemoved(int index) {
+  if (!EventOutputMask()) return;
+  std::vector<PointNode> nodes;
+  for (NodeHandle h = CompetitorAt(index).pointList; h != kNoNode; h = Event().pointNodes[h].next)
+    nodes.push_back(Event().pointNodes[h]);
+  for (const PointNode& n : nodes) {
+    switch (n.kind) {
+      // A passing of 0 takes the node away at the receiver.
+      case 'V': AnnounceEvent('V', index, 0, n.key); break;
+      case 'R': AnnounceEvent('R', index, 0, n.key); break;
+      case 'C': AnnounceEvent('C', index, 0, -n.key); break;
+      case 'B': AnnounceEvent('B', index, -100, n.key); break;  // misses below 0 remove the node
+      default: break;
+    }
+  }
+}
+
 StartChanges::StartChanges() {
   if (!EventOutputMask()) return;
   taken_ = true;

@@ -34,6 +34,11 @@ class StartChanges {
   std::vector<ClassRecord> classes_;
 };
 
+// Announces that every split, lap, control and shooting node of the competitor is gone,
+// as the receiver knows it now: called before its list is released and before its class
+// or bib changes.
+void AnnouncePointNodesRemoved(int index);
+
 // `proc` with every message's changes announced.
 platform::DialogProc AnnouncingChanges(platform::DialogProc proc);
 

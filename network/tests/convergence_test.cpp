@@ -417,6 +417,14 @@ std::vector<Operation> ConvergenceTest::Operations() {
          SetPointNode(true, i, 7.5f, 3600000 + 99977, 'V');
          AnnounceEvent('V', i, 3600000 + 99977, 7.5f);
        }},
+      {"split taken back from its time",
+       [&] {
+         TimeEntry row;
+         row.competitor = static_cast<int16_t>(Individual(n20, 201));
+         row.time = 3600000 + 3000 + 70011;
+         row.SetUse(kUseSplit);
+         UndoTimeAssignment(&row);
+       }},
       {"relay team registered in its window",
        [&] {
          ClassSelection().currentClass = static_cast<int16_t>(relay_);
@@ -575,10 +583,10 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   std::string a, b;
   RunAtA([&] { DrawN20(); }, &a, &b);
   EXPECT_NE(a, before_) << "the draw changed nothing at A";
+  // The draw clears the splits it found: B must lose them too.
   const std::regex split("\\|[A-Za-z] -?[0-9.]+ [0-9]+");
-  const std::string aWithout = std::regex_replace(a, split, ""), bWithout = std::regex_replace(b, split, "");
-  EXPECT_EQ(aWithout, bWithout) << FirstDifference(aWithout, bWithout);
-  if (a != b) GTEST_SKIP() << "open: the splits the draw cleared stay at B\n" << FirstDifference(a, b);
+  EXPECT_TRUE(std::regex_search(before_, split)) << "the fixture has no split for the draw to clear";
+  EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
 TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
