@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/event_output.h"
@@ -134,6 +138,8 @@ void PeerConnectionThread(int row) {
   if (monitor) LogNet("Yhteyspalvelu", "alkaa");
   peer.started = kThreadStarted;
   const uint32_t from = peer.address;
+  static std::atomic<uint32_t> connections{0};
+  const uint32_t connection = ++connections;
   BlockStream stream;
   int status = ConnectionLoop(peer.socket, net.listener.shutdown, [&](const char* data, size_t n) {
     stream.Append(data, n);
@@ -159,11 +165,16 @@ void PeerConnectionThread(int row) {
       }
       ++peer.blocksReceived;
       // On the disk before the sender hears it arrived: a kill here loses nothing acknowledged.
-      JournalReceivedBlock(body, [&] {
+      const int sequence = std::atoi(std::string(header.sequence, 5).c_str());
+      const JournalResult kept = JournalReceivedBlock(body, from, sequence, connection, [&] {
         NetMessage message{std::move(body), from, nullptr};
         message.journaled = true;
         platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
       });
+      // Applied already: only the answer was lost on the way.
+      if (kept == JournalResult::Repeated)
+        LogNet("Sama tapahtuma uudelleen, ohitettu",
+               platform::FormatIPv4(from) + " " + std::to_string(sequence) + ": " + platform::Cp1252ToUtf8(std::string_view(body).substr(0, 60)));
       body.clear();
       if (!acknowledge()) return false;
     }

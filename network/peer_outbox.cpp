@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -28,7 +29,8 @@ namespace tikora {
 
 namespace {
 
-// The answer mark of a block in the outbox file: its sequence field, 0 while it waits.
+// A block in the outbox file has its sequence number times ten in the header's sequence
+// field; the last digit is its answer mark, 0 while it waits.
 constexpr long kFileMarkOffset = kBlockHeaderSize - 1;
 // At a close, what is still waiting is sent for at most this long.
 constexpr int kDrainMs = 200;
@@ -38,7 +40,13 @@ std::string PeerName(const SendPeer& peer) {
 }
 
 std::string FileBlock(const OutboxBlock& block) {
-  return FormatBlockHeader(static_cast<int>(block.body.size()), 0, block.ack) + block.body;
+  return FormatBlockHeader(static_cast<int>(block.body.size()), block.sequence * 10, block.ack) + block.body;
+}
+
+int NextSequence(SendPeer& peer) {
+  const int sequence = peer.nextSequence;
+  peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
+  return sequence;
 }
 
 // The file beside the competition; opened once and kept. Blocks are written at its end
@@ -68,7 +76,7 @@ void Keep(int row, const std::string& body, bool ack, bool immediate) {
   NetworkState& net = Network();
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
   std::lock_guard<std::mutex> guard(peer.outboxLock);
-  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1};
+  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1, NextSequence(peer)};
   const int fd = OutboxFile(row);
   if (fd >= 0) {
     const off_t end = lseek(fd, 0, SEEK_END);
@@ -139,8 +147,8 @@ void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
     const int64_t left = end - platform::MonotonicMs();
     if (left <= 0) return;
     bounds.sendMs = static_cast<int>(left);
-    if (SendBlockOnly(a.socket, static_cast<uint32_t>(b.body.size()), b.body.data(), peer.blocksSent, b.ack,
-                      bounds, nullptr) != 0)
+    if (SendBlockOnly(a.socket, static_cast<uint32_t>(b.body.size()), b.body.data(), b.sequence, b.ack, bounds,
+                      nullptr) != 0)
       return;
     ++peer.blocksSent;
     if (b.ack) continue;
@@ -185,7 +193,7 @@ void SendOutbox(SenderArgs a) {
       getsockopt(a.socket, SOL_SOCKET, SO_ERROR, &error, &size);
       return PostEnd(a, peer, kFdClose, error);
     }
-    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(next.body.size()), next.body.data(), peer.blocksSent,
+    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(next.body.size()), next.body.data(), next.sequence,
                           next.ack, a.bounds, a.stop);
     if (r == platform::kSocketStopped) {
       brokenOff = true;
@@ -406,11 +414,16 @@ int LoadOutboxes() {
       long at = 0;
       while (stream.Take(&header, &body) == BlockStream::Next::Block) {
         const long next = at + kBlockHeaderSize + static_cast<long>(body.size());
-        // Those the peer had got before the stop are marked so.
-        if (std::string(header.sequence, 5) == "00000")
-          blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, at});
+        // Those the peer had got before the stop are marked so. A block keeps its number;
+        // a file from before the numbers were kept has 0 there, and its blocks get new ones.
+        const int sequence = std::atoi(std::string(header.sequence, 4).c_str());
+        if (sequence > 0) peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
+        if (header.sequence[4] == '0')
+          blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, at, sequence});
         at = next;
       }
+      for (OutboxBlock& b : blocks)
+        if (b.sequence == 0) b.sequence = NextSequence(peer);
       while (blocks.size() > net.outboxLimit) {
         blocks.pop_front();
         peer.outboxOverflowed = true;

@@ -116,6 +116,7 @@ void NetworkState::Reset() {
     p.peerClosed = false;
     p.failureShown = false;
     p.outbox.clear();
+    p.nextSequence = 1;
     p.outboxOverflowed = false;
     if (p.outboxFile >= 0) close(p.outboxFile);
     p.outboxFile = -1;

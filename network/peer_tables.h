@@ -36,7 +36,12 @@ struct OutboxBlock {
   bool immediate = false;  // sent at once (Kirjoita_Verkkoon_Heti): its failure is told so
   uint64_t id = 0;
   long fileAt = -1;        // where it stands in the outbox file; -1 not there
+  // Its number in the block header, 1..kOutboxSequenceCycle, the same each time it is
+  // sent and kept in the outbox file: the peer tells a block sent again by it.
+  int sequence = 0;
 };
+
+inline constexpr int kOutboxSequenceCycle = 9999;
 
 struct SendPeer {
   platform::Hwnd window = 0;        // gets the close notice
@@ -59,6 +64,7 @@ struct SendPeer {
   std::mutex outboxLock;
   std::deque<OutboxBlock> outbox;
   uint64_t nextBlockId = 1;
+  int nextSequence = 1;
   bool outboxOverflowed = false;  // blocks were dropped: the peer needs the whole copy
   int outboxFile = -1;
   // Connecting again by itself after a drop, with growing pauses.

@@ -252,15 +252,15 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   Accept(&answers);
   // The answer is there before the block goes, so the short bound cannot run out on it
   // however slowly this machine runs.
-  SendRaw(answers.accepted, "0012 00000OK");
+  SendRaw(answers.accepted, "0012 00001OK");
   platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00000LSARJA 0012");
+  EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00001LSARJA 0012");
   EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_FALSE(Network().sendPeers[1].dropped);
-  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00000");
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00001");
   // The unanswered block is kept for the dropped peer; the answered one is gone.
   EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"LSARJA 0012"});
   EXPECT_EQ(PendingBlockCount(1), 0u);

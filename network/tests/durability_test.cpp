@@ -4,7 +4,9 @@
 // sends what it missed, in order; a peer away too long is told to take the whole copy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,7 +129,10 @@ TEST_F(DurabilityTest, AReceiverKilledAfterAcknowledgingComesBackWithEveryBlockI
   // Received from a peer: the first two applied and the competition saved, then three
   // more acknowledged of which one was applied before the kill.
   std::vector<std::string> posted;
-  auto receive = [&](const std::string& body) { JournalReceivedBlock(body, [&] { posted.push_back(body); }); };
+  int sequence = 0;
+  auto receive = [&](const std::string& body) {
+    JournalReceivedBlock(body, LoopbackAddress(2), ++sequence, 1, [&] { posted.push_back(body); });
+  };
   auto apply = [&](size_t n) {
     for (size_t i = 0; i < n; ++i) {
       std::string body = posted.front();
@@ -157,12 +162,12 @@ TEST_F(DurabilityTest, AReceiverKilledAfterAcknowledgingComesBackWithEveryBlockI
     EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, bib)).finishTime, expected[bib - 1]) << bib;
   EXPECT_NE(Log().find("palautettu tapahtumia: 3"), std::string::npos);
 
-  // Saved again: the journal is empty, and a second open applies nothing twice.
+  // Saved again: the journal holds nothing to apply, and a second open applies nothing twice.
   ASSERT_GE(SaveCompetitionFile(competition_), 0);
   Services().competitionSaved(competition_);
-  std::string journal;
-  ASSERT_TRUE(platform::ReadWholeFile(JournalPath(competition_), &journal));
-  EXPECT_TRUE(journal.empty());
+  int again = 0;
+  JournalCompetitionOpened(competition_, [&](std::string&) { ++again; });
+  EXPECT_EQ(again, 0);
 }
 
 TEST_F(DurabilityTest, ADroppedPeerIsShownKeptOnDiskReachedAgainAndGetsWhatItMissedInOrder) {
@@ -288,7 +293,8 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   std::thread answering([&] { got = ReadBlocks(b, 2); });
   answering.join();
   ASSERT_TRUE(PumpUntil([&] { return PendingBlockCount(0) == 2; }));
-  EXPECT_EQ(testing::ReceiveRaw(b, 10).substr(0, 5), "0023X");
+  const std::string unanswered = testing::ReceiveRaw(b, 10);
+  EXPECT_EQ(unanswered.substr(0, 5), "0023X");
 
   // The sending workstation stops; started again, it reads its outbox file.
   platform::CloseSocket(b);
@@ -300,7 +306,87 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   Network().sendPeers[0].port = 9;
   EXPECT_EQ(LoadOutboxes(), 2);
   EXPECT_EQ(PendingBlocks(0), std::vector<std::string>(changes.begin() + 2, changes.end()));
+  // Sent again, the block has the number it had, so the peer can tell it applied it.
+  {
+    SendPeer& peer = Network().sendPeers[0];
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    EXPECT_EQ(peer.outbox.front().sequence, std::atoi(unanswered.substr(5).c_str()));
+    EXPECT_EQ(peer.outbox.back().sequence, peer.outbox.front().sequence + 1);
+  }
   StopReconnecting(0);
+}
+
+// A sender whose answer was lost sends the block again with its number, on its next
+// connection. The receiver applies it once, also when it was killed and started again
+// in between, before or after a save. Three moves that swap two bibs through a free one,
+// applied a second time, would swap them back.
+TEST_F(DurabilityTest, ABlockSentAgainAfterItsAnswerWasLostIsAppliedOnce) {
+  Services().Reset();
+  InstallNetworkFileHooks();
+  Services().competitionOpened(competition_);
+  // The record of a move as the sender announces it, with the record put on its new bib.
+  auto move = [](int index, int from, int to) {
+    Competitor& c = CompetitorAt(index);
+    const int16_t bib = c.bib;
+    c.bib = static_cast<int16_t>(to);
+    const std::string record = BuildEventRecord('X', index, from, 1.0f);
+    c.bib = bib;
+    return record;
+  };
+  const int five = FindCompetitorByClassBib(1, 5), six = FindCompetitorByClassBib(1, 6);
+  const std::vector<std::string> ring = {move(five, 5, 99), move(six, 6, 5), move(five, 99, 6)};
+  ASSERT_FALSE(ring[0].empty());
+  const uint32_t a = LoopbackAddress(2);
+  std::vector<std::string> posted;
+  auto receive = [&](const std::string& body, uint32_t from, int sequence, uint32_t connection) {
+    return JournalReceivedBlock(body, from, sequence, connection, [&] { posted.push_back(body); });
+  };
+  auto apply = [&] {
+    for (std::string& body : posted) {
+      ApplyReceivedBlock(body);
+      JournalBlockApplied();
+    }
+    posted.clear();
+  };
+  auto swapped = [] {
+    return std::string(CompetitorAt(FindCompetitorByClassBib(1, 5)).name.data(), 10) == "Hiihtaja 6" &&
+           std::string(CompetitorAt(FindCompetitorByClassBib(1, 6)).name.data(), 10) == "Hiihtaja 5" &&
+           FindCompetitorByClassBib(1, 99) < 0;
+  };
+  auto killAndStart = [&] {
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(competition_), 0);
+    Services().competitionOpened(competition_);
+  };
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(receive(ring[k], a, 41 + k, 1), JournalResult::Kept);
+  apply();
+  ASSERT_TRUE(swapped());
+
+  // Sent again on the next connection: answered, not applied.
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(receive(ring[k], a, 41 + k, 2), JournalResult::Repeated) << k;
+  EXPECT_TRUE(posted.empty());
+  // Killed after journalling, the answers lost: the restart applies the journal once, and
+  // the blocks sent again are told apart.
+  killAndStart();
+  EXPECT_TRUE(swapped());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(receive(ring[k], a, 41 + k, 3), JournalResult::Repeated) << k;
+  // The same after a save has emptied the journal.
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  killAndStart();
+  EXPECT_TRUE(swapped());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(receive(ring[k], a, 41 + k, 4), JournalResult::Repeated) << k;
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(swapped());
+
+  // Not repeats: the same number from another workstation, the same text under a new
+  // number, a number an older peer counts from on every connection.
+  EXPECT_EQ(receive(ring[0], LoopbackAddress(3), 41, 5), JournalResult::Kept);
+  EXPECT_EQ(receive(ring[0], a, 44, 4), JournalResult::Kept);
+  EXPECT_EQ(receive(Record(1, 3700001), a, 0, 4), JournalResult::Kept);
+  EXPECT_EQ(receive(Record(1, 3700001), a, 0, 6), JournalResult::Kept);
+  EXPECT_EQ(posted.size(), 4u);
 }
 
 }  // namespace
