@@ -28,7 +28,7 @@ void InstallNetworkFileHooks() {
   ServiceHooks& hooks = Services();
   hooks.competitionOpened = [](std::string_view path) {
     JournalCompetitionOpened(path);
-    LoadOutboxes();
+    LoadOutboxes(path);
   };
   hooks.competitionSaved = [](std::string_view path) { JournalCompetitionSaved(path); };
 }

@@ -52,9 +52,10 @@ int NextSequence(SendPeer& peer) {
 // The file beside the competition; opened once and kept. Blocks are written at its end
 // and marked in place (not O_APPEND, which would put the marks at the end too). Window
 // thread, under the outbox lock.
-int OutboxFile(int row) {
+int OutboxFile(int row, std::string_view competitionPath = {}) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  if (peer.outboxFile < 0) peer.outboxFile = open(OutboxPath(row).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (peer.outboxFile < 0)
+    peer.outboxFile = open(OutboxPath(row, competitionPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   return peer.outboxFile;
 }
 
@@ -390,7 +391,7 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
 }
 
-int LoadOutboxes() {
+int LoadOutboxes(std::string_view competitionPath) {
   NetworkState& net = Network();
   const bool ack = net.settings.ackForward || net.settings.ackImmediate;
   int total = 0;
@@ -405,7 +406,9 @@ int LoadOutboxes() {
       peer.outboxFile = -1;
       // Blocks still waiting from before are not in the file opened now.
       for (OutboxBlock& b : peer.outbox) b.fileAt = -1;
-      if (!platform::ReadWholeFile(OutboxPath(row), &data) || data.empty()) continue;
+      // The competition being opened: the main window may not carry its name yet.
+      const std::string path = OutboxPath(row, competitionPath);
+      if (!platform::ReadWholeFile(path, &data) || data.empty()) continue;
       BlockStream stream;
       stream.Append(data.data(), data.size());
       BlockHeader header;
@@ -433,7 +436,7 @@ int LoadOutboxes() {
         b.id = peer.nextBlockId++;
         peer.outbox.push_back(std::move(b));
       }
-      OutboxFile(row);
+      OutboxFile(row, competitionPath);
     }
     total += static_cast<int>(kept);
     LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));

@@ -49,8 +49,9 @@ void PeerReconnected(int row, platform::SocketHandle socket);
 // Stops trying to reach the peer again (joins the thread).
 void StopReconnecting(int row);
 
-// Reads the outbox files of the configured peers (after a restart), and connects the
+// Reads the outbox files of the configured peers beside the competition
+// `competitionPath` (empty: the main window's title) after a restart, and connects the
 // peers that had blocks waiting. The number of blocks read.
-int LoadOutboxes();
+int LoadOutboxes(std::string_view competitionPath = {});
 
 }  // namespace tikora

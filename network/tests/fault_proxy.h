@@ -21,6 +21,7 @@ struct ProxyPlan {
   int delayMs = 0;         // pause before each write
   long cutAfter = -1;      // after this many bytes the connection is closed
   bool reset = false;      // ... with a reset instead of a close
+  bool dropAnswers = false;  // what the receiver sends back never reaches the sender
 };
 
 class FaultProxy {
@@ -53,7 +54,7 @@ class FaultProxy {
       if (fds[1].revents) {  // acknowledgements go back as they are
         long n = platform::ReceiveSome(target, buffer, sizeof buffer, &error);
         if (n <= 0) break;
-        platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
+        if (!plan_.dropAnswers) platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
       }
       if (!fds[0].revents) continue;
       long n = platform::ReceiveSome(client, buffer, sizeof buffer, &error);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/class_table.h"
@@ -14,6 +15,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "network/tests/fault_proxy.h"
 #include "network/tests/workstation_process.h"
 #include "platform/tests/temp_dir.h"
 
@@ -131,6 +133,49 @@ TEST_F(ProgramWorkstationsTest, ChangesBNeverAnsweredReachItWhenItIsBackAfterAKi
   EXPECT_TRUE(Has(state, "1/6/Laine/4600000")) << state;
   EXPECT_TRUE(Has(state, "state 4|")) << state;
   EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }), "pending 0");
+}
+
+// B applies and keeps a block, but its answer never reaches A (lost on the way), and
+// both are killed. Started again, B has the block from its journal and A sends it again
+// from its outbox: B answers it without applying it a second time.
+TEST_F(ProgramWorkstationsTest, ABlockWhoseAnswerWasLostIsAppliedOnceWhenSentAgain) {
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=0\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, Competition(b_));
+  const std::string port = B->Command("port");
+  ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << port;
+  const auto sendingTo = [&](uint16_t to) {
+    Ini(a_, "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(to) +
+                " Open\r\nKuittaus=1\r\nJatko=1\r\n");
+  };
+  {
+    testing::FaultProxy proxy(static_cast<uint16_t>(std::atoi(port.substr(5).c_str())), 1,
+                              testing::ProxyPlan{.dropAnswers = true});
+    sendingTo(proxy.port());
+    A = std::make_unique<WorkstationProcess>(a_, Competition(a_));
+    ASSERT_EQ(A->Command("finish 1 5 4512300"), "ok");
+    ASSERT_TRUE(Has(B->CommandUntil("state", [](const std::string& s) { return Has(s, "1/5/Virtanen/4512300"); }),
+                    "1/5/Virtanen/4512300"));
+    EXPECT_EQ(A->Command("pending"), "pending 1") << "the answer was lost";
+    A->Kill();
+    B->Kill();
+  }
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=" + port.substr(5) + "\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, b_ + "/kisa.dat");
+  ASSERT_EQ(B->Command("port"), port);
+  EXPECT_TRUE(Has(B->Command("state"), "1/5/Virtanen/4512300")) << "from B's journal";
+  sendingTo(static_cast<uint16_t>(std::atoi(port.substr(5).c_str())));
+  A = std::make_unique<WorkstationProcess>(a_, a_ + "/kisa.dat");
+  EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }, 30000), "pending 0");
+  std::string log;
+  for (int k = 0; k < 100 && !Has(log, "Sama tapahtuma uudelleen"); ++k) {
+    B->Command("state");
+    std::ifstream in(b_ + "/Tikora.log", std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ifstream aLog(a_ + "/Tikora.log", std::ios::binary);
+  EXPECT_TRUE(Has(log, "Sama tapahtuma uudelleen, ohitettu"))
+      << log << "A:\n" << std::string(std::istreambuf_iterator<char>(aLog), {});
+  EXPECT_TRUE(Has(B->Command("state"), "1/5/Virtanen/4512300"));
 }
 
 }  // namespace
