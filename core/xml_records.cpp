@@ -262,6 +262,16 @@ int StoreXmlClass(const ValueSlots& slots) {
     return 0;
   }
   const int cls = static_cast<int>(index);
+  // A workstation that moved its classes names each at its new place: the class of that
+  // code moves there too, with its competitors, rather than another class being written
+  // over with it (its competitors would then be in the wrong class).
+  if (slots[66] && cls <= e.ClassCount()) {
+    const int at = FindClassByCode(*slots[66]);
+    if (at >= 1 && at != cls) {
+      MoveClass(at, cls);
+      LogXml("XML-purku", "Sarja " + Trimmed(*slots[66]) + " siirretty paikalle " + std::to_string(cls));
+    }
+  }
   ClassRecord& k = ClassAt(cls);
   k.seq = static_cast<uint8_t>(cls);
   if (e.Header().seq < cls) e.Header().seq = static_cast<uint8_t>(cls);

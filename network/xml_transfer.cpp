@@ -95,7 +95,10 @@ int CountChangedClasses() { return CountSet(Event().classChangedBitmap, 0, Event
 int CountChangedCompetitors() { return CountSet(Event().changedBitmap, 0, Event().CompetitorCount() - 1); }
 
 int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
-  const XmlFieldSet fields = run.fields ? *run.fields : RecordFields();
+  XmlFieldSet fields = run.fields ? *run.fields : RecordFields();
+  // The code names the class whatever its place: a peer follows a class moved to
+  // another place by it, where the place alone would write one class over another.
+  fields.set(kFieldClassCode);
   return SendRecords(window, Event().classChangedBitmap, Event().ClassCount(), run,
                      [&run, &fields](int cls, std::string* text, std::string* what) {
                        BuildClassXml(cls, text, fields, run.capacity, kPrecisionHundredths);

@@ -123,10 +123,11 @@ std::string Describe() {
   char line[512];
   for (int k = 1; k <= Event().ClassCount(); ++k) {
     const ClassRecord& c = ClassAt(k);
-    snprintf(line, sizeof line, "C %s|%s|legs %d|flags %02x%02x%02x|first %d|int %d|nr %d|par %d|dist %.2f|%c|%s", Code(k).c_str(),
-             Text(c.name).c_str(), c.legs, c.flags[0], c.flags[1], c.flags[2], c.firstStart, c.interval,
-             c.firstNumber, c.parallel, static_cast<double>(c.distance), c.technique ? c.technique : ' ',
-             Text(c.track).c_str());
+    // The place is part of it: lists go in class order.
+    snprintf(line, sizeof line, "C %s|%s|legs %d|flags %02x%02x%02x|first %d|int %d|nr %d|par %d|dist %.2f|%c|%s|#%d",
+             Code(k).c_str(), Text(c.name).c_str(), c.legs, c.flags[0], c.flags[1], c.flags[2], c.firstStart,
+             c.interval, c.firstNumber, c.parallel, static_cast<double>(c.distance), c.technique ? c.technique : ' ',
+             Text(c.track).c_str(), k);
     rows.push_back(line);
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
@@ -492,6 +493,13 @@ std::vector<Operation> ConvergenceTest::Operations() {
            });
            platform::UserClick(platform::GetDlgItem(dialog, kClassNew));
          });
+       }},
+      {"empty classes moved last in the class window",
+       [&] { ClassWindow([&](platform::Hwnd dialog) { platform::UserClick(platform::GetDlgItem(dialog, kClassEmptiesLast)); }); }},
+      {"empty classes moved last, the code not among the chosen XML fields",
+       [&] {
+         XmlFields().fields.reset(kFieldClassCode);
+         ClassWindow([&](platform::Hwnd dialog) { platform::UserClick(platform::GetDlgItem(dialog, kClassEmptiesLast)); });
        }},
       {"class copied to an auxiliary class in the class window",
        [&] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/competitor_table.h"
+#include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -126,6 +127,35 @@ TEST_F(XmlTransferTest, ChangedRecordsArriveEqualAndUnchangedOnesAreNotSentAgain
   std::string record;
   BuildCompetitorXml(7, &record, RecordFields());
   EXPECT_NE(b_->Command("applied").rfind("|" + record), std::string::npos);
+}
+
+// Classes moved to other places at A (the empty ones last): B moves its own the same
+// way, with their competitors, also when the operator's fields leave out the class code.
+TEST_F(XmlTransferTest, ClassesMovedAtAAreMovedAtBWithTheirCompetitors) {
+  ConnectToB();
+  SendChangedClassesXml(main_);
+  SendChangedCompetitorsXml(main_);
+  const std::string here = ClassesAndCompetitors(testing::DescribeCompetition());
+  ASSERT_EQ(BWhenEqualTo(here), here);
+  const auto order = [] {
+    std::string out = "classes ";
+    for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+      std::string code(ClassAt(cls).code.data(), 6);
+      out += code.substr(0, code.find_last_not_of(' ') + 1) + ",";
+    }
+    return out;
+  };
+  ASSERT_EQ(b_->Command("classes"), order());
+
+  XmlFields().fields.reset(kFieldClassCode);
+  const int last = Event().ClassCount();
+  MoveClass(1, last);
+  for (int cls = 1; cls <= last; ++cls) MarkClassChanged(cls);
+  EXPECT_EQ(SendChangedClassesXml(main_), last);
+  const std::string moved = order();
+  EXPECT_EQ(b_->CommandUntil("classes", [&](const std::string& r) { return r == moved; }), moved);
+  ASSERT_TRUE(testing::PumpUntil([] { return PendingBlockCount(0) == 0; }));
+  EXPECT_EQ(BWhenEqualTo(here), here) << "every competitor still in its own class";
 }
 
 TEST_F(XmlTransferTest, ARecordTooLongIsRefusedReportedAndKeptForLater) {

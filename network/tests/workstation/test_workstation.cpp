@@ -13,6 +13,7 @@
 //   boxes                       -> "boxes <n>|<caption>: <text>|..."
 //   populate <n>                -> "ok"            a competition of n competitors to copy
 //   describe                    -> "competition <classes> <competitors>|<row>|..."
+//   classes                     -> "classes <code>,<code>,..." the class codes in their order
 //   title <text>                -> "ok"            the main window's caption
 //   copy                        -> "ok" / "error"  asks send peer 0's workstation for its competition
 //   copying                     -> "copying <0|1>" whether a copy is under way here
@@ -138,6 +139,14 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
   }
   if (command == "copy") return StartNetCopy(main) == 0 ? "ok" : "error";
   if (command == "copying") return std::string("copying ") + (net.copyRow >= 0 ? "1" : "0");
+  if (command == "classes") {
+    std::string out = "classes ";
+    for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
+      std::string code(ClassAt(cls).code.data(), 6);
+      out += code.substr(0, code.find_last_not_of(' ') + 1) + ",";
+    }
+    return out;
+  }
   if (command == "boxes") {
     const auto& shown = platform::ShownMessageBoxes();
     std::string out = "boxes " + std::to_string(shown.size());
@@ -183,7 +192,8 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
   }
   if (command == "title") return "title " + platform::GetWindowText(main);
   if (command == "pending") return "pending " + std::to_string(PendingBlockCount(0));
-  if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying")
+  if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying" ||
+      command == "classes")
     return Handle(main, line);
   return "unknown";
 }
