@@ -83,6 +83,8 @@ int ReadNumber(const char* text) { return static_cast<int>(std::strtol(text, nul
 
 }  // namespace
 
+int AppendEmptyClass() { return NewClassSlot(); }
+
 int MakeClassLongName(std::string_view code, char* name, int nameMode) {
   const std::string text(code.substr(0, std::min<size_t>(code.size(), kCodeWidth)));
   int n = 0;

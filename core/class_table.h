@@ -10,6 +10,8 @@ namespace tikora {
 // A new class after the last one; -1 when the table is full. A template outside
 // 0..N means the last class. The code is upper-cased.
 int CreateClass(int templateClass, std::string_view code, int nameMode);
+// An empty class record after the last one, its place as its number; -1 when full.
+int AppendEmptyClass();
 // A new relay class (mass start, 4 legs unless the template has legs); -1 when full.
 // A template outside 0..N means the competition header.
 int CreateRelayClass(int templateClass, std::string_view code);

@@ -242,6 +242,14 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   return 0;
 }
 
+// A place with a class of its own in it: not one made empty for a record, nor one kept
+// for a record that did not come.
+bool HoldsClass(int cls) {
+  const ClassRecord& k = ClassAt(cls);
+  const std::string code(k.code.data(), strnlen(k.code.data(), k.code.size()));
+  return code.find_first_not_of(' ') != std::string::npos && code[0] != '?';
+}
+
 int StoreXmlClass(const ValueSlots& slots) {
   const auto& seqText = slots[kFieldSeq];
   if (!seqText) return -1;
@@ -262,19 +270,38 @@ int StoreXmlClass(const ValueSlots& slots) {
     return 0;
   }
   const int cls = static_cast<int>(index);
+  // A class past the last starts empty, as a new class does. A place before it that the
+  // sender's records did not fill keeps a code of its own, so the competition stays
+  // whole (a class out of its place would make the file unreadable), and is told.
+  while (e.ClassCount() < cls) {
+    const int k = AppendEmptyClass();
+    if (k < 0) return -1;
+    if (k < cls) {
+      SetText(ClassAt(k).code, "?" + std::to_string(k));
+      LogXml("XML-purku", "Sarjan " + std::to_string(k) + " tiedot puuttuvat, paikka varattu");
+    }
+  }
   // A workstation that moved its classes names each at its new place: the class of that
   // code moves there too, with its competitors, rather than another class being written
   // over with it (its competitors would then be in the wrong class).
-  if (slots[66] && cls <= e.ClassCount()) {
-    const int at = FindClassByCode(*slots[66]);
+  // A code this workstation lacks, at a place another class holds, is a class new at the
+  // sender before that one (a renamed class comes by its own record first): it goes in
+  // there and the class holding the place moves on, keeping its competitors.
+  if (slots[66]) {
+    const std::string code = Trimmed(*slots[66]);
+    const int at = FindClassByCode(code);
     if (at >= 1 && at != cls) {
       MoveClass(at, cls);
-      LogXml("XML-purku", "Sarja " + Trimmed(*slots[66]) + " siirretty paikalle " + std::to_string(cls));
+      LogXml("XML-purku", "Sarja " + code + " siirretty paikalle " + std::to_string(cls));
+    } else if (at < 1 && !code.empty() && HoldsClass(cls)) {
+      const int added = AppendEmptyClass();
+      if (added < 0) return -1;
+      MoveClass(added, cls);
+      LogXml("XML-purku", "Uusi sarja " + code + " paikalle " + std::to_string(cls));
     }
   }
   ClassRecord& k = ClassAt(cls);
   k.seq = static_cast<uint8_t>(cls);
-  if (e.Header().seq < cls) e.Header().seq = static_cast<uint8_t>(cls);
   e.changeCounter.Add();
   for (int code = 66; code <= 81; ++code) {
     const auto& slot = slots[static_cast<size_t>(code)];

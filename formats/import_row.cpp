@@ -108,7 +108,7 @@ int ClassOfRow(const std::string& codeText, std::string* classCode, ImportRowPro
     return -1;
   }
   // The other workstations know the class before the first competitor in it.
-  if (EventOutputMask()) SendChangedClassesXml(0);
+  if (EventOutputMask()) SendChangedClassesWhole(0);
   char text[64];
   snprintf(text, sizeof text, "%s lis\xe4tty sarjaksi %d", code.c_str(), cls);
   SetStatusTextColoured(text, 4, 0, platform::Rgb(255, 255, 0));

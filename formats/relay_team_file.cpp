@@ -226,7 +226,7 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   // The other workstations get the relay classes, the teams and their runners, whole
   // records whatever the transfer's field boxes choose.
   if (EventOutputMask()) {
-    SendChangedClassesXml(owner);
+    SendChangedClassesWhole(owner);
     SendChangedCompetitorsWhole(owner, "Viestijoukkueet tiedostosta");
   }
   report.Show(owner);

@@ -247,7 +247,7 @@ LResult FetchArrivals(Hwnd window) {
 // classes.
 LResult MoveEmptyClassesLastFromMenu(Hwnd window) {
   const int moves = MoveEmptyClassesLast();
-  if (moves > 0 && EventOutputMask()) SendChangedClassesXml(window);
+  if (moves > 0 && EventOutputMask()) SendChangedClassesWhole(window);
   if (moves > 0)
     Say("Tyhj\xe4t sarjat siirretty viimeisiksi: %d siirtoa", moves);
   else

@@ -119,6 +119,11 @@ int SendChangedClassesXml(platform::Hwnd window) {
   return SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord});
 }
 
+int SendChangedClassesWhole(platform::Hwnd window) {
+  const XmlFieldSet fields = AllXmlRecordFields();
+  return SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord, &fields});
+}
+
 int SendChangedCompetitorsXml(platform::Hwnd window) {
   return SendCompetitorsXml(window, {false, false, Network().xmlBuffers.competitorRecord});
 }

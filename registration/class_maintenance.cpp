@@ -190,6 +190,9 @@ void NewRelayClass(Hwnd dialog) {
   } else {
     const int relay = ClassSheet().lastClassIndex;
     s.currentClass = static_cast<int16_t>(relay);
+    // New even when its sheet was accepted as it came: the other workstations get it
+    // with its legs' classes, which would otherwise stand at B after a missing place.
+    MarkClassChanged(relay);
     AddRelayLegClasses(relay, NoticeBox(dialog));
   }
   bool anyRelay = false;
@@ -255,8 +258,7 @@ void Command(Hwnd dialog, int id, LParam lParam) {
       if (EventOutputMask()) {
         // What the window changes (first start, interval, a new class) is the class's
         // own: every field goes, whatever the transfer's field boxes choose.
-        const XmlFieldSet fields = AllXmlRecordFields();
-        SendClassesXml(dialog, {false, false, Network().xmlBuffers.classRecord, &fields});
+        SendChangedClassesWhole(dialog);
       }
       DestroyClassListView();
       EndDialog(dialog, s.currentClass);

@@ -93,13 +93,6 @@ void AnnounceMoves(std::vector<Move> moves, const std::unordered_set<int64_t>& u
   }
 }
 
-// A start plan changes a class's first start, interval, parallel starts and drawn flag:
-// a peer times the class by them, so they go whatever the transfer's field boxes choose.
-void SendChangedClasses(platform::Hwnd window) {
-  const XmlFieldSet fields = AllXmlRecordFields();
-  SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord, &fields});
-}
-
 // A copied competitor brings what was measured of it: splits, laps, punches and misses.
 void AnnouncePointNodes(int index) {
   for (NodeHandle h = CompetitorAt(index).pointList; h != kNoNode;) {
@@ -160,7 +153,9 @@ void StartChanges::Announce(platform::Hwnd window) {
     Event().classChangedBitmap.Set(k);
     classChanged = true;
   }
-  if (classChanged && (EventOutputMask() & kNetworkOutputBit)) SendChangedClasses(window);
+  // A start plan changes a class's first start, interval, parallel starts and drawn
+  // flag: a peer times the class by them, so every field goes.
+  if (classChanged && (EventOutputMask() & kNetworkOutputBit)) SendChangedClassesWhole(window);
 
   std::vector<Move> moves;
   std::unordered_set<int64_t> used;

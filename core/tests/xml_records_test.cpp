@@ -202,6 +202,38 @@ TEST_F(XmlRecordsTest, AClassSeqOutsideTheTableIsRefusedAndLogged) {
   EXPECT_NE(Log().find("Sarjan numero 300"), std::string::npos) << Log();
 }
 
+// A class record names its place and its code. The class of that code goes to that
+// place with its competitors; a code not here at a place another class holds is a new
+// class put in before it; places up to one past the last are made, one that no record
+// filled keeping a code of its own. No competitor ever changes class on the way.
+TEST_F(XmlRecordsTest, AClassRecordTakesItsPlaceAndNoCompetitorChangesClass) {
+  FillField(ClassAt(2).code.data(), 6, "N20");
+  const int h21 = AddCompetitor(1, 1, "Hiihtaja", false), n20 = AddCompetitor(2, 2, "Niemi", false);
+  const auto classOf = [](int i) { return Text(ClassAt(CompetitorAt(i).classIndex).code); };
+  const auto order = [] {
+    std::string out;
+    for (int k = 1; k <= Event().ClassCount(); ++k) out += Text(ClassAt(k).code) + ",";
+    return out;
+  };
+  const struct {
+    const char* record;
+    const char* order;
+  } steps[] = {
+      {"<Classinfo><seq>1</seq><class>N20</class></Classinfo>", "N20,H21,"},           // moved
+      {"<Classinfo><seq>2</seq><class>H35</class></Classinfo>", "N20,H35,H21,"},       // new, put in
+      {"<Classinfo><seq>6</seq><class>D40</class></Classinfo>", "N20,H35,H21,?4,?5,D40,"},  // past the end
+      {"<Classinfo><seq>4</seq><class>D50</class></Classinfo>", "N20,H35,H21,D50,?5,D40,"},  // a kept place filled
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(ParseXmlRecord(step.record), 2) << step.record;
+    EXPECT_EQ(order(), step.order) << step.record;
+    EXPECT_EQ(classOf(h21), "H21") << step.record;
+    EXPECT_EQ(classOf(n20), "N20") << step.record;
+    for (int k = 1; k <= Event().ClassCount(); ++k) EXPECT_EQ(ClassAt(k).seq, k) << step.record;
+  }
+  EXPECT_NE(Log().find("Sarjan 4 tiedot puuttuvat"), std::string::npos) << Log();
+}
+
 // Class 0 is the competition itself: its code and name arrive, the class count and the
 // header's other fields stay.
 TEST_F(XmlRecordsTest, TheHeaderRecordCarriesTheCompetitionsCodeAndName) {

@@ -318,7 +318,8 @@ class ConvergenceTest : public platform::WindowTest {
     Open(Path("alku.dat"));
     before_ = Describe() + DescribeComments(Path("b.txt"));
     platform::SetWindowText(CommentFile().mainWindow, Path("b.dat"));
-    for (std::string body : blocks) ApplyReceivedBlock(body);
+    for (std::string body : blocks) { if (getenv("DBGB")) fprintf(stderr, "BLOCK %s\n", body.c_str()); ApplyReceivedBlock(body); }
+    if (getenv("DBGB")) for (int k = 0; k <= Event().ClassCount(); ++k) fprintf(stderr, "CLASS %d seq %d %s\n", k, ClassAt(k).seq, Code(k).c_str());
     ASSERT_GE(SaveCompetitionFile(Path("b.dat")), 0);
 
     Open(Path("a.dat"));
@@ -520,6 +521,25 @@ std::vector<Operation> ConvergenceTest::Operations() {
            ASSERT_GE(column, 0);
            platform::ScriptPopupMenu(kClassMenuCopyColumn);
            platform::UserRightClickRow(ClassListView().window, Row(n20), column);
+         });
+       }},
+      {"marked class moved to a new place in the class window",
+       [&] {
+         ClassWindow([&](platform::Hwnd) {
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(h21), 0));
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(relay_), 0, platform::MOD_CONTROL));
+           platform::ScriptPopupMenu(kClassMenuMoveMarked);
+           platform::UserRightClickRow(ClassListView().window, Row(h21), 0);
+         });
+         EXPECT_EQ(Code(2), "V3") << "the relay class moved after H21";
+       }},
+      {"relay class added in the class window",
+       [&] {
+         ClassWindow([&](platform::Hwnd dialog) {
+           platform::ScriptDialog("SARJA", [](platform::Hwnd sheet) {
+             EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+           });
+           platform::UserClick(platform::GetDlgItem(dialog, kClassNewRelay));
          });
        }},
       {"comment of a competitor rewritten",
