@@ -371,7 +371,7 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFi
     ASSERT_TRUE(chooser) << program.TitleList() << "\n" << program.Output();
     program.Screenshot(chooser, shot + "_save");
     const std::string saved = (Home(home) / "kisa.dat").string();
-    EXPECT_TRUE(program.FindWindow("[" + saved + "]") || program.FindWindow(saved)) << program.TitleList();
+    EXPECT_TRUE(program.FindWindow(saved)) << "the copy is offered under the own folder: " << program.TitleList();
     program.Focus(chooser);
     program.Key(XK_a, ControlMask);
     program.Type(saved + "\n");
