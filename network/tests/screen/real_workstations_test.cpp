@@ -21,6 +21,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "platform/socket.h"
@@ -95,6 +96,58 @@ class RealWorkstationsTest : public ::testing::Test {
     return path;
   }
 
+  // Relay V3, three legs, every leg with its team's bib: teams 31.. with a runner of their
+  // own on each leg, started and finished; the first and second legs have splits at the
+  // class's 2.5 km point.
+  std::string RelayCompetition(const std::filesystem::path& home, int teams) {
+    Event().Reset();
+    const int relay = CreateClass(0, "V3", 0);
+    ClassAt(relay).legs = 3;
+    ClassAt(relay).flags[0] |= kClassSameBibAllLegs;
+    SetClassPointNode(relay, 2.5f, 100000, 'V', 'V', 70);
+    for (int team = 0; team < teams; ++team)
+      AddRelayTeam(relay, 31 + team, "Seura " + std::to_string(team), "Joukkue " + std::to_string(team), 0);
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      Competitor& c = CompetitorAt(i);
+      if (c.leg == 0) continue;
+      FillField(c.name.data(), 32, "Osuus" + std::to_string(c.leg) + " " + std::to_string(c.bib));
+      c.startTime = 360000;
+      SetFinishTime(i, 400000 + 1000 * i, false, false);
+      if (c.leg <= 2) SetPointNode(true, i, 2.5f, 370000 + 100 * i, 'V');
+    }
+    relayRows_ = HeldRows();
+    const std::string path = (home / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  // Every competitor record of the competition held as a line of its class, bib, leg,
+  // name, club, start, finish and split at 2.5 km, sorted.
+  static std::vector<std::string> HeldRows() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      uint32_t split = 0;
+      GetCompetitorPointValue(c, 2.5f, 'V', &split);
+      rows.push_back(std::string(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
+                     std::to_string(c.leg) + "/" + std::string(c.name.data(), 32) + "/" +
+                     std::string(c.club.data(), 36) + "/" + std::to_string(c.startTime) + "/" +
+                     std::to_string(c.finishTime) + "/" + std::to_string(split));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // The same of a saved competition.
+  static std::vector<std::string> Rows(const std::string& path) {
+    Event().Reset();
+    EXPECT_GE(OpenCompetitionFile(path), 0) << path;
+    std::vector<std::string> rows = HeldRows();
+    Event().Reset();
+    return rows;
+  }
+
   static void Ini(const std::filesystem::path& home, const std::string& more) {
     std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
         << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
@@ -105,10 +158,31 @@ class RealWorkstationsTest : public ::testing::Test {
     ASSERT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << caption << "\n" << program.Output();
   }
 
+  // At `program`: "Laitteet" in the menu bar, then its fourth command, "Imurointi
+  // verkosta". The copy ends in the save question, a file chooser; returned, or none
+  // when the copy did not end so.
+  static XWindow AskNetworkCopy(RealProgram& program, const XWindow& main, const std::string& shot) {
+    program.Focus(main);
+    program.Click(main, 323, 12);
+    program.WaitUntil([] { return false; }, 10);
+    program.ScreenshotAll(shot + "_menu");
+    for (int k = 0; k < 4; ++k) program.Key(XK_Down);
+    program.Key(XK_Return);
+    XWindow chooser = program.WaitForWindow("Tilanne talteen");
+    if (chooser) {
+      program.WaitUntilPainted(main);
+      program.WaitUntilPainted(chooser);
+      program.WaitUntil([] { return false; }, 75);
+    }
+    program.ScreenshotAll(shot + "_done");
+    return chooser;
+  }
+
   void CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served, size_t records,
-                 const std::string& shot);
+                 const std::string& shot, const std::vector<std::string>* made = nullptr);
 
   tikora::testing::TempDir root_;
+  std::vector<std::string> relayRows_;  // the last relay competition as it was made
 };
 
 TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
@@ -172,9 +246,10 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
 // A joins late and pulls the whole competition from B ("Imurointi verkosta"). B's settings
 // choose XML fields without the bib: the copy still carries what records are found by.
 // The copy is offered under a name of A's own folder, never under B's path. B's
-// competition is the one `served` saves; it has `records` competitor records.
+// competition is the one `served` saves; it has `records` competitor records. What A
+// gets is B's file, or `made`, the rows of the competition as `served` made it.
 void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served,
-                                     size_t records, const std::string& shot) {
+                                     size_t records, const std::string& shot, const std::vector<std::string>* made) {
   const uint16_t port = FreePort();
   ASSERT_NE(port, 0);
   Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
@@ -196,23 +271,9 @@ void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::
   XWindow mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
 
-  // "Laitteet" in the menu bar, then its fourth command.
-  a.Focus(mainA);
-  a.Click(mainA, 323, 12);
-  a.WaitUntil([] { return false; }, 10);
-  a.ScreenshotAll(shot + "_menu");
-  for (int k = 0; k < 4; ++k) a.Key(XK_Down);
-  a.Key(XK_Return);
-
-  // The copy ends in the save question: a file chooser over A's main window (whatever
-  // its title), whose caption names A's own folder, never B's path.
-  XWindow chooser;
-  a.WaitUntil([&] {
-    for (const auto& w : a.Windows())
-      if (w.title.find("kisa.dat") == std::string::npos) chooser = w;
-    return static_cast<bool>(chooser);
-  });
-  a.ScreenshotAll(shot + "_done");
+  // The copy ends in the save question: a file chooser over A's main window, which is
+  // titled with A's own folder, never with B's path.
+  const XWindow chooser = AskNetworkCopy(a, mainA, shot);
   ASSERT_TRUE(chooser) << a.TitleList() << "\n" << a.Output();
   a.Screenshot(chooser, shot + "_save");
   const std::string titles = a.TitleList();
@@ -224,23 +285,9 @@ void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::
   a.Key(XK_F2);
   ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
   const std::string copy = (Home("a") / "valitalletus.tmp").string();
-  const auto describe = [](const std::string& path) {
-    Event().Reset();
-    EXPECT_GE(OpenCompetitionFile(path), 0) << path;
-    std::vector<std::string> rows;
-    for (int i = 0; i < Event().CompetitorCount(); ++i) {
-      const Competitor& c = CompetitorAt(i);
-      rows.push_back(std::string(ClassAt(c.classIndex).code.data(), 6) + "/" + std::to_string(c.bib) + "/" +
-                     std::to_string(c.leg) + "/" + std::string(c.name.data(), 32) + "/" +
-                     std::string(c.club.data(), 36) + "/" + std::to_string(c.finishTime));
-    }
-    std::sort(rows.begin(), rows.end());
-    Event().Reset();
-    return rows;
-  };
-  const std::vector<std::string> atB = describe(fileB);
+  const std::vector<std::string> atB = Rows(fileB);
   EXPECT_EQ(atB.size(), records);
-  EXPECT_EQ(describe(copy), atB);
+  EXPECT_EQ(Rows(copy), made ? *made : atB);
   a.Kill();
   b.Kill();
 }
@@ -251,26 +298,112 @@ TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
 
 // Relay legs share their team's bib: each arrives as its own leg of its own team.
 TEST_F(RealWorkstationsTest, ARelayCompetitionIsCopiedWithEveryLegOfEveryTeam) {
-  CopyFromB(
-      [&](const std::filesystem::path& home) {
-        Event().Reset();
-        const int relay = CreateClass(0, "V3", 0);
-        ClassAt(relay).legs = 3;
-        for (int team = 0; team < 4; ++team)
-          AddRelayTeam(relay, 31 + team, "Seura " + std::to_string(team), "Joukkue " + std::to_string(team), 0);
-        for (int i = 0; i < Event().CompetitorCount(); ++i) {
-          Competitor& c = CompetitorAt(i);
-          if (c.leg == 0) continue;
-          FillField(c.name.data(), 32, "Osuus" + std::to_string(c.leg) + " " + std::to_string(c.bib));
-          c.startTime = 360000;
-          SetFinishTime(i, 400000 + 1000 * i, false, false);
-        }
-        const std::string path = (home / "kisa.dat").string();
-        EXPECT_GE(SaveCompetitionFile(path), 0);
-        Event().Reset();
-        return path;
-      },
-      16, "network_real_relay_copy");
+  CopyFromB([&](const std::filesystem::path& home) { return RelayCompetition(home, 4); }, 16,
+            "network_real_relay_copy");
+}
+
+// A split taken on a relay leg stays the leg's, in the served file and in the copy: with
+// every leg on the team's bib, only the leg tells the runners apart.
+TEST_F(RealWorkstationsTest, ARelayLegsSplitIsCopiedOnItsLeg) {
+  GTEST_SKIP() << "Fault: a relay leg's split goes to its team record (leg 0), that of the second leg over the "
+                  "first's: the split-point file's competitor lines and the copy's intermediate records name "
+                  "class and bib but not the leg.";
+  CopyFromB([&](const std::filesystem::path& home) { return RelayCompetition(home, 4); }, 16,
+            "network_real_relay_split_copy", &relayRows_);
+}
+
+// The copy of a copy: B takes A's relay competition over the network and saves it; C,
+// joining later, takes B's. B is active toward A and listens for C at the same time.
+// What C saves holds every leg of every team as A's file does, and the copies leave A's
+// and B's competitions as they were.
+TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFirstOne) {
+  const uint16_t portA = FreePort();
+  const uint16_t portB = FreePort();
+  ASSERT_NE(portA, 0);
+  ASSERT_NE(portB, 0);
+  ASSERT_NE(portA, portB);
+  std::filesystem::create_directories(Home("c"));
+  const auto sendTo = [](uint16_t port) {
+    return "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n";
+  };
+  Ini(Home("a"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(portA) + "\r\n");
+  Ini(Home("b"), sendTo(portA) + "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
+  Ini(Home("c"), sendTo(portB));
+  // A and B on servers of their own, C on the test's.
+  SecondXServer serverA;
+  ASSERT_FALSE(serverA.Display().empty()) << "no second X server";
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no third X server";
+
+  std::string why;
+  RealProgram a;
+  const std::string fileA = RelayCompetition(Home("a"), 5);
+  ASSERT_TRUE(serverA.Run([&] { return a.Start(Home("a"), {fileA}, {}, &why); })) << why;
+  AnswerStarted(a, "VerkkoServer");
+  XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+
+  // B and C begin with a competition of their own under another name, so that the copy
+  // is saved as a new file.
+  const auto own = [&](const char* home) {
+    const std::string path = (Home(home) / "oma.dat").string();
+    std::filesystem::rename(Competition(Home(home)), path);
+    return path;
+  };
+  RealProgram b;
+  const std::string ownB = own("b");
+  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {ownB}, {"TIKORA_FILE_CHOOSER=fltk"}, &why); })) << why;
+  AnswerStarted(b, "VerkkoServer");
+  AnswerStarted(b, "VerkkoClient");
+  XWindow mainB = b.WaitForWindow("oma.dat");
+  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
+
+  RealProgram c;
+  ASSERT_TRUE(c.Start(Home("c"), {own("c")}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
+  AnswerStarted(c, "VerkkoClient");
+  XWindow mainC = c.WaitForWindow("oma.dat");
+  ASSERT_TRUE(mainC) << c.TitleList() << c.Output();
+
+  // The operator takes the copy and saves it under the name it is offered with, the
+  // first workstation's file name in the own folder.
+  const auto copyAndSave = [&](RealProgram& program, XWindow& main, const char* home, const std::string& shot) {
+    const XWindow chooser = AskNetworkCopy(program, main, shot);
+    ASSERT_TRUE(chooser) << program.TitleList() << "\n" << program.Output();
+    program.Screenshot(chooser, shot + "_save");
+    const std::string saved = (Home(home) / "kisa.dat").string();
+    EXPECT_TRUE(program.FindWindow(saved)) << "the copy is offered under the own folder: " << program.TitleList();
+    program.Focus(chooser);
+    program.Key(XK_a, ControlMask);
+    program.Type(saved + "\n");
+    ASSERT_TRUE(program.WaitForWindowGone("Tilanne talteen")) << program.TitleList();
+    ASSERT_TRUE(program.WaitForFile("kisa.dat")) << program.TitleList();
+    main = program.WaitForWindow(saved);
+    ASSERT_TRUE(main) << "the saved copy names the window: " << program.TitleList();
+    EXPECT_EQ(program.TitleList(), "[" + saved + "] ") << "no box is left";
+  };
+  copyAndSave(b, mainB, "b", "network_real_relay_second");
+  if (HasFatalFailure()) return;
+  copyAndSave(c, mainC, "c", "network_real_relay_third");
+  if (HasFatalFailure()) return;
+  c.Screenshot(mainC, "network_real_relay_third_window");
+
+  const std::vector<std::string> atA = Rows(fileA);
+  ASSERT_EQ(atA.size(), 20u) << "5 teams, each a team record and three legs";
+  EXPECT_EQ(Rows((Home("b") / "kisa.dat").string()), atA);
+  EXPECT_EQ(Rows((Home("c") / "kisa.dat").string()), atA);
+
+  // The copies took nothing away where they came from: an interim save (F2) at A and at
+  // B holds the same.
+  for (RealProgram* source : {&a, &b}) {
+    SCOPED_TRACE(source == &a ? "A" : "B");
+    source->Focus(source == &a ? mainA : mainB);
+    source->Key(XK_F2);
+    ASSERT_TRUE(source->WaitForFile("valitalletus.tmp")) << source->TitleList();
+    EXPECT_EQ(Rows((source->Home() / "valitalletus.tmp").string()), atA);
+  }
+  a.Kill();
+  b.Kill();
+  c.Kill();
 }
 
 // A late start: at A the operator moves the starts of both classes ten minutes on with
