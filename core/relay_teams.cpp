@@ -183,4 +183,18 @@ int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismat
   return legs;
 }
 
+char LegMark(int leg) {
+  if (leg >= 1 && leg <= 26) return static_cast<char>('A' + leg - 1);
+  if (leg >= 27 && leg <= 52) return static_cast<char>('a' + leg - 27);
+  return ' ';
+}
+
+int LegOfMark(std::string_view record) {
+  if (record.size() <= kLegMarkColumn) return -1;
+  const char m = record[kLegMarkColumn];
+  if (m >= 'A' && m <= 'Z') return m - 'A' + 1;
+  if (m >= 'a' && m <= 'z') return m - 'a' + 27;
+  return -1;
+}
+
 }  // namespace tikora

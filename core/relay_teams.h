@@ -4,12 +4,21 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/operator_message.h"
 
 namespace tikora {
 
 inline constexpr uint16_t kEndOfMembers = 65535;
+
+// A relay leg shares its team's bib (and often its class), so the lines that name a
+// competitor by class and bib (event records, the split-point file) carry the leg in
+// byte 11, the blank after the bib, as a letter ('A' leg 1 .. 'Z', then 'a' ..). A
+// reader that reads the bib as a number still reads the same bib.
+inline constexpr size_t kLegMarkColumn = 11;
+char LegMark(int leg);              // ' ' for leg 0 and legs beyond the letters
+int LegOfMark(std::string_view record);  // -1 when the record names no leg
 
 // Clears the team number of every record of the team (draw groups kept); returns how many.
 int DissolveTeam(int team);

@@ -17,9 +17,11 @@
 #include "core/flat_xml.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "core/xml_records.h"
 #include "platform/files.h"
 
 namespace tikora {
@@ -72,9 +74,10 @@ std::string XmlTime(TimeValue t) {
 
 PointNode& Node(NodeHandle h) { return Event().pointNodes[h]; }
 
-constexpr std::array<std::string_view, 10> kSplitTags = {
-    "intermediate", "class", "point", "Competitor", "time", "type", "value", "postcode", "slow", "fast"};
-enum SplitTag { kIntermediate, kClass, kPoint, kCompetitorTag, kTime, kType, kValue, kPostcode, kSlow, kFast };
+// "leg" names the relay leg of a competitor's record, whose bib is its team's.
+constexpr std::array<std::string_view, 11> kSplitTags = {
+    "intermediate", "class", "point", "Competitor", "time", "type", "value", "postcode", "slow", "fast", "leg"};
+enum SplitTag { kIntermediate, kClass, kPoint, kCompetitorTag, kTime, kType, kValue, kPostcode, kSlow, kFast, kLeg };
 
 void AddElement(std::string* out, SplitTag tag, std::string_view value) {
   *out += '<';
@@ -98,7 +101,9 @@ void ApplySplitPointRecord(const std::array<std::optional<std::string>, kSplitTa
   const uint8_t kind = static_cast<uint8_t>(v[kType].value_or(" ")[0]);
   EventData& e = Event();
   if (v[kCompetitorTag]) {
-    const int competitor = FindCompetitorByClassBib(cls, atoi(v[kCompetitorTag]->c_str()));
+    const int bib = atoi(v[kCompetitorTag]->c_str());
+    const int competitor =
+        v[kLeg] ? FindCompetitorByClassBibLeg(cls, bib, atoi(v[kLeg]->c_str())) : FindCompetitorByClassBib(cls, bib);
     const uint32_t value = v[kTime] ? static_cast<uint32_t>(ParseClockText(*v[kTime]))
                                     : static_cast<uint32_t>(atol(v[kValue].value_or("0").c_str()));
     if (competitor >= 0) {
@@ -174,6 +179,7 @@ std::string FormatCompetitorPointLine(int competitor, float key, uint32_t value,
   char bib[16];
   snprintf(bib, sizeof bib, "%3d", c.bib);
   Place(&line, 7, bib);
+  if (line[kLegMarkColumn] == ' ') line[kLegMarkColumn] = LegMark(c.leg);
   char tail[64] = "";
   switch (kind) {
     case 'V':
@@ -268,7 +274,10 @@ std::string FormatSplitPointXml(int cls, int competitor, float key) {
   if (kind == 0) return {};
   std::string out = "<intermediate>";
   AddElement(&out, kClass, Trim(ClassCodeText(cls)));
-  if (ofCompetitor) AddElement(&out, kCompetitorTag, std::to_string(CompetitorAt(competitor).bib));
+  if (ofCompetitor) {
+    AddElement(&out, kCompetitorTag, std::to_string(CompetitorAt(competitor).bib));
+    if (CompetitorAt(competitor).leg > 0) AddElement(&out, kLeg, std::to_string(CompetitorAt(competitor).leg));
+  }
   char point[32];
   snprintf(point, sizeof point, "%.3f", static_cast<double>(key));
   AddElement(&out, kPoint, point);

@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/status_flags.h"
 #include "core/text_utils.h"

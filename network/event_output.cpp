@@ -9,6 +9,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/log.h"
+#include "core/relay_teams.h"
 #include "core/status_flags.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
@@ -175,20 +176,6 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
 }
 
 }  // namespace
-
-char LegMark(int leg) {
-  if (leg >= 1 && leg <= 26) return static_cast<char>('A' + leg - 1);
-  if (leg >= 27 && leg <= 52) return static_cast<char>('a' + leg - 27);
-  return ' ';
-}
-
-int LegOfMark(std::string_view record) {
-  if (record.size() <= kLegMarkColumn) return -1;
-  const char m = record[kLegMarkColumn];
-  if (m >= 'A' && m <= 'Z') return m - 'A' + 1;
-  if (m >= 'a' && m <= 'z') return m - 'a' + 27;
-  return -1;
-}
 
 void EventOutputState::Reset() {
   mask = 0;

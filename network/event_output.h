@@ -19,12 +19,6 @@ inline constexpr int kMaxEventRecord = 271;
 // Bibs in records have at most four digits.
 inline constexpr int kMaxRecordBib = 9999;
 
-// A relay leg shares its team's bib (and often its class), so its records carry the leg
-// in byte 11, the blank after the bib, as a letter ('A' leg 1 .. 'Z', then 'a' ..). A
-// peer that reads the bib as a number still reads the same bib.
-inline constexpr size_t kLegMarkColumn = 11;
-char LegMark(int leg);              // ' ' for leg 0 and legs beyond the letters
-int LegOfMark(std::string_view record);  // -1 when the record names no leg
 
 // What was announced: the call and the record text built of it (empty when none).
 struct AnnouncedEvent {

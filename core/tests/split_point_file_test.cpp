@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -169,6 +170,45 @@ TEST_F(SplitPointFileTest, XmlRecordsCarryClassAndCompetitorPoints) {
   EXPECT_EQ(GetClassPointReaderNumber(1, 12.5f, 'A'), 3);
   EXPECT_EQ(GetClassPointValue(1, 7.5f, 'B'), 6000);
   EXPECT_EQ(Nodes(true, 0), first);
+}
+
+// Relay legs share their team's bib: each leg's split comes back on its own leg, from
+// the file and from the XML record, and none lands on the team record.
+TEST_F(SplitPointFileTest, ARelayLegsSplitStaysOnItsLeg) {
+  const auto relay = [] {
+    Fresh();
+    const int cls = CreateClass(0, "V3", 0);
+    ClassAt(cls).legs = 3;
+    std::vector<int> records;
+    for (int leg = 0; leg <= 2; ++leg) {
+      records.push_back(AddCompetitor(cls, 31, leg == 0 ? "Joukkue" : "Osuus " + std::to_string(leg), false));
+      CompetitorAt(records.back()).leg = static_cast<uint8_t>(leg);
+    }
+    return records;
+  };
+  std::vector<int> legs = relay();
+  SetPointNode(true, legs[1], 2.5f, 3700100, 'V');
+  SetPointNode(true, legs[2], 2.5f, 3900200, 'V');
+  EXPECT_EQ(FormatCompetitorPointLine(legs[2], 2.5f, 3900200, 'V'), "VV3     31 B10.50.02,00   2.50 km");
+  std::string xml;
+  for (int leg : {1, 2}) xml += FormatSplitPointXml(3, legs[static_cast<size_t>(leg)], 2.5f);
+  EXPECT_NE(xml.find("<Competitor>31</Competitor><leg>2</leg>"), std::string::npos) << xml;
+  ASSERT_EQ(WriteSplitPointFile(path_), 2);
+
+  const auto onTheirLegs = [](const std::vector<int>& r) {
+    uint32_t first = 0, second = 0;
+    EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(r[1]), 2.5f, 'V', &first), 0);
+    EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(r[2]), 2.5f, 'V', &second), 0);
+    EXPECT_EQ(first, 3700100u);
+    EXPECT_EQ(second, 3900200u);
+    EXPECT_EQ(CompetitorAt(r[0]).pointList, kNoNode) << "nothing on the team record";
+  };
+  legs = relay();
+  EXPECT_EQ(ReadSplitPointFile(path_), 2);
+  onTheirLegs(legs);
+  legs = relay();
+  EXPECT_EQ(ParseSplitPointXml(xml), 0);
+  onTheirLegs(legs);
 }
 
 TEST_F(SplitPointFileTest, XmlRecordsTakeNothingFromTheRecordBefore) {

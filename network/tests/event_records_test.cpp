@@ -8,6 +8,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"

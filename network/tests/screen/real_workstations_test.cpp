@@ -305,9 +305,6 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionIsCopiedWithEveryLegOfEveryTeam) {
 // A split taken on a relay leg stays the leg's, in the served file and in the copy: with
 // every leg on the team's bib, only the leg tells the runners apart.
 TEST_F(RealWorkstationsTest, ARelayLegsSplitIsCopiedOnItsLeg) {
-  GTEST_SKIP() << "Fault: a relay leg's split goes to its team record (leg 0), that of the second leg over the "
-                  "first's: the split-point file's competitor lines and the copy's intermediate records name "
-                  "class and bib but not the leg.";
   CopyFromB([&](const std::filesystem::path& home) { return RelayCompetition(home, 4); }, 16,
             "network_real_relay_split_copy", &relayRows_);
 }
