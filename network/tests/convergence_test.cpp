@@ -533,6 +533,21 @@ std::vector<Operation> ConvergenceTest::Operations() {
          });
          EXPECT_EQ(Code(2), "V3") << "the relay class moved after H21";
        }},
+      {"class moved to the first place on its sheet",
+       [&] {
+         ClassWindow([&](platform::Hwnd dialog) {
+           ASSERT_TRUE(platform::UserClickRow(ClassListView().window, Row(relay_), 0));
+           platform::ScriptDialog("SARJA", [](platform::Hwnd sheet) {
+             EXPECT_TRUE(platform::PropSheetSetCurSel(sheet, 0));
+             const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kOrderNumber), "1");
+             platform::UserClick(platform::GetDlgItem(page, sheet_ids::kMoveClass));
+             EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+           });
+           platform::UserClick(platform::GetDlgItem(dialog, kClassInfo));
+         });
+         EXPECT_EQ(Code(1), "V3");
+       }},
       {"relay class added in the class window",
        [&] {
          ClassWindow([&](platform::Hwnd dialog) {
