@@ -382,6 +382,7 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFi
   if (HasFatalFailure()) return;
   copyAndSave(c, mainC, "c", "network_real_relay_third");
   if (HasFatalFailure()) return;
+  c.WaitUntil([] { return false; }, 150);  // the status bar's count is redrawn each second
   c.Screenshot(mainC, "network_real_relay_third_window");
 
   const std::vector<std::string> atA = Rows(fileA);
