@@ -275,7 +275,10 @@ int StoreXmlClass(const ValueSlots& slots) {
   // whole (a class out of its place would make the file unreadable), and is told.
   while (e.ClassCount() < cls) {
     const int k = AppendEmptyClass();
-    if (k < 0) return -1;
+    if (k < 0) {
+      LogXml("XML-purku", "Sarjan numero " + *seqText + " ei mahdu sarjataulukkoon");
+      return -1;
+    }
     if (k < cls) {
       SetText(ClassAt(k).code, "?" + std::to_string(k));
       LogXml("XML-purku", "Sarjan " + std::to_string(k) + " tiedot puuttuvat, paikka varattu");
@@ -295,7 +298,10 @@ int StoreXmlClass(const ValueSlots& slots) {
       LogXml("XML-purku", "Sarja " + code + " siirretty paikalle " + std::to_string(cls));
     } else if (at < 1 && !code.empty() && HoldsClass(cls)) {
       const int added = AppendEmptyClass();
-      if (added < 0) return -1;
+      if (added < 0) {
+        LogXml("XML-purku", "Sarja " + code + " ei mahdu sarjataulukkoon");
+        return -1;
+      }
       MoveClass(added, cls);
       LogXml("XML-purku", "Uusi sarja " + code + " paikalle " + std::to_string(cls));
     }
