@@ -89,6 +89,10 @@ bool Remember(JournalState& j, uint32_t from, int sequence, uint64_t hash, uint3
 }
 
 std::string Entry(uint32_t from, int sequence, char kind, std::string_view text) {
+  // A block near the longest leaves no room for its sender: it is kept bare, applied
+  // again after a restart as any block, only not told apart when it is sent again.
+  if (kSenderPrefix + text.size() > static_cast<size_t>(kMaxBlockBody))
+    return FormatBlockHeader(static_cast<int>(text.size()), 0, false) + std::string(text);
   char prefix[kSenderPrefix + 1];
   snprintf(prefix, sizeof prefix, "%08x%c", from, kind);
   return FormatBlockHeader(static_cast<int>(kSenderPrefix + text.size()), sequence, true) + prefix + std::string(text);

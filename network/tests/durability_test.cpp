@@ -316,6 +316,22 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   StopReconnecting(0);
 }
 
+// A block as long as a block can be leaves no room for its sender in the journal: it is
+// kept as it came and the journal stays readable after it.
+TEST_F(DurabilityTest, TheLongestBlockIsJournalledWhole) {
+  Services().Reset();
+  InstallNetworkFileHooks();
+  Services().competitionOpened(competition_);
+  const std::vector<std::string> bodies = {"W" + std::string(kMaxBlockBody - 1, 'x'), Record(1, 3700001)};
+  int sequence = 0;
+  for (const std::string& body : bodies)
+    EXPECT_EQ(JournalReceivedBlock(body, LoopbackAddress(2), ++sequence, 1, [] {}), JournalResult::Kept);
+  ResetJournal();
+  std::vector<std::string> again;
+  JournalCompetitionOpened(competition_, [&](std::string& body) { again.push_back(body); });
+  EXPECT_EQ(again, bodies);
+}
+
 // A sender whose answer was lost sends the block again with its number, on its next
 // connection. The receiver applies it once, also when it was killed and started again
 // in between, before or after a save. Three moves that swap two bibs through a free one,
