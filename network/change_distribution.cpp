@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
+#include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_outbox.h"
 #include "network/receive_journal.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -62,6 +65,12 @@ struct SendOptions {
 // that dropped keeps what it has to get until it is back. 0.
 int SendToPeers(const std::string& body, const SendOptions& options) {
   NetworkState& net = Network();
+  // A block longer than its header can say would stop a peer's outbox for good: the
+  // peer dropped on it, reconnected and dropped again.
+  if (body.size() > static_cast<size_t>(kMaxBlockBody)) {
+    LogNet("Liian pitk\xc3\xa4 tapahtuma, ei l\xc3\xa4hetetty", platform::Cp1252ToUtf8(std::string_view(body).substr(0, 60)));
+    return kBlockTooLong;
+  }
   bool sent = false;
   for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];

@@ -316,6 +316,16 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   StopReconnecting(0);
 }
 
+// A change longer than a block can carry is refused and logged, never kept for a peer:
+// its send would fail on every connection and hold back everything after it.
+TEST_F(DurabilityTest, AChangeTooLongForABlockIsRefusedAndTold) {
+  ConnectPeer();
+  const std::string tooLong = "W" + std::string(kMaxBlockBody, 'x');
+  EXPECT_EQ(Kirjoita_Verkkoon_Heti(static_cast<int>(tooLong.size()), tooLong.c_str()), kBlockTooLong);
+  EXPECT_EQ(PendingBlockCount(0), 0u);
+  EXPECT_NE(Log().find("Liian pitk"), std::string::npos) << Log();
+}
+
 // A block as long as a block can be leaves no room for its sender in the journal: it is
 // kept as it came and the journal stays readable after it.
 TEST_F(DurabilityTest, TheLongestBlockIsJournalledWhole) {
