@@ -140,8 +140,9 @@ class RealDisciplinesTest : public ::testing::Test {
     program_.Click(main_, RealProgram::kMenuTitleX[title], RealProgram::kMenuTitleY);
     XWindow popup;
     for (size_t level = 0; level < path.size(); ++level) {
+      // A program under the sanitizers opens its menus slowly: the wait is generous.
       program_.WaitUntil([&] { popup = program_.Popup(main_, static_cast<int>(level)); return static_cast<bool>(popup); },
-                         250);
+                         750);
       if (!popup) break;
       for (int i = 0; i < 5; ++i) PollPause();
       if (level + 1 == path.size()) break;
@@ -162,13 +163,16 @@ class RealDisciplinesTest : public ::testing::Test {
       row.rgb.assign(whole.rgb.begin() + static_cast<long>(top) * whole.width * 3,
                      whole.rgb.begin() + static_cast<long>(bottom) * whole.width * 3);
     }
-    // One Escape closes the menus, submenus and all. Another goes only when they stayed
-    // open: one sent before the program took the first would reach what opens next (the
-    // menu or the dialog of the next command) and close it.
-    for (int k = 0; k < 3 && program_.OpenPopups() > 0; ++k) {
+    // One Escape closes the menus, submenus and all. A second one, sent while a slow
+    // program has not yet taken the first, would reach what opens next (the menu or the
+    // dialog of the next command) and close it.
+    if (program_.OpenPopups() > 0) {
       program_.Key(XK_Escape);
-      program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250);
+      EXPECT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; })) << "Escape left the menu open";
     }
+    // The next click on the menu bar comes once the program has drawn its window again
+    // where the menu was: a slow program still busy with the closed menu answered none.
+    program_.WaitUntilPainted(main_, 100);
     return row;
   }
 
