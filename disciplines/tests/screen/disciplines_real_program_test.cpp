@@ -121,7 +121,9 @@ class RealDisciplinesTest : public ::testing::Test {
     return {};
   }
   // A command that opens no window of its own (a switch, a box, files).
-  void RunCommand(int commandId) { EXPECT_TRUE(program_.MenuCommandByClick(main_, commandId)) << commandId; }
+  void RunCommand(int commandId) {
+    EXPECT_TRUE(program_.MenuCommandByClick(main_, commandId)) << commandId << ": " << program_.WalkFailure();
+  }
 
   // The menu that holds `commandId`, opened by the mouse down to it, as a picture of the
   // item's row; the menus are closed again. The pointer rests on the menu's title or on
@@ -138,8 +140,9 @@ class RealDisciplinesTest : public ::testing::Test {
     program_.Click(main_, RealProgram::kMenuTitleX[title], RealProgram::kMenuTitleY);
     XWindow popup;
     for (size_t level = 0; level < path.size(); ++level) {
+      // A program under the sanitizers opens its menus slowly: the wait is generous.
       program_.WaitUntil([&] { popup = program_.Popup(main_, static_cast<int>(level)); return static_cast<bool>(popup); },
-                         250);
+                         750);
       if (!popup) break;
       for (int i = 0; i < 5; ++i) PollPause();
       if (level + 1 == path.size()) break;
@@ -150,6 +153,8 @@ class RealDisciplinesTest : public ::testing::Test {
       program_.Move(popup, x, y);
     }
     if (popup) {
+      // The row is read once the menu has been drawn: an undrawn one shows what lay beneath.
+      program_.WaitUntilPainted(popup, 100);
       const platform::screen::Image whole = program_.Screenshot(popup, name);
       const auto [index, shown] = path.back();
       const int top = index * whole.height / shown, bottom = (index + 1) * whole.height / shown;
@@ -158,8 +163,16 @@ class RealDisciplinesTest : public ::testing::Test {
       row.rgb.assign(whole.rgb.begin() + static_cast<long>(top) * whole.width * 3,
                      whole.rgb.begin() + static_cast<long>(bottom) * whole.width * 3);
     }
-    for (int k = 0; k < 3 && program_.OpenPopups() > 0; ++k) program_.Key(XK_Escape);
-    program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250);
+    // One Escape closes the menus, submenus and all. A second one, sent while a slow
+    // program has not yet taken the first, would reach what opens next (the menu or the
+    // dialog of the next command) and close it.
+    if (program_.OpenPopups() > 0) {
+      program_.Key(XK_Escape);
+      EXPECT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; })) << "Escape left the menu open";
+    }
+    // The next click on the menu bar comes once the program has drawn its window again
+    // where the menu was: a slow program still busy with the closed menu answered none.
+    program_.WaitUntilPainted(main_, 100);
     return row;
   }
 

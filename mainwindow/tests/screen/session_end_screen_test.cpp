@@ -21,7 +21,9 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/session_marker.h"
 #include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
@@ -125,12 +127,20 @@ TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
     RealProgram program;
     ASSERT_TRUE(program.Start(dir.path(), {competition}, {}, &why)) << why;
     ASSERT_TRUE(program.WaitForFile("Tikora.log", "Avaus: " + competition)) << program.Output();
+    // The kill comes once the interim save is whole: its files and, written last, the
+    // record in Tikora.ini that it holds work the competition file lacks. The time in
+    // the files alone says nothing of the record, which a kill a moment later prevents.
+    SetWorkFolder(dir.path().string());
     bool captured = false;
     for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
       program.Key(XK_F10);
       program.Key(XK_F2);
-      captured = program.WaitForFile("valitalletus.klo", ";", 50);
+      captured = program.WaitUntil([&] {
+        return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
+               UnsavedInterimSave() == competition;
+      }, 50);
     }
+    SetWorkFolder("");
     ASSERT_TRUE(captured) << "F10 and F2 did not reach the program\n" << program.Output();
     program.Kill();
   }

@@ -159,7 +159,7 @@ TEST_P(EditTypingTest, TypedBibReachesTheFieldAsTyped) {
   SetTimer(bench.main, kTimerId, 30);
 
   // Typed ahead: every key is in the server before the dialog exists. At leisure: the
-  // rest follows once the dialog is on the screen.
+  // rest follows once the dialog is on the screen and has the keyboard.
   for (bool ahead : {true, false}) {
     SCOPED_TRACE(ahead ? "typed ahead" : "typed after the dialog showed");
     bench.result.clear();
@@ -175,7 +175,7 @@ TEST_P(EditTypingTest, TypedBibReachesTheFieldAsTyped) {
         return;
       }
       const Hwnd edit = GetDlgItem(dialog, kField);
-      if (step == 0 && Viewable(dialog)) {
+      if (step == 0 && Viewable(dialog) && (ahead || HoldsKeyboard(dialog))) {
         if (!ahead) PressKeys(kAfterFirstDigit);
         step = 1;
       } else if (step == 1 && GetDlgItemText(dialog, kField) == kExpected) {

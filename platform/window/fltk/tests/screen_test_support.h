@@ -57,6 +57,7 @@ class XServer {
   }
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
+  bool ManagerRunning() const { return wmPid_ > 0; }
 
   ~XServer() {
     StopWindowManager();
@@ -189,14 +190,18 @@ inline bool StartScreenSystem(Display** display, std::string* error) {
 
 // Runs the loop until `done`; the bound only keeps a broken build from hanging.
 // Ten seconds by the clock: a flood of events (a window manager starting) wakes the wait
-// early, and must not use up the time.
+// early, and must not use up the time. The wait ends on the answer `done` gave: a state
+// that held and then went (a focus the window manager took back) is not reported as
+// never reached.
 inline bool RunScreenUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     PumpMessages();
-    if (!done()) GetBackend().WaitForEvents(0, 25);
+    if (done()) return true;
+    GetBackend().WaitForEvents(0, 25);
   }
-  return done();
+  return true;
 }
 
 // A shown top-level window as the X server holds it.
@@ -297,14 +302,35 @@ class ScreenTest : public ::testing::Test {
   bool RunUntil(const std::function<bool()>& done) { return RunScreenUntil(done); }
 
   // True when the X server gives the window's keys to it: a window manager hands the
-  // focus over some time after the window shows or a dialog above it closes.
+  // focus over some time after the window shows or a dialog above it closes. A manager's
+  // hand-over is done once it names the window active: until then the focus the program
+  // set itself may still go to the manager's own window for a moment (openbox does so
+  // when a focused dialog closes), and a key sent then is lost.
   bool HoldsKeyboard(Hwnd hwnd) {
     SyncFltkMirror();
     XSync(fl_display, False);
+    const unsigned long xid = XWindowOf(hwnd);
     ::Window focus;
     int revert;
     XGetInputFocus(display_, &focus, &revert);
-    return focus == XWindowOf(hwnd);
+    if (!xid || focus != xid) return false;
+    return !XServer::Get().ManagerRunning() || ManagersActiveWindow() == xid;
+  }
+
+  // The window the manager names active (_NET_ACTIVE_WINDOW on the root); 0 for none.
+  unsigned long ManagersActiveWindow() {
+    const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    unsigned long window = 0;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), active, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success && data) {
+      if (count == 1 && format == 32) window = *reinterpret_cast<unsigned long*>(data);
+      XFree(data);
+    }
+    return window;
   }
 
   bool Viewable(Hwnd hwnd) {
