@@ -17,6 +17,7 @@
 #include "network/xml_transfer.h"
 #include "services/status_bar.h"
 #include "platform/window/message_box.h"
+#include "registration/class_maintenance.h"
 #include "results/print_layer.h"
 #include "results/transfer_params.h"
 
@@ -102,7 +103,7 @@ int ClassOfRow(const std::string& codeText, std::string* classCode, ImportRowPro
     if (problem) problem->reason = "sarjaa " + code + " ei ole";
     return -1;
   }
-  cls = CreateClass(-1, padded, 0);
+  cls = CreateIndividualClass(padded);
   if (cls < 1) {
     if (problem) problem->reason = "sarjaa " + code + " ei voi lis\xe4t\xe4";
     return -1;

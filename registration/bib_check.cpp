@@ -1,6 +1,8 @@
 #include "registration/bib_check.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "core/event_data.h"
@@ -24,16 +26,49 @@ int BibHolderInOtherClass(int index) {
   return -1;
 }
 
-bool WarnOfBibInOtherClass(platform::Hwnd owner, int index) {
-  const int holder = BibHolderInOtherClass(index);
-  if (holder < 0) return false;
-  const Competitor& other = CompetitorAt(holder);
-  char text[160];
-  snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s", other.bib,
-           TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(),
-           TrimmedField(other.name.data(), 32).c_str());
-  platform::MessageBox(owner, text, "Sama numero toisessa sarjassa", platform::MB_OK | platform::MB_ICONEXCLAMATION);
-  return true;
+BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, int ownTeam) {
+  const EventData& e = Event();
+  const std::set<int> wanted(bibs.begin(), bibs.end());
+  const auto inClasses = [&](int cls) { return std::find(classes.begin(), classes.end(), cls) != classes.end(); };
+  // Relay teams of the classes take their legs' bibs with them.
+  std::set<int> teams;
+  if (ownTeam > 0) teams.insert(ownTeam);
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (inClasses(c.classIndex) && c.leg == 0 && TeamNumber(c) > 0 && c.classIndex >= 1 &&
+        c.classIndex <= e.ClassCount() && ClassAt(c.classIndex).legs > 0)
+      teams.insert(TeamNumber(c));
+  }
+  BibClash clash;
+  std::set<int> held;
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib <= 0 || c.classIndex < 1 || inClasses(c.classIndex) || !wanted.count(c.bib)) continue;
+    if (c.leg > 0 && teams.count(TeamNumber(c))) continue;
+    if (held.insert(c.bib).second && clash.holder < 0) {
+      clash.holder = i;
+      clash.bib = c.bib;
+    }
+  }
+  clash.count = static_cast<int>(held.size());
+  return clash;
+}
+
+bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash) {
+  if (clash.holder < 0) return true;
+  const Competitor& other = CompetitorAt(clash.holder);
+  char text[240];
+  int length = snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s", clash.bib,
+                        TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(),
+                        TrimmedField(other.name.data(), 32).c_str());
+  if (clash.count > 1 && length > 0 && length < static_cast<int>(sizeof text))
+    length += snprintf(text + length, sizeof text - static_cast<size_t>(length),
+                       "\nToisten sarjojen numeroita yhteens\xe4 %d", clash.count);
+  if (length > 0 && length < static_cast<int>(sizeof text))
+    snprintf(text + length, sizeof text - static_cast<size_t>(length), "\nAnnetaanko numero silti?");
+  return platform::MessageBox(owner, text, "Sama numero toisessa sarjassa",
+                              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) ==
+         platform::IDYES;
 }
 
 }  // namespace tikora

@@ -1,5 +1,8 @@
-// A bib worn in two classes makes a typed finish ambiguous: registration warns of it.
+// A bib worn in two classes makes a typed finish ambiguous: where a bib is given that a
+// competitor of another class already holds, the operator is asked before it is given.
 #pragma once
+
+#include <span>
 
 #include "platform/window/messages.h"
 
@@ -9,7 +12,19 @@ namespace tikora {
 // relay team; -1 when there is none.
 int BibHolderInOtherClass(int index);
 
-// Tells the operator when BibHolderInOtherClass finds one; true when it told.
-bool WarnOfBibInOtherClass(platform::Hwnd owner, int index);
+// Bibs about to be given to the competitors of `classes` that others already hold: the
+// first holder found (-1 none) with its bib, and how many of the bibs are held. The
+// competitors of those classes, and the legs of their relay teams and of team `ownTeam`
+// (0 none), are no holders: they take their bibs anew.
+struct BibClash {
+  int holder = -1;
+  int bib = 0;
+  int count = 0;
+};
+BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, int ownTeam = 0);
+
+// Asks whether to give the bibs all the same, naming the bib and its holder; true when
+// there is no clash or the operator answers Yes.
+bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash);
 
 }  // namespace tikora

@@ -136,6 +136,27 @@ std::string NameOf(const LicenceRecord& r) {
   return !name.empty() && name[0] == '*' ? name.substr(1) : name;
 }
 
+// Copies the sex, birth year and FIS code the database knows; a field it leaves blank
+// (no FIS column, a year "*", no sex letter) keeps the competitor's own value. Each field
+// that changes counts one change.
+void CopyKnownFields(const LicenceRecord& db, Competitor* c) {
+  const auto changed = [] { Event().changeCounter.Add(); };
+  const bool sexKnown = db.sex != 0 && db.sex != ' ';
+  if (sexKnown && c->gender != db.sex) {
+    c->gender = db.sex;
+    changed();
+  }
+  if (db.birthYear > 0 && c->yearOfBirth != db.birthYear) {
+    c->yearOfBirth = db.birthYear;
+    changed();
+  }
+  const std::string fis = TrimmedField(db.fisCode.data(), 11);
+  if (!fis.empty() && TrimmedField(c->fisCode.data(), 10) != fis) {
+    FillField(c->fisCode.data(), 10, fis);
+    changed();
+  }
+}
+
 void CompareNumbers(Hwnd dialog) {
   Empty(dialog);
   const bool fixClubs = IsDlgButtonChecked(dialog, kCheckFixClubs) != 0;
@@ -161,11 +182,7 @@ void CompareNumbers(Hwnd dialog) {
       continue;
     }
     Competitor& c = CompetitorAt(i);
-    if (copy) {
-      c.gender = db.sex;
-      c.yearOfBirth = db.birthYear;
-      FillField(c.fisCode.data(), 10, TrimmedField(db.fisCode.data(), 11));
-    }
+    if (copy) CopyKnownFields(db, &c);
     const bool nameDiffers = name != NameOf(db);
     const bool clubDiffers = club != Text(db.club.data(), 36);
     if (!nameDiffers && !clubDiffers) continue;

@@ -35,6 +35,7 @@ using namespace platform;
 namespace {
 
 constexpr int kButtonHeight = 14;
+constexpr int kNamePage = 0;
 constexpr int kRelayPage = 3;
 
 // The button row, left to right: id, text, width in dialog units.
@@ -166,6 +167,8 @@ void NewClass(Hwnd dialog) {
   const int cls = CreateClass(selected > 0 ? selected : Event().ClassCount(), code, 0);
   if (cls < 1) return;
   s.currentClass = static_cast<int16_t>(cls);
+  // A new class is named first: code, name and distance typed at once belong on that page.
+  ClassSheet().lastPage = kNamePage;
   if (ShowClassSheet(dialog, cls) == 0) {
     DeleteClass(cls, false, true);
     s.currentClass = static_cast<int16_t>(std::max(1, selected));
@@ -542,6 +545,12 @@ int MoveEmptyClassesLast() {
     --i;  // position i holds another class now
   }
   return moves;
+}
+
+int CreateIndividualClass(std::string_view code) {
+  const int cls = CreateClass(0, code, 0);
+  if (cls >= 1) ClassAt(cls).legs = 0;
+  return cls;
 }
 
 }  // namespace tikora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/window/dialog.h"
 
@@ -65,5 +66,11 @@ int MoveMarkedClassesAfter(platform::Hwnd list, int target);
 // Classes without competitors go behind those that have some; the others keep their
 // order. The number of moves.
 int MoveEmptyClassesLast();
+
+// A new individual class for a class that an entry names but the competition lacks: the
+// competition's own defaults (first bib, first start, interval, parallel starters, fees)
+// as the first class made in the class window takes them, never another class's relay
+// legs. The new index; -1 when the table is full.
+int CreateIndividualClass(std::string_view code);
 
 }  // namespace tikora

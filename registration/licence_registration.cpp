@@ -2,6 +2,7 @@
 #include "registration/licence_registration.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,31 @@ int SelectedClass(Hwnd dialog) { return GetComboSelection(GetDlgItem(dialog, kCl
 
 bool IsValidCompetitor(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
+bool BibHeld(int bib) {
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib == bib && CompetitorAt(i).classIndex >= 1) return true;
+  return false;
+}
+
+// The bib an entry into the class gets: in a drawn class below its lowest bib (late
+// entries go before the drawn ones), else above its highest; in an undrawn class with a
+// first bib the first bib from there up that nobody holds, else above the event's highest.
+int BibForEntry(int cls) {
+  const ClassRecord& k = ClassAt(cls);
+  if (k.flags[0] & kClassDrawn) {
+    const int below = LowestBibInClass(cls, -1) - 1;
+    return below >= 1 ? below : HighestBibInClass(cls) + 1;
+  }
+  if (k.firstNumber < 1) return HighestBibInClass(0) + 1;
+  int bib = k.firstNumber;
+  while (bib < INT16_MAX && BibHeld(bib)) ++bib;
+  return bib;
+}
+
 void ProposeBib(Hwnd dialog) {
   const int cls = S().currentClass;
   if (cls < 1 || cls > Event().ClassCount()) return;
-  const bool drawn = ClassAt(cls).flags[0] & kClassDrawn;
-  SetDlgItemInt(dialog, kBibEdit, drawn ? LowestBibInClass(cls, -1) - 1 : HighestBibInClass(0) + 1);
+  SetDlgItemInt(dialog, kBibEdit, BibForEntry(cls));
 }
 
 // The competitor becomes current: the main window shows its class, the lower part shows
@@ -88,6 +109,13 @@ void MakeCurrent(Hwnd dialog, int index) {
 void ClearCurrent(Hwnd dialog) {
   CurrentStore().Select(-1);
   ShowCurrent(dialog);
+}
+
+// What a look-up, a read, a pasted row or the competitor shown below put into the form
+// belongs to that athlete: an entry typed next must not take his birth year, FIS code or
+// tags with it.
+void ClearEntryLeftovers(Hwnd dialog) {
+  for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
 }
 
 void ShowCount(Hwnd dialog) { SetDlgItemInt(dialog, kTotalEdit, Event().CompetitorCount()); }
@@ -207,8 +235,11 @@ void Register(Hwnd dialog) {
   }
   S().currentClass = cls;
   ListClassCompetitors(dialog, kClassList, cls);
-  const bool keepBib = IsDlgButtonChecked(dialog, kKeepBib);
-  const int index = AddCompetitor(cls, GetDlgItemInt(dialog, kBibEdit), Ansi(dialog, kNameEdit).substr(0, 32), !keepBib);
+  // A bib typed is kept only on request; otherwise the class's own rule gives it.
+  const int bib = IsDlgButtonChecked(dialog, kKeepBib) ? GetDlgItemInt(dialog, kBibEdit) : BibForEntry(cls);
+  const int bibs[] = {bib}, classes[] = {cls};
+  if (bib > 0 && !ConfirmBibClash(dialog, FindBibClash(bibs, classes))) return;
+  const int index = AddCompetitor(cls, bib, Ansi(dialog, kNameEdit).substr(0, 32), false);
   if (index < 0) {
     MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     ClearCurrent(dialog);
@@ -239,11 +270,8 @@ void Register(Hwnd dialog) {
       AddAnnouncedAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
-  WarnOfBibInOtherClass(dialog, index);
-  // What a look-up, a read or a pasted row brought belongs to the athlete just added: an
-  // entry typed next must not take his birth year, FIS code or tags with it. The mass
-  // desk empties its tag field after each entry for the same reason.
-  for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
+  // The mass desk empties its tag field after each entry for the same reason.
+  ClearEntryLeftovers(dialog);
   Sarjatarkistus();
   ShowCount(dialog);
 }
@@ -270,6 +298,23 @@ void ChooseRow(Hwnd dialog, bool registerToo) {
   } else {
     PostMessage(dialog, WM_COMMAND, MakeWParam(kLookUp, 0), 0);
   }
+}
+
+// The competitor of the highlighted row of the class list; -1 when none is highlighted.
+int HighlightedCompetitor(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kClassList);
+  const int row = ListBoxGetCurSel(list);
+  return row < 0 ? -1 : static_cast<int>(ListBoxGetItemData(list, row));
+}
+
+// A row clicked in the class list makes its competitor the one shown below, so that
+// "Korjaa", "Trimmaa" and "Poista" act on what the operator sees highlighted.
+void ChooseClassRow(Hwnd dialog) {
+  const int index = HighlightedCompetitor(dialog);
+  if (!IsValidCompetitor(index)) return;
+  CurrentStore().Select(index);
+  if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, MakeWParam(CmdShowClassStatus, 0), index);
+  ShowCurrent(dialog);
 }
 
 void ChangeClass(Hwnd dialog) {
@@ -349,11 +394,20 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       SelectCompetitorRow(dialog, kClassList, s.current);
       break;
     }
+    case kClassList:
+      if (code == static_cast<int>(LBN_SELCHANGE)) ChooseClassRow(dialog);
+      break;
     case kDelete: {
-      if (!IsValidCompetitor(s.current)) break;
-      s.currentClass = CompetitorAt(s.current).classIndex;
-      if (DeleteCompetitor(s.current, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
+      // The highlighted row is what the operator points at; without one, the competitor
+      // shown below.
+      const int victim = HighlightedCompetitor(dialog);
+      const int index = IsValidCompetitor(victim) ? victim : s.current;
+      if (!IsValidCompetitor(index)) break;
+      s.currentClass = CompetitorAt(index).classIndex;
+      if (DeleteCompetitor(index, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
+        // The form showed the deleted competitor: none of his data may go to the next entry.
+        ClearEntryLeftovers(dialog);
         ListClassCompetitors(dialog, kClassList, s.currentClass);
         RelistNames(dialog);
         ShowCount(dialog);

@@ -55,6 +55,8 @@ void Add(Hwnd dialog) {
   const int cls = SelectedClass(dialog);
   if (cls < 1) return;
   const int bib = GetDlgItemInt(dialog, kMassBib);
+  const int bibs[] = {bib}, classes[] = {cls};
+  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes))) return;
   const ClassRecord& k = ClassAt(cls);
   const TimeValue start = CalcStartTime(bib, k.firstNumber, k.firstStart, k.parallel, k.interval);
   char name[33];
@@ -84,7 +86,6 @@ void Add(Hwnd dialog) {
   SetDlgItemInt(dialog, kMassBib, CompetitorAt(index).bib + 1);
   SetDlgItemText(dialog, kMassTags, "");
   AddCompetitorListRow(dialog, kMassList, index, true);
-  WarnOfBibInOtherClass(dialog, index);
   Hwnd nameBox = GetDlgItem(dialog, kMassName);
   SetFocus(nameBox);
   EditSetSel(nameBox, 0, -1);

@@ -81,11 +81,22 @@ void Register(Hwnd dialog) {
     ShowLastTeam(dialog);
     return;
   }
+  // The team and each of its legs wear a bib: any of them held in another class is asked
+  // about, and a No takes the new team away again.
+  std::vector<int> bibs, classes;
+  for (int k = 0; k <= ClassAt(cls).legs && team + k < Event().CompetitorCount(); ++k) {
+    bibs.push_back(CompetitorAt(team + k).bib);
+    classes.push_back(CompetitorAt(team + k).classIndex);
+  }
+  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, TeamNumber(CompetitorAt(team))))) {
+    DeleteRelayTeam(team, true, false);
+    SetFocus(GetDlgItem(dialog, kTeamNumber));
+    return;
+  }
   LastTeamStore().Select(team);
   SetDlgItemInt(dialog, kTeamNumber, ClassHighestBib(cls) + 1);
   if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, CmdShowClassStatus, team);
   ShowLastTeam(dialog);
-  WarnOfBibInOtherClass(dialog, team);
   SetFocus(GetDlgItem(dialog, kTeamClub));
 }
 

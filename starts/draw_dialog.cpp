@@ -19,6 +19,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
@@ -102,6 +103,23 @@ bool ConfirmRedraw(Hwnd dialog, int cls) {
   return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
+// A numbering from `firstBib` over `count` places that would give bibs competitors of
+// other classes wear is asked about first; true to go on.
+bool BibsFreeOrConfirmed(Hwnd dialog, std::span<const int> classes, int firstBib, int count) {
+  return ConfirmBibClash(dialog, FindBibClash(PlannedBibs(firstBib, count), classes));
+}
+
+bool ClassBibsFreeOrConfirmed(Hwnd dialog, int cls, int count) {
+  const int classes[] = {cls};
+  return BibsFreeOrConfirmed(dialog, classes, ClassAt(cls).firstNumber, count);
+}
+
+int ClassRecordCount(int cls) {
+  int count = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == cls;
+  return count;
+}
+
 void MarkDrawn(Hwnd dialog, int cls) {
   ClassAt(cls).flags[0] |= kClassDrawn;
   CheckDlgButton(dialog, kDrawn, BST_CHECKED);
@@ -117,6 +135,7 @@ void DrawOne(Hwnd dialog, int cls, bool storedSameBibs) {
   options.sameBibs = storedSameBibs || Checked(dialog, kSameBibs);
   options.resetPenalty = s.resetPenalty;
   options.separateClubs = s.separateClubs;
+  if (!options.sameBibs && !ClassBibsFreeOrConfirmed(dialog, cls, ClassRecordCount(cls))) return;
   if (DrawClass(cls, options, NoticeBox(dialog)) < 0) return;
   ShowDuration(dialog, cls);
   CheckDlgButton(dialog, kDrawn, BST_CHECKED);
@@ -145,6 +164,9 @@ void DrawSeveral(Hwnd dialog) {
   StartParameters p;
   if (!ReadStartParameters(dialog, &p)) return;
   const std::vector<int> classes(chosen.begin(), chosen.begin() + count);
+  int records = 0;
+  for (int cls : classes) records += ClassRecordCount(cls);
+  if (!BibsFreeOrConfirmed(dialog, classes, p.firstBib, records)) return;
   if (DrawClassesTogether(classes, p.firstBib, p.firstStart, p.parallel, p.interval, NoticeBox(dialog)) < 0) return;
   std::vector<int16_t> numbers(classes.begin(), classes.end());
   numbers.push_back(0);
@@ -159,6 +181,7 @@ void Recalculate(Hwnd dialog, int cls) {
   const std::vector<uint16_t> order = ClassOrder(cls, Checked(dialog, kByTime) ? kOrderStart : kOrderBib, &count);
   if (!StoreClassParameters(dialog, cls)) return;
   const DrawSettingsState& s = DrawSettings();
+  if (!s.sameBibs && !ClassBibsFreeOrConfirmed(dialog, cls, count)) return;
   const int32_t latest = AssignBibsAndStarts(cls, order, false, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog));
   if (latest < 0) return;
   ClassAt(cls).latestStart = latest;
@@ -172,6 +195,7 @@ void OrderByRanking(Hwnd dialog, int cls) {
   int count = 0;
   std::vector<uint16_t> order = ClassOrder(cls, kOrderDrawGroupBib, &count);
   const DrawSettingsState& s = DrawSettings();
+  if (!s.sameBibs && !ClassBibsFreeOrConfirmed(dialog, cls, count)) return;
   const int missing = OrderByRankingPoints(cls, order, false, s.sameBibs, s.resetPenalty,
                                            !Checked(dialog, kSmallestFirst), NoticeBox(dialog));
   if (missing < 0) return;
@@ -188,6 +212,7 @@ void OrderByRanking(Hwnd dialog, int cls) {
 bool NumberOrder(Hwnd dialog, int cls, std::span<const uint16_t> order, int count) {
   if (!StoreClassParameters(dialog, cls)) return false;
   const DrawSettingsState& s = DrawSettings();
+  if (!s.sameBibs && !ClassBibsFreeOrConfirmed(dialog, cls, count)) return false;
   return AssignBibsAndStarts(cls, order, s.keepResult, s.sameBibs, s.resetPenalty, count, NoticeBox(dialog)) >= 0;
 }
 

@@ -1,6 +1,8 @@
 #include "starts/sprint_final_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -120,8 +122,38 @@ int RequireFinal(Hwnd dialog) {
   return cls;
 }
 
+// Copies printed at most; more is a typing error, not a wish.
+constexpr int kMaxCopies = 99;
+// Runners more by time: five semi-finals times this stays within the final's 30 places.
+constexpr int kMaxByTime = 31 / kSemiFinals;
+
+// The whole number typed in the field when it lies in low..high; otherwise the operator
+// is told the field's range and nothing is done with it.
+std::optional<int> NumberIn(Hwnd dialog, int id, int low, int high, const char* what) {
+  bool ok = false;
+  const int value = GetDlgItemInt(dialog, id, &ok, true);
+  if (ok && value >= low && value <= high) return value;
+  char text[160];
+  snprintf(text, sizeof text, "%s: \"%s\" ei kelpaa, anna luku %d - %d", what, GetDlgItemText(dialog, id).c_str(), low,
+           high);
+  MessageBox(dialog, text, "Virhe", MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(GetDlgItem(dialog, id));
+  return std::nullopt;
+}
+
+std::optional<int> Best(Hwnd dialog) {
+  return NumberIn(dialog, kBest, 0, kMaxSprintRows, "Parhaat välieristä");
+}
+
+std::optional<int> ByTimeCount(Hwnd dialog) {
+  return NumberIn(dialog, kByTime, 0, kMaxByTime, "Lisäksi aikojen perusteella");
+}
+
 // The bib counter of the moves: 0 with kept bibs, else the next-bib field.
-int BibCounter(Hwnd dialog) { return Checked(dialog, kKeepBibs) ? 0 : GetDlgItemInt(dialog, kNextBib); }
+std::optional<int> BibCounter(Hwnd dialog) {
+  if (Checked(dialog, kKeepBibs)) return 0;
+  return NumberIn(dialog, kNextBib, 1, INT16_MAX, "Seuraava numero");
+}
 
 // The chosen classes stay chosen where the filter still offers them.
 void FillCombos(Hwnd dialog) {
@@ -206,8 +238,12 @@ void MakeFinal(Hwnd dialog) {
 void MoveByPlace(Hwnd dialog) {
   const int final = RequireFinal(dialog);
   if (!final) return;
-  int counter = BibCounter(dialog);
-  const int best = std::clamp(GetDlgItemInt(dialog, kBest), 0, kMaxSprintRows);
+  const std::optional<int> bestTyped = Best(dialog);
+  if (!bestTyped) return;
+  const std::optional<int> counterTyped = BibCounter(dialog);
+  if (!counterTyped) return;
+  int counter = *counterTyped;
+  const int best = *bestTyped;
   for (int k = 0; k < kSemiFinals; ++k) {
     for (int p = 1; p <= best; ++p) {
       const int copy = MovePlaceToHeatClass(dialog, kSemiList1 + k, final, p, false);
@@ -234,12 +270,22 @@ void ByTime(Hwnd dialog, bool move) {
       return;
     }
   }
-  const int extra = GetDlgItemInt(dialog, kByTime);
-  if (extra * kSemiFinals >= 32) {
+  bool typed = false;
+  const int asked = GetDlgItemInt(dialog, kByTime, &typed, true);
+  if (typed && asked > kMaxByTime) {
     MessageBox(dialog, "Liian monta jatkajaa, max 30.", "Virhe", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  const int best = std::clamp(GetDlgItemInt(dialog, kBest), 0, kMaxSprintRows);
+  const std::optional<int> extraTyped = ByTimeCount(dialog);
+  if (!extraTyped) return;
+  const std::optional<int> bestTyped = Best(dialog);
+  if (!bestTyped) return;
+  const int extra = *extraTyped;
+  const int best = *bestTyped;
+  // The bib field is checked before anything is selected or moved.
+  std::optional<int> counter = 0;
+  if (move && final) counter = BibCounter(dialog);
+  if (!counter) return;
   std::vector<Candidate> candidates;
   for (int k = 0; k < kSemiFinals; ++k) {
     ListBoxSetSel(GetDlgItem(dialog, kSemiList1 + k), false, -1);
@@ -255,8 +301,7 @@ void ByTime(Hwnd dialog, bool move) {
   if (static_cast<int>(candidates.size()) > extra) candidates.resize(static_cast<size_t>(extra));
   for (const Candidate& c : candidates) ListBoxSetSel(GetDlgItem(dialog, c.list), true, c.row);
   if (!move || !final) return;
-  const int counter = BibCounter(dialog);
-  for (const Candidate& c : candidates) MoveListItemToHeatClass(dialog, c.list, final, c.row, counter, false, true);
+  for (const Candidate& c : candidates) MoveListItemToHeatClass(dialog, c.list, final, c.row, *counter, false, true);
   Sarjatarkistus();
   FillList(dialog, kFinalList, final);
 }
@@ -276,7 +321,7 @@ void Here(Hwnd dialog) {
   FillList(dialog, kFinalList, final);
 }
 
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
+std::optional<int> Copies(Hwnd dialog) { return NumberIn(dialog, kCopies, 1, kMaxCopies, "Kopiot"); }
 
 void Init(Hwnd dialog) {
   const SprintFinalStateData& s = SprintFinalState();
@@ -298,8 +343,13 @@ void Init(Hwnd dialog) {
 void Close(Hwnd dialog) {
   if (EventOutputMask()) SendChangedCompetitorsXml(dialog);
   SprintFinalState().keepBibs = Checked(dialog, kKeepBibs);
-  ProfileWriteString("Sprint", "Ajalla", std::to_string(GetDlgItemInt(dialog, kByTime)), Ini());
-  ProfileWriteString("Sprint", "Parasta", std::to_string(GetDlgItemInt(dialog, kBest)), Ini());
+  // Only a count that a later opening would accept is remembered.
+  const std::pair<int, const char*> counts[] = {{kByTime, "Ajalla"}, {kBest, "Parasta"}};
+  for (const auto& [id, key] : counts) {
+    bool ok = false;
+    const int value = GetDlgItemInt(dialog, id, &ok, true);
+    if (ok && value >= 0 && value <= kMaxSprintRows) ProfileWriteString("Sprint", key, std::to_string(value), Ini());
+  }
   Sarjatarkistus();
   EndDialog(dialog, 0);
 }
@@ -356,9 +406,10 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
     case kHere: Here(dialog); break;
     case kFinalStartList: {
       const int final = RequireFinal(dialog);
-      if (final) {
+      const std::optional<int> copies = final ? Copies(dialog) : std::nullopt;
+      if (copies) {
         const std::vector<int> classes = {final, 0};
-        PrintHeatStartLists(classes, Copies(dialog));
+        PrintHeatStartLists(classes, *copies);
       }
       break;
     }
@@ -369,7 +420,7 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         if (ValidClass(cls)) classes.push_back(static_cast<int16_t>(cls));
       }
       classes.push_back(0);
-      PrintClassResultsList(classes.data(), Copies(dialog));
+      if (const std::optional<int> copies = Copies(dialog)) PrintClassResultsList(classes.data(), *copies);
       break;
     }
     case kDone:

@@ -95,6 +95,17 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
 
 }  // namespace
 
+std::vector<int> PlannedBibs(int firstBib, int count) {
+  std::vector<int> bibs;
+  int counter = firstBib;
+  for (int p = 0; p < count; ++p) {
+    counter = NextFreeBib(counter);
+    bibs.push_back(counter);
+    ++counter;
+  }
+  return bibs;
+}
+
 int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepResult, bool keepBibs,
                             int resetPenalty, int count, const OperatorNotice& notice) {
   // A fault found half way would leave the class partly renumbered.

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/operator_message.h"
 
 namespace tikora {
+
+// The bibs a numbering of `count` positions from `firstBib` hands out, the left-out bibs
+// skipped, as the assigning routines below give them.
+std::vector<int> PlannedBibs(int firstBib, int count);
 
 // One class with its own first bib, first start, interval and parallel starters (a
 // parallel below 1 becomes count + 1 in the class). With `keepResult` the old result

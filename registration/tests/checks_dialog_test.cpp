@@ -78,6 +78,55 @@ TEST_F(ChecksTest, NumberComparisonListsDifferencesAndCorrectsClubs) {
   EXPECT_EQ(LicenceDb().db, nullptr) << "closed with the dialog";
 }
 
+// "Kopioi lisenssikannasta" copies only what the database knows: without a FIS column the
+// competitor's FIS code stays, a year "*" keeps the competitor's year, a blank FIS field
+// keeps the code; every field that changes counts, so closing the competition asks.
+TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
+  struct Case {
+    const char* what;
+    int fisColumn;       // "Lisenssit" / "FIScode"; -1 none
+    int dbYear;          // 0 writes "*"
+    const char* dbFis;   // the sixth field
+    int wantYear;
+    const char* wantFis;
+    int wantChanges;
+  };
+  const Case cases[] = {
+      {"no FIS column, year \"*\"", -1, 0, "3500999", 1977, "3100001", 0},
+      {"no FIS column, a year", -1, 1978, "3500999", 1978, "3100001", 1},
+      {"a blank FIS field", 6, 1977, "\"  \"", 1977, "3100001", 0},
+      {"a FIS code", 6, 0, "3500999", 1977, "3500999", 1},
+      {"FIS code and year", 6, 1979, "3500999", 1979, "3500999", 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LicenceDb().Reset();
+    licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                           {{500, "\"M21\"", k.dbYear, "\"Eklund Erik\"", "\"Seura\"", k.dbFis}});
+    if (k.fisColumn > 0)
+      ProfileWriteString("Lisenssit", "FIScode", std::to_string(k.fisColumn).c_str(), WorkFilePath("Tikora.ini"));
+    else
+      ProfileWriteString("Lisenssit", "FIScode", std::nullopt, WorkFilePath("Tikora.ini"));
+    const int erik = Add("Eklund Erik", "Seura", 500);
+    CompetitorAt(erik).yearOfBirth = 1977;
+    CompetitorAt(erik).gender = 'M';
+    FillField(CompetitorAt(erik).fisCode.data(), 10, "3100001");
+    // The others of the fixture are not in this database: nothing of theirs is copied.
+    Event().changeCounter.Reset();
+    ScriptDialog("TARKISTUS", [&](Hwnd d) {
+      EXPECT_EQ(IsDlgButtonChecked(d, kCheckCopyFromDb), 1u);
+      Click(d, kCheckCompareNumbers);
+      Click(d, kCheckDone);
+    });
+    RegistrationCommand(owner, kCmdChecks, 0, 0);
+    EXPECT_EQ(CompetitorAt(erik).yearOfBirth, k.wantYear);
+    EXPECT_EQ(TrimmedField(CompetitorAt(erik).fisCode.data(), 10), k.wantFis);
+    EXPECT_EQ(CompetitorAt(erik).gender, 'M');
+    EXPECT_EQ(Event().changeCounter.Value(), k.wantChanges);
+    DeleteCompetitor(erik, true, false);
+  }
+}
+
 // The check list of a number comparison as the print file has it.
 TEST_F(ChecksTest, TheNumberComparisonPrintsTheCheckList) {
   const std::string path = temp.File("tarkistuslista.txt");

@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
+#include "formats/import_row.h"
+#include "results/transfer_params.h"
 #include "services/settings.h"
 #include "platform/ini.h"
 #include "network/connection_threads.h"
@@ -215,6 +218,60 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   EXPECT_EQ(count("/D40"), 1) << "the code given on the name page";
   EXPECT_FALSE(Event().classChangedBitmap.Test(3)) << "the class went as an XML record, its bit cleared";
   Network().mainWindow = 0;
+}
+
+// The sheet remembers the page last used, but a new class opens on its name page: code,
+// name and distance typed at once belong there, not in the start fields.
+TEST_F(ClassPagesTest, ANewClassOpensOnItsFirstPage) {
+  Edit(1, [&](Hwnd sheet) { ShowPage(sheet, 1); });
+  ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
+    ScriptDialog("SARJA", [&](Hwnd sheet) {
+      EXPECT_EQ(PropSheetGetCurSel(sheet), 0);
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    UserClick(GetDlgItem(dialog, kClassNew));
+  });
+  ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
+  RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+  EXPECT_EQ(Event().ClassCount(), 3);
+  // An existing class still opens where the operator left the sheet.
+  ClassSheet().lastPage = 1;
+  Edit(1, [&](Hwnd sheet) { EXPECT_EQ(PropSheetGetCurSel(sheet), 1); });
+}
+
+// A class an entry names and the competition lacks is an individual class with the
+// competition's defaults, whatever the last class is (here a 3-leg relay of 5 km).
+TEST_F(ClassPagesTest, AClassMadeForAnEntryIsAnIndividualClassWithTheCompetitionsDefaults) {
+  const int relay = CreateRelayClass(0, "H-V");
+  ClassAt(relay).legs = 3;
+  ClassAt(relay).distance = 5;
+  ClassAt(relay).firstNumber = 301;
+  ClassAt(0).firstNumber = 401;
+  ClassAt(0).interval = 30;
+  // The entry file's row that names a missing class makes it.
+  TransferColumnsData& t = TransferColumns();
+  t = TransferColumnsData{};
+  t.codes[0] = 'b';
+  t.codes[1] = 'c';
+  t.kinds[0] = t.kinds[1] = ' ';
+  t.delimiter = ';';
+  t.addMissingClass = 1;
+  Competitor staged{};
+  ParseImportFields(staged, "H35;Koski Kalle", nullptr);
+  TransferColumns() = TransferColumnsData{};
+  const int cls = staged.classIndex;
+  ASSERT_EQ(cls, relay + 1);
+  EXPECT_EQ(Code(cls), "H35");
+  EXPECT_EQ(ClassAt(cls).legs, 0) << "not the relay's legs";
+  EXPECT_EQ(ClassAt(cls).distance, 0.0f);
+  EXPECT_EQ(ClassAt(cls).firstNumber, 401);
+  EXPECT_EQ(ClassAt(cls).interval, 30);
+  EXPECT_TRUE(Event().classChangedBitmap.Test(cls));
+  // A second one follows it alike.
+  const int next = CreateIndividualClass("H40");
+  ASSERT_EQ(next, cls + 1);
+  EXPECT_EQ(ClassAt(next).legs, 0);
+  EXPECT_EQ(ClassAt(next).firstNumber, 401);
 }
 
 TEST_F(ClassPagesTest, ACancelledNewClassIsDeletedAgain) {

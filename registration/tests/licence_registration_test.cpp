@@ -9,6 +9,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/text_utils.h"
 #include "mainwindow/main_window.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -331,24 +332,89 @@ TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
   }});
 }
 
-// A bib worn in another class makes a typed finish ambiguous: the entry is told of it.
-// Bibs of the class itself are the desk's own business, and a free bib says nothing
-// (an unexpected box fails the test).
-TEST_F(RegistrationTest, ABibWornInAnotherClassIsTold) {
+// A bib worn in another class makes a typed finish ambiguous: the entry is asked about
+// before the bib is given, naming the bib and its holder; Yes gives it, No adds nobody.
+// Bibs of the class itself are the desk's own business, and a free bib says nothing (an
+// unexpected box fails the test).
+TEST_F(RegistrationTest, ABibWornInAnotherClassIsAskedAbout) {
   PreRegister(2, 101, "Niemi Anna", 0);
+  const char* const kHeld = "Numero 101 on jo sarjassa N: Niemi Anna\nAnnetaanko numero silti?";
   Run({[&](Hwnd d) {
     UserSelectItem(Item(d, kClassCombo), 0);
     Click(d, kKeepBib);
-    for (const int bib : {101, 102}) {
-      Type(d, kNameEdit, "Aho Pekka");
-      Type(d, kBibEdit, std::to_string(bib));
-      if (bib == 101) ScriptMessageBox("Numero 101 on jo sarjassa N: Niemi Anna", "Sama numero toisessa sarjassa", IDOK);
-      Click(d, kRegister);
-    }
+    Type(d, kNameEdit, "Aho Pekka");
+    Type(d, kBibEdit, "101");
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDNO);
+    Click(d, kRegister);
+    EXPECT_EQ(Event().CompetitorCount(), 1) << "No: nobody added";
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDYES);
+    Click(d, kRegister);
+    Type(d, kNameEdit, "Koski Pekka");
+    Type(d, kBibEdit, "102");
+    Click(d, kRegister);
   }});
   ASSERT_EQ(Event().CompetitorCount(), 3);
-  EXPECT_EQ(CompetitorAt(1).bib, 101) << "the entry is kept; the operator decides";
+  EXPECT_EQ(CompetitorAt(1).bib, 101) << "Yes: the operator gives the bib all the same";
   EXPECT_EQ(CompetitorAt(1).classIndex, 1);
+  EXPECT_EQ(CompetitorAt(2).bib, 102);
+}
+
+// An undrawn class with a first bib of its own takes entries from that bib upward, past
+// bibs any class holds; the bib proposed is the bib given. Without a first bib the entry
+// goes above the event's highest, and a drawn class below its lowest.
+TEST_F(RegistrationTest, AnUndrawnClassTakesEntriesFromItsFirstBibUpward) {
+  ClassAt(3).firstNumber = 301;
+  PreRegister(1, 302, "Muu Sarja", 0);  // held in another class: skipped
+  Run({[&](Hwnd d) {
+    const Hwnd combo = Item(d, kClassCombo);
+    for (int row = 0; row < ComboGetCount(combo); ++row)
+      if (ComboGetItemData(combo, row) == 3) UserSelectItem(combo, row);
+    ASSERT_EQ(SelectedClass(d), 3);
+    EXPECT_EQ(GetDlgItemInt(d, kBibEdit), 301);
+    for (const char* name : {"Eka", "Toka", "Kolmas"}) {
+      Type(d, kNameEdit, name);
+      Click(d, kRegister);
+    }
+    EXPECT_EQ(GetDlgItemInt(d, kBibEdit), 305);
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 4);
+  EXPECT_EQ(CompetitorAt(1).bib, 301);
+  EXPECT_EQ(CompetitorAt(2).bib, 303);
+  EXPECT_EQ(CompetitorAt(3).bib, 304);
+  EXPECT_EQ(ClassAt(3).firstNumber, 301) << "the class keeps its first bib";
+}
+
+// "Poista" deletes the highlighted row of the class list, which a click also shows
+// below, and the form keeps nothing of the deleted competitor for the next entry.
+TEST_F(RegistrationTest, DeleteTakesTheHighlightedRowAndLeavesNothingInTheForm) {
+  const int first = PreRegister(1, 7, "Virtanen Matti", 100);
+  PreRegister(1, 8, "Aho Pekka", 300);
+  CompetitorAt(first).yearOfBirth = 1990;
+  FillField(CompetitorAt(first).fisCode.data(), 10, "3456");
+  Run({[&](Hwnd d) {
+         // The look-up shows Aho below; the operator then clicks Virtanen's row.
+         Type(d, kLicenceEdit, "300");
+         Click(d, kLookUp);
+         ASSERT_EQ(GetDlgItemText(d, kCurrentName), "Aho Pekka");
+         const Hwnd rows = Item(d, kClassList);
+         ASSERT_EQ(ListBoxGetCount(rows), 2);
+         ASSERT_TRUE(UserSelectItem(rows, 0));
+         EXPECT_EQ(GetDlgItemText(d, kCurrentName), "Virtanen Matti") << "the row clicked is shown below";
+         EXPECT_EQ(GetDlgItemText(d, kFisEdit), "3456");
+         ScriptMessageBox("Nro 7 (karsina=0)  Virtanen Matti", "Kilpailija poistetaan", IDYES);
+         Click(d, kDelete);
+         for (int id : {kYearEdit, kFisEdit, kTagEdit}) EXPECT_EQ(GetDlgItemText(d, id), "") << id;
+       },
+       [&](Hwnd d) {
+         Type(d, kLicenceEdit, "");
+         Type(d, kNameEdit, "Uusi Hiihtaja");
+         Click(d, kRegister);
+       }});
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(Field(CompetitorAt(0).name.data(), 32), "Aho Pekka") << "the highlighted one went";
+  EXPECT_EQ(Field(CompetitorAt(1).name.data(), 32), "Uusi Hiihtaja");
+  EXPECT_EQ(CompetitorAt(1).yearOfBirth, 0);
+  EXPECT_EQ(Field(CompetitorAt(1).fisCode.data(), 10), "");
 }
 
 TEST_F(RegistrationTest, ATagTooLongRegistersNobodyAndIsTold) {
