@@ -78,6 +78,29 @@ TEST_F(RelayTeamsDialogTest, TeamsAreRegisteredOneAfterAnotherWithTheirLegs) {
   EXPECT_TRUE(status) << "the main window shows the new team's class";
 }
 
+// The team and its legs wear the team's bib: one that a competitor of another class holds
+// (N21 drawn from 101) is asked about; No takes the new team away with its legs, Yes keeps
+// it.
+TEST_F(RelayTeamsDialogTest, ABibAnotherClassHoldsIsAskedAbout) {
+  const int niemi = AddCompetitor(2, 101, "Niemi Anna", false);
+  const int before = Event().CompetitorCount();
+  const char* const kHeld = "Numero 101 on jo sarjassa N21: Niemi Anna\nAnnetaanko numero silti?";
+  Run({[&](Hwnd d) {
+    Type(d, kTeamClub, "Vuokatti Ski");
+    Type(d, kTeamName, "Vuokatti 1");
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDNO);
+    Click(d, kTeamRegister);
+    EXPECT_EQ(Event().CompetitorCount(), before) << "No: no team, no legs";
+    EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), 101);
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDYES);
+    Click(d, kTeamRegister);
+    EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "Vuokatti 1");
+  }});
+  EXPECT_EQ(TeamBibs(relay), (std::vector<int>{101}));
+  for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(TeamBibs(relay + leg).size(), 1u) << leg;
+  EXPECT_EQ(CompetitorAt(niemi).bib, 101);
+}
+
 TEST_F(RelayTeamsDialogTest, ClubSearchAndItsRefusal) {
   licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "M", 1990, "\"Aho Pekka\"", "\"Vuokatti Ski\"", ""}});
   Run({[&](Hwnd d) {

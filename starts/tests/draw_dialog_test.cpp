@@ -329,6 +329,43 @@ TEST_F(DrawDialogTest, RefusalsChangeNothing) {
   EXPECT_EQ(ClassAt(1).interval, 30);
 }
 
+// A numbering that would give a bib a competitor of another class wears asks first,
+// naming the bib and its holder: No changes nothing, Yes numbers the class.
+TEST_F(DrawDialogTest, ABibAnotherClassHoldsIsAskedAboutBeforeTheClassIsNumbered) {
+  const int niemi = AddCompetitor(2, 3, "Niemi Anna", false);
+  const int koski = AddCompetitor(2, 5, "Koski Aino", false);
+  const char* const kHeld =
+      "Numero 3 on jo sarjassa N21: Niemi Anna\nToisten sarjojen numeroita yhteens\xe4 2\nAnnetaanko numero silti?";
+  for (int button : {kDrawThis, kRecalculate, kRanking}) {
+    SCOPED_TRACE(button);
+    for (size_t k = 0; k < competitors.size(); ++k) {
+      CompetitorAt(competitors[k]).bib = static_cast<int16_t>(11 + k);
+      CompetitorAt(competitors[k]).startTime = 0;
+    }
+    Plan(1);
+    ClassAt(1).flags[0] &= static_cast<uint8_t>(~kClassDrawn);
+    const Snapshot before = Take();
+    Run([&](Hwnd d) {
+      ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDNO);
+      Click(d, button);
+      EXPECT_EQ(Take(), before) << "No: nothing numbered";
+      EXPECT_FALSE(ClassAt(1).flags[0] & kClassDrawn);
+      ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDYES);
+      Click(d, button);
+    });
+    EXPECT_NE(Take(), before) << "Yes: the class is numbered";
+    EXPECT_EQ(CompetitorAt(niemi).bib, 3) << "the holder keeps his bib";
+    EXPECT_EQ(CompetitorAt(koski).bib, 5);
+  }
+  // From a first bib beyond the other class's bibs nothing is asked.
+  ClassAt(1).flags[0] &= static_cast<uint8_t>(~kClassDrawn);
+  Run([&](Hwnd d) {
+    Type(d, kFirstBib, "11");
+    Click(d, kDrawThis);
+  });
+  for (int i : competitors) EXPECT_GE(CompetitorAt(i).bib, 11);
+}
+
 TEST_F(DrawDialogTest, TheStartListIsPrintedInStartOrderAndTheNextClassShown) {
   const std::string path = temp.File("lista.txt");
   PrintState().printMode = kPrintModeFile;

@@ -98,6 +98,47 @@ TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
   EXPECT_EQ(ProfileGetString("Sprint", "Ajalla", "", WorkFilePath("Tikora.ini")), "7");
 }
 
+// A count or bib typed out of its range is told with the field's range, and nothing is
+// selected, moved, printed or remembered: "-1" more by time once ended the program.
+TEST_F(SprintFinalTest, ANumberOutOfRangeIsToldAndChangesNothing) {
+  ProfileWriteString("Sprint", "Ajalla", "2", WorkFilePath("Tikora.ini"));
+  struct Case {
+    int field;
+    const char* typed;
+    int button;
+    const char* text;
+  } cases[] = {
+      {kByTime, "-1", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
+      {kByTime, "-1", kMoveByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
+      {kByTime, "x", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"x\" ei kelpaa, anna luku 0 - 6"},
+      {kBest, "-1", kMoveByPlace, "Parhaat v\xe4lierist\xe4: \"-1\" ei kelpaa, anna luku 0 - 42"},
+      {kBest, "43", kShowByTime, "Parhaat v\xe4lierist\xe4: \"43\" ei kelpaa, anna luku 0 - 42"},
+      {kNextBib, "-5", kMoveByPlace, "Seuraava numero: \"-5\" ei kelpaa, anna luku 1 - 32767"},
+      {kNextBib, "0", kMoveByTime, "Seuraava numero: \"0\" ei kelpaa, anna luku 1 - 32767"},
+      {kCopies, "-2", kFinalStartList, "Kopiot: \"-2\" ei kelpaa, anna luku 1 - 99"},
+  };
+  ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+    Type(d, kPrefix, "H21");
+    Click(d, kMakeFinal);
+    Click(d, kKeepBibs);  // off: bibs from the counter
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.typed);
+      const std::string kept = GetDlgItemText(d, k.field);
+      Type(d, k.field, k.typed);
+      ScriptMessageBox(k.text, "Virhe", IDOK);
+      Click(d, k.button);
+      EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 0);
+      for (int semi = 0; semi < 3; ++semi) EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + semi)), 0);
+      Type(d, k.field, kept);
+    }
+    Type(d, kByTime, "-1");
+    Click(d, kDone);
+  });
+  OpenSprintFinalDialog(owner);
+  EXPECT_TRUE(Final().empty());
+  EXPECT_EQ(ProfileGetString("Sprint", "Ajalla", "", WorkFilePath("Tikora.ini")), "2") << "-1 is not remembered";
+}
+
 // The caption's keys work in every list: Up and Down move the selection, Del selects the
 // caret row and deletes its competitor on the second press, and the lists are refilled.
 TEST_F(SprintFinalTest, TheListsTakeUpDownAndDel) {
