@@ -1,0 +1,354 @@
+// The registration desk, the licence check, the class window and the entry file in the
+// real program: what the operator points at is what is deleted, a bib another class
+// wears is asked about, the check keeps what the database does not know, a new class
+// opens on its first page, and a class an entry file brings is an individual class.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/ini.h"
+#include "services/class_selection.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/dialog.h"
+#include "registration/checks_dialog.h"
+#include "registration/class_maintenance.h"
+#include "registration/licence_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/tests/licence_files.h"
+
+namespace tikora {
+namespace {
+
+using program::RealProgram;
+using program::XWindow;
+using platform::screen::XServer;
+
+class RegistrationDeskRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  }
+  void TearDown() override { Event().Reset(); }
+
+  // The competition `build` makes, saved where the program is started on it, with the
+  // shipped settings (printing into a file) and `ini` applied to them.
+  void StartOn(const std::function<void()>& build, const std::function<void(const std::string&)>& ini = {},
+               const std::vector<std::string>& environment = {}) {
+    Event().Reset();
+    build();
+    competition_ = home_.File("kisa.dat");
+    ASSERT_GE(SaveCompetitionFile(competition_), 0);
+    Event().Reset();
+    std::string settings =
+        RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini");
+    const size_t section = settings.find("[Tulostus]");
+    ASSERT_NE(section, std::string::npos);
+    settings.insert(settings.find('\n', section) + 1, "Tiedosto=" + home_.File("tuloste.txt") + "\r\n");
+    const std::string iniPath = home_.File("Tikora.ini");
+    std::ofstream(iniPath, std::ios::binary) << settings;
+    if (ini) ini(iniPath);
+    std::string why;
+    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, environment, &why)) << why;
+    main_ = program_.WaitForWindow(competition_);
+    if (!main_) program_.ScreenshotAll("registration_desk_no_main_window");
+    ASSERT_TRUE(main_) << program_.Output();
+  }
+
+  void Settle(int polls = 15) {
+    program_.WaitUntil([] { return false; }, polls);
+  }
+
+  bool Gone(const std::string& title, const std::string& shot) {
+    if (program_.WaitForWindowGone(title, 500)) return true;
+    program_.ScreenshotAll(shot);
+    return false;
+  }
+
+  XWindow WaitFor(const std::string& title) {
+    XWindow w = program_.WaitForWindow(title);
+    if (!w) {
+      program_.ScreenshotAll("registration_desk_missing_window");
+      ADD_FAILURE() << "no window \"" << title << "\"; windows: " << program_.TitleList() << "\n"
+                    << program_.Output();
+    }
+    return w;
+  }
+
+  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
+    Settle();
+    program_.Click(w, x, y);
+    Settle();
+  }
+
+  void TypeInto(const XWindow& w, const platform::DialogTemplate& t, int id, const std::string& utf8) {
+    ClickAt(w, t, id);
+    program_.Key(XK_a, ControlMask);
+    program_.Key(XK_BackSpace);
+    program_.Type(utf8);
+  }
+
+  void FootClick(const XWindow& w, const platform::DialogTemplate& t, int id) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::FootButtonPoint(w, t, id, &x, &y));
+    Settle();
+    program_.Click(w, x, y);
+    Settle();
+  }
+
+  void SheetOk(const XWindow& sheet) {
+    Settle();
+    program_.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
+    Settle();
+  }
+
+  void ReadInterimSave() {
+    const std::filesystem::path save = home_.path() / "valitalletus.tmp";
+    std::filesystem::remove(save);
+    bool saved = false;
+    for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
+      program_.Focus(main_);
+      program_.Key(XK_F2);
+      saved = program_.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
+    }
+    ASSERT_TRUE(saved) << "F2 wrote no interim save\n" << program_.Output();
+    Event().Reset();
+    ASSERT_GE(OpenCompetitionFile(save.string()), 0);
+  }
+
+  static int FindCompetitorNamed(const std::string& name) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (TrimmedField(CompetitorAt(i).name.data(), 32) == name) return i;
+    return -1;
+  }
+  static int FindClassNamed(const std::string& name) {
+    for (int c = 1; c <= Event().ClassCount(); ++c)
+      if (TrimmedField(ClassAt(c).name.data(), 35) == name) return c;
+    return -1;
+  }
+
+  tikora::testing::TempDir home_;
+  std::string competition_;
+  RealProgram program_;
+  XWindow main_;
+};
+
+// The desk shows Virta Cecilia (found by name); the operator clicks Virta Aatu's row and
+// presses "Poista": Aatu goes, and nothing of his stays in the form. A bib N21 wears,
+// typed to be kept, is asked about; Enter (Ei) adds nobody.
+TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnotherClassIsAskedAbout) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    CreateClass(0, "N21", 0);
+    int bib = 0;
+    for (const char* name : {"Virta Aatu", "Virta Bertta", "Virta Cecilia"}) AddCompetitor(1, ++bib, name, false);
+    CompetitorAt(0).yearOfBirth = 1990;
+    FillField(CompetitorAt(0).fisCode.data(), 10, "3456789");
+    AddCompetitor(2, 7, "Niemi Anna", false);
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdRegistration)) << program_.WalkFailure();
+  XWindow desk = WaitFor("Ilmoittautuminen");
+  ASSERT_TRUE(desk);
+  Settle(25);
+  TypeInto(desk, *t, registration_ids::kCurrentName, "Virta C");
+  ClickAt(desk, *t, registration_ids::kNameSearch);
+  Settle(25);
+  ClickAt(desk, *t, registration_ids::kResultList, true);
+  Settle(25);
+  // The class list's first row: Virta Aatu.
+  ClickAt(desk, *t, registration_ids::kClassList, true);
+  Settle(25);
+  program_.Screenshot(desk, "registration_desk_row_clicked");
+  ClickAt(desk, *t, registration_ids::kDelete);
+  XWindow ask = WaitFor("Kilpailija poistetaan");
+  ASSERT_TRUE(ask);
+  Settle(10);
+  program_.Screenshot(ask, "registration_desk_poista_question");
+  program_.ClickBoxButton(ask, 0, 2);
+  ASSERT_TRUE(Gone("Kilpailija poistetaan", "registration_desk_poista_question_stays"));
+  Settle(25);
+  program_.Screenshot(desk, "registration_desk_after_poista");
+
+  TypeInto(desk, *t, registration_ids::kNameEdit, "Uusi Ukko");
+  ClickAt(desk, *t, registration_ids::kKeepBib);
+  TypeInto(desk, *t, registration_ids::kBibEdit, "7");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  XWindow held = WaitFor("Sama numero toisessa sarjassa");
+  ASSERT_TRUE(held) << "a bib N21 wears was given without a word";
+  Settle(10);
+  program_.Screenshot(held, "registration_desk_bib_question");
+  program_.Focus(held);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(Gone("Sama numero toisessa sarjassa", "registration_desk_bib_question_stays"));
+  Settle(25);
+  // Without the bib kept, the class's own rule gives a free one.
+  ClickAt(desk, *t, registration_ids::kKeepBib);
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  program_.Screenshot(desk, "registration_desk_registered");
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_desk_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  EXPECT_LT(FindCompetitorNamed("Virta Aatu"), 0) << "the row clicked was deleted";
+  EXPECT_GE(FindCompetitorNamed("Virta Cecilia"), 0) << "not the one shown before the click";
+  EXPECT_GE(FindCompetitorNamed("Virta Bertta"), 0);
+  const int added = FindCompetitorNamed("Uusi Ukko");
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(Event().CompetitorCount(), 4) << "Ei added nobody; the second press added one";
+  // The bib its class's rule gave is nobody else's.
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (i != added) EXPECT_NE(CompetitorAt(i).bib, CompetitorAt(added).bib) << i;
+  EXPECT_EQ(CompetitorAt(added).yearOfBirth, 0) << "not the deleted competitor's year";
+  EXPECT_EQ(TrimmedField(CompetitorAt(added).fisCode.data(), 10), "") << "nor his FIS code";
+}
+
+// "Vertaa numerot" with the shipped settings (no FIS column) and a database year "*":
+// the competitor keeps his FIS code and year.
+TEST_F(RegistrationDeskRealProgramTest, TheLicenceCheckKeepsWhatTheDatabaseDoesNotKnow) {
+  licence_files::WriteDb(home_.File("LISENSSI.DAT"),
+                         {{500, "\"M21\"", 0, "\"Eklund Erik\"", "\"Seura\"", "\"3500999\""}});
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    const int i = AddCompetitor(1, 1, "Eklund Erik", false);
+    Competitor& c = CompetitorAt(i);
+    FillField(c.club.data(), 36, "Seura");
+    FillField(c.licence.data(), 8, "     500");
+    FillField(c.fisCode.data(), 10, "3100001");
+    c.yearOfBirth = 1977;
+    c.gender = 'M';
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("TARKISTUS");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdChecks)) << program_.WalkFailure();
+  XWindow checks = WaitFor("Tarkistukset");
+  ASSERT_TRUE(checks);
+  Settle(25);
+  ClickAt(checks, *t, kCheckCompareNumbers);
+  Settle(40);
+  program_.Screenshot(checks, "registration_desk_tarkistus");
+  ClickAt(checks, *t, kCheckDone);
+  ASSERT_TRUE(Gone("Tarkistukset", "registration_desk_tarkistus_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(TrimmedField(CompetitorAt(0).fisCode.data(), 10), "3100001");
+  EXPECT_EQ(CompetitorAt(0).yearOfBirth, 1977);
+}
+
+// The sheet of H21 is left on its start page; "Uusi sarja" opens the new class on its
+// first page, so the name typed three fields on is the class's name.
+TEST_F(RegistrationDeskRealProgramTest, ANewClassOpensOnItsFirstPage) {
+  StartOn([] { CreateClass(0, "H21", 0); });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdClassMaintenance)) << program_.WalkFailure();
+  XWindow classes = WaitFor("1: H21");
+  ASSERT_TRUE(classes);
+  FootClick(classes, ClassMaintenanceTemplate(), kClassInfo);
+  XWindow sheet = WaitFor("Lis\xc3\xa4tietoa");
+  ASSERT_TRUE(sheet);
+  Settle(25);
+  program_.Key(XK_Tab, ControlMask);
+  Settle(25);
+  program_.Screenshot(sheet, "registration_desk_h21_start_page");
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_desk_h21_sheet_stays")) << program_.Output();
+
+  classes = WaitFor("1: H21");
+  ASSERT_TRUE(classes);
+  FootClick(classes, ClassMaintenanceTemplate(), kClassNew);
+  sheet = WaitFor("Lis\xc3\xa4tietoa");
+  ASSERT_TRUE(sheet);
+  Settle(25);
+  program_.Screenshot(sheet, "registration_desk_new_class_sheet");
+  for (int i = 0; i < 3; ++i) program_.Key(XK_Tab);
+  program_.Type("Testisarja");
+  Settle();
+  program_.Screenshot(sheet, "registration_desk_new_class_named");
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Lis\xc3\xa4tietoa", "registration_desk_new_class_sheet_stays")) << program_.Output();
+  classes = WaitFor("Testisarja");
+  ASSERT_TRUE(classes) << "the name went to the first page";
+  FootClick(classes, ClassMaintenanceTemplate(), kClassDone);
+  ASSERT_TRUE(program_.WaitUntil([&] { return program_.Windows().size() == 1; })) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(FindClassNamed("Testisarja"), 2);
+}
+
+// An entry file names H35, which the competition lacks; its last class is a 3-leg relay
+// of 5 km. H35 is made an individual class with the competition's defaults, and the
+// entry in it keeps the year of birth the file gives.
+TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualClass) {
+  const std::filesystem::path transfers = home_.path() / "siirrot";
+  std::filesystem::create_directories(transfers);
+  std::ofstream(transfers / "ilmot.csv", std::ios::binary) << "12;H35;Salo Eero;Kainuun Hiihto;1985\r\n";
+  StartOn(
+      [] {
+        ClassAt(0).firstNumber = 401;
+        CreateClass(0, "H21", 0);
+        const int relay = CreateRelayClass(0, "V3");
+        ClassAt(relay).legs = 3;
+        ClassAt(relay).distance = 5;
+        ClassAt(relay).firstNumber = 301;
+      },
+      [&](const std::string& ini) {
+        for (auto [key, value] : {std::pair{"Field_1", "a"}, {"Field_2", "b"}, {"Field_3", "c"}, {"Field_4", "f"},
+                                  {"Field_5", "14"}, {"Delimiter", "3B"}, {"Quote", "22"}, {"AddifNotFound", "1"}, {"Key", "97"}})
+          platform::ProfileWriteString("Excel", key, value, ini);
+        platform::ProfileWriteString("Excel", "Kansio", transfers.string(), ini);
+      },
+      {"TIKORA_FILE_CHOOSER=fltk"});
+  if (HasFatalFailure()) return;
+  // Tiedosto > Lue Excel, the file's name typed into the chooser.
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, 1081)) << program_.WalkFailure();
+  XWindow chooser = WaitFor("Mist");
+  ASSERT_TRUE(chooser);
+  Settle(15);
+  program_.Click(chooser, chooser.width / 2 + 60, 323);
+  Settle(10);
+  program_.Key(XK_a, ControlMask);
+  program_.Key(XK_BackSpace);
+  program_.Type("ilmot.csv");
+  Settle(10);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(program_.WaitForWindowGone("Mist")) << program_.TitleList();
+  XWindow statistics = WaitFor("Tilastot");
+  ASSERT_TRUE(statistics);
+  Settle(10);
+  program_.Screenshot(statistics, "registration_desk_import_statistics");
+  ASSERT_TRUE(program_.AnswerBox("Tilastot"));
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int h35 = FindClassByCode("H35   ");
+  ASSERT_GE(h35, 1) << "the file's class was made";
+  EXPECT_EQ(ClassAt(h35).legs, 0) << "an individual class, not the relay's copy";
+  EXPECT_EQ(ClassAt(h35).distance, 0.0f);
+  const int salo = FindCompetitorNamed("Salo Eero");
+  ASSERT_GE(salo, 0);
+  EXPECT_EQ(CompetitorAt(salo).classIndex, h35);
+  EXPECT_EQ(CompetitorAt(salo).bib, 12);
+  EXPECT_EQ(CompetitorAt(salo).yearOfBirth, 1985) << "the year the file gives";
+}
+
+}  // namespace
+}  // namespace tikora
