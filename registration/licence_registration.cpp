@@ -270,7 +270,8 @@ void Register(Hwnd dialog) {
       AddAnnouncedAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
-  // The mass desk empties its tag field after each entry for the same reason.
+  // The next entry starts without this athlete's data, as the mass desk empties its tag
+  // field after each entry.
   ClearEntryLeftovers(dialog);
   Sarjatarkistus();
   ShowCount(dialog);

@@ -17,6 +17,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "registration/bib_check.h"
 #include "results/placings.h"
 #include "starts/change_announce.h"
 #include "starts/class_caption.h"
@@ -219,6 +220,15 @@ void Accept(Hwnd dialog, int cls) {
   const ClassRecord before = ClassAt(cls);
   if (!StoreStartParameters(dialog, cls)) return;
   const std::vector<std::pair<uint16_t, int>> pairs = PairColumns(dialog);
+  // Bibs that competitors of other classes wear are asked about before any is given.
+  if (!Checked(dialog, kKeepSameBibs)) {
+    const int classes[] = {cls};
+    const std::vector<int> bibs = PlannedBibs(ClassAt(cls).firstNumber, static_cast<int>(pairs.size()));
+    if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes))) {
+      ClassAt(cls) = before;
+      return;
+    }
+  }
   std::vector<uint16_t> list;
   std::vector<int16_t> oldBibs;
   for (const auto& [competitor, bib] : pairs) {

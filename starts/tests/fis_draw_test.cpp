@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -234,6 +236,38 @@ TEST_F(FisDrawTest, RefusedStartParametersChangeNoBib) {
     });
     ShowFisDraw(owner);
   }
+}
+
+// A bib another class wears is asked about at "&Accept starting times": No leaves every
+// bib and the class as they were, Yes draws the class.
+TEST_F(FisDrawTest, ABibAnotherClassHoldsIsAskedAboutBeforeTheDrawIsAccepted) {
+  for (const char* name : {"Aho", "Berg", "Carlsson", "Dahl"}) Add(name, 0);
+  for (int k = 0; k < 4; ++k) CompetitorAt(k).bib = static_cast<int16_t>(40 + k);
+  const int niemi = AddCompetitor(2, 2, "Niemi Anna", false);
+  RecountClass(1);
+  ClassAt(1).firstNumber = 1;
+  ClassAt(1).firstStart = kTen;
+  ClassAt(1).interval = 30;
+  ClassAt(1).parallel = 1;
+  const char* const kHeld = "Numero 2 on jo sarjassa N21: Niemi Anna\nAnnetaanko numero silti?";
+  ScriptDialog("FISARVONTA", [&](Hwnd d) {
+    Click(d, kBibs);
+    const ClassRecord klass = ClassAt(1);
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDNO);
+    Click(d, kAccept);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(CompetitorAt(k).bib, 40 + k);
+    EXPECT_EQ(ClassAt(1), klass);
+    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDYES);
+    Click(d, kAccept);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn));
+    Click(d, kDone);
+  });
+  ShowFisDraw(owner);
+  std::vector<int> bibs;
+  for (int k = 0; k < 4; ++k) bibs.push_back(CompetitorAt(k).bib);
+  std::sort(bibs.begin(), bibs.end());
+  EXPECT_EQ(bibs, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(CompetitorAt(niemi).bib, 2);
 }
 
 }  // namespace
