@@ -137,11 +137,12 @@ std::string NameOf(const LicenceRecord& r) {
 }
 
 // Copies the sex, birth year and FIS code the database knows; a field it leaves blank
-// (no FIS column, a year "*", no sex letter) keeps the competitor's own value. Each field
+// (no FIS column, a year "*", a category without a sex letter) keeps the competitor's
+// own value. Each field
 // that changes counts one change.
 void CopyKnownFields(const LicenceRecord& db, Competitor* c) {
   const auto changed = [] { Event().changeCounter.Add(); };
-  const bool sexKnown = db.sex != 0 && db.sex != ' ';
+  const bool sexKnown = db.sex == 'M' || db.sex == 'N';
   if (sexKnown && c->gender != db.sex) {
     c->gender = db.sex;
     changed();

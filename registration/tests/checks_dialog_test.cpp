@@ -84,6 +84,7 @@ TEST_F(ChecksTest, NumberComparisonListsDifferencesAndCorrectsClubs) {
 TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
   struct Case {
     const char* what;
+    const char* category;
     int fisColumn;       // "Lisenssit" / "FIScode"; -1 none
     int dbYear;          // 0 writes "*"
     const char* dbFis;   // the sixth field
@@ -92,17 +93,19 @@ TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
     int wantChanges;
   };
   const Case cases[] = {
-      {"no FIS column, year \"*\"", -1, 0, "3500999", 1977, "3100001", 0},
-      {"no FIS column, a year", -1, 1978, "3500999", 1978, "3100001", 1},
-      {"a blank FIS field", 6, 1977, "\"  \"", 1977, "3100001", 0},
-      {"a FIS code", 6, 0, "3500999", 1977, "3500999", 1},
-      {"FIS code and year", 6, 1979, "3500999", 1979, "3500999", 2},
+      {"no FIS column, year \"*\"", "\"M21\"", -1, 0, "3500999", 1977, "3100001", 0},
+      {"no FIS column, a year", "\"M21\"", -1, 1978, "3500999", 1978, "3100001", 1},
+      {"a blank FIS field", "\"M21\"", 6, 1977, "\"  \"", 1977, "3100001", 0},
+      {"a FIS code", "\"M21\"", 6, 0, "3500999", 1977, "3500999", 1},
+      {"FIS code and year", "\"M21\"", 6, 1979, "3500999", 1979, "3500999", 2},
+      {"no sex letter", "\"21\"", -1, 0, "", 1977, "3100001", 0},
+      {"no category", "\"\"", -1, 0, "", 1977, "3100001", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     LicenceDb().Reset();
     licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
-                           {{500, "\"M21\"", k.dbYear, "\"Eklund Erik\"", "\"Seura\"", k.dbFis}});
+                           {{500, k.category, k.dbYear, "\"Eklund Erik\"", "\"Seura\"", k.dbFis}});
     if (k.fisColumn > 0)
       ProfileWriteString("Lisenssit", "FIScode", std::to_string(k.fisColumn).c_str(), WorkFilePath("Tikora.ini"));
     else
