@@ -48,13 +48,14 @@ class SeriesOpenRealProgramTest : public ::testing::Test {
     ASSERT_GE(SaveCompetitionFile(file), 0);
     Event().Reset();
   }
-  // The competition the program holds, by its interim save (F2).
+  // The competition the program holds, by its interim save ("&Pikatalletus (F2)" from the
+  // file menu by the mouse: the keyboard may still be on its way back from a closed dialog).
   std::string FirstSkierHeld(const XWindow& main) {
     const std::filesystem::path saved = home_.path() / "valitalletus.tmp";
     std::error_code ec;
     std::filesystem::remove(saved, ec);
-    program_.Focus(main);
-    program_.Key(XK_F2);
+    program_.WaitUntilPainted(main, 100);
+    if (!program_.MenuCommandByClick(main, kCmdQuickSave)) return "(no menu: " + program_.WalkFailure() + ")";
     if (!program_.WaitForFile("valitalletus.tmp") ||
         !program_.WaitUntil([&] { return std::filesystem::file_size(saved, ec) > 0; }))
       return "(no interim save)";
