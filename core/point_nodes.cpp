@@ -178,7 +178,7 @@ int GetLapTimeLimits(int cls, int32_t* lower, int32_t* upper) {
   Walk(HeadOf(false, cls), [&](const PointNode& n) {
     if (n.kind == 'c') *lower = static_cast<int32_t>(n.value);
     if (n.kind == 'i') *upper = static_cast<int32_t>(n.value);
-    if (*lower >= 1 && *upper > 0) {
+    if (*lower >= 0 && *upper > 0) {  // a fastest lap of 0 is no lower limit
       result = static_cast<int>(std::lround(n.key));
       return false;
     }

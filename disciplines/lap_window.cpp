@@ -204,6 +204,14 @@ void CountLap(Hwnd dialog) {
   const TimeValue now = GetClockTime(kPrecisionHundredths);
   const int competitor = S().selectedCompetitor;
   if (competitor < 0) return;
+  // A skier out of the results (did not finish, disqualified, did not start) is on the
+  // course no more: no lap, no finish.
+  constexpr uint32_t kOut = kFlagOutOfResults | kFlagDisqualified | kFlagDidNotStart | kFlagDidNotFinish |
+                            kFlagDoctorsNote;
+  if (CompetitorAt(competitor).flags & kOut) {
+    Status(dialog, "Ei tuloksissa: kierrosta ei kirjattu");
+    return;
+  }
   int32_t lower = 0, upper = 0;
   const int laps = LapCountOf(CompetitorAt(competitor).classIndex, &lower, &upper);
   if (CompetitorAt(competitor).rounds >= laps) {

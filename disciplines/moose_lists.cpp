@@ -63,11 +63,14 @@ void CountOut(const Competitor& c, StatusCounters* counters) {
   if (c.flags & (kFlagDidNotStart | kFlagDoctorsNote)) ++(*counters)[kGroupDns];
 }
 
-// The rows of a moose class after its heading, to the print layer (-1) or an output.
-int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int count, int listKind) {
+}  // namespace
+
+int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int count, int listKind,
+                        EstimateControlSet* pageControls) {
   const int method = MethodOf(cls);
   StatusCounters counters{};
-  EstimateControlSet controls;
+  EstimateControlSet own;
+  EstimateControlSet& controls = pageControls ? *pageControls : own;
   PrintStateData& ps = PrintState();
   for (size_t p = 0; p < order.size() && static_cast<int>(p) < count; ++p) {
     const int i = order[p];
@@ -107,11 +110,10 @@ int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int coun
   if (total > 0)
     PrintNonFinisherGroups(target, cls, total, counters, order, count, ListSettings().resultDetailKind, nullptr, 0);
   if (ClassAt(cls).flags[1] & kClassInPoints) PrintClassClubPoints(target, order);
-  WriteCorrectEstimatesHtml(target, &controls, true);
+  if (!pageControls) WriteCorrectEstimatesHtml(target, &controls, true);
   return count;
 }
 
-}  // namespace
 
 int SetMooseListStyle(Hwnd window, int command) {
   const bool multiLine = command == kCmdMooseResultsMultiLine || command == kCmdMooseHtmlMultiLine;
@@ -155,39 +157,6 @@ int PrintMooseResults(int cls, std::span<uint16_t> order, int count, int listKin
   return WriteMooseClassRows(-1, cls, order, count, listKind);
 }
 
-int WriteMoosePreformattedPage(int output, const int16_t* classes, int listKind) {
-  std::vector<int16_t> index;
-  for (int k = 0; classes[k] >= 1; ++k) index.push_back(classes[k]);
-  index.push_back(-1);
-  // The moose page is one file: the frame split of the other pages is not used here.
-  uint16_t& html = ListSettings().htmlOptions;
-  const uint16_t savedHtml = html;
-  html = static_cast<uint16_t>(html & ~kHtmlFrames);
-  output = WriteHtmlPageStart(listKind, output, "", "Tulostus");
-  html = savedHtml;
-  if (output < 0) return 0;
-  WriteHtmlClassIndex(output, listKind, index.data());
-  std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
-  int listed = 0;
-  for (int k = 0; classes[k] >= 1; ++k) {
-    const int cls = classes[k];
-    if (cls > Event().ClassCount()) continue;
-    const int count = CollectClassOrder(cls, order, kPlaceByPoints, kOrderPlacing);
-    if (count < 1) continue;
-    WriteHtmlClassHeading(output, cls);
-    WriteOutputLineCrLf(output, "");
-    WriteOutputLineCrLf(output, "<PRE>");
-    SetOutputPageText(output, true);
-    PrintResultListHeader(output, listKind);
-    listed += WriteMooseClassRows(output, cls, order, count, listKind);
-    SetOutputPageText(output, false);
-    WriteOutputLineCrLf(output, "</PRE>");
-    WriteOutputLineCrLf(output, HtmlIndexLink());
-  }
-  WriteHtmlFooter(output, "Tulostus");
-  return listed;
-}
-
 int WriteMooseHtmlCmd(Hwnd window, int command) {
   if (command == kCmdMooseHtmlCompact || command == kCmdMooseHtmlMultiLine) {
     SetMooseListStyle(window, command);
@@ -204,10 +173,13 @@ int WriteMooseHtmlCmd(Hwnd window, int command) {
   name += "*.htm";
   if (!AskFileName(window, 1, "htm", "Minne HTML tuloste", name, "HTML-files(*.htm;*.html)|*.htm;*.html|"))
     return 0;
-  const int output = OpenHtmlOutput(name);  // a file that cannot be made is told
+  int output = OpenHtmlOutput(name);  // a file that cannot be made is told
   if (output < 0) return 0;
-  const int listed = WriteMoosePreformattedPage(output, classes.data(), ListSettings().mooseRowModel);
-  CloseOutputFileReported(output);
+  // The preformatted result page of the moose kinds; in frame mode it ends in the class
+  // frame's file, the one left open.
+  const int listed = WriteHtmlResultPage(&output, classes.data(), ListSettings().mooseRowModel,
+                                         ListSettings().resultDetailKind);
+  if (output < 0 || !CloseOutputFileReported(output)) return 0;
   return listed;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "disciplines/correct_estimates_text.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -39,9 +40,11 @@ platform::LResult MooseResultsProc(platform::Hwnd dialog, uint32_t message, plat
 // The class list to the print layer, `order` by placing. Returns the count, 0 when
 // nothing was printed.
 int PrintMooseResults(int cls, std::span<uint16_t> order, int count, int listKind);
-// The preformatted page of the classes (ended by an entry below 1) on an open output:
-// each class's list in <PRE> with the correct distances of the controls used. Returns
-// the competitors listed.
-int WriteMoosePreformattedPage(int output, const int16_t* classes, int listKind);
+// The rows of a moose class after its heading, to the print layer (-1) or an output:
+// ranked competitors by points, the missing count of an unfinished class or the groups
+// without a result, the club points. The controls of the rows listed are added to
+// `pageControls`; without one the class's own correct distances follow its rows.
+int WriteMooseClassRows(int target, int cls, std::span<uint16_t> order, int count, int listKind,
+                        EstimateControlSet* pageControls = nullptr);
 
 }  // namespace tikora

@@ -393,10 +393,11 @@ void OpenChosen(Hwnd dialog) {
     return;
   }
   const std::string path = PathOfLine(ListBoxGetText(list, at));
-  if (ShellHooks().newCompetition(dialog, false) < 0) return;
-  OpenCompetitionFile(path, [dialog](const OperatorMessage& m) {
-    MessageBox(dialog, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
-  });
+  // The main window clears and opens, as its own commands do: "Ei" to the clearing keeps
+  // the open competition, and the opened one is named after its file.
+  const Hwnd main = GetOwner(dialog) ? GetOwner(dialog) : dialog;
+  if (ShellHooks().newCompetition(main, false) < 1) return;
+  ShellHooks().openCompetition(main, path);
 }
 
 }  // namespace

@@ -535,8 +535,10 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
       FillField(c.nation.data(), 6, field);
       MarkCompetitorChanged(index);
     }
-    if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field)) {
-      // "12.05.1990", "1990-05-12" and "1990" all give 1990.
+    // "12.05.1990", "1990-05-12" and "1990" all give 1990; an empty cell keeps the year
+    // the competitor has.
+    if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field) &&
+        field.find_first_of("0123456789") != std::string::npos) {
       c.yearOfBirth = static_cast<int16_t>(BirthYear(Trim(field)));
       MarkCompetitorChanged(index);
     }

@@ -24,6 +24,8 @@
 #include "registration/checks_dialog.h"
 #include "registration/licence_db.h"
 #include "registration/relay_team_records.h"
+#include "results/list_line.h"
+#include "results/print_layer.h"
 #include "results/transfer_params.h"
 
 namespace tikora {
@@ -211,7 +213,13 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
       Competitor& c = CompetitorAt(runner);
       const size_t field = static_cast<size_t>(4 + 2 * leg);
       FillField(c.name.data(), 32, field < fields.size() ? fields[field].substr(0, 32) : "");
-      MatchRelayRunner(runner, 10, owner, listId);
+      // A runner the licence database does not know, or knows several times, goes on the
+      // printed check list for the office to settle.
+      if (const int matches = MatchRelayRunner(runner, 10, owner, listId); matches != 1) {
+        PrintCheckRow(0, Field(ClassAt(cls).code.data(), 6).c_str(), c.name.data(), club.c_str(),
+                      matches == 0 ? "Ei lis #" : "Etsitty");
+        OutputListText(-1, "");
+      }
       c.leg = static_cast<uint8_t>(leg);
       c.bib = static_cast<int16_t>(LegBib(cls, teamBib, leg, classLegs));
       MarkCompetitorChanged(runner);
@@ -223,6 +231,11 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   EndLicenceDbSession();
   if (bar) platform::DestroyWindow(bar);
   Sarjatarkistus();
+  // The check list printed on the way is ended, so that its page comes out now.
+  if (PrintState().printLineNo != kNoPageOpen) {
+    EndPrintPage(0);
+    PrintState().printLineNo = PrintLine(kPrintEnd);
+  }
   // The other workstations get the relay classes, the teams and their runners, whole
   // records whatever the transfer's field boxes choose.
   if (EventOutputMask()) {

@@ -16,6 +16,7 @@ void InstallShellRoom() {
   shell.refreshTimeView = RefreshTimeViewWindow;
   shell.updateTimeScrollRange = UpdateTimeViewScrollRange;
   shell.newCompetition = NewCompetition;
+  shell.openCompetition = OpenCompetitionInWindow;
   // The columns of a time row, read last.
   AddSettingsLoader(SettingsStage::kLast, [] { LoadTimeRowLayout(); });
 }

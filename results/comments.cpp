@@ -194,16 +194,33 @@ int ApplyCommentEvent(std::string_view record) {
     if (k > 2) text += kSeparator;
     text += fields[k];
   }
+  // The key is a line number, empty for a comment cleared, or the new name of a section
+  // moved with its competitor's bib or class (sent with no text).
+  const bool lineKey = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool moved = !key.empty() && !lineKey && text.empty();
   if (!CommentFile().fileName.empty()) {
-    if (!text.empty() && !key.empty())
-      platform::ProfileWriteString(section, key, text, CommentFile().fileName);
-    else
+    if (key.empty()) {
       DeleteSection(section);
+    } else if (moved) {
+      if (!Keys(section).empty() && key != section) {
+        CopyCommentSection(key, section);
+        DeleteSection(section);
+      }
+    } else {
+      // An empty line is a line of the comment like any other.
+      platform::ProfileWriteString(section, key, text, CommentFile().fileName);
+    }
+  }
+  if (moved) {
+    // The competitor keeps its mark wherever its own record stands: only the one already
+    // under the new name is marked here.
+    section = key;
   }
   size_t dash = section.find('-');
   int cls = FindClassByCode(section.substr(0, dash));
   if (cls < 1) return -1;
   bool marked = SectionHoldsText(section);
+  if (moved && !marked) return cls;
   if (dash == std::string::npos) {
     if (marked)
       ClassAt(cls).flags[1] |= kClassHasComment;

@@ -59,8 +59,11 @@ std::string FormatCsvResultRow(int i, TimePrecision precision, int columns) {
     SplitFields(&row, elapsed, passing, RankAtPoint(cls, elapsed, d, &best), precision, columns);
   }
   if (!(c.flags & kFlagOutOfResults) && HasResult(i)) {
+    // The finish place is the placing the lists show: a disqualified finisher ahead
+    // takes none from those behind.
     TimeValue best;
-    SplitFields(&row, c.totalTime, GetFinishTime(i), RankAtPoint(cls, c.totalTime, 99999.0f, &best), precision, columns);
+    const int place = c.rank >= 1 ? c.rank : RankAtPoint(cls, c.totalTime, 99999.0f, &best);
+    SplitFields(&row, c.totalTime, GetFinishTime(i), place, precision, columns);
   }
   // The status ends every row, so a DNF or a DSQ is told from a competitor still out.
   char status[4];

@@ -6,6 +6,7 @@
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
 #include "disciplines/correct_estimates_text.h"
+#include "disciplines/moose_lists.h"
 #include "platform/ini.h"
 #include "results/html_pages.h"
 #include "results/list_headings.h"
@@ -22,19 +23,6 @@ namespace tikora {
 namespace {
 
 void Line(int output, std::string_view text) { WriteOutputLineCrLf(output, text); }
-
-// The controls whose correct distances the listed rows need: the first of each ranked
-// competitor, and the second where the class's method takes two.
-void MarkEstimateControls(int cls, std::span<const uint16_t> order, int count, EstimateControlSet* controls) {
-  const int method = (ClassAt(cls).flags[2] & kClassPointsMethodMask) >> 5;
-  for (int p = 0; p < count && p < static_cast<int>(order.size()) && order[static_cast<size_t>(p)] != kEndOfOrder; ++p) {
-    const int i = order[static_cast<size_t>(p)];
-    const Competitor& c = CompetitorAt(i);
-    if ((c.flags & kFlagOutOfResults) || !HasResult(i)) continue;
-    AddEstimateControl(*controls, c.firControl);
-    if (method > 1) AddEstimateControl(*controls, c.secControl);
-  }
-}
 
 }  // namespace
 
@@ -96,8 +84,9 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
           PrintStartListRow(output, 1, i, GetStartTime(i), CompetitorAt(i).bib);
         }
     } else {
-      if (moose) MarkEstimateControls(cls, order, count, &controls);
-      count = WriteClassResultRows(output, cls, order, count, kind);
+      // The moose rows mark the controls whose correct distances end the page.
+      if (moose) count = WriteMooseClassRows(output, cls, order, count, kind, &controls);
+      else count = WriteClassResultRows(output, cls, order, count, kind);
     }
     SetOutputPageText(output, false);
     listed += count;

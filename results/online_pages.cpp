@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -161,7 +162,8 @@ int WriteOnlinePages(int page) {
   int missing = 0;
   for (const std::string& code : codes) {
     int cls = FindClassByCode(code);
-    if (cls < 1) continue;
+    // A class named twice is one class: its rows, anchor and missing results once.
+    if (cls < 1 || std::find(classes.begin(), classes.end(), static_cast<int16_t>(cls)) != classes.end()) continue;
     classes.push_back(static_cast<int16_t>(cls));
     int out = 0, without = 0;
     CountClassCompetitors(cls, &out, &without);

@@ -5,6 +5,7 @@
 
 #include "core/event_data.h"
 #include "registration/club_names.h"
+#include "results/list_dialog_support.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
@@ -144,8 +145,8 @@ void PrintStartListRow(int target, int kind, int competitor, TimeValue startTime
 int PrintClassStartList(int target, int kind, int cls, std::span<const uint16_t> order, char startPlace,
                         int maxPositions) {
   if (maxPositions < 1 || !AtStartPlace(cls, startPlace)) return 0;
+  const PrintRunCheck check;
   if (PrintClassHeading(target, kind, cls, " ", 10)) return 0;
-  MarkStartListPrinted(cls);
   int rows = 0;
   int group = -1;
   for (int p = 0; p < static_cast<int>(order.size()) && p < maxPositions && order[static_cast<size_t>(p)] != kEndOfOrder; ++p) {
@@ -157,6 +158,9 @@ int PrintClassStartList(int target, int kind, int cls, std::span<const uint16_t>
     PrintStartListRow(target, kind, i, GetStartTime(i), c.bib);
     ++rows;
   }
+  // Only a list that printed rows, all of which reached the output, counts as printed:
+  // the mark makes every workstation's unprinted choice skip the class.
+  if (rows > 0 && (target != -1 || !check.LostLines())) MarkStartListPrinted(cls);
   return rows;
 }
 

@@ -8,6 +8,7 @@ ShellHooksData& InstalledShellHooks() {
     h.refreshTimeView = [](platform::Hwnd) {};
     h.updateTimeScrollRange = [] { return 0; };
     h.newCompetition = [](platform::Hwnd, bool) { return -1; };
+    h.openCompetition = [](platform::Hwnd, const std::string&) { return -1; };
     return h;
   }();
   return hooks;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/window/messages.h"
 
@@ -16,6 +17,9 @@ struct ShellHooksData {
   std::function<int()> updateTimeScrollRange;
   // The file menu's new competition; 1 set up, 0 declined, below 0 failed.
   std::function<int(platform::Hwnd window, bool withSetup)> newCompetition;
+  // The file menu's open of this file (title, menus, journal): the file's result, below
+  // 0 when it was not opened.
+  std::function<int(platform::Hwnd window, const std::string& path)> openCompetition;
 
   // What the shell installed (tests put stand-ins in its place and reset back).
   void Reset();

@@ -139,6 +139,42 @@ TEST_F(ListWindowsTest, F6CountsLapsUpToTheFinishAndMovesOn) {
   EXPECT_GT(CompetitorAt(b).totalTime, 0);
 }
 
+// A fastest lap of 0.00 is no lower limit: the class keeps its lap count and laps are
+// counted. A skier who did not finish takes no lap and no finish, and is told so.
+TEST_F(ListWindowsTest, AZeroFastestLapCountsAndAnAbandonedSkierTakesNoLap) {
+  SetLapTimeLimits(3, 0, 99999999, 2);
+  const int out = Add(3, 1, "Keskeytt\xe4j\xe4 Kari", kSix);
+  CompetitorAt(out).flags |= kFlagOutOfResults | kFlagDidNotFinish;
+  const int on = Add(3, 2, "Hiiht\xe4j\xe4 Hanna", kSix);
+  std::vector<std::string> statuses;
+  platform::ScriptDialog("KIERROKSET", [&](Hwnd d) {
+    Click(d, kClassGridFirst + 3);
+    Click(d, kLapFetch);
+    EXPECT_EQ(platform::GetDlgItemText(d, kLapCount), "2");
+    ASSERT_EQ(SelectedRow(d), 0);
+    platform::AdvanceTestClock(60000);
+    Key(platform::VK_F6);  // the skier who did not finish
+    statuses.push_back(platform::GetDlgItemText(d, kLapStatus));
+    EXPECT_EQ(SelectedRow(d), 0);
+    Key(platform::VK_DOWN);
+    for (int lap = 1; lap <= 2; ++lap) {
+      Key(platform::VK_F6);
+      statuses.push_back(platform::GetDlgItemText(d, kLapStatus));
+      platform::AdvanceTestClock(500);
+      Key(platform::VK_DOWN);
+    }
+    Click(d, kLapDone);
+  });
+  OpenLapCountDialog(0);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Ei tuloksissa: kierrosta ei kirjattu", "",
+                                                "Samalla my\xf6s loppuaika"}));
+  EXPECT_EQ(CompetitorAt(out).rounds, 0);
+  EXPECT_EQ(CompetitorAt(out).finishTime, 0);
+  EXPECT_EQ(GetLapNodeTime(out, -1), 0);
+  EXPECT_EQ(CompetitorAt(on).rounds, 2);
+  EXPECT_EQ(CompetitorAt(on).finishTime, GetLapNodeTime(on, -2));
+}
+
 TEST_F(ListWindowsTest, CountingBeyondTheShownLapsShiftsTheView) {
   SetLapTimeLimits(2, 1, 99999999, 8);
   const int a = Add(2, 5, "Kiert\xe4j\xe4 Kalle", kSix);

@@ -23,7 +23,9 @@
 #include "platform/window/headless.h"
 #include "platform/window/menu.h"
 #include "results/list_dialog_support.h"
+#include "results/html_pages.h"
 #include "results/list_dialogs.h"
+#include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -105,9 +107,9 @@ class MooseListsTest : public testing::ResultsTest {
     const std::string path = dir_.File(name);
     std::vector<int16_t> list(classes.begin(), classes.end());
     list.push_back(0);
-    const int output = OpenOutputFile(path);
+    int output = OpenOutputFile(path);
     EXPECT_GE(output, 0);
-    WriteMoosePreformattedPage(output, list.data(), kMooseListMultiLine);
+    WriteHtmlResultPage(&output, list.data(), kMooseListMultiLine, ListSettings().resultDetailKind);
     EXPECT_TRUE(CloseOutputFileReported(output));
     return path;
   }
@@ -259,6 +261,38 @@ TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
   platform::ScriptMessageBox("Tiedostoa ei voi luoda", bad, platform::IDOK);
   EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 0);
   EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+// In frame mode the menu's page is the three files that link together, the class frame
+// listing the moose rows and ending in the correct distances of the controls used, once.
+TEST_F(MooseListsTest, PreformattedPageCommandInFrameModeWritesTheFilesItLinks) {
+  ListSettings().htmlOptions |= kHtmlFrames;
+  platform::ScriptDialog("VALINTA_LISTAAN", [&](Hwnd d) {
+    SelectClassInCombo(platform::GetDlgItem(d, 201), race);
+    platform::UserClick(platform::GetDlgItem(d, 1487));
+    SelectClassInCombo(platform::GetDlgItem(d, 201), walk);
+    platform::UserClick(platform::GetDlgItem(d, 1487));
+    platform::UserClick(platform::GetDlgItem(d, 1492));
+  });
+  platform::ScriptFileDialog(dir_.File("hirvi.htm"));
+  EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlOrdered), 4);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  const std::string frames = ReadFile(dir_.File("hirvi.htm"));
+  const std::string top = ReadFile(dir_.File("hirvi_o.htm"));
+  const std::string body = ReadFile(dir_.File("hirvi_t.htm"));
+  EXPECT_NE(frames.find("src=\"hirvi_t.htm\""), std::string::npos) << frames;
+  EXPECT_NE(top.find("<A HREF=\"hirvi_t.htm#HH\" target=\"kisa\">HH</A>; "), std::string::npos) << top;
+  EXPECT_EQ(top.find("hirvt.htm"), std::string::npos) << top;
+  EXPECT_NE(body.find("<A NAME=\"HH\">"), std::string::npos) << body;
+  EXPECT_NE(body.find("Salo Sami"), std::string::npos) << "a walk is listed by its points";
+  const size_t block = body.find(" Rasti: oikeat arviot");
+  ASSERT_NE(block, std::string::npos) << body;
+  EXPECT_LT(body.find("<A NAME=\"HK\">"), block) << "the distances come after the classes";
+  EXPECT_EQ(body.find(" Rasti: oikeat arviot", block + 1), std::string::npos) << "one block for the page";
+  EXPECT_NE(body.find("   3:    110,   155", block), std::string::npos);
+  EXPECT_NE(body.find("   7:     80,   240", block), std::string::npos);
+  EXPECT_EQ(body.find("   9:", block), std::string::npos) << "control 9 is a non-starter's";
+  ListSettings().htmlOptions &= static_cast<uint16_t>(~kHtmlFrames);
 }
 
 }  // namespace

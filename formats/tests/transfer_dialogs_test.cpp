@@ -277,5 +277,42 @@ TEST(FormatsDialogTemplates, EveryTemplateIsListedOnceWithItsName) {
                                              "DOR_KANSI"}));
 }
 
+// A relay-team file's runners the licence database does not know ("Ei lis #") or knows
+// several times ("Etsitty") are printed on the check list, and the list's page is ended
+// when the file is read.
+TEST_F(TransferDialogsTest, ARelayTeamFilePrintsItsUnsettledRunnersAndEndsThePage) {
+  Event().Reset(200, 20);
+  TransferColumns().delimiter = ';';
+  LicenceDb().Reset();
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                         {{100, "\"M21\"", 1990, "\"Aho Antti\"", "\"Kiri\"", ""},
+                          {300, "\"M21\"", 1980, "\"Carlsson Carl\"", "\"IF Lanken\"", ""},
+                          {301, "\"M21\"", 1981, "\"Carlsson Carl\"", "\"Kalevan Kisa\"", ""}});
+  const std::string path = dir_.File("viesti.csv");
+  std::ofstream(path, std::ios::binary) << "Sarja;x;Seura;Nimi;x;Maksu;Osuus1;x;Osuus2;x;Osuus3\r\n"
+                                           "H21;;Kiri;1;;0;Aho Antti;;Carlsson Carl;;Dahl Dan\r\n";
+  const std::string printed = dir_.File("tarkistus.txt");
+  PrintState().printMode = kPrintModeFile;
+  PrintState().printStream = std::fopen(printed.c_str(), "wb");
+  ScriptMessageBox("H21-V", "Uusi sarja on lis\xe4tty", IDOK);
+  ScriptMessageBox("Luettu rivej\xe4 1, lis\xe4tty 4, muutettu 0 kilpailijaa", "Tilastot", IDOK);
+  EXPECT_EQ(ImportRelayTeamsFile(0, path, 0), 3);
+  EXPECT_TRUE(UnusedScripts().empty());
+  EXPECT_EQ(PrintState().printLineNo, kNoPageOpen) << "the check list's page is ended";
+  std::fclose(PrintState().printStream);
+  PrintState().printStream = nullptr;
+  PrintState().printMode = kPrintModeNone;
+  LicenceDb().Reset();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(printed, &text));
+  EXPECT_NE(text.find("H21-V   Dahl Dan                  Kiri                      Ei lis #"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("H21-V   Carlsson Carl             Kiri                      Etsitty"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("L\xf6ytyi"), std::string::npos) << "the candidates are printed too";
+  EXPECT_EQ(text.find("Aho Antti"), std::string::npos) << "a runner found once needs no check";
+  EXPECT_NE(text.find('\f'), std::string::npos) << "the page is fed out";
+}
+
 }  // namespace
 }  // namespace tikora

@@ -99,6 +99,58 @@ TEST_F(CommentsTest, ReceivedCommentEvents) {
   EXPECT_EQ(ApplyCommentEvent("W"), -1);
 }
 
+// A comment received line by line keeps an empty line as a line: the lines before it
+// stay, and so does the mark.
+TEST_F(CommentsTest, AReceivedEmptyLineIsALineOfTheComment) {
+  const int c = AddCompetitor(h21, 12);
+  for (const char* record : {"WH21-12\\;\\;\\;", "WH21-12\\;1\\;Protesti", "WH21-12\\;2\\;", "WH21-12\\;3\\;hyv\xe4ksytty"}) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(ApplyCommentEvent(record), h21);
+    EXPECT_TRUE((CompetitorAt(c).flags & kFlagHasComment) || std::string(record) == "WH21-12\\;\\;\\;");
+  }
+  EXPECT_EQ(ShowCommentSection("H21-12"), "Protesti\r\n\r\nhyv\xe4ksytty");
+  EXPECT_EQ(KeysOf("H21-12").size(), 3u);
+}
+
+// A bib or class changed at another workstation moves the comment there; here the
+// comment ends under the new name with its mark, whichever of the competitor's change
+// and the comment's move comes first.
+TEST_F(CommentsTest, AReceivedMoveTakesTheCommentToTheNewBibOrClass) {
+  const int d21 = AddClass("D21");
+  struct Case {
+    const char* name;
+    int toClass, toBib;
+    const char* record;
+    const char* newSection;
+    bool competitorFirst;
+  } cases[] = {
+      {"bib, comment first", h21, 15, "WH21-12\\;H21-15\\;", "H21-15", false},
+      {"bib, competitor first", h21, 15, "WH21-12\\;H21-15\\;", "H21-15", true},
+      {"class, comment first", d21, 12, "WH21-12\\;D21-12\\;", "D21-12", false},
+      {"class, competitor first", d21, 12, "WH21-12\\;D21-12\\;", "D21-12", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    platform::ProfileWriteString(k.newSection, std::nullopt, std::nullopt, CommentFile().fileName);
+    const int c = AddCompetitor(h21, 12, 0, kFlagHasComment);
+    Write("H21-12", "1", "Aika korjattu");
+    Write("H21-12", "2", "");
+    Write("H21-12", "3", "tuomariston p\xe4\xe4t\xf6s");
+    auto changeCompetitor = [&] {
+      CompetitorAt(c).classIndex = static_cast<int16_t>(k.toClass);
+      CompetitorAt(c).bib = static_cast<int16_t>(k.toBib);
+    };
+    if (k.competitorFirst) changeCompetitor();
+    ApplyCommentEvent(k.record);
+    if (!k.competitorFirst) changeCompetitor();
+    EXPECT_TRUE(KeysOf("H21-12").empty());
+    EXPECT_EQ(ShowCommentSection(k.newSection), "Aika korjattu\r\n\r\ntuomariston p\xe4\xe4t\xf6s");
+    EXPECT_TRUE(CompetitorAt(c).flags & kFlagHasComment);
+    CompetitorAt(c).classIndex = 0;  // out of the way of the next case
+    CompetitorAt(c).bib = 0;
+  }
+}
+
 // A class deleted from another workstation ("WH21\;1\;x" then "DH21   *") reaches here
 // with no class index: the comments of its code go with it, and nothing is read from
 // before the class table.

@@ -66,6 +66,37 @@ TEST_F(CsvResultsTest, RowsHoldTheChosenSplitFields) {
   }
 }
 
+// A disqualified finisher between the first and the second takes no place from those
+// behind: the file's places are the lists' own.
+TEST_F(CsvResultsTest, ADisqualifiedFinisherTakesNoPlace) {
+  const int cls = competition.Class("H50", "Miehet 50", 10.0f, ' ');
+  struct Runner {
+    const char* name;
+    TimeValue result;
+    uint32_t flags;
+    const char* finish;  // the finish fields of the row, elapsed and place
+  } runners[] = {
+      {"Eka Eero", 100000, 0, ";16:40;1;QLF;"},
+      {"Hyl Heikki", 105000, kFlagOutOfResults | kFlagDisqualified, ";DSQ;"},
+      {"Toka Tommi", 110000, 0, ";18:20;2;QLF;"},
+      {"Kolmas Kalle", 120000, 0, ";20:00;3;QLF;"},
+      {"Nelj\xe4s Niilo", 130000, 0, ";21:40;4;QLF;"},
+  };
+  int bib = 501;
+  for (const Runner& r : runners)
+    competition.Add(cls, bib++, r.name, "Seura", testing::kTen, testing::kTen + r.result, r.flags);
+  const std::string path = dir_.File("h50.csv");
+  const int16_t classes[] = {static_cast<int16_t>(cls), 0};
+  EXPECT_EQ(WriteCsvResults(path, classes, '=', kCsvElapsed | kCsvRank), 5);
+  const std::string text = ReadFile(path);
+  for (const Runner& r : runners) {
+    const size_t at = text.find(r.name);
+    ASSERT_NE(at, std::string::npos) << r.name;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.size() - std::string(r.finish).size()), r.finish) << line;
+  }
+}
+
 TEST_F(CsvResultsTest, TheFileReadsBackWithTheDelimiterInsideNames) {
   std::string path = dir_.File("tulokset.csv");
   const int16_t classes[] = {static_cast<int16_t>(competition.d21), static_cast<int16_t>(competition.h21), 0};

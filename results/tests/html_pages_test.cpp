@@ -249,6 +249,29 @@ TEST_F(OnlinePagesTest, PerClassTablesWhenTheLayoutHasSplits) {
   ExpectSoundPages({dir_.File("online.htm")}, {"A&B <x>"});
 }
 
+// A class named twice in the page's list is one class on the page: its rows, its anchor
+// and its missing results once, as with the class named once.
+TEST_F(OnlinePagesTest, AClassNamedTwiceIsWrittenOnce) {
+  auto page = [&](const char* classes, int* rows) {
+    Setting("ONLINE_1", "CLASSES", classes);
+    *rows = WriteOnlinePages(0);
+    std::string text = ReadFile(dir_.File("online.htm"));
+    // The clock in the heading is the only thing allowed to differ.
+    const size_t at = text.find("V\xe4litulostus ");
+    if (at != std::string::npos) text.erase(at, text.find(',', at) - at);
+    return text;
+  };
+  int once = 0, twice = 0;
+  const std::string single = page("H21;D21", &once);
+  const std::string doubled = page("H21;D21;H21;XX;D21", &twice);
+  EXPECT_GT(once, 0);
+  EXPECT_EQ(twice, once);
+  EXPECT_EQ(doubled, single);
+  const size_t anchor = doubled.find("<A NAME=\"H21\">");
+  ASSERT_NE(anchor, std::string::npos) << doubled;
+  EXPECT_EQ(doubled.find("<A NAME=\"H21\">", anchor + 1), std::string::npos) << doubled;
+}
+
 TEST_F(OnlinePagesTest, ASlowCommandDoesNotHoldTheTimer) {
   // The command waits until the test lets it go; the page is written meanwhile.
   std::string go = dir_.File("go"), done = dir_.File("done");

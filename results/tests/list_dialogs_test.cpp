@@ -16,6 +16,7 @@
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "services/status_bar.h"
+#include "platform/files.h"
 #include "platform/window/bars.h"
 #include "registration/aux_classes.h"
 #include "registration/competitor_list_view.h"
@@ -35,6 +36,7 @@
 #include "results/result_rows.h"
 #include "results/start_lists.h"
 #include "results/web/html_commands.h"
+#include "results/web/club_groups.h"
 #include "results/web/table_pages.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -456,6 +458,38 @@ TEST_F(ListDialogsTest, PrintRunsThatReachNoOutputReportNothingPrinted) {
     }
   }
   EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "a lost list still counts as unprinted";
+  for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+    EXPECT_FALSE(StartListPrinted(cls)) << "a lost start list still counts as unprinted: " << cls;
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+// A start list that printed no row (everyone left out as a non-starter) is not marked
+// printed: the unprinted choice still offers it, here and at the other workstations.
+TEST_F(ListDialogsTest, AStartListThatPrintedNoRowStaysUnprinted) {
+  const int h70 = competition.Class("H70", "Miehet 70", 5.0f, ' ');
+  competition.Add(h70, 701, "Poissa Pekka", "Seura", testing::kTen, 0, kFlagOutOfResults | kFlagDidNotStart);
+  PrintState().printOptions |= kPrintLeaveOutNonStarters;
+  Event().classChangedBitmap.Clear(h70);
+  std::string shown;
+  ViaDialog("TULOKSET", TickedStartListsDlgProc, [&](Hwnd d) {
+    Click(d, kClassBoxBase + h70);
+    Click(d, kSlipsPrint);
+    shown = platform::GetDlgItemText(d, kListStatus);
+    Click(d, kSlipsClose);
+  });
+  EXPECT_EQ(shown, "0 kilpailijan rivit tulostettu");
+  EXPECT_FALSE(StartListPrinted(h70));
+  EXPECT_FALSE(Event().classChangedBitmap.Test(h70)) << "no mark to send";
+  // Printed with its non-starter the class counts as printed.
+  PrintState().printOptions &= ~kPrintLeaveOutNonStarters;
+  ViaDialog("TULOKSET", TickedStartListsDlgProc, [&](Hwnd d) {
+    Click(d, kClassBoxBase + h70);
+    Click(d, kSlipsPrint);
+    shown = platform::GetDlgItemText(d, kListStatus);
+    Click(d, kSlipsClose);
+  });
+  EXPECT_EQ(shown, "1 kilpailijan rivit tulostettu");
+  EXPECT_TRUE(StartListPrinted(h70));
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
@@ -795,6 +829,27 @@ TEST_F(WebStartListsTest, TheHtmlStartListsRunOnTheSameTemplate) {
   });
   OpenHtmlStartLists(0);
   EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+// A club group's ranking page that cannot be made (no ranking file) leaves the page the
+// operator chose as it was.
+TEST_F(WebStartListsTest, AFailedClubGroupRankingPageKeepsTheOldFile) {
+  const std::string page = dir_.File("piiri.htm");
+  platform::WriteFileAtomic(page, "<html>the old ranking</html>");
+  platform::ScriptDialog("SEURA_TULOKSET", [&](Hwnd d) {
+    Click(d, kClubAll);
+    Type(d, kClubGroupName, "Piiri");
+    platform::ScriptFileDialog(page);
+    platform::ScriptMessageBox("", "Tiedostoa ei ole", platform::IDOK);
+    Click(d, kClubRankingHtml);
+    Click(d, kClubDone);
+  });
+  OpenClubGroups(0);
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  EXPECT_EQ(ReadFile(page), "<html>the old ranking</html>");
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_TRUE(e.path().filename() == "piiri.htm" || e.path().filename().string().find("piiri") == std::string::npos)
+        << e.path() << " left behind";
 }
 
 TEST_F(WebStartListsTest, OwnClubCommandTogglesTheFlagAndItsMenuItem) {

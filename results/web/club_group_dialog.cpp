@@ -178,8 +178,12 @@ void Produce(Hwnd dialog, int id) {
       if (!ChooseHtmlFile("Minne HTML tuloste", &path)) return;
       int output = OpenHtmlOutput(path);
       if (output < 0) return;
-      WriteClubGroupRankingHtml(output, dialog, kClubGroupList, BestCount(dialog));
-      if (PrintState().outputFiles.count(output)) CloseOutputFileReported(output);
+      // A list that could not be made leaves the old file as it was.
+      const bool made = WriteClubGroupRankingHtml(output, dialog, kClubGroupList, BestCount(dialog)) >= 0;
+      if (PrintState().outputFiles.count(output)) {
+        if (made) CloseOutputFileReported(output);
+        else AbortOutputFile(output);
+      }
       break;
     }
     default: break;
