@@ -250,12 +250,17 @@ LResult OnAddCompetitorTime(Hwnd window, WParam wParam, LParam lParam) {
 int InterimSave(Hwnd window) {
   EventData& e = Event();
   // The interim file is not the competition file: what the counter held stays unsaved
-  // (the save resets the counter), also through a second F2 with nothing new.
-  if (e.changeCounter.Value() > 0) e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
+  // (the save resets the counter), added to what earlier interim saves left unsaved,
+  // also through a second F2 with nothing new.
+  // A failed save leaves the counter as it was, and the count as it was.
+  const int32_t before = e.saveState;
+  if (e.changeCounter.Value() > 0)
+    e.saveState = (before < 0 ? before : 0) - static_cast<int32_t>(e.changeCounter.Value());
   const std::string path = WorkFilePath("valitalletus.tmp");
   const int result = SaveCompetitionFile(path, [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
+  if (result < 0) e.saveState = before;
   // A kill from here on leaves this file to be offered at the next start, under the
   // competition's own name. Captured times count as work: the list has no counter.
   if (result >= 0 && (e.saveState < 0 || CountTimeListRows() > 0)) {
