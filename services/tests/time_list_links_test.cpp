@@ -18,6 +18,7 @@
 #include "services/dialog_templates.h"
 #include "services/time_assign.h"
 #include "services/time_list.h"
+#include "services/session_marker.h"
 
 namespace tikora {
 namespace {
@@ -307,6 +308,38 @@ TEST_F(TimeListLinksTest, RepeatedInterimSavesKeepEveryUnsavedChangeCounted) {
   EXPECT_EQ(count(), "5");
   ASSERT_GE(InterimSave(Main()), 0);  // nothing new
   EXPECT_EQ(count(), "5");
+}
+
+// The interim save is marked to be offered before its files are written, so a kill at
+// any point after them leaves it offered; a save that fails puts the mark back.
+TEST_F(TimeListLinksTest, AnInterimSaveIsMarkedBeforeItsFilesAndUnmarkedWhenItFails) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  static std::optional<std::string>* seen = nullptr;
+  std::optional<std::string> during;
+  seen = &during;
+  // A file written with every save, last of all: what the mark says while it is written.
+  AddCompanionFile(".ZZT", 1000, [](std::string_view, int*, int*) { return 0; },
+                   [](std::string_view) {
+                     if (seen) *seen = UnsavedInterimSave();
+                     return 0;
+                   });
+  MarkCompetitorChanged(0);
+  ASSERT_GE(InterimSave(Main()), 0);
+  seen = nullptr;
+  EXPECT_TRUE(during.has_value()) << "the mark came only after the files";
+  EXPECT_TRUE(UnsavedInterimSave().has_value());
+
+  MarkCompetitionSaved();  // as after a save of the competition
+  const std::optional<std::string> marker = SessionMarker();
+  ASSERT_FALSE(UnsavedInterimSave().has_value());
+  std::filesystem::remove(WorkFilePath("valitalletus.tmp"));
+  std::filesystem::create_directory(WorkFilePath("valitalletus.tmp"));  // cannot be written
+  MarkCompetitorChanged(0);
+  ScriptMessageBox("", "", IDOK);
+  EXPECT_LT(InterimSave(Main()), 0);
+  EXPECT_EQ(SessionMarker(), marker);
 }
 
 }  // namespace
