@@ -248,14 +248,29 @@ int AssignTimeEntry(int position, int key) {
   return result;
 }
 
+// The record that holds the finish a row gave: the competitor itself, or for a relay
+// team's row the team's leg whose finish is `hundredths` (-1 when no leg has it).
+static int FinisherOf(int competitor, TimeValue hundredths) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.leg != 0 || !InRelay(c)) return competitor;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& m = CompetitorAt(i);
+    if (m.leg > 0 && m.classIndex == c.classIndex && TeamNumber(m) == TeamNumber(c) && GetFinishTime(i) == hundredths)
+      return i;
+  }
+  return -1;
+}
+
 bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   if (point) *point = 0;
   if (!row || !row->Assigned() || !ValidIndex(row->competitor)) return false;
   const int competitor = row->competitor;
   switch (row->Use()) {
-    case kUseFinish:
-      SetFinishTimeConfirmed(competitor, 0, false, false);
+    case kUseFinish: {
+      const int finisher = FinisherOf(competitor, hundredths);
+      SetFinishTimeConfirmed(finisher >= 0 ? finisher : competitor, 0, false, false);
       return true;
+    }
     case kUseStart:
       SetStartTimeConfirmed(competitor, 0, false, false);
       CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
@@ -335,9 +350,18 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
   // the way the row gave it, without the assigning's questions.
   const int competitor = row->competitor;
   switch (row->Use()) {
-    case kUseFinish:
-      SetFinishTimeConfirmed(competitor, row->time, false, thousandths);
+    case kUseFinish: {
+      // A row of a relay team gave its time to the leg then running; that leg, the one
+      // with the old time, gets the corrected one, whichever leg runs now.
+      const int finisher = FinisherOf(competitor, before);
+      if (finisher < 0) {
+        SetStatusTextColoured("Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy", 0, 0,
+                              StartupSettings().changeColour);
+        return 0;
+      }
+      SetFinishTimeConfirmed(finisher, row->time, false, thousandths);
       break;
+    }
     case kUseStart:
       SetStartTimeConfirmed(competitor, row->time, false, thousandths);
       RecomputeCompetitor(competitor);

@@ -221,6 +221,24 @@ TEST_F(TimeListLinksTest, ACorrectedGivenTimeIsTheCompetitorsToo) {
     }
   }
 
+  // A row of a relay team gave its finish to the leg then running: the correction goes
+  // to that leg, not to the one running now.
+  {
+    SCOPED_TRACE("relay team");
+    CompetitorAt(legs[1][1]).finishTime = H(10, 32, 0);
+    CompetitorAt(legs[1][2]).startTime = H(10, 32, 0);
+    TimeEntry* row = Given(H(10, 32, 0), teams[1]);
+    EXPECT_EQ(CorrectTimeEntry(row, H(10, 32, 30), false, 'A'), 1);
+    EXPECT_EQ(CompetitorAt(legs[1][1]).finishTime, H(10, 32, 30));
+    EXPECT_EQ(CompetitorAt(legs[1][2]).finishTime, 0);
+    // Deleted, the time leaves that leg too.
+    int position = 0;
+    for (const TimeEntry* r = Times().head; r != row; r = r->next) ++position;
+    ASSERT_EQ(DeleteTimeEntry(position, 120), 1);
+    EXPECT_EQ(CompetitorAt(legs[1][1]).finishTime, 0);
+    EXPECT_EQ(CompetitorAt(teams[1]).finishTime, 0);
+  }
+
   // A row that only names its competitor gives nothing: the record keeps its times.
   const int competitor = h21[6];
   CompetitorAt(competitor).finishTime = H(10, 50, 0);
