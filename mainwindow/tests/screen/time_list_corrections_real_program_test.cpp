@@ -46,6 +46,11 @@ class TimeListCorrectionsRealProgramTest : public ::testing::Test {
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   }
+  // What was read back stays in this process's tables: the next test starts without it.
+  void TearDown() override {
+    Event().Reset();
+    Times().Reset();
+  }
 
   // The race day, with three finishes given in an earlier session; the rows in time
   // order are H21 1, N21 101 and the relay's first leg 101.
