@@ -254,5 +254,32 @@ TEST_F(TimeListCorrectionsRealProgramTest, GivenRowsKeepTheirRecordsAndCorrectio
   Shoot(main, "deleted_given_time_restored");
 }
 
+// A damaged line in the competition's time-list file: the program opens telling it, the
+// sound rows on both sides of it are in the list, and the damaged file is kept aside.
+TEST_F(TimeListCorrectionsRealProgramTest, ADamagedListLineIsToldAndTheRowsAroundItRead) {
+  const std::string competition = Competition();
+  std::ofstream(home_.File("kisa.klo"), std::ios::binary) << "A 10.30.00,00;3;0;0\r\n"
+                                                          << std::string(11, '\x1a') << "\r\n"
+                                                          << "B 10.40.00,00;0;0;0\r\n";
+  std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
+      << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n";
+  std::string why;
+  ASSERT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
+  XWindow box = program_.WaitForWindow("Vioittunut tiedosto");
+  ASSERT_TRUE(box) << program_.TitleList() << program_.Output();
+  Shoot(box, "damaged_list_line_told");
+  ASSERT_TRUE(program_.AnswerBox("Vioittunut tiedosto"));
+  XWindow main = program_.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(main) << program_.TitleList();
+  program_.WaitUntil([] { return false; }, 25);
+  Shoot(main, "damaged_list_line_rows_read");
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  std::string sources;
+  for (const TimeEntry* row = Times().head; row; row = row->next)
+    if (row->HasTime()) sources += row->source;
+  EXPECT_EQ(sources, "AB");
+  EXPECT_TRUE(std::filesystem::exists(home_.path() / "kisa.klo.vioittunut"));
+}
+
 }  // namespace
 }  // namespace tikora::program
