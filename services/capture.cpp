@@ -250,17 +250,30 @@ LResult OnAddCompetitorTime(Hwnd window, WParam wParam, LParam lParam) {
 int InterimSave(Hwnd window) {
   EventData& e = Event();
   // The interim file is not the competition file: what the counter held stays unsaved
-  // (the save resets the counter), also through a second F2 with nothing new.
-  if (e.changeCounter.Value() > 0) e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
+  // (the save resets the counter), added to what earlier interim saves left unsaved,
+  // also through a second F2 with nothing new.
+  // A failed save leaves the counter as it was, and the count as it was.
+  const int32_t before = e.saveState;
+  if (e.changeCounter.Value() > 0)
+    e.saveState = (before < 0 ? before : 0) - static_cast<int32_t>(e.changeCounter.Value());
   const std::string path = WorkFilePath("valitalletus.tmp");
+  // The interim save is offered at the next start, under the competition's own name,
+  // once a kill could leave it behind: the mark goes first, so that a kill between the
+  // last interim file and the mark cannot leave a whole interim save that is not offered
+  // (each file is replaced whole). Captured times count as work: the list has no counter.
+  // A save that fails puts the mark back as it was.
+  const std::optional<std::string> marker = SessionMarker();
+  const bool work = e.saveState < 0 || CountTimeListRows() > 0;
+  if (work) {
+    const std::string own = GetWindowText(window);
+    MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);
+  }
   const int result = SaveCompetitionFile(path, [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
-  // A kill from here on leaves this file to be offered at the next start, under the
-  // competition's own name. Captured times count as work: the list has no counter.
-  if (result >= 0 && (e.saveState < 0 || CountTimeListRows() > 0)) {
-    const std::string own = GetWindowText(window);
-    MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);
+  if (result < 0) {
+    e.saveState = before;
+    if (work) RestoreSessionMarker(marker);
   }
   // What was saved where: the competition's own file is not the interim file.
   if (result >= 0)

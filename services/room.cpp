@@ -19,7 +19,10 @@ void InstallServicesRoom() {
   times.order = 0;
   times.read = [](std::string_view path) {
     CompanionReport report;
-    report.unusable = ReadTimeListFile(path, &report.firstRefused) == -2;
+    // Damaged lines are counted, told and the file kept aside like the other
+    // companions'; a file that cannot be read at all is refused as a whole.
+    report.unusable = ReadTimeListFile(path, &report.firstRefused, &report.refused) == -2;
+    if (report.unusable) report.refused = 0;
     return report;
   };
   times.write = WriteTimeListFile;

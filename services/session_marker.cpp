@@ -28,6 +28,16 @@ void MarkCompetitionSaved() {
   MarkSessionOpen();
 }
 
+std::optional<std::string> SessionMarker() {
+  const std::string value = ProfileGetString("Oletus", kSessionKey, "\x01", IniPath());
+  if (value == "\x01") return std::nullopt;
+  return value;
+}
+
+void RestoreSessionMarker(const std::optional<std::string>& marker) {
+  ProfileWriteString("Oletus", kSessionKey, marker, IniPath());
+}
+
 std::optional<std::string> UnsavedInterimSave() {
   const std::string value = ProfileGetString("Oletus", kSessionKey, "", IniPath());
   if (value.rfind(kInterim, 0) != 0) return std::nullopt;

@@ -18,5 +18,8 @@ void MarkCompetitionSaved();
 // What the last session left to offer: the competition's own file of its interim save,
 // nullopt when it ended cleanly or its interim save held nothing unsaved.
 std::optional<std::string> UnsavedInterimSave();
+// The marker as it stands (nullopt when there is none), and put back as it was.
+std::optional<std::string> SessionMarker();
+void RestoreSessionMarker(const std::optional<std::string>& marker);
 
 }  // namespace tikora

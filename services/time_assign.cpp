@@ -248,37 +248,141 @@ int AssignTimeEntry(int position, int key) {
   return result;
 }
 
+// The record that holds the finish a row gave: the competitor itself, or for a relay
+// team's row the team's leg whose finish is `hundredths` (-1 when no leg has it).
+static int FinisherOf(int competitor, TimeValue hundredths) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.leg != 0 || !InRelay(c)) return competitor;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& m = CompetitorAt(i);
+    if (m.leg > 0 && m.classIndex == c.classIndex && TeamNumber(m) == TeamNumber(c) && GetFinishTime(i) == hundredths)
+      return i;
+  }
+  return -1;
+}
+
+bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
+  if (point) *point = 0;
+  if (!row || !row->Assigned() || !ValidIndex(row->competitor)) return false;
+  const int competitor = row->competitor;
+  switch (row->Use()) {
+    case kUseFinish: {
+      const int finisher = FinisherOf(competitor, hundredths);
+      SetFinishTimeConfirmed(finisher >= 0 ? finisher : competitor, 0, false, false);
+      return true;
+    }
+    case kUseStart:
+      SetStartTimeConfirmed(competitor, 0, false, false);
+      CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
+      return true;
+    case kUseSplit:
+    case kUseLap: {
+      const uint8_t kind = row->Use() == kUseSplit ? 'V' : 'C';
+      float key = 0;
+      if (FindPointByValue(competitor, static_cast<uint32_t>(hundredths), &key, kind) != 0) return false;
+      RemovePointNodes(true, competitor, key, kind);
+      AnnounceChange(static_cast<char>(kind), competitor, 0, key);
+      AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
+      MarkCompetitorChanged(competitor);
+      if (point) *point = key;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool GiveTimeAgain(TimeEntry* row, int use, float point) {
+  if (!row || !row->HasTime() || !ValidIndex(row->competitor)) return false;
+  const int competitor = row->competitor;
+  const bool thousandths = row->flags & kEntryThousandths;
+  const TimeValue t = GetTimeEntryHundredths(row);
+  bool given = false;
+  switch (use) {
+    case kUseFinish:
+      // Another finish given since is the operator's to keep or replace.
+      given = SetFinishTimeConfirmed(competitor, row->time, GetFinishTime(competitor) > 0, thousandths) >= 0;
+      break;
+    case kUseStart:
+      given = SetStartTimeConfirmed(competitor, row->time, true, thousandths) >= 0;
+      break;
+    case kUseSplit:
+    case kUseLap: {
+      const uint8_t kind = use == kUseSplit ? 'V' : 'C';
+      SetPointNode(true, competitor, point, static_cast<uint32_t>(t), kind);
+      AnnounceChange(static_cast<char>(kind), competitor, t, point);
+      AddHistorySplitLine(competitor, static_cast<char>(kind), t, point);
+      MarkCompetitorChanged(competitor);
+      RecomputeCompetitor(competitor);
+      given = true;
+      break;
+    }
+    default:
+      break;
+  }
+  row->SetUse(given ? use : kUseNone);
+  if (given)
+    row->flags |= kEntryAssigned;
+  else
+    row->flags &= static_cast<uint8_t>(~kEntryAssigned);
+  return given;
+}
+
 int UndoTimeAssignment(TimeEntry* row) {
   if (!row) return 0;
-  const int competitor = row->competitor;
-  if (ValidIndex(competitor)) {
-    switch (row->Use()) {
-      case kUseFinish:
-        SetFinishTimeConfirmed(competitor, 0, false, false);
-        break;
-      case kUseStart:
-        SetStartTimeConfirmed(competitor, 0, false, false);
-        CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
-        break;
-      case kUseSplit:
-      case kUseLap: {
-        const uint8_t kind = row->Use() == kUseSplit ? 'V' : 'C';
-        float key = 0;
-        if (FindPointByValue(competitor, static_cast<uint32_t>(GetTimeEntryHundredths(row)), &key, kind) == 0) {
-          RemovePointNodes(true, competitor, key, kind);
-          AnnounceChange(static_cast<char>(kind), competitor, 0, key);
-          AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
-          MarkCompetitorChanged(competitor);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  TakeGivenTime(row, GetTimeEntryHundredths(row), nullptr);
   row->SetUse(kUseNone);
   row->flags &= static_cast<uint8_t>(~kEntryAssigned);
   return 0;
+}
+
+int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char source) {
+  if (!row) return 0;
+  const bool given = row->Assigned() && ValidIndex(row->competitor) && row->Use() != kUseNone;
+  // A time corrected away takes with it what the row gave.
+  if (given && time < 1) UndoTimeAssignment(row);
+  const TimeValue before = GetTimeEntryHundredths(row);
+  SetTimeEntryTime(row, time, thousandths);
+  row->source = source;
+  PlaceTimeEntryByTime(row);
+  if (!given || time < 1) return 0;
+  // The typed correction is the operator's word: the competitor gets the corrected time
+  // the way the row gave it, without the assigning's questions.
+  const int competitor = row->competitor;
+  switch (row->Use()) {
+    case kUseFinish: {
+      // A row of a relay team gave its time to the leg then running; that leg, the one
+      // with the old time, gets the corrected one, whichever leg runs now.
+      const int finisher = FinisherOf(competitor, before);
+      if (finisher < 0) {
+        SetStatusTextColoured("Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy", 0, 0,
+                              StartupSettings().changeColour);
+        return 0;
+      }
+      SetFinishTimeConfirmed(finisher, row->time, false, thousandths);
+      break;
+    }
+    case kUseStart:
+      SetStartTimeConfirmed(competitor, row->time, false, thousandths);
+      RecomputeCompetitor(competitor);
+      break;
+    case kUseSplit:
+    case kUseLap: {
+      const uint8_t kind = row->Use() == kUseSplit ? 'V' : 'C';
+      float key = 0;
+      if (FindPointByValue(competitor, static_cast<uint32_t>(before), &key, kind) != 0) break;
+      const TimeValue t = GetTimeEntryHundredths(row);
+      SetPointNode(true, competitor, key, static_cast<uint32_t>(t), kind);
+      AnnounceChange(static_cast<char>(kind), competitor, t, key);
+      AddHistorySplitLine(competitor, static_cast<char>(kind), t, key);
+      MarkCompetitorChanged(competitor);
+      RecomputeCompetitor(competitor);
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
 }
 
 int FindNextStarter(TimeValue* earliest) {

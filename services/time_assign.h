@@ -38,6 +38,19 @@ int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
 int AssignTimeEntry(int position, int key);
 // Removes from the competitor what the row gave it; the row stays linked. 0.
 int UndoTimeAssignment(TimeEntry* row);
+// What an assigned row gave its competitor taken from the competitor, the row left as
+// it is; `hundredths` is the row's time as it was given. A split or lap gives the key
+// of its point in `point`. false when the row gave nothing that could be found.
+bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point);
+// The row's time given to its competitor again as `use` (a split or lap at `point`),
+// asking only when the competitor has another finish or start by now; the row is marked
+// as given, or left linked and unused when the time was not given. true when given.
+bool GiveTimeAgain(TimeEntry* row, int use, float point);
+// OK of the correction dialog: the row gets the time and source and moves to its place;
+// a row whose time was given gives the corrected time to its competitor the same way
+// (recomputed and counted), and a row corrected to no time takes it back. 1 when a
+// competitor was given the corrected time.
+int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char source);
 
 // The competitor without a result, not out, with no row, whose start is the earliest at
 // or after `*earliest`; `*earliest` becomes that start (NoTime when none). -1 when none.

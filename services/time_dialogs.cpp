@@ -158,9 +158,7 @@ LResult TimeChangeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
   if (id == IDOK) {
     bool thousandths = false;
     const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
-    SetTimeEntryTime(data->row, t, thousandths);
-    data->row->source = source.empty() ? 0 : source[0];
-    PlaceTimeEntryByTime(data->row);
+    CorrectTimeEntry(data->row, t, thousandths, source.empty() ? 0 : source[0]);
     EndDialog(dialog, 1);
     return 1;
   }

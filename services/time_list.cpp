@@ -1,5 +1,7 @@
 #include "services/time_list.h"
 
+#include "services/time_assign.h"
+
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -503,6 +505,9 @@ uint32_t KeepRemovedTime(const TimeEntry* row) {
   r.competitor = row->competitor;
   r.use = row->Use();
   r.assigned = row->Assigned();
+  // A time given to a competitor goes from the competitor too (counted like any change
+  // of its times); putting the row back gives it again.
+  if (r.assigned && r.use != kUseNone) r.given = TakeGivenTime(row, GetTimeEntryHundredths(row), &r.point);
   list.removed.push_back(r);
   return r.id;
 }
@@ -522,12 +527,17 @@ TimeEntry* RestoreRemovedTime(uint32_t id) {
   if (!row) return nullptr;
   row->source = it->source;
   row->flags |= kEntryCaptured;
-  if (it->competitor >= 0 && it->competitor < Event().CompetitorCount()) {
-    row->competitor = static_cast<int16_t>(it->competitor);
-    row->SetUse(it->use);
-    if (it->assigned) row->flags |= kEntryAssigned;
-  }
+  const RemovedTime kept = *it;
   removed.erase(it);
+  if (kept.competitor >= 0 && kept.competitor < Event().CompetitorCount()) {
+    row->competitor = static_cast<int16_t>(kept.competitor);
+    if (kept.given) {
+      GiveTimeAgain(row, kept.use, kept.point);
+    } else {
+      row->SetUse(kept.use);
+      if (kept.assigned) row->flags |= kEntryAssigned;
+    }
+  }
   return row;
 }
 

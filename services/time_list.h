@@ -67,6 +67,8 @@ struct RemovedTime {
   int competitor = -1;
   int use = 0;
   bool assigned = false;
+  bool given = false;  // taken from the competitor as it was removed: given again on restore
+  float point = 0;     // the split or lap point it was given at
 };
 
 // Rows hold competitor indexes, so the list follows deletions from the table.
@@ -171,14 +173,17 @@ inline constexpr int kDelKey = 851;  // the time list's Del key: asks before cle
 
 // 1 when the row was cleared, 0 otherwise. With kDelKey a time is cleared only after
 // the operator's Yes ("Ei" the default), a time already given to a competitor included;
-// a cleared time is kept among the removed times.
+// a cleared time is kept among the removed times, and a given one taken from its
+// competitor as well.
 int DeleteTimeEntry(int n, int key);
 
 // Keeps the row's time (when it has one) among the removed times before it is cleared:
-// its id, 0 when there was no time.
+// its id, 0 when there was no time. What the row gave its competitor is taken from the
+// competitor; RestoreRemovedTime gives it back.
 uint32_t KeepRemovedTime(const TimeEntry* row);
-// Puts a removed time back into the list in time order, with its link and use: the row,
-// or null when the id is not kept (or no row could be had).
+// Puts a removed time back into the list in time order, with its link and use, giving
+// the competitor again what its removal took: the row, or null when the id is not kept
+// (or no row could be had).
 TimeEntry* RestoreRemovedTime(uint32_t id);
 const RemovedTime* FindRemovedTime(uint32_t id);
 
@@ -191,18 +196,18 @@ int MoveTimeEntry(int n, int direction);
 // Positions up to and including the last row in use.
 int CountTimeListRows();
 
-// The ".klo" file of the competition. Reading returns 0, -1 when no row could be had,
-// or -2 when a damaged line was met: the rows before it are kept, the rest refused and
-// logged, and `badLine` (optional) gets its 1-based number; a file that is there but
-// cannot be read gives -2 with line 1; a missing file is not an error. Writing returns
-// the lines written, -1 when the list is empty (no file is left), -2 when the file
-// cannot be written (the old one stays).
-int ReadTimeListFile(std::string_view competitionPath, int* badLine = nullptr);
+// The ".klo" file of the competition. Reading returns 0, -1 when no row could be had, or
+// -2 when a file that is there cannot be read (`badLine` 1); a missing file is not an
+// error. A damaged line is refused and logged and the sound lines around it are read:
+// `badLine` (optional) gets the first such line (1-based), `refused` how many there were.
+// Writing returns the lines written, -1 when the list is empty (no file is left), -2 when
+// the file cannot be written (the old one stays).
+int ReadTimeListFile(std::string_view competitionPath, int* badLine = nullptr, int* refused = nullptr);
 int WriteTimeListFile(std::string_view competitionPath);
 
 // Captions of the question before a time is cleared.
 inline constexpr const char* kDeleteTimeText = "Aika poistetaan";
 inline constexpr const char* kDeleteTimeCaption = "Pois";
-inline constexpr const char* kDeleteGivenTimeText = "Aika on jo annettu kilpailijalle. Aika poistetaan";
+inline constexpr const char* kDeleteGivenTimeText = "Aika on jo annettu kilpailijalle. Aika poistetaan my\xf6s kilpailijalta";
 
 }  // namespace tikora

@@ -1,5 +1,8 @@
 // The ".klo" file: one line per row, "<source> <time>;<bib>;<use>;<assigned>", or 14
-// blanks and ";<bib>; ; " for a row without a time.
+// blanks and ";<bib>; ; " for a row without a time. A linked row adds ";<class>;<leg>"
+// of its competitor: a bib two classes share (or a relay team and its legs) then still
+// names the record the row was given. A reader that knows only the first fields reads
+// such a line as before, and a line without them is linked by its bib alone.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +29,28 @@ namespace {
 constexpr int kKloLineLimit = 39;
 constexpr int kKloShortestLine = 11;
 
-int BibOf(const TimeEntry* row) {
+const Competitor* LinkedRecord(const TimeEntry* row) {
   const EventData& e = Event();
-  if (row->competitor < 0 || row->competitor >= e.MaxCompetitors()) return 0;
-  return e.competitorTable[static_cast<size_t>(row->competitor)].bib;
+  if (row->competitor < 0 || row->competitor >= e.MaxCompetitors()) return nullptr;
+  return &e.competitorTable[static_cast<size_t>(row->competitor)];
+}
+
+int BibOf(const TimeEntry* row) {
+  const Competitor* c = LinkedRecord(row);
+  return c ? c->bib : 0;
+}
+
+// The line's text after the bib, use and assigned fields: the linked record's class and
+// leg, when the line stays within what a reader takes as one line.
+void AppendIdentity(char* line, size_t size, const TimeEntry* row) {
+  const Competitor* c = LinkedRecord(row);
+  if (!c || c->bib < 1) return;
+  const size_t length = strlen(line);
+  char identity[32];
+  snprintf(identity, sizeof identity, ";%d;%d", c->classIndex, c->leg);
+  // The reader's pieces end at 39 characters, the line feed included.
+  if (length + strlen(identity) + 1 > static_cast<size_t>(kKloLineLimit) || length + strlen(identity) >= size) return;
+  memcpy(line + length, identity, strlen(identity) + 1);
 }
 
 // Pieces as a reader with a 40-byte buffer gets them: a CR before a LF dropped, then up
@@ -117,6 +138,18 @@ class BibChoice {
     return ChooseCompetitorAmong(bib, it == holders_.end() ? std::span<const int>() : std::span<const int>(it->second),
                                  [this](int i) { return held_[static_cast<size_t>(i)]; }, alternative);
   }
+  // The record of the class with the bib on the leg, -1 when there is none.
+  int Exact(int bib, int cls, int leg) {
+    if (bib < 1) return -1;
+    if (!built_) Build();
+    const auto it = holders_.find(bib);
+    if (it == holders_.end()) return -1;
+    for (const int i : it->second) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.classIndex == cls && c.leg == leg) return i;
+    }
+    return -1;
+  }
   // Before `row` is linked to `competitor`.
   void Linked(const TimeEntry* row, int competitor) {
     if (!built_) return;
@@ -161,12 +194,14 @@ int WriteTimeListFile(std::string_view competitionPath) {
       FormatTime(time, row->time, thousandths ? kPrecisionThousandths : kPrecisionHundredths);
       // A typed row has no source character; a zero byte would end the line for the
       // reader and lose the time, so it is written as a blank.
-      snprintf(line, sizeof line, "%c %s;%d;%d;%d\r\n", row->source ? row->source : ' ', time,
-               BibOf(row), row->Use() & 7, row->Assigned() ? 1 : 0);
+      snprintf(line, sizeof line, "%c %s;%d;%d;%d", row->source ? row->source : ' ', time, BibOf(row),
+               row->Use() & 7, row->Assigned() ? 1 : 0);
     } else {
-      snprintf(line, sizeof line, "              ;%d; ; \r\n", BibOf(row));
+      snprintf(line, sizeof line, "              ;%d; ; ", BibOf(row));
     }
+    AppendIdentity(line, sizeof line, row);
     out += line;
+    out += "\r\n";
   }
   std::string error;
   if (!platform::WriteFileAtomic(path, out, &error)) {
@@ -176,8 +211,9 @@ int WriteTimeListFile(std::string_view competitionPath) {
   return lines;
 }
 
-int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
+int ReadTimeListFile(std::string_view competitionPath, int* badLine, int* refused) {
   if (badLine) *badLine = 0;
+  if (refused) *refused = 0;
   const std::string path = CompanionFilePath(competitionPath, ".klo");
   std::string data;
   std::string error;
@@ -200,11 +236,12 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
     if (line.size() < static_cast<size_t>(kKloShortestLine)) continue;
     while (!line.empty() && static_cast<unsigned char>(line.back()) < 32) line.remove_suffix(1);
     if (!SoundKloLine(line)) {
-      // What follows a damaged line cannot be trusted either: the rows read so far stay,
-      // the rest is refused and told, and the competition opens.
+      // Each line stands for one row by itself: a damaged one is refused and logged, and
+      // the sound rows around it are read.
       AppendLog("Virhe:", (path + " rivi " + std::to_string(lineNumber)).c_str());
-      if (badLine) *badLine = lineNumber;
-      return -2;
+      if (badLine && *badLine == 0) *badLine = lineNumber;
+      if (refused) ++*refused;
+      continue;
     }
     const size_t semicolon = line.find(';');
     const bool hasFields = semicolon != std::string_view::npos;
@@ -218,9 +255,24 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
 
     char* fields[kMaxTimeFields] = {};
     int count = SplitTimeFields(timeText, fields, static_cast<int>(timePart.size()));
+    // The fields after the time: bib, use, assigned and, from a newer writer, the
+    // linked record's class and leg.
+    const char* field[5] = {};
+    int fieldCount = 0;
+    for (const char* f = fieldPart; hasFields && fieldCount < 5;) {
+      field[fieldCount++] = f;
+      const char* next = std::strchr(f, ';');
+      if (!next) break;
+      f = next + 1;
+    }
     int competitor = -1;
     int alternative = -1;
-    if (hasFields) competitor = bibs.Choose(atoi(fieldPart), &alternative);
+    if (hasFields) {
+      const int bib = atoi(fieldPart);
+      if (fieldCount == 5 && *field[3] >= '0' && *field[3] <= '9')
+        competitor = bibs.Exact(bib, atoi(field[3]), atoi(field[4]));
+      if (competitor < 0) competitor = bibs.Choose(bib, &alternative);
+    }
     TimeEntry* row = nullptr;
     if (count >= 1) {
       const TimeValue time = CombineTimeFields(fields, &count);
@@ -240,12 +292,8 @@ int ReadTimeListFile(std::string_view competitionPath, int* badLine) {
     }
     row->source = line[0];
     row->flags |= kEntryCaptured;
-    const char* next = std::strchr(fieldPart, ';');
-    if (next) {
-      row->SetUse(atoi(next + 1) & 7);
-      next = std::strchr(next + 1, ';');
-      if (next && (atoi(next + 1) & 1)) row->flags |= kEntryAssigned;
-    }
+    if (fieldCount >= 2) row->SetUse(atoi(field[1]) & 7);
+    if (fieldCount >= 3 && (atoi(field[2]) & 1)) row->flags |= kEntryAssigned;
   }
   return 0;
 }

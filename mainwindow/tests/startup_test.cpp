@@ -99,22 +99,30 @@ TEST_F(StartupTest, TheProgramDateIsSetAtStartAndFollowsMidnight) {
   EXPECT_STREQ(text, "3.3.2024 00:00");
 }
 
-// A damaged time-list file: the rows before the damage are read, the rest refused with a
-// log line and a notice, and the competition opens all the same.
-TEST_F(StartupTest, ADamagedTimeListFileIsReadAsFarAsItIsSound) {
+// A damaged line of the time-list file: every sound row around it is read, the line is
+// refused with a log line and told, the file is kept aside, and the competition opens
+// all the same.
+TEST_F(StartupTest, ADamagedTimeListLineIsRefusedAndTheSoundRowsAreRead) {
   const std::string path = MakeCompetitionFile();
   const std::string klo = dir.File("kisa.klo");
   std::ofstream(klo, std::ios::binary) << "A 10.00.00,00;5;0;0\r\n"
                                        << std::string(11, '\x1a') << "\r\n"
                                        << "B 11.00.00,00;6;0;0\r\n";
   WriteIni();
-  ScriptMessageBox(klo + "\nrivist\xe4 2 alkaen hyl\xe4tty", "V\xe4\xe4r\xe4 muoto", IDOK);
+  ScriptMessageBox("", "", IDOK);
   ASSERT_TRUE(Start(path));
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  const std::string told = ShownMessageBoxes().back().text;
+  EXPECT_NE(told.find("kisa.klo: 1 rivi"), std::string::npos) << told;
+  EXPECT_NE(told.find("rivi 2"), std::string::npos) << told;
+  EXPECT_NE(told.find("kisa.klo.vioittunut"), std::string::npos) << told;
   EXPECT_EQ(GetWindowText(Main()), path);
   EXPECT_EQ(Event().CompetitorCount(), 2);
-  EXPECT_EQ(CountTimeListRows(), 1);
+  EXPECT_EQ(CountTimeListRows(), 2);
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->source, 'A');
+  ASSERT_NE(Times().head->next, nullptr);
+  EXPECT_EQ(Times().head->next->source, 'B');
   EXPECT_NE(ReadFile("Tikora.log").find("kisa.klo rivi 2"), std::string::npos);
 }
 

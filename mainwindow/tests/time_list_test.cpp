@@ -423,10 +423,10 @@ TEST_F(TimeListFileTest, RoundTripOfEveryKindOfRow) {
   EXPECT_EQ(WriteTimeListFile(Competition()), 6);
   EXPECT_EQ(ReadKlo(),
             "B  9.05.00,00;0;0;0\r\n"
-            "A 12.34.56,78;15;1;1\r\n"
+            "A 12.34.56,78;15;1;1;1;0\r\n"  // a linked row adds its record's class and leg
             "1 12.40.00,005;0;0;0\r\n"
-            "  13.00.00,00;40;3;0\r\n"
-            "              ;12; ; \r\n"
+            "  13.00.00,00;40;3;0;1;0\r\n"
+            "              ;12; ; ;1;0\r\n"
             "              ;0; ; \r\n");
 
   Times().Reset();

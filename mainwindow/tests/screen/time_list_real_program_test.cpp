@@ -293,8 +293,9 @@ TEST_F(TimeListRealProgramTest, ASavedListOpensWithItsBibs) {
   XWindow main = StartOn(competition);
   ASSERT_TRUE(main);
   Shoot(main, "saved_list_opened");
-  EXPECT_EQ(TimeLines(), (std::vector<std::string>{"B 11.59.00,00;0;0;0", "A 12.00.00,00;5;1;1", "A 12.00.05,00;0;0;0",
-                                                   "A 12.00.10,00;6;1;0"}));
+  // A linked row is written with its record's class and leg.
+  EXPECT_EQ(TimeLines(), (std::vector<std::string>{"B 11.59.00,00;0;0;0", "A 12.00.00,00;5;1;1;1;0",
+                                                   "A 12.00.05,00;0;0;0", "A 12.00.10,00;6;1;0;1;0"}));
   EXPECT_NE(RealProgram::ReadFile(home_.path() / "valitalletus.klo").find("              ;6; ; "), std::string::npos);
 }
 
