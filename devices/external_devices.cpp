@@ -390,7 +390,7 @@ void AddPortPath(Hwnd dialog) {
   const int com = AddComPortPath(path);
   if (com == 0) return Message(dialog, "Vapaita porttinumeroita ei ole");
   RelistAndRefresh(dialog, com);
-  std::snprintf(text, sizeof text, "COM%d: %s", com, path.substr(0, 120).c_str());
+  std::snprintf(text, sizeof text, "Portti COM%d lis\xe4tty", com);
   Message(dialog, text);
 }
 

@@ -204,9 +204,9 @@ TEST_F(ExternalDevicesTest, ADevicePathTypedOrPickedBecomesAPortOfItsOwn) {
     UserSetText(paths, " " + timy.path() + " ");
     Press(dialog, kAddPortPath);
     const std::string said = GetDlgItemText(dialog, kDeviceMessageLine);
-    ASSERT_EQ(said.rfind("COM", 0), 0u) << said;
-    com = std::atoi(said.c_str() + 3);
-    EXPECT_EQ(said, "COM" + std::to_string(com) + ": " + timy.path());
+    ASSERT_EQ(said.rfind("Portti COM", 0), 0u) << said;
+    com = std::atoi(said.c_str() + 10);
+    EXPECT_EQ(said, "Portti COM" + std::to_string(com) + " lis\xe4tty");
     EXPECT_EQ(Rows(dialog).size(), before + 1);
     const Hwnd list = GetDlgItem(dialog, kPortList);
     EXPECT_EQ(ListBoxGetText(list, ListBoxGetCurSel(list)), "COM" + std::to_string(com) + " -ei mit\xe4\xe4n-")
