@@ -195,13 +195,14 @@ TEST_F(ExternalDevicesTest, ADevicePathTypedOrPickedBecomesAPortOfItsOwn) {
     };
     const Typed refused[] = {{"   ", "Anna laitteen polku"},
                              {"/nonexistent/ttyX", "Polussa /nonexistent/ttyX ei ole sarjaporttia"}};
+    const Hwnd edit = GetDlgItem(dialog, kDevicePathEdit);
     for (const Typed& t : refused) {
-      UserSetText(paths, t.path);
+      UserSetText(edit, t.path);
       Press(dialog, kAddPortPath);
       EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), t.message);
     }
     const size_t before = Rows(dialog).size();
-    UserSetText(paths, " " + timy.path() + " ");
+    UserSetText(edit, " " + timy.path() + " ");
     Press(dialog, kAddPortPath);
     const std::string said = GetDlgItemText(dialog, kDeviceMessageLine);
     ASSERT_EQ(said.rfind("Portti COM", 0), 0u) << said;
@@ -211,14 +212,17 @@ TEST_F(ExternalDevicesTest, ADevicePathTypedOrPickedBecomesAPortOfItsOwn) {
     const Hwnd list = GetDlgItem(dialog, kPortList);
     EXPECT_EQ(ListBoxGetText(list, ListBoxGetCurSel(list)), "COM" + std::to_string(com) + " -ei mit\xe4\xe4n-")
         << "the new port is the row in use";
-    EXPECT_EQ(GetDlgItemText(dialog, kDevicePathCombo), timy.path());
+    EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), timy.path());
     Choose(dialog, "Alge, Timy");
     Press(dialog, kBindDevice);
     // The same device once more, by its own name: it is that port.
-    UserSetText(paths, timy.path());
+    UserSetText(edit, timy.path());
     Press(dialog, kAddPortPath);
     EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), "Polku on jo portilla COM" + std::to_string(com));
     EXPECT_EQ(Rows(dialog).size(), before + 1);
+    // A machine's port picked from the list is the path to add.
+    UserSelectItem(paths, 1);
+    EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), (root / "ttyACM0").string());
   });
   unsetenv("TIKORA_DEVICE_ROOT");
   ASSERT_GE(com, 4);

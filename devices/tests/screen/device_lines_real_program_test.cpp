@@ -260,21 +260,14 @@ TEST_F(DeviceLinesRealProgramTest, ASecondDeviceOnAServersAddressIsRefused) {
   Shoot(main, "server_time_once");
 }
 
-// A device on a pseudo-terminal, offered under the machine's device folder: its path
-// picked in "&Ulkoiset laitteet" becomes a COM port of its own, where a Timy is bound
-// and times.
-TEST_F(DeviceLinesRealProgramTest, ADevicePathPickedInTheDevicesDialogIsBound) {
+// A device on a pseudo-terminal, which no device folder lists: its path typed in
+// "&Ulkoiset laitteet" becomes a COM port of its own, where a Timy is bound and times.
+TEST_F(DeviceLinesRealProgramTest, ADevicePathTypedInTheDevicesDialogIsBound) {
   const std::string file = MakeCompetition();
   Pty timy;
-  const std::filesystem::path dev = home_.path() / "dev";
-  std::filesystem::create_directories(dev);
-  std::filesystem::create_symlink(timy.path, dev / "ttyS7");
-  const std::string path = (dev / "ttyS7").string();
+  const std::string path = timy.path;
   WriteSettings();
-  std::string why;
-  ASSERT_TRUE(program_.Start(home_.path(), {file}, {"TIKORA_DEVICE_ROOT=" + dev.string()}, &why)) << why;
-  program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
-  XWindow main = MainWindow();
+  XWindow main = StartOn(file);
   ASSERT_TRUE(main);
   ASSERT_TRUE(program_.MenuCommandByClick(main, 1043));
   const std::string caption = Caption("SARJA_PORTTI");
@@ -283,29 +276,8 @@ TEST_F(DeviceLinesRealProgramTest, ADevicePathPickedInTheDevicesDialogIsBound) {
   program_.WaitUntilPainted(dialog);
   program_.Focus(dialog);
   Shoot(dialog, "devices_dialog");
-  // The path list opens from the combo's button; its one row is the device.
-  int px = 0, py = 0;
-  ASSERT_TRUE(RealProgram::ControlCentre("SARJA_PORTTI", kDevicePathCombo, &px, &py));
-  const platform::DialogTemplate* t = platform::FindDialogTemplate("SARJA_PORTTI");
-  ASSERT_NE(t, nullptr);
-  int right = 0;
-  for (const auto& c : t->controls)
-    if (c.id == kDevicePathCombo) {
-      double sx = 1, sy = 1;
-      RealProgram::DialogScale(&sx, &sy);
-      right = static_cast<int>(platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy).right * sx);
-    }
-  program_.Click(dialog, right - 8, py);
-  XWindow everywhere;
-  everywhere.y = -100000;
-  XWindow list;
-  ASSERT_TRUE(program_.WaitUntil([&] { list = program_.Popup(everywhere, 0); return static_cast<bool>(list); }, 250));
-  for (int i = 0; i < 5; ++i) PollPause();
-  program_.Move(list, list.width / 2, list.height / 2);
-  for (int i = 0; i < 5; ++i) PollPause();
-  program_.Click(list, list.width / 2, list.height / 2);
-  ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
-  Shoot(dialog, "path_picked");
+  ASSERT_TRUE(program_.FillControl(dialog, "SARJA_PORTTI", kDevicePathEdit, path));
+  Shoot(dialog, "path_typed");
   ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kAddPortPath));
   int com = 0;
   ASSERT_TRUE(program_.WaitUntil([&] {
@@ -320,6 +292,8 @@ TEST_F(DeviceLinesRealProgramTest, ADevicePathPickedInTheDevicesDialogIsBound) {
   for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
     if (row->code == kDeviceTimy) timyRow = rows;
   ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
+  XWindow everywhere;
+  everywhere.y = -100000;
   XWindow popup;
   ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
   for (int i = 0; i < 5; ++i) PollPause();
