@@ -41,12 +41,11 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
 DialogTemplate MakePlacementTemplate() {
   constexpr int columns = (kPlacementRows + kPlacementColumnRows - 1) / kPlacementColumnRows;
-  constexpr int right = 144 + columns * kPlacementColumnWidth;  // the channels and buttons
   constexpr int below = 28 + kPlacementColumnRows * kPlacementRowPitch + 6;
   DialogTemplate t;
   t.name = "LUKIJASIJOITTELU";
   t.caption = "ECB/ETS-laitteiden sijoittelu radalle";
-  t.cx = right + 90;
+  t.cx = 144 + columns * kPlacementColumnWidth + 4;
   t.cy = below + 68;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
@@ -79,16 +78,17 @@ DialogTemplate MakePlacementTemplate() {
     t.controls.push_back(EditBox(kPointUpperBase + i, x + 104, y, 34, 10));
   }
   const std::vector<ControlTemplate> rest = {
-      Label(-1, "Maalin kanavat", right, 28, 84, 9),
-      EditBox(kPlacementFinishSources, right, 38, 84, 12),
-      Label(-1, "V\xe4liaikojen kanavat", right, 56, 84, 9),
-      EditBox(kPlacementSplitSources, right, 66, 84, 12),
-      Button(kPlacementKeep, "&Yll\xe4olevat talteen", right, 84, 84, 14),
+      // The channels under the readers, the split points' columns beside them.
+      Label(-1, "Maalin kanavat", 6, 176, 84, 9),
+      EditBox(kPlacementFinishSources, 6, 186, 84, 12),
+      Label(-1, "V\xe4liaikojen kanavat", 6, 204, 84, 9),
+      EditBox(kPlacementSplitSources, 6, 214, 84, 12),
+      Button(kPlacementKeep, "&Yll\xe4olevat talteen", 6, 232, 84, 14),
       Button(kPlacementSaveReaders, "&Tallenna lukijoiden koodit ja aikakanavatiedot", 6, below, 260, 14),
       Button(kPlacementCompute, "&Laske v\xe4liaikojen raja-ajat ennustetuista loppuajoista", 6, below + 16, 260, 14),
       Button(kPlacementAccept, "&Hyv\xe4ksy n\xe4yt\xf6n v\xe4liaikarajat sarjan v\xe4liaikarajoiksi", 6, below + 32, 260, 14),
       Label(kPlacementMessage, "", 6, below + 52, 340, 9),
-      DefaultButton(kPlacementDone, "&Valmis", right + 28, below + 48, 56, 14),
+      DefaultButton(kPlacementDone, "&Valmis", t.cx - 62, below + 48, 56, 14),
   };
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
