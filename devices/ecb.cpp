@@ -103,6 +103,7 @@ bool HasLetterCode(std::string_view m) { return !m.empty() && (m[0] == 'I' || m[
 
 char ReaderChannel(int n) { return static_cast<char>(n < 10 ? '0' + n : '7' + n); }
 
+// The tag of an 'N' field: hexadecimal digits only.
 bool IsHexText(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text)

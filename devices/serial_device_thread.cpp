@@ -63,8 +63,8 @@ void ShowLateStatus(platform::Hwnd window, const char* text, StatusColour colour
   platform::PostOwned(window, MsgDeviceStatus, 0, platform::MakePayload(DeviceStatusText{text, colour}));
 }
 
-// What became of the slot's line, in the status bar and the log.
-// The system's text of the error goes to the log only, beside the operator's words.
+// What became of the slot's line, in the status bar and the log; the system's text of
+// the error goes to the log only, beside the operator's words.
 void TellLine(DeviceIo& io, const PortSlot& slot, int code, const std::string& what, StatusColour colour,
               const std::string& detail = {}) {
   std::string name;
