@@ -1,6 +1,7 @@
 #include "devices/atux_station.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
@@ -122,9 +123,12 @@ TimeValue ParseAtuXMessage(std::string_view message, DeviceIo& io) {
   DeviceState& devices = Devices();
   {
     std::lock_guard<std::mutex> lock(devices.atuxMutex);
-    // Signed: an earlier time on the same channel is dropped too.
+    // Only a repeat within the filter is dropped: an earlier time on the channel (a
+    // device's memory sent again, a time set right) is a time of its own, and a filter
+    // of 0 keeps every time.
     const int64_t difference = static_cast<int64_t>(t) - devices.atuxTime;
-    if (channel == devices.atuxChannel && difference < io.settings().filter) {
+    if (io.settings().filter >= 1 && channel == devices.atuxChannel &&
+        std::llabs(difference) < io.settings().filter) {
       char text[48];
       std::snprintf(text, sizeof text, "ero %lld sadasosaa", static_cast<long long>(difference));
       io.ShowText(text);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/log.h"
 #include "core/work_folder.h"
 #include "devices/clock_tcp_internal.h"
 #include "devices/device_threads_internal.h"
@@ -15,6 +16,7 @@
 #include "devices/tag_reading_window.h"
 #include "devices/tag_reads.h"
 #include "services/settings.h"
+#include "services/status_bar.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window/window.h"
@@ -100,6 +102,35 @@ class EcbSerial : public DeviceProtocol {
 bool HasLetterCode(std::string_view m) { return !m.empty() && (m[0] == 'I' || m[0] == 'E' || m[0] == 'T'); }
 
 char ReaderChannel(int n) { return static_cast<char>(n < 10 ? '0' + n : '7' + n); }
+
+// The tag of an 'N' field: hexadecimal digits only.
+bool IsHexText(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// A reader's clock text: digits in fields parted by ':', '.' or ','.
+bool IsClockText(std::string_view text) {
+  bool digit = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ':' && c != '.' && c != ',')
+      return false;
+  }
+  return digit;
+}
+
+// A message whose tag or time cannot be read is refused whole, shown and logged: a
+// guess would put a row without a competitor or a time into the time list.
+int RefuseGarbledRead(std::string_view message) {
+  const std::string text = "Virheellinen viesti lukijalta hyl\xe4tty: " + std::string(message.substr(0, 60));
+  SetStatusText(text, 4);
+  AppendLog("LAITE", text.c_str());
+  return -1;
+}
 
 }  // namespace
 
@@ -199,6 +230,7 @@ int HandleTagRead(platform::Hwnd window, std::string_view message, bool row) {
     return 0;
   }
   if (found < 2 || fields.tag.empty() || fields.timeText.empty()) return -1;
+  if (!IsHexText(fields.tag) || !IsClockText(fields.timeText)) return RefuseGarbledRead(message);
   const int point = FindReaderPoint(fields.readerCode);
   const char channel = point >= 0 ? static_cast<char>(points.points[static_cast<size_t>(point)].channel) : 'E';
   const bool timing = point < 0 || points.points[static_cast<size_t>(point)].times == 'Y';

@@ -139,6 +139,16 @@ bool NextField(const std::string& line, size_t* pos, long* value) {
   return true;
 }
 
+// "E;<card>" and its punches: the shortest line the writer makes is a card with only its
+// start record ("E;7; 0;0").
+bool IsCardLine(const std::string& line) {
+  if (line.size() < 3 || line[0] != 'E' || line[1] != ';') return false;
+  size_t at = 2;
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at >= line.size() || line[at] < '0' || line[at] > '9') return false;
+  return line.find(';', at) != std::string::npos;
+}
+
 }  // namespace
 
 int ReadEmitFile(std::string_view competitionPath, int* refused, int* firstRefused) {
@@ -173,7 +183,7 @@ int ReadEmitFile(std::string_view competitionPath, int* refused, int* firstRefus
     if (line.empty()) continue;
     size_t pos = 0;
     long number = 0;
-    if (full || line.size() < 11 || line[0] != 'E' || !NextField(line, &pos, &number)) {
+    if (full || !IsCardLine(line) || !NextField(line, &pos, &number)) {
       refuse(lineNumber);
       continue;
     }

@@ -50,7 +50,7 @@ DialogTemplate MakeExternalDevicesTemplate() {
   t.name = "SARJA_PORTTI";
   t.caption = "Ulkoiset laitteet";
   t.cx = 380;
-  t.cy = 228;
+  t.cy = 272;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "Sarjaportit ja niiden laitteet", 6, 4, 130, 9),
@@ -65,8 +65,12 @@ DialogTemplate MakeExternalDevicesTemplate() {
       Button(kDeviceMonitor, "&Monitori p\xe4\xe4lle/pois", 6, 168, 130, 14),
       Button(kLineSettings, "&Nopeuden, pariteetin, data- ja stopbittien asetukset", 144, 168, 230, 14),
       Button(kDeviceDefaults, "Palauta laitteen oletusarvot", 144, 186, 230, 14),
-      Label(kDeviceMessageLine, "", 6, 212, 300, 9),
-      DefaultButton(IDOK, "&Poistu", 318, 208, 56, 14),
+      Label(-1, "Laitteen polku (kirjoita, esim. /dev/pts/3, tai valitse koneen porteista)", 6, 206, 368, 9),
+      EditBox(kDevicePathEdit, 6, 216, 230, 12),
+      Button(kAddPortPath, "&Lis\xe4\xe4 portti", 242, 215, 70, 14),
+      ComboBox(kDevicePathCombo, 6, 232, 230, 12),
+      Label(kDeviceMessageLine, "", 6, 256, 300, 9),
+      DefaultButton(IDOK, "&Poistu", 318, 252, 56, 14),
   };
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
@@ -235,6 +239,7 @@ void Refresh(Hwnd dialog, int row) {
   PortSlot& slot = SlotOf(RowSlot(dialog, row));
   const int code = slot.deviceCode < 1 ? static_cast<int>(kDeviceNone) : static_cast<int>(slot.deviceCode);
   FillDeviceCombo(GetDlgItem(dialog, kDeviceCombo), code);
+  SetDlgItemText(dialog, kDevicePathEdit, ComPortPath(RowCom(dialog, row)));
   const bool running = slot.runFlag == 1;
   EnableDlgItem(dialog, kReleaseDevice, running);
   EnableDlgItem(dialog, kLineSettings, !running);
@@ -354,6 +359,40 @@ void ChangeLineSettings(Hwnd dialog) {
   }
   CloseSerialPort(h);
   s.line = line;  // kept for the next bind
+}
+
+void FillPathCombo(Hwnd dialog) {
+  const Hwnd combo = GetDlgItem(dialog, kDevicePathCombo);
+  ComboResetContent(combo);
+  for (const std::string& path : MachineSerialPaths()) ComboAddString(combo, path);
+}
+
+// The typed or picked path as a COM port of its own, listed and selected. A path already
+// some port's is that port; a path with no device behind it is refused.
+void AddPortPath(Hwnd dialog) {
+  std::string path = GetDlgItemText(dialog, kDevicePathEdit);
+  const size_t first = path.find_first_not_of(' ');
+  path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
+  if (path.empty()) return Message(dialog, "Anna laitteen polku");
+  char text[160];
+  if (const int known = ComNumberOfPath(path); known > 0) {
+    RelistAndRefresh(dialog, known);
+    std::snprintf(text, sizeof text, "Polku on jo portilla COM%d", known);
+    return Message(dialog, text);
+  }
+  int error = 0;
+  const SerialHandle h = OpenSerialPort(path, SerialLine{}, &error);
+  if (h != kNoSerial) {
+    CloseSerialPort(h);
+  } else if (error != EBUSY && error != EACCES && error != EPERM) {
+    std::snprintf(text, sizeof text, "Polussa %s ei ole sarjaporttia", path.substr(0, 100).c_str());
+    return Message(dialog, text);
+  }
+  const int com = AddComPortPath(path);
+  if (com == 0) return Message(dialog, "Vapaita porttinumeroita ei ole");
+  RelistAndRefresh(dialog, com);
+  std::snprintf(text, sizeof text, "Portti COM%d lis\xe4tty", com);
+  Message(dialog, text);
 }
 
 void ToggleMonitor(Hwnd dialog) {
@@ -570,6 +609,7 @@ void ReadDeviceParams(Hwnd dialog) {
 LResult ExternalDevicesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      FillPathCombo(dialog);
       if (ListCommPorts(dialog, kPortList, 0) > 0)
         Refresh(dialog, 0);
       else
@@ -589,6 +629,15 @@ LResult ExternalDevicesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
         case kDeviceDefaults: RestoreDefaults(dialog); return 0;
         case kLineSettings: ChangeLineSettings(dialog); return 0;
         case kDeviceMonitor: ToggleMonitor(dialog); return 0;
+        case kAddPortPath: AddPortPath(dialog); return 0;
+        case kDevicePathCombo:
+          // A machine's port picked is the path to add.
+          if (HighWord(wParam) == CBN_SELCHANGE) {
+            const Hwnd combo = GetDlgItem(dialog, kDevicePathCombo);
+            const int picked = ComboGetCurSel(combo);
+            if (picked >= 0) SetDlgItemText(dialog, kDevicePathEdit, ComboGetItemText(combo, picked));
+          }
+          return 0;
         case kBibBox: EnableDlgItem(dialog, kAutoAssignBox, IsDlgButtonChecked(dialog, kBibBox) != 0); return 0;
         case IDOK:
         case IDCANCEL:

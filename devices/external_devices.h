@@ -28,6 +28,11 @@ inline constexpr int kRtrBox = 1415;
 inline constexpr int kBibBox = 1416;
 inline constexpr int kAutoAssignBox = 1417;
 inline constexpr int kDeviceMessageLine = 1373;
+// The device path of a port: typed, or picked from the machine's ports, and added as a
+// COM port of its own.
+inline constexpr int kDevicePathEdit = 3012;
+inline constexpr int kDevicePathCombo = 3010;
+inline constexpr int kAddPortPath = 3011;
 // Controls of the line settings dialog.
 inline constexpr int kBaudCombo = 3001;
 inline constexpr int kDataBitsCombo = 3002;

@@ -21,6 +21,7 @@
 #include "devices/timy_powertime.h"
 #include "disciplines/biathlon_range.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
@@ -139,6 +140,24 @@ void TagReaderClientThread(NetDeviceEntry& entry, DeviceSettings settings, TagLi
   state = 0;
 }
 
+// The name of the device that already reads the entry's address and port, other than the
+// entry itself; empty when none does. Two readers of one server would each store every
+// time the server sends.
+std::string AddressHolder(int index) {
+  const NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
+  for (int i = 0; i < kNetDeviceCount; ++i) {
+    NetDeviceEntry& other = Network().netDevices[static_cast<size_t>(i)];
+    if (i == index || other.address != entry.address || other.port != entry.port) continue;
+    const bool reading = other.thread.joinable() && std::atomic_ref<int>(other.state).load() >= 1;
+    if (!reading && NetDeviceSocket(other) == platform::kNoSocket) continue;
+    std::string name;
+    if (GetDeviceName(other.deviceType, &name) < 0 || name.empty()) name = "laite " + std::to_string(other.deviceType);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 platform::SocketHandle ConnectNetDevice(const NetDeviceEntry& entry, const ConnectNotice& notice) {
@@ -171,6 +190,15 @@ int StartNetDeviceThread(int index) {
   if (index < 0 || index >= kNetDeviceCount) return -1;
   NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(index)];
   StopNetDeviceThread(index);  // a restart, or one that ended on its own
+  if (const std::string holder = AddressHolder(index); !holder.empty()) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Osoite %s:%u on jo k\xe4yt\xf6ss\xe4: %s", platform::FormatIPv4(entry.address).c_str(),
+                  static_cast<unsigned>(entry.port), platform::Utf8ToCp1252(holder).c_str());
+    ShowStatus("Virhe sarjaporttiserverillä", StatusColour::Red);
+    platform::MessageBox(Devices().mainWindow, text, "Sarjaporttiserverin kuuntelu",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return -4;
+  }
   entry.window = Devices().mainWindow;
   if (!entry.shutdown) entry.shutdown = std::make_unique<platform::StopSignal>();
   entry.shutdown->Clear();
@@ -242,6 +270,10 @@ void StopNetDeviceThread(int index) {
   // Every wait of the thread watches this signal, its connection attempts too.
   if (entry.shutdown) entry.shutdown->Raise();
   entry.thread.join();
+  // Whatever the device's thread left lit goes back to the pool with it.
+  if (entry.lamp >= 0 && entry.window)
+    platform::PostMessage(entry.window, MsgDeviceLamp, static_cast<platform::WParam>(entry.lamp), kLampFree);
+  entry.lamp = -1;
 }
 
 int StartNetDevices(platform::Hwnd window) {

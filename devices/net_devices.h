@@ -19,7 +19,8 @@ inline constexpr int kNetDeviceTagReader = 159;
 // started and not connected. The number started.
 int StartNetDevices(platform::Hwnd window);
 // Starts the thread of one entry: 0 running; -1 no shutdown signal; -2 no thread (an
-// unsupported type, after "Ei ole vielä toteutettu"); -3 not running after its start.
+// unsupported type, after "Ei ole vielä toteutettu"); -3 not running after its start;
+// -4 another entry already reads the same address and port (told in a box).
 int StartNetDeviceThread(int index);
 // The connection of an entry's thread: as ConnectToAddress, but the entry's stop signal
 // ends the wait for a server that does not answer.

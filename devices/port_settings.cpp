@@ -257,6 +257,33 @@ constexpr int kHighestCom = 30;
 
 }  // namespace
 
+namespace {
+
+// Whether a port answers at the path: it opens, or another program holds it.
+bool PortAnswers(const std::string& path) {
+  int error = 0;
+  const platform::SerialHandle h = platform::OpenSerialPort(path, platform::SerialLine{}, &error);
+  if (h != platform::kNoSerial) {
+    platform::CloseSerialPort(h);
+    return true;
+  }
+  return error == EBUSY || error == EACCES || error == EPERM;
+}
+
+// The first number from `next` on with no device of its own: no "Laite", no binding, no
+// /dev/ttyS chip. kHighestCom + 1 when none is left.
+int FreeComNumber(int next, const std::string& file) {
+  for (; next <= kHighestCom; ++next) {
+    if (!platform::ProfileGetString(SectionOf(next), "Laite", "", file).empty()) continue;
+    if (platform::ProfileGetInt("Oletus", "COM" + std::to_string(next), -1, file) >= 0) continue;
+    if (PortAnswers(ComPortPath(next))) continue;
+    break;
+  }
+  return next;
+}
+
+}  // namespace
+
 int MapMachineSerialDevices() {
   const std::vector<MachinePort> ports = MachinePorts();
   if (ports.empty()) return 0;
@@ -270,19 +297,7 @@ int MapMachineSerialDevices() {
   int next = 1;
   for (const MachinePort& port : ports) {
     if (mapped.count(Canonical(port.path))) continue;
-    // A number with no device of its own: no "Laite", no binding, no /dev/ttyS chip.
-    for (; next <= kHighestCom; ++next) {
-      if (!platform::ProfileGetString(SectionOf(next), "Laite", "", file).empty()) continue;
-      if (platform::ProfileGetInt("Oletus", "COM" + std::to_string(next), -1, file) >= 0) continue;
-      int error = 0;
-      const platform::SerialHandle h = platform::OpenSerialPort(ComPortPath(next), platform::SerialLine{}, &error);
-      if (h != platform::kNoSerial) {
-        platform::CloseSerialPort(h);
-        continue;
-      }
-      if (error == EBUSY || error == EACCES || error == EPERM) continue;
-      break;
-    }
+    next = FreeComNumber(next, file);
     if (next > kHighestCom) break;
     platform::ProfileWriteString(SectionOf(next), "Laite", port.path, file);
     mapped[Canonical(port.path)] = next++;
@@ -298,6 +313,41 @@ std::string ComPortDeviceLabel(int comNumber) {
   for (const MachinePort& port : MachinePorts())
     if (port.path == path || Canonical(port.path) == canonical) return port.label;
   return {};
+}
+
+std::vector<std::string> MachineSerialPaths() {
+  std::vector<std::string> paths;
+  std::error_code error;
+  std::vector<fs::path> nodes;
+  for (const auto& entry : fs::directory_iterator(DeviceRoot(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("ttyS", 0) == 0) nodes.push_back(entry.path());
+  }
+  // Numeric order: ttyS2 before ttyS10.
+  std::sort(nodes.begin(), nodes.end(), [](const fs::path& a, const fs::path& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+  });
+  // A ttyS node without a chip behind it is no port.
+  for (const fs::path& node : nodes)
+    if (PortAnswers(node.string())) paths.push_back(node.string());
+  for (const MachinePort& port : MachinePorts()) paths.push_back(port.path);
+  return paths;
+}
+
+int ComNumberOfPath(const std::string& path) {
+  const std::string wanted = Canonical(path);
+  for (int n = 1; n <= kHighestCom; ++n)
+    if (ComPortPath(n) == path || Canonical(ComPortPath(n)) == wanted) return n;
+  return 0;
+}
+
+int AddComPortPath(const std::string& path) {
+  const std::string file = IniFile();
+  const int n = FreeComNumber(1, file);
+  if (n > kHighestCom) return 0;
+  platform::ProfileWriteString(SectionOf(n), "Laite", path, file);
+  return n;
 }
 
 }  // namespace tikora

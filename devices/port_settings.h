@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/time_value.h"
 #include "platform/serial_port.h"
@@ -90,6 +91,14 @@ int MapMachineSerialDevices();
 // The machine's name of COM port n's device ("ttyUSB0 usb-FTDI_…"), empty for a
 // plain /dev/ttyS port.
 std::string ComPortDeviceLabel(int comNumber);
+// The machine's serial ports for the operator to pick from: the /dev/ttyS ports that have
+// a port behind them, then the USB adapters by their by-id names (or their nodes).
+std::vector<std::string> MachineSerialPaths();
+// The COM number whose device is `path` (the same file by any name); 0 when none.
+int ComNumberOfPath(const std::string& path);
+// Gives `path` the first COM number that has no device of its own and writes its "Laite"
+// in Tikora.ini; the number, or 0 when every number is taken.
+int AddComPortPath(const std::string& path);
 
 // What a device thread keeps of the settings, copied when it starts.
 struct DeviceSettings {

@@ -49,7 +49,8 @@ void JoinSlotThread(PortSlot& slot) {
   slot.thread.join();
 }
 
-// A lamp of a port that did not start goes back to the pool.
+// The slot's lamp goes back to the pool: a port that did not start, a device stopped,
+// and a slot bound afresh whose ended thread left its red lamp lit.
 void FreeSlotLamp(PortSlot& slot) {
   const int lamp = slot.lamp.exchange(-1);
   if (lamp >= 0) platform::PostMessage(Devices().mainWindow, MsgDeviceLamp, static_cast<platform::WParam>(lamp), -1);
@@ -103,6 +104,7 @@ void DeviceState::Reset() {
   openSerial = platform::OpenSerialPort;
   mxErrorPauseMs = 2000;
   readFailureLimit = 10;
+  reopenMs = 1000;
   regnlySilenceMs = 5000;
   regnlyPollMs = 5;
   if (IsGuiRelay(guiRelay)) platform::DestroyWindow(guiRelay);
@@ -151,6 +153,7 @@ int StartDevice(int code, int slotIndex, int n) {
   }
   PortSlot& slot = devices.slots[static_cast<size_t>(slotIndex)];
   JoinSlotThread(slot);  // a thread that ended on its own
+  FreeSlotLamp(slot);
   slot.state = -1;
   slot.scoreboardFlag = 0;
   slot.comNumber = n;
@@ -264,6 +267,7 @@ int StopDevice(int slotIndex) {
     // (132) has no thread here yet.
     JoinSlotThread(slot);
   }
+  FreeSlotLamp(slot);
   ShowStatus("stop..stopped", StatusColour::Default);
   slot.deviceCode = kDeviceNone;
   return 0;

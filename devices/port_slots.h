@@ -82,8 +82,10 @@ struct DeviceState {
                                        int* error) = platform::OpenSerialPort;
   // The pause after a malformed DataClock-MX line.
   int mxErrorPauseMs = 2000;
-  // Consecutive read failures after which a thread that reads on gives up.
+  // Consecutive read failures after which a thread that reads on takes its line for lost.
   int readFailureLimit = 10;
+  // How often a thread whose line went tries its port again.
+  int reopenMs = 1000;
   // The Regnly dialogue: the silence step (two steps restart it) and the poll interval.
   int regnlySilenceMs = 5000;
   int regnlyPollMs = 5;

@@ -292,17 +292,19 @@ int CodeOfRow(const std::string& row) {
 }
 
 // The punch rows back into the card: the code after '[', the time from the row's clock
-// text in whole seconds; the slots after the last row emptied.
+// text in whole seconds; the slots after the last row emptied. The card's first record at
+// time 0 (its start, never listed) stays first: the legs and splits are reckoned from it.
 void ReadPunchList(Hwnd d, EmitCard& card) {
   const Hwnd list = GetDlgItem(d, kPunchList);
-  const int rows = std::min(ListBoxGetCount(list), kEmitPunches);
-  for (int i = 0; i < kEmitPunches; ++i) {
-    if (i >= rows) {
+  const int first = card.time[0] == 0 ? 1 : 0;
+  const int rows = std::min(ListBoxGetCount(list), kEmitPunches - first);
+  for (int i = first; i < kEmitPunches; ++i) {
+    if (i - first >= rows) {
       card.time[i] = 0;
       card.code[i] = 0;
       continue;
     }
-    const std::string row = ListBoxGetText(list, i);
+    const std::string row = ListBoxGetText(list, i - first);
     const size_t end = row.find('[');
     const TimeValue t = ParseTime(std::string_view(row).substr(0, end == std::string::npos ? row.size() : end),
                                   kPrecisionSeconds);

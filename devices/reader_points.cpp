@@ -27,7 +27,12 @@ using namespace platform;
 
 namespace {
 
-constexpr int kPlacementRows = kReaderPointCount;  // split rows and the finish row
+// Every split point a class can have and the finish row, in columns beside the readers.
+constexpr int kPlacementSplitRows = 74;
+constexpr int kPlacementRows = kPlacementSplitRows + 1;
+constexpr int kPlacementColumnRows = 25;
+constexpr int kPlacementColumnWidth = 142;
+constexpr int kPlacementRowPitch = 11;
 constexpr float kFinishDistance = 99999.0f;
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
@@ -35,21 +40,26 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 // ---- templates ----
 
 DialogTemplate MakePlacementTemplate() {
+  constexpr int columns = (kPlacementRows + kPlacementColumnRows - 1) / kPlacementColumnRows;
+  constexpr int below = 28 + kPlacementColumnRows * kPlacementRowPitch + 6;
   DialogTemplate t;
   t.name = "LUKIJASIJOITTELU";
   t.caption = "ECB/ETS-laitteiden sijoittelu radalle";
-  t.cx = 420;
-  t.cy = 258;
+  t.cx = 144 + columns * kPlacementColumnWidth + 4;
+  t.cy = below + 68;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
       Label(-1, "Lukijat: koodi, kanava, aika", 6, 4, 130, 9),
       Label(-1, "Sarja", 144, 6, 30, 9),
       ComboBox(kPlacementClassCombo, 176, 4, 90, 12),
-      Label(-1, "Matka", 144, 18, 50, 9),
-      Label(-1, "Lukija", 198, 18, 30, 9),
-      Label(-1, "Alaraja s", 236, 18, 40, 9),
-      Label(-1, "Yl\xe4raja s", 282, 18, 40, 9),
   };
+  for (int column = 0; column < columns; ++column) {
+    const int x = 144 + column * kPlacementColumnWidth;
+    t.controls.push_back(Label(-1, "Matka", x, 18, 40, 9));
+    t.controls.push_back(Label(-1, "Lukija", x + 42, 18, 24, 9));
+    t.controls.push_back(Label(-1, "Alaraja s", x + 68, 18, 34, 9));
+    t.controls.push_back(Label(-1, "Yl\xe4raja s", x + 104, 18, 34, 9));
+  }
   for (int i = 0; i < kReaderPointCount; ++i) {
     const int y = 16 + i * 13;
     char label[16];
@@ -60,23 +70,25 @@ DialogTemplate MakePlacementTemplate() {
     t.controls.push_back(CheckBox(kReaderTimesBase + i, "Aika", 90, y + 1, 40, 10));
   }
   for (int i = 0; i < kPlacementRows; ++i) {
-    const int y = 28 + i * 13;
-    t.controls.push_back(Label(kPointLabelBase + i, "", 144, y + 2, 50, 9));
-    t.controls.push_back(EditBox(kPointReaderBase + i, 198, y, 30, 12));
-    t.controls.push_back(EditBox(kPointLowerBase + i, 236, y, 40, 12));
-    t.controls.push_back(EditBox(kPointUpperBase + i, 282, y, 40, 12));
+    const int x = 144 + i / kPlacementColumnRows * kPlacementColumnWidth;
+    const int y = 28 + i % kPlacementColumnRows * kPlacementRowPitch;
+    t.controls.push_back(Label(kPointLabelBase + i, "", x, y + 1, 40, 9));
+    t.controls.push_back(EditBox(kPointReaderBase + i, x + 42, y, 24, 10));
+    t.controls.push_back(EditBox(kPointLowerBase + i, x + 68, y, 34, 10));
+    t.controls.push_back(EditBox(kPointUpperBase + i, x + 104, y, 34, 10));
   }
   const std::vector<ControlTemplate> rest = {
-      Label(-1, "Maalin kanavat", 330, 28, 84, 9),
-      EditBox(kPlacementFinishSources, 330, 38, 84, 12),
-      Label(-1, "V\xe4liaikojen kanavat", 330, 56, 84, 9),
-      EditBox(kPlacementSplitSources, 330, 66, 84, 12),
-      Button(kPlacementKeep, "&Yll\xe4olevat talteen", 330, 84, 84, 14),
-      Button(kPlacementSaveReaders, "&Tallenna lukijoiden koodit ja aikakanavatiedot", 6, 192, 240, 14),
-      Button(kPlacementCompute, "&Laske v\xe4liaikojen raja-ajat ennustetuista loppuajoista", 6, 208, 240, 14),
-      Button(kPlacementAccept, "&Hyv\xe4ksy n\xe4yt\xf6n v\xe4liaikarajat sarjan v\xe4liaikarajoiksi", 6, 224, 240, 14),
-      Label(kPlacementMessage, "", 6, 244, 340, 9),
-      DefaultButton(kPlacementDone, "&Valmis", 358, 240, 56, 14),
+      // The channels under the readers, the split points' columns beside them.
+      Label(-1, "Maalin kanavat", 6, 176, 84, 9),
+      EditBox(kPlacementFinishSources, 6, 186, 84, 12),
+      Label(-1, "V\xe4liaikojen kanavat", 6, 204, 84, 9),
+      EditBox(kPlacementSplitSources, 6, 214, 84, 12),
+      Button(kPlacementKeep, "&Yll\xe4olevat talteen", 6, 232, 84, 14),
+      Button(kPlacementSaveReaders, "&Tallenna lukijoiden koodit ja aikakanavatiedot", 6, below, 260, 14),
+      Button(kPlacementCompute, "&Laske v\xe4liaikojen raja-ajat ennustetuista loppuajoista", 6, below + 16, 260, 14),
+      Button(kPlacementAccept, "&Hyv\xe4ksy n\xe4yt\xf6n v\xe4liaikarajat sarjan v\xe4liaikarajoiksi", 6, below + 32, 260, 14),
+      Label(kPlacementMessage, "", 6, below + 52, 340, 9),
+      DefaultButton(kPlacementDone, "&Valmis", t.cx - 62, below + 48, 56, 14),
   };
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
@@ -168,12 +180,16 @@ void ShowClassPoints(Hwnd dialog, int cls) {
   if (cls < 1) return;
   StartupSettingsData& s = StartupSettings();
   std::string splits;
-  std::array<float, 64> keys{};
-  const int n = GetClassPointDistances(cls, keys, 'V');
+  // Every split point of the class, in distance order as the list keeps them.
+  std::vector<float> keys;
+  VisitClassPoints(cls, [&](const PointNode& node) {
+    if (node.kind == 'V') keys.push_back(node.key);
+    return true;
+  });
   const ReaderPointTable& table = ReaderPoints();
   int row = 0;
-  for (int k = 0; k < n && row < kPlacementRows - 1; ++k) {
-    const float key = keys[static_cast<size_t>(k)];
+  for (size_t k = 0; k < keys.size() && row < kPlacementSplitRows; ++k) {
+    const float key = keys[k];
     if (key >= kFinishDistance) continue;
     const uint8_t code = GetClassPointReaderNumber(cls, key, 'V');
     for (int slot = 0; slot < kReaderPointCount; ++slot) {

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/log.h"
 #include "devices/device_thread.h"
 #include "devices/device_threads_internal.h"
 #include "devices/port_slots.h"
+#include "platform/codepage.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
@@ -61,6 +63,49 @@ void ShowLateStatus(platform::Hwnd window, const char* text, StatusColour colour
   platform::PostOwned(window, MsgDeviceStatus, 0, platform::MakePayload(DeviceStatusText{text, colour}));
 }
 
+// What became of the slot's line, in the status bar and the log; the system's text of
+// the error goes to the log only, beside the operator's words.
+void TellLine(DeviceIo& io, const PortSlot& slot, int code, const std::string& what, StatusColour colour,
+              const std::string& detail = {}) {
+  std::string name;
+  if (GetDeviceName(code, &name) < 0) name.clear();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  const std::string text = "COM" + std::to_string(slot.comNumber) + (name.empty() ? "" : " " + name) + ": " + what;
+  io.ShowText(text, colour);
+  AppendLog("LAITE", platform::Utf8ToCp1252(detail.empty() ? text : text + " (" + detail + ")").c_str());
+}
+
+// The line went (an adapter unplugged, a cable pulled, the far end closed): the port is
+// closed, the operator told and the lamp lit red, and the port is tried now and then
+// until it opens again. The new handle, or kNoSerial when the slot was stopped first.
+platform::SerialHandle RebindLostLine(PortSlot& slot, const SerialDeviceKind* kind, const std::string& path,
+                                      const platform::SerialLine& line, DeviceIo& io,
+                                      platform::SerialHandle port, int error) {
+  platform::CloseSerialPort(port);
+  slot.handle = platform::kNoSerial;
+  io.SetPort(platform::kNoSerial);
+  io.SetLamp(kLampError);
+  TellLine(io, slot, kind->code, "yhteys katkesi, odotetaan laitetta..", StatusColour::Red,
+           platform::SocketErrorText(error));
+  while (slot.runFlag == 1) {
+    if (!io.Pause(Devices().reopenMs)) return platform::kNoSerial;
+    int openError = 0;
+    const platform::SerialHandle again = Devices().openSerial(path, line, &openError);
+    if (again == platform::kNoSerial) continue;
+    if (slot.stop.Raised() || slot.runFlag != 1) {
+      platform::CloseSerialPort(again);
+      return platform::kNoSerial;
+    }
+    slot.handle = again;
+    io.SetPort(again);
+    io.RaiseModemLines(kind->dtr);
+    io.SetLamp(kLampData);
+    TellLine(io, slot, kind->code, "laite kiinnitetty uudelleen", StatusColour::Green);
+    return again;
+  }
+  return platform::kNoSerial;
+}
+
 }  // namespace
 
 std::unique_ptr<DeviceProtocol> MakeDeviceProtocol(int code) {
@@ -98,7 +143,7 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
   if (kind->stateBeforeOpen) slot.state = kind->runningState;
   DeviceIo io(slot.window, slot.message, slot.lamp, settings, &slot.stop);
   int error = 0;
-  const platform::SerialHandle port = Devices().openSerial(path, line, &error);
+  platform::SerialHandle port = Devices().openSerial(path, line, &error);
   if (port != platform::kNoSerial && (slot.stop.Raised() || slot.runFlag != 1)) {
     // Stopped while the port was still opening: it was never in use.
     platform::CloseSerialPort(port);
@@ -149,14 +194,18 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
     long n = 0;
     if (w == platform::WaitResult::Ready) n = platform::ReadSerial(port, buffer, sizeof buffer, &error);
     if (n < 0) {
-      // An unplugged adapter keeps failing: say so once per box, then give up.
+      // An unplugged adapter keeps failing: say so once per box, then wait for it.
       io.SetLamp(kLampError);
       if (kind->failure != ReadFailure::End) {
         io.Notice(kind->failureText ? kind->failureText : platform::SocketErrorText(error),
                   kind->failureCaption, platform::MB_ICONINFORMATION);
       }
-      if (kind->failure != ReadFailure::NoticeAndReadOn || ++failures >= Devices().readFailureLimit)
-        break;
+      if (kind->failure != ReadFailure::NoticeAndReadOn || ++failures >= Devices().readFailureLimit) {
+        failures = 0;
+        port = RebindLostLine(slot, kind, path, line, io, port, error);
+        if (port == platform::kNoSerial) break;
+        continue;
+      }
       if (!io.Pause(kSilenceMs)) break;
       continue;
     }
@@ -173,7 +222,7 @@ void SerialDeviceThread(int index, const SerialDeviceKind* kind, std::string pat
     for (long i = 0; i < n && slot.runFlag == 1; ++i) protocol->OnByte(buffer[i], io);
   }
   protocol->OnStop(io);
-  platform::CloseSerialPort(port);
+  if (port != platform::kNoSerial) platform::CloseSerialPort(port);
   slot.handle = platform::kNoSerial;
   slot.state = -1;
   slot.deviceCode = -1;

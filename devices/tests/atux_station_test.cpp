@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "devices/tests/device_test_support.h"
@@ -49,6 +50,39 @@ TEST_F(AtuXTest, VersionRequestOnceThenTriggersAndStartsWithTheirChannels) {
   bool filtered = false;
   for (const DeviceStatusText& s : statuses) filtered = filtered || s.text == "ero 2 sadasosaa";
   EXPECT_TRUE(filtered);
+}
+
+TEST_F(AtuXTest, AnEarlierTimeOnTheChannelIsATimeOfItsOwn) {
+  // Each case sends its triggers on channel 3, one run of the device per case.
+  struct Case {
+    int filter;
+    std::vector<std::string> triggers;
+    std::vector<TimeValue> kept;
+  };
+  const Case cases[] = {
+      {0, {"12:34:56.78", "12:34:50.00", "12:34:50.00", "12:34:56.79"},
+       {T(12, 34, 56, 78), T(12, 34, 50, 0), T(12, 34, 50, 0), T(12, 34, 56, 79)}},
+      {5, {"12:34:56.78", "12:34:50.00", "12:34:50.03", "12:34:49.98", "12:34:51.00"},
+       {T(12, 34, 56, 78), T(12, 34, 50, 0), T(12, 34, 51, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    times.clear();
+    {
+      std::lock_guard<std::mutex> lock(Devices().atuxMutex);
+      Devices().atuxChannel = -1;
+    }
+    PortSettings().filter = c.filter;
+    ASSERT_EQ(StartDevice(kDeviceAtuX, 0, 1), 0);
+    for (const std::string& t : c.triggers) pty_.Send(AtuX("TRIGGER@" + t + ";3"));
+    pty_.Send(AtuX("START@23:00:00.00;9"));  // the end of the case
+    ASSERT_TRUE(WaitFor([&] { return !times.empty() && times.back().channel == '9'; }));
+    std::vector<TimeValue> kept;
+    for (const PostedTime& p : times)
+      if (p.channel == '3') kept.push_back(p.time);
+    EXPECT_EQ(kept, c.kept);
+    StopDevice(0);
+  }
 }
 
 TEST_F(AtuXTest, MonitorGetsEveryMessage) {

@@ -72,6 +72,22 @@ TEST_F(EcbTest, TagReadsOverTheLine) {
   EXPECT_EQ(ReaderPoints().points[0].connection, 0) << "the slot took a reader connection";
 }
 
+TEST_F(EcbTest, AGarbledMessageMakesNoRowAndIsTold) {
+  ASSERT_EQ(StartDevice(kDeviceEcb, 0, 1), 0);
+  const char* const garbled[] = {"C12;Nzz;Exx:yy", "C12;NA1B2C3;Exx:yy", "C12;Nzz;E10:30:00.000",
+                                 "C12;NA1B2C3;E10:3x:00.000"};
+  for (const char* message : garbled) pty_.Send(std::string("\x02") + message + "\x03");
+  pty_.Send("\x02" "C12;NA1B2C3;E10:31:00.000\x03");
+  ASSERT_TRUE(WaitForTimes(1));
+  platform::PumpMessages();
+  EXPECT_EQ(times, (std::vector<PostedTime>{{MsgAddCompetitorTime, 'K', runner_, T(10, 31, 0, 0) * 10}}))
+      << "only the readable message gives a time";
+  std::string log;
+  platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+  for (const char* message : garbled)
+    EXPECT_NE(log.find(std::string("Virheellinen viesti lukijalta hyl\xe4tty: ") + message), std::string::npos) << message;
+}
+
 TEST_F(EcbTest, DoubleTagsAndRowsOfAReplayedLog) {
   PrepareGuiRelay();
   EmitOptions().options = kTagTwoPerAthlete;

@@ -336,6 +336,56 @@ TEST_F(Emit250Test, RelayLegsFromThePunchCheck) {
   EXPECT_EQ(CompetitorAt(team).finishTime, kStart + 210000);
 }
 
+TEST_F(Emit250Test, ConfirmedEditsKeepTheCardsStartForTheRelayLegs) {
+  // A card as the unit reads it: its start record at 0 s, the two changes, and a stray
+  // punch that the operator deletes and confirms before marking the legs.
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 2;
+  constexpr int32_t kStart = 3600000;
+  const int team = AddCompetitor(relay, 20, "Joukkue", false);
+  for (int leg = 1; leg <= 2; ++leg) AddCompetitor(relay, 20, "Osuus " + std::to_string(leg), false);
+  for (int k = 0; k <= 2; ++k) {
+    CompetitorAt(team + k).teamWord = static_cast<uint16_t>(7 << 3);
+    CompetitorAt(team + k).leg = static_cast<uint8_t>(k);
+  }
+  CompetitorAt(team).startTime = kStart;
+  PackCardNumber(777, CompetitorAt(team).tag.data());
+  EmitCard* card = GetEmitCard(777);
+  const Punch punches[] = {{0, 0}, {31, 1000}, {32, 2100}, {33, 2150}};
+  for (int i = 0; i < 4; ++i) {
+    card->code[i] = static_cast<uint8_t>(punches[i].code);
+    card->time[i] = static_cast<uint16_t>(punches[i].seconds);
+  }
+  platform::ScriptDialog("EMITPURKU", [](platform::Hwnd d) {
+    using namespace platform;
+    const Hwnd combo = GetDlgItem(d, kPunchCardCombo);
+    for (int row = 0; row < ComboGetCount(combo); ++row)
+      if (ComboGetItemData(combo, row) == 777) UserSelectItem(combo, row);
+    const Hwnd list = GetDlgItem(d, kPunchList);
+    ASSERT_EQ(ListBoxGetCount(list), 3) << "the start record is not listed";
+    UserSelectItem(list, 2);
+    UserClick(GetDlgItem(d, kPunchDelete));
+    UserClick(GetDlgItem(d, kPunchConfirm));
+    EXPECT_EQ(ListBoxGetCount(list), 2);
+    UserSetText(GetDlgItem(d, kPunchBib), "20");
+    UserClick(GetDlgItem(d, kPunchRelayLegs));
+    EXPECT_EQ(GetDlgItemText(d, kPunchName), "Viestin vaihtoajat merkattu");
+    UserClick(GetDlgItem(d, kPunchDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40033, 40033, 0), 0);
+  const Punch kept[] = {{0, 0}, {31, 1000}, {32, 2100}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(card->code[i], kept[i].code) << i;
+    EXPECT_EQ(card->time[i], kept[i].seconds) << i;
+  }
+  EXPECT_EQ(CompetitorAt(team + 1).startTime, kStart) << "leg 1 starts with the team";
+  EXPECT_EQ(CompetitorAt(team + 1).finishTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(team + 2).startTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(team + 2).finishTime, kStart + 210000);
+  EXPECT_EQ(CompetitorAt(team).finishTime, kStart + 210000);
+  EXPECT_EQ(CompetitorAt(team).totalTime, 210000);
+}
+
 TEST_F(Emit250Test, ACourseMadeFromACard) {
   EmitCard* card = GetEmitCard(4711);
   const int codes[] = {41, 42, 250};

@@ -62,7 +62,7 @@ TEST_F(EmitFileTest, TheFileHoldsEveryCardAndReadsBackTheSame) {
   Punch(a, 0, 31, 120);
   Punch(a, 1, 32, 250);
   Punch(a, 2, 250, 400);
-  GetEmitCard(12);  // no punches: "E;12; 0;0", too short for the reader to take
+  GetEmitCard(12);  // only its start record: "E;12; 0;0", the shortest line written
   EmitCard* c = GetEmitCard(200099);
   Punch(c, 0, 0, 0);  // a first slot of zeros is still a punch
   Punch(c, 1, 100, 40000);  // above 32767 s: written negative, read back the same
@@ -73,8 +73,12 @@ TEST_F(EmitFileTest, TheFileHoldsEveryCardAndReadsBackTheSame) {
             "E;4711; 31;120; 32;250; 250;400\r\n");
 
   EmitCards().Reset();
-  EXPECT_EQ(ReadEmitFile(Competition()), 2);
-  EXPECT_EQ(FindEmitCard(12), nullptr) << "a line too short to hold a punch";
+  int refused = -1;
+  EXPECT_EQ(ReadEmitFile(Competition(), &refused), 3);
+  EXPECT_EQ(refused, 0) << "every line the writer wrote is read";
+  const EmitCard* b2 = FindEmitCard(12);
+  ASSERT_NE(b2, nullptr) << "a card with only its start record";
+  EXPECT_EQ(EmitCardPunchCount(*b2), 1);
   const EmitCard* a2 = FindEmitCard(4711);
   ASSERT_NE(a2, nullptr);
   EXPECT_EQ(EmitCardPunchCount(*a2), 3);
@@ -86,12 +90,13 @@ TEST_F(EmitFileTest, TheFileHoldsEveryCardAndReadsBackTheSame) {
   EXPECT_EQ(c2->code[1], 100);
   // Saving again writes the same bytes (the order follows the store, newest first, so a
   // file read back is written in its reverse order; a second round trip restores it).
-  ASSERT_EQ(WriteEmitFile(Competition()), 2);
+  ASSERT_EQ(WriteEmitFile(Competition()), 3);
   EmitCards().Reset();
   ReadEmitFile(Competition());
   WriteEmitFile(Competition());
   EXPECT_EQ(ReadEmit(),
             "E;200099; 0;0; 100;-25536\r\n"
+            "E;12; 0;0\r\n"
             "E;4711; 31;120; 32;250; 250;400\r\n");
 }
 
@@ -113,8 +118,18 @@ TEST_F(EmitFileTest, ReadingTakesLfLinesAndPassesOverLinesOfOtherShape) {
                                         "E;77\n"
                                         "garbage line here\n"
                                         "E;4711; 31;120; 32;250\n"
-                                        "E;500; 31;1; 32\n"));
-  EXPECT_EQ(ReadEmitFile(Competition()), 2);
+                                        "E;500; 31;1; 32\n"
+                                        "E;12; 31;5\n"
+                                        "E;7; 0;0\n"
+                                        "E; ;1;2\n"));
+  int refused = 0, first = 0;
+  EXPECT_EQ(ReadEmitFile(Competition(), &refused, &first), 4);
+  EXPECT_EQ(refused, 4) << "X;, a card without records, the garbage and a card without a number";
+  EXPECT_EQ(first, 1);
+  ASSERT_NE(FindEmitCard(12), nullptr) << "a short line of ten characters";
+  EXPECT_EQ(FindEmitCard(12)->code[0], 31);
+  EXPECT_EQ(FindEmitCard(12)->time[0], 5);
+  ASSERT_NE(FindEmitCard(7), nullptr) << "a card of only its start record";
   EXPECT_EQ(FindEmitCard(1), nullptr);
   EXPECT_EQ(FindEmitCard(77), nullptr);
   ASSERT_NE(FindEmitCard(4711), nullptr);

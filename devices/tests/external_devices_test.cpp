@@ -172,6 +172,68 @@ TEST_F(ExternalDevicesTest, AUsbAdapterByItsByIdNameGetsACom) {
   EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
 }
 
+TEST_F(ExternalDevicesTest, ADevicePathTypedOrPickedBecomesAPortOfItsOwn) {
+  // The machine: a serial chip at ttyS0, a ttyS1 node without one, and a USB modem; the
+  // device the operator has is on a pseudo-terminal, which no folder lists.
+  PtyPair chip, modem, timy;
+  const std::filesystem::path root = std::filesystem::path(Ini()).parent_path() / "dev";
+  std::filesystem::create_directories(root);
+  std::filesystem::create_symlink(chip.path(), root / "ttyS0");
+  std::filesystem::create_symlink("/nonexistent/ttyS1", root / "ttyS1");
+  std::filesystem::create_symlink(modem.path(), root / "ttyACM0");
+  setenv("TIKORA_DEVICE_ROOT", root.c_str(), 1);
+  for (int n = 4; n <= 30; ++n) ProfileWriteString("COM" + std::to_string(n), "Laite", std::nullopt, Ini());
+  int com = 0;
+  RunDialog([&](Hwnd dialog) {
+    const Hwnd paths = GetDlgItem(dialog, kDevicePathCombo);
+    std::vector<std::string> offered;
+    for (int i = 0; i < ComboGetCount(paths); ++i) offered.push_back(ComboGetItemText(paths, i));
+    EXPECT_EQ(offered, (std::vector<std::string>{(root / "ttyS0").string(), (root / "ttyACM0").string()}));
+    struct Typed {
+      std::string path;
+      std::string message;
+    };
+    const Typed refused[] = {{"   ", "Anna laitteen polku"},
+                             {"/nonexistent/ttyX", "Polussa /nonexistent/ttyX ei ole sarjaporttia"}};
+    const Hwnd edit = GetDlgItem(dialog, kDevicePathEdit);
+    for (const Typed& t : refused) {
+      UserSetText(edit, t.path);
+      Press(dialog, kAddPortPath);
+      EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), t.message);
+    }
+    const size_t before = Rows(dialog).size();
+    UserSetText(edit, " " + timy.path() + " ");
+    Press(dialog, kAddPortPath);
+    const std::string said = GetDlgItemText(dialog, kDeviceMessageLine);
+    ASSERT_EQ(said.rfind("Portti COM", 0), 0u) << said;
+    com = std::atoi(said.c_str() + 10);
+    EXPECT_EQ(said, "Portti COM" + std::to_string(com) + " lis\xe4tty");
+    EXPECT_EQ(Rows(dialog).size(), before + 1);
+    const Hwnd list = GetDlgItem(dialog, kPortList);
+    EXPECT_EQ(ListBoxGetText(list, ListBoxGetCurSel(list)), "COM" + std::to_string(com) + " -ei mit\xe4\xe4n-")
+        << "the new port is the row in use";
+    EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), timy.path());
+    Choose(dialog, "Alge, Timy");
+    Press(dialog, kBindDevice);
+    // The same device once more, by its own name: it is that port.
+    UserSetText(edit, timy.path());
+    Press(dialog, kAddPortPath);
+    EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), "Polku on jo portilla COM" + std::to_string(com));
+    EXPECT_EQ(Rows(dialog).size(), before + 1);
+    // A machine's port picked from the list is the path to add.
+    UserSelectItem(paths, 1);
+    EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), (root / "ttyACM0").string());
+  });
+  unsetenv("TIKORA_DEVICE_ROOT");
+  ASSERT_GE(com, 4);
+  EXPECT_EQ(ProfileGetString("COM" + std::to_string(com), "Laite", "", Ini()), timy.path());
+  EXPECT_EQ(ProfileGetString("Oletus", "COM" + std::to_string(com), "", Ini()), "144");
+  EXPECT_EQ(ProfileGetString("COM" + std::to_string(com + 1), "Laite", "none", Ini()), "none");
+  timy.Send(" 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
+}
+
 TEST_F(ExternalDevicesTest, ParametersShownPerDevice) {
   PtyPair port;
   BindPath(1, port.path());

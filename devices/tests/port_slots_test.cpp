@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "devices/tests/device_test_support.h"
+#include "platform/files.h"
 #include "platform/window/headless.h"
+#include "services/status_bar.h"
 
 namespace tikora::testing {
 namespace {
@@ -90,32 +92,134 @@ TEST_F(PortSlotTest, StoppingFreeAndEndedSlots) {
   EXPECT_EQ(StopDevice(3), 0);
   EXPECT_EQ(Slot(3).deviceCode, kDeviceNone);
 
-  // An unplugged device: the thread ends on its own, and stopping it returns at once.
+  // An unplugged device: the thread waits for its line to come back, and stopping it
+  // returns at once.
   PtyPair pty;
   BindPath(1, pty.path());
   ASSERT_EQ(StartDevice(kDeviceRei, 0, 1), 0);
   pty.CloseDeviceEnd();
-  ASSERT_TRUE(WaitFor([&] { return Slot(0).runFlag == 0 && !notices.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return Slot(0).handle == platform::kNoSerial && !notices.empty(); }));
   EXPECT_EQ(notices[0].caption, "REI2:n luku");
-  EXPECT_EQ(Slot(0).deviceCode, -1);
-  EXPECT_EQ(Slot(0).state, -1);
+  EXPECT_EQ(Slot(0).runFlag, 1) << "still bound";
   EXPECT_EQ(StopDevice(0), 0);
   EXPECT_EQ(Slot(0).deviceCode, kDeviceNone);
+  EXPECT_EQ(Slot(0).runFlag, 0);
+  EXPECT_FALSE(Slot(0).thread.joinable());
 }
 
-TEST_F(PortSlotTest, UnpluggedEltripGivesUpAfterRepeatedFailures) {
+TEST_F(PortSlotTest, UnpluggedEltripTakesItsLineForLostAfterRepeatedFailures) {
   PtyPair pty;
   BindPath(1, pty.path());
   Devices().readFailureLimit = 3;
   ASSERT_EQ(StartDevice(kDeviceEltrip, 0, 1), 0);
   EXPECT_EQ(Slot(0).state, 2);
   pty.CloseDeviceEnd();
-  ASSERT_TRUE(WaitFor([&] { return Slot(0).runFlag == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Slot(0).handle == platform::kNoSerial; }));
   platform::PumpMessages();
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices[0].caption, "ELTRIP-C2 lukeminen");
   EXPECT_LE(notices.size(), 3u);
-  EXPECT_EQ(lamps.back(), std::make_pair(0, static_cast<int>(kLampError))) << "red, and kept: ELTRIP frees no lamp";
+  EXPECT_EQ(lamps.back(), std::make_pair(0, static_cast<int>(kLampError))) << "red while the line is gone";
+  StopDevice(0);
+  platform::PumpMessages();
+  EXPECT_EQ(lamps.back(), std::make_pair(0, -1)) << "given back when released";
+}
+
+TEST_F(PortSlotTest, ALineThatGoesIsToldAndBoundAgainWhenItComesBack) {
+  // The port's path is a link, as a by-id name is: the device that comes back is a new
+  // terminal behind the same name.
+  struct Case {
+    int code;
+    const char* name;  // as the status bar shows it
+  };
+  const Case cases[] = {{kDeviceTimy, "Alge, Timy"}, {kDeviceAlgeS4, nullptr}, {kDeviceRei, nullptr},
+                        {kDeviceEltrip, nullptr}};
+  Devices().reopenMs = 5;
+  Devices().readFailureLimit = 3;
+  const std::string link = Ini() + ".laite";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    statuses.clear();
+    lamps.clear();
+    auto first = std::make_unique<PtyPair>();
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(first->path().c_str(), link.c_str()), 0);
+    BindPath(1, link);
+    PortSettings().channelColumn = 8;
+    ASSERT_EQ(StartDevice(c.code, 0, 1), 0);
+    const int lamp = Slot(0).lamp;
+    first->CloseDeviceEnd();
+    auto told = [&](const std::string& ending, StatusColour colour) {
+      for (const DeviceStatusText& s : statuses)
+        if (s.colour == colour && s.text.rfind("COM1 ", 0) == 0 && s.text.size() >= ending.size() &&
+            s.text.compare(s.text.size() - ending.size(), ending.size(), ending) == 0)
+          return true;
+      return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return told(": yhteys katkesi, odotetaan laitetta..", StatusColour::Red); }));
+    if (c.name) EXPECT_TRUE(HasStatus(std::string("COM1 ") + c.name + ": yhteys katkesi, odotetaan laitetta..", StatusColour::Red));
+    ASSERT_TRUE(WaitFor([&] { return !lamps.empty() && lamps.back() == std::make_pair(lamp, static_cast<int>(kLampError)); }));
+    EXPECT_EQ(Slot(0).runFlag, 1) << "the binding stands while the line is gone";
+    EXPECT_EQ(Slot(0).handle, platform::kNoSerial);
+
+    auto second = std::make_unique<PtyPair>();
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(second->path().c_str(), link.c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return told(": laite kiinnitetty uudelleen", StatusColour::Green); }));
+    ASSERT_TRUE(WaitFor([&] { return lamps.back() == std::make_pair(lamp, static_cast<int>(kLampData)); }));
+    EXPECT_NE(Slot(0).handle, platform::kNoSerial);
+    if (c.code == kDeviceTimy) {
+      times.clear();
+      second->Send(" 0012 C1  12:34:56.7890 00\r");
+      ASSERT_TRUE(WaitForTimes(1)) << "the device reads on from its new line";
+      EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
+    }
+    std::string log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    EXPECT_NE(log.find("yhteys katkesi, odotetaan laitetta.."), std::string::npos);
+    EXPECT_NE(log.find("laite kiinnitetty uudelleen"), std::string::npos);
+    StopDevice(0);
+    platform::PumpMessages();
+    EXPECT_EQ(lamps.back(), std::make_pair(lamp, -1));
+  }
+  ::unlink(link.c_str());
+}
+
+TEST_F(PortSlotTest, EveryDeviceGivesItsLampBackWhenReleased) {
+  // The status bar's own pool of lamps, freed as the main window frees them.
+  DeviceHooks().allocLamp = AllocLamp;
+  StatusLamps().Reset();
+  auto freePosted = [&] {
+    platform::PumpMessages();
+    for (const auto& [lamp, state] : lamps)
+      if (state == kLampFree) FreeLamp(lamp);
+    lamps.clear();
+  };
+  PtyPair pty;
+  BindPath(1, pty.path());
+  const int codes[] = {kDeviceAlgeS4, kDeviceAlgeComet, kDevicePolarpro, kDeviceRei, kDeviceEltrip,
+                       kDeviceRegnly, kDeviceChampionChip, kDeviceHego, kDeviceEmit250, kDeviceAtuX,
+                       kDeviceStationLink, kDeviceTimy};
+  // More binds of one device than there are lamps, then each kind once.
+  for (int round = 0; round < kLampCount + 1; ++round) {
+    ASSERT_EQ(StartDevice(kDeviceAlgeS4, 0, 1), 0);
+    ASSERT_GE(Slot(0).lamp, 0) << "round " << round;
+    StopDevice(0);
+    freePosted();
+  }
+  for (const int code : codes) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(StartDevice(code, 0, 1), 0);
+    ASSERT_GE(Slot(0).lamp, 0);
+    StopDevice(0);
+    freePosted();
+  }
+  int free = 0;
+  for (const auto& state : StatusLamps().state) free += state.load() == kLampFree;
+  EXPECT_EQ(free, kLampCount) << "every lamp back in the pool";
+  const int peerDown = AllocLamp(0, kLampError);
+  EXPECT_EQ(peerDown, 0) << "the network's lamp can show";
+  StatusLamps().Reset();
 }
 
 TEST_F(PortSlotTest, LampsFollowTheData) {

@@ -157,5 +157,47 @@ TEST_F(ReaderPointsTest, PlacementShowsReadersAndStoresLimits) {
   EXPECT_EQ(GetClassPointValue(cls_, 5.0f, 'A'), 0);
 }
 
+TEST_F(ReaderPointsTest, PlacementHoldsEverySplitPointOfAClass) {
+  // 74 points: the first 71 read by reader 12 on channel K, the last three by reader 20
+  // on channel L, whose letter must reach the split sources too.
+  ProfileWriteString("ecbcode", "Maalilukija_0", "3;FY", Ini());
+  ProfileWriteString("ecbcode", "Lukija_1", "12;KY", Ini());
+  ProfileWriteString("ecbcode", "Lukija_2", "20;LY", Ini());
+  LoadReaderPoints("ecbcode");
+  StartupSettings().finishSources = "F";
+  const int many = CreateClass(0, "H35", 0);
+  ClassAt(many).distance = 80.0f;
+  for (int i = 0; i < 74; ++i)
+    SetClassPointNode(many, 1.0f + i, 0, 'V', i < 71 ? 'K' : 'L', i < 71 ? 12 : 20);
+  ScriptDialog("LUKIJASIJOITTELU", [&](Hwnd dialog) {
+    const Hwnd combo = GetDlgItem(dialog, kPlacementClassCombo);
+    for (int row = 0; row < ComboGetCount(combo); ++row)
+      if (ComboGetItemData(combo, row) == many) UserSelectItem(combo, row);
+    struct Row {
+      int row;
+      const char* label;
+      const char* reader;
+    };
+    const Row rows[] = {{0, "  1.00 km", "2"}, {63, " 64.00 km", "2"}, {70, " 71.00 km", "2"},
+                        {71, " 72.00 km", "3"}, {73, " 74.00 km", "3"}, {74, "MAALI", "1"}};
+    for (const Row& r : rows) {
+      EXPECT_EQ(GetDlgItemText(dialog, kPointLabelBase + r.row), r.label) << r.row;
+      EXPECT_EQ(GetDlgItemText(dialog, kPointReaderBase + r.row), r.reader) << r.row;
+    }
+    EXPECT_EQ(StartupSettings().splitSources, "KL");
+    EXPECT_EQ(GetDlgItemText(dialog, kPlacementSplitSources), "KL");
+    // Limits reckoned for the last point from the finish row, and stored with its reader.
+    UserSetText(GetDlgItem(dialog, kPointLowerBase + 74), "8000");
+    UserSetText(GetDlgItem(dialog, kPointUpperBase + 74), "16000");
+    UserClick(GetDlgItem(dialog, kPlacementCompute));
+    EXPECT_EQ(GetDlgItemText(dialog, kPointLowerBase + 73), "7400");
+    UserClick(GetDlgItem(dialog, kPlacementAccept));
+    UserClick(GetDlgItem(dialog, kPlacementDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40261, 40261, 0), 0);
+  EXPECT_EQ(GetClassPointValue(many, 74.0f, 'A'), 740000);
+  EXPECT_EQ(GetClassPointValue(many, 74.0f, 'V'), 1480000);
+}
+
 }  // namespace
 }  // namespace tikora::testing

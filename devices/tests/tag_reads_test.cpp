@@ -107,6 +107,33 @@ TEST_F(TagReadsTest, SerPollingStartsATimyBehindASerialServer) {
   EXPECT_EQ(count, 1);
 }
 
+TEST_F(TagReadsTest, ASecondDeviceOnTheSameServerIsRefused) {
+  // Two entries for one server: the second would read every time the server sends again.
+  platform::ProfileWriteString("Network", "SerPolling", "1", Ini());
+  const SocketHandle listener = Server(0, kDeviceTimy);
+  const std::string port = std::to_string(platform::LocalPort(listener));
+  platform::ProfileWriteString("Network", "Ser_IP_2", "127.0.0.1 :" + port + ", 139, 1", Ini());
+  platform::ScriptMessageBox("Osoite 127.0.0.1:" + port + " on jo k\xe4yt\xf6ss\xe4: Alge, Timy",
+                             "Sarjaporttiserverin kuuntelu", platform::IDOK);
+  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
+  std::thread accept([&] { Accept(listener); });
+  EXPECT_EQ(StartSerialServerRole(main_), 1);
+  accept.join();
+  EXPECT_FALSE(Network().netDevices[1].thread.joinable()) << "the second never started";
+  Send(sockets_.back(), " 0012 C1  12:34:56.7890 00\r");
+  ASSERT_TRUE(WaitForTimes(1));
+  for (int i = 0; i < 20; ++i) platform::PumpMessages();
+  EXPECT_EQ(times.size(), 1u) << "one time, stored once";
+  // Restarting the running entry itself is no clash; once it is stopped the other may read.
+  std::thread again([&] { Accept(listener); });
+  EXPECT_EQ(StartNetDeviceThread(0), 0);
+  again.join();
+  StopNetDeviceThread(0);
+  std::thread other([&] { Accept(listener); });
+  EXPECT_EQ(StartNetDeviceThread(1), 0);
+  other.join();
+}
+
 TEST_F(TagReadsTest, WithoutSerPollingNothingStarts) { EXPECT_EQ(StartSerialServerRole(main_), 0); }
 
 TEST_F(TagReadsTest, TextTagReaderLinesGoToTheirCarriers) {
