@@ -14,6 +14,7 @@
 #include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
+#include "network/receive_journal.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
@@ -117,9 +118,11 @@ void NetworkState::Reset() {
     p.failureShown = false;
     p.outbox.clear();
     p.nextSequence = 1;
+    p.run = 0;
     p.outboxOverflowed = false;
     if (p.outboxFile >= 0) close(p.outboxFile);
     p.outboxFile = -1;
+    p.outboxPath.clear();
     p.dropped = false;
   }
   for (ReceivePeer& r : receivePeers) {
@@ -180,6 +183,8 @@ void NetworkState::Reset() {
   reconnectMaxMs = 8000;
   reconnectFirstMs = 250;
   outboxLimit = 200000;
+  outboxCompetition.clear();
+  ResetJournal();
 }
 
 NetworkState& Network() {
