@@ -419,8 +419,15 @@ int WriteNetworkSettings() {
   for (int i = 0; i < kSendPeerCount; ++i) {
     const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
     if (p.port == 0) continue;
-    IniWrite(KeyOf("Send_IP_%d", i), FormatSendPeerLine(i).c_str());
-    if (Connected(p.socket)) ++active;
+    std::string line = FormatSendPeerLine(i);
+    // A peer lost and being tried again is still the operator's connection: the next
+    // start connects it again and sends it what it has not got.
+    if (p.dropped) {
+      const size_t free = line.find(" Free ");
+      if (free != std::string::npos) line.replace(free, 6, " Open ");
+    }
+    IniWrite(KeyOf("Send_IP_%d", i), line.c_str());
+    if (Connected(p.socket) || p.dropped) ++active;
   }
   IniWriteInt("Active", active);
 

@@ -161,13 +161,27 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   ASSERT_TRUE(std::filesystem::exists(ws.HomeA() / "recovery.tmp"));
   std::string started;
   ASSERT_TRUE(ws.a.Start(ws.HomeA(), {renamed}, {}, &started)) << started;
-  ASSERT_TRUE(ws.a.AnswerBox("VerkkoClient", XK_Return, 1500)) << ws.a.TitleList() << ws.a.Output();
+  // Before its main window shows, the box may not take the keyboard: its button is clicked.
+  const XWindow startedBox = ws.a.WaitForWindow("VerkkoClient", 1500);
+  ASSERT_TRUE(startedBox) << ws.a.TitleList() << ws.a.Output();
+  bool answered = false;
+  for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+    ws.a.WaitUntilPainted(startedBox, 100);
+    ws.a.Focus(startedBox);
+    ws.a.Click(startedBox, startedBox.width * 44 / 100, startedBox.height * 72 / 100);
+    answered = ws.a.WaitForWindowGone("VerkkoClient", 100);
+  }
+  if (!answered) ws.a.ScreenshotAll("network_real_kept_rescue_start");
+  ASSERT_TRUE(answered) << ws.a.TitleList();
   const XWindow offer = ws.a.WaitForWindow("Pelastettu kilpailu");
   ASSERT_TRUE(offer) << ws.a.TitleList();
   ws.a.Focus(offer);
   ws.a.Key(XK_Tab, ShiftMask);
   ws.a.Key(XK_space);
-  ASSERT_TRUE(ws.a.WaitForWindowGone("Pelastettu kilpailu", 500));
+  if (!ws.a.WaitForWindowGone("Pelastettu kilpailu", 500)) {
+    ws.a.ScreenshotAll("network_real_kept_rescue_offer");
+    FAIL() << ws.a.TitleList();
+  }
   ws.mainA = ws.a.WaitForWindow("kisa2.dat");
   ASSERT_TRUE(ws.mainA) << ws.a.TitleList();
   EXPECT_FALSE(std::filesystem::exists(ws.HomeA() / "Tikora.L01")) << "kept beside the competition's own file";
