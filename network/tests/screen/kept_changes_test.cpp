@@ -161,18 +161,16 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   ASSERT_TRUE(std::filesystem::exists(ws.HomeA() / "recovery.tmp"));
   std::string started;
   ASSERT_TRUE(ws.a.Start(ws.HomeA(), {renamed}, {}, &started)) << started;
-  // Before its main window shows, the box may not take the keyboard: its button is clicked.
-  const XWindow startedBox = ws.a.WaitForWindow("VerkkoClient", 1500);
-  ASSERT_TRUE(startedBox) << ws.a.TitleList() << ws.a.Output();
-  bool answered = false;
-  for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
-    ws.a.WaitUntilPainted(startedBox, 100);
-    ws.a.Focus(startedBox);
-    ws.a.Click(startedBox, startedBox.width * 44 / 100, startedBox.height * 72 / 100);
-    answered = ws.a.WaitForWindowGone("VerkkoClient", 100);
+  // Its start-up box, and the box of the connect to B, which is away, failing; in
+  // whichever order they come (the second stands over the first).
+  for (int round = 0; round < 200 && !ws.a.FindWindow("Pelastettu kilpailu"); ++round) {
+    for (const char* title : {"MakeConnection", "VerkkoClient"}) {
+      if (!ws.a.FindWindow(title)) continue;
+      ws.a.AnswerBox(title, XK_Return, 100);
+      break;
+    }
+    ws.a.WaitUntil([] { return false; }, 5);
   }
-  if (!answered) ws.a.ScreenshotAll("network_real_kept_rescue_start");
-  ASSERT_TRUE(answered) << ws.a.TitleList();
   const XWindow offer = ws.a.WaitForWindow("Pelastettu kilpailu");
   ASSERT_TRUE(offer) << ws.a.TitleList();
   ws.a.Focus(offer);
