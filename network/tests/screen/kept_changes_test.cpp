@@ -29,16 +29,29 @@ void Build() {
 }
 
 // At A's main window: F10 takes a time, the bib and Enter give it, F1 stores it.
-void Finish(RealProgram& a, const XWindow& main, int bib) {
+// The time list takes the keys once it has been clicked.
+void TakeKeyboard(RealProgram& a, const XWindow& main) {
   a.Focus(main);
-  a.Key(XK_F10);
-  a.WaitUntil([] { return false; }, 5);
-  a.Key(XK_Down);
-  a.Type(std::to_string(bib));
-  a.Key(XK_Return);
-  a.WaitUntil([] { return false; }, 5);
-  a.Key(XK_F1);
+  a.Click(main, main.width / 2, main.height / 2);
   a.WaitUntil([] { return false; }, 10);
+}
+
+// A slow A may take the keys on a row already given ("Aika on jo"): that bib again.
+void Finish(RealProgram& a, const XWindow& main, int bib) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    a.Focus(main);
+    a.WaitUntilPainted(main, 25);
+    a.Key(XK_F10);
+    a.WaitUntil([] { return false; }, 25);
+    a.Key(XK_Down);
+    a.WaitUntil([] { return false; }, 10);
+    a.Type(std::to_string(bib));
+    a.Key(XK_Return);
+    a.WaitUntil([] { return false; }, 25);
+    a.Key(XK_F1);
+    a.WaitUntil([] { return false; }, 25);
+    if (!a.AnswerBox("Aika on jo", XK_Escape, 40)) return;
+  }
 }
 
 size_t Finished(const std::vector<std::string>& rows) {
@@ -75,6 +88,7 @@ TEST_F(TwoWorkstationsTest, AReceiverStartedAgainGetsWhatItsSenderKeptAlsoWhenIt
   const std::string why = ws.Start(root_.path(), Build);
   ASSERT_TRUE(why.empty()) << why;
   KillB(ws);
+  TakeKeyboard(ws.a, ws.mainA);
   for (int bib = 1; bib <= 3; ++bib) Finish(ws.a, ws.mainA, bib);
   const std::vector<std::string> atA = TwoWorkstations::Saved(ws.a, ws.mainA);
   ASSERT_EQ(Finished(atA), 3u) << ws.a.TitleList();
@@ -93,42 +107,6 @@ TEST_F(TwoWorkstationsTest, AReceiverStartedAgainGetsWhatItsSenderKeptAlsoWhenIt
   EXPECT_FALSE(LogHas(ws.HomeB(), "Sarjaa ei")) << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
 }
 
-// A test message is the same block each time it is sent. A started again with nothing
-// kept numbers its blocks from 1 again; B shows the message again all the same.
-TEST_F(TwoWorkstationsTest, ASenderStartedAgainBetweenTwoEqualBlocksHasBothApplied) {
-  TwoWorkstations ws;
-  const std::string why = ws.Start(root_.path(), Build);
-  ASSERT_TRUE(why.empty()) << why;
-  const auto sendTestMessage = [&](const std::string& shot) {
-    const XWindow sheet = OpenNetworkSheet(ws.a, ws.mainA);
-    ASSERT_TRUE(sheet) << ws.a.TitleList();
-    ws.a.Key(XK_Tab, ControlMask);
-    ws.a.WaitUntil([] { return false; }, 15);
-    ASSERT_TRUE(ws.a.FillControl(sheet, "Verkko_Client", 1373, "Sama viesti", true));
-    ASSERT_TRUE(ws.a.ClickPageControl(sheet, "Verkko_Client", 1233));
-    ASSERT_TRUE(ws.b.WaitForWindow("Testisanoma", 1500)) << "B did not show the message\nB's log:\n"
-                                                         << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
-    ws.b.ScreenshotAll(shot);
-    ASSERT_TRUE(ws.b.AnswerBox("Testisanoma"));
-    ws.a.Focus(sheet);
-    ws.a.Key(XK_Escape);
-    ASSERT_TRUE(ws.a.WaitUntil([&] { return ws.a.Windows().size() == 1; }, 250)) << ws.a.TitleList();
-  };
-  sendTestMessage("network_real_equal_blocks_first");
-  if (HasFatalFailure()) return;
-
-  ws.a.Signal(SIGKILL);
-  ASSERT_TRUE(ws.a.WaitUntil([&] { return !ws.a.Running(); }, 250));
-  std::string started;
-  ASSERT_TRUE(ws.a.Start(ws.HomeA(), {(ws.HomeA() / "kisa.dat").string()}, {}, &started)) << started;
-  ASSERT_TRUE(ws.a.AnswerBox("VerkkoClient", XK_Return, 1500)) << ws.a.TitleList() << ws.a.Output();
-  ws.mainA = ws.a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(ws.mainA) << ws.a.TitleList();
-
-  sendTestMessage("network_real_equal_blocks_second");
-  EXPECT_FALSE(LogHas(ws.HomeB(), "Sama tapahtuma uudelleen")) << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
-}
-
 // B is away while A keeps finishes for it; A's competition is saved under another name,
 // one more finish is kept, and A ends without saving (the session's end saves the rescue
 // file). Started again, A opens the rescue; B started again gets every finish.
@@ -137,12 +115,22 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   const std::string why = ws.Start(root_.path(), Build);
   ASSERT_TRUE(why.empty()) << why;
   KillB(ws);
+  TakeKeyboard(ws.a, ws.mainA);
   Finish(ws.a, ws.mainA, 1);
   Finish(ws.a, ws.mainA, 2);
 
   // "Tallenna nimellä": the chooser takes the new name.
   const std::string renamed = (ws.HomeA() / "kisa2.dat").string();
-  ASSERT_TRUE(ws.a.MenuCommandByClick(ws.mainA, 1015)) << ws.a.TitleList();
+  bool chosen = ws.a.MenuCommandByClick(ws.mainA, 1015);
+  if (!chosen) {
+    // A loaded X server can lose the click that opens the menu: once more, the menu closed.
+    ws.a.Focus(ws.mainA);
+    ws.a.Key(XK_Escape);
+    ws.a.WaitUntil([] { return false; }, 25);
+    chosen = ws.a.MenuCommandByClick(ws.mainA, 1015);
+  }
+  if (!chosen) ws.a.ScreenshotAll("network_real_kept_save_as_menu");
+  ASSERT_TRUE(chosen) << ws.a.WalkFailure() << " " << ws.a.TitleList();
   const XWindow chooser = ws.a.WaitForWindow("Tilanne talteen");
   ASSERT_TRUE(chooser) << ws.a.TitleList();
   ws.a.Focus(chooser);
@@ -188,6 +176,42 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   ASSERT_TRUE(ws.mainB) << ws.b.TitleList() << ws.b.Output();
   const std::vector<std::string> atB = ws.SavedAtB(atA, "network_real_kept_save_as_rescue");
   EXPECT_EQ(atB, atA) << ws.Explain(atA, atB) << "A's log:\n" << RealProgram::ReadFile(ws.HomeA() / "Tikora.log");
+}
+
+// A test message is the same block each time it is sent. A started again with nothing
+// kept numbers its blocks from 1 again; B shows the message again all the same.
+TEST_F(TwoWorkstationsTest, ASenderStartedAgainBetweenTwoEqualBlocksHasBothApplied) {
+  TwoWorkstations ws;
+  const std::string why = ws.Start(root_.path(), Build);
+  ASSERT_TRUE(why.empty()) << why;
+  const auto sendTestMessage = [&](const std::string& shot) {
+    const XWindow sheet = OpenNetworkSheet(ws.a, ws.mainA);
+    ASSERT_TRUE(sheet) << ws.a.TitleList();
+    ws.a.Key(XK_Tab, ControlMask);
+    ws.a.WaitUntil([] { return false; }, 15);
+    ASSERT_TRUE(ws.a.FillControl(sheet, "Verkko_Client", 1373, "Sama viesti", true));
+    ASSERT_TRUE(ws.a.ClickPageControl(sheet, "Verkko_Client", 1233));
+    ASSERT_TRUE(ws.b.WaitForWindow("Testisanoma", 1500)) << "B did not show the message\nB's log:\n"
+                                                         << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
+    ws.b.ScreenshotAll(shot);
+    ASSERT_TRUE(ws.b.AnswerBox("Testisanoma"));
+    ws.a.Focus(sheet);
+    ws.a.Key(XK_Escape);
+    ASSERT_TRUE(ws.a.WaitUntil([&] { return ws.a.Windows().size() == 1; }, 250)) << ws.a.TitleList();
+  };
+  sendTestMessage("network_real_equal_blocks_first");
+  if (HasFatalFailure()) return;
+
+  ws.a.Signal(SIGKILL);
+  ASSERT_TRUE(ws.a.WaitUntil([&] { return !ws.a.Running(); }, 250));
+  std::string started;
+  ASSERT_TRUE(ws.a.Start(ws.HomeA(), {(ws.HomeA() / "kisa.dat").string()}, {}, &started)) << started;
+  ASSERT_TRUE(ws.a.AnswerBox("VerkkoClient", XK_Return, 1500)) << ws.a.TitleList() << ws.a.Output();
+  ws.mainA = ws.a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(ws.mainA) << ws.a.TitleList();
+
+  sendTestMessage("network_real_equal_blocks_second");
+  EXPECT_FALSE(LogHas(ws.HomeB(), "Sama tapahtuma uudelleen")) << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
 }
 
 }  // namespace
