@@ -489,7 +489,14 @@ int LoadOutboxes(std::string_view competitionPath) {
         b.id = peer.nextBlockId++;
         peer.outbox.push_back(std::move(b));
       }
-      WriteOutboxFile(peer, path);
+      if (!peer.outbox.empty()) {
+        WriteOutboxFile(peer, path);
+      } else if (peer.outboxFile >= 0) {
+        // Nothing waits: the file here is opened with the first block.
+        close(peer.outboxFile);
+        peer.outboxFile = -1;
+        peer.outboxPath.clear();
+      }
     }
     if (kept == 0 && PendingBlockCount(row) == 0) continue;
     total += static_cast<int>(kept);
