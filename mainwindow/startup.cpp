@@ -35,6 +35,7 @@
 #include "services/time_list.h"
 #include "mainwindow/time_view.h"
 #include "services/windows_version.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -81,6 +82,7 @@ void SetUpEmptyCompetition(Hwnd window) {
   header.seq = 0;
   if (Event().MaxClasses() > 1) FillField(ClassAt(1).code.data(), 6, "MYL   ");
   SetWindowText(window, WorkFolderTitle());
+  Services().competitionOpened({});
 }
 
 void AddRecentFiles(Hwnd window) {
@@ -149,6 +151,8 @@ bool OfferRescuedCompetition(Hwnd window) {
   if (OpenCompetitionInWindow(window, offer->file) < 0) return false;
   // The competition is the one it was rescued from: it is saved under its own name, and
   // until then it counts as unsaved.
+  // What the peers had not got waits beside the competition's own file.
+  LoadOutboxes(own);
   if (!own.empty()) {
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());

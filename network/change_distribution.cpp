@@ -14,6 +14,7 @@
 #include "network/receive_journal.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
+#include "services/status_bar.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -84,6 +85,14 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
   return 0;
 }
 
+// Blocks kept because they did not fit this competition: the operator sees how many.
+void TellHeldBlocks() {
+  char text[96];
+  snprintf(text, sizeof text, "Vastaanotettuja tapahtumia s\xe4ilytetty k\xe4ytt\xe4m\xe4tt\xe4: %zu (ks. loki)",
+           HeldBlockCount());
+  PostStatusText(text, 4);
+}
+
 }  // namespace
 
 namespace {
@@ -149,13 +158,21 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     }
   }
   // An older change of ours coming home would undo the newer one made since.
+  bool fits = true;
   if (received && echo != Echo::Older && net.applyReceivedBlock) {
-    std::string& source = EventApply().source;
-    source = message->fromAddress == kNoAddress ? std::string() : platform::FormatIPv4(message->fromAddress);
+    EventApplyHooks& apply = EventApply();
+    apply.source = message->fromAddress == kNoAddress ? std::string() : platform::FormatIPv4(message->fromAddress);
+    const int unapplied = apply.unapplied;
     net.applyReceivedBlock(body);
-    source.clear();
+    fits = apply.unapplied == unapplied;
+    apply.source.clear();
+    // The received block has been applied here.
   }
-  if (message->journaled) JournalBlockApplied();
+  // Its answer goes now; one that did not fit stays kept and is tried at the next open.
+  if (message->journaled) {
+    JournalBlockApplied(fits);
+    if (!fits) TellHeldBlocks();
+  }
 }
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {

@@ -131,6 +131,19 @@ void LendForNetCopy(ReceivePeer& peer, std::string body, uint32_t from, const pl
   }
 }
 
+// Waits until the block is applied: 0; 1 at shut-down or when the sender closed.
+int AwaitApplied(const platform::StopSignal& done, SocketHandle socket, const platform::StopSignal& shutdown) {
+  for (;;) {
+    pollfd fds[3] = {{done.fd(), POLLIN, 0}, {shutdown.fd(), POLLIN, 0}, {socket, POLLRDHUP, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    if (fds[0].revents) return 0;
+    if (fds[1].revents || (fds[2].revents & (POLLRDHUP | POLLHUP | POLLERR))) return 1;
+  }
+}
+
 void PeerConnectionThread(int row) {
   NetworkState& net = Network();
   ReceivePeer& peer = net.receivePeers[static_cast<size_t>(row)];
@@ -141,6 +154,8 @@ void PeerConnectionThread(int row) {
   static std::atomic<uint32_t> connections{0};
   const uint32_t connection = ++connections;
   BlockStream stream;
+  bool closed = false;  // the sender went while a block waited: what is left is kept, not answered
+  bool toldWaiting = false;
   int status = ConnectionLoop(peer.socket, net.listener.shutdown, [&](const char* data, size_t n) {
     stream.Append(data, n);
     BlockHeader header;
@@ -164,18 +179,38 @@ void PeerConnectionThread(int row) {
         continue;
       }
       ++peer.blocksReceived;
-      // On the disk before the sender hears it arrived: a kill here loses nothing acknowledged.
+      // On the disk and applied before the sender hears it arrived: a kill here loses
+      // nothing acknowledged.
+      const uint32_t run = TakeRunMark(&body);
       const int sequence = std::atoi(std::string(header.sequence, 5).c_str());
-      const JournalResult kept = JournalReceivedBlock(body, from, sequence, connection, [&] {
-        NetMessage message{std::move(body), from, nullptr};
-        message.journaled = true;
-        platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
-      });
+      const platform::Hwnd window = peer.window;
+      BlockDone done;
+      const JournalResult kept = JournalReceivedBlock(
+          body, from, sequence, connection,
+          [window, from, text = body] {
+            NetMessage message{text, from, nullptr};
+            message.journaled = true;
+            platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
+          },
+          run, header.ackWanted ? &done : nullptr);
       // Applied already: only the answer was lost on the way.
       if (kept == JournalResult::Repeated)
         LogNet("Sama tapahtuma uudelleen, ohitettu",
                platform::FormatIPv4(from) + " " + std::to_string(sequence) + ": " + platform::Cp1252ToUtf8(std::string_view(body).substr(0, 60)));
+      if (kept == JournalResult::Waiting && !toldWaiting) {
+        toldWaiting = true;
+        LogNet("Vastaanotettu tapahtuma odottaa kilpailun avaamista", platform::FormatIPv4(from));
+      }
       body.clear();
+      if (closed) continue;
+      // The answer waits for the apply; a sender that gives up meanwhile closes, and gets
+      // the answer when it sends the block again.
+      if (done) {
+        if (AwaitApplied(*done, peer.socket, net.listener.shutdown) != 0) {
+          closed = true;
+          continue;
+        }
+      }
       if (!acknowledge()) return false;
     }
   });

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <random>
 
 #include "core/log.h"
 
@@ -123,6 +125,38 @@ int ReceiveMsgBlock(SocketHandle socket, std::string* body, const BlockBounds& b
     if (r != 0) return r;
   }
   return 0;
+}
+
+std::string WithRunMark(std::string_view body, uint32_t run) {
+  if (run == 0 || body.size() + kRunMarkSize > static_cast<size_t>(kMaxBlockBody)) return std::string(body);
+  char mark[kRunMarkSize + 1];
+  snprintf(mark, sizeof mark, "%cR%08X", 0, run);
+  return std::string(body) + std::string(mark, kRunMarkSize);
+}
+
+uint32_t TakeRunMark(std::string* body) {
+  if (body->size() < kRunMarkSize) return 0;
+  const size_t at = body->size() - kRunMarkSize;
+  if ((*body)[at] != 0 || (*body)[at + 1] != 'R') return 0;
+  uint32_t run = 0;
+  for (size_t i = at + 2; i < body->size(); ++i) {
+    const char c = (*body)[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return 0;
+    run = run << 4 | static_cast<uint32_t>(digit);
+  }
+  if (run == 0) return 0;
+  body->resize(at);
+  return run;
+}
+
+uint32_t NewRun() {
+  static std::mutex lock;
+  static std::mt19937 generator{std::random_device{}()};
+  std::lock_guard<std::mutex> guard(lock);
+  uint32_t run = 0;
+  while (run == 0) run = static_cast<uint32_t>(generator());
+  return run;
 }
 
 void BlockStream::Append(const char* data, size_t length) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/socket.h"
 
@@ -57,6 +58,18 @@ int AwaitBlockAck(platform::SocketHandle socket, const BlockBounds& bounds, cons
 int ReceiveMsgBlock(platform::SocketHandle socket, std::string* body, const BlockBounds& bounds = {},
                     const platform::StopSignal* stop = nullptr,
                     int headerWaitMs = platform::kNoTimeLimit);
+
+// The run of the sending program rides after the block's text, behind a NUL where a
+// receiver that reads the text as a string does not look: NUL, 'R' and 8 hex digits. A
+// program starting without blocks kept for a peer begins a new run and numbers its
+// blocks from 1 again, so a block is a repeat only with the same run and number.
+inline constexpr size_t kRunMarkSize = 10;
+// The body as it goes out; as it is when the mark would not fit a block or `run` is 0.
+std::string WithRunMark(std::string_view body, uint32_t run);
+// Takes the mark off a received body: its run, 0 when it has none.
+uint32_t TakeRunMark(std::string* body);
+// A new run, never 0.
+uint32_t NewRun();
 
 // Cuts a byte stream into blocks as the bytes arrive, for receive threads that must
 // not wait inside a block. A block is handed out only when its whole body is there.

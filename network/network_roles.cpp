@@ -27,10 +27,17 @@ void Started(platform::Hwnd window, const char* caption) {
 void InstallNetworkFileHooks() {
   ServiceHooks& hooks = Services();
   hooks.competitionOpened = [](std::string_view path) {
+    // A competition without a file (empty path): nothing to read, blocks may be applied.
+    if (path.empty()) return ReleaseReceivedBlocks();
     JournalCompetitionOpened(path);
-    LoadOutboxes(path);
+    // A rescue's or an interim save's file is the competition it came from: the outboxes
+    // stay beside that (at start-up the rescue names it).
+    if (KeepsOutboxes(path)) LoadOutboxes(path);
   };
-  hooks.competitionSaved = [](std::string_view path) { JournalCompetitionSaved(path); };
+  hooks.competitionSaved = [](std::string_view path) {
+    JournalCompetitionSaved(path);
+    if (KeepsOutboxes(path)) MoveOutboxes(path);
+  };
 }
 
 void StartNetworkRoles(platform::Hwnd mainWindow) {
@@ -43,6 +50,8 @@ void StartNetworkRoles(platform::Hwnd mainWindow) {
   const bool tagListening = RoleSetting("TagListening") >= 1;
   if (!active && !listening && !tagListening && RoleSetting("SerPolling") < 1) return;
   if (InitNetwork() < 0) return;
+  // What peers send before the competition is open waits for it, unanswered.
+  if (listening) HoldReceivedBlocks();
   if (listening && StartReceiving(mainWindow) == 0) Started(mainWindow, "VerkkoServer");
   if (tagListening && StartTagReceiving(mainWindow) == 0) Started(mainWindow, "TagiServer");
   if (active) {

@@ -19,6 +19,7 @@
 #include "network/dialog_templates.h"
 #include "network/event_output.h"
 #include "network/output_ports.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -178,6 +179,7 @@ void FillSendPeerList(Hwnd page) {
     if (p.address == 0) continue;
     std::string line = FormatSendPeerLine(i);
     if (p.connecting) line += " (yhdistet\xe4\xe4n)";
+    else if (p.dropped) line += " (poikki, yritet\xe4\xe4n uudelleen)";
     const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (p.all << 16));
     if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) platform::ListBoxSetSel(list, true, at);
@@ -299,14 +301,16 @@ void ConnectSelected(Hwnd page) {
   RaiseScanBound();
 }
 
+// A closed peer is not tried again by itself.
 void CloseSelected(Hwnd page) {
-  for (int row : SelectedRows(page)) CloseSendPeer(row);
+  for (int row : SelectedRows(page)) EndPeer(row, false);
   FillSendPeerList(page);
 }
 
 void RemoveSelected(Hwnd page) {
   for (int row : SelectedRows(page)) {
     if (IsConnected(row)) continue;
+    EndPeer(row, true);
     SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
     p.address = 0;
     p.port = 0;

@@ -20,6 +20,7 @@
 #include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/message_block.h"
+#include "network/network_sheet.h"
 #include "network/peer_tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -39,11 +40,17 @@ std::string PeerName(const SendPeer& peer) {
   return platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
 }
 
+// The block as it goes out: its text with the run it was numbered in.
+std::string WireBody(const OutboxBlock& block) { return WithRunMark(block.body, block.run); }
+
 std::string FileBlock(const OutboxBlock& block) {
-  return FormatBlockHeader(static_cast<int>(block.body.size()), block.sequence * 10, block.ack) + block.body;
+  const std::string wire = WireBody(block);
+  return FormatBlockHeader(static_cast<int>(wire.size()), block.sequence * 10, block.ack) + wire;
 }
 
 int NextSequence(SendPeer& peer) {
+  // A program that starts with nothing kept for the peer numbers from 1 in a run of its own.
+  if (peer.run == 0) peer.run = NewRun();
   const int sequence = peer.nextSequence;
   peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
   return sequence;
@@ -52,10 +59,12 @@ int NextSequence(SendPeer& peer) {
 // The file beside the competition; opened once and kept. Blocks are written at its end
 // and marked in place (not O_APPEND, which would put the marks at the end too). Window
 // thread, under the outbox lock.
-int OutboxFile(int row, std::string_view competitionPath = {}) {
+int OutboxFile(int row) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  if (peer.outboxFile < 0)
-    peer.outboxFile = open(OutboxPath(row, competitionPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (peer.outboxFile < 0) {
+    peer.outboxPath = OutboxPath(row);
+    peer.outboxFile = open(peer.outboxPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   return peer.outboxFile;
 }
 
@@ -77,7 +86,8 @@ void Keep(int row, const std::string& body, bool ack, bool immediate) {
   NetworkState& net = Network();
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
   std::lock_guard<std::mutex> guard(peer.outboxLock);
-  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1, NextSequence(peer)};
+  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1, NextSequence(peer), 0};
+  block.run = peer.run;
   const int fd = OutboxFile(row);
   if (fd >= 0) {
     const off_t end = lseek(fd, 0, SEEK_END);
@@ -148,8 +158,8 @@ void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
     const int64_t left = end - platform::MonotonicMs();
     if (left <= 0) return;
     bounds.sendMs = static_cast<int>(left);
-    if (SendBlockOnly(a.socket, static_cast<uint32_t>(b.body.size()), b.body.data(), b.sequence, b.ack, bounds,
-                      nullptr) != 0)
+    const std::string wire = WireBody(b);
+    if (SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), b.sequence, b.ack, bounds, nullptr) != 0)
       return;
     ++peer.blocksSent;
     if (b.ack) continue;
@@ -194,8 +204,9 @@ void SendOutbox(SenderArgs a) {
       getsockopt(a.socket, SOL_SOCKET, SO_ERROR, &error, &size);
       return PostEnd(a, peer, kFdClose, error);
     }
-    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(next.body.size()), next.body.data(), next.sequence,
-                          next.ack, a.bounds, a.stop);
+    const std::string wire = notice ? next.body : WireBody(next);
+    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), next.sequence, next.ack, a.bounds,
+                          a.stop);
     if (r == platform::kSocketStopped) {
       brokenOff = true;
       break;
@@ -274,17 +285,76 @@ void StartReconnecting(int row) {
                                  net.reconnectMaxMs, net.connectWaitMs, net.mainWindow, peer.reconnectStop.get());
 }
 
+// The blocks of an outbox file not yet answered, in order. Under the outbox lock.
+std::deque<OutboxBlock> ReadOutboxFile(const std::string& path, bool ack, SendPeer& peer) {
+  std::deque<OutboxBlock> blocks;
+  std::string data;
+  if (!platform::ReadWholeFile(path, &data) || data.empty()) return blocks;
+  BlockStream stream;
+  stream.Append(data.data(), data.size());
+  BlockHeader header;
+  std::string body;
+  const bool fresh = peer.outbox.empty();
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    // Those the peer had got before the stop are marked so. A block keeps its run and
+    // number; a file from before they were kept has none there, and its blocks get new ones.
+    const int sequence = std::atoi(std::string(header.sequence, 4).c_str());
+    const uint32_t run = TakeRunMark(&body);
+    if (fresh && run != 0 && sequence > 0) {
+      peer.run = run;
+      peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
+    }
+    if (header.sequence[4] == '0')
+      blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, -1, sequence, run});
+  }
+  for (OutboxBlock& b : blocks) {
+    if (b.run != 0 && b.sequence != 0) continue;
+    b.sequence = NextSequence(peer);
+    b.run = peer.run;
+  }
+  return blocks;
+}
+
+// The outbox is written whole into the file at `path` (beside and renamed over), which
+// the peer's blocks go to from now on; the file it was in before is removed. Under the
+// outbox lock.
+void WriteOutboxFile(SendPeer& peer, const std::string& path) {
+  std::string data;
+  for (OutboxBlock& b : peer.outbox) {
+    b.fileAt = static_cast<long>(data.size());
+    data += FileBlock(b);
+  }
+  const std::string temporary = path + ".tmp";
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && WriteAll(fd, data, 0) && fdatasync(fd) == 0;
+  if (fd >= 0) close(fd);
+  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    AppendLog("L\xe4hetysjonon siirto ep\xe4onnistui:", (path + ": " + strerror(errno)).c_str());
+    unlink(temporary.c_str());
+    for (OutboxBlock& b : peer.outbox) b.fileAt = -1;
+  }
+  if (peer.outboxFile >= 0) close(peer.outboxFile);
+  if (ok && !peer.outboxPath.empty() && peer.outboxPath != path) unlink(peer.outboxPath.c_str());
+  peer.outboxPath = path;
+  peer.outboxFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
 }  // namespace
 
 std::string OutboxPath(int row, std::string_view competitionPath) {
   std::string competition(competitionPath);
+  if (competition.empty()) competition = Network().outboxCompetition;
   if (competition.empty() && Network().mainWindow) competition = platform::GetWindowText(Network().mainWindow);
   char extension[16];
   snprintf(extension, sizeof extension, ".L%02d", row + 1);
   // Without a competition file the working folder holds it.
-  if (competition.find(".dat") == std::string::npos && competition.find(".DAT") == std::string::npos)
-    return WorkFilePath(std::string("Tikora") + extension);
+  if (!KeepsOutboxes(competition)) return WorkFilePath(std::string("Tikora") + extension);
   return CompanionFilePath(competition, extension);
+}
+
+bool KeepsOutboxes(std::string_view path) {
+  return path.find(".dat") != std::string_view::npos || path.find(".DAT") != std::string_view::npos;
 }
 
 int SendToPeer(int row, const std::string& body, bool ack, bool immediate) {
@@ -360,6 +430,7 @@ void PeerDropped(int row, const std::string& why) {
     ShowState(text, true);
   }
   StartReconnecting(row);
+  SendPeerConnectEnded();  // the sending page, when open, shows it
 }
 
 void StopReconnecting(int row) {
@@ -389,55 +460,45 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   snprintf(count, sizeof count, ", odottaneita %zu", PendingBlockCount(row));
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
   ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
+  SendPeerConnectEnded();
 }
 
 int LoadOutboxes(std::string_view competitionPath) {
   NetworkState& net = Network();
   const bool ack = net.settings.ackForward || net.settings.ackImmediate;
+  if (!competitionPath.empty()) net.outboxCompetition = std::string(competitionPath);
   int total = 0;
   for (int row = 0; row < kSendPeerCount; ++row) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
     if (peer.address == 0) continue;
-    std::string data;
     size_t kept = 0;
     {
       std::lock_guard<std::mutex> guard(peer.outboxLock);
-      if (peer.outboxFile >= 0) close(peer.outboxFile);
-      peer.outboxFile = -1;
-      // Blocks still waiting from before are not in the file opened now.
-      for (OutboxBlock& b : peer.outbox) b.fileAt = -1;
-      // The competition being opened: the main window may not carry its name yet.
-      const std::string path = OutboxPath(row, competitionPath);
-      if (!platform::ReadWholeFile(path, &data) || data.empty()) continue;
-      BlockStream stream;
-      stream.Append(data.data(), data.size());
-      BlockHeader header;
-      std::string body;
-      std::deque<OutboxBlock> blocks;
-      long at = 0;
-      while (stream.Take(&header, &body) == BlockStream::Next::Block) {
-        const long next = at + kBlockHeaderSize + static_cast<long>(body.size());
-        // Those the peer had got before the stop are marked so. A block keeps its number;
-        // a file from before the numbers were kept has 0 there, and its blocks get new ones.
-        const int sequence = std::atoi(std::string(header.sequence, 4).c_str());
-        if (sequence > 0) peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
-        if (header.sequence[4] == '0')
-          blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, at, sequence});
-        at = next;
-      }
-      for (OutboxBlock& b : blocks)
-        if (b.sequence == 0) b.sequence = NextSequence(peer);
+      const std::string path = OutboxPath(row);
+      if (peer.outboxFile >= 0 && peer.outboxPath == path) continue;  // read already, kept there
+      std::deque<OutboxBlock> blocks = ReadOutboxFile(path, ack, peer);
+      kept = blocks.size();
+      // What waits from before goes after them, into the file here.
+      for (OutboxBlock& b : peer.outbox) blocks.push_back(std::move(b));
       while (blocks.size() > net.outboxLimit) {
         blocks.pop_front();
         peer.outboxOverflowed = true;
       }
-      kept = blocks.size();
+      peer.outbox.clear();
       for (OutboxBlock& b : blocks) {
         b.id = peer.nextBlockId++;
         peer.outbox.push_back(std::move(b));
       }
-      OutboxFile(row, competitionPath);
+      if (!peer.outbox.empty()) {
+        WriteOutboxFile(peer, path);
+      } else if (peer.outboxFile >= 0) {
+        // Nothing waits: the file here is opened with the first block.
+        close(peer.outboxFile);
+        peer.outboxFile = -1;
+        peer.outboxPath.clear();
+      }
     }
+    if (kept == 0 && PendingBlockCount(row) == 0) continue;
     total += static_cast<int>(kept);
     LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
     if (peer.connecting) continue;  // its connect, when it ends, sends them or drops it
@@ -450,6 +511,42 @@ int LoadOutboxes(std::string_view competitionPath) {
     }
   }
   return total;
+}
+
+void MoveOutboxes(std::string_view competitionPath) {
+  NetworkState& net = Network();
+  net.outboxCompetition = std::string(competitionPath);
+  for (int row = 0; row < kSendPeerCount; ++row) {
+    SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    if (peer.outboxFile < 0 && peer.outbox.empty()) continue;
+    const std::string path = OutboxPath(row);
+    if (peer.outboxFile >= 0 && peer.outboxPath == path) continue;
+    WriteOutboxFile(peer, path);
+  }
+}
+
+void EndPeer(int row, bool forget) {
+  NetworkState& net = Network();
+  SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
+  StopReconnecting(row);
+  CloseSendPeer(row);
+  const bool wasDropped = peer.dropped;
+  peer.dropped = false;
+  if (forget) {
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    if (!peer.outbox.empty())
+      LogNet("L\xe4hetysjono poistettu yhteyden mukana", PeerName(peer) + ": " + std::to_string(peer.outbox.size()));
+    peer.outbox.clear();
+    peer.outboxOverflowed = false;
+    if (peer.outboxFile >= 0) {
+      close(peer.outboxFile);
+      unlink(peer.outboxPath.c_str());
+    }
+    peer.outboxFile = -1;
+    peer.outboxPath.clear();
+  }
+  if (wasDropped) ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " suljettu", AnyDropped());
 }
 
 }  // namespace tikora

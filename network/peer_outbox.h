@@ -50,8 +50,21 @@ void PeerReconnected(int row, platform::SocketHandle socket);
 void StopReconnecting(int row);
 
 // Reads the outbox files of the configured peers beside the competition
-// `competitionPath` (empty: the main window's title) after a restart, and connects the
-// peers that had blocks waiting. The number of blocks read.
+// `competitionPath` (empty: where they are kept now, or beside the main window's title)
+// after a restart, and connects the peers that had blocks waiting. Blocks waiting from
+// before go after them into the files there, which the outboxes are kept in from now on.
+// The number of blocks read.
 int LoadOutboxes(std::string_view competitionPath = {});
+// The competition was saved under `competitionPath`: the outboxes follow it (written
+// beside it whole, the files beside the old name removed).
+void MoveOutboxes(std::string_view competitionPath);
+// Whether `path` is a competition file that outboxes are kept beside; the working
+// folder's files of a rescue or an interim save are not: the competition they hold keeps
+// its outboxes beside its own file.
+bool KeepsOutboxes(std::string_view path);
+
+// The operator closed the peer: it is not tried again, and no longer shown as dropped.
+// `forget` (the peer removed from the list): what waited for it goes too, logged.
+void EndPeer(int row, bool forget);
 
 }  // namespace tikora

@@ -14,6 +14,7 @@
 #include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
+#include "network/receive_journal.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
@@ -117,9 +118,11 @@ void NetworkState::Reset() {
     p.failureShown = false;
     p.outbox.clear();
     p.nextSequence = 1;
+    p.run = 0;
     p.outboxOverflowed = false;
     if (p.outboxFile >= 0) close(p.outboxFile);
     p.outboxFile = -1;
+    p.outboxPath.clear();
     p.dropped = false;
   }
   for (ReceivePeer& r : receivePeers) {
@@ -180,6 +183,8 @@ void NetworkState::Reset() {
   reconnectMaxMs = 8000;
   reconnectFirstMs = 250;
   outboxLimit = 200000;
+  outboxCompetition.clear();
+  ResetJournal();
 }
 
 NetworkState& Network() {
@@ -414,8 +419,15 @@ int WriteNetworkSettings() {
   for (int i = 0; i < kSendPeerCount; ++i) {
     const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
     if (p.port == 0) continue;
-    IniWrite(KeyOf("Send_IP_%d", i), FormatSendPeerLine(i).c_str());
-    if (Connected(p.socket)) ++active;
+    std::string line = FormatSendPeerLine(i);
+    // A peer lost and being tried again is still the operator's connection: the next
+    // start connects it again and sends it what it has not got.
+    if (p.dropped) {
+      const size_t free = line.find(" Free ");
+      if (free != std::string::npos) line.replace(free, 6, " Open ");
+    }
+    IniWrite(KeyOf("Send_IP_%d", i), line.c_str());
+    if (Connected(p.socket) || p.dropped) ++active;
   }
   IniWriteInt("Active", active);
 

@@ -39,6 +39,8 @@ struct OutboxBlock {
   // Its number in the block header, 1..kOutboxSequenceCycle, the same each time it is
   // sent and kept in the outbox file: the peer tells a block sent again by it.
   int sequence = 0;
+  // The run of this program the number belongs to (network/message_block.h), kept with it.
+  uint32_t run = 0;
 };
 
 inline constexpr int kOutboxSequenceCycle = 9999;
@@ -65,8 +67,10 @@ struct SendPeer {
   std::deque<OutboxBlock> outbox;
   uint64_t nextBlockId = 1;
   int nextSequence = 1;
+  uint32_t run = 0;               // of the blocks numbered now; 0 until the first
   bool outboxOverflowed = false;  // blocks were dropped: the peer needs the whole copy
   int outboxFile = -1;
+  std::string outboxPath;         // of outboxFile
   // Connecting again by itself after a drop, with growing pauses.
   std::thread reconnector;
   std::unique_ptr<platform::StopSignal> reconnectStop;
@@ -194,6 +198,8 @@ struct NetworkState {
   int reconnectMaxMs = 8000;
   int reconnectFirstMs = 250;
   size_t outboxLimit = 200000;          // blocks kept per peer at most
+  // The competition file the outboxes are kept beside (empty: none chosen yet).
+  std::string outboxCompetition;
   // Own changes posted to the main window and not yet sent: a block sent at once waits
   // behind them so that the peers get the changes in the order they were made.
   std::atomic<int> queuedOwn{0};

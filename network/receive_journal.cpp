@@ -16,6 +16,7 @@
 #include "network/event_apply.h"
 #include "network/message_block.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 namespace tikora {
@@ -26,32 +27,41 @@ namespace {
 // closing sender sends without waiting for answers, fewer than its numbers run through.
 constexpr size_t kRememberedPerSender = 4096;
 
-// A journal entry: the sender's address in hex, then ' ' and the block to apply, or '-'
-// and the hash of a block only remembered. An entry with ' ' in the header's answer
-// mark holds the bare block (a journal written before senders were kept).
+// A journal entry: the sender's address in hex and a kind, then the block. Kinds:
+// '+' a block to apply, '=' the hash of a block only remembered, each after the sender's
+// run in hex; ' ' and '-' the same without a run (written before runs were kept). An
+// entry with ' ' in the header's answer mark holds the bare block.
 constexpr size_t kSenderPrefix = 9;
+constexpr size_t kRunPrefix = 8;
 
 struct SeenBlock {
   uint64_t hash;
   uint32_t connection;  // 0: before this start of the program
+  BlockDone done;       // while the block waits to be applied
 };
 
 struct SenderMemory {
-  std::unordered_map<int, SeenBlock> bySequence;
-  std::deque<int> order;  // oldest first
+  std::unordered_map<uint64_t, SeenBlock> byKey;  // run << 32 | sequence
+  std::deque<uint64_t> order;                     // oldest first
 };
 
 struct PendingBlock {
   uint32_t from;
+  uint32_t run;
   int sequence;
   std::string body;
+  BlockDone done;
+  std::function<void()> post;  // while it waits for the open
 };
 
 struct JournalState {
   std::mutex lock;
   std::string path;  // empty: no competition file, nothing kept
   int fd = -1;
+  bool open = true;                  // blocks may be applied
+  std::deque<PendingBlock> waiting;  // came before the competition was open
   std::deque<PendingBlock> pending;  // handed on, not yet applied
+  std::deque<PendingBlock> held;     // did not fit the competition
   std::unordered_map<uint32_t, SenderMemory> senders;
 };
 
@@ -69,33 +79,42 @@ uint64_t BlockHash(std::string_view body) {
   return h;
 }
 
-// Remembers the block; true when the sender sent it on an earlier connection.
-bool Remember(JournalState& j, uint32_t from, int sequence, uint64_t hash, uint32_t connection) {
-  if (sequence <= 0) return false;
+uint64_t Key(uint32_t run, int sequence) { return static_cast<uint64_t>(run) << 32 | static_cast<uint32_t>(sequence); }
+
+// Remembers the block; the block it repeats when the sender sent it on an earlier
+// connection (nullptr otherwise). A block without a run is never remembered.
+SeenBlock* Remember(JournalState& j, uint32_t from, uint32_t run, int sequence, uint64_t hash, uint32_t connection,
+                    const BlockDone& done) {
+  if (run == 0) return nullptr;
   SenderMemory& m = j.senders[from];
-  const auto it = m.bySequence.find(sequence);
-  if (it != m.bySequence.end()) {
-    if (it->second.hash == hash && it->second.connection != connection) return true;
-    it->second = {hash, connection};
-    return false;
+  const uint64_t key = Key(run, sequence);
+  const auto it = m.byKey.find(key);
+  if (it != m.byKey.end()) {
+    if (it->second.hash == hash && it->second.connection != connection) return &it->second;
+    it->second = {hash, connection, done};
+    return nullptr;
   }
-  m.bySequence.emplace(sequence, SeenBlock{hash, connection});
-  m.order.push_back(sequence);
+  m.byKey.emplace(key, SeenBlock{hash, connection, done});
+  m.order.push_back(key);
   if (m.order.size() > kRememberedPerSender) {
-    m.bySequence.erase(m.order.front());
+    m.byKey.erase(m.order.front());
     m.order.pop_front();
   }
-  return false;
+  return nullptr;
 }
 
-std::string Entry(uint32_t from, int sequence, char kind, std::string_view text) {
+std::string Entry(uint32_t from, uint32_t run, int sequence, bool remembered, std::string_view text) {
   // A block near the longest leaves no room for its sender: it is kept bare, applied
   // again after a restart as any block, only not told apart when it is sent again.
-  if (kSenderPrefix + text.size() > static_cast<size_t>(kMaxBlockBody))
+  const size_t prefix = kSenderPrefix + (run ? kRunPrefix : 0);
+  if (prefix + text.size() > static_cast<size_t>(kMaxBlockBody))
     return FormatBlockHeader(static_cast<int>(text.size()), 0, false) + std::string(text);
-  char prefix[kSenderPrefix + 1];
-  snprintf(prefix, sizeof prefix, "%08x%c", from, kind);
-  return FormatBlockHeader(static_cast<int>(kSenderPrefix + text.size()), sequence, true) + prefix + std::string(text);
+  char head[kSenderPrefix + kRunPrefix + 1];
+  if (run)
+    snprintf(head, sizeof head, "%08x%c%08x", from, remembered ? '=' : '+', run);
+  else
+    snprintf(head, sizeof head, "%08x%c", from, remembered ? '-' : ' ');
+  return FormatBlockHeader(static_cast<int>(prefix + text.size()), sequence, true) + head + std::string(text);
 }
 
 std::string HashText(uint64_t hash) {
@@ -120,39 +139,119 @@ void CloseFile(JournalState& j) {
   j.fd = -1;
 }
 
+// On the disk before it is applied; true when written (or when there is no file).
+bool WriteBlock(JournalState& j, const PendingBlock& b) {
+  if (j.path.empty()) return true;
+  if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const bool ok = j.fd >= 0 && WriteAll(j.fd, Entry(b.from, b.run, b.sequence, false, b.body)) && fdatasync(j.fd) == 0;
+  if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+  return ok;
+}
+
+// The block was applied or kept: its answer may go, and a repeat of it waits no more.
+void Finish(JournalState& j, PendingBlock& b) {
+  if (!b.done) return;
+  b.done->Raise();
+  if (b.run == 0) return;
+  const auto sender = j.senders.find(b.from);
+  if (sender == j.senders.end()) return;
+  const auto seen = sender->second.byKey.find(Key(b.run, b.sequence));
+  if (seen != sender->second.byKey.end() && seen->second.done == b.done) seen->second.done.reset();
+}
+
+// Hands on the blocks that waited for the open, in the order they came. Under the lock.
+void HandOnWaiting(JournalState& j) {
+  j.open = true;
+  while (!j.waiting.empty()) {
+    PendingBlock b = std::move(j.waiting.front());
+    j.waiting.pop_front();
+    WriteBlock(j, b);
+    const std::function<void()> post = std::move(b.post);
+    b.post = nullptr;
+    j.pending.push_back(std::move(b));
+    if (post) post();
+  }
+}
+
+void LogHeld(const PendingBlock& b) {
+  AppendLog("Vastaanotettu tapahtuma ei sovi kilpailuun, s\xe4ilytetty:",
+            (platform::FormatIPv4(b.from) + " " + b.body.substr(0, strnlen(b.body.data(), b.body.size())).substr(0, 60)).c_str());
+}
+
 }  // namespace
 
 std::string JournalPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VJO"); }
 
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
-                                   const std::function<void()>& post) {
+                                   const std::function<void()>& post, uint32_t run, BlockDone* done) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
-  if (Remember(j, from, sequence, BlockHash(body), connection)) return JournalResult::Repeated;
-  bool ok = true;
-  if (!j.path.empty()) {
-    if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    ok = j.fd >= 0 && WriteAll(j.fd, Entry(from, sequence, ' ', body)) && fdatasync(j.fd) == 0;
-    if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
-    j.pending.push_back({from, sequence, body});
+  BlockDone signal = done ? std::make_shared<platform::StopSignal>() : nullptr;
+  if (const SeenBlock* original = Remember(j, from, run, sequence, BlockHash(body), connection, signal)) {
+    if (done) *done = original->done;
+    return JournalResult::Repeated;
   }
+  if (done) *done = signal;
+  PendingBlock b{from, run, sequence, body, signal, nullptr};
+  if (!j.open) {
+    b.post = post;
+    j.waiting.push_back(std::move(b));
+    return JournalResult::Waiting;
+  }
+  const bool ok = WriteBlock(j, b);
+  j.pending.push_back(std::move(b));
   post();
   return ok ? JournalResult::Kept : JournalResult::NotKept;
 }
 
-void JournalBlockApplied() {
+void JournalBlockApplied(bool applied) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
-  if (!j.pending.empty()) j.pending.pop_front();
+  if (j.pending.empty()) return;
+  PendingBlock b = std::move(j.pending.front());
+  j.pending.pop_front();
+  Finish(j, b);
+  if (applied) return;
+  LogHeld(b);
+  b.done.reset();
+  j.held.push_back(std::move(b));
+}
+
+size_t HeldBlockCount() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  return j.held.size();
+}
+
+void HoldReceivedBlocks() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  j.open = false;
+}
+
+void ReleaseReceivedBlocks() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  HandOnWaiting(j);
+}
+
+bool ReceivedBlocksHeld() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  return !j.open;
 }
 
 int JournalCompetitionOpened(std::string_view competitionPath, const std::function<void(std::string&)>& apply) {
   JournalState& j = Journal();
   std::string data;
+  std::deque<PendingBlock> carried;
   {
     std::lock_guard<std::mutex> guard(j.lock);
     CloseFile(j);
-    j.pending.clear();
+    // Kept from a competition without a file: tried on this one. Those of a file stay
+    // in its journal for its next open.
+    if (j.path.empty()) carried = std::move(j.held);
+    j.held.clear();
     j.path = JournalPath(competitionPath);
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
   }
@@ -161,31 +260,59 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   BlockHeader header;
   std::string body;
   int applied = 0;
+  // Applies one block again; one that does not fit stays kept.
+  auto again = [&](PendingBlock& b) {
+    const int before = EventApply().unapplied;
+    if (apply)
+      apply(b.body);
+    else
+      ApplyReceivedBlock(b.body);
+    ++applied;
+    if (EventApply().unapplied == before) return;
+    std::lock_guard<std::mutex> guard(j.lock);
+    j.held.push_back(std::move(b));
+  };
   while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    PendingBlock b{0, 0, 0, {}, nullptr, nullptr};
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
-      if (kind != ' ' && kind != '-') continue;
-      const uint32_t from = static_cast<uint32_t>(std::strtoul(body.substr(0, 8).c_str(), nullptr, 16));
-      const int sequence = std::atoi(std::string(header.sequence, 5).c_str());
-      body.erase(0, kSenderPrefix);
+      const bool withRun = kind == '+' || kind == '=';
+      if (!withRun && kind != ' ' && kind != '-') continue;
+      b.from = static_cast<uint32_t>(std::strtoul(body.substr(0, 8).c_str(), nullptr, 16));
+      b.sequence = std::atoi(std::string(header.sequence, 5).c_str());
+      size_t prefix = kSenderPrefix;
+      if (withRun && body.size() >= kSenderPrefix + kRunPrefix) {
+        b.run = static_cast<uint32_t>(std::strtoul(body.substr(kSenderPrefix, kRunPrefix).c_str(), nullptr, 16));
+        prefix += kRunPrefix;
+      }
+      body.erase(0, prefix);
+      const bool remembered = kind == '-' || kind == '=';
       {
         std::lock_guard<std::mutex> guard(j.lock);
-        Remember(j, from, sequence,
-                 kind == '-' ? std::strtoull(body.c_str(), nullptr, 16) : BlockHash(body), 0);
+        Remember(j, b.from, b.run, b.sequence, remembered ? std::strtoull(body.c_str(), nullptr, 16) : BlockHash(body), 0,
+                 nullptr);
       }
-      if (kind == '-') continue;
+      if (remembered) continue;
     }
-    if (apply)
-      apply(body);
-    else
-      ApplyReceivedBlock(body);
-    ++applied;
+    b.body = std::move(body);
+    again(b);
   }
   if (stream.Pending() > 0) AppendLog("Vastaanottop\xe4iv\xe4kirjan loppu vajaa, ohitettu tavuja:", std::to_string(stream.Pending()).c_str());
+  for (PendingBlock& b : carried) {
+    {
+      std::lock_guard<std::mutex> guard(j.lock);
+      WriteBlock(j, b);
+    }
+    again(b);
+  }
   if (applied > 0) {
     AppendLog("Vastaanottop\xe4iv\xe4kirjasta palautettu tapahtumia:", std::to_string(applied).c_str());
   }
+  std::lock_guard<std::mutex> guard(j.lock);
+  // Handed on and not yet applied: they belong to this competition now.
+  for (const PendingBlock& b : j.pending) WriteBlock(j, b);
+  HandOnWaiting(j);
   return applied;
 }
 
@@ -200,13 +327,16 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   // What each sender sent last stays known, so that a block sent again is still told
-  // after a save and a restart; then the blocks not yet applied.
+  // after a save and a restart; then the blocks kept as not fitting and those not yet
+  // applied.
   std::string remembered;
   for (const auto& [from, memory] : j.senders)
-    for (const int sequence : memory.order)
-      remembered += Entry(from, sequence, '-', HashText(memory.bySequence.at(sequence).hash));
+    for (const uint64_t key : memory.order)
+      remembered += Entry(from, static_cast<uint32_t>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), true,
+                          HashText(memory.byKey.at(key).hash));
   ok = ok && WriteAll(fd, remembered);
-  for (const PendingBlock& b : j.pending) ok = ok && WriteAll(fd, Entry(b.from, b.sequence, ' ', b.body));
+  for (const PendingBlock& b : j.held) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
+  for (const PendingBlock& b : j.pending) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
   ok = ok && fdatasync(fd) == 0;
   if (fd >= 0) close(fd);
   if (!ok || rename(temporary.c_str(), j.path.c_str()) != 0) {
@@ -214,6 +344,8 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
     unlink(temporary.c_str());
   }
   if (!old.empty() && old != j.path) unlink(old.c_str());
+  // A competition saved is open: blocks that waited for it are applied to it.
+  HandOnWaiting(j);
 }
 
 void ResetJournal() {
@@ -221,8 +353,14 @@ void ResetJournal() {
   std::lock_guard<std::mutex> guard(j.lock);
   CloseFile(j);
   j.path.clear();
+  for (auto* list : {&j.waiting, &j.pending})
+    for (PendingBlock& b : *list)
+      if (b.done) b.done->Raise();
+  j.waiting.clear();
   j.pending.clear();
+  j.held.clear();
   j.senders.clear();
+  j.open = true;
 }
 
 }  // namespace tikora

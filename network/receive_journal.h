@@ -1,16 +1,24 @@
 // The blocks this workstation took from the others since its competition was last
 // saved, in a file beside the competition file. A block is written there (and flushed to
-// the disk) before it is acknowledged, so that a workstation killed and started again
-// comes back with every change it acknowledged: opening the competition applies them
-// again; saving it leaves only those not yet applied. Each is kept with its sender and
-// sequence number, and the last numbers of each sender outlast a save, so that a block
-// sent again after its answer was lost is applied once.
+// the disk) and applied before it is acknowledged, so that a workstation killed and
+// started again comes back with every change it acknowledged: opening the competition
+// applies them again; saving it leaves only those not yet applied. Each is kept with its
+// sender, the sender's run and its sequence number, and the last numbers of each sender
+// outlast a save, so that a block sent again after its answer was lost is applied once.
+//
+// A block that comes before the competition is open waits, unanswered, and is applied
+// once it opens. A block that does not fit the competition (its class or competitor is
+// not here) is kept in the journal as not applied, told, and tried again at the next
+// open; it is answered, so that the sender's later blocks are not held behind it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/socket.h"
 
 namespace tikora {
 
@@ -22,28 +30,47 @@ enum class JournalResult {
   Kept,       // written and handed on
   NotKept,    // could not be written (logged); handed on all the same
   Repeated,   // the sender had sent it on an earlier connection: neither kept nor handed on
+  Waiting,    // the competition is not open yet: handed on when it opens
 };
+
+// Raised once the block has been applied (or kept as not applicable): its answer may go.
+using BlockDone = std::shared_ptr<platform::StopSignal>;
 
 // A received block (any thread) from the workstation at `from`, with the sequence number
 // of its header, on the incoming connection `connection` (a number of its own for each
 // connection, above 0): written and flushed, then `post` hands it on, both under one lock
 // so the journal's order is the order of applying. A sender whose answer was lost sends
-// the block again on its next connection with the same number; that block, the same
-// number with the same text from the same address on an earlier connection, is Repeated.
-// Number 0 is never taken for a repeat (older peers count from 0 on every connection).
+// the block again on its next connection with the same number; that block, the same run,
+// number and text from the same address on an earlier connection, is Repeated. A block
+// without the sender's run (`run` 0: an older peer, which may count from 0 on every
+// connection) is never taken for a repeat. `done`, when given, is set to what is raised
+// when the block (for a repeat: the block it repeats) has been applied; empty when it has
+// been already. `post` may be called later, from the window thread, when Waiting.
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
-                                   const std::function<void()>& post);
-// The GUI thread applied the oldest block handed on.
-void JournalBlockApplied();
+                                   const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr);
+// The window thread applied the oldest block handed on; `applied` false when it did not
+// fit the competition: it stays in the journal, is tried again at the next open, and is
+// counted in HeldBlockCount().
+void JournalBlockApplied(bool applied = true);
+// Blocks kept because they did not fit the competition.
+size_t HeldBlockCount();
+
+// From the start-up until a competition is open, received blocks wait.
+void HoldReceivedBlocks();
+// A competition without a file is in place: the blocks that waited are handed on (not
+// kept on the disk, as nothing is without a competition file).
+void ReleaseReceivedBlocks();
+bool ReceivedBlocksHeld();
 
 // The competition was opened: its journal is read and its blocks applied again (with
-// `apply`, by default as received blocks). The number applied.
+// `apply`, by default as received blocks; a block the default finds not fitting stays
+// kept), then the blocks that waited for the open are handed on. The number applied.
 int JournalCompetitionOpened(std::string_view competitionPath,
                              const std::function<void(std::string&)>& apply = {});
 // The competition was saved under `competitionPath`: its journal holds only the blocks
-// handed on and not yet applied.
+// handed on and not yet applied, and those kept as not fitting.
 void JournalCompetitionSaved(std::string_view competitionPath);
-// No journal (tests, shut-down).
+// No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
 
 }  // namespace tikora

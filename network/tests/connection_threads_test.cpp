@@ -109,9 +109,11 @@ class NetworkThreadsTest : public platform::WindowTest {
     peer->accepted = platform::AcceptTcp(peer->listener, nullptr, &error);
     ASSERT_NE(peer->accepted, platform::kNoSocket);
   }
+  // The next block's text; it carries the run of this program behind it.
   std::string NextBody(SocketHandle s) {
     std::string body;
     EXPECT_EQ(ReceiveMsgBlock(s, &body, BlockBounds{}, nullptr, 5000), 0);
+    EXPECT_NE(TakeRunMark(&body), 0u) << body;
     return body;
   }
 
@@ -165,12 +167,14 @@ TEST_F(NetworkThreadsTest, ReceivedStreamsGiveWholeBlocksOnly) {
   }
 }
 
-TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocks) {
+// The answer goes once the block has been applied (the window thread applies it).
+TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocksOnceApplied) {
   ASSERT_EQ(StartReceiving(main), 0);
   SocketHandle client = ConnectToListener();
   SendRaw(client, Block("LSARJA 0012 12", 4, true));
-  EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
+  EXPECT_EQ(platform::WaitSocket(client, nullptr, 200), platform::WaitResult::TimedOut) << "answered before applied";
   ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
   platform::CloseSocket(client);
 }
 
@@ -256,11 +260,14 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  EXPECT_EQ(ReceiveRaw(answers.accepted, 21), "0011X00001LSARJA 0012");
+  std::string sent = ReceiveRaw(answers.accepted, 21 + kRunMarkSize);
+  EXPECT_EQ(sent.substr(0, 21), "0021X00001LSARJA 0012");
+  sent.erase(0, 10);
+  EXPECT_NE(TakeRunMark(&sent), 0u);
   EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_FALSE(Network().sendPeers[1].dropped);
-  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0011X00001");
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0021X00001");
   // The unanswered block is kept for the dropped peer; the answered one is gone.
   EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"LSARJA 0012"});
   EXPECT_EQ(PendingBlockCount(1), 0u);

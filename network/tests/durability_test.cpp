@@ -56,6 +56,7 @@ std::vector<std::string> ReadBlocks(platform::SocketHandle s, size_t count) {
     if (!ParseBlockHeader(head.data(), &h)) break;
     std::string body = testing::ReceiveRaw(s, static_cast<size_t>(h.length));
     if (h.ackWanted) testing::SendRaw(s, FormatBlockAck(h));
+    EXPECT_NE(TakeRunMark(&body), 0u) << "every block carries the sender's run";
     out.push_back(body);
   }
   return out;
@@ -262,7 +263,10 @@ TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingFo
   BlockHeader header;
   std::string body;
   size_t inFile = 0;
-  while (stream.Take(&header, &body) == BlockStream::Next::Block) EXPECT_EQ(body, changes[inFile++]);
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    EXPECT_NE(TakeRunMark(&body), 0u);
+    EXPECT_EQ(body, changes[inFile++]);
+  }
   EXPECT_EQ(inFile, changes.size());
 
   std::vector<std::string> got;
@@ -294,7 +298,7 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   answering.join();
   ASSERT_TRUE(PumpUntil([&] { return PendingBlockCount(0) == 2; }));
   const std::string unanswered = testing::ReceiveRaw(b, 10);
-  EXPECT_EQ(unanswered.substr(0, 5), "0023X");
+  EXPECT_EQ(unanswered.substr(0, 5), "0033X");
 
   // The sending workstation stops; started again, it reads its outbox file.
   platform::CloseSocket(b);
@@ -363,9 +367,13 @@ TEST_F(DurabilityTest, ABlockSentAgainAfterItsAnswerWasLostIsAppliedOnce) {
   const std::vector<std::string> ring = {move(five, 5, 99), move(six, 6, 5), move(five, 99, 6)};
   ASSERT_FALSE(ring[0].empty());
   const uint32_t a = LoopbackAddress(2);
+  const uint32_t run = 0x1234abcd;  // the sender's run, the same while its outbox keeps blocks
   std::vector<std::string> posted;
+  auto receiveInRun = [&](uint32_t r, const std::string& body, uint32_t from, int sequence, uint32_t connection) {
+    return JournalReceivedBlock(body, from, sequence, connection, [&] { posted.push_back(body); }, r);
+  };
   auto receive = [&](const std::string& body, uint32_t from, int sequence, uint32_t connection) {
-    return JournalReceivedBlock(body, from, sequence, connection, [&] { posted.push_back(body); });
+    return receiveInRun(run, body, from, sequence, connection);
   };
   auto apply = [&] {
     for (std::string& body : posted) {
@@ -407,12 +415,17 @@ TEST_F(DurabilityTest, ABlockSentAgainAfterItsAnswerWasLostIsAppliedOnce) {
   EXPECT_TRUE(swapped());
 
   // Not repeats: the same number from another workstation, the same text under a new
-  // number, a number an older peer counts from on every connection.
+  // number, the same number and text from the sender's next run (it started again with
+  // nothing kept and numbers from 1), and blocks of a peer without runs, which may count
+  // from 0 or 1 on every connection.
   EXPECT_EQ(receive(ring[0], LoopbackAddress(3), 41, 5), JournalResult::Kept);
   EXPECT_EQ(receive(ring[0], a, 44, 4), JournalResult::Kept);
-  EXPECT_EQ(receive(Record(1, 3700001), a, 0, 4), JournalResult::Kept);
-  EXPECT_EQ(receive(Record(1, 3700001), a, 0, 6), JournalResult::Kept);
-  EXPECT_EQ(posted.size(), 4u);
+  EXPECT_EQ(receiveInRun(run + 1, ring[0], a, 41, 7), JournalResult::Kept);
+  for (const uint32_t connection : {4u, 6u}) {
+    EXPECT_EQ(receiveInRun(0, Record(1, 3700001), a, 0, connection), JournalResult::Kept);
+    EXPECT_EQ(receiveInRun(0, Record(1, 3700001), a, 1, connection), JournalResult::Kept);
+  }
+  EXPECT_EQ(posted.size(), 7u);
 }
 
 }  // namespace

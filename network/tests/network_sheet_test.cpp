@@ -162,6 +162,40 @@ TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureAt
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
 }
 
+// A peer lost while the sending page is open shows so at once; "&Sulje valitut" ends its
+// trying again (the peer is not reached behind the operator's back), and removing it
+// leaves nothing running for it.
+TEST_F(NetworkSheetTest, ADroppedPeerShowsOnTheOpenPageAndClosingItEndsItsReconnecting) {
+  Network().reconnectFirstMs = 600000;  // tried again only when the test has looked
+  int error = 0;
+  const platform::SocketHandle listener = platform::ListenTcp(0, &error);
+  ASSERT_NE(listener, platform::kNoSocket);
+  const std::string port = std::to_string(platform::LocalPort(listener));
+  const SendPeer& peer = Network().sendPeers[0];
+  Run(1, [&](Hwnd page) {
+    Type(page, 1199, "127.0.0.1:" + port);
+    Click(page, 1278);
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 0));
+    Click(page, 1251);
+    ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
+    ASSERT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Open Own"});
+    ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
+    platform::CloseSocket(platform::AcceptTcp(listener, nullptr, &error));
+    ASSERT_TRUE(testing::PumpUntil([&] { return peer.dropped; }));
+    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free Own (poikki, yritet\xe4\xe4n uudelleen)"});
+    EXPECT_TRUE(peer.reconnector.joinable());
+    Click(page, 1270);
+    EXPECT_FALSE(peer.reconnector.joinable()) << "closed, yet tried again";
+    EXPECT_FALSE(peer.dropped);
+    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free Own"});
+    Click(page, 1277);  // the row is still chosen
+    EXPECT_TRUE(Lines(page).empty());
+  });
+  EXPECT_EQ(peer.address, 0u);
+  EXPECT_FALSE(peer.reconnector.joinable());
+  platform::CloseSocket(listener);
+}
+
 TEST_F(NetworkSheetTest, ClockSyncAndTestMessageWithoutAConnectedPeerSendNothing) {
   EventOutputMask() |= kNetworkOutputBit;
   Run(1, [&](Hwnd page) {
