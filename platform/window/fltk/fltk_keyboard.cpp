@@ -123,7 +123,11 @@ int Dispatch(int event, Fl_Window* window) {
     // A key the server gave to another window while a box of our own is up is the box's.
     if (Fl_Window* box = OwnBox()) window = box;
   }
-  return Fl::handle_(event, window);
+  // What a widget's callback set off (a click, a key) is one dispatch of the loop: what it
+  // throws ends that, not the program.
+  int handled = 1;
+  RunGuarded("input", [&] { handled = Fl::handle_(event, window); });
+  return handled;
 }
 
 // A key the server sent to a window of ours that is gone by the time it is read (a box
@@ -150,6 +154,8 @@ void StartKeyboardRouting() {
 
 void SetLayerWaiting(bool on) { waiting = on; }
 
+bool LayerWaiting() { return waiting; }
+
 bool ReplayHeldKey() {
   if (Held().empty()) return false;
   // FLTK reads the event's text through a pointer that must outlive the handling.
@@ -168,7 +174,7 @@ bool ReplayHeldKey() {
   if (AltMenu(window)) return true;
   RouteFocus(window);
   replaying = true;
-  Fl::handle_(FL_KEYBOARD, window);
+  RunGuarded("input", [window] { Fl::handle_(FL_KEYBOARD, window); });
   replaying = false;
   return true;
 }
