@@ -474,7 +474,9 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
   EXPECT_EQ(std::string(ClassAt(3).code.data(), 3), "N40");
   EXPECT_EQ(std::string(ClassAt(4).code.data(), 3), "M40");
   EXPECT_EQ(CompetitorAt(FindCompetitorByBib(41, 0)).classIndex, 3);
-  EXPECT_EQ(ShownMessageBoxes().size(), 0u) << "nothing to answer";
+  // Nothing to answer but the questions before every name is rewritten.
+  ASSERT_EQ(ShownMessageBoxes().size(), 3u);
+  for (const MessageBoxRequest& box : ShownMessageBoxes()) EXPECT_EQ(box.caption, "Varmistus") << box.text;
 }
 
 TEST_F(MenuCommandsTest, PrintingTheTimeListAndSwitchingToAFile) {

@@ -15,7 +15,14 @@ namespace {
 
 using namespace platform;
 
-class SaveAsNameTest : public ProgramTest {};
+class SaveAsNameTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteIni();
+    std::filesystem::current_path(dir.path());
+  }
+};
 
 TEST_F(SaveAsNameTest, AfterTheInterimSaveIsReopenedTheOwnNameIsProposedWithDat) {
   const std::string own = MakeCompetitionFile(false, "kisa2.dat");

@@ -1,5 +1,7 @@
 // The time list's scroll bar in a list of more rows than a 16-bit position holds: the
 // thumb takes the selection to the row it was dragged to.
+#include <filesystem>
+
 #include "mainwindow/tests/program_test_support.h"
 #include "mainwindow/time_view.h"
 #include "services/time_list.h"
@@ -13,6 +15,7 @@ class TimeViewScrollTest : public ProgramTest {};
 
 TEST_F(TimeViewScrollTest, TheThumbReachesRowsPast65535) {
   WriteIni();
+  std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));
   constexpr int kRows = 100001;
   for (int i = 0; i < kRows; ++i) {
