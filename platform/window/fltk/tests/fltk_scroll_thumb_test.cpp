@@ -37,20 +37,24 @@ TEST_F(ScrollThumbTest, DraggingTheThumbPastRow65535ReportsTheTrueRow) {
   }
   const Rect r = ScreenRectOfWindow(window);
   const int x = r.right - 8;
-  // The thumb starts under the bar's upper arrow; it is dragged to the bar's middle.
+  // The thumb starts under the bar's upper arrow; it is dragged most of the way down.
   XTestFakeMotionEvent(display_, -1, x, r.top + 22, 0);
   XTestFakeButtonEvent(display_, 1, True, 0);
   XFlush(display_);
-  for (int y = r.top + 30; y <= (r.top + r.bottom) / 2; y += 10) {
+  for (int y = r.top + 30; y <= r.top + (r.bottom - r.top) * 4 / 5; y += 10) {
     XTestFakeMotionEvent(display_, -1, x, y, 0);
-    XFlush(display_);
-    RunUntil([&] { return !tracked.empty(); });
+    XSync(display_, False);
+    // A hand moves a step at a time: each step is seen before the next.
+    for (int pass = 0; pass < 3; ++pass) {
+      PumpMessages();
+      GetBackend().WaitForEvents(0, 10);
+    }
   }
   XTestFakeButtonEvent(display_, 1, False, 0);
   XFlush(display_);
-  ASSERT_TRUE(RunUntil([&] { return !tracked.empty() && tracked.back() > kRows / 4; }))
-      << "last reported " << (tracked.empty() ? -1 : tracked.back());
-  // Halfway down a bar of 200,000 rows: near row 100,000, never a row wrapped at 65,536.
+  ASSERT_TRUE(RunUntil([&] { return !tracked.empty() && tracked.back() > kRows / 2; }))
+      << "last reported " << (tracked.empty() ? -1 : tracked.back()) << " of " << ::testing::PrintToString(tracked) << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  // Most of the way down a bar of 200,000 rows: past row 65,535, never a row wrapped at 65,536.
   EXPECT_GT(tracked.back(), 65535);
   EXPECT_LT(tracked.back(), kRows);
   EXPECT_TRUE(std::is_sorted(tracked.begin(), tracked.end())) << "a row went back while the thumb went down";
