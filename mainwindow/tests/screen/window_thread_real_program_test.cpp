@@ -131,7 +131,7 @@ TEST_F(WindowThreadRealProgramTest, TheClockGoesOnWhileAMenuIsLeftDown) {
   ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 500));
   // The menu's command still comes through.
   ASSERT_TRUE(program_.MenuCommandByClick(main, CmdAbout)) << program_.WalkFailure();
-  ASSERT_TRUE(program_.WaitForWindow("Ohjelmatietoja", 500)) << program_.TitleList();
+  ASSERT_TRUE(program_.WaitForWindow("Tulospalveluohjelman tietoja", 500)) << program_.TitleList();
   program_.Key(XK_Escape);
 }
 
