@@ -8,9 +8,11 @@
 #include "core/work_folder.h"
 #include "mainwindow/startup.h"
 #include "platform/codepage.h"
+#include "platform/ini.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "services/app_state.h"
+#include "services/settings.h"
 
 namespace tikora {
 
@@ -77,9 +79,14 @@ void OnDispatchFailure(const DispatchFailure& failure, bool* telling) {
   int saved = kNothingToRescue;
   std::string saveNote;
   if (main) {
+    const std::string own = GetWindowText(main);
     saved = EmergencySave(main, [&saveNote](const OperatorMessage& m) {
       saveNote = Utf8ToCp1252(m.caption + " " + m.text);
     });
+    // The session goes on with its own file: that stays the last competition, and the
+    // rescue is offered at the next start only if the work is still unsaved then.
+    if (saved >= 0 && saved != kNothingToRescue && own.size() >= 2 && own.back() != '\\' && own.back() != '/')
+      ProfileWriteString("Oletus", "File", own, IniPath());
   }
   AppendLog("Virhe:", (what + ": " + error).c_str());
   std::string told = "Toiminto keskeytyi virheeseen: " + what + "\n" + error + "\n\n";

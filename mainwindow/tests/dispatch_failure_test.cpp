@@ -61,6 +61,8 @@ TEST_F(DispatchFailureTest, ACommandThatThrowsIsSavedLoggedAndToldAndTheProgramG
   EXPECT_EQ(Event().CompetitorCount(), 2);
   EXPECT_EQ(GetWindowText(Main()), path);
   ASSERT_TRUE(std::filesystem::exists(dir.File("recovery.tmp")));
+  EXPECT_EQ(Ini("Oletus", "File"), path);  // still the competition's own file
+  EXPECT_EQ(Ini("Oletus", "Pelastus"), path);
 
   // The loop goes on: the next command is handled.
   int handled = 0;
