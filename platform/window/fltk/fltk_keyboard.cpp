@@ -123,7 +123,8 @@ bool AltMenu(Fl_Window* window) {
 
 int Dispatch(int event, Fl_Window* window) {
   // A click waits as a key does: behind the keys held and the messages earlier input posted.
-  if (IsPointerPress(event) && !replaying && waiting && (!Held().empty() || PendingMessages() > 0)) {
+  // Not in a menu or a list dropped down: its own loop runs until it has the click.
+  if (IsPointerPress(event) && !replaying && waiting && !Fl::grab() && (!Held().empty() || PendingMessages() > 0)) {
     HeldKey pointer;
     pointer.event = event;
     pointer.keysym = Fl::e_keysym;
