@@ -403,7 +403,7 @@ LResult ClassFollowDlgProc(Hwnd window, uint32_t message, WParam wParam, LParam 
     case WM_PAINT: PaintClassFollow(window, cls); return 1;
     case WM_LBUTTONDOWN: PostMessage(window, WM_COMMAND, CmdClassChanged, cls); return 1;
     case WM_VSCROLL:
-      Scroll(window, cls, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam)));
+      Scroll(window, cls, static_cast<int>(LowWord(wParam)), ScrollThumbPosition(wParam));
       return 1;
     case WM_KEYDOWN: OnKey(window, cls, static_cast<uint32_t>(wParam)); return 1;
     case WM_SIZE: {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/competition_file.h"
@@ -19,6 +20,7 @@
 #include "services/app_state.h"
 #include "services/operator_boxes.h"
 #include "mainwindow/session_end.h"
+#include "services/session_marker.h"
 #include "services/settings.h"
 #include "services/string_table.h"
 #include "services/time_list.h"
@@ -95,7 +97,10 @@ int SaveUnder(Hwnd window, const std::string& path) {
     // beside it starts again.
     Services().competitionSaved(path);
     // Everything is in a file the operator chose: a kill now leaves nothing to offer.
-    if (e.changeCounter.Value() == 0) MarkCompetitionSaved();
+    if (e.changeCounter.Value() == 0) {
+      MarkCompetitionSaved();
+      ForgetRescue();
+    }
   }
   return e.saveState;
 }
@@ -202,11 +207,29 @@ int SaveCompetitionAgain(Hwnd window) {
   return result;
 }
 
-int SaveCompetitionAs(Hwnd window) {
+bool EndsWithNoCase(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && Cp1252EqualNoCase(std::string_view(text).substr(text.size() - end.size()), end);
+}
+
+// The name a new name starts from. The program's own temporaries (the interim save
+// reopened, a ".tmp" opened by hand) are no competition's name: a competition saved
+// under "kisa2.tmp" would share its companion files with "kisa2.dat". In their place the
+// competition's own file the interim save was made from, else an empty name in the
+// folder of competitions.
+std::string ProposedSaveName(Hwnd window) {
   std::string path = GetWindowText(window);
   if (IsFolderTitle(path)) path.clear();
   if (path.size() < 4) path = ProfileGetString("Oletus", "File", "", IniPath());
-  if (path.size() < 2) path = StartPattern();
+  if (!EndsWithNoCase(path, ".tmp")) return path.size() < 2 ? StartPattern() : path;
+  if (EndsWithNoCase(path, "valitalletus.tmp")) {
+    const std::optional<std::string> own = UnsavedInterimSave();
+    if (own && own->size() >= 2 && !IsFolderTitle(*own) && !EndsWithNoCase(*own, ".tmp")) return *own;
+  }
+  return StartPattern();
+}
+
+int SaveCompetitionAs(Hwnd window) {
+  std::string path = ProposedSaveName(window);
   if (!AskFileName(window, 1, "dat", kSaveTitle, path, kSaveFilter)) return 0;
   const int result = SaveUnder(window, path);
   // Only a file that was written becomes the competition's name.

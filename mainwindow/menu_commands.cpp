@@ -192,7 +192,18 @@ void Say(const char* format, int count) {
   SetStatusText(text, 0);
 }
 
-LResult UncapitalizeNames() {
+// A rewrite of every competitor's name cannot be taken back: asked first, "Ei" by default.
+bool AskToRewriteAllNames(Hwnd window, const std::string& what) {
+  char count[32];
+  snprintf(count, sizeof count, "%d", Event().CompetitorCount());
+  const std::string text = what + "?\nKaikkien kilpailijoiden (" + count + ") nimet muuttuvat.";
+  if (MessageBox(window, text, "Varmistus", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return true;
+  SetStatusText(what + ": ei tehty", 0);
+  return false;
+}
+
+LResult UncapitalizeNames(Hwnd window) {
+  if (!AskToRewriteAllNames(window, "Isot kirjaimet nimist\xe4 pois")) return 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
     CapitalizeName(c.name.data(), static_cast<int>(c.name.size()));
@@ -211,8 +222,9 @@ void ConvertField(std::array<char, N>& field, bool toOem) {
   }
 }
 
-LResult ConvertCharset(int command) {
+LResult ConvertCharset(Hwnd window, int command) {
   const bool toOem = command == 1096;
+  if (!AskToRewriteAllNames(window, toOem ? "Muunna DOS-merkist\xf6\xf6n" : "Muunna Windows-merkist\xf6\xf6n")) return 0;
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     ConvertField(ClassAt(cls).name, toOem);
     MarkClassChanged(cls);
@@ -281,9 +293,9 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
     case 1081: return ReadExcelCsv(window, wParam);
     case 1085: return PrintToFile(window);
     case 1340: return PrintTimeListStatus();
-    case 40139: return UncapitalizeNames();
+    case 40139: return UncapitalizeNames(window);
     case 1096:
-    case 1098: return ConvertCharset(commandId);
+    case 1098: return ConvertCharset(window, commandId);
     case 40043: return SyncClocks(window);
     case CmdFetchNextArrival: return FetchArrivals(window);
     case CmdToggleJournal: return ToggleJournalWindow(window, lParam);

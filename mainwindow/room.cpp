@@ -1,6 +1,7 @@
 #include "mainwindow/room.h"
 
 #include "mainwindow/dialog_templates.h"
+#include "mainwindow/dispatch_failure.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
@@ -12,6 +13,9 @@ namespace tikora {
 
 void InstallShellRoom() {
   platform::RegisterDialogTemplates(MainWindowDialogTemplates);
+  // What a command, a dialog, a timer or a received block throws is saved, logged and
+  // told; the program goes on.
+  platform::SetDispatchFailureHandler(MakeDispatchFailureHandler());
   ShellHooksData& shell = InstalledShellHooks();
   shell.refreshTimeView = RefreshTimeViewWindow;
   shell.updateTimeScrollRange = UpdateTimeViewScrollRange;

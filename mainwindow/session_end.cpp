@@ -123,7 +123,9 @@ void SaveWhenDisplayLost() {
   const Hwnd window = MainWindow();
   if (!window) return;
   const int saved = EmergencySave(window, LogNotice);
-  AppendLog("N\xe4ytt\xf6yhteys katkesi:", saved >= 0 ? "kilpailu talletettu recovery.tmp" : "talletus ep\xe4onnistui");
+  AppendLog("N\xe4ytt\xf6yhteys katkesi:", saved == kNothingToRescue ? "ei tallentamattomia muutoksia"
+                                       : saved >= 0                  ? "kilpailu talletettu recovery.tmp"
+                                                                     : "talletus ep\xe4onnistui");
 }
 
 LResult OnSessionEnd(Hwnd window, uint32_t, WParam, LParam) {

@@ -284,6 +284,9 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
   if (CountTimeListRows() > 0 && !AskYesToDiscard(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
   if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
   MarkSessionClosed();
+  // A rescue written while the session went on (a command that failed) is not offered
+  // after a close the operator consented to.
+  ForgetRescue();
   CloseMainWindow(window);
   return 0;
 }
@@ -330,8 +333,19 @@ LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
   return 0;
 }
 
+bool HasUnsavedWork() {
+  const EventData& e = Event();
+  // Captured times count as work, as for the interim save: the list has no counter.
+  return e.saveState < 0 || e.changeCounter.Value() >= 1 || CountTimeListRows() > 0;
+}
+
+void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }
+
 int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   EventData& e = Event();
+  // Everything is in the competition's own file: there is nothing to rescue, and the next
+  // start must not say that the session ended without saving.
+  if (!HasUnsavedWork()) return kNothingToRescue;
   const std::string path = WorkFilePath("recovery.tmp");
   const std::string oldPath = GetWindowText(window);
   e.saveState = -static_cast<int32_t>(e.changeCounter.Value());

@@ -42,8 +42,14 @@ platform::LResult OnDestroy(platform::Hwnd window, uint32_t message, platform::W
 void CloseMainWindow(platform::Hwnd window);
 // Writes the competition to "recovery.tmp" in the working folder and makes it the last
 // opened competition ("Oletus" "File"); the changes still count as unsaved. A failure
-// goes to `notice`. SaveCompetitionFile's result.
+// goes to `notice`. SaveCompetitionFile's result, or kNothingToRescue when nothing was
+// unsaved (no file is written and the next start offers nothing).
+inline constexpr int kNothingToRescue = 1;
 int EmergencySave(platform::Hwnd window, const OperatorNotice& notice);
+// Unsaved changes, a save that an interim save stands in for, or captured times.
+bool HasUnsavedWork();
+// The rescue written by EmergencySave is no longer offered at the next start.
+void ForgetRescue();
 platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam);
 

@@ -69,7 +69,7 @@ TimePrecision PrecisionOf(const Competitor& c) {
 
 int SlotOf(int c) { return c >= 32 && c <= 127 ? c - 32 : 0; }
 
-// The 18-character prefix after "%3d: ".
+// The 18-character prefix after "%3d: " (one more for each digit past three).
 void WritePrefix(const TimeEntry* row, std::string& out) {
   // "%3u: " without the formatter: every captured time repaints a screenful of rows.
   char digits[16];
@@ -79,15 +79,19 @@ void WritePrefix(const TimeEntry* row, std::string& out) {
   out.append(digits, length);
   out += ": ";
   if (!row->InUse() || row->time <= 0) return;
-  if (out.size() < kPrefixLength) out.resize(kPrefixLength, ' ');
-  out[4] = row->source;
-  out[5] = ' ';
+  // A number wider than three digits moves the rest on by its extra digits: the letter
+  // written over the blank after the colon would otherwise take a digit or the colon.
+  const size_t shift = length > 3 ? length - 3 : 0;
+  const size_t prefixLength = kPrefixLength + shift;
+  if (out.size() < prefixLength) out.resize(prefixLength, ' ');
+  out[4 + shift] = row->source;
+  out[5 + shift] = ' ';
   const bool thousandths = row->flags & kEntryThousandths;
   const std::string t = TimeText(row->time, thousandths ? kPrecisionThousandths : kPrecisionHundredths);
-  const size_t at = thousandths ? 5 : 6;
-  for (size_t i = 0; i < t.size() && at + i < 17; ++i) out[at + i] = t[i];
+  const size_t at = (thousandths ? 5 : 6) + shift;
+  for (size_t i = 0; i < t.size() && at + i < 17 + shift; ++i) out[at + i] = t[i];
   static constexpr char kMarks[8] = {' ', '=', 'L', 'V', 'R', ' ', ' ', 'x'};
-  out[17] = kMarks[row->Use()];
+  out[17 + shift] = kMarks[row->Use()];
 }
 
 std::string Finish(std::string text) {

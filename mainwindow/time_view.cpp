@@ -409,7 +409,7 @@ LResult OnVScroll(Hwnd window, WParam wParam) {
     case SB_THUMBPOSITION: {
       // The bar's position is the selected row: the thumb takes the selection with it,
       // and the view keeps the selection where it was on the screen.
-      const int target = std::clamp(static_cast<int>(HighWord(wParam)), 0, std::max(0, rows - 1));
+      const int target = std::clamp(ScrollThumbPosition(wParam), 0, std::max(0, rows - 1));
       view.firstShown = std::clamp(target - view.selectedOffset, 0, std::max(0, rows - view.rowsShown));
       view.selectedOffset = target - view.firstShown;
       RefreshTimeView(window);

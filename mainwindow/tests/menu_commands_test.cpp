@@ -64,10 +64,44 @@ TEST_F(MenuCommandsTest, AboutBoxShowsTheVersionMemoryAndSystem) {
 
 TEST_F(MenuCommandsTest, CharsetConversionThereAndBackKeepsTheNames) {
   const std::string before(CompetitorAt(4).name.data(), 32);
+  ScriptMessageBox("", "Varmistus", IDYES);
   Command(1096);
   EXPECT_NE(std::string(CompetitorAt(4).name.data(), 32), before);
+  ScriptMessageBox("", "Varmistus", IDYES);
   Command(1098);
   EXPECT_EQ(std::string(CompetitorAt(4).name.data(), 32), before);
+}
+
+// The commands that rewrite every name ask first, "Ei" by default: Enter, or "Ei", keeps
+// every name and club as it was, and the status bar says nothing was done.
+TEST_F(MenuCommandsTest, RewritingEveryNameIsAskedFirstAndEnterKeepsThem) {
+  FillField(CompetitorAt(0).club.data(), 36, "Kipin\xe4 & <Co>");
+  FillField(CompetitorAt(4).name.data(), 32, "VIRTANEN \xc4IJ\xc4");
+  struct Case {
+    int command;
+    int answer;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {40139, kAnswerEnter, "Isot kirjaimet nimist\xe4 pois"},
+      {40139, IDNO, "Isot kirjaimet nimist\xe4 pois"},
+      {1096, kAnswerEnter, "Muunna DOS-merkist\xf6\xf6n"},
+      {1098, IDNO, "Muunna Windows-merkist\xf6\xf6n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const size_t shown = ShownMessageBoxes().size();
+    ScriptMessageBox("", "Varmistus", c.answer);
+    Command(c.command);
+    ASSERT_EQ(ShownMessageBoxes().size(), shown + 1);
+    const MessageBoxRequest& box = ShownMessageBoxes().back();
+    EXPECT_EQ(box.text.rfind(c.asked, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("(6)"), std::string::npos) << box.text;
+    EXPECT_EQ(MessageBoxDefaultButton(box.type), IDNO);
+    EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "Kipin\xe4 & <Co>");
+    EXPECT_EQ(TrimmedField(CompetitorAt(4).name.data(), 32), "VIRTANEN \xc4IJ\xc4");
+    EXPECT_EQ(StatusBarGetText(AppState().statusBar, 0), std::string(c.asked) + ": ei tehty");
+  }
 }
 
 
@@ -249,6 +283,7 @@ TEST_F(MenuCommandsTest, DirectHandlers) {
   const std::vector<Case> cases = {
       {"40139 writes names and clubs as words with capitals", 40139,
        [] {
+         ScriptMessageBox("", "Varmistus", IDYES);
          FillField(CompetitorAt(0).name.data(), 32, "VIRTANEN mATTI");
          FillField(CompetitorAt(0).club.data(), 36, "ounasvaaran HIIHTOSEURA");
          return LParam{0};
@@ -366,9 +401,10 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
     const char* told;
   };
   const std::vector<Case> cases = {
-      {1096, {}, "Nimet muunnettu DOS-merkist\xf6\xf6n: 6 kilpailijaa"},
-      {1098, {}, "Nimet muunnettu Windows-merkist\xf6\xf6n: 6 kilpailijaa"},
-      {40139, {}, "Isot kirjaimet poistettu nimist\xe4: 6 kilpailijaa"},
+      // The rewrites of every name are asked first.
+      {1096, [] { ScriptMessageBox("", "Varmistus", IDYES); }, "Nimet muunnettu DOS-merkist\xf6\xf6n: 6 kilpailijaa"},
+      {1098, [] { ScriptMessageBox("", "Varmistus", IDYES); }, "Nimet muunnettu Windows-merkist\xf6\xf6n: 6 kilpailijaa"},
+      {40139, [] { ScriptMessageBox("", "Varmistus", IDYES); }, "Isot kirjaimet poistettu nimist\xe4: 6 kilpailijaa"},
       {40289, {}, "Tapahtumaloki ei ole auki"},
       // The time list is empty: no time is selected.
       {1282, {}, "L\xe4ht\xf6" "ajaksi: ei valittua aikaa"},
@@ -438,7 +474,9 @@ TEST_F(MenuCommandsTest, CommandsWithoutAWindowTellWhatTheyDidInTheStatusBar) {
   EXPECT_EQ(std::string(ClassAt(3).code.data(), 3), "N40");
   EXPECT_EQ(std::string(ClassAt(4).code.data(), 3), "M40");
   EXPECT_EQ(CompetitorAt(FindCompetitorByBib(41, 0)).classIndex, 3);
-  EXPECT_EQ(ShownMessageBoxes().size(), 0u) << "nothing to answer";
+  // Nothing to answer but the questions before every name is rewritten.
+  ASSERT_EQ(ShownMessageBoxes().size(), 3u);
+  for (const MessageBoxRequest& box : ShownMessageBoxes()) EXPECT_EQ(box.caption, "Varmistus") << box.text;
 }
 
 TEST_F(MenuCommandsTest, PrintingTheTimeListAndSwitchingToAFile) {

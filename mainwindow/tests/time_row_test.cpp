@@ -120,6 +120,34 @@ TEST_F(TimeRowTest, PrintedRowWritesEveryColumnAndMarksOutCompetitors) {
   EXPECT_EQ(field, "16.40,0");
 }
 
+// The number, its colon, the source letter, the time and its mark all stay whole however
+// many digits the number has: a wider number moves the rest on.
+TEST_F(TimeRowTest, RowNumbersOfEveryWidthKeepTheirDigitsColonAndLetter) {
+  Event().Reset(100, 10);
+  struct Case {
+    uint32_t sequence;
+    bool thousandths;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {7, false, "  7:0 10.16.40,00="},
+      {999, false, "999:0 10.16.40,00="},
+      {1234, false, "1234:0 10.16.40,00="},
+      {19984, false, "19984:0 10.16.40,00="},
+      {123456, true, "123456:010.16.40,000="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    TimeEntry* row = InsertTimeEntry(c.thousandths ? 37000000 : 3700000, c.thousandths);
+    row->source = '0';
+    row->sequence = c.sequence;
+    row->SetUse(1);
+    std::string text;
+    FormatTimeListEntry(row, text);
+    EXPECT_EQ(text, c.shown);
+  }
+}
+
 TEST_F(TimeRowTest, DisplayDialogEditsColumnsAndAsksBeforeLeavingUnsaved) {
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));

@@ -200,26 +200,33 @@ LParam DialogBox(Hwnd owner, const DialogTemplate& t, DialogProc proc, LParam in
   if (owner) EnableWindow(owner, false);
   Hwnd previousFocus = GetFocus();
   Hwnd previousActive = GetActiveWindow();
-  SetActiveWindow(h);
-  Initialise(h, initParam);
-  if (Window* w = Find(h)) {
-    w->visible = true;
-    w->style |= WS_VISIBLE;
-    detail::Changed(*w);
-  }
-  auto ended = [h] {
-    Window* w = Find(h);
-    return !w || !w->dialog || w->dialog->ended;
+  // The owner takes input again however the dialog ends, also when its procedure threw.
+  auto restore = [&] {
+    if (IsWindow(h)) DestroyWindow(h);
+    if (owner && ownerWasEnabled) EnableWindow(owner, true);
+    if (IsWindow(previousActive)) SetActiveWindow(previousActive);
+    if (IsWindow(previousFocus)) SetFocus(previousFocus);
   };
-  bool finished = RunNestedLoop(h, ended);
+  SetActiveWindow(h);
   LParam result = -1;
-  if (Window* w = Find(h)) {
-    result = finished && w->dialog ? w->dialog->result : -1;
-    DestroyWindow(h);
+  try {
+    Initialise(h, initParam);
+    if (Window* w = Find(h)) {
+      w->visible = true;
+      w->style |= WS_VISIBLE;
+      detail::Changed(*w);
+    }
+    auto ended = [h] {
+      Window* w = Find(h);
+      return !w || !w->dialog || w->dialog->ended;
+    };
+    bool finished = RunNestedLoop(h, ended);
+    if (Window* w = Find(h)) result = finished && w->dialog ? w->dialog->result : -1;
+  } catch (...) {
+    restore();
+    throw;
   }
-  if (owner && ownerWasEnabled) EnableWindow(owner, true);
-  if (IsWindow(previousActive)) SetActiveWindow(previousActive);
-  if (IsWindow(previousFocus)) SetFocus(previousFocus);
+  restore();
   return result;
 }
 

@@ -64,7 +64,8 @@ class HeadlessBackend : public Backend {
       }
       auto step = std::move(it->step);
       steps.erase(it);
-      step(modal);
+      // The operator's input in the dialog, dispatched as the screen's input is.
+      RunGuarded("input", [&] { step(modal); });
       return true;
     }
     // The program's own loop waits for a post from another thread, or for a timer of

@@ -80,6 +80,14 @@ constexpr uint32_t SB_PAGEDOWN = 3;
 constexpr uint32_t SB_THUMBPOSITION = 4;
 constexpr uint32_t SB_THUMBTRACK = 5;
 constexpr uint32_t SB_ENDSCROLL = 8;
+// A scroll request with the thumb's position above the request in the low word. The
+// position has the 32 bits of a scroll range, not the 16 of a high word: a list of more
+// than 65,535 rows is dragged to its true row. Positions below 65,536 read the same
+// through HighWord.
+constexpr WParam MakeScrollWParam(uint32_t request, int position) {
+  return static_cast<WParam>(request & 0xFFFF) | (static_cast<WParam>(static_cast<uint32_t>(position)) << 16);
+}
+constexpr int ScrollThumbPosition(WParam wParam) { return static_cast<int>(static_cast<uint32_t>(wParam >> 16)); }
 
 // Command notifications (high word of wParam of WM_COMMAND).
 constexpr uint32_t BN_CLICKED = 0;

@@ -100,23 +100,32 @@ int PropertySheet(const PropertySheetHeader& header) {
   Hwnd previousFocus = GetFocus();
   SetActiveWindow(sheet);
   int start = std::clamp(header.startPage, 0, static_cast<int>(header.pages.size()) - 1);
+  // The owner takes input again however the sheet ends, also when a page threw.
+  auto restore = [&] {
+    if (IsWindow(sheet)) DestroyWindow(sheet);
+    if (header.owner && ownerWasEnabled) EnableWindow(header.owner, true);
+    if (IsWindow(header.owner)) SetActiveWindow(header.owner);
+    if (IsWindow(previousFocus)) SetFocus(previousFocus);
+  };
   int result = -1;
-  if (Activate(sheet, start)) {
-    auto ended = [sheet] {
-      SheetState* s = Sheet(sheet);
-      return !s || s->ended;
-    };
-    bool finished = RunNestedLoop(sheet, ended);
-    if (SheetState* s = Sheet(sheet)) {
-      result = finished ? s->result : (s->applied ? 1 : 0);
-    } else {
-      result = 0;
+  try {
+    if (Activate(sheet, start)) {
+      auto ended = [sheet] {
+        SheetState* s = Sheet(sheet);
+        return !s || s->ended;
+      };
+      bool finished = RunNestedLoop(sheet, ended);
+      if (SheetState* s = Sheet(sheet)) {
+        result = finished ? s->result : (s->applied ? 1 : 0);
+      } else {
+        result = 0;
+      }
     }
+  } catch (...) {
+    restore();
+    throw;
   }
-  if (IsWindow(sheet)) DestroyWindow(sheet);
-  if (header.owner && ownerWasEnabled) EnableWindow(header.owner, true);
-  if (IsWindow(header.owner)) SetActiveWindow(header.owner);
-  if (IsWindow(previousFocus)) SetFocus(previousFocus);
+  restore();
   return result;
 }
 

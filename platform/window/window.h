@@ -98,6 +98,25 @@ using FailureHook = std::function<void(const std::string&)>;
 void SetFailureHook(FailureHook hook);
 void ReportFailure(const std::string& what);
 
+// No exception ends the program: what a window procedure throws is caught where the loop
+// dispatches (a posted message, a timer, a paint, the operator's input), and the loop
+// goes on. The handler hears what was being done: the outermost message the exception
+// passed through (message 0 when it passed none) and where the loop was.
+struct DispatchFailure {
+  const char* source = "";  // "posted message", "timer", "paint", "input"
+  Hwnd hwnd = 0;
+  uint32_t message = 0;
+  WParam wParam = 0;
+  LParam lParam = 0;
+  std::string error;  // the exception's what()
+};
+using DispatchFailureHandler = std::function<void(const DispatchFailure&)>;
+// Without a handler the failure goes to ReportFailure.
+// Returns the handler it replaces.
+DispatchFailureHandler SetDispatchFailureHandler(DispatchFailureHandler handler);
+// Runs one piece of the backend's input handling under that catch; false when it threw.
+bool RunGuarded(const char* source, const std::function<void()>& work);
+
 // Windows.
 Hwnd CreateWindowFrom(const WindowDescription& description);
 bool DestroyWindow(Hwnd hwnd);
@@ -151,6 +170,8 @@ int PumpMessages();
 int RunMessageLoop();
 // Number of posted messages waiting.
 size_t PendingMessages();
+// Milliseconds until the next timer is due (0 when one is due now), -1 with no timer.
+int64_t MsUntilNextTimer();
 // Handles events until `done` is true; false when nothing more could arrive (the
 // backend reported it) before that.
 bool RunNestedLoop(Hwnd modal, const std::function<bool()>& done);

@@ -2,6 +2,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "platform/clock.h"
@@ -78,6 +80,68 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace detail
 
 void SetFailureHook(FailureHook hook) { detail::Hook() = std::move(hook); }
+
+namespace {
+
+DispatchFailureHandler& FailureHandler() {
+  static DispatchFailureHandler handler;
+  return handler;
+}
+
+// The outermost message the exception now on its way has passed through.
+DispatchFailure& Thrown() {
+  static DispatchFailure thrown;
+  return thrown;
+}
+
+void NoteThrownThrough(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  DispatchFailure& t = Thrown();
+  t.hwnd = hwnd;
+  t.message = message;
+  t.wParam = wParam;
+  t.lParam = lParam;
+}
+
+void TellDispatchFailure(const char* source, std::string error) {
+  DispatchFailure failure = std::exchange(Thrown(), DispatchFailure{});
+  failure.source = source;
+  failure.error = std::move(error);
+  if (!FailureHandler()) {
+    ReportFailure(std::string("exception in a ") + source + " (message " + std::to_string(failure.message) +
+                  ", wParam " + std::to_string(failure.wParam) + "): " + failure.error);
+    return;
+  }
+  // The handler's own failure must not end the program either.
+  try {
+    FailureHandler()(failure);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window system: telling a failure failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "window system: telling a failure failed\n");
+  }
+}
+
+template <typename Work>
+bool Guarded(const char* source, Work&& work) {
+  Thrown() = DispatchFailure{};
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    TellDispatchFailure(source, e.what());
+  } catch (...) {
+    TellDispatchFailure(source, "unknown exception");
+  }
+  return false;
+}
+
+}  // namespace
+
+DispatchFailureHandler SetDispatchFailureHandler(DispatchFailureHandler handler) {
+  return std::exchange(FailureHandler(), std::move(handler));
+}
+
+bool RunGuarded(const char* source, const std::function<void()>& work) { return Guarded(source, work); }
 
 void ReportFailure(const std::string& what) {
   if (detail::Hook()) {
@@ -431,12 +495,18 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   assert(IsGuiThread());
   Window* w = Find(hwnd);
   if (!w) return 0;
-  if (w->kind == WindowKind::Dialog) return SendDialogMessage(hwnd, message, wParam, lParam);
-  if (w->proc) {
-    WindowProc proc = w->proc;  // the procedure may replace itself or destroy the window
-    return proc(hwnd, message, wParam, lParam);
+  try {
+    if (w->kind == WindowKind::Dialog) return SendDialogMessage(hwnd, message, wParam, lParam);
+    if (w->proc) {
+      WindowProc proc = w->proc;  // the procedure may replace itself or destroy the window
+      return proc(hwnd, message, wParam, lParam);
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  } catch (...) {
+    // Each level notes itself on the way out: the last is what the loop dispatched.
+    NoteThrownThrough(hwnd, message, wParam, lParam);
+    throw;
   }
-  return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 namespace {
@@ -506,8 +576,14 @@ void Dispatch(detail::QueuedMessage& m) {
   }
   size_t slot = s.inFlight.size();
   s.inFlight.push_back(std::move(m.payload));
-  SendMessage(m.hwnd, m.message, m.wParam, m.lParam);
-  // Frees the payload unless the handler took it (nested loops have popped theirs).
+  // Frees the payload unless the handler took it (nested loops have popped theirs), also
+  // when the handler threw.
+  try {
+    SendMessage(m.hwnd, m.message, m.wParam, m.lParam);
+  } catch (...) {
+    if (s.inFlight.size() > slot) s.inFlight.resize(slot);
+    throw;
+  }
   if (s.inFlight.size() > slot) s.inFlight.resize(slot);
 }
 
@@ -552,12 +628,16 @@ bool PumpOne() {
   detail::QueuedMessage m;
   bool quit = false;
   if (TakeQueued(&m, &quit)) {
-    Dispatch(m);
+    Guarded("posted message", [&m] { Dispatch(m); });
     return true;
   }
   if (quit) return false;
-  if (PaintOne()) return true;
-  return FireTimer();
+  bool painted = false;
+  Guarded("paint", [&painted] { painted = PaintOne(); });
+  if (painted) return true;
+  bool fired = false;
+  Guarded("timer", [&fired] { fired = FireTimer(); });
+  return fired;
 }
 
 int PumpMessages() {
@@ -592,6 +672,8 @@ bool TakeQuit(int* code) {
 }
 
 }  // namespace
+
+int64_t MsUntilNextTimer() { return NextTimerWait(); }
 
 int RunMessageLoop() {
   int code = 0;

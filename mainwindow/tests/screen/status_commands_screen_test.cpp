@@ -105,6 +105,13 @@ TEST_F(StatusCommandsScreenTest, CommandsWithoutAWindowShowWhatTheyDid) {
     const std::vector<bool> before = StatusText(main);
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(program_.MenuCommandByClick(main, c.command)) << program_.TitleList();
+    // The rewrites of every name ask first ("Ei" the default): "Kyllä" is clicked.
+    if (c.command == 1096 || c.command == 1098 || c.command == 40139) {
+      XWindow box = program_.WaitForWindow("Varmistus", 250);
+      ASSERT_TRUE(box) << "command " << c.command << " did not ask; " << program_.TitleList();
+      program_.ClickBoxButton(box, 0, 2);
+      ASSERT_TRUE(program_.WaitForWindowGone("Varmistus"));
+    }
     const bool changed = program_.WaitUntil([&] { return StatusText(main) != before; }, 150);
     // The closed menu's place is painted again before the picture.
     program_.WaitUntil([] { return false; }, 10);

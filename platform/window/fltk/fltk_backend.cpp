@@ -47,7 +47,9 @@ class FltkBackend : public Backend {
   // A reset of the window system replaces the backend after it forgot its windows.
   ~FltkBackend() override { MirrorClear(); }
 
-  void Wake() override { Fl::awake(); }
+  void Wake() override {
+    if (!WakeMenuLoop()) Fl::awake();
+  }
 
   bool WaitForEvents(Hwnd, int64_t timeoutMs) override {
     Refresh();

@@ -235,7 +235,11 @@ int ShowPopupMenu(Hmenu menu, Point at) {
   // popup() places the menu relative to the window of the last event.
   int x = at.x - (Fl::event_x_root() - Fl::event_x());
   int y = at.y - (Fl::event_y_root() - Fl::event_y());
-  const Fl_Menu_Item* chosen = items.front().popup(x, y);
+  const Fl_Menu_Item* chosen = nullptr;
+  {
+    MenuLoopScope menuDown;
+    chosen = items.front().popup(x, y);
+  }
   if (!chosen || (chosen->flags & FL_SUBMENU)) return 0;
   return static_cast<int>(reinterpret_cast<intptr_t>(chosen->user_data_));
 }

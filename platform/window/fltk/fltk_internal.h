@@ -77,6 +77,27 @@ bool ShowColourWindow(ColourRequest& request);
 bool ShowFontWindow(FontRequest& request);
 int ShowPopupMenu(Hmenu menu, Point at);
 
+// Held while FLTK runs a menu's own loop (fltk_menu_loop.cpp): the layer's posted
+// messages and timers are handled from inside it.
+class MenuLoopScope {
+ public:
+  MenuLoopScope();
+  ~MenuLoopScope();
+  MenuLoopScope(const MenuLoopScope&) = delete;
+  MenuLoopScope& operator=(const MenuLoopScope&) = delete;
+
+ private:
+  bool layerWaited_;
+};
+// Wakes a menu's loop to handle a post; false when no menu is down.
+bool WakeMenuLoop();
+// A modal window is about to show while a menu is down: the menu closes first, choosing
+// nothing, so that the modal window has the operator's input.
+void CloseMenusForModal();
+// A destroyed window's widget while a menu is down: the menus close and the widget is
+// deleted once the menu's loop has ended (true); false when no menu is down.
+bool DeleteAfterMenus(Fl_Widget* widget);
+
 // The mirror of the layer's windows.
 void MirrorChanged(Hwnd hwnd);
 void MirrorDestroyed(Hwnd hwnd);
@@ -105,6 +126,7 @@ Hwnd MirrorHwndOf(Fl_Widget* widget);  // 0 for a widget of the backend's own
 // by ReplayHeldKey once the queue is empty.
 void StartKeyboardRouting();
 void SetLayerWaiting(bool on);
+bool LayerWaiting();
 bool ReplayHeldKey();  // false when none was held
 // Gives a widget FLTK's focus without it reading the last key as the way it came.
 void FocusQuietly(Fl_Widget* widget);

@@ -1,6 +1,6 @@
 // Keys from the X server go where the layer has its focus, in the order the system the
 // program came from hands them out: a key waits until the messages that earlier keys
-// posted have been handled. A digit typed in the main window opens a dialog from its
+// posted have been handled, and a click waits the same way, behind the keys before it. A digit typed in the main window opens a dialog from its
 // WM_CHAR; the digits typed right after it belong in that dialog's field, not in the
 // main window where the server delivered them. The X focus does not decide either: with
 // no window manager it stays where the pointer is.
@@ -18,12 +18,28 @@ namespace tikora::platform::fltkui {
 
 namespace {
 
+// A key, or a pointer event: a click waits as a key does, so that each is handled in the
+// order it came.
 struct HeldKey {
+  int event = FL_KEYBOARD;
   int keysym = 0;
   int originalKeysym = 0;
   int state = 0;
   std::string text;
+  Fl_Window* window = nullptr;  // a pointer event's window
+  int x = 0, y = 0, xRoot = 0, yRoot = 0, clicks = 0, isClick = 0, dx = 0, dy = 0;
 };
+
+bool IsPointerPress(int event) {
+  return event == FL_PUSH || event == FL_RELEASE || event == FL_DRAG || event == FL_MOUSEWHEEL;
+}
+
+bool StillShown(Fl_Window* window) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w == window) return window->shown();
+  }
+  return false;
+}
 
 std::deque<HeldKey>& Held() {
   static std::deque<HeldKey> held;
@@ -106,6 +122,25 @@ bool AltMenu(Fl_Window* window) {
 }
 
 int Dispatch(int event, Fl_Window* window) {
+  // A click waits as a key does: behind the keys held and the messages earlier input posted.
+  // Not in a menu or a list dropped down: its own loop runs until it has the click.
+  if (IsPointerPress(event) && !replaying && waiting && !Fl::grab() && (!Held().empty() || PendingMessages() > 0)) {
+    HeldKey pointer;
+    pointer.event = event;
+    pointer.keysym = Fl::e_keysym;
+    pointer.state = Fl::e_state;
+    pointer.window = window;
+    pointer.x = Fl::e_x;
+    pointer.y = Fl::e_y;
+    pointer.xRoot = Fl::e_x_root;
+    pointer.yRoot = Fl::e_y_root;
+    pointer.clicks = Fl::e_clicks;
+    pointer.isClick = Fl::e_is_click;
+    pointer.dx = Fl::e_dx;
+    pointer.dy = Fl::e_dy;
+    Held().push_back(std::move(pointer));
+    return 1;
+  }
   // Not in a box of the backend's own (a chooser), which is no sheet's.
   if (event == FL_KEYBOARD && !replaying && !OwnBox() && SheetKey()) return 1;
   if (event == FL_KEYBOARD && !replaying) {
@@ -123,7 +158,11 @@ int Dispatch(int event, Fl_Window* window) {
     // A key the server gave to another window while a box of our own is up is the box's.
     if (Fl_Window* box = OwnBox()) window = box;
   }
-  return Fl::handle_(event, window);
+  // What a widget's callback set off (a click, a key) is one dispatch of the loop: what it
+  // throws ends that, not the program.
+  int handled = 1;
+  RunGuarded("input", [&] { handled = Fl::handle_(event, window); });
+  return handled;
 }
 
 // A key the server sent to a window of ours that is gone by the time it is read (a box
@@ -150,12 +189,32 @@ void StartKeyboardRouting() {
 
 void SetLayerWaiting(bool on) { waiting = on; }
 
+bool LayerWaiting() { return waiting; }
+
 bool ReplayHeldKey() {
   if (Held().empty()) return false;
   // FLTK reads the event's text through a pointer that must outlive the handling.
   static std::string text;
   HeldKey key = std::move(Held().front());
   Held().pop_front();
+  if (key.event != FL_KEYBOARD) {
+    // A window gone since takes no click.
+    if (!key.window || !StillShown(key.window)) return true;
+    Fl::e_keysym = key.keysym;
+    Fl::e_state = key.state;
+    Fl::e_x = key.x;
+    Fl::e_y = key.y;
+    Fl::e_x_root = key.xRoot;
+    Fl::e_y_root = key.yRoot;
+    Fl::e_clicks = key.clicks;
+    Fl::e_is_click = key.isClick;
+    Fl::e_dx = key.dx;
+    Fl::e_dy = key.dy;
+    replaying = true;
+    RunGuarded("input", [&key] { Fl::handle_(key.event, key.window); });
+    replaying = false;
+    return true;
+  }
   text = std::move(key.text);
   Fl::e_keysym = key.keysym;
   Fl::e_original_keysym = key.originalKeysym;
@@ -168,7 +227,7 @@ bool ReplayHeldKey() {
   if (AltMenu(window)) return true;
   RouteFocus(window);
   replaying = true;
-  Fl::handle_(FL_KEYBOARD, window);
+  RunGuarded("input", [window] { Fl::handle_(FL_KEYBOARD, window); });
   replaying = false;
   return true;
 }

@@ -1002,7 +1002,10 @@ class MenuBarWidget : public Fl_Menu_Bar {
     this->menu(items_.data());
   }
   int handle(int event) override {
-    if (event == FL_PUSH || event == FL_SHORTCUT) Rebuild();
+    if (event != FL_PUSH && event != FL_SHORTCUT) return Fl_Menu_Bar::handle(event);
+    Rebuild();
+    // Either may drop a menu down and run its loop until it closes.
+    MenuLoopScope menuDown;
     return Fl_Menu_Bar::handle(event);
   }
   // Alt and the letter marked with '&' in a menu's title opens that menu; FLTK walks it
@@ -1026,7 +1029,12 @@ class MenuBarWidget : public Fl_Menu_Bar {
       }
     }
     if (!title) return false;
-    picked(menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1));
+    const Fl_Menu_Item* chosen = nullptr;
+    {
+      MenuLoopScope menuDown;
+      chosen = menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1);
+    }
+    picked(chosen);
     return true;
   }
 
@@ -1324,7 +1332,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
     } else {
       code = delta > 0 ? SB_PAGEDOWN : SB_PAGEUP;
     }
-    SendMessage(hwnd, WM_VSCROLL, MakeWParam(code, static_cast<uint32_t>(std::max(0, to))), 0);
+    SendMessage(hwnd, WM_VSCROLL, MakeScrollWParam(code, std::max(0, to)), 0);
     // The window decides where it went.
     if (Window* w = Find(hwnd)) ShowScrollPosition(*w);
   }
@@ -1588,7 +1596,7 @@ void MirrorDestroyed(Hwnd hwnd) {
   // The widget may be inside its own callback: it goes when FLTK is done with it.
   if (Fl_Group* parent = widget->parent()) parent->remove(widget);
   widget->hide();
-  Fl::delete_widget(widget);
+  if (!DeleteAfterMenus(widget)) Fl::delete_widget(widget);
   if (lastFocus == hwnd) lastFocus = 0;
   if (lastActive == hwnd) lastActive = 0;
 }

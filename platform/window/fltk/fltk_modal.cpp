@@ -71,6 +71,7 @@ bool UnderModal(Fl_Window* window) {
 }
 
 void ShowModal(Fl_Window* window, Fl_Window* owner, Fl_Widget* focus) {
+  CloseMenusForModal();
   // FLTK makes a new modal window transient for the first window of its list: the
   // newest modal window up, else the owner, else the active one.
   Fl_Window* over = TopModal();

@@ -1,0 +1,79 @@
+// "Siirrä talteen toiselle nimelle" proposes the competition's own name: never one of
+// the program's temporaries, whose companion files a ".tmp" competition would share.
+#include <filesystem>
+
+#include "core/work_folder.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/window/message_box.h"
+#include "services/capture.h"
+#include "services/session_marker.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+class SaveAsNameTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteIni();
+    std::filesystem::current_path(dir.path());
+  }
+};
+
+TEST_F(SaveAsNameTest, AfterTheInterimSaveIsReopenedTheOwnNameIsProposedWithDat) {
+  const std::string own = MakeCompetitionFile(false, "kisa2.dat");
+  WriteIni();
+  ASSERT_TRUE(Start(own));
+  MarkCompetitorChanged(0);
+  ASSERT_GE(InterimSave(Main()), 0);  // F2 with unsaved work
+  ScriptMessageBox("", "Varmistus", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+  ASSERT_EQ(GetWindowText(Main()), WorkFilePath("valitalletus.tmp"));
+
+  std::string proposed;
+  ScriptFileDialog("", [&proposed](const FileDialogRequest& r) { proposed = r.fileName; });
+  SendMessage(Main(), WM_COMMAND, kCmdSaveAs, 0);
+  EXPECT_EQ(proposed, own);
+}
+
+TEST_F(SaveAsNameTest, ATemporaryTitleIsNeverProposed) {
+  WriteIni();
+  ASSERT_TRUE(Start(""));
+  std::string folderPattern = WorkFolder();
+  if (folderPattern.back() != '\\' && folderPattern.back() != '/') folderPattern += '\\';
+  folderPattern += "*.dat";
+  struct Case {
+    const char* what;
+    std::string title;
+    std::string interimOf;  // the competition the interim save was made from; "" none
+    std::string proposed;
+  };
+  const Case cases[] = {
+      {"a competition file", dir.File("kisa.dat"), "", dir.File("kisa.dat")},
+      {"the interim save of kisa2", WorkFilePath("valitalletus.tmp"), dir.File("kisa2.dat"), dir.File("kisa2.dat")},
+      {"the interim save of nothing known", WorkFilePath("valitalletus.tmp"), "", folderPattern},
+      {"an interim save of the interim save", WorkFilePath("valitalletus.tmp"), WorkFilePath("valitalletus.tmp"),
+       folderPattern},
+      {"a rescue", WorkFilePath("recovery.tmp"), "", folderPattern},
+      {"a .TMP opened by hand", dir.File("KISA3.TMP"), "", folderPattern},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWindowText(Main(), c.title);
+    if (c.interimOf.empty())
+      MarkSessionOpen();
+    else
+      MarkInterimSaveUnsaved(c.interimOf);
+    std::string proposed;
+    ScriptFileDialog("", [&proposed](const FileDialogRequest& r) { proposed = r.fileName; });
+    SendMessage(Main(), WM_COMMAND, kCmdSaveAs, 0);
+    EXPECT_EQ(proposed, c.proposed);
+  }
+}
+
+}  // namespace
+}  // namespace tikora
