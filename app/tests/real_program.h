@@ -581,6 +581,11 @@ class RealProgram {
     const int title = found.title;
     const std::vector<std::pair<int, int>>& path = found.steps;  // (index among shown items, shown items)
     if (title < 0) return false;
+    // A menu closed just before may still be let go of by a slow program (one under the
+    // sanitizers beside other tests): a click on the bar before no menu is left and the
+    // main window has been drawn again goes unanswered.
+    WaitUntil([&] { return OpenPopups() == 0; }, 500);
+    WaitUntilPainted(main, 250);
     Focus(main);
     // The pointer comes to the title first: a tooltip elsewhere goes, and the press
     // lands where the program expects it.
