@@ -634,6 +634,9 @@ class RealProgram {
       Key(XK_Escape);
       return false;
     }
+    // The chosen command is handled once the menu has gone; what the test does next (a
+    // menu opened again to see a check mark) waits until the main window is drawn again.
+    if (!shot) WaitUntilPainted(main, 250);
     return true;
   }
   std::string walkFailure_;
