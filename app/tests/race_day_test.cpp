@@ -160,7 +160,7 @@ class RaceDay : public ::testing::Test {
     if (!notes.empty()) {
       std::string all;
       for (const auto& n : notes) all += "\n  " + n;
-      GTEST_SKIP() << "steps the program does not let an operator finish today:" << all;
+      ADD_FAILURE() << "steps the program does not let an operator finish:" << all;
     }
   }
 

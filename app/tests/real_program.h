@@ -581,6 +581,11 @@ class RealProgram {
     const int title = found.title;
     const std::vector<std::pair<int, int>>& path = found.steps;  // (index among shown items, shown items)
     if (title < 0) return false;
+    // A menu closed just before may still be let go of by a slow program (one under the
+    // sanitizers beside other tests): a click on the bar before no menu is left and the
+    // main window has been drawn again goes unanswered.
+    WaitUntil([&] { return OpenPopups() == 0; }, 500);
+    WaitUntilPainted(main, 250);
     Focus(main);
     // The pointer comes to the title first: a tooltip elsewhere goes, and the press
     // lands where the program expects it.
@@ -629,6 +634,9 @@ class RealProgram {
       Key(XK_Escape);
       return false;
     }
+    // The chosen command is handled once the menu has gone; what the test does next (a
+    // menu opened again to see a check mark) waits until the main window is drawn again.
+    if (!shot) WaitUntilPainted(main, 250);
     return true;
   }
   std::string walkFailure_;

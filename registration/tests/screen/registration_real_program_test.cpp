@@ -202,7 +202,7 @@ TEST_F(RegistrationRealProgramTest, AClassAndARelayClassAreMadeInTheClassWindowA
   });
   if (HasFatalFailure()) return;
   // Sarjat / Sarjatiedot
-  if (!Menu(XK_s, 1)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_s, 1)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   XWindow classes = WaitFor("1: H21");
   ASSERT_TRUE(classes);
   program_.Screenshot(classes, "registration_real_sarjahoito");
@@ -267,7 +267,7 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsRegisteredWithItsLegs) {
   });
   if (HasFatalFailure()) return;
   // Ilmoittautumiset / Viestijoukkueet
-  if (!Menu(XK_i, 8)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_i, 8)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   XWindow teams = WaitFor("Viestijoukkueet");
   ASSERT_TRUE(teams);
   const auto& t = RelayTeamsTemplate();
@@ -316,7 +316,7 @@ TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFin
   ASSERT_TRUE(clipboard.Owned());
 
   // Ilmoittautumiset / Ota leikepoydalta
-  if (!Menu(XK_i, 3)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_i, 3)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   XWindow paste = WaitFor("Leikkaa-liimaa");
   ASSERT_TRUE(paste);
   EXPECT_GE(clipboard.Served(), 1) << "the dialog read the clipboard as it opened";
@@ -370,7 +370,7 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
   });
   if (HasFatalFailure()) return;
   // Ilmoittautumiset / Viestijoukkueen muutokset
-  if (!Menu(XK_i, 9)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_i, 9)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   // The window's title names the class it shows.
   XWindow data = WaitFor("1: VIESTI Viesti 3 x 5 km");
   ASSERT_TRUE(data);
@@ -489,7 +489,7 @@ TEST_F(RegistrationRealProgramTest, CommandsOfAnEventWithoutClassesTellOrOpen) {
   StartOn([] {});
   if (HasFatalFailure()) return;
   // Ilmoittautumiset / Apusarjojen hoito
-  if (!Menu(XK_i, 10)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_i, 10)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   XWindow told = WaitFor("Apusarjojen hoito");
   ASSERT_TRUE(told);
   Settle(15);
@@ -559,7 +559,7 @@ TEST_F(RegistrationRealProgramTest, TheClassMenuOpensAtThePointer) {
     for (const char* code : {"H21", "N21", "D21", "H35"}) CreateClass(0, code, 0);
   });
   if (HasFatalFailure()) return;
-  if (!Menu(XK_s, 1)) GTEST_SKIP() << "Alt and a menu's letter open no menu in this program yet";
+  if (!Menu(XK_s, 1)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
   XWindow classes = WaitFor("1: H21");
   ASSERT_TRUE(classes);
   Settle(25);

@@ -288,10 +288,10 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   EXPECT_EQ(byBib["3"], fields({"H21", "Nieminen Jussi", "3", "10.00", result, finish, rankOf(thirdResult), "QLF"}));
   EXPECT_EQ(byBib["4"], fields({"H21", "Korhonen Kalle", "4", "10:01:00.00", "DNF"}));
 
-  // The box belongs to the dialog (the headless test shows its owner); where the window
-  // layer still maps it behind its modal owner, the step is written down, not passed.
+  // The box belongs to the dialog (the headless test shows its owner): it opens in front
+  // of its modal owner and takes the keys.
   if (!boxInFront || !boxTookEnter)
-    GTEST_SKIP() << "the box 'Tilanne' opened " << (boxInFront ? "in front of" : "behind")
+    ADD_FAILURE() << "the box 'Tilanne' opened " << (boxInFront ? "in front of" : "behind")
                  << " the CSV dialog and " << (boxTookEnter ? "took" : "did not take")
                  << " Enter: the window layer's stacking of a box over its modal owner";
 }

@@ -251,11 +251,10 @@ class StartsRealProgramTest : public ::testing::Test {
   RealProgram program_;
 };
 
-#define SKIP_WITHOUT_MENU_KEYS(dialog, name)                                                              \
-  if (!(dialog)) {                                                                                         \
-    program_.ScreenshotAll("starts_real_" name "_no_dialog");                                            \
-    GTEST_SKIP() << "Alt and the menu letter did not open the menu: the FLTK backend does not take them " \
-                    "yet";                                                                                 \
+#define FAIL_WITHOUT_MENU_KEYS(dialog, name)                           \
+  if (!(dialog)) {                                                      \
+    program_.ScreenshotAll("starts_real_" name "_no_dialog");         \
+    GTEST_FAIL() << "Alt and the menu letter did not open the menu"; \
   }
 
 TEST_F(StartsRealProgramTest, DefaultStartTimesArePlannedForTheClassesInTurn) {
@@ -270,7 +269,7 @@ TEST_F(StartsRealProgramTest, DefaultStartTimesArePlannedForTheClassesInTurn) {
   Shoot(main, "main");
   // "&Sarjat", the fourth item "&Lähtöaika-asetukset".
   XWindow dialog = OpenByMenu(main, XK_s, 4, -1, "OLETUS_AJAT");
-  SKIP_WITHOUT_MENU_KEYS(dialog, "default_start_times");
+  FAIL_WITHOUT_MENU_KEYS(dialog, "default_start_times");
   using namespace default_times_ids;
   TypeInto(dialog, "OLETUS_AJAT", kFirstBib, "101");
   TypeInto(dialog, "OLETUS_AJAT", kFirstStart, "10.00.00,00");
@@ -307,7 +306,7 @@ TEST_F(StartsRealProgramTest, MassStartTakesItsTimeFromF10) {
   ASSERT_TRUE(main);
   // "&Sarjat", the sixth item "&Yhteislähtö".
   XWindow dialog = OpenByMenu(main, XK_s, 6, -1, "YHTEISLAHTO");
-  SKIP_WITHOUT_MENU_KEYS(dialog, "mass_start");
+  FAIL_WITHOUT_MENU_KEYS(dialog, "mass_start");
   using namespace start_dialog_ids;
   Press(dialog, "YHTEISLAHTO", kTickAll);
   Press(dialog, "YHTEISLAHTO", kFetch);
@@ -350,7 +349,7 @@ TEST_F(StartsRealProgramTest, SprintSchemeMakesTheFirstHeatFromTheQualification)
   // "&Sarjat", "Sprintin &erät" (the thirteenth item), its first "Karsinnasta erävaiheeseen".
   // The dialog's caption names the qualification as soon as it is shown.
   XWindow dialog = OpenByMenu(main, XK_s, 13, 0, "SPRINTTI", "1: H21");
-  SKIP_WITHOUT_MENU_KEYS(dialog, "sprint_scheme");
+  FAIL_WITHOUT_MENU_KEYS(dialog, "sprint_scheme");
   using namespace sprint_ids;
   Shoot(dialog, "sprint_scheme_open");
   Press(dialog, "SPRINTTI", kFirstHeat);

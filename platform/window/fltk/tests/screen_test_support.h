@@ -48,6 +48,13 @@ inline const char* ScreenLeakSuppressions() {
          "leak:libXrender\nleak:libXext\nleak:libXi\nleak:libXcursor\nleak:libXfixes\n";
 }
 
+// Set by scripts/test: a screen test that cannot have its X server or window manager
+// fails there instead of skipping itself, which would count as done.
+inline bool SkipIsFailure() {
+  const char* value = std::getenv("TIKORA_NO_SKIP");
+  return value && *value && std::string_view(value) != "0";
+}
+
 // One X server for the whole test program, stopped when it ends.
 class XServer {
  public:
@@ -55,7 +62,10 @@ class XServer {
     static XServer server;
     return server;
   }
-  bool Ready() const { return ready_; }
+  bool Ready() const {
+    if (!ready_ && SkipIsFailure()) ADD_FAILURE() << "no X server for the screen tests: " << why_;
+    return ready_;
+  }
   const std::string& Why() const { return why_; }
   bool ManagerRunning() const { return wmPid_ > 0; }
 
@@ -81,6 +91,7 @@ class XServer {
     if (failed != 0) {
       wmPid_ = 0;
       *why = "openbox is not installed";
+      if (SkipIsFailure()) ADD_FAILURE() << *why;
       return false;
     }
     // A bounded wait until the manager maps windows: it drops what is asked of it while
@@ -88,6 +99,7 @@ class XServer {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
       *why = "no display";
+      if (SkipIsFailure()) ADD_FAILURE() << *why;
       return false;
     }
     ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
@@ -110,6 +122,7 @@ class XServer {
     XDestroyWindow(display, probe);
     XCloseDisplay(display);
     if (!managing) *why = "openbox did not start";
+    if (!managing && SkipIsFailure()) ADD_FAILURE() << *why;
     return managing;
   }
 
