@@ -163,6 +163,8 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<Deleted> deleted;
   std::set<Code> classesAnnouncedDeleted;
   std::vector<int> announced;  // competitors announced by hand since the last sweep
+  // Of them, those whose times were announced: the peers work out their results.
+  std::vector<int> announcedTimes;
   int classesAnnounced = 0;
   bool sweeping = false;
   FoundChangeSink sink;
@@ -197,10 +199,12 @@ class Shadow final : public CompetitorIndexStore {
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
-    std::vector<int> kept;
-    for (int i : announced)
-      if (i != index) kept.push_back(i > index ? i - 1 : i);
-    announced.swap(kept);
+    for (std::vector<int>* list : {&announced, &announcedTimes}) {
+      std::vector<int> kept;
+      for (int i : *list)
+        if (i != index) kept.push_back(i > index ? i - 1 : i);
+      list->swap(kept);
+    }
   }
 
   void OnEventReset() override {
@@ -214,6 +218,7 @@ class Shadow final : public CompetitorIndexStore {
     deleted.clear();
     classesAnnouncedDeleted.clear();
     announced.clear();
+    announcedTimes.clear();
     classesAnnounced = 0;
     // This store lives for the whole run.
     Register();
@@ -269,6 +274,7 @@ class Shadow final : public CompetitorIndexStore {
     deleted.clear();
     classesAnnouncedDeleted.clear();
     announced.clear();
+    announcedTimes.clear();
     classesAnnounced = 0;
   }
 
@@ -378,19 +384,28 @@ void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange
       progressed = true;
     }
     if (progressed || waiting.empty()) continue;
-    FoundChange& m = waiting.front();
-    const bool ring = std::any_of(waiting.begin(), waiting.end(), [&m](const FoundChange& w) {
-      return w.oldCode == m.newCode && w.oldBib == m.newBib && w.leg == m.leg;
-    });
-    if (!ring) {
-      // The bib is held here too by a record that stays: the peers hold both as well.
-      if (auto from = held.find(Key{m.oldCode, m.oldBib, m.leg}); from != held.end()) held.erase(from);
-      held.insert({m.newCode, m.newBib, m.leg});
-      out->push_back(m);
-      waiting.erase(waiting.begin());
+    auto movesOut = [&waiting](const Key& k) {
+      return std::any_of(waiting.begin(), waiting.end(), [&k](const FoundChange& w) {
+        return Key{w.oldCode, w.oldBib, w.leg} == k;
+      });
+    };
+    // A move blocked by a record that stays: the bib is held twice here, and so it is
+    // at the peers.
+    auto stuck = std::find_if(waiting.begin(), waiting.end(),
+                              [&](const FoundChange& w) { return !movesOut(Key{w.newCode, w.newBib, w.leg}); });
+    if (stuck != waiting.end()) {
+      if (auto from = held.find(Key{stuck->oldCode, stuck->oldBib, stuck->leg}); from != held.end()) held.erase(from);
+      held.insert({stuck->newCode, stuck->newBib, stuck->leg});
+      out->push_back(*stuck);
+      waiting.erase(stuck);
       continue;
     }
-    // A ring: the first steps aside to a bib nobody holds in its new class.
+    // Only rings are left: one whose place another waits for steps aside to a bib nobody
+    // holds in its new class.
+    const FoundChange& first = waiting.front();
+    FoundChange& m = *std::find_if(waiting.begin(), waiting.end(), [&first](const FoundChange& w) {
+      return w.oldCode == first.newCode && w.oldBib == first.newBib && w.leg == first.leg;
+    });
     int spare = 9999;
     while (spare > 1 && held.count(Key{m.newCode, spare, m.leg})) --spare;
     FoundChange aside = m;
@@ -443,6 +458,7 @@ int Shadow::Sweep(bool send) {
   }
 
   std::vector<int> changed;
+  std::sort(announcedTimes.begin(), announcedTimes.end());
   const Competitor* table = e.competitorTable.data();
   for (int i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i);
@@ -478,7 +494,7 @@ int Shadow::Sweep(bool send) {
     k.bib = c.bib;
     // Each group that differs goes as its own record.
     std::vector<FoundChange> mine;
-    bool timed = false;
+    bool timed = std::binary_search(announcedTimes.begin(), announcedTimes.end(), i);
     auto add = [&](Group g, char kind, int32_t value, float x) {
       if (!GroupDiffers(g, k, c)) return;
       FoundChange f;
@@ -591,6 +607,7 @@ int Shadow::Sweep(bool send) {
   // Records announced by hand count too, once each.
   changed.insert(changed.end(), announced.begin(), announced.end());
   announced.clear();
+  announcedTimes.clear();
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (int i : changed) {
@@ -711,7 +728,10 @@ void TakeAnnounced(char kind, int index, int32_t value, float x) {
     k.flags = (k.flags & ~kFlagThousandths) | (c.flags & kFlagThousandths);
     if (kind == 'S') k.flags = (k.flags & ~kFlagOwnStartTime) | (c.flags & kFlagOwnStartTime);
   }
-  if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') CopyComputed(c, k);
+  if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') {
+    CopyComputed(c, k);
+    s.announcedTimes.push_back(index);
+  }
   s.announced.push_back(index);
 }
 

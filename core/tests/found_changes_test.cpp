@@ -42,6 +42,7 @@ class FoundChangesTest : public ::testing::Test {
     AddAuxClassMember(aux, 0);
     RecountClass(h21);
     TakeAllAsKnown();
+    Event().changedBitmap.ClearAll();
     Event().changeCounter.Reset();
     SetFoundChangeSink([this](const std::vector<FoundChange>& f) { found.insert(found.end(), f.begin(), f.end()); });
   }
@@ -143,7 +144,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          CompetitorAt(0).bib = 101;
          CompetitorAt(1).bib = 100;
        },
-       "move:100>9999 move:101>100 move:9999>101"},
+       "move:101>9999 move:100>101 move:9999>100"},
       {"a move into a bib freed by a deletion waits for it",
        [] {
          CompetitorAt(1).bib = 103;
@@ -156,12 +157,19 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          CompetitorAt(1).bib = 105;
        },
        "move:101>105 move:100>101"},
-      {"a new competitor, then its membership",
+      {"a new competitor made at the peers by its name record, then its membership",
        [&] {
          const int i = AddCompetitor(n20, 200, "Uusi", false);
          AddAuxClassMember(aux, i);
        },
-       "new:200 aux+:200"},
+       "aux+:200"},
+      {"a new competitor not announced",
+       [&] {
+         const int i = AllocateCompetitorRecords(n20, 1);
+         CompetitorAt(i).classIndex = static_cast<int16_t>(n20);
+         CompetitorAt(i).bib = 201;
+       },
+       "new:201"},
       {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, "aux-:100"},
       {"laps, and a split gone",
        [] {
