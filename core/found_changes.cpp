@@ -735,6 +735,21 @@ void TakeAnnounced(char kind, int index, int32_t value, float x) {
   s.announced.push_back(index);
 }
 
+void TakeMarked(int index) {
+  Shadow& s = TheShadow();
+  if (s.sweeping) return;
+  // A mark on a slot past the records still counts as one change.
+  if (index < 0 || index >= Event().CompetitorCount())
+    ++s.classesAnnounced;
+  else
+    s.announced.push_back(index);
+}
+
+void TakeClassMarked() {
+  Shadow& s = TheShadow();
+  if (!s.sweeping) ++s.classesAnnounced;
+}
+
 void TakeCompetitorAsSent(int index) {
   Shadow& s = TheShadow();
   if (s.sweeping || index < 0 || index >= Event().CompetitorCount()) return;

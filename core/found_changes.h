@@ -58,6 +58,9 @@ void TakeAllAsKnown();
 // the peers now, and the sweep counts the change without sending it again. `kind` and
 // the rest as for AnnounceChange.
 void TakeAnnounced(char kind, int index, int32_t value, float x);
+// An operation marked the record changed: the next sweep counts it once, whatever it finds.
+void TakeMarked(int index);
+void TakeClassMarked();
 // A whole record sent by hand (every field).
 void TakeCompetitorAsSent(int index);
 void TakeClassAsSent(int cls);
