@@ -24,22 +24,20 @@ std::string Code(int cls) {
   return std::string(text, static_cast<size_t>(n));
 }
 
-}  // namespace
-
-std::string FormatAuxClassMemberXml(int auxClass, int competitor) {
+std::string FormatMembership(int auxClass, int competitor, std::string_view root) {
   if (auxClass < 1 || auxClass > Event().ClassCount() || competitor < 0 ||
       competitor >= Event().CompetitorCount())
     return {};
-  std::string out = "<extraclasses><extclass>";
+  std::string out = "<" + std::string(root) + "><extclass>";
   AppendXmlEscaped(&out, Code(auxClass));
   out += "</extclass><class>";
   const Competitor& c = CompetitorAt(competitor);
   AppendXmlEscaped(&out, Code(c.classIndex));
-  out += "</class><Competitor>" + std::to_string(c.bib) + "</Competitor></extraclasses>";
+  out += "</class><Competitor>" + std::to_string(c.bib) + "</Competitor></" + std::string(root) + ">";
   return out;
 }
 
-int ParseAuxClassMemberXml(std::string_view text) {
+int ParseMemberships(std::string_view text, bool remove) {
   std::array<std::string, kTags.size()> values;
   int added = 0;
   FlatXmlHandler handler;
@@ -52,7 +50,8 @@ int ParseAuxClassMemberXml(std::string_view text) {
     const int aux = FindClassByCode(values[1]);
     const int cls = FindClassByCode(values[2]);
     const int competitor = cls >= 1 ? FindCompetitorByClassBib(cls, atoi(values[3].c_str())) : -1;
-    if (aux >= 1 && competitor >= 0 && AddAuxClassMember(aux, competitor) >= 0) {
+    if (aux >= 1 && competitor >= 0 &&
+        (remove ? RemoveAuxClassMember(aux, competitor) : AddAuxClassMember(aux, competitor)) >= 0) {
       MarkClassChanged(aux);
       ++added;
     } else {
@@ -63,5 +62,19 @@ int ParseAuxClassMemberXml(std::string_view text) {
   const int result = ScanFlatXml(text, handler);
   return result < 0 ? result : added;
 }
+
+}  // namespace
+
+std::string FormatAuxClassMemberXml(int auxClass, int competitor) {
+  return FormatMembership(auxClass, competitor, "extraclasses");
+}
+
+std::string FormatAuxClassRemovalXml(int auxClass, int competitor) {
+  return FormatMembership(auxClass, competitor, "extraclassremoved");
+}
+
+int ParseAuxClassMemberXml(std::string_view text) { return ParseMemberships(text, false); }
+
+int ParseAuxClassRemovalXml(std::string_view text) { return ParseMemberships(text, true); }
 
 }  // namespace tikora

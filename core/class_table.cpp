@@ -275,6 +275,7 @@ int RecountClass(int cls) {
   std::lock_guard<std::recursive_mutex> lock(e.dataLock);
   int count = 0;
   int lowestBib = 9999;
+  int starts = 0;
   TimeValue first = NoTime;
   TimeValue latest = 0;
   for (int i = 0; i < e.CompetitorCount(); ++i) {
@@ -282,6 +283,10 @@ int RecountClass(int cls) {
     if (c.classIndex != cls) continue;
     ++count;
     lowestBib = std::min<int>(lowestBib, c.bib);
+    // A competitor without a start (an undrawn class) says nothing of the class's first
+    // start: taking its 0 would start the next draw from midnight.
+    if (c.startTime == 0) continue;
+    ++starts;
     const TimeValue start = GetStartTime(i);
     first = std::min(first, start);
     latest = std::max(latest, start);
@@ -289,9 +294,12 @@ int RecountClass(int cls) {
   if (cls == 0) return count;
   ClassRecord& c = ClassAt(cls);
   c.athletes = static_cast<uint16_t>(count);
-  c.firstNumber = static_cast<int16_t>(lowestBib);
-  c.firstStart = first;
-  c.latestStart = latest;
+  // With nobody in it the class keeps the first bib and start it was given.
+  if (count > 0) c.firstNumber = static_cast<int16_t>(lowestBib);
+  if (starts > 0) {
+    c.firstStart = first;
+    c.latestStart = latest;
+  }
   return count;
 }
 

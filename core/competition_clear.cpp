@@ -5,6 +5,7 @@
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/service_hooks.h"
 
@@ -36,6 +37,7 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
       // Its "Ei" throws the classes away: "Kyllä" is the default.
       keepClasses(OperatorMessage{kKeepClassesText, kKeepClassesCaption, QuestionDefault::kYes})) {
     Sarjatarkistus();
+    TakeAllAsKnown();
     return e.ClassCount();
   }
   std::lock_guard<std::recursive_mutex> lock(e.dataLock);
@@ -47,6 +49,8 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
   }
   e.classChangedBitmap.ClearAll();
   e.changeCounter.Reset();
+  // A new competition: nothing of the old one is a change for the peers.
+  TakeAllAsKnown();
   return 0;
 }
 

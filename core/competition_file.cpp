@@ -13,6 +13,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/log.h"
 #include "core/record_codec.h"
 #include "core/service_hooks.h"
@@ -340,6 +341,8 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     e.damagedPath = platform::NativePath(path);
   }
   AppendLog("Avaus:", text.c_str());
+  // The peers hold the same competition: only what changes from here on goes to them.
+  TakeAllAsKnown();
   return e.CompetitorCount();
 }
 
@@ -354,6 +357,9 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     if (!overwriteDamaged(OperatorMessage{question, kDamagedFileCaption})) return -1;
   }
   Sarjatarkistus();
+  // Whatever changed since the last sweep goes to the peers before it is saved, so that
+  // after the save nothing counts as unsaved.
+  FindChanges();
   const int classes = e.ClassCount();
   const int count = e.CompetitorCount();
   const std::vector<Competitor>& table = e.competitorTable;

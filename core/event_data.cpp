@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/competitor_index_stores.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 
 namespace tikora {
@@ -136,12 +137,14 @@ void MarkCompetitorChanged(int index) {
   EventData& e = Event();
   e.changedBitmap.Set(index);
   e.changeCounter.Add();
+  TakeMarked(index);
 }
 
 void MarkClassChanged(int index) {
   EventData& e = Event();
   e.classChangedBitmap.Set(index);
   e.changeCounter.Add();
+  TakeClassMarked();
 }
 
 }  // namespace tikora

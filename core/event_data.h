@@ -3,6 +3,7 @@
 // and the series results. One program instance, Event(); Reset() starts afresh.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -43,17 +44,24 @@ class ChangedBitmap {
 };
 
 // Unsaved changes. It stops at its top instead of wrapping: a wrap to 0 would make
-// unsaved work look saved.
+// unsaved work look saved. The sweep of found changes (core/found_changes.h) counts
+// each record that really changed; an operation's own Add() stands only until that
+// sweep, which replaces it by what it found (viewing adds nothing, every change counts).
 class ChangeCounter {
  public:
   void Add() {
-    if (value_ < UINT16_MAX) ++value_;
+    if (hinted_ < UINT16_MAX) ++hinted_;
   }
-  uint16_t Value() const { return value_; }
-  void Reset() { value_ = 0; }
+  void AddFound(int found) {
+    value_ = static_cast<uint16_t>(std::min<int>(UINT16_MAX, value_ + std::max(found, 0)));
+    hinted_ = 0;
+  }
+  uint16_t Value() const { return static_cast<uint16_t>(std::min<int>(UINT16_MAX, value_ + hinted_)); }
+  void Reset() { value_ = hinted_ = 0; }
 
  private:
   uint16_t value_ = 0;
+  uint16_t hinted_ = 0;
 };
 
 // One sub-competition's result of a competitor in a loaded series.

@@ -101,6 +101,9 @@ int RecomputeCompetitor(int index) {
   if (!ValidCompetitor(index)) return 0;
   Competitor& c = CompetitorAt(index);
   if (Finished(c)) {
+    // A recompute scores the result afresh: points kept from before (another class's
+    // best, an old result) would otherwise stay whenever they are the larger.
+    if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) c.timePoints = 0;
     ComputeResult(index);
     Services().computeClassPlacings(index);
     Services().resultComputed(index);

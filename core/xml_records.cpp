@@ -495,6 +495,10 @@ int ParseXmlRecord(std::string_view text, const XmlPrompts& prompts) {
     ParseSplitPointXml(text);
     return 7;
   }
+  if (text.find(kAuxClassRemovalTag) != std::string_view::npos) {
+    ParseAuxClassRemovalXml(text);
+    return 8;
+  }
   if (text.find("<extraclasses>") != std::string_view::npos) {
     ParseAuxClassMemberXml(text);
     return 8;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
 #include "devices/start_clock.h"
@@ -203,8 +204,12 @@ LResult CallDefaultProc(int kind, Hwnd window, uint32_t message, WParam wParam, 
 }
 
 LResult MainWindowProc(Hwnd window, uint32_t message, WParam wParam, LParam lParam) {
-  for (const MessageEntry& entry : kMessages)
-    if (entry.message == message) return entry.handler(window, message, wParam, lParam);
+  for (const MessageEntry& entry : kMessages) {
+    if (entry.message != message) continue;
+    const LResult result = entry.handler(window, message, wParam, lParam);
+    if (message != WM_PAINT) FindChanges();  // what the command, dialog or time changed goes out
+    return result;
+  }
   return CallDefaultProc(kDefaultWindow, window, message, wParam, lParam);
 }
 

@@ -8,6 +8,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
@@ -461,6 +462,7 @@ void ShowAppliedChange(int32_t result) {
 void ApplyReceivedBlock(std::string& body) {
   SendToOutputPorts(static_cast<int>(body.size()), body.data());
   ShowAppliedChange(ApplyEventRecord(body));
+  TakeReceivedChanges();  // counted and known: not sent back
 }
 
 }  // namespace tikora

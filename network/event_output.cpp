@@ -8,6 +8,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
@@ -229,7 +230,31 @@ void SendEventRecord(std::string_view record) {
   if (EventOutputMask() & kNetworkOutputBit) QueueNetMessage(length, record.data());
 }
 
+std::string BuildDeletionRecord(std::string_view code, int bib) {
+  if (bib >= 0 && !BibFits(bib, 'D')) return {};
+  RecordText r('D');
+  r.Put(1, code.substr(0, 6));
+  if (bib < 0)
+    r.Put(kBibColumn, "**** ");
+  else
+    r.Print(kBibColumn, "%04d ", bib);
+  return r.Done();
+}
+
+std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::string_view newCode, int newBib) {
+  if (!BibFits(oldBib, 'X') || !BibFits(newBib, 'X')) return {};
+  RecordText r('X');
+  r.Put(1, oldCode.substr(0, 6));
+  r.Print(kBibColumn, "%04d", oldBib);
+  r.Put(kLegMarkColumn, std::string(1, LegMark(leg)));
+  r.Put(kDataColumn, newCode.substr(0, 6));
+  r.Print(18, "%05d ", newBib);
+  return r.Done();
+}
+
 int AnnounceEvent(char kind, int index, int32_t value, float x) {
+  // Announced by hand: the sweep of found changes does not send it again.
+  TakeAnnounced(kind, index, value, x);
   const EventOutputState& out = EventOutput();
   if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
   std::string record = BuildEventRecord(kind, index, value, x);
@@ -245,6 +270,7 @@ int AnnounceClassRename(std::string_view oldCode, std::string_view newCode) {
   record += '/';
   record += std::string(newCode.substr(0, 6)) + std::string(6 - std::min<size_t>(6, newCode.size()), ' ');
   if (EventOutput().observer) EventOutput().observer(AnnouncedEvent{'=', 0, 0, 0, record});
+  TakeClassRenamed(oldCode, newCode);
   SendEventRecord(record);
   return 0;
 }

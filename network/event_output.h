@@ -60,4 +60,11 @@ int AnnounceComment(std::string_view heading, const char* subheading, const char
 // Sends a record that is already built (a received one passed on, an XML record).
 void SendEventRecord(std::string_view record);
 
+// Records that name a competitor as the peers know it, which may be no longer as it is
+// here: 'D' of the bib in the class of `code` (a bib below 0: the whole class), and 'X'
+// moving the competitor of the leg from the old class and bib to the new ones. Empty when
+// a bib does not fit.
+std::string BuildDeletionRecord(std::string_view code, int bib);
+std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::string_view newCode, int newBib);
+
 }  // namespace tikora

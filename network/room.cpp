@@ -6,6 +6,7 @@
 #include "network/dialog_templates.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "platform/window/dialog.h"
 
 namespace tikora {
@@ -16,6 +17,8 @@ void InstallNetworkRoom() {
   AddChangeListener([](char kind, int index, int32_t value, float x) {
     if (EventOutputMask()) AnnounceEvent(kind, index, value, x);
   });
+  // What the sweep of found changes finds goes out as records.
+  SetFoundChangeSink(SendFoundChanges);
   InstalledServices().applySplitPointRecord = [](std::string_view line) {
     const std::string record(line);
     return EventResultIndex(ApplyEventRecord(record)) >= 0;

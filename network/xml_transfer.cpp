@@ -6,6 +6,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
+#include "core/found_changes.h"
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
@@ -27,8 +28,11 @@ namespace tikora {
 namespace {
 
 // Walks the records taken, sending each. Returns the number sent.
+// `taken` is told of each record that went with every field.
 template <typename Build>
-int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build) {
+int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build,
+                void (*taken)(int)) {
+  const bool whole = run.fields && *run.fields == AllXmlRecordFields();
   const platform::Hwnd bar = window ? CreateProgressBar(window, last) : 0;
   int sent = 0;
   int refused = 0;
@@ -42,6 +46,7 @@ int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlT
     if (r == XmlSendResult::NetworkFailed && run.stopOnNetworkFailure) break;
     if (r != XmlSendResult::Sent) continue;  // its bit stays for the next transfer
     bits.Clear(i);
+    if (whole) taken(i);
     ++sent;
     if (bar) platform::ProgressSetPos(bar, i);
   }
@@ -103,7 +108,8 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
                      [&run, &fields](int cls, std::string* text, std::string* what) {
                        BuildClassXml(cls, text, fields, run.capacity, kPrecisionHundredths);
                        *what = "Sarja " + std::to_string(cls);
-                     });
+                     },
+                     TakeClassAsSent);
 }
 
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
@@ -112,7 +118,8 @@ int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
                      [&fields](int index, std::string* text, std::string* what) {
                        BuildCompetitorXml(index, text, fields, kPrecisionHundredths);
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
-                     });
+                     },
+                     TakeCompetitorAsSent);
 }
 
 int SendChangedClassesXml(platform::Hwnd window) {

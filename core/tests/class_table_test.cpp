@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <string>
 
 #include "core/competitor_table.h"
@@ -167,6 +170,52 @@ TEST_F(ClassTableTest, TagsAndAuxiliaryClasses) {
   ASSERT_EQ(announced.size(), 3u);
   EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[0].value, 2);
+}
+
+// The recount takes the lowest bib and start the competitors hold; a class whose
+// competitors hold no start yet keeps its own first start, and an emptied class its
+// first bib too.
+TEST_F(ClassTableTest, TheRecountKeepsTheClassesOwnFirstBibAndStartUntilItsCompetitorsHoldThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, TimeValue>> entrants;  // bib, start
+    int firstNumber;
+    TimeValue firstStart;
+    TimeValue latestStart;
+  } cases[] = {
+      {"no entrants", {}, 101, 4140000, 0},
+      {"one entrant with the first bib, undrawn", {{101, 0}}, 101, 4140000, 0},
+      {"six undrawn entrants", {{101, 0}, {102, 0}, {103, 0}, {104, 0}, {105, 0}, {106, 0}}, 101, 4140000, 0},
+      {"a lower bib entered", {{99, 0}, {101, 0}}, 99, 4140000, 0},
+      {"drawn", {{101, 4140000}, {102, 4143000}}, 101, 4140000, 4143000},
+      {"drawn, later than the class's start", {{105, 4200000}, {106, 4203000}}, 105, 4200000, 4203000},
+      {"one drawn, one late entry without a start", {{101, 4143000}, {102, 0}}, 101, 4143000, 4143000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Event().Reset(40, 6);
+    const int cls = CreateClass(0, "N21", 0);
+    ClassAt(cls).firstNumber = 101;
+    ClassAt(cls).firstStart = 4140000;  // 11.30.00
+    for (const auto& [bib, start] : k.entrants) {
+      const int i = AddCompetitor(cls, bib, "N", false);
+      CompetitorAt(i).startTime = start;
+    }
+    EXPECT_EQ(RecountClass(cls), static_cast<int>(k.entrants.size()));
+    EXPECT_EQ(ClassAt(cls).firstNumber, k.firstNumber);
+    EXPECT_EQ(ClassAt(cls).firstStart, k.firstStart);
+    EXPECT_EQ(ClassAt(cls).latestStart, k.latestStart);
+  }
+  // Deleting the only entrant of an undrawn class leaves its first bib and start.
+  Event().Reset(40, 6);
+  const int cls = CreateClass(0, "N21", 0);
+  ClassAt(cls).firstNumber = 101;
+  ClassAt(cls).firstStart = 4140000;
+  AddCompetitor(cls, 96, "N", false);
+  AddCompetitor(cls, 101, "N", false);
+  DeleteCompetitor(0, true, false);
+  EXPECT_EQ(ClassAt(cls).firstNumber, 101);
+  EXPECT_EQ(ClassAt(cls).firstStart, 4140000);
 }
 
 TEST_F(ClassTableTest, RecountingAndTheClassCheck) {

@@ -323,9 +323,33 @@ TEST_F(ResultTest, MooseTimePointsFollowACorrectedResult) {
     EXPECT_EQ(c.timePoints, k.timePoints) << k.finish;
     EXPECT_EQ(c.points, static_cast<float>(k.timePoints + c.firEstPoints));
   }
-  c.timePoints = 299;  // typed in by the operator for the same result
+  // A recompute scores the result afresh, even over larger points typed in before.
+  c.timePoints = 299;
   RecomputeCompetitor(runner);
-  EXPECT_EQ(c.timePoints, 299);
+  EXPECT_EQ(c.timePoints, 297);
+}
+
+// Moved to a class whose best is ten units faster, the same result scores ten points less.
+TEST_F(ResultTest, MooseTimePointsFollowAMoveToAFasterClass) {
+  for (int k = 1; k <= 2; ++k) {
+    ClassRecord& cls = ClassAt(k);
+    cls.flags[0] = kClassByPoints;
+    cls.flags[2] = kMooseNormal << 5;
+    cls.basePoints = 300;
+  }
+  Event().Header().seq = 2;
+  ClassAt(1).orderValue = 360;
+  ClassAt(2).orderValue = 350;
+  Competitor& c = CompetitorAt(runner);
+  c.classIndex = 1;
+  c.startTime = 3600000;
+  c.finishTime = 3600000 + 360000;
+  RecomputeCompetitor(runner);
+  ASSERT_EQ(c.timePoints, 300);
+  c.classIndex = 2;
+  RecomputeCompetitor(runner);
+  EXPECT_EQ(c.timePoints, 290);
+  EXPECT_EQ(c.points, static_cast<float>(290 + c.firEstPoints));
 }
 
 }  // namespace tikora

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -23,6 +24,8 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/aux_class_members.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
@@ -61,6 +64,7 @@
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
 #include "results/placings.h"
+#include "results/split_values.h"
 #include "results/transfer_params.h"
 #include "starts/class_draw.h"
 #include "starts/draw_dialog.h"
@@ -253,6 +257,10 @@ class ConvergenceTest : public platform::WindowTest {
     ClassAt(relay).legs = 3;
     ClassAt(relay).flags[0] &= static_cast<uint8_t>(~kClassKindMask);
     relay_ = relay;
+    // A second auxiliary class, last, with a member: the first stays empty.
+    aux_ = CreateClass(-1, "APU2", 0);
+    ClassAt(aux_).flags[0] = static_cast<uint8_t>((ClassAt(aux_).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+    AddAuxClassMember(aux_, Individual(1, 100));
     AddRelayTeam(relay, 31, "Kuopio", "Kuopion Hiihtoseura", 0);
     AddRelayTeam(relay, 32, "Vuokatti", "Vuokatin Urheilijat", 0);
     // A comment of three lines on H21 100, in the comments file of both.
@@ -297,6 +305,8 @@ class ConvergenceTest : public platform::WindowTest {
     RelayTeams().Reset();
     std::unique_ptr<PeerEnd> peer = ConnectB();
     operation();
+    // As the window thread does after every command, closed dialog and applied time.
+    FindChanges();
     testing::PumpUntil([] { return platform::PendingMessages() == 0; });
     // The peer's sender thread sends in the background: every block has gone before the
     // connection closes (closing sends only what it can in a short while).
@@ -380,6 +390,7 @@ class ConvergenceTest : public platform::WindowTest {
   platform::Hwnd main_ = 0;
   std::string before_;  // the starting file, described
   int relay_ = 4;
+  int aux_ = 3;
 };
 
 // Every operation that writes records, as the operator's command or button runs it.
@@ -595,6 +606,79 @@ std::vector<Operation> ConvergenceTest::Operations() {
          TransferColumnsData& t = TransferColumns();
          const int codes[] = {'b', 'a', 'c', 'f'};
          for (size_t k = 0; k < 4; ++k) {
+           t.codes[k] = codes[k];
+           t.kinds[k] = ' ';
+         }
+         t.delimiter = ';';
+         t.addMissingClass = 1;
+         t.key = 'a';
+         t.addIfNotFound = 1;
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         ImportCsvFile(main_, path, -1);
+       }},
+      // Operations that write records without announcing them: the sweep finds them.
+      {"club, name and licence corrected from the licence register",
+       [&] {
+         Competitor& c = CompetitorAt(Individual(h21, 104));
+         FillField(c.club.data(), 36, "Rekisterin Seura");
+         FillField(c.name.data(), 32, "Rekisterin Nimi");
+         std::memcpy(c.licence.data(), "  123456", 8);
+         for (int n = 0; n < 3; ++n) Event().changeCounter.Add();
+       }},
+      {"auxiliary-class membership removed",
+       [&] {
+         RemoveAuxClassMember(aux_, Individual(h21, 100));
+         Event().changeCounter.Add();
+       }},
+      {"auxiliary-class membership added without its record",
+       [&] { AddAuxClassMember(aux_, Individual(n20, 203)); }},
+      {"name trimmed at the registration desk",
+       [&] {
+         const int i = Individual(n20, 205);
+         Competitor& c = CompetitorAt(i);
+         FillField(c.name.data(), 32, "hiihtaja   keskimmäinen   viides");
+         const int length = TrimMiddleNames(c.name.data(), 32);
+         CapitalizeName(c.name.data(), length);
+         MarkCompetitorChanged(i);
+       }},
+      {"split times sorted on the split page",
+       [&] {
+         const int i = Individual(h21, 104);
+         SetPointNode(true, i, 2.5f, 3600000 + 4 * 3000 + 90011, 'V');
+         SortCompetitorSplitTimes(i);
+       }},
+      {"laps sorted on the lap page",
+       [&] {
+         const int i = Individual(n20, 201);
+         SetPointNode(true, i, -1.0f, 3600000 + 3000 + 50000, 'C');
+         SetPointNode(true, i, -2.0f, 3600000 + 3000 + 30000, 'C');
+         RenumberLaps(i);
+       }},
+      {"bibs of two competitors swapped through a free bib",
+       [&] {
+         Competitor& a = CompetitorAt(Individual(h21, 100));
+         Competitor& b = CompetitorAt(Individual(h21, 102));
+         a.bib = 102;
+         b.bib = 100;
+       }},
+      {"competitor moved to another class without its record",
+       [&] {
+         const int i = Individual(h21, 106);
+         CompetitorAt(i).classIndex = static_cast<int16_t>(n20);
+         CompetitorAt(i).bib = 299;
+         RecountClass(h21);
+         RecountClass(n20);
+       }},
+      {"competitor deleted without its record", [&] { DeleteCompetitor(Individual(n20, 207), true, false); }},
+      {"spreadsheet import of new competitors with their years of birth in a new class",
+       [&] {
+         const std::string path = Path("syntyneet.csv");
+         FILE* f = fopen(path.c_str(), "wb");
+         fputs("H35;403;Uusi Urho;Uusi Seura;1990\r\nH35;404;Toinen Uusi;Uusi Seura;1985\r\n", f);
+         fclose(f);
+         TransferColumnsData& t = TransferColumns();
+         const int codes[] = {'b', 'a', 'c', 'f', 14};
+         for (size_t k = 0; k < 5; ++k) {
            t.codes[k] = codes[k];
            t.kinds[k] = ' ';
          }

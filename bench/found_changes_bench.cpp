@@ -1,0 +1,65 @@
+// The sweep of found changes after one command: 20,000 competitors in 100 classes with
+// two auxiliary classes and splits, of which the command changed one record. Against
+// comparing the same competitor bytes once with the copy the peers were last given.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/baseline.h"
+
+#include "core/aux_class_members.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/point_nodes.h"
+#include "core/text_utils.h"
+
+namespace {
+
+using namespace tikora;
+
+constexpr int kCompetitors = 20000;
+constexpr int kClasses = 100;
+
+void Competition() {
+  Event().Reset(kCompetitors + 10, kClasses + 4);
+  for (int k = 1; k <= kClasses; ++k) CreateClass(0, "K" + std::to_string(k), 0);
+  for (int a = 0; a < 2; ++a) {
+    const int aux = CreateClass(0, "APU" + std::to_string(a), 0);
+    ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+  }
+  for (int i = 0; i < kCompetitors; ++i) {
+    const int c = AddCompetitor(1 + i % kClasses, 1 + i / kClasses, "Hiihtaja " + std::to_string(i), false);
+    FillField(CompetitorAt(c).club.data(), 36, "Seura " + std::to_string(i % 300));
+    CompetitorAt(c).startTime = 3600000 + i * 30;
+    if (i % 4 == 0) SetPointNode(true, c, 5.0f, static_cast<uint32_t>(3700000 + i), 'V');
+    if (i % 50 == 0) AddAuxClassMember(kClasses + 1, c);
+  }
+  TakeAllAsKnown();
+}
+
+void BM_FindChangesAfterOneCommand(benchmark::State& state) {
+  Competition();
+  tikora::bench::BaselineRatio ratio;
+  std::vector<Competitor> copy(Event().competitorTable.begin(), Event().competitorTable.begin() + kCompetitors);
+  int step = 0;
+  for (auto _ : state) {
+    // The command: one finish typed.
+    const int i = (step++ * 7919) % kCompetitors;
+    CompetitorAt(i).finishTime = 3600000 + 200000 + step;
+    ratio.Job([&] { benchmark::DoNotOptimize(FindChanges()); });
+    // Equal bytes, so that the compare runs to the end as the sweep's does.
+    std::memcpy(&copy[static_cast<size_t>(i)], &CompetitorAt(i), sizeof(Competitor));
+    ratio.Baseline(state, [&] {
+      benchmark::DoNotOptimize(
+          std::memcmp(copy.data(), Event().competitorTable.data(), sizeof(Competitor) * kCompetitors));
+    });
+  }
+  ratio.Report(state);
+}
+BENCHMARK(BM_FindChangesAfterOneCommand)->Unit(benchmark::kMillisecond);
+
+}  // namespace

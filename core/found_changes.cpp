@@ -1,0 +1,801 @@
+#include "core/found_changes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "core/aux_class_members.h"
+#include "core/competitor_index_stores.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+
+namespace tikora {
+
+namespace {
+
+using Code = std::array<char, 6>;
+
+// The parts of a competitor that a record of its own carries to the peers.
+enum Group : int {
+  kName, kClub, kLicence, kPoints, kBirth, kStart, kFinish, kPenalty, kFirstControl, kSecondControl, kFlags, kGroups
+};
+
+void CopyGroup(Group g, const Competitor& from, Competitor& to) {
+  switch (g) {
+    case kName: to.name = from.name; break;
+    case kClub: to.club = from.club; break;
+    case kLicence:
+      to.licence = from.licence;
+      to.tag = from.tag;
+      to.tag2 = from.tag2;
+      to.nation = from.nation;
+      to.fisCode = from.fisCode;
+      break;
+    case kPoints:
+      to.points = from.points;
+      to.racePoints = from.racePoints;
+      break;
+    case kBirth:
+      to.yearOfBirth = from.yearOfBirth;
+      to.gender = from.gender;
+      break;
+    case kStart: to.startTime = from.startTime; break;
+    case kFinish: to.finishTime = from.finishTime; break;
+    case kPenalty: to.penalty = from.penalty; break;
+    case kFirstControl:
+      to.firControl = from.firControl;
+      to.firEstimate1 = from.firEstimate1;
+      to.firEstimate2 = from.firEstimate2;
+      to.firShooting = from.firShooting;
+      break;
+    case kSecondControl:
+      to.secControl = from.secControl;
+      to.secEstimate1 = from.secEstimate1;
+      to.secEstimate2 = from.secEstimate2;
+      to.secShooting = from.secShooting;
+      break;
+    case kFlags: to.flags = from.flags; break;
+    default: break;
+  }
+}
+
+bool GroupDiffers(Group g, const Competitor& a, const Competitor& b) {
+  Competitor t = b;
+  CopyGroup(g, a, t);
+  return !(t == b);
+}
+
+// What the receiver works out for itself once it has the times: the result, laps,
+// points and the estimate points.
+void CopyComputed(const Competitor& from, Competitor& to) {
+  to.totalTime = from.totalTime;
+  to.rounds = from.rounds;
+  to.timePoints = from.timePoints;
+  to.firEstPoints = from.firEstPoints;
+  to.secEstPoints = from.secEstPoints;
+  to.points = from.points;
+}
+
+// What no peer is given: the placing (worked out by every list) and the handle of the
+// split-point list.
+void CopyLocal(const Competitor& from, Competitor& to) {
+  to.rank = from.rank;
+  to.pointList = from.pointList;
+}
+
+// A class's fields that travel; the window handles, the counts, the moose best and
+// the membership handle are this workstation's own.
+ClassRecord ClassFields(const ClassRecord& k) {
+  ClassRecord c = k;
+  c.word0 = 0;
+  c.followWindow = 0;
+  c.followColours = {};
+  c.followBrush = 0;
+  c.followFont = 0;
+  c.pointList = kNoNode;
+  c.auxMembers = 0;
+  c.athletes = 0;
+  c.latestStart = 0;
+  c.orderValue = 0;
+  return c;
+}
+
+Code CodeOf(int cls) {
+  if (cls < 0 || cls >= Event().MaxClasses()) return Code{};
+  return ClassAt(cls).code;
+}
+
+std::string Text(const Code& c) { return std::string(c.data(), c.size()); }
+
+// A split, lap or shooting passing of a competitor as the peers know it.
+struct Passing {
+  uint32_t value = 0;
+  float key = 0;
+  uint8_t kind = 0;
+  bool operator==(const Passing&) const = default;
+};
+using Passings = std::vector<Passing>;
+
+// The passings that travel as records of their own ('B', 'C', 'R', 'V').
+bool Travels(uint8_t kind) { return kind == 'B' || kind == 'C' || kind == 'R' || kind == 'V'; }
+
+// True when the competitor's list holds just `known`, in its order.
+bool SamePassings(NodeHandle head, const Passings& known) {
+  PointNodePool& pool = Event().pointNodes;
+  size_t k = 0;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
+    const PointNode& p = pool[n];
+    if (!Travels(p.kind)) continue;
+    if (k >= known.size() || known[k].value != p.value || known[k].key != p.key || known[k].kind != p.kind) return false;
+    ++k;
+  }
+  return k == known.size();
+}
+
+void ReadPassings(NodeHandle head, Passings* out) {
+  out->clear();
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (Travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
+}
+
+struct Deleted {
+  Code code{};
+  int bib = 0;
+  int leg = 0;
+};
+
+// What the peers were last given. Competitors by index, moved with their records on
+// a deletion like every other store of competitor indexes.
+class Shadow final : public CompetitorIndexStore {
+ public:
+  std::vector<Competitor> known;
+  std::vector<uint8_t> present;
+  std::vector<Code> knownCode;  // the class a competitor is known in, by code
+  std::vector<Passings> passings;  // by competitor
+  std::vector<ClassRecord> classes;  // by index; 0 unused
+  int classCount = 0;
+  std::map<Code, std::vector<uint8_t>> aux;  // memberships by auxiliary class code
+  std::vector<Deleted> deleted;
+  std::set<Code> classesAnnouncedDeleted;
+  std::vector<int> announced;  // competitors announced by hand since the last sweep
+  // Of them, those whose times were announced: the peers work out their results.
+  std::vector<int> announcedTimes;
+  int classesAnnounced = 0;
+  bool sweeping = false;
+  FoundChangeSink sink;
+
+  void Register() { RegisterIndexStore(this); }
+
+  void Fit() {
+    const size_t n = static_cast<size_t>(Event().MaxCompetitors());
+    if (known.size() < n) {
+      known.resize(n);
+      present.resize(n, 0);
+      knownCode.resize(n);
+      passings.resize(n);
+    }
+    for (auto& [code, bits] : aux)
+      if (bits.size() < n) bits.resize(n, 0);
+    Register();
+  }
+
+  void OnCompetitorDeleted(int index) override {
+    if (index < 0 || static_cast<size_t>(index) >= known.size()) return;
+    if (present[static_cast<size_t>(index)]) {
+      const Competitor& k = known[static_cast<size_t>(index)];
+      deleted.push_back({knownCode[static_cast<size_t>(index)], k.bib, k.leg});
+    }
+    auto drop = [index](auto& v, auto blank) {
+      v.erase(v.begin() + index);
+      v.push_back(blank);
+    };
+    drop(known, Competitor());
+    drop(present, uint8_t{0});
+    drop(knownCode, Code{});
+    drop(passings, Passings{});
+    for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
+    for (std::vector<int>* list : {&announced, &announcedTimes}) {
+      std::vector<int> kept;
+      for (int i : *list)
+        if (i != index) kept.push_back(i > index ? i - 1 : i);
+      list->swap(kept);
+    }
+  }
+
+  void OnEventReset() override {
+    known.clear();
+    present.clear();
+    knownCode.clear();
+    passings.clear();
+    classes.clear();
+    classCount = 0;
+    aux.clear();
+    deleted.clear();
+    classesAnnouncedDeleted.clear();
+    announced.clear();
+    announcedTimes.clear();
+    classesAnnounced = 0;
+    // This store lives for the whole run.
+    Register();
+  }
+
+  // Byte for byte, so that the sweep's one compare per record holds. The passings are
+  // compared on their own, after the record.
+  void TakeCompetitor(int i, bool withPassings = true) {
+    std::memcpy(&known[static_cast<size_t>(i)], &CompetitorAt(i), sizeof(Competitor));
+    present[static_cast<size_t>(i)] = 1;
+    knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
+    if (withPassings) ReadPassings(CompetitorAt(i).pointList, &passings[static_cast<size_t>(i)]);
+  }
+
+  // The competitor is known under the identity it has now (class, bib, leg).
+  bool SameIdentity(int i) const {
+    const Competitor& c = CompetitorAt(i);
+    const Competitor& k = known[static_cast<size_t>(i)];
+    return present[static_cast<size_t>(i)] && k.bib == c.bib && k.leg == c.leg &&
+           knownCode[static_cast<size_t>(i)] == CodeOf(c.classIndex);
+  }
+
+  void TakeClasses() {
+    const EventData& e = Event();
+    classes.assign(e.classTable.begin(), e.classTable.end());
+    classCount = e.ClassCount();
+  }
+
+  void TakeAux() {
+    aux.clear();
+    const int count = Event().CompetitorCount();
+    for (int k = 1; k <= Event().ClassCount() && k < Event().MaxClasses(); ++k) {
+      if (ClassKindOf(ClassAt(k)) != kKindAuxiliary) continue;
+      std::vector<uint8_t>& bits = aux[CodeOf(k)];
+      bits.assign(known.size(), 0);
+      for (int i = 0; i < count; ++i) bits[static_cast<size_t>(i)] = IsAuxClassMember(k, i) > 0;
+    }
+  }
+
+  void TakeAll() {
+    Fit();
+    const int count = Event().CompetitorCount();
+    for (int i = 0; i < static_cast<int>(known.size()); ++i) {
+      if (i < count) {
+        TakeCompetitor(i);
+      } else {
+        present[static_cast<size_t>(i)] = 0;
+        passings[static_cast<size_t>(i)].clear();
+      }
+    }
+    TakeClasses();
+    TakeAux();
+    deleted.clear();
+    classesAnnouncedDeleted.clear();
+    announced.clear();
+    announcedTimes.clear();
+    classesAnnounced = 0;
+  }
+
+  int Sweep(bool send);
+
+  // The class the peers knew as `from` is `to` to them now.
+  void RenameKnown(const Code& from, const Code& to) {
+    for (size_t i = 0; i < knownCode.size(); ++i)
+      if (present[i] && knownCode[i] == from) knownCode[i] = to;
+    if (auto bits = aux.find(from); bits != aux.end()) {
+      std::vector<uint8_t> moved = std::move(bits->second);
+      aux.erase(bits);
+      aux[to] = std::move(moved);
+    }
+  }
+
+ private:
+  void SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
+                    std::vector<FoundChange>* gone, int* counted);
+  void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
+};
+
+Shadow& TheShadow() {
+  static Shadow* shadow = [] {
+    auto* s = new Shadow();
+    s->Register();
+    return s;
+  }();
+  return *shadow;
+}
+
+void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
+                          std::vector<FoundChange>* gone, int* counted) {
+  EventData& e = Event();
+  const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
+  std::map<Code, int> knownAt;
+  for (int k = 1; k <= classCount && k < static_cast<int>(classes.size()); ++k) knownAt[classes[static_cast<size_t>(k)].code] = k;
+  std::map<Code, int> nowAt;
+  for (int k = 1; k <= now; ++k) nowAt[ClassAt(k).code] = k;
+  // A known code gone while a code new here holds its place: a renamed class.
+  std::map<Code, Code> renamedFrom;  // new code -> old code
+  for (const auto& [code, k] : knownAt) {
+    if (nowAt.count(code)) continue;
+    if (k <= now && !knownAt.count(ClassAt(k).code)) {
+      renamedFrom[ClassAt(k).code] = code;
+      continue;
+    }
+    if (classesAnnouncedDeleted.count(code)) continue;
+    FoundChange f;
+    f.kind = FoundChange::ClassDeleted;
+    f.oldCode = Text(code);
+    gone->push_back(f);
+    ++*counted;
+  }
+  for (int k = 1; k <= now; ++k) {
+    const ClassRecord& c = ClassAt(k);
+    auto renamed = renamedFrom.find(c.code);
+    const Code knownCode = renamed != renamedFrom.end() ? renamed->second : c.code;
+    auto at = knownAt.find(knownCode);
+    bool changed = at == knownAt.end() || at->second != k;
+    if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c)) || renamed != renamedFrom.end();
+    if (!changed) continue;
+    if (renamed != renamedFrom.end()) {
+      FoundChange f;
+      f.kind = FoundChange::ClassRenamed;
+      f.index = k;
+      f.oldCode = Text(renamed->second);
+      renames->push_back(f);
+    }
+    FoundChange f;
+    f.kind = FoundChange::ClassWhole;
+    f.index = k;
+    wholes->push_back(f);
+    if (send) e.classChangedBitmap.Set(k);
+    ++*counted;
+  }
+  for (const auto& [to, from] : renamedFrom) RenameKnown(from, to);
+  TakeClasses();
+  classesAnnouncedDeleted.clear();
+}
+
+// Moves in an order the receiver, which finds a competitor by class, bib and leg, can
+// follow: a move into a place another record still holds waits until that one has
+// left it; a ring of moves goes through a free bib.
+void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out) {
+  if (moves->empty()) return;
+  using Key = std::tuple<std::string, int, int>;
+  std::multiset<Key> held;
+  const int count = Event().CompetitorCount();
+  for (int i = 0; i < count; ++i)
+    if (present[static_cast<size_t>(i)])
+      held.insert({Text(knownCode[static_cast<size_t>(i)]), known[static_cast<size_t>(i)].bib, known[static_cast<size_t>(i)].leg});
+  std::vector<FoundChange> waiting = std::move(*moves);
+  while (!waiting.empty()) {
+    bool progressed = false;
+    for (size_t n = 0; n < waiting.size();) {
+      FoundChange& m = waiting[n];
+      const Key to{m.newCode, m.newBib, m.leg};
+      if (held.count(to)) {
+        ++n;
+        continue;
+      }
+      if (auto from = held.find(Key{m.oldCode, m.oldBib, m.leg}); from != held.end()) held.erase(from);
+      held.insert(to);
+      out->push_back(m);
+      waiting.erase(waiting.begin() + static_cast<long>(n));
+      progressed = true;
+    }
+    if (progressed || waiting.empty()) continue;
+    auto movesOut = [&waiting](const Key& k) {
+      return std::any_of(waiting.begin(), waiting.end(), [&k](const FoundChange& w) {
+        return Key{w.oldCode, w.oldBib, w.leg} == k;
+      });
+    };
+    // A move blocked by a record that stays: the bib is held twice here, and so it is
+    // at the peers.
+    auto stuck = std::find_if(waiting.begin(), waiting.end(),
+                              [&](const FoundChange& w) { return !movesOut(Key{w.newCode, w.newBib, w.leg}); });
+    if (stuck != waiting.end()) {
+      if (auto from = held.find(Key{stuck->oldCode, stuck->oldBib, stuck->leg}); from != held.end()) held.erase(from);
+      held.insert({stuck->newCode, stuck->newBib, stuck->leg});
+      out->push_back(*stuck);
+      waiting.erase(stuck);
+      continue;
+    }
+    // Only rings are left: one whose place another waits for steps aside to a bib nobody
+    // holds in its new class.
+    const FoundChange& first = waiting.front();
+    FoundChange& m = *std::find_if(waiting.begin(), waiting.end(), [&first](const FoundChange& w) {
+      return w.oldCode == first.newCode && w.oldBib == first.newBib && w.leg == first.leg;
+    });
+    int spare = 9999;
+    while (spare > 1 && held.count(Key{m.newCode, spare, m.leg})) --spare;
+    FoundChange aside = m;
+    aside.newBib = spare;
+    if (auto from = held.find(Key{m.oldCode, m.oldBib, m.leg}); from != held.end()) held.erase(from);
+    held.insert({m.newCode, spare, m.leg});
+    out->push_back(aside);
+    m.oldCode = m.newCode;
+    m.oldBib = spare;
+  }
+}
+
+int Shadow::Sweep(bool send) {
+  if (sweeping) return 0;
+  sweeping = true;
+  Fit();
+  EventData& e = Event();
+  std::vector<FoundChange> renames, classWholes, classesGone, deletions, moves, records, news, members;
+  int counted = 0;
+  // A class deleted by hand took its competitors with it at the peers.
+  deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
+                               [this](const Deleted& d) { return classesAnnouncedDeleted.count(d.code) > 0; }),
+                deleted.end());
+  SweepClasses(send, &renames, &classWholes, &classesGone, &counted);
+
+  for (const Deleted& d : deleted) {
+    FoundChange f;
+    f.kind = FoundChange::CompetitorDeleted;
+    f.oldCode = Text(d.code);
+    f.oldBib = d.bib;
+    f.leg = d.leg;
+    deletions.push_back(f);
+    ++counted;
+  }
+  deleted.clear();
+
+  std::vector<uint8_t> countedHere;
+  const int count = e.CompetitorCount();
+  // Records past the count that were known left without a deletion: gone all the same.
+  for (int i = count; i < static_cast<int>(known.size()); ++i) {
+    if (!present[static_cast<size_t>(i)]) continue;
+    FoundChange f;
+    f.kind = FoundChange::CompetitorDeleted;
+    f.oldCode = Text(knownCode[static_cast<size_t>(i)]);
+    f.oldBib = known[static_cast<size_t>(i)].bib;
+    f.leg = known[static_cast<size_t>(i)].leg;
+    deletions.push_back(f);
+    present[static_cast<size_t>(i)] = 0;
+    ++counted;
+  }
+
+  std::vector<int> changed;
+  std::sort(announcedTimes.begin(), announcedTimes.end());
+  const Competitor* table = e.competitorTable.data();
+  for (int i = 0; i < count; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (!present[at]) {
+      FoundChange f;
+      f.kind = FoundChange::CompetitorNew;
+      f.index = i;
+      news.push_back(f);
+      TakeCompetitor(i, false);
+      passings[at].clear();  // its passings follow as records
+      changed.push_back(i);
+      continue;
+    }
+    // The same bytes: nothing changed (the common case, one compare per record).
+    if (std::memcmp(&known[at], &table[at], sizeof(Competitor)) == 0) continue;
+    const Competitor& c = table[at];
+    Competitor k = known[at];
+    CopyLocal(c, k);
+    const Code code = CodeOf(c.classIndex);
+    const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
+    if (moved && k.leg == c.leg) {
+      FoundChange f;
+      f.kind = FoundChange::CompetitorMoved;
+      f.index = i;
+      f.oldCode = Text(knownCode[at]);
+      f.oldBib = k.bib;
+      f.leg = c.leg;
+      f.newCode = Text(code);
+      f.newBib = c.bib;
+      moves.push_back(f);
+    }
+    k.classIndex = c.classIndex;
+    k.bib = c.bib;
+    // Each group that differs goes as its own record.
+    std::vector<FoundChange> mine;
+    bool timed = std::binary_search(announcedTimes.begin(), announcedTimes.end(), i);
+    auto add = [&](Group g, char kind, int32_t value, float x) {
+      if (!GroupDiffers(g, k, c)) return;
+      FoundChange f;
+      f.kind = FoundChange::CompetitorRecord;
+      f.index = i;
+      f.record = kind;
+      f.value = value;
+      f.x = x;
+      mine.push_back(f);
+      CopyGroup(g, c, k);
+      if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') timed = true;
+    };
+    add(kName, 'U', 0, 0);
+    add(kClub, 'U', 1, 0);
+    add(kLicence, 'U', 2, 0);
+    add(kPoints, 'U', 3, 0);
+    add(kBirth, 'U', 4, 0);
+    add(kStart, 'S', c.startTime, 0);
+    add(kFinish, 'L', c.finishTime, 0);
+    add(kPenalty, 'H', c.penalty, 0);
+    add(kFirstControl, 'J', 0, 3.0f);
+    add(kSecondControl, 'J', 1, 3.0f);
+    add(kFlags, 'P', 0, 0);
+    if (timed) CopyComputed(c, k);
+    const bool rest = !(k == c) || (moved && k.leg != c.leg);
+    if (!moved && !rest && mine.empty()) {
+      // Only what stays here (a placing, a list handle) changed.
+      std::memcpy(&known[at], &c, sizeof(Competitor));
+      continue;
+    }
+    if (rest) {
+      FoundChange f;
+      f.kind = FoundChange::CompetitorWhole;
+      f.index = i;
+      records.push_back(f);
+    }
+    records.insert(records.end(), mine.begin(), mine.end());
+    if (moved && k.leg != c.leg) {
+      // A new leg is another record to the peers: the old one goes and this one comes.
+      FoundChange gone;
+      gone.kind = FoundChange::CompetitorDeleted;
+      gone.oldCode = Text(knownCode[at]);
+      gone.oldBib = known[at].bib;
+      gone.leg = known[at].leg;
+      deletions.push_back(gone);
+      FoundChange f;
+      f.kind = FoundChange::CompetitorNew;
+      f.index = i;
+      news.push_back(f);
+      records.erase(std::remove_if(records.begin(), records.end(), [i](const FoundChange& r) { return r.index == i; }),
+                    records.end());
+    }
+    TakeCompetitor(i, false);
+    changed.push_back(i);
+  }
+
+  // Split, lap and shooting passings: each one that came or changed as its record, each
+  // one gone as its record without a time, which takes it away at the peers.
+  std::vector<FoundChange> passed;
+  Passings now;
+  for (int i = 0; i < count; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    const NodeHandle head = table[at].pointList;
+    if (head == kNoNode && passings[at].empty()) continue;
+    if (SamePassings(head, passings[at])) continue;
+    ReadPassings(head, &now);
+    const Passings& before = passings[at];
+    auto find = [](const Passings& list, const Passing& p) {
+      return std::find_if(list.begin(), list.end(), [&p](const Passing& q) { return q.kind == p.kind && q.key == p.key; });
+    };
+    auto record = [&](const Passing& p, bool gone) {
+      FoundChange f;
+      f.kind = FoundChange::CompetitorRecord;
+      f.index = i;
+      f.record = static_cast<char>(p.kind);
+      // A shooting passing is kept in seconds, its record in hundredths.
+      const int32_t value = p.kind == 'B' ? static_cast<int32_t>(p.value) * 100 : static_cast<int32_t>(p.value);
+      f.value = gone ? (p.kind == 'B' ? -1 : 0) : value;
+      f.x = p.key;
+      passed.push_back(f);
+    };
+    for (const Passing& p : before)
+      if (find(now, p) == now.end()) record(p, true);
+    for (const Passing& p : now) {
+      auto was = find(before, p);
+      if (was == before.end() || was->value != p.value) record(p, false);
+    }
+    passings[at] = now;
+    changed.push_back(i);
+  }
+
+  // Memberships of the auxiliary classes.
+  for (int k = 1; k <= e.ClassCount() && k < e.MaxClasses(); ++k) {
+    if (ClassKindOf(ClassAt(k)) != kKindAuxiliary) continue;
+    std::vector<uint8_t>& bits = aux[CodeOf(k)];
+    if (bits.size() < known.size()) bits.resize(known.size(), 0);
+    for (int i = 0; i < count; ++i) {
+      const uint8_t member = IsAuxClassMember(k, i) > 0;
+      if (bits[static_cast<size_t>(i)] == member) continue;
+      bits[static_cast<size_t>(i)] = member;
+      FoundChange f;
+      f.kind = member ? FoundChange::AuxAdded : FoundChange::AuxRemoved;
+      f.index = i;
+      f.aux = k;
+      members.push_back(f);
+      changed.push_back(i);
+    }
+  }
+
+  // Records announced by hand count too, once each.
+  changed.insert(changed.end(), announced.begin(), announced.end());
+  announced.clear();
+  announcedTimes.clear();
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (int i : changed) {
+    if (i < 0 || i >= count) continue;
+    ++counted;
+    if (send) e.changedBitmap.Set(i);
+  }
+  counted += classesAnnounced;
+  classesAnnounced = 0;
+  e.changeCounter.AddFound(counted);
+
+  std::vector<FoundChange> all;
+  all.reserve(renames.size() + classWholes.size() + deletions.size() + moves.size() + records.size() + news.size() +
+              members.size() + classesGone.size());
+  auto append = [&all](const std::vector<FoundChange>& v) { all.insert(all.end(), v.begin(), v.end()); };
+  append(renames);
+  append(classWholes);
+  append(deletions);
+  OrderMoves(&moves, &all);
+  append(records);
+  append(news);
+  append(passed);
+  append(members);
+  append(classesGone);
+  if (send && sink && !all.empty()) sink(all);
+  sweeping = false;
+  return counted;
+}
+
+}  // namespace
+
+void SetFoundChangeSink(FoundChangeSink sink) { TheShadow().sink = std::move(sink); }
+
+int FindChanges() { return TheShadow().Sweep(true); }
+
+int TakeReceivedChanges() { return TheShadow().Sweep(false); }
+
+void TakeAllAsKnown() { TheShadow().TakeAll(); }
+
+void TakeAnnounced(char kind, int index, int32_t value, float x) {
+  Shadow& s = TheShadow();
+  if (s.sweeping) return;
+  s.Fit();
+  if (kind == 'D') {
+    // A deletion by class and bib, or of the whole class.
+    if (index < 0 || index >= Event().MaxClasses()) return;
+    const Code code = CodeOf(index);
+    auto& d = s.deleted;
+    d.erase(std::remove_if(d.begin(), d.end(),
+                           [&](const Deleted& r) { return r.code == code && (value < 0 || r.bib == value); }),
+            d.end());
+    if (value < 0) {
+      s.classesAnnouncedDeleted.insert(code);
+      ++s.classesAnnounced;
+    }
+    return;
+  }
+  if (index < 0 || index >= Event().CompetitorCount()) return;
+  const size_t at = static_cast<size_t>(index);
+  const Competitor& c = CompetitorAt(index);
+  Competitor& k = s.known[at];
+  if (kind == 'X') {
+    // Found by the peers under the old class and bib it names.
+    const int oldClass = static_cast<int>(x);
+    if (!s.present[at] || k.bib != value || s.knownCode[at] != CodeOf(oldClass) || k.leg != c.leg) return;
+    k.classIndex = c.classIndex;
+    k.bib = c.bib;
+    s.knownCode[at] = CodeOf(c.classIndex);
+    s.announced.push_back(index);
+    return;
+  }
+  if (!s.present[at]) {
+    // A new competitor, made at the peers by its name record: class, bib and name.
+    if (kind != 'U' || value != 0) return;
+    Competitor made = c;
+    InitCompetitorRecord(made);
+    made.name = c.name;
+    made.leg = c.leg;
+    made.teamWord = c.teamWord;
+    k = made;
+    s.present[at] = 1;
+    s.knownCode[at] = CodeOf(c.classIndex);
+    s.announced.push_back(index);
+    return;
+  }
+  // A record under another identity than the peers know reaches nobody: the sweep
+  // moves the competitor first and sends the record again.
+  if (!s.SameIdentity(index)) return;
+  if (Travels(static_cast<uint8_t>(kind))) {
+    ReadPassings(c.pointList, &s.passings[at]);
+    s.announced.push_back(index);
+    return;
+  }
+  Group group = kGroups;
+  switch (kind) {
+    case 'U':
+      switch (value) {
+        case 0: group = kName; break;
+        case 1: group = kClub; break;
+        case 2: group = kLicence; break;
+        case 3: group = kPoints; break;
+        case 4: group = kBirth; break;
+        default: break;
+      }
+      break;
+    case 'S': group = kStart; break;
+    case 'L': group = kFinish; break;
+    case 'H': group = kPenalty; break;
+    case 'P': group = kFlags; break;
+    case 'J': group = value == 1 ? kSecondControl : kFirstControl; break;
+    default: break;
+  }
+  if (group == kGroups) return;
+  if (!GroupDiffers(group, k, c) && kind != 'S' && kind != 'L' && kind != 'H' && kind != 'J') return;
+  CopyGroup(group, c, k);
+  if (kind == 'S' || kind == 'L') {
+    // The record carries the precision of the times.
+    k.flags = (k.flags & ~kFlagThousandths) | (c.flags & kFlagThousandths);
+    if (kind == 'S') k.flags = (k.flags & ~kFlagOwnStartTime) | (c.flags & kFlagOwnStartTime);
+  }
+  if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') {
+    CopyComputed(c, k);
+    s.announcedTimes.push_back(index);
+  }
+  s.announced.push_back(index);
+}
+
+void TakeMarked(int index) {
+  Shadow& s = TheShadow();
+  if (s.sweeping) return;
+  // A mark on a slot past the records still counts as one change.
+  if (index < 0 || index >= Event().CompetitorCount())
+    ++s.classesAnnounced;
+  else
+    s.announced.push_back(index);
+}
+
+void TakeClassMarked() {
+  Shadow& s = TheShadow();
+  if (!s.sweeping) ++s.classesAnnounced;
+}
+
+void TakeCompetitorAsSent(int index) {
+  Shadow& s = TheShadow();
+  if (s.sweeping || index < 0 || index >= Event().CompetitorCount()) return;
+  s.Fit();
+  // Found by the peers under the identity they know, or made there.
+  if (s.present[static_cast<size_t>(index)] && !s.SameIdentity(index)) return;
+  s.TakeCompetitor(index);
+  s.announced.push_back(index);
+}
+
+void TakeClassAsSent(int cls) {
+  Shadow& s = TheShadow();
+  if (s.sweeping || cls < 1 || cls >= Event().MaxClasses() || cls >= static_cast<int>(s.classes.size())) return;
+  // Only a class in the place the peers know it: a move is the sweep's to find.
+  if (cls > s.classCount || s.classes[static_cast<size_t>(cls)].code != ClassAt(cls).code) return;
+  if (ClassFields(s.classes[static_cast<size_t>(cls)]) == ClassFields(ClassAt(cls))) return;
+  s.classes[static_cast<size_t>(cls)] = ClassAt(cls);
+  ++s.classesAnnounced;
+}
+
+void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {
+  Shadow& s = TheShadow();
+  Code from{}, to{};
+  from.fill(' ');
+  to.fill(' ');
+  std::memcpy(from.data(), oldCode.data(), std::min<size_t>(6, oldCode.size()));
+  std::memcpy(to.data(), newCode.data(), std::min<size_t>(6, newCode.size()));
+  for (int k = 1; k <= s.classCount && k < static_cast<int>(s.classes.size()); ++k) {
+    if (s.classes[static_cast<size_t>(k)].code != from) continue;
+    s.classes[static_cast<size_t>(k)].code = to;
+    s.RenameKnown(from, to);
+    return;
+  }
+}
+
+void TakeAuxMemberAsSent(int auxClass, int competitor) {
+  Shadow& s = TheShadow();
+  if (s.sweeping || competitor < 0 || competitor >= Event().CompetitorCount()) return;
+  if (auxClass < 1 || auxClass >= Event().MaxClasses()) return;
+  s.Fit();
+  std::vector<uint8_t>& bits = s.aux[CodeOf(auxClass)];
+  if (bits.size() < s.known.size()) bits.resize(s.known.size(), 0);
+  const uint8_t member = IsAuxClassMember(auxClass, competitor) > 0;
+  if (bits[static_cast<size_t>(competitor)] == member) return;
+  bits[static_cast<size_t>(competitor)] = member;
+  s.announced.push_back(competitor);
+}
+
+}  // namespace tikora

@@ -1,0 +1,72 @@
+// Changes are found, not announced: the event data keeps what the other workstations
+// were last given of every competitor, class and auxiliary-class membership, and a sweep
+// compares the tables with it after every command, closed dialog, applied device time
+// and received block. What differs is counted once ("Muutoksia"), marked changed, and
+// handed to the network as the records the peers already know, in an order that the
+// receiver applies to the same result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tikora {
+
+// One change a sweep found, in the order it must reach the peers.
+struct FoundChange {
+  enum Kind : uint8_t {
+    ClassRenamed,       // oldCode is the class's code as the peers know it; `index` the class
+    ClassWhole,         // the class at `index`, every field
+    CompetitorDeleted,  // oldCode, oldBib, leg: the record as the peers know it
+    CompetitorMoved,    // the competitor at `index` from oldCode/oldBib to newCode/newBib
+    CompetitorNew,      // the competitor at `index`, made here
+    CompetitorWhole,    // the competitor at `index`, every field
+    CompetitorRecord,   // an event record (`record`, `value`, `x`) of the competitor at `index`
+    AuxAdded,           // the competitor at `index` joined the auxiliary class `aux`
+    AuxRemoved,         // the competitor at `index` left the auxiliary class `aux`
+    ClassDeleted,       // the class of oldCode is gone, with its competitors
+  };
+  Kind kind = CompetitorWhole;
+  int index = -1;
+  char record = 0;
+  int32_t value = 0;
+  float x = 0;
+  int aux = 0;
+  int leg = 0;
+  std::string oldCode;
+  int oldBib = 0;
+  std::string newCode;
+  int newBib = 0;
+};
+
+// The network's sending of what a sweep found (none installed: nothing is sent).
+using FoundChangeSink = std::function<void(const std::vector<FoundChange>&)>;
+void SetFoundChangeSink(FoundChangeSink sink);
+
+// Compares the tables with what was last counted and sent. Each record that really
+// changed counts once, gets its changed bit, and goes to the sink. The number found.
+int FindChanges();
+// After a block from another workstation was applied: what it changed is counted and
+// taken as known, so it is not sent back. The number found.
+int TakeReceivedChanges();
+// Everything as it stands is what the peers have (a competition opened or cleared).
+void TakeAllAsKnown();
+
+// An operation announced a record itself: the fields that record carries are known to
+// the peers now, and the sweep counts the change without sending it again. `kind` and
+// the rest as for AnnounceChange.
+void TakeAnnounced(char kind, int index, int32_t value, float x);
+// An operation marked the record changed: the next sweep counts it once, whatever it finds.
+void TakeMarked(int index);
+void TakeClassMarked();
+// A whole record sent by hand (every field).
+void TakeCompetitorAsSent(int index);
+void TakeClassAsSent(int cls);
+// A membership sent by hand.
+void TakeAuxMemberAsSent(int auxClass, int competitor);
+// A class renamed by its own record: the peers know it under the new code.
+void TakeClassRenamed(std::string_view oldCode, std::string_view newCode);
+
+}  // namespace tikora

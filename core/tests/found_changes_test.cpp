@@ -1,0 +1,209 @@
+// The sweep of found changes: what it counts, and what it hands to the network in
+// which order.
+#include "core/found_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/aux_class_members.h"
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "network/event_output.h"
+#include "network/found_change_output.h"
+
+namespace tikora {
+namespace {
+
+class FoundChangesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Event().Reset(40, 8);
+    found.clear();
+    Services().Reset();
+    EventOutput().Reset();
+    h21 = CreateClass(0, "H21", 0);
+    n20 = CreateClass(0, "N20", 0);
+    aux = CreateClass(0, "APU", 0);
+    ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
+    for (int bib = 100; bib < 105; ++bib) {
+      const int i = AddCompetitor(h21, bib, "Hiihtaja " + std::to_string(bib), false);
+      CompetitorAt(i).startTime = 3600000 + bib * 100;
+      CompetitorAt(i).finishTime = 3700000 + bib * 100;
+      RecomputeCompetitor(i);
+    }
+    AddAuxClassMember(aux, 0);
+    RecountClass(h21);
+    TakeAllAsKnown();
+    Event().changedBitmap.ClearAll();
+    Event().changeCounter.Reset();
+    SetFoundChangeSink([this](const std::vector<FoundChange>& f) { found.insert(found.end(), f.begin(), f.end()); });
+  }
+  void TearDown() override {
+    SetFoundChangeSink(SendFoundChanges);
+    EventOutput().Reset();
+  }
+
+  // What the sink was given, one word a change.
+  std::string Found() const {
+    std::string out;
+    for (const FoundChange& f : found) {
+      if (!out.empty()) out += " ";
+      switch (f.kind) {
+        case FoundChange::ClassRenamed: out += "rename:" + f.oldCode; break;
+        case FoundChange::ClassWhole: out += "class:" + std::to_string(f.index); break;
+        case FoundChange::CompetitorDeleted: out += "delete:" + std::to_string(f.oldBib); break;
+        case FoundChange::CompetitorMoved: out += "move:" + std::to_string(f.oldBib) + ">" + std::to_string(f.newBib); break;
+        case FoundChange::CompetitorNew: out += "new:" + std::to_string(CompetitorAt(f.index).bib); break;
+        case FoundChange::CompetitorWhole: out += "whole:" + std::to_string(CompetitorAt(f.index).bib); break;
+        case FoundChange::CompetitorRecord:
+          out += std::string(1, f.record) + ":" + std::to_string(CompetitorAt(f.index).bib);
+          if (f.record == 'U') out += "/" + std::to_string(f.value);
+          break;
+        case FoundChange::AuxAdded: out += "aux+:" + std::to_string(CompetitorAt(f.index).bib); break;
+        case FoundChange::AuxRemoved: out += "aux-:" + std::to_string(CompetitorAt(f.index).bib); break;
+        case FoundChange::ClassDeleted: out += "classdelete"; break;
+      }
+    }
+    return out;
+  }
+
+  int h21 = 0, n20 = 0, aux = 0;
+  std::vector<FoundChange> found;
+};
+
+// Each record that really changed counts once, whatever the operation added by hand;
+// what only a view changes counts nothing.
+TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int counted;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"a view: results computed again, placings, the operation's own counts",
+       [] {
+         for (int i = 0; i < Event().CompetitorCount(); ++i) {
+           RecomputeCompetitor(i);
+           CompetitorAt(i).rank = static_cast<int16_t>(i + 1);
+           Event().changeCounter.Add();
+         }
+       },
+       0},
+      {"one name edited", [] { FillField(CompetitorAt(1).name.data(), 32, "Uusi Nimi"); }, 1},
+      {"name and club of one record, counted by hand twice",
+       [] {
+         FillField(CompetitorAt(1).name.data(), 32, "Uusi Nimi");
+         FillField(CompetitorAt(1).club.data(), 36, "Uusi Seura");
+         Event().changeCounter.Add();
+         Event().changeCounter.Add();
+       },
+       1},
+      {"a finish announced by hand", [] { SetFinishTime(2, 3800000, false, true); }, 1},
+      {"an accepted time deleted", [] { SetFinishTime(2, 0, false, false); }, 1},
+      {"a competitor deleted", [] { DeleteCompetitor(3, true, false); }, 1},
+      {"a competitor added", [&] { AddCompetitor(n20, 200, "Uusi", false); }, 1},
+      {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, 1},
+      {"a split sorted", [] { SetPointNode(true, 4, 5.0f, 3650000, 'V'); }, 1},
+      {"a class renamed", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    k.run();
+    FindChanges();
+    EXPECT_EQ(Event().changeCounter.Value(), k.counted) << Found();
+    // Nothing is found twice.
+    FindChanges();
+    EXPECT_EQ(Event().changeCounter.Value(), k.counted);
+  }
+}
+
+// The records the peers know, in an order the receiver, which finds a competitor by
+// class and bib, applies to the same result.
+TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* found;
+  } cases[] = {
+      {"club", [] { FillField(CompetitorAt(1).club.data(), 36, "Seura"); }, "U:101/1"},
+      {"finish, then its result follows at the peer", [] { CompetitorAt(1).finishTime += 100; RecomputeCompetitor(1); },
+       "L:101"},
+      {"a finish announced by hand is not sent again", [] { SetFinishTime(2, 3800000, false, true); }, ""},
+      {"a field without a record of its own", [] { CompetitorAt(1).teamWord = 8; }, "whole:101"},
+      {"bibs swapped go through a free bib",
+       [] {
+         CompetitorAt(0).bib = 101;
+         CompetitorAt(1).bib = 100;
+       },
+       "move:101>9999 move:100>101 move:9999>100"},
+      {"a move into a bib freed by a deletion waits for it",
+       [] {
+         CompetitorAt(1).bib = 103;
+         DeleteCompetitor(3, true, false);
+       },
+       "delete:103 move:101>103"},
+      {"a chain of moves, the last into a free bib first",
+       [] {
+         CompetitorAt(0).bib = 101;
+         CompetitorAt(1).bib = 105;
+       },
+       "move:101>105 move:100>101"},
+      {"a new competitor made at the peers by its name record, then its membership",
+       [&] {
+         const int i = AddCompetitor(n20, 200, "Uusi", false);
+         AddAuxClassMember(aux, i);
+       },
+       "aux+:200"},
+      {"a new competitor not announced",
+       [&] {
+         const int i = AllocateCompetitorRecords(n20, 1);
+         CompetitorAt(i).classIndex = static_cast<int16_t>(n20);
+         CompetitorAt(i).bib = 201;
+       },
+       "new:201"},
+      {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, "aux-:100"},
+      {"laps, and a split gone",
+       [] {
+         SetPointNode(true, 1, -1.0f, 3650000, 'C');
+         SetPointNode(true, 1, -2.0f, 3640000, 'C');
+         SetPointNode(true, 2, 5.0f, 3650000, 'V');
+       },
+       "C:101 C:101 V:102"},
+      {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
+      {"a deletion announced by hand", [] { DeleteCompetitor(4, true, true); }, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    k.run();
+    FindChanges();
+    EXPECT_EQ(Found(), k.found);
+  }
+}
+
+// A received block's changes are counted and known, never sent back; a save leaves
+// nothing unsaved and nothing to send.
+TEST_F(FoundChangesTest, ReceivedAndSavedChangesAreNotSentAgain) {
+  FillField(CompetitorAt(1).name.data(), 32, "Vastaanotettu");
+  EXPECT_EQ(TakeReceivedChanges(), 1);
+  EXPECT_EQ(Event().changeCounter.Value(), 1);
+  FindChanges();
+  EXPECT_EQ(Found(), "");
+  EXPECT_FALSE(Event().changedBitmap.Test(1)) << "a received change is no change to pass on";
+  FillField(CompetitorAt(2).name.data(), 32, "Paikallinen");
+  FindChanges();
+  EXPECT_EQ(Found(), "U:102/0");
+  EXPECT_TRUE(Event().changedBitmap.Test(2));
+}
+
+}  // namespace
+}  // namespace tikora

@@ -1,0 +1,70 @@
+#include "network/found_change_output.h"
+
+#include <string>
+
+#include "core/aux_class_xml.h"
+#include "core/event_data.h"
+#include "core/xml_records.h"
+#include "network/event_output.h"
+#include "network/peer_tables.h"
+#include "network/xml_transfer.h"
+
+namespace tikora {
+
+namespace {
+
+void SendClassWhole(int cls) {
+  std::string text;
+  BuildClassXml(cls, &text, AllXmlRecordFields(), Network().xmlBuffers.classRecord, kPrecisionHundredths);
+  if (SendXmlRecord(text, true, Network().xmlBuffers.classRecord, "Sarja " + std::to_string(cls)) ==
+      XmlSendResult::Sent)
+    Event().classChangedBitmap.Clear(cls);
+}
+
+void SendCompetitorWhole(int index) {
+  std::string text;
+  BuildCompetitorXml(index, &text, AllXmlRecordFields(), kPrecisionHundredths);
+  if (SendXmlRecord(text, true, Network().xmlBuffers.competitorRecord,
+                    "Kilpailija " + std::to_string(CompetitorAt(index).bib)) == XmlSendResult::Sent)
+    Event().changedBitmap.Clear(index);
+}
+
+}  // namespace
+
+void SendFoundChanges(const std::vector<FoundChange>& changes) {
+  if (!EventOutputMask()) return;
+  for (const FoundChange& f : changes) {
+    switch (f.kind) {
+      case FoundChange::ClassRenamed: {
+        char code[7] = {};
+        const auto& now = ClassAt(f.index).code;
+        std::copy(now.begin(), now.end(), code);
+        AnnounceClassRename(f.oldCode, std::string_view(code, 6));
+        break;
+      }
+      case FoundChange::ClassWhole: SendClassWhole(f.index); break;
+      case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib)); break;
+      case FoundChange::ClassDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, -1)); break;
+      case FoundChange::CompetitorMoved:
+        SendEventRecord(BuildMoveRecord(f.oldCode, f.oldBib, f.leg, f.newCode, f.newBib));
+        break;
+      case FoundChange::CompetitorNew: {
+        // Made at the peers by its name record, then given every field; the times last
+        // in their own records, which keep their precision.
+        AnnounceEvent('U', f.index, 0, 0);
+        SendCompetitorWhole(f.index);
+        const Competitor& c = CompetitorAt(f.index);
+        if (c.startTime != 0) AnnounceEvent('S', f.index, c.startTime, 0);
+        if (c.finishTime != 0) AnnounceEvent('L', f.index, c.finishTime, 0);
+        AnnounceEvent('P', f.index, 0, 0);
+        break;
+      }
+      case FoundChange::CompetitorWhole: SendCompetitorWhole(f.index); break;
+      case FoundChange::CompetitorRecord: AnnounceEvent(f.record, f.index, f.value, f.x); break;
+      case FoundChange::AuxAdded: SendEventRecord(FormatAuxClassMemberXml(f.aux, f.index)); break;
+      case FoundChange::AuxRemoved: SendEventRecord(FormatAuxClassRemovalXml(f.aux, f.index)); break;
+    }
+  }
+}
+
+}  // namespace tikora
