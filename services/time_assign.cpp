@@ -263,7 +263,9 @@ static int FinisherOf(int competitor, TimeValue hundredths) {
 
 bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   if (point) *point = 0;
-  if (!row || !row->Assigned() || !ValidIndex(row->competitor)) return false;
+  // The row's use says what it gave; undoing an assignment takes it whether or not the
+  // row was marked accepted.
+  if (!row || !ValidIndex(row->competitor)) return false;
   const int competitor = row->competitor;
   switch (row->Use()) {
     case kUseFinish: {
