@@ -230,6 +230,7 @@ void LogFailedOpen(const std::string& path) { AppendLog("Virhe:", ("avaus " + pa
 }  // namespace
 
 int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, const OperatorQuestion& raiseCapacity) {
+  const ChangeSweepHold hold;
   EventData& e = Event();
   const std::string text(path);
   File file = OpenForReading(path);

@@ -167,12 +167,13 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<int> announcedTimes;
   int classesAnnounced = 0;
   bool sweeping = false;
+  int holds = 0;  // a competition being read in
   FoundChangeSink sink;
 
   void Register() { RegisterIndexStore(this); }
 
   void Fit() {
-    const size_t n = static_cast<size_t>(Event().MaxCompetitors());
+    const size_t n = static_cast<size_t>(std::max(Event().MaxCompetitors(), Event().CompetitorCount()));
     if (known.size() < n) {
       known.resize(n);
       present.resize(n, 0);
@@ -419,7 +420,7 @@ void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange
 }
 
 int Shadow::Sweep(bool send) {
-  if (sweeping) return 0;
+  if (sweeping || holds > 0) return 0;
   sweeping = true;
   Fit();
   EventData& e = Event();
@@ -646,6 +647,13 @@ int FindChanges() { return TheShadow().Sweep(true); }
 int TakeReceivedChanges() { return TheShadow().Sweep(false); }
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
+
+ChangeSweepHold::ChangeSweepHold() { ++TheShadow().holds; }
+
+ChangeSweepHold::~ChangeSweepHold() {
+  Shadow& shadow = TheShadow();
+  if (--shadow.holds == 0) shadow.TakeAll();
+}
 
 void TakeAnnounced(char kind, int index, int32_t value, float x) {
   Shadow& s = TheShadow();

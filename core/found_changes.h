@@ -53,6 +53,17 @@ int FindChanges();
 int TakeReceivedChanges();
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
+// While a competition file is read in, the tables are half the old competition and half
+// the new one: a box the open shows dispatches messages, and a sweep then would send
+// that to the peers. No sweep runs while a hold lives; when the last one ends, what the
+// tables hold is taken as known, whether the open succeeded or not.
+class ChangeSweepHold {
+ public:
+  ChangeSweepHold();
+  ~ChangeSweepHold();
+  ChangeSweepHold(const ChangeSweepHold&) = delete;
+  ChangeSweepHold& operator=(const ChangeSweepHold&) = delete;
+};
 
 // An operation announced a record itself: the fields that record carries are known to
 // the peers now, and the sweep counts the change without sending it again. `kind` and

@@ -11,6 +11,7 @@
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
+#include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
@@ -18,6 +19,7 @@
 #include "core/text_utils.h"
 #include "network/event_output.h"
 #include "network/found_change_output.h"
+#include "platform/tests/temp_dir.h"
 
 namespace tikora {
 namespace {
@@ -203,6 +205,33 @@ TEST_F(FoundChangesTest, ReceivedAndSavedChangesAreNotSentAgain) {
   FindChanges();
   EXPECT_EQ(Found(), "U:102/0");
   EXPECT_TRUE(Event().changedBitmap.Test(2));
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// A competition beyond the table's capacity asks to raise it while it is half read in;
+// the box dispatches messages, and so a sweep, then. That sweep must send nothing (the
+// half-read tables are no operator's change), and what the open left is known after it.
+TEST_F(FoundChangesTest, ASweepWhileACompetitionIsReadInSendsNothing) {
+  tikora::testing::TempDir dir;
+  const std::string path = (dir.path() / "kisa.dat").string();
+  ASSERT_GE(SaveCompetitionFile(path, nullptr, nullptr), 0);
+  Event().Reset(3, 8);
+  TakeAllAsKnown();
+  found.clear();
+  int foundDuringTheOpen = -1;
+  const int opened = OpenCompetitionFile(path, nullptr, [&](const OperatorMessage&) {
+    foundDuringTheOpen = FindChanges();
+    return true;
+  });
+  EXPECT_EQ(opened, 5);
+  EXPECT_EQ(foundDuringTheOpen, 0);
+  EXPECT_EQ(FindChanges(), 0);
+  EXPECT_EQ(Found(), "");
 }
 
 }  // namespace
