@@ -12,6 +12,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
@@ -155,6 +156,9 @@ std::string LocalTitle(const std::string& title) {
 
 // The whole copy has come: it takes the place of this workstation's competition.
 void Store(Hwnd dialog, RequestState& s) {
+  // The copy is the other workstation's competition, not a change made here: nothing of
+  // it goes back to the peers, and what it leaves is what they hold.
+  const ChangeSweepHold hold;
   const Hwnd owner = platform::GetOwner(dialog);
   ClearCompetition();
   int refused = 0;

@@ -1,6 +1,6 @@
 // A relay team registered in the relay window of one real workstation ends the same at
 // the other: the team record and its legs, their bibs and classes. The window is left
-// with Esc, which asks as "&Valmis" does whether the changes go to the other machines.
+// with Esc; the team went out when it was registered, so nothing is left to ask about.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,16 +41,13 @@ TEST_F(RelayTeamWorkstationsTest, ATeamRegisteredAtAAndSentWhenItsWindowClosesIs
   a.WaitUntil([] { return false; }, 25);
   a.Screenshot(teams, "relay_team_registered_at_a");
 
-  // Esc: the question comes, "Kyllä" its default.
+  // Esc closes the window. The team went to the other workstations when it was
+  // registered (every change is found and sent after the command that made it), so
+  // nothing is left to offer: no question comes.
   a.Focus(teams);
   a.Key(XK_Escape);
-  XWindow ask = a.WaitForWindow("Varmistus");
-  ASSERT_TRUE(ask) << "closing with Esc did not offer to send\n" << a.TitleList();
-  a.WaitUntil([] { return false; }, 10);
-  a.Screenshot(ask, "relay_team_send_question");
-  a.Focus(ask);
-  a.Key(XK_Return);
   ASSERT_TRUE(a.WaitForWindowGone("Viestijoukkueet")) << a.TitleList();
+  EXPECT_FALSE(a.FindWindow("Varmistus")) << "a question about sending what was sent\n" << a.TitleList();
 
   const std::vector<std::string> atA = TwoWorkstations::Saved(a, ws.mainA);
   ASSERT_FALSE(atA.empty()) << "A wrote no interim save";
