@@ -28,7 +28,9 @@
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "mainwindow/dialog_templates.h"
 #include "mainwindow/file_commands.h"
+#include "mainwindow/follow_windows.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/licence_registration.h"
@@ -644,6 +646,24 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
     EXPECT_EQ(PlaceOf(out), "") << "the disqualified takes no place: " << out;
     EXPECT_FALSE(HasResult(out, H(0, 19, 0))) << "nor a result: " << out;
   };
+
+  // ---- H21 followed on the screen from Aalto's row (S), for a person to look at --------
+  {
+    program_.Focus(main);
+    program_.Key(XK_Prior);
+    Settle(5);
+    program_.Type("s");
+    XWindow follow = program_.WaitForWindow("Seuranta", 500);
+    ASSERT_TRUE(follow) << "S on the row followed nobody; " << program_.TitleList();
+    // "Kaikki": the whole class with its places.
+    int x = 0, y = 0;
+    ASSERT_TRUE(RealProgram::TemplatePoint(*CompetitorFollowTemplate(), kFollowAllBox, &x, &y));
+    program_.Click(follow, x, y);
+    Settle(25);
+    Shoot(follow, "results_on_screen");
+    program_.Close(follow);
+    ASSERT_TRUE(program_.WaitForWindowGone("Seuranta", 500));
+  }
 
   // ---- results printed ------------------------------------------------------------------
   {
