@@ -178,6 +178,7 @@ class CorrectionsRaceDay : public ::testing::Test {
       RecomputeCompetitor(i);
     }
     const int relay = CreateClass(0, "VIESTI", 0);
+    FillField(ClassAt(relay).name.data(), 35, "Viesti 3 x 5 km");
     ClassAt(relay).legs = 3;
     AddRelayLegClasses(relay);
     for (int team = 1; team <= 2; ++team) {
@@ -342,8 +343,10 @@ class CorrectionsRaceDay : public ::testing::Test {
   // The text of the PDF files kept since the last look: in the working folder when the
   // program prints to a file, in the CUPS PDF printer's folder when it prints there.
   std::string NewPdfText() {
-    std::vector<std::filesystem::path> folders = {home_.path()};
-    if (const char* d = getenv("TIKORA_CUPS_PDF_DIR"); d && *d) folders.push_back(d);
+    const char* user = getenv("USER");
+    std::vector<std::filesystem::path> folders = {home_.path(),
+                                                  std::string("/var/spool/cups-pdf/") + (user && *user ? user : "root")};
+    if (const char* d = getenv("TIKORA_CUPS_PDF_DIR"); d && *d) folders.back() = d;
     std::string text;
     for (const auto& folder : folders) {
       std::error_code ec;
