@@ -313,7 +313,12 @@ TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRel
   ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchOrdinal, "3"));
   ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchEdit, "00:35:50  [34]"));
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchChange));
+  // The change enables the confirming button; the click waits for it to show so.
+  program_.WaitUntilPainted(dialog);
+  for (int i = 0; i < 10; ++i) PollPause();
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchConfirm));
+  program_.WaitUntilPainted(dialog);
+  for (int i = 0; i < 10; ++i) PollPause();
   Shoot(dialog, "punch_edit_confirmed");
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchRelayLegs));
   Shoot(dialog, "relay_legs_marked");
@@ -331,6 +336,20 @@ TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRel
   EXPECT_EQ(CompetitorAt(legs[2]).finishTime, kStart + 210000);
   EXPECT_EQ(CompetitorAt(legs[0]).finishTime, kStart + 210000);
   EXPECT_EQ(CompetitorAt(legs[0]).totalTime, 210000);
+  // The save wrote the cards as they stand, every line of them readable again.
+  EmitCards().Reset();
+  int refused = -1;
+  EXPECT_EQ(ReadEmitFile((home_.path() / "valitalletus.tmp").string(), &refused), 3);
+  EXPECT_EQ(refused, 0);
+  EXPECT_NE(FindEmitCard(7), nullptr);
+  EXPECT_NE(FindEmitCard(12), nullptr);
+  const EmitCard* card = FindEmitCard(777);
+  ASSERT_NE(card, nullptr) << "the card saved with the interim save";
+  EXPECT_EQ(card->code[0], 0) << "its start record kept";
+  EXPECT_EQ(card->time[0], 0);
+  EXPECT_EQ(card->code[3], 34) << "the confirmed change";
+  EXPECT_EQ(card->time[3], 2150);
+  EmitCards().Reset();
   Shoot(main, "relay_legs_timed");
 }
 
