@@ -8,7 +8,6 @@
 #include "core/point_nodes.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 
 namespace tikora {
@@ -95,7 +94,6 @@ int StoreCardPunches(uint32_t cardNumber, int competitor, std::span<const int16_
     if (card->time[i] == 0) return;
     const int32_t value = static_cast<int32_t>(card->time[i]) * 100 + start;
     SetPointNode(true, competitor, static_cast<float>(found), static_cast<uint32_t>(value), 'R');
-    if (EventOutputMask() != 0) AnnounceEvent('R', competitor, value, static_cast<float>(found));
   });
   RemoveEmitCard(cardNumber);
   return 0;

@@ -26,7 +26,6 @@
 #include "services/status_bar.h"
 #include "services/time_list.h"
 #include "platform/window/message_box.h"
-#include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/ini.h"
 #include "platform/window/window.h"
@@ -215,7 +214,6 @@ int HandleEmitFrame(const uint8_t* frame, int length, platform::Hwnd window) {
             c.flags |= kFlagChecked;
             Event().changedBitmap.Set(competitor);
             Event().changeCounter.Add();
-            if (EventOutputMask() != 0) AnnounceEvent('P', competitor, 0, 0.0f);
             StoreCardPunches(number, competitor, course);
             PostCompetitorTime(window, competitor, 'E', finish);
           } else {
@@ -245,7 +243,7 @@ int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t card
     base = startTime;
     const int32_t start = startTime + card->time[0] * 100;
     if (members[0] >= 0) SetStartTime(members[0], start, false, false, false);
-    if (maxLeg >= 1 && members[1] >= 0) SetStartTime(members[1], start, false, true, false);
+    if (maxLeg >= 1 && members[1] >= 0) SetStartTime(members[1], start, false, false, false);
   } else {
     // The read-out punch is taken as now.
     base = GetClockTime(kPrecisionSeconds) - readOutTime;
@@ -265,18 +263,17 @@ int MarkRelayLegsFromCard(int competitor, int legs, int32_t startTime, uint32_t 
   const EmitCard* card = FindEmitCard(cardNumber);
   if (!card) return -1;
   auto t = [card](int i) { return static_cast<int32_t>(card->time[i]) * 100; };
-  const bool announce = EventOutputMask() != 0;
-  if (members[0] >= 0) SetStartTime(members[0], startTime + t(0), false, announce, false);
+  if (members[0] >= 0) SetStartTime(members[0], startTime + t(0), false, false, false);
   for (int leg = 1; leg <= maxLeg; ++leg) {
     const int m = members[static_cast<size_t>(leg)];
     if (m < 0) continue;
-    SetStartTime(m, startTime + t(leg - 1), false, announce, false);
-    SetFinishTime(m, startTime + t(leg), false, announce);
+    SetStartTime(m, startTime + t(leg - 1), false, false, false);
+    SetFinishTime(m, startTime + t(leg), false, false);
     CompetitorAt(m).totalTime = t(leg) - t(leg - 1);
     Event().changeCounter.Add();
   }
   if (members[0] >= 0) {
-    SetFinishTime(members[0], startTime + t(maxLeg), false, announce);
+    SetFinishTime(members[0], startTime + t(maxLeg), false, false);
     CompetitorAt(members[0]).totalTime = t(maxLeg) - t(0);
   }
   return team;
@@ -336,7 +333,6 @@ platform::LResult CheckCompetitorPunches(platform::Hwnd window) {
   c.flags |= kFlagChecked;
   Event().changeCounter.Add();
   Event().changedBitmap.Set(competitor);
-  if (EventOutputMask() != 0) AnnounceEvent('P', competitor, 0, 0.0f);
   StoreCardPunches(number, competitor, course);
   return 0;
 }

@@ -15,7 +15,6 @@
 #include "devices/emit250.h"
 #include "devices/emit_file.h"
 #include "core/tag_id.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -266,7 +265,6 @@ void Accept(Hwnd d) {
   CompetitorAt(competitor).flags |= kFlagChecked;
   Event().changedBitmap.Set(competitor);
   Event().changeCounter.Add();
-  if (EventOutputMask() != 0) AnnounceEvent('P', competitor, 0, 0.0f);
   FillCards(d);
   EnableDlgItem(d, kPunchAccept, false);
 }

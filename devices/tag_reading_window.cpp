@@ -20,7 +20,6 @@
 #include "devices/emit_file.h"
 #include "core/tag_id.h"
 #include "devices/tag_reads.h"
-#include "network/event_output.h"
 #include "services/settings.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -270,7 +269,6 @@ void Attach(Hwnd dialog) {
   NoteCompetitorTags(i);
   Event().changedBitmap.Set(i);
   Event().changeCounter.Add();
-  if (EventOutputMask() != 0) AnnounceEvent('U', i, 2, 0);
   RemoveSelectedRead(dialog);
 }
 

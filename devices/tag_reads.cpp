@@ -27,7 +27,6 @@
 #include "services/time_list.h"
 #include "services/shell_hooks.h"
 #include "network/connection_threads.h"
-#include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -200,7 +199,7 @@ int AssignTagStartTime(int competitor, TimeValue time, bool thousandths) {
   Competitor& c = CompetitorAt(competitor);
   const bool stored = (c.flags & kFlagThousandths) != 0;
   if (c.startTime < 1) {
-    SetStartTime(competitor, time, thousandths, true, true);
+    SetStartTime(competitor, time, thousandths, false, true);
     return kTagStartStored;
   }
   const bool unit = stored || thousandths;
@@ -209,14 +208,14 @@ int AssignTagStartTime(int competitor, TimeValue time, bool thousandths) {
   const int64_t scale = unit ? 10 : 1;
   if (!(c.flags & kFlagOwnStartTime)) {
     if (std::llabs(read - start) < int64_t{StartupSettings().startMatchTolerance} * scale) {
-      SetStartTime(competitor, time, thousandths, true, true);
+      SetStartTime(competitor, time, thousandths, false, true);
       return kTagStartStored;
     }
     return 0;
   }
   if (!TwoTags() || std::llabs(read - start) > int64_t{StartupSettings().startFilterGap} * scale) return 0;
   if (read >= start) return kTagDoubleRead;
-  SetStartTime(competitor, time, thousandths, true, true);
+  SetStartTime(competitor, time, thousandths, false, true);
   return kTagStartStored;
 }
 
@@ -262,7 +261,6 @@ std::vector<SplitPoint> ClassSplitPoints(int cls) {
 void StoreSplit(int competitor, float key, TimeValue t) {
   SetPointNode(true, competitor, key, static_cast<uint32_t>(t), 'V');
   PushScoreboardEvent(competitor, key);
-  if (EventOutputMask() != 0) AnnounceEvent('V', competitor, t, key);
   if (HistoryWindow().window.load()) AddHistorySplitLine(competitor, 'V', t, key);
   Changed(competitor);
 }
@@ -302,7 +300,7 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     if (r == kTagDoubleRead) return 0;
   }
   if (channel == s.startGateSource) {
-    SetStartTime(competitor, time, thousandths, true, true);
+    SetStartTime(competitor, time, thousandths, false, true);
     AddTagTimeRecord(competitor, channel, time, thousandths, 2);
     return 0;
   }

@@ -270,7 +270,7 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
           const int i = SelectedCompetitor(dialog);
           if (i < 0) return 1;
           if (id == kTagRegEdit) EditCompetitor(dialog, i);
-          else DeleteCompetitor(i, false, true, QuestionBox(dialog), NoticeBox(dialog));
+          else DeleteCompetitor(i, false, false, QuestionBox(dialog), NoticeBox(dialog));
           Sarjatarkistus();
           ListClass(dialog);
           return 1;

@@ -119,6 +119,8 @@ class DeviceTest : public platform::WindowTest {
     Devices().Reset();
     platform::PumpMessages();
     DeviceHooks().Reset();
+    // An observer a test left would outlive what it writes to.
+    EventOutput().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "devices/course_planning.h"
@@ -142,6 +143,57 @@ TEST_F(Emit250Test, ACompleteCourseIsStoredAndTimed) {
   EXPECT_EQ(FindEmitCard(12345), nullptr) << "its punches moved to the competitor";
   platform::PumpMessages();
   EXPECT_EQ(times.size(), 1u);
+}
+
+// A checked card's mark and splits, and the legs a card times, reach the other
+// workstations through the sweep that follows the message, once each.
+TEST_F(Emit250Test, WhatACardStoresReachesThePeersThroughTheSweep) {
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 2;
+  constexpr int32_t kStart = 3600000;
+  const int team = AddCompetitor(relay, 20, "Joukkue", false);
+  for (int leg = 1; leg <= 2; ++leg) AddCompetitor(relay, 20, "Osuus " + std::to_string(leg), false);
+  for (int k = 0; k <= 2; ++k) {
+    CompetitorAt(team + k).teamWord = static_cast<uint16_t>(7 << 3);
+    CompetitorAt(team + k).leg = static_cast<uint8_t>(k);
+  }
+  CompetitorAt(team).startTime = kStart;
+  TakeAllAsKnown();
+  std::vector<AnnouncedEvent> sent;
+  EventOutputMask() = kNetworkOutputBit;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
+  auto records = [&](char kind, int index) {
+    std::vector<std::pair<int32_t, float>> got;
+    for (const AnnouncedEvent& e : sent)
+      if (e.kind == kind && e.index == index) got.push_back({e.value, static_cast<float>(e.distance)});
+    return got;
+  };
+
+  pty_.Send(Wire(Frame(12345, {{0, 0}, {31, 300}, {50, 400}, {132, 600}, {100, 900}, {250, 960}})));
+  ASSERT_TRUE(WaitForTimes(1));
+  FindChanges();
+  EXPECT_EQ(records('P', runner_).size(), 1u) << "the checked mark";
+  using Passings = std::vector<std::pair<int32_t, float>>;
+  EXPECT_EQ(records('R', runner_), (Passings{{T(10, 5, 0, 0), 1.0f}, {T(10, 10, 0, 0), 2.0f}, {T(10, 15, 0, 0), 3.0f}}));
+
+  sent.clear();
+  PackCardNumber(777, CompetitorAt(team).tag.data());
+  EmitCard* card = GetEmitCard(777);
+  const uint16_t seconds[] = {10, 1000, 2100};
+  for (int i = 0; i < 3; ++i) {
+    card->time[i] = seconds[i];
+    card->code[i] = static_cast<uint8_t>(31 + i);
+  }
+  ASSERT_EQ(MarkRelayLegsFromCard(team, 2, kStart, 777), team);
+  FindChanges();
+  using Times = std::vector<std::pair<int32_t, float>>;
+  EXPECT_EQ(records('L', team + 1), (Times{{kStart + 100000, 0.0f}}));
+  EXPECT_EQ(records('S', team + 2), (Times{{kStart + 100000, 0.0f}}));
+  EXPECT_EQ(records('L', team + 2), (Times{{kStart + 210000, 0.0f}}));
+  EXPECT_EQ(records('L', team), (Times{{kStart + 210000, 0.0f}}));
+  sent.clear();
+  EXPECT_EQ(FindChanges(), 0);
+  EXPECT_TRUE(sent.empty()) << "nothing goes twice";
 }
 
 TEST_F(Emit250Test, MissingControlUnknownCardAndBadHeader) {

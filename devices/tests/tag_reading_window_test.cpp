@@ -11,6 +11,8 @@
 #include "core/competitor_table.h"
 #include "core/class_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
+#include "network/event_output.h"
 #include "services/device_messages.h"
 #include "devices/port_slots.h"
 #include "core/tag_id.h"
@@ -44,6 +46,7 @@ class TagReadingWindowTest : public WindowTest {
   void TearDown() override {
     Devices().Reset();
     Event().Reset();
+    EventOutput().Reset();
     WindowTest::TearDown();
   }
 
@@ -161,6 +164,35 @@ TEST_F(TagReadingWindowTest, FindingAndAttachingTags) {
   EXPECT_EQ(GetDlgItemText(window, kTokenStatus), "Ei nyt l\xf6ytynyt");
   UserClick(GetDlgItem(window, kTokenNewCompetitor));
   EXPECT_EQ(CompetitorAt(Event().CompetitorCount() - 1).bib, 18) << "after the highest bib";
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
+  UserClick(GetDlgItem(window, kTokenDone));
+  PumpMessages();
+}
+
+// A tag attached in the window reaches the other workstations through the sweep that
+// follows, as the competitor's tag record, once.
+TEST_F(TagReadingWindowTest, AnAttachedTagReachesThePeersThroughTheSweep) {
+  const int cls = CreateClass(0, "H21", 0);
+  const int runner = AddCompetitor(cls, 17, "Virtanen Matti", false);
+  PackTagId(CompetitorAt(runner).tag.data(), "4711", 8);
+  TakeAllAsKnown();
+  std::vector<AnnouncedEvent> sent;
+  EventOutputMask() = kNetworkOutputBit;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
+  PostRead(kRawEcbText, "N4711");
+  const Hwnd window = TokenWindow();
+  UserClick(GetDlgItem(window, kTokenFindTag));
+  PostRead(kRawEcbText, "N98765");
+  UserSelectItem(GetDlgItem(window, kTokenReadList), 1);
+  UserClick(GetDlgItem(window, kTokenAttach));
+  FindChanges();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 'U');
+  EXPECT_EQ(sent[0].index, runner);
+  EXPECT_EQ(sent[0].value, 2) << "the licence and tag record";
+  sent.clear();
+  FindChanges();
+  EXPECT_TRUE(sent.empty()) << "nothing goes twice";
   ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "", IDYES);
   UserClick(GetDlgItem(window, kTokenDone));
   PumpMessages();

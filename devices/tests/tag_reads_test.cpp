@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
@@ -210,6 +212,34 @@ TEST_F(TagReadsTest, WithoutAutomaticAssignmentTheOperatorGetsTheRead) {
   ASSERT_TRUE(WaitForTimes(1));
   EXPECT_EQ(times[0], (PostedTime{MsgAddCompetitorTime, 'F', 2, T(10, 30, 0, 0)}));
   EXPECT_EQ(CompetitorAt(2).finishTime, 0);
+}
+
+// What a read stores reaches the other workstations through the sweep that follows the
+// message, as the main window runs it, once and with the stored values.
+TEST_F(TagReadsTest, StoredReadsReachThePeersThroughTheSweep) {
+  EmitOptions().options = kTagAutoAssign;
+  SetClassPointNode(men_, 2.5f, 0, 'V', 'V', 'G');
+  TakeAllAsKnown();
+  std::vector<AnnouncedEvent> sent;
+  EventOutputMask() = kNetworkOutputBit;
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
+  ASSERT_EQ(HandleReceivedTag(main_, "100011", T(10, 10, 0, 0), 'V'), 0);
+  ASSERT_EQ(HandleReceivedTag(main_, "200012", T(10, 1, 0, 0), 'S'), 0);
+  FindChanges();
+  auto count = [&](char kind, int index) {
+    return std::count_if(sent.begin(), sent.end(), [&](const AnnouncedEvent& e) { return e.kind == kind && e.index == index; });
+  };
+  ASSERT_EQ(count('V', 0), 1) << "the split, once";
+  const auto split = std::find_if(sent.begin(), sent.end(), [](const AnnouncedEvent& e) { return e.kind == 'V'; });
+  EXPECT_EQ(split->value, T(10, 10, 0, 0));
+  EXPECT_FLOAT_EQ(static_cast<float>(split->distance), 2.5f);
+  EXPECT_FALSE(split->record.empty());
+  ASSERT_EQ(count('S', 1), 1) << "the start gate's start, once";
+  EXPECT_EQ(std::find_if(sent.begin(), sent.end(), [](const AnnouncedEvent& e) { return e.kind == 'S'; })->value,
+            T(10, 1, 0, 0));
+  sent.clear();
+  EXPECT_EQ(FindChanges(), 0);
+  EXPECT_TRUE(sent.empty()) << "nothing goes twice";
 }
 
 // A tag reader packet: the reader's address, '"' at 6, flag bit 0 at 8, the record

@@ -7,6 +7,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "devices/emit250.h"
@@ -14,6 +15,7 @@
 #include "core/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tests/device_test_support.h"
+#include "network/found_change_output.h"
 #include "network/peer_tables.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
@@ -82,6 +84,40 @@ TEST_F(TagRegistrationTest, AReadTagEntersTheAthleteWithBothTags) {
   PackTagId(tag2.data(), "2222", 8);
   EXPECT_TRUE(TagIdsEqual(c.tag, tag));
   EXPECT_TRUE(TagIdsEqual(c.tag2, tag2));
+}
+
+// An athlete deleted in the dialog leaves the other workstations through the sweep that
+// follows, as the deletion of the class and bib they know.
+TEST_F(TagRegistrationTest, ADeletedAthleteLeavesThePeersThroughTheSweep) {
+  AddCompetitor(cls_, 2, "Carlsson", false);
+  TakeAllAsKnown();
+  std::vector<FoundChange> found;
+  struct NetworkSinkBack {
+    ~NetworkSinkBack() { SetFoundChangeSink(SendFoundChanges); }
+  } sinkBack;
+  SetFoundChangeSink([&](const std::vector<FoundChange>& changes) {
+    found.insert(found.end(), changes.begin(), changes.end());
+    SendFoundChanges(changes);
+  });
+  EventOutputMask() = kNetworkOutputBit;
+  ScriptDialog("TAGI_ILMO", [](Hwnd d) {
+    const Hwnd list = GetDlgItem(d, kTagRegCompetitors);
+    int berg = -1;
+    for (int row = 0; row < ListBoxGetCount(list); ++row)
+      if (ListBoxGetItemData(list, row) == 0) berg = row;
+    ASSERT_GE(berg, 0);
+    UserSelectItem(list, berg);
+    ScriptMessageBox("", "Kilpailija poistetaan", IDYES);
+    UserClick(GetDlgItem(d, kTagRegDelete));
+    UserClick(GetDlgItem(d, kTagRegDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40151, 40151, 0), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  FindChanges();
+  std::vector<std::pair<std::string, int>> deleted;
+  for (const FoundChange& f : found)
+    if (f.kind == FoundChange::CompetitorDeleted) deleted.push_back({f.oldCode.substr(0, 3), f.oldBib});
+  EXPECT_EQ(deleted, (std::vector<std::pair<std::string, int>>{{"H21", 1}})) << "Berg, once; Carlsson stays";
 }
 
 }  // namespace

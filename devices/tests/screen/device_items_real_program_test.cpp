@@ -1,0 +1,441 @@
+// What the devices leave in the running program, driven as an operator meets it: a
+// garbled e-card message is refused and told without a row; an ATU-X with no filter keeps
+// an earlier time on a channel as a row of its own; a card file of short lines is read at
+// the open without a damage report, and confirmed punch edits keep the card's start record
+// for the relay legs; binding and releasing a device more often than there are lamps
+// leaves a lamp for it; the reader placement of a class of 74 split points.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/point_nodes.h"
+#include "core/result_computation.h"
+#include "core/tag_id.h"
+#include "devices/emit250.h"
+#include "devices/emit_file.h"
+#include "devices/external_devices.h"
+#include "devices/port_settings.h"
+#include "devices/punch_check.h"
+#include "devices/reader_points.h"
+#include "services/time_list.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora::program {
+namespace {
+
+int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
+
+constexpr TimeValue Hms(int h, int m, int s, int hundredths = 0) {
+  return h * 360000 + m * 6000 + s * 100 + hundredths;
+}
+
+// The device end of a pseudo-terminal, not inherited by the program.
+struct DevicePty {
+  DevicePty() {
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) ADD_FAILURE() << "openpty";
+    path = name;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  ~DevicePty() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  void Send(const std::string& bytes) const {
+    EXPECT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int master = -1, slave = -1;
+  std::string path;
+};
+
+class DeviceItemsRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    XSetErrorHandler(IgnoreGoneWindow);
+  }
+  void TearDown() override {
+    program_.Kill();
+    Event().Reset();
+    Times().Reset();
+  }
+
+  std::string Ini() const { return (home_.path() / "Tikora.ini").string(); }
+  std::string Log() const { return RealProgram::ReadFile(home_.path() / "Tikora.log"); }
+  std::string Competition() const { return (home_.path() / "kisa.dat").string(); }
+
+  // "kisa.dat" made by `fill`, saved with its companion files as the program saves them.
+  std::string MakeCompetition(const std::function<void()>& fill) {
+    Event().Reset();
+    fill();
+    Sarjatarkistus();
+    EXPECT_GE(SaveCompetitionFile(Competition()), 0);
+    Event().Reset();
+    return Competition();
+  }
+
+  // The shipped settings, COM1 the device's terminal bound at start-up as `code` (none:
+  // 0), the other ports leading nowhere, and what `more` adds.
+  void WriteSettings(const std::string& com1, int code, const std::function<void(const std::string&)>& more = {}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", Ini(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), Ini());
+    platform::ProfileWriteString("Oletus", "window", "0,0, 1270, 1000", Ini());
+    platform::ProfileWriteString("COM1", "Laite", com1, Ini());
+    for (int n = 2; n <= 30; ++n) platform::ProfileWriteString("COM" + std::to_string(n), "Laite", "/nonexistent/tty", Ini());
+    if (code != 0) platform::ProfileWriteString("Oletus", "COM1", std::to_string(code), Ini());
+    if (more) more(Ini());
+  }
+
+  XWindow StartOn(const std::string& file) {
+    std::string why;
+    if (!program_.Start(home_.path(), {file}, {}, &why)) {
+      ADD_FAILURE() << why;
+      return {};
+    }
+    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
+    std::vector<XWindow> windows = program_.Windows();
+    if (windows.empty()) {
+      ADD_FAILURE() << "no window; the program wrote:\n" << program_.Output();
+      return {};
+    }
+    XWindow main = windows.front();
+    for (const XWindow& w : windows)
+      if (w.width * w.height > main.width * main.height) main = w;
+    program_.WaitUntilPainted(main);
+    return main;
+  }
+
+  XWindow OpenByMenu(const XWindow& main, int command, std::string_view templateName) {
+    if (!program_.MenuCommandByClick(main, command)) {
+      ADD_FAILURE() << program_.WalkFailure();
+      return {};
+    }
+    XWindow window = program_.WaitForWindow(Caption(templateName), 500);
+    if (window) {
+      program_.WaitUntilPainted(window);
+      program_.Focus(window);
+    }
+    return window;
+  }
+
+  static std::string Caption(std::string_view templateName) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
+    return t ? platform::Cp1252ToUtf8(t->caption) : std::string("?");
+  }
+
+  // F2 writes the running competition with its time list into "valitalletus.tmp"; it is
+  // read back into this process.
+  bool ReadBackInterimSave(const XWindow& main) {
+    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
+    std::filesystem::remove(file);
+    program_.Focus(main);
+    program_.Key(XK_F2);
+    return program_.WaitUntil([&] {
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) return false;
+      Event().Reset();
+      Times().Reset();
+      return OpenCompetitionFile(file.string()) > 0;
+    });
+  }
+
+  // The rows of the time list in use, read back once `enough` holds of them (at most a
+  // few interim saves); empty when no save came.
+  std::vector<const TimeEntry*> Rows(const XWindow& main, const std::function<bool(const std::vector<const TimeEntry*>&)>& enough) {
+    std::vector<const TimeEntry*> rows;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!ReadBackInterimSave(main)) {
+        ADD_FAILURE() << "no interim save\n" << program_.Output();
+        return {};
+      }
+      rows.clear();
+      for (const TimeEntry* row = Times().head; row; row = row->next)
+        if (row->InUse()) rows.push_back(row);
+      if (enough(rows)) break;
+    }
+    return rows;
+  }
+
+  // Pixels of one pure colour in the window's top band (the toolbar's lamps).
+  int PurePixels(const XWindow& window, const std::string& shot, int r, int g, int b) {
+    program_.WaitUntilPainted(window);
+    const Image image = program_.Screenshot(window, "device_items_" + shot);
+    int n = 0;
+    const int band = std::min(image.height, 80);
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
+        auto near = [](int have, int want) { return want > 128 ? have > 230 : have < 30; };
+        n += near(image.rgb[at], r) && near(image.rgb[at + 1], g) && near(image.rgb[at + 2], b);
+      }
+    return n;
+  }
+
+  void Shoot(const XWindow& window, const std::string& name) {
+    program_.WaitUntilPainted(window);
+    program_.Screenshot(window, "device_items_" + name);
+  }
+
+  // Chooses row `code` of the devices dialog's device list by its popup.
+  void ChooseDevice(const XWindow& dialog, int code) {
+    int rows = 0, wanted = -1;
+    for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
+      if (row->code == code) wanted = rows;
+    ASSERT_GE(wanted, 0);
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
+    XWindow everywhere;
+    everywhere.y = -100000;
+    XWindow popup;
+    ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
+    for (int i = 0; i < 5; ++i) PollPause();
+    const int y = static_cast<int>((wanted + 0.5) * popup.height / rows);
+    program_.Move(popup, popup.width / 2, y);
+    for (int i = 0; i < 10; ++i) PollPause();
+    program_.Click(popup, popup.width / 2, y);
+    ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
+  }
+
+  tikora::testing::TempDir home_;
+  RealProgram program_;
+};
+
+// An ECB reader on COM1: a message whose tag and time are garbage is refused, shown and
+// logged, and gives no row; the readable message after it gives its one row.
+TEST_F(DeviceItemsRealProgramTest, AGarbledECardMessageIsToldAndMakesNoRow) {
+  DevicePty ecb;
+  const std::string file = MakeCompetition([] {
+    const int cls = CreateClass(0, "H21", 0);
+    const int runner = AddCompetitor(cls, 2, "Berg Bertta", false);
+    SetStartTime(runner, Hms(10, 0, 0), false, false, false);
+    PackTagId(CompetitorAt(runner).tag2.data(), "A1B2C3", 8);
+  });
+  WriteSettings(ecb.path, kDeviceEcb, [](const std::string& ini) {
+    platform::ProfileWriteString("ecbcode", "Maalilukija_0", "12;KY", ini);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  ecb.Send("\x02" "C12;Nzz;Exx:yy" "\x03");
+  ASSERT_TRUE(program_.WaitUntil([&] {
+    return Log().find("Virheellinen viesti lukijalta hyl\xe4tty: C12;Nzz;Exx:yy") != std::string::npos;
+  })) << Log();
+  Shoot(main, "garbled_ecard_told");
+
+  ecb.Send("\x02" "C12;NA1B2C3;E10:31:00.000" "\x03");
+  const std::vector<const TimeEntry*> rows = Rows(main, [](const auto& r) { return !r.empty(); });
+  ASSERT_EQ(rows.size(), 1u) << "the readable message's row and no other";
+  EXPECT_EQ(rows[0]->competitor, 0) << "the carrier of the tag";
+  Shoot(main, "readable_ecard_row");
+}
+
+// An ATU-X with Filter 0: a trigger on channel 3 earlier than the one before it is a
+// time of its own, not a repeat to drop.
+TEST_F(DeviceItemsRealProgramTest, AnAtuXWithoutAFilterKeepsAnEarlierTimeOnItsChannel) {
+  DevicePty atux;
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Aalto Aino", false); });
+  WriteSettings(atux.path, kDeviceAtuX, [](const std::string& ini) {
+    platform::ProfileWriteString("COM1", "Filter", "0", ini);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  for (const char* trigger : {"TRIGGER\x02" "12:34:56.78;3", "TRIGGER\x02" "12:34:50.00;3"})
+    atux.Send(std::string("\x01") + trigger + "\x04");
+  const std::vector<const TimeEntry*> rows = Rows(main, [](const auto& r) { return r.size() >= 2; });
+  std::vector<TimeValue> times;
+  for (const TimeEntry* row : rows) times.push_back(row->time);
+  std::sort(times.begin(), times.end());
+  EXPECT_EQ(times, (std::vector<TimeValue>{Hms(12, 34, 50), Hms(12, 34, 56, 78)}));
+  Shoot(main, "atux_both_times");
+}
+
+// A card file written with a card of only its start record and one of a single short
+// punch is read at the open without a damage report. In "&Leimojen tarkistus" a punch of
+// the relay team's card is changed and the change confirmed; "&Osuusajoiksi" then times
+// leg 1 from the team's start, as the card's kept start record says.
+TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRelayLegs) {
+  constexpr int32_t kStart = Hms(10, 0, 0);
+  const std::string file = MakeCompetition([&] {
+    const int relay = CreateClass(0, "VIESTI", 0);
+    ClassAt(relay).legs = 2;
+    const int team = AddCompetitor(relay, 20, "Joukkue", false);
+    for (int leg = 1; leg <= 2; ++leg) AddCompetitor(relay, 20, "Osuus " + std::to_string(leg), false);
+    for (int k = 0; k <= 2; ++k) {
+      CompetitorAt(team + k).teamWord = static_cast<uint16_t>(7 << 3);
+      CompetitorAt(team + k).leg = static_cast<uint8_t>(k);
+    }
+    CompetitorAt(team).startTime = kStart;
+    PackCardNumber(777, CompetitorAt(team).tag.data());
+    GetEmitCard(7);  // its start record only
+    EmitCard* twelve = GetEmitCard(12);
+    twelve->code[0] = 31;
+    twelve->time[0] = 5;
+    // The unit's start record at 0 s, the two changes, a stray punch.
+    EmitCard* card = GetEmitCard(777);
+    const int punches[][2] = {{0, 0}, {31, 1000}, {32, 2100}, {33, 2150}};
+    for (int i = 0; i < 4; ++i) {
+      card->code[i] = static_cast<uint8_t>(punches[i][0]);
+      card->time[i] = static_cast<uint16_t>(punches[i][1]);
+    }
+  });
+  const std::string cards = RealProgram::ReadFile(home_.path() / "kisa.EMT");
+  ASSERT_NE(cards.find("E;7; 0;0\r\n"), std::string::npos) << cards;
+  ASSERT_NE(cards.find("E;12; 31;5\r\n"), std::string::npos) << cards;
+  WriteSettings("/nonexistent/tty", 0);
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  EXPECT_FALSE(program_.FindWindow(kDamagedFileCaption)) << program_.TitleList();
+  EXPECT_EQ(Log().find("kisa.EMT"), std::string::npos) << "no line of the card file refused:\n" << Log();
+
+  XWindow dialog = OpenByMenu(main, 40033, "EMITPURKU");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Shoot(dialog, "punch_check_opened");
+  ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchBib, "20"));
+  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchFindBib));
+  Shoot(dialog, "relay_card_found");
+  // The third punch listed (the stray one) is changed and the change confirmed.
+  ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchOrdinal, "3"));
+  ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchEdit, "00:35:50  [34]"));
+  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchChange));
+  // The change enables the confirming button; the click waits for it to show so.
+  program_.WaitUntilPainted(dialog);
+  for (int i = 0; i < 10; ++i) PollPause();
+  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchConfirm));
+  program_.WaitUntilPainted(dialog);
+  for (int i = 0; i < 10; ++i) PollPause();
+  Shoot(dialog, "punch_edit_confirmed");
+  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchRelayLegs));
+  Shoot(dialog, "relay_legs_marked");
+  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchDone));
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("EMITPURKU"))) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  int legs[3] = {-1, -1, -1};
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib == 20 && CompetitorAt(i).leg <= 2) legs[CompetitorAt(i).leg] = i;
+  for (int leg : legs) ASSERT_GE(leg, 0);
+  EXPECT_EQ(CompetitorAt(legs[1]).startTime, kStart) << "leg 1 starts with the team";
+  EXPECT_EQ(CompetitorAt(legs[1]).finishTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(legs[2]).startTime, kStart + 100000);
+  EXPECT_EQ(CompetitorAt(legs[2]).finishTime, kStart + 210000);
+  EXPECT_EQ(CompetitorAt(legs[0]).finishTime, kStart + 210000);
+  EXPECT_EQ(CompetitorAt(legs[0]).totalTime, 210000);
+  // The save wrote the cards as they stand, every line of them readable again.
+  EmitCards().Reset();
+  int refused = -1;
+  EXPECT_EQ(ReadEmitFile((home_.path() / "valitalletus.tmp").string(), &refused), 3);
+  EXPECT_EQ(refused, 0);
+  EXPECT_NE(FindEmitCard(7), nullptr);
+  EXPECT_NE(FindEmitCard(12), nullptr);
+  const EmitCard* card = FindEmitCard(777);
+  ASSERT_NE(card, nullptr) << "the card saved with the interim save";
+  EXPECT_EQ(card->code[0], 0) << "its start record kept";
+  EXPECT_EQ(card->time[0], 0);
+  EXPECT_EQ(card->code[3], 34) << "the confirmed change";
+  EXPECT_EQ(card->time[3], 2150);
+  EmitCards().Reset();
+  Shoot(main, "relay_legs_timed");
+}
+
+// A Timy bound at start-up is released and bound again in "&Ulkoiset laitteet" more
+// often than the toolbar has lamps; its lamp still lights green when a time comes.
+TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceALamp) {
+  DevicePty timy;
+  const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Aalto Aino", false); });
+  WriteSettings(timy.path, kDeviceTimy);
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  const std::string confirm = "Hyv\xc3\xa4ksytk\xc3\xb6";
+  // Each release of the running Timy asks first: a question answered is a release of a
+  // bound device. A pick in the device list that the pointer missed only costs a round.
+  int released = 0;
+  for (int round = 0; round < 40 && released < 17; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kReleaseDevice));
+    if (program_.AnswerBox(confirm, XK_Return, 100)) ++released;
+    if (round == 0) Shoot(dialog, "timy_released");
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+    ChooseDevice(dialog, kDeviceTimy);
+    program_.WaitUntilPainted(dialog);
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+    program_.WaitUntilPainted(dialog);
+  }
+  ASSERT_EQ(released, 17) << "more binds and releases than there are lamps";
+  // The Timy bound last lights its lamp with a time once the dialog is closed; a last
+  // pick the pointer missed is made again.
+  int green = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
+      ASSERT_TRUE(dialog) << program_.TitleList();
+      ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+      ChooseDevice(dialog, kDeviceTimy);
+      program_.WaitUntilPainted(dialog);
+      ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+    }
+    Shoot(dialog, "timy_bound_the_last_time");
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
+    ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
+    timy.Send(" 0012 C1  12:34:56.7890 00\r");
+    if (program_.WaitUntil([&] { return (green = PurePixels(main, "lamp_after_many_binds", 0, 255, 0)) > 20; }, 100))
+      break;
+  }
+  EXPECT_GT(green, 20) << "the Timy's lamp shows its time";
+}
+
+// A class of 74 split points: the placement dialog shows the readers of the last points
+// too, and limits reckoned from the finish row are stored for the last point.
+TEST_F(DeviceItemsRealProgramTest, ThePlacementOfAClassOfSeventyFourPoints) {
+  int many = 0;
+  const std::string file = MakeCompetition([&] {
+    many = CreateClass(0, "H35", 0);
+    ClassAt(many).distance = 80.0f;
+    AddCompetitor(many, 1, "Aalto Aino", false);
+    for (int i = 0; i < 74; ++i) SetClassPointNode(many, 1.0f + i, 0, 'V', i < 71 ? 'K' : 'L', i < 71 ? 12 : 20);
+  });
+  WriteSettings("/nonexistent/tty", 0, [](const std::string& ini) {
+    platform::ProfileWriteString("ecbcode", "Maalilukija_0", "3;FY", ini);
+    platform::ProfileWriteString("ecbcode", "Lukija_1", "12;KY", ini);
+    platform::ProfileWriteString("ecbcode", "Lukija_2", "20;LY", ini);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = OpenByMenu(main, 40261, "LUKIJASIJOITTELU");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Shoot(dialog, "placement_of_74_points");
+  ASSERT_TRUE(program_.FillControl(dialog, "LUKIJASIJOITTELU", kPointLowerBase + 74, "8000"));
+  ASSERT_TRUE(program_.FillControl(dialog, "LUKIJASIJOITTELU", kPointUpperBase + 74, "16000"));
+  ASSERT_TRUE(program_.ClickControl(dialog, "LUKIJASIJOITTELU", kPlacementCompute));
+  Shoot(dialog, "placement_limits_reckoned");
+  ASSERT_TRUE(program_.ClickControl(dialog, "LUKIJASIJOITTELU", kPlacementAccept));
+  Shoot(dialog, "placement_limits_accepted");
+  ASSERT_TRUE(program_.ClickControl(dialog, "LUKIJASIJOITTELU", kPlacementDone));
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("LUKIJASIJOITTELU"))) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  EXPECT_EQ(GetClassPointValue(1, 74.0f, 'A'), 740000) << "the last point's lower limit";
+  EXPECT_EQ(GetClassPointValue(1, 74.0f, 'V'), 1480000);
+  EXPECT_EQ(GetClassPointValue(1, 1.0f, 'A'), 10000);
+}
+
+}  // namespace
+}  // namespace tikora::program
