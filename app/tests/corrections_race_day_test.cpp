@@ -31,7 +31,6 @@
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/follow_windows.h"
-#include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
@@ -209,36 +208,14 @@ class CorrectionsRaceDay : public ::testing::Test {
   }
 
   // Runs a command of the Tiedosto menu with the mouse. A start without a file ends the
-  // menu with the competitions last opened and saved, `recent` items that the template
-  // does not hold: the item's place is counted with them.
-  void FileMenuCommand(const XWindow& main, int commandId, int recent) {
+  // menu with the competitions last opened and saved, items that the template does not
+  // hold; the walk counts them in.
+  void FileMenuCommand(const XWindow& main, int commandId) {
     const MenuPath path = FindMenuPath(commandId);
     ASSERT_EQ(path.title, 0);
     ASSERT_EQ(path.steps.size(), 1u);
-    program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250);
-    program_.Focus(main);
-    program_.Click(main, 33, 13);
-    XWindow popup;
-    ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(main, 0); return static_cast<bool>(popup); }, 500))
-        << "the Tiedosto menu did not open";
-    Settle(5);
-    const auto [index, shown] = path.steps[0];
-    const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / (shown + recent));
-    program_.Move(popup, x, y);
-    Settle(5);
-    program_.Click(popup, x, y);
-    program_.ParkPointer(main);
-    ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 500));
+    ASSERT_TRUE(program_.MenuCommandByClick(main, commandId)) << program_.WalkFailure();
     Settle(10);
-  }
-
-  // The items the start adds to the Tiedosto menu: the competition last opened, and the
-  // one last saved when it is another.
-  int RecentItems() {
-    const std::string ini = home_.File("Tikora.ini");
-    const std::string opened = platform::ProfileGetString("Oletus", "FILE", "", ini);
-    const std::string saved = platform::ProfileGetString("Oletus", "SAVE", "", ini);
-    return (opened.size() > 2 ? 1 : 0) + (saved.size() > 2 && saved != opened ? 1 : 0);
   }
 
   void Settle(int polls = 15) { program_.WaitUntil([] { return false; }, polls); }
@@ -575,8 +552,9 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
   // ---- the program killed with work unsaved; the rescue opened at the next start -------
   program_.Signal(SIGTERM);
   ASSERT_TRUE(program_.WaitForExit()) << "the program did not end on SIGTERM";
-  const int recent = RecentItems();
   Start({}, "");
+  // The competitions opened and saved above stand at the end of the Tiedosto menu now.
+  EXPECT_GT(program_.RecentFileItems(), 0);
   ASSERT_TRUE(program_.WaitForWindow("Pelastettu kilpailu", 500)) << "no rescue offered; " << program_.TitleList();
   ASSERT_NO_FATAL_FAILURE(Yes("Pelastettu kilpailu"));
   main = program_.WaitForWindow("kisa.dat");
@@ -590,11 +568,11 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
   EXPECT_EQ(CompetitorAt(Find(relayLeg_)).finishTime, taken[2]);
 
   // ---- the interim save reopened and saved under the competition's own name ------------
-  ASSERT_NO_FATAL_FAILURE(FileMenuCommand(main, kCmdOpenInterimSave, recent));
+  ASSERT_NO_FATAL_FAILURE(FileMenuCommand(main, kCmdOpenInterimSave));
   ASSERT_NO_FATAL_FAILURE(Yes("Varmistus"));
   main = program_.WaitForWindow("valitalletus.tmp");
   ASSERT_TRUE(main) << program_.TitleList();
-  ASSERT_NO_FATAL_FAILURE(FileMenuCommand(main, kSaveAs, recent));
+  ASSERT_NO_FATAL_FAILURE(FileMenuCommand(main, kSaveAs));
   XWindow chooser = program_.WaitForWindow("Tilanne talteen");
   ASSERT_TRUE(chooser) << program_.TitleList();
   Shoot(chooser, "save_as_proposal");

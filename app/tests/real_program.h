@@ -37,6 +37,7 @@
 
 #include "mainwindow/main_menu.h"
 #include "platform/codepage.h"
+#include "platform/ini.h"
 #include "platform/window/dialog.h"
 #include <FL/x.H>
 
@@ -161,6 +162,9 @@ class RealProgram {
         return false;
       }
     }
+    // The program reads the same settings at its start-up and ends the file menu with
+    // the competitions they name.
+    recentFileItems_ = RecentFileItems(home_ / "Tikora.ini");
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
@@ -204,6 +208,18 @@ class RealProgram {
   }
 
   const std::filesystem::path& Home() const { return home_; }
+
+  // The items a start with the settings `ini` appends to the end of the Tiedosto menu,
+  // which its template does not hold: the competition last opened, and the one last
+  // saved when it is another. A save while the program runs renames the saved item but
+  // adds none, so the count holds from one start to the next.
+  static int RecentFileItems(const std::filesystem::path& ini) {
+    const std::string opened = platform::ProfileGetString("Oletus", "FILE", "", ini.string());
+    const std::string saved = platform::ProfileGetString("Oletus", "SAVE", "", ini.string());
+    return (opened.size() > 2 ? 1 : 0) + (saved.size() > 2 && saved != opened ? 1 : 0);
+  }
+  // The same for the program's last start.
+  int RecentFileItems() const { return recentFileItems_; }
   pid_t Pid() const { return pid_; }
   Display* XDisplay() const { return display_; }
 
@@ -566,7 +582,8 @@ class RealProgram {
 
   // Runs menu command `commandId` of the main window's menu bar with the mouse: the
   // title, then the item in each opened menu (submenus included), each found by its
-  // place in the program's own menu template.
+  // place in the program's own menu template; the file menu's rows are counted with the
+  // recent competitions the start appended to it.
   bool MenuCommandByClick(const XWindow& main, int commandId) { return WalkMenu(main, commandId, nullptr); }
 
   // Opens the menus down to command `commandId` as MenuCommandByClick does, but leaves the
@@ -602,7 +619,10 @@ class RealProgram {
         return false;
       }
       for (int i = 0; i < 3; ++i) PollPause();
-      const auto [index, shown] = path[level];
+      const auto [index, templateShown] = path[level];
+      // The recent competitions stand below the file menu's own items, in rows of the
+      // same height.
+      const int shown = templateShown + (level == 0 && title == kRecentFilesMenu ? recentFileItems_ : 0);
       const int x = popup.width / 2, y = static_cast<int>((index + 0.5) * popup.height / shown);
       // The pointer rests on the item, as a hand does: a submenu opens under it by itself
       // (a click there would close it again); a command is clicked.
@@ -640,6 +660,8 @@ class RealProgram {
     return true;
   }
   std::string walkFailure_;
+  // The menu of the bar the start-up appends the recent competitions to (Tiedosto).
+  static constexpr int kRecentFilesMenu = 0;
 
  public:
   // Why the last walk of the menus did not reach its item.
@@ -997,6 +1019,7 @@ class RealProgram {
   std::filesystem::path home_;
   pid_t pid_ = 0;
   pid_t lastPid_ = 0;
+  int recentFileItems_ = 0;
   std::optional<int> exitStatus_;
   Display* display_ = nullptr;
 };
