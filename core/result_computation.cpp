@@ -70,18 +70,16 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
 }  // namespace
 
-int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
+int SetFinishTime(int index, int32_t time, bool thousandths, bool /*announce*/) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
-  if (announce) AnnounceChange('L', index, c.finishTime, 0);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
 }
 
-int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history) {
+int SetStartTime(int index, int32_t time, bool thousandths, bool /*announce*/, bool history) {
   Competitor& c = CompetitorAt(index);
   c.startTime = ToRecordUnit(c, time, thousandths, c.finishTime);
-  if (announce) AnnounceChange('S', index, c.startTime, 0);
   if (history) Services().addHistoryLine(index, kHistoryStart);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
@@ -216,7 +214,6 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
     }
     SetFinishTime(teamIndex, value, unit, true);
     team.totalTime = Clamp(int64_t{team.totalTime} + team.penalty);
-    AnnounceChange('H', teamIndex, team.penalty, 0);
     team.rank = static_cast<int16_t>(Services().competitorPlacing(teamIndex));
     Services().addHistoryLine(teamIndex, kHistoryFinish);
     return 0;
@@ -294,11 +291,9 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
         to.tag = from.tag;
         to.tag2 = from.tag2;
         MarkCompetitorChanged(later);
-        AnnounceChange('U', later, 2, 0);
         from.tag = {};
         from.tag2 = {};
         MarkCompetitorChanged(finisher);
-        AnnounceChange('U', finisher, 2, 0);
       }
     }
   }

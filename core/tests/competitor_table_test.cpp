@@ -7,9 +7,11 @@
 
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "registration/aux_classes.h"
 
 namespace tikora {
@@ -71,14 +73,18 @@ TEST_F(CompetitorTableTest, AddingFillsAndBlanksTheRecord) {
   EXPECT_EQ(std::string(c.club.data(), 36), std::string(36, ' '));
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_TRUE(Event().changedBitmap.Test(0));
+  FindChanges();  // as after every command
   EXPECT_TRUE(announced.empty()) << "nothing is announced while the mask is 0";
 
   EventOutputMask() = 0x80;
   const int second = AddCompetitor(2, 8, "B", false);
-  ASSERT_EQ(announced.size(), 1u);
+  FindChanges();
+  // Made at the peers by its name record; its flags follow the whole record.
+  ASSERT_EQ(announced.size(), 2u);
   EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[0].index, second);
   EXPECT_EQ(announced[0].value, 0);
+  EXPECT_EQ(announced[1].kind, 'P');
 }
 
 TEST_F(CompetitorTableTest, RefusalsAreToldAndAddNothing) {
@@ -112,8 +118,11 @@ TEST_F(CompetitorTableTest, LateEntryToADrawnClassTakesTheStartOfItsBib) {
   EXPECT_TRUE(r.flags & kFlagLateEntry);
   EXPECT_FALSE(r.flags & kFlagThousandths);
   EXPECT_EQ(c.athletes, 1) << "the class was recounted";
-  ASSERT_EQ(announced.size(), 2u);
+  FindChanges();  // as after every command
+  ASSERT_EQ(announced.size(), 3u);
+  EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[1].kind, 'S');
+  EXPECT_EQ(announced[1].value, 3600000 + 4 * 3000);
 }
 
 TEST_F(CompetitorTableTest, NextBibGoesBelowTheLowestOrAboveTheHighest) {
@@ -146,6 +155,7 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   FakeTimeRows timeRows;
   timeRows.Link(5);
   timeRows.Link(9);
+  TakeAllAsKnown();  // the peers have the ten
 
   EventOutputMask() = 0x80;
   EXPECT_EQ(DeleteCompetitor(3, true, true), 9);
@@ -165,10 +175,16 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   EXPECT_FALSE(IsAuxClassMember(4, 9));
   EXPECT_EQ(timeRows.rows, (std::vector<int>{4, 8}));
   EXPECT_EQ(ClassAt(2).athletes, 9);
-  ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0].kind, 'D');
-  EXPECT_EQ(announced[0].index, 2);
-  EXPECT_EQ(announced[0].value, 4);
+  // The sweep after the command tells the peers, by the class and bib they know.
+  std::vector<FoundChange> found;
+  SetFoundChangeSink([&](const std::vector<FoundChange>& f) { found = f; });
+  FindChanges();
+  SetFoundChangeSink(SendFoundChanges);
+  // (The recount changed the class record too: it goes as well.)
+  std::vector<int> deletedBibs;
+  for (const FoundChange& f : found)
+    if (f.kind == FoundChange::CompetitorDeleted) deletedBibs.push_back(f.oldBib);
+  EXPECT_EQ(deletedBibs, (std::vector<int>{4}));
 }
 
 TEST_F(CompetitorTableTest, DeletionIsRefusedWithTimesAndAsksUnlessSilent) {

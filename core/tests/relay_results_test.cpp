@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -133,6 +135,7 @@ TEST_F(RelayTest, LegDistancesAddUp) {
 TEST_F(RelayTest, LegFinishesStartTheNextLegAndCompleteTheTeam) {
   MakeTeam();
   CompetitorAt(Leg(2)).penalty = 500;
+  TakeAllAsKnown();  // the peers have the team
   EventOutputMask() = 0x80;
   EXPECT_EQ(SetRelayLegFinish(Leg(0), kTeamStart + 180000, true, false, 0), Leg(1));
   EXPECT_EQ(CompetitorAt(Leg(2)).startTime, kTeamStart + 180000);
@@ -147,6 +150,7 @@ TEST_F(RelayTest, LegFinishesStartTheNextLegAndCompleteTheTeam) {
   EXPECT_EQ(team.totalTime, 543000 + 500);
   EXPECT_EQ(team.finishTime, kTeamStart + 543000);
   EXPECT_EQ(team.penalty, 500);
+  FindChanges();  // as after every applied time
   bool penaltySent = false;
   for (const AnnouncedEvent& e : announced) penaltySent |= e.kind == 'H' && e.index == Leg(0) && e.value == 500;
   EXPECT_TRUE(penaltySent);
@@ -281,21 +285,28 @@ TEST_F(ResultTest, ResultsTruncatePenaltiesAndPlacings) {
   EXPECT_EQ(c.totalTime, 12349);
 }
 
-TEST_F(ResultTest, SettersAnnounceOnlyWhenAskedAndOutputIsOn) {
+// The setters send nothing themselves: the sweep after the command sends the times as
+// they stand, once output is on.
+TEST_F(ResultTest, SettersLeaveTheSendingToTheSweep) {
   std::vector<AnnouncedEvent> sent;
   EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
   std::vector<int> history;
   Services().addHistoryLine = [&](int, int kind) { history.push_back(kind); };
+  TakeAllAsKnown();  // the peers have the runner
   SetFinishTime(runner, 100, false, true);
   EXPECT_TRUE(sent.empty());
   EventOutputMask() = 0x04;
   SetFinishTime(runner, 200, false, false);
   SetStartTime(runner, 50, false, true, true);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].kind, 'S');
-  EXPECT_EQ(sent[0].value, 50);
+  EXPECT_TRUE(sent.empty());
   EXPECT_EQ(history, (std::vector<int>{kHistoryStart}));
   EXPECT_EQ(Event().changeCounter.Value(), 4) << "the add and three settings";
+  FindChanges();
+  std::string kinds;
+  for (const AnnouncedEvent& e : sent) kinds += e.kind;
+  ASSERT_EQ(kinds, "SL");
+  EXPECT_EQ(sent[0].value, 50);
+  EXPECT_EQ(sent[1].value, 200);
 }
 
 }  // namespace
