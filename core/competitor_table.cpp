@@ -89,6 +89,9 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   FillField(c.name.data(), static_cast<int>(c.name.size()), name);
   BlankControls(c.name.data(), static_cast<int>(c.name.size()));
   if (autoNumber) AssignNextBib(index);
+  // Made at the peers at once: the times announced after it reach it there in the order
+  // they were given.
+  AnnounceChange('U', index, 0, 0);
   const ClassRecord& klass = ClassAt(cls);
   if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
     c.flags = (c.flags | kFlagLateEntry) & ~kFlagThousandths;

@@ -310,7 +310,7 @@ class Shadow final : public CompetitorIndexStore {
 
  private:
   void SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                    std::vector<FoundChange>* gone, int* counted);
+                    std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
 };
 
@@ -324,7 +324,7 @@ Shadow& TheShadow() {
 }
 
 void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                          std::vector<FoundChange>* gone, int* counted) {
+                          std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
   std::map<Code, int> knownAt;
@@ -364,7 +364,10 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     FoundChange f;
     f.kind = FoundChange::ClassWhole;
     f.index = k;
-    wholes->push_back(f);
+    // A class the peers know in its place goes after its competitors' records: applying
+    // them recounts the class there, and the class's own fields are what stays.
+    const bool inPlace = at != knownAt.end() && at->second == k && renamed == renamedFrom.end();
+    (inPlace ? later : wholes)->push_back(f);
     if (send) e.classChangedBitmap.Set(k);
     ++*counted;
   }
@@ -440,13 +443,13 @@ int Shadow::Sweep(bool send) {
   sweeping = true;
   Fit();
   EventData& e = Event();
-  std::vector<FoundChange> renames, classWholes, classesGone, deletions, moves, records, news, members;
+  std::vector<FoundChange> renames, classWholes, classesLater, classesGone, deletions, moves, records, news, members;
   int counted = 0;
   // A class deleted by hand took its competitors with it at the peers.
   deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
                                [this](const Deleted& d) { return classesAnnouncedDeleted.count(d.code) > 0; }),
                 deleted.end());
-  SweepClasses(send, &renames, &classWholes, &classesGone, &counted);
+  SweepClasses(send, &renames, &classWholes, &classesLater, &classesGone, &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
     std::set<std::string> gone;
@@ -631,6 +634,7 @@ int Shadow::Sweep(bool send) {
     if (companion.find) companion.find(&companions);
   std::set<int> classesCounted;
   for (const FoundChange& f : classWholes) classesCounted.insert(f.index);
+  for (const FoundChange& f : classesLater) classesCounted.insert(f.index);
   for (const FoundChange& f : renames) classesCounted.insert(f.index);
   for (const FoundChange& f : companions) {
     if (f.index >= 0)
@@ -655,7 +659,7 @@ int Shadow::Sweep(bool send) {
   e.changeCounter.AddFound(counted);
 
   std::vector<FoundChange> all;
-  all.reserve(renames.size() + classWholes.size() + deletions.size() + moves.size() + records.size() + news.size() +
+  all.reserve(renames.size() + classWholes.size() + classesLater.size() + deletions.size() + moves.size() + records.size() + news.size() +
               members.size() + classesGone.size());
   auto append = [&all](const std::vector<FoundChange>& v) { all.insert(all.end(), v.begin(), v.end()); };
   append(renames);
@@ -666,6 +670,7 @@ int Shadow::Sweep(bool send) {
   append(news);
   append(passed);
   append(members);
+  append(classesLater);
   append(classesGone);
   append(companions);
   if (send && sink && !all.empty()) sink(all);

@@ -70,16 +70,21 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
 }  // namespace
 
-int SetFinishTime(int index, int32_t time, bool thousandths, bool /*announce*/) {
+int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
+  // Sent at once, in the order of the operations: a peer works out the result from
+  // the times as they come, and a result here that was not worked out again after a
+  // later time is the same there only so.
+  if (announce) AnnounceChange('L', index, c.finishTime, 0);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
 }
 
-int SetStartTime(int index, int32_t time, bool thousandths, bool /*announce*/, bool history) {
+int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history) {
   Competitor& c = CompetitorAt(index);
   c.startTime = ToRecordUnit(c, time, thousandths, c.finishTime);
+  if (announce) AnnounceChange('S', index, c.startTime, 0);
   if (history) Services().addHistoryLine(index, kHistoryStart);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;

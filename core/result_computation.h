@@ -8,9 +8,8 @@
 namespace tikora {
 
 // Stores the finish; a record takes thousandths on its first thousandths time (its
-// other time is scaled) and never goes back. Marks the record changed; the sweep of
-// found changes sends it (`announce` no longer matters). Returns the record's
-// thousandths flag (0/1).
+// other time is scaled) and never goes back. Announces 'L' when asked and changes are
+// announced, marks the record changed. Returns the record's thousandths flag (0/1).
 int SetFinishTime(int index, int32_t time, bool thousandths, bool announce);
 // The same for the start ('S'); with `history`, a start line for the history window.
 int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history);

@@ -285,28 +285,21 @@ TEST_F(ResultTest, ResultsTruncatePenaltiesAndPlacings) {
   EXPECT_EQ(c.totalTime, 12349);
 }
 
-// The setters send nothing themselves: the sweep after the command sends the times as
-// they stand, once output is on.
-TEST_F(ResultTest, SettersLeaveTheSendingToTheSweep) {
+TEST_F(ResultTest, SettersAnnounceOnlyWhenAskedAndOutputIsOn) {
   std::vector<AnnouncedEvent> sent;
   EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
   std::vector<int> history;
   Services().addHistoryLine = [&](int, int kind) { history.push_back(kind); };
-  TakeAllAsKnown();  // the peers have the runner
   SetFinishTime(runner, 100, false, true);
   EXPECT_TRUE(sent.empty());
   EventOutputMask() = 0x04;
   SetFinishTime(runner, 200, false, false);
   SetStartTime(runner, 50, false, true, true);
-  EXPECT_TRUE(sent.empty());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 'S');
+  EXPECT_EQ(sent[0].value, 50);
   EXPECT_EQ(history, (std::vector<int>{kHistoryStart}));
   EXPECT_EQ(Event().changeCounter.Value(), 4) << "the add and three settings";
-  FindChanges();
-  std::string kinds;
-  for (const AnnouncedEvent& e : sent) kinds += e.kind;
-  ASSERT_EQ(kinds, "SL");
-  EXPECT_EQ(sent[0].value, 50);
-  EXPECT_EQ(sent[1].value, 200);
 }
 
 }  // namespace
