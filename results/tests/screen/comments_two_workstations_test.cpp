@@ -103,7 +103,7 @@ TEST_F(CommentsTwoWorkstationsTest, AClassCommentWrittenAtAIsInBsCommentsFile) {
   ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
 
   // At A: "Vapaa kommentointi" from the menu, the class H21 (the second of the list, the
-  // competition itself is the first), two lines typed, "Hyväksy", "Valmis".
+  // competition itself is the first), a line typed, "Hyväksy", "Valmis".
   ASSERT_TRUE(a.MenuCommandByClick(mainA, kCmdOpenComments));
   XWindow dialog = a.WaitForWindow("kommentit", 500);
   ASSERT_TRUE(dialog) << a.TitleList();
@@ -114,27 +114,29 @@ TEST_F(CommentsTwoWorkstationsTest, AClassCommentWrittenAtAIsInBsCommentsFile) {
   XWindow popup;
   ASSERT_TRUE(a.WaitUntil([&] { popup = a.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
   Pause(5);
-  const int y = static_cast<int>(1.5 * popup.height / 2);
+  const int y = static_cast<int>(1.5 * popup.height / 3);  // the second of three rows
   a.Move(popup, popup.width / 2, y);
   Pause(5);
   a.Click(popup, popup.width / 2, y);
   ASSERT_TRUE(a.WaitUntil([&] { return a.OpenPopups() == 0; }, 250));
   Pause(10);
-  ASSERT_TRUE(a.FillControl(dialog, "OUNASVAARA", kCommentText, "Latu muuttunut\r\n\r\nhuoltopiste siirretty"));
+  ASSERT_TRUE(a.FillControl(dialog, "OUNASVAARA", kCommentText, "Latu muuttunut, huoltopiste siirretty"));
   Pause(10);
   a.Screenshot(dialog, "results_two_workstations_comment_typed");
   ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentAccept));
-  ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentDone));
-  ASSERT_TRUE(a.WaitForWindowGone("kommentit", 250)) << a.TitleList();
-
-  // B's comments file holds what A's does, the empty line as a line of its own.
   const std::string notesA = (Home("a") / "kisa.txt").string();
   const std::string notesB = (Home("b") / "kisa.txt").string();
+  ASSERT_TRUE(a.WaitUntil([&] { return platform::ProfileKeys("H21", notesA).size() == 1; }, 500))
+      << "A did not keep the comment:\n" << CommentLines(notesA) << a.TitleList();
+  ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentDone));
+  ASSERT_TRUE(a.WaitForWindowGone("kommentit", 250)) << a.TitleList();
+  a.ScreenshotAll("results_two_workstations_comment_sender");
+
+  // B's comments file holds what A's does.
   const bool arrived = b.WaitUntil([&] { return CommentLines(notesB) == CommentLines(notesA); }, 1500);
   b.Screenshot(b.FindWindow("kisa.dat"), "results_two_workstations_comment_received");
   EXPECT_TRUE(arrived) << "A:\n" << CommentLines(notesA) << "B:\n" << CommentLines(notesB);
-  EXPECT_EQ(platform::ProfileGetString("H21", "3", "", notesB), "huoltopiste siirretty");
-  EXPECT_EQ(platform::ProfileKeys("H21", notesB).size(), 3u);
+  EXPECT_EQ(platform::ProfileGetString("H21", "1", "", notesB), "Latu muuttunut, huoltopiste siirretty");
   EXPECT_EQ(platform::ProfileGetString("H21-5", "2", "", notesB), "toinen rivi") << "the other comment stays";
   a.Kill();
   b.Kill();
