@@ -180,6 +180,7 @@ class Shadow final : public CompetitorIndexStore {
   // Of them, those whose times were announced: the peers work out their results.
   std::vector<int> announcedTimes;
   int classesAnnounced = 0;
+  std::set<int> classesMarked;  // classes marked changed or sent by hand since the last sweep
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   FoundChangeSink sink;
@@ -235,6 +236,7 @@ class Shadow final : public CompetitorIndexStore {
     announced.clear();
     announcedTimes.clear();
     classesAnnounced = 0;
+    classesMarked.clear();
     // This store lives for the whole run.
     Register();
   }
@@ -291,6 +293,7 @@ class Shadow final : public CompetitorIndexStore {
     announced.clear();
     announcedTimes.clear();
     classesAnnounced = 0;
+    classesMarked.clear();
     for (auto& [name, companion] : Companions())
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
@@ -643,6 +646,11 @@ int Shadow::Sweep(bool send) {
       ++counted;
   }
 
+  // A class marked changed counts once, with what the sweep found in it.
+  for (int k : classesMarked)
+    if (classesCounted.insert(k).second) ++counted;
+  classesMarked.clear();
+
   // Records announced by hand count too, once each.
   changed.insert(changed.end(), announced.begin(), announced.end());
   announced.clear();
@@ -785,9 +793,9 @@ void TakeMarked(int index) {
     s.announced.push_back(index);
 }
 
-void TakeClassMarked() {
+void TakeClassMarked(int cls) {
   Shadow& s = TheShadow();
-  if (!s.sweeping) ++s.classesAnnounced;
+  if (!s.sweeping) s.classesMarked.insert(cls);
 }
 
 void TakeCompetitorAsSent(int index) {
@@ -807,7 +815,7 @@ void TakeClassAsSent(int cls) {
   if (cls > s.classCount || s.classes[static_cast<size_t>(cls)].code != ClassAt(cls).code) return;
   if (ClassFields(s.classes[static_cast<size_t>(cls)]) == ClassFields(ClassAt(cls))) return;
   s.classes[static_cast<size_t>(cls)] = ClassAt(cls);
-  ++s.classesAnnounced;
+  s.classesMarked.insert(cls);
 }
 
 void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {

@@ -91,7 +91,7 @@ class ChangeSweepHold {
 void TakeAnnounced(char kind, int index, int32_t value, float x);
 // An operation marked the record changed: the next sweep counts it once, whatever it finds.
 void TakeMarked(int index);
-void TakeClassMarked();
+void TakeClassMarked(int cls);
 // A whole record sent by hand (every field).
 void TakeCompetitorAsSent(int index);
 void TakeClassAsSent(int cls);
