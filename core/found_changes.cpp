@@ -223,6 +223,16 @@ class Shadow final : public CompetitorIndexStore {
     }
   }
 
+  // What operations said since the last sweep: deletions, announced and marked records.
+  void ForgetPending() {
+    deleted.clear();
+    classesAnnouncedDeleted.clear();
+    announced.clear();
+    announcedTimes.clear();
+    classesAnnounced = 0;
+    classesMarked.clear();
+  }
+
   void OnEventReset() override {
     known.clear();
     present.clear();
@@ -231,12 +241,7 @@ class Shadow final : public CompetitorIndexStore {
     classes.clear();
     classCount = 0;
     aux.clear();
-    deleted.clear();
-    classesAnnouncedDeleted.clear();
-    announced.clear();
-    announcedTimes.clear();
-    classesAnnounced = 0;
-    classesMarked.clear();
+    ForgetPending();
     // This store lives for the whole run.
     Register();
   }
@@ -288,12 +293,7 @@ class Shadow final : public CompetitorIndexStore {
     }
     TakeClasses();
     TakeAux();
-    deleted.clear();
-    classesAnnouncedDeleted.clear();
-    announced.clear();
-    announcedTimes.clear();
-    classesAnnounced = 0;
-    classesMarked.clear();
+    ForgetPending();
     for (auto& [name, companion] : Companions())
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
