@@ -248,7 +248,6 @@ int ClearClassTags(int cls) {
     c.tag = {};
     c.tag2 = {};
     MarkCompetitorChanged(i);
-    AnnounceChange('U', i, 2, 0);
     ++cleared;
   }
   return cleared;

@@ -13,11 +13,11 @@ namespace tikora {
 
 namespace {
 
-#define TK_INT(S, m, off, w) {#m, off, w, FieldKind::Integer, offsetof(S, m), 0}
-#define TK_FLOAT(S, m, off) {#m, off, 4, FieldKind::Float32, offsetof(S, m), 0}
+#define TK_INT(S, m, off, w) {#m, off, w, CodecKind::Integer, offsetof(S, m), 0}
+#define TK_FLOAT(S, m, off) {#m, off, 4, CodecKind::Float32, offsetof(S, m), 0}
 // A text or byte field of the old width fills the start of the member.
-#define TK_BYTES(S, m, off, w) {#m, off, w, FieldKind::Bytes, offsetof(S, m), 0}
-#define TK_ARRAY(S, m, off, w, ew) {#m, off, w, FieldKind::IntArray, offsetof(S, m), ew}
+#define TK_BYTES(S, m, off, w) {#m, off, w, CodecKind::Bytes, offsetof(S, m), 0}
+#define TK_ARRAY(S, m, off, w, ew) {#m, off, w, CodecKind::IntArray, offsetof(S, m), ew}
 
 using C = Competitor;
 using K = ClassRecord;

@@ -89,6 +89,8 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   FillField(c.name.data(), static_cast<int>(c.name.size()), name);
   BlankControls(c.name.data(), static_cast<int>(c.name.size()));
   if (autoNumber) AssignNextBib(index);
+  // Made at the peers at once: the times announced after it reach it there in the order
+  // they were given.
   AnnounceChange('U', index, 0, 0);
   const ClassRecord& klass = ClassAt(cls);
   if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
@@ -102,7 +104,7 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   return index;
 }
 
-int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuestion& ask,
+int DeleteCompetitor(int index, bool silent, bool /*announce*/, const OperatorQuestion& ask,
                      const OperatorNotice& notice) {
   EventData& e = Event();
   if (index < 0 || index >= Count()) return -1;
@@ -136,7 +138,6 @@ int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuesti
   CompetitorAt(count - 1).classIndex = 0;
   ShiftCompetitorIndexes(index);
 
-  if (announce) AnnounceChange('D', cls, bib, 0);
   e.changeCounter.Add();
   return RecountClass(cls);
 }

@@ -144,7 +144,7 @@ void MarkClassChanged(int index) {
   EventData& e = Event();
   e.classChangedBitmap.Set(index);
   e.changeCounter.Add();
-  TakeClassMarked();
+  TakeClassMarked(index);
 }
 
 }  // namespace tikora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <set>
@@ -19,51 +20,58 @@ namespace {
 
 using Code = std::array<char, 6>;
 
-// The parts of a competitor that a record of its own carries to the peers.
-enum Group : int {
-  kName, kClub, kLicence, kPoints, kBirth, kStart, kFinish, kPenalty, kFirstControl, kSecondControl, kFlags, kGroups
+// The parts of a competitor that a record of its own carries to the peers, each with
+// that record: its kind and, for the personal data and the shooting controls, which one.
+struct FieldSpan {
+  size_t offset;
+  size_t size;
+};
+#define TK_FIELD(m) FieldSpan{offsetof(Competitor, m), sizeof(Competitor::m)}
+
+struct FieldGroup {
+  char record;
+  int32_t sub;
+  std::vector<FieldSpan> fields;
 };
 
-void CopyGroup(Group g, const Competitor& from, Competitor& to) {
-  switch (g) {
-    case kName: to.name = from.name; break;
-    case kClub: to.club = from.club; break;
-    case kLicence:
-      to.licence = from.licence;
-      to.tag = from.tag;
-      to.tag2 = from.tag2;
-      to.nation = from.nation;
-      to.fisCode = from.fisCode;
-      break;
-    case kPoints:
-      to.points = from.points;
-      to.racePoints = from.racePoints;
-      break;
-    case kBirth:
-      to.yearOfBirth = from.yearOfBirth;
-      to.gender = from.gender;
-      break;
-    case kStart: to.startTime = from.startTime; break;
-    case kFinish: to.finishTime = from.finishTime; break;
-    case kPenalty: to.penalty = from.penalty; break;
-    case kFirstControl:
-      to.firControl = from.firControl;
-      to.firEstimate1 = from.firEstimate1;
-      to.firEstimate2 = from.firEstimate2;
-      to.firShooting = from.firShooting;
-      break;
-    case kSecondControl:
-      to.secControl = from.secControl;
-      to.secEstimate1 = from.secEstimate1;
-      to.secEstimate2 = from.secEstimate2;
-      to.secShooting = from.secShooting;
-      break;
-    case kFlags: to.flags = from.flags; break;
-    default: break;
+const std::vector<FieldGroup>& Groups() {
+  static const std::vector<FieldGroup> groups = {
+      {'U', 0, {TK_FIELD(name)}},
+      {'U', 1, {TK_FIELD(club)}},
+      {'U', 2, {TK_FIELD(licence), TK_FIELD(tag), TK_FIELD(tag2), TK_FIELD(nation), TK_FIELD(fisCode)}},
+      {'U', 3, {TK_FIELD(points), TK_FIELD(racePoints)}},
+      {'U', 4, {TK_FIELD(yearOfBirth), TK_FIELD(gender)}},
+      {'S', 0, {TK_FIELD(startTime)}},
+      {'L', 0, {TK_FIELD(finishTime)}},
+      {'H', 0, {TK_FIELD(penalty)}},
+      {'J', 0, {TK_FIELD(firControl), TK_FIELD(firEstimate1), TK_FIELD(firEstimate2), TK_FIELD(firShooting)}},
+      {'J', 1, {TK_FIELD(secControl), TK_FIELD(secEstimate1), TK_FIELD(secEstimate2), TK_FIELD(secShooting)}},
+      {'P', 0, {TK_FIELD(flags)}},
+  };
+  return groups;
+}
+#undef TK_FIELD
+
+// The group a record carries; null when it carries none of them.
+const FieldGroup* GroupOf(char record, int32_t value) {
+  for (const FieldGroup& g : Groups()) {
+    if (g.record != record) continue;
+    if (record == 'U' && g.sub != value) continue;
+    if (record == 'J' && g.sub != (value == 1 ? 1 : 0)) continue;
+    return &g;
   }
+  return nullptr;
 }
 
-bool GroupDiffers(Group g, const Competitor& a, const Competitor& b) {
+// Records of times: the receiver works out the result from them.
+bool TimeRecord(char record) { return record == 'S' || record == 'L' || record == 'H' || record == 'J'; }
+
+void CopyGroup(const FieldGroup& g, const Competitor& from, Competitor& to) {
+  for (const FieldSpan& f : g.fields)
+    std::memcpy(reinterpret_cast<char*>(&to) + f.offset, reinterpret_cast<const char*>(&from) + f.offset, f.size);
+}
+
+bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b) {
   Competitor t = b;
   CopyGroup(g, a, t);
   return !(t == b);
@@ -143,6 +151,12 @@ void ReadPassings(NodeHandle head, Passings* out) {
     if (Travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
 }
 
+// The rooms' companion data, by name.
+std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {
+  static std::vector<std::pair<std::string, ChangeCompanion>> companions;
+  return companions;
+}
+
 struct Deleted {
   Code code{};
   int bib = 0;
@@ -166,6 +180,7 @@ class Shadow final : public CompetitorIndexStore {
   // Of them, those whose times were announced: the peers work out their results.
   std::vector<int> announcedTimes;
   int classesAnnounced = 0;
+  std::set<int> classesMarked;  // classes marked changed or sent by hand since the last sweep
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   FoundChangeSink sink;
@@ -208,6 +223,16 @@ class Shadow final : public CompetitorIndexStore {
     }
   }
 
+  // What operations said since the last sweep: deletions, announced and marked records.
+  void ForgetPending() {
+    deleted.clear();
+    classesAnnouncedDeleted.clear();
+    announced.clear();
+    announcedTimes.clear();
+    classesAnnounced = 0;
+    classesMarked.clear();
+  }
+
   void OnEventReset() override {
     known.clear();
     present.clear();
@@ -216,11 +241,7 @@ class Shadow final : public CompetitorIndexStore {
     classes.clear();
     classCount = 0;
     aux.clear();
-    deleted.clear();
-    classesAnnouncedDeleted.clear();
-    announced.clear();
-    announcedTimes.clear();
-    classesAnnounced = 0;
+    ForgetPending();
     // This store lives for the whole run.
     Register();
   }
@@ -272,11 +293,9 @@ class Shadow final : public CompetitorIndexStore {
     }
     TakeClasses();
     TakeAux();
-    deleted.clear();
-    classesAnnouncedDeleted.clear();
-    announced.clear();
-    announcedTimes.clear();
-    classesAnnounced = 0;
+    ForgetPending();
+    for (auto& [name, companion] : Companions())
+      if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
 
   int Sweep(bool send);
@@ -294,7 +313,7 @@ class Shadow final : public CompetitorIndexStore {
 
  private:
   void SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                    std::vector<FoundChange>* gone, int* counted);
+                    std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
 };
 
@@ -308,7 +327,7 @@ Shadow& TheShadow() {
 }
 
 void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                          std::vector<FoundChange>* gone, int* counted) {
+                          std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
   std::map<Code, int> knownAt;
@@ -348,7 +367,10 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     FoundChange f;
     f.kind = FoundChange::ClassWhole;
     f.index = k;
-    wholes->push_back(f);
+    // A class the peers know in its place goes after its competitors' records: applying
+    // them recounts the class there, and the class's own fields are what stays.
+    const bool inPlace = at != knownAt.end() && at->second == k && renamed == renamedFrom.end();
+    (inPlace ? later : wholes)->push_back(f);
     if (send) e.classChangedBitmap.Set(k);
     ++*counted;
   }
@@ -424,13 +446,21 @@ int Shadow::Sweep(bool send) {
   sweeping = true;
   Fit();
   EventData& e = Event();
-  std::vector<FoundChange> renames, classWholes, classesGone, deletions, moves, records, news, members;
+  std::vector<FoundChange> renames, classWholes, classesLater, classesGone, deletions, moves, records, news, members;
   int counted = 0;
   // A class deleted by hand took its competitors with it at the peers.
   deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
                                [this](const Deleted& d) { return classesAnnouncedDeleted.count(d.code) > 0; }),
                 deleted.end());
-  SweepClasses(send, &renames, &classWholes, &classesGone, &counted);
+  SweepClasses(send, &renames, &classWholes, &classesLater, &classesGone, &counted);
+  // A class found deleted takes its competitors with it at the peers too.
+  if (!classesGone.empty()) {
+    std::set<std::string> gone;
+    for (const FoundChange& f : classesGone) gone.insert(f.oldCode);
+    deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
+                                 [&gone](const Deleted& d) { return gone.count(Text(d.code)) > 0; }),
+                  deleted.end());
+  }
 
   for (const Deleted& d : deleted) {
     FoundChange f;
@@ -496,29 +526,24 @@ int Shadow::Sweep(bool send) {
     // Each group that differs goes as its own record.
     std::vector<FoundChange> mine;
     bool timed = std::binary_search(announcedTimes.begin(), announcedTimes.end(), i);
-    auto add = [&](Group g, char kind, int32_t value, float x) {
-      if (!GroupDiffers(g, k, c)) return;
+    for (const FieldGroup& g : Groups()) {
+      if (!GroupDiffers(g, k, c)) continue;
       FoundChange f;
       f.kind = FoundChange::CompetitorRecord;
       f.index = i;
-      f.record = kind;
-      f.value = value;
-      f.x = x;
+      f.record = g.record;
+      switch (g.record) {
+        case 'S': f.value = c.startTime; break;
+        case 'L': f.value = c.finishTime; break;
+        case 'H': f.value = c.penalty; break;
+        default: f.value = g.sub; break;
+      }
+      // The shooting controls' record names how they were given.
+      f.x = g.record == 'J' ? 3.0f : 0.0f;
       mine.push_back(f);
       CopyGroup(g, c, k);
-      if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') timed = true;
-    };
-    add(kName, 'U', 0, 0);
-    add(kClub, 'U', 1, 0);
-    add(kLicence, 'U', 2, 0);
-    add(kPoints, 'U', 3, 0);
-    add(kBirth, 'U', 4, 0);
-    add(kStart, 'S', c.startTime, 0);
-    add(kFinish, 'L', c.finishTime, 0);
-    add(kPenalty, 'H', c.penalty, 0);
-    add(kFirstControl, 'J', 0, 3.0f);
-    add(kSecondControl, 'J', 1, 3.0f);
-    add(kFlags, 'P', 0, 0);
+      if (TimeRecord(g.record)) timed = true;
+    }
     if (timed) CopyComputed(c, k);
     const bool rest = !(k == c) || (moved && k.leg != c.leg);
     if (!moved && !rest && mine.empty()) {
@@ -605,6 +630,27 @@ int Shadow::Sweep(bool send) {
     }
   }
 
+  // Companion data (comments): a change of a competitor's counts with its record, one
+  // of a class's with the class record.
+  std::vector<FoundChange> companions;
+  for (auto& [name, companion] : Companions())
+    if (companion.find) companion.find(&companions);
+  std::set<int> classesCounted;
+  for (const FoundChange& f : classWholes) classesCounted.insert(f.index);
+  for (const FoundChange& f : classesLater) classesCounted.insert(f.index);
+  for (const FoundChange& f : renames) classesCounted.insert(f.index);
+  for (const FoundChange& f : companions) {
+    if (f.index >= 0)
+      changed.push_back(f.index);
+    else if (f.aux >= 0 && classesCounted.insert(f.aux).second)
+      ++counted;
+  }
+
+  // A class marked changed counts once, with what the sweep found in it.
+  for (int k : classesMarked)
+    if (classesCounted.insert(k).second) ++counted;
+  classesMarked.clear();
+
   // Records announced by hand count too, once each.
   changed.insert(changed.end(), announced.begin(), announced.end());
   announced.clear();
@@ -621,7 +667,7 @@ int Shadow::Sweep(bool send) {
   e.changeCounter.AddFound(counted);
 
   std::vector<FoundChange> all;
-  all.reserve(renames.size() + classWholes.size() + deletions.size() + moves.size() + records.size() + news.size() +
+  all.reserve(renames.size() + classWholes.size() + classesLater.size() + deletions.size() + moves.size() + records.size() + news.size() +
               members.size() + classesGone.size());
   auto append = [&all](const std::vector<FoundChange>& v) { all.insert(all.end(), v.begin(), v.end()); };
   append(renames);
@@ -632,7 +678,9 @@ int Shadow::Sweep(bool send) {
   append(news);
   append(passed);
   append(members);
+  append(classesLater);
   append(classesGone);
+  append(companions);
   if (send && sink && !all.empty()) sink(all);
   sweeping = false;
   return counted;
@@ -641,6 +689,16 @@ int Shadow::Sweep(bool send) {
 }  // namespace
 
 void SetFoundChangeSink(FoundChangeSink sink) { TheShadow().sink = std::move(sink); }
+
+void AddChangeCompanion(std::string name, ChangeCompanion companion) {
+  auto& list = Companions();
+  for (auto& [known, held] : list)
+    if (known == name) {
+      held = std::move(companion);
+      return;
+    }
+  list.emplace_back(std::move(name), std::move(companion));
+}
 
 int FindChanges() { return TheShadow().Sweep(true); }
 
@@ -709,34 +767,16 @@ void TakeAnnounced(char kind, int index, int32_t value, float x) {
     s.announced.push_back(index);
     return;
   }
-  Group group = kGroups;
-  switch (kind) {
-    case 'U':
-      switch (value) {
-        case 0: group = kName; break;
-        case 1: group = kClub; break;
-        case 2: group = kLicence; break;
-        case 3: group = kPoints; break;
-        case 4: group = kBirth; break;
-        default: break;
-      }
-      break;
-    case 'S': group = kStart; break;
-    case 'L': group = kFinish; break;
-    case 'H': group = kPenalty; break;
-    case 'P': group = kFlags; break;
-    case 'J': group = value == 1 ? kSecondControl : kFirstControl; break;
-    default: break;
-  }
-  if (group == kGroups) return;
-  if (!GroupDiffers(group, k, c) && kind != 'S' && kind != 'L' && kind != 'H' && kind != 'J') return;
-  CopyGroup(group, c, k);
+  const FieldGroup* group = GroupOf(kind, value);
+  if (!group) return;
+  if (!GroupDiffers(*group, k, c) && !TimeRecord(kind)) return;
+  CopyGroup(*group, c, k);
   if (kind == 'S' || kind == 'L') {
     // The record carries the precision of the times.
     k.flags = (k.flags & ~kFlagThousandths) | (c.flags & kFlagThousandths);
     if (kind == 'S') k.flags = (k.flags & ~kFlagOwnStartTime) | (c.flags & kFlagOwnStartTime);
   }
-  if (kind == 'S' || kind == 'L' || kind == 'H' || kind == 'J') {
+  if (TimeRecord(kind)) {
     CopyComputed(c, k);
     s.announcedTimes.push_back(index);
   }
@@ -753,9 +793,9 @@ void TakeMarked(int index) {
     s.announced.push_back(index);
 }
 
-void TakeClassMarked() {
+void TakeClassMarked(int cls) {
   Shadow& s = TheShadow();
-  if (!s.sweeping) ++s.classesAnnounced;
+  if (!s.sweeping) s.classesMarked.insert(cls);
 }
 
 void TakeCompetitorAsSent(int index) {
@@ -775,7 +815,7 @@ void TakeClassAsSent(int cls) {
   if (cls > s.classCount || s.classes[static_cast<size_t>(cls)].code != ClassAt(cls).code) return;
   if (ClassFields(s.classes[static_cast<size_t>(cls)]) == ClassFields(ClassAt(cls))) return;
   s.classes[static_cast<size_t>(cls)] = ClassAt(cls);
-  ++s.classesAnnounced;
+  s.classesMarked.insert(cls);
 }
 
 void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {

@@ -1,5 +1,6 @@
 // Changes are found, not announced: the event data keeps what the other workstations
-// were last given of every competitor, class and auxiliary-class membership, and a sweep
+// were last given of every competitor, class and auxiliary-class membership (and the
+// rooms that keep companion data, the comments, keep what was given of it), and a sweep
 // compares the tables with it after every command, closed dialog, applied device time
 // and received block. What differs is counted once ("Muutoksia"), marked changed, and
 // handed to the network as the records the peers already know, in an order that the
@@ -27,6 +28,8 @@ struct FoundChange {
     AuxAdded,           // the competitor at `index` joined the auxiliary class `aux`
     AuxRemoved,         // the competitor at `index` left the auxiliary class `aux`
     ClassDeleted,       // the class of oldCode is gone, with its competitors
+    CommentLine,        // line `line` of the comment `section` is `text`
+    CommentCleared,     // the comment `section` has no lines (its new lines follow)
   };
   Kind kind = CompetitorWhole;
   int index = -1;
@@ -39,7 +42,24 @@ struct FoundChange {
   int oldBib = 0;
   std::string newCode;
   int newBib = 0;
+  // Companion data: the section and line of a comment, and its text.
+  std::string section;
+  std::string line;
+  std::string text;
 };
+
+// Data that travels beside the records (the comments) is kept by the room that owns it,
+// which compares it with what the peers were given when a sweep asks. `find` appends what
+// differs as changes and takes it as known. `index` names the competitor a change
+// belongs to, or is -1 with `aux` the class (0 the competition itself), so that a record
+// and its companion data count once together; -1 and `aux` -1: it belonged to a record
+// that moved or left, which counted it. `takeAllAsKnown` when everything is taken as known.
+struct ChangeCompanion {
+  std::function<void(std::vector<FoundChange>* found)> find;
+  std::function<void()> takeAllAsKnown;
+};
+// Replaces a companion of the same name.
+void AddChangeCompanion(std::string name, ChangeCompanion companion);
 
 // The network's sending of what a sweep found (none installed: nothing is sent).
 using FoundChangeSink = std::function<void(const std::vector<FoundChange>&)>;
@@ -71,7 +91,7 @@ class ChangeSweepHold {
 void TakeAnnounced(char kind, int index, int32_t value, float x);
 // An operation marked the record changed: the next sweep counts it once, whatever it finds.
 void TakeMarked(int index);
-void TakeClassMarked();
+void TakeClassMarked(int cls);
 // A whole record sent by hand (every field).
 void TakeCompetitorAsSent(int index);
 void TakeClassAsSent(int cls);

@@ -16,12 +16,12 @@ consteval uint16_t Width(size_t memberSize, uint16_t width) {
   return width;
 }
 
-#define TK_INT(S, m, off, w) {#m, off, Width(sizeof(S::m), w), FieldKind::Integer, offsetof(S, m), 0}
-#define TK_FLOAT(S, m, off) {#m, off, Width(sizeof(S::m), 4), FieldKind::Float32, offsetof(S, m), 0}
-#define TK_BYTES(S, m, off, w) {#m, off, Width(sizeof(S::m), w), FieldKind::Bytes, offsetof(S, m), 0}
+#define TK_INT(S, m, off, w) {#m, off, Width(sizeof(S::m), w), CodecKind::Integer, offsetof(S, m), 0}
+#define TK_FLOAT(S, m, off) {#m, off, Width(sizeof(S::m), 4), CodecKind::Float32, offsetof(S, m), 0}
+#define TK_BYTES(S, m, off, w) {#m, off, Width(sizeof(S::m), w), CodecKind::Bytes, offsetof(S, m), 0}
 #define TK_ARRAY(S, m, off, w, ew) \
-  {#m, off, Width(sizeof(S::m), w), FieldKind::IntArray, offsetof(S, m), ew}
-#define TK_SLOT(m, off, w) {#m, off, w, FieldKind::Slot, 0, 0}
+  {#m, off, Width(sizeof(S::m), w), CodecKind::IntArray, offsetof(S, m), ew}
+#define TK_SLOT(m, off, w) {#m, off, w, CodecKind::Slot, 0, 0}
 
 constexpr CodecField kCompetitorFields[] = {
     TK_INT(Competitor, penalty, 0, 4),
@@ -137,7 +137,7 @@ uint64_t GetLittle(const uint8_t* in, int width) {
 }
 
 // Integers, floats and integer arrays all move as little-endian units.
-int UnitWidth(const CodecField& f) { return f.kind == FieldKind::IntArray ? f.elementWidth : f.width; }
+int UnitWidth(const CodecField& f) { return f.kind == CodecKind::IntArray ? f.elementWidth : f.width; }
 
 }  // namespace
 
@@ -149,8 +149,8 @@ void EncodeRecord(const void* record, const RecordLayout& layout, uint8_t* out) 
   const auto* base = static_cast<const uint8_t*>(record);
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
-    if (f.kind == FieldKind::Slot) continue;
-    if (f.kind == FieldKind::Bytes) {
+    if (f.kind == CodecKind::Slot) continue;
+    if (f.kind == CodecKind::Bytes) {
       memcpy(out + f.fileOffset, base + f.memberOffset, f.width);
       continue;
     }
@@ -164,8 +164,8 @@ void DecodeRecord(const uint8_t* in, const RecordLayout& layout, void* record) {
   auto* base = static_cast<uint8_t*>(record);
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
-    if (f.kind == FieldKind::Slot) continue;
-    if (f.kind == FieldKind::Bytes) {
+    if (f.kind == CodecKind::Slot) continue;
+    if (f.kind == CodecKind::Bytes) {
       memcpy(base + f.memberOffset, in + f.fileOffset, f.width);
       continue;
     }

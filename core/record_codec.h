@@ -16,7 +16,8 @@ namespace tikora {
 inline constexpr int kCompetitorSize = 178;
 inline constexpr int kClassRecordSize = 152;
 
-enum class FieldKind : uint8_t {
+// How a field is held in the file.
+enum class CodecKind : uint8_t {
   Integer,  // 1, 2 or 4 bytes, signed or unsigned alike
   Float32,
   Bytes,    // characters or raw bytes, copied as they stand
@@ -28,7 +29,7 @@ struct CodecField {
   const char* name;
   uint16_t fileOffset;
   uint16_t width;
-  FieldKind kind;
+  CodecKind kind;
   uint16_t memberOffset;  // offset in the struct; unused for Slot
   uint8_t elementWidth;   // IntArray only
 };

@@ -73,6 +73,9 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
+  // Sent at once, in the order of the operations: a peer works out the result from
+  // the times as they come, and a result here that was not worked out again after a
+  // later time is the same there only so.
   if (announce) AnnounceChange('L', index, c.finishTime, 0);
   MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
@@ -216,7 +219,6 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
     }
     SetFinishTime(teamIndex, value, unit, true);
     team.totalTime = Clamp(int64_t{team.totalTime} + team.penalty);
-    AnnounceChange('H', teamIndex, team.penalty, 0);
     team.rank = static_cast<int16_t>(Services().competitorPlacing(teamIndex));
     Services().addHistoryLine(teamIndex, kHistoryFinish);
     return 0;
@@ -294,11 +296,9 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
         to.tag = from.tag;
         to.tag2 = from.tag2;
         MarkCompetitorChanged(later);
-        AnnounceChange('U', later, 2, 0);
         from.tag = {};
         from.tag2 = {};
         MarkCompetitorChanged(finisher);
-        AnnounceChange('U', finisher, 2, 0);
       }
     }
   }

@@ -63,6 +63,9 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
       case FoundChange::CompetitorRecord: AnnounceEvent(f.record, f.index, f.value, f.x); break;
       case FoundChange::AuxAdded: SendEventRecord(FormatAuxClassMemberXml(f.aux, f.index)); break;
       case FoundChange::AuxRemoved: SendEventRecord(FormatAuxClassRemovalXml(f.aux, f.index)); break;
+      // Cleared with a text of its own separator, as old peers expect.
+      case FoundChange::CommentCleared: AnnounceComment(f.section, "", "\\;"); break;
+      case FoundChange::CommentLine: AnnounceComment(f.section, f.line.c_str(), f.text.c_str()); break;
     }
   }
 }

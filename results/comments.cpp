@@ -7,7 +7,6 @@
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -43,10 +42,54 @@ std::vector<std::string> Keys(std::string_view section) {
   return platform::ProfileKeys(section, CommentFile().fileName);
 }
 
+std::vector<std::pair<std::string, std::string>> Lines(std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const std::string& key : Keys(section)) lines.emplace_back(key, Value(section, key));
+  return lines;
+}
+
+// Before a section is written: what the other workstations have of it, unless it was
+// written already since the last sweep.
+void NoteWrite(std::string_view section) {
+  CommentFileData& f = CommentFile();
+  if (f.givenFile != f.fileName) {
+    f.given.clear();
+    f.givenFile = f.fileName;
+  }
+  for (const CommentSection& s : f.given)
+    if (s.name == section) return;
+  f.given.push_back({std::string(section), Lines(section)});
+}
+
 void DeleteSection(std::string_view section) {
   FixCommentFileName();
-  if (!CommentFile().fileName.empty())
-    platform::ProfileWriteString(section, std::nullopt, std::nullopt, CommentFile().fileName);
+  if (CommentFile().fileName.empty()) return;
+  NoteWrite(section);
+  platform::ProfileWriteString(section, std::nullopt, std::nullopt, CommentFile().fileName);
+}
+
+void WriteLine(std::string_view section, const std::string& key, const std::string& text) {
+  NoteWrite(section);
+  platform::ProfileWriteString(section, key, text, CommentFile().fileName);
+}
+
+// The competitor (or else the class) whose comment the section is: `index` the
+// competitor, or -1 with `cls` the class; -1 and -1 when the competitor is no longer
+// there under that class and bib (moved or deleted: its record counted the change).
+void SectionOwner(const std::string& section, int* index, int* cls) {
+  *index = -1;
+  const size_t dash = section.find('-');
+  const int k = FindClassByCode(section.substr(0, dash));
+  *cls = k > 0 ? k : 0;
+  if (dash == std::string::npos) return;
+  *cls = -1;
+  if (k < 1) return;
+  const int bib = atoi(section.c_str() + dash + 1);
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == k && CompetitorAt(i).bib == bib) {
+      *index = i;
+      return;
+    }
 }
 
 // Whether any line of the section has text: what the comment marks stand for.
@@ -104,15 +147,50 @@ int OutputComments(int target, std::string_view section) {
   return lines;
 }
 
-int CopyCommentSection(std::string_view newSection, std::string_view oldSection, bool announce) {
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection) {
   int copied = 0;
   for (const std::string& key : Keys(oldSection)) {
-    platform::ProfileWriteString(newSection, key, Value(oldSection, key), CommentFile().fileName);
+    WriteLine(newSection, key, Value(oldSection, key));
     ++copied;
   }
-  if (announce && EventOutputMask())
-    AnnounceComment(oldSection, std::string(newSection).c_str(), "");
   return copied;
+}
+
+bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines) {
+  FixCommentFileName();
+  const std::string& file = CommentFile().fileName;
+  if (file.empty()) return false;
+  NoteWrite(section);
+  bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
+  for (size_t k = 0; k < lines.size(); ++k)
+    ok = platform::ProfileWriteString(section, std::to_string(k + 1), lines[k], file) && ok;
+  return ok;
+}
+
+void FindCommentChanges(std::vector<FoundChange>* found) {
+  CommentFileData& f = CommentFile();
+  if (f.given.empty()) return;
+  std::vector<CommentSection> given;
+  given.swap(f.given);
+  FixCommentFileName();
+  // Written in a file that is no longer the competition's: nothing of it to compare.
+  if (f.givenFile != f.fileName) return;
+  for (const CommentSection& before : given) {
+    const std::vector<std::pair<std::string, std::string>> now = Lines(before.name);
+    if (now == before.lines) continue;
+    FoundChange change;
+    SectionOwner(before.name, &change.index, &change.aux);
+    change.section = before.name;
+    // The peers drop the old lines first: a comment grown shorter loses its tail.
+    change.kind = FoundChange::CommentCleared;
+    found->push_back(change);
+    change.kind = FoundChange::CommentLine;
+    for (const auto& [key, text] : now) {
+      change.line = key;
+      change.text = text;
+      found->push_back(change);
+    }
+  }
 }
 
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
@@ -123,7 +201,7 @@ void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
   if (competitor >= 0 && (CompetitorAt(competitor).flags & kFlagHasComment) &&
       !Keys(oldSection).empty() && cls > 0 && MakeCommentSection(&newSection, cls, competitor) > 0 &&
       newSection != oldSection) {
-    CopyCommentSection(newSection, oldSection, true);
+    CopyCommentSection(newSection, oldSection);
   }
   if (newSection != oldSection) DeleteSection(oldSection);
 }
@@ -208,7 +286,7 @@ int ApplyCommentEvent(std::string_view record) {
       }
     } else {
       // An empty line is a line of the comment like any other.
-      platform::ProfileWriteString(section, key, text, CommentFile().fileName);
+      WriteLine(section, key, text);
     }
   }
   if (moved) {

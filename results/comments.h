@@ -6,16 +6,29 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/found_changes.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
+
+// A section of the comments file with its lines (key, text) in file order.
+struct CommentSection {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> lines;
+};
 
 // The comments file; one instance, CommentFile().
 struct CommentFileData {
   platform::Hwnd mainWindow = 0;  // its title is the competition file's path; 0 the program's main window
   std::string fileName;           // empty: the competition has no file yet
   bool followsMainWindow = false; // the name came from the program's main window: it is taken again
+  // The sections written since the last sweep of found changes as the other workstations
+  // have them (as they stood before the first write), and the file they are of.
+  std::vector<CommentSection> given;
+  std::string givenFile;
 
   void Reset() { *this = CommentFileData{}; }
 };
@@ -33,9 +46,15 @@ int MakeCommentSection(std::string* section, int cls, int competitor);
 int OutputComments(int target, std::string_view section);
 // The comment of a marked competitor to the target; the lines written.
 int OutputCompetitorComments(int target, int competitor);
-// Copies every key of the old section to the new one; with `announce` (and event output
-// on) the other workstations are told to do the same.
-int CopyCommentSection(std::string_view newSection, std::string_view oldSection, bool announce = false);
+// Copies every key of the old section to the new one.
+int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
+// The section holds just these lines, keyed 1, 2, ...; none removes it. False when the
+// file could not be written.
+bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines);
+// The sweep of found changes asks here: each section written since it last asked that
+// now differs from what the other workstations have goes as its lines, after a record
+// that clears it there. Installed by the results room.
+void FindCommentChanges(std::vector<FoundChange>* found);
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
 // After a class code changed: the sections of the old code (trimmed or as stored) move to

@@ -5,7 +5,6 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -76,7 +75,6 @@ void Accept(Hwnd dialog) {
     MessageBox(dialog, "Kisalla ei ole tiedoston nime\xe4, kisa on tallettamatta", "Huomautukset", MB_ICONEXCLAMATION);
     return;
   }
-  const std::string& file = CommentFile().fileName;
   auto mark = [&](bool on) {
     if (competitor >= 0) {
       uint32_t& flags = CompetitorAt(competitor).flags;
@@ -86,13 +84,9 @@ void Accept(Hwnd dialog) {
       flags = static_cast<uint8_t>(on ? (flags | kClassHasComment) : (flags & ~kClassHasComment));
     }
   };
-  mark(false);
-  ProfileWriteString(section, std::nullopt, std::nullopt, file);
   std::string text = GetDlgItemText(dialog, kCommentText);
-  // The other workstations drop the old lines too, before the new ones come.
-  if (EventOutputMask()) AnnounceComment(section, "", "\\;");
+  std::vector<std::string> lines;
   if (!text.empty()) {
-    std::vector<std::string> lines;
     size_t at = 0;
     while (at <= text.size() && static_cast<int>(lines.size()) < kMaxCommentLines) {
       size_t end = text.find('\n', at);
@@ -103,15 +97,10 @@ void Accept(Hwnd dialog) {
       if (end == std::string::npos) break;
       at = end + 1;
     }
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const std::string key = std::to_string(k + 1);
-      ProfileWriteString(section, key, lines[k], file);
-      if (EventOutputMask()) AnnounceComment(section, key.c_str(), lines[k].c_str());
-    }
-    mark(true);
   }
-  // Clearing a comment is a change too: the file and the marks differ from the saved ones.
-  Event().changeCounter.Add();
+  // The sweep after the dialog finds the new lines and sends them.
+  ReplaceCommentLines(section, lines);
+  mark(!lines.empty());
   Unchanged(dialog);
 }
 

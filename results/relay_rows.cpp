@@ -6,7 +6,6 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
-#include "network/event_output.h"
 #include "results/comments.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
@@ -443,7 +442,6 @@ int MarkRelayTeamAbsent(int cls, int team) {
   record.flags |= kFlagDidNotStart | kFlagOutOfResults;
   ComputeTeamResult(members, legs, legs);
   MarkCompetitorChanged(members[0]);
-  if (EventOutputMask()) AnnounceEvent('P', members[0], static_cast<int32_t>(record.flags), 0);
   return count;
 }
 

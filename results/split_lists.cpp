@@ -8,7 +8,6 @@
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -241,7 +240,6 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   int32_t newKey = key - 1;
   CompetitorAt(i).rounds = static_cast<int16_t>(-newKey);
   SetPointNode(true, i, static_cast<float>(newKey), static_cast<uint32_t>(passing), 'C');
-  if (EventOutputMask()) AnnounceEvent('C', i, passing, newKey);
   AddHistorySplitLine(i, 'C', passing, static_cast<float>(newKey));
   MarkCompetitorChanged(i);
   return -newKey;

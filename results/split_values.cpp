@@ -10,7 +10,6 @@
 #include "core/log.h"
 #include "core/point_nodes.h"
 #include "services/history_window.h"
-#include "network/event_output.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -58,7 +57,6 @@ int SetNextShootingPenalty(int bib, int misses) {
     if (GetPenaltyCountAt(CompetitorAt(index), distances[static_cast<size_t>(k)], &recorded) == 0) continue;
     const float distance = distances[static_cast<size_t>(k)];
     SetPointNode(true, index, distance, static_cast<uint32_t>(misses), 'B');
-    if (EventOutputMask()) AnnounceEvent('B', index, misses * 100, distance);
     AddHistorySplitLine(index, 'B', misses * 100, distance);
     MarkCompetitorChanged(index);
     return index;

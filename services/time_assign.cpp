@@ -82,7 +82,6 @@ int MarkOut(int bib, uint32_t flag, const char* status) {
   c.flags |= flag | kFlagOutOfResults;
   MarkCompetitorChanged(competitor);
   SetStatusTextColoured(status, 0, 0, StartupSettings().changeColour);
-  AnnounceChange('P', competitor, static_cast<int32_t>(c.flags), 0);
   return 0;
 }
 
@@ -186,7 +185,6 @@ int FitSplitTime(TimeEntry* row, Hwnd owner) {
   const float d = distances[static_cast<size_t>(choice)];
   SetPointNode(true, competitor, d, static_cast<uint32_t>(t), 'V');
   AssignServices().splitPassed(competitor, d);
-  AnnounceChange('V', competitor, t, d);
   AddHistorySplitLine(competitor, 'V', t, d);
   MarkCompetitorChanged(competitor);
   return 3;
@@ -283,7 +281,6 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
       float key = 0;
       if (FindPointByValue(competitor, static_cast<uint32_t>(hundredths), &key, kind) != 0) return false;
       RemovePointNodes(true, competitor, key, kind);
-      AnnounceChange(static_cast<char>(kind), competitor, 0, key);
       AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
       MarkCompetitorChanged(competitor);
       if (point) *point = key;
@@ -312,7 +309,6 @@ bool GiveTimeAgain(TimeEntry* row, int use, float point) {
     case kUseLap: {
       const uint8_t kind = use == kUseSplit ? 'V' : 'C';
       SetPointNode(true, competitor, point, static_cast<uint32_t>(t), kind);
-      AnnounceChange(static_cast<char>(kind), competitor, t, point);
       AddHistorySplitLine(competitor, static_cast<char>(kind), t, point);
       MarkCompetitorChanged(competitor);
       RecomputeCompetitor(competitor);
@@ -375,7 +371,6 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       if (FindPointByValue(competitor, static_cast<uint32_t>(before), &key, kind) != 0) break;
       const TimeValue t = GetTimeEntryHundredths(row);
       SetPointNode(true, competitor, key, static_cast<uint32_t>(t), kind);
-      AnnounceChange(static_cast<char>(kind), competitor, t, key);
       AddHistorySplitLine(competitor, static_cast<char>(kind), t, key);
       MarkCompetitorChanged(competitor);
       RecomputeCompetitor(competitor);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
+
 #include <utility>
 #include <vector>
 
@@ -165,8 +167,10 @@ TEST_F(ClassTableTest, TagsAndAuxiliaryClasses) {
   std::vector<AnnouncedEvent> announced;
   EventOutputMask() = 1;
   EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back(e); };
+  TakeAllAsKnown();  // the peers have the tags
   EXPECT_EQ(ClearClassTags(1), 3);
   EXPECT_EQ(CompetitorAt(1).tag[0], 0);
+  FindChanges();  // as after every command
   ASSERT_EQ(announced.size(), 3u);
   EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[0].value, 2);

@@ -7,9 +7,11 @@
 
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "registration/aux_classes.h"
 
 namespace tikora {
@@ -146,6 +148,7 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   FakeTimeRows timeRows;
   timeRows.Link(5);
   timeRows.Link(9);
+  TakeAllAsKnown();  // the peers have the ten
 
   EventOutputMask() = 0x80;
   EXPECT_EQ(DeleteCompetitor(3, true, true), 9);
@@ -165,10 +168,16 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   EXPECT_FALSE(IsAuxClassMember(4, 9));
   EXPECT_EQ(timeRows.rows, (std::vector<int>{4, 8}));
   EXPECT_EQ(ClassAt(2).athletes, 9);
-  ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0].kind, 'D');
-  EXPECT_EQ(announced[0].index, 2);
-  EXPECT_EQ(announced[0].value, 4);
+  // The sweep after the command tells the peers, by the class and bib they know.
+  std::vector<FoundChange> found;
+  SetFoundChangeSink([&](const std::vector<FoundChange>& f) { found = f; });
+  FindChanges();
+  SetFoundChangeSink(SendFoundChanges);
+  // (The recount changed the class record too: it goes as well.)
+  std::vector<int> deletedBibs;
+  for (const FoundChange& f : found)
+    if (f.kind == FoundChange::CompetitorDeleted) deletedBibs.push_back(f.oldBib);
+  EXPECT_EQ(deletedBibs, (std::vector<int>{4}));
 }
 
 TEST_F(CompetitorTableTest, DeletionIsRefusedWithTimesAndAsksUnlessSilent) {

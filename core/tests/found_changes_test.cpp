@@ -19,6 +19,7 @@
 #include "core/text_utils.h"
 #include "network/event_output.h"
 #include "network/found_change_output.h"
+#include "registration/class_delete.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora {
@@ -72,6 +73,8 @@ class FoundChangesTest : public ::testing::Test {
         case FoundChange::AuxAdded: out += "aux+:" + std::to_string(CompetitorAt(f.index).bib); break;
         case FoundChange::AuxRemoved: out += "aux-:" + std::to_string(CompetitorAt(f.index).bib); break;
         case FoundChange::ClassDeleted: out += "classdelete"; break;
+        case FoundChange::CommentCleared: out += "W:" + f.section; break;
+        case FoundChange::CommentLine: out += "W:" + f.section + "/" + f.line; break;
       }
     }
     return out;
@@ -181,7 +184,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
        },
        "C:101 C:101 V:102"},
       {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
-      {"a deletion announced by hand", [] { DeleteCompetitor(4, true, true); }, ""},
+      {"a deletion", [] { DeleteCompetitor(4, true, true); }, "delete:104"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -194,6 +197,19 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
 
 // A received block's changes are counted and known, never sent back; a save leaves
 // nothing unsaved and nothing to send.
+// A class deleted without its record goes as the class's deletion alone: the peers
+// delete its competitors with it, and a deletion of each first is needless.
+TEST_F(FoundChangesTest, AClassFoundDeletedTakesItsCompetitorsWithIt) {
+  AddCompetitor(n20, 200, "Ensimm\xe4inen", false);
+  AddCompetitor(n20, 201, "Toinen", false);
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
+  ASSERT_GE(DeleteClass(n20, false, true), 0);
+  FindChanges();
+  EXPECT_EQ(Found().find("delete:"), std::string::npos) << Found();
+  EXPECT_NE(Found().find("classdelete"), std::string::npos) << Found();
+}
+
 TEST_F(FoundChangesTest, ReceivedAndSavedChangesAreNotSentAgain) {
   FillField(CompetitorAt(1).name.data(), 32, "Vastaanotettu");
   EXPECT_EQ(TakeReceivedChanges(), 1);

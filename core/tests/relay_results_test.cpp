@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -133,6 +135,7 @@ TEST_F(RelayTest, LegDistancesAddUp) {
 TEST_F(RelayTest, LegFinishesStartTheNextLegAndCompleteTheTeam) {
   MakeTeam();
   CompetitorAt(Leg(2)).penalty = 500;
+  TakeAllAsKnown();  // the peers have the team
   EventOutputMask() = 0x80;
   EXPECT_EQ(SetRelayLegFinish(Leg(0), kTeamStart + 180000, true, false, 0), Leg(1));
   EXPECT_EQ(CompetitorAt(Leg(2)).startTime, kTeamStart + 180000);
@@ -147,6 +150,7 @@ TEST_F(RelayTest, LegFinishesStartTheNextLegAndCompleteTheTeam) {
   EXPECT_EQ(team.totalTime, 543000 + 500);
   EXPECT_EQ(team.finishTime, kTeamStart + 543000);
   EXPECT_EQ(team.penalty, 500);
+  FindChanges();  // as after every applied time
   bool penaltySent = false;
   for (const AnnouncedEvent& e : announced) penaltySent |= e.kind == 'H' && e.index == Leg(0) && e.value == 500;
   EXPECT_TRUE(penaltySent);

@@ -11,6 +11,7 @@
 
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/xml_records.h"
@@ -125,6 +126,7 @@ class RegistrationConvergenceTest : public SheetTest {
     SCOPED_TRACE(name);
     const std::string before = Describe();
     operation();
+    FindChanges();  // as the main window does after every command
     PumpMessages();
     const std::string atA = Describe();
     EXPECT_NE(atA, before) << "the operation changed nothing";

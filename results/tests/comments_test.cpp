@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
+
 #include "mainwindow/startup.h"
 #include "network/event_apply.h"
 #include "platform/window/dialog.h"
@@ -241,6 +243,7 @@ TEST_F(CommentsDialogTest, AnEmptyTextRemovesTheClassCommentAndDoneAsksFirst) {
   platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), 0xFFFF));
   EXPECT_TRUE(KeysOf("H21").empty());
   EXPECT_FALSE(ClassAt(h21).flags[1] & kClassHasComment);
+  FindChanges();  // as the main window does after the dialog
   EXPECT_GT(Event().changeCounter.Value(), changes) << "clearing a comment is a change to save";
 }
 
