@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/competition_file.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
@@ -126,6 +127,8 @@ class RegistrationConvergenceTest : public SheetTest {
     const std::string before = Describe();
     operation();
     PumpMessages();
+    // As the main window does after every message it handles.
+    FindChanges();
     const std::string atA = Describe();
     EXPECT_NE(atA, before) << "the operation changed nothing";
     ASSERT_GE(OpenCompetitionFile(start), 0);
@@ -241,7 +244,6 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
          ScriptDialog("VIESTIT", [&](Hwnd d) {
            Type(d, kTeamName, "Kaleva 1");
            Click(d, kTeamRegister);
-           ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDYES);
            Click(d, kTeamDone);
          });
          RegistrationCommand(owner, kCmdRelayTeams, 0, 0);
