@@ -513,6 +513,8 @@ int Shadow::Sweep(bool send) {
     add(kLicence, 'U', 2, 0);
     add(kPoints, 'U', 3, 0);
     add(kBirth, 'U', 4, 0);
+    if (GroupDiffers(kStart, k, c))  // the receiver takes a start it is given as the competitor's own
+      k.flags = c.startTime != 0 ? (k.flags | kFlagOwnStartTime) : (k.flags & ~kFlagOwnStartTime);
     add(kStart, 'S', c.startTime, 0);
     add(kFinish, 'L', c.finishTime, 0);
     add(kPenalty, 'H', c.penalty, 0);
