@@ -135,6 +135,12 @@ class StartChangesTest : public SheetTest {
       h[{TrimmedField(ClassAt(c.classIndex).code.data(), 6), TrimmedField(c.name.data(), 32)}] =
           Person{c.bib, c.startTime, c.finishTime, c.penalty, c.flags};
     }
+    // The classes' start plans: a peer times a class by them.
+    for (int k = 1; k <= Event().ClassCount(); ++k) {
+      const ClassRecord& c = ClassAt(k);
+      h[{TrimmedField(c.code.data(), 6), "(class)"}] =
+          Person{c.firstNumber, c.firstStart, c.interval, c.parallel, c.flags[0] | (c.flags[1] << 8) | (c.flags[2] << 16)};
+    }
     return h;
   }
 
@@ -151,6 +157,18 @@ const Operation kOperations[] = {
      [](StartChangesTest& t) {
        ScriptDialog("ARVONTA", [&](Hwnd d) {
          SeedDrawRandom(1);
+         ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
+         t.Click(d, draw_ids::kDrawThis);
+         t.Click(d, draw_ids::kDone);
+       });
+       OpenDrawDialog(t.owner);
+     }},
+    {"first draw of a class",
+     [](StartChangesTest& t) {
+       ClassSelection().currentClass = 2;
+       ScriptDialog("ARVONTA", [&](Hwnd d) {
+         SeedDrawRandom(2);
+         t.Type(d, draw_ids::kFirstBib, "31");
          ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
          t.Click(d, draw_ids::kDrawThis);
          t.Click(d, draw_ids::kDone);
