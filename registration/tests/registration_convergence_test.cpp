@@ -31,6 +31,7 @@
 #include "registration/class_maintenance.h"
 #include "registration/licence_db.h"
 #include "registration/licence_registration.h"
+#include "registration/mass_registration.h"
 #include "registration/menu_commands.h"
 #include "registration/registration_ids.h"
 #include "registration/relay_leg_classes.h"
@@ -80,7 +81,8 @@ class RegistrationConvergenceTest : public SheetTest {
     // Berg has none and is found by name; Berg is in the auxiliary class.
     licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
                            {{100, "\"M21\"", 1990, "\"Aho Antti\"", "\"Kalevan Kisa\"", ""},
-                            {200, "\"M21\"", 1985, "\"Berg Bo\"", "\"Vuokatti Ski\"", ""}});
+                            {200, "\"M21\"", 1985, "\"Berg Bo\"", "\"Vuokatti Ski\"", ""},
+                            {300, "\"M21\"", 1980, "\"Ek Erik\"", "\"IF Lanken\"", ""}});
     std::memcpy(CompetitorAt(0).licence.data(), "     100", 8);
     AddAuxClassMember(aux, 1);
     team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
@@ -335,6 +337,34 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
            Click(d, kDone);
          });
          RegistrationCommand(owner, kCmdRegistration, 0, 0);
+       }},
+      {"competitor registered at the registration desk from the licence database",
+       [this] {
+         ClassSelection().currentClass = 1;
+         ScriptDialog("LISENSSIT", [&](Hwnd d) {
+           using namespace registration_ids;
+           Type(d, kLicenceEdit, "300");
+           Click(d, kLookUp);
+           Click(d, kAuxBoxBase + aux);
+           Click(d, kRegister);
+           Click(d, kDone);
+         });
+         RegistrationCommand(owner, kCmdRegistration, 0, 0);
+       }},
+      {"competitors registered at the mass registration desk",
+       [this] {
+         ClassSelection().currentClass = 1;
+         ScriptDialog("MASSAILMO", [&](Hwnd d) {
+           Type(d, kMassName, "Forss Frans");
+           Type(d, kMassClub, "Kalevan Kisa");
+           Type(d, kMassTags, "0A1B");
+           Click(d, kMassAuxBoxes + aux);
+           Click(d, kMassAdd);
+           Type(d, kMassName, "Gran Gus");
+           Click(d, kMassAdd);
+           Click(d, kMassDone);
+         });
+         RegistrationCommand(owner, kCmdMassRegistration, 0, 0);
        }},
       {"competitor deleted at the registration desk",
        [this] {
