@@ -107,7 +107,7 @@ int DeleteClassCompetitors(int cls) {
   return deleted;
 }
 
-int DeleteClass(int cls, bool ask, bool quiet) {
+int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)>& gone) {
   if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto")) return refused;
   const int n = MemberCount(cls);
   if (!quiet && (ask || n >= 1)) {
@@ -118,6 +118,7 @@ int DeleteClass(int cls, bool ask, bool quiet) {
   if (!quiet && !ConfirmMembers(n)) return -5;
   DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
+  if (gone) gone(cls);
   if (ClassAt(cls).flags[1] & kClassHasComment) DropClassCommentSection(cls);
   FreeAuxClassBitmap(cls);
   RemovePointNodes(false, cls, 0.0f, 0);

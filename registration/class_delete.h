@@ -2,6 +2,7 @@
 // request from another workstation. Refused while a sheet is open on what would go.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace tikora {
@@ -15,8 +16,9 @@ int DeleteClassCompetitors(int cls);
 // above and -4 when the operator said No to the class. The class goes behind the others
 // first, so their order and the competitors' class indexes stay right. `ask` asks about
 // an empty class too; `quiet` asks nothing (the request came from another workstation,
-// whose operator already answered), refusals are still shown.
-int DeleteClass(int cls, bool ask, bool quiet = false);
+// whose operator already answered), refusals are still shown. `gone` is called once the
+// class is empty and about to go, while its index still names it.
+int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(int cls)>& gone = {});
 
 // A delete request: "*" the whole class (its index returned, deleted without questions),
 // else the competitor of the class with that bib (its former index returned). -1 not found; -2 refused while
