@@ -528,6 +528,10 @@ int Shadow::Sweep(bool send) {
     bool timed = std::binary_search(announcedTimes.begin(), announcedTimes.end(), i);
     for (const FieldGroup& g : Groups()) {
       if (!GroupDiffers(g, k, c)) continue;
+      // The receiver takes a start it is given as the competitor's own: the flags as it
+      // will hold them, so a status record follows where they differ from ours.
+      if (g.record == 'S')
+        k.flags = c.startTime != 0 ? (k.flags | kFlagOwnStartTime) : (k.flags & ~kFlagOwnStartTime);
       FoundChange f;
       f.kind = FoundChange::CompetitorRecord;
       f.index = i;

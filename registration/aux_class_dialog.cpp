@@ -89,7 +89,7 @@ void ApplyBoxes(Hwnd dialog) {
     const bool wanted = IsDlgButtonChecked(dialog, kAuxBoxes + cls) != 0;
     if (wanted == (IsAuxClassMember(cls, competitor) != 0)) continue;
     if (wanted)
-      AddAnnouncedAuxClassMember(cls, competitor);
+      AddAuxClassMember(cls, competitor);
     else
       RemoveAuxClassMember(cls, competitor);
     Event().changeCounter.Add();

@@ -1,6 +1,5 @@
-// Auxiliary-class membership made by the operator (sent to the other workstations), and
-// the ".ESR" file of the memberships beside the competition file. The memberships
-// themselves are event data (core/aux_class_members.h).
+// The ".ESR" file of the auxiliary-class memberships beside the competition file. The
+// memberships themselves are event data (core/aux_class_members.h).
 #pragma once
 
 #include <string_view>
@@ -8,12 +7,6 @@
 #include "core/aux_class_members.h"
 
 namespace tikora {
-
-// AddAuxClassMember made by the operator here: with event output on, the membership is
-// sent to the other workstations too.
-int AddAnnouncedAuxClassMember(int auxClass, int competitor);
-// Sends the membership record of a competitor already added, when event output is on.
-void AnnounceAuxClassMember(int auxClass, int competitor);
 
 // The ".ESR" file beside the competition file. Writing returns the lines written, -1
 // when there are no memberships (no file is left) and -2 when the file could not be

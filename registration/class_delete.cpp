@@ -60,12 +60,10 @@ int Refusal(int cls, const char* sheetText, const char* timesCaption) {
   return 0;
 }
 
-// `announce`: each deletion is sent, as when the class itself stays and no class delete
-// will carry them.
-int DeleteMembers(int cls, bool announce) {
+int DeleteMembers(int cls) {
   int deleted = 0;
   for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
-    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, announce) >= 0) ++deleted;
+    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, false) >= 0) ++deleted;
   return deleted;
 }
 
@@ -103,7 +101,7 @@ int DeleteClassCompetitors(int cls) {
   if (const int refused = Refusal(cls, "Sarjan %d (%6.6s) kilpailijat pit\xe4isi poistaa", "Sarjan kilpailijoiden poisto"))
     return refused;
   if (!ConfirmMembers(MemberCount(cls))) return -5;
-  const int deleted = DeleteMembers(cls, true);
+  const int deleted = DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
   Event().changeCounter.Add();
   return deleted;
@@ -118,7 +116,7 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
     if (!Ask(text, "Sarja poistetaan")) return -4;
   }
   if (!quiet && !ConfirmMembers(n)) return -5;
-  DeleteMembers(cls, false);
+  DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
   if (gone) gone(cls);
   if (ClassAt(cls).flags[1] & kClassHasComment) DropClassCommentSection(cls);

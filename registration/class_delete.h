@@ -17,7 +17,7 @@ int DeleteClassCompetitors(int cls);
 // first, so their order and the competitors' class indexes stay right. `ask` asks about
 // an empty class too; `quiet` asks nothing (the request came from another workstation,
 // whose operator already answered), refusals are still shown. `gone` is called once the
-// class is empty and about to go, while its index still names it (to announce it).
+// class is empty and about to go, while its index still names it.
 int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(int cls)>& gone = {});
 
 // A delete request: "*" the whole class (its index returned, deleted without questions),

@@ -16,7 +16,6 @@
 #include "services/status_bar.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
-#include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
@@ -150,14 +149,6 @@ void MoveFocusUp() {
   if (IsClass(cls)) ClassMaintenance().currentClass = static_cast<int16_t>(cls);
 }
 
-// The delete is announced before the class moves behind the others: after the delete
-// its index names another class.
-int DeleteAndAnnounce(int cls, bool ask) {
-  return DeleteClass(cls, ask, false, [](int gone) {
-    if (EventOutputMask()) AnnounceEvent('D', gone, -1, 0);
-  });
-}
-
 void NewClass(Hwnd dialog) {
   ClassMaintenanceState& s = ClassMaintenance();
   const int selected = SelectedClass();
@@ -211,8 +202,9 @@ void Merge(Hwnd dialog) {
   const int target = SelectClass(dialog, kNoHeader | kNoAuxiliary, s.mergeTarget);
   if (!IsClass(target) || target == selected) return;
   s.mergeTarget = target;
-  // Each competitor's move is sent before the class delete: without it the other
-  // workstations would delete the competitors with their class.
+  // Each competitor's move is sent before the class goes. The changes found after the
+  // window miss a move that leaves a competitor's class index as it was (a class merged
+  // into the one after it), so these moves are still told here.
   std::vector<std::pair<int, int>> moving;  // index, bib
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).classIndex == selected) moving.emplace_back(i, CompetitorAt(i).bib);
@@ -222,7 +214,7 @@ void Merge(Hwnd dialog) {
     if (EventOutputMask())
       for (const auto& [index, bib] : moving) AnnounceEvent('X', index, bib, static_cast<float>(selected));
   }
-  if (DeleteAndAnnounce(selected, true) >= 0) {
+  if (DeleteClass(selected, true) >= 0) {
     if (s.mergeTarget > selected) --s.mergeTarget;
     MoveFocusUp();
   }
@@ -233,13 +225,7 @@ void CopyToAuxClass(Hwnd dialog) {
   if (selected < 1) return;
   const int aux = SelectClass(dialog, kOnlyAuxiliary | kNoTeamResult | kNoHeader);
   if (!IsClass(aux)) return;
-  std::vector<int> joining;
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).classIndex == selected && !IsAuxClassMember(aux, i)) joining.push_back(i);
-  if (AddClassToAuxClass(aux, selected) > 0) {
-    Event().changeCounter.Add();
-    for (int i : joining) AnnounceAuxClassMember(aux, i);
-  }
+  if (AddClassToAuxClass(aux, selected) > 0) Event().changeCounter.Add();
   MoveFocusUp();
 }
 
@@ -258,11 +244,6 @@ void Command(Hwnd dialog, int id, LParam lParam) {
     case kClassRefresh: Refresh(dialog, lParam == 1); return;
     case kClassDone:
     case IDCANCEL:
-      if (EventOutputMask()) {
-        // What the window changes (first start, interval, a new class) is the class's
-        // own: every field goes, whatever the transfer's field boxes choose.
-        SendChangedClassesWhole(dialog);
-      }
       DestroyClassListView();
       EndDialog(dialog, s.currentClass);
       return;
@@ -275,7 +256,7 @@ void Command(Hwnd dialog, int id, LParam lParam) {
     case kClassNewRelay: NewRelayClass(dialog); break;
     case kClassDelete:
       if (selected < 1) return;
-      if (DeleteAndAnnounce(selected, true) >= 0) MoveFocusUp();
+      if (DeleteClass(selected, true) >= 0) MoveFocusUp();
       break;
     case kClassMenuEmpty:
       if (selected < 1) return;

@@ -139,15 +139,10 @@ int ShowClassSheet(Hwnd owner, int cls) {
   }
   const int result = PropertySheet(header) > 0 ? 1 : 0;
 
-  // A code stored when its page was left stays after a Cancel, so it is told either way.
+  // A code stored when its page was left stays after a Cancel: its comments follow it
+  // either way.
   const int at = s.sheetClassIndex;
-  if (at >= 0 && at <= Event().ClassCount()) {
-    const std::string newCode = ClassCodeText(at);
-    if (newCode != oldCode) {
-      if (EventOutputMask()) AnnounceClassRename(oldCode, newCode);
-      MoveClassCommentSections(at, oldCode);
-    }
-  }
+  if (at >= 0 && at <= Event().ClassCount() && ClassCodeText(at) != oldCode) MoveClassCommentSections(at, oldCode);
   s.lastClassIndex = s.sheetClassIndex;
   s.sheetClassIndex = -1;
   return result;

@@ -106,7 +106,6 @@ void PunchCounted(Hwnd page) {
 
 void StorePunch(int control, TimeValue t) {
   SetPointNode(true, Edited(), static_cast<float>(control), static_cast<uint32_t>(t), 'R');
-  if (EventOutputMask()) AnnounceEvent('R', Edited(), t, static_cast<float>(control));
 }
 
 int RowOfControl(Hwnd page, int control) {
@@ -145,7 +144,6 @@ void DeletePunch(Hwnd page) {
   const int control = std::atoi(ListBoxGetText(List(page), row).c_str());
   ShowPunchRow(page);
   RemovePointNodes(true, Edited(), static_cast<float>(control), 'R');
-  if (EventOutputMask()) AnnounceEvent('R', Edited(), 0, static_cast<float>(control));
   PunchCounted(page);
   FillPunchList(page, row);
   if (ListBoxGetCount(List(page)) > 0) ShowPunchRow(page);
@@ -306,7 +304,7 @@ void ApplyExtras(Hwnd page) {
     const bool wanted = IsDlgButtonChecked(page, kExtraAuxBoxes + cls) != 0;
     if (wanted == (IsAuxClassMember(cls, index) != 0)) continue;
     if (wanted)
-      AddAnnouncedAuxClassMember(cls, index);
+      AddAuxClassMember(cls, index);
     else
       RemoveAuxClassMember(cls, index);
     Event().changeCounter.Add();

@@ -55,11 +55,8 @@ std::string Shown(TimeValue t) { return SheetTimeText(t, Clock().defaultPrecisio
 
 TimeValue Typed(Hwnd page, int id) { return ParseTime(GetDlgItemText(page, id), Clock().defaultPrecision); }
 
-// Every edit here goes to the other workstations and to the timing history alike.
-void Announce(char kind, int32_t value, float key) {
-  if (EventOutputMask()) AnnounceEvent(kind, Edited(), value, key);
-  AddHistorySplitLine(Edited(), kind, value, key);
-}
+// Every edit here goes to the timing history.
+void Historise(char kind, int32_t value, float key) { AddHistorySplitLine(Edited(), kind, value, key); }
 
 // Counted straight into the competition's changes: the sheet's own count is dropped by
 // a Cancel, and these changes stay.
@@ -118,11 +115,11 @@ void ChangeSplit(Hwnd page) {
   if (ListBoxGetItemData(List(page), row) == 'B') {
     const int misses = std::atoi(GetDlgItemText(page, kSplitMisses).c_str());
     SetPointNode(true, Edited(), km, static_cast<uint32_t>(std::max(misses, 0)), 'B');
-    Announce('B', misses * 100, km);
+    Historise('B', misses * 100, km);
   } else {
     const TimeValue t = Typed(page, kSplitPassing);
     SetPointNode(true, Edited(), km, static_cast<uint32_t>(t), 'V');
-    Announce('V', t, km);
+    Historise('V', t, km);
     CompetitorSheet().splitKeptTime = t;
   }
   Count();
@@ -148,7 +145,7 @@ void DeleteSplit(Hwnd page) {
       PostMessage(MainWindow(), kMsgAddTime, static_cast<WParam>('X') << 16, static_cast<LParam>(old));
   }
   RemovePointNodes(true, Edited(), km, kind);
-  Announce(static_cast<char>(kind), 0, km);
+  Historise(static_cast<char>(kind), 0, km);
   Count();
   RefillSplits(page, row);
 }
@@ -208,7 +205,7 @@ void ShowLapRow(Hwnd page) {
 void StoreLap(Hwnd page, int lap) {
   const TimeValue t = Typed(page, kLapPassing);
   SetPointNode(true, Edited(), static_cast<float>(-lap), static_cast<uint32_t>(t), 'C');
-  Announce('C', t, static_cast<float>(-lap));
+  Historise('C', t, static_cast<float>(-lap));
   CompetitorSheet().lapKeptTime = t;
 }
 
@@ -254,7 +251,7 @@ void DeleteLap(Hwnd page) {
   CompetitorSheet().lapKeptTime = static_cast<TimeValue>(old);
   SetDlgItemText(page, kLapPassing, Shown(static_cast<TimeValue>(old)));
   RemovePointNodes(true, Edited(), static_cast<float>(-lap), 'C');
-  Announce('C', 0, static_cast<float>(-lap));
+  Historise('C', 0, static_cast<float>(-lap));
   LapCounted();
   RefillLaps(page, 0);
   ListBoxSetCurSel(List(page), std::min(row, ListBoxGetCount(List(page)) - 1));

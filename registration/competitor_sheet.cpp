@@ -285,7 +285,6 @@ int EditCompetitor(Hwnd owner, int index) {
   for (uint32_t n = 0; n < s.changeCount; ++n) e.changeCounter.Add();
   e.changedBitmap.Set(edited);
   s.changeCount = 0;
-  if (EventOutputMask()) ReportCompetitorChanges(saved, edited);
   const int cls = CompetitorAt(edited).classIndex;
   if (cls >= 0 && cls < e.MaxClasses() && ClassAt(cls).followWindow)
     PostMessage(ClassAt(cls).followWindow, WM_COMMAND,

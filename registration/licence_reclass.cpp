@@ -31,8 +31,6 @@ int ReclassByLicenceDb(Hwnd window) {
     if (ClassKindOf(ClassAt(target)) == kKindAuxiliary) continue;
     c.classIndex = static_cast<int16_t>(target);
     MarkCompetitorChanged(i);
-    // The other workstations and outputs move it too.
-    AnnounceChange('X', i, c.bib, static_cast<float>(cls));
     ++moved;
   }
   EndLicenceDbSession();

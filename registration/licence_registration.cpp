@@ -262,12 +262,9 @@ void Register(Hwnd dialog) {
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
   BlankControls(c.nation.data(), 6);
   Event().changedBitmap.Set(index);
-  // Year of birth and sex go too: without them other workstations would keep blanks.
-  if (EventOutputMask())
-    for (int part : {1, 2, 3, 4}) AnnounceEvent('U', index, part, 0);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux))
-      AddAnnouncedAuxClassMember(aux, index);
+      AddAuxClassMember(aux, index);
   ProposeBib(dialog);
   MakeCurrent(dialog, index);
   // The next entry starts without this athlete's data, as the mass desk empties its tag
@@ -405,7 +402,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       const int index = IsValidCompetitor(victim) ? victim : s.current;
       if (!IsValidCompetitor(index)) break;
       s.currentClass = CompetitorAt(index).classIndex;
-      if (DeleteCompetitor(index, false, true, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
+      if (DeleteCompetitor(index, false, false, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);

@@ -75,14 +75,12 @@ void Add(Hwnd dialog) {
   Competitor& c = CompetitorAt(index);
   FillField(c.club.data(), 36, GetDlgItemText(dialog, kMassClub).substr(0, 36));
   BlankControls(c.club.data(), 36);
-  SetStartTime(index, start, false, true, false);
+  SetStartTime(index, start, false, false, false);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kMassAuxBoxes + aux) && IsDlgButtonChecked(dialog, kMassAuxBoxes + aux))
-      AddAnnouncedAuxClassMember(aux, index);
+      AddAuxClassMember(aux, index);
   const std::string refused = StoreTags(CompetitorAt(index), GetDlgItemText(dialog, kMassTags));
   if (!refused.empty()) MessageBox(dialog, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
-  if (EventOutputMask())
-    for (int part : {1, 2, 3}) AnnounceEvent('U', index, part, 0);
   SetDlgItemInt(dialog, kMassBib, CompetitorAt(index).bib + 1);
   SetDlgItemText(dialog, kMassTags, "");
   AddCompetitorListRow(dialog, kMassList, index, true);
@@ -223,7 +221,7 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
         case kMassDelete:
           if (const int competitor = SelectedCompetitor(dialog); competitor >= 0) {
             const int cls = CompetitorAt(competitor).classIndex;
-            DeleteCompetitor(competitor, false, true, QuestionBox(dialog), NoticeBox(dialog));
+            DeleteCompetitor(competitor, false, false, QuestionBox(dialog), NoticeBox(dialog));
             Sarjatarkistus();
             ListClassCompetitors(dialog, kMassList, cls);
           }

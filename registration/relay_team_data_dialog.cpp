@@ -53,10 +53,6 @@ void Changed(int index) {
   Event().changeCounter.Add();
 }
 
-void Announce(char kind, int index, int32_t value, float x = 0) {
-  if (EventOutputMask()) AnnounceEvent(kind, index, value, x);
-}
-
 void History(int index, int kind) {
   if (Services().addHistoryLine) Services().addHistoryLine(index, kind);
 }
@@ -173,7 +169,6 @@ void SaveLeg(Hwnd dialog) {
     Competitor& c = CompetitorAt(runnerLeg);
     const int old = c.bib;
     c.bib = static_cast<int16_t>(bib);
-    Announce('X', runnerLeg, old, static_cast<float>(c.classIndex));
     Changed(runnerLeg);
   }
   // 2. Mass start: the team record follows.
@@ -183,7 +178,6 @@ void SaveLeg(Hwnd dialog) {
       if (!IsRecord(record)) continue;
       uint32_t& flags = CompetitorAt(record).flags;
       flags = mass ? (flags | kFlagMassStarted) : (flags & ~kFlagMassStarted);
-      Announce('P', record, 0);
     }
     Changed(leg);
   }
@@ -197,7 +191,6 @@ void SaveLeg(Hwnd dialog) {
       flags &= ~(kFlagDidNotFinish | kFlagOutOfResults);
     if (flags != before) {
       Changed(leg);
-      Announce('P', leg, 0);
     }
   }
   // 4. Tags and licence.
@@ -207,7 +200,6 @@ void SaveLeg(Hwnd dialog) {
     if (!refused.empty()) MessageBox(dialog, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
     FillField(c.licence.data(), 8, GetDlgItemText(dialog, kDataLegLicence).substr(0, 8));
     BlankControls(c.licence.data(), 8);
-    Announce('U', leg, 2);
   }
   // 5. Name; in an alternating class the runner's first leg, copied to the others.
   {
@@ -219,7 +211,6 @@ void SaveLeg(Hwnd dialog) {
       if (IsDlgButtonChecked(dialog, kDataOwnClub) && s.haveFound &&
           ParseLicenceNumber(c.licence.data()) == static_cast<int32_t>(s.found.licence))
         StoreField(c.club.data(), 36, TrimmedField(s.found.club.data(), 36));
-      Announce('U', named, 0);
       Changed(named);
       if (runners) CopyAlternatingLegs(legs, members, runners);
     }
@@ -227,18 +218,18 @@ void SaveLeg(Hwnd dialog) {
   // 6. Start, with the previous leg's finish.
   bool thousandths = false;
   const TimeValue start = ParseTimeText(GetDlgItemText(dialog, kDataLegStart), &thousandths);
-  if (start != CompetitorAt(leg).startTime) SetStartTime(leg, start, thousandths, true, true);
+  if (start != CompetitorAt(leg).startTime) SetStartTime(leg, start, thousandths, false, true);
   const TimeValue legStart = CompetitorAt(leg).startTime;
   if (k > 1) {
     const int previous = members[static_cast<size_t>(k - 1)];
     if (IsRecord(previous) && !(CompetitorAt(leg).flags & kFlagMassStarted) &&
         !(CompetitorAt(previous).flags & kFlagMassStarted) && CompetitorAt(previous).finishTime != legStart) {
-      SetFinishTime(previous, legStart, InThousandths(CompetitorAt(leg)), true);
+      SetFinishTime(previous, legStart, InThousandths(CompetitorAt(leg)), false);
       RecomputeCompetitor(previous);
       History(previous, kHistoryFinish);
     }
   } else if (IsRecord(members[0]) && CompetitorAt(members[0]).startTime != legStart) {
-    SetStartTime(members[0], legStart, InThousandths(CompetitorAt(leg)), true, false);
+    SetStartTime(members[0], legStart, InThousandths(CompetitorAt(leg)), false, false);
   }
   // 7. Finish, typed or from the leg time.
   TimeValue finish = 0;
@@ -254,7 +245,7 @@ void SaveLeg(Hwnd dialog) {
     finish = ParseTimeText(GetDlgItemText(dialog, kDataLegFinish), &thousandths);
   }
   if (finish != CompetitorAt(leg).finishTime) {
-    SetFinishTime(leg, finish, thousandths, true);
+    SetFinishTime(leg, finish, thousandths, false);
     RecomputeCompetitor(leg);
     History(leg, kHistoryFinish);
   }
@@ -263,11 +254,11 @@ void SaveLeg(Hwnd dialog) {
   if (k < legs) {
     const int next = members[static_cast<size_t>(k + 1)];
     if (IsRecord(next) && !(CompetitorAt(next).flags & kFlagMassStarted) && CompetitorAt(next).startTime != legFinish)
-      SetStartTime(next, legFinish, InThousandths(CompetitorAt(leg)), true, true);
+      SetStartTime(next, legFinish, InThousandths(CompetitorAt(leg)), false, true);
   } else if (IsRecord(members[0])) {
     const int teamRecord = members[0];
     if (CompetitorAt(teamRecord).finishTime != legFinish) {
-      SetFinishTime(teamRecord, legFinish, InThousandths(CompetitorAt(leg)), true);
+      SetFinishTime(teamRecord, legFinish, InThousandths(CompetitorAt(leg)), false);
       RecomputeCompetitor(teamRecord);
       History(teamRecord, kHistoryFinish);
     }
@@ -312,7 +303,6 @@ void SaveTeam(Hwnd dialog) {
       const int record = members[static_cast<size_t>(slot)];
       if (!IsRecord(record)) continue;
       StoreField(CompetitorAt(record).club.data(), 36, club);
-      Announce('U', record, 1);
     }
     Changed(teamRecord);
   } else {
@@ -422,7 +412,6 @@ void NewBib(Hwnd dialog) {
   if (t.bib != bib) {
     const int old = t.bib;
     t.bib = static_cast<int16_t>(bib);
-    Announce('X', teamRecord, old, static_cast<float>(t.classIndex));
     Changed(teamRecord);
   }
   RenumberTeamLegs(Legs(t.classIndex), members, bib);
@@ -440,7 +429,6 @@ void ToOtherClass(Hwnd dialog) {
   const int former = t.classIndex;
   if (target != former) {
     t.classIndex = static_cast<int16_t>(target);
-    Announce('X', teamRecord, t.bib, static_cast<float>(former));
     Changed(teamRecord);
     MoveTeamLegsToClass(target, members, Legs(former), teamRecord);
     Sarjatarkistus();
@@ -666,8 +654,6 @@ void SwapMemberIdentity(int a, int b) {
   std::swap(x.nation, y.nation);
   for (int record : {a, b}) {
     Event().changedBitmap.Set(record);
-    Announce('U', record, 0);
-    Announce('U', record, 2);
   }
 }
 

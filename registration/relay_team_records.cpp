@@ -71,12 +71,6 @@ void CopyIdentity(Competitor& to, const Competitor& from, bool withFisCode) {
   if (withFisCode) to.fisCode = from.fisCode;
 }
 
-void AnnounceIdentity(int index) {
-  if (!EventOutputMask()) return;
-  AnnounceEvent('U', index, 0, 0);
-  AnnounceEvent('U', index, 2, 0);
-}
-
 // Walks the chains of an alternating team: for leg k of 1..r, legs k + r, k + 2r, ...
 // up to `legs`. `visit` returns false to end the chain.
 template <class Visit>
@@ -158,7 +152,6 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
     if (old == bib) continue;
     c.bib = static_cast<int16_t>(bib);
     if (old == 0) continue;
-    if (EventOutputMask()) AnnounceEvent('X', members[leg], old, c.classIndex);
     MarkCompetitorChanged(members[leg]);
   }
   return leg;
@@ -288,7 +281,6 @@ int FillAlternatingLegs(int legs, std::span<int16_t> members, int runners, const
     }
     CopyIdentity(CompetitorAt(members[j]), CompetitorAt(runner), false);
     Event().changedBitmap.Set(members[j]);
-    AnnounceIdentity(members[j]);
     return 1;
   });
 }
@@ -298,7 +290,6 @@ int CopyAlternatingLegs(int legs, std::span<int16_t> members, int runners) {
     if (members[j] < 0) return 0;
     CopyIdentity(CompetitorAt(members[j]), CompetitorAt(members[k]), true);
     Event().changedBitmap.Set(members[j]);
-    AnnounceIdentity(members[j]);
     return 1;
   });
 }
@@ -378,7 +369,6 @@ void SetTeamFlag(std::span<const int16_t> members, int n, uint32_t set, uint32_t
     Competitor& c = CompetitorAt(index);
     c.flags = (c.flags & ~clear) | set;
     MarkCompetitorChanged(index);
-    if (EventOutputMask()) AnnounceEvent('P', index, 0, 0);
   }
 }
 
@@ -433,7 +423,6 @@ int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int s
     if (c.classIndex == legClass) continue;
     const int former = c.classIndex;
     c.classIndex = static_cast<int16_t>(legClass);
-    if (EventOutputMask()) AnnounceEvent('X', index, c.bib, former);
     MarkCompetitorChanged(index);
     ++moved;
   }

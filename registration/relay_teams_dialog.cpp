@@ -137,18 +137,13 @@ void EditLastTeam(Hwnd dialog) {
 void DeleteLastTeam(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
   if (!IsRecord(s.lastTeam)) return;
-  DeleteRelayTeam(s.lastTeam, false, true, QuestionBox(dialog), NoticeBox(dialog));
+  DeleteRelayTeam(s.lastTeam, false, false, QuestionBox(dialog), NoticeBox(dialog));
   ShowLastTeam(dialog);
 }
 
-// Every way out offers to send: only the operator's "Ei" keeps a team at this workstation.
+// The teams need no question on the way out: what the window changed goes to the other
+// workstations by itself.
 void Close(Hwnd dialog) {
-  if (IsWindowEnabled(GetDlgItem(dialog, kTeamSend)) && CountChangedCompetitors() > 0) {
-    if (MessageBox(dialog, "L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", MB_YESNO | MB_ICONQUESTION) == IDYES)
-      SendChangedCompetitorsWhole(dialog, "Viestijoukkueet");
-    else
-      TellUnsentCompetitors("Viestijoukkueet", "vastattiin Ei");
-  }
   CloseLicenceDb();
   EndDialog(dialog, 0);
 }

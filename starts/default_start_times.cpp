@@ -15,7 +15,6 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
-#include "starts/change_announce.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_times.h"
 
@@ -325,6 +324,6 @@ LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   return 1;
 }
 
-LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), AnnouncingChanges(DefaultStartTimesProc)); }
+LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), DefaultStartTimesProc); }
 
 }  // namespace tikora

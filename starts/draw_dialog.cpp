@@ -25,7 +25,6 @@
 #include "results/print_layer.h"
 #include "results/relay_lists.h"
 #include "results/start_lists.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/start_order_assign.h"
@@ -365,6 +364,6 @@ LResult DrawDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   }
 }
 
-LParam OpenDrawDialog(Hwnd owner) { return DialogBox(owner, DrawDialogTemplate(), AnnouncingChanges(DrawDlgProc)); }
+LParam OpenDrawDialog(Hwnd owner) { return DialogBox(owner, DrawDialogTemplate(), DrawDlgProc); }
 
 }  // namespace tikora

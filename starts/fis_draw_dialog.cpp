@@ -19,7 +19,6 @@
 #include "platform/window/message_box.h"
 #include "registration/bib_check.h"
 #include "results/placings.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/fis_draw.h"
@@ -365,6 +364,6 @@ LResult FisDrawProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   }
 }
 
-LParam ShowFisDraw(Hwnd owner) { return DialogBox(owner, FisDrawTemplate(), AnnouncingChanges(FisDrawProc)); }
+LParam ShowFisDraw(Hwnd owner) { return DialogBox(owner, FisDrawTemplate(), FisDrawProc); }
 
 }  // namespace tikora

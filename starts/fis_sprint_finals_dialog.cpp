@@ -19,7 +19,6 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -133,7 +132,6 @@ void CreateFinal(Hwnd dialog, bool a) {
   SetDlgItemText(dialog, a ? kFinalCodeA : kFinalCodeB, TrimmedField(ClassAt(cls).code.data(), 6));
   EnableDlgItem(dialog, a ? kCreateA : kCreateB, false);
   ClassAt(cls).flags[1] |= kClassSprint;
-  if (EventOutputMask()) SendChangedClassesXml(dialog);
   FinalLanes(dialog, a ? kFinalListA : kFinalListB, cls);
 }
 
@@ -254,9 +252,9 @@ void Init(Hwnd dialog) {
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
-void Close(Hwnd dialog, bool done) {
+void Close(Hwnd dialog) {
   FisFinalState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
-  CloseHeatDialog(dialog, done);
+  CloseHeatDialog(dialog);
 }
 
 }  // namespace
@@ -277,7 +275,7 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     return 1;
   }
   if (message == WM_CLOSE) {
-    Close(dialog, false);
+    Close(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -333,13 +331,13 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     case kMakeResultClass:
       if (valid) MakeResultClass(dialog);
       break;
-    case kDone: Close(dialog, true); break;
-    case IDCANCEL: Close(dialog, false); break;
+    case kDone: Close(dialog); break;
+    case IDCANCEL: Close(dialog); break;
     default: return 0;
   }
   return 1;
 }
 
-LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), AnnouncingChanges(FisSprintFinalsProc)); }
+LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), FisSprintFinalsProc); }
 
 }  // namespace tikora

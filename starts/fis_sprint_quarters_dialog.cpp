@@ -20,7 +20,6 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -116,7 +115,6 @@ void LookUpHeats(Hwnd dialog, bool create) {
     }
     SetDlgItemText(dialog, kHeatCode1 + h, TrimmedField(ClassAt(heat).code.data(), 6));
     ClassAt(heat).flags[1] |= kClassSprint;
-    if (EventOutputMask()) SendChangedClassesXml(dialog);
     FillHeatList(dialog, kHeatList1 + h, heat);
   }
   EnableDlgItem(dialog, kCreate, missing);
@@ -243,7 +241,7 @@ void Init(Hwnd dialog) {
 void Done(Hwnd dialog) {
   ProfileWriteString("Sprint", "Tunnistimet", Checked(dialog, kClearTags) ? "1" : "0", Ini());
   ProfileWriteString("Sprint", "Samatnumerot", Checked(dialog, kKeepBibs) ? "1" : "0", Ini());
-  CloseHeatDialog(dialog, true);
+  CloseHeatDialog(dialog);
 }
 
 }  // namespace
@@ -265,7 +263,7 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
     return 1;
   }
   if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog, false);
+    CloseHeatDialog(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -302,12 +300,12 @@ LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       if (valid) StartLists(dialog);
       break;
     case kDone: Done(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog, false); break;
+    case IDCANCEL: CloseHeatDialog(dialog); break;
     default: return 0;
   }
   return 1;
 }
 
-LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), AnnouncingChanges(FisSprintQuartersProc)); }
+LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), FisSprintQuartersProc); }
 
 }  // namespace tikora

@@ -19,7 +19,6 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -105,7 +104,6 @@ void CreateStep(Hwnd dialog, bool create) {
   };
   for (int h = 0; h < kQuarterFinals; ++h) step(kStageHeats, h + 1, kQuarterCode1 + h, kQuarterList1 + h);
   for (int s = 0; s < kSemiFinals; ++s) step(kStageSemis, s + 1, kSemiCode1 + s, kSemiList1 + s);
-  if (EventOutputMask()) SendChangedClassesXml(dialog);
   EnableDlgItem(dialog, kCreate, missing);
 }
 
@@ -239,7 +237,7 @@ void Init(Hwnd dialog) {
 
 void Close(Hwnd dialog, bool done) {
   FisSemiState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
-  CloseHeatDialog(dialog, done);
+  CloseHeatDialog(dialog);
 }
 
 }  // namespace
@@ -301,6 +299,6 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
   return 1;
 }
 
-LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), AnnouncingChanges(FisSprintSemisProc)); }
+LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), FisSprintSemisProc); }
 
 }  // namespace tikora

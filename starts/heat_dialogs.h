@@ -42,9 +42,8 @@ std::string StageHeatId(std::string_view classCode, int stage, std::string_view 
 // "Entiset numerot säilyvät": the next-bib field and its label hidden while it is checked.
 void ShowNextBibField(platform::Hwnd dialog, int keepBibsId, int nextBibId, int labelId);
 
-// The changed competitors sent (with `sendChanges`, when changes are announced), the
-// classes recounted and the dialog ended.
-void CloseHeatDialog(platform::Hwnd dialog, bool sendChanges);
+// The classes recounted and the dialog ended.
+void CloseHeatDialog(platform::Hwnd dialog);
 
 // The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next
 // bib typed.

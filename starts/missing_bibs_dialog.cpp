@@ -8,7 +8,6 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
-#include "starts/change_announce.h"
 #include "starts/start_times.h"
 
 namespace tikora {
@@ -126,6 +125,6 @@ LResult MissingBibsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
   return 1;
 }
 
-LParam OpenMissingBibsDialog(Hwnd owner) { return DialogBox(owner, MissingBibsTemplate(), AnnouncingChanges(MissingBibsDlgProc)); }
+LParam OpenMissingBibsDialog(Hwnd owner) { return DialogBox(owner, MissingBibsTemplate(), MissingBibsDlgProc); }
 
 }  // namespace tikora

@@ -17,7 +17,6 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/start_lists.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
 #include "starts/competitor_copy.h"
@@ -427,6 +426,6 @@ LResult PursuitDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   }
 }
 
-LParam OpenPursuitDialog(Hwnd owner) { return DialogBox(owner, PursuitTemplate(), AnnouncingChanges(PursuitDlgProc)); }
+LParam OpenPursuitDialog(Hwnd owner) { return DialogBox(owner, PursuitTemplate(), PursuitDlgProc); }
 
 }  // namespace tikora

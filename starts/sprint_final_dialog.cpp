@@ -21,7 +21,6 @@
 #include "platform/window/message_box.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -230,7 +229,6 @@ void MakeFinal(Hwnd dialog) {
   }
   SetDlgItemText(dialog, kFinalId, id);
   ClassAt(final).flags[1] |= kClassSprint;
-  if (EventOutputMask()) SendChangedClassesXml(dialog);
   FillSprintClassCombo(GetDlgItem(dialog, kFinalCombo), final, Checked(dialog, kHideLegs));
   FillList(dialog, kFinalList, final);
 }
@@ -341,7 +339,6 @@ void Init(Hwnd dialog) {
 }
 
 void Close(Hwnd dialog) {
-  if (EventOutputMask()) SendChangedCompetitorsXml(dialog);
   SprintFinalState().keepBibs = Checked(dialog, kKeepBibs);
   // Only a count that a later opening would accept is remembered.
   const std::pair<int, const char*> counts[] = {{kByTime, "Ajalla"}, {kBest, "Parasta"}};
@@ -430,6 +427,6 @@ LResult SprintFinalProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
   return 1;
 }
 
-LParam OpenSprintFinalDialog(Hwnd owner) { return DialogBox(owner, SprintFinalTemplate(), AnnouncingChanges(SprintFinalProc)); }
+LParam OpenSprintFinalDialog(Hwnd owner) { return DialogBox(owner, SprintFinalTemplate(), SprintFinalProc); }
 
 }  // namespace tikora

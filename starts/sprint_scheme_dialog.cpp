@@ -23,7 +23,6 @@
 #include "results/list_dialogs.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/class_caption.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
@@ -220,7 +219,6 @@ void MakeHeat(Hwnd dialog, bool first) {
   const int heat = CreateHeatClass(id, &name, source, stage, letters, true, number, legs);
   if (heat < 1) return;
   SetDlgItemText(dialog, kHeatName, name);
-  if (EventOutputMask()) SendChangedClassesXml(dialog);
   if (const size_t bar = id.find('_'); bar != std::string::npos) {
     std::string placings = ProfileGetString("Sprint", id.substr(bar + 1), "1, 2, 3", Ini());
     if (placings.size() > 39) placings.resize(39);
@@ -313,9 +311,9 @@ void RemoveHeatRunner(Hwnd dialog) {
   if (competitor < 0) return;
   const int heat = CompetitorAt(competitor).classIndex;
   if (ClassAt(heat).legs > 0)
-    DeleteRelayTeam(competitor, true, true);
+    DeleteRelayTeam(competitor, true, false);
   else
-    DeleteCompetitor(competitor, true, true);
+    DeleteCompetitor(competitor, true, false);
   Sarjatarkistus();
   FillRight(dialog, heat);
 }
@@ -338,7 +336,6 @@ void Init(Hwnd dialog) {
 
 void Close(Hwnd dialog) {
   AskPendingName(dialog);
-  if (EventOutputMask()) SendChangedCompetitorsXml(dialog);
   SprintSchemeState().keepBibs = Checked(dialog, kKeepBibs);
   SprintSchemeState().hideLegClasses = Checked(dialog, kHideLegs);
   Sarjatarkistus();
@@ -436,6 +433,6 @@ LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   return 1;
 }
 
-LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), AnnouncingChanges(SprintSchemeProc)); }
+LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), SprintSchemeProc); }
 
 }  // namespace tikora

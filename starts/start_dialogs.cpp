@@ -27,7 +27,6 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/start_lists.h"
-#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {
@@ -376,7 +375,7 @@ LResult MassStartProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
   return 1;
 }
 
-LParam OpenSprintStartDialog(Hwnd owner) { return DialogBox(owner, SprintStartTemplate(), AnnouncingChanges(SprintStartProc)); }
-LParam OpenMassStartDialog(Hwnd owner) { return DialogBox(owner, MassStartTemplate(), AnnouncingChanges(MassStartProc)); }
+LParam OpenSprintStartDialog(Hwnd owner) { return DialogBox(owner, SprintStartTemplate(), SprintStartProc); }
+LParam OpenMassStartDialog(Hwnd owner) { return DialogBox(owner, MassStartTemplate(), MassStartProc); }
 
 }  // namespace tikora

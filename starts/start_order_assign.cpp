@@ -10,7 +10,6 @@
 #include "core/time_value.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
-#include "starts/change_announce.h"
 #include "starts/start_times.h"
 
 namespace tikora {
@@ -61,8 +60,6 @@ bool AllListed(std::span<const uint16_t> list, int count) {
 
 void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepResult, bool keepBibs,
                int resetPenalty, int classLegs) {
-  // The peers still know the competitor by its old bib: what the draw clears goes first.
-  if (walk != Walk::Ranking) AnnouncePointNodesRemoved(index);
   Competitor& c = CompetitorAt(index);
   const int32_t oldResult = c.totalTime;
   if (!keepBibs) c.bib = static_cast<int16_t>(counter);

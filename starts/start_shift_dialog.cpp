@@ -73,10 +73,7 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const bool thousandths = (c.flags & kFlagThousandths) != 0;
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
-    SetStartTime(i, start, thousandths, true, true);
-    // The receiver marks an announced start as the competitor's own: the status puts
-    // the flags back as they are here.
-    if (EventOutputMask()) AnnounceEvent('P', i, 0, 0);
+    SetStartTime(i, start, thousandths, false, true);
     ++moved;
   }
   // A mass start hands its first start to its competitors whenever the classes are

@@ -17,7 +17,6 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -126,7 +125,6 @@ void Create(Hwnd dialog) {
       Status(dialog, "Finaalit (F) perustamatta");
       return;
     }
-    if (EventOutputMask()) SendChangedClassesXml(dialog);
   }
   Status(dialog, "Finaalit on perustettu.");
 }
@@ -220,7 +218,7 @@ LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     return 1;
   }
   if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog, false);
+    CloseHeatDialog(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -250,13 +248,13 @@ LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
       break;
     case kStartLists: Print(dialog, true); break;
     case kSemiResults: Print(dialog, false); break;
-    case kDone: CloseHeatDialog(dialog, true); break;
-    case IDCANCEL: CloseHeatDialog(dialog, false); break;
+    case kDone: CloseHeatDialog(dialog); break;
+    case IDCANCEL: CloseHeatDialog(dialog); break;
     default: return 0;
   }
   return 1;
 }
 
-LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), AnnouncingChanges(ThreeRoundFinalsProc)); }
+LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), ThreeRoundFinalsProc); }
 
 }  // namespace tikora

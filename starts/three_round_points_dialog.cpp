@@ -17,7 +17,6 @@
 #include "platform/window/window.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/change_announce.h"
 #include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
@@ -264,7 +263,7 @@ LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     return 1;
   }
   if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog, false);
+    CloseHeatDialog(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -287,13 +286,13 @@ LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
       break;
     case kShowStandings: ShowStandings(dialog); break;
     case kResults: PrintResults(dialog); break;
-    case kDone: CloseHeatDialog(dialog, true); break;
-    case IDCANCEL: CloseHeatDialog(dialog, false); break;
+    case kDone: CloseHeatDialog(dialog); break;
+    case IDCANCEL: CloseHeatDialog(dialog); break;
     default: return 0;
   }
   return 1;
 }
 
-LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), AnnouncingChanges(ThreeRoundPointsProc)); }
+LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), ThreeRoundPointsProc); }
 
 }  // namespace tikora

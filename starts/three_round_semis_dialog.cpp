@@ -17,7 +17,6 @@
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
-#include "starts/change_announce.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"
@@ -139,7 +138,6 @@ bool Semis(Hwnd dialog, bool create) {
       return false;
     }
     SetDlgItemText(dialog, kSemiCode1 + h, TrimmedField(ClassAt(cls).code.data(), 6));
-    if (create && EventOutputMask()) SendChangedClassesXml(dialog);
     FillHeatList(dialog, kSemiList1 + h, cls);
   }
   return true;
@@ -294,7 +292,7 @@ void Done(Hwnd dialog) {
   ProfileWriteString("Sprint", "Tunnistimet", Checked(dialog, kClearTags) ? "1" : "0", Ini());
   ProfileWriteString("Sprint", "Samatnumerot", Checked(dialog, kKeepBibs) ? "1" : "0", Ini());
   ThreeRoundState().Reset();
-  CloseHeatDialog(dialog, true);
+  CloseHeatDialog(dialog);
 }
 
 }  // namespace
@@ -322,7 +320,7 @@ LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   }
   if (message == WM_CLOSE) {
     ThreeRoundState().Reset();
-    CloseHeatDialog(dialog, false);
+    CloseHeatDialog(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -360,13 +358,13 @@ LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     case kDone: Done(dialog); break;
     case IDCANCEL:
       ThreeRoundState().Reset();
-      CloseHeatDialog(dialog, false);
+      CloseHeatDialog(dialog);
       break;
     default: return 0;
   }
   return 1;
 }
 
-LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), AnnouncingChanges(ThreeRoundSemisProc)); }
+LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), ThreeRoundSemisProc); }
 
 }  // namespace tikora

@@ -18,7 +18,6 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "registration/competitor_sheet.h"
-#include "starts/change_announce.h"
 #include "starts/competitor_time_row.h"
 
 namespace tikora {
@@ -314,7 +313,7 @@ LResult StarterErrorProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   return CorrectionProc(false, dialog, message, wParam, lParam);
 }
 
-LParam OpenTimeGapsDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), AnnouncingChanges(TimeGapsProc)); }
-LParam OpenStarterErrorDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), AnnouncingChanges(StarterErrorProc)); }
+LParam OpenTimeGapsDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), TimeGapsProc); }
+LParam OpenStarterErrorDialog(Hwnd owner) { return DialogBox(owner, CorrectionsTemplate(), StarterErrorProc); }
 
 }  // namespace tikora

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/found_changes.h"
 #include "core/work_folder.h"
 #include "mainwindow/about_box.h"
 #include "mainwindow/menu_commands.h"
@@ -14,6 +15,7 @@
 #include "services/windows_version.h"
 #include "network/change_distribution.h"
 #include "network/event_output.h"
+#include "network/output_ports.h"
 #include "platform/window/bars.h"
 #include "platform/window/joystick.h"
 #include "platform/window/menu.h"
@@ -210,25 +212,35 @@ TEST_F(MenuCommandsTest, ReclassingByTheLicenceDatabaseMovesOnlyIntoOtherRealCla
     UserSelectItem(GetDlgItem(d, 201), men);  // after " .ei. "
     UserClick(GetDlgItem(d, IDOK));
   });
-  // Each move goes to the other workstations as a class change: old bib and old class.
-  std::vector<AnnouncedEvent> announced;
+  // Each move goes to the other workstations as a class change, found after the command:
+  // old class and bib, new class and bib.
+  TakeAllAsKnown();
+  std::vector<std::string> sent;
   EventOutputMask() = 0x80;
-  EventOutput().observer = [&announced](const AnnouncedEvent& e) { announced.push_back(e); };
+  OutputPorts().write = [&sent](int, std::string_view bytes, int*) {
+    std::string record(bytes.substr(1, bytes.size() - 2));
+    record.resize(strnlen(record.data(), record.size()));
+    sent.push_back(record);
+    return static_cast<int>(bytes.size());
+  };
   Command(40061);
+  OutputPorts().Reset();
   EventOutput().Reset();
+  auto code = [](int cls) { return std::string(ClassAt(cls).code.data(), 6); };
   int moves = 0;
   for (size_t k = 0; k < indexes.size(); ++k) {
     EXPECT_EQ(CompetitorAt(indexes[k]).classIndex, cases[k].expectedClass) << "licence " << cases[k].licence;
     if (cases[k].expectedClass == cases[k].cls) continue;
     ++moves;
-    const auto told = std::find_if(announced.begin(), announced.end(), [&](const AnnouncedEvent& e) {
-      return e.kind == 'X' && e.index == indexes[k];
+    char bib[8];
+    snprintf(bib, sizeof bib, "%04d", 50 + static_cast<int>(k));
+    const auto told = std::find_if(sent.begin(), sent.end(), [&](const std::string& r) {
+      return r.size() > 18 && r.substr(0, 11) == "X" + code(men) + bib;
     });
-    ASSERT_NE(told, announced.end()) << "licence " << cases[k].licence;
-    EXPECT_EQ(told->value, 50 + static_cast<int>(k));
-    EXPECT_EQ(told->distance, static_cast<double>(men));
+    ASSERT_NE(told, sent.end()) << "licence " << cases[k].licence;
+    EXPECT_EQ(told->substr(12, 6), code(cases[k].expectedClass));
   }
-  EXPECT_EQ(std::count_if(announced.begin(), announced.end(), [](const AnnouncedEvent& e) { return e.kind == 'X'; }),
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return !r.empty() && r[0] == 'X'; }),
             moves);
   ScriptDialog("SARJA_VALINTA", [](Hwnd d) { UserClick(GetDlgItem(d, IDCANCEL)); });
   EXPECT_EQ(ReclassByLicenceDb(Main()), 0) << "cancelled: nothing chosen, nothing moved";

@@ -445,7 +445,6 @@ std::vector<Operation> ConvergenceTest::Operations() {
            platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Lahden Hiihtoseura");
            platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Lahti");
            platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
-           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
            platform::UserClick(platform::GetDlgItem(d, kTeamDone));
          });
          OpenRelayTeams(main_);
@@ -456,7 +455,6 @@ std::vector<Operation> ConvergenceTest::Operations() {
          platform::ScriptDialog("VIESTIT", [](platform::Hwnd d) {
            platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Lahti");
            platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
-           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
            platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(platform::IDCANCEL, 0), 0);  // Esc
          });
          OpenRelayTeams(main_);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/found_changes.h"
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
@@ -301,6 +302,7 @@ TEST_F(ClassMaintenanceTest, CommandOneThousandFiftyOpensTheWindowAndReturnsTheC
 TEST_F(ClassMaintenanceTest, DeleteAndEmptyFromTheWindowKeepTheIndexesRight) {
   AddCompetitors(1, 2, 1);
   const int n21 = AddCompetitor(2, 7, "Niemi Anna", false);
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   Maintain(1, {[&](Hwnd dialog) {
                  ClickRow(0);
@@ -313,8 +315,9 @@ TEST_F(ClassMaintenanceTest, DeleteAndEmptyFromTheWindowKeepTheIndexesRight) {
   ASSERT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(CompetitorAt(0).classIndex, 1);
   (void)n21;
+  FindChanges();  // as the main window does after the window
   bool sent = false;
-  for (const AnnouncedEvent& e : events) sent |= e.kind == 'D' && e.record.substr(0, 4) == "DH21";
+  for (const std::string& r : outgoing) sent |= r.substr(0, 4) == "DH21";
   EXPECT_TRUE(sent) << "the delete names the class it deleted";
 
   ASSERT_EQ(CreateClass(0, "D21", 0), 2);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/found_changes.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
@@ -192,6 +193,7 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   Network().mainWindow = CreateWindowFrom(description);
   EventOutputMask() = kNetworkOutputBit;
   Event().classChangedBitmap.ClearAll();
+  TakeAllAsKnown();
   ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
     ScriptDialog("SARJA", [&](Hwnd sheet) {
       Hwnd name = ShowPage(sheet, 0);
@@ -207,6 +209,7 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   });
   ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
   RegistrationCommand(owner, kCmdClassMaintenance, 0, 1);
+  FindChanges();  // as the main window does after the window
   PumpMessages();
   auto count = [&](const std::string& what) {
     int n = 0;
@@ -215,7 +218,7 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   };
   EXPECT_EQ(count("aD40   0003     5.00,00  3.0 km"), 1) << "the fastest time of the split point";
   EXPECT_EQ(count("vD40   0003    15.00,00  3.0 km"), 1) << "the slowest";
-  EXPECT_EQ(count("/D40"), 1) << "the code given on the name page";
+  EXPECT_EQ(count("<class>D40</class>"), 1) << "the new class under the code given on the name page";
   EXPECT_FALSE(Event().classChangedBitmap.Test(3)) << "the class went as an XML record, its bit cleared";
   Network().mainWindow = 0;
 }

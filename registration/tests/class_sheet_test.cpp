@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/ini.h"
@@ -29,6 +30,7 @@ class ClassSheetTest : public SheetTest {
     };
     Event().classChangedBitmap.ClearAll();
     Event().changeCounter.Reset();
+    TakeAllAsKnown();  // the other workstations hold these classes
   }
 
   int Edit(int cls, const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
@@ -75,6 +77,7 @@ TEST_F(ClassSheetTest, NamePageStoresCodeNameAndFlags) {
   EXPECT_EQ(c.flags[2] & kClassSprintPhaseMask, 4) << "sprint without a phase is a final";
   EXPECT_EQ(c.precision, static_cast<uint8_t>(Clock().defaultPrecision));
   EXPECT_TRUE(Event().classChangedBitmap.Test(1));
+  FindChanges();  // as the main window does after the sheet
   ASSERT_EQ(renames.size(), 1u);
   EXPECT_EQ(renames[0], std::make_pair(std::string("H21"), std::string("H21A")));
   EXPECT_EQ(ClassSheet().sheetClassIndex, -1);
@@ -120,6 +123,7 @@ TEST_F(ClassSheetTest, ARenameStoredOnLeavingIsToldEvenAfterCancel) {
   EXPECT_EQ(Code(1), "M21   ");
   EXPECT_TRUE(Event().classChangedBitmap.Test(1)) << "a store on leaving marks the class";
   EXPECT_GE(Event().changeCounter.Value(), 1);
+  FindChanges();
   ASSERT_EQ(renames.size(), 1u);
   EXPECT_EQ(ProfileGetString("M21", "1", "", CommentFile().fileName), "Sarjan huomautus");
 }

@@ -22,6 +22,7 @@ const char* WorkstationBinary() {
 
 #define TIKORA_TEST_WORKSTATION (::tikora::WorkstationBinary())
 
+#include "core/found_changes.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
@@ -52,6 +53,7 @@ class ClassWindowWorkstationsTest : public SheetTest {
     ClassMaintenance().Reset();
     // The same competition as the second workstation's: H21 and N20.
     main_ = testing::SetUpWorkstation(200, 1);
+    TakeAllAsKnown();  // B holds the same
     ClassSelection().currentClass = 1;
     // The records carry the fields the settings choose: here those the description holds.
     XmlFields().fields.reset();
@@ -107,6 +109,7 @@ TEST_F(ClassWindowWorkstationsTest, ANewClassAndANewRelayClassReachTheOtherWorks
   });
   ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
   RegistrationCommand(main_, kCmdClassMaintenance, 0, 1);
+  FindChanges();  // as the main window does after the window
   PumpMessages();
   const int classes = Event().ClassCount();
   ASSERT_GE(classes, 4) << "H21, N20, D40 and the relay class with its legs";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/point_nodes.h"
 #include "services/history_window.h"
@@ -32,13 +33,17 @@ class CompetitorPointPagesTest : public SheetTest {
     SetClassPointNode(1, 2.5f, 6000, 'B', 'V', 70);
     SetClassPointNode(1, 5.0f, 100000, 'V', 'V', 70);
     Clock().defaultPrecision = kPrecisionHundredths;
+    TakeAllAsKnown();  // the other workstations hold this
   }
+  // The sheet, then what changed found and sent, as the main window does after it.
   int Edit(const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
     ScriptDialog("KILPAILIJA", [&, button](Hwnd sheet) {
       steps(sheet);
       EXPECT_TRUE(PropSheetPressButton(sheet, button));
     });
-    return EditCompetitor(owner, index);
+    const int shown = EditCompetitor(owner, index);
+    FindChanges();
+    return shown;
   }
   Hwnd List(Hwnd page) { return Item(page, kPointListBoxId); }
   uint32_t Value(float key, uint8_t kind) {
@@ -48,7 +53,7 @@ class CompetitorPointPagesTest : public SheetTest {
   int index = -1;
 };
 
-TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAndAnnouncedAtOnce) {
+TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAtOnceAndSentEvenAfterCancel) {
   EventOutputMask() = 0x80;
   Event().changeCounter.Reset();
   Edit(
@@ -70,10 +75,11 @@ TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAndAnnouncedAtOnce) {
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(Count('B'), 1);
   EXPECT_EQ(Count('V'), 1);
-  EXPECT_EQ(events[0].kind, 'B');
-  EXPECT_EQ(events[0].value, 200) << "two misses are announced as 200";
-  EXPECT_EQ(events[1].kind, 'V');
-  EXPECT_EQ(events[1].value, 3720000);
+  auto sent = [&](char kind) {
+    return *std::find_if(events.begin(), events.end(), [kind](const AnnouncedEvent& e) { return e.kind == kind; });
+  };
+  EXPECT_EQ(sent('B').value, 200) << "two misses are sent as 200";
+  EXPECT_EQ(sent('V').value, 3720000);
   EXPECT_GE(Event().changeCounter.Value(), 2) << "counted although the sheet was cancelled";
 }
 
@@ -223,8 +229,11 @@ TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
   EXPECT_TRUE(CompetitorAt(index).flags & kFlagChecked);
   EXPECT_EQ(CompetitorAt(index).tag2, second) << "one tag here keeps the second";
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events[0].kind, 'R');
-  EXPECT_EQ(events[0].distance, 31.0);
+  EXPECT_EQ(Count('R'), 1) << "the punch deleted before anybody had it is not sent";
+  const auto punch = std::find_if(events.begin(), events.end(), [](const AnnouncedEvent& e) { return e.kind == 'R'; });
+  ASSERT_NE(punch, events.end());
+  EXPECT_EQ(punch->distance, 31.0);
+  EXPECT_EQ(punch->value, 3672000);
 }
 
 TEST_F(CompetitorPointPagesTest, MooseFieldsFollowTheClassMethod) {

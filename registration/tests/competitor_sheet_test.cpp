@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
@@ -31,15 +32,19 @@ class CompetitorSheetTest : public SheetTest {
     FillField(c.club.data(), 36, "Hiihtoseura");
     Event().changedBitmap.ClearAll();
     Event().changeCounter.Reset();
+    TakeAllAsKnown();  // the other workstations hold this
   }
 
-  // Runs the sheet on the competitor with the operator's steps, then presses `button`.
+  // Runs the sheet on the competitor with the operator's steps, then presses `button`;
+  // then, as the main window does after the sheet, what changed is found and sent.
   int Edit(int who, const std::function<void(Hwnd)>& steps, int button = PSBTN_OK) {
     ScriptDialog("KILPAILIJA", [&, button](Hwnd sheet) {
       steps(sheet);
       EXPECT_TRUE(PropSheetPressButton(sheet, button));
     });
-    return EditCompetitor(owner, who);
+    const int shown = EditCompetitor(owner, who);
+    FindChanges();
+    return shown;
   }
 
   int first = -1, index = -1, third = -1;
@@ -74,11 +79,11 @@ TEST_F(CompetitorSheetTest, IdentityFieldsAreStoredAsTheOperatorTypedThem) {
   EXPECT_EQ(StartTrack(c), 0) << "track 17 is out of range";
   EXPECT_EQ(DrawGroup(c), 3);
   EXPECT_EQ(c.classIndex, 2);
-  EXPECT_TRUE(Event().changedBitmap.Test(index));
   EXPECT_GE(Event().changeCounter.Value(), 1);
   // Class and name, identity data, year and sex; the bib stayed.
-  EXPECT_EQ(Count('X'), 1);
+  EXPECT_EQ(Sent('X'), 1);
   EXPECT_EQ(Count('U'), 3);
+  EXPECT_EQ(Sent('<'), 1) << "the draw group and the track go with the whole record";
   EXPECT_EQ(CompetitorSheet().editedIndex, -1);
   // The owner is told to refresh its time selection.
   PumpMessages();
@@ -91,6 +96,7 @@ TEST_F(CompetitorSheetTest, ATagTooLongForTheRecordKeepsTheTagsAndIsTold) {
   Competitor& c = CompetitorAt(index);
   PackTagId(c.tag.data(), "1A2B", 8);
   PackTagId(c.tag2.data(), "FF", 8);
+  TakeAllAsKnown();
   // Fifteen digits or more in either place; the name typed with them is stored all the same.
   const struct {
     const char* typed;
@@ -263,14 +269,14 @@ TEST_F(CompetitorSheetTest, ABibChangeSendsOneEventAndMovesTheComment) {
   CommentFile().fileName = temp.File("kisa.txt");
   ASSERT_TRUE(ProfileWriteString("H21-5", "1", "Kaatui", CommentFile().fileName));
   CompetitorAt(index).flags |= kFlagHasComment;
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kBib, "15"); }), 0);
-  // One change record; the moved comment section is announced as comment records.
-  std::erase_if(events, [](const AnnouncedEvent& e) { return e.kind == 'W'; });
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, 'X');
-  EXPECT_EQ(events[0].value, 5);
-  EXPECT_EQ(events[0].distance, 1.0);
+  // One change record, from the old bib to the new; the moved comment section goes as
+  // comment records.
+  std::erase_if(outgoing, [](const std::string& r) { return r.empty() || r[0] == 'W'; });
+  ASSERT_EQ(outgoing.size(), 1u);
+  EXPECT_EQ(outgoing[0].substr(0, 23), "XH21   0005 H21   00015");
   EXPECT_EQ(ProfileGetString("H21-15", "1", "", CommentFile().fileName), "Kaatui");
   EXPECT_TRUE(ProfileKeys("H21-5", CommentFile().fileName).empty());
 }
@@ -295,14 +301,18 @@ TEST_F(CompetitorSheetTest, TheCommentButtonOpensTheCommentsOnThisCompetitor) {
   EXPECT_EQ(ProfileGetString("H21-5", "1", "", CommentFile().fileName), "Sukset vaihdettu");
 }
 
-TEST_F(CompetitorSheetTest, ALateEntrySendsNameAndClubEvenUnchangedAndNothingGoesWithoutOutput) {
+// A late entry's name and club go when they change, like anybody's: the other workstations
+// already hold them as they are.
+TEST_F(CompetitorSheetTest, ALateEntrySendsWhatChangedAndNothingGoesWithoutOutput) {
   CompetitorAt(index).flags |= kFlagLateEntry;
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   ASSERT_EQ(Edit(index, [](Hwnd) {}), 0);
-  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(outgoing.empty()) << outgoing.front();
+  ASSERT_EQ(Edit(index, [&](Hwnd sheet) { Type(ShowPage(sheet, 0), kClub, "Toinen seura"); }), 0);
+  ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, 'U');
-  EXPECT_EQ(events[0].value, 0);
-  EXPECT_EQ(events[1].value, 1);
+  EXPECT_EQ(events[0].value, 1);
 
   events.clear();
   EventOutputMask() = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -72,6 +73,7 @@ class RegistrationTest : public SheetTest {
 };
 
 TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass) {
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   const int proposedBib = HighestBibInClass(0) + 1;
   Run({[&](Hwnd d) {
@@ -107,10 +109,13 @@ TEST_F(RegistrationTest, LookUpProposesClassAndBibAndRegistersWithAuxiliaryClass
   EXPECT_EQ(Field(c.nation.data(), 6), "FIN");
   EXPECT_EQ(FormatTags(c), "12AB,34CD");
   EXPECT_TRUE(IsAuxClassMember(5, 0));
-  std::vector<int> parts;
-  for (const AnnouncedEvent& e : events)
-    if (e.kind == 'U' && e.index == 0 && e.value > 0) parts.push_back(e.value);
-  EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4})) << "year of birth and sex are announced as well";
+  FindChanges();  // as the main window does
+  // The new record goes whole to the other workstations: year of birth and sex with the rest.
+  int whole = 0;
+  for (const std::string& r : outgoing)
+    whole += r.find("<Yearofbirth>1990</Yearofbirth>") != std::string::npos && r.find("<Gender>M</Gender>") != std::string::npos &&
+             r.find("<Clubname>Vuokatti Ski</Clubname>") != std::string::npos;
+  EXPECT_EQ(whole, 1);
   EXPECT_EQ(LicenceDb().db, nullptr) << "the database is closed with the dialog";
   EXPECT_EQ(LicenceRegistration().current, 0) << "the current competitor outlives the dialog";
 }

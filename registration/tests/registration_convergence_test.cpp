@@ -4,16 +4,19 @@
 // received block is applied. B's records must then be A's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/competition_file.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -22,11 +25,14 @@
 #include "network/tests/workstation_setup.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
+#include "registration/aux_class_dialog.h"
 #include "registration/aux_classes.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
 #include "registration/licence_db.h"
 #include "registration/licence_registration.h"
+#include "registration/mass_registration.h"
 #include "registration/menu_commands.h"
 #include "registration/registration_ids.h"
 #include "registration/relay_leg_classes.h"
@@ -34,6 +40,7 @@
 #include "registration/relay_team_records.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
+#include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -64,13 +71,21 @@ class RegistrationConvergenceTest : public SheetTest {
     const struct {
       int cls, bib;
       const char* name;
-    } people[] = {{1, 1, "Aho Antti"}, {1, 2, "Berg Bo"}, {1, 3, "Carlsson Carl"}, {2, 11, "Niemi Anna"},
+    } people[] = {{1, 1, "Aho Antti"}, {1, 2, "Berg Bo"}, {1, 3, "carlsson carl gustaf"}, {2, 11, "Niemi Anna"},
                   {2, 12, "Orava Outi"}, {3, 21, "Dahl Dora"}};
     for (const auto& p : people) {
       const int i = AddCompetitor(p.cls, p.bib, p.name, false);
       FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
       SetStartTime(i, 3600000 + p.bib * 3000, false, false, false);
     }
+    // Aho has a licence whose database record knows another club and a year of birth;
+    // Berg has none and is found by name; Berg is in the auxiliary class.
+    licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                           {{100, "\"M21\"", 1990, "\"Aho Antti\"", "\"Kalevan Kisa\"", ""},
+                            {200, "\"M21\"", 1985, "\"Berg Bo\"", "\"Vuokatti Ski\"", ""},
+                            {300, "\"M21\"", 1980, "\"Ek Erik\"", "\"IF Lanken\"", ""}});
+    std::memcpy(CompetitorAt(0).licence.data(), "     100", 8);
+    AddAuxClassMember(aux, 1);
     team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
     ASSERT_GE(team, 0);
     XmlFields().fields.reset();
@@ -112,8 +127,10 @@ class RegistrationConvergenceTest : public SheetTest {
     for (int j = 0; j < Event().CompetitorCount(); ++j) {
       const Competitor& c = CompetitorAt(j);
       char row[96];
-      snprintf(row, sizeof row, "|E%6.6s/%05d/%d/%d/%d/", ClassAt(c.classIndex).code.data(), c.bib, c.leg,
-               c.startTime, c.penalty);
+      // The licence by its number: a whole record read back aligns its digits otherwise.
+      const std::string licence(c.licence.data(), 8);
+      snprintf(row, sizeof row, "|E%6.6s/%05d/%d/%d/%d/%d/%d/%c/", ClassAt(c.classIndex).code.data(), c.bib, c.leg,
+               c.startTime, c.penalty, std::atoi(licence.c_str()), c.yearOfBirth, c.gender ? c.gender : '-');
       rows.push_back(row + FormatTags(c));
     }
     std::sort(rows.begin(), rows.end());
@@ -128,6 +145,8 @@ class RegistrationConvergenceTest : public SheetTest {
     operation();
     FindChanges();  // as the main window does after every command
     PumpMessages();
+    // As the main window does after every message it handles.
+    FindChanges();
     const std::string atA = Describe();
     EXPECT_NE(atA, before) << "the operation changed nothing";
     ASSERT_GE(OpenCompetitionFile(start), 0);
@@ -243,7 +262,6 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
          ScriptDialog("VIESTIT", [&](Hwnd d) {
            Type(d, kTeamName, "Kaleva 1");
            Click(d, kTeamRegister);
-           ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDYES);
            Click(d, kTeamDone);
          });
          RegistrationCommand(owner, kCmdRelayTeams, 0, 0);
@@ -275,6 +293,80 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
            for (int k = 0; k < ComboGetCount(combo); ++k)
              if (static_cast<int>(ComboGetItemData(combo, k)) == 1) UserSelectItem(combo, k);
          });
+       }},
+      {"club and year of birth corrected from the licence database",
+       [this] {
+         ScriptDialog("TARKISTUS", [&](Hwnd d) {
+           Click(d, kCheckCompareNumbers);
+           Click(d, kCheckDone);
+         });
+         RegistrationCommand(owner, kCmdChecks, 0, 0);
+       }},
+      {"licence number given by name from the licence database",
+       [this] {
+         ScriptDialog("TARKISTUS", [&](Hwnd d) {
+           Click(d, kCheckAll);  // only those without a number
+           Click(d, kCheckCompareNames);
+           Click(d, kCheckDone);
+         });
+         RegistrationCommand(owner, kCmdChecks, 0, 0);
+       }},
+      {"auxiliary membership ended in the auxiliary class window",
+       [this] {
+         ClassSelection().currentClass = 1;
+         ScriptDialog("SARJAEXTRA", [&](Hwnd d) {
+           using namespace registration_ids;
+           ASSERT_TRUE(UserSelectItem(Item(d, kAuxClassList), 1));  // Berg, in bib order
+           ASSERT_TRUE(IsDlgButtonChecked(d, kAuxBoxes + aux));
+           Click(d, kAuxBoxes + aux);
+           Click(d, kAuxApply);
+           Click(d, kAuxDone);
+         });
+         RegistrationCommand(owner, kCmdAuxClasses, 0, 0);
+       }},
+      {"auxiliary membership ended on the competitor sheet",
+       [this] { Sheet(1, [&](Hwnd s) { Click(ShowPage(s, 5), kExtraAuxBoxes + aux); }); }},
+      {"auxiliary membership begun on the competitor sheet",
+       [this] { Sheet(0, [&](Hwnd s) { Click(ShowPage(s, 5), kExtraAuxBoxes + aux); }); }},
+      {"middle names trimmed at the registration desk",
+       [this] {
+         ScriptDialog("LISENSSIT", [&](Hwnd d) {
+           using namespace registration_ids;
+           Type(d, kCurrentName, "carlsson");
+           Click(d, kNameSearch);
+           UserSelectItem(Item(d, kResultList), 0);
+           Click(d, kTrim);
+           Click(d, kDone);
+         });
+         RegistrationCommand(owner, kCmdRegistration, 0, 0);
+       }},
+      {"competitor registered at the registration desk from the licence database",
+       [this] {
+         ClassSelection().currentClass = 1;
+         ScriptDialog("LISENSSIT", [&](Hwnd d) {
+           using namespace registration_ids;
+           Type(d, kLicenceEdit, "300");
+           Click(d, kLookUp);
+           Click(d, kAuxBoxBase + aux);
+           Click(d, kRegister);
+           Click(d, kDone);
+         });
+         RegistrationCommand(owner, kCmdRegistration, 0, 0);
+       }},
+      {"competitors registered at the mass registration desk",
+       [this] {
+         ClassSelection().currentClass = 1;
+         ScriptDialog("MASSAILMO", [&](Hwnd d) {
+           Type(d, kMassName, "Forss Frans");
+           Type(d, kMassClub, "Kalevan Kisa");
+           Type(d, kMassTags, "0A1B");
+           Click(d, kMassAuxBoxes + aux);
+           Click(d, kMassAdd);
+           Type(d, kMassName, "Gran Gus");
+           Click(d, kMassAdd);
+           Click(d, kMassDone);
+         });
+         RegistrationCommand(owner, kCmdMassRegistration, 0, 0);
        }},
       {"competitor deleted at the registration desk",
        [this] {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
@@ -36,12 +39,14 @@ class RelayTeamDataTest : public SheetTest {
     for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(Leg(leg)).name.data(), 32, names[leg]);
     for (int leg = 0; leg <= 3; ++leg) SetStartTime(Leg(leg), 10 * kHour, false, false, false);
     ClassSelection().currentClass = relay;
+    TakeAllAsKnown();  // the other workstations hold the team
   }
   int Leg(int k) { return members[static_cast<size_t>(k)]; }
   void Run(const std::function<void(Hwnd)>& step) {
     ScriptDialog("JOUKKUETIEDOT", step);
     ScriptDialog("JOUKKUETIEDOT", [this](Hwnd d) { Click(d, kDataDone); });
     EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeamData, 0, 0), 0);
+    FindChanges();  // as the main window does after the window
   }
   void ChooseLeg(Hwnd d, int k) { ASSERT_TRUE(UserSelectItem(Item(d, kDataLegList), k - 1)); }
   std::string Name(int record) { return TrimmedField(CompetitorAt(record).name.data(), 32); }
@@ -87,7 +92,14 @@ TEST_F(RelayTeamDataTest, NameSwapTakesTheNextLegOrForTheLastThePreviousOne) {
   EXPECT_EQ(Name(Leg(1)), "Berg Bo");
   EXPECT_EQ(Name(Leg(2)), "Carlsson Carl");
   EXPECT_EQ(Name(Leg(3)), "Aho Antti");
-  EXPECT_EQ(Count('U'), 8) << "name and licence of both records, twice";
+  // Each leg's name record once, with the name it ended with.
+  std::vector<int> named;
+  for (const AnnouncedEvent& e : events)
+    if (e.kind == 'U' && e.value == 0) named.push_back(e.index);
+  std::sort(named.begin(), named.end());
+  std::vector<int> legs{Leg(1), Leg(2), Leg(3)};
+  std::sort(legs.begin(), legs.end());
+  EXPECT_EQ(named, legs);
 }
 
 TEST_F(RelayTeamDataTest, TeamChangesReachEveryLeg) {
@@ -124,7 +136,7 @@ TEST_F(RelayTeamDataTest, ATeamMovedToAnotherRelayClassTakesItsLegs) {
     Click(d, kDataOtherClass);
   });
   for (int leg = 0; leg <= 3; ++leg) EXPECT_EQ(CompetitorAt(Leg(leg)).classIndex, other + leg) << leg;
-  EXPECT_EQ(Count('X'), 4) << "the team record and its three legs";
+  EXPECT_EQ(Sent('X'), 4) << "the team record and its three legs";
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/work_folder.h"
 #include "mainwindow/main_window.h"
@@ -126,26 +129,30 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
          EXPECT_EQ(RelayTeams().lastTeam, -1);
          Type(d, kTeamName, "J\xe4\xe4v\xe4");
          Click(d, kTeamRegister);
-       },
-       [&](Hwnd) { ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO); }});
+       }});
   EXPECT_EQ(Event().CompetitorCount(), 4);
 }
 
-// Every way out of the window offers to send what changed; only "Ei" keeps it here, and
-// the log says how many changes stayed. The changed bits stay for a later transfer.
-TEST_F(RelayTeamsDialogTest, EscOffersToSendAndEiIsToldInTheLog) {
+// No way out of the window asks whether to send: a registered team and its legs go to
+// the other workstations with the changes the main window finds, whatever the operator
+// would answer.
+TEST_F(RelayTeamsDialogTest, EscAsksNothingAndTheTeamGoesOutWithTheFoundChanges) {
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   ScriptDialog("VIESTIT", [&](Hwnd d) {
     Type(d, kTeamName, "Kotona");
     Click(d, kTeamRegister);
-    ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", IDNO);
     SendDialogMessage(d, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);  // Esc
   });
   RegistrationCommand(owner, kCmdRelayTeams, 0, 0);
-  EXPECT_EQ(Event().CompetitorCount(), 4);
-  EXPECT_EQ(CountChangedCompetitors(), 4) << "kept for the next transfer";
-  EXPECT_NE(ReadBytes(WorkFilePath("Tikora.log")).find("4 kilpailijan muutos ei l\xe4htenyt muille koneille"),
-            std::string::npos)
+  ASSERT_EQ(Event().CompetitorCount(), 4);
+  FindChanges();
+  std::vector<int> made;
+  for (const AnnouncedEvent& e : events)
+    if (e.kind == 'U' && e.value == 0 && !e.record.empty()) made.push_back(e.index);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<int>{0, 1, 2, 3})) << "the team and its three legs";
+  EXPECT_EQ(ReadBytes(WorkFilePath("Tikora.log")).find("ei l\xe4htenyt muille koneille"), std::string::npos)
       << ReadBytes(WorkFilePath("Tikora.log"));
 }
 

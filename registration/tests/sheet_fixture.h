@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
+#include "network/output_ports.h"
 #include "network/peer_tables.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
@@ -50,12 +52,21 @@ class SheetTest : public platform::WindowTest {
     MissingBibs().Reset();
     ClassSelection().Reset();
     EventOutput().observer = [this](const AnnouncedEvent& e) { events.push_back(e); };
+    // What goes out of output port 1 (EventOutputMask() 0x80), as another workstation
+    // would get it: event records, moves, deletions and XML records alike.
+    OutputPorts().write = [this](int, std::string_view bytes, int*) {
+      std::string record(bytes.substr(1, bytes.size() - 2));
+      record.resize(strnlen(record.data(), record.size()));
+      outgoing.push_back(record);
+      return static_cast<int>(bytes.size());
+    };
     owner = MakeRecordingWindow(&ownerLog);
     AppState().mainWindow = MakeRecordingWindow(&mainLog);
     ASSERT_EQ(CreateClass(0, "H21", 0), 1);
     ASSERT_EQ(CreateClass(0, "N21", 0), 2);
   }
   void TearDown() override {
+    OutputPorts().Reset();
     EventOutput().Reset();
     WindowTest::TearDown();
   }
@@ -88,8 +99,16 @@ class SheetTest : public platform::WindowTest {
     return n;
   }
 
+  // The records that went out of the port starting with `kind` ('<' the XML records).
+  int Sent(char kind) const {
+    int n = 0;
+    for (const std::string& r : outgoing) n += !r.empty() && r[0] == kind;
+    return n;
+  }
+
   testing::TempDir temp;
   std::vector<AnnouncedEvent> events;
+  std::vector<std::string> outgoing;
   std::vector<Received> ownerLog;
   std::vector<Received> mainLog;
   platform::Hwnd owner = 0;

@@ -1,11 +1,12 @@
 // Every start-planning operation at one workstation reaches another one whole: the
-// records it announces, played on a second copy of the same competition, give the same
+// records the sweep after it sends, played on a second copy of the same competition, give the same
 // competitors (by name and class), bibs, start, finish and penalty times and flags.
 // Renumbering operations swap bibs among the competitors of one class, so a record
 // applied by class and bib alone would land on the wrong person.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,18 +16,19 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/output_ports.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
-#include "starts/change_announce.h"
 #include "starts/class_draw.h"
 #include "starts/default_start_times.h"
 #include "starts/draw_dialog.h"
@@ -77,8 +79,16 @@ class StartChangesTest : public SheetTest {
     const std::string ini = WorkFilePath("Tikora.ini");
     ProfileWriteString("Sprint", "Jatkoon", "6", ini);
     ProfileWriteString("Sprint", "Q1", "1, 3, 5", ini);
+    // What goes out of output port 1 is kept here, as the other workstation gets it.
+    OutputPorts().write = [this](int, std::string_view bytes, int*) {
+      std::string record(bytes.substr(1, bytes.size() - 2));
+      record.resize(strnlen(record.data(), record.size()));
+      sent.push_back(record);
+      return static_cast<int>(bytes.size());
+    };
   }
   void TearDown() override {
+    OutputPorts().Reset();
     if (PrintState().printStream) fclose(PrintState().printStream);
     PrintState().printStream = nullptr;
     SheetTest::TearDown();
@@ -115,6 +125,7 @@ class StartChangesTest : public SheetTest {
     CreateHeatClass("H21_Q1", &name, 1, kStageHeats, kDefaultStageLetters, true, 1, false);
     Sarjatarkistus();
     ListSummary().lastListedClass = 1;
+    TakeAllAsKnown();
   }
 
   static Holding Held() {
@@ -124,6 +135,12 @@ class StartChangesTest : public SheetTest {
       h[{TrimmedField(ClassAt(c.classIndex).code.data(), 6), TrimmedField(c.name.data(), 32)}] =
           Person{c.bib, c.startTime, c.finishTime, c.penalty, c.flags};
     }
+    // The classes' start plans: a peer times a class by them.
+    for (int k = 1; k <= Event().ClassCount(); ++k) {
+      const ClassRecord& c = ClassAt(k);
+      h[{TrimmedField(c.code.data(), 6), "(class)"}] =
+          Person{c.firstNumber, c.firstStart, c.interval, c.parallel, c.flags[0] | (c.flags[1] << 8) | (c.flags[2] << 16)};
+    }
     return h;
   }
 
@@ -131,6 +148,8 @@ class StartChangesTest : public SheetTest {
     ListBoxSetCurSel(GetDlgItem(d, listId), row);
     SendMessage(d, WM_COMMAND, MakeWParam(static_cast<uint32_t>(listId), LBN_SELCHANGE), 0);
   }
+
+  std::vector<std::string> sent;
 };
 
 const Operation kOperations[] = {
@@ -138,6 +157,18 @@ const Operation kOperations[] = {
      [](StartChangesTest& t) {
        ScriptDialog("ARVONTA", [&](Hwnd d) {
          SeedDrawRandom(1);
+         ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
+         t.Click(d, draw_ids::kDrawThis);
+         t.Click(d, draw_ids::kDone);
+       });
+       OpenDrawDialog(t.owner);
+     }},
+    {"first draw of a class",
+     [](StartChangesTest& t) {
+       ClassSelection().currentClass = 2;
+       ScriptDialog("ARVONTA", [&](Hwnd d) {
+         SeedDrawRandom(2);
+         t.Type(d, draw_ids::kFirstBib, "31");
          ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
          t.Click(d, draw_ids::kDrawThis);
          t.Click(d, draw_ids::kDone);
@@ -259,18 +290,18 @@ TEST_F(StartChangesTest, AnotherWorkstationEndsWithTheSameRecords) {
     SCOPED_TRACE(op.name);
     Race();
     const Holding before = Held();
-    events.clear();
-    EventOutputMask() = 0x02;  // a serial output: records are built and seen, no network
+    sent.clear();
+    EventOutputMask() = OutputSlotBit(0);  // an output port: records are built and kept, no network
     op.run(*this);
+    // As the main window does after the dialog.
+    FindChanges();
     const Holding atA = Held();
     EXPECT_NE(atA, before) << "the operation changed nothing";
-    std::vector<std::string> records;
-    for (const AnnouncedEvent& e : events)
-      if (!e.record.empty()) records.push_back(e.record);
+    const std::vector<std::string> records = sent;
 
     EventOutputMask() = 0;
     Race();
-    for (const std::string& r : records) ApplyEventRecord(r);
+    for (std::string r : records) ApplyReceivedBlock(r);
     const Holding atB = Held();
     EXPECT_EQ(atB.size(), atA.size());
     for (const auto& [who, person] : atA) {
@@ -288,24 +319,22 @@ TEST_F(StartChangesTest, AnotherWorkstationEndsWithTheSameRecords) {
 // competitor stepping on another's bib: it goes through a bib nobody holds.
 TEST_F(StartChangesTest, ARingOfBibsPassesThroughAFreeBib) {
   Race();
-  EventOutputMask() = 0x02;
-  events.clear();
-  {
-    StartChanges changes;
-    for (int i = 0; i < Event().CompetitorCount(); ++i) {
-      Competitor& c = CompetitorAt(i);
-      if (c.classIndex == 1 && c.bib <= 3) c.bib = static_cast<int16_t>(c.bib % 3 + 1);
-    }
-    changes.Announce(0);
+  EventOutputMask() = OutputSlotBit(0);
+  sent.clear();
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (c.classIndex == 1 && c.bib <= 3) c.bib = static_cast<int16_t>(c.bib % 3 + 1);
   }
+  FindChanges();
   std::vector<std::string> moves;
-  for (const AnnouncedEvent& e : events)
-    if (e.kind == 'X') moves.push_back(e.record);
+  for (const std::string& r : sent)
+    if (!r.empty() && r[0] == 'X') moves.push_back(r);
   EXPECT_EQ(moves.size(), 4u) << "three moves and one step aside";
   const Holding atA = Held();
+  const std::vector<std::string> records = sent;
   EventOutputMask() = 0;
   Race();
-  for (const AnnouncedEvent& e : events) ApplyEventRecord(e.record);
+  for (std::string r : records) ApplyReceivedBlock(r);
   EXPECT_EQ(Held(), atA);
 }
 

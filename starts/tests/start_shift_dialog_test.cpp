@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -32,8 +33,9 @@ class StartShiftTest : public SheetTest {
     for (int k = 0; k < 3; ++k) men.push_back(AddCompetitor(1, 11 + k, "Mies " + std::to_string(k), false));
     for (int k = 0; k < 2; ++k) women.push_back(AddCompetitor(2, 21 + k, "Nainen " + std::to_string(k), false));
     for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).startTime = kTen + 3000 * i;
-    EventOutputMask() = 0x02;  // an output port: announced, no network
+    EventOutputMask() = 0x02;  // an output port: records are seen, no network
     events.clear();
+    TakeAllAsKnown();  // the other workstations hold these starts
   }
   void Shift(const std::vector<int>& classes, const std::string& amount, int expectMoved) {
     ScriptDialog("SIIRTO", [&](Hwnd d) {
@@ -44,6 +46,7 @@ class StartShiftTest : public SheetTest {
       Click(d, kReturn);
     });
     OpenStartShiftDialog(owner);
+    FindChanges();  // as the main window does after the dialog
   }
   std::vector<int> men, women;
 };
@@ -61,7 +64,7 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     for (int i : men) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)] + c.delta) << c.amount;
     for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]) << c.amount;
   }
-  EXPECT_EQ(Count('S'), 18) << "an amount of 0 still announces every start";
+  EXPECT_EQ(Count('S'), 15) << "each start that moved once; an amount of 0 sends nothing";
 }
 
 // A mass start's class start goes to its competitors at every class check (each save):

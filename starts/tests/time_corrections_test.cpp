@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
@@ -56,6 +57,7 @@ TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
   for (bool keep : {false, true}) {
     const int32_t times[] = {T(10, 0, 0), T(10, 5, 0), T(10, 9, 0)};
     for (int k = 0; k < 3; ++k) SetFinishTime(rows[static_cast<size_t>(k)], times[k], false, false);
+    TakeAllAsKnown();  // the other workstations hold these finishes
     ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
       EXPECT_EQ(GetWindowText(d), "Aikapuutteet");
       ListBibs(d, 11, 13);
@@ -69,12 +71,13 @@ TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
       Click(d, kDone);
     });
     OpenTimeGapsDialog(owner);
+    FindChanges();  // as the main window does after the dialog
     EXPECT_EQ(Finish(0), T(10, 5, 0));
     EXPECT_EQ(Finish(1), T(10, 9, 0));
     EXPECT_EQ(Finish(2), keep ? T(10, 9, 0) : T(10, 0, 0));
     EXPECT_EQ(CompetitorAt(rows[0]).totalTime, T(1, 5, 0)) << "recomputed";
   }
-  EXPECT_EQ(Count('L'), 5);
+  EXPECT_EQ(Count('L'), 5) << "each finish that moved";
 }
 
 TEST_F(CorrectionsTest, AFinishInThousandthsTravelsWithItsPrecision) {
@@ -99,6 +102,7 @@ TEST_F(CorrectionsTest, AFinishInThousandthsTravelsWithItsPrecision) {
 TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
   const int32_t starts[] = {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0)};
   for (int k = 0; k < 3; ++k) CompetitorAt(rows[static_cast<size_t>(k)]).startTime = starts[k];
+  TakeAllAsKnown();
   ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
     EXPECT_EQ(GetWindowText(d), "L\xe4ht\xf6" "aikojen siirto");
     Type(d, kFirstTime, "10.00.00");
@@ -112,6 +116,7 @@ TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
     Click(d, kDone);
   });
   OpenStarterErrorDialog(owner);
+  FindChanges();
   EXPECT_EQ(Start(0), T(10, 0, 30));
   EXPECT_EQ(Start(1), T(10, 1, 0));
   EXPECT_EQ(Start(2), T(10, 1, 0));
