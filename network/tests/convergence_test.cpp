@@ -813,6 +813,35 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
          classes[static_cast<size_t>(n20)] = 1;
          ShiftStartTimes(classes, 100 * (1 + draw(60)));
        }},
+      {1088, "relay team registered in its window",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         RelayTeams().Reset();
+         platform::ScriptDialog("VIESTIT", [&](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Seura " + std::to_string(step));
+           platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Joukkue " + std::to_string(step));
+           platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
+           platform::UserClick(platform::GetDlgItem(d, kTeamDone));
+         });
+         OpenRelayTeams(main_);
+       }},
+      {1050, "new class in the class window",
+       [&] {
+         if (Event().ClassCount() >= Event().MaxClasses() - 2) return;
+         const std::string code = "K" + std::to_string(step);
+         ClassWindow([&](platform::Hwnd dialog) {
+           platform::ScriptDialog("SARJA", [code](platform::Hwnd sheet) {
+             EXPECT_TRUE(platform::PropSheetSetCurSel(sheet, 0));
+             const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kCode), code);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClassName), "Sarja " + code);
+             EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+           });
+           platform::UserClick(platform::GetDlgItem(dialog, kClassNew));
+         });
+       }},
+      {1093, "class drawn again in the draw window", [&] { DrawN20(); }},
       {1081, "spreadsheet import",
        [&] {
          const std::string path = Path("lisaa.csv");
@@ -846,6 +875,10 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
   TakeAllAsKnown();
   std::unique_ptr<PeerEnd> peer = ConnectB();
+  // A's end closed whenever the test ends, so that B's end stops reading.
+  struct CloseA {
+    ~CloseA() { CloseSendPeer(0); }
+  } closeA;
   // Everything A sent has reached B's end.
   auto delivered = [&] {
     testing::PumpUntil([] { return platform::PendingMessages() == 0; });
