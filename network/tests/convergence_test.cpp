@@ -49,6 +49,7 @@
 #include "network/tests/workstation_setup.h"
 #include "network/xml_transfer.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -726,6 +727,34 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
+// Every competitor's record byte for byte, in hex, by its class code, bib and leg; the
+// placing, the team number and the handle of the split list, which each workstation
+// works out or hands out for itself, blanked (the splits are compared in Describe).
+std::string RecordBytes() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor c = CompetitorAt(i);
+    c.rank = 0;
+    c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
+    c.pointList = kNoNode;
+    uint8_t bytes[sizeof(Competitor)];
+    std::memcpy(bytes, &c, sizeof bytes);
+    char key[32];
+    snprintf(key, sizeof key, "%s|%05d|%d|", Code(c.classIndex).c_str(), c.bib, c.leg);
+    std::string row = key;
+    for (size_t k = 0; k < sizeof bytes; ++k) {
+      char hex[3];
+      snprintf(hex, sizeof hex, "%02x", bytes[k]);
+      row += hex;
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
 // The main menu's command ids, every level.
 void MenuIds(const std::vector<platform::MenuTemplateItem>& items, std::set<int>* ids) {
   for (const platform::MenuTemplateItem& item : items) {
@@ -975,9 +1004,17 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
 
   Open(Path("a.dat"));
   const std::string atA = Describe() + DescribeComments(Path("a.txt"));
+  const std::string bytesA = RecordBytes();
   Open(b);
   const std::string atBEnd = Describe() + DescribeComments(Path("b.txt"));
   EXPECT_EQ(atA, atBEnd) << FirstDifference(atA, atBEnd);
+  const std::string bytesB = RecordBytes();
+  EXPECT_EQ(bytesA, bytesB) << FirstDifference(bytesA, bytesB);
+  // The comments files byte for byte.
+  std::string commentsA, commentsB;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("a.txt"), &commentsA));
+  ASSERT_TRUE(platform::ReadWholeFile(Path("b.txt"), &commentsB));
+  EXPECT_EQ(commentsA, commentsB);
 }
 
 }  // namespace
