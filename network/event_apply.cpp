@@ -422,6 +422,12 @@ int32_t ApplyEventRecord(std::string_view input) {
   int cls = FindClassByCode(r.substr(1, 6));
   if (cls < 1 && kind == 'U') cls = ClassForNewCompetitor(r);
   if (cls < 1) {
+    // A deletion of a class that is not here is done already, as one of a competitor
+    // that is not here: logged, nothing kept to try again.
+    if (kind == 'D') {
+      AppendLog("Poistettavaa sarjaa ei l\xF6ydy:", WithSource(r).c_str());
+      return kNothingChanged;
+    }
     TellUnapplied(r, "Sarjaa ei l\xF6ydy:");
     return kNothingChanged;
   }
