@@ -102,11 +102,17 @@ void RetryHeld() {
   EventApplyHooks& hooks = EventApply();
   const int fitted = RetryHeldBlocks([&hooks](std::string& body) {
     const int before = hooks.unapplied;
+    struct Quiet {
+      EventApplyHooks& hooks;
+      int before;
+      ~Quiet() {
+        hooks.quiet = false;
+        hooks.unapplied = before;
+      }
+    } quiet{hooks, before};
     hooks.quiet = true;
     ShowAppliedChange(ApplyEventRecord(body));
-    hooks.quiet = false;
     const bool fits = hooks.unapplied == before;
-    hooks.unapplied = before;
     TakeReceivedChanges();  // counted and known: not sent back
     return fits;
   });
