@@ -12,7 +12,6 @@
 #include "disciplines/correct_estimates_text.h"
 #include "disciplines/moose_scoring.h"
 #include "services/app_state.h"
-#include "network/event_output.h"
 #include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -409,7 +408,6 @@ void StoreEstimates(Hwnd dialog, int k) {
   const int points = MooseEstimatePoints(index, k - 1);
   (k == 1 ? c.firEstPoints : c.secEstPoints) = static_cast<int16_t>(points);
   MarkCompetitorChanged(index);
-  if (EventOutputMask()) AnnounceEvent('J', index, k - 1, 1.0f);
   std::string line = Format("%4d ", c.bib) + NameOf(c) + " arvio";
   if (IsDlgButtonChecked(dialog, kMooseAsErrors) == BST_CHECKED) {
     int c1 = 0, c2 = 0;
@@ -457,7 +455,6 @@ void StoreShooting(Hwnd dialog, int r) {
   Competitor& c = CompetitorAt(index);
   (r == 1 ? c.firShooting : c.secShooting) = static_cast<int16_t>(value);
   MarkCompetitorChanged(index);
-  if (EventOutputMask()) AnnounceEvent('J', index, r - 1, 2.0f);
   AddLogLine(dialog, index,
              Format("%4d ", c.bib) + NameOf(c) + " ammunta" + Format("%d = %d", r, value) +
                  Format(" => %d pist.", value * 6));

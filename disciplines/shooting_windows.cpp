@@ -12,7 +12,6 @@
 #include "disciplines/competitor_list_view.h"
 #include "services/class_selection.h"
 #include "services/history_window.h"
-#include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/list_view.h"
 #include "platform/window/window.h"
@@ -41,7 +40,6 @@ bool StoreShootingPenalty(int competitor, float km, int misses) {
   }
   MarkCompetitorChanged(competitor);
   if (CompetitorAt(competitor).finishTime != 0) RecomputeCompetitor(competitor);
-  if (EventOutputMask()) AnnounceEvent('B', competitor, value, km);
   if (HistoryWindow().window) AddHistorySplitLine(competitor, 'B', value, km);
   return true;
 }

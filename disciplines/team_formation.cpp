@@ -11,8 +11,6 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "disciplines/team_results.h"
-#include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -376,8 +374,6 @@ void Init(Hwnd dialog) {
 void Close(Hwnd dialog, bool save) {
   if (save) ProfileWriteString("Pisteet", "Joukkue", Format("%d", GetDlgItemInt(dialog, kTeamSize)), Ini());
   TeamFormationState().lastClass = TeamClass(dialog);
-  // The teams made and the members given to them reach the other workstations whole.
-  if (EventOutputMask() && CountChangedCompetitors() > 0) SendChangedCompetitorsWhole(dialog, "Joukkueet");
   EndDialog(dialog, 0);
   Sarjatarkistus();
 }

@@ -19,7 +19,6 @@
 #include "formats/import_report.h"
 #include "formats/import_row.h"
 #include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -268,17 +267,12 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   }
   // The row goes in, but a value of it could not be stored.
   if (!problem.reason.empty()) LogRow(kRejected, lineNo, problem.reason, row);
-  const Competitor before = CompetitorAt(index);
   UpdateCompetitorFromImportRow(index, staged, run.owner);
   Competitor& c = CompetitorAt(index);
   if (c.classIndex < 1 && staged.classIndex >= 1) c.classIndex = staged.classIndex;
   MarkCompetitorChanged(index);
   FinishRelayMembers(run, index);
   if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
-  // The other workstations find a competitor by class and bib: one the row moved must be
-  // moved there before the records sent at the end can find it, and its times travel
-  // only as events.
-  if (!added && EventOutputMask()) ReportCompetitorChanges(before, index);
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;
@@ -365,11 +359,6 @@ int ImportCsvFile(platform::Hwnd owner, std::string_view path, int classColumn, 
   if (bar) platform::DestroyWindow(bar);
   if (run.fixTeams) FixRelayTeamsAfterImport();
   Sarjatarkistus();
-  // The other workstations get every class and competitor the file changed.
-  if (EventOutputMask()) {
-    SendChangedClassesXml(owner);
-    SendChangedCompetitorsXml(owner);
-  }
   report.Show(owner);
   return Event().CompetitorCount();
 }

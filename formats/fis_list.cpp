@@ -15,8 +15,6 @@
 #include "services/file_dialog.h"
 #include "services/app_state.h"
 #include "services/settings.h"
-#include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -282,9 +280,6 @@ void Enter(Hwnd dialog) {
   FillField(c.nation.data(), 6, GetDlgItemText(dialog, kRowCountry).substr(0, 6));
   c.yearOfBirth = static_cast<int16_t>(GetDlgItemInt(dialog, kRowBirthyear));
   c.gender = IsDlgButtonChecked(dialog, kMan) == BST_CHECKED ? 'M' : 'N';
-  // The creation told the name; the other workstations get the rest of the entry.
-  if (EventOutputMask())
-    for (int32_t part : {1, 2, 3, 4}) AnnounceEvent('U', index, part, 0);
   if (AppState().mainWindow) PostMessage(AppState().mainWindow, WM_COMMAND, MakeWParam(CmdShowClassStatus, 0), index);
   SetDlgItemInt(dialog, kRowBib, HighestBibInClass(cls) + 1);
 }
@@ -549,8 +544,6 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
     ++matched;
   }
   std::fclose(file);
-  // The other workstations get every competitor the list changed.
-  if (matched > 0 && EventOutputMask()) SendChangedCompetitorsXml(0);
   return matched;
 }
 

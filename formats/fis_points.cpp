@@ -11,7 +11,6 @@
 #include "services/class_selection.h"
 #include "services/settings.h"
 #include "services/app_state.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -200,7 +199,6 @@ void Approve(Hwnd dialog) {
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     CompetitorAt(static_cast<int>(i)).racePoints = static_cast<float>(atof(ListBoxGetText(list, row).c_str()));
     MarkCompetitorChanged(static_cast<int>(i));
-    if (EventOutputMask()) AnnounceEvent('U', static_cast<int>(i), 3, 0);  // the points record
   }
   for (int id : {kFisApprove, kFisReject, kFisListPoints}) EnableDlgItem(dialog, id, false);
 }

@@ -19,7 +19,6 @@
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "services/status_bar.h"
-#include "network/event_output.h"
 #include "platform/files.h"
 #include "platform/window/message_box.h"
 #include "registration/club_names.h"
@@ -329,8 +328,6 @@ int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
       c.tag2 = tags[1];
       MarkCompetitorChanged(found[k]);
       ++report.changed;
-      // The tags travel in the personal record of licence, tags, nation and FIS code.
-      if (EventOutputMask()) AnnounceEvent('U', found[k], 2, 0);
       if (k >= 1) {
         char text[64];
         snprintf(text, sizeof text, "Nro %d, sarja ", c.bib);

@@ -14,8 +14,6 @@
 #include "core/text_utils.h"
 #include "devices/progress_bar.h"
 #include "formats/import_report.h"
-#include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -235,12 +233,6 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
   if (PrintState().printLineNo != kNoPageOpen) {
     EndPrintPage(0);
     PrintState().printLineNo = PrintLine(kPrintEnd);
-  }
-  // The other workstations get the relay classes, the teams and their runners, whole
-  // records whatever the transfer's field boxes choose.
-  if (EventOutputMask()) {
-    SendChangedClassesWhole(owner);
-    SendChangedCompetitorsWhole(owner, "Viestijoukkueet tiedostosta");
   }
   report.Show(owner);
   return lastLeg;

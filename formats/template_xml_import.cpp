@@ -19,8 +19,6 @@
 #include "formats/import_row.h"
 #include "formats/race_xml.h"
 #include "services/file_dialog.h"
-#include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/window/message_box.h"
 
@@ -451,11 +449,6 @@ int ImportXmlWithTemplate(platform::Hwnd owner) {
   result = ParseTemplatedXml(data, &entries);
   if (result.status < 0) return refused("XML", dataPath, result.error);
   Sarjatarkistus();
-  // The other workstations get every class and competitor the file changed.
-  if (EventOutputMask()) {
-    SendChangedClassesXml(owner);
-    SendChangedCompetitorsXml(owner);
-  }
   char text[80];
   snprintf(text, sizeof text, "Lis\xe4tty %d, muutettu %d kilpailijaa", result.added, result.changed);
   ImportReport report;

@@ -542,12 +542,9 @@ void SetValues(Hwnd dialog) {
       text = Trimmed(out, n);
       if (text.empty()) continue;
     }
-    const Competitor saved = c;
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
     MarkCompetitorChanged(i);
     Relist(i);
-    // The other workstations hear of each change.
-    if (EventOutputMask()) ReportCompetitorChanges(saved, i);
   }
 }
 

@@ -16,7 +16,6 @@
 #include "services/status_bar.h"
 #include "services/time_assign.h"
 #include "services/window_placement.h"
-#include "network/event_output.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -336,7 +335,6 @@ bool RequeueCompetitorTime(int competitor, int kind, const std::string& rowText)
       const float key = kind == kRowSplit ? distance : -distance;
       RemovePointNodes(true, competitor, key, static_cast<uint8_t>(letter));
       MarkCompetitorChanged(competitor);
-      if (EventOutputMask()) AnnounceEvent(letter, competitor, 0, key);
       AddHistorySplitLine(competitor, letter, 0, key);
       break;
     }

@@ -255,11 +255,9 @@ LResult FetchArrivals(Hwnd window) {
 }
 
 // The class maintenance window's "Tyhjät" from the main menu: the classes are moved
-// the same way and, as when that window closes, other workstations get the changed
-// classes.
-LResult MoveEmptyClassesLastFromMenu(Hwnd window) {
+// the same way.
+LResult MoveEmptyClassesLastFromMenu() {
   const int moves = MoveEmptyClassesLast();
-  if (moves > 0 && EventOutputMask()) SendChangedClassesWhole(window);
   if (moves > 0)
     Say("Tyhj\xe4t sarjat siirretty viimeisiksi: %d siirtoa", moves);
   else
@@ -311,7 +309,7 @@ LResult MainWindowCommand(Hwnd window, int commandId, WParam wParam, LParam lPar
     case CmdClassFollow:
       // The menu item "Siirrä tyhjät sarjat viimeisiksi" shares the id of the class
       // follow request and brings no class (lParam 0): it does what it says.
-      if (lParam == 0) return MoveEmptyClassesLastFromMenu(window);
+      if (lParam == 0) return MoveEmptyClassesLastFromMenu();
       return ToggleClassFollowWindow(window, wParam, lParam);
     case CmdCompetitorFollow: return ShowCompetitorFollow(window, lParam);
     case CmdSplitForecast: return ShowSplitForecast(window, lParam);

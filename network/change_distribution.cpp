@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/found_changes.h"
+#include "core/log.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/message_block.h"
@@ -93,6 +95,35 @@ void TellHeldBlocks() {
   PostStatusText(text, 4);
 }
 
+// The blocks kept as not fitting are tried again; each that fits now is applied and
+// answered. One that still does not fit was told when it came and is not told again.
+void RetryHeld() {
+  if (HeldBlockCount() == 0) return;
+  EventApplyHooks& hooks = EventApply();
+  const int fitted = RetryHeldBlocks([&hooks](std::string& body) {
+    const int before = hooks.unapplied;
+    struct Quiet {
+      EventApplyHooks& hooks;
+      int before;
+      ~Quiet() {
+        hooks.quiet = false;
+        hooks.unapplied = before;
+      }
+    } quiet{hooks, before};
+    hooks.quiet = true;
+    ShowAppliedChange(ApplyEventRecord(body));
+    const bool fits = hooks.unapplied == before;
+    TakeReceivedChanges();  // counted and known: not sent back
+    return fits;
+  });
+  if (fitted < 1) return;
+  char text[120];
+  snprintf(text, sizeof text, "S\xe4ilytettyj\xe4 tapahtumia k\xe4ytetty: %d, s\xe4ilytetty yh\xe4: %zu", fitted,
+           HeldBlockCount());
+  AppendLog("Verkko:", text);
+  PostStatusText(text, 4);
+}
+
 }  // namespace
 
 namespace {
@@ -128,6 +159,10 @@ int QueueNetMessage(int length, const char* text) {
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
   if (!message) return;
+  if (message->retryHeld) {
+    RetryHeld();
+    return;
+  }
   NetworkState& net = Network();
   if (wParam != CmdNetMessage && net.queuedOwn > 0) --net.queuedOwn;
   std::string& body = message->body;
@@ -168,10 +203,14 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     apply.source.clear();
     // The received block has been applied here.
   }
-  // Its answer goes now; one that did not fit stays kept and is tried at the next open.
+  // Its answer goes now; one that did not fit stays kept, unanswered, and is tried
+  // again. One that fitted may have brought what a kept one lacked.
   if (message->journaled) {
     JournalBlockApplied(fits);
-    if (!fits) TellHeldBlocks();
+    if (fits)
+      RetryHeld();
+    else
+      TellHeldBlocks();
   }
 }
 

@@ -193,7 +193,13 @@ void PeerConnectionThread(int row) {
             platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
           },
           run, header.ackWanted ? &done : nullptr);
-      // Applied already: only the answer was lost on the way.
+      // Applied already: only the answer was lost on the way. Not applied yet: it may be
+      // one kept as not fitting, which is tried again.
+      if (kept == JournalResult::Repeated && done && !done->Raised()) {
+        NetMessage retry{std::string(), from, nullptr};
+        retry.retryHeld = true;
+        platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(retry)));
+      }
       if (kept == JournalResult::Repeated)
         LogNet("Sama tapahtuma uudelleen, ohitettu",
                platform::FormatIPv4(from) + " " + std::to_string(sequence) + ": " + platform::Cp1252ToUtf8(std::string_view(body).substr(0, 60)));

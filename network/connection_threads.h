@@ -42,6 +42,9 @@ struct NetMessage {
   bool journaled = false;
   // An own block that was to go out at once but waited behind earlier queued changes.
   bool immediate = false;
+  // No block: a sender sent again one that waits unanswered; the blocks kept as not
+  // fitting are tried again.
+  bool retryHeld = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

@@ -95,10 +95,11 @@ bool Duration(TimeValue t) { return t >= -kDay && t <= kDay; }
 // A record naming a class or competitor this workstation lacks: the log holds each, the
 // operator sees how many there have been and the latest.
 void TellUnapplied(std::string_view record, const char* why) {
-  const std::string text = WithSource(record);
-  AppendLog(why, text.c_str());
   EventApplyHooks& hooks = EventApply();
   ++hooks.unapplied;
+  if (hooks.quiet) return;
+  const std::string text = WithSource(record);
+  AppendLog(why, text.c_str());
   if (!hooks.tellUnapplied) return;
   char count[64];
   snprintf(count, sizeof count, "%d tapahtumaa ei k\xC3\xA4ytetty (ks. loki): ", hooks.unapplied);
@@ -220,18 +221,16 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       TellUnapplied(r, "Kilpailijaa ei l\xF6ydy:");
       return MakeEventResult(kChangeNotFound, -1);
     }
-    // The name only when the record carries one: the creation announces it in turn.
+    // The name only when the record carries one.
     const std::string_view name = r[12] == 'N' ? From(r, 13).substr(0, 32) : std::string_view();
     if (leg > 0) {
-      // A leg is announced once it knows its leg, or peers would take it for its team.
+      // Nothing of a leg goes out before it knows its leg, or peers would take it for
+      // its team; what came from a peer is not sent back.
       const uint8_t mask = EventOutputMask();
       EventOutputMask() = 0;
       index = AddCompetitor(cls, bib, name, false);
       EventOutputMask() = mask;
-      if (index >= 0) {
-        JoinTeam(index, cls, bib, leg);
-        if (mask) AnnounceEvent('U', index, 0, 0);
-      }
+      if (index >= 0) JoinTeam(index, cls, bib, leg);
     } else {
       index = AddCompetitor(cls, bib, name, false);
     }
@@ -360,6 +359,7 @@ void EventApplyHooks::Reset() {
   deleteCompetitorByBib = DeleteCompetitorByBib;
   source.clear();
   unapplied = 0;
+  quiet = false;
   // The status bar takes the program's code page; the message comes as UTF-8.
   tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
@@ -422,6 +422,12 @@ int32_t ApplyEventRecord(std::string_view input) {
   int cls = FindClassByCode(r.substr(1, 6));
   if (cls < 1 && kind == 'U') cls = ClassForNewCompetitor(r);
   if (cls < 1) {
+    // A deletion of a class that is not here is done already, as one of a competitor
+    // that is not here: logged, nothing kept to try again.
+    if (kind == 'D') {
+      AppendLog("Poistettavaa sarjaa ei l\xF6ydy:", WithSource(r).c_str());
+      return kNothingChanged;
+    }
     TellUnapplied(r, "Sarjaa ei l\xF6ydy:");
     return kNothingChanged;
   }

@@ -57,6 +57,9 @@ struct EventApplyHooks {
   std::string source;
   // Records not applied since the operator was last told; told again from 0.
   int unapplied = 0;
+  // While kept blocks are tried again: one that still does not fit is counted, not
+  // logged or told again.
+  bool quiet = false;
 
   void Reset();
 };

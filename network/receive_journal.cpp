@@ -148,15 +148,19 @@ bool WriteBlock(JournalState& j, const PendingBlock& b) {
   return ok;
 }
 
-// The block was applied or kept: its answer may go, and a repeat of it waits no more.
+// The block was applied: its answer may go, and a repeat of it waits no more. A block
+// read back from the journal has no signal of its own; a repeat that came meanwhile
+// waits on the one the sender's block was remembered with.
 void Finish(JournalState& j, PendingBlock& b) {
-  if (!b.done) return;
-  b.done->Raise();
+  if (b.done) b.done->Raise();
   if (b.run == 0) return;
   const auto sender = j.senders.find(b.from);
   if (sender == j.senders.end()) return;
   const auto seen = sender->second.byKey.find(Key(b.run, b.sequence));
-  if (seen != sender->second.byKey.end() && seen->second.done == b.done) seen->second.done.reset();
+  if (seen == sender->second.byKey.end() || !seen->second.done) return;
+  if (b.done && seen->second.done != b.done) return;
+  seen->second.done->Raise();
+  seen->second.done.reset();
 }
 
 // Hands on the blocks that waited for the open, in the order they came. Under the lock.
@@ -210,11 +214,40 @@ void JournalBlockApplied(bool applied) {
   if (j.pending.empty()) return;
   PendingBlock b = std::move(j.pending.front());
   j.pending.pop_front();
-  Finish(j, b);
-  if (applied) return;
+  if (applied) {
+    Finish(j, b);
+    return;
+  }
+  // Unanswered: the sender keeps it and sends it again, and its repeat waits on the
+  // same signal until the block is applied.
   LogHeld(b);
-  b.done.reset();
   j.held.push_back(std::move(b));
+}
+
+int RetryHeldBlocks(const std::function<bool(std::string&)>& apply) {
+  JournalState& j = Journal();
+  std::deque<PendingBlock> tried;
+  {
+    std::lock_guard<std::mutex> guard(j.lock);
+    tried.swap(j.held);
+  }
+  int applied = 0;
+  std::deque<PendingBlock> still;
+  for (PendingBlock& b : tried) {
+    std::string body = b.body;
+    if (!apply(body)) {
+      still.push_back(std::move(b));
+      continue;
+    }
+    ++applied;
+    std::lock_guard<std::mutex> guard(j.lock);
+    Finish(j, b);
+  }
+  std::lock_guard<std::mutex> guard(j.lock);
+  // Kept in the order they came, before any held while these were tried.
+  for (PendingBlock& b : j.held) still.push_back(std::move(b));
+  j.held.swap(still);
+  return applied;
 }
 
 size_t HeldBlockCount() {
@@ -268,8 +301,11 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     else
       ApplyReceivedBlock(b.body);
     ++applied;
-    if (EventApply().unapplied == before) return;
     std::lock_guard<std::mutex> guard(j.lock);
+    if (EventApply().unapplied == before) {
+      Finish(j, b);
+      return;
+    }
     j.held.push_back(std::move(b));
   };
   while (stream.Take(&header, &body) == BlockStream::Next::Block) {

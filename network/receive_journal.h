@@ -8,8 +8,9 @@
 //
 // A block that comes before the competition is open waits, unanswered, and is applied
 // once it opens. A block that does not fit the competition (its class or competitor is
-// not here) is kept in the journal as not applied, told, and tried again at the next
-// open; it is answered, so that the sender's later blocks are not held behind it.
+// not here) is kept in the journal as not applied and told; it is not answered, so the
+// sender keeps it and sends it again. Each time it comes again, after a block that did
+// apply, and at the next open it is tried again; once it applies, the answer goes.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ enum class JournalResult {
   Waiting,    // the competition is not open yet: handed on when it opens
 };
 
-// Raised once the block has been applied (or kept as not applicable): its answer may go.
+// Raised once the block has been applied: its answer may go.
 using BlockDone = std::shared_ptr<platform::StopSignal>;
 
 // A received block (any thread) from the workstation at `from`, with the sequence number
@@ -49,9 +50,13 @@ using BlockDone = std::shared_ptr<platform::StopSignal>;
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
                                    const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr);
 // The window thread applied the oldest block handed on; `applied` false when it did not
-// fit the competition: it stays in the journal, is tried again at the next open, and is
+// fit the competition: it stays in the journal unanswered, is tried again, and is
 // counted in HeldBlockCount().
 void JournalBlockApplied(bool applied = true);
+// The window thread tries the blocks kept as not fitting again, oldest first, with
+// `apply` (true: it fitted now). Each that fits is answered and kept no more; the
+// number that fitted.
+int RetryHeldBlocks(const std::function<bool(std::string&)>& apply);
 // Blocks kept because they did not fit the competition.
 size_t HeldBlockCount();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
@@ -259,6 +260,7 @@ TEST_F(ShootingTest, TheTableEntersAndCorrectsMisses) {
   CompetitorAt(b).finishTime = kSix + 200000;
   std::vector<AnnouncedEvent> announced;
   EventOutputMask() = OutputSlotBit(5);
+  TakeAllAsKnown();
   EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back(e); };
   platform::ScriptDialog("AMMUNTA", [&](Hwnd d) {
     EXPECT_EQ(platform::GetDlgItem(d, kClassGridFirst + 3), Hwnd{0});
@@ -274,6 +276,7 @@ TEST_F(ShootingTest, TheTableEntersAndCorrectsMisses) {
     EXPECT_EQ(platform::GetDlgItemText(d, kShootPlaceLabel), "  2.5");
     Click(d, kShootMiss1 + 1);  // 2 misses for the first row, then on to the next
     EXPECT_EQ(SelectedRow(d), 1);
+    FindChanges();  // the main window sweeps whenever a message reaches it
     Click(d, kShootZero);
     Key(platform::VK_RIGHT);
     EXPECT_EQ(platform::GetDlgItemText(d, kShootPlaceLabel), "  3.0");
@@ -294,10 +297,20 @@ TEST_F(ShootingTest, TheTableEntersAndCorrectsMisses) {
   EXPECT_EQ(Misses(c, 3.0f), 1);
   EXPECT_EQ(Misses(a, 3.0f), -1);
   EXPECT_EQ(CompetitorAt(b).totalTime, 200000) << "recomputed: a finished competitor";
+  FindChanges();  // as the main window does once the window is closed
+  // Misses go out as shooting records in hundredths; the ones taken away without a count.
   ASSERT_EQ(announced.size(), 4u);
-  EXPECT_EQ(announced[0].kind, 'B');
+  for (const AnnouncedEvent& e : announced) EXPECT_EQ(e.kind, 'B');
+  EXPECT_EQ(announced[0].index, a);
   EXPECT_EQ(announced[0].value, 200);
-  EXPECT_EQ(announced[3].value, -100);
+  EXPECT_EQ(announced[1].index, a);
+  EXPECT_LT(announced[1].value, 0);
+  EXPECT_DOUBLE_EQ(announced[1].distance, 2.5);
+  EXPECT_EQ(announced[2].index, b);
+  EXPECT_EQ(announced[2].value, 0);
+  EXPECT_EQ(announced[3].index, c);
+  EXPECT_EQ(announced[3].value, 100);
+  EXPECT_DOUBLE_EQ(announced[3].distance, 3.0);
   EXPECT_TRUE(ShootingWindowState().classSelection[1]);
 }
 

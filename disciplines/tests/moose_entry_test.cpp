@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "disciplines/dialog_templates.h"
@@ -189,6 +190,7 @@ TEST_F(MooseEntryTest, EstimatesAndShootingOfANormalRaceScoreAtOnce) {
   CompetitorAt(0).firControl = 5;
   std::vector<AnnouncedEvent> announced;
   EventOutputMask() = OutputSlotBit(5);
+  TakeAllAsKnown();
   EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back(e); };
   platform::ScriptDialog("HIRVET", [&](Hwnd d) {
     EXPECT_EQ(Focused(), kMooseBib);
@@ -229,12 +231,20 @@ TEST_F(MooseEntryTest, EstimatesAndShootingOfANormalRaceScoreAtOnce) {
   EXPECT_EQ(c.firShooting, 8);
   EXPECT_FLOAT_EQ(c.points, 618);
   EXPECT_FALSE(MooseEntryState().showEstimateErrors);
-  ASSERT_EQ(announced.size(), 2u);
-  EXPECT_EQ(announced[0].kind, 'J');
-  EXPECT_EQ(announced[0].value, 0);
-  EXPECT_NE(announced[0].record.find("E"), std::string::npos);
-  EXPECT_EQ(announced[1].kind, 'J');
-  EXPECT_DOUBLE_EQ(announced[1].distance, 2.0);
+  FindChanges();  // as the main window does once the window is closed
+  // One record of the first control carries the place, both estimates and the shooting;
+  // the points go in the points record.
+  std::vector<AnnouncedEvent> controls;
+  std::string points;
+  for (const AnnouncedEvent& e : announced) {
+    if (e.kind == 'J') controls.push_back(e);
+    if (e.kind == 'U' && e.index == 0 && e.value == 3) points = e.record;
+  }
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(controls[0].index, 0);
+  EXPECT_EQ(controls[0].value, 0);
+  EXPECT_NE(controls[0].record.find("0M,  5,  120,  150,    8,"), std::string::npos) << controls[0].record;
+  EXPECT_NE(points.find(" 618.000;"), std::string::npos) << points;
 }
 
 TEST_F(MooseEntryTest, DoubleRaceAndWalkLayOutTheirFields) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/event_data.h"
 #include "disciplines/team_results.h"
 #include "network/event_output.h"
@@ -93,6 +94,7 @@ TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
 TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
   Event().changedBitmap.ClearAll();
   EventOutputMask() = 0x80;
+  TakeAllAsKnown();
   platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
     Type(d, kTeamSize, "3");
     Click(d, kClassBoxBase + source);
@@ -101,6 +103,7 @@ TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
     Click(d, kTeamDone);
   });
   OpenTeamCompetitionsDialog(0);
+  FindChanges();  // as the main window does once the window is closed
   EventOutputMask() = 0;
   EXPECT_EQ(TeamRecords().size(), 2u);
   EXPECT_EQ(CountChangedCompetitors(), 0) << "a formed team or member was not sent";

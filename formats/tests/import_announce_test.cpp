@@ -11,6 +11,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/xml_records.h"
 #include "formats/csv_import.h"
@@ -86,6 +87,8 @@ class ImportAnnounceTest : public testing::ResultsTest {
   std::vector<std::string> ImportAtA(const std::string& rows, const std::string& statistics, int expected) {
     const std::string path = dir_.File("ilmot.csv");
     std::ofstream(path, std::ios::binary) << rows;
+    // Both workstations have the starting competition.
+    TakeAllAsKnown();
     // A's only send peer is a socket of this test; the blocks A posts go out as its main
     // window sends them.
     testing::SocketPair pair;
@@ -104,6 +107,8 @@ class ImportAnnounceTest : public testing::ResultsTest {
     EventOutputMask() |= kNetworkOutputBit;
     platform::ScriptMessageBox(statistics, "Tilastot", platform::IDOK);
     EXPECT_EQ(ImportCsvFile(0, path, -1), expected);
+    // As the main window does after every command.
+    FindChanges();
     platform::PumpMessages();
     std::vector<std::string> blocks;
     for (std::string body; ReceiveMsgBlock(pair.server, &body, {}, nullptr, 300) == 0;) blocks.push_back(body);

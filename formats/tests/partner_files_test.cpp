@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -120,12 +121,14 @@ TEST_F(PartnerFilesTest, AnIdentifierLineWithABadBibOrTagIsRefusedAndLogged) {
                                            "5;77;8X\r\n"
                                            "5;ABC123;99\r\n";
   EventOutputMask() = 0x80;
+  TakeAllAsKnown();
   std::vector<std::pair<char, int>> announced;
   EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back({e.kind, e.index}); };
   ScriptMessageBox("Luettu rivej\xe4 6, lis\xe4tty 0, muutettu 1 kilpailijaa\nHyl\xe4tty 4 rivi\xe4 (katso tikora.log)"
                    "\nOtsikkorivi ohitettu",
                    "Tilastot", IDOK);
   EXPECT_EQ(ReadHegoIdentifierFile(0, path), 6);
+  FindChanges();  // as the main window does after every command
   EventOutput().Reset();
   EXPECT_EQ(CompetitorAt(zero).tag, TagId{});
   char tag[17];

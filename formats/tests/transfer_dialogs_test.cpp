@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -134,11 +135,13 @@ TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
   const uint16_t before = Event().changeCounter.Value();
   std::vector<std::pair<char, int>> announced;
   EventOutputMask() = 0x80;
+  TakeAllAsKnown();
   EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back({e.kind, e.index}); };
   EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+  FindChanges();  // as the main window does after every command
   EventOutput().Reset();
-  // Each changed club is told, last listed first.
-  EXPECT_EQ(announced, (std::vector<std::pair<char, int>>{{'U', 2}, {'U', 0}}));
+  // Each changed club is told once, as its club record.
+  EXPECT_EQ(announced, (std::vector<std::pair<char, int>>{{'U', 0}, {'U', 2}}));
   EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 19), "Vuokatin Urheilijat");
   EXPECT_EQ(std::string(CompetitorAt(1).club.data(), 4), "Kiri");
   EXPECT_EQ(std::string(CompetitorAt(2).club.data(), 19), "Vuokatin Urheilijat");

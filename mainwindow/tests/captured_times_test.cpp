@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/found_changes.h"
 #include "mainwindow/captured_times.h"
+#include "network/event_output.h"
 #include "services/history_window.h"
 #include "mainwindow/tests/fixture_competition.h"
 
@@ -105,6 +107,31 @@ TEST_F(CapturedTimesTest, TakingASplitBackRemovesItAndRequeuesTheTime) {
   const std::vector<std::string> lines = Rows(HistoryWindow().window.load(), kHistoryList);
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("(-)"), std::string::npos);
+}
+
+// The split taken back goes to the other workstations as its record without a time,
+// which takes it away there; the main window finds it after the window's command.
+TEST_F(CapturedTimesTest, ASplitTakenBackIsTakenAwayAtTheOtherWorkstations) {
+  TakeAllAsKnown();
+  std::vector<AnnouncedEvent> sent;
+  EventOutputMask() = OutputSlotBit(5);
+  EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
+  Window([](Hwnd d) {
+    CheckDlgButton(d, kTimesFinishes, BST_UNCHECKED);
+    CheckDlgButton(d, kTimesSplits, BST_CHECKED);
+    ByBib(d, 11, 11);
+    ASSERT_EQ(Rows(d, kTimesList).size(), 1u);
+    UserToggleItem(GetDlgItem(d, kTimesList), 0);
+    UserClick(GetDlgItem(d, kTimesTakeBack));
+  });
+  EventOutput().Reset();
+  std::vector<AnnouncedEvent> splits;
+  for (const AnnouncedEvent& e : sent)
+    if (e.kind == 'V') splits.push_back(e);
+  ASSERT_EQ(splits.size(), 1u);
+  EXPECT_EQ(splits[0].index, 0);
+  EXPECT_EQ(splits[0].value, 0);
+  EXPECT_DOUBLE_EQ(splits[0].distance, 2.5);
 }
 
 // With the class at whole seconds the rows read "9.55.00": taken back, such a row must give

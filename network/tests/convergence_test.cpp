@@ -15,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <regex>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -43,15 +44,18 @@
 #include "network/message_block.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
+#include "mainwindow/main_menu.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
 #include "network/xml_transfer.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/tests/window_test_support.h"
@@ -87,6 +91,11 @@ class PeerEnd {
     if (thread_.joinable()) thread_.join();
     return bodies_;
   }
+  // How many have come so far.
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return bodies_.size();
+  }
 
  private:
   void Read() {
@@ -103,12 +112,14 @@ class PeerEnd {
           const std::string ack = FormatBlockAck(header);
           if (write(fd_, ack.data(), ack.size()) != static_cast<ssize_t>(ack.size())) return;
         }
+        std::lock_guard<std::mutex> lock(lock_);
         bodies_.push_back(std::move(body));
       }
     }
   }
 
   int fd_;
+  std::mutex lock_;
   std::vector<std::string> bodies_;
   std::thread thread_;
 };
@@ -714,45 +725,294 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
+// Every competitor's record byte for byte, in hex, by its class code, bib and leg; the
+// placing, the team number and the handle of the split list, which each workstation
+// works out or hands out for itself, blanked (the splits are compared in Describe).
+std::string RecordBytes() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor c = CompetitorAt(i);
+    c.rank = 0;
+    c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
+    c.pointList = kNoNode;
+    uint8_t bytes[sizeof(Competitor)];
+    std::memcpy(bytes, &c, sizeof bytes);
+    char key[32];
+    snprintf(key, sizeof key, "%s|%05d|%d|", Code(c.classIndex).c_str(), c.bib, c.leg);
+    std::string row = key;
+    for (size_t k = 0; k < sizeof bytes; ++k) {
+      char hex[3];
+      snprintf(hex, sizeof hex, "%02x", bytes[k]);
+      row += hex;
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+// The main menu's command ids, every level.
+void MenuIds(const std::vector<platform::MenuTemplateItem>& items, std::set<int>* ids) {
+  for (const platform::MenuTemplateItem& item : items) {
+    if (item.id) ids->insert(item.id);
+    MenuIds(item.children, ids);
+  }
+}
+
+// A seeded run draws from the commands of the main menu that change data and from the
+// times devices give, with A and B killed and started again at random points. A
+// restarted from its interim save goes on sending on its connection; B killed loses
+// all it had not saved and comes back with its journal, and the blocks whose answers
+// it had not sent come again and are applied once. At the end B's saved records and
+// comments file equal A's.
 TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
-  std::string a, b;
-  RunAtA(
-      [&] {
-        std::mt19937 random(4242);
-        for (int step = 0; step < 300; ++step) {
-          const int count = Event().CompetitorCount();
-          const int i = static_cast<int>(random() % static_cast<unsigned>(count));
-          const Competitor& c = CompetitorAt(i);
-          if (c.classIndex < 1) continue;
-          switch (random() % 7) {
-            case 0: SetFinishTimeConfirmed(i, c.startTime + 100000 + static_cast<int>(random() % 90000), false, false); break;
-            case 1:
-              // A start of its own, as the peer stores an announced start.
-              CompetitorAt(i).flags |= kFlagOwnStartTime;
-              SetStartTime(i, 3600000 + static_cast<int>(random() % 60000), false, true, false);
-              break;
-            case 2: AddCompetitor(1, 300 + step, "Lis\xe4tty " + std::to_string(step), false); break;
-            case 3:
-              if (c.leg == 0 && c.classIndex != relay_) DeleteCompetitor(i, true, true);
-              break;
-            case 4:
-              FillField(CompetitorAt(i).name.data(), 32, "Nimi " + std::to_string(step));
-              AnnounceEvent('U', i, 0, 0);
-              break;
-            case 5:
-              CompetitorAt(i).flags ^= kFlagDidNotFinish;
-              AnnounceEvent('P', i, 0, 0);
-              break;
-            default:
-              CompetitorAt(i).penalty = static_cast<int32_t>(random() % 10000);
-              RecomputeCompetitor(i);
-              AnnounceEvent('H', i, CompetitorAt(i).penalty, 0);
-              break;
-          }
-        }
-      },
-      &a, &b);
-  EXPECT_EQ(a, b) << FirstDifference(a, b);
+  constexpr int kSteps = 160;
+  const int h21 = 1, n20 = 2;
+  std::mt19937 random(4242);
+  auto draw = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // A competitor of an individual class, at random; -1 when there is none.
+  auto someone = [&]() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const int i = draw(Event().CompetitorCount());
+      const Competitor& c = CompetitorAt(i);
+      if (c.classIndex >= 1 && c.leg == 0 && ClassAt(c.classIndex).legs <= 1 && ClassKindOf(ClassAt(c.classIndex)) != kKindAuxiliary)
+        return i;
+    }
+    return -1;
+  };
+  int step = 0;
+  struct Command {
+    int id;  // the main menu's command; 0: a device's time
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Command> commands = {
+      {0, "finish from a device",
+       [&] {
+         if (const int i = someone(); i >= 0)
+           SetFinishTimeConfirmed(i, CompetitorAt(i).startTime + 100000 + draw(90000), false, false);
+       }},
+      {0, "start from a device",
+       [&] {
+         if (const int i = someone(); i >= 0) SetStartTimeConfirmed(i, 3600000 + draw(60000) * 10, false, false);
+       }},
+      {0, "split from a device",
+       [&] {
+         if (const int i = someone(); i >= 0)
+           SetPointNode(true, i, 2.5f * static_cast<float>(1 + draw(3)), static_cast<uint32_t>(3600000 + 50000 + draw(40000)), 'V');
+       }},
+      {0, "split taken back",
+       [&] {
+         if (const int i = someone(); i >= 0) RemovePointNodes(true, i, 5.0f, 'V');
+       }},
+      {1035, "new competitor registered", [&] { AddCompetitor(h21, 300 + step, "Lis\xe4tty " + std::to_string(step), false); }},
+      {1035, "competitor deleted",
+       [&] {
+         if (const int i = someone(); i >= 0) DeleteCompetitor(i, true, true);
+       }},
+      {1035, "name corrected",
+       [&] {
+         if (const int i = someone(); i >= 0) FillField(CompetitorAt(i).name.data(), 32, "Nimi " + std::to_string(step));
+       }},
+      {40044, "penalty entered",
+       [&] {
+         if (const int i = someone(); i >= 0) {
+           CompetitorAt(i).penalty = draw(10000);
+           RecomputeCompetitor(i);
+         }
+       }},
+      {1035, "did not finish",
+       [&] {
+         if (const int i = someone(); i >= 0) CompetitorAt(i).flags ^= kFlagDidNotFinish;
+       }},
+      {40088, "comment of a competitor",
+       [&] {
+         if (const int i = someone(); i >= 0) WriteComment(i, "Huomio " + std::to_string(step));
+       }},
+      {40088, "comment of a class", [&] { WriteComment(-n20, "Latu " + std::to_string(step) + "\r\nToinen rivi"); }},
+      {1050, "empty classes moved last",
+       [&] { ClassWindow([&](platform::Hwnd dialog) { platform::UserClick(platform::GetDlgItem(dialog, kClassEmptiesLast)); }); }},
+      {40056, "start shift",
+       [&] {
+         std::vector<uint8_t> classes(static_cast<size_t>(Event().MaxClasses()), 0);
+         classes[static_cast<size_t>(n20)] = 1;
+         ShiftStartTimes(classes, 100 * (1 + draw(60)));
+       }},
+      {1088, "relay team registered in its window",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         RelayTeams().Reset();
+         platform::ScriptDialog("VIESTIT", [&](platform::Hwnd d) {
+           platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Seura " + std::to_string(step));
+           platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Joukkue " + std::to_string(step));
+           platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
+           platform::UserClick(platform::GetDlgItem(d, kTeamDone));
+         });
+         OpenRelayTeams(main_);
+       }},
+      {1050, "new class in the class window",
+       [&] {
+         if (Event().ClassCount() >= Event().MaxClasses() - 2) return;
+         const std::string code = "K" + std::to_string(step);
+         ClassWindow([&](platform::Hwnd dialog) {
+           platform::ScriptDialog("SARJA", [code](platform::Hwnd sheet) {
+             EXPECT_TRUE(platform::PropSheetSetCurSel(sheet, 0));
+             const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kCode), code);
+             platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClassName), "Sarja " + code);
+             EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+           });
+           platform::UserClick(platform::GetDlgItem(dialog, kClassNew));
+         });
+       }},
+      {1093, "class drawn again in the draw window", [&] { DrawN20(); }},
+      {1081, "spreadsheet import",
+       [&] {
+         const std::string path = Path("lisaa.csv");
+         FILE* f = fopen(path.c_str(), "wb");
+         fprintf(f, "H21;%d;Tuotu %d;Tuontiseura\r\nN20;%d;Tuotu Nainen %d;Tuontiseura\r\n", 500 + step, step,
+                 600 + step, step);
+         fclose(f);
+         TransferColumnsData& t = TransferColumns();
+         const int codes[] = {'b', 'a', 'c', 'f'};
+         for (size_t k = 0; k < 4; ++k) {
+           t.codes[k] = codes[k];
+           t.kinds[k] = ' ';
+         }
+         t.delimiter = ';';
+         t.addMissingClass = 1;
+         t.key = 'a';
+         t.addIfNotFound = 1;
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         ImportCsvFile(main_, path, -1);
+       }},
+  };
+  std::set<int> menu;
+  MenuIds(MainMenuTemplate().items, &menu);
+  for (const Command& c : commands)
+    if (c.id) EXPECT_TRUE(menu.count(c.id)) << c.name << ": " << c.id << " is not a command of the main menu";
+
+  Fixture();
+  platform::SetWindowText(CommentFile().mainWindow, Path("a.dat"));
+  ClassListView().Reset();
+  ClassMaintenance().Reset();
+  ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
+  TakeAllAsKnown();
+  std::unique_ptr<PeerEnd> peer = ConnectB();
+  // A's end closed whenever the test ends, so that B's end stops reading.
+  struct CloseA {
+    ~CloseA() { CloseSendPeer(0); }
+  } closeA;
+  // Everything A sent has reached B's end.
+  auto delivered = [&] {
+    testing::PumpUntil([] { return platform::PendingMessages() == 0; });
+    EXPECT_TRUE(testing::PumpUntil([] {
+      SendPeer& p = Network().sendPeers[0];
+      std::lock_guard<std::mutex> lock(p.outboxLock);
+      return p.outbox.empty();
+    })) << "blocks were still waiting for B";
+    return peer->Count();
+  };
+  // B's life: after how many blocks it was killed and started again, and saved.
+  std::vector<std::pair<size_t, char>> atB;
+  int restartsOfA = 0;
+  for (step = 0; step < kSteps; ++step) {
+    const int what = draw(20);
+    if (what == 0) {
+      // A killed after its interim save and started again on it.
+      ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
+      delivered();
+      ClearCompetition();
+      ClassListView().Reset();
+      ClassMaintenance().Reset();
+      ASSERT_GE(OpenCompetitionFile(Path("a.dat")), 0);
+      ++restartsOfA;
+      continue;
+    }
+    if (what == 1 || what == 2) {
+      atB.push_back({delivered(), what == 1 ? 'K' : 'S'});
+      continue;
+    }
+    const Command& c = commands[static_cast<size_t>(draw(static_cast<int>(commands.size())))];
+    SCOPED_TRACE(std::string(c.name) + " at step " + std::to_string(step));
+    c.run();
+    // As the window thread does after every command, closed dialog and applied time.
+    FindChanges();
+    ASSERT_TRUE(platform::UnusedScripts().empty()) << "a dialog or box of the command did not come";
+  }
+  EXPECT_GT(restartsOfA, 0);
+  EXPECT_GT(std::count_if(atB.begin(), atB.end(), [](const auto& e) { return e.second == 'K'; }), 0);
+  delivered();
+  CloseSendPeer(0);
+  SendPeer& p = Network().sendPeers[0];
+  p.address = 0;
+  p.blocksSent = -1;
+  p.outbox.clear();
+  p.dropped = false;
+  const std::vector<std::string> blocks = peer->Bodies();
+  EventOutputMask() = 0;
+  ASSERT_GE(SaveCompetitionFile(Path("a.dat")), 0);
+
+  // B from the starting file, receiving as its listener does: each block journalled,
+  // applied and answered in turn.
+  const std::string b = Path("b.dat");
+  Open(Path("alku.dat"));
+  ASSERT_GE(SaveCompetitionFile(b), 0);
+  ResetJournal();
+  JournalCompetitionOpened(b);
+  platform::SetWindowText(CommentFile().mainWindow, b);
+  const uint32_t fromA = testing::LoopbackAddress(1);
+  constexpr uint32_t kRunOfA = 0x4242;
+  uint32_t connection = 1;
+  size_t applied = 0;
+  auto receive = [&](size_t k) {
+    std::string body = blocks[k];
+    const JournalResult r = JournalReceivedBlock(body, fromA, static_cast<int>(k + 1), connection, [] {}, kRunOfA);
+    if (r == JournalResult::Repeated) return;
+    const int before = EventApply().unapplied;
+    ApplyReceivedBlock(body);
+    JournalBlockApplied(EventApply().unapplied == before);
+    ++applied;
+  };
+  size_t next = 0;
+  for (const auto& [upTo, event] : atB) {
+    for (; next < upTo && next < blocks.size(); ++next) receive(next);
+    if (event == 'S') {
+      ASSERT_GE(SaveCompetitionFile(b), 0);
+      JournalCompetitionSaved(b);
+      continue;
+    }
+    // Killed: nothing of memory; started again on its file and journal. The answers of
+    // the last blocks never reached A, which sends them again on its new connection.
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(b), 0);
+    JournalCompetitionOpened(b);
+    ++connection;
+    for (size_t k = next >= 3 ? next - 3 : 0; k < next; ++k) receive(k);
+  }
+  for (; next < blocks.size(); ++next) receive(next);
+  EXPECT_EQ(HeldBlockCount(), 0u) << "a block did not fit at B";
+  ASSERT_GE(SaveCompetitionFile(b), 0);
+  JournalCompetitionSaved(b);
+  ResetJournal();
+
+  Open(Path("a.dat"));
+  const std::string atA = Describe() + DescribeComments(Path("a.txt"));
+  const std::string bytesA = RecordBytes();
+  Open(b);
+  const std::string atBEnd = Describe() + DescribeComments(Path("b.txt"));
+  EXPECT_EQ(atA, atBEnd) << FirstDifference(atA, atBEnd);
+  const std::string bytesB = RecordBytes();
+  EXPECT_EQ(bytesA, bytesB) << FirstDifference(bytesA, bytesB);
+  // The comments files byte for byte.
+  std::string commentsA, commentsB;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("a.txt"), &commentsA));
+  ASSERT_TRUE(platform::ReadWholeFile(Path("b.txt"), &commentsB));
+  EXPECT_EQ(commentsA, commentsB);
 }
 
 }  // namespace

@@ -315,6 +315,13 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
   EXPECT_EQ(ApplyEventRecord("DH21   ****"), MakeEventResult(kChangeDeleted, 1));
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_TRUE(platform::UnusedScripts().empty());
+  // Deleting what is gone here already is done: nothing is left unapplied to keep and
+  // try again, whether the class or only the competitor is missing.
+  for (const char* gone : {"DXX9   ****", "DXX9   0005", "DH21   0097"}) {
+    const int before = EventApply().unapplied;
+    ApplyEventRecord(gone);
+    EXPECT_EQ(EventApply().unapplied, before) << gone;
+  }
 
   Fresh();
   // 'J' with x 2 carries 'S' and the receiver takes the shooting only.

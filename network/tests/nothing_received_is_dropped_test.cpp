@@ -1,10 +1,13 @@
 // Nothing a peer sends is dropped: a block is applied only once the competition is open
 // and answered only once it is applied and on the disk; one that does not fit the
-// competition is kept and told; a sender's blocks carry the run of the program they come
-// from, so a new block is never taken for one sent again; the outbox follows the
-// competition file through a save under another name, the rescue and the interim save;
-// a peer the operator closes or removes is not tried again.
+// competition is kept and told, and answered only once it applies; a sender's blocks
+// carry the run of the program they come from, so a new block is never taken for one
+// sent again; the outbox follows the competition file through a save under another
+// name, the rescue and the interim save; a peer the operator closes or removes is not
+// tried again.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -160,37 +163,100 @@ TEST_F(NothingReceivedIsDroppedTest, ABlockSentAgainWhileTheFirstWaitsIsAppliedO
 // A block for a class this workstation lacks is answered (the sender's later blocks are
 // not held behind it) but kept: told in the log and the status bar, in the journal over
 // a save, and applied at an open that has its class.
+// A block that does not fit is kept and told, and never answered until it applies: the
+// sender keeps it and sends it again. Blocks of other senders go on meanwhile; the
+// block sent again once it fits is applied then, once, and answered.
 TEST_F(NothingReceivedIsDroppedTest, ABlockThatDoesNotFitIsKeptToldAndAppliedWhenItFits) {
+  Services().competitionOpened(competition_);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  // The sender gives up waiting: it closes its side and reads what came before the close.
+  auto answerBeforeClose = [](platform::SocketHandle s) {
+    shutdown(s, SHUT_WR);
+    const std::string got = ReceiveRaw(s, 12);
+    platform::CloseSocket(s);
+    return got;
+  };
+  const platform::SocketHandle a = ConnectToListener();
+  SendRaw(a, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 1; }));
+  EXPECT_EQ(answerBeforeClose(a), "") << "a block not applied was answered: its sender would forget it";
+  const std::string log = ReadFile(WorkFilePath("Tikora.log"));
+  EXPECT_NE(log.find("ei sovi kilpailuun"), std::string::npos) << log;
+  EXPECT_NE(log.find("LX9"), std::string::npos) << log;
+
+  // Sent again on the sender's next connection while it still does not fit: tried, kept,
+  // unanswered. Another workstation's block applies and is answered meanwhile.
+  const platform::SocketHandle b = ConnectToListener();
+  SendRaw(b, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  int error = 0;
+  const platform::SocketHandle other =
+      platform::ConnectTcp(LoopbackAddress(), Network().listener.port, 5000, &error, LoopbackAddress(3));
+  ASSERT_NE(other, platform::kNoSocket) << error;
+  SendRaw(other, Block(Record("H21", 4, 3700004), 1, 0x7777));
+  ASSERT_TRUE(PumpUntil([&] { return FinishOf(4) == 3700004; }));
+  EXPECT_EQ(ReceiveRaw(other, 12), "0012 00001OK");
+  EXPECT_EQ(answerBeforeClose(b), "");
+  platform::CloseSocket(other);
+  EXPECT_EQ(HeldBlockCount(), 1u);
+
+  // Saved: the block that fitted is in the file, the one that did not stays journalled.
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  std::string journal = ReadFile(JournalPath(competition_));
+  EXPECT_NE(journal.find(Record("LX9", 1, 3700009)), std::string::npos);
+  EXPECT_EQ(journal.find(Record("H21", 4, 3700004)), std::string::npos);
+
+  // The class is made here (as a class record from a peer would make it); the block
+  // sent again now applies and is answered.
+  const int cls = CreateClass(1, "LX9", 0);
+  ASSERT_GT(cls, 0);
+  const int guest = AddCompetitor(cls, 1, "Vieras", false);
+  const platform::SocketHandle c = ConnectToListener();
+  SendRaw(c, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 0; }));
+  EXPECT_EQ(ReceiveRaw(c, 12), "0012 00003OK");
+  platform::CloseSocket(c);
+  EXPECT_EQ(CompetitorAt(guest).finishTime, 3700009);
+
+  // Once: sent yet again after the time was corrected here, it is answered, not applied.
+  CompetitorAt(guest).finishTime = 3700555;
+  const platform::SocketHandle d = ConnectToListener();
+  SendRaw(d, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  EXPECT_EQ(ReceiveRaw(d, 12), "0012 00003OK");
+  platform::CloseSocket(d);
+  EXPECT_EQ(CompetitorAt(guest).finishTime, 3700555) << "the kept block was applied twice";
+
+  // Saved and started again: nothing is kept, nothing applied again.
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  journal = ReadFile(JournalPath(competition_));
+  EXPECT_EQ(journal.find(Record("LX9", 1, 3700009)), std::string::npos);
+  Restart();
+  EXPECT_EQ(HeldBlockCount(), 0u);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(FindClassByCode("LX9"), 1)).finishTime, 3700555);
+}
+
+// A block kept as not fitting is applied at the next open once it fits, and a sender
+// waiting for its answer gets it then.
+TEST_F(NothingReceivedIsDroppedTest, AKeptBlockThatFitsAtTheNextOpenIsAppliedAndAnswered) {
   Services().competitionOpened(competition_);
   ASSERT_EQ(StartReceiving(main_), 0);
   const platform::SocketHandle a = ConnectToListener();
   SendRaw(a, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
   ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 1; }));
-  EXPECT_EQ(ReceiveRaw(a, 12), "0012 00003OK");
-  SendRaw(a, Block(Record("H21", 4, 3700004), 4, 0x5eed));
-  ASSERT_TRUE(PumpUntil([&] { return FinishOf(4) == 3700004; }));
-  EXPECT_EQ(ReceiveRaw(a, 12), "0012 00004OK");
-  platform::CloseSocket(a);
-  const std::string log = ReadFile(WorkFilePath("Tikora.log"));
-  EXPECT_NE(log.find("ei sovi kilpailuun"), std::string::npos) << log;
-  EXPECT_NE(log.find("LX9"), std::string::npos) << log;
-
-  // Saved: the block that fitted is in the file, the one that did not stays journalled.
-  ASSERT_GE(SaveCompetitionFile(competition_), 0);
-  Services().competitionSaved(competition_);
-  const std::string journal = ReadFile(JournalPath(competition_));
-  EXPECT_NE(journal.find(Record("LX9", 1, 3700009)), std::string::npos);
-  EXPECT_EQ(journal.find(Record("H21", 4, 3700004)), std::string::npos);
-
-  // The class is made (as a class record from the sender would) and the file opened
-  // again: the kept block applies.
+  // The class comes with a file read in its place (the file saved with it, opened
+  // again): the journal's kept block applies at the open and the sender hears of it.
   const int cls = CreateClass(1, "LX9", 0);
   ASSERT_GT(cls, 0);
   AddCompetitor(cls, 1, "Vieras", false);
   ASSERT_GE(SaveCompetitionFile(competition_), 0);
-  Restart();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(competition_), 0);
+  Services().competitionOpened(competition_);
   EXPECT_EQ(HeldBlockCount(), 0u);
   EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(FindClassByCode("LX9"), 1)).finishTime, 3700009);
+  EXPECT_EQ(ReceiveRaw(a, 12), "0012 00003OK");
+  platform::CloseSocket(a);
 }
 
 TEST(RunMarkTest, TheRunRidesBehindTheTextWhereAStringReaderDoesNotLook) {
