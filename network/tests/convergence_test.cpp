@@ -848,7 +848,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
            platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Seura " + std::to_string(step));
            platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Joukkue " + std::to_string(step));
            platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
-           platform::ScriptMessageBox("L\xe4het\xe4nk\xf6 muille koneille ?", "Varmistus", platform::IDYES);
            platform::UserClick(platform::GetDlgItem(d, kTeamDone));
          });
          OpenRelayTeams(main_);
