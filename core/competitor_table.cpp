@@ -124,7 +124,6 @@ int DeleteCompetitor(int index, bool silent, bool /*announce*/, const OperatorQu
   }
   std::lock_guard<std::recursive_mutex> lock(e.dataLock);
   const int cls = victim.classIndex;
-  const int bib = victim.bib;
   if (cls > 0 && ValidClass(cls) && ClassAt(cls).athletes > 0) --ClassAt(cls).athletes;
   ReleasePointList(true, index);
   if (ValidClass(cls) && ClassKindOf(ClassAt(cls)) == kKindTeamResult && victim.teamWord > 7)

@@ -167,7 +167,6 @@ void SaveLeg(Hwnd dialog) {
   const int bib = std::atoi(GetDlgItemText(dialog, kDataLegBib).substr(0, 5).c_str());
   if (bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
     Competitor& c = CompetitorAt(runnerLeg);
-    const int old = c.bib;
     c.bib = static_cast<int16_t>(bib);
     Changed(runnerLeg);
   }
@@ -410,7 +409,6 @@ void NewBib(Hwnd dialog) {
   const int teamRecord = members[0];
   Competitor& t = CompetitorAt(teamRecord);
   if (t.bib != bib) {
-    const int old = t.bib;
     t.bib = static_cast<int16_t>(bib);
     Changed(teamRecord);
   }

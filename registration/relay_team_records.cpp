@@ -421,7 +421,6 @@ int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int s
     Competitor& c = CompetitorAt(index);
     const int legClass = std::min<int>(legClasses[static_cast<size_t>(k)], ClassCount());
     if (c.classIndex == legClass) continue;
-    const int former = c.classIndex;
     c.classIndex = static_cast<int16_t>(legClass);
     MarkCompetitorChanged(index);
     ++moved;

@@ -235,7 +235,7 @@ void Init(Hwnd dialog) {
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
-void Close(Hwnd dialog, bool done) {
+void Close(Hwnd dialog, bool /*done*/) {
   FisSemiState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
   CloseHeatDialog(dialog);
 }
