@@ -312,13 +312,23 @@ TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRel
   // The third punch listed (the stray one) is changed and the change confirmed.
   ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchOrdinal, "3"));
   ASSERT_TRUE(program_.FillControl(dialog, "EMITPURKU", kPunchEdit, "00:35:50  [34]"));
-  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchChange));
-  // The change enables the confirming button; the click waits for it to show so.
-  program_.WaitUntilPainted(dialog);
-  for (int i = 0; i < 10; ++i) PollPause();
-  ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchConfirm));
-  program_.WaitUntilPainted(dialog);
-  for (int i = 0; i < 10; ++i) PollPause();
+  // "&Muuta" is enabled by the typed text once the dialog has taken it, and the change
+  // enables "&Vahvista muutokset": each click is given until the dialog shows it was
+  // taken (its picture changes; a click on a button not yet enabled changes nothing).
+  const auto clickUntilShown = [&](int id) {
+    program_.WaitUntilPainted(dialog);
+    const Image before = program_.ShotOf(dialog);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!program_.ClickControl(dialog, "EMITPURKU", id)) return false;
+      if (program_.WaitUntil([&] { return program_.ShotOf(dialog).rgb != before.rgb; }, 300)) {
+        program_.WaitUntilPainted(dialog);
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(clickUntilShown(kPunchChange)) << "the punch change was not taken";
+  ASSERT_TRUE(clickUntilShown(kPunchConfirm)) << "the confirmation was not taken";
   Shoot(dialog, "punch_edit_confirmed");
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchRelayLegs));
   Shoot(dialog, "relay_legs_marked");
