@@ -235,7 +235,7 @@ void Init(Hwnd dialog) {
                [dialog](int cls) { ChooseClass(dialog, cls); });
 }
 
-void Close(Hwnd dialog, bool /*done*/) {
+void Close(Hwnd dialog) {
   FisSemiState().keepBibs = IsDlgButtonChecked(dialog, kKeepBibs) == BST_CHECKED;
   CloseHeatDialog(dialog);
 }
@@ -258,7 +258,7 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
     return 1;
   }
   if (message == WM_CLOSE) {
-    Close(dialog, false);
+    Close(dialog);
     return 1;
   }
   if (message == WM_VKEYTOITEM) {
@@ -292,8 +292,8 @@ LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       break;
     case kQuarterResults: QuarterResults(dialog); break;
     case kStartLists: SemiStartLists(dialog); break;
-    case kDone: Close(dialog, true); break;
-    case IDCANCEL: Close(dialog, false); break;
+    case kDone: Close(dialog); break;
+    case IDCANCEL: Close(dialog); break;
     default: return 0;
   }
   return 1;
