@@ -151,6 +151,39 @@ void ReadPassings(NodeHandle head, Passings* out) {
     if (Travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
 }
 
+// A class's point as the peers know it: the split points' fastest ('A') and slowest ('V')
+// passings and the shooting places ('B'), which travel as the class records 'a', 'v' and
+// 'b'. The lap-time limits have no record and stay at each workstation.
+struct ClassPoint {
+  uint32_t value = 0;
+  float key = 0;
+  uint8_t kind = 0;
+  bool operator==(const ClassPoint&) const = default;
+};
+using ClassPoints = std::vector<ClassPoint>;
+
+bool ClassPointTravels(uint8_t kind) { return kind == 'A' || kind == 'B' || kind == 'V'; }
+
+// True when the class's list holds just `known`, in its order.
+bool SameClassPoints(NodeHandle head, const ClassPoints& known) {
+  PointNodePool& pool = Event().pointNodes;
+  size_t k = 0;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
+    const PointNode& p = pool[n];
+    if (!ClassPointTravels(p.kind)) continue;
+    if (k >= known.size() || known[k].value != p.value || known[k].key != p.key || known[k].kind != p.kind) return false;
+    ++k;
+  }
+  return k == known.size();
+}
+
+void ReadClassPoints(NodeHandle head, ClassPoints* out) {
+  out->clear();
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (ClassPointTravels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
+}
+
 // The rooms' companion data, by name.
 std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {
   static std::vector<std::pair<std::string, ChangeCompanion>> companions;
@@ -174,6 +207,11 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<ClassRecord> classes;  // by index; 0 unused
   int classCount = 0;
   std::map<Code, std::vector<uint8_t>> aux;  // memberships by auxiliary class code
+  // Points by class code: a class keeps its points when classes before it come or go.
+  std::map<Code, ClassPoints> classPoints;
+  // The classes stand where the peers know them; else a competitor whose record is as it
+  // was may be in another class to them (its class merged into the one after it).
+  bool classesInPlace = true;
   std::vector<Deleted> deleted;
   std::set<Code> classesAnnouncedDeleted;
   std::vector<int> announced;  // competitors announced by hand since the last sweep
@@ -241,6 +279,7 @@ class Shadow final : public CompetitorIndexStore {
     classes.clear();
     classCount = 0;
     aux.clear();
+    classPoints.clear();
     ForgetPending();
     // This store lives for the whole run.
     Register();
@@ -269,6 +308,12 @@ class Shadow final : public CompetitorIndexStore {
     classCount = e.ClassCount();
   }
 
+  void TakeClassPoints() {
+    classPoints.clear();
+    for (int k = 1; k <= Event().ClassCount() && k < Event().MaxClasses(); ++k)
+      ReadClassPoints(ClassAt(k).pointList, &classPoints[CodeOf(k)]);
+  }
+
   void TakeAux() {
     aux.clear();
     const int count = Event().CompetitorCount();
@@ -292,6 +337,7 @@ class Shadow final : public CompetitorIndexStore {
       }
     }
     TakeClasses();
+    TakeClassPoints();
     TakeAux();
     ForgetPending();
     for (auto& [name, companion] : Companions())
@@ -309,12 +355,18 @@ class Shadow final : public CompetitorIndexStore {
       aux.erase(bits);
       aux[to] = std::move(moved);
     }
+    if (auto points = classPoints.find(from); points != classPoints.end()) {
+      ClassPoints moved = std::move(points->second);
+      classPoints.erase(points);
+      classPoints[to] = std::move(moved);
+    }
   }
 
  private:
   void SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
                     std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
+  void SweepClassPoints(const std::vector<FoundChange>& gone, std::vector<FoundChange>* out, std::set<int>* classes);
 };
 
 Shadow& TheShadow() {
@@ -375,8 +427,75 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     ++*counted;
   }
   for (const auto& [to, from] : renamedFrom) RenameKnown(from, to);
+  classesInPlace = classCount == now;
+  for (int k = 1; classesInPlace && k <= now && k < static_cast<int>(classes.size()); ++k)
+    classesInPlace = classes[static_cast<size_t>(k)].code == ClassAt(k).code || renamedFrom.count(ClassAt(k).code) > 0;
   TakeClasses();
   classesAnnouncedDeleted.clear();
+}
+
+// Each class's points against what the peers know of them under its code: a point gone
+// goes as its record with a value below 0, one new or changed as its record, in the
+// order of the list, so that the peers build it in the same order. A class gone takes
+// its points with it at the peers.
+void Shadow::SweepClassPoints(const std::vector<FoundChange>& gone, std::vector<FoundChange>* out,
+                              std::set<int>* changedClasses) {
+  for (const FoundChange& f : gone) {
+    Code code{};
+    std::memcpy(code.data(), f.oldCode.data(), std::min(code.size(), f.oldCode.size()));
+    classPoints.erase(code);
+  }
+  EventData& e = Event();
+  const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
+  ClassPoints current;
+  for (int k = 1; k <= now; ++k) {
+    const NodeHandle head = ClassAt(k).pointList;
+    auto at = classPoints.find(CodeOf(k));
+    if (at == classPoints.end()) {
+      if (head == kNoNode) continue;
+      at = classPoints.emplace(CodeOf(k), ClassPoints{}).first;
+    }
+    ClassPoints& before = at->second;
+    if (SameClassPoints(head, before)) continue;
+    ReadClassPoints(head, &current);
+    auto find = [](const ClassPoints& list, const ClassPoint& p) {
+      return std::find_if(list.begin(), list.end(), [&p](const ClassPoint& q) { return q.kind == p.kind && q.key == p.key; });
+    };
+    // A value is never sent below 0: that takes the point away.
+    auto Value = [](const ClassPoint& p) { return static_cast<int32_t>(std::min<uint32_t>(p.value, INT32_MAX)); };
+    auto record = [&](const ClassPoint& p, int32_t value) {
+      FoundChange f;
+      f.kind = FoundChange::ClassPoint;
+      f.index = k;
+      f.record = static_cast<char>(p.kind + ('a' - 'A'));
+      f.value = value;
+      f.x = p.key;
+      out->push_back(f);
+    };
+    for (const ClassPoint& p : before)
+      if (find(current, p) == current.end()) record(p, -1);
+    // A new point lands after the points of its distance, here as at the peers. One that
+    // now stands before a point it followed there (taken away and set again here) goes
+    // away and comes again, so that the lists keep one order.
+    std::ptrdiff_t last = -1;
+    for (const ClassPoint& p : current) {
+      auto was = find(before, p);
+      if (was == before.end()) {
+        record(p, Value(p));
+        continue;
+      }
+      const std::ptrdiff_t position = was - before.begin();
+      if (position < last) {
+        record(p, -1);
+        record(p, Value(p));
+        continue;
+      }
+      last = position;
+      if (was->value != p.value) record(p, Value(p));
+    }
+    before = current;
+    changedClasses->insert(k);
+  }
 }
 
 // Moves in an order the receiver, which finds a competitor by class, bib and leg, can
@@ -462,6 +581,10 @@ int Shadow::Sweep(bool send) {
                   deleted.end());
   }
 
+  std::vector<FoundChange> classPointRecords;
+  std::set<int> classPointClasses;
+  SweepClassPoints(classesGone, &classPointRecords, &classPointClasses);
+
   for (const Deleted& d : deleted) {
     FoundChange f;
     f.kind = FoundChange::CompetitorDeleted;
@@ -504,7 +627,9 @@ int Shadow::Sweep(bool send) {
       continue;
     }
     // The same bytes: nothing changed (the common case, one compare per record).
-    if (std::memcmp(&known[at], &table[at], sizeof(Competitor)) == 0) continue;
+    if (std::memcmp(&known[at], &table[at], sizeof(Competitor)) == 0 &&
+        (classesInPlace || knownCode[at] == CodeOf(table[at].classIndex)))
+      continue;
     const Competitor& c = table[at];
     Competitor k = known[at];
     CopyLocal(c, k);
@@ -643,6 +768,12 @@ int Shadow::Sweep(bool send) {
   for (const FoundChange& f : classWholes) classesCounted.insert(f.index);
   for (const FoundChange& f : classesLater) classesCounted.insert(f.index);
   for (const FoundChange& f : renames) classesCounted.insert(f.index);
+  // A class whose points changed counts once, with its record.
+  for (int k : classPointClasses)
+    if (classesCounted.insert(k).second) {
+      ++counted;
+      if (send) e.classChangedBitmap.Set(k);
+    }
   for (const FoundChange& f : companions) {
     if (f.index >= 0)
       changed.push_back(f.index);
@@ -683,6 +814,7 @@ int Shadow::Sweep(bool send) {
   append(passed);
   append(members);
   append(classesLater);
+  append(classPointRecords);
   append(classesGone);
   append(companions);
   if (send && sink && !all.empty()) sink(all);

@@ -30,6 +30,8 @@ struct FoundChange {
     ClassDeleted,       // the class of oldCode is gone, with its competitors
     CommentLine,        // line `line` of the comment `section` is `text`
     CommentCleared,     // the comment `section` has no lines (its new lines follow)
+    ClassPoint,         // the class at `index` has a point: `record` 'a', 'b' or 'v', `value`
+                        // at the distance `x`; a value below 0 takes the point away
   };
   Kind kind = CompetitorWhole;
   int index = -1;

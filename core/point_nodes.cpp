@@ -1,7 +1,6 @@
 #include "core/point_nodes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -205,10 +204,8 @@ int CopyClassPoints(int target, int source, uint8_t kind) {
     if (n.kind == kind) copied.push_back(n);
     return true;
   });
-  for (const PointNode& n : copied) {
+  for (const PointNode& n : copied)
     if (SetClassPointNode(target, n.key, n.value, n.kind, n.channel, n.reader) < 0) return -1;
-    AnnounceChange(static_cast<char>(std::tolower(n.kind)), target, static_cast<int32_t>(n.value), n.key);
-  }
   return static_cast<int>(copied.size());
 }
 

@@ -15,7 +15,6 @@
 #include "core/work_folder.h"
 #include "services/settings.h"
 #include "services/time_list.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -314,13 +313,7 @@ void AcceptLimits(Hwnd dialog) {
     if (p.code == 0) continue;
     const float key = state.keys[i];
     SetClassPointNode(state.cls, key, static_cast<uint32_t>(lower) * 100, 'A', p.channel, p.code);
-    Event().changeCounter.Add();
-    if (EventOutputMask() != 0) AnnounceEvent('a', state.cls, lower * 100, key);
-    if (upperGiven) {
-      SetClassPointNode(state.cls, key, static_cast<uint32_t>(upper) * 100, 'V', p.channel, p.code);
-      Event().changeCounter.Add();
-      if (EventOutputMask() != 0) AnnounceEvent('v', state.cls, upper * 100, key);
-    }
+    if (upperGiven) SetClassPointNode(state.cls, key, static_cast<uint32_t>(upper) * 100, 'V', p.channel, p.code);
   }
   Say(dialog, "Sarjan v\xe4liaikaennusteet p\xe4ivitetty.");
   EnableDlgItem(dialog, kPlacementAccept, false);

@@ -13,8 +13,6 @@
 #include "core/tag_id.h"
 #include "formats/status_codes.h"
 #include "services/settings.h"
-#include "network/event_output.h"
-#include "network/xml_transfer.h"
 #include "services/status_bar.h"
 #include "platform/window/message_box.h"
 #include "registration/class_maintenance.h"
@@ -108,8 +106,7 @@ int ClassOfRow(const std::string& codeText, std::string* classCode, ImportRowPro
     if (problem) problem->reason = "sarjaa " + code + " ei voi lis\xe4t\xe4";
     return -1;
   }
-  // The other workstations know the class before the first competitor in it.
-  if (EventOutputMask()) SendChangedClassesWhole(0);
+  // The changes found after the import send the class before the first competitor in it.
   char text[64];
   snprintf(text, sizeof text, "%s lis\xe4tty sarjaksi %d", code.c_str(), cls);
   SetStatusTextColoured(text, 4, 0, platform::Rgb(255, 255, 0));

@@ -437,6 +437,12 @@ int32_t ApplyEventRecord(std::string_view input) {
     case 'v': {
       const float distance = static_cast<float>(DecimalAt(r, 24));
       const uint8_t nodeKind = kind == 'a' ? 'A' : (kind == 'b' ? 'B' : 'V');
+      // A value below 0 takes the point away (0 is a limit or a penalty of its own); a
+      // distance of 0 would take every point of the kind.
+      if (TimeAt(r) < 0) {
+        if (distance != 0.0f) RemovePointNodes(false, cls, distance, nodeKind);
+        return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
+      }
       if (kind != 'b' && !ClockTime(TimeAt(r), false)) return RefuseTime(r);
       SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);

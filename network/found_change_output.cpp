@@ -1,9 +1,12 @@
 #include "network/found_change_output.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/aux_class_xml.h"
 #include "core/event_data.h"
+#include "core/text_utils.h"
 #include "core/xml_records.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
@@ -21,12 +24,24 @@ void SendClassWhole(int cls) {
     Event().classChangedBitmap.Clear(cls);
 }
 
+// The whole record carries the licence without its blanks, and the receiver stores it
+// from the left: one kept to the right ("     100") or with blanks before it also goes
+// as the licence record, which carries the field as it stands.
+bool LicenceNeedsItsRecord(const Competitor& c) {
+  char text[8];
+  const int n = CopyField(text, c.licence.data(), 8);
+  char stored[8];
+  FillField(stored, 8, std::string_view(text, static_cast<size_t>(std::max(n, 0))));
+  return std::memcmp(stored, c.licence.data(), 8) != 0;
+}
+
 void SendCompetitorWhole(int index) {
   std::string text;
   BuildCompetitorXml(index, &text, AllXmlRecordFields(), kPrecisionHundredths);
   if (SendXmlRecord(text, true, Network().xmlBuffers.competitorRecord,
                     "Kilpailija " + std::to_string(CompetitorAt(index).bib)) == XmlSendResult::Sent)
     Event().changedBitmap.Clear(index);
+  if (LicenceNeedsItsRecord(CompetitorAt(index))) AnnounceEvent('U', index, 2, 0);
 }
 
 }  // namespace
@@ -61,6 +76,7 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
       }
       case FoundChange::CompetitorWhole: SendCompetitorWhole(f.index); break;
       case FoundChange::CompetitorRecord: AnnounceEvent(f.record, f.index, f.value, f.x); break;
+      case FoundChange::ClassPoint: AnnounceEvent(f.record, f.index, f.value, f.x); break;
       case FoundChange::AuxAdded: SendEventRecord(FormatAuxClassMemberXml(f.aux, f.index)); break;
       case FoundChange::AuxRemoved: SendEventRecord(FormatAuxClassRemovalXml(f.aux, f.index)); break;
       // Cleared with a text of its own separator, as old peers expect.

@@ -14,7 +14,6 @@
 #include "services/app_state.h"
 #include "services/operator_boxes.h"
 #include "services/status_bar.h"
-#include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
@@ -202,18 +201,9 @@ void Merge(Hwnd dialog) {
   const int target = SelectClass(dialog, kNoHeader | kNoAuxiliary, s.mergeTarget);
   if (!IsClass(target) || target == selected) return;
   s.mergeTarget = target;
-  // Each competitor's move is sent before the class goes. The changes found after the
-  // window miss a move that leaves a competitor's class index as it was (a class merged
-  // into the one after it), so these moves are still told here.
-  std::vector<std::pair<int, int>> moving;  // index, bib
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).classIndex == selected) moving.emplace_back(i, CompetitorAt(i).bib);
-  if (MoveClassCompetitors(target, selected) > 0) {
-    MarkClassChanged(target);
-    for (size_t k = 0; k < moving.size(); ++k) Event().changeCounter.Add();
-    if (EventOutputMask())
-      for (const auto& [index, bib] : moving) AnnounceEvent('X', index, bib, static_cast<float>(selected));
-  }
+  // The changes found after the command send each competitor's move before the class
+  // goes, also where the class index comes back as it was (merged into the next class).
+  if (MoveClassCompetitors(target, selected) > 0) MarkClassChanged(target);
   if (DeleteClass(selected, true) >= 0) {
     if (s.mergeTarget > selected) --s.mergeTarget;
     MoveFocusUp();

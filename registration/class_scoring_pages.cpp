@@ -15,7 +15,6 @@
 #include "services/class_selection.h"
 #include "results/class_best.h"
 #include "services/settings.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -85,10 +84,8 @@ void AddShootingPoint(Hwnd page) {
   const int32_t penalty = ParseSignedSeconds(GetDlgItemText(page, kPenaltyPerMiss)) * 100;
   const int cls = Index();
   SetPointNode(false, cls, km, static_cast<uint32_t>(penalty), 'B');
-  if (EventOutputMask()) AnnounceEvent('b', cls, penalty, km);
   // Every shooting point of a class carries the same penalty.
   SetClassPointValues(cls, 'B', static_cast<uint32_t>(penalty));
-  Event().changeCounter.Add();
   FillShootingList(page, -1);
   ListBoxSetCurSel(List(page), LineOf(page, km));
 }
@@ -98,7 +95,7 @@ void DeleteShootingPoint(Hwnd page) {
   if (line < 0) return;
   const float km = PointLineDistance(page, line);
   if (km <= 0.1f) return;
-  if (RemovePointNodes(false, Index(), km, 0) > 0) Event().changeCounter.Add();
+  RemovePointNodes(false, Index(), km, 0);
   SetDlgItemText(page, kShootDistance, KmText(km));
   FillShootingList(page, line);
   SetDlgItemText(page, kShootDistance, KmText(km));
@@ -111,12 +108,6 @@ void CopyShootingPoints(Hwnd page) {
   if (source < 1) return;
   const int cls = Index();
   if (CopyClassPoints(cls, source, 'B') < 0) return;
-  Event().changeCounter.Add();
-  if (EventOutputMask())
-    VisitClassPoints(source, [&](const PointNode& n) {
-      if (n.kind == 'B') AnnounceEvent('b', cls, static_cast<int32_t>(n.value), n.key);
-      return true;
-    });
   FillShootingList(page, -1);
   s.splitCopySource = static_cast<int16_t>(cls);
 }

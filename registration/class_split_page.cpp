@@ -1,6 +1,7 @@
 // The split page of the class sheet: the class's split points with the time window in
 // which a passing is taken as a split there, and the number of laps with the lap-time
-// limits. Split points are stored and announced at once; the laps when the page is left.
+// limits. Split points are stored at once, the laps when the page is left; the other
+// workstations get the split points from the changes found after the command.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,6 @@
 #include "core/time_value.h"
 #include "services/class_selection.h"
 #include "services/settings.h"
-#include "network/event_output.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -82,10 +82,6 @@ void Refill(Hwnd page, int line) {
   EnableDlgItem(page, kChangeLimits, false);
 }
 
-void Announce(char kind, int32_t value, float km) {
-  if (EventOutputMask()) AnnounceEvent(kind, Index(), value, km);
-}
-
 // "&Uusi" and "&Muuta aikarajat": both nodes of the split point at the distance in "Matka".
 void StoreSplitPoint(Hwnd page) {
   const float km = DistanceOf(page, kSplitDistance);
@@ -102,11 +98,7 @@ void StoreSplitPoint(Hwnd page) {
   }
   const int cls = Index();
   SetClassPointNode(cls, km, static_cast<uint32_t>(fastest), 'A', channel, reader);
-  Event().changeCounter.Add();
-  Announce('a', fastest, km);
   SetClassPointNode(cls, km, static_cast<uint32_t>(slowest), 'V', channel, reader);
-  Event().changeCounter.Add();
-  Announce('v', slowest, km);
   Refill(page, GetPointOrdinal(cls, km, 'V') - 1);
 }
 
@@ -126,7 +118,7 @@ void DeleteSplitPoint(Hwnd page) {
   if (line < 0) return;
   const float km = PointLineDistance(page, line);
   if (km <= 0.1f) return;
-  if (RemovePointNodes(false, Index(), km, 0) > 0) Event().changeCounter.Add();
+  RemovePointNodes(false, Index(), km, 0);
   Refill(page, line);
   SetFilled(page, kSplitDistance, KmText(km));
 }
@@ -162,14 +154,10 @@ void ComputeFromFinish(Hwnd page) {
     if (fastSpeed > 0) {
       const auto value = static_cast<int32_t>(km / fastSpeed);
       SetPointNode(false, cls, km, static_cast<uint32_t>(value), 'A');
-      Event().changeCounter.Add();
-      Announce('a', value, km);
     }
     if (slowSpeed > 0) {
       const auto value = static_cast<int32_t>(km / slowSpeed);
       SetPointNode(false, cls, km, static_cast<uint32_t>(value), 'V');
-      Event().changeCounter.Add();
-      Announce('v', value, km);
     }
   }
   Refill(page, 0);
@@ -218,15 +206,8 @@ void CopyFromClass(Hwnd page) {
   const int source = SelectClass(page, kCopyClassFilter, s.splitCopySource);
   if (source < 1) return;
   const int cls = Index();
-  for (uint8_t kind : {uint8_t{'A'}, uint8_t{'V'}}) {
+  for (uint8_t kind : {uint8_t{'A'}, uint8_t{'V'}})
     if (CopyClassPoints(cls, source, kind) < 0) return;
-    Event().changeCounter.Add();
-    if (!EventOutputMask()) continue;
-    VisitClassPoints(source, [&](const PointNode& n) {
-      if (n.kind == kind) AnnounceEvent(static_cast<char>(kind + ('a' - 'A')), cls, static_cast<int32_t>(n.value), n.key);
-      return true;
-    });
-  }
   Refill(page, 0);
   s.splitCopySource = static_cast<int16_t>(cls);
 }

@@ -9,7 +9,6 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "services/class_selection.h"
-#include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
@@ -57,11 +56,6 @@ EditedIndexStore& IndexStore() {
 }
 
 std::string NameText(const Competitor& c) { return TrimmedField(c.name.data(), static_cast<int>(c.name.size())); }
-
-template <size_t N>
-bool Differs(const std::array<char, N>& a, const std::array<char, N>& b) {
-  return memcmp(a.data(), b.data(), N) != 0;
-}
 
 // Calls visit(k, member) for each field of the record the sheet can write, k its ordinal.
 template <typename Visit>
@@ -293,32 +287,6 @@ int EditCompetitor(Hwnd owner, int index) {
   Sarjatarkistus();
   if (owner) PostMessage(owner, WM_COMMAND, MakeWParam(kCmdMoveTimeSelection, 0), 0);
   return 0;
-}
-
-void ReportCompetitorChanges(const Competitor& saved, int index) {
-  const Competitor& c = CompetitorAt(index);
-  if (c.classIndex != saved.classIndex || c.bib != saved.bib)
-    AnnounceEvent('X', index, saved.bib, saved.classIndex);
-  if (c.startTime != saved.startTime) AnnounceEvent('S', index, c.startTime, 0);
-  if (c.penalty != saved.penalty) AnnounceEvent('H', index, c.penalty, 0);
-  if (c.finishTime != saved.finishTime) AnnounceEvent('L', index, c.finishTime, 0);
-  if (c.firControl != saved.firControl || c.firEstimate1 != saved.firEstimate1 ||
-      c.firEstimate2 != saved.firEstimate2 || c.firShooting != saved.firShooting)
-    AnnounceEvent('J', index, 0, 3.0);
-  if (c.secControl != saved.secControl || c.secEstimate1 != saved.secEstimate1 ||
-      c.secEstimate2 != saved.secEstimate2 || c.secShooting != saved.secShooting)
-    AnnounceEvent('J', index, 1, 3.0);
-  if (c.flags != saved.flags) AnnounceEvent('P', index, 0, 0);
-  const bool late = (c.flags & kFlagLateEntry) != 0;
-  if (Differs(c.name, saved.name) || late) AnnounceEvent('U', index, 0, 0);
-  if (Differs(c.club, saved.club) || late) AnnounceEvent('U', index, 1, 0);
-  if (Differs(c.licence, saved.licence) || c.tag != saved.tag || c.tag2 != saved.tag2 ||
-      Differs(c.nation, saved.nation) || Differs(c.fisCode, saved.fisCode))
-    AnnounceEvent('U', index, 2, 0);
-  if (memcmp(&c.points, &saved.points, sizeof c.points) != 0 ||
-      memcmp(&c.racePoints, &saved.racePoints, sizeof c.racePoints) != 0)
-    AnnounceEvent('U', index, 3, 0);
-  if (c.yearOfBirth != saved.yearOfBirth || c.gender != saved.gender) AnnounceEvent('U', index, 4, 0);
 }
 
 bool CompetitorSheetCommand(Hwnd window, int commandId, LParam lParam) {

@@ -75,9 +75,6 @@ CompetitorSheetState& CompetitorSheet();
 // alike), -1 for an index outside the table, -2 when there is no record at the index.
 int EditCompetitor(platform::Hwnd owner, int index);
 
-// Announces what differs between the record and its copy from before the sheet.
-void ReportCompetitorChanges(const Competitor& saved, int index);
-
 // Class `from` moved to `to`: the sheet's copies and its class choices keep naming the
 // same classes, so neither OK nor Cancel puts the competitor into another class.
 void FollowClassMoveInCompetitorSheet(int from, int to);

@@ -75,6 +75,7 @@ class FoundChangesTest : public ::testing::Test {
         case FoundChange::ClassDeleted: out += "classdelete"; break;
         case FoundChange::CommentCleared: out += "W:" + f.section; break;
         case FoundChange::CommentLine: out += "W:" + f.section + "/" + f.line; break;
+        case FoundChange::ClassPoint: out += std::string(1, f.record) + ":" + std::to_string(f.index); break;
       }
     }
     return out;

@@ -138,6 +138,7 @@ TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
   });
   ScriptDialog("SARJAHOITO", [](Hwnd dialog) { UserClick(GetDlgItem(dialog, kClassDone)); });
   EXPECT_EQ(RegistrationCommand(owner, kCmdClassMaintenance, 0, 1), 4);
+  FindChanges();  // as the main window does after the command: the points go out then
 
   ASSERT_EQ(Event().ClassCount(), 7);
   EXPECT_EQ(Code(3), "H40");
