@@ -35,13 +35,13 @@ bool LicenceNeedsItsRecord(const Competitor& c) {
   return std::memcmp(stored, c.licence.data(), 8) != 0;
 }
 
-void SendCompetitorWhole(int index) {
+void SendCompetitorWhole(int index, bool licenceFollows = false) {
   std::string text;
   BuildCompetitorXml(index, &text, AllXmlRecordFields(), kPrecisionHundredths);
   if (SendXmlRecord(text, true, Network().xmlBuffers.competitorRecord,
                     "Kilpailija " + std::to_string(CompetitorAt(index).bib)) == XmlSendResult::Sent)
     Event().changedBitmap.Clear(index);
-  if (LicenceNeedsItsRecord(CompetitorAt(index))) AnnounceEvent('U', index, 2, 0);
+  if (!licenceFollows && LicenceNeedsItsRecord(CompetitorAt(index))) AnnounceEvent('U', index, 2, 0);
 }
 
 }  // namespace
@@ -74,7 +74,14 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
         AnnounceEvent('P', f.index, 0, 0);
         break;
       }
-      case FoundChange::CompetitorWhole: SendCompetitorWhole(f.index); break;
+      case FoundChange::CompetitorWhole: {
+        // The licence's own record may follow in these changes already.
+        const bool licenceFollows = std::any_of(&f + 1, changes.data() + changes.size(), [&f](const FoundChange& g) {
+          return g.kind == FoundChange::CompetitorRecord && g.index == f.index && g.record == 'U' && g.value == 2;
+        });
+        SendCompetitorWhole(f.index, licenceFollows);
+        break;
+      }
       case FoundChange::CompetitorRecord: AnnounceEvent(f.record, f.index, f.value, f.x); break;
       case FoundChange::ClassPoint: AnnounceEvent(f.record, f.index, f.value, f.x); break;
       case FoundChange::AuxAdded: SendEventRecord(FormatAuxClassMemberXml(f.aux, f.index)); break;

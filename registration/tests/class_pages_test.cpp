@@ -2,6 +2,7 @@
 // the operator reaches them: from the class maintenance window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/found_changes.h"
@@ -181,8 +182,8 @@ TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
   EXPECT_NE(std::string(ClassAt(6).name.data(), 35).find("Osuus 2"), std::string::npos);
 }
 
-// What goes to the other workstations: the split point as it is stored; the changed
-// classes go as XML records straight to the connected peers when the window closes.
+// What goes to the other workstations after the window: the new class as an XML record,
+// then its split point as it is stored.
 TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   std::vector<std::string> sent;
   WindowDescription description;
@@ -192,7 +193,9 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
     return DefWindowProc(window, message, wParam, lParam);
   };
   Network().mainWindow = CreateWindowFrom(description);
-  EventOutputMask() = kNetworkOutputBit;
+  // The records also go out of output port 1, where every one of them is seen: with no
+  // record queued before it, the class goes to the network at once, not as a message.
+  EventOutputMask() = kNetworkOutputBit | OutputSlotBit(0);
   Event().classChangedBitmap.ClearAll();
   TakeAllAsKnown();
   ScriptDialog("SARJAHOITO", [&](Hwnd dialog) {
@@ -214,12 +217,21 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   PumpMessages();
   auto count = [&](const std::string& what) {
     int n = 0;
-    for (const std::string& body : sent) n += body.find(what) != std::string::npos;
+    for (const std::string& body : outgoing) n += body.find(what) != std::string::npos;
     return n;
+  };
+  auto first = [&](const std::string& what) {
+    for (size_t k = 0; k < outgoing.size(); ++k)
+      if (outgoing[k].find(what) != std::string::npos) return static_cast<int>(k);
+    return -1;
   };
   EXPECT_EQ(count("aD40   0003     5.00,00  3.0 km"), 1) << "the fastest time of the split point";
   EXPECT_EQ(count("vD40   0003    15.00,00  3.0 km"), 1) << "the slowest";
   EXPECT_EQ(count("<class>D40</class>"), 1) << "the new class under the code given on the name page";
+  EXPECT_LT(first("<class>D40</class>"), first("aD40   0003")) << "the class before its points";
+  EXPECT_EQ(count("aD40"), static_cast<int>(std::count_if(sent.begin(), sent.end(), [](const std::string& b) {
+              return b.rfind("aD40", 0) == 0;
+            }))) << "the points went to the network too";
   EXPECT_FALSE(Event().classChangedBitmap.Test(3)) << "the class went as an XML record, its bit cleared";
   Network().mainWindow = 0;
 }
