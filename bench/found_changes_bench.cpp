@@ -1,6 +1,7 @@
 // The sweep of found changes after one command: 20,000 competitors in 100 classes with
-// two auxiliary classes and splits, of which the command changed one record. Against
-// comparing the same competitor bytes once with the copy the peers were last given.
+// two auxiliary classes, class split points and shooting places, and splits, of which
+// the command changed one record. Against comparing the same competitor bytes once with
+// the copy the peers were last given.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,7 +27,15 @@ constexpr int kClasses = 100;
 
 void Competition() {
   Event().Reset(kCompetitors + 10, kClasses + 4);
-  for (int k = 1; k <= kClasses; ++k) CreateClass(0, "K" + std::to_string(k), 0);
+  for (int k = 1; k <= kClasses; ++k) {
+    CreateClass(0, "K" + std::to_string(k), 0);
+    // Three split points with their windows and two shooting places a class.
+    for (float km : {2.5f, 5.0f, 7.5f}) {
+      SetClassPointNode(k, km, 30000, 'A', 'V', 70);
+      SetClassPointNode(k, km, 90000, 'V', 'V', 70);
+    }
+    for (float km : {4.0f, 8.0f}) SetClassPointNode(k, km, 6000, 'B', 'V', 'G');
+  }
   for (int a = 0; a < 2; ++a) {
     const int aux = CreateClass(0, "APU" + std::to_string(a), 0);
     ClassAt(aux).flags[0] = static_cast<uint8_t>((ClassAt(aux).flags[0] & ~kClassKindMask) | (kKindAuxiliary << 3));
