@@ -127,10 +127,10 @@ class RegistrationConvergenceTest : public SheetTest {
     for (int j = 0; j < Event().CompetitorCount(); ++j) {
       const Competitor& c = CompetitorAt(j);
       char row[96];
-      // The licence by its number: a whole record read back aligns its digits otherwise.
+      // The licence as it stands, byte for byte.
       const std::string licence(c.licence.data(), 8);
-      snprintf(row, sizeof row, "|E%6.6s/%05d/%d/%d/%d/%d/%d/%c/", ClassAt(c.classIndex).code.data(), c.bib, c.leg,
-               c.startTime, c.penalty, std::atoi(licence.c_str()), c.yearOfBirth, c.gender ? c.gender : '-');
+      snprintf(row, sizeof row, "|E%6.6s/%05d/%d/%d/%d/[%s]/%d/%c/", ClassAt(c.classIndex).code.data(), c.bib, c.leg,
+               c.startTime, c.penalty, licence.c_str(), c.yearOfBirth, c.gender ? c.gender : '-');
       rows.push_back(row + FormatTags(c));
     }
     std::sort(rows.begin(), rows.end());
