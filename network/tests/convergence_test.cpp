@@ -81,6 +81,7 @@
 #include "results/transfer_params.h"
 #include "services/settings.h"
 #include "starts/default_start_times.h"
+#include "starts/start_dialogs.h"
 #include "starts/class_draw.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit_dialog.h"
@@ -1172,6 +1173,28 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
        }},
       // Commands of the menu through the command table.
+      {1114, "pursuit renumbering in the pursuit window",
+       [&] {
+         ListSummary().lastListedClass = static_cast<uint16_t>(h21);
+         PursuitState().Reset();
+         platform::ScriptDialog("TAKAAAJO", [&](platform::Hwnd d) {
+           Type(d, pursuit_ids::kFirstStart, "14.0" + std::to_string(Draw(10)) + ".00");
+           Type(d, pursuit_ids::kFirstBib, std::to_string(1 + Draw(50)));
+           Click(d, pursuit_ids::kPursuit);
+           Click(d, pursuit_ids::kDone);
+         });
+         Menu(1114);
+       }},
+      {40082, "mass start set in its window",
+       [&] {
+         platform::ScriptDialog("YHTEISLAHTO", [&](platform::Hwnd d) {
+           Click(d, kClassBoxBase + n20);
+           Type(d, start_dialog_ids::kStartTime, "11.0" + std::to_string(Draw(10)) + ".00");
+           Click(d, start_dialog_ids::kAccept);
+           Click(d, start_dialog_ids::kDone);
+         });
+         Menu(40082);
+       }},
       {1295, "empty classes moved last from the menu (an empty class moved first on its sheet before)",
        [&] {
          int empty = -1;
@@ -1293,7 +1316,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       40238, 40240, 40252, 40251, 40321, 40145, 40129, 40156, 40189, 40241, 40196, 40190, 40191, 40197,
       40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221, 40120,  // lists and pages
       40210, 40211, 40212, 40213, 40215, 40195, 40202, 40218,                       // moose lists
-      1004, 40024, 40042, 40078, 40267,                                             // settings
+      1004, 40024, 40042, 40078, 40267, 40015,  // settings (the missing bibs are one)
       40123, 40076, 40025, 40005, 40007, 40012, 40050, 1001,
       // The whole competition replaced, at this workstation only: peers copy it whole.
       1086, 40071, 40253, 40158,
@@ -1304,7 +1327,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   static constexpr int kNotDrawnYet[] = {
       40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
       1078, 40040, 40151, 40132, 40038, 1048, 40006, 40149, 40061,  // registration's other desks
-      40254, 1114, 40082, 40015, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
+      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
       1281, 1282, 1283, 1284, 1285,                            // a time row assigned
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
