@@ -1075,12 +1075,15 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
       {1035, "competitor sheet, split page: a split time changed",
        [&] {
-         if (const int i = WithSplit(); i >= 0)
+         int i = WithSplit();
+         if (i < 0 && (i = Someone()) >= 0)  // none has a split left: a device gives one first
+           SetPointNode(true, i, 5.0f, static_cast<uint32_t>(3600000 + 50000 + Draw(40000)), 'V');
+         if (i >= 0)
            OnCompetitorSheet(i, [&](platform::Hwnd s) {
              const platform::Hwnd page = Page(s, 2);
              if (platform::ListBoxGetCount(platform::GetDlgItem(page, sheet_ids::kPointList)) == 0) return;
              EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, sheet_ids::kPointList), 0));
-             Type(page, sheet_ids::kSplitPassing, "10.2" + std::to_string(Draw(10)) + ".00,00");
+             Type(page, sheet_ids::kSplitPassing, "10.2" + std::to_string(Draw(10)) + "." + std::to_string(10 + Draw(50)) + ",00");
              Click(page, sheet_ids::kSplitChange);
            });
        }},
