@@ -6,11 +6,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/competition_file.h"
+#include "formats/csv_import.h"
+#include "platform/ini.h"
+#include "platform/window/window.h"
+#include "registration/clipboard_registration.h"
+#include "registration/email_registration.h"
+#include "results/transfer_params.h"
 #include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/found_changes.h"
@@ -110,6 +117,7 @@ class RegistrationConvergenceTest : public SheetTest {
     DestroyClassListView();
     XmlFields().Reset();
     LicenceDb().Reset();
+    TransferColumns() = TransferColumnsData{};
     OutputPorts().Reset();
     SheetTest::TearDown();
   }
@@ -381,6 +389,68 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
          });
          RegistrationCommand(owner, kCmdRegistration, 0, 0);
        }},
+      {"name trimmed with \"&Trimmaa nime\xe4\" on the competitor sheet",
+       [this] {
+         Sheet(2, [&](Hwnd s) {
+           Hwnd page = ShowPage(s, 0);
+           Type(page, kName, "carlsson   carl   gustaf");
+           Click(page, kTrimName);
+         });
+       }},
+      {"entry of the e-mail desk trimmed with \"&Trimmaa\" and registered",
+       [this] {
+         const std::string ini = WorkFilePath("Tikora.ini");
+         ProfileWriteString("Email", "f", "Seura", ini);
+         ProfileWriteString("Email", "e", "Lisenssi", ini);
+         ProfileWriteString("Email", "c", "Nimi", ini);
+         ProfileWriteString("Email", "b", "Sarja", ini);
+         std::ofstream(WorkFilePath("posti.txt"), std::ios::binary)
+             << "SEURA: Kalevan Kisa\r\nLisenssi: 0\r\nNimi: Korpela Kalle\r\nSarja: H21\r\n\r\n";
+         ScriptDialog("LISENSSIT", [&](Hwnd d) {
+           using namespace registration_ids;
+           ScriptFileDialog(WorkFilePath("posti.txt"));
+           Click(d, kSearchButton);
+           ASSERT_TRUE(UserSelectItem(Item(d, kResultList), 0));
+         });
+         ScriptDialog("LISENSSIT", [&](Hwnd d) {
+           using namespace registration_ids;
+           Type(d, kNameEdit, "korpela   kalle   kustaa");
+           Click(d, kTrim);
+           Click(d, kRegister);
+           Click(d, kDone);
+         });
+         RegistrationCommand(owner, kCmdEmailRegistration, 0, 0);
+       }},
+      {"row of the clipboard desk trimmed with \"&Trimmaa\" and registered",
+       [this] {
+         SetClipboardText("300\tLahti Lauri\t1995\tH21\tKalevan Kisa\r\n");
+         ScriptDialog("LEIKEPOYTA", [&](Hwnd d) {
+           using namespace registration_ids;
+           ASSERT_TRUE(UserSelectItem(Item(d, kResultList), 0));
+           Type(d, kNameEdit, "lahti   lauri   l");
+           Click(d, kTrim);
+           Click(d, kRegister);
+         });
+         ScriptDialog("LEIKEPOYTA", [&](Hwnd d) { Click(d, registration_ids::kDone); });
+         RegistrationCommand(owner, kCmdClipboardRegistration, 0, 0);
+       }},
+      {"competitors read from a spreadsheet file",
+       [this] {
+         const std::string path = WorkFilePath("ilmot.csv");
+         std::ofstream(path, std::ios::binary) << "N21;41;Uusi Ulla;Uusi Seura\r\nD21;42;Toinen Tiina;Uusi Seura\r\n";
+         TransferColumnsData& t = TransferColumns();
+         const int codes[] = {'b', 'a', 'c', 'f'};
+         for (size_t k = 0; k < 4; ++k) {
+           t.codes[k] = codes[k];
+           t.kinds[k] = ' ';
+         }
+         t.delimiter = ';';
+         t.addMissingClass = 1;
+         t.key = 'a';
+         t.addIfNotFound = 1;
+         ScriptMessageBox("", "Tilastot", IDOK);
+         ImportCsvFile(owner, path, -1);
+       }},
   };
   for (const auto& op : operations) {
     ASSERT_GE(OpenCompetitionFile(start), 0);
@@ -390,6 +460,8 @@ TEST_F(RegistrationConvergenceTest, EveryOperationThatChangesRecordsReachesTheOt
     RelayTeams().Reset();
     RelayTeamData().Reset();
     LicenceRegistration().Reset();
+    EmailRegistration().Reset();
+    ClipboardColumns().Reset();
     EventOutputMask() = OutputSlotBit(0);
     ExpectConvergence(op.name, [&] { op.run(); });
   }

@@ -33,6 +33,11 @@
 //   offered                     -> "offered <n>|<name>|..." names file choosers proposed
 //   title                       -> "title <caption>" the main window's caption
 //   pending                     -> "pending <n>"   blocks waiting for send peer 0
+//   start <class> <bib> <t>     -> "ok"            a start as the time list gives it
+//   delete <class> <bib>        -> "ok"            the competitor deleted, as the sheet's delete
+//   name <class> <bib> <name>   -> "ok"            the name typed on the competitor sheet, OK
+//   comment <class> <bib> <text> -> "ok"           the competitor's comment written and accepted
+//   save                        -> "saved <rc>"    "&Entiselle nimelle talteen"
 //   state, describe, boxes, copying as above
 #include <poll.h>
 #include <unistd.h>
@@ -45,7 +50,15 @@
 #include <vector>
 
 #include "core/competitor_table.h"
+#include "mainwindow/file_commands.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/property_sheet.h"
+#include "registration/competitor_sheet.h"
+#include "registration/sheet_controls.h"
+#include "results/comments.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -192,6 +205,35 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
   }
   if (command == "title") return "title " + platform::GetWindowText(main);
   if (command == "pending") return "pending " + std::to_string(PendingBlockCount(0));
+  if (command == "start" || command == "delete" || command == "name" || command == "comment") {
+    int cls = 0, bib = 0;
+    in >> cls >> bib;
+    std::string text;
+    std::getline(in >> std::ws, text);
+    const int index = FindCompetitorByClassBib(cls, bib);
+    if (index < 0) return "error";
+    if (command == "start")
+      return SetStartTimeConfirmed(index, atoi(text.c_str()), false, false) == index ? "ok" : "error";
+    if (command == "delete") return DeleteCompetitor(index, true, true) >= 0 ? "ok" : "error";
+    if (command == "name") {
+      platform::ScriptDialog("KILPAILIJA", [text](platform::Hwnd sheet) {
+        platform::PropSheetSetCurSel(sheet, 0);
+        platform::UserSetText(platform::GetDlgItem(platform::PropSheetGetPage(sheet, 0), sheet_ids::kName), text);
+        platform::PropSheetPressButton(sheet, platform::PSBTN_OK);
+      });
+      EditCompetitor(main, index);
+      return "ok";
+    }
+    platform::ScriptDialog("OUNASVAARA", [text](platform::Hwnd d) {
+      platform::UserSetText(platform::GetDlgItem(d, kCommentText), text);
+      platform::UserClick(platform::GetDlgItem(d, kCommentAccept));
+      platform::UserClick(platform::GetDlgItem(d, kCommentDone));
+    });
+    platform::DialogBox(main, "OUNASVAARA", CommentsDlgProc,
+                        platform::MakeLParam(static_cast<uint32_t>(cls), static_cast<uint32_t>(index)));
+    return "ok";
+  }
+  if (command == "save") return "saved " + std::to_string(FileCommand(main, kCmdSaveAgain));
   if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying" ||
       command == "classes")
     return Handle(main, line);
@@ -222,6 +264,9 @@ int Serve(platform::Hwnd main, bool program) {
         return 0;
       }
       const std::string reply = program ? HandleProgram(main, line) : Handle(main, line);
+      // A command of the program came as the operator's message to its main window, after
+      // which the window finds what changed and sends it.
+      if (program) FindChanges();
       printf("%s\n", reply.c_str());
       fflush(stdout);
     }
