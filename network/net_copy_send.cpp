@@ -25,7 +25,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
-#include "registration/aux_classes.h"
+#include "core/aux_class_members.h"
 
 namespace tikora {
 

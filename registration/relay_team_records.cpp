@@ -18,7 +18,6 @@
 #include "platform/ini.h"
 #include "registration/relay_leg_classes.h"
 #include "starts/competitor_copy.h"
-#include "starts/start_times.h"
 
 namespace tikora {
 namespace {

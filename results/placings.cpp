@@ -10,7 +10,7 @@
 #include "core/work_folder.h"
 #include "services/bit_sets.h"
 #include "platform/ini.h"
-#include "registration/aux_classes.h"
+#include "core/aux_class_members.h"
 #include "platform/window/window.h"
 
 namespace tikora {
