@@ -6,8 +6,8 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "disciplines/correct_estimates_text.h"
-#include "disciplines/moose_scoring.h"
+#include "results/correct_estimates_text.h"
+#include "results/moose_scoring.h"
 #include "formats/press_texts.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"

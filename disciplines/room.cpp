@@ -2,9 +2,9 @@
 
 #include "core/service_hooks.h"
 #include "disciplines/dialog_templates.h"
-#include "disciplines/moose_scoring.h"
-#include "disciplines/team_results.h"
 #include "platform/window/dialog.h"
+#include "results/moose_scoring.h"
+#include "results/team_results.h"
 #include "services/settings.h"
 
 namespace tikora {

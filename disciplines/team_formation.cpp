@@ -10,7 +10,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"

@@ -21,7 +21,7 @@
 #include "devices/device_monitors.h"
 #include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "services/class_selection.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"

@@ -14,7 +14,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "devices/control_splits.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "services/class_selection.h"
 #include "results/class_best.h"
 #include "network/event_output.h"

@@ -8,7 +8,7 @@
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/result_computation.h"
-#include "disciplines/correct_estimates_text.h"
+#include "results/correct_estimates_text.h"
 #include "disciplines/moose_html.h"
 #include "disciplines/menu_commands.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "disciplines/ranking_dialog.h"
 #include "disciplines/ranking_points.h"
 #include "services/class_selection.h"

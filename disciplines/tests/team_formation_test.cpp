@@ -7,7 +7,7 @@
 
 #include "core/found_changes.h"
 #include "core/event_data.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "services/class_selection.h"

@@ -20,7 +20,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "mainwindow/main_window.h"
 #include "services/settings.h"
 #include "mainwindow/startup.h"

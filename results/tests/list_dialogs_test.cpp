@@ -11,7 +11,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "formats/press_texts.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"

@@ -27,7 +27,7 @@
 #include "disciplines/mass_ranking.h"
 #include "disciplines/moose_entry.h"
 #include "disciplines/moose_lists.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "disciplines/ranking_dialog.h"
 #include "disciplines/ranking_web_pages.h"
 #include "disciplines/series_competitions.h"

@@ -10,7 +10,7 @@
 #include "disciplines/competitor_list_view.h"
 #include "disciplines/lap_window.h"
 #include "disciplines/moose_entry.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "disciplines/team_formation.h"
 #include "disciplines/shooting_windows.h"
 #include "services/class_selection.h"
