@@ -19,7 +19,7 @@
 #include "devices/scoreboard.h"
 #include "devices/tag_reads.h"
 #include "devices/timy_powertime.h"
-#include "disciplines/biathlon_range.h"
+#include "devices/biathlon_range.h"
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"

@@ -11,7 +11,7 @@
 #include "devices/tag_reading_window.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reads.h"
-#include "disciplines/biathlon_range.h"
+#include "devices/biathlon_range.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/dispatch_failure.h"
