@@ -8,7 +8,7 @@
 #include "core/work_folder.h"
 #include "results/correct_estimates_text.h"
 #include "results/moose_scoring.h"
-#include "formats/press_texts.h"
+#include "results/press_texts.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "services/status_bar.h"

@@ -2,8 +2,8 @@
 
 #include "core/service_hooks.h"
 #include "formats/dialog_templates.h"
-#include "formats/status_codes.h"
 #include "platform/window/dialog.h"
+#include "results/status_codes.h"
 
 namespace tikora {
 

@@ -11,7 +11,7 @@
 #include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "formats/csv_import.h"
-#include "formats/export_file.h"
+#include "results/export_file.h"
 #include "formats/race_xml.h"
 #include "formats/relay_team_file.h"
 #include "services/file_dialog.h"

@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "formats/status_codes.h"
+#include "results/status_codes.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "platform/ini.h"

@@ -14,7 +14,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/tag_id.h"
-#include "formats/export_file.h"
+#include "results/export_file.h"
 #include "formats/import_report.h"
 #include "formats/import_row.h"
 #include "core/relay_teams.h"

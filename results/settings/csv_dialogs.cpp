@@ -9,7 +9,7 @@
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "formats/export_file.h"
+#include "results/export_file.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"

@@ -12,7 +12,7 @@
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "results/team_results.h"
-#include "formats/press_texts.h"
+#include "results/press_texts.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "services/status_bar.h"

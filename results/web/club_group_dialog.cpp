@@ -7,7 +7,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "disciplines/ranking_web_pages.h"
-#include "formats/press_texts.h"
+#include "results/press_texts.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"

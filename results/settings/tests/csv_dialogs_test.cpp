@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/work_folder.h"
-#include "formats/export_file.h"
+#include "results/export_file.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "formats/export_file.h"
+#include "results/export_file.h"
 
 #include <cstdio>
 #include <span>
@@ -8,7 +8,7 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
-#include "formats/status_codes.h"
+#include "results/status_codes.h"
 #include "services/export_fields.h"
 #include "platform/files.h"
 #include "results/list_line.h"
