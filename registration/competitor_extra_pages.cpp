@@ -13,7 +13,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "devices/control_splits.h"
+#include "results/control_splits.h"
 #include "results/moose_scoring.h"
 #include "services/class_selection.h"
 #include "results/class_best.h"
