@@ -13,7 +13,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "devices/hego_link.h"
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 #include "services/file_dialog.h"
 #include "platform/files.h"
 #include "platform/ini.h"

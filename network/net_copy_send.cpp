@@ -15,7 +15,7 @@
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 #include "core/aux_class_xml.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
