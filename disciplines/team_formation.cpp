@@ -10,7 +10,6 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "results/team_results.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -23,6 +22,7 @@
 #include "registration/relay_team_records.h"
 #include "results/list_line.h"
 #include "results/placings.h"
+#include "results/team_results.h"
 
 namespace tikora {
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "core/aux_class_members.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -25,7 +26,6 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
-#include "core/aux_class_members.h"
 
 namespace tikora {
 

@@ -10,8 +10,6 @@
 #include "core/event_data.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
-#include "results/moose_scoring.h"
-#include "results/team_results.h"
 #include "services/class_selection.h"
 #include "services/app_state.h"
 #include "services/operator_boxes.h"
@@ -24,12 +22,14 @@
 #include "registration/licence_db.h"
 #include "registration/relay_team_records.h"
 #include "results/list_settings.h"
+#include "results/moose_scoring.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
 #include "results/situation/competitor_list_view.h"
 #include "results/situation/situation_layout.h"
 #include "results/situation/situation_templates.h"
+#include "results/team_results.h"
 
 namespace tikora {
 
