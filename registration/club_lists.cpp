@@ -16,7 +16,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
 #include "results/placings.h"

@@ -14,7 +14,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "registration/club_lists.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/html_pages.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"
