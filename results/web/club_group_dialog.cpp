@@ -21,6 +21,7 @@
 #include "results/placings.h"
 #include "results/press_texts.h"
 #include "results/print_layer.h"
+#include "results/web/club_group_files.h"
 #include "results/web/club_groups.h"
 #include "results/web/table_pages.h"
 
