@@ -15,6 +15,7 @@
 #include "platform/tests/temp_dir.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
+#include "results/relay_rows.h"
 #include "starts/competitor_copy.h"
 
 namespace tikora {
