@@ -16,8 +16,8 @@
 #include "core/work_folder.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
+#include "registration/competitor_copy.h"
 #include "registration/relay_leg_classes.h"
-#include "starts/competitor_copy.h"
 
 namespace tikora {
 namespace {

@@ -23,7 +23,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/status_codes.h"
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {
