@@ -82,6 +82,11 @@ inline int TeamNumber(const Competitor& c) { return c.teamWord >> 3; }
 inline int DrawGroup(const Competitor& c) { return c.teamWord & 7; }
 inline int StartTrack(const Competitor& c) { return static_cast<int>((c.flags & kFlagTrackMask) >> 16); }
 
+// The start lane (0-based, shown plus 1) in the competitor's flags.
+inline void SetStartLane(Competitor& c, int lane) {
+  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
+}
+
 // ClassFlags byte 0 (offset 81).
 enum : uint8_t {
   kClassByPoints = 0x01,

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/relay_teams_internal.h"
 
 namespace tikora {
 namespace {
 
+int Count() { return Event().CompetitorCount(); }
+bool IsRecord(int index) { return index >= 0 && index < Count(); }
 bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
 
 int ClassLegs(int cls) { return ValidClass(cls) ? ClassAt(cls).legs : 0; }
@@ -195,6 +198,18 @@ int LegOfMark(std::string_view record) {
   if (m >= 'A' && m <= 'Z') return m - 'A' + 1;
   if (m >= 'a' && m <= 'z') return m - 'a' + 27;
   return -1;
+}
+
+int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask,
+                    const OperatorNotice& notice) {
+  if (!IsRecord(competitor)) return 0;
+  const int team = TeamNumber(CompetitorAt(competitor));
+  if (team == 0) return 0;
+  const int cls = CompetitorAt(competitor).classIndex;
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, announce, ask, notice);
+  }
+  return ValidClass(cls) ? ClassAt(cls).athletes : 0;
 }
 
 }  // namespace tikora

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "devices/output_slots.h"
 #include "devices/port_slots.h"
 #include "network/output_ports.h"
 #include "platform/codepage.h"

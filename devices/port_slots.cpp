@@ -8,10 +8,10 @@
 
 #include "core/work_folder.h"
 #include "services/device_messages.h"
+#include "devices/biathlon_range.h"
 #include "devices/device_threads_internal.h"
 #include "devices/emit250.h"
 #include "devices/gui_relay.h"
-#include "disciplines/biathlon_range.h"
 #include "devices/hego_link.h"
 #include "devices/log_replay.h"
 #include "devices/scoreboard.h"

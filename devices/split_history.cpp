@@ -5,11 +5,11 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "devices/control_splits.h"
 #include "services/file_dialog.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "results/control_splits.h"
 #include "results/placings.h"
 
 namespace tikora {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "disciplines/correct_estimates_text.h"
+#include "results/correct_estimates_text.h"
 
 namespace tikora {
 

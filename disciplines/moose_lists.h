@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "disciplines/correct_estimates_text.h"
 #include "platform/window/messages.h"
+#include "results/correct_estimates_text.h"
 
 namespace tikora {
 

@@ -1,23 +1,10 @@
 #include "disciplines/room.h"
 
-#include "core/service_hooks.h"
 #include "disciplines/dialog_templates.h"
-#include "disciplines/moose_scoring.h"
-#include "disciplines/team_results.h"
 #include "platform/window/dialog.h"
-#include "services/settings.h"
 
 namespace tikora {
 
-void InstallDisciplinesRoom() {
-  platform::RegisterDialogTemplates(DisciplinesDialogTemplates);
-  ServiceHooks& s = InstalledServices();
-  s.mooseTotalPoints = MooseTotalPoints;
-  s.correctEstimate = [](int control, int which) {
-    return static_cast<int>(CorrectEstimates().pairs[static_cast<size_t>(control)][static_cast<size_t>(which)]);
-  };
-  // The club points by placing score from [Pisteet].
-  AddSettingsLoader(SettingsStage::kPoints, LoadPlacePoints);
-}
+void InstallDisciplinesRoom() { platform::RegisterDialogTemplates(DisciplinesDialogTemplates); }
 
 }  // namespace tikora

@@ -10,9 +10,7 @@
 #include "core/series_read.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_entry.h"
-#include "disciplines/series_points.h"
 #include "disciplines/team_formation.h"
-#include "disciplines/team_results.h"
 #include "services/file_dialog.h"
 #include "services/time_list.h"
 #include "platform/codepage.h"
@@ -26,7 +24,9 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
+#include "results/series_points.h"
 #include "results/settings/row_layout_dialog.h"
+#include "results/team_results.h"
 #include "results/web/table_pages.h"
 
 namespace tikora {

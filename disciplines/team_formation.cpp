@@ -10,7 +10,6 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -18,11 +17,12 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "registration/class_delete.h"
-#include "registration/club_names.h"
 #include "registration/competitor_sheet.h"
 #include "registration/relay_team_records.h"
+#include "results/club_names.h"
 #include "results/list_line.h"
 #include "results/placings.h"
+#include "results/team_results.h"
 
 namespace tikora {
 

@@ -14,7 +14,7 @@
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 #include "core/tag_id.h"
 #include "formats/import_report.h"
 #include "formats/import_row.h"

@@ -9,11 +9,11 @@
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
 #include "core/text_utils.h"
-#include "formats/status_codes.h"
 #include "formats/xml_output.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "results/status_codes.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {

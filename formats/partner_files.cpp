@@ -21,8 +21,8 @@
 #include "services/status_bar.h"
 #include "platform/files.h"
 #include "platform/window/message_box.h"
-#include "registration/club_names.h"
 #include "registration/relay_team_records.h"
+#include "results/club_names.h"
 #include "results/placings.h"
 
 namespace tikora {

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/placings.h"
 
 namespace tikora {

@@ -12,7 +12,6 @@
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
-#include "devices/progress_bar.h"
 #include "formats/import_report.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
@@ -25,6 +24,7 @@
 #include "results/list_line.h"
 #include "results/print_layer.h"
 #include "results/transfer_params.h"
+#include "services/progress_bar.h"
 
 namespace tikora {
 

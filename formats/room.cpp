@@ -1,15 +1,10 @@
 #include "formats/room.h"
 
-#include "core/service_hooks.h"
 #include "formats/dialog_templates.h"
-#include "formats/status_codes.h"
 #include "platform/window/dialog.h"
 
 namespace tikora {
 
-void InstallFormatsRoom() {
-  platform::RegisterDialogTemplates(FormatsDialogTemplates);
-  InstalledServices().statusCodeText = StatusCodeText;
-}
+void InstallFormatsRoom() { platform::RegisterDialogTemplates(FormatsDialogTemplates); }
 
 }  // namespace tikora

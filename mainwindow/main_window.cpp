@@ -7,11 +7,11 @@
 
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "devices/biathlon_range.h"
 #include "devices/menu_commands.h"
 #include "devices/tag_reading_window.h"
 #include "devices/start_clock.h"
 #include "devices/tag_reads.h"
-#include "disciplines/biathlon_range.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
 #include "mainwindow/dispatch_failure.h"

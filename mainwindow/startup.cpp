@@ -21,7 +21,6 @@
 #include "devices/device_monitors.h"
 #include "devices/net_devices.h"
 #include "devices/tag_reading_window.h"
-#include "disciplines/moose_scoring.h"
 #include "services/class_selection.h"
 #include "mainwindow/device_wiring.h"
 #include "mainwindow/main_menu.h"
@@ -44,6 +43,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "results/moose_scoring.h"
 #include "results/print_layer.h"
 
 namespace tikora {

@@ -17,7 +17,7 @@
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/split_values.h"
 
 namespace tikora {

@@ -16,7 +16,6 @@
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
-#include "devices/progress_bar.h"
 #include "network/connection_threads.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
@@ -26,6 +25,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "services/progress_bar.h"
 
 namespace tikora {
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "core/aux_class_members.h"
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -15,7 +16,7 @@
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 #include "core/aux_class_xml.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
@@ -25,7 +26,6 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
-#include "registration/aux_classes.h"
 
 namespace tikora {
 

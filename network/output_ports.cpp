@@ -46,24 +46,6 @@ void TellWriteFailure(int error) {
     PostNetNotice(text, kWriteFailureCaption);
 }
 
-int OpenOutputPort(int slotIndex) {
-  if (slotIndex < 0 || slotIndex >= kPortSlotCount) return -1;
-  PortSlot& slot = Devices().slots[static_cast<size_t>(slotIndex)];
-  slot.runFlag = 1;
-  slot.state = 2;
-  const platform::SerialHandle handle = OpenComm(slot.comNumber);
-  slot.handle = handle;
-  if (handle == platform::kNoSerial) {
-    slot.runFlag = 0;
-    slot.state = -1;
-    slot.deviceCode = -1;
-    return -1;
-  }
-  SavePortSettings(slot.comNumber);
-  platform::RaiseModemLines(handle, true);
-  return 0;
-}
-
 }  // namespace
 
 void OutputPortState::Reset() { write = WriteSlotPort; }
@@ -76,9 +58,6 @@ OutputPortState& OutputPorts() {
   }();
   return state;
 }
-
-int OpenAnnouncerPort(int slot) { return OpenOutputPort(slot); }
-int OpenGraphicsPort(int slot) { return OpenOutputPort(slot); }
 
 void OutputPortStopped(int slot, int code) {
   EventOutputState& out = EventOutput();

@@ -23,11 +23,6 @@ struct OutputPortState {
 
 OutputPortState& OutputPorts();
 
-// Opens the slot's COM port for the announcer feed (device 130) or the graphics output
-// (131): the slot runs (run flag 1, state 2) with the port's line settings kept and DTR
-// raised. 0; -1 when the port cannot be opened (the slot is left ended, code -1).
-int OpenAnnouncerPort(int slot);
-int OpenGraphicsPort(int slot);
 // An output slot was stopped: a graphics slot no longer takes the announcements.
 void OutputPortStopped(int slot, int code);
 

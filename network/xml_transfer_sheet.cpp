@@ -11,7 +11,6 @@
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
-#include "devices/progress_bar.h"
 #include "network/dialog_templates.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
@@ -19,6 +18,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/window.h"
+#include "services/progress_bar.h"
 
 namespace tikora {
 

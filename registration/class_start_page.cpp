@@ -16,7 +16,6 @@
 #include "registration/class_sheet_internal.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
-#include "starts/start_times.h"
 
 namespace tikora {
 

@@ -20,6 +20,7 @@
 #include "registration/licence_db.h"
 #include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
+#include "results/club_names.h"
 #include "results/transfer_params.h"
 
 namespace tikora {

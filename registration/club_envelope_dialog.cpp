@@ -13,7 +13,7 @@
 #include "platform/window/controls.h"
 #include "registration/club_fees.h"
 #include "registration/club_lists.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/list_line.h"
 #include "results/placings.h"
 #include "results/print_layer.h"

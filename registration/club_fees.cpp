@@ -8,7 +8,7 @@
 
 #include "core/event_data.h"
 #include "core/time_value.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
 #include "results/placings.h"

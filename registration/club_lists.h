@@ -1,6 +1,5 @@
-// Clubs across the competition: renaming a club in every competitor, and the club group
-// text files of the club-group dialog (a first line "*" and the group name, then one
-// club per line).
+// Clubs across the competition: renaming a club in every competitor, and the club
+// member and district lists.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +16,6 @@ namespace tikora {
 // case) gets `newClub` and its changed mark. Returns the number changed; an empty old
 // text changes nothing.
 int RenameClub(std::string_view oldClub, std::string_view newClub);
-
-// Asks for a file in the folder of [Seurat] "Kansio" and writes the group name of the
-// edit control and the clubs of the list box. Returns the number of clubs written, 0
-// when cancelled or the file could not be written (told in a message box).
-int SaveClubListFile(platform::Hwnd dialog, int listBoxId, int nameEditId);
-// Asks for a group file and appends its clubs to the list box; the name field shows the
-// file's path, then the group name when the file has one. Returns the clubs read.
-int LoadClubListFile(platform::Hwnd dialog, int listBoxId, int nameEditId);
 
 // The club's competitors in start order, compactly: club name on the first line, bib,
 // class, name and licence; a running number on every fifth line. Returns the members.

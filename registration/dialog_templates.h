@@ -9,5 +9,4 @@ namespace tikora {
 std::vector<const platform::DialogTemplate*> RegistrationDialogTemplates();
 const platform::DialogTemplate& RegistrationTemplate();  // LISENSSIT
 const platform::DialogTemplate& AuxClassTemplate();      // SARJAEXTRA
-const platform::DialogTemplate& ColumnSelectTemplate();  // SARAKE_VALINTA
 }  // namespace tikora

@@ -99,9 +99,6 @@ int FindNextLineInBlock(const char* block, int size, bool afterBreak);
 // The first eight characters as a decimal number (a competitor's licence field).
 int32_t ParseLicenceNumber(const char* text);
 
-// Club-type abbreviations inside a club name upper-cased ("Ik " to "IK ").
-void FixClubAbbreviations(char* club, int length);
-
 // Tables of {code, text} pairs ended by a code below 1.
 struct CodeName {
   int16_t code;

@@ -113,18 +113,6 @@ int GuessClassBySexAge(char sex, int birthYear, int defaultClass) {
   return answer;
 }
 
-void FixClubAbbreviations(char* club, int length) {
-  static const char* const kFrom[] = {"If ", "Ik ", "Sk ", "Ifk ", "Aik ", "Vom ", "hs "};
-  static const char* const kTo[] = {"IF ", "IK ", "SK ", "IFK ", "AIK ", "VOM ", "HS "};
-  std::string work(club, static_cast<size_t>(length));
-  work = work.c_str();  // the text ends at a terminator inside the field
-  for (size_t k = 0; k < std::size(kFrom); ++k) {
-    const size_t at = work.find(kFrom[k]);
-    if (at != std::string::npos) work.replace(at, std::strlen(kTo[k]), kTo[k]);
-  }
-  std::memcpy(club, work.data(), std::min(work.size(), static_cast<size_t>(length)));
-}
-
 int FindCodeByName(const CodeName* table, std::string_view name) {
   for (const CodeName* e = table; e->code >= 1; ++e) {
     const std::string_view text(e->text);

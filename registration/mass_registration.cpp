@@ -21,7 +21,6 @@
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
-#include "starts/start_times.h"
 
 namespace tikora {
 

@@ -9,8 +9,8 @@
 #include "core/text_utils.h"
 #include "services/class_selection.h"
 #include "platform/window/controls.h"
-#include "registration/club_names.h"
 #include "registration/competitor_sheet.h"
+#include "results/club_names.h"
 #include "results/placings.h"
 #include "results/web/entry_pages.h"
 

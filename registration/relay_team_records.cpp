@@ -16,9 +16,8 @@
 #include "core/work_folder.h"
 #include "network/event_output.h"
 #include "platform/ini.h"
+#include "registration/competitor_copy.h"
 #include "registration/relay_leg_classes.h"
-#include "starts/competitor_copy.h"
-#include "starts/start_times.h"
 
 namespace tikora {
 namespace {
@@ -394,20 +393,6 @@ void SetTeamNotStarted(std::span<const int16_t> members, int n, bool on) {
   }
 }
 
-int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg) {
-  int32_t best = NoTime;
-  std::vector<int16_t> members(static_cast<size_t>(std::max(maxLegs, 0)) + 2, -1);
-  for (int16_t team : teams) {
-    if (team < 0) break;
-    if (!IsRecord(team)) continue;
-    std::fill(members.begin(), members.end(), static_cast<int16_t>(-1));
-    if (CheckRelayTeam(team, members, maxLegs) < leg) continue;
-    const int32_t time = SumTeamResults(members, leg);
-    if (time > 0 && time < best) best = time;
-  }
-  return best;
-}
-
 int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int skip) {
   if (cls < 1 || cls > ClassCount()) return -2;
   const int legs = ClassAt(cls).legs;
@@ -427,18 +412,6 @@ int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int s
   }
   Sarjatarkistus();
   return moved;
-}
-
-int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask,
-                    const OperatorNotice& notice) {
-  if (!IsRecord(competitor)) return 0;
-  const int team = TeamNumber(CompetitorAt(competitor));
-  if (team == 0) return 0;
-  const int cls = CompetitorAt(competitor).classIndex;
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, announce, ask, notice);
-  }
-  return IsClassIndex(cls) ? ClassAt(cls).athletes : 0;
 }
 
 }  // namespace tikora

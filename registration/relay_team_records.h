@@ -59,17 +59,8 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
 void SetTeamOutsideCompetition(std::span<const int16_t> members, int n, bool on);
 void SetTeamNotStarted(std::span<const int16_t> members, int n, bool on);
 
-// The best cumulative team time after leg `leg` over the team records listed (ended by
-// a negative entry); NoTime when no team has one.
-int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg);
-
 // Puts each leg record into the class that its leg has in class `cls`; -2 when the class
 // has more legs than the list holds. Returns the number of records moved.
 int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int skip);
-
-// Deletes every record of the record's team, from the last index down. Returns the
-// class's count afterwards; 0 when the record has no team number.
-int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask = {},
-                    const OperatorNotice& notice = {});
 
 }  // namespace tikora

@@ -435,7 +435,6 @@ std::vector<const DialogTemplate*> RegistrationDialogTemplates() {
   for (int page = 0; page < kClassPages; ++page) all.push_back(&ClassPageTemplate(page));
   all.push_back(&RegistrationTemplate());
   all.push_back(&AuxClassTemplate());
-  all.push_back(&ColumnSelectTemplate());
   all.push_back(&ClassMaintenanceTemplate());
   all.push_back(&RelayTeamsTemplate());
   all.push_back(&RelayTeamDataTemplate());

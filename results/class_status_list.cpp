@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/aux_class_members.h"
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
-#include "registration/aux_classes.h"
 #include "results/list_dialog_support.h"
 #include "results/list_dialogs.h"
 #include "results/list_headings.h"

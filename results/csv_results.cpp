@@ -5,11 +5,11 @@
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "formats/status_codes.h"
 #include "platform/files.h"
 #include "results/list_line.h"
 #include "results/placings.h"
 #include "results/split_values.h"
+#include "results/status_codes.h"
 
 namespace tikora {
 

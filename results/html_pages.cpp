@@ -11,7 +11,6 @@
 #include "core/point_nodes.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "disciplines/series_points.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "results/comments.h"
@@ -23,6 +22,7 @@
 #include "results/result_list_rows.h"
 #include "results/result_rows.h"
 #include "results/row_layouts.h"
+#include "results/series_points.h"
 #include "results/split_lists.h"
 #include "results/web/table_pages.h"
 

@@ -8,7 +8,6 @@
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
 #include "services/time_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -24,6 +23,7 @@
 #include "results/relay_rows.h"
 #include "results/result_rows.h"
 #include "results/split_values.h"
+#include "results/team_results.h"
 
 namespace tikora {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/aux_class_members.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/bit_sets.h"
 #include "platform/ini.h"
-#include "registration/aux_classes.h"
 #include "platform/window/window.h"
 
 namespace tikora {

@@ -19,6 +19,8 @@ namespace tikora {
 
 namespace {
 
+bool IsRecord(int index) { return index >= 0 && index < Event().CompetitorCount(); }
+
 bool Counts(const Competitor& c) {
   return !(c.flags & kFlagOutOfResults) && c.finishTime > c.startTime;
 }
@@ -443,6 +445,20 @@ int MarkRelayTeamAbsent(int cls, int team) {
   ComputeTeamResult(members, legs, legs);
   MarkCompetitorChanged(members[0]);
   return count;
+}
+
+int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg) {
+  int32_t best = NoTime;
+  std::vector<int16_t> members(static_cast<size_t>(std::max(maxLegs, 0)) + 2, -1);
+  for (int16_t team : teams) {
+    if (team < 0) break;
+    if (!IsRecord(team)) continue;
+    std::fill(members.begin(), members.end(), static_cast<int16_t>(-1));
+    if (CheckRelayTeam(team, members, maxLegs) < leg) continue;
+    const int32_t time = SumTeamResults(members, leg);
+    if (time > 0 && time < best) best = time;
+  }
+  return best;
 }
 
 }  // namespace tikora

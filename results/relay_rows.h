@@ -67,4 +67,8 @@ int MarkRelayTeamAbsent(int cls, int team);
 // The class's team records (leg 0) of an order list, in its order, ended by the end mark.
 int KeepTeamRecords(std::span<uint16_t> order);
 
+// The best cumulative team time after leg `leg` over the team records listed (ended by
+// a negative entry); NoTime when no team has one.
+int32_t BestLegTime(std::span<const int16_t> teams, int maxLegs, int leg);
+
 }  // namespace tikora

@@ -7,11 +7,9 @@
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
-#include "devices/control_splits.h"
-#include "disciplines/series_points.h"
-#include "disciplines/team_results.h"
 #include "platform/window/message_box.h"
 #include "results/comments.h"
+#include "results/control_splits.h"
 #include "results/html_pages.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
@@ -21,7 +19,9 @@
 #include "results/relay_lists.h"
 #include "results/relay_rows.h"
 #include "results/result_list_rows.h"
+#include "results/series_points.h"
 #include "results/split_values.h"
+#include "results/team_results.h"
 #include "results/web/table_pages.h"
 
 namespace tikora {

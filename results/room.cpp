@@ -8,12 +8,15 @@
 #include "results/comments.h"
 #include "results/dialog_templates.h"
 #include "results/list_settings.h"
+#include "results/moose_scoring.h"
 #include "results/online_pages.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/relay_rows.h"
 #include "results/split_lists.h"
 #include "results/split_values.h"
+#include "results/status_codes.h"
+#include "results/team_results.h"
 #include "services/app_state.h"
 #include "services/history_window.h"
 #include "services/settings.h"
@@ -40,6 +43,11 @@ void InstallResultsRoom() {
   };
   s.penaltyDetails = [](const Competitor& c, std::string* text) { FormatPenaltyDetails(c, text, 0); };
   s.teamPenaltyDetails = [](const Competitor& team, std::string* text) { FormatTeamPenaltyDetails(team, text, 0); };
+  s.mooseTotalPoints = MooseTotalPoints;
+  s.correctEstimate = [](int control, int which) {
+    return static_cast<int>(CorrectEstimates().pairs[static_cast<size_t>(control)][static_cast<size_t>(which)]);
+  };
+  s.statusCodeText = StatusCodeText;
 
   AssignServicesData& a = InstalledAssignServices();
   // A lap within the class's lap-time limits (a time outside them is asked about).
@@ -73,6 +81,8 @@ void InstallResultsRoom() {
   // rest), so that they hold from one start to the next.
   AddSettingsLoader(SettingsStage::kLists, LoadListSettings);
   AddSettingsLoader(SettingsStage::kOnline, LoadOnlineSettings);
+  // The club points by placing score from [Pisteet].
+  AddSettingsLoader(SettingsStage::kPoints, LoadPlacePoints);
 }
 
 }  // namespace tikora

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/list_dialog_support.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"

@@ -6,7 +6,6 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "formats/press_texts.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -16,6 +15,7 @@
 #include "results/list_dialogs.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
+#include "results/press_texts.h"
 #include "results/print_layer.h"
 #include "results/relay_lists.h"
 #include "results/settings/dialog_helpers.h"

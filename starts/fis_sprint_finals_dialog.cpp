@@ -20,7 +20,7 @@
 #include "results/placings.h"
 #include "results/relay_rows.h"
 #include "starts/class_caption.h"
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"

@@ -14,12 +14,12 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "registration/competitor_copy.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/start_lists.h"
-#include "starts/competitor_copy.h"
 
 namespace tikora {
 

@@ -47,11 +47,6 @@ int CreateHeatClass(std::string_view id, std::string* name, int templateClass, i
 // The highest bib of the competition (0 with no competitors): new heat bibs follow it.
 int HighestBibInEvent();
 
-// The start lane (0-based, shown plus 1) in the competitor's flags.
-inline void SetStartLane(Competitor& c, int lane) {
-  c.flags = (c.flags & ~static_cast<uint32_t>(kFlagTrackMask)) | (static_cast<uint32_t>(lane & 15) << 16);
-}
-
 // The result of the competitor's namesake in the class (0 without one), -1 when none.
 int32_t FindNamesakeResult(int competitor, int cls);
 // The first row of the list whose competitor has the placing; -1 none, -2 a row without

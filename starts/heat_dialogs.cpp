@@ -14,10 +14,10 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "registration/competitor_copy.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
 #include "starts/class_caption.h"
-#include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 #include <algorithm>

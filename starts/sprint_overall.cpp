@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
-#include "formats/status_codes.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "platform/ini.h"
@@ -23,7 +22,8 @@
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
-#include "starts/competitor_copy.h"
+#include "results/status_codes.h"
+#include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {

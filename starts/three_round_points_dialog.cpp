@@ -17,7 +17,7 @@
 #include "platform/window/window.h"
 #include "results/placings.h"
 #include "results/relay_rows.h"
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/sprint_overall.h"

@@ -6,7 +6,7 @@
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "core/tag_id.h"
 
 namespace tikora {

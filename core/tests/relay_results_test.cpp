@@ -14,7 +14,7 @@
 #include "core/time_value.h"
 #include "devices/emit_options.h"
 #include "devices/scoreboard_ring.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "services/status_bar.h"
 #include "network/event_output.h"
 

@@ -1,5 +1,5 @@
 // Control split times and their ranks in the class, from the competitors' punches.
-#include "devices/control_splits.h"
+#include "results/control_splits.h"
 
 #include <gtest/gtest.h>
 

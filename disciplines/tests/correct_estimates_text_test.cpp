@@ -1,4 +1,4 @@
-#include "disciplines/correct_estimates_text.h"
+#include "results/correct_estimates_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "disciplines/dialog_templates.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "mainwindow/startup.h"
 #include "network/event_output.h"
 #include "platform/ini.h"

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "core/result_computation.h"
-#include "disciplines/correct_estimates_text.h"
 #include "disciplines/moose_html.h"
 #include "disciplines/menu_commands.h"
-#include "disciplines/moose_scoring.h"
 #include "disciplines/ranking_dialog.h"
 #include "disciplines/ranking_points.h"
 #include "services/class_selection.h"
@@ -22,10 +20,12 @@
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/menu.h"
+#include "results/correct_estimates_text.h"
 #include "results/list_dialog_support.h"
 #include "results/html_pages.h"
 #include "results/list_dialogs.h"
 #include "results/list_settings.h"
+#include "results/moose_scoring.h"
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"

@@ -1,4 +1,4 @@
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 
 #include <gtest/gtest.h>
 

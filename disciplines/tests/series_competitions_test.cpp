@@ -10,7 +10,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/work_folder.h"
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 #include "services/settings.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"

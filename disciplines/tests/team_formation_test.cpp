@@ -7,7 +7,6 @@
 
 #include "core/found_changes.h"
 #include "core/event_data.h"
-#include "disciplines/team_results.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "services/class_selection.h"
@@ -17,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "results/placings.h"
 #include "results/result_rows.h"
+#include "results/team_results.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "disciplines/series_points.h"
 #include "results/placings.h"
+#include "results/series_points.h"
 
 namespace tikora {
 namespace {

@@ -18,7 +18,7 @@
 #include "results/tests/list_competition.h"
 #include "results/placings.h"
 #include "results/tests/results_fixture.h"
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "formats/status_codes.h"
 #include "formats/tests/xml_check.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/competitor_copy.h"
 #include "results/placings.h"
+#include "results/status_codes.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
-#include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {

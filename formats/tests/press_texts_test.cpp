@@ -1,4 +1,4 @@
-#include "formats/press_texts.h"
+#include "results/press_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/status_codes.h"
+#include "results/status_codes.h"
 
 #include <gtest/gtest.h>
 

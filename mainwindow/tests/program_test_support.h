@@ -20,7 +20,6 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
-#include "disciplines/moose_scoring.h"
 #include "mainwindow/main_window.h"
 #include "services/settings.h"
 #include "mainwindow/startup.h"
@@ -43,6 +42,7 @@
 #include "platform/print_surface.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"
+#include "results/moose_scoring.h"
 #include "results/print_layer.h"
 
 namespace tikora {

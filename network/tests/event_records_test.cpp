@@ -16,7 +16,7 @@
 #include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "core/tag_id.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/output_ports.h"

@@ -1,4 +1,4 @@
-#include "registration/club_names.h"
+#include "results/club_names.h"
 
 #include <gtest/gtest.h>
 

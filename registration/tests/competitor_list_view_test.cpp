@@ -1,4 +1,4 @@
-#include "registration/competitor_list_view.h"
+#include "results/situation/competitor_list_view.h"
 
 #include <gtest/gtest.h>
 

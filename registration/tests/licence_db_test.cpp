@@ -15,6 +15,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
 #include "registration/tests/licence_files.h"
+#include "results/club_names.h"
 
 namespace tikora {
 namespace {

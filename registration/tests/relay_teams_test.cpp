@@ -13,9 +13,10 @@
 #include "core/work_folder.h"
 #include "network/event_output.h"
 #include "platform/tests/temp_dir.h"
+#include "registration/competitor_copy.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
-#include "starts/competitor_copy.h"
+#include "results/relay_rows.h"
 
 namespace tikora {
 namespace {

@@ -19,13 +19,13 @@
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
-#include "registration/competitor_list_view.h"
 #include "registration/competitor_sheet.h"
-#include "registration/relay_team_records.h"
 #include "results/list_line.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
+#include "results/relay_rows.h"
 #include "results/result_rows.h"
+#include "results/situation/competitor_list_view.h"
 #include "results/situation/situation_templates.h"
 
 namespace tikora {

@@ -1,5 +1,6 @@
 #include "results/situation/situation_templates.h"
 
+#include "results/situation/competitor_list_view.h"
 #include "services/class_selection.h"
 
 namespace tikora {
@@ -96,7 +97,7 @@ const MenuTemplate& CompetitorChangeMenu() {
 }
 
 std::vector<const DialogTemplate*> SituationDialogTemplates() {
-  return {&SituationTemplate(), &SplitPrintsTemplate(), &LegStandingsTemplate()};
+  return {&SituationTemplate(), &SplitPrintsTemplate(), &LegStandingsTemplate(), &ColumnSelectTemplate()};
 }
 
 }  // namespace tikora

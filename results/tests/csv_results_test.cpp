@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "formats/export_file.h"
 #include "platform/window/headless.h"
+#include "results/export_file.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "results/transfer_params.h"

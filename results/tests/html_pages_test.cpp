@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "disciplines/moose_scoring.h"
 #include "mainwindow/main_window.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "results/moose_scoring.h"
 #include "results/online_pages.h"
 #include "results/tests/html_check.h"
 #include "results/tests/list_competition.h"

@@ -7,7 +7,6 @@
 #include <functional>
 #include <vector>
 
-#include "disciplines/team_results.h"
 #include "platform/files.h"
 #include "platform/print_surface.h"
 #include "results/list_kinds.h"
@@ -18,6 +17,7 @@
 #include "results/relay_rows.h"
 #include "results/result_rows.h"
 #include "results/start_lists.h"
+#include "results/team_results.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/ini.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/html_pages.h"
 #include "results/list_headings.h"
 #include "results/list_line.h"

@@ -1,4 +1,4 @@
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/window/headless.h"
+#include "registration/competitor_copy.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
-#include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {

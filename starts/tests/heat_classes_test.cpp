@@ -12,12 +12,12 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/window/headless.h"
+#include "registration/competitor_copy.h"
 #include "registration/tests/sheet_fixture.h"
 #include "core/work_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "results/print_layer.h"
-#include "starts/competitor_copy.h"
 
 namespace tikora {
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/competitor_copy.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/print_layer.h"
-#include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 
 namespace tikora {

@@ -15,10 +15,10 @@
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/competitor_copy.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
-#include "starts/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/sprint_overall.h"
 

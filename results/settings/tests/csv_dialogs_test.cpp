@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "core/work_folder.h"
-#include "formats/export_file.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "platform/files.h"
 #include "platform/window/bars.h"
 #include "platform/window/message_box.h"
 #include "results/csv_results.h"
+#include "results/export_file.h"
 #include "results/list_settings.h"
 #include "results/settings/tests/settings_dialog_fixture.h"
 #include "results/transfer_params.h"

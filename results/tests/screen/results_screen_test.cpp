@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/window/fltk/tests/screen_test_support.h"
-#include "registration/competitor_list_view.h"
 #include "results/placings.h"
 #include "results/situation/class_situation.h"
+#include "results/situation/competitor_list_view.h"
 #include "results/situation/leg_standings.h"
 #include "results/situation/split_situation.h"
 #include "results/tests/screen/dialog_shot_fixture.h"

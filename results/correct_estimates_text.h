@@ -5,8 +5,8 @@
 #include <bitset>
 #include <cstdint>
 
-#include "disciplines/moose_scoring.h"
 #include "platform/window/messages.h"
+#include "results/moose_scoring.h"
 
 namespace tikora {
 

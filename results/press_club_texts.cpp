@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/event_data.h"
-#include "formats/press_texts.h"
-#include "formats/press_texts_internal.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
+#include "results/press_texts.h"
+#include "results/press_texts_internal.h"
 #include "results/web/club_groups.h"
 #include "results/web/table_pages.h"
 

@@ -28,6 +28,9 @@ std::string AbbreviateClubName(std::string_view club);
 // The club text as clubs are compared: without blanks and control characters at its ends.
 std::string_view ClubKey(const char* club, int length = kClubWidth);
 
+// Club-type abbreviations inside a club name upper-cased ("Ik " to "IK ").
+void FixClubAbbreviations(char* club, int length);
+
 // Index lists are ended by 0xFFFF (kEndOfOrder); a span of n entries holds at most
 // n - 1 competitors.
 

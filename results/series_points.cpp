@@ -1,4 +1,4 @@
-#include "disciplines/series_points.h"
+#include "results/series_points.h"
 
 namespace tikora {
 

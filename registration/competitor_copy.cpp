@@ -1,4 +1,4 @@
-#include "starts/competitor_copy.h"
+#include "registration/competitor_copy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,6 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "starts/heat_classes.h"
 
 namespace tikora {
 

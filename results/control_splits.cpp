@@ -1,4 +1,4 @@
-#include "devices/control_splits.h"
+#include "results/control_splits.h"
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"

@@ -1,4 +1,4 @@
-#include "disciplines/biathlon_range.h"
+#include "devices/biathlon_range.h"
 
 #include <cerrno>
 

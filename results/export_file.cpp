@@ -1,4 +1,4 @@
-#include "formats/export_file.h"
+#include "results/export_file.h"
 
 #include <cstdio>
 #include <span>
@@ -8,7 +8,6 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
-#include "formats/status_codes.h"
 #include "services/export_fields.h"
 #include "platform/files.h"
 #include "results/list_line.h"
@@ -16,6 +15,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/split_values.h"
+#include "results/status_codes.h"
 #include "results/transfer_params.h"
 
 namespace tikora {

@@ -1,5 +1,4 @@
-#include "registration/competitor_list_view.h"
-#include "registration/dialog_templates.h"
+#include "results/situation/competitor_list_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"

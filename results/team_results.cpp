@@ -1,4 +1,4 @@
-#include "disciplines/team_results.h"
+#include "results/team_results.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,12 @@
 // Club names shortened word by word, and the lists of distinct clubs and of a club's
 // competitors.
 
-#include "registration/club_names.h"
+#include "results/club_names.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <unordered_set>
 
 #include "core/event_data.h"
@@ -177,6 +179,18 @@ int ListClubCompetitorsInClasses(std::span<uint16_t> list, std::string_view club
                                  int sortMode, bool withResultOnly) {
   const ClassFilter filter{classBitmap, withResultOnly, false};
   return ClubMembers(list, club, sortMode, InClasses, &filter);
+}
+
+void FixClubAbbreviations(char* club, int length) {
+  static const char* const kFrom[] = {"If ", "Ik ", "Sk ", "Ifk ", "Aik ", "Vom ", "hs "};
+  static const char* const kTo[] = {"IF ", "IK ", "SK ", "IFK ", "AIK ", "VOM ", "HS "};
+  std::string work(club, static_cast<size_t>(length));
+  work = work.c_str();  // the text ends at a terminator inside the field
+  for (size_t k = 0; k < std::size(kFrom); ++k) {
+    const size_t at = work.find(kFrom[k]);
+    if (at != std::string::npos) work.replace(at, std::strlen(kTo[k]), kTo[k]);
+  }
+  std::memcpy(club, work.data(), std::min(work.size(), static_cast<size_t>(length)));
 }
 
 }  // namespace tikora

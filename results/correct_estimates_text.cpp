@@ -1,4 +1,4 @@
-#include "disciplines/correct_estimates_text.h"
+#include "results/correct_estimates_text.h"
 
 #include "platform/window/controls.h"
 #include "results/list_line.h"

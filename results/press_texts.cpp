@@ -1,6 +1,6 @@
 // The news agency's result texts: entries run together and wrapped word by word.
 
-#include "formats/press_texts.h"
+#include "results/press_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +13,14 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "formats/press_texts_internal.h"
 #include "platform/ini.h"
-#include "registration/club_names.h"
+#include "results/club_names.h"
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
+#include "results/press_texts_internal.h"
 #include "results/print_layer.h"
 #include "results/relay_rows.h"
 

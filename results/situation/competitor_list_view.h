@@ -96,5 +96,6 @@ int WriteListColumns(platform::Hwnd list);  // -1 with fewer than 2 columns
 // SARAKE_VALINTA, opened with the host's current column.
 platform::LResult ColumnSelectDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                       platform::LParam lParam);
+const platform::DialogTemplate& ColumnSelectTemplate();
 
 }  // namespace tikora
