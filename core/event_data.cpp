@@ -133,18 +133,8 @@ ClassRecord& ClassAt(int index) {
   return e.classTable[static_cast<size_t>(index)];
 }
 
-void MarkCompetitorChanged(int index) {
-  EventData& e = Event();
-  e.changedBitmap.Set(index);
-  e.changeCounter.Add();
-  TakeMarked(index);
-}
+void MarkCompetitorChanged(int index) { Event().changedBitmap.Set(index); }
 
-void MarkClassChanged(int index) {
-  EventData& e = Event();
-  e.classChangedBitmap.Set(index);
-  e.changeCounter.Add();
-  TakeClassMarked(index);
-}
+void MarkClassChanged(int index) { Event().classChangedBitmap.Set(index); }
 
 }  // namespace tikora

@@ -126,7 +126,8 @@ EventData& Event();
 Competitor& CompetitorAt(int index);
 ClassRecord& ClassAt(int index);
 
-// Sets the record's change bit and counts one change.
+// Sets the record's change bit for the next XML transfer of changed records. It counts
+// nothing: the sweep of found changes counts what really changed.
 void MarkCompetitorChanged(int index);
 void MarkClassChanged(int index);
 

@@ -313,7 +313,7 @@ void RemoveHeatRunner(Hwnd dialog) {
   if (ClassAt(heat).legs > 0)
     DeleteRelayTeam(competitor, true, false);
   else
-    DeleteCompetitor(competitor, true, false);
+    DeleteCompetitor(competitor, true);
   Sarjatarkistus();
   FillRight(dialog, heat);
 }

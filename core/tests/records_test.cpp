@@ -282,7 +282,7 @@ TEST_F(EventDataTest, ChangesSetMostSignificantBitFirstAndCount) {
   EXPECT_EQ(e.classChangedBitmap.Bytes()[0], 0x08);
   EXPECT_TRUE(e.changedBitmap.Test(9));
   EXPECT_FALSE(e.changedBitmap.Test(8));
-  EXPECT_EQ(e.changeCounter.Value(), 3);
+  EXPECT_EQ(e.changeCounter.Value(), 0) << "a mark counts nothing: the sweep counts what really changed";
   e.changedBitmap.Clear(9);
   EXPECT_FALSE(e.changedBitmap.Test(9));
 }

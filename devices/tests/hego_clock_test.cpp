@@ -89,8 +89,8 @@ TEST_F(HegoClockTest, ListGeneratedRequeuedWrittenAndTheProgramClockSet) {
   const int men = CreateClass(0, "H21", 0);
   const int women = CreateClass(0, "D21", 0);
   ClassAt(men).interval = 30;
-  for (int bib : {1, 2, 3}) SetStartTime(AddCompetitor(men, bib, "Mies", false), T(10, 0, 30 * bib, 0), false, false, false);
-  SetStartTime(AddCompetitor(women, 9, "Nainen", false), T(10, 1, 0, 0), false, false, false);
+  for (int bib : {1, 2, 3}) SetStartTime(AddCompetitor(men, bib, "Mies", false), T(10, 0, 30 * bib, 0), false, false);
+  SetStartTime(AddCompetitor(women, 9, "Nainen", false), T(10, 1, 0, 0), false, false);
   ProfileWriteString("Hego", "Model", "1", Ini());
   const std::string file = WorkFilePath("ajat.txt");
   const uint16_t changes = Event().changeCounter.Value();

@@ -138,9 +138,9 @@ TEST_F(StatusBarTest, ClassErrorsAreReportedInTheStatusBar) {
 TEST_F(StatusBarTest, TheSelectionFollowsADeletion) {
   Show(1);
   ASSERT_EQ(CurrentSelection().competitor, 1);
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   EXPECT_EQ(CurrentSelection().competitor, 0) << "the same competitor, one place down";
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   EXPECT_EQ(CurrentSelection().competitor, -1) << "a deleted competitor is selected no more";
 }
 

@@ -183,7 +183,7 @@ TEST_F(PlacingsTest, FinishPlacesTheClassAsItStandsNow) {
   EXPECT_EQ(Ranks(), expected()) << "added";
 
   // Deleted: every later record moves down one place.
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   placeBoth();
   EXPECT_EQ(Ranks(), expected()) << "deleted";
 
