@@ -133,8 +133,18 @@ ClassRecord& ClassAt(int index) {
   return e.classTable[static_cast<size_t>(index)];
 }
 
-void MarkCompetitorChanged(int index) { Event().changedBitmap.Set(index); }
+// The count moves at once, so that what keeps an index of the records (the tags) looks
+// again within the command; the sweep after it counts what really changed instead.
+void MarkCompetitorChanged(int index) {
+  EventData& e = Event();
+  e.changedBitmap.Set(index);
+  e.changeCounter.Add();
+}
 
-void MarkClassChanged(int index) { Event().classChangedBitmap.Set(index); }
+void MarkClassChanged(int index) {
+  EventData& e = Event();
+  e.classChangedBitmap.Set(index);
+  e.changeCounter.Add();
+}
 
 }  // namespace tikora

@@ -678,9 +678,11 @@ int Shadow::Sweep(bool send) {
   auto append = [&all](const std::vector<FoundChange>& v) { all.insert(all.end(), v.begin(), v.end()); };
   append(renames);
   append(classWholes);
-  // A class the peers know in its place goes before its competitors too: the receiver
-  // works their results out with the class's precision and scoring.
-  append(classesLater);
+  // A class the peers know in its place goes before its changed competitors too: the
+  // receiver works their results out with the class's precision and scoring.
+  for (const FoundChange& f : classesLater)
+    if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return table[static_cast<size_t>(r.first)].classIndex == f.index; }))
+      all.push_back(f);
   append(deletions);
   OrderMoves(&moves, &all);
   // Competitor by competitor in class, bib and leg order, so that a relay team's legs
