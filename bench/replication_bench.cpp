@@ -125,7 +125,7 @@ void BM_ChangesReplicatedToTwoPeers(benchmark::State& state) {
   for (auto _ : state) {
     ratio.Job([&] {
       for (int i = 0; i < kChangesPerBatch; ++i) {
-        SetFinishTime(i % kCompetitors, ++time, false, true);
+        SetFinishTime(i % kCompetitors, ++time, false);
         if (i % 50 == 49) platform::PumpMessages();
       }
       platform::PumpMessages();

@@ -70,7 +70,7 @@ void Race(int competitors) {
   }
   for (int k = 0; k < competitors; ++k) {
     const int i = AddCompetitor(1 + k % kClasses, k + 1, "Hiihtaja", false);
-    SetStartTime(i, 6 * 360000, false, false, false);  // 06:00:00, before any clock time of the bench
+    SetStartTime(i, 6 * 360000, false, false);  // 06:00:00, before any clock time of the bench
     char tag[12];
     std::snprintf(tag, sizeof tag, "%08X", TagOf(k));
     PackTagId(CompetitorAt(i).tag.data(), tag, 8);

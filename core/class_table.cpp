@@ -350,7 +350,7 @@ int Sarjatarkistus() {
                  !(r.flags & kFlagOwnStartTime) && c.legs == 0 && c.interval == 0 && r.leg == 0 &&
                  r.finishTime == 0 && r.penalty == 0) {
         // A class without starts has NoTime as its first start; that is no start to give.
-        SetStartTime(i, c.firstStart, false, false, false);
+        SetStartTime(i, c.firstStart, false, false);
       }
       if (r.totalTime < 1 && !(r.flags & kFlagOutOfResults)) c.flags[0] &= static_cast<uint8_t>(~kClassComplete);
     }

@@ -89,22 +89,19 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   FillField(c.name.data(), static_cast<int>(c.name.size()), name);
   BlankControls(c.name.data(), static_cast<int>(c.name.size()));
   if (autoNumber) AssignNextBib(index);
-  // Made at the peers at once: the times announced after it reach it there in the order
-  // they were given.
-  AnnounceChange('U', index, 0, 0);
   const ClassRecord& klass = ClassAt(cls);
   if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
     c.flags = (c.flags | kFlagLateEntry) & ~kFlagThousandths;
     SetStartTime(index, CalcStartTime(c.bib, klass.firstNumber, klass.firstStart, klass.parallel,
                                       klass.interval),
-                 false, true, false);
+                 false, false);
     RecountClass(cls);
   }
   MarkCompetitorChanged(index);
   return index;
 }
 
-int DeleteCompetitor(int index, bool silent, bool /*announce*/, const OperatorQuestion& ask,
+int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask,
                      const OperatorNotice& notice) {
   EventData& e = Event();
   if (index < 0 || index >= Count()) return -1;
@@ -137,7 +134,6 @@ int DeleteCompetitor(int index, bool silent, bool /*announce*/, const OperatorQu
   CompetitorAt(count - 1).classIndex = 0;
   ShiftCompetitorIndexes(index);
 
-  e.changeCounter.Add();
   return RecountClass(cls);
 }
 

@@ -28,9 +28,8 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
 
 // The class's new count; -1 bad index, -3 refused (the competitor has captured
 // times), -4 the operator answered No. Unless `silent`, `ask` is asked first (no
-// question means No). The sweep of found changes tells the peers (`announce` no longer
-// matters).
-int DeleteCompetitor(int index, bool silent, bool announce, const OperatorQuestion& ask = {},
+// question means No). The sweep of found changes tells the peers.
+int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask = {},
                      const OperatorNotice& notice = {});
 
 // Lowest and highest bib of the class (0: all), skipping `except` (when 0 or more);

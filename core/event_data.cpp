@@ -133,18 +133,18 @@ ClassRecord& ClassAt(int index) {
   return e.classTable[static_cast<size_t>(index)];
 }
 
+// The count moves at once, so that what keeps an index of the records (the tags) looks
+// again within the command; the sweep after it counts what really changed instead.
 void MarkCompetitorChanged(int index) {
   EventData& e = Event();
   e.changedBitmap.Set(index);
   e.changeCounter.Add();
-  TakeMarked(index);
 }
 
 void MarkClassChanged(int index) {
   EventData& e = Event();
   e.classChangedBitmap.Set(index);
   e.changeCounter.Add();
-  TakeClassMarked(index);
 }
 
 }  // namespace tikora

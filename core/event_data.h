@@ -126,7 +126,9 @@ EventData& Event();
 Competitor& CompetitorAt(int index);
 ClassRecord& ClassAt(int index);
 
-// Sets the record's change bit and counts one change.
+// Sets the record's change bit for the next XML transfer of changed records. What it
+// adds to the count stands only until the sweep of found changes, which counts what
+// really changed.
 void MarkCompetitorChanged(int index);
 void MarkClassChanged(int index);
 

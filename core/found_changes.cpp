@@ -79,6 +79,11 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
 
 // What the receiver works out for itself once it has the times: the result, laps,
 // points and the estimate points.
+bool ComputedDiffers(const Competitor& a, const Competitor& b) {
+  return a.totalTime != b.totalTime || a.rounds != b.rounds || a.timePoints != b.timePoints ||
+         a.firEstPoints != b.firEstPoints || a.secEstPoints != b.secEstPoints || a.points != b.points;
+}
+
 void CopyComputed(const Competitor& from, Competitor& to) {
   to.totalTime = from.totalTime;
   to.rounds = from.rounds;
@@ -215,10 +220,7 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<Deleted> deleted;
   std::set<Code> classesAnnouncedDeleted;
   std::vector<int> announced;  // competitors announced by hand since the last sweep
-  // Of them, those whose times were announced: the peers work out their results.
-  std::vector<int> announcedTimes;
   int classesAnnounced = 0;
-  std::set<int> classesMarked;  // classes marked changed or sent by hand since the last sweep
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   FoundChangeSink sink;
@@ -253,12 +255,10 @@ class Shadow final : public CompetitorIndexStore {
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
-    for (std::vector<int>* list : {&announced, &announcedTimes}) {
-      std::vector<int> kept;
-      for (int i : *list)
-        if (i != index) kept.push_back(i > index ? i - 1 : i);
-      list->swap(kept);
-    }
+    std::vector<int> kept;
+    for (int i : announced)
+      if (i != index) kept.push_back(i > index ? i - 1 : i);
+    announced.swap(kept);
   }
 
   // What operations said since the last sweep: deletions, announced and marked records.
@@ -266,9 +266,7 @@ class Shadow final : public CompetitorIndexStore {
     deleted.clear();
     classesAnnouncedDeleted.clear();
     announced.clear();
-    announcedTimes.clear();
     classesAnnounced = 0;
-    classesMarked.clear();
   }
 
   void OnEventReset() override {
@@ -565,7 +563,9 @@ int Shadow::Sweep(bool send) {
   sweeping = true;
   Fit();
   EventData& e = Event();
-  std::vector<FoundChange> renames, classWholes, classesLater, classesGone, deletions, moves, records, news, members;
+  std::vector<FoundChange> renames, classWholes, classesLater, classesGone, deletions, moves, members;
+  // Each changed competitor's records, by index: they go out competitor by competitor.
+  std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
   // A class deleted by hand took its competitors with it at the peers.
   deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
@@ -612,7 +612,6 @@ int Shadow::Sweep(bool send) {
   }
 
   std::vector<int> changed;
-  std::sort(announcedTimes.begin(), announcedTimes.end());
   const Competitor* table = e.competitorTable.data();
   for (int i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i);
@@ -620,7 +619,7 @@ int Shadow::Sweep(bool send) {
       FoundChange f;
       f.kind = FoundChange::CompetitorNew;
       f.index = i;
-      news.push_back(f);
+      records[i].push_back(f);
       TakeCompetitor(i, false);
       passings[at].clear();  // its passings follow as records
       changed.push_back(i);
@@ -650,7 +649,7 @@ int Shadow::Sweep(bool send) {
     k.bib = c.bib;
     // Each group that differs goes as its own record.
     std::vector<FoundChange> mine;
-    bool timed = std::binary_search(announcedTimes.begin(), announcedTimes.end(), i);
+    bool timed = false;
     for (const FieldGroup& g : Groups()) {
       if (!GroupDiffers(g, k, c)) continue;
       // The receiver takes a start it is given as the competitor's own: the flags as it
@@ -673,20 +672,34 @@ int Shadow::Sweep(bool send) {
       CopyGroup(g, c, k);
       if (TimeRecord(g.record)) timed = true;
     }
-    if (timed) CopyComputed(c, k);
+    if (timed) {
+      // The receiver works the result out at the finish record, from what it holds then:
+      // a result that changed here goes with a finish record, even an unchanged finish.
+      const bool finishGoes = std::any_of(mine.begin(), mine.end(), [](const FoundChange& r) { return r.record == 'L'; });
+      if (!finishGoes && ComputedDiffers(k, c)) {
+        FoundChange f;
+        f.kind = FoundChange::CompetitorRecord;
+        f.index = i;
+        f.record = 'L';
+        f.value = c.finishTime;
+        mine.push_back(f);
+      }
+      CopyComputed(c, k);
+    }
     const bool rest = !(k == c) || (moved && k.leg != c.leg);
     if (!moved && !rest && mine.empty()) {
       // Only what stays here (a placing, a list handle) changed.
       std::memcpy(&known[at], &c, sizeof(Competitor));
       continue;
     }
+    std::vector<FoundChange>& block = records[i];
     if (rest) {
       FoundChange f;
       f.kind = FoundChange::CompetitorWhole;
       f.index = i;
-      records.push_back(f);
+      block.push_back(f);
     }
-    records.insert(records.end(), mine.begin(), mine.end());
+    block.insert(block.end(), mine.begin(), mine.end());
     if (moved && k.leg != c.leg) {
       // A new leg is another record to the peers: the old one goes and this one comes.
       FoundChange gone;
@@ -698,9 +711,7 @@ int Shadow::Sweep(bool send) {
       FoundChange f;
       f.kind = FoundChange::CompetitorNew;
       f.index = i;
-      news.push_back(f);
-      records.erase(std::remove_if(records.begin(), records.end(), [i](const FoundChange& r) { return r.index == i; }),
-                    records.end());
+      block.assign(1, f);
     }
     TakeCompetitor(i, false);
     changed.push_back(i);
@@ -708,7 +719,6 @@ int Shadow::Sweep(bool send) {
 
   // Split, lap and shooting passings: each one that came or changed as its record, each
   // one gone as its record without a time, which takes it away at the peers.
-  std::vector<FoundChange> passed;
   Passings now;
   for (int i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i);
@@ -729,7 +739,7 @@ int Shadow::Sweep(bool send) {
       const int32_t value = p.kind == 'B' ? static_cast<int32_t>(p.value) * 100 : static_cast<int32_t>(p.value);
       f.value = gone ? (p.kind == 'B' ? -1 : 0) : value;
       f.x = p.key;
-      passed.push_back(f);
+      records[i].push_back(f);
     };
     for (const Passing& p : before)
       if (find(now, p) == now.end()) record(p, true);
@@ -781,15 +791,9 @@ int Shadow::Sweep(bool send) {
       ++counted;
   }
 
-  // A class marked changed counts once, with what the sweep found in it.
-  for (int k : classesMarked)
-    if (classesCounted.insert(k).second) ++counted;
-  classesMarked.clear();
-
   // Records announced by hand count too, once each.
   changed.insert(changed.end(), announced.begin(), announced.end());
   announced.clear();
-  announcedTimes.clear();
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (int i : changed) {
@@ -802,16 +806,35 @@ int Shadow::Sweep(bool send) {
   e.changeCounter.AddFound(counted);
 
   std::vector<FoundChange> all;
-  all.reserve(renames.size() + classWholes.size() + classesLater.size() + deletions.size() + moves.size() + records.size() + news.size() +
-              members.size() + classesGone.size());
   auto append = [&all](const std::vector<FoundChange>& v) { all.insert(all.end(), v.begin(), v.end()); };
   append(renames);
   append(classWholes);
+  // A class the peers know in its place goes before its changed competitors too: the
+  // receiver works their results out with the class's precision and scoring.
+  for (const FoundChange& f : classesLater)
+    if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return table[static_cast<size_t>(r.first)].classIndex == f.index; }))
+      all.push_back(f);
   append(deletions);
   OrderMoves(&moves, &all);
-  append(records);
-  append(news);
-  append(passed);
+  // Competitor by competitor in class, bib and leg order, so that a relay team's legs
+  // come in leg order and the team's result is worked out last with every leg's
+  // times; each one's finish record last of its own, after its start, status and
+  // passings, as the receiver works the result out at the finish.
+  std::vector<int> order;
+  order.reserve(records.size());
+  for (const auto& [i, block] : records) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [table](int x, int y) {
+    const Competitor& a = table[static_cast<size_t>(x)];
+    const Competitor& b = table[static_cast<size_t>(y)];
+    return std::tie(a.classIndex, a.bib, a.leg) < std::tie(b.classIndex, b.bib, b.leg);
+  });
+  for (int i : order) {
+    std::vector<FoundChange>& block = records[i];
+    std::stable_partition(block.begin(), block.end(), [](const FoundChange& r) {
+      return !(r.kind == FoundChange::CompetitorRecord && r.record == 'L');
+    });
+    append(block);
+  }
   append(members);
   append(classesLater);
   append(classPointRecords);
@@ -912,46 +935,8 @@ void TakeAnnounced(char kind, int index, int32_t value, float x) {
     k.flags = (k.flags & ~kFlagThousandths) | (c.flags & kFlagThousandths);
     if (kind == 'S') k.flags = (k.flags & ~kFlagOwnStartTime) | (c.flags & kFlagOwnStartTime);
   }
-  if (TimeRecord(kind)) {
-    CopyComputed(c, k);
-    s.announcedTimes.push_back(index);
-  }
+  if (TimeRecord(kind)) CopyComputed(c, k);
   s.announced.push_back(index);
-}
-
-void TakeMarked(int index) {
-  Shadow& s = TheShadow();
-  if (s.sweeping) return;
-  // A mark on a slot past the records still counts as one change.
-  if (index < 0 || index >= Event().CompetitorCount())
-    ++s.classesAnnounced;
-  else
-    s.announced.push_back(index);
-}
-
-void TakeClassMarked(int cls) {
-  Shadow& s = TheShadow();
-  if (!s.sweeping) s.classesMarked.insert(cls);
-}
-
-void TakeCompetitorAsSent(int index) {
-  Shadow& s = TheShadow();
-  if (s.sweeping || index < 0 || index >= Event().CompetitorCount()) return;
-  s.Fit();
-  // Found by the peers under the identity they know, or made there.
-  if (s.present[static_cast<size_t>(index)] && !s.SameIdentity(index)) return;
-  s.TakeCompetitor(index);
-  s.announced.push_back(index);
-}
-
-void TakeClassAsSent(int cls) {
-  Shadow& s = TheShadow();
-  if (s.sweeping || cls < 1 || cls >= Event().MaxClasses() || cls >= static_cast<int>(s.classes.size())) return;
-  // Only a class in the place the peers know it: a move is the sweep's to find.
-  if (cls > s.classCount || s.classes[static_cast<size_t>(cls)].code != ClassAt(cls).code) return;
-  if (ClassFields(s.classes[static_cast<size_t>(cls)]) == ClassFields(ClassAt(cls))) return;
-  s.classes[static_cast<size_t>(cls)] = ClassAt(cls);
-  s.classesMarked.insert(cls);
 }
 
 void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {
@@ -967,19 +952,6 @@ void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {
     s.RenameKnown(from, to);
     return;
   }
-}
-
-void TakeAuxMemberAsSent(int auxClass, int competitor) {
-  Shadow& s = TheShadow();
-  if (s.sweeping || competitor < 0 || competitor >= Event().CompetitorCount()) return;
-  if (auxClass < 1 || auxClass >= Event().MaxClasses()) return;
-  s.Fit();
-  std::vector<uint8_t>& bits = s.aux[CodeOf(auxClass)];
-  if (bits.size() < s.known.size()) bits.resize(s.known.size(), 0);
-  const uint8_t member = IsAuxClassMember(auxClass, competitor) > 0;
-  if (bits[static_cast<size_t>(competitor)] == member) return;
-  bits[static_cast<size_t>(competitor)] = member;
-  s.announced.push_back(competitor);
 }
 
 }  // namespace tikora

@@ -87,18 +87,10 @@ class ChangeSweepHold {
   ChangeSweepHold& operator=(const ChangeSweepHold&) = delete;
 };
 
-// An operation announced a record itself: the fields that record carries are known to
-// the peers now, and the sweep counts the change without sending it again. `kind` and
-// the rest as for AnnounceChange.
+// A record sent by hand (the moves of a class merge, a deletion): the fields that record
+// carries are known to the peers now, and the sweep counts the change without sending it
+// again. `kind` and the rest as for AnnounceEvent.
 void TakeAnnounced(char kind, int index, int32_t value, float x);
-// An operation marked the record changed: the next sweep counts it once, whatever it finds.
-void TakeMarked(int index);
-void TakeClassMarked(int cls);
-// A whole record sent by hand (every field).
-void TakeCompetitorAsSent(int index);
-void TakeClassAsSent(int cls);
-// A membership sent by hand.
-void TakeAuxMemberAsSent(int auxClass, int competitor);
 // A class renamed by its own record: the peers know it under the new code.
 void TakeClassRenamed(std::string_view oldCode, std::string_view newCode);
 

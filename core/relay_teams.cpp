@@ -200,14 +200,14 @@ int LegOfMark(std::string_view record) {
   return -1;
 }
 
-int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask,
+int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask,
                     const OperatorNotice& notice) {
   if (!IsRecord(competitor)) return 0;
   const int team = TeamNumber(CompetitorAt(competitor));
   if (team == 0) return 0;
   const int cls = CompetitorAt(competitor).classIndex;
   for (int i = Count() - 1; i >= 0; --i) {
-    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, announce, ask, notice);
+    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, ask, notice);
   }
   return ValidClass(cls) ? ClassAt(cls).athletes : 0;
 }

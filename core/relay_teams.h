@@ -56,7 +56,7 @@ int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismat
 
 // Deletes every record of the record's team, from the last index down. Returns the
 // class's count afterwards; 0 when the record has no team number.
-int DeleteRelayTeam(int competitor, bool silent, bool announce, const OperatorQuestion& ask = {},
+int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask = {},
                     const OperatorNotice& notice = {});
 
 }  // namespace tikora

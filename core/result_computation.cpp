@@ -70,23 +70,16 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
 }  // namespace
 
-int SetFinishTime(int index, int32_t time, bool thousandths, bool announce) {
+int SetFinishTime(int index, int32_t time, bool thousandths) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
-  // Sent at once, in the order of the operations: a peer works out the result from
-  // the times as they come, and a result here that was not worked out again after a
-  // later time is the same there only so.
-  if (announce) AnnounceChange('L', index, c.finishTime, 0);
-  MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
 }
 
-int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history) {
+int SetStartTime(int index, int32_t time, bool thousandths, bool history) {
   Competitor& c = CompetitorAt(index);
   c.startTime = ToRecordUnit(c, time, thousandths, c.finishTime);
-  if (announce) AnnounceChange('S', index, c.startTime, 0);
   if (history) Services().addHistoryLine(index, kHistoryStart);
-  MarkCompetitorChanged(index);
   return InThousandths(c) ? 1 : 0;
 }
 
@@ -217,7 +210,7 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
       unit = InThousandths(last);
       value = last.finishTime;
     }
-    SetFinishTime(teamIndex, value, unit, true);
+    SetFinishTime(teamIndex, value, unit);
     team.totalTime = Clamp(int64_t{team.totalTime} + team.penalty);
     team.rank = static_cast<int16_t>(Services().competitorPlacing(teamIndex));
     Services().addHistoryLine(teamIndex, kHistoryFinish);
@@ -231,9 +224,9 @@ int SetTeamStartTime(std::span<const int16_t> members, int32_t time, bool clearF
   if (members.size() < 2 || !ValidCompetitor(members[0]) || !ValidCompetitor(members[1])) return -1;
   for (int k = 0; k < 2; ++k) {
     const int index = members[static_cast<size_t>(k)];
-    SetStartTime(index, time, thousandths, true, true);
+    SetStartTime(index, time, thousandths, true);
     CompetitorAt(index).flags |= kFlagOwnStartTime;
-    if (clearFinish) SetFinishTime(index, 0, thousandths, true);
+    if (clearFinish) SetFinishTime(index, 0, thousandths);
   }
   const int cls = CompetitorAt(members[0]).classIndex;
   if (ValidClass(cls)) {
@@ -268,7 +261,7 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
       SetLamp(lampSlot);
       return -1;
     }
-    SetFinishTime(finisher, time, thousandths, true);
+    SetFinishTime(finisher, time, thousandths);
     RecomputeCompetitor(finisher);
     Services().addHistoryLine(finisher, kHistoryFinish);
   }
@@ -279,7 +272,7 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
       return -1;
     }
     if (!(CompetitorAt(next).flags & kFlagMassStarted)) {
-      SetStartTime(next, time, thousandths, true, true);
+      SetStartTime(next, time, thousandths, true);
       CompetitorAt(next).flags |= kFlagOwnStartTime;
     }
     const int k = Services().teamTagsNextLeg();

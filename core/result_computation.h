@@ -8,11 +8,11 @@
 namespace tikora {
 
 // Stores the finish; a record takes thousandths on its first thousandths time (its
-// other time is scaled) and never goes back. Announces 'L' when asked and changes are
-// announced, marks the record changed. Returns the record's thousandths flag (0/1).
-int SetFinishTime(int index, int32_t time, bool thousandths, bool announce);
-// The same for the start ('S'); with `history`, a start line for the history window.
-int SetStartTime(int index, int32_t time, bool thousandths, bool announce, bool history);
+// other time is scaled) and never goes back. The sweep of found changes tells the
+// peers. Returns the record's thousandths flag (0/1).
+int SetFinishTime(int index, int32_t time, bool thousandths);
+// The same for the start; with `history`, a start line for the history window.
+int SetStartTime(int index, int32_t time, bool thousandths, bool history);
 
 // The competitor's result (and moose points); a relay competitor's team.
 void ComputeResult(int index);

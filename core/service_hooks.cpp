@@ -73,8 +73,6 @@ void AddChangeListener(ChangeListener listener) { ChangeListeners().push_back(st
 
 void AnnounceChange(char kind, int index, int32_t value, float x) {
   for (const ChangeListener& listener : ChangeListeners()) listener(kind, index, value, x);
-  // Announced: the sweep of found changes counts it but does not send it again.
-  TakeAnnounced(kind, index, value, x);
 }
 
 void AddCompanionFile(CompanionFile file) {

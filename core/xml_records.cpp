@@ -93,9 +93,9 @@ void SetClockField(int index, int code, std::string_view text, bool add) {
     thousandths = recordThousandths;
   }
   if (code == kFieldStartTime)
-    SetStartTime(index, t, thousandths, false, false);
+    SetStartTime(index, t, thousandths, false);
   else
-    SetFinishTime(index, t, thousandths, false);
+    SetFinishTime(index, t, thousandths);
 }
 
 int SetField(int index, int code, std::string_view text, TimePrecision precision, bool add,

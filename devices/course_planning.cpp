@@ -356,7 +356,6 @@ LResult PlanningProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
           std::memcpy(track.data(), course.data(), std::min(course.size(), track.size()));
           FillClasses(d, course);
           Event().classChangedBitmap.Set(cls);
-          Event().changeCounter.Add();
           return 0;
         }
         case kPlanFinishCodes:

@@ -213,7 +213,6 @@ int HandleEmitFrame(const uint8_t* frame, int length, platform::Hwnd window) {
           if (end == words) {
             c.flags |= kFlagChecked;
             Event().changedBitmap.Set(competitor);
-            Event().changeCounter.Add();
             StoreCardPunches(number, competitor, course);
             PostCompetitorTime(window, competitor, 'E', finish);
           } else {
@@ -242,8 +241,8 @@ int PostRelayLegTimes(int competitor, int legs, int32_t startTime, uint32_t card
   if (EmitOptions().options & kEmitCardTimesFromStart) {
     base = startTime;
     const int32_t start = startTime + card->time[0] * 100;
-    if (members[0] >= 0) SetStartTime(members[0], start, false, false, false);
-    if (maxLeg >= 1 && members[1] >= 0) SetStartTime(members[1], start, false, false, false);
+    if (members[0] >= 0) SetStartTime(members[0], start, false, false);
+    if (maxLeg >= 1 && members[1] >= 0) SetStartTime(members[1], start, false, false);
   } else {
     // The read-out punch is taken as now.
     base = GetClockTime(kPrecisionSeconds) - readOutTime;
@@ -263,17 +262,16 @@ int MarkRelayLegsFromCard(int competitor, int legs, int32_t startTime, uint32_t 
   const EmitCard* card = FindEmitCard(cardNumber);
   if (!card) return -1;
   auto t = [card](int i) { return static_cast<int32_t>(card->time[i]) * 100; };
-  if (members[0] >= 0) SetStartTime(members[0], startTime + t(0), false, false, false);
+  if (members[0] >= 0) SetStartTime(members[0], startTime + t(0), false, false);
   for (int leg = 1; leg <= maxLeg; ++leg) {
     const int m = members[static_cast<size_t>(leg)];
     if (m < 0) continue;
-    SetStartTime(m, startTime + t(leg - 1), false, false, false);
-    SetFinishTime(m, startTime + t(leg), false, false);
+    SetStartTime(m, startTime + t(leg - 1), false, false);
+    SetFinishTime(m, startTime + t(leg), false);
     CompetitorAt(m).totalTime = t(leg) - t(leg - 1);
-    Event().changeCounter.Add();
   }
   if (members[0] >= 0) {
-    SetFinishTime(members[0], startTime + t(maxLeg), false, false);
+    SetFinishTime(members[0], startTime + t(maxLeg), false);
     CompetitorAt(members[0]).totalTime = t(maxLeg) - t(0);
   }
   return team;
@@ -331,7 +329,6 @@ platform::LResult CheckCompetitorPunches(platform::Hwnd window) {
   platform::MessageBox(window, "Rata oikein", "Hyv\xe4ksynt\xe4", platform::MB_OK);
   platform::PostMessage(window, platform::WM_COMMAND, kCmdMoveTimeSelection, 0);
   c.flags |= kFlagChecked;
-  Event().changeCounter.Add();
   Event().changedBitmap.Set(competitor);
   StoreCardPunches(number, competitor, course);
   return 0;

@@ -411,7 +411,6 @@ void Requeue(Hwnd d) {
       if (classFirst && c.classIndex != previousClass) queue = 1;
       previousClass = c.classIndex;
       c.flags = (c.flags & ~kFlagTrackMask) | (static_cast<uint32_t>(queue - 1) << 16 & kFlagTrackMask);
-      Event().changeCounter.Add();
     }
     // The list is sorted by text: the rewritten row takes the same place.
     ListBoxDeleteString(list, row);

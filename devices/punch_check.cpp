@@ -264,7 +264,6 @@ void Accept(Hwnd d) {
   if (StoreCardPunches(number, competitor, course) != 0) return;
   CompetitorAt(competitor).flags |= kFlagChecked;
   Event().changedBitmap.Set(competitor);
-  Event().changeCounter.Add();
   FillCards(d);
   EnableDlgItem(d, kPunchAccept, false);
 }

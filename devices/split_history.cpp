@@ -109,7 +109,6 @@ void Write(Hwnd d) {
       ++lines;
     }
     ClassAt(cls).flags[1] = static_cast<uint8_t>(ClassAt(cls).flags[1] | kClassFileWritten);
-    Event().changeCounter.Add();
   }
   std::fclose(f);
   char text[48];

@@ -268,7 +268,6 @@ void Attach(Hwnd dialog) {
     SetDlgItemText(dialog, kTokenTag2, "");
   NoteCompetitorTags(i);
   Event().changedBitmap.Set(i);
-  Event().changeCounter.Add();
   RemoveSelectedRead(dialog);
 }
 
@@ -290,7 +289,6 @@ void MarkRelayLegs(Hwnd dialog) {
   if (second.size() >= 4) PackTagId(c.tag2.data(), second, 8);
   NoteCompetitorTags(i);
   Event().changedBitmap.Set(i);
-  Event().changeCounter.Add();
   const uint32_t number = static_cast<uint32_t>(std::strtoul(tag.c_str(), nullptr, 10));
   if (!FindEmitCard(number)) {
     SetDlgItemText(dialog, kTokenStatus, "Tagille ei l\xf6ytynyt leimauksia");

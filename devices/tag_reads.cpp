@@ -86,7 +86,6 @@ void HistoryText(const std::string& text) {
 void Changed(int competitor) {
   EventData& e = Event();
   e.changedBitmap.Set(competitor);
-  e.changeCounter.Add();
 }
 
 int TagIndexOf(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) ? 1 : 2; }
@@ -199,7 +198,7 @@ int AssignTagStartTime(int competitor, TimeValue time, bool thousandths) {
   Competitor& c = CompetitorAt(competitor);
   const bool stored = (c.flags & kFlagThousandths) != 0;
   if (c.startTime < 1) {
-    SetStartTime(competitor, time, thousandths, false, true);
+    SetStartTime(competitor, time, thousandths, true);
     return kTagStartStored;
   }
   const bool unit = stored || thousandths;
@@ -208,14 +207,14 @@ int AssignTagStartTime(int competitor, TimeValue time, bool thousandths) {
   const int64_t scale = unit ? 10 : 1;
   if (!(c.flags & kFlagOwnStartTime)) {
     if (std::llabs(read - start) < int64_t{StartupSettings().startMatchTolerance} * scale) {
-      SetStartTime(competitor, time, thousandths, false, true);
+      SetStartTime(competitor, time, thousandths, true);
       return kTagStartStored;
     }
     return 0;
   }
   if (!TwoTags() || std::llabs(read - start) > int64_t{StartupSettings().startFilterGap} * scale) return 0;
   if (read >= start) return kTagDoubleRead;
-  SetStartTime(competitor, time, thousandths, false, true);
+  SetStartTime(competitor, time, thousandths, true);
   return kTagStartStored;
 }
 
@@ -300,7 +299,7 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     if (r == kTagDoubleRead) return 0;
   }
   if (channel == s.startGateSource) {
-    SetStartTime(competitor, time, thousandths, false, true);
+    SetStartTime(competitor, time, thousandths, true);
     AddTagTimeRecord(competitor, channel, time, thousandths, 2);
     return 0;
   }

@@ -183,7 +183,6 @@ void Add(Hwnd dialog) {
     if (GetDlgItem(dialog, kTagRegAuxBoxes + aux) && IsDlgButtonChecked(dialog, kTagRegAuxBoxes + aux))
       AddAuxClassMember(aux, i);
   Event().changedBitmap.Set(i);
-  Event().changeCounter.Add();
   SetDlgItemInt(dialog, kTagRegBib, bib + 1);
   const Hwnd list = GetDlgItem(dialog, kTagRegCompetitors);
   const int row = ListBoxAddString(list, Row(i));
@@ -270,7 +269,7 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
           const int i = SelectedCompetitor(dialog);
           if (i < 0) return 1;
           if (id == kTagRegEdit) EditCompetitor(dialog, i);
-          else DeleteCompetitor(i, false, false, QuestionBox(dialog), NoticeBox(dialog));
+          else DeleteCompetitor(i, false, QuestionBox(dialog), NoticeBox(dialog));
           Sarjatarkistus();
           ListClass(dialog);
           return 1;

@@ -165,7 +165,7 @@ int ComputeCombinedStartTimes(int cls, int pointsPerMinute, TimeValue firstStart
     const auto t = static_cast<int32_t>(f * (leader - c.points));
     const int32_t handicap = (t / 100 + (t % 100 >= 50 ? 1 : 0)) * 100;
     c.penalty = handicap;
-    SetStartTime(k, firstStart + handicap, false, false, false);
+    SetStartTime(k, firstStart + handicap, false, false);
     const uint32_t lane = gates > 0 ? static_cast<uint32_t>(i % gates) : 0;
     c.flags = (c.flags & ~kFlagTrackMask) | (lane << 16);
     MarkCompetitorChanged(k);

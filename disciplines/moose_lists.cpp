@@ -153,7 +153,6 @@ int PrintMooseResults(int cls, std::span<uint16_t> order, int count, int listKin
   if (count < 1) return 0;
   if (PrintClassHeading(-1, listKind, cls, " ", 10)) return 0;
   ClassAt(cls).flags[1] |= kClassResultPrinted;
-  Event().changeCounter.Add();
   return WriteMooseClassRows(-1, cls, order, count, listKind);
 }
 

@@ -444,7 +444,6 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
     const int length = FormatRnkRow(m, points, &row, false);
     if (length > 0) {
       c.points = static_cast<float>(points);
-      Event().changeCounter.Add();
       if (*file && fwrite(row.data(), 1, row.size(), *file) != row.size()) {
         fclose(*file);
         *file = nullptr;

@@ -249,7 +249,6 @@ void Save(Hwnd dialog) {
   CompetitionHeader& h = Event().Header();
   FillField(h.code.data(), 6, GetDlgItemText(dialog, kSkiCode));
   FillField(h.name.data(), 35, GetDlgItemText(dialog, kSkiName));
-  Event().changeCounter.Add();
   Status(dialog, "Tallennettu");
   EnableDlgItem(dialog, kSkiSave, false);
 }

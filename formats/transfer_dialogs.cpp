@@ -557,7 +557,7 @@ void EditListed(Hwnd dialog) {
 
 void DeleteListed(Hwnd dialog) {
   for (int i : Targets(dialog, "Ei valittuja, poistetaanko kaikki listallaolijat ?"))
-    if (DeleteCompetitor(i, false, true, [&](const OperatorMessage& m) {
+    if (DeleteCompetitor(i, false, [&](const OperatorMessage& m) {
           return MessageBox(dialog, Utf8ToAnsi(m.text), Utf8ToAnsi(m.caption), MB_YESNO | MB_DEFBUTTON2) == IDYES;
         }) < 0)
       break;

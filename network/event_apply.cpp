@@ -289,11 +289,11 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       const TimeValue t = ClockFields(r, &given, &thousandths);
       if (given && !ClockTime(t, thousandths)) return RefuseTime(r);
       if (kind == 'L') {
-        SetFinishTime(index, t, thousandths, false);
+        SetFinishTime(index, t, thousandths);
         RecomputeCompetitor(index);
         code = kChangeFinish;
       } else {
-        SetStartTime(index, t, thousandths, false, true);
+        SetStartTime(index, t, thousandths, true);
         if (given && t != 0)
           c.flags |= kFlagOwnStartTime;
         else
@@ -334,7 +334,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     }
     default: break;
   }
-  Event().changeCounter.Add();
   return MakeEventResult(code, index);
 }
 

@@ -253,7 +253,8 @@ std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::
 }
 
 int AnnounceEvent(char kind, int index, int32_t value, float x) {
-  // Announced by hand: the sweep of found changes does not send it again.
+  // A record sent by hand (a class merge's moves): the sweep of found changes does not
+  // send it again.
   TakeAnnounced(kind, index, value, x);
   const EventOutputState& out = EventOutput();
   if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);

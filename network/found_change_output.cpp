@@ -65,13 +65,14 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
         break;
       case FoundChange::CompetitorNew: {
         // Made at the peers by its name record, then given every field; the times last
-        // in their own records, which keep their precision.
+        // in their own records, which keep their precision, the finish after the status,
+        // as the receiver works the result out at the finish.
         AnnounceEvent('U', f.index, 0, 0);
         SendCompetitorWhole(f.index);
         const Competitor& c = CompetitorAt(f.index);
         if (c.startTime != 0) AnnounceEvent('S', f.index, c.startTime, 0);
-        if (c.finishTime != 0) AnnounceEvent('L', f.index, c.finishTime, 0);
         AnnounceEvent('P', f.index, 0, 0);
+        if (c.finishTime != 0) AnnounceEvent('L', f.index, c.finishTime, 0);
         break;
       }
       case FoundChange::CompetitorWhole: {

@@ -27,12 +27,10 @@ namespace tikora {
 
 namespace {
 
-// Walks the records taken, sending each. Returns the number sent.
-// `taken` is told of each record that went with every field.
+// Walks the records taken, sending each. Returns the number sent. The sweep after the
+// command finds what changed in them and sends it once more as the records it knows.
 template <typename Build>
-int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build,
-                void (*taken)(int)) {
-  const bool whole = run.fields && *run.fields == AllXmlRecordFields();
+int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build) {
   const platform::Hwnd bar = window ? CreateProgressBar(window, last) : 0;
   int sent = 0;
   int refused = 0;
@@ -46,7 +44,6 @@ int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlT
     if (r == XmlSendResult::NetworkFailed && run.stopOnNetworkFailure) break;
     if (r != XmlSendResult::Sent) continue;  // its bit stays for the next transfer
     bits.Clear(i);
-    if (whole) taken(i);
     ++sent;
     if (bar) platform::ProgressSetPos(bar, i);
   }
@@ -108,8 +105,7 @@ int SendClassesXml(platform::Hwnd window, const XmlTransferRun& run) {
                      [&run, &fields](int cls, std::string* text, std::string* what) {
                        BuildClassXml(cls, text, fields, run.capacity, kPrecisionHundredths);
                        *what = "Sarja " + std::to_string(cls);
-                     },
-                     TakeClassAsSent);
+                     });
 }
 
 int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
@@ -118,8 +114,7 @@ int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
                      [&fields](int index, std::string* text, std::string* what) {
                        BuildCompetitorXml(index, text, fields, kPrecisionHundredths);
                        *what = "Kilpailija " + std::to_string(CompetitorAt(index).bib);
-                     },
-                     TakeCompetitorAsSent);
+                     });
 }
 
 int SendChangedClassesXml(platform::Hwnd window) {

@@ -92,7 +92,6 @@ void ApplyBoxes(Hwnd dialog) {
       AddAuxClassMember(cls, competitor);
     else
       RemoveAuxClassMember(cls, competitor);
-    Event().changeCounter.Add();
   }
   ShowMembers(dialog);
 }

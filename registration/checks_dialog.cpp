@@ -195,11 +195,9 @@ void CompareNumbers(Hwnd dialog) {
     PrintCheckRow(0, nullptr, nullptr, nullptr, nullptr);
     if (clubDiffers && fixClubs) {
       FillField(c.club.data(), 36, Text(db.club.data(), 36));
-      Event().changeCounter.Add();
     }
     if (nameDiffers && copy) {
       FillField(c.name.data(), 32, Text(db.name.data(), 32));
-      Event().changeCounter.Add();
     }
   }
   Progress(dialog, false);
@@ -254,7 +252,6 @@ void CompareNames(Hwnd dialog) {
           char text[9];
           FormatLicenceNumber(text, "", static_cast<int32_t>(previous.licence), true);
           std::memcpy(CompetitorAt(i).licence.data(), text, 8);
-          Event().changeCounter.Add();
         }
       } else {
         AddRow(dialog, kCheckDbList, DbRow(previous), static_cast<LParam>(previous.licence));

@@ -63,7 +63,7 @@ int Refusal(int cls, const char* sheetText, const char* timesCaption) {
 int DeleteMembers(int cls) {
   int deleted = 0;
   for (int i = Event().CompetitorCount() - 1; i >= 0; --i)
-    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true, false) >= 0) ++deleted;
+    if (CompetitorAt(i).classIndex == cls && DeleteCompetitor(i, true) >= 0) ++deleted;
   return deleted;
 }
 
@@ -103,7 +103,6 @@ int DeleteClassCompetitors(int cls) {
   if (!ConfirmMembers(MemberCount(cls))) return -5;
   const int deleted = DeleteMembers(cls);
   if (!AllGone(cls)) return -6;
-  Event().changeCounter.Add();
   return deleted;
 }
 
@@ -128,7 +127,6 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
   ClassAt(last).athletes = 0;
   ClassAt(last).seq = 0;
   Event().Header().seq = static_cast<uint8_t>(last - 1);
-  Event().changeCounter.Add();
   return last;
 }
 
@@ -152,7 +150,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     Tell(text, "on haluttu poistaa..");
     return -2;
   }
-  const int result = DeleteCompetitor(index, true, true, {}, NoticeBox(MainWindow()));
+  const int result = DeleteCompetitor(index, true, {}, NoticeBox(MainWindow()));
   return result < 0 ? result : index;
 }
 

@@ -100,7 +100,6 @@ void ShowPunchRow(Hwnd page) {
 
 void PunchCounted(Hwnd page) {
   ++CompetitorSheet().punchChanges;
-  Event().changeCounter.Add();
   PropSheetChanged(GetParent(page), page);
 }
 
@@ -307,7 +306,6 @@ void ApplyExtras(Hwnd page) {
       AddAuxClassMember(cls, index);
     else
       RemoveAuxClassMember(cls, index);
-    Event().changeCounter.Add();
   }
   c = EditedRecord();
   c->firControl = Bounded(page, kExtraPlace1, 50);

@@ -210,7 +210,6 @@ void StoreLap(Hwnd page, int lap) {
 }
 
 void LapCounted() {
-  Event().changeCounter.Add();
   ++CompetitorSheet().lapChanges;
 }
 

@@ -174,13 +174,13 @@ void Apply(Hwnd page) {
   if (Changed(page, kStart)) {
     const TimeValue start = ParseTimeText(GetDlgItemText(page, kStart), &thousandths);
     c->flags &= ~kFlagThousandths;
-    SetStartTime(index, start, thousandths, false, false);
+    SetStartTime(index, start, thousandths, false);
   }
   c = EditedRecord();
   if (!IsDlgButtonChecked(page, kFromResult)) {
     if (Changed(page, kFinish)) {
       const TimeValue finish = ParseTimeText(GetDlgItemText(page, kFinish), &thousandths);
-      SetFinishTime(index, finish, thousandths, false);
+      SetFinishTime(index, finish, thousandths);
     }
   } else if (Changed(page, kResult)) {
     // The inverse of the result computation: the result typed is the result computed.
@@ -190,7 +190,7 @@ void Apply(Hwnd page) {
     const bool inThousandths = InThousandths(*c);
     if (inThousandths) elapsed *= 10;
     const int64_t finish = std::clamp<int64_t>(c->startTime + elapsed, INT32_MIN, INT32_MAX);
-    SetFinishTime(index, static_cast<int32_t>(finish), inThousandths, false);
+    SetFinishTime(index, static_cast<int32_t>(finish), inThousandths);
   }
   c = EditedRecord();
   if (Changed(page, kPoints)) c->points = ParseFloat(GetDlgItemText(page, kPoints));

@@ -402,7 +402,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       const int index = IsValidCompetitor(victim) ? victim : s.current;
       if (!IsValidCompetitor(index)) break;
       s.currentClass = CompetitorAt(index).classIndex;
-      if (DeleteCompetitor(index, false, false, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
+      if (DeleteCompetitor(index, false, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);

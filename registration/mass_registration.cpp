@@ -74,7 +74,7 @@ void Add(Hwnd dialog) {
   Competitor& c = CompetitorAt(index);
   FillField(c.club.data(), 36, GetDlgItemText(dialog, kMassClub).substr(0, 36));
   BlankControls(c.club.data(), 36);
-  SetStartTime(index, start, false, false, false);
+  SetStartTime(index, start, false, false);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kMassAuxBoxes + aux) && IsDlgButtonChecked(dialog, kMassAuxBoxes + aux))
       AddAuxClassMember(aux, index);
@@ -220,7 +220,7 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
         case kMassDelete:
           if (const int competitor = SelectedCompetitor(dialog); competitor >= 0) {
             const int cls = CompetitorAt(competitor).classIndex;
-            DeleteCompetitor(competitor, false, false, QuestionBox(dialog), NoticeBox(dialog));
+            DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog));
             Sarjatarkistus();
             ListClassCompetitors(dialog, kMassList, cls);
           }

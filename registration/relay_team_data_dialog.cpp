@@ -50,7 +50,6 @@ void Status(std::string_view text) {
 
 void Changed(int index) {
   Event().changedBitmap.Set(index);
-  Event().changeCounter.Add();
 }
 
 void History(int index, int kind) {
@@ -217,18 +216,18 @@ void SaveLeg(Hwnd dialog) {
   // 6. Start, with the previous leg's finish.
   bool thousandths = false;
   const TimeValue start = ParseTimeText(GetDlgItemText(dialog, kDataLegStart), &thousandths);
-  if (start != CompetitorAt(leg).startTime) SetStartTime(leg, start, thousandths, false, true);
+  if (start != CompetitorAt(leg).startTime) SetStartTime(leg, start, thousandths, true);
   const TimeValue legStart = CompetitorAt(leg).startTime;
   if (k > 1) {
     const int previous = members[static_cast<size_t>(k - 1)];
     if (IsRecord(previous) && !(CompetitorAt(leg).flags & kFlagMassStarted) &&
         !(CompetitorAt(previous).flags & kFlagMassStarted) && CompetitorAt(previous).finishTime != legStart) {
-      SetFinishTime(previous, legStart, InThousandths(CompetitorAt(leg)), false);
+      SetFinishTime(previous, legStart, InThousandths(CompetitorAt(leg)));
       RecomputeCompetitor(previous);
       History(previous, kHistoryFinish);
     }
   } else if (IsRecord(members[0]) && CompetitorAt(members[0]).startTime != legStart) {
-    SetStartTime(members[0], legStart, InThousandths(CompetitorAt(leg)), false, false);
+    SetStartTime(members[0], legStart, InThousandths(CompetitorAt(leg)), false);
   }
   // 7. Finish, typed or from the leg time.
   TimeValue finish = 0;
@@ -244,7 +243,7 @@ void SaveLeg(Hwnd dialog) {
     finish = ParseTimeText(GetDlgItemText(dialog, kDataLegFinish), &thousandths);
   }
   if (finish != CompetitorAt(leg).finishTime) {
-    SetFinishTime(leg, finish, thousandths, false);
+    SetFinishTime(leg, finish, thousandths);
     RecomputeCompetitor(leg);
     History(leg, kHistoryFinish);
   }
@@ -253,11 +252,11 @@ void SaveLeg(Hwnd dialog) {
   if (k < legs) {
     const int next = members[static_cast<size_t>(k + 1)];
     if (IsRecord(next) && !(CompetitorAt(next).flags & kFlagMassStarted) && CompetitorAt(next).startTime != legFinish)
-      SetStartTime(next, legFinish, InThousandths(CompetitorAt(leg)), false, true);
+      SetStartTime(next, legFinish, InThousandths(CompetitorAt(leg)), true);
   } else if (IsRecord(members[0])) {
     const int teamRecord = members[0];
     if (CompetitorAt(teamRecord).finishTime != legFinish) {
-      SetFinishTime(teamRecord, legFinish, InThousandths(CompetitorAt(leg)), false);
+      SetFinishTime(teamRecord, legFinish, InThousandths(CompetitorAt(leg)));
       RecomputeCompetitor(teamRecord);
       History(teamRecord, kHistoryFinish);
     }
@@ -466,7 +465,6 @@ void SwapNames(Hwnd dialog) {
   }
   SwapMemberIdentity(members[static_cast<size_t>(k)], members[static_cast<size_t>(partner)]);
   if (runners) CopyAlternatingLegs(legs, members, runners);
-  Event().changeCounter.Add();
   ShowTeam(dialog, team);
 }
 

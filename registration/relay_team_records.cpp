@@ -197,7 +197,7 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     // as a change of a competitor it lacks; the team goes to them as whole records.
     SetStartTime(first, CalcStartTime(teamBib, klass.firstNumber, klass.firstStart, klass.parallel,
                                       klass.interval),
-                 false, false, false);
+                 false, false);
     RecountClass(cls);
   }
   SetTeamNumber(CompetitorAt(first), number);
@@ -214,7 +214,7 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     c.leg = static_cast<uint8_t>(k);
     c.classIndex = static_cast<int16_t>(LegClass(cls, k, CompetitorAt(index - 1).classIndex));
     CopyUpToControl(c.name, "U");
-    if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, false, false);
+    if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, false);
     MarkCompetitorChanged(index);
   }
   RenumberTeamLegs(legs, members, teamBib);
@@ -354,7 +354,6 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
     c.leg = static_cast<uint8_t>(slot);
     CopyUpToControl(c.club, club);
     members[slot] = static_cast<int16_t>(index);
-    Event().changeCounter.Add();
   }
   return current;
 }

@@ -89,7 +89,7 @@ void Register(Hwnd dialog) {
     classes.push_back(CompetitorAt(team + k).classIndex);
   }
   if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, TeamNumber(CompetitorAt(team))))) {
-    DeleteRelayTeam(team, true, false);
+    DeleteRelayTeam(team, true);
     SetFocus(GetDlgItem(dialog, kTeamNumber));
     return;
   }
@@ -137,7 +137,7 @@ void EditLastTeam(Hwnd dialog) {
 void DeleteLastTeam(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
   if (!IsRecord(s.lastTeam)) return;
-  DeleteRelayTeam(s.lastTeam, false, false, QuestionBox(dialog), NoticeBox(dialog));
+  DeleteRelayTeam(s.lastTeam, false, QuestionBox(dialog), NoticeBox(dialog));
   ShowLastTeam(dialog);
 }
 

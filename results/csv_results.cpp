@@ -88,7 +88,6 @@ int WriteCsvResults(std::string_view path, const int16_t* classes, TimePrecision
   // Only a file in place counts as written: a failed one leaves the classes to do.
   for (int done = 0; done < k; ++done) {
     ClassAt(classes[done]).flags[1] |= kClassFileWritten;
-    Event().changeCounter.Add();
   }
   return rows;
 }

@@ -204,7 +204,6 @@ int BuildRelayResultTable(int cls, std::span<const uint16_t> order, LegTable* ta
     } else if (byPoints ? team.points != static_cast<float>(total) : team.totalTime != total) {
       if (byPoints) team.points = static_cast<float>(total);
       else team.totalTime = total;
-      Event().changeCounter.Add();
     }
   }
   return teams;

@@ -68,7 +68,6 @@ int PrintClassResults(int cls, std::span<uint16_t> order, int count, int listKin
   const uint8_t marksBefore = ClassAt(cls).flags[1];
   if (PrintClassHeading(-1, listKind, cls, " ", 10)) return 0;
   ClassAt(cls).flags[1] |= kClassResultPrinted;
-  Event().changeCounter.Add();
   const int rows = WriteClassResultRows(-1, cls, order, count, listKind);
   // A list that did not reach the output is still to be printed.
   FlushPrintFile();

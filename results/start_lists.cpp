@@ -209,7 +209,6 @@ int PrintStartQueues(int target, int cls, std::span<const uint16_t> order) {
       int i = order[static_cast<size_t>(first + p)];
       Competitor& c = CompetitorAt(i);
       c.flags = (c.flags & ~kFlagTrackMask) | (static_cast<uint32_t>(p) << 16);
-      Event().changeCounter.Add();
       long t = GetStartTime(i) / 100;
       std::string text = wide ? Format("   %3d  %2ld.%02ld.%02ld      ", c.bib, t / 3600, t / 60 % 60, t % 60)
                               : Format("  %3d  %4ld.%02ld    ", c.bib, t / 60, t % 60);

@@ -243,7 +243,6 @@ void AssignClubPointsToTeams(int teamClass, int sourceClass, int mode) {
       Competitor& team = CompetitorAt(t);
       if (team.classIndex != teamClass || !SameClubName(team, scorer)) continue;
       team.points += e.points;
-      Event().changeCounter.Add();
       if (mode == 1 && e.points > 0) {
         Competitor& first = CompetitorAt(e.competitor);
         first.teamWord = static_cast<uint16_t>((team.teamWord & ~7u) | (first.teamWord & 7u));

@@ -123,7 +123,7 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   const TimeValue t = thousandths ? time / 10 : time;
   if (confirm && old > 0 && std::abs(t - old) > 3000 && !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?"))
     return -1;
-  SetStartTime(competitor, time, thousandths, true, true);
+  SetStartTime(competitor, time, thousandths, true);
   CompetitorAt(competitor).flags |= kFlagOwnStartTime;
   return competitor;
 }
@@ -142,7 +142,7 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
       return -5;
   }
   if (!InRelay(CompetitorAt(competitor))) {
-    SetFinishTime(competitor, time, thousandths, true);
+    SetFinishTime(competitor, time, thousandths);
     RecomputeCompetitor(competitor);
     Services().addHistoryLine(competitor, kHistoryFinish);
     NotifyFollowWindow(competitor);
@@ -150,7 +150,7 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
   }
   if (t >= 1)
     return SetRelayLegFinish(competitor, time, CompetitorAt(competitor).leg == 0, thousandths, AppState().relayLamp);
-  SetFinishTime(competitor, time, thousandths, true);
+  SetFinishTime(competitor, time, thousandths);
   RecomputeCompetitor(competitor);
   return competitor;
 }

@@ -204,7 +204,6 @@ int DrawRelayTeams(int cls, bool sameBibs) {
     ++bib;
     Event().classChangedBitmap.Set(cls);
   }
-  Event().changeCounter.Add();
   return 0;
 }
 

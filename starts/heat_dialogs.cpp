@@ -77,7 +77,7 @@ LResult HeatListKey(Hwnd dialog, WParam wParam, LParam lParam, const std::functi
       return kHandled;
     }
     // Nothing to refresh when the operator said No or the delete was refused.
-    if (DeleteCompetitor(competitor, false, false, QuestionBox(dialog), NoticeBox(dialog)) < 0) return kHandled;
+    if (DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog)) < 0) return kHandled;
   } else {
     EditCompetitor(dialog, competitor);
   }

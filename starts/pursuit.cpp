@@ -199,7 +199,6 @@ int MoveNoResultCompetitors(bool move, int cls, std::vector<uint16_t>* list, std
     ++counted;
     if (move) {
       c.classIndex = static_cast<int16_t>(target);
-      Event().changeCounter.Add();
     }
   }
   Sarjatarkistus();

@@ -311,9 +311,9 @@ void RemoveHeatRunner(Hwnd dialog) {
   if (competitor < 0) return;
   const int heat = CompetitorAt(competitor).classIndex;
   if (ClassAt(heat).legs > 0)
-    DeleteRelayTeam(competitor, true, false);
+    DeleteRelayTeam(competitor, true);
   else
-    DeleteCompetitor(competitor, true, false);
+    DeleteCompetitor(competitor, true);
   Sarjatarkistus();
   FillRight(dialog, heat);
 }

@@ -65,8 +65,8 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
   if (!keepBibs) c.bib = static_cast<int16_t>(counter);
   const int32_t start = CalcStartTime(counter, plan.firstBib, plan.firstStart, plan.parallel, plan.interval);
   if (walk == Walk::Ranking) {
-    SetStartTime(index, start, false, false, false);
-    SetFinishTime(index, 0, false, false);
+    SetStartTime(index, start, false, false);
+    SetFinishTime(index, 0, false);
   } else {
     c.flags &= ~kFlagThousandths;
     c.startTime = start;

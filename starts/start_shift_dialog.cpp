@@ -73,7 +73,7 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const bool thousandths = (c.flags & kFlagThousandths) != 0;
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
-    SetStartTime(i, start, thousandths, false, true);
+    SetStartTime(i, start, thousandths, true);
     ++moved;
   }
   // A mass start hands its first start to its competitors whenever the classes are

@@ -149,13 +149,13 @@ std::vector<int> ListedCompetitors(Hwnd dialog) {
 }
 
 void GiveFinish(int competitor, const HeldTime& t) {
-  SetFinishTime(competitor, t.value, t.thousandths, false);
+  SetFinishTime(competitor, t.value, t.thousandths);
   RecomputeCompetitor(competitor);
   Services().addHistoryLine(competitor, kHistoryFinish);
 }
 
 void GiveStart(int competitor, const HeldTime& t) {
-  SetStartTime(competitor, t.value, t.thousandths, false, true);
+  SetStartTime(competitor, t.value, t.thousandths, true);
   RecomputeCompetitor(competitor);
 }
 

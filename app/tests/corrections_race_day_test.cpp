@@ -171,8 +171,8 @@ class CorrectionsRaceDay : public ::testing::Test {
     const TimeValue finishes[] = {0, H(10, 29, 0), H(10, 20, 0), H(10, 35, 0), 0, 0};
     for (int bib = 1; bib <= 6; ++bib) {
       const int i = AddCompetitor(h21, bib, names[bib - 1], false);
-      SetStartTime(i, H(10, 0, 0) + 3000 * (bib - 1), false, false, false);
-      if (finishes[bib - 1]) SetFinishTime(i, finishes[bib - 1], false, false);
+      SetStartTime(i, H(10, 0, 0) + 3000 * (bib - 1), false, false);
+      if (finishes[bib - 1]) SetFinishTime(i, finishes[bib - 1], false);
       if (bib == 3) CompetitorAt(i).flags |= kFlagOutOfResults | kFlagDisqualified;
       RecomputeCompetitor(i);
     }
@@ -184,7 +184,7 @@ class CorrectionsRaceDay : public ::testing::Test {
       std::vector<int16_t> members(8, -1);
       CheckRelayTeam(AddRelayTeam(relay, team, "Oulu", team == 1 ? "Oulu 1" : "Oulu 2", 0), members, 3);
       for (int16_t m : members)
-        if (m >= 0) SetStartTime(m, H(10, 0, 0), false, false, false);
+        if (m >= 0) SetStartTime(m, H(10, 0, 0), false, false);
       if (team == 1) relayLeg_ = HolderOf(members[1]);
     }
     EXPECT_EQ(std::get<1>(relayLeg_), 101) << "the first leg's bib";

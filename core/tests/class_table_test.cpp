@@ -217,7 +217,7 @@ TEST_F(ClassTableTest, TheRecountKeepsTheClassesOwnFirstBibAndStartUntilItsCompe
   ClassAt(cls).firstStart = 4140000;
   AddCompetitor(cls, 96, "N", false);
   AddCompetitor(cls, 101, "N", false);
-  DeleteCompetitor(0, true, false);
+  DeleteCompetitor(0, true);
   EXPECT_EQ(ClassAt(cls).firstNumber, 101);
   EXPECT_EQ(ClassAt(cls).firstStart, 4140000);
 }

@@ -12,6 +12,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/record_codec.h"
 #include "core/series_read.h"
@@ -146,6 +147,7 @@ TEST_F(MergeTest, ClassesAreMappedByCodeAndOnlyNewNamesAreAdded) {
   uint32_t split = 0;
   EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(7), 5.0f, 'V', &split), 0);
   EXPECT_EQ(split, 360000u);
+  FindChanges();  // as the window thread does after the command
   EXPECT_GE(Event().changeCounter.Value(), 5);
   EXPECT_NE(Log().find("Yhdistely Sarjaero:Nieminen Liisa\n"), std::string::npos);
   EXPECT_NE(Log().find("Yhdistely Useita : Korhonen Pekka\n"), std::string::npos);

@@ -75,9 +75,13 @@ TEST_F(CompetitorTableTest, AddingFillsAndBlanksTheRecord) {
   EXPECT_TRUE(Event().changedBitmap.Test(0));
   EXPECT_TRUE(announced.empty()) << "nothing is announced while the mask is 0";
 
+  // The sweep after the command makes it at the peers by its name record.
+  TakeAllAsKnown();
   EventOutputMask() = 0x80;
   const int second = AddCompetitor(2, 8, "B", false);
-  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_TRUE(announced.empty()) << "the operation sends nothing itself";
+  FindChanges();
+  ASSERT_GE(announced.size(), 1u);
   EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[0].index, second);
   EXPECT_EQ(announced[0].value, 0);
@@ -107,6 +111,7 @@ TEST_F(CompetitorTableTest, LateEntryToADrawnClassTakesTheStartOfItsBib) {
   c.firstStart = 3600000;
   c.interval = 30;
   c.parallel = 1;
+  TakeAllAsKnown();
   EventOutputMask() = 1;
   const int index = AddCompetitor(2, 105, "Late", false);
   const Competitor& r = CompetitorAt(index);
@@ -114,8 +119,13 @@ TEST_F(CompetitorTableTest, LateEntryToADrawnClassTakesTheStartOfItsBib) {
   EXPECT_TRUE(r.flags & kFlagLateEntry);
   EXPECT_FALSE(r.flags & kFlagThousandths);
   EXPECT_EQ(c.athletes, 1) << "the class was recounted";
-  ASSERT_EQ(announced.size(), 2u);
+  // Made at the peers by the sweep: its name record, then its start.
+  EXPECT_TRUE(announced.empty()) << "the operation sends nothing itself";
+  FindChanges();
+  ASSERT_GE(announced.size(), 2u);
+  EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[1].kind, 'S');
+  EXPECT_EQ(announced[1].value, 3600000 + 4 * 3000);
 }
 
 TEST_F(CompetitorTableTest, NextBibGoesBelowTheLowestOrAboveTheHighest) {
@@ -151,7 +161,7 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   TakeAllAsKnown();  // the peers have the ten
 
   EventOutputMask() = 0x80;
-  EXPECT_EQ(DeleteCompetitor(3, true, true), 9);
+  EXPECT_EQ(DeleteCompetitor(3, true), 9);
 
   EXPECT_EQ(Event().CompetitorCount(), 9);
   EXPECT_EQ(Name(CompetitorAt(3)), "R4");
@@ -185,22 +195,22 @@ TEST_F(CompetitorTableTest, DeletionIsRefusedWithTimesAndAsksUnlessSilent) {
   FakeTimeRows timeRows;
   timeRows.Link(2);
   std::vector<OperatorMessage> told;
-  EXPECT_EQ(DeleteCompetitor(2, true, false, {}, [&](const OperatorMessage& m) { told.push_back(m); }), -3);
+  EXPECT_EQ(DeleteCompetitor(2, true, {}, [&](const OperatorMessage& m) { told.push_back(m); }), -3);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].text, "Nron 3 poistaminen ei onnistu");
-  EXPECT_EQ(DeleteCompetitor(10, true, false), -1);
-  EXPECT_EQ(DeleteCompetitor(-1, true, false), -1);
+  EXPECT_EQ(DeleteCompetitor(10, true), -1);
+  EXPECT_EQ(DeleteCompetitor(-1, true), -1);
 
   std::string asked;
-  EXPECT_EQ(DeleteCompetitor(5, false, false, [&](const OperatorMessage& m) {
+  EXPECT_EQ(DeleteCompetitor(5, false, [&](const OperatorMessage& m) {
               asked = m.text;
               return false;
             }),
             -4);
   EXPECT_EQ(asked, "Nro 6 (karsina=5)  R5");
-  EXPECT_EQ(DeleteCompetitor(5, false, false), -4) << "no one to answer means No";
+  EXPECT_EQ(DeleteCompetitor(5, false), -4) << "no one to answer means No";
   EXPECT_EQ(Event().CompetitorCount(), 10);
-  EXPECT_EQ(DeleteCompetitor(5, false, false, [](const OperatorMessage&) { return true; }), 9);
+  EXPECT_EQ(DeleteCompetitor(5, false, [](const OperatorMessage&) { return true; }), 9);
 }
 
 TEST_F(CompetitorTableTest, DeletingAMemberOfATeamResultClassDissolvesTheTeam) {
@@ -209,7 +219,7 @@ TEST_F(CompetitorTableTest, DeletingAMemberOfATeamResultClassDissolvesTheTeam) {
     AddCompetitor(3, 20 + i, "T", false);
     CompetitorAt(i).teamWord = static_cast<uint16_t>((5 << 3) | 2);
   }
-  DeleteCompetitor(1, true, false);
+  DeleteCompetitor(1, true);
   EXPECT_EQ(CompetitorAt(0).teamWord, 2);
   EXPECT_EQ(CompetitorAt(1).teamWord, 2);
 }

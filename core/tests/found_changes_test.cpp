@@ -112,9 +112,9 @@ TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
          Event().changeCounter.Add();
        },
        1},
-      {"a finish announced by hand", [] { SetFinishTime(2, 3800000, false, true); }, 1},
-      {"an accepted time deleted", [] { SetFinishTime(2, 0, false, false); }, 1},
-      {"a competitor deleted", [] { DeleteCompetitor(3, true, false); }, 1},
+      {"a finish announced by hand", [] { SetFinishTime(2, 3800000, false); }, 1},
+      {"an accepted time deleted", [] { SetFinishTime(2, 0, false); }, 1},
+      {"a competitor deleted", [] { DeleteCompetitor(3, true); }, 1},
       {"a competitor added", [&] { AddCompetitor(n20, 200, "Uusi", false); }, 1},
       {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, 1},
       {"a split sorted", [] { SetPointNode(true, 4, 5.0f, 3650000, 'V'); }, 1},
@@ -143,7 +143,38 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
       {"club", [] { FillField(CompetitorAt(1).club.data(), 36, "Seura"); }, "U:101/1"},
       {"finish, then its result follows at the peer", [] { CompetitorAt(1).finishTime += 100; RecomputeCompetitor(1); },
        "L:101"},
-      {"a finish announced by hand is not sent again", [] { SetFinishTime(2, 3800000, false, true); }, ""},
+      {"a finish set goes as its record", [] { SetFinishTime(2, 3800000, false); }, "L:102"},
+      // The receiver works the result out at a finish record from what it holds then; a
+      // start it is given it takes as the competitor's own, and the status follows.
+      {"a finish and then a start in one command: the start first, the finish last",
+       [] {
+         SetFinishTime(1, 3800000, false);
+         SetStartTime(1, 3600500, false, false);
+         RecomputeCompetitor(1);
+       },
+       "S:101 P:101 L:101"},
+      {"a start moved under a finish: the finish follows, so that the result is worked out again",
+       [] {
+         SetStartTime(1, 3600500, false, false);
+         RecomputeCompetitor(1);
+       },
+       "S:101 P:101 L:101"},
+      {"a status with a finish: the finish last",
+       [] {
+         CompetitorAt(3).finishTime += 500;
+         CompetitorAt(3).penalty = 1000;
+         CompetitorAt(3).flags |= kFlagOwnStartTime;
+         RecomputeCompetitor(3);
+       },
+       "H:103 P:103 L:103"},
+      {"competitors in class and bib order, a new one among them",
+       [&] {
+         const int i = AddCompetitor(h21, 105, "Viimeinen", false);
+         SetFinishTime(i, 3800000, false);
+         SetFinishTime(4, 3800000, false);
+         SetFinishTime(0, 3800000, false);
+       },
+       "L:100 L:104 new:105"},
       {"a field without a record of its own", [] { CompetitorAt(1).teamWord = 8; }, "whole:101"},
       {"bibs swapped go through a free bib",
        [] {
@@ -154,7 +185,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
       {"a move into a bib freed by a deletion waits for it",
        [] {
          CompetitorAt(1).bib = 103;
-         DeleteCompetitor(3, true, false);
+         DeleteCompetitor(3, true);
        },
        "delete:103 move:101>103"},
       {"a chain of moves, the last into a free bib first",
@@ -163,12 +194,12 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          CompetitorAt(1).bib = 105;
        },
        "move:101>105 move:100>101"},
-      {"a new competitor made at the peers by its name record, then its membership",
+      {"a new competitor made at the peers, then its membership",
        [&] {
          const int i = AddCompetitor(n20, 200, "Uusi", false);
          AddAuxClassMember(aux, i);
        },
-       "aux+:200"},
+       "new:200 aux+:200"},
       {"a new competitor not announced",
        [&] {
          const int i = AllocateCompetitorRecords(n20, 1);
@@ -185,7 +216,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
        },
        "C:101 C:101 V:102"},
       {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
-      {"a deletion", [] { DeleteCompetitor(4, true, true); }, "delete:104"},
+      {"a deletion", [] { DeleteCompetitor(4, true); }, "delete:104"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 
 namespace tikora {
 namespace {
@@ -282,7 +283,10 @@ TEST_F(EventDataTest, ChangesSetMostSignificantBitFirstAndCount) {
   EXPECT_EQ(e.classChangedBitmap.Bytes()[0], 0x08);
   EXPECT_TRUE(e.changedBitmap.Test(9));
   EXPECT_FALSE(e.changedBitmap.Test(8));
-  EXPECT_EQ(e.changeCounter.Value(), 3);
+  EXPECT_EQ(e.changeCounter.Value(), 3) << "until the sweep";
+  TakeAllAsKnown();
+  FindChanges();
+  EXPECT_EQ(e.changeCounter.Value(), 0) << "nothing really changed: the sweep counts nothing";
   e.changedBitmap.Clear(9);
   EXPECT_FALSE(e.changedBitmap.Test(9));
 }

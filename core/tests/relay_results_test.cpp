@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/found_changes.h"
+#include "core/text_utils.h"
 
 #include <array>
 #include <string>
@@ -242,10 +243,10 @@ class ResultTest : public ::testing::Test {
 TEST_F(ResultTest, AThousandthsTimeSwitchesTheRecordForGood) {
   Competitor& c = CompetitorAt(runner);
   c.startTime = 3600000;
-  EXPECT_EQ(SetFinishTime(runner, 36123456, true, false), 1);
+  EXPECT_EQ(SetFinishTime(runner, 36123456, true), 1);
   EXPECT_EQ(c.startTime, 36000000);
   EXPECT_EQ(c.finishTime, 36123456);
-  EXPECT_EQ(SetStartTime(runner, 3600100, false, false, false), 1) << "never back to hundredths";
+  EXPECT_EQ(SetStartTime(runner, 3600100, false, false), 1) << "never back to hundredths";
   EXPECT_EQ(c.startTime, 36001000);
   ClassAt(1).precision = kPrecisionHundredths;
   ComputeResult(runner);
@@ -254,7 +255,7 @@ TEST_F(ResultTest, AThousandthsTimeSwitchesTheRecordForGood) {
   // The start side too: a thousandths start scales the stored finish.
   const int other = AddCompetitor(1, 2, "Other", false);
   CompetitorAt(other).finishTime = 3700000;
-  SetStartTime(other, 36000000, true, false, false);
+  SetStartTime(other, 36000000, true, false);
   EXPECT_EQ(CompetitorAt(other).finishTime, 37000000);
 }
 
@@ -285,21 +286,28 @@ TEST_F(ResultTest, ResultsTruncatePenaltiesAndPlacings) {
   EXPECT_EQ(c.totalTime, 12349);
 }
 
-TEST_F(ResultTest, SettersAnnounceOnlyWhenAskedAndOutputIsOn) {
+// The setters send and count nothing themselves: the sweep after the command sends the
+// start before the finish, whatever order they were set in, and counts the record once.
+TEST_F(ResultTest, SettersLeaveSendingAndCountingToTheSweep) {
   std::vector<AnnouncedEvent> sent;
   EventOutput().observer = [&](const AnnouncedEvent& e) { sent.push_back(e); };
   std::vector<int> history;
   Services().addHistoryLine = [&](int, int kind) { history.push_back(kind); };
-  SetFinishTime(runner, 100, false, true);
-  EXPECT_TRUE(sent.empty());
+  FillField(ClassAt(1).code.data(), 6, "H21");  // the peers know a class by its code
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
   EventOutputMask() = 0x04;
-  SetFinishTime(runner, 200, false, false);
-  SetStartTime(runner, 50, false, true, true);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].kind, 'S');
-  EXPECT_EQ(sent[0].value, 50);
+  SetFinishTime(runner, 200, false);
+  SetStartTime(runner, 50, false, true);
+  EXPECT_TRUE(sent.empty());
   EXPECT_EQ(history, (std::vector<int>{kHistoryStart}));
-  EXPECT_EQ(Event().changeCounter.Value(), 4) << "the add and three settings";
+  FindChanges();
+  std::string kinds;
+  for (const AnnouncedEvent& e : sent) kinds += e.kind;
+  EXPECT_EQ(kinds, "SPL");
+  EXPECT_EQ(sent.front().value, 50);
+  EXPECT_EQ(sent.back().value, 200);
+  EXPECT_EQ(Event().changeCounter.Value(), 1) << "one record changed";
 }
 
 }  // namespace

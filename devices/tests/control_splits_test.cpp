@@ -28,7 +28,7 @@ class ControlSplitsTest : public ::testing::Test {
   // Punches in hundredths after the start by control ordinal; 0 leaves the control out.
   int Runner(int inClass, TimeValue start, const std::vector<TimeValue>& punches) {
     const int i = AddCompetitor(inClass, 10 + Event().CompetitorCount(), "Rastit", false);
-    SetStartTime(i, start, false, false, false);
+    SetStartTime(i, start, false, false);
     for (size_t k = 0; k < punches.size(); ++k)
       if (punches[k]) SetPointNode(true, i, static_cast<float>(k + 1), static_cast<uint32_t>(start + punches[k]), 'R');
     return i;

@@ -37,7 +37,7 @@ class EcbTest : public DeviceTest {
     const int cls = CreateClass(0, "H21", 0);
     AddCompetitor(cls, 1, "Aalto", false);
     runner_ = AddCompetitor(cls, 2, "Berg", false);
-    SetStartTime(runner_, T(10, 0, 0, 0), false, false, false);
+    SetStartTime(runner_, T(10, 0, 0, 0), false, false);
     PackTagId(CompetitorAt(runner_).tag2.data(), "A1B2C3", 8);
     BindPath(1, pty_.path());
   }

@@ -113,7 +113,7 @@ class Emit250Test : public DeviceTest {
     cls_ = CreateClass(0, "H21", 0);
     std::memcpy(ClassAt(cls_).track.data(), "A1", 2);
     runner_ = AddCompetitor(cls_, 5, "Rastila Risto", false);
-    SetStartTime(runner_, T(10, 0, 0, 0), false, false, false);
+    SetStartTime(runner_, T(10, 0, 0, 0), false, false);
     PackCardNumber(12345, CompetitorAt(runner_).tag.data());
     ASSERT_EQ(StartDevice(kDeviceEmit250, 0, 1), 0);
   }
@@ -279,7 +279,7 @@ namespace {
 
 TEST_F(Emit250Test, SplitHistoryWithOnlyLegRanks) {
   const int second = AddCompetitor(cls_, 6, "Toinen Tuomas", false);
-  SetStartTime(second, T(10, 0, 0, 0), false, false, false);
+  SetStartTime(second, T(10, 0, 0, 0), false, false);
   SetPointNode(true, runner_, 1.0f, T(10, 5, 0, 0), 'R');
   SetPointNode(true, runner_, 2.0f, T(10, 9, 0, 0), 'R');
   SetPointNode(true, second, 1.0f, T(10, 4, 0, 0), 'R');

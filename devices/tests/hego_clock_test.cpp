@@ -10,6 +10,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
@@ -89,10 +90,12 @@ TEST_F(HegoClockTest, ListGeneratedRequeuedWrittenAndTheProgramClockSet) {
   const int men = CreateClass(0, "H21", 0);
   const int women = CreateClass(0, "D21", 0);
   ClassAt(men).interval = 30;
-  for (int bib : {1, 2, 3}) SetStartTime(AddCompetitor(men, bib, "Mies", false), T(10, 0, 30 * bib, 0), false, false, false);
-  SetStartTime(AddCompetitor(women, 9, "Nainen", false), T(10, 1, 0, 0), false, false, false);
+  for (int bib : {1, 2, 3}) SetStartTime(AddCompetitor(men, bib, "Mies", false), T(10, 0, 30 * bib, 0), false, false);
+  SetStartTime(AddCompetitor(women, 9, "Nainen", false), T(10, 1, 0, 0), false, false);
   ProfileWriteString("Hego", "Model", "1", Ini());
   const std::string file = WorkFilePath("ajat.txt");
+  TakeAllAsKnown();  // the competition as the other workstations hold it, saved
+  Event().changeCounter.Reset();
   const uint16_t changes = Event().changeCounter.Value();
   ScriptDialog("HEGOKELLO", [&](Hwnd d) {
     const Hwnd list = GetDlgItem(d, kHegoList);
@@ -153,7 +156,8 @@ TEST_F(HegoClockTest, ListGeneratedRequeuedWrittenAndTheProgramClockSet) {
   EXPECT_EQ(StartTrack(CompetitorAt(1)), 1);
   EXPECT_EQ(StartTrack(CompetitorAt(2)), 0);
   EXPECT_EQ(StartTrack(CompetitorAt(3)), 0);
-  EXPECT_EQ(Event().changeCounter.Value(), changes + 4);
+  FindChanges();  // as the window thread does after the command
+  EXPECT_EQ(Event().changeCounter.Value(), changes + 1) << "one competitor's track really changed";
   std::string written;
   ASSERT_TRUE(ReadWholeFile(file, &written));
   EXPECT_EQ(written, "   1 ;10.00.30\r\n   2 ;10.01.00\r\n   9 ;10.01.00\r\n   3 ;10.01.30\r\n");

@@ -35,7 +35,7 @@ class ReaderPointsTest : public DeviceTest {
     cls_ = CreateClass(0, "H21", 0);
     ClassAt(cls_).distance = 10.0f;
     runner_ = AddCompetitor(cls_, 7, "Virtanen Ville", false);
-    SetStartTime(runner_, T(10, 0, 0, 0), false, false, false);
+    SetStartTime(runner_, T(10, 0, 0, 0), false, false);
     SetClassPointNode(cls_, 2.5f, 0, 'V', 'V', 'G');
     SetClassPointNode(cls_, 5.0f, 0, 'V', 'V', 'G');
   }

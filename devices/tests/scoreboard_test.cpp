@@ -92,7 +92,7 @@ TEST_F(ScoreboardTest, StandingsPagesOfTwentyRestartAtOne) {
   const int cls = CreateClass(0, "H21", 0);
   for (int bib = 1; bib <= 20; ++bib) {
     const int i = AddCompetitor(cls, bib, "Hiihtaja " + std::to_string(bib), false);
-    SetStartTime(i, T(10, 0, 0, 0), false, false, false);
+    SetStartTime(i, T(10, 0, 0, 0), false, false);
     SetFinishTimeConfirmed(i, T(10, 30, bib, 0), false, false);
     ComputeClassPlacings(i);
   }
@@ -180,7 +180,7 @@ TEST_F(ScoreboardTest, BoardBehindASerialServerGetsArrivals) {
   const SocketHandle listener = ListenTcp(0, &error);
   const int cls = CreateClass(0, "H21", 0);
   const int i = AddCompetitor(cls, 7, "Maalinen", false);
-  SetStartTime(i, T(10, 0, 0, 0), false, false, false);
+  SetStartTime(i, T(10, 0, 0, 0), false, false);
   SetFinishTimeConfirmed(i, T(10, 30, 0, 0), false, false);
   ComputeClassPlacings(i);
   ProfileWriteString("TTAULU", "MITA", "Tulo", Ini());

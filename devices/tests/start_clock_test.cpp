@@ -33,7 +33,7 @@ class StartClockTest : public DeviceTest {
     cls_ = CreateClass(0, "H21", 0);
     for (int bib : {1, 2, 3}) {
       const int i = AddCompetitor(cls_, bib, "Hiihtaja " + std::to_string(bib), false);
-      SetStartTime(i, T(10, 0, 30 * bib, 0), false, false, false);
+      SetStartTime(i, T(10, 0, 30 * bib, 0), false, false);
     }
   }
   void TearDown() override {
@@ -117,7 +117,7 @@ TEST_F(StartClockTest, GatesParallelStartsAndWhoNeverStarts) {
   CompetitorAt(1).flags = 0;
   CompetitorAt(2).flags = 0;
   ClassAt(cls_).parallel = 2;
-  SetStartTime(1, T(10, 0, 30, 0), false, false, false);
+  SetStartTime(1, T(10, 0, 30, 0), false, false);
   Start();
   Tick(T(10, 0, 0, 0));
   const std::vector<std::string> texts = Texts();

@@ -82,7 +82,7 @@ TEST_F(TagIndexTest, FollowsAdditionsChangesAndDeletions) {
   EXPECT_EQ(FindTagCarriers(Tag("3003")), std::vector<int>{2});
 
   // A deletion moves every later competitor down one place.
-  ASSERT_GE(DeleteCompetitor(1, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(1, true), 0);
   EXPECT_EQ(FindTagCarriers(Tag("2002")), std::vector<int>{});
   EXPECT_EQ(FindTagCarriers(Tag("1003")), (std::vector<int>{0, 1}));
   EXPECT_EQ(FindTagCarriers(Tag("1004")), std::vector<int>{2});
@@ -173,7 +173,7 @@ TEST_F(TagIndexTest, AgreesWithAWalkThroughRandomEdits) {
         break;
       }
       case 3:
-        if (count > 10) DeleteCompetitor(static_cast<int>(random() % static_cast<unsigned>(count)), true, false);
+        if (count > 10) DeleteCompetitor(static_cast<int>(random() % static_cast<unsigned>(count)), true);
         break;
       default: {
         const TagId tag = Tag(tagText());

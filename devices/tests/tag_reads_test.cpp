@@ -46,7 +46,7 @@ class TagReadsTest : public DeviceTest {
     men_ = CreateClass(0, "H21", 0);
     for (int bib : {11, 12, 13}) {
       const int i = AddCompetitor(men_, bib, "Hiihtaja " + std::to_string(bib), false);
-      SetStartTime(i, T(10, 0, 0, 0), false, false, false);
+      SetStartTime(i, T(10, 0, 0, 0), false, false);
       PackTagId(CompetitorAt(i).tag.data(), "1000" + std::to_string(bib), 8);
       PackTagId(CompetitorAt(i).tag2.data(), "2000" + std::to_string(bib), 8);
     }

@@ -167,7 +167,7 @@ TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerSh
     EXPECT_EQ(GetDlgItemText(d, kSacCount), "1");
     EXPECT_EQ(ListBoxGetItemData(GetDlgItem(d, kSacList), 0), 1);
     // A delete from elsewhere (another workstation) while the list is shown.
-    ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+    ASSERT_GE(DeleteCompetitor(0, true), 0);
     ChooseField(d, 'f');
     UserClick(GetDlgItem(d, kSacChangeField));
     UserSetText(GetDlgItem(d, kSacValue), "Vuokatti");

@@ -43,7 +43,7 @@ TEST_F(ChangeCountTest, TheFinishWindowOpenedAndClosedCountsNothingAndEachChange
   EXPECT_EQ(Count(), 1);
 
   // An accepted time taken away is a change too.
-  SetFinishTime(1, 0, false, false);
+  SetFinishTime(1, 0, false);
   RecomputeCompetitor(1);
   Command(CmdFinishFollow);
   Command(CmdFinishFollow);

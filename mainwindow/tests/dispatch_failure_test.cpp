@@ -2,9 +2,14 @@
 // failure is logged with the command and told in a box, and the program goes on with
 // its competition. The rescue that such a save leaves, and the one a session's end
 // leaves, is offered at the next start only while something is still unsaved.
+#include <string>
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/competition_file.h"
 #include "mainwindow/dispatch_failure.h"
 #include "mainwindow/file_commands.h"
@@ -18,6 +23,17 @@
 namespace tikora {
 namespace {
 
+// One record really changed, found as the window thread finds it after a command: the
+// first a new competitor, then its name.
+void ChangeOneRecord() {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else
+    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
+
 using namespace platform;
 
 constexpr int kDraw = 1093;  // "Arvonta", a command of the starts
@@ -28,7 +44,7 @@ class DispatchFailureTest : public ProgramTest {
     path = MakeCompetitionFile();
     WriteIni();
     ASSERT_TRUE(Start(path));
-    if (withWork) MarkCompetitorChanged(0);
+    if (withWork) ChangeOneRecord();
   }
   void Restart() {
     if (IsWindow(Main())) DestroyWindow(Main());  // a kill: nothing closes

@@ -38,7 +38,7 @@ class FinishLineTest : public ProgramTest {
     SendMessage(Main(), WM_SIZE, 0, 0);
     cls = CreateClass(0, "H21", 0);
     for (int bib : {11, 12, 13}) AddCompetitor(cls, bib, bib == 12 ? "Virtanen Ville" : "Laine", false);
-    for (int i = 0; i < 3; ++i) SetStartTime(i, H(6, 0, 0), false, false, false);
+    for (int i = 0; i < 3; ++i) SetStartTime(i, H(6, 0, 0), false, false);
     Event().changeCounter.Reset();
     // Commands that leave the main window are recorded.
     CommandRoutes().mainWindow = [this](Hwnd w, int id, WParam wp, LParam lp) -> LResult {
@@ -77,7 +77,7 @@ class FinishLineTest : public ProgramTest {
 
 TEST_F(FinishLineTest, F10ThenBibThenF1StoresTheFinishAndPaintsTheRow) {
   const TimeValue now = GetClockTime(kPrecisionHundredths);
-  SetStartTime(IndexOfBib(12), now - H(0, 10, 0), false, false, false);
+  SetStartTime(IndexOfBib(12), now - H(0, 10, 0), false, false);
   Key(VK_F10);
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->source, 'N');
@@ -160,7 +160,7 @@ TEST_F(FinishLineTest, ASharedBibAsksWhoseTimeItIs) {
   const int team = AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0);
   ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
   for (int16_t m : members)
-    if (m >= 0) SetStartTime(m, H(6, 0, 0), false, false, false);
+    if (m >= 0) SetStartTime(m, H(6, 0, 0), false, false);
 
   std::vector<std::string> offered;
   auto choose = [&offered](const char* pick) {
@@ -253,8 +253,8 @@ TEST_F(FinishLineTest, NumberOptionEntersATimeWithSourceP) {
 TEST_F(FinishLineTest, StartGateTimesAreFilteredAndMatchedToTheirStarter) {
   const int eleven = IndexOfBib(11);
   const int thirteen = IndexOfBib(13);
-  SetStartTime(eleven, H(10, 0, 0), false, false, false);
-  SetStartTime(thirteen, H(10, 1, 0), false, false, false);
+  SetStartTime(eleven, H(10, 0, 0), false, false);
+  SetStartTime(thirteen, H(10, 1, 0), false, false);
 
   // Hidden assignment: the start changes and no row is made.
   PostMessage(Main(), MsgAddTime, TimeMessageWParam('D', false), H(10, 0, 2, 50));
@@ -281,18 +281,18 @@ TEST_F(FinishLineTest, StartGateTimesAreFilteredAndMatchedToTheirStarter) {
   EXPECT_TRUE(CompetitorAt(thirteen).flags & kFlagOwnStartTime);
 
   // A start that is not a whole second is never matched; two at one second neither.
-  SetStartTime(eleven, H(11, 0, 0, 50), false, false, false);
+  SetStartTime(eleven, H(11, 0, 0, 50), false, false);
   Lisaa_Uusi_Aika(H(11, 0, 1), 'D', false);
   EXPECT_EQ(GetTimeEntryAt(2)->competitor, -1);
-  SetStartTime(eleven, H(12, 0, 0), false, false, false);
-  SetStartTime(thirteen, H(12, 0, 0), false, false, false);
+  SetStartTime(eleven, H(12, 0, 0), false, false);
+  SetStartTime(thirteen, H(12, 0, 0), false, false);
   Lisaa_Uusi_Aika(H(12, 0, 1), 'D', false);
   EXPECT_EQ(GetTimeEntryAt(3)->competitor, -1);
 }
 
 TEST_F(FinishLineTest, AssigningAsksBeforeOverwritingAndUndoingTakesTheTimeBack) {
   const int twelve = IndexOfBib(12);
-  SetFinishTime(twelve, H(6, 5, 0), false, false);
+  SetFinishTime(twelve, H(6, 5, 0), false);
   Lisaa_Uusi_Aika(H(6, 9, 0), 'A', false);
   Times().head->competitor = static_cast<int16_t>(twelve);
 
@@ -317,10 +317,10 @@ TEST_F(FinishLineTest, AssigningAsksBeforeOverwritingAndUndoingTakesTheTimeBack)
   EXPECT_EQ(Times().head->competitor, twelve);  // still linked
 
   // A finish long before the start asks; the 20 s margin does not.
-  SetStartTime(twelve, H(6, 9, 25), false, false, false);
+  SetStartTime(twelve, H(6, 9, 25), false, false);
   ScriptMessageBox("Maalissa ennen l\xe4ht\xf6\xe4", kConfirm, IDNO);
   EXPECT_EQ(AssignTimeEntry(0, kAssignFinishKey), -3);
-  SetStartTime(twelve, H(6, 9, 20), false, false, false);
+  SetStartTime(twelve, H(6, 9, 20), false, false);
   EXPECT_EQ(AssignTimeEntry(0, kAssignFinishKey), twelve);
 }
 
@@ -397,7 +397,7 @@ TEST_F(FinishLineTest, TimeListKeys) {
   EXPECT_EQ(SelectedTimeRow(), 1);
 
   // An assigned pair is moved as rows.
-  SetFinishTime(IndexOfBib(11), 0, false, false);
+  SetFinishTime(IndexOfBib(11), 0, false);
   EXPECT_GE(AssignTimeEntry(1, kAssignFinishKey), 0);
   TimeEntry* assigned = GetTimeEntryAt(1);
   Key(VK_UP, MOD_SHIFT);
@@ -498,7 +498,7 @@ TEST_F(FinishLineTest, SplitAssignmentAndItsUndoWriteJournalLines) {
   const int splits = CreateClass(0, "H35", 0);
   SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
   const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
-  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  SetStartTime(skier, H(6, 0, 0), false, false);
   SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
   const Hwnd journal = HistoryWindow().window.load();
   ASSERT_NE(journal, 0u);
@@ -527,7 +527,7 @@ TEST_F(FinishLineTest, AFinishPlacedInTheSplitDialogIsAFinishRow) {
   const int splits = CreateClass(0, "H35", 0);
   SetClassPointNode(splits, 2.5f, 0, 'V', 'V', 'G');
   const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
-  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  SetStartTime(skier, H(6, 0, 0), false, false);
   StartupSettings().captureOptions |= kCaptureAssignBibTimes;
   StartupSettings().finishSources = "";
   StartupSettings().lapSources = "";
@@ -553,7 +553,7 @@ TEST_F(FinishLineTest, F4FitsASplitByTheReadersChannel) {
   SetClassPointNode(splits, 2.5f, 0, 'V', 'A', 'G');
   SetClassPointNode(splits, 5.0f, 0, 'V', 'B', 'G');
   const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
-  SetStartTime(skier, H(6, 0, 0), false, false, false);
+  SetStartTime(skier, H(6, 0, 0), false, false);
   Times().Reset();
   struct Case {
     char source;
@@ -587,7 +587,7 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
   const int skier = AddCompetitor(splits, 31, "V\xe4li", false);
   const int lapper = AddCompetitor(laps, 41, "Kierros", false);
   const int noPoints = IndexOfBib(11);
-  for (int i : {skier, lapper}) SetStartTime(i, H(6, 0, 0), false, false, false);
+  for (int i : {skier, lapper}) SetStartTime(i, H(6, 0, 0), false, false);
   struct Step {
     const char* what;
     int competitor;

@@ -30,7 +30,7 @@ class CompetitionWindowTest : public ProgramTest {
     for (int bib : {21, 22}) AddCompetitor(women, bib, "Hiiht\xe4j\xe4 " + std::to_string(bib), false);
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       FillField(CompetitorAt(i).club.data(), 36, "Seura");
-      SetStartTime(i, H(9, 50, 0), false, false, false);
+      SetStartTime(i, H(9, 50, 0), false, false);
     }
     RecountClass(men);
     RecountClass(women);

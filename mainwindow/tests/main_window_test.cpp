@@ -1,8 +1,13 @@
+#include <string>
 #include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
 #include "network/event_apply.h"
@@ -18,6 +23,17 @@
 
 namespace tikora {
 namespace {
+
+// One record really changed, found as the window thread finds it after a command: the
+// first a new competitor, then its name.
+void ChangeOneRecord() {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else
+    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
 
 using namespace platform;
 
@@ -43,7 +59,7 @@ TEST_F(MainWindowTest, TheTimerShowsTheClockAndTheUnsavedChanges) {
   EXPECT_EQ(Part(2), "0");
   EXPECT_EQ(StatusBarGetBkColour(AppState().statusBar), kDefaultColour);
 
-  MarkCompetitorChanged(0);
+  ChangeOneRecord();
   Tick();
   EXPECT_EQ(Part(1), "Muutoksia:");
   EXPECT_EQ(Part(2), "1");

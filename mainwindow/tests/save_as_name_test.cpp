@@ -1,7 +1,12 @@
 // "Siirrä talteen toiselle nimelle" proposes the competition's own name: never one of
 // the program's temporaries, whose companion files a ".tmp" competition would share.
+#include <string>
 #include <filesystem>
 
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/work_folder.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
@@ -12,6 +17,17 @@
 
 namespace tikora {
 namespace {
+
+// One record really changed, found as the window thread finds it after a command: the
+// first a new competitor, then its name.
+void ChangeOneRecord() {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else
+    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
 
 using namespace platform;
 
@@ -28,7 +44,7 @@ TEST_F(SaveAsNameTest, AfterTheInterimSaveIsReopenedTheOwnNameIsProposedWithDat)
   const std::string own = MakeCompetitionFile(false, "kisa2.dat");
   WriteIni();
   ASSERT_TRUE(Start(own));
-  MarkCompetitorChanged(0);
+  ChangeOneRecord();
   ASSERT_GE(InterimSave(Main()), 0);  // F2 with unsaved work
   ScriptMessageBox("", "Varmistus", IDYES);
   SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);

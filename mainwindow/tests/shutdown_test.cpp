@@ -1,3 +1,4 @@
+#include <string>
 #include <pty.h>
 #include <unistd.h>
 
@@ -7,6 +8,10 @@
 #include <functional>
 #include <thread>
 
+#include "core/event_data.h"
+#include "core/competitor_table.h"
+#include "core/text_utils.h"
+#include "core/found_changes.h"
 #include "mainwindow/file_commands.h"
 #include "devices/port_slots.h"
 #include "mainwindow/session_end.h"
@@ -15,6 +20,16 @@
 
 namespace tikora {
 namespace {
+
+// One record really changed (a club), found as the window thread finds it after a command.
+void ChangeOneRecord() {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else
+    FillField(CompetitorAt(0).club.data(), 36, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
 
 using namespace platform;
 
@@ -28,7 +43,7 @@ class ShutdownTest : public ProgramTest {
     path = MakeCompetitionFile();
     WriteIni();
     ASSERT_TRUE(Start(path));
-    MarkCompetitorChanged(0);
+    ChangeOneRecord();
     TimeEntry* row = InsertTimeEntry(3600000, false);
     row->flags |= kEntryInUse;
     CommandRoutes().fileCommands = [this](Hwnd, int id, WParam, LParam) -> LResult {

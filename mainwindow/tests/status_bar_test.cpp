@@ -2,6 +2,9 @@
 #include <set>
 #include <string>
 
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/result_computation.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -67,11 +70,18 @@ TEST_F(StatusBarTest, BadIndexesBlankTheLine) {
 }
 
 TEST_F(StatusBarTest, TooManyUnsavedChangesAskForTheInterimSave) {
-  MarkCompetitorChanged(0);
-  MarkCompetitorChanged(1);
+  // Each a record really changed, found as the window thread finds it after a command.
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
+  const auto rename = [](int i, const char* name) {
+    FillField(CompetitorAt(i).name.data(), 32, name);
+    FindChanges();
+  };
+  rename(0, "Uusi Nimi");
+  rename(1, "Toinen Nimi");
   Show(0);
   EXPECT_TRUE(hotKeys.empty());  // at the limit exactly
-  MarkCompetitorChanged(1);
+  rename(1, "Kolmas Nimi");
   Show(0);
   EXPECT_EQ(hotKeys, std::vector<WParam>{static_cast<WParam>(kHotKeyF02)});
 }
@@ -138,9 +148,9 @@ TEST_F(StatusBarTest, ClassErrorsAreReportedInTheStatusBar) {
 TEST_F(StatusBarTest, TheSelectionFollowsADeletion) {
   Show(1);
   ASSERT_EQ(CurrentSelection().competitor, 1);
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   EXPECT_EQ(CurrentSelection().competitor, 0) << "the same competitor, one place down";
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   EXPECT_EQ(CurrentSelection().competitor, -1) << "a deleted competitor is selected no more";
 }
 

@@ -261,7 +261,7 @@ TEST_F(TimeListTest, ClearedTimesAreKeptAndRestoredAsTheyWere) {
   ASSERT_EQ(Times().removed.size(), 2u);
   const uint32_t first = Times().removed[0].id, second = Times().removed[1].id;
 
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);  // the kept link moves with the table
+  ASSERT_GE(DeleteCompetitor(0, true), 0);  // the kept link moves with the table
   InsertTimeEntry(H(12, 7, 0), false);
   const TimeEntry* back = RestoreRemovedTime(second);
   ASSERT_NE(back, nullptr);
@@ -377,8 +377,8 @@ TEST_F(TimeListTest, RowsFollowTheCompetitorTable) {
   AddCompetitors({12, 15, 20});
   TimeEntry* row = InsertTimeEntry(H(12, 0, 0), false);
   row->competitor = 2;
-  EXPECT_EQ(DeleteCompetitor(2, true, false), -3);  // it has a time in the list
-  EXPECT_GE(DeleteCompetitor(1, true, false), 0);
+  EXPECT_EQ(DeleteCompetitor(2, true), -3);  // it has a time in the list
+  EXPECT_GE(DeleteCompetitor(1, true), 0);
   EXPECT_EQ(row->competitor, 1);
   EXPECT_EQ(CompetitorAt(1).bib, 20);
 

@@ -95,7 +95,7 @@ TEST_F(TimeRowTest, PrintedRowWritesEveryColumnAndMarksOutCompetitors) {
   Event().Reset(100, 10);
   const int cls = CreateClass(0, "H21", 0);
   AddCompetitor(cls, 7, "Aho", false);
-  SetStartTime(0, 3600000, false, false, false);
+  SetStartTime(0, 3600000, false, false);
   CompetitorAt(0).flags |= kFlagOutOfResults;
   Layout("[Aikarivi]\r\n97=20,4\r\n99=20,10\r\n");
   TimeEntry* row = InsertTimeEntry(3700000, false);
@@ -112,7 +112,7 @@ TEST_F(TimeRowTest, PrintedRowWritesEveryColumnAndMarksOutCompetitors) {
   // A fitness class shows "Valmis" on screen, the plain result in print.
   ClassAt(cls).flags[0] |= static_cast<uint8_t>(kKindFitness << 3);
   CompetitorAt(0).flags = 0;
-  SetFinishTime(0, 3700000, false, false);
+  SetFinishTime(0, 3700000, false);
   ComputeResult(0);
   FormatTimeRowField('i', field, 0, ComputeTimeRowValues(0, true));
   EXPECT_EQ(field, "Valmis");

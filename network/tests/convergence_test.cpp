@@ -286,9 +286,9 @@ class ConvergenceTest : public platform::WindowTest {
       Competitor& r = CompetitorAt(c);
       FillField(r.club.data(), 36, "Seura " + std::to_string(i % 3));
       PackTagId(r.tag.data(), ("A0" + std::to_string(i)).c_str(), 8);
-      SetStartTime(c, 3600000 + i * 3000, false, false, false);
+      SetStartTime(c, 3600000 + i * 3000, false, false);
       if (i % 3 != 0) {
-        SetFinishTime(c, 3600000 + i * 3000 + 150777 + i * 13, false, false);
+        SetFinishTime(c, 3600000 + i * 3000 + 150777 + i * 13, false);
         SetPointNode(true, c, 5.0f, static_cast<uint32_t>(3600000 + i * 3000 + 70011), 'V');
       }
       RecomputeCompetitor(c);
@@ -523,7 +523,7 @@ std::vector<Operation> ConvergenceTest::Operations() {
        [&] { SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 231, 2), 3600000 + 360077, false, false); }},
       {"new competitor", [&] { AddCompetitor(h21, 150, "Uusi Urho", false); }},
       {"late entry to a drawn class", [&] { AddCompetitor(n20, 230, "My\xf6h\xe4inen Maija", false); }},
-      {"delete competitor", [&] { DeleteCompetitor(Individual(h21, 102), true, true); }},
+      {"delete competitor", [&] { DeleteCompetitor(Individual(h21, 102), true); }},
       {"did not finish", [&] { MarkNotFinished(104); }},
       {"did not start", [&] { MarkNonStarter(106); }},
       {"name, club, tags, birth",
@@ -589,7 +589,7 @@ std::vector<Operation> ConvergenceTest::Operations() {
        [&] {
          const int i = Individual(h21, 100);
          FillField(CompetitorAt(i).name.data(), 32, "Vaihdettu Ville");
-         SetFinishTime(i, 3600000 + 150777, false, false);
+         SetFinishTime(i, 3600000 + 150777, false);
          RecomputeCompetitor(i);
          MarkCompetitorChanged(i);
          XmlFields().fields.reset();
@@ -734,6 +734,49 @@ std::vector<Operation> ConvergenceTest::Operations() {
          platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
          ImportCsvFile(main_, path, -1);
        }},
+      // Commands whose records reach B in an order of their own (the sweep's): B works
+      // the results out from them as A did.
+      {"a finish and then a start in one command",
+       [&] {
+         const int i = Individual(h21, 102);
+         SetFinishTime(i, 3600000 + 2 * 3000 + 160011, false);
+         SetStartTime(i, 3600000 + 2 * 3000 + 1000, false, false);
+         RecomputeCompetitor(i);
+       }},
+      {"a start moved under a finish that stays",
+       [&] {
+         const int i = Individual(h21, 104);
+         SetStartTime(i, 3600000 + 4 * 3000 - 2000, false, false);
+         RecomputeCompetitor(i);
+       }},
+      {"a relay team's legs finished in one command, the last leg first",
+       [&] {
+         for (int leg : {3, 1, 2})
+           SetFinishTimeConfirmed(FindCompetitorByClassBibLeg(relay_, 231, leg), 3600000 + leg * 180077, false, false);
+       }},
+      {"a new competitor with a finish in a drawn class",
+       [&] {
+         const int i = AddCompetitor(n20, 231, "Tuore Tuula", false);
+         SetFinishTime(i, CompetitorAt(i).startTime + 170033, false);
+         RecomputeCompetitor(i);
+       }},
+      {"a class's first start changed under its finishes",
+       [&] {
+         ClassAt(n20).firstStart = 3600000 + 60000;
+         for (int i = 0; i < Event().CompetitorCount(); ++i) {
+           Competitor& c = CompetitorAt(i);
+           if (c.classIndex != n20) continue;
+           SetStartTime(i, c.startTime + 60000, false, false);
+           RecomputeCompetitor(i);
+         }
+       }},
+      {"a finish at a thousandth and its start in one command",
+       [&] {
+         const int i = Individual(h21, 108);
+         SetFinishTime(i, 36000000 + 8 * 30000 + 1507771, true);
+         SetStartTime(i, 3600000 + 8 * 3000 + 100, false, false);
+         RecomputeCompetitor(i);
+       }},
       // Operations that write records without announcing them: the sweep finds them.
       {"club, name and licence corrected from the licence register",
        [&] {
@@ -787,7 +830,7 @@ std::vector<Operation> ConvergenceTest::Operations() {
          RecountClass(h21);
          RecountClass(n20);
        }},
-      {"competitor deleted without its record", [&] { DeleteCompetitor(Individual(n20, 207), true, false); }},
+      {"competitor deleted without its record", [&] { DeleteCompetitor(Individual(n20, 207), true); }},
       {"spreadsheet import of new competitors with their years of birth in a new class",
        [&] {
          const std::string path = Path("syntyneet.csv");
@@ -981,7 +1024,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
       {1035, "new competitor registered", [&] { AddCompetitor(h21, 300 + step_, "Lis\xe4tty " + std::to_string(step_), false); }},
       {1035, "competitor deleted",
        [&] {
-         if (const int i = Someone(); i >= 0) DeleteCompetitor(i, true, true);
+         if (const int i = Someone(); i >= 0) DeleteCompetitor(i, true);
        }},
       {1035, "name corrected",
        [&] {

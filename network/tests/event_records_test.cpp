@@ -128,10 +128,10 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
     float x;
     int code;
   } cases[] = {
-      {"finish", 'L', 0, [] { SetFinishTime(0, 3712345, false, false); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
+      {"finish", 'L', 0, [] { SetFinishTime(0, 3712345, false); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
       {"finish in thousandths", 'L', 0,
-       [] { SetFinishTime(0, 37123456, true, false); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
-      {"start", 'S', 0, [] { SetStartTime(0, 3600000, false, false, false); First().flags |= kFlagOwnStartTime; return First().startTime; }, 0, 0},
+       [] { SetFinishTime(0, 37123456, true); RecomputeCompetitor(0); return First().finishTime; }, 0, kChangeFinish},
+      {"start", 'S', 0, [] { SetStartTime(0, 3600000, false, false); First().flags |= kFlagOwnStartTime; return First().startTime; }, 0, 0},
       {"penalty", 'H', 0, [] { First().penalty = 1500; RecomputeCompetitor(0); return First().penalty; }, 0, kChangePenalty},
       {"shooting", 'B', 0, [] { SetPointNode(true, 0, 7.5f, 3, 'B'); RecomputeCompetitor(0); return 300; }, 7.5f, 0},
       {"lap", 'C', 0, [] { SetPointNode(true, 0, -3.0f, 3800000, 'C'); return 3800000; }, 3.0f, 0},
@@ -179,7 +179,7 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
          return 5;
        },
        1.0f, kChangeMoved},
-      {"delete", 'D', 1, [] { DeleteCompetitor(2, true, false); return 5; }, 0, kChangeDeleted},
+      {"delete", 'D', 1, [] { DeleteCompetitor(2, true); return 5; }, 0, kChangeDeleted},
       {"class split", 'v', 1, [] { SetPointNode(false, 1, 5.0f, 123400, 'V'); return 123400; }, 5.0f, kChangeClassPoint},
       {"class fast split", 'a', 1, [] { SetPointNode(false, 1, 5.0f, 120000, 'A'); return 120000; }, 5.0f, kChangeClassPoint},
       {"class shooting", 'b', 2, [] { SetPointNode(false, 2, 2.5f, 6000, 'B'); return 6000; }, 2.5f, kChangeClassShooting},
@@ -297,8 +297,8 @@ TEST_F(EventRecordsTest, AReceivedPersonalRecordCreatesTheCompetitorWithTheRight
   const int created = EventResultIndex(r);
   ASSERT_EQ(created, 3);
   EXPECT_EQ(Text(CompetitorAt(created).name), std::string("M\xE4kinen Anna") + std::string(10, ' ') + "x");
-  ASSERT_EQ(sent.size(), 1u) << "the creation is announced in turn";
-  EXPECT_EQ(sent[0], name) << "with the name, not a glued sub-kind letter";
+  EXPECT_TRUE(sent.empty()) << "a received change is not sent on by the apply";
+  EXPECT_EQ(BuildEventRecord('U', created, 0, 0), name) << "its record has the name, not a glued sub-kind letter";
 
   r = ApplyEventRecord("UH21   0098 SKuopion Hiihtoseura");
   EXPECT_EQ(EventResultCode(r), kChangeClub);
@@ -390,8 +390,8 @@ TEST_F(EventRecordsTest, RecordsGoFramedToTheOutputSlotsAndWithAGraphicsPortOnly
   std::vector<AnnouncedEvent> seen;
   EventOutput().observer = [&](const AnnouncedEvent& e) { seen.push_back(e); };
   EventOutputMask() |= kNetworkOutputBit;
-  SetStartTime(0, 3600000, false, false, false);
-  SetFinishTime(0, 3712345, false, false);
+  SetStartTime(0, 3600000, false, false);
+  SetFinishTime(0, 3712345, false);
   RecomputeCompetitor(0);
   AnnounceEvent('L', 0, First().finishTime, 0);
   ASSERT_EQ(written.size(), 1u);
@@ -425,8 +425,8 @@ TEST_F(EventRecordsTest, RelayLegsAreFoundByTheirLegNeverByTheTeamsBibAlone) {
     char kind;
     std::function<int32_t(int index)> change;
   } cases[] = {
-      {"finish of leg 2", 2, 'L', [](int i) { SetFinishTime(i, 3912345, false, false); RecomputeCompetitor(i); return CompetitorAt(i).finishTime; }},
-      {"start of leg 1", 1, 'S', [](int i) { SetStartTime(i, 3600000, false, false, false); CompetitorAt(i).flags |= kFlagOwnStartTime; return CompetitorAt(i).startTime; }},
+      {"finish of leg 2", 2, 'L', [](int i) { SetFinishTime(i, 3912345, false); RecomputeCompetitor(i); return CompetitorAt(i).finishTime; }},
+      {"start of leg 1", 1, 'S', [](int i) { SetStartTime(i, 3600000, false, false); CompetitorAt(i).flags |= kFlagOwnStartTime; return CompetitorAt(i).startTime; }},
       {"name of leg 3", 3, 'U', [](int i) { FillField(CompetitorAt(i).name.data(), 32, "Ankkuri Antti"); return 0; }},
       {"status of leg 2", 2, 'P', [](int i) { CompetitorAt(i).flags |= kFlagDidNotFinish; return 0; }},
       {"name of the team", 0, 'U', [](int i) { FillField(CompetitorAt(i).name.data(), 32, "Kuopio I"); return 0; }},

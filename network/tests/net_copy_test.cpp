@@ -12,6 +12,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
@@ -146,8 +147,9 @@ TEST_F(NetCopyTest, CopyFromAnotherWorkstationEqualsItsCompetition) {
   const int index = FindCompetitorByClassBib(2, 101);
   ASSERT_GE(index, 0);
   EventOutputMask() |= kNetworkOutputBit;
-  SetFinishTime(index, 3999900, false, true);
+  SetFinishTime(index, 3999900, false);
   RecomputeCompetitor(index);
+  FindChanges();  // as the window thread does after a command
   const std::string changed = DescribeCompetition();
   EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) {
     platform::PumpMessages();

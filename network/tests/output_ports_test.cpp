@@ -31,8 +31,8 @@ class OutputPortsTest : public DeviceTest {
     FillField(ClassAt(2).code.data(), 6, "N20");
     AddCompetitor(1, 12, "Virtanen Matti", false);
     AddCompetitor(1, 14, "Nieminen Pekka", false);
-    SetStartTime(0, T(10, 0, 0, 0), false, false, false);
-    SetFinishTime(0, T(10, 18, 43, 45), false, false);
+    SetStartTime(0, T(10, 0, 0, 0), false, false);
+    SetFinishTime(0, T(10, 18, 43, 45), false);
     RecomputeCompetitor(0);
     BindPath(1, announcer.path());
     BindPath(2, graphics.path());

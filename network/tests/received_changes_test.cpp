@@ -187,7 +187,7 @@ TEST_F(ReceivedChangesTest, ClockRecordsFollowAikaWithoutANetworkRole) {
 }
 
 TEST_F(ReceivedChangesTest, AFailedGraphicsWriteIsTold) {
-  SetFinishTime(index_, 4512300, false, false);
+  SetFinishTime(index_, 4512300, false);
   CompetitorAt(index_).totalTime = 912300;
   struct Case {
     const char* what;

@@ -41,13 +41,13 @@ void Fixture() {
   ClassAt(2).flags[0] |= kClassDrawn;
   for (int i = 0; i < 4; ++i) {
     const int c = AddCompetitor(1, 10 + i, "Hiihtaja " + std::to_string(i), false);
-    SetStartTime(c, 3600000 + i * 3000, false, false, false);
-    SetFinishTime(c, 3600000 + 150777 + i * 1234, false, false);
+    SetStartTime(c, 3600000 + i * 3000, false, false);
+    SetFinishTime(c, 3600000 + 150777 + i * 1234, false);
     RecomputeCompetitor(c);
   }
   const int late = AddCompetitor(2, 205, "Myöhäinen Maija", false);
   CompetitorAt(late).flags |= kFlagLateEntry;
-  SetStartTime(late, 3600000 + 5 * 3000, false, false, false);
+  SetStartTime(late, 3600000 + 5 * 3000, false, false);
   for (int team = 1; team <= 2; ++team) {
     for (int leg = 0; leg <= 3; ++leg) {
       const std::string name = leg == 0 ? "Seura " + std::to_string(team) : "Osuus" + std::to_string(leg) + " Juoksija" + std::to_string(team);
@@ -55,7 +55,7 @@ void Fixture() {
       CompetitorAt(c).leg = static_cast<uint8_t>(leg);
       CompetitorAt(c).teamWord = static_cast<uint16_t>(team << 3);
       if (leg > 0) {
-        SetFinishTime(c, 3600000 + leg * 180077 + team * 11, false, false);
+        SetFinishTime(c, 3600000 + leg * 180077 + team * 11, false);
         RecomputeCompetitor(c);
       }
     }
@@ -202,12 +202,12 @@ TEST_F(RecordTransferTest, AnXmlPushStoresEachLegOnItsLegAndKeepsHundredths) {
       if (c.classIndex != 3) continue;
       FillField(c.name.data(), 32, (c.leg == 0 ? "Joukkue " : "Juoksija ") + std::to_string(i));
       if (c.leg > 0) {
-        SetFinishTime(i, c.finishTime + 1077, false, false);
+        SetFinishTime(i, c.finishTime + 1077, false);
         RecomputeCompetitor(i);
       }
     }
     const int first = FindCompetitorByClassBib(1, 10);
-    SetFinishTime(first, 3600000 + 150777, false, false);  // 0.25.07,77 after its start
+    SetFinishTime(first, 3600000 + 150777, false);  // 0.25.07,77 after its start
     RecomputeCompetitor(first);
     std::vector<std::string> pushed;
     for (int i = 0; i < Event().CompetitorCount(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -100,8 +101,9 @@ class ReplicationTest : public platform::WindowTest {
   void Finish(int cls, int bib, int32_t time) {
     const int index = FindCompetitorByClassBib(cls, bib);
     ASSERT_GE(index, 0);
-    SetFinishTime(index, time, false, true);
+    SetFinishTime(index, time, false);
     RecomputeCompetitor(index);
+    FindChanges();  // as the window thread does after a command
   }
 
   testing::TempDir temp_;
@@ -138,19 +140,21 @@ TEST_F(ReplicationTest, TwoWayPairRegisteringEndsEqualWithQuietWires) {
   EXPECT_EQ(b->Command("connect"), "bound 1");
 
   EXPECT_GE(AddCompetitor(1, 12, "Virtanen Matti", false), 0);
+  FindChanges();
   EXPECT_EQ(b->Command("add 2 14 Nieminen Liisa").rfind("index ", 0), 0u);
   ASSERT_TRUE(PumpUntil([&] { return Event().CompetitorCount() == 2; }));
   ASSERT_NE(SameAsHere(*b), "");
-  // Each creation was answered once by the other side's own announcement, and nothing
-  // went round again: a last change is the third block each way.
+  // Each creation reached the other side as its records (the name, the whole record, the
+  // status), a received change is not sent back, and nothing went round again: A's
+  // finish is its fourth block, B sent three.
   Finish(1, 12, 3712345);
   ASSERT_NE(SameAsHere(*b), "");
-  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
-  EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 3 2"; }), "count 3 2");
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 3; }));
+  EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 4 3"; }), "count 4 3");
   ASSERT_TRUE(PumpUntil([] { return PendingBlockCount(0) == 0; }));
-  EXPECT_EQ(Network().sendPeers[0].blocksSent, 3);
-  EXPECT_EQ(applied.size(), 2u);
-  EXPECT_EQ(b->Command("count"), "count 3 2");
+  EXPECT_EQ(Network().sendPeers[0].blocksSent, 4);
+  EXPECT_EQ(applied.size(), 3u);
+  EXPECT_EQ(b->Command("count"), "count 4 3");
   EXPECT_EQ(Event().CompetitorCount(), 2);
 }
 
@@ -170,6 +174,7 @@ TEST_F(ReplicationTest, ThreeWorkstationsSeeEveryChangeInOrder) {
   EventOutputMask() |= kNetworkOutputBit;
 
   AddCompetitor(1, 12, "Virtanen Matti", false);
+  FindChanges();
   AddCompetitor(1, 15, "Koski Antti", false);
   for (int i = 0; i < 10; ++i) Finish(1, i % 2 ? 15 : 12, 3700000 + i * 100);
   ASSERT_TRUE(PumpUntil([] { return platform::PendingMessages() == 0; }));
@@ -206,6 +211,7 @@ TEST_F(ReplicationTest, KilledPeerIsReportedAndTheOthersGoOn) {
   EventOutputMask() |= kNetworkOutputBit;
 
   AddCompetitor(1, 12, "Virtanen Matti", false);
+  FindChanges();
   for (int i = 0; i < 20; ++i) {
     if (i == 10) b->Kill();
     Finish(1, 12, 3700000 + i);
@@ -250,7 +256,7 @@ TEST_F(ReplicationTest, FaultsOnTheWireChangeNothingPartially) {
     XmlFieldSet fields;
     AddXmlFieldCodes("a b c e f", &fields);  // the bib and the default fields
     BuildCompetitorXml(0, &xml, fields);
-    DeleteCompetitor(0, true, false);
+    DeleteCompetitor(0, true);
     const size_t inner = xml.find('>') + 1;
     xml.insert(inner, 3000 - xml.size(), '\n');
   }
@@ -278,7 +284,7 @@ TEST_F(ReplicationTest, FaultsOnTheWireChangeNothingPartially) {
   };
   ASSERT_EQ(StartReceiving(main_), 0);
   for (const Case& c : cases) {
-    while (Event().CompetitorCount() > 0) DeleteCompetitor(0, true, false);
+    while (Event().CompetitorCount() > 0) DeleteCompetitor(0, true);
     testing::FaultProxy proxy(Network().listener.port, 2, c.plan);
     int error = 0;
     SocketHandle sender = platform::ConnectTcp(LoopbackAddress(), proxy.port(), 5000, &error);

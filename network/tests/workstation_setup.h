@@ -18,6 +18,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
@@ -40,6 +41,7 @@ inline platform::Hwnd SetUpWorkstation(int competitors, int last,
   Event().Header().seq = 2;
   FillField(ClassAt(1).code.data(), 6, "H21");
   FillField(ClassAt(2).code.data(), 6, "N20");
+  TakeAllAsKnown();  // every workstation starts from this competition
   platform::WindowDescription description;
   description.text = "Tikora";
   description.proc = [observe](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
@@ -114,7 +116,7 @@ inline void PopulateCompetition(int competitors, bool chooseFields = true) {
     const int index = AddCompetitor(cls, 100 + i, name, false);
     if (index < 0) continue;
     FillField(CompetitorAt(index).club.data(), 36, "Seura " + std::to_string(i % 17));
-    if (i % 3 != 0) SetFinishTime(index, 3600000 + i * 731, false, false);
+    if (i % 3 != 0) SetFinishTime(index, 3600000 + i * 731, false);
     if (i % 7 == 0) AddAuxClassMember(aux, index);
   }
   for (int cls : {1, 3}) {

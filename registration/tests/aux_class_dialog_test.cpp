@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -36,6 +37,7 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   FillField(CompetitorAt(b).club.data(), 36, " Seura ");
   CompetitorAt(b).totalTime = 360050;
   AddAuxClassMember(vet, a);
+  TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   ScriptDialog("SARJAEXTRA", [&](Hwnd d) {
     EXPECT_EQ(GetWindowText(d), "1: H21    Miehet 21 vuotta") << "caption from the class";
@@ -59,7 +61,10 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   ManageAuxClasses(owner);
   EXPECT_TRUE(IsAuxClassMember(sm, a));
   EXPECT_FALSE(IsAuxClassMember(vet, a));
-  EXPECT_EQ(Event().changeCounter.Value(), 2) << "two memberships changed: closing asks to save them";
+  FindChanges();  // as the window thread does after the command
+  // The competitor's two memberships count once, with its record; the class records the
+  // dialog wrote count too: closing asks to save them.
+  EXPECT_EQ(Event().changeCounter.Value(), 4);
   EXPECT_TRUE(events.empty()) << "they travel with the .ESR file, not as events";
 }
 

@@ -126,7 +126,7 @@ TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
     EXPECT_EQ(TrimmedField(CompetitorAt(erik).fisCode.data(), 10), k.wantFis);
     EXPECT_EQ(CompetitorAt(erik).gender, 'M');
     EXPECT_EQ(Event().changeCounter.Value(), k.wantChanges);
-    DeleteCompetitor(erik, true, false);
+    DeleteCompetitor(erik, true);
   }
 }
 

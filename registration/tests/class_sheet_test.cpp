@@ -29,6 +29,7 @@ class ClassSheetTest : public SheetTest {
       renames.emplace_back(code(1), code(8));
     };
     Event().classChangedBitmap.ClearAll();
+    TakeAllAsKnown();  // what the other workstations hold
     Event().changeCounter.Reset();
     TakeAllAsKnown();  // the other workstations hold these classes
   }
@@ -122,6 +123,7 @@ TEST_F(ClassSheetTest, ARenameStoredOnLeavingIsToldEvenAfterCancel) {
             0);
   EXPECT_EQ(Code(1), "M21   ");
   EXPECT_TRUE(Event().classChangedBitmap.Test(1)) << "a store on leaving marks the class";
+  FindChanges();  // as the window thread does after the command
   EXPECT_GE(Event().changeCounter.Value(), 1);
   FindChanges();
   ASSERT_EQ(renames.size(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/work_folder.h"
 #include "services/settings.h"
 #include "platform/files.h"
@@ -30,6 +31,8 @@ TEST(RenameClub, RenamesEveryCompetitorWithAClassWhoseClubBeginsWithTheOldTextIn
   const int upper = competition.Add(h21, 1, "Aalto Arto", "KALEVAN KISA", 0, 0);
   const int lower = competition.Add(h21, 2, "Berg Bea", "kalevan kisa-88", 0, 0);
   const int other = competition.Add(h21, 3, "Kyl\xe4 Kaisa", "Lahden Hiihtoseura", 0, 0);
+  TakeAllAsKnown();  // what the other workstations hold
+  Event().changeCounter.Reset();
 
   EXPECT_EQ(RenameClub("Kalevan Kisa", "Kalevan\tKisa ry"), 2);
   const std::string renamed = "Kalevan Kisa ry" + std::string(21, ' ');
@@ -41,10 +44,12 @@ TEST(RenameClub, RenamesEveryCompetitorWithAClassWhoseClubBeginsWithTheOldTextIn
   EXPECT_TRUE(Event().changedBitmap.Test(lower));
   EXPECT_FALSE(Event().changedBitmap.Test(classless));
   EXPECT_FALSE(Event().changedBitmap.Test(other));
+  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), 2);
 
   EXPECT_EQ(RenameClub("", "Kaikki"), 0) << "an empty old name renames nobody";
   EXPECT_EQ(RenameClub("Ei ketaan", "Kaikki"), 0);
+  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), 2);
 }
 

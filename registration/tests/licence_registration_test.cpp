@@ -235,7 +235,7 @@ TEST_F(RegistrationTest, DrawnClassesTakeBibsBelowAndWomenStayWomen) {
   ClassAt(4).parallel = 1;
   ClassAt(4).interval = 30;
   for (int bib : {50, 51, 52})
-    SetStartTime(PreRegister(4, bib, "Entinen", 0), CalcStartTime(bib, 50, kFirstStart, 1, 30), false, false, false);
+    SetStartTime(PreRegister(4, bib, "Entinen", 0), CalcStartTime(bib, 50, kFirstStart, 1, 30), false, false);
   ClassAt(4).flags[0] |= kClassDrawn;
   RecountClass(4);
   Run({[&](Hwnd d) {
@@ -304,11 +304,11 @@ TEST_F(RegistrationTest, TheCurrentCompetitorFollowsADeletion) {
     Click(d, kLookUp);
     ASSERT_EQ(LicenceRegistration().current, aho);
     // Another workstation deletes a competitor before it while the dialog runs.
-    ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+    ASSERT_GE(DeleteCompetitor(0, true), 0);
     EXPECT_EQ(LicenceRegistration().current, aho - 1);
     EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), "Aho Pekka");
   }});
-  ASSERT_GE(DeleteCompetitor(aho - 1, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(aho - 1, true), 0);
   EXPECT_EQ(LicenceRegistration().current, -1) << "a deleted competitor is current no more";
 }
 

@@ -83,7 +83,7 @@ class RegistrationConvergenceTest : public SheetTest {
     for (const auto& p : people) {
       const int i = AddCompetitor(p.cls, p.bib, p.name, false);
       FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
-      SetStartTime(i, 3600000 + p.bib * 3000, false, false, false);
+      SetStartTime(i, 3600000 + p.bib * 3000, false, false);
     }
     // Aho has a licence whose database record knows another club and a year of birth;
     // Berg has none and is found by name; Berg is in the auxiliary class.

@@ -37,7 +37,7 @@ class RelayTeamDataTest : public SheetTest {
     ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
     const char* names[] = {"", "Aho Antti", "Berg Bo", "Carlsson Carl"};
     for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(Leg(leg)).name.data(), 32, names[leg]);
-    for (int leg = 0; leg <= 3; ++leg) SetStartTime(Leg(leg), 10 * kHour, false, false, false);
+    for (int leg = 0; leg <= 3; ++leg) SetStartTime(Leg(leg), 10 * kHour, false, false);
     ClassSelection().currentClass = relay;
     TakeAllAsKnown();  // the other workstations hold the team
   }

@@ -183,7 +183,7 @@ TEST_F(RelayTeamTest, RepairPlacesStrayLegNumbersAndDetachesSurplusRecords) {
   const int team = AddRelayTeam(relay, 7, "Seura", "Joukkue", 0);
   const int number = TeamNumber(CompetitorAt(team));
   CompetitorAt(team + 3).leg = 200;  // beyond any team list
-  ASSERT_GE(DeleteCompetitor(team + 2, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(team + 2, true), 0);
   const int extra1 = AddCompetitor(relay, 99, "Ylim1", false);
   const int extra2 = AddCompetitor(relay, 98, "Ylim2", false);
   for (int extra : {extra1, extra2}) {
@@ -200,7 +200,7 @@ TEST_F(RelayTeamTest, RepairPlacesStrayLegNumbersAndDetachesSurplusRecords) {
   EXPECT_NE(TeamNumber(CompetitorAt(extra2)), number) << "no slot left: detached";
 
   // A missing leg is created.
-  ASSERT_GE(DeleteCompetitor(members[3], true, false), 0);
+  ASSERT_GE(DeleteCompetitor(members[3], true), 0);
   const int count = Event().CompetitorCount();
   std::fill(members.begin(), members.end(), -1);
   EXPECT_EQ(RepairRelayTeam(team, members, 3, 7, "Seura"), 3);
@@ -252,7 +252,7 @@ TEST_F(RelayTeamTest, AlternatingRunnersFillTheirLaterLegs) {
   const int team = AddRelayTeam(relay, 3, "Seura", "Pari", 0);
   FillField(CompetitorAt(team + 1).name.data(), 32, "Eka");
   FillField(CompetitorAt(team + 2).name.data(), 32, "Toka");
-  ASSERT_GE(DeleteCompetitor(team + 4, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(team + 4, true), 0);
   std::vector<int16_t> members(5, -1);
   for (int k = 0; k <= 3; ++k) members[static_cast<size_t>(k)] = static_cast<int16_t>(team + k);
   EventOutputMask() = 0x80;
@@ -292,8 +292,8 @@ TEST_F(RelayTeamTest, TeamStatusBestLegTimeAndDeletion) {
   EXPECT_EQ(BestLegTime(teams, 2, 1), 100000);
 
   const int lone = AddCompetitor(relay, 40, "Yksin", false);
-  EXPECT_EQ(DeleteRelayTeam(lone, true, false), 0);
-  EXPECT_EQ(DeleteRelayTeam(team + 1, true, false), 1) << "the class keeps the lone competitor";
+  EXPECT_EQ(DeleteRelayTeam(lone, true), 0);
+  EXPECT_EQ(DeleteRelayTeam(team + 1, true), 1) << "the class keeps the lone competitor";
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(Name(0), "Yksin");
 }

@@ -143,8 +143,8 @@ void DeleteSelected(Hwnd dialog) {
   const int competitor = SelectedCompetitor();
   if (competitor < 0 || ClassAt(cls).athletes == 0) return;
   int left = ClassAt(cls).legs > 0
-                 ? DeleteRelayTeam(competitor, false, true, QuestionBox(dialog), NoticeBox(dialog))
-                 : DeleteCompetitor(competitor, false, true, QuestionBox(dialog), NoticeBox(dialog));
+                 ? DeleteRelayTeam(competitor, false, QuestionBox(dialog), NoticeBox(dialog))
+                 : DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog));
   if (left < 0) return;
   Sarjatarkistus();
   ShowClass(dialog, left == 0 ? cls - 1 : cls);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competition_file.h"
 #include "core/competition_merge.h"
 #include "core/competitor_table.h"
@@ -183,7 +184,7 @@ TEST_F(PlacingsTest, FinishPlacesTheClassAsItStandsNow) {
   EXPECT_EQ(Ranks(), expected()) << "added";
 
   // Deleted: every later record moves down one place.
-  ASSERT_GE(DeleteCompetitor(0, true, false), 0);
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
   placeBoth();
   EXPECT_EQ(Ranks(), expected()) << "deleted";
 
@@ -217,9 +218,11 @@ TEST_F(PlacingsTest, CompleteClassBeepsOnce) {
 TEST_F(PlacingsTest, BestResultMarkIsLoweredAndCounted) {
   ClassAt(cls).orderValue = 30000;
   AddCompetitor(cls, 1, kHour + 1234);
+  TakeAllAsKnown();  // what the other workstations hold
   uint16_t before = Event().changeCounter.Value();
   Collect(kPlaceNone, kOrderBib);
   EXPECT_EQ(ClassAt(cls).orderValue, (kHour + 1234) / 1000);
+  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), before + 1);
   EXPECT_TRUE(Event().classChangedBitmap.Test(cls));
 }

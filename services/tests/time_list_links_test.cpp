@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/event_data.h"
+#include "core/competitor_table.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "core/result_computation.h"
@@ -22,6 +25,17 @@
 
 namespace tikora {
 namespace {
+
+// One record really changed, found as the window thread finds it after a command: the
+// first a new competitor, then its name.
+void ChangeOneRecord() {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else
+    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
 
 using namespace platform;
 
@@ -206,6 +220,7 @@ TEST_F(TimeListLinksTest, ACorrectedGivenTimeIsTheCompetitorsToo) {
     EXPECT_EQ(OpenTimeCorrection(0, row), 1);
     EXPECT_EQ(row->time, c.want);
     EXPECT_TRUE(row->Assigned());
+    FindChanges();  // as the window thread does after the command
     EXPECT_GT(Event().changeCounter.Value(), changes);
     if (c.use == kUseFinish) {
       EXPECT_EQ(record.finishTime, c.want);
@@ -283,6 +298,7 @@ TEST_F(TimeListLinksTest, ADeletedGivenTimeLeavesTheCompetitorAndComesBackToIt) 
     }
     EXPECT_EQ(record.finishTime, 0);
     EXPECT_EQ(record.totalTime, 0);
+    FindChanges();  // as the window thread does after the command
     EXPECT_GT(Event().changeCounter.Value(), changes);
     ASSERT_NE(Times().lastRemovedId, before);
 
@@ -318,10 +334,10 @@ TEST_F(TimeListLinksTest, RepeatedInterimSavesKeepEveryUnsavedChangeCounted) {
     PumpMessages();
     return StatusBarGetText(AppState().statusBar, 2);
   };
-  for (int i = 0; i < 3; ++i) MarkCompetitorChanged(0);
+  for (int i = 0; i < 3; ++i) ChangeOneRecord();
   ASSERT_GE(InterimSave(Main()), 0);
   EXPECT_EQ(count(), "3");
-  for (int i = 0; i < 2; ++i) MarkCompetitorChanged(0);
+  for (int i = 0; i < 2; ++i) ChangeOneRecord();
   ASSERT_GE(InterimSave(Main()), 0);
   EXPECT_EQ(count(), "5");
   ASSERT_GE(InterimSave(Main()), 0);  // nothing new
@@ -343,7 +359,7 @@ TEST_F(TimeListLinksTest, AnInterimSaveIsMarkedBeforeItsFilesAndUnmarkedWhenItFa
                      if (seen) *seen = UnsavedInterimSave();
                      return 0;
                    });
-  MarkCompetitorChanged(0);
+  ChangeOneRecord();
   ASSERT_GE(InterimSave(Main()), 0);
   seen = nullptr;
   EXPECT_TRUE(during.has_value()) << "the mark came only after the files";
@@ -354,7 +370,7 @@ TEST_F(TimeListLinksTest, AnInterimSaveIsMarkedBeforeItsFilesAndUnmarkedWhenItFa
   ASSERT_FALSE(UnsavedInterimSave().has_value());
   std::filesystem::remove(WorkFilePath("valitalletus.tmp"));
   std::filesystem::create_directory(WorkFilePath("valitalletus.tmp"));  // cannot be written
-  MarkCompetitorChanged(0);
+  ChangeOneRecord();
   ScriptMessageBox("", "", IDOK);
   EXPECT_LT(InterimSave(Main()), 0);
   EXPECT_EQ(SessionMarker(), marker);

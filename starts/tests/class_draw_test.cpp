@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/relay_teams.h"
@@ -168,6 +169,7 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
   ASSERT_TRUE(platform::ProfileWriteString("Arvonta", "Puuttuvat", "41", WorkFilePath("Tikora.ini")));
   LoadMissingBibs(0, true);
   SeedDrawRandom(5);
+  TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   ASSERT_EQ(DrawRelayTeams(relay, false), 0);
   std::set<int> bibs;
@@ -185,6 +187,7 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
     }
   }
   EXPECT_EQ(bibs, (std::set<int>{40, 41, 42, 43, 44})) << "left-out bibs are not skipped for teams";
+  FindChanges();  // as the window thread does after the command
   EXPECT_GE(Event().changeCounter.Value(), 1);
   EXPECT_TRUE(Event().classChangedBitmap.Test(relay));
 }

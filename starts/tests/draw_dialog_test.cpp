@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/found_changes.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -51,6 +52,7 @@ class DrawDialogTest : public SheetTest {
     }
     RecountClass(1);
     for (int cls : {1, 2}) Plan(cls);
+    TakeAllAsKnown();  // what the other workstations hold
     Event().changeCounter.Reset();
   }
   // The recount keeps the lowest bib and the earliest start in the class record.
@@ -132,6 +134,7 @@ TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
   });
   EXPECT_TRUE(ClassAt(1).flags[0] & kClassDrawn);
   EXPECT_EQ(ClassAt(1).latestStart, kTen + 12000);
+  FindChanges();  // as the window thread does after the command
   EXPECT_GT(Event().changeCounter.Value(), 0);
   EXPECT_EQ(ProfileGetString("Oletus", "Samatnumerot", "", WorkFilePath("Tikora.ini")), "0");
 }

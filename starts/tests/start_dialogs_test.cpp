@@ -47,7 +47,7 @@ TEST_F(StartDialogsTest, AMassStartTakesF10AndStartsEveryCompetitorAndTeam) {
   ASSERT_GE(AddRelayTeam(relay, 2, "Seura", "Toka", 0), 0);
   Sarjatarkistus();
   CompetitorAt(Index(men, 14)).flags |= kFlagDidNotStart;
-  SetFinishTime(Index(men, 12), H(10, 30, 0), false, false);
+  SetFinishTime(Index(men, 12), H(10, 30, 0), false);
   const int allRelay = ClassAt(relay).athletes;
   const int f10 = GetClockTime(kPrecisionHundredths);
 
@@ -151,7 +151,7 @@ TEST_F(StartDialogsTest, WithoutHeatClassesTheSprintStartSaysSo) {
 // An empty or garbled start time would start the ticked classes at midnight and, with
 // the default "Nollaa maaliintulohetki", clear their finishes: it is refused instead.
 TEST_F(StartDialogsTest, AnEmptyOrBadStartTimeIsRefusedAndChangesNothing) {
-  SetFinishTime(Index(women, 21), H(10, 30, 0), false, false);
+  SetFinishTime(Index(women, 21), H(10, 30, 0), false);
   const Competitor before = CompetitorAt(Index(women, 21));
   const char* const texts[] = {"", "   ", "abc", "10.xx.00", "1.2.3.4.5", "25.00.00,00"};
   for (const char* text : texts) {

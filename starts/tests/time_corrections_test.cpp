@@ -56,7 +56,7 @@ class CorrectionsTest : public SheetTest {
 TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
   for (bool keep : {false, true}) {
     const int32_t times[] = {T(10, 0, 0), T(10, 5, 0), T(10, 9, 0)};
-    for (int k = 0; k < 3; ++k) SetFinishTime(rows[static_cast<size_t>(k)], times[k], false, false);
+    for (int k = 0; k < 3; ++k) SetFinishTime(rows[static_cast<size_t>(k)], times[k], false);
     TakeAllAsKnown();  // the other workstations hold these finishes
     ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
       EXPECT_EQ(GetWindowText(d), "Aikapuutteet");
@@ -81,9 +81,9 @@ TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
 }
 
 TEST_F(CorrectionsTest, AFinishInThousandthsTravelsWithItsPrecision) {
-  SetFinishTime(rows[0], T(10, 0, 0) * 10 + 7, true, false);
-  SetFinishTime(rows[1], T(10, 5, 0), false, false);
-  SetFinishTime(rows[2], T(10, 9, 0), false, false);
+  SetFinishTime(rows[0], T(10, 0, 0) * 10 + 7, true);
+  SetFinishTime(rows[1], T(10, 5, 0), false);
+  SetFinishTime(rows[2], T(10, 9, 0), false);
   ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
     ListBibs(d, 11, 13);
     Select(d, 0);
@@ -139,7 +139,7 @@ TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
 TEST_F(CorrectionsTest, AMoveButtonWithTheFocusTellsWhichWayTheStartsWouldGo) {
   const int32_t starts[] = {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0)};
   for (int k = 0; k < 3; ++k) CompetitorAt(rows[static_cast<size_t>(k)]).startTime = starts[k];
-  SetFinishTime(rows[0], T(10, 9, 0), false, false);
+  SetFinishTime(rows[0], T(10, 9, 0), false);
   auto focus = [](Hwnd d, int id) { SendMessage(d, WM_COMMAND, MakeWParam(id, BN_SETFOCUS), GetDlgItem(d, id)); };
   ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
     ListBibs(d, 11, 13);
@@ -170,9 +170,9 @@ TEST_F(CorrectionsTest, AMoveButtonWithTheFocusTellsWhichWayTheStartsWouldGo) {
 }
 
 TEST_F(CorrectionsTest, RefusalsRemovalAndTheFreedTimeBackToTheTimeList) {
-  SetFinishTime(rows[0], T(10, 0, 0), false, false);
-  SetFinishTime(rows[1], T(10, 5, 0), false, false);
-  SetFinishTime(rows[2], T(10, 9, 0), false, false);
+  SetFinishTime(rows[0], T(10, 0, 0), false);
+  SetFinishTime(rows[1], T(10, 5, 0), false);
+  SetFinishTime(rows[2], T(10, 9, 0), false);
   CurrentSelection().competitor = rows[1];
   ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
     EXPECT_EQ(GetDlgItemText(d, kFirstTime), "10.05.00") << "the main window's competitor";

@@ -224,7 +224,7 @@ TEST_F(DeviceItemsRealProgramTest, AGarbledECardMessageIsToldAndMakesNoRow) {
   const std::string file = MakeCompetition([] {
     const int cls = CreateClass(0, "H21", 0);
     const int runner = AddCompetitor(cls, 2, "Berg Bertta", false);
-    SetStartTime(runner, Hms(10, 0, 0), false, false, false);
+    SetStartTime(runner, Hms(10, 0, 0), false, false);
     PackTagId(CompetitorAt(runner).tag2.data(), "A1B2C3", 8);
   });
   WriteSettings(ecb.path, kDeviceEcb, [](const std::string& ini) {

@@ -245,7 +245,7 @@ TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
     const int cls = CreateClass(0, "H21", 0);
     for (int bib : {1, 2}) {
       const int i = AddCompetitor(cls, bib, "Hiihtaja " + std::to_string(bib), false);
-      SetStartTime(i, now - 30000, false, false, false);
+      SetStartTime(i, now - 30000, false, false);
       ClassAt(cls).firstStart = now - 30000;
       PackTagId(CompetitorAt(i).tag.data(), "A000000" + std::to_string(bib), 8);
     }
@@ -336,7 +336,7 @@ TEST_F(DevicesRealProgramTest, StartClockCountsDownAtARealSize) {
     const int i = AddCompetitor(cls, 37, "Lahtinen Lauri", false);
     // The class starts 55 seconds from now (an undrawn class gives its first start).
     ClassAt(cls).firstStart = now + 5500;
-    SetStartTime(i, now + 5500, false, false, false);
+    SetStartTime(i, now + 5500, false, false);
   });
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);

@@ -129,7 +129,7 @@ TEST_F(DevicesScreenTest, EveryDeviceDialogOnTheScreen) {
   const int cls = CreateClass(0, "H21", 0);
   ClassAt(cls).distance = 10.0f;
   const int runner = AddCompetitor(cls, 7, "Virtanen Ville", false);
-  SetStartTime(runner, 3600000, false, false, false);
+  SetStartTime(runner, 3600000, false, false);
   SetClassPointNode(cls, 2.5f, 45000, 'A', 'K', 12);
   SetClassPointNode(cls, 2.5f, 75000, 'V', 'K', 12);
   SetClassPointNode(cls, 5.0f, 0, 'V', 'L', 13);

@@ -36,7 +36,7 @@ TEST_F(ImportWorkstationsTest, EntriesReadAtAWithANewClassAreAtB) {
         CreateClass(0, "N21", 0);
         const int virtanen = AddCompetitor(1, 1, "Virtanen Matti", false);
         CompetitorAt(virtanen).startTime = 360000;
-        SetFinishTime(virtanen, 540077, false, false);
+        SetFinishTime(virtanen, 540077, false);
         RecomputeCompetitor(virtanen);
         CompetitorAt(AddCompetitor(2, 2, "Niemi Aino", false)).startTime = 360000;
       },

@@ -51,7 +51,7 @@ class MainWindowScreenTest : public ManagedScreenTest {
     for (int i = 0; i < 3; ++i) {
       const int index = AddCompetitor(men, 11 + i, names[i], false);
       FillField(CompetitorAt(index).club.data(), 36, clubs[i]);
-      SetStartTime(index, now - (12 + i) * kMinute, false, false, false);
+      SetStartTime(index, now - (12 + i) * kMinute, false, false);
     }
     InvalidateWindow(MainWindow());
   }

@@ -52,8 +52,8 @@ class StatusCommandsScreenTest : public ::testing::Test {
     } competitors[] = {{men, 1, "VIRTANEN matti"}, {men, 2, "Laine \xc4ij\xe4"}, {women, 3, "Niemi Liisa"}};
     for (const auto& c : competitors) {
       const int i = AddCompetitor(c.cls, c.bib, c.name, false);
-      SetStartTime(i, 360000, false, false, false);
-      SetFinishTime(i, 720000 + 100 * c.bib, false, false);
+      SetStartTime(i, 360000, false, false);
+      SetFinishTime(i, 720000 + 100 * c.bib, false);
       RecomputeCompetitor(i);
     }
     const std::string path = (home_.path() / "kisa.dat").string();

@@ -61,13 +61,13 @@ class TimeListCorrectionsRealProgramTest : public ::testing::Test {
     int h21[4] = {};
     for (int bib = 1; bib <= 3; ++bib) {
       h21[bib] = AddCompetitor(men, bib, bib == 1 ? "Hiihtaja Heikki" : "Laine Lasse", false);
-      SetStartTime(h21[bib], H(10, 0, 0), false, false, false);
+      SetStartTime(h21[bib], H(10, 0, 0), false, false);
     }
     const int women = CreateClass(0, "N21", 0);
     int n21 = -1;
     for (int bib = 101; bib <= 102; ++bib) {
       const int i = AddCompetitor(women, bib, bib == 101 ? "Ahonen Aku" : "Niemi Nora", false);
-      SetStartTime(i, H(10, 0, 0), false, false, false);
+      SetStartTime(i, H(10, 0, 0), false, false);
       if (bib == 101) n21 = i;
     }
     const int relay = CreateClass(0, "VIESTI", 0);
@@ -78,13 +78,13 @@ class TimeListCorrectionsRealProgramTest : public ::testing::Test {
       std::vector<int16_t> members(8, -1);
       CheckRelayTeam(AddRelayTeam(relay, team, "Oulu", team == 1 ? "Oulu 1" : "Oulu 2", 0), members, 3);
       for (int16_t m : members)
-        if (m >= 0) SetStartTime(m, H(10, 0, 0), false, false, false);
+        if (m >= 0) SetStartTime(m, H(10, 0, 0), false, false);
       if (team == 1) firstLeg = members[1];
     }
     EXPECT_EQ(CompetitorAt(firstLeg).bib, 101);
     const std::pair<int, TimeValue> given[] = {{h21[1], H(10, 30, 0)}, {n21, H(10, 31, 0)}, {firstLeg, H(10, 32, 0)}};
     for (const auto& [competitor, finish] : given) {
-      SetFinishTime(competitor, finish, false, false);
+      SetFinishTime(competitor, finish, false);
       RecomputeCompetitor(competitor);
       TimeEntry* row = InsertTimeEntry(finish, false);
       row->source = 'A';

@@ -41,7 +41,7 @@ class TimeListRealProgramTest : public ::testing::Test {
     Event().Reset();
     const int men = CreateClass(0, "H21", 0);
     for (int bib : {5, 6}) SetStartTime(AddCompetitor(men, bib, bib == 5 ? "Virtanen" : "Laine", false), 360000,
-                                        false, false, false);
+                                        false, false);
     if (more) more();
     const std::string path = home_.File("kisa.dat");
     EXPECT_GE(SaveCompetitionFile(path), 0);
@@ -200,14 +200,14 @@ TEST_F(TimeListRealProgramTest, ACorrectedTimeMovesToItsPlace) {
 TEST_F(TimeListRealProgramTest, ASharedBibAsksWhoseTimeItIs) {
   XWindow main = StartOn(Competition([] {
     const int women = CreateClass(0, "N21", 0);
-    SetStartTime(AddCompetitor(women, 101, "Niemi Nora", false), 360000, false, false, false);
+    SetStartTime(AddCompetitor(women, 101, "Niemi Nora", false), 360000, false, false);
     const int relay = CreateClass(0, "VIESTI", 0);
     ClassAt(relay).legs = 3;
     AddRelayLegClasses(relay);
     std::vector<int16_t> members(8, -1);
     CheckRelayTeam(AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0), members, 3);
     for (int16_t m : members)
-      if (m >= 0) SetStartTime(m, 360000, false, false, false);
+      if (m >= 0) SetStartTime(m, 360000, false, false);
   }));
   ASSERT_TRUE(main);
   ASSERT_TRUE(CaptureTimes(main, 1));

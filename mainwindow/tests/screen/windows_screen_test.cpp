@@ -52,7 +52,7 @@ class WindowsScreenTest : public ProgramScreenTest {
     for (int i = 0; i < 5; ++i) {
       const int index = AddCompetitor(men, 11 + i, names[i], false);
       FillField(CompetitorAt(index).club.data(), 36, i % 2 ? "Vuokatin Urheilijat" : "Lahden Hiihtoseura");
-      SetStartTime(index, now - 100 * (600 + 30 * i), false, false, false);
+      SetStartTime(index, now - 100 * (600 + 30 * i), false, false);
     }
     SetClassPointNode(men, 2.5f, 0, 'V', 'V', 'G');
     for (int i = 0; i < 3; ++i) {

@@ -67,7 +67,7 @@ class RealWorkstationsTest : public ::testing::Test {
     for (int k = 0; k < more; ++k) {
       const int i = AddCompetitor(1 + k % 2, 100 + k, "Hiihtaja " + std::to_string(k), false);
       CompetitorAt(i).startTime = 360000;
-      SetFinishTime(i, 720000 + k * 1000, false, false);
+      SetFinishTime(i, 720000 + k * 1000, false);
       RecomputeCompetitor(i);
     }
     const std::string path = (home / "kisa.dat").string();
@@ -112,7 +112,7 @@ class RealWorkstationsTest : public ::testing::Test {
       if (c.leg == 0) continue;
       FillField(c.name.data(), 32, "Osuus" + std::to_string(c.leg) + " " + std::to_string(c.bib));
       c.startTime = 360000;
-      SetFinishTime(i, 400000 + 1000 * i, false, false);
+      SetFinishTime(i, 400000 + 1000 * i, false);
       if (c.leg <= 2) SetPointNode(true, i, 2.5f, 370000 + 100 * i, 'V');
     }
     relayRows_ = HeldRows();

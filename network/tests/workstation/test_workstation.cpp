@@ -117,15 +117,18 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
     std::string name;
     in >> cls >> bib;
     std::getline(in >> std::ws, name);
-    return "index " + std::to_string(AddCompetitor(cls, bib, name, false));
+    const int index = AddCompetitor(cls, bib, name, false);
+    FindChanges();  // as the window thread does after a command
+    return "index " + std::to_string(index);
   }
   if (command == "finish") {
     int cls = 0, bib = 0, time = 0;
     in >> cls >> bib >> time;
     const int index = FindCompetitorByClassBib(cls, bib);
     if (index < 0) return "error";
-    SetFinishTime(index, time, false, true);
+    SetFinishTime(index, time, false);
     RecomputeCompetitor(index);
+    FindChanges();
     return "ok";
   }
   if (command == "state") return testing::DescribeCompetitors();
@@ -180,7 +183,9 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     in >> cls >> bib >> time;
     const int index = FindCompetitorByClassBib(cls, bib);
     if (index < 0) return "error";
-    return SetFinishTimeConfirmed(index, time, false, false) == index ? "ok" : "error";
+    const bool taken = SetFinishTimeConfirmed(index, time, false, false) == index;
+    FindChanges();
+    return taken ? "ok" : "error";
   }
   if (command == "populate") {
     int n = 0;

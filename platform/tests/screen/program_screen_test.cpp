@@ -146,7 +146,7 @@ class ProgramPrintTest : public ProgramScreenTest {
     int cls = CreateClass(0, "H21", 0);
     for (int bib : {5, 6, 7}) {
       int index = AddCompetitor(cls, bib, "Virtanen " + std::to_string(bib), false);
-      SetStartTime(index, (10 * 60 + bib) * 60 * 100, false, false, false);
+      SetStartTime(index, (10 * 60 + bib) * 60 * 100, false, false);
     }
     EXPECT_GE(SaveCompetitionFile(competition_), 0);
     Event().Reset();

@@ -29,7 +29,7 @@ TEST_F(ClassMergeWorkstationsTest, AClassMergedAtAIsMergedAtB) {
       const int i = AddCompetitor(c.cls, c.bib, c.name, false);
       CompetitorAt(i).startTime = 360000;
       if (c.finish) {
-        SetFinishTime(i, c.finish, false, false);
+        SetFinishTime(i, c.finish, false);
         RecomputeCompetitor(i);
       }
     }

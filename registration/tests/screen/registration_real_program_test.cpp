@@ -366,7 +366,7 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
     ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
     const char* names[] = {"", "Aho Antti", "Berg Bo", "Carlsson Carl"};
     for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(members[static_cast<size_t>(leg)]).name.data(), 32, names[leg]);
-    for (int leg = 0; leg <= 3; ++leg) SetStartTime(members[static_cast<size_t>(leg)], 10 * kHour, false, false, false);
+    for (int leg = 0; leg <= 3; ++leg) SetStartTime(members[static_cast<size_t>(leg)], 10 * kHour, false, false);
   });
   if (HasFatalFailure()) return;
   // Ilmoittautumiset / Viestijoukkueen muutokset

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/competition_file.h"
+#include "core/found_changes.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
@@ -129,6 +130,7 @@ TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
   FillField(CompetitorAt(virtanen).licence.data(), 8, "123456");
   FillField(CompetitorAt(virtanen).name.data(), 32, "virtanen ville veikko");
   FillField(CompetitorAt(virtanen).club.data(), 36, "lahden hiihtoseura");
+  TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
     int row = FindListViewBib(virtanen, List());
@@ -148,7 +150,9 @@ TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
   // The licence and one per competitor of the class for the trim.
   int inClass = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) inClass += CompetitorAt(i).classIndex == competition.h21;
-  EXPECT_EQ(Event().changeCounter.Value(), 1 + inClass);
+  FindChanges();  // as the window thread does after the command
+  // Each competitor of the class once, Virtanen's licence with his trimmed name.
+  EXPECT_EQ(Event().changeCounter.Value(), inClass);
 
   // The file keeps each class at its own number.
   for (int k = 1; k <= Event().ClassCount(); ++k) ClassAt(k).seq = static_cast<uint8_t>(k);
@@ -167,6 +171,7 @@ TEST_F(ClassSituationTest, TeamResultsMergedIntoTheListAreCounted) {
     if (CompetitorAt(i).classIndex == competition.team) teams[CompetitorAt(i).bib - 51] = i;
   ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
     SendMessage(dialog, WM_COMMAND, MakeWParam(kSituationShowClass, competition.team), 0);
+    TakeAllAsKnown();  // what the other workstations hold
     Event().changeCounter.Reset();
     Event().changedBitmap.ClearAll();
     Press(dialog, kSituationTeamResult);
@@ -175,6 +180,7 @@ TEST_F(ClassSituationTest, TeamResultsMergedIntoTheListAreCounted) {
   OpenClassStandingDialog(0);
   EXPECT_TRUE(Event().changedBitmap.Test(teams[0]));
   EXPECT_TRUE(Event().changedBitmap.Test(teams[1]));
+  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), 2);
   EXPECT_GT(CompetitorAt(teams[0]).totalTime, 0);
 }
@@ -193,6 +199,7 @@ TEST_F(ClassSituationTest, NameSwapAsksWhichWayAndCountsEachName) {
   competition.Build();
   for (const Case& k : cases) {
     FillField(CompetitorAt(0).name.data(), 32, "Virtanen Ville Veikko");
+    TakeAllAsKnown();  // what the other workstations hold
     Event().changeCounter.Reset();
     ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
       int row = FindListViewBib(0, List());
@@ -205,6 +212,7 @@ TEST_F(ClassSituationTest, NameSwapAsksWhichWayAndCountsEachName) {
     OpenClassStandingDialog(0);
     // From the context menu only the clicked competitor turns.
     EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), k.expected) << k.answer;
+    FindChanges();  // as the window thread does after the command
     EXPECT_EQ(Event().changeCounter.Value(), k.counted) << k.answer;
   }
 }
@@ -231,6 +239,7 @@ TEST_F(ClassSituationTest, DeletingTheOnlyCompetitorShowsThePreviousClass) {
 TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
   competition.Build();
   const int korhonen = 2;
+  TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   std::string name, highlighted;
   ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {

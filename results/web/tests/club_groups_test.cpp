@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "results/html_pages.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"
@@ -48,8 +49,10 @@ TEST_F(ClubGroupsTest, ClubsMatchByTheirBeginningWithoutRegardToCase) {
 
 TEST_F(ClubGroupsTest, NationOfTheGroupIsSetAndCounted) {
   std::vector<int16_t> group = Group({"Kainuun"});
+  TakeAllAsKnown();  // what the other workstations hold
   uint32_t before = Event().changeCounter.Value();
   EXPECT_EQ(SetClubGroupNation(group.data(), 1, "KAI"), 8);  // 3 + 1 runners and a relay team of 4 records
+  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), before + 8);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     bool kainuu = FieldText(CompetitorAt(i).club) == "Kainuun Hiihto";

@@ -486,8 +486,8 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
     const int cls = CreateClass(0, "H21", 0);
     for (int k = 0; k < 3; ++k) {
       const int i = AddCompetitor(cls, 11 + k, "Hiiht\xe4j\xe4 " + std::to_string(11 + k), false);
-      SetStartTime(i, ten + 3000 * k, false, false, false);
-      SetFinishTime(i, ten + 180000 + 500 * k, false, false);
+      SetStartTime(i, ten + 3000 * k, false, false);
+      SetFinishTime(i, ten + 180000 + 500 * k, false);
     }
   });
   XWindow main = StartOn(file);
@@ -553,8 +553,8 @@ TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
     const int cls = CreateClass(0, "H21", 0);
     for (int k = 1; k <= 3; ++k) {
       const int i = AddCompetitor(cls, k, "Hiiht\xe4j\xe4 " + std::to_string(k), false);
-      SetStartTime(i, kNoon, false, false, false);
-      SetFinishTime(i, kNoon + 180000 + 100 * k, false, false);
+      SetStartTime(i, kNoon, false, false);
+      SetFinishTime(i, kNoon + 180000 + 100 * k, false);
     }
   });
   XWindow main = StartOn(file);

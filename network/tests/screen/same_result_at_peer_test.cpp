@@ -1,0 +1,175 @@
+// Two real programs, the tikora binary twice, each on an X server of its own: A sends to
+// B, which listens. The operator gives a finish at A with F10, the bib and F1, and a
+// finish to a bib nobody has, which adds the competitor; B must hold the same results as
+// A, which the interim saves (F2) of both show record for record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/socket.h"
+#include "platform/tests/temp_dir.h"
+
+namespace tikora::program {
+namespace {
+
+uint16_t FreePort() {
+  int error = 0;
+  const platform::SocketHandle s = platform::ListenTcp(0, &error);
+  const uint16_t port = platform::LocalPort(s);
+  platform::CloseSocket(s);
+  return port;
+}
+
+class SameResultAtPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    std::filesystem::create_directories(root_.path() / "a");
+    std::filesystem::create_directories(root_.path() / "b");
+  }
+
+  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
+
+  // H21 with bibs 5 and 6, N20 with bib 7, all started at 1.00.00; N20 drawn at
+  // 30-second intervals from bib 7, so that a late entry gets a start of its own.
+  static std::string Competition(const std::filesystem::path& home) {
+    Event().Reset();
+    CreateClass(0, "H21", 0);
+    const int n20 = CreateClass(0, "N20", 0);
+    ClassAt(n20).firstStart = 360000;
+    ClassAt(n20).interval = 30;
+    ClassAt(n20).firstNumber = 7;
+    ClassAt(n20).flags[0] |= kClassDrawn;
+    const struct {
+      int cls, bib;
+      const char* name;
+    } competitors[] = {{1, 5, "Virtanen"}, {1, 6, "Laine"}, {2, 7, "Niemi"}};
+    for (const auto& c : competitors) CompetitorAt(AddCompetitor(c.cls, c.bib, c.name, false)).startTime = 360000;
+    const std::string path = (home / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    return path;
+  }
+
+  // Every competitor of a saved competition: class, bib, name, start, finish, result and
+  // status, sorted.
+  static std::vector<std::string> Results(const std::filesystem::path& path) {
+    Event().Reset();
+    EXPECT_GE(OpenCompetitionFile(path.string()), 0) << path;
+    std::vector<std::string> rows;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      char line[200];
+      snprintf(line, sizeof line, "%.6s/%d/%.32s/s %d/f %d/t %d/fl %08x", ClassAt(c.classIndex).code.data(), c.bib,
+               c.name.data(), c.startTime, c.finishTime, c.totalTime, c.flags);
+      rows.push_back(line);
+    }
+    Event().Reset();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  static void Ini(const std::filesystem::path& home, const std::string& more) {
+    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
+  }
+
+  static std::string Joined(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& r : rows) out += r + "\n";
+    return out;
+  }
+
+  tikora::testing::TempDir root_;
+};
+
+TEST_F(SameResultAtPeerTest, AFinishAndANewCompetitorGivenAtAHaveTheSameResultsAtB) {
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  Ini(Home("a"), "[Maali]\r\nAutolis\xe4ys=2\r\n[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" +
+                     std::to_string(port) + " Open\r\n");
+  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
+                     "\r\n[ONLINE_1]\r\nFILE=" + (Home("b") / "online.htm").string() +
+                     "\r\nCLASSES=H21;N20\r\nINTERVAL=1\r\nACTIVE=yes\r\n"
+                     "[Online_HTML]\r\nField_1=a;10\r\nField_2=c;40\r\nField_3=i;20\r\n");
+  SecondXServer serverB;
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
+  RealProgram b;
+  std::string why;
+  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {Competition(Home("b"))}, {}, &why); })) << why;
+  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.Output();
+  XWindow mainB = b.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
+  ASSERT_TRUE(b.WaitForFile("online.htm"));
+
+  RealProgram a;
+  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
+  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.Output();
+  XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+
+  // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
+  // then the same for bib 8, whom nobody has: it is added as it is typed.
+  a.Focus(mainA);
+  a.Click(mainA, mainA.width / 2, mainA.height / 2);
+  for (const char* bib : {"5", "8"}) {
+    SCOPED_TRACE(bib);
+    a.Key(XK_F10);
+    a.WaitUntil([] { return false; }, 10);
+    a.Key(XK_Down);
+    a.Type(bib);
+    a.Key(XK_Return);
+    a.WaitUntil([] { return false; }, 10);
+    a.Key(XK_F1);
+    a.WaitUntil([] { return false; }, 10);
+  }
+  a.Screenshot(mainA, "network_same_result_sender");
+
+  // B has both once its on-line page shows Virtanen's result and bib 8's row.
+  const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
+  const auto result = [&](const std::string& cells) {
+    const std::string text = page();
+    const size_t at = text.find(cells + "</td><td>");
+    return at != std::string::npos && text.compare(at + cells.size() + 9, 5, "</td>") != 0;
+  };
+  ASSERT_TRUE(b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); }))
+      << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();
+  b.Screenshot(b.FindWindow("kisa.dat"), "network_same_result_receiver");
+
+  // The interim save of each: the same records, results and statuses.
+  a.Key(XK_F2);
+  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
+  b.Focus(mainB);
+  b.Key(XK_F2);
+  ASSERT_TRUE(b.WaitForFile("valitalletus.tmp")) << b.TitleList();
+  // The saves are written whole before they are renamed into place.
+  const std::vector<std::string> atA = Results(Home("a") / "valitalletus.tmp");
+  const std::vector<std::string> atB = Results(Home("b") / "valitalletus.tmp");
+  EXPECT_EQ(atA.size(), 4u) << Joined(atA);
+  EXPECT_EQ(Joined(atA), Joined(atB));
+  // Virtanen has a finish and a result; bib 8 was added with a finish of its own.
+  for (const char* who : {"/5/Virtanen", "/8/"}) {
+    const auto row = std::find_if(atA.begin(), atA.end(), [who](const std::string& r) { return r.find(who) != std::string::npos; });
+    ASSERT_NE(row, atA.end()) << who << "\n" << Joined(atA);
+    EXPECT_EQ(row->find("/f 0/"), std::string::npos) << *row;
+  }
+  EXPECT_EQ(std::find_if(atA.begin(), atA.end(), [](const std::string& r) { return r.find("/5/Virtanen") != std::string::npos; })
+                ->find("/t 0/"),
+            std::string::npos);
+  a.Kill();
+  b.Kill();
+}
+
+}  // namespace
+}  // namespace tikora::program
