@@ -834,7 +834,7 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
-// Every competitor's record byte for byte, in hex, by its class code, bib and leg; the
+// Every competitor's record as saved, byte for byte in hex, by its class code, bib and leg; the
 // placing, the team number and the handle of the split list, which each workstation
 // works out or hands out for itself, blanked (the splits are compared in Describe).
 std::string RecordBytes() {
@@ -844,8 +844,9 @@ std::string RecordBytes() {
     c.rank = 0;
     c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
     c.pointList = kNoNode;
-    uint8_t bytes[sizeof(Competitor)];
-    std::memcpy(bytes, &c, sizeof bytes);
+    // As saved, so that a difference is named by the record's own field.
+    uint8_t bytes[kCompetitorSize];
+    EncodeCompetitor(c, bytes);
     char key[32];
     snprintf(key, sizeof key, "%s|%05d|%d|", Code(c.classIndex).c_str(), c.bib, c.leg);
     std::string row = key;
