@@ -152,9 +152,28 @@ int RemovePointNodes(bool competitor, int index, float key, uint8_t kind) {
     return RemoveWhere(
         head, [&](const PointNode& n) { return n.key >= 0.0f && KindMatches(n, kind); },
         [](const PointNode&) { return false; });
-  return RemoveWhere(
-      head, [&](const PointNode& n) { return n.key == key && KindMatches(n, kind); },
+  int laps = 0;
+  const int removed = RemoveWhere(
+      head,
+      [&](const PointNode& n) {
+        const bool gone = n.key == key && KindMatches(n, kind);
+        if (gone && n.kind == 'C') ++laps;
+        return gone;
+      },
       [&](const PointNode& n) { return n.key > key; });
+  // A competitor's count of laps follows the laps left, wherever a lap is taken away
+  // (the lap page, a time taken back, a peer's lap record without a time).
+  if (competitor && laps > 0) CompetitorAt(index).rounds = static_cast<int16_t>(CountLaps(index));
+  return removed;
+}
+
+int CountLaps(int competitor) {
+  int laps = 0;
+  Walk(CompetitorAt(competitor).pointList, [&](const PointNode& n) {
+    if (n.kind == 'C' && n.value >= 1) ++laps;
+    return true;
+  });
+  return laps;
 }
 
 int RemoveClassPointsOfKind(int cls, uint8_t kind) {

@@ -49,6 +49,9 @@ int SetClassPointNode(int cls, float key, uint32_t value, uint8_t kind, uint8_t 
 // Removes the nodes at the key (of the kind; 0 any kind). Key 0.0 removes every node
 // with a key of 0 or more. Returns how many.
 int RemovePointNodes(bool competitor, int index, float key, uint8_t kind);
+// The competitor's laps with a passing, as its count of laps (`rounds`) holds them; a
+// lap taken away by RemovePointNodes sets the count to it.
+int CountLaps(int competitor);
 int RemoveClassPointsOfKind(int cls, uint8_t kind);
 void SetLapTimeLimits(int cls, uint32_t lower, uint32_t upper, int32_t key);
 int GetLapTimeLimits(int cls, int32_t* lower, int32_t* upper);

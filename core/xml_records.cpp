@@ -64,6 +64,14 @@ void SetText(std::array<char, N>& field, std::string_view text) {
   BlankControls(field.data(), static_cast<int>(N));
 }
 
+// The track is held NUL-padded, as the class sheet and the course planning write it.
+void SetTrack(std::array<char, 12>& track, std::string_view text) {
+  track.fill(0);
+  std::memcpy(track.data(), text.data(), std::min(text.size(), track.size()));
+  for (char& ch : track)
+    if (ch != 0 && static_cast<unsigned char>(ch) < 32) ch = ' ';
+}
+
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -317,12 +325,10 @@ int StoreXmlClass(const ValueSlots& slots) {
       case 66: SetText(k.code, v); break;
       case 67: k.legs = static_cast<uint8_t>(Number(v)); break;
       case 69: SetText(k.name, v); break;
-      case 70:
-        if (!v.empty()) k.technique = v[0];
-        break;
-      case 78:
-        if (!v.empty()) k.startPlace = v[0];
-        break;
+      // A blank technique or start place goes out empty and is a blank here too, as
+      // the class table holds it.
+      case 70: k.technique = v.empty() ? ' ' : v[0]; break;
+      case 78: k.startPlace = v.empty() ? ' ' : v[0]; break;
       case 71: k.distance = static_cast<float>(Decimal(v)); break;
       case 72: k.firstStart = ParseCompactTime(v); break;
       case 73: k.firstNumber = ToInt16(Number(v)); break;
@@ -333,7 +339,7 @@ int StoreXmlClass(const ValueSlots& slots) {
       case 76: k.fee = ToInt16(std::llround(Decimal(v) * 100)); break;
       case 77: k.lateFee = ToInt16(std::llround(Decimal(v) * 100)); break;
       case 79: ClassFlagsFromText(k, v.c_str()); break;
-      case 80: SetText(k.track, v); break;
+      case 80: SetTrack(k.track, v); break;
       default: break;  // athletes is counted, not stored
     }
   }

@@ -136,6 +136,37 @@ TEST_F(PointNodesTest, LapsAndLapLimits) {
   EXPECT_EQ(GetAveragePointInterval(kRunner, 'C'), 1250);
 }
 
+// A lap taken away (on the lap page, a time taken back, a peer's lap record without a
+// time) leaves the count of laps at the laps left; taking away anything else, or a lap
+// that is not there, leaves the count as it was.
+TEST_F(PointNodesTest, TakingALapAwayCountsTheLapsLeft) {
+  for (int lap = 1; lap <= 3; ++lap) SetPointNode(true, kRunner, static_cast<float>(-lap), 1000u + 1500u * lap, 'C');
+  SetPointNode(true, kRunner, 2.5f, 2500, 'V');
+  CompetitorAt(kRunner).rounds = 3;
+  EXPECT_EQ(CountLaps(kRunner), 3);
+  const struct {
+    float key;
+    uint8_t kind;
+    int rounds;
+  } steps[] = {
+      {2.5f, 'V', 3},   // a split: the laps stay
+      {-5.0f, 'C', 3},  // no such lap
+      {-2.0f, 'C', 2},  // a lap in the middle
+      {-3.0f, 0, 1},    // any kind at the key takes the lap
+      {-1.0f, 'C', 0},  // the last lap
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.key << " " << static_cast<char>(step.kind ? step.kind : '*'));
+    RemovePointNodes(true, kRunner, step.key, step.kind);
+    EXPECT_EQ(CompetitorAt(kRunner).rounds, step.rounds);
+    EXPECT_EQ(CountLaps(kRunner), step.rounds);
+  }
+  // A count given without passings (an import) stays until a lap is taken away.
+  CompetitorAt(kRunner).rounds = 4;
+  RemovePointNodes(true, kRunner, -1.0f, 'C');
+  EXPECT_EQ(CompetitorAt(kRunner).rounds, 4);
+}
+
 TEST_F(PointNodesTest, SplitQueries) {
   float key = 0;
   EXPECT_EQ(GetLastSplit(kRunner, &key), -1);  // the class has no points

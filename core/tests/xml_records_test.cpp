@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,45 @@ TEST_F(XmlRecordsTest, AClassSeqOutsideTheTableIsRefusedAndLogged) {
   }
   EXPECT_EQ(Event().ClassCount(), 5);
   EXPECT_NE(Log().find("Sarjan numero 300"), std::string::npos) << Log();
+}
+
+// A class sent whole arrives with the sender's bytes in its one-letter fields and its
+// track: a blank technique or start place is a blank, the track NUL-padded as the class
+// sheet writes it, whether the class is new at the receiver or held there with others.
+TEST_F(XmlRecordsTest, AClassSentWholeKeepsItsBlanksAndItsTracksPadding) {
+  const struct {
+    char technique, startPlace;
+    const char* track;
+  } cases[] = {{' ', ' ', ""}, {' ', ' ', "A-rata"}, {'V', 'B', "Rata 12 pitk"}, {'P', ' ', ""}};
+  for (const auto& c : cases) {
+    for (const bool known : {false, true}) {
+      SCOPED_TRACE(std::string(c.track) + (known ? ", held at the receiver" : ", new at the receiver"));
+      Fresh();
+      ClassRecord& k = ClassAt(2);
+      k.technique = c.technique;
+      k.startPlace = c.startPlace;
+      k.track.fill(0);
+      std::memcpy(k.track.data(), c.track, std::strlen(c.track));
+      const ClassRecord sent = k;
+      std::string xml;
+      BuildClassXml(2, &xml, AllXmlRecordFields(), 4600, kPrecisionHundredths);
+      Event().Reset(30, 8);
+      Event().Header().seq = 1;
+      FillField(ClassAt(1).code.data(), 6, "H21");
+      if (known) {
+        Event().Header().seq = 2;
+        FillField(ClassAt(2).code.data(), 6, "N&<20");
+        ClassAt(2).technique = 'X';
+        ClassAt(2).startPlace = 'Y';
+        FillField(ClassAt(2).track.data(), 12, "Vanha");
+      }
+      ASSERT_EQ(ParseXmlRecord(xml), 2) << xml;
+      const ClassRecord& got = ClassAt(2);
+      EXPECT_EQ(got.technique, sent.technique);
+      EXPECT_EQ(got.startPlace, sent.startPlace);
+      EXPECT_EQ(got.track, sent.track);
+    }
+  }
 }
 
 // A class record names its place and its code. The class of that code goes to that

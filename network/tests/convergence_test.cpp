@@ -877,7 +877,7 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
-// Every competitor's record byte for byte, in hex, by its class code, bib and leg; the
+// Every competitor's record as saved, byte for byte in hex, by its class code, bib and leg; the
 // placing, the team number and the handle of the split list, which each workstation
 // works out or hands out for itself, blanked (the splits are compared in Describe).
 std::string RecordBytes() {
@@ -887,8 +887,9 @@ std::string RecordBytes() {
     c.rank = 0;
     c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
     c.pointList = kNoNode;
-    uint8_t bytes[sizeof(Competitor)];
-    std::memcpy(bytes, &c, sizeof bytes);
+    // As saved, so that a difference is named by the record's own field.
+    uint8_t bytes[kCompetitorSize];
+    EncodeCompetitor(c, bytes);
     char key[32];
     snprintf(key, sizeof key, "%s|%05d|%d|", Code(c.classIndex).c_str(), c.bib, c.leg);
     std::string row = key;
@@ -914,12 +915,6 @@ std::string ClassBytes() {
   for (int k = 0; k <= Event().ClassCount(); ++k) {
     uint8_t bytes[kClassRecordSize];
     ClassRecord c = ClassAt(k);
-    // Marked until it is mended in the class's XML record (core/xml_records.cpp): a class
-    // sent whole arrives with its technique and start place 0 where the sender has ' ',
-    // and its track padded with spaces where the sender has NULs. Both read as blank;
-    // they are compared so, blanks as NULs, until the receiver keeps the sender's bytes.
-    for (char* field : {&c.technique, &c.startPlace}) *field = *field == ' ' ? '\0' : *field;
-    for (char& ch : c.track) ch = ch == ' ' ? '\0' : ch;
     c.latestStart = 0;
     c.orderValue = 0;
     c.athletes = 0;
@@ -1146,10 +1141,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
              Type(page, sheet_ids::kLapPassing, "10.0" + std::to_string(1 + Draw(9)) + ".00,00");
              Click(page, sheet_ids::kLapAdd);
            });
-       },
-       "a competitor's laps cleared at A by a new start order (the draw, the default start times) "
-       "leave B's count of laps as it was: the receiver does not count the laps again when "
-       "passings are taken away (network/event_apply.cpp, core/found_changes.cpp)"},
+       }},
       {1035, "competitor sheet, control page: a punch added",
        [&] {
          if (const int i = Someone(); i >= 0)
@@ -1204,10 +1196,10 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
       {1050, "class sheet, moose page: double estimates",
        [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Click(Page(s, 6), sheet_ids::kMooseDoubleRadio); }); },
-       "once a class counts moose estimates, A and B disagree on its competitors' moose fields "
-       "(the estimate place, the shooting, the estimate points and the points): B works out "
-       "values that A does not have, or misses those A wrote on the extras page. Where the "
-       "receiver and A part is not found yet"},
+       "the class's moose best (the class word the moose page stores from its best-time box, "
+       "and which the sheet's extras page lowers) stays at A: the sweep takes it for each "
+       "workstation's own and the class record has no field for it, so B scores the time "
+       "points (and the points) against another best"},
       {1050, "class sheet, course page: a course chosen",
        [&] {
          platform::ProfileWriteString("RADAT", "A-rata", "31;32;33", IniPath());

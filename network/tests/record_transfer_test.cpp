@@ -33,7 +33,11 @@ void Fixture() {
   for (int k = 1; k <= 3; ++k) {
     ClassAt(k).seq = static_cast<uint8_t>(k);
     FillField(ClassAt(k).name.data(), 35, "");
-    FillField(ClassAt(k).track.data(), 12, "");
+    // Blank as the class table holds them: a blank technique and start place, the
+    // track NUL-padded.
+    ClassAt(k).technique = ' ';
+    ClassAt(k).startPlace = ' ';
+    ClassAt(k).track.fill(0);
   }
   ClassAt(2).firstStart = 3600000;
   ClassAt(2).interval = 30;
