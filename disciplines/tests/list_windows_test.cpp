@@ -299,8 +299,16 @@ TEST_F(ShootingTest, TheTableEntersAndCorrectsMisses) {
   EXPECT_EQ(CompetitorAt(b).totalTime, 200000) << "recomputed: a finished competitor";
   FindChanges();  // as the main window does once the window is closed
   // Misses go out as shooting records in hundredths; the ones taken away without a count.
+  // b's result changed with its misses: its finish follows its shooting record, so that
+  // the peer works the result out again; nobody else's record goes.
+  std::vector<AnnouncedEvent> others;
+  std::erase_if(announced, [&](const AnnouncedEvent& e) {
+    if (e.kind == 'B') return false;
+    others.push_back(e);
+    return true;
+  });
+  for (const AnnouncedEvent& e : others) EXPECT_EQ(e.index, b) << "record " << e.kind;
   ASSERT_EQ(announced.size(), 4u);
-  for (const AnnouncedEvent& e : announced) EXPECT_EQ(e.kind, 'B');
   EXPECT_EQ(announced[0].index, a);
   EXPECT_EQ(announced[0].value, 200);
   EXPECT_EQ(announced[1].index, a);

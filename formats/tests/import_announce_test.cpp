@@ -136,21 +136,24 @@ TEST_F(ImportAnnounceTest, ACsvImportSendsItsClassesAndCompetitorsAndAPeerApplie
   EXPECT_EQ(atA, (std::vector<std::string>{"H21", "D21", "H21/1/Uusi Nimi/Kiri", "D21/2/Niemi Anna/Sisu",
                                            "D21/3/Koski Aino/Sisu"}));
 
-  // The new class goes whole before any other record of its competitors than their name
-  // records, which go as each is added and bring the class at the peer from its code.
+  // The new class goes whole before any event record of its competitors other than
+  // their name records (which bring the class at the peer from its code, should they
+  // come first).
   auto first = [&](const std::string& what) {
     for (size_t k = 0; k < blocks.size(); ++k)
       if (blocks[k].find(what) != std::string::npos) return static_cast<int>(k);
     return -1;
   };
-  auto firstNotName = [&](const std::string& prefix) {
+  auto firstNotName = [&](const std::string& code) {
     for (size_t k = 0; k < blocks.size(); ++k)
-      if (blocks[k].rfind(prefix, 0) == 0 && (blocks[k].size() < 13 || blocks[k][12] != 'N')) return static_cast<int>(k);
+      if (blocks[k].size() >= 13 && blocks[k].compare(1, code.size(), code) == 0 &&
+          !(blocks[k][0] == 'U' && blocks[k][12] == 'N'))
+        return static_cast<int>(k);
     return -1;
   };
   ASSERT_GE(first("<class>D21</class>"), 0);
-  ASSERT_GE(firstNotName("UD21"), 0);
-  EXPECT_LT(first("<class>D21</class>"), firstNotName("UD21"));
+  ASSERT_GE(firstNotName("D21"), 0);
+  EXPECT_LT(first("<class>D21</class>"), firstNotName("D21"));
   for (const char* name : {"Uusi Nimi", "Niemi Anna", "Koski Aino"}) EXPECT_GE(first(name), 0) << name;
   EXPECT_EQ(AppliedAtB(blocks), atA);
 }
