@@ -166,7 +166,9 @@ TEST_F(NetCopyTest, ServingHereSendsTheCompetitionAndTakesTheConnectionBack) {
   ASSERT_EQ(b->Command("connect"), "bound 1");
   const std::string here = DescribeCompetition();
 
-  ASSERT_EQ(b->Command("copy"), "ok");
+  // B's "connect" only starts its connection: the copy is asked for once B holds the
+  // socket (until then B tells its operator that no connection is open, and starts nothing).
+  ASSERT_EQ(b->CommandUntil("copy", [](const std::string& r) { return r == "ok"; }), "ok");
   EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) {
     platform::PumpMessages();
     return r == here;

@@ -153,14 +153,18 @@ TEST_P(MainWindowScreenTest, F10ThenBibAndF1FromTheKeyboardStoreTheFinish) {
     TypeText(f.bib);
     PressKeysym(XK_Return);
     ASSERT_TRUE(RunUntil([&] { return row->competitor == competitor; })) << "the typed bib did not reach the row";
+    // The bib is taken inside NUMERO, before it closes. A key sent while it is still
+    // open goes to it, and under a window manager one sent before the manager has handed
+    // the keyboard back to the main window is lost: F1 waits for NUMERO to be gone, for
+    // what its Enter posted to have been handled and for the main window to hold the
+    // keyboard again.
+    ASSERT_TRUE(RunUntil([&] {
+      return !IsModalDialog(GetActiveWindow()) && !Fl::modal() && PendingMessages() == 0 &&
+             (!GetParam() || HoldsKeyboard(main));
+    })) << "NUMERO did not give the keyboard back to the main window";
     // The bib goes to the first free row at or after the cursor: on a loaded machine the
     // Down above can land before the new row is listed, leaving the cursor on the row
-    // before. F1 stores the time of the cursor's row, so the operator moves it first,
-    // once what the bib's Enter set going (the list's repaint, its cursor) has been done.
-    for (int i = 0; i < 10; ++i) {
-      PumpMessages();
-      GetBackend().WaitForEvents(0, 25);
-    }
+    // before. F1 stores the time of the cursor's row, so the operator moves it first.
     if (SelectedTimeRow() != before) {
       PressKeysym(XK_Down);
       ASSERT_TRUE(RunUntil([&] { return SelectedTimeRow() == before; })) << "the cursor did not reach the new row";
