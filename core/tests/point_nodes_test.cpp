@@ -156,7 +156,7 @@ TEST_F(PointNodesTest, TakingALapAwayCountsTheLapsLeft) {
       {-1.0f, 'C', 0},  // the last lap
   };
   for (const auto& step : steps) {
-    SCOPED_TRACE(testing::Message() << step.key << " " << static_cast<char>(step.kind ? step.kind : '*'));
+    SCOPED_TRACE(::testing::Message() << step.key << " " << static_cast<char>(step.kind ? step.kind : '*'));
     RemovePointNodes(true, kRunner, step.key, step.kind);
     EXPECT_EQ(CompetitorAt(kRunner).rounds, step.rounds);
     EXPECT_EQ(CountLaps(kRunner), step.rounds);

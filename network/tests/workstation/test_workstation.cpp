@@ -219,7 +219,7 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     if (index < 0) return "error";
     if (command == "start")
       return SetStartTimeConfirmed(index, atoi(text.c_str()), false, false) == index ? "ok" : "error";
-    if (command == "delete") return DeleteCompetitor(index, true, true) >= 0 ? "ok" : "error";
+    if (command == "delete") return DeleteCompetitor(index, true) >= 0 ? "ok" : "error";
     if (command == "name") {
       platform::ScriptDialog("KILPAILIJA", [text](platform::Hwnd sheet) {
         platform::PropSheetSetCurSel(sheet, 0);
