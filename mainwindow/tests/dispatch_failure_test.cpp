@@ -23,17 +23,6 @@
 namespace tikora {
 namespace {
 
-// One record really changed, found as the window thread finds it after a command: the
-// first a new competitor, then its name.
-void ChangeOneRecord() {
-  static int n = 0;
-  if (Event().CompetitorCount() == 0)
-    AddCompetitor(0, 1, "Muutos", false);
-  else
-    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
-  FindChanges();
-}
-
 using namespace platform;
 
 constexpr int kDraw = 1093;  // "Arvonta", a command of the starts

@@ -16,7 +16,9 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/service_hooks.h"
+#include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "devices/emit_options.h"
@@ -46,6 +48,19 @@
 #include "results/print_layer.h"
 
 namespace tikora {
+
+// One record really changed, found as the window thread finds it after a command: the
+// first a new competitor, then its name (or its club, for a test that keeps the name).
+inline void ChangeOneRecord(bool club = false) {
+  static int n = 0;
+  if (Event().CompetitorCount() == 0)
+    AddCompetitor(0, 1, "Muutos", false);
+  else if (club)
+    FillField(CompetitorAt(0).club.data(), 36, "Muutos " + std::to_string(++n));
+  else
+    FillField(CompetitorAt(0).name.data(), 32, "Muutos " + std::to_string(++n));
+  FindChanges();
+}
 
 inline void ResetProgramState() {
   Network().Reset();

@@ -21,16 +21,6 @@
 namespace tikora {
 namespace {
 
-// One record really changed (a club), found as the window thread finds it after a command.
-void ChangeOneRecord() {
-  static int n = 0;
-  if (Event().CompetitorCount() == 0)
-    AddCompetitor(0, 1, "Muutos", false);
-  else
-    FillField(CompetitorAt(0).club.data(), 36, "Muutos " + std::to_string(++n));
-  FindChanges();
-}
-
 using namespace platform;
 
 constexpr const char* kUnsaved = "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?";
@@ -43,7 +33,7 @@ class ShutdownTest : public ProgramTest {
     path = MakeCompetitionFile();
     WriteIni();
     ASSERT_TRUE(Start(path));
-    ChangeOneRecord();
+    ChangeOneRecord(/*club=*/true);
     TimeEntry* row = InsertTimeEntry(3600000, false);
     row->flags |= kEntryInUse;
     CommandRoutes().fileCommands = [this](Hwnd, int id, WParam, LParam) -> LResult {
