@@ -131,63 +131,44 @@ struct Passing {
   uint8_t kind = 0;
   bool operator==(const Passing&) const = default;
 };
+// A competitor's passings, or a class's points, in the order of the list.
 using Passings = std::vector<Passing>;
 
 // The passings that travel as records of their own ('B', 'C', 'R', 'V').
 bool Travels(uint8_t kind) { return kind == 'B' || kind == 'C' || kind == 'R' || kind == 'V'; }
 
-// True when the competitor's list holds just `known`, in its order.
-bool SamePassings(NodeHandle head, const Passings& known) {
-  PointNodePool& pool = Event().pointNodes;
-  size_t k = 0;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
-    const PointNode& p = pool[n];
-    if (!Travels(p.kind)) continue;
-    if (k >= known.size() || known[k].value != p.value || known[k].key != p.key || known[k].kind != p.kind) return false;
-    ++k;
-  }
-  return k == known.size();
-}
-
-void ReadPassings(NodeHandle head, Passings* out) {
-  out->clear();
-  PointNodePool& pool = Event().pointNodes;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (Travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
-}
-
-// A class's point as the peers know it: the split points' fastest ('A') and slowest ('V')
-// passings and the shooting places ('B'), which travel as the class records 'a', 'v' and
-// 'b'. The lap-time limits have no record and stay at each workstation.
-struct ClassPoint {
-  uint32_t value = 0;
-  float key = 0;
-  uint8_t kind = 0;
-  bool operator==(const ClassPoint&) const = default;
-};
-using ClassPoints = std::vector<ClassPoint>;
+// A class's points as the peers know them: the split points' fastest ('A') and slowest
+// ('V') passings and the shooting places ('B'), which travel as the class records 'a', 'v'
+// and 'b'. The lap-time limits have no record and stay at each workstation.
+using ClassPoints = Passings;
+using ClassPoint = Passing;
 
 bool ClassPointTravels(uint8_t kind) { return kind == 'A' || kind == 'B' || kind == 'V'; }
 
-// True when the class's list holds just `known`, in its order.
-bool SameClassPoints(NodeHandle head, const ClassPoints& known) {
+// True when the list at `head` holds just `known` of the kinds that travel, in its order.
+bool SameNodes(NodeHandle head, const Passings& known, bool (*travels)(uint8_t)) {
   PointNodePool& pool = Event().pointNodes;
   size_t k = 0;
   for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
     const PointNode& p = pool[n];
-    if (!ClassPointTravels(p.kind)) continue;
+    if (!travels(p.kind)) continue;
     if (k >= known.size() || known[k].value != p.value || known[k].key != p.key || known[k].kind != p.kind) return false;
     ++k;
   }
   return k == known.size();
 }
 
-void ReadClassPoints(NodeHandle head, ClassPoints* out) {
+void ReadNodes(NodeHandle head, Passings* out, bool (*travels)(uint8_t)) {
   out->clear();
   PointNodePool& pool = Event().pointNodes;
   for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (ClassPointTravels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
+    if (travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
 }
+
+bool SamePassings(NodeHandle head, const Passings& known) { return SameNodes(head, known, Travels); }
+void ReadPassings(NodeHandle head, Passings* out) { ReadNodes(head, out, Travels); }
+bool SameClassPoints(NodeHandle head, const ClassPoints& known) { return SameNodes(head, known, ClassPointTravels); }
+void ReadClassPoints(NodeHandle head, ClassPoints* out) { ReadNodes(head, out, ClassPointTravels); }
 
 // The rooms' companion data, by name.
 std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {
@@ -218,9 +199,6 @@ class Shadow final : public CompetitorIndexStore {
   // was may be in another class to them (its class merged into the one after it).
   bool classesInPlace = true;
   std::vector<Deleted> deleted;
-  std::set<Code> classesAnnouncedDeleted;
-  std::vector<int> announced;  // competitors announced by hand since the last sweep
-  int classesAnnounced = 0;
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   FoundChangeSink sink;
@@ -255,19 +233,8 @@ class Shadow final : public CompetitorIndexStore {
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
-    std::vector<int> kept;
-    for (int i : announced)
-      if (i != index) kept.push_back(i > index ? i - 1 : i);
-    announced.swap(kept);
   }
 
-  // What operations said since the last sweep: deletions, announced and marked records.
-  void ForgetPending() {
-    deleted.clear();
-    classesAnnouncedDeleted.clear();
-    announced.clear();
-    classesAnnounced = 0;
-  }
 
   void OnEventReset() override {
     known.clear();
@@ -278,7 +245,7 @@ class Shadow final : public CompetitorIndexStore {
     classCount = 0;
     aux.clear();
     classPoints.clear();
-    ForgetPending();
+    deleted.clear();
     // This store lives for the whole run.
     Register();
   }
@@ -337,7 +304,7 @@ class Shadow final : public CompetitorIndexStore {
     TakeClasses();
     TakeClassPoints();
     TakeAux();
-    ForgetPending();
+    deleted.clear();
     for (auto& [name, companion] : Companions())
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
@@ -392,7 +359,6 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
       renamedFrom[ClassAt(k).code] = code;
       continue;
     }
-    if (classesAnnouncedDeleted.count(code)) continue;
     FoundChange f;
     f.kind = FoundChange::ClassDeleted;
     f.oldCode = Text(code);
@@ -429,7 +395,6 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
   for (int k = 1; classesInPlace && k <= now && k < static_cast<int>(classes.size()); ++k)
     classesInPlace = classes[static_cast<size_t>(k)].code == ClassAt(k).code || renamedFrom.count(ClassAt(k).code) > 0;
   TakeClasses();
-  classesAnnouncedDeleted.clear();
 }
 
 // Each class's points against what the peers know of them under its code: a point gone
@@ -567,10 +532,6 @@ int Shadow::Sweep(bool send) {
   // Each changed competitor's records, by index: they go out competitor by competitor.
   std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
-  // A class deleted by hand took its competitors with it at the peers.
-  deleted.erase(std::remove_if(deleted.begin(), deleted.end(),
-                               [this](const Deleted& d) { return classesAnnouncedDeleted.count(d.code) > 0; }),
-                deleted.end());
   SweepClasses(send, &renames, &classWholes, &classesLater, &classesGone, &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
@@ -791,9 +752,6 @@ int Shadow::Sweep(bool send) {
       ++counted;
   }
 
-  // Records announced by hand count too, once each.
-  changed.insert(changed.end(), announced.begin(), announced.end());
-  announced.clear();
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (int i : changed) {
@@ -801,8 +759,6 @@ int Shadow::Sweep(bool send) {
     ++counted;
     if (send) e.changedBitmap.Set(i);
   }
-  counted += classesAnnounced;
-  classesAnnounced = 0;
   e.changeCounter.AddFound(counted);
 
   std::vector<FoundChange> all;
@@ -870,88 +826,6 @@ ChangeSweepHold::ChangeSweepHold() { ++TheShadow().holds; }
 ChangeSweepHold::~ChangeSweepHold() {
   Shadow& shadow = TheShadow();
   if (--shadow.holds == 0) shadow.TakeAll();
-}
-
-void TakeAnnounced(char kind, int index, int32_t value, float x) {
-  Shadow& s = TheShadow();
-  if (s.sweeping) return;
-  s.Fit();
-  if (kind == 'D') {
-    // A deletion by class and bib, or of the whole class.
-    if (index < 0 || index >= Event().MaxClasses()) return;
-    const Code code = CodeOf(index);
-    auto& d = s.deleted;
-    d.erase(std::remove_if(d.begin(), d.end(),
-                           [&](const Deleted& r) { return r.code == code && (value < 0 || r.bib == value); }),
-            d.end());
-    if (value < 0) {
-      s.classesAnnouncedDeleted.insert(code);
-      ++s.classesAnnounced;
-    }
-    return;
-  }
-  if (index < 0 || index >= Event().CompetitorCount()) return;
-  const size_t at = static_cast<size_t>(index);
-  const Competitor& c = CompetitorAt(index);
-  Competitor& k = s.known[at];
-  if (kind == 'X') {
-    // Found by the peers under the old class and bib it names.
-    const int oldClass = static_cast<int>(x);
-    if (!s.present[at] || k.bib != value || s.knownCode[at] != CodeOf(oldClass) || k.leg != c.leg) return;
-    k.classIndex = c.classIndex;
-    k.bib = c.bib;
-    s.knownCode[at] = CodeOf(c.classIndex);
-    s.announced.push_back(index);
-    return;
-  }
-  if (!s.present[at]) {
-    // A new competitor, made at the peers by its name record: class, bib and name.
-    if (kind != 'U' || value != 0) return;
-    Competitor made = c;
-    InitCompetitorRecord(made);
-    made.name = c.name;
-    made.leg = c.leg;
-    made.teamWord = c.teamWord;
-    k = made;
-    s.present[at] = 1;
-    s.knownCode[at] = CodeOf(c.classIndex);
-    s.announced.push_back(index);
-    return;
-  }
-  // A record under another identity than the peers know reaches nobody: the sweep
-  // moves the competitor first and sends the record again.
-  if (!s.SameIdentity(index)) return;
-  if (Travels(static_cast<uint8_t>(kind))) {
-    ReadPassings(c.pointList, &s.passings[at]);
-    s.announced.push_back(index);
-    return;
-  }
-  const FieldGroup* group = GroupOf(kind, value);
-  if (!group) return;
-  if (!GroupDiffers(*group, k, c) && !TimeRecord(kind)) return;
-  CopyGroup(*group, c, k);
-  if (kind == 'S' || kind == 'L') {
-    // The record carries the precision of the times.
-    k.flags = (k.flags & ~kFlagThousandths) | (c.flags & kFlagThousandths);
-    if (kind == 'S') k.flags = (k.flags & ~kFlagOwnStartTime) | (c.flags & kFlagOwnStartTime);
-  }
-  if (TimeRecord(kind)) CopyComputed(c, k);
-  s.announced.push_back(index);
-}
-
-void TakeClassRenamed(std::string_view oldCode, std::string_view newCode) {
-  Shadow& s = TheShadow();
-  Code from{}, to{};
-  from.fill(' ');
-  to.fill(' ');
-  std::memcpy(from.data(), oldCode.data(), std::min<size_t>(6, oldCode.size()));
-  std::memcpy(to.data(), newCode.data(), std::min<size_t>(6, newCode.size()));
-  for (int k = 1; k <= s.classCount && k < static_cast<int>(s.classes.size()); ++k) {
-    if (s.classes[static_cast<size_t>(k)].code != from) continue;
-    s.classes[static_cast<size_t>(k)].code = to;
-    s.RenameKnown(from, to);
-    return;
-  }
 }
 
 }  // namespace tikora

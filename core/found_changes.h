@@ -87,11 +87,4 @@ class ChangeSweepHold {
   ChangeSweepHold& operator=(const ChangeSweepHold&) = delete;
 };
 
-// A record sent by hand (the moves of a class merge, a deletion): the fields that record
-// carries are known to the peers now, and the sweep counts the change without sending it
-// again. `kind` and the rest as for AnnounceEvent.
-void TakeAnnounced(char kind, int index, int32_t value, float x);
-// A class renamed by its own record: the peers know it under the new code.
-void TakeClassRenamed(std::string_view oldCode, std::string_view newCode);
-
 }  // namespace tikora

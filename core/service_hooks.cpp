@@ -52,11 +52,6 @@ ServiceHooks& Services() {
 
 namespace {
 
-std::vector<ChangeListener>& ChangeListeners() {
-  static std::vector<ChangeListener> listeners;
-  return listeners;
-}
-
 std::vector<CompanionFile>& Companions() {
   static std::vector<CompanionFile> files;
   return files;
@@ -68,12 +63,6 @@ std::vector<std::function<void()>>& Clearings() {
 }
 
 }  // namespace
-
-void AddChangeListener(ChangeListener listener) { ChangeListeners().push_back(std::move(listener)); }
-
-void AnnounceChange(char kind, int index, int32_t value, float x) {
-  for (const ChangeListener& listener : ChangeListeners()) listener(kind, index, value, x);
-}
 
 void AddCompanionFile(CompanionFile file) {
   auto& files = Companions();

@@ -66,13 +66,6 @@ ServiceHooks& InstalledServices();
 inline constexpr int kHistoryStart = 517;
 inline constexpr int kHistoryFinish = 518;
 
-// A change of the event data for the other workstations and outputs: an event record of
-// `kind` about `index` ('U' a competitor, 'D' a deletion, 'L' a finish...). The network
-// adds its listener when it is installed; each listener decides whether it sends.
-using ChangeListener = std::function<void(char kind, int index, int32_t value, float x)>;
-void AddChangeListener(ChangeListener listener);
-void AnnounceChange(char kind, int index, int32_t value, float x);
-
 // A file kept beside the competition file under its own extension (".klo", ".ESR",
 // ".EMT"), read after the competition and written after it, in the order of `order`.
 struct CompanionReport {

@@ -11,7 +11,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/tag_id.h"
-#include "formats/status_codes.h"
+#include "results/status_codes.h"
 #include "services/settings.h"
 #include "services/status_bar.h"
 #include "platform/window/message_box.h"

@@ -17,7 +17,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/xml_records.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "services/history_window.h"
 #include "services/status_bar.h"
 #include "services/time_assign.h"

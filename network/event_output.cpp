@@ -253,9 +253,6 @@ std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::
 }
 
 int AnnounceEvent(char kind, int index, int32_t value, float x) {
-  // A record sent by hand (a class merge's moves): the sweep of found changes does not
-  // send it again.
-  TakeAnnounced(kind, index, value, x);
   const EventOutputState& out = EventOutput();
   if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
   std::string record = BuildEventRecord(kind, index, value, x);
@@ -271,7 +268,6 @@ int AnnounceClassRename(std::string_view oldCode, std::string_view newCode) {
   record += '/';
   record += std::string(newCode.substr(0, 6)) + std::string(6 - std::min<size_t>(6, newCode.size()), ' ');
   if (EventOutput().observer) EventOutput().observer(AnnouncedEvent{'=', 0, 0, 0, record});
-  TakeClassRenamed(oldCode, newCode);
   SendEventRecord(record);
   return 0;
 }

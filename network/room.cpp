@@ -13,10 +13,6 @@ namespace tikora {
 
 void InstallNetworkRoom() {
   platform::RegisterDialogTemplates(NetworkDialogTemplates);
-  // Every change of the event data goes to the outputs and workstations that are on.
-  AddChangeListener([](char kind, int index, int32_t value, float x) {
-    if (EventOutputMask()) AnnounceEvent(kind, index, value, x);
-  });
   // What the sweep of found changes finds goes out as records.
   SetFoundChangeSink(SendFoundChanges);
   InstalledServices().applySplitPointRecord = [](std::string_view line) {

@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
-#include "devices/progress_bar.h"
+#include "services/progress_bar.h"
 #include "network/change_distribution.h"
 #include "network/event_output.h"
 #include "network/message_block.h"
@@ -119,11 +119,6 @@ int SendCompetitorsXml(platform::Hwnd window, const XmlTransferRun& run) {
 
 int SendChangedClassesXml(platform::Hwnd window) {
   return SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord});
-}
-
-int SendChangedClassesWhole(platform::Hwnd window) {
-  const XmlFieldSet fields = AllXmlRecordFields();
-  return SendClassesXml(window, {false, false, Network().xmlBuffers.classRecord, &fields});
 }
 
 int SendChangedCompetitorsXml(platform::Hwnd window) {

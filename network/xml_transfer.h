@@ -57,9 +57,6 @@ XmlFieldSet RecordFields();
 // bottom of `window` meanwhile. The number sent. A class whose network send failed or
 // that was refused keeps its bit; neither stops the rest.
 int SendChangedClassesXml(platform::Hwnd window);
-// The changed classes with every field, whatever the field boxes choose: a class made or
-// planned by an operation is timed by its first start, interval and legs at the peers.
-int SendChangedClassesWhole(platform::Hwnd window);
 // The same for competitors.
 int SendChangedCompetitorsXml(platform::Hwnd window);
 // Every changed competitor with every field, whatever the field boxes choose: a window

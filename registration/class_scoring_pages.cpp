@@ -11,7 +11,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
-#include "disciplines/moose_scoring.h"
+#include "results/moose_scoring.h"
 #include "services/class_selection.h"
 #include "results/class_best.h"
 #include "services/settings.h"
