@@ -321,7 +321,12 @@ void ConfirmEdits(Hwnd d) {
 void ChangePunch(Hwnd d) {
   const Hwnd list = GetDlgItem(d, kPunchList);
   const int ordinal = GetDlgItemInt(d, kPunchOrdinal, nullptr, false);
-  if (ordinal < 1 || ordinal > ListBoxGetCount(list)) return;
+  if (ordinal < 1 || ordinal > ListBoxGetCount(list)) {
+    MessageBox(d, ("Leimauksen j\xe4rjestysnumero " + std::to_string(ordinal) + " ei ole listassa (1-" +
+                   std::to_string(ListBoxGetCount(list)) + ")").c_str(),
+               "Leimaukset", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const std::string text = GetDlgItemText(d, kPunchEdit);
   ListBoxDeleteString(list, ordinal - 1);
   const int row = ListBoxInsertString(list, ordinal - 1, text);

@@ -216,9 +216,17 @@ void LapCounted() {
 void AddLap(Hwnd page) {
   if (!EditedRecord()) return;
   int lap = GetDlgItemInt(page, kLapNumber);
-  if (lap == 0) return;
+  if (lap < 1) {
+    MessageBox(page, "Anna kierroksen numero (1 tai enemm\xe4n)", "Kierrokset", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   lap = std::min(lap, MaxLaps(page));
-  if (lap < 1) return;  // a class without lap limits takes no laps here
+  if (lap < 1) {
+    // A class without lap limits has no lap count: nothing can be recorded against it.
+    MessageBox(page, "Sarjalle ei ole annettu kierrosaikarajoja, kierrosta ei lis\xe4tty", "Kierrokset",
+               MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   StoreLap(page, lap);
   RefillLaps(page, 0);
   ListBoxSetCurSel(List(page), LapRow(page, lap));

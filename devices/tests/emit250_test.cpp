@@ -326,6 +326,12 @@ TEST_F(Emit250Test, PunchesEditedAndConfirmedCompleteTheCourse) {
     std::string row = GetDlgItemText(d, kPunchEdit);
     row.replace(row.find("[50]"), 4, "[100]");
     UserSetText(GetDlgItem(d, kPunchEdit), row);
+    // An ordinal outside the list is told and changes no row.
+    UserSetText(GetDlgItem(d, kPunchOrdinal), "9");
+    ScriptMessageBox("Leimauksen j\xe4rjestysnumero 9 ei ole listassa (1-3)", "Leimaukset", IDOK);
+    UserClick(GetDlgItem(d, kPunchChange));
+    EXPECT_EQ(ListBoxGetText(list, 2).find("[100]"), std::string::npos);
+    UserSetText(GetDlgItem(d, kPunchOrdinal), "3");
     UserClick(GetDlgItem(d, kPunchChange));
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d, kPunchConfirm)));
     // A new search before confirming asks first; Yes stays for the confirmation.

@@ -163,6 +163,33 @@ TEST_F(CompetitorPointPagesTest, LapsAreCappedAndCannotBeCancelled) {
 }
 
 
+TEST_F(CompetitorPointPagesTest, ALapThatCannotBeStoredIsToldAndStoresNothing) {
+  // No lap limits: the class has no lap count. Then a lap number below 1 once limits exist.
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 3);
+        Type(page, kLapNumber, "1");
+        Type(page, kLapPassing, "10.05.00,00");
+        ScriptMessageBox("Sarjalle ei ole annettu kierrosaikarajoja, kierrosta ei lis\xe4tty", "Kierrokset", IDOK);
+        Click(page, kLapAdd);
+        EXPECT_EQ(ListBoxGetCount(List(page)), 0);
+      },
+      PSBTN_OK);
+  SetLapTimeLimits(1, 6000, 30000, 3);
+  Edit(
+      [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 3);
+        Type(page, kLapNumber, "0");
+        Type(page, kLapPassing, "10.05.00,00");
+        ScriptMessageBox("Anna kierroksen numero (1 tai enemm\xe4n)", "Kierrokset", IDOK);
+        Click(page, kLapAdd);
+        EXPECT_EQ(ListBoxGetCount(List(page)), 0);
+      },
+      PSBTN_OK);
+  EXPECT_EQ(Value(-1.0f, 'C'), 0u);
+}
+
+
 TEST_F(CompetitorPointPagesTest, PunchesTagsAndTheAcceptedFlag) {
   EventOutputMask() = 0x80;
   TagId first{}, second{};
