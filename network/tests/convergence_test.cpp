@@ -50,6 +50,8 @@
 #include "core/record_codec.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/time_view.h"
+#include "services/time_list.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
 #include "network/tests/workstation_setup.h"
@@ -243,6 +245,21 @@ class ConvergenceTest : public platform::WindowTest {
     EventApply().Reset();
     ResetJournal();
     main_ = testing::SetUpWorkstation(400, 1);
+    Times().Reset();
+    TimeView().Reset();
+    // The main window as the workstation's, and also serving the command the time list
+    // posts to it ("Muuta kilpailijaa" opens the competitor's sheet) as the program's
+    // main window does, through the command table.
+    platform::SetWindowProc(main_, [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdEditCompetitor) {
+        for (const CommandEntry& entry : MainCommandTable())
+          if (entry.id == CmdEditCompetitor) return entry.handler(main_, CmdEditCompetitor, w, l);
+      }
+      if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
+      if (m == MsgNetNotice) OnNetNotice(w, l);
+      return platform::DefWindowProc(h, m, w, l);
+    });
     CompetitorSheet().Reset();
     ClassSheet().Reset();
     CommentFile().Reset();
@@ -253,6 +270,8 @@ class ConvergenceTest : public platform::WindowTest {
   }
   void TearDown() override {
     DestroyClassListView();
+    Times().Reset();
+    TimeView().Reset();
     CommentFile().Reset();
     ClassSelection().Reset();
     XmlFields().Reset();
@@ -504,6 +523,34 @@ class ConvergenceTest : public platform::WindowTest {
       platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
     });
     OpenDrawDialog(main_);
+  }
+
+  // A time the list holds, with `competitor` on its row (as the operator types the bib
+  // on it), selected; then the command of "Valittu aika" on it.
+  void OnTimeRow(int competitor, TimeValue time, int command) {
+    TimeEntry* row = InsertNewTimeEntry(time, false);
+    ASSERT_TRUE(row);
+    row->competitor = static_cast<int16_t>(competitor);
+    row->flags |= kEntryInUse;
+    int position = 0;
+    while (GetTimeEntryAt(position) && GetTimeEntryAt(position) != row) ++position;
+    ASSERT_EQ(GetTimeEntryAt(position), row);
+    TimeView().firstShown = position;
+    TimeView().selectedOffset = 0;
+    Menu(command);
+    testing::PumpUntil([] { return platform::PendingMessages() == 0; });
+  }
+  // The questions a finish given with confirmation asks the operator, answered yes.
+  static void AnswerFinishQuestions(int i, TimeValue t) {
+    if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("Maalissa ennen", "Varmista", platform::IDYES);
+    if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Uusi aika", "Varmista", platform::IDYES);
+    if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("Vaikka puuttuu", "Varmista", platform::IDYES);
+  }
+  // An individual without a finish, at random, if one is found; else anyone.
+  int Unfinished() {
+    for (int attempt = 0; attempt < 20; ++attempt)
+      if (const int i = Someone(); i >= 0 && GetFinishTime(i) <= 0) return i;
+    return Someone();
   }
 
   testing::TempDir temp_;
@@ -1303,6 +1350,81 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          Menu(40021);
        }},
+      // A time of the time list given to the competitor on its row ("Valittu aika").
+      {1281, "time row assigned as a finish (F1)",
+       [&] {
+         const int i = Unfinished();
+         if (i < 0) return;
+         const TimeValue t = std::max<TimeValue>(GetStartTime(i), 3600000) + 100000 + Draw(90000);
+         AnswerFinishQuestions(i, t);
+         OnTimeRow(i, t, 1281);
+       }},
+      {1282, "time row assigned as a start",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // Within half a minute of the start it has, which the program takes without asking.
+         const TimeValue old = GetStartTime(i);
+         OnTimeRow(i, old > 0 ? old + 100 * (1 + Draw(25)) : 3600000 + Draw(60000) * 10, 1282);
+       }},
+      {1283, "time row assigned as a split (F4; the class's split point set on its sheet when it has none)",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         const int cls = CompetitorAt(i).classIndex;
+         std::array<float, 64> distances{};
+         if (GetClassPointDistances(cls, distances, 'V') < 1)
+           OnClassSheet(cls, [&](platform::Hwnd s) {
+             const platform::Hwnd page = Page(s, 4);
+             Type(page, sheet_ids::kSplitDistance, "5");
+             Type(page, sheet_ids::kFastest, "300");
+             Type(page, sheet_ids::kSlowest, "900");
+             Click(page, sheet_ids::kNewSplit);
+           });
+         const TimeValue t = std::max<TimeValue>(GetStartTime(i), 0) + 50000 + Draw(40000);
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Vaikka on jo loppuaika", "Varmista", platform::IDYES);
+         // Past every split point: the time is its finish.
+         bool passedAll = true;
+         const int count = GetClassPointDistances(cls, distances, 'V');
+         for (int k = 0; k < count; ++k) {
+           uint32_t value = 0;
+           if (GetCompetitorPointValue(CompetitorAt(i), distances[static_cast<size_t>(k)], 'V', &value) != 0) passedAll = false;
+         }
+         if (passedAll && GetStartTime(i) > t + 2000)
+           platform::ScriptMessageBox("Maalissa ennen", "Varmista", platform::IDYES);
+         OnTimeRow(i, t, 1283);
+       }},
+      {1284, "time row assigned as a lap (F6)",
+       [&] {
+         const int i = Unfinished();
+         if (i < 0) return;
+         // The lap after its last one (or its start), a minute or two later.
+         TimeValue reference = GetStartTime(i);
+         int32_t key = 0;
+         for (NodeHandle h = CompetitorAt(i).pointList; h != kNoNode; h = Event().pointNodes[h].next)
+           if (Event().pointNodes[h].kind == 'C') {
+             reference = static_cast<TimeValue>(Event().pointNodes[h].value);
+             key = static_cast<int32_t>(Event().pointNodes[h].key);
+             break;
+           }
+         const TimeValue t = std::max<TimeValue>(reference, 0) + 6000 + Draw(6000) * 10;
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Vaikka on jo loppuaika", "Varmista", platform::IDYES);
+         int32_t lower = 0, upper = 0;
+         const int laps = GetLapTimeLimits(CompetitorAt(i).classIndex, &lower, &upper);
+         if (t - reference > upper || t - reference < lower) platform::ScriptMessageBox("", "", platform::IDYES);
+         if (laps > 0 && 1 - key == laps) AnswerFinishQuestions(i, t);
+         OnTimeRow(i, t, 1284);
+       }},
+      {1285, "competitor of a time row changed on its sheet",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         platform::ScriptDialog("KILPAILIJA", [&](platform::Hwnd s) {
+           Type(Page(s, 0), sheet_ids::kName, "Rivin Nimi " + std::to_string(step_));
+           EXPECT_TRUE(platform::PropSheetPressButton(s, platform::PSBTN_OK));
+         });
+         OnTimeRow(i, std::max<TimeValue>(GetStartTime(i), 3600000) + 200000 + Draw(90000), 1285);
+       }},
   };
 }
 
@@ -1366,7 +1488,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
       1078, 40040, 40151, 40132, 40038, 1048, 40006, 40149, 40061,  // registration's other desks
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
-      1281, 1282, 1283, 1284, 1285,                            // a time row assigned
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
   };
@@ -1587,7 +1708,7 @@ TEST_F(ConvergenceTest, TwoProgramProcessesKilledAtRandomPointsEndEqual) {
         // now and then, after B was killed and started again, B holds the new
         // competitor's start as its own start time (kFlagOwnStartTime) and A does not.
         // Switch kAddsDrawn on when that is mended.
-        constexpr bool kAddsDrawn = false;
+        constexpr bool kAddsDrawn = true;
         if (!kAddsDrawn) {
           command = "name " + who + "Nimi " + std::to_string(step);
           break;
