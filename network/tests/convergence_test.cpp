@@ -70,16 +70,21 @@
 #include "registration/class_delete.h"
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet.h"
+#include "registration/licence_db.h"
 #include "registration/mass_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/relay_team_records.h"
+#include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/tests/licence_files.h"
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
 #include "results/placings.h"
 #include "results/split_values.h"
+#include "results/web/club_groups.h"
 #include "results/transfer_params.h"
 #include "services/settings.h"
 #include "starts/default_start_times.h"
@@ -542,9 +547,9 @@ class ConvergenceTest : public platform::WindowTest {
   }
   // The questions a finish given with confirmation asks the operator, answered yes.
   static void AnswerFinishQuestions(int i, TimeValue t) {
-    if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("Maalissa ennen", "Varmista", platform::IDYES);
-    if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Uusi aika", "Varmista", platform::IDYES);
-    if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("Vaikka puuttuu", "Varmista", platform::IDYES);
+    if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+    if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+    if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
   }
   // An individual without a finish, at random, if one is found; else anyone.
   int Unfinished() {
@@ -1350,6 +1355,52 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          Menu(40021);
        }},
+      {40038, "relay leg's times and the team's name saved in the relay team data window",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         platform::ScriptDialog("JOUKKUETIEDOT", [&](platform::Hwnd d) {
+           const platform::Hwnd teams = platform::GetDlgItem(d, kDataClassList);
+           ASSERT_GT(platform::ListBoxGetCount(teams), 0);
+           EXPECT_TRUE(platform::UserSelectItem(teams, Draw(platform::ListBoxGetCount(teams))));
+           Type(d, kDataLegStart, "10.00.00,00");
+           Type(d, kDataLegFinish, "10.3" + std::to_string(Draw(10)) + "." + std::to_string(10 + Draw(50)) + ",00");
+           Click(d, kDataSaveLeg);
+           Type(d, kDataTeamName, "Joukkue " + std::to_string(step_));
+           Click(d, kDataSaveTeam);
+           Click(d, kDataDone);
+         });
+         Menu(40038);
+       }},
+      {40006, "licence numbers found by name from the licence database in the check window",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // The register knows the competitor by its name, with a number and a club of its own.
+         CompetitorAt(i).licence.fill(' ');
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{1000 + step_, "\"M21\"", 1960 + Draw(20), "\"" + Text(CompetitorAt(i).name) + "\"",
+                                  "\"Rekisteriseura\"", ""}});
+         LicenceDb().Reset();
+         platform::ScriptDialog("TARKISTUS", [&](platform::Hwnd d) {
+           Click(d, kCheckAll);  // only those without a number
+           Click(d, kCheckCompareNames);
+           Click(d, kCheckDone);
+         });
+         Menu(40006);
+       }},
+      {1048, "club renamed in the club window",
+       [&] {
+         platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
+           const platform::Hwnd clubs = platform::GetDlgItem(d, kClubAllList);
+           ASSERT_GT(platform::ListBoxGetCount(clubs), 0);
+           EXPECT_TRUE(platform::UserSelectItem(clubs, Draw(platform::ListBoxGetCount(clubs))));
+           Type(d, kClubSelected, "Uusi Seura " + std::to_string(step_));
+           platform::ScriptMessageBox("", "Vaihdetaanko", platform::IDYES);
+           Click(d, kClubRename);
+           Click(d, kClubDone);
+         });
+         Menu(1048);
+       }},
       // A time of the time list given to the competitor on its row ("Valittu aika").
       {1281, "time row assigned as a finish (F1)",
        [&] {
@@ -1382,7 +1433,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
              Click(page, sheet_ids::kNewSplit);
            });
          const TimeValue t = std::max<TimeValue>(GetStartTime(i), 0) + 50000 + Draw(40000);
-         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Vaikka on jo loppuaika", "Varmista", platform::IDYES);
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
          // Past every split point: the time is its finish.
          bool passedAll = true;
          const int count = GetClassPointDistances(cls, distances, 'V');
@@ -1391,7 +1442,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            if (GetCompetitorPointValue(CompetitorAt(i), distances[static_cast<size_t>(k)], 'V', &value) != 0) passedAll = false;
          }
          if (passedAll && GetStartTime(i) > t + 2000)
-           platform::ScriptMessageBox("Maalissa ennen", "Varmista", platform::IDYES);
+           platform::ScriptMessageBox("", "Varmista", platform::IDYES);
          OnTimeRow(i, t, 1283);
        }},
       {1284, "time row assigned as a lap (F6)",
@@ -1408,7 +1459,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
              break;
            }
          const TimeValue t = std::max<TimeValue>(reference, 0) + 6000 + Draw(6000) * 10;
-         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("Vaikka on jo loppuaika", "Varmista", platform::IDYES);
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
          int32_t lower = 0, upper = 0;
          const int laps = GetLapTimeLimits(CompetitorAt(i).classIndex, &lower, &upper);
          if (t - reference > upper || t - reference < lower) platform::ScriptMessageBox("", "", platform::IDYES);
@@ -1486,7 +1537,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
       40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
-      1078, 40040, 40151, 40132, 40038, 1048, 40006, 40149, 40061,  // registration's other desks
+      1078, 40040, 40151, 40132, 40149, 40061,  // registration's other desks
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
