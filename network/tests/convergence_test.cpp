@@ -1401,6 +1401,40 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          Menu(1048);
        }},
+      {1078, "entry of the e-mail desk registered",
+       [&] {
+         platform::ProfileWriteString("Email", "f", "Seura", IniPath());
+         platform::ProfileWriteString("Email", "e", "Lisenssi", IniPath());
+         platform::ProfileWriteString("Email", "c", "Nimi", IniPath());
+         platform::ProfileWriteString("Email", "b", "Sarja", IniPath());
+         std::ofstream(WorkFilePath("posti.txt"), std::ios::binary)
+             << "SEURA: Postiseura\r\nLisenssi: 0\r\nNimi: Postinen " << step_ << "\r\nSarja: "
+             << (Draw(2) ? "H21" : "N20") << "\r\n\r\n";
+         platform::ScriptDialog("LISENSSIT", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           platform::ScriptFileDialog(WorkFilePath("posti.txt"));
+           Click(d, kSearchButton);
+           EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(d, kResultList), 0));
+         });
+         platform::ScriptDialog("LISENSSIT", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           Click(d, kRegister);
+           Click(d, kDone);
+         });
+         Menu(1078);
+       }},
+      {40040, "row of the clipboard desk registered",
+       [&] {
+         platform::SetClipboardText("0\tLiimanen " + std::to_string(step_) + "\t1995\t" + (Draw(2) ? "H21" : "N20") +
+                                    "\tLiimaseura\r\n");
+         platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(d, kResultList), 0));
+           Click(d, kRegister);
+         });
+         platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) { Click(d, registration_ids::kDone); });
+         Menu(40040);
+       }},
       // A time of the time list given to the competitor on its row ("Valittu aika").
       {1281, "time row assigned as a finish (F1)",
        [&] {
@@ -1531,13 +1565,15 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       40123, 40076, 40025, 40005, 40007, 40012, 40050, 1001,
       // The whole competition replaced, at this workstation only: peers copy it whole.
       1086, 40071, 40253, 40158,
+      // The tag file written from the records' licences and tags, for this workstation.
+      40149,
   };
   // Commands that change records but are not drawn here yet: each needs its dialog
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
       40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
-      1078, 40040, 40151, 40132, 40149, 40061,  // registration's other desks
+      40151, 40132, 40061,  // registration's other desks
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
