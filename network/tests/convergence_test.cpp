@@ -39,6 +39,8 @@
 #include "core/xml_records.h"
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
+#include "formats/fis_list.h"
+#include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
 #include "network/connection_threads.h"
@@ -70,10 +72,12 @@
 #include "registration/class_delete.h"
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
+#include "registration/bib_check.h"
 #include "registration/checks_dialog.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
+#include "registration/licence_update.h"
 #include "registration/mass_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/relay_team_records.h"
@@ -92,6 +96,7 @@
 #include "starts/class_draw.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/start_order_assign.h"
 #include "starts/start_shift_dialog.h"
 
 namespace tikora {
@@ -292,6 +297,18 @@ class ConvergenceTest : public platform::WindowTest {
   // with two teams; the starting file of both workstations.
   void Fixture() {
     XmlFields().Reset();  // an operation before may have chosen fields of its own
+    // Another competition to merge into this one: H21 and a class of its own, with
+    // names this one does not have.
+    Event().Reset(400, 12);
+    Event().Header().seq = 2;
+    FillField(ClassAt(1).code.data(), 6, "H21");
+    FillField(ClassAt(2).code.data(), 6, "M50");
+    for (int k = 1; k <= 2; ++k) {
+      ClassAt(k).seq = static_cast<uint8_t>(k);
+      FillField(ClassAt(k).name.data(), 35, k == 1 ? "Miehet" : "Miehet 50");
+    }
+    for (int i = 0; i < 4; ++i) AddCompetitor(1 + i % 2, 150 + i, "Toisesta Kisasta " + std::to_string(i), false);
+    ASSERT_GE(SaveCompetitionFile(Path("toinen.dat")), 0);
     Event().Reset(400, 12);
     Event().Header().seq = 2;
     FillField(ClassAt(1).code.data(), 6, "H21");
@@ -524,6 +541,12 @@ class ConvergenceTest : public platform::WindowTest {
     SeedDrawRandom(1);
     platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
       platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      // The class's bibs from its first number, asked about when another class wears one.
+      int count = 0;
+      for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == 2;
+      const int classes[] = {2};
+      if (FindBibClash(PlannedBibs(ClassAt(2).firstNumber, count), classes).holder >= 0)
+        platform::ScriptMessageBox("", "Sama numero toisessa sarjassa", platform::IDYES);
       platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
       platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
     });
@@ -550,6 +573,19 @@ class ConvergenceTest : public platform::WindowTest {
     if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
     if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
     if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+  }
+  // The question a bib held in another class asks, answered yes (give it all the same).
+  static void AnswerBibClash(int bib, int cls) {
+    const int bibs[] = {bib}, classes[] = {cls};
+    if (bib > 0 && FindBibClash(bibs, classes).holder >= 0)
+      platform::ScriptMessageBox("", "Sama numero toisessa sarjassa", platform::IDYES);
+  }
+  // The same for the registration desks: the bib and class the desk shows.
+  static void AnswerDeskBibClash(platform::Hwnd desk) {
+    using namespace registration_ids;
+    const platform::Hwnd combo = platform::GetDlgItem(desk, kClassCombo);
+    const int row = platform::ComboGetCurSel(combo);
+    if (row >= 0) AnswerBibClash(platform::GetDlgItemInt(desk, kBibEdit), static_cast<int>(platform::ComboGetItemData(combo, row)));
   }
   // An individual without a finish, at random, if one is found; else anyone.
   int Unfinished() {
@@ -1108,6 +1144,8 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptDialog("VIESTIT", [&](platform::Hwnd d) {
            platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Seura " + std::to_string(step_));
            platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Joukkue " + std::to_string(step_));
+           // A team number of its own: the individual classes' bibs never reach it.
+           platform::UserSetText(platform::GetDlgItem(d, kTeamNumber), std::to_string(5000 + step_));
            platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
            platform::UserClick(platform::GetDlgItem(d, kTeamDone));
          });
@@ -1338,6 +1376,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptDialog("MASSAILMO", [&](platform::Hwnd d) {
            Type(d, kMassName, "Massa Matti " + std::to_string(step_));
            Type(d, kMassClub, "Massaseura");
+           AnswerBibClash(platform::GetDlgItemInt(d, kMassBib), h21);
            Click(d, kMassAdd);
            Click(d, kMassDone);
          });
@@ -1418,6 +1457,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          platform::ScriptDialog("LISENSSIT", [&](platform::Hwnd d) {
            using namespace registration_ids;
+           AnswerDeskBibClash(d);
            Click(d, kRegister);
            Click(d, kDone);
          });
@@ -1430,11 +1470,69 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) {
            using namespace registration_ids;
            EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(d, kResultList), 0));
+           AnswerDeskBibClash(d);
            Click(d, kRegister);
          });
          platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) { Click(d, registration_ids::kDone); });
          Menu(40040);
        }},
+      {40274, "another competition merged into this one",
+       [&] {
+         platform::ScriptFileDialog(Path("toinen.dat"));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40274);
+       },
+       "merged again after one of its competitors was renamed here, the file's competitor is appended "
+       "under the class and bib the renamed one wears (core/competition_merge.cpp takes only names as "
+       "known): the peers know records by class and bib, so B takes the second for the first"},
+      {40151, "athlete registered by a read tag in the tag registration window",
+       [&] {
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{3000 + step_, "\"M21\"", 1985, "\"Tunnistettu " + std::to_string(step_) + "\"",
+                                  "\"Tunnisteseura\"", ""}});
+         platform::WriteFileAtomic(WorkFilePath("tunnisteet.csv"),
+                                   "E0000" + std::to_string(3000 + step_) + ";" + std::to_string(7000 + step_) + "\r\n");
+         CloseTagFile();
+         LicenceDb().Reset();
+         platform::ScriptDialog("TAGI_ILMO", [&](platform::Hwnd d) {
+           Type(d, kTagRegIdentifier, std::to_string(7000 + step_));
+           Click(d, kTagRegFind);
+           const platform::Hwnd classes = platform::GetDlgItem(d, kTagRegClassCombo);
+           for (int k = 0; k < platform::ComboGetCount(classes); ++k)
+             if (static_cast<int>(platform::ComboGetItemData(classes, k)) == ClassOf("H21")) platform::UserSelectItem(classes, k);
+           Click(d, kTagRegAdd);
+           Click(d, kTagRegDone);
+         });
+         Menu(40151);
+         CloseTagFile();
+       }},
+      {40132, "athlete of the FIS list entered",
+       [&] {
+         const std::map<std::string, int> columns = {{"FIScode", 1}, {"Surname", 2}, {"Forename", 3}, {"Sex", 4},
+                                                     {"Birthdate", 5}, {"Country", 6}, {"Club", 7}, {"FISPoints", 8}};
+         for (const auto& [key, value] : columns) platform::ProfileWriteString("FISLIST", key, std::to_string(value), IniPath());
+         const std::string path = WorkFilePath("fis.csv");
+         std::ofstream(path, std::ios::binary) << "34" << (20000 + step_) << ";LISTALTA;Lasse" << step_
+                                               << ";M;12.05.1990;FIN;Listaseura;" << Draw(90) << ",50\r\n";
+         platform::ProfileWriteString("FISLIST", "filename", path, IniPath());
+         platform::ScriptDialog("FISLIST", [&](platform::Hwnd d) {
+           using namespace fis_list_ids;
+           Click(d, kSearch);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           ASSERT_EQ(platform::ListBoxGetCount(list), 1);
+           EXPECT_TRUE(platform::UserSelectItem(list, 0));
+           const platform::Hwnd classes = platform::GetDlgItem(d, kRowClass);
+           for (int k = 0; k < platform::ComboGetCount(classes); ++k)
+             if (platform::ComboGetItemText(classes, k).find("H21") != std::string::npos) platform::UserSelectItem(classes, k);
+           // The bib typed: the one above the class's highest.
+           Type(d, kRowBib, std::to_string(HighestBibInClass(ClassOf("H21")) + 1));
+           Click(d, kEnter);
+           Click(d, kExit);
+         });
+         Menu(40132);
+       },
+       "a FIS code the list enters left-aligned is right-aligned by the competitor sheet's OK, and a "
+       "whole record sent arrives left-aligned at B (as the licence does)"},
       // A time of the time list given to the competitor on its row ("Valittu aika").
       {1281, "time row assigned as a finish (F1)",
        [&] {
@@ -1492,7 +1590,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
              key = static_cast<int32_t>(Event().pointNodes[h].key);
              break;
            }
-         const TimeValue t = std::max<TimeValue>(reference, 0) + 6000 + Draw(6000) * 10;
+         const TimeValue t = std::max<TimeValue>({reference, GetStartTime(i), 0}) + 6000 + Draw(6000) * 10;
          if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
          int32_t lower = 0, upper = 0;
          const int laps = GetLapTimeLimits(CompetitorAt(i).classIndex, &lower, &upper);
@@ -1572,8 +1670,8 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
-      40151, 40132, 40061,  // registration's other desks
+      40264, 40268, 40224, 40118,                              // XML and Hego imports, FIS points
+      40061,  // registration's other desks
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
