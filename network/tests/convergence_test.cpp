@@ -97,6 +97,7 @@
 #include "starts/draw_dialog.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/start_order_assign.h"
+#include "starts/time_corrections.h"
 #include "starts/start_shift_dialog.h"
 
 namespace tikora {
@@ -586,6 +587,14 @@ class ConvergenceTest : public platform::WindowTest {
     const platform::Hwnd combo = platform::GetDlgItem(desk, kClassCombo);
     const int row = platform::ComboGetCurSel(combo);
     if (row >= 0) AnswerBibClash(platform::GetDlgItemInt(desk, kBibEdit), static_cast<int>(platform::ComboGetItemData(combo, row)));
+  }
+  // The lowest bib of the class; 0 when it has none.
+  static int LowestBib(int cls) {
+    int lowest = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls && CompetitorAt(i).bib > 0 && (lowest == 0 || CompetitorAt(i).bib < lowest))
+        lowest = CompetitorAt(i).bib;
+    return lowest;
   }
   // An individual without a finish, at random, if one is found; else anyone.
   int Unfinished() {
@@ -1533,6 +1542,41 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        },
        "a FIS code the list enters left-aligned is right-aligned by the competitor sheet's OK, and a "
        "whole record sent arrives left-aligned at B (as the licence does)"},
+      // The two windows of time-gap corrections over a run of bibs, a row of the list
+      // moved to the last or the first place.
+      {40209, "starter error corrected over a run of bibs",
+       [&] {
+         platform::ScriptDialog("OLVAR_KORJAUS", [&](platform::Hwnd d) {
+           using namespace correction_ids;
+           Type(d, kFirstBib, std::to_string(LowestBib(ClassOf("H21"))));
+           Type(d, kLastBib, std::to_string(HighestBibInClass(ClassOf("H21"))));
+           Click(d, kByBibs);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           if (platform::ListBoxGetCount(list) > 1) {
+             EXPECT_TRUE(platform::UserSelectItem(list, 1 + Draw(platform::ListBoxGetCount(list) - 1)));
+             Click(d, kToLast);
+           }
+           Click(d, kDone);
+         });
+         Menu(40209);
+       }},
+      {40017, "finish gap corrected over every bib",
+       [&] {
+         platform::ScriptDialog("OLVAR_KORJAUS", [&](platform::Hwnd d) {
+           using namespace correction_ids;
+           Type(d, kFirstBib, "1");
+           Type(d, kLastBib, "9999");
+           Click(d, kByBibs);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           if (platform::ListBoxGetCount(list) > 1) {
+             // The last row: every finish above it moves one row up.
+             EXPECT_TRUE(platform::UserSelectItem(list, platform::ListBoxGetCount(list) - 1));
+             Click(d, kToFirst);
+           }
+           Click(d, kDone);
+         });
+         Menu(40017);
+       }},
       // A time of the time list given to the competitor on its row ("Valittu aika").
       {1281, "time row assigned as a finish (F1)",
        [&] {
@@ -1670,9 +1714,12 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40264, 40268, 40224, 40118,                              // XML and Hego imports, FIS points
+      40264, 40268, 40224,                                     // XML and Hego imports
+      // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
+      // file, which the peers never receive (only the comments' sections travel).
+      40118,
       40061,  // registration's other desks
-      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
+      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
   };
