@@ -1934,17 +1934,6 @@ TEST_F(ConvergenceTest, TwoProgramProcessesKilledAtRandomPointsEndEqual) {
       case 2: command = "name " + who + "Nimi " + std::to_string(step); break;
       case 3: command = "comment " + who + "Huomio " + std::to_string(step); break;
       case 4: {
-        // Marked until the new competitor's records are sent by the sweep in an order the
-        // receiver applies alike (AddCompetitor's 'U' and SetStartTime's 'S' are still
-        // sent by hand from core/competitor_table.cpp and core/result_computation.cpp):
-        // now and then, after B was killed and started again, B holds the new
-        // competitor's start as its own start time (kFlagOwnStartTime) and A does not.
-        // Switch kAddsDrawn on when that is mended.
-        constexpr bool kAddsDrawn = true;
-        if (!kAddsDrawn) {
-          command = "name " + who + "Nimi " + std::to_string(step);
-          break;
-        }
         const int added = 500 + step;
         ASSERT_EQ(A->Command("add " + std::to_string(1 + draw(2)) + " " + std::to_string(added) + " Uusi " +
                              std::to_string(step))
