@@ -1718,8 +1718,8 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
-      40061,  // registration's other desks
-      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,
+      40061,                                                   // classes by the licence register's ages
+      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
   };
