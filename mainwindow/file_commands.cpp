@@ -110,6 +110,9 @@ int SaveUnder(Hwnd window, const std::string& path) {
 int OpenCompetitionInWindow(Hwnd window, const std::string& path) {
   const int result = OpenCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (result >= 0) {
+    // The title names the comments file: comments among the blocks the journal gives back
+    // go beside this competition, and mark their competitors, as they did when they came.
+    SetWindowText(window, path);
     // Blocks received after the file's last save come back from the journal beside it.
     Services().competitionOpened(path);
     StoreGrownCompetitorCapacity();

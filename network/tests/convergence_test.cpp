@@ -39,6 +39,8 @@
 #include "core/xml_records.h"
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
+#include "formats/fis_list.h"
+#include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
 #include "network/connection_threads.h"
@@ -50,6 +52,8 @@
 #include "core/record_codec.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/time_view.h"
+#include "services/time_list.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
 #include "network/tests/workstation_setup.h"
@@ -68,16 +72,23 @@
 #include "registration/class_delete.h"
 #include "registration/class_list_view.h"
 #include "registration/class_maintenance.h"
+#include "registration/bib_check.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet.h"
+#include "registration/licence_db.h"
+#include "registration/licence_update.h"
 #include "registration/mass_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/relay_team_records.h"
+#include "registration/relay_team_data_dialog.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/tests/licence_files.h"
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
 #include "results/placings.h"
 #include "results/split_values.h"
+#include "results/web/club_groups.h"
 #include "results/transfer_params.h"
 #include "services/settings.h"
 #include "starts/default_start_times.h"
@@ -85,6 +96,8 @@
 #include "starts/class_draw.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/start_order_assign.h"
+#include "starts/time_corrections.h"
 #include "starts/start_shift_dialog.h"
 
 namespace tikora {
@@ -243,6 +256,21 @@ class ConvergenceTest : public platform::WindowTest {
     EventApply().Reset();
     ResetJournal();
     main_ = testing::SetUpWorkstation(400, 1);
+    Times().Reset();
+    TimeView().Reset();
+    // The main window as the workstation's, and also serving the command the time list
+    // posts to it ("Muuta kilpailijaa" opens the competitor's sheet) as the program's
+    // main window does, through the command table.
+    platform::SetWindowProc(main_, [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdEditCompetitor) {
+        for (const CommandEntry& entry : MainCommandTable())
+          if (entry.id == CmdEditCompetitor) return entry.handler(main_, CmdEditCompetitor, w, l);
+      }
+      if (m == MsgPeerSocketEvent) OnPeerSocketEvent(w, l);
+      if (m == MsgNetNotice) OnNetNotice(w, l);
+      return platform::DefWindowProc(h, m, w, l);
+    });
     CompetitorSheet().Reset();
     ClassSheet().Reset();
     CommentFile().Reset();
@@ -253,6 +281,8 @@ class ConvergenceTest : public platform::WindowTest {
   }
   void TearDown() override {
     DestroyClassListView();
+    Times().Reset();
+    TimeView().Reset();
     CommentFile().Reset();
     ClassSelection().Reset();
     XmlFields().Reset();
@@ -268,6 +298,18 @@ class ConvergenceTest : public platform::WindowTest {
   // with two teams; the starting file of both workstations.
   void Fixture() {
     XmlFields().Reset();  // an operation before may have chosen fields of its own
+    // Another competition to merge into this one: H21 and a class of its own, with
+    // names this one does not have.
+    Event().Reset(400, 12);
+    Event().Header().seq = 2;
+    FillField(ClassAt(1).code.data(), 6, "H21");
+    FillField(ClassAt(2).code.data(), 6, "M50");
+    for (int k = 1; k <= 2; ++k) {
+      ClassAt(k).seq = static_cast<uint8_t>(k);
+      FillField(ClassAt(k).name.data(), 35, k == 1 ? "Miehet" : "Miehet 50");
+    }
+    for (int i = 0; i < 4; ++i) AddCompetitor(1 + i % 2, 150 + i, "Toisesta Kisasta " + std::to_string(i), false);
+    ASSERT_GE(SaveCompetitionFile(Path("toinen.dat")), 0);
     Event().Reset(400, 12);
     Event().Header().seq = 2;
     FillField(ClassAt(1).code.data(), 6, "H21");
@@ -500,10 +542,65 @@ class ConvergenceTest : public platform::WindowTest {
     SeedDrawRandom(1);
     platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
       platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      // The class's bibs from its first number, asked about when another class wears one.
+      int count = 0;
+      for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == 2;
+      const int classes[] = {2};
+      if (FindBibClash(PlannedBibs(ClassAt(2).firstNumber, count), classes).holder >= 0)
+        platform::ScriptMessageBox("", "Sama numero toisessa sarjassa", platform::IDYES);
       platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
       platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
     });
     OpenDrawDialog(main_);
+  }
+
+  // A time the list holds, with `competitor` on its row (as the operator types the bib
+  // on it), selected; then the command of "Valittu aika" on it.
+  void OnTimeRow(int competitor, TimeValue time, int command) {
+    TimeEntry* row = InsertNewTimeEntry(time, false);
+    ASSERT_TRUE(row);
+    row->competitor = static_cast<int16_t>(competitor);
+    row->flags |= kEntryInUse;
+    int position = 0;
+    while (GetTimeEntryAt(position) && GetTimeEntryAt(position) != row) ++position;
+    ASSERT_EQ(GetTimeEntryAt(position), row);
+    TimeView().firstShown = position;
+    TimeView().selectedOffset = 0;
+    Menu(command);
+    testing::PumpUntil([] { return platform::PendingMessages() == 0; });
+  }
+  // The questions a finish given with confirmation asks the operator, answered yes.
+  static void AnswerFinishQuestions(int i, TimeValue t) {
+    if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+    if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+    if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+  }
+  // The question a bib held in another class asks, answered yes (give it all the same).
+  static void AnswerBibClash(int bib, int cls) {
+    const int bibs[] = {bib}, classes[] = {cls};
+    if (bib > 0 && FindBibClash(bibs, classes).holder >= 0)
+      platform::ScriptMessageBox("", "Sama numero toisessa sarjassa", platform::IDYES);
+  }
+  // The same for the registration desks: the bib and class the desk shows.
+  static void AnswerDeskBibClash(platform::Hwnd desk) {
+    using namespace registration_ids;
+    const platform::Hwnd combo = platform::GetDlgItem(desk, kClassCombo);
+    const int row = platform::ComboGetCurSel(combo);
+    if (row >= 0) AnswerBibClash(platform::GetDlgItemInt(desk, kBibEdit), static_cast<int>(platform::ComboGetItemData(combo, row)));
+  }
+  // The lowest bib of the class; 0 when it has none.
+  static int LowestBib(int cls) {
+    int lowest = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls && CompetitorAt(i).bib > 0 && (lowest == 0 || CompetitorAt(i).bib < lowest))
+        lowest = CompetitorAt(i).bib;
+    return lowest;
+  }
+  // An individual without a finish, at random, if one is found; else anyone.
+  int Unfinished() {
+    for (int attempt = 0; attempt < 20; ++attempt)
+      if (const int i = Someone(); i >= 0 && GetFinishTime(i) <= 0) return i;
+    return Someone();
   }
 
   testing::TempDir temp_;
@@ -1056,6 +1153,8 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptDialog("VIESTIT", [&](platform::Hwnd d) {
            platform::UserSetText(platform::GetDlgItem(d, kTeamClub), "Seura " + std::to_string(step_));
            platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Joukkue " + std::to_string(step_));
+           // A team number of its own: the individual classes' bibs never reach it.
+           platform::UserSetText(platform::GetDlgItem(d, kTeamNumber), std::to_string(5000 + step_));
            platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
            platform::UserClick(platform::GetDlgItem(d, kTeamDone));
          });
@@ -1286,6 +1385,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptDialog("MASSAILMO", [&](platform::Hwnd d) {
            Type(d, kMassName, "Massa Matti " + std::to_string(step_));
            Type(d, kMassClub, "Massaseura");
+           AnswerBibClash(platform::GetDlgItemInt(d, kMassBib), h21);
            Click(d, kMassAdd);
            Click(d, kMassDone);
          });
@@ -1302,6 +1402,255 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            Click(d, kAuxDone);
          });
          Menu(40021);
+       }},
+      {40038, "relay leg's times and the team's name saved in the relay team data window",
+       [&] {
+         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         platform::ScriptDialog("JOUKKUETIEDOT", [&](platform::Hwnd d) {
+           const platform::Hwnd teams = platform::GetDlgItem(d, kDataClassList);
+           ASSERT_GT(platform::ListBoxGetCount(teams), 0);
+           EXPECT_TRUE(platform::UserSelectItem(teams, Draw(platform::ListBoxGetCount(teams))));
+           Type(d, kDataLegStart, "10.00.00,00");
+           Type(d, kDataLegFinish, "10.3" + std::to_string(Draw(10)) + "." + std::to_string(10 + Draw(50)) + ",00");
+           Click(d, kDataSaveLeg);
+           Type(d, kDataTeamName, "Joukkue " + std::to_string(step_));
+           Click(d, kDataSaveTeam);
+           Click(d, kDataDone);
+         });
+         Menu(40038);
+       }},
+      {40006, "licence numbers found by name from the licence database in the check window",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // The register knows the competitor by its name, with a number and a club of its own.
+         CompetitorAt(i).licence.fill(' ');
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{1000 + step_, "\"M21\"", 1960 + Draw(20), "\"" + Text(CompetitorAt(i).name) + "\"",
+                                  "\"Rekisteriseura\"", ""}});
+         LicenceDb().Reset();
+         platform::ScriptDialog("TARKISTUS", [&](platform::Hwnd d) {
+           Click(d, kCheckAll);  // only those without a number
+           Click(d, kCheckCompareNames);
+           Click(d, kCheckDone);
+         });
+         Menu(40006);
+       }},
+      {1048, "club renamed in the club window",
+       [&] {
+         platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
+           const platform::Hwnd clubs = platform::GetDlgItem(d, kClubAllList);
+           ASSERT_GT(platform::ListBoxGetCount(clubs), 0);
+           EXPECT_TRUE(platform::UserSelectItem(clubs, Draw(platform::ListBoxGetCount(clubs))));
+           Type(d, kClubSelected, "Uusi Seura " + std::to_string(step_));
+           platform::ScriptMessageBox("", "Vaihdetaanko", platform::IDYES);
+           Click(d, kClubRename);
+           Click(d, kClubDone);
+         });
+         Menu(1048);
+       }},
+      {1078, "entry of the e-mail desk registered",
+       [&] {
+         platform::ProfileWriteString("Email", "f", "Seura", IniPath());
+         platform::ProfileWriteString("Email", "e", "Lisenssi", IniPath());
+         platform::ProfileWriteString("Email", "c", "Nimi", IniPath());
+         platform::ProfileWriteString("Email", "b", "Sarja", IniPath());
+         std::ofstream(WorkFilePath("posti.txt"), std::ios::binary)
+             << "SEURA: Postiseura\r\nLisenssi: 0\r\nNimi: Postinen " << step_ << "\r\nSarja: "
+             << (Draw(2) ? "H21" : "N20") << "\r\n\r\n";
+         platform::ScriptDialog("LISENSSIT", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           platform::ScriptFileDialog(WorkFilePath("posti.txt"));
+           Click(d, kSearchButton);
+           EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(d, kResultList), 0));
+         });
+         platform::ScriptDialog("LISENSSIT", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           AnswerDeskBibClash(d);
+           Click(d, kRegister);
+           Click(d, kDone);
+         });
+         Menu(1078);
+       }},
+      {40040, "row of the clipboard desk registered",
+       [&] {
+         platform::SetClipboardText("0\tLiimanen " + std::to_string(step_) + "\t1995\t" + (Draw(2) ? "H21" : "N20") +
+                                    "\tLiimaseura\r\n");
+         platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) {
+           using namespace registration_ids;
+           EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(d, kResultList), 0));
+           AnswerDeskBibClash(d);
+           Click(d, kRegister);
+         });
+         platform::ScriptDialog("LEIKEPOYTA", [&](platform::Hwnd d) { Click(d, registration_ids::kDone); });
+         Menu(40040);
+       }},
+      {40274, "another competition merged into this one",
+       [&] {
+         platform::ScriptFileDialog(Path("toinen.dat"));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40274);
+       },
+       "merged again after one of its competitors was renamed here, the file's competitor is appended "
+       "under the class and bib the renamed one wears (core/competition_merge.cpp takes only names as "
+       "known): the peers know records by class and bib, so B takes the second for the first"},
+      {40151, "athlete registered by a read tag in the tag registration window",
+       [&] {
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{3000 + step_, "\"M21\"", 1985, "\"Tunnistettu " + std::to_string(step_) + "\"",
+                                  "\"Tunnisteseura\"", ""}});
+         platform::WriteFileAtomic(WorkFilePath("tunnisteet.csv"),
+                                   "E0000" + std::to_string(3000 + step_) + ";" + std::to_string(7000 + step_) + "\r\n");
+         CloseTagFile();
+         LicenceDb().Reset();
+         platform::ScriptDialog("TAGI_ILMO", [&](platform::Hwnd d) {
+           Type(d, kTagRegIdentifier, std::to_string(7000 + step_));
+           Click(d, kTagRegFind);
+           const platform::Hwnd classes = platform::GetDlgItem(d, kTagRegClassCombo);
+           for (int k = 0; k < platform::ComboGetCount(classes); ++k)
+             if (static_cast<int>(platform::ComboGetItemData(classes, k)) == ClassOf("H21")) platform::UserSelectItem(classes, k);
+           Click(d, kTagRegAdd);
+           Click(d, kTagRegDone);
+         });
+         Menu(40151);
+         CloseTagFile();
+       }},
+      {40132, "athlete of the FIS list entered",
+       [&] {
+         const std::map<std::string, int> columns = {{"FIScode", 1}, {"Surname", 2}, {"Forename", 3}, {"Sex", 4},
+                                                     {"Birthdate", 5}, {"Country", 6}, {"Club", 7}, {"FISPoints", 8}};
+         for (const auto& [key, value] : columns) platform::ProfileWriteString("FISLIST", key, std::to_string(value), IniPath());
+         const std::string path = WorkFilePath("fis.csv");
+         std::ofstream(path, std::ios::binary) << "34" << (20000 + step_) << ";LISTALTA;Lasse" << step_
+                                               << ";M;12.05.1990;FIN;Listaseura;" << Draw(90) << ",50\r\n";
+         platform::ProfileWriteString("FISLIST", "filename", path, IniPath());
+         platform::ScriptDialog("FISLIST", [&](platform::Hwnd d) {
+           using namespace fis_list_ids;
+           Click(d, kSearch);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           ASSERT_EQ(platform::ListBoxGetCount(list), 1);
+           EXPECT_TRUE(platform::UserSelectItem(list, 0));
+           const platform::Hwnd classes = platform::GetDlgItem(d, kRowClass);
+           for (int k = 0; k < platform::ComboGetCount(classes); ++k)
+             if (platform::ComboGetItemText(classes, k).find("H21") != std::string::npos) platform::UserSelectItem(classes, k);
+           // The bib typed: the one above the class's highest.
+           Type(d, kRowBib, std::to_string(HighestBibInClass(ClassOf("H21")) + 1));
+           Click(d, kEnter);
+           Click(d, kExit);
+         });
+         Menu(40132);
+       },
+       "a FIS code the list enters left-aligned is right-aligned by the competitor sheet's OK, and a "
+       "whole record sent arrives left-aligned at B (as the licence does)"},
+      // The two windows of time-gap corrections over a run of bibs, a row of the list
+      // moved to the last or the first place.
+      {40209, "starter error corrected over a run of bibs",
+       [&] {
+         platform::ScriptDialog("OLVAR_KORJAUS", [&](platform::Hwnd d) {
+           using namespace correction_ids;
+           Type(d, kFirstBib, std::to_string(LowestBib(ClassOf("H21"))));
+           Type(d, kLastBib, std::to_string(HighestBibInClass(ClassOf("H21"))));
+           Click(d, kByBibs);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           if (platform::ListBoxGetCount(list) > 1) {
+             EXPECT_TRUE(platform::UserSelectItem(list, 1 + Draw(platform::ListBoxGetCount(list) - 1)));
+             Click(d, kToLast);
+           }
+           Click(d, kDone);
+         });
+         Menu(40209);
+       }},
+      {40017, "finish gap corrected over every bib",
+       [&] {
+         platform::ScriptDialog("OLVAR_KORJAUS", [&](platform::Hwnd d) {
+           using namespace correction_ids;
+           Type(d, kFirstBib, "1");
+           Type(d, kLastBib, "9999");
+           Click(d, kByBibs);
+           const platform::Hwnd list = platform::GetDlgItem(d, kList);
+           if (platform::ListBoxGetCount(list) > 1) {
+             // The last row: every finish above it moves one row up.
+             EXPECT_TRUE(platform::UserSelectItem(list, platform::ListBoxGetCount(list) - 1));
+             Click(d, kToFirst);
+           }
+           Click(d, kDone);
+         });
+         Menu(40017);
+       }},
+      // A time of the time list given to the competitor on its row ("Valittu aika").
+      {1281, "time row assigned as a finish (F1)",
+       [&] {
+         const int i = Unfinished();
+         if (i < 0) return;
+         const TimeValue t = std::max<TimeValue>(GetStartTime(i), 3600000) + 100000 + Draw(90000);
+         AnswerFinishQuestions(i, t);
+         OnTimeRow(i, t, 1281);
+       }},
+      {1282, "time row assigned as a start",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // Within half a minute of the start it has, which the program takes without asking.
+         const TimeValue old = GetStartTime(i);
+         OnTimeRow(i, old > 0 ? old + 100 * (1 + Draw(25)) : 3600000 + Draw(60000) * 10, 1282);
+       }},
+      {1283, "time row assigned as a split (F4; the class's split point set on its sheet when it has none)",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         const int cls = CompetitorAt(i).classIndex;
+         std::array<float, 64> distances{};
+         if (GetClassPointDistances(cls, distances, 'V') < 1)
+           OnClassSheet(cls, [&](platform::Hwnd s) {
+             const platform::Hwnd page = Page(s, 4);
+             Type(page, sheet_ids::kSplitDistance, "5");
+             Type(page, sheet_ids::kFastest, "300");
+             Type(page, sheet_ids::kSlowest, "900");
+             Click(page, sheet_ids::kNewSplit);
+           });
+         const TimeValue t = std::max<TimeValue>(GetStartTime(i), 0) + 50000 + Draw(40000);
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+         // Past every split point: the time is its finish.
+         bool passedAll = true;
+         const int count = GetClassPointDistances(cls, distances, 'V');
+         for (int k = 0; k < count; ++k) {
+           uint32_t value = 0;
+           if (GetCompetitorPointValue(CompetitorAt(i), distances[static_cast<size_t>(k)], 'V', &value) != 0) passedAll = false;
+         }
+         if (passedAll && GetStartTime(i) > t + 2000)
+           platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+         OnTimeRow(i, t, 1283);
+       }},
+      {1284, "time row assigned as a lap (F6)",
+       [&] {
+         const int i = Unfinished();
+         if (i < 0) return;
+         // The lap after its last one (or its start), a minute or two later.
+         TimeValue reference = GetStartTime(i);
+         int32_t key = 0;
+         for (NodeHandle h = CompetitorAt(i).pointList; h != kNoNode; h = Event().pointNodes[h].next)
+           if (Event().pointNodes[h].kind == 'C') {
+             reference = static_cast<TimeValue>(Event().pointNodes[h].value);
+             key = static_cast<int32_t>(Event().pointNodes[h].key);
+             break;
+           }
+         const TimeValue t = std::max<TimeValue>({reference, GetStartTime(i), 0}) + 6000 + Draw(6000) * 10;
+         if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+         int32_t lower = 0, upper = 0;
+         const int laps = GetLapTimeLimits(CompetitorAt(i).classIndex, &lower, &upper);
+         if (t - reference > upper || t - reference < lower) platform::ScriptMessageBox("", "", platform::IDYES);
+         if (laps > 0 && 1 - key == laps) AnswerFinishQuestions(i, t);
+         OnTimeRow(i, t, 1284);
+       }},
+      {1285, "competitor of a time row changed on its sheet",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         platform::ScriptDialog("KILPAILIJA", [&](platform::Hwnd s) {
+           Type(Page(s, 0), sheet_ids::kName, "Rivin Nimi " + std::to_string(step_));
+           EXPECT_TRUE(platform::PropSheetPressButton(s, platform::PSBTN_OK));
+         });
+         OnTimeRow(i, std::max<TimeValue>(GetStartTime(i), 3600000) + 200000 + Draw(90000), 1285);
        }},
   };
 }
@@ -1358,15 +1707,19 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       40123, 40076, 40025, 40005, 40007, 40012, 40050, 1001,
       // The whole competition replaced, at this workstation only: peers copy it whole.
       1086, 40071, 40253, 40158,
+      // The tag file written from the records' licences and tags, for this workstation.
+      40149,
   };
   // Commands that change records but are not drawn here yet: each needs its dialog
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40274, 40264, 40268, 40224, 40118,                       // merge, XML and Hego imports, FIS points
-      1078, 40040, 40151, 40132, 40038, 1048, 40006, 40149, 40061,  // registration's other desks
-      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308, 40209, 40017,
-      1281, 1282, 1283, 1284, 1285,                            // a time row assigned
+      40264, 40268, 40224,                                     // XML and Hego imports
+      // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
+      // file, which the peers never receive (only the comments' sections travel).
+      40118,
+      40061,                                                   // classes by the licence register's ages
+      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
   };
@@ -1581,17 +1934,6 @@ TEST_F(ConvergenceTest, TwoProgramProcessesKilledAtRandomPointsEndEqual) {
       case 2: command = "name " + who + "Nimi " + std::to_string(step); break;
       case 3: command = "comment " + who + "Huomio " + std::to_string(step); break;
       case 4: {
-        // Marked until the new competitor's records are sent by the sweep in an order the
-        // receiver applies alike (AddCompetitor's 'U' and SetStartTime's 'S' are still
-        // sent by hand from core/competitor_table.cpp and core/result_computation.cpp):
-        // now and then, after B was killed and started again, B holds the new
-        // competitor's start as its own start time (kFlagOwnStartTime) and A does not.
-        // Switch kAddsDrawn on when that is mended.
-        constexpr bool kAddsDrawn = false;
-        if (!kAddsDrawn) {
-          command = "name " + who + "Nimi " + std::to_string(step);
-          break;
-        }
         const int added = 500 + step;
         ASSERT_EQ(A->Command("add " + std::to_string(1 + draw(2)) + " " + std::to_string(added) + " Uusi " +
                              std::to_string(step))

@@ -1,0 +1,94 @@
+// A comment taken from a peer is in the comments file at once, its mark on the competitor
+// only in memory until the competition is saved. A workstation killed in between gets
+// the comment again from its journal when it opens the competition: the comment must go
+// beside that competition and mark its competitor again, or a later delete of the
+// competitor leaves the comment behind and the mark differs from the sender's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/service_hooks.h"
+#include "core/status_flags.h"
+#include "core/work_folder.h"
+#include "mainwindow/file_commands.h"
+#include "network/event_apply.h"
+#include "network/peer_tables.h"
+#include "network/receive_journal.h"
+#include "network/tests/loopback.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/tests/window_test_support.h"
+#include "platform/window/window.h"
+#include "results/comments.h"
+
+namespace tikora {
+namespace {
+
+class JournalCommentsTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    EventApply().Reset();
+    ResetJournal();
+    main_ = testing::SetUpWorkstation(200, 1);
+    for (int k = 1; k <= 2; ++k) ClassAt(k).seq = static_cast<uint8_t>(k);
+    for (int bib = 11; bib <= 13; ++bib) AddCompetitor(1, bib, "Hiihtaja " + std::to_string(bib), false);
+    competition_ = WorkFilePath("kisa.dat");
+    ASSERT_GE(SaveCompetitionFile(competition_), 0);
+    platform::SetWindowText(main_, competition_);
+    CommentFile().Reset();
+    CommentFile().mainWindow = main_;  // the comments file follows the main window's title
+    Services().Reset();
+    InstallNetworkFileHooks();
+    Services().competitionOpened(competition_);
+  }
+  void TearDown() override {
+    Services().Reset();
+    CommentFile().Reset();
+    Network().Reset();
+    ResetJournal();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+  std::string Comment(const std::string& section) {
+    return platform::ProfileGetString(section, "1", "", WorkFilePath("kisa.txt"));
+  }
+
+  testing::TempDir temp_;
+  platform::Hwnd main_ = 0;
+  std::string competition_;
+};
+
+TEST_F(JournalCommentsTest, ACommentTakenBeforeAKillComesBackBesideTheCompetitionWithItsMark) {
+  // Taken from a peer as the listener takes it: kept in the journal, applied, answered.
+  std::string body = "WH21-12\\;1\\;Kaatui";
+  ASSERT_EQ(JournalReceivedBlock(body, testing::LoopbackAddress(2), 1, 1, [] {}), JournalResult::Kept);
+  ApplyReceivedBlock(body);
+  JournalBlockApplied();
+  ASSERT_EQ(Comment("H21-12"), "Kaatui");
+  ASSERT_TRUE(CompetitorAt(FindCompetitorByClassBib(1, 12)).flags & kFlagHasComment);
+
+  // Killed before a save; started again, the window titled as at start-up, and the
+  // competition opened in it.
+  ResetJournal();
+  ClearCompetition();
+  platform::SetWindowText(main_, WorkFolderTitle());
+  ASSERT_GE(OpenCompetitionInWindow(main_, competition_), 0);
+  const int i = FindCompetitorByClassBib(1, 12);
+  ASSERT_GE(i, 0);
+  EXPECT_TRUE(CompetitorAt(i).flags & kFlagHasComment) << "the comment given back marks its competitor";
+  EXPECT_EQ(Comment("H21-12"), "Kaatui");
+  EXPECT_FALSE(CompetitorAt(FindCompetitorByClassBib(1, 11)).flags & kFlagHasComment);
+
+  // The competitor deleted: its comment goes with it.
+  DeleteCompetitor(i, true);
+  EXPECT_EQ(Comment("H21-12"), "");
+}
+
+}  // namespace
+}  // namespace tikora
