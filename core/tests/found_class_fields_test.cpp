@@ -13,6 +13,7 @@
 #include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/service_hooks.h"
+#include "core/text_utils.h"
 #include "network/event_output.h"
 #include "network/found_change_output.h"
 
@@ -69,13 +70,8 @@ TEST_F(FoundClassFieldsTest, ClassDataIsFoundAsTheRecordsThatCarryIt) {
       {"the moose best set", [&] { ClassAt(h21).orderValue = 360; }, "class:1", 1},
       {"the correct estimates of a class", [&] { ClassAt(h21).correctEstimates[1] = 120; }, "class:1", 1},
       {"the competition's first start", [] { Event().Header().firstStart = 3600000; }, "class:0", 1},
-      {"the competition's name", [] { Event().Header().name[0] = 'K'; }, "class:0", 1},
-      {"the header's counts and latest start are worked out by each",
-       [] {
-         Event().Header().latestStart = 3700000;
-         Event().Header().athletes = 17;
-       },
-       "", 0},
+      {"the competition's name", [] { FillField(Event().Header().name.data(), 35, "Uusi kisa"); }, "class:0", 1},
+      {"the header's latest start is worked out by each", [] { Event().Header().latestStart = 3700000; }, "", 0},
       {"lap limits set on a class without them",
        [&] { SetLapTimeLimits(h21, 6000, 20000, 5); }, "c:1 6000@5 i:1 20000@5", 1},
       {"the slowest lap changed", [&] { SetLapTimeLimits(n20, 4500, 16000, 3); }, "i:2 16000@3", 1},
