@@ -483,6 +483,13 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
 }
 
 int BuildWholeClassXml(int cls, std::string* out, int capacity) {
+  if (cls == 0) {
+    // The header's own: its other fields are counts or mean other things, and formatting
+    // them would blank its technique and start place here.
+    XmlFieldSet header;
+    for (int code : {int{kFieldSeq}, 66, 69, 72}) header.set(static_cast<size_t>(code));
+    return BuildClassXml(0, out, header, capacity, kPrecisionHundredths);
+  }
   BuildClassXml(cls, out, AllXmlRecordFields(), capacity, kPrecisionHundredths);
   if (cls < 1 || cls >= Event().MaxClasses()) return static_cast<int>(out->size());
   const ClassRecord& k = ClassAt(cls);

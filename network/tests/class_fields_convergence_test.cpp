@@ -70,13 +70,12 @@ std::string Text(const std::array<char, N>& field) {
   return std::string(field.data(), static_cast<size_t>(TrimmedLength(field.data(), static_cast<int>(N))));
 }
 
-// Everything the records carry, but what each workstation keeps or counts for itself
-// (window handles, list handles, the count of athletes, the latest start, placings).
+// Everything the records carry (the competition header, record 0, as "#"), but what each
+// workstation keeps or counts for itself (window handles, list handles, the count of
+// athletes, the latest start, placings).
 std::string Describe() {
   std::vector<std::string> rows;
-  const CompetitionHeader& h = Event().Header();
-  rows.push_back("# " + Text(h.code) + "|" + Text(h.name) + "|first " + std::to_string(h.firstStart));
-  for (int k = 1; k <= Event().ClassCount(); ++k) {
+  for (int k = 0; k <= Event().ClassCount(); ++k) {
     ClassRecord c = ClassAt(k);
     c.word0 = 0;
     c.followWindow = 0;
@@ -89,7 +88,7 @@ std::string Describe() {
     c.latestStart = 0;
     uint8_t bytes[kClassRecordSize];
     EncodeClassRecord(c, bytes);
-    rows.push_back("C " + Text(c.code) + "|" + Hex(bytes, sizeof bytes) + Nodes(ClassAt(k).pointList));
+    rows.push_back((k == 0 ? std::string("# ") : "C ") + Text(c.code) + "|" + Hex(bytes, sizeof bytes) + Nodes(ClassAt(k).pointList));
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor c = CompetitorAt(i);
