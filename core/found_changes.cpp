@@ -100,8 +100,9 @@ void CopyLocal(const Competitor& from, Competitor& to) {
   to.pointList = from.pointList;
 }
 
-// A class's fields that travel; the window handles, the counts, the moose best and
-// the membership handle are this workstation's own.
+// A class's fields that travel; the window handles, the counts and the membership
+// handle are this workstation's own. The moose best travels: the operator sets it on
+// the class's moose page, and every workstation scores the time points against it.
 ClassRecord ClassFields(const ClassRecord& k) {
   ClassRecord c = k;
   c.word0 = 0;
@@ -113,8 +114,13 @@ ClassRecord ClassFields(const ClassRecord& k) {
   c.auxMembers = 0;
   c.athletes = 0;
   c.latestStart = 0;
-  c.orderValue = 0;
   return c;
+}
+
+// What the competition header's record carries to the peers: the competition's code
+// and name and its first start. Its other fields are counts or mean other things.
+bool HeaderDiffers(const CompetitionHeader& a, const CompetitionHeader& b) {
+  return a.code != b.code || a.name != b.name || a.firstStart != b.firstStart;
 }
 
 Code CodeOf(int cls) {
@@ -138,12 +144,20 @@ using Passings = std::vector<Passing>;
 bool Travels(uint8_t kind) { return kind == 'B' || kind == 'C' || kind == 'R' || kind == 'V'; }
 
 // A class's points as the peers know them: the split points' fastest ('A') and slowest
-// ('V') passings and the shooting places ('B'), which travel as the class records 'a', 'v'
-// and 'b'. The lap-time limits have no record and stay at each workstation.
+// ('V') passings, the shooting places ('B') and the lap-time limits, fastest ('c') and
+// slowest ('i') keyed by the count of laps, which travel as the class records 'a', 'v',
+// 'b', 'c' and 'i'.
 using ClassPoints = Passings;
 using ClassPoint = Passing;
 
-bool ClassPointTravels(uint8_t kind) { return kind == 'A' || kind == 'B' || kind == 'V'; }
+bool ClassPointTravels(uint8_t kind) {
+  return kind == 'A' || kind == 'B' || kind == 'V' || kind == 'c' || kind == 'i';
+}
+
+// The record letter of a class point: the lap limits are named by their own letters.
+char ClassPointRecord(uint8_t kind) {
+  return kind == 'c' || kind == 'i' ? static_cast<char>(kind) : static_cast<char>(kind + ('a' - 'A'));
+}
 
 // True when the list at `head` holds just `known` of the kinds that travel, in its order.
 bool SameNodes(NodeHandle head, const Passings& known, bool (*travels)(uint8_t)) {
@@ -166,6 +180,13 @@ void ReadNodes(NodeHandle head, Passings* out, bool (*travels)(uint8_t)) {
 }
 
 bool SamePassings(NodeHandle head, const Passings& known) { return SameNodes(head, known, Travels); }
+// The laps alone: each lap record the receiver applies counts its laps again.
+bool SameLaps(NodeHandle head, const Passings& known) {
+  Passings laps;
+  for (const Passing& p : known)
+    if (p.kind == 'C') laps.push_back(p);
+  return SameNodes(head, laps, [](uint8_t kind) { return kind == 'C'; });
+}
 void ReadPassings(NodeHandle head, Passings* out) { ReadNodes(head, out, Travels); }
 bool SameClassPoints(NodeHandle head, const ClassPoints& known) { return SameNodes(head, known, ClassPointTravels); }
 void ReadClassPoints(NodeHandle head, ClassPoints* out) { ReadNodes(head, out, ClassPointTravels); }
@@ -347,6 +368,15 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
                           std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
+  // The competition header first: the classes' records come after it, as in the file.
+  if (!classes.empty() && HeaderDiffers(classes[0], e.Header())) {
+    FoundChange f;
+    f.kind = FoundChange::ClassWhole;
+    f.index = 0;
+    wholes->push_back(f);
+    if (send) e.classChangedBitmap.Set(0);
+    ++*counted;
+  }
   std::map<Code, int> knownAt;
   for (int k = 1; k <= classCount && k < static_cast<int>(classes.size()); ++k) knownAt[classes[static_cast<size_t>(k)].code] = k;
   std::map<Code, int> nowAt;
@@ -430,7 +460,7 @@ void Shadow::SweepClassPoints(const std::vector<FoundChange>& gone, std::vector<
       FoundChange f;
       f.kind = FoundChange::ClassPoint;
       f.index = k;
-      f.record = static_cast<char>(p.kind + ('a' - 'A'));
+      f.record = ClassPointRecord(p.kind);
       f.value = value;
       f.x = p.key;
       out->push_back(f);
@@ -608,6 +638,9 @@ int Shadow::Sweep(bool send) {
     }
     k.classIndex = c.classIndex;
     k.bib = c.bib;
+    // A count of laps that follows the laps goes with them: the receiver counts the laps
+    // it is given as this workstation did.
+    if (k.rounds != c.rounds && c.rounds == CountLaps(i) && !SameLaps(c.pointList, passings[at])) k.rounds = c.rounds;
     // Each group that differs goes as its own record.
     std::vector<FoundChange> mine;
     bool timed = false;

@@ -19,7 +19,7 @@ namespace tikora {
 struct FoundChange {
   enum Kind : uint8_t {
     ClassRenamed,       // oldCode is the class's code as the peers know it; `index` the class
-    ClassWhole,         // the class at `index`, every field
+    ClassWhole,         // the class at `index`, every field (0: the competition header)
     CompetitorDeleted,  // oldCode, oldBib, leg: the record as the peers know it
     CompetitorMoved,    // the competitor at `index` from oldCode/oldBib to newCode/newBib
     CompetitorNew,      // the competitor at `index`, made here
@@ -30,8 +30,9 @@ struct FoundChange {
     ClassDeleted,       // the class of oldCode is gone, with its competitors
     CommentLine,        // line `line` of the comment `section` is `text`
     CommentCleared,     // the comment `section` has no lines (its new lines follow)
-    ClassPoint,         // the class at `index` has a point: `record` 'a', 'b' or 'v', `value`
-                        // at the distance `x`; a value below 0 takes the point away
+    ClassPoint,         // the class at `index` has a point: `record` 'a', 'b', 'v' or a lap
+                        // limit 'c' or 'i', `value` at the distance (or count of laps) `x`;
+                        // a value below 0 takes the point away
   };
   Kind kind = CompetitorWhole;
   int index = -1;

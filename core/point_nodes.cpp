@@ -138,7 +138,11 @@ void Walk(NodeHandle head, Visit visit) {
 }  // namespace
 
 int SetPointNode(bool competitor, int index, float key, uint32_t value, uint8_t kind) {
-  return InsertOrUpdate(HeadOf(competitor, index), key, value, kind, 'V', 'G', false);
+  const int examined = InsertOrUpdate(HeadOf(competitor, index), key, value, kind, 'V', 'G', false);
+  // A competitor's count of laps follows the laps it has, wherever a lap is set (the
+  // lap page, a device's lap, a peer's lap record): every workstation counts alike.
+  if (competitor && kind == 'C' && examined >= 0) CompetitorAt(index).rounds = static_cast<int16_t>(CountLaps(index));
+  return examined;
 }
 
 int SetClassPointNode(int cls, float key, uint32_t value, uint8_t kind, uint8_t channel,

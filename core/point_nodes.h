@@ -42,7 +42,8 @@ class PointNodePool {
 
 // Lists are named by (competitor list?, index): a competitor's or a class's list.
 // Insert or update a node of the kind at the key; a new node gets channel 'V', reader
-// 'G'. Returns the same-kind nodes examined, or -1 when no node could be had.
+// 'G'. A competitor's lap ('C') sets its count of laps to CountLaps. Returns the
+// same-kind nodes examined, or -1 when no node could be had.
 int SetPointNode(bool competitor, int index, float key, uint32_t value, uint8_t kind);
 int SetClassPointNode(int cls, float key, uint32_t value, uint8_t kind, uint8_t channel,
                       uint8_t reader);
@@ -50,7 +51,7 @@ int SetClassPointNode(int cls, float key, uint32_t value, uint8_t kind, uint8_t 
 // with a key of 0 or more. Returns how many.
 int RemovePointNodes(bool competitor, int index, float key, uint8_t kind);
 // The competitor's laps with a passing, as its count of laps (`rounds`) holds them; a
-// lap taken away by RemovePointNodes sets the count to it.
+// lap set by SetPointNode or taken away by RemovePointNodes sets the count to it.
 int CountLaps(int competitor);
 int RemoveClassPointsOfKind(int cls, uint8_t kind);
 void SetLapTimeLimits(int cls, uint32_t lower, uint32_t upper, int32_t key);

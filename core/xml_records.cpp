@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -258,7 +259,53 @@ bool HoldsClass(int cls) {
   return code.find_first_not_of(' ') != std::string::npos && code[0] != '?';
 }
 
-int StoreXmlClass(const ValueSlots& slots) {
+// The class's own fields that the field catalogue has no code for: they travel between
+// workstations only, as elements of their own after the catalogue's.
+constexpr std::string_view kBestUnitsTag = "Bestunits";     // moose best, 10-second units
+constexpr std::string_view kEstimatesTag = "Estimates";     // the class's four correct estimates
+constexpr std::string_view kPrecisionTag = "Precision";     // own precision code, 0 the default
+
+struct ClassOwnValues {
+  std::optional<std::string> bestUnits;
+  std::optional<std::string> estimates;
+  std::optional<std::string> precision;
+};
+
+bool SameTag(std::string_view tag, std::string_view name) {
+  return tag.size() == name.size() &&
+         std::equal(tag.begin(), tag.end(), name.begin(), [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// The value's slot when the tag is one of the class's own; null otherwise.
+std::optional<std::string>* ClassOwnSlot(std::string_view tag, ClassOwnValues& own) {
+  if (SameTag(tag, kBestUnitsTag)) return &own.bestUnits;
+  if (SameTag(tag, kEstimatesTag)) return &own.estimates;
+  if (SameTag(tag, kPrecisionTag)) return &own.precision;
+  return nullptr;
+}
+
+void StoreClassOwn(ClassRecord& k, const ClassOwnValues& own) {
+  if (own.bestUnits) k.orderValue = ToInt16(Number(*own.bestUnits));
+  if (own.estimates) {
+    // Four integers at commas, in the record's order.
+    std::string_view rest = *own.estimates;
+    for (size_t n = 0; n < k.correctEstimates.size(); ++n) {
+      const size_t comma = rest.find(',');
+      k.correctEstimates[n] = ToInt16(Number(rest.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+  }
+  if (own.precision) {
+    // Only a code the program knows, or none (the default).
+    const int64_t code = Number(*own.precision);
+    if (code == 0 || code == kPrecisionSeconds || code == kPrecisionTenths || code == kPrecisionHundredths ||
+        code == kPrecisionThousandths)
+      k.precision = static_cast<uint8_t>(code);
+  }
+}
+
+int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
   const auto& seqText = slots[kFieldSeq];
   if (!seqText) return -1;
   const int64_t index = Number(*seqText);
@@ -274,6 +321,8 @@ int StoreXmlClass(const ValueSlots& slots) {
     CompetitionHeader& h = e.Header();
     if (slots[66]) SetText(h.code, *slots[66]);
     if (slots[69]) SetText(h.name, *slots[69]);
+    // The competition's first start, which the start-time settings keep here.
+    if (slots[72]) h.firstStart = ParseCompactTime(*slots[72]);
     e.changeCounter.Add();
     return 0;
   }
@@ -343,6 +392,7 @@ int StoreXmlClass(const ValueSlots& slots) {
       default: break;  // athletes is counted, not stored
     }
   }
+  StoreClassOwn(k, own);
   MarkClassChanged(cls);
   return 0;
 }
@@ -432,6 +482,33 @@ int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int c
   return static_cast<int>(out->size());
 }
 
+int BuildWholeClassXml(int cls, std::string* out, int capacity) {
+  if (cls == 0) {
+    // The header's own: its other fields are counts or mean other things, and formatting
+    // them would blank its technique and start place here.
+    XmlFieldSet header;
+    for (int code : {int{kFieldSeq}, 66, 69, 72}) header.set(static_cast<size_t>(code));
+    return BuildClassXml(0, out, header, capacity, kPrecisionHundredths);
+  }
+  BuildClassXml(cls, out, AllXmlRecordFields(), capacity, kPrecisionHundredths);
+  if (cls < 1 || cls >= Event().MaxClasses()) return static_cast<int>(out->size());
+  const ClassRecord& k = ClassAt(cls);
+  std::string own;
+  auto element = [&own](std::string_view tag, const std::string& value) {
+    own += "<" + std::string(tag) + ">" + value + "</" + std::string(tag) + ">";
+  };
+  element(kBestUnitsTag, std::to_string(k.orderValue));
+  element(kEstimatesTag, std::to_string(k.correctEstimates[0]) + "," + std::to_string(k.correctEstimates[1]) + "," +
+                             std::to_string(k.correctEstimates[2]) + "," + std::to_string(k.correctEstimates[3]));
+  element(kPrecisionTag, std::to_string(k.precision));
+  // Inside the record, before its closing tag, as long as the receiver's buffer holds it.
+  std::string close;
+  WriteXmlCloseTag(&close, kFieldClassinfoTag);
+  if (static_cast<int>(out->size() + own.size()) > capacity - 9) return static_cast<int>(out->size());
+  out->insert(out->size() - close.size(), own);
+  return static_cast<int>(out->size());
+}
+
 namespace {
 
 // A blank text field goes out empty: its "-" of the lists would come back as text.
@@ -510,10 +587,16 @@ int ParseXmlRecord(std::string_view text, const XmlPrompts& prompts) {
     return 8;
   }
   ValueSlots slots;
+  ClassOwnValues own;
   int recordKind = 0;  // of the last field stored
   int stored = 0;
   FlatXmlHandler handler;
   handler.field = [&](std::string_view tag, const std::string& value) {
+    // A class's own field from another workstation; it does not decide the record's kind.
+    if (std::optional<std::string>* slot = ClassOwnSlot(tag, own)) {
+      *slot = value;
+      return true;
+    }
     int kind = 0;
     const int code = LookupFieldKey(tag, &kind);
     if (code < 0 || !StoredCode(code)) {
@@ -530,10 +613,11 @@ int ParseXmlRecord(std::string_view text, const XmlPrompts& prompts) {
     if (recordKind == kFieldKindCompetitor) {
       if (StoreXmlCompetitor(slots, Clock().defaultPrecision, prompts) == 0) stored = 1;
     } else if (recordKind == kFieldKindClass) {
-      if (StoreXmlClass(slots) == 0) stored = 2;
+      if (StoreXmlClass(slots, own) == 0) stored = 2;
     }
     // The next record starts with no values of this one.
     slots = ValueSlots{};
+    own = ClassOwnValues{};
     recordKind = 0;
   };
   const int result = ScanFlatXml(text, handler);

@@ -45,6 +45,12 @@ void WriteXmlCloseTag(std::string* out, int code, std::string_view literal = {})
 // Times in `precision` (by default the program's; the network sends hundredths).
 int BuildClassXml(int cls, std::string* out, const XmlFieldSet& selection, int capacity,
                   TimePrecision precision = Clock().defaultPrecision);
+// The class's whole record as the workstations give it to each other: every field of
+// the catalogue, in hundredths, and then the class's own that no field code names (the
+// moose best, the class's correct estimates, its own precision) as elements that a
+// peer of an older build passes over. Record 0, the competition header, carries what
+// is its own: its code, name and first start. Returns the text's length.
+int BuildWholeClassXml(int cls, std::string* out, int capacity);
 // The competitor record with the selected competitor fields. Returns the length.
 int BuildCompetitorXml(int index, std::string* out, const XmlFieldSet& selection,
                        TimePrecision precision = Clock().defaultPrecision);

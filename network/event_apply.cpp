@@ -58,7 +58,7 @@ TimeValue TimeAt(std::string_view r) { return ParseTime(From(r, 12).substr(0, 12
 // Shortest record that holds every field its kind reads.
 size_t MinimumLength(char kind) {
   switch (kind) {
-    case 'B': case 'C': case 'R': case 'V': case 'a': case 'b': case 'v': return 25;
+    case 'B': case 'C': case 'R': case 'V': case 'a': case 'b': case 'c': case 'i': case 'v': return 25;
     case 'J': return 36;
     case 'P': return 20;
     case 'X': return 19;
@@ -433,9 +433,12 @@ int32_t ApplyEventRecord(std::string_view input) {
   switch (kind) {
     case 'a':
     case 'b':
+    case 'c':
+    case 'i':
     case 'v': {
+      // The lap-time limits ('c' fastest, 'i' slowest) are keyed by the count of laps.
       const float distance = static_cast<float>(DecimalAt(r, 24));
-      const uint8_t nodeKind = kind == 'a' ? 'A' : (kind == 'b' ? 'B' : 'V');
+      const uint8_t nodeKind = kind == 'a' ? 'A' : (kind == 'b' ? 'B' : (kind == 'v' ? 'V' : static_cast<uint8_t>(kind)));
       // A value below 0 takes the point away (0 is a limit or a penalty of its own); a
       // distance of 0 would take every point of the kind.
       if (TimeAt(r) < 0) {

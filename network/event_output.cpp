@@ -209,6 +209,8 @@ std::string BuildEventRecord(char kind, int index, int32_t value, float x) {
     }
     case 'a':
     case 'b':
+    case 'c':
+    case 'i':
     case 'v': {
       if (!ValidClass(index)) return {};
       RecordText r(kind);

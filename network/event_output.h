@@ -43,7 +43,7 @@ EventOutputState& EventOutput();
 // Nonzero when changes are announced anywhere.
 inline uint8_t& EventOutputMask() { return EventOutput().mask; }
 
-// The record of a change: kind, the competitor (or class for 'D', 'a', 'b', 'v') by
+// The record of a change: kind, the competitor (or class for 'D', 'a', 'b', 'c', 'i', 'v') by
 // index, a value and a distance or number by kind. Empty when the kind is not one of
 // the table, the index names no record, or the bib does not fit four digits (logged).
 std::string BuildEventRecord(char kind, int index, int32_t value, float x);

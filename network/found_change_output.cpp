@@ -18,7 +18,7 @@ namespace {
 
 void SendClassWhole(int cls) {
   std::string text;
-  BuildClassXml(cls, &text, AllXmlRecordFields(), Network().xmlBuffers.classRecord, kPrecisionHundredths);
+  BuildWholeClassXml(cls, &text, Network().xmlBuffers.classRecord);
   if (SendXmlRecord(text, true, Network().xmlBuffers.classRecord, "Sarja " + std::to_string(cls)) ==
       XmlSendResult::Sent)
     Event().classChangedBitmap.Clear(cls);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,19 +221,56 @@ void ShowCorrect(Hwnd page, int place, int first, int second) {
   SetDlgItemText(page, second, known ? std::to_string(GetCorrectEstimate2(place)) : std::string());
 }
 
+// Every box of the page from the record (the correct pairs of places 0..49 only).
+void ShowMoose(Hwnd page, const Competitor& c, bool second) {
+  CompetitorSheetState& s = CompetitorSheet();
+  const int32_t filling = s.fillingDone;
+  s.fillingDone = 0;
+  SetDlgItemInt(page, kExtraPlace1, c.firControl);
+  SetDlgItemInt(page, kExtraEstimate11, c.firEstimate1);
+  SetDlgItemInt(page, kExtraEstimate12, c.firEstimate2);
+  SetDlgItemInt(page, kExtraShooting1, c.firShooting);
+  SetDlgItemInt(page, kExtraPlace2, c.secControl);
+  SetDlgItemInt(page, kExtraEstimate21, c.secEstimate1);
+  SetDlgItemInt(page, kExtraEstimate22, c.secEstimate2);
+  SetDlgItemInt(page, kExtraShooting2, c.secShooting);
+  SetDlgItemInt(page, kExtraTimePoints, c.timePoints);
+  ShowCorrect(page, c.firControl, kExtraCorrect11, kExtraCorrect12);
+  ShowCorrect(page, c.secControl, kExtraCorrect21, kExtraCorrect22);
+  SetDlgItemInt(page, kExtraEstPoints1, c.firEstPoints);
+  SetDlgItemInt(page, kExtraEstPoints2, c.secEstPoints);
+  SetDlgItemInt(page, kExtraEstSum, c.firEstPoints + (second ? c.secEstPoints : 0));
+  int shootPoints = 6 * c.firShooting;
+  if (IsWindowEnabled(GetDlgItem(page, kExtraShooting2))) shootPoints += 6 * c.secShooting;
+  SetDlgItemInt(page, kExtraShootPoints, shootPoints);
+  SetDlgItemText(page, kExtraSkiTime, Shown(c.totalTime));
+  SetDlgItemInt(page, kExtraTotal, static_cast<int>(c.points));
+  s.fillingDone = filling;
+}
+
+bool ClassOfRecord(const Competitor& c) { return c.classIndex >= 1 && c.classIndex <= Event().ClassCount(); }
+
+// The class best in ten-second units as the recomputation leaves it: it follows a better
+// result of the class.
+int16_t BestUnitsAfter(const Competitor& c) {
+  int16_t units = ClassOfRecord(c) ? ClassAt(c.classIndex).orderValue : int16_t{0};
+  int best = -1;
+  const TimeValue classBest = FindBestResultInClass(c.classIndex, &best, 0);
+  if (classBest > 0 && classBest != NoTime && ClassOfRecord(c)) {
+    const int32_t newUnits = classBest / 1000;
+    if (units < 1 || units > newUnits) units = static_cast<int16_t>(newUnits);
+  }
+  return units;
+}
+
+// Stores what the recomputation gives (on apply): the class best, the time points (never
+// lowered), the estimate points and the total; with display, fills the page from it.
 void Recompute(Hwnd page, bool second, bool display) {
   Competitor* c = EditedRecord();
   if (!c) return;
   const int index = Edited();
   const int method = Method(*c);
-  // The class best in ten-second units follows a better result.
-  int best = -1;
-  const TimeValue classBest = FindBestResultInClass(c->classIndex, &best, 0);
-  if (classBest > 0 && classBest != NoTime && c->classIndex >= 1 && c->classIndex <= Event().ClassCount()) {
-    int16_t& units = ClassAt(c->classIndex).orderValue;
-    const int32_t newUnits = classBest / 1000;
-    if (units < 1 || units > newUnits) units = static_cast<int16_t>(newUnits);
-  }
+  if (ClassOfRecord(*c)) ClassAt(c->classIndex).orderValue = BestUnitsAfter(*c);
   c = EditedRecord();
   const int timePoints = MooseTimePoints(index);
   c = EditedRecord();
@@ -240,30 +278,37 @@ void Recompute(Hwnd page, bool second, bool display) {
   c->firEstPoints = static_cast<int16_t>(MooseEstimatePoints(index, 0));
   if (second) c->secEstPoints = static_cast<int16_t>(MooseEstimatePoints(index, 1));
   c->points = SumMoosePoints(index, method);
-  if (!display) return;
-  CompetitorSheetState& s = CompetitorSheet();
-  const int32_t filling = s.fillingDone;
-  s.fillingDone = 0;
-  SetDlgItemInt(page, kExtraPlace1, c->firControl);
-  SetDlgItemInt(page, kExtraEstimate11, c->firEstimate1);
-  SetDlgItemInt(page, kExtraEstimate12, c->firEstimate2);
-  SetDlgItemInt(page, kExtraShooting1, c->firShooting);
-  SetDlgItemInt(page, kExtraPlace2, c->secControl);
-  SetDlgItemInt(page, kExtraEstimate21, c->secEstimate1);
-  SetDlgItemInt(page, kExtraEstimate22, c->secEstimate2);
-  SetDlgItemInt(page, kExtraShooting2, c->secShooting);
-  SetDlgItemInt(page, kExtraTimePoints, c->timePoints);
-  ShowCorrect(page, c->firControl, kExtraCorrect11, kExtraCorrect12);
-  ShowCorrect(page, c->secControl, kExtraCorrect21, kExtraCorrect22);
-  SetDlgItemInt(page, kExtraEstPoints1, c->firEstPoints);
-  SetDlgItemInt(page, kExtraEstPoints2, c->secEstPoints);
-  SetDlgItemInt(page, kExtraEstSum, c->firEstPoints + (second ? c->secEstPoints : 0));
-  int shootPoints = 6 * c->firShooting;
-  if (IsWindowEnabled(GetDlgItem(page, kExtraShooting2))) shootPoints += 6 * c->secShooting;
-  SetDlgItemInt(page, kExtraShootPoints, shootPoints);
-  SetDlgItemText(page, kExtraSkiTime, Shown(c->totalTime));
-  SetDlgItemInt(page, kExtraTotal, static_cast<int>(c->points));
-  s.fillingDone = filling;
+  if (display) ShowMoose(page, *c, second);
+}
+
+// What the recomputation would store, worked out on a copy: filling the page only shows
+// it, for viewing a competitor changes nothing (neither the record nor its class's best).
+Competitor FiguresShown(bool second) {
+  const int index = Edited();
+  Competitor& live = CompetitorAt(index);
+  Competitor c = live;
+  int timePoints = 0;
+  if (ClassOfRecord(c) && c.totalTime >= 1) {
+    const ClassRecord& k = ClassAt(c.classIndex);
+    int32_t best = BestUnitsAfter(c);
+    const int32_t units = DivideBy1000(c.totalTime);
+    if (units >= 1) {
+      // A result better than the class best would lower the best first.
+      if (best > units) best = units;
+      timePoints = std::max(0, k.basePoints - std::max(0, units - best));
+    }
+  }
+  if (c.timePoints == 0 || c.timePoints < timePoints) c.timePoints = static_cast<int16_t>(timePoints);
+  c.firEstPoints = static_cast<int16_t>(MooseEstimatePoints(index, 0));
+  if (second) c.secEstPoints = static_cast<int16_t>(MooseEstimatePoints(index, 1));
+  // The total by the class's method from these figures: the record holds them only while
+  // they are summed, and is given back byte for byte.
+  Competitor kept;
+  std::memcpy(&kept, &live, sizeof(Competitor));
+  std::memcpy(&live, &c, sizeof(Competitor));
+  c.points = SumMoosePoints(index, Method(c));
+  std::memcpy(&live, &kept, sizeof(Competitor));
+  return c;
 }
 
 void FillExtras(Hwnd page) {
@@ -275,7 +320,7 @@ void FillExtras(Hwnd page) {
   const int method = Method(*c);
   EnableByMethod(page, method);
   if (method == kMooseNormal || method == kMooseDouble || method == kMooseWalk)
-    Recompute(page, method != kMooseNormal, true);
+    ShowMoose(page, FiguresShown(method != kMooseNormal), method != kMooseNormal);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (GetDlgItem(page, kExtraAuxBoxes + cls))
       CheckDlgButton(page, kExtraAuxBoxes + cls, IsAuxClassMember(cls, Edited()) ? BST_CHECKED : BST_UNCHECKED);
