@@ -98,7 +98,12 @@ void SendClass(Hwnd dialog, ServeState& s, int cls) {
     return;
   }
   std::string text;
-  BuildClassXml(cls, &text, AllXmlRecordFields(), kClassXmlCapacity, kPrecisionHundredths);
+  // A class goes whole, with what no field code names (the moose best, the estimates, its
+  // precision); the header (0) with every field of the catalogue.
+  if (cls >= 1)
+    BuildWholeClassXml(cls, &text, kClassXmlCapacity);
+  else
+    BuildClassXml(cls, &text, AllXmlRecordFields(), kClassXmlCapacity, kPrecisionHundredths);
   if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, cls);
   Post(dialog, kStepClass, cls + 1);

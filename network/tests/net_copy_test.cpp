@@ -127,6 +127,7 @@ TEST_F(NetCopyTest, CopyFromAnotherWorkstationEqualsItsCompetition) {
   auto b = Start(2);
   ASSERT_EQ(b->Command("populate " + std::to_string(kCompetitors)), "ok");
   ASSERT_EQ(b->Command("title Kansalliset hiihdot"), "ok");
+  ASSERT_EQ(b->Command("classbest 3 3900"), "ok");
   const std::string source = b->Command("describe");
   ASSERT_EQ(source.rfind("competition 5 300|", 0), 0u) << source.substr(0, 60);
   ASSERT_NE(source.find("|M"), std::string::npos) << "memberships to copy";
@@ -139,6 +140,7 @@ TEST_F(NetCopyTest, CopyFromAnotherWorkstationEqualsItsCompetition) {
   ASSERT_TRUE(PumpUntil([&] { return SaveAsAsked(); }));
   EXPECT_FALSE(CopyDialogOpen());
   EXPECT_EQ(DescribeCompetition(), source);
+  EXPECT_EQ(ClassAt(3).orderValue, 3900) << "a class comes whole, with its moose best";
   // Offered under the other's name in this workstation's folder, never the other's path.
   EXPECT_EQ(platform::GetWindowText(main_), WorkFilePath("Kansalliset hiihdot"));
   EXPECT_TRUE(platform::ShownMessageBoxes().empty());

@@ -13,6 +13,7 @@
 //   boxes                       -> "boxes <n>|<caption>: <text>|..."
 //   populate <n>                -> "ok"            a competition of n competitors to copy
 //   describe                    -> "competition <classes> <competitors>|<row>|..."
+//   classbest <class> <best>    -> "ok"            a class's moose best (its class page's)
 //   classes                     -> "classes <code>,<code>,..." the class codes in their order
 //   title <text>                -> "ok"            the main window's caption
 //   copy                        -> "ok" / "error"  asks send peer 0's workstation for its competition
@@ -147,6 +148,13 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
     return "ok";
   }
   if (command == "describe") return testing::DescribeCompetition();
+  if (command == "classbest") {
+    int cls = 0, best = 0;
+    in >> cls >> best;
+    if (cls < 1 || cls > Event().ClassCount()) return "error";
+    ClassAt(cls).orderValue = static_cast<int16_t>(best);
+    return "ok";
+  }
   if (command == "title") {
     std::string text;
     std::getline(in >> std::ws, text);
