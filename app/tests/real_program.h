@@ -873,6 +873,9 @@ class RealProgram {
   // (or the window has gone). The looks compare the server's bytes as they come: the
   // status bar's clock changes each second, and looks slowed by a pixel-by-pixel
   // conversion (a test built with the thread sanitizer) never saw three alike in one.
+  // The clock's corner is not compared at all: a look at a large window under the address
+  // sanitizer on a loaded machine takes longer than a third of a second, and three looks
+  // alike between two ticks never came (each wait ran to its bound, minutes long).
   void WaitUntilPainted(const XWindow& window, int polls = 500) {
     ServerImage before;
     int same = 0;
@@ -946,10 +949,21 @@ class RealProgram {
     return XGetImage(display_, window.id, 0, 0, *width, *height, AllPlanes, ZPixmap);
   }
 
+  // The same picture but for the bottom right, where a main window's status bar shows its
+  // clock.
   static bool SamePicture(const XImage* a, const XImage* b) {
-    if (!a || !b || a->width != b->width || a->height != b->height || a->bytes_per_line != b->bytes_per_line)
+    if (!a || !b || a->width != b->width || a->height != b->height || a->bytes_per_line != b->bytes_per_line ||
+        a->bits_per_pixel != b->bits_per_pixel)
       return false;
-    return std::memcmp(a->data, b->data, static_cast<size_t>(a->bytes_per_line) * a->height) == 0;
+    constexpr int kStatusBarHeight = 24;
+    const int whole = std::max(0, a->height - kStatusBarHeight);
+    const size_t line = static_cast<size_t>(a->bytes_per_line);
+    if (std::memcmp(a->data, b->data, line * whole) != 0) return false;
+    // Below, the left half: the status bar's texts, without the clock.
+    const size_t left = std::min(line, static_cast<size_t>(a->width / 2) * static_cast<size_t>(a->bits_per_pixel) / 8);
+    for (int y = whole; y < a->height; ++y)
+      if (std::memcmp(a->data + y * line, b->data + y * line, left) != 0) return false;
+    return true;
   }
 
   KeySym XkbKeycodeToKeysymCompat(KeyCode code, int level) {
