@@ -271,6 +271,7 @@ class CorrectionsRaceDay : public ::testing::Test {
   }
   void TypeInto(const XWindow& w, std::string_view templateName, int id, const std::string& utf8) {
     ClickAt(w, templateName, id);
+    ASSERT_TRUE(program_.WaitForKeyboard(w)) << "the keyboard never came to " << w.title;
     program_.Key(XK_a, ControlMask);
     program_.Key(XK_BackSpace);
     program_.Type(utf8);
@@ -450,10 +451,15 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
   const Holder n21{"N21", 101, 0};
 
   // ---- three finishes: F10 takes the times, the bibs are typed, F1 accepts them ---------
-  for (int attempt = 0; attempt < 20 && TimedRows(main) < 3; ++attempt) {
+  // Each F10 is given until its row is in the list; only one that brought no row is
+  // pressed again. (A loaded program adds the row a while after the key: a count taken
+  // before it came asked for a fourth time.)
+  size_t timed = TimedRows(main);
+  for (int attempt = 0; attempt < 20 && timed < 3; ++attempt) {
+    const size_t before = timed;
     program_.Focus(main);
     program_.Key(XK_F10);
-    Settle(5);
+    program_.WaitUntil([&] { return (timed = TimedRows(main)) > before; }, 10);
   }
   ASSERT_EQ(TimedRows(main), 3u);
   const std::vector<TimeValue> taken = [] {

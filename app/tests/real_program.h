@@ -339,6 +339,44 @@ class RealProgram {
     XSync(display_, False);
   }
 
+  // The server hands the keys to `window` (or a window inside it): its focus is there, or
+  // the focus follows the pointer (none set, or the root's) and the pointer is there.
+  bool HoldsKeyboard(const XWindow& window) {
+    XSync(display_, False);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const ::Window rootWindow = DefaultRootWindow(display_);
+    if (focus == None) return false;
+    if (focus == PointerRoot || focus == rootWindow) {
+      // The deepest window under the pointer.
+      ::Window at = rootWindow, root = 0, child = 0;
+      int rootX = 0, rootY = 0, x = 0, y = 0;
+      unsigned mask = 0;
+      while (XQueryPointer(display_, at, &root, &child, &rootX, &rootY, &x, &y, &mask) && child) at = child;
+      focus = at;
+    }
+    for (::Window at = focus; at && at != rootWindow;) {
+      if (at == window.id) return true;
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, at, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      at = parent;
+    }
+    return false;
+  }
+
+  // Waits until the server hands the keys to `window`; a window that does not get them
+  // is given them as a click would (Focus) and waited for again.
+  bool WaitForKeyboard(const XWindow& window, int polls = 250) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (WaitUntil([&] { return HoldsKeyboard(window); }, attempt == 0 ? 0 : polls)) return true;
+      Focus(window);
+    }
+    return HoldsKeyboard(window);
+  }
+
   void Key(KeySym sym, unsigned modifiers = 0) {
     KeyCode code = KeyFor(sym);
     if (!code) {
@@ -528,12 +566,16 @@ class RealProgram {
 
   // Replaces the text of the edit at (x, y) of `window` by `utf8`, as an operator does:
   // a click into it, everything selected, the new text typed over it.
-  // The window is first let finish its painting (a page just turned, a list refilled);
-  // then each step gives the program a moment: what the dialog does on the click or on
-  // the emptied field (it may fill a field of its own) is done before the next keys come.
+  // The window is first let finish its painting (a page just turned, a list refilled).
+  // The keys go only once the server hands them to the window: sent before, they would
+  // reach whichever window had the keyboard. The program handles the click and the keys
+  // in the order they came; each step still gives it a moment, so that what the dialog
+  // does on the click or on the emptied field (it may fill a field of its own) is done
+  // before the next keys come.
   void FillAt(const XWindow& window, int x, int y, std::string_view utf8) {
     WaitUntilPainted(window, 100);
     Click(window, x, y);
+    EXPECT_TRUE(WaitForKeyboard(window)) << "the keyboard never came to " << window.title;
     for (int i = 0; i < 5; ++i) PollPause();
     Key(XK_a, ControlMask);
     Key(XK_BackSpace);
@@ -831,6 +873,9 @@ class RealProgram {
   // (or the window has gone). The looks compare the server's bytes as they come: the
   // status bar's clock changes each second, and looks slowed by a pixel-by-pixel
   // conversion (a test built with the thread sanitizer) never saw three alike in one.
+  // The clock's corner is not compared at all: a look at a large window under the address
+  // sanitizer on a loaded machine takes longer than a third of a second, and three looks
+  // alike between two ticks never came (each wait ran to its bound, minutes long).
   void WaitUntilPainted(const XWindow& window, int polls = 500) {
     ServerImage before;
     int same = 0;
@@ -904,10 +949,21 @@ class RealProgram {
     return XGetImage(display_, window.id, 0, 0, *width, *height, AllPlanes, ZPixmap);
   }
 
+  // The same picture but for the bottom right, where a main window's status bar shows its
+  // clock.
   static bool SamePicture(const XImage* a, const XImage* b) {
-    if (!a || !b || a->width != b->width || a->height != b->height || a->bytes_per_line != b->bytes_per_line)
+    if (!a || !b || a->width != b->width || a->height != b->height || a->bytes_per_line != b->bytes_per_line ||
+        a->bits_per_pixel != b->bits_per_pixel)
       return false;
-    return std::memcmp(a->data, b->data, static_cast<size_t>(a->bytes_per_line) * a->height) == 0;
+    constexpr int kStatusBarHeight = 24;
+    const int whole = std::max(0, a->height - kStatusBarHeight);
+    const size_t line = static_cast<size_t>(a->bytes_per_line);
+    if (std::memcmp(a->data, b->data, line * whole) != 0) return false;
+    // Below, the left half: the status bar's texts, without the clock.
+    const size_t left = std::min(line, static_cast<size_t>(a->width / 2) * static_cast<size_t>(a->bits_per_pixel) / 8);
+    for (int y = whole; y < a->height; ++y)
+      if (std::memcmp(a->data + y * line, b->data + y * line, left) != 0) return false;
+    return true;
   }
 
   KeySym XkbKeycodeToKeysymCompat(KeyCode code, int level) {

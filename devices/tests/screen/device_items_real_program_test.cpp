@@ -142,15 +142,22 @@ class DeviceItemsRealProgramTest : public ::testing::Test {
   }
 
   // F2 writes the running competition with its time list into "valitalletus.tmp"; it is
-  // read back into this process.
-  bool ReadBackInterimSave(const XWindow& main) {
+  // read back into this process. The files beside it (the split points ".VAJ", the time
+  // list ".klo", the cards ".EMT") are written after it, one by one: the read waits for
+  // the `companions` the test looks at, each removed first so that none left by an earlier
+  // save stands in for it.
+  bool ReadBackInterimSave(const XWindow& main, const std::vector<std::string>& companions = {}) {
     const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    for (const std::string& extension : companions) std::filesystem::remove(CompanionFilePath(file.string(), extension), ec);
     program_.Focus(main);
     program_.Key(XK_F2);
     return program_.WaitUntil([&] {
       std::error_code ec;
       if (!std::filesystem::exists(file, ec)) return false;
+      for (const std::string& extension : companions)
+        if (!std::filesystem::exists(CompanionFilePath(file.string(), extension), ec)) return false;
       Event().Reset();
       Times().Reset();
       return OpenCompetitionFile(file.string()) > 0;
@@ -162,7 +169,7 @@ class DeviceItemsRealProgramTest : public ::testing::Test {
   std::vector<const TimeEntry*> Rows(const XWindow& main, const std::function<bool(const std::vector<const TimeEntry*>&)>& enough) {
     std::vector<const TimeEntry*> rows;
     for (int attempt = 0; attempt < 20; ++attempt) {
-      if (!ReadBackInterimSave(main)) {
+      if (!ReadBackInterimSave(main, {".klo"})) {
         ADD_FAILURE() << "no interim save\n" << program_.Output();
         return {};
       }
@@ -335,7 +342,7 @@ TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRel
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchDone));
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("EMITPURKU"))) << program_.TitleList();
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(main, {".EMT"})) << program_.Output();
   int legs[3] = {-1, -1, -1};
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).bib == 20 && CompetitorAt(i).leg <= 2) legs[CompetitorAt(i).leg] = i;
@@ -441,7 +448,7 @@ TEST_F(DeviceItemsRealProgramTest, ThePlacementOfAClassOfSeventyFourPoints) {
   ASSERT_TRUE(program_.ClickControl(dialog, "LUKIJASIJOITTELU", kPlacementDone));
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("LUKIJASIJOITTELU"))) << program_.TitleList();
 
-  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(main, {".VAJ"})) << program_.Output();
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'A'), 740000) << "the last point's lower limit";
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'V'), 1480000);
   EXPECT_EQ(GetClassPointValue(1, 1.0f, 'A'), 10000);

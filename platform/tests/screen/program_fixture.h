@@ -104,10 +104,12 @@ class ProgramFixture {
 
   // Fills an edit of a dialog: a click into it, everything selected, the text typed over.
   // A window manager holds the click until it has looked at it, while keys pass straight
-  // to the program: the typing waits until the click has arrived.
+  // to the program: the typing waits until the click has arrived, and until the server
+  // hands the keys to the dialog.
   bool Fill(const XWindow& dialog, std::string_view templateName, int id, std::string_view utf8) {
     if (!program_.ClickControl(dialog, templateName, id)) return false;
     Settle();
+    EXPECT_TRUE(program_.WaitForKeyboard(dialog)) << "the keyboard never came to " << dialog.title;
     program_.Key(XK_a, ControlMask);
     program_.Key(XK_BackSpace);
     program_.Type(utf8);

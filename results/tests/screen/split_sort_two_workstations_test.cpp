@@ -113,6 +113,7 @@ TEST_F(SplitSortTwoWorkstationsTest, SplitTimesSortedOnTheSheetAtAAreSortedAtB) 
   ASSERT_TRUE(desk) << a.TitleList();
   settle(25);
   ASSERT_TRUE(a.ClickControl(desk, "LISENSSIT", registration_ids::kCurrentName));
+  ASSERT_TRUE(a.WaitForKeyboard(desk)) << "the keyboard never came to the desk";
   a.Type("Virta");
   settle(15);
   ASSERT_TRUE(a.ClickControl(desk, "LISENSSIT", registration_ids::kNameSearch));
@@ -133,7 +134,9 @@ TEST_F(SplitSortTwoWorkstationsTest, SplitTimesSortedOnTheSheetAtAAreSortedAtB) 
   ASSERT_TRUE(sheet) << a.TitleList();
   settle(25);
 
-  // Ctrl+Tab twice: "Nimi", "Tulos", "Väliajat"; the sort, then the sheet's OK.
+  // Ctrl+Tab twice: "Nimi", "Tulos", "Väliajat"; the sort, then the sheet's OK. The keys
+  // go once the server hands them to the sheet.
+  ASSERT_TRUE(a.WaitForKeyboard(sheet)) << "the keyboard never came to the sheet";
   for (int k = 0; k < 2; ++k) {
     a.Key(XK_Tab, ControlMask);
     settle(25);

@@ -63,15 +63,27 @@ TEST_F(ScreenTest, ThePointerIsWhereTheServerHasItAndTheCaptureHoldsTheMouse) {
   mine.clear();
   other.clear();
   // Over the other window: its moves and its press go to the holder. (FLTK hands on the
-  // moves of a batch of events after the rest: the press waits until they came.)
+  // moves of a batch of events after the rest: the press waits until they came.) The two
+  // moves come as one or, to a loaded program, one by one: the wait is for the last.
   XTestFakeMotionEvent(display_, -1, there.left + 10, there.top + 15, 0);
   XTestFakeMotionEvent(display_, -1, there.left + 12, there.top + 15, 0);
   XFlush(display_);
   auto heard = [&](uint32_t message) {
     return std::find_if(mine.begin(), mine.end(), [&](const Heard& h) { return h.message == message; });
   };
-  ASSERT_TRUE(RunUntil([&] { return heard(WM_MOUSEMOVE) != mine.end(); })) << "the holder heard no move";
-  EXPECT_EQ(PointOf(heard(WM_MOUSEMOVE)->lParam), (Point{there.left + 12 - at.left, 15}));
+  const Point last{there.left + 12 - at.left, 15};
+  ASSERT_TRUE(RunUntil([&] {
+    return std::any_of(mine.begin(), mine.end(),
+                       [&](const Heard& h) { return h.message == WM_MOUSEMOVE && PointOf(h.lParam) == last; });
+  })) << "the holder heard no move to the last point; moves heard: " << mine.size();
+  // Every move heard is in the holder's own coordinates (one over the holder itself, from
+  // before, may come late).
+  for (const Heard& h : mine)
+    if (h.message == WM_MOUSEMOVE) {
+      const Point p = PointOf(h.lParam);
+      EXPECT_TRUE(p == last || p == (Point{there.left + 10 - at.left, 15}) || p == (Point{30, 40}))
+          << "a move not in the holder's own coordinates: " << p.x << "," << p.y;
+    }
   XTestFakeButtonEvent(display_, 1, True, 0);
   XTestFakeButtonEvent(display_, 1, False, 0);
   XFlush(display_);
