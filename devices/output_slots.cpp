@@ -1,7 +1,10 @@
 #include "devices/output_slots.h"
 
+#include <cerrno>
+
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
+#include "network/event_output.h"
 #include "platform/serial_port.h"
 
 namespace tikora {
@@ -30,5 +33,22 @@ int OpenOutputPort(int slotIndex) {
 
 int OpenAnnouncerPort(int slot) { return OpenOutputPort(slot); }
 int OpenGraphicsPort(int slot) { return OpenOutputPort(slot); }
+
+int WriteSlotPort(int slot, std::string_view bytes, int* error) {
+  *error = 0;
+  platform::SerialHandle handle = platform::kNoSerial;
+  if (slot >= 0 && slot < kPortSlotCount) handle = Devices().slots[static_cast<size_t>(slot)].handle;
+  if (handle == platform::kNoSerial || handle < 0) {
+    *error = EBADF;
+    return 0;
+  }
+  const long n = platform::WriteSerial(handle, bytes.data(), bytes.size(), 1000, error);
+  return static_cast<int>(n < 0 ? -n : n);
+}
+
+void OutputPortStopped(int slot, int code) {
+  EventOutputState& out = EventOutput();
+  if (code == kDeviceGraphics && out.graphicsPortSlot == slot + 10) out.graphicsPortSlot = 0;
+}
 
 }  // namespace tikora

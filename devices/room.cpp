@@ -4,10 +4,18 @@
 #include "devices/dialog_templates.h"
 #include "devices/emit_file.h"
 #include "devices/emit_options.h"
+#include "devices/external_devices.h"
+#include "devices/net_devices.h"
+#include "devices/output_slots.h"
+#include "devices/port_settings.h"
+#include "devices/raw_reads.h"
 #include "devices/reader_points.h"
 #include "devices/scoreboard_ring.h"
+#include "network/network_sheet.h"
+#include "network/output_ports.h"
 #include "platform/ini.h"
 #include "platform/window/dialog.h"
+#include "registration/competitor_sheet.h"
 #include "services/settings.h"
 #include "services/time_assign.h"
 
@@ -50,6 +58,15 @@ void InstallDevicesRoom() {
 
   AddSettingsLoader(SettingsStage::kTables, ResetScoreboardRing);
   AddSettingsLoader(SettingsStage::kEmit, LoadTagSettings);
+
+  InstalledOutputPorts().write = WriteSlotPort;
+  NetDeviceControlData& net = InstalledNetDeviceControl();
+  net.startThread = StartNetDeviceThread;
+  net.stopThread = StopNetDeviceThread;
+  net.setDefaults = SetDeviceDefaults;
+  net.currentDeviceCode = [] { return static_cast<int>(PortSettings().deviceCode); };
+  net.editParams = EditDeviceParams;
+  InstalledLinks().rawReadText = RawReadText;
 }
 
 }  // namespace tikora

@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "results/correct_estimates_text.h"
+#include "results/list_settings.h"
 
 namespace tikora {
 
 struct HtmlRowLayout;
-
-inline constexpr const char* kMooseHtmlSection = "Hirvenhiihto";
 
 // Asks the file and writes the classes (ended by an entry below 1) in the layout of
 // `section` and the list kind. Returns the competitor rows written; 0 when cancelled,

@@ -1,10 +1,27 @@
 #include "disciplines/room.h"
 
 #include "disciplines/dialog_templates.h"
+#include "disciplines/moose_html.h"
+#include "disciplines/moose_lists.h"
+#include "disciplines/ranking_points.h"
+#include "disciplines/ranking_web_pages.h"
 #include "platform/window/dialog.h"
+#include "registration/competitor_sheet.h"
+#include "results/list_hooks.h"
 
 namespace tikora {
 
-void InstallDisciplinesRoom() { platform::RegisterDialogTemplates(DisciplinesDialogTemplates); }
+void InstallDisciplinesRoom() {
+  platform::RegisterDialogTemplates(DisciplinesDialogTemplates);
+
+  ListHooksData& lists = InstalledListHooks();
+  lists.writeMooseClassRows = [](int target, int cls, std::span<uint16_t> order, int count, int listKind,
+                                 EstimateControlSet* controls) {
+    return WriteMooseClassRows(target, cls, order, count, listKind, controls);
+  };
+  lists.writeTemplateHtml = WriteMooseHtml;
+  lists.writeClubGroupRankingHtml = WriteClubGroupRankingHtml;
+  InstalledLinks().rankingSection = RankingSection;
+}
 
 }  // namespace tikora

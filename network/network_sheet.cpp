@@ -11,9 +11,6 @@
 #include <string>
 
 #include "core/time_value.h"
-#include "devices/external_devices.h"
-#include "devices/net_devices.h"
-#include "devices/port_settings.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/dialog_templates.h"
@@ -23,6 +20,7 @@
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/window.h"
 
@@ -408,7 +406,7 @@ void AddNetDevice(Hwnd page) {
   for (int i = 0; i < kNetDeviceCount; ++i) {
     if (!NetDeviceSlotFree(Network().netDevices[static_cast<size_t>(i)])) continue;
     SetNetDeviceEntry(i, type, address, static_cast<uint16_t>(port));
-    SetDeviceDefaults(type);
+    NetDeviceControl().setDefaults(type);
     break;
   }
   FillSerialPage(page);
@@ -419,7 +417,7 @@ void StopNetDevice(Hwnd page) {
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   if (!d.thread.joinable()) return Say(page, "Yhteys ei ole auki");
-  StopNetDeviceThread(row);
+  NetDeviceControl().stopThread(row);
   char text[64];
   snprintf(text, sizeof text, "Pys\xe4ytetty (%d), tapahtumia oli %d", -d.state, d.polling);
   Say(page, text);
@@ -434,7 +432,7 @@ void RemoveNetDevice(Hwnd page) {
   if (NetDeviceConnected(d)) return Say(page, "Valittu yhteys on k\xe4yt\xf6ss\xe4");
   // A thread that gave up has ended, one still connecting is ended: joined here, the
   // place is free again.
-  if (d.thread.joinable()) StopNetDeviceThread(row);
+  if (d.thread.joinable()) NetDeviceControl().stopThread(row);
   SetNetDeviceEntry(row, 129, kNoAddress, 0);
   d.state = -1;
   Say(page, "Poistettu");
@@ -464,11 +462,12 @@ void StartSelectedNetDevice(Hwnd page) {
   if (row < 0) return;
   NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   // A running entry is restarted: its thread is stopped first, never left to run on.
-  StopNetDeviceThread(row);
+  const NetDeviceControlData& devices = NetDeviceControl();
+  devices.stopThread(row);
   d.polling = 0;
-  if (d.deviceType != PortSettings().deviceCode) SetDeviceDefaults(d.deviceType);
+  if (d.deviceType != devices.currentDeviceCode()) devices.setDefaults(d.deviceType);
   Say(page, "K\xe4ynnistys alkaa..");
-  StartNetDeviceThread(row);
+  devices.startThread(row);
   FillSerialPage(page);
   Say(page, "K\xe4ynnistys p\xe4\xe4ttynyt");
 }
@@ -478,7 +477,7 @@ void CheckNetDeviceSettings(Hwnd page) {
   if (row < 0) return;
   const NetDeviceEntry& d = Network().netDevices[static_cast<size_t>(row)];
   if (NetDeviceConnected(d)) Say(page, "Laite on k\xe4yt\xf6ss\xe4, vain tietojen katselu onnistuu");
-  EditDeviceParams(page, d.deviceType);
+  NetDeviceControl().editParams(page, d.deviceType);
 }
 
 LResult SerialPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
@@ -802,6 +801,43 @@ int FillNetDeviceList(Hwnd list) {
     if (NetDeviceConnected(d)) ++connected;
   }
   return connected;
+}
+
+NetDeviceControlData& InstalledNetDeviceControl() {
+  static NetDeviceControlData control = [] {
+    NetDeviceControlData c;
+    auto notAvailable = [](Hwnd owner) {
+      platform::MessageBox(owner, "Ei ole viel\xe4 toteutettu", "T\xe4t\xe4 laitetta", platform::MB_OK);
+    };
+    c.startThread = [notAvailable](int) {
+      notAvailable(Network().mainWindow);
+      return -2;
+    };
+    c.stopThread = [](int row) {
+      if (row < 0 || row >= kNetDeviceCount) return;
+      NetDeviceEntry& entry = Network().netDevices[static_cast<size_t>(row)];
+      if (!entry.thread.joinable()) return;
+      if (entry.shutdown) entry.shutdown->Raise();
+      entry.thread.join();
+    };
+    c.setDefaults = [](int) {};
+    c.currentDeviceCode = [] { return 0; };
+    c.editParams = [notAvailable](Hwnd owner, int) {
+      notAvailable(owner);
+      return 0;
+    };
+    return c;
+  }();
+  return control;
+}
+
+void NetDeviceControlData::Reset() {
+  if (this != &InstalledNetDeviceControl()) *this = InstalledNetDeviceControl();
+}
+
+NetDeviceControlData& NetDeviceControl() {
+  static NetDeviceControlData control = InstalledNetDeviceControl();
+  return control;
 }
 
 int ShowNetworkSettings(Hwnd owner) {

@@ -6,8 +6,6 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
-#include "devices/port_settings.h"
-#include "devices/port_slots.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
@@ -23,18 +21,6 @@ namespace {
 
 constexpr const char* kWriteFailureCaption = "WriteFile comx:";
 
-int WriteSlotPort(int slot, std::string_view bytes, int* error) {
-  *error = 0;
-  platform::SerialHandle handle = platform::kNoSerial;
-  if (slot >= 0 && slot < kPortSlotCount) handle = Devices().slots[static_cast<size_t>(slot)].handle;
-  if (handle == platform::kNoSerial || handle < 0) {
-    *error = EBADF;
-    return 0;
-  }
-  const long n = platform::WriteSerial(handle, bytes.data(), bytes.size(), 1000, error);
-  return static_cast<int>(n < 0 ? -n : n);
-}
-
 // A failed write of an output port, told as the system tells a failed WriteFile: a box
 // on the GUI thread, a notice posted to it from a reader thread.
 void TellWriteFailure(int error) {
@@ -48,20 +34,18 @@ void TellWriteFailure(int error) {
 
 }  // namespace
 
-void OutputPortState::Reset() { write = WriteSlotPort; }
-
-OutputPortState& OutputPorts() {
-  static OutputPortState state = [] {
-    OutputPortState s;
-    s.Reset();
-    return s;
-  }();
+OutputPortState& InstalledOutputPorts() {
+  static OutputPortState state;
   return state;
 }
 
-void OutputPortStopped(int slot, int code) {
-  EventOutputState& out = EventOutput();
-  if (code == kDeviceGraphics && out.graphicsPortSlot == slot + 10) out.graphicsPortSlot = 0;
+void OutputPortState::Reset() {
+  if (this != &InstalledOutputPorts()) *this = InstalledOutputPorts();
+}
+
+OutputPortState& OutputPorts() {
+  static OutputPortState state = InstalledOutputPorts();
+  return state;
 }
 
 int SendToOutputPorts(int length, const char* text) {

@@ -15,16 +15,17 @@ inline constexpr int kGraphicsRecordSize = 16;
 struct OutputPortState {
   // Writes bytes to the port of a slot; returns the bytes written and, when not all went,
   // the system's error code in *error (EBADF: the slot has no open port). It tells
-  // nobody: the callers do. By default the slot's serial port.
+  // nobody: the callers do. The devices room fills it with the slot's serial port;
+  // without it nothing is written, as no slot has a port then.
   std::function<int(int slot, std::string_view bytes, int* error)> write;
 
+  // What the devices room installed (tests put stand-ins in its place and reset back).
   void Reset();
 };
 
 OutputPortState& OutputPorts();
-
-// An output slot was stopped: a graphics slot no longer takes the announcements.
-void OutputPortStopped(int slot, int code);
+// The devices room's own: Reset() returns to these.
+OutputPortState& InstalledOutputPorts();
 
 // The record, framed by STX and ETX, to every output slot of EventOutputMask except the
 // graphics slot. 0.

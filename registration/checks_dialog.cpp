@@ -13,7 +13,6 @@
 #include "registration/registration_fillers.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
-#include "disciplines/ranking_points.h"
 #include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -304,7 +303,7 @@ void Init(Hwnd dialog) {
   // A missing database is told once for the whole run, not once per competitor.
   BeginLicenceDbSession(dialog);
   SetDlgItemInt(dialog, kCheckLatestYear,
-                ProfileGetInt(RankingSection(), "SVUOSI", kDefaultLatestYear, WorkFilePath("Tikora.ini")));
+                ProfileGetInt(Links().rankingSection(), "SVUOSI", kDefaultLatestYear, WorkFilePath("Tikora.ini")));
   for (int id : {kCheckOwnName, kCheckDbName}) EditSetLimit(GetDlgItem(dialog, id), 33);
   for (int id : {kCheckOwnClub, kCheckDbClub}) EditSetLimit(GetDlgItem(dialog, id), 37);
   EditSetLimit(GetDlgItem(dialog, kCheckOwnClass), 6);

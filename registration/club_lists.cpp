@@ -1,4 +1,4 @@
-// Renaming a club across the competitors, and the club member and district lists.
+// The club member and district lists.
 
 #include "registration/club_lists.h"
 
@@ -26,22 +26,6 @@
 namespace tikora {
 
 using namespace platform;
-
-int RenameClub(std::string_view oldClub, std::string_view newClub) {
-  oldClub = oldClub.substr(0, kClubWidth);
-  if (oldClub.empty()) return 0;
-  int changed = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    Competitor& c = CompetitorAt(i);
-    if (c.classIndex < 1) continue;
-    if (!Cp1252EqualNoCase(std::string_view(c.club.data(), oldClub.size()), oldClub)) continue;
-    FillField(c.club.data(), kClubWidth, newClub);
-    BlankControls(c.club.data(), kClubWidth);
-    MarkCompetitorChanged(i);
-    ++changed;
-  }
-  return changed;
-}
 
 namespace {
 

@@ -1,5 +1,4 @@
-// Clubs across the competition: renaming a club in every competitor, and the club
-// member and district lists.
+// Clubs across the competition: the club member and district lists.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +10,6 @@
 #include "platform/window/messages.h"
 
 namespace tikora {
-
-// Every competitor with a class whose club begins with `oldClub` (without regard to
-// case) gets `newClub` and its changed mark. Returns the number changed; an empty old
-// text changes nothing.
-int RenameClub(std::string_view oldClub, std::string_view newClub);
 
 // The club's competitors in start order, compactly: club name on the first line, bib,
 // class, name and licence; a running number on every fifth line. Returns the members.

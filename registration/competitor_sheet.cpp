@@ -21,8 +21,17 @@ namespace tikora {
 
 using namespace platform;
 
-RegistrationLinks& Links() {
+RegistrationLinks& InstalledLinks() {
   static RegistrationLinks links;
+  return links;
+}
+
+void RegistrationLinks::Reset() {
+  if (this != &InstalledLinks()) *this = InstalledLinks();
+}
+
+RegistrationLinks& Links() {
+  static RegistrationLinks links = InstalledLinks();
   return links;
 }
 

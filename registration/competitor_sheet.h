@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/records.h"
-#include "devices/raw_reads.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -22,16 +21,23 @@ inline constexpr int kCmdMoveTimeSelection = 2074;
 inline constexpr int kCmdClassChanged = 0x46C;
 inline constexpr int kCmdRawRead = 0x380;
 
-// What the sheets need of the device layer. Raw reads go to the network's
-// readReceiverWindow, which a dialog takes while it shows reader input.
+// What registration needs of the rooms above it, filled when their rooms are installed.
+// Raw reads go to the network's readReceiverWindow, which a dialog takes while it shows
+// reader input.
 struct RegistrationLinks {
   // A raw read (kind 2 reader text, 4 tag report, 250 e-card frame) as tag-box text;
-  // empty when it holds nothing. The reader link is in place from the start.
-  std::function<std::string(int kind, platform::LParam block)> rawReadText = RawReadText;
+  // empty when it holds nothing. Devices fill it; without it reads are not shown.
+  std::function<std::string(int kind, platform::LParam block)> rawReadText;
+  // The Tikora.ini section of the ranking in use ("Ranki", "Massaranki" in mass
+  // ranking). Disciplines fill it.
+  std::function<const char*()> rankingSection = [] { return "Ranki"; };
 
-  void Reset() { *this = RegistrationLinks{}; }
+  // What the rooms installed (tests put stand-ins in its place and reset back).
+  void Reset();
 };
 RegistrationLinks& Links();
+// The rooms' own: Reset() returns to these.
+RegistrationLinks& InstalledLinks();
 
 inline constexpr int kCompetitorPages = 6;
 

@@ -9,7 +9,9 @@
 #include "core/service_hooks.h"
 #include "platform/window/dialog.h"
 #include "registration/aux_classes.h"
+#include "registration/competitor_sheet.h"
 #include "registration/dialog_templates.h"
+#include "results/list_hooks.h"
 
 namespace tikora {
 
@@ -24,6 +26,8 @@ void InstallRegistrationRoom() {
     std::filesystem::remove(CompanionFilePath(path, ".ESR"), ignored);
     return -1;
   });
+
+  InstalledListHooks().editCompetitor = EditCompetitor;
 }
 
 }  // namespace tikora

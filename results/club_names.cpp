@@ -1,5 +1,5 @@
 // Club names shortened word by word, and the lists of distinct clubs and of a club's
-// competitors.
+// competitors, and a club renamed in every competitor.
 
 #include "results/club_names.h"
 
@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/event_data.h"
+#include "core/text_utils.h"
 #include "services/bit_sets.h"
 #include "platform/codepage.h"
 #include "results/placings.h"
@@ -191,6 +192,22 @@ void FixClubAbbreviations(char* club, int length) {
     if (at != std::string::npos) work.replace(at, std::strlen(kTo[k]), kTo[k]);
   }
   std::memcpy(club, work.data(), std::min(work.size(), static_cast<size_t>(length)));
+}
+
+int RenameClub(std::string_view oldClub, std::string_view newClub) {
+  oldClub = oldClub.substr(0, kClubWidth);
+  if (oldClub.empty()) return 0;
+  int changed = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (c.classIndex < 1) continue;
+    if (!platform::Cp1252EqualNoCase(std::string_view(c.club.data(), oldClub.size()), oldClub)) continue;
+    FillField(c.club.data(), kClubWidth, newClub);
+    BlankControls(c.club.data(), kClubWidth);
+    MarkCompetitorChanged(i);
+    ++changed;
+  }
+  return changed;
 }
 
 }  // namespace tikora

@@ -31,6 +31,11 @@ std::string_view ClubKey(const char* club, int length = kClubWidth);
 // Club-type abbreviations inside a club name upper-cased ("Ik " to "IK ").
 void FixClubAbbreviations(char* club, int length);
 
+// Every competitor with a class whose club begins with `oldClub` (without regard to
+// case) gets `newClub` and its changed mark. Returns the number changed; an empty old
+// text changes nothing.
+int RenameClub(std::string_view oldClub, std::string_view newClub);
+
 // Index lists are ended by 0xFFFF (kEndOfOrder); a span of n entries holds at most
 // n - 1 competitors.
 

@@ -9,8 +9,8 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
-#include "registration/competitor_sheet.h"
 #include "results/comments.h"
+#include "results/list_hooks.h"
 #include "results/list_line.h"
 #include "results/placings.h"
 
@@ -138,7 +138,7 @@ LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         if (competitor >= 0) ShowSection(dialog, CompetitorAt(competitor).classIndex, competitor);
       } else if (id == kCommentCompetitorList && code == static_cast<int>(LBN_DBLCLK)) {
         int competitor = SelectedCompetitor(dialog);
-        if (competitor >= 0) EditCompetitor(dialog, competitor);
+        if (competitor >= 0) ListHooks().editCompetitor(dialog, competitor);
       } else if (id == kCommentText && code == static_cast<int>(EN_CHANGE)) {
         EnableDlgItem(dialog, kCommentAccept, true);
         SetDlgItemText(dialog, kCommentAccept, "Muista hyv\xe4ksy\xe4");

@@ -5,11 +5,11 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/work_folder.h"
-#include "disciplines/moose_lists.h"
 #include "platform/ini.h"
 #include "results/correct_estimates_text.h"
 #include "results/html_pages.h"
 #include "results/list_headings.h"
+#include "results/list_hooks.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
@@ -85,7 +85,7 @@ int WriteHtmlResultPage(int* outputInOut, const int16_t* classes, int kind, int 
         }
     } else {
       // The moose rows mark the controls whose correct distances end the page.
-      if (moose) count = WriteMooseClassRows(output, cls, order, count, kind, &controls);
+      if (moose) count = ListHooks().writeMooseClassRows(output, cls, order, count, kind, &controls);
       else count = WriteClassResultRows(output, cls, order, count, kind);
     }
     SetOutputPageText(output, false);

@@ -27,6 +27,9 @@ enum : uint32_t {
 // Output option word.
 inline constexpr uint16_t kOutputNoCaptionGap = 0x10;
 
+// The row layout section of the moose-skiing template HTML page ("OmaHTML" for any class).
+inline constexpr const char* kMooseHtmlSection = "Hirvenhiihto";
+
 // Kinds of detail rows under a result row (ResultDetailKind).
 enum : uint8_t {
   kDetailSplitIntervals = 3,

@@ -11,7 +11,6 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "formats/fis_list.h"
 #include "services/class_selection.h"
 #include "services/operator_boxes.h"
 #include "platform/ini.h"
@@ -21,6 +20,7 @@
 #include "results/placings.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
+#include "starts/draw_hooks.h"
 #include "starts/fis_draw.h"
 #include "starts/start_order_assign.h"
 #include "starts/start_parameter_edits.h"
@@ -300,7 +300,7 @@ void Command(Hwnd dialog, int id, int code) {
       FisDrawState().spareBibs = GetDlgItemInt(dialog, kSpareBibs);
       ChainEditsAfterPrevious(dialog, FisDrawState().spareBibs);
       return;
-    case kFetchPoints: OpenFisPointsLookup(dialog, 1); return;
+    case kFetchPoints: DrawHooks().fisPointsLookup(dialog, 1); return;
     case kDone:
     case IDCANCEL: Close(dialog); return;
     default: break;

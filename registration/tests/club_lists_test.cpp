@@ -14,6 +14,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/tests/window_test_support.h"
+#include "results/club_names.h"
 #include "results/tests/list_competition.h"
 #include "results/web/club_group_files.h"
 

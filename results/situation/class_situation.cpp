@@ -19,8 +19,8 @@
 #include "platform/window/list_view.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
-#include "registration/competitor_sheet.h"
 #include "results/club_names.h"
+#include "results/list_hooks.h"
 #include "results/list_settings.h"
 #include "results/moose_scoring.h"
 #include "results/placings.h"
@@ -220,7 +220,7 @@ void EditSelected(Hwnd dialog) {
   const int competitor = SelectedCompetitor();
   if (competitor < 0) return;
   const int before = CompetitorAt(competitor).classIndex;
-  EditCompetitor(dialog, competitor);
+  ListHooks().editCompetitor(dialog, competitor);
   if (competitor < Event().CompetitorCount() && CompetitorAt(competitor).classIndex == before) {
     Refresh(dialog, competitor);
   } else {

@@ -19,7 +19,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
-#include "registration/competitor_sheet.h"
+#include "results/list_hooks.h"
 #include "results/list_line.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
@@ -253,7 +253,7 @@ LResult OnCommand(Hwnd dialog, WParam wParam) {
       const int competitor = SelectedCompetitor();
       if (competitor < 0) break;
       s.windowClass = CompetitorAt(competitor).classIndex;
-      EditCompetitor(dialog, competitor);
+      ListHooks().editCompetitor(dialog, competitor);
       Refill(dialog, competitor);
       break;
     }

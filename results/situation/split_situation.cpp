@@ -15,7 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/list_view.h"
 #include "platform/window/message_box.h"
-#include "registration/competitor_sheet.h"
+#include "results/list_hooks.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
 #include "results/placings.h"
@@ -170,7 +170,7 @@ LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
       const int competitor = SelectedCompetitor();
       if (competitor < 0) break;
       const int before = CompetitorAt(competitor).classIndex;
-      EditCompetitor(dialog, competitor);
+      ListHooks().editCompetitor(dialog, competitor);
       if (competitor < Event().CompetitorCount() && CompetitorAt(competitor).classIndex == before)
         Refresh(dialog, competitor);
       else

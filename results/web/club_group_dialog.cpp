@@ -6,16 +6,15 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "disciplines/ranking_web_pages.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
-#include "registration/club_lists.h"
 #include "results/club_names.h"
 #include "results/html_pages.h"
+#include "results/list_hooks.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
@@ -180,7 +179,7 @@ void Produce(Hwnd dialog, int id) {
       int output = OpenHtmlOutput(path);
       if (output < 0) return;
       // A list that could not be made leaves the old file as it was.
-      const bool made = WriteClubGroupRankingHtml(output, dialog, kClubGroupList, BestCount(dialog)) >= 0;
+      const bool made = ListHooks().writeClubGroupRankingHtml(output, dialog, kClubGroupList, BestCount(dialog)) >= 0;
       if (PrintState().outputFiles.count(output)) {
         if (made) CloseOutputFileReported(output);
         else AbortOutputFile(output);

@@ -5,12 +5,12 @@
 
 #include "core/event_data.h"
 #include "core/work_folder.h"
-#include "disciplines/moose_html.h"
 #include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "results/html_pages.h"
+#include "results/list_hooks.h"
 #include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
@@ -100,8 +100,8 @@ int WriteTemplatePage(Hwnd owner, int commandId, bool ordered) {
   if (classes.empty()) return 0;
   bool moose = commandId == kCmdMooseHtmlTicked || commandId == kCmdMooseHtmlOrdered;
   const ListSettingsData& s = ListSettings();
-  return moose ? WriteMooseHtml(classes.data(), kMooseHtmlSection, s.mooseRowModel)
-               : WriteMooseHtml(classes.data(), "OmaHTML", s.resultRowModel);
+  return moose ? ListHooks().writeTemplateHtml(classes.data(), kMooseHtmlSection, s.mooseRowModel)
+               : ListHooks().writeTemplateHtml(classes.data(), "OmaHTML", s.resultRowModel);
 }
 
 }  // namespace
