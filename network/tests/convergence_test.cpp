@@ -1566,9 +1566,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            Click(d, kExit);
          });
          Menu(40132);
-       },
-       "a FIS code the list enters left-aligned is right-aligned by the competitor sheet's OK, and a "
-       "whole record sent arrives left-aligned at B (as the licence does)"},
+       }},
       // The two windows of time-gap corrections over a run of bibs, a row of the list
       // moved to the last or the first place.
       {40209, "starter error corrected over a run of bibs",
