@@ -1,7 +1,9 @@
 #include "core/competition_merge.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +81,24 @@ int ClassHereFor(const ClassRecord& record) {
   return created;
 }
 
+// The class, bib and leg each record of the open competition wore before the merge:
+// the peers know a record by them, so a merged record must not take those of one here.
+// Unnumbered records (bib 0) stay free; the other file's own records are taken as they
+// stand there.
+class WornBibs {
+ public:
+  WornBibs() {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.bib != 0) worn_.insert({c.classIndex, c.bib, c.leg});
+    }
+  }
+  bool Worn(int cls, const Competitor& c) const { return c.bib != 0 && worn_.count({cls, c.bib, c.leg}) != 0; }
+
+ private:
+  std::set<std::tuple<int, int, int>> worn_;
+};
+
 }  // namespace
 
 int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, const NoteLine& note,
@@ -128,6 +148,7 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   MergeStatistics s;
   CompetitorNameIndex names;
   TeamRenumbering teams;
+  WornBibs worn;
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -135,7 +156,12 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     int matches = 0;
     const int existing = names.Find(record.name.data(), record.name.size(), &matches);
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
-    if (matches == 0) {
+    if (matches == 0 && worn.Worn(target[static_cast<size_t>(record.classIndex)], record)) {
+      // A name unknown here under a class and bib someone here wears: most likely the
+      // same competitor renamed here since. Counted with the duplicates, never appended.
+      ++s.duplicates;
+      AppendLog("Yhdistely", ("Numero varattu: " + LoggedName(record)).c_str());
+    } else if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
       if (!teams.Renumber(record)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(record)).c_str());
       if (AppendOtherCompetitor(record, cls, names) < 0) {

@@ -18,6 +18,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "results/web/template_archives.h"
@@ -254,7 +255,11 @@ void Enter(Hwnd dialog) {
     return;
   const int cls = GetComboSelection(GetDlgItem(dialog, kRowClass));
   if (cls < 1 || cls > Event().ClassCount()) return;
-  const int index = AddCompetitor(cls, GetDlgItemInt(dialog, kRowBib), GetDlgItemText(dialog, kRowName).substr(0, 32), false);
+  // A bib someone already wears, in this class or another, is given only on request.
+  const int bib = GetDlgItemInt(dialog, kRowBib);
+  const int bibs[] = {bib};
+  if (bib > 0 && !ConfirmBibClash(dialog, FindBibClash(bibs, {}))) return;
+  const int index = AddCompetitor(cls, bib, GetDlgItemText(dialog, kRowName).substr(0, 32), false);
   if (index < 0) {
     MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     return;
@@ -576,6 +581,13 @@ LResult FisListProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
     case kBrowse: Browse(dialog); break;
     case kList:
       if (code == static_cast<int>(LBN_SELCHANGE) || code == static_cast<int>(LBN_DBLCLK)) SelectRow(dialog);
+      break;
+    case kRowClass:
+      // Another class chosen: the bib above its highest is proposed.
+      if (code == static_cast<int>(CBN_SELCHANGE)) {
+        const int cls = GetComboSelection(GetDlgItem(dialog, kRowClass));
+        if (cls >= 1 && cls <= Event().ClassCount()) SetDlgItemInt(dialog, kRowBib, HighestBibInClass(cls) + 1);
+      }
       break;
     case kEnter: Enter(dialog); break;
     case kExit:

@@ -264,6 +264,58 @@ TEST_F(MergeTest, FilesThatCannotBeMergedAreToldAndChangeNothing) {
   }
 }
 
+TEST_F(MergeTest, ARecordUnderAClassAndBibWornHereIsCountedAndNeverAppended) {
+  // Merged once, then one of its competitors renamed here and a leg's name mended: the
+  // same file merged again must not put a second record under their class and bib (the
+  // workstations know a record by class, bib and leg).
+  const int h21 = Class("H21");
+  const int relay = Class("VIESTI");
+  ClassAt(relay).legs = 2;
+  Person(h21, 1, "Virtanen Matti");
+  Person(h21, 2, "Laine Anna");
+  Person(h21, 0, "Numeroton Eka");  // unnumbered records never clash by bib
+  const int leg = Person(relay, 10, "Osuus Yksi", 1);
+  CompetitorAt(leg).leg = 1;
+  const std::string other = SaveAsOther("toinen.dat");
+
+  const int h = Class("H21");
+  Class("D21");
+  const int v = Class("VIESTI");
+  ClassAt(v).legs = 2;
+  Person(h, 1, "Virtanen Matias");   // renamed here
+  Person(h, 0, "Numeroton Toka");
+  Person(v, 10, "Oma joukkue", 1);  // the team record: leg 0
+  const int ownLeg = Person(v, 10, "Osuus Ykkonen", 1);
+  CompetitorAt(ownLeg).leg = 1;
+
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.read, 4);
+  EXPECT_EQ(s.added, 2);
+  EXPECT_EQ(s.duplicates, 2);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].text, "Luettu 4, lisätty 2, tuplia 2, eri sarjassa 0");
+  ASSERT_EQ(Event().CompetitorCount(), 6);
+  EXPECT_NE(Log().find("Yhdistely Numero varattu: Virtanen Matti\n"), std::string::npos);
+  EXPECT_NE(Log().find("Yhdistely Numero varattu: Osuus Yksi\n"), std::string::npos);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib == 0) continue;
+    int wearers = 0;
+    for (int j = 0; j < Event().CompetitorCount(); ++j) {
+      const Competitor& o = CompetitorAt(j);
+      wearers += o.classIndex == c.classIndex && o.bib == c.bib && o.leg == c.leg;
+    }
+    EXPECT_EQ(wearers, 1) << Text(c.name);
+  }
+  EXPECT_EQ(Text(CompetitorAt(FindCompetitorByClassBib(h, 1)).name), "Virtanen Matias");
+
+  // Merged again: nothing more is appended.
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.added, 0);
+  EXPECT_EQ(Event().CompetitorCount(), 6);
+}
+
 TEST_F(MergeTest, NamesMatchWithoutCaseAndTrailingBlanks) {
   const int h = Class("H21");
   Person(h, 1, "Virtanen Matti   ");

@@ -236,9 +236,11 @@ TEST_F(FileCommandsTest, MergingTellsItsCounts) {
   StartEmpty();
   FillCompetition();
   ScriptFileDialog(other);
-  ScriptMessageBox("Luettu 2, lis\xe4tty 2, tuplia 0, eri sarjassa 0", "Tilastot", IDOK);
+  // The file's two names are new here, but H21 5 and 6 are worn here already: both are
+  // counted with the duplicates, and nobody is appended under a bib someone wears.
+  ScriptMessageBox("Luettu 2, lis\xe4tty 0, tuplia 2, eri sarjassa 0", "Tilastot", IDOK);
   EXPECT_EQ(FileCommand(Main(), kCmdMergeCompetition), 0);
-  EXPECT_EQ(Event().CompetitorCount(), 5);
+  EXPECT_EQ(Event().CompetitorCount(), 3);
 }
 
 TEST_F(FileCommandsTest, QuickSavePostsTheF2HotKey) {

@@ -127,6 +127,9 @@ TEST_F(FisListTest, ARowShownIsEnteredAsACompetitor) {
     EXPECT_EQ(GetDlgItemInt(d, kRowBib), 1) << "the class's highest bib plus 1";
     EXPECT_EQ(GetDlgItemText(d, kRowFisPoints), "45,50");
     Type(d, kRowTags, "1A2B 3C4D");
+    // Bib 1 is Niemi's in H21: asked, as the registration desks ask, and given.
+    ScriptMessageBox("Numero 1 on jo sarjassa H21: Niemi Matti\nAnnetaanko numero silti?", "Sama numero toisessa sarjassa",
+                     IDYES);
     Click(d, kEnter);
     // NIEMI is there already: No leaves him out.
     ListBoxSetCurSel(Item(d, kList), 1);
@@ -150,6 +153,50 @@ TEST_F(FisListTest, ARowShownIsEnteredAsACompetitor) {
   EXPECT_EQ(c.tag[0], 4) << "four digits in the first tag";
   EXPECT_EQ(c.tag2[0], 4);
   EXPECT_TRUE(Event().changedBitmap.Test(i));
+}
+
+TEST_F(FisListTest, AClassChosenProposesItsNextBibAndAWornBibIsAskedAbout) {
+  SetColumns({{"FIScode", 1}, {"Surname", 2}, {"Forename", 3}, {"Sex", 4}, {"Birthdate", 5}});
+  const std::string path = Write("fis.csv", "3420011;KOSKI;Kalle;M;1990;\r\n");
+  ProfileWriteString("FISLIST", "filename", path, WorkFilePath("Tikora.ini"));
+  const int h21 = CreateClass(0, "H21", 0);
+  const int d21 = CreateClass(0, "D21", 0);
+  for (int bib = 1; bib <= 3; ++bib) AddCompetitor(h21, bib, "Mies " + std::to_string(bib), false);
+  AddCompetitor(d21, 10, "Nainen Kymmenen", false);
+  const auto choose = [&](Hwnd d, int cls) {
+    const Hwnd combo = Item(d, kRowClass);
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      if (static_cast<int>(ComboGetItemData(combo, k)) == cls) EXPECT_TRUE(UserSelectItem(combo, k));
+    EXPECT_EQ(GetComboSelection(combo), cls);
+  };
+  ScriptDialog("FISLIST", [&](Hwnd d) {
+    Click(d, kSearch);
+    ASSERT_EQ(ListBoxGetCount(Item(d, kList)), 1);
+    EXPECT_TRUE(UserSelectItem(Item(d, kList), 0));
+    choose(d, d21);
+    EXPECT_EQ(GetDlgItemInt(d, kRowBib), 11) << "D21's highest plus 1";
+    choose(d, h21);
+    EXPECT_EQ(GetDlgItemInt(d, kRowBib), 4) << "H21's highest plus 1";
+    // A bib worn in the class chosen, then one worn in another: No adds nobody.
+    for (const char* worn : {"2", "10"}) {
+      Type(d, kRowBib, worn);
+      ScriptMessageBox("", "Sama numero toisessa sarjassa", IDNO);
+      Click(d, kEnter);
+      EXPECT_EQ(Event().CompetitorCount(), 4) << worn;
+    }
+    EXPECT_NE(ShownMessageBoxes().back().text.find("Numero 10 on jo sarjassa D21: Nainen Kymmenen"), std::string::npos);
+    // The bib proposed is free: no question.
+    choose(d, h21);
+    const size_t boxes = ShownMessageBoxes().size();
+    Click(d, kEnter);
+    EXPECT_EQ(ShownMessageBoxes().size(), boxes);
+    Click(d, kExit);
+  });
+  OpenFisListDialog(owner);
+  ASSERT_EQ(Event().CompetitorCount(), 5);
+  const int i = FindCompetitorByClassBib(h21, 4);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(TrimmedField(CompetitorAt(i).name.data(), 32), "Kalle KOSKI");
 }
 
 TEST_F(FisListTest, TheLookupUpdatesByFisCodeFromTheLetteredColumns) {

@@ -974,6 +974,36 @@ TEST_F(ConvergenceTest, ADrawInItsDialogReachesB) {
   EXPECT_EQ(a, b) << FirstDifference(a, b);
 }
 
+// Merged, one of the merged competitors renamed here, the same file merged again: the
+// file's record under the renamed one's class and bib is not appended a second time, so B
+// (which knows records by class, bib and leg) keeps one record there as A does.
+TEST_F(ConvergenceTest, AFileMergedAgainAfterARenameHereReachesB) {
+  std::string a, b;
+  RunAtA(
+      [&] {
+        const auto merge = [&] {
+          platform::ScriptFileDialog(Path("toinen.dat"));
+          platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+          Menu(40274);
+          FindChanges();
+        };
+        merge();
+        int merged = -1;
+        for (int i = 0; i < Event().CompetitorCount(); ++i)
+          if (std::string(CompetitorAt(i).name.data(), 17) == "Toisesta Kisasta ") merged = i;
+        ASSERT_GE(merged, 0) << "the merge added nobody";
+        OnCompetitorSheet(merged, [&](platform::Hwnd s) { Type(Page(s, 0), sheet_ids::kName, "Nimi Vaihdettu"); });
+        FindChanges();
+        const int count = Event().CompetitorCount();
+        merge();
+        EXPECT_EQ(Event().CompetitorCount(), count) << "the renamed one's record was appended again";
+      },
+      &a, &b);
+  EXPECT_NE(a, before_);
+  EXPECT_EQ(a, b) << FirstDifference(a, b);
+  EXPECT_TRUE(platform::UnusedScripts().empty()) << "a dialog or box of the operation did not come";
+}
+
 // Every competitor's record as saved, byte for byte in hex, by its class code, bib and leg; the
 // placing, the team number and the handle of the split list, which each workstation
 // works out or hands out for itself, blanked (the splits are compared in Describe).
@@ -1490,10 +1520,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptFileDialog(Path("toinen.dat"));
          platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
          Menu(40274);
-       },
-       "merged again after one of its competitors was renamed here, the file's competitor is appended "
-       "under the class and bib the renamed one wears (core/competition_merge.cpp takes only names as "
-       "known): the peers know records by class and bib, so B takes the second for the first"},
+       }},
       {40151, "athlete registered by a read tag in the tag registration window",
        [&] {
          licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
@@ -1539,9 +1566,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            Click(d, kExit);
          });
          Menu(40132);
-       },
-       "a FIS code the list enters left-aligned is right-aligned by the competitor sheet's OK, and a "
-       "whole record sent arrives left-aligned at B (as the licence does)"},
+       }},
       // The two windows of time-gap corrections over a run of bibs, a row of the list
       // moved to the last or the first place.
       {40209, "starter error corrected over a run of bibs",

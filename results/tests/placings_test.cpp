@@ -194,7 +194,12 @@ TEST_F(PlacingsTest, FinishPlacesTheClassAsItStandsNow) {
   ASSERT_GE(OpenCompetitionFile(path), 0);
   placeBoth();
   EXPECT_EQ(Ranks(), expected()) << "opened again";
-  for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).name[0] = 'X';
+  // Renamed and renumbered here, so that the file's records are new ones (a record
+  // under a class and bib worn here is not appended).
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    CompetitorAt(i).name[0] = 'X';
+    CompetitorAt(i).bib = static_cast<int16_t>(CompetitorAt(i).bib + 100);
+  }
   ASSERT_EQ(MergeCompetitionFile(path, {}), 0);
   ASSERT_EQ(Event().CompetitorCount(), 10);
   placeBoth();
