@@ -29,7 +29,6 @@
 #include "platform/codepage.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
-#include "registration/class_delete.h"
 #include "results/comments.h"
 
 namespace tikora {
@@ -354,8 +353,16 @@ std::string FlagsAfterStartRecord(std::string_view input) {
   return BuildEventRecord('P', index, 0, 0);
 }
 
+std::function<int(int cls, std::string_view bibText)>& InstalledDeleteCompetitorByBib() {
+  static std::function<int(int, std::string_view)> remove = [](int, std::string_view bibText) {
+    AppendLog("Poistoa ei voi tehd\xe4 (rekister\xf6inti puuttuu):", std::string(bibText).c_str());
+    return -3;
+  };
+  return remove;
+}
+
 void EventApplyHooks::Reset() {
-  deleteCompetitorByBib = DeleteCompetitorByBib;
+  deleteCompetitorByBib = InstalledDeleteCompetitorByBib();
   source.clear();
   unapplied = 0;
   quiet = false;

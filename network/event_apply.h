@@ -42,7 +42,7 @@ enum : int {
 struct EventApplyHooks {
   // Deletes the competitor of the class by the record's bib text ("*": the whole
   // class). The deleted index (the class for "*"), -1 not found, -2 refused. By
-  // default registration's DeleteCompetitorByBib.
+  // default what InstalledDeleteCompetitorByBib() holds (registration's room fills it).
   std::function<int(int cls, std::string_view bibText)> deleteCompetitorByBib;
   // The test message of another workstation ('!'): caption "Testisanoma".
   OperatorNotice showTestMessage;
@@ -64,6 +64,9 @@ struct EventApplyHooks {
   void Reset();
 };
 EventApplyHooks& EventApply();
+// The deletion the rooms installed (registration's), which Reset() puts back; until it
+// is filled a received deletion is logged as not applied.
+std::function<int(int cls, std::string_view bibText)>& InstalledDeleteCompetitorByBib();
 
 // Applies one record. A record too short for its kind changes nothing (logged) and gives
 // (-2, -11), as for an unknown class.

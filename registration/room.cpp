@@ -7,8 +7,10 @@
 #include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/service_hooks.h"
+#include "network/event_apply.h"
 #include "platform/window/dialog.h"
 #include "registration/aux_classes.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_sheet.h"
 #include "registration/dialog_templates.h"
 #include "results/list_hooks.h"
@@ -28,6 +30,9 @@ void InstallRegistrationRoom() {
   });
 
   InstalledListHooks().editCompetitor = EditCompetitor;
+  // A deletion received from another workstation.
+  InstalledDeleteCompetitorByBib() = DeleteCompetitorByBib;
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
 }
 
 }  // namespace tikora

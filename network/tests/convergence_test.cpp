@@ -1034,21 +1034,16 @@ std::string RecordBytes() {
 }
 
 // Every class record as saved, byte for byte in hex, by its code (the competition
-// header, record 0, as "#"), each with its point list (splits, shootings, laps). The
-// latest start, the moose best and the count of athletes, which each workstation works
-// out for itself from its competitors, are blanked.
+// header, record 0, as "#"), each with its point list (splits, shootings, laps, lap
+// limits). The latest start and the count of athletes, which each workstation works out
+// for itself from its competitors, are blanked; the moose best travels with the class.
 std::string ClassBytes() {
   std::vector<std::string> rows;
   for (int k = 0; k <= Event().ClassCount(); ++k) {
     uint8_t bytes[kClassRecordSize];
     ClassRecord c = ClassAt(k);
     c.latestStart = 0;
-    c.orderValue = 0;
     c.athletes = 0;
-    // Marked until the competition header travels (core/found_changes.cpp compares the
-    // classes, not record 0): the first start that "L\xe4ht\xf6aika-asetukset" sets in it
-    // stays at A.
-    if (k == 0) c.firstStart = 0;
     EncodeClassRecord(c, bytes);
     std::string row = (k == 0 ? std::string("#") : Code(k)) + "|";
     for (uint8_t byte : bytes) {
@@ -1058,10 +1053,6 @@ std::string ClassBytes() {
     }
     for (NodeHandle h = ClassAt(k).pointList; h != kNoNode; h = Event().pointNodes[h].next) {
       const PointNode& n = Event().pointNodes[h];
-      // Marked until class point lists travel by the sweep (core/found_changes.cpp does
-      // not compare them yet, and the lap limits of the class sheet's split page are not
-      // sent even by hand): a class's lap limits stay at A.
-      if (n.kind == 'c' || n.kind == 'i') continue;
       char node[64];
       snprintf(node, sizeof node, "|%c %.3f %u", n.kind, static_cast<double>(n.key), n.value);
       row += node;
@@ -1324,11 +1315,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
        }},
       {1050, "class sheet, moose page: double estimates",
-       [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Click(Page(s, 6), sheet_ids::kMooseDoubleRadio); }); },
-       "the class's moose best (the class word the moose page stores from its best-time box, "
-       "and which the sheet's extras page lowers) stays at A: the sweep takes it for each "
-       "workstation's own and the class record has no field for it, so B scores the time "
-       "points (and the points) against another best"},
+       [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Click(Page(s, 6), sheet_ids::kMooseDoubleRadio); }); }},
       {1050, "class sheet, course page: a course chosen",
        [&] {
          platform::ProfileWriteString("RADAT", "A-rata", "31;32;33", IniPath());
