@@ -399,15 +399,16 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     if (used >= kChunk) flush();
   }
   flush();
+  // The files beside it go first, so that whoever finds the competition file (a reader
+  // waiting for an interim save, the rescue after a kill) finds them written too.
+  if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
+  for (const CompanionFile& companion : CompanionFiles())
+    if (companion.write(path) < -1) Tell(notice, CompanionFilePath(path, companion.extension), kSaveFailedCaption);
   if (!writer.Commit()) {
     AppendLog("Virhe:", (text + " " + writer.Error()).c_str());
     Tell(notice, text + "\n" + writer.Error(), kSaveFailedCaption);
     return -1;
   }
-
-  if (WriteSplitPointFile(path) < -1) Tell(notice, CompanionFilePath(path, ".VAJ"), kSaveFailedCaption);
-  for (const CompanionFile& companion : CompanionFiles())
-    if (companion.write(path) < -1) Tell(notice, CompanionFilePath(path, companion.extension), kSaveFailedCaption);
   if (overDamaged) {
     e.damagedPath.clear();
     e.damagedCopies.clear();

@@ -394,6 +394,9 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFi
   // B holds the same.
   for (RealProgram* source : {&a, &b}) {
     SCOPED_TRACE(source == &a ? "A" : "B");
+    // An interim save the program wrote before (with the copy) is not the one asked here.
+    std::error_code gone;
+    std::filesystem::remove(source->Home() / "valitalletus.tmp", gone);
     source->Focus(source == &a ? mainA : mainB);
     source->Key(XK_F2);
     ASSERT_TRUE(source->WaitForFile("valitalletus.tmp")) << source->TitleList();
