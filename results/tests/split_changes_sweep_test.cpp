@@ -66,9 +66,10 @@ TEST_F(SplitChangesSweepTest, EachOperationGoesAsItsPassingRecordsAndCountsOnce)
   } cases[] = {
       {"split times sorted on the split page", [&] { SortCompetitorSplitTimes(runner_); },
        "V 2.5 " + std::to_string(kRaceStart + 40000) + " V 5.0 " + std::to_string(kRaceStart + 90000)},
-      // The lap count goes in the whole record.
-      {"laps renumbered", [&] { RenumberLaps(runner_); },
-       "whole C -2.0 " + std::to_string(kRaceStart + 30000) + " C -1.0 " + std::to_string(kRaceStart + 10000)},
+      // The laps were counted as they were set: renumbering leaves the count, and each
+      // workstation counts the laps it is given.
+      {"laps renumbered", [&] { RenumberLaps(runner_); EXPECT_EQ(CompetitorAt(runner_).rounds, 2); },
+       "C -2.0 " + std::to_string(kRaceStart + 30000) + " C -1.0 " + std::to_string(kRaceStart + 10000)},
       // A shooting passing is kept in seconds, its record in hundredths.
       {"a shooting result", [&] { ASSERT_EQ(SetNextShootingPenalty(7, 2), runner_); }, "B 2.5 200"},
   };
