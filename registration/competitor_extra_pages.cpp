@@ -295,7 +295,7 @@ Competitor FiguresShown(bool second) {
     if (units >= 1) {
       // A result better than the class best would lower the best first.
       if (best > units) best = units;
-      timePoints = std::max(0, k.basePoints - std::max(0, units - best));
+      timePoints = TimePointsAgainst(units, best, k.basePoints);
     }
   }
   if (c.timePoints == 0 || c.timePoints < timePoints) c.timePoints = static_cast<int16_t>(timePoints);

@@ -18,6 +18,10 @@ CorrectEstimateTable& CorrectEstimates() {
 
 int32_t DivideBy1000(int32_t result) { return result / 1000; }
 
+int TimePointsAgainst(int32_t units, int32_t bestUnits, int basePoints) {
+  return std::max(0, basePoints - std::max<int32_t>(0, units - bestUnits));
+}
+
 namespace {
 
 int Correct(int control, int which) {
@@ -30,8 +34,7 @@ int Correct(int control, int which) {
 int16_t& BestTimeUnits(ClassRecord& cls) { return cls.orderValue; }
 
 int TimePointsFrom(int32_t units, const ClassRecord& cls) {
-  const int behind = std::max(0, units - cls.orderValue);
-  return std::max(0, cls.basePoints - behind);
+  return TimePointsAgainst(units, cls.orderValue, cls.basePoints);
 }
 
 bool ValidCompetitor(int competitor) {

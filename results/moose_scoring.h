@@ -31,6 +31,9 @@ struct CorrectEstimateTable {
 CorrectEstimateTable& CorrectEstimates();
 
 int32_t DivideBy1000(int32_t result);
+// The time points of a result of `units` ten-second units against a class best of
+// `bestUnits`: the class's base points less one per unit behind the best, never below 0.
+int TimePointsAgainst(int32_t units, int32_t bestUnits, int basePoints);
 int GetCorrectEstimate1(int control);
 int GetCorrectEstimate2(int control);
 
