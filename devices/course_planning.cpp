@@ -355,7 +355,6 @@ LResult PlanningProc(Hwnd d, uint32_t message, WParam wParam, LParam) {
           track.fill(0);
           std::memcpy(track.data(), course.data(), std::min(course.size(), track.size()));
           FillClasses(d, course);
-          Event().classChangedBitmap.Set(cls);
           return 0;
         }
         case kPlanFinishCodes:

@@ -212,7 +212,6 @@ int HandleEmitFrame(const uint8_t* frame, int length, platform::Hwnd window) {
           const int32_t finish = start + finishPunch;
           if (end == words) {
             c.flags |= kFlagChecked;
-            Event().changedBitmap.Set(competitor);
             StoreCardPunches(number, competitor, course);
             PostCompetitorTime(window, competitor, 'E', finish);
           } else {
@@ -329,7 +328,6 @@ platform::LResult CheckCompetitorPunches(platform::Hwnd window) {
   platform::MessageBox(window, "Rata oikein", "Hyv\xe4ksynt\xe4", platform::MB_OK);
   platform::PostMessage(window, platform::WM_COMMAND, kCmdMoveTimeSelection, 0);
   c.flags |= kFlagChecked;
-  Event().changedBitmap.Set(competitor);
   StoreCardPunches(number, competitor, course);
   return 0;
 }

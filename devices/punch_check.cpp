@@ -263,7 +263,6 @@ void Accept(Hwnd d) {
   }
   if (StoreCardPunches(number, competitor, course) != 0) return;
   CompetitorAt(competitor).flags |= kFlagChecked;
-  Event().changedBitmap.Set(competitor);
   FillCards(d);
   EnableDlgItem(d, kPunchAccept, false);
 }

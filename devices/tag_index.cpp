@@ -8,6 +8,7 @@
 
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 
 namespace tikora {
 
@@ -25,21 +26,6 @@ uint64_t KeyOf(const TagId& tag) {
   return key;
 }
 
-// A print of the event's change bits: a clear or an edit of a record not changed
-// before moves it even when the change counter was reset and came back to the same value.
-uint64_t ChangedBitsPrint() {
-  const std::vector<uint8_t>& bytes = Event().changedBitmap.Bytes();
-  uint64_t print = 1469598103934665603ull;
-  size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    print = (print ^ word) * 1099511628211ull;
-  }
-  for (; at < bytes.size(); ++at) print = (print ^ bytes[at]) * 1099511628211ull;
-  return print;
-}
-
 class TagIndex final : public CompetitorIndexStore {
  public:
   std::vector<int> Find(const TagId& tag, size_t limit) {
@@ -47,11 +33,9 @@ class TagIndex final : public CompetitorIndexStore {
     const uint64_t key = KeyOf(tag);
     if (key == 0) return {};
     std::vector<int> found = Listed(key, limit);
-    // A listed carrier who no longer carries the tag is a change the signals did not
-    // show; so is a tag nobody is listed for while the counter stands at its top (and
-    // tells nothing). Then the records are compared.
-    const bool blind = Event().changeCounter.Value() == UINT16_MAX;
-    if ((found.empty() && blind) || !AllCarry(found, key)) {
+    // A listed carrier who no longer carries the tag: changed within the command that
+    // looks it up, before the change sweep saw it. The records are compared.
+    if (!AllCarry(found, key)) {
       Sweep();
       found = Listed(key, limit);
     }
@@ -63,10 +47,16 @@ class TagIndex final : public CompetitorIndexStore {
     Reindex(index);
   }
 
-  void Settle() {
+  // The change sweep ran: a tag changed anywhere (a sheet, an import, a peer) is in
+  // the records it compared, and the index follows them before the next look-up.
+  void Follow() {
     if (!built_) return;
-    seenCounter_ = Event().changeCounter.Value();
-    seenBits_ = ChangedBitsPrint();
+    if (Event().CompetitorCount() < static_cast<int>(keys_.size())) {
+      Drop();
+      return;
+    }
+    Grow();
+    Sweep();
   }
 
   void Drop() {
@@ -88,13 +78,16 @@ class TagIndex final : public CompetitorIndexStore {
       Build();
       return;
     }
-    // Records added since: the table only grows at its end.
+    Grow();
+  }
+
+  // Records added since: the table only grows at its end.
+  void Grow() {
+    const int count = Event().CompetitorCount();
     while (static_cast<int>(keys_.size()) < count) {
       keys_.push_back({0, 0});
       Reindex(static_cast<int>(keys_.size()) - 1);
     }
-    // A change anywhere moves the counter or the change bits.
-    if (e.changeCounter.Value() != seenCounter_ || ChangedBitsPrint() != seenBits_) Sweep();
   }
 
   void Sweep() {
@@ -104,8 +97,6 @@ class TagIndex final : public CompetitorIndexStore {
       if (KeyOf(c.tag) != keys_[static_cast<size_t>(i)].first || KeyOf(c.tag2) != keys_[static_cast<size_t>(i)].second)
         Reindex(i);
     }
-    seenCounter_ = Event().changeCounter.Value();
-    seenBits_ = ChangedBitsPrint();
   }
 
   std::vector<int> Listed(uint64_t key, size_t limit) const {
@@ -143,8 +134,10 @@ class TagIndex final : public CompetitorIndexStore {
         buckets_[keys_[static_cast<size_t>(i)].second].push_back(i);
     }
     built_ = true;
-    seenCounter_ = e.changeCounter.Value();
-    seenBits_ = ChangedBitsPrint();
+    // Each change sweep brings the index in step with the records it compared; a
+    // competition read in or cleared without one is indexed afresh when next asked.
+    AddChangeCompanion("tag index", ChangeCompanion{[this](std::vector<FoundChange>*) { Follow(); },
+                                                    [this] { Drop(); }});
   }
 
   void Unlist(uint64_t key, int index) {
@@ -177,8 +170,6 @@ class TagIndex final : public CompetitorIndexStore {
   std::unordered_map<uint64_t, std::vector<int>> buckets_;
   std::vector<std::pair<uint64_t, uint64_t>> keys_;  // what is listed for each competitor
   bool built_ = false;
-  uint16_t seenCounter_ = 0;
-  uint64_t seenBits_ = 0;
 };
 
 TagIndex& Index() {
@@ -191,8 +182,6 @@ TagIndex& Index() {
 std::vector<int> FindTagCarriers(const TagId& tag, size_t limit) { return Index().Find(tag, limit); }
 
 void NoteCompetitorTags(int index) { Index().Note(index); }
-
-void SettleTagIndex() { Index().Settle(); }
 
 void ResetTagIndex() {
   UnregisterIndexStore(&Index());

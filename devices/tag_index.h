@@ -2,9 +2,9 @@
 // to competitor indexes, kept with the table. A deletion and a new event reach it
 // through the index-store hook, an added competitor by the table's growing count, and a
 // tag changed by this room's dialogs by NoteCompetitorTags. A tag changed anywhere else
-// (the sheets, imports, the network) comes with a change to the event's change counter:
-// when that counter moved since the index last looked, the stored tags are compared
-// with the records once before the look-up.
+// (the sheets, imports, the network) is followed when the change sweep compares the
+// records after the command; a listed carrier found no longer carrying the tag (changed
+// within the command itself) makes the look-up compare the stored tags with the records.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +19,6 @@ std::vector<int> FindTagCarriers(const TagId& tag, size_t limit = static_cast<si
 
 // The competitor's tag fields were just written.
 void NoteCompetitorTags(int index);
-
-// A read has been handled: what it changed (times, flags) never touches a tag, so the
-// change counter's movement since the last look-up is the read's own. Not to be called
-// after anything that may have run other messages (a question box).
-void SettleTagIndex();
 
 // Drops the index; the next look-up builds it afresh. For tests and the benchmark.
 void ResetTagIndex();

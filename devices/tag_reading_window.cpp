@@ -267,7 +267,6 @@ void Attach(Hwnd dialog) {
   else
     SetDlgItemText(dialog, kTokenTag2, "");
   NoteCompetitorTags(i);
-  Event().changedBitmap.Set(i);
   RemoveSelectedRead(dialog);
 }
 
@@ -288,7 +287,6 @@ void MarkRelayLegs(Hwnd dialog) {
   const std::string second = GetDlgItemText(dialog, kTokenTag2);
   if (second.size() >= 4) PackTagId(c.tag2.data(), second, 8);
   NoteCompetitorTags(i);
-  Event().changedBitmap.Set(i);
   const uint32_t number = static_cast<uint32_t>(std::strtoul(tag.c_str(), nullptr, 10));
   if (!FindEmitCard(number)) {
     SetDlgItemText(dialog, kTokenStatus, "Tagille ei l\xf6ytynyt leimauksia");

@@ -83,30 +83,10 @@ void HistoryText(const std::string& text) {
   }
 }
 
-void Changed(int competitor) {
-  EventData& e = Event();
-  e.changedBitmap.Set(competitor);
-}
-
 int TagIndexOf(const Competitor& c, const TagId& tag) { return TagIdsEqual(c.tag, tag) ? 1 : 2; }
 
 // Who carries the tag, in table order; at most `limit`.
 std::vector<int> Carriers(const TagId& tag, size_t limit) { return FindTagCarriers(tag, limit); }
-
-// A read that asked the operator ran other messages meanwhile: what they changed is not
-// the read's own, so the tag index must look at the records again.
-bool& Questioned() {
-  static bool questioned = false;
-  return questioned;
-}
-
-// Ends the handling of one read: its own changes never touch a tag.
-struct SettleAfterRead {
-  SettleAfterRead() { Questioned() = false; }
-  ~SettleAfterRead() {
-    if (!Questioned()) SettleTagIndex();
-  }
-};
 
 void PostCompetitorTime(Hwnd window, int competitor, char channel, TimeValue time) {
   PostMessage(window, MsgAddCompetitorTime,
@@ -261,7 +241,6 @@ void StoreSplit(int competitor, float key, TimeValue t) {
   SetPointNode(true, competitor, key, static_cast<uint32_t>(t), 'V');
   PushScoreboardEvent(competitor, key);
   if (HistoryWindow().window.load()) AddHistorySplitLine(competitor, 'V', t, key);
-  Changed(competitor);
 }
 
 }  // namespace
@@ -330,7 +309,6 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     return 0;
   }
   if (channel == '*') {
-    Questioned() = true;
     if (SetFinishTimeConfirmed(competitor, time, true, thousandths) < 0) return -1;
     AddTagTimeRecord(competitor, channel, time, thousandths, 1);
     return 0;
@@ -349,7 +327,6 @@ int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channe
   }
   TagId tag{};
   if (PackTagId(tag.data(), tagText, static_cast<int>(tag.size())) <= 0) return -1;
-  const SettleAfterRead settle;
   const WParam unit = thousandths ? static_cast<WParam>(kTimeInThousandths) : 0;
   std::vector<int> candidates;
   if (TwoTags()) {
@@ -408,7 +385,6 @@ int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
   if (ParseTagReport(&ids, std::string_view(reinterpret_cast<const char*>(packet), static_cast<size_t>(length))) <= 0)
     return 0;
   bool repaint = false;
-  const SettleAfterRead settle;
   for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
     const size_t n = static_cast<unsigned char>(ids[at]);
     TagId tag{};

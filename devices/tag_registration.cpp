@@ -182,7 +182,6 @@ void Add(Hwnd dialog) {
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kTagRegAuxBoxes + aux) && IsDlgButtonChecked(dialog, kTagRegAuxBoxes + aux))
       AddAuxClassMember(aux, i);
-  Event().changedBitmap.Set(i);
   SetDlgItemInt(dialog, kTagRegBib, bib + 1);
   const Hwnd list = GetDlgItem(dialog, kTagRegCompetitors);
   const int row = ListBoxAddString(list, Row(i));

@@ -146,8 +146,6 @@ int ImportCombinedColumnFile(std::string_view path, int cls, char mode) {
       std::replace(text.begin(), text.end(), ',', '.');
       c.points = static_cast<float>(std::atof(text.c_str()));
     }
-    MarkCompetitorChanged(index);
-    Event().classChangedBitmap.Set(cls);
   }
   return lines;
 }
@@ -168,7 +166,6 @@ int ComputeCombinedStartTimes(int cls, int pointsPerMinute, TimeValue firstStart
     SetStartTime(k, firstStart + handicap, false, false);
     const uint32_t lane = gates > 0 ? static_cast<uint32_t>(i % gates) : 0;
     c.flags = (c.flags & ~kFlagTrackMask) | (lane << 16);
-    MarkCompetitorChanged(k);
   }
   return count;
 }

@@ -209,7 +209,6 @@ void AssignControls(Hwnd dialog) {
     if (c.bib < low || c.bib > high) continue;
     if (first) c.firControl = static_cast<int16_t>(c1);
     if (second) c.secControl = static_cast<int16_t>(c2);
-    MarkCompetitorChanged(i);
     ++count;
   }
   EstStatus(dialog, Format("Rastit %d kilpailijalla", count),
@@ -407,7 +406,6 @@ void StoreEstimates(Hwnd dialog, int k) {
   SelectEstimatePlace(dialog, kMooseCorrectList, k == 1 ? c.firControl : c.secControl);
   const int points = MooseEstimatePoints(index, k - 1);
   (k == 1 ? c.firEstPoints : c.secEstPoints) = static_cast<int16_t>(points);
-  MarkCompetitorChanged(index);
   std::string line = Format("%4d ", c.bib) + NameOf(c) + " arvio";
   if (IsDlgButtonChecked(dialog, kMooseAsErrors) == BST_CHECKED) {
     int c1 = 0, c2 = 0;
@@ -454,7 +452,6 @@ void StoreShooting(Hwnd dialog, int r) {
   MooseStatus(dialog, "");
   Competitor& c = CompetitorAt(index);
   (r == 1 ? c.firShooting : c.secShooting) = static_cast<int16_t>(value);
-  MarkCompetitorChanged(index);
   AddLogLine(dialog, index,
              Format("%4d ", c.bib) + NameOf(c) + " ammunta" + Format("%d = %d", r, value) +
                  Format(" => %d pist.", value * 6));

@@ -38,7 +38,6 @@ bool StoreShootingPenalty(int competitor, float km, int misses) {
   } else {
     RemovePointNodes(true, competitor, km, 'B');
   }
-  MarkCompetitorChanged(competitor);
   if (CompetitorAt(competitor).finishTime != 0) RecomputeCompetitor(competitor);
   if (HistoryWindow().window) AddHistorySplitLine(competitor, 'B', value, km);
   return true;

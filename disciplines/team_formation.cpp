@@ -62,7 +62,6 @@ bool Ask(Hwnd dialog, const char* text, const char* caption) {
 void SetTeam(int competitor, int team) {
   Competitor& c = CompetitorAt(competitor);
   c.teamWord = static_cast<uint16_t>((team << 3) | (c.teamWord & 7));
-  MarkCompetitorChanged(competitor);
 }
 
 std::string ClubText(const Competitor& c) { return FieldText(c.club); }
@@ -343,7 +342,6 @@ void CollectPoints(Hwnd dialog) {
     c.rank = static_cast<int16_t>(GetPointsPlacing(c.points, cls, i));
     c.flags &= ~(kFlagDidNotFinish | kFlagDisqualified | kFlagDidNotStart | kFlagOutOfResults);
     c.startTime = c.finishTime = c.totalTime = 0;
-    MarkCompetitorChanged(i);
   }
   ShowTeams(dialog);
 }

@@ -270,14 +270,12 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   UpdateCompetitorFromImportRow(index, staged, run.owner);
   Competitor& c = CompetitorAt(index);
   if (c.classIndex < 1 && staged.classIndex >= 1) c.classIndex = staged.classIndex;
-  MarkCompetitorChanged(index);
   FinishRelayMembers(run, index);
   if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;
   else ++run.report.changed;
-  if (c.classIndex >= 1) MarkClassChanged(c.classIndex);
 }
 
 // The first record, when it names the columns rather than holds a competitor.

@@ -248,6 +248,23 @@ std::vector<std::string> TagTokens(const std::string& text) {
   return tokens;
 }
 
+// A FIS code is kept as the competitor sheet keeps it: a positive number right-justified
+// in the field ("   3420001"), other text as typed.
+void StoreFisCode(Competitor& c, const std::string& text) {
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  const int width = static_cast<int>(c.fisCode.size());
+  if (number >= 1 && end != text.c_str()) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%*ld", width, number);
+    std::memcpy(c.fisCode.data(), digits + std::max<int>(0, static_cast<int>(std::strlen(digits)) - width),
+                static_cast<size_t>(width));
+    return;
+  }
+  FillField(c.fisCode.data(), width, text);
+  BlankControls(c.fisCode.data(), width);
+}
+
 void Enter(Hwnd dialog) {
   const std::string fisCode = GetDlgItemText(dialog, kRowFisCode).substr(0, 10);
   if (FindCompetitorByFisCode(fisCode, 0) >= 0 &&
@@ -264,7 +281,6 @@ void Enter(Hwnd dialog) {
     MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  Event().changedBitmap.Set(index);
   Competitor& c = CompetitorAt(index);
   std::string club = GetDlgItemText(dialog, kRowClub);
   club.resize(36, ' ');
@@ -279,7 +295,7 @@ void Enter(Hwnd dialog) {
     StoreTag(c.tag, tags[0]);
     if (tags.size() > 1) StoreTag(c.tag2, tags[1]);
   }
-  FillField(c.fisCode.data(), 10, fisCode);
+  StoreFisCode(c, fisCode);
   std::string points = GetDlgItemText(dialog, kRowFisPoints);
   c.racePoints = static_cast<float>(ParseDecimal(points.data()));
   FillField(c.nation.data(), 6, GetDlgItemText(dialog, kRowCountry).substr(0, 6));
@@ -518,33 +534,27 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
       const double d = distance ? points(columns.fisPoints) : kNoPointsValue;
       const double s = sprint ? points(columns.sprintPoints) : kNoPointsValue;
       c.racePoints = static_cast<float>(distance && sprint ? std::min(d, s) : (distance ? d : s));
-      MarkCompetitorChanged(index);
     }
     if (columns.surname >= 0 || columns.forename >= 0) {
       std::string name;
       if (columns.surname >= 0 && Field(row, delimiter, columns.surname, 32, &field)) name = Trim(field);
       if (columns.forename >= 0 && Field(row, delimiter, columns.forename, 32, &field)) name += " " + Trim(field);
       FillField(c.name.data(), 32, name.substr(0, 32));
-      MarkCompetitorChanged(index);
     }
     if (columns.club >= 0 && Field(row, delimiter, columns.club, 36, &field)) {
       FillField(c.club.data(), 36, field);
-      MarkCompetitorChanged(index);
     }
     if (columns.country >= 0 && Field(row, delimiter, columns.country, 6, &field)) {
       FillField(c.nation.data(), 6, field);
-      MarkCompetitorChanged(index);
     }
     // "12.05.1990", "1990-05-12" and "1990" all give 1990; an empty cell keeps the year
     // the competitor has.
     if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field) &&
         field.find_first_of("0123456789") != std::string::npos) {
       c.yearOfBirth = static_cast<int16_t>(BirthYear(Trim(field)));
-      MarkCompetitorChanged(index);
     }
     if (columns.sex >= 0 && Field(row, delimiter, columns.sex, 3, &field) && !field.empty()) {
       c.gender = field[0];
-      MarkCompetitorChanged(index);
     }
     ++matched;
   }

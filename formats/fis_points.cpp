@@ -198,7 +198,6 @@ void Approve(Hwnd dialog) {
     const LParam i = ListBoxGetItemData(list, row);
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     CompetitorAt(static_cast<int>(i)).racePoints = static_cast<float>(atof(ListBoxGetText(list, row).c_str()));
-    MarkCompetitorChanged(static_cast<int>(i));
   }
   for (int id : {kFisApprove, kFisReject, kFisListPoints}) EnableDlgItem(dialog, id, false);
 }

@@ -124,7 +124,6 @@ void ClassField(int code, const std::string& text, int cls) {
     case 'Q': c.basePoints = static_cast<int16_t>(Integer(text)); break;
     default: return;
   }
-  MarkClassChanged(cls);
 }
 
 bool PackTag(TagId& tag, const std::string& text, ImportRowProblem* problem) {

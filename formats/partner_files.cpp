@@ -326,7 +326,6 @@ int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
       Competitor& c = CompetitorAt(found[k]);
       c.tag = tags[0];
       c.tag2 = tags[1];
-      MarkCompetitorChanged(found[k]);
       ++report.changed;
       if (k >= 1) {
         char text[64];

@@ -220,11 +220,9 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
       }
       c.leg = static_cast<uint8_t>(leg);
       c.bib = static_cast<int16_t>(LegBib(cls, teamBib, leg, classLegs));
-      MarkCompetitorChanged(runner);
       ++report.added;
       lastLeg = leg;
     }
-    MarkClassChanged(cls);
   }
   EndLicenceDbSession();
   if (bar) platform::DestroyWindow(bar);

@@ -278,7 +278,6 @@ void SetImportedClassField(int field, int index, const ClassRecord& from, bool c
     case 'N': c.startPlace = from.startPlace; break;
     default: return;
   }
-  MarkClassChanged(index);
 }
 
 bool IsClassField(int field) { return field >= 'B' && field <= 'N' && field != 'D'; }
@@ -292,7 +291,6 @@ void CopyCompetitorFields(Staging& s, int index, int except) {
   Competitor& c = CompetitorAt(index);
   BlankControls(c.name.data(), 32);
   if (c.totalTime >= 1 && c.totalTime != c.finishTime - c.startTime) c.finishTime = c.startTime + c.totalTime;
-  MarkCompetitorChanged(index);
 }
 
 void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vector<XmlFieldMapEntry>& entries,

@@ -543,7 +543,6 @@ void SetValues(Hwnd dialog) {
       if (text.empty()) continue;
     }
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
-    MarkCompetitorChanged(i);
     Relist(i);
   }
 }

@@ -181,7 +181,6 @@ int DrawRelayTeams(int cls, bool sameBibs) {
     // Leg records of the class are reached through their team.
     if (CompetitorAt(team).leg != 0) continue;
     if (CheckRelayTeam(team, members, legs) < 1) continue;
-    Event().changedBitmap.Set(team);
     Competitor& t = CompetitorAt(team);
     t.startTime = k.firstStart;
     t.flags &= ~kFlagThousandths;
@@ -194,7 +193,6 @@ int DrawRelayTeams(int cls, bool sameBibs) {
     for (int leg = 1; leg <= legs; ++leg) {
       const int index = members[static_cast<size_t>(leg)];
       if (index < 0) continue;
-      Event().changedBitmap.Set(index);
       Competitor& c = CompetitorAt(index);
       c.startTime = leg == 1 ? k.firstStart : 0;
       c.flags &= ~(kFlagThousandths | kFlagOwnStartTime);
@@ -202,7 +200,6 @@ int DrawRelayTeams(int cls, bool sameBibs) {
       c.finishTime = 0;
     }
     ++bib;
-    Event().classChangedBitmap.Set(cls);
   }
   return 0;
 }

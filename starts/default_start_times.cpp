@@ -260,7 +260,6 @@ StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
     if (c.flags & kFlagThousandths) c.finishTime /= 10;
     c.startTime = moment;
     c.flags &= ~static_cast<uint32_t>(kFlagThousandths);
-    MarkCompetitorChanged(i);
     const bool relay = c.classIndex >= 0 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
     if (relay) {
       ++n.teams;
@@ -273,7 +272,6 @@ StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     if (ClassAt(cls).firstStart != present) continue;
     ClassAt(cls).firstStart = moment;
-    MarkClassChanged(cls);
   }
   return n;
 }

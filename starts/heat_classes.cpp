@@ -157,7 +157,6 @@ int CreateHeatClass(std::string_view id, std::string* name, int templateClass, i
       own = text;
     }
     FillField(k.name.data(), 35, own);
-    MarkClassChanged(cls);
     if (addLegClasses && AddRelayLegClasses(cls) < 0) return -1;
   }
   if (cls > 0 && name) *name = TrimmedField(ClassAt(cls).name.data(), 35);

@@ -123,7 +123,6 @@ void RecomputeStageLanes(Hwnd dialog, int listId, int stageClass, std::span<cons
   });
   for (size_t k = 0; k < entries.size(); ++k) {
     SetStartLane(CompetitorAt(entries[k].competitor), static_cast<int>(k));
-    MarkCompetitorChanged(entries[k].competitor);
   }
   FillHeatList(dialog, listId, stageClass);
 }

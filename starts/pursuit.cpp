@@ -74,7 +74,6 @@ int ComputePursuitStarts(std::vector<uint16_t>* list, bool cutToSeconds, bool ke
       ++without;
     }
     leader = std::min(leader, c.startTime);
-    MarkCompetitorChanged(i);
   }
   SortStartOrder(list);
   leader = Cut(leader, cutToSeconds);
@@ -123,7 +122,6 @@ int OrderStartsByResult(int cls, std::vector<uint16_t>* list, bool bestFirst, bo
     }
     c.penalty = keepResult ? Cut(c.totalTime, cutToSeconds) : 0;
     list->push_back(static_cast<uint16_t>(i));
-    MarkCompetitorChanged(i);
   }
   SortStartOrder(list);
   const ClassRecord& k = ClassAt(cls);
@@ -172,8 +170,6 @@ int RebaseStartTimes(int cls, const std::vector<uint16_t>& list, bool keepBibs) 
     c.flags &= ~kCleared;
     SetStartLane(c, lane);
     if (++lane >= lanes) lane = 0;
-    MarkCompetitorChanged(i);
-    MarkClassChanged(cls);
     k.latestStart = start;
   }
   return 0;
@@ -194,7 +190,6 @@ int MoveNoResultCompetitors(bool move, int cls, std::vector<uint16_t>* list, std
     Competitor& c = CompetitorAt(i);
     if (c.classIndex != cls || ValidResult(c)) continue;
     c.flags |= kFlagOutOfResults;
-    MarkCompetitorChanged(i);
     if (target == cls) continue;
     ++counted;
     if (move) {

@@ -316,7 +316,6 @@ void ClearPrevious(Hwnd dialog, int cls) {
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex != cls) continue;
     CompetitorAt(i).penalty = 0;
-    MarkCompetitorChanged(i);
     ++cleared;
   }
   char text[96];

@@ -488,7 +488,6 @@ int ApplySprintOverallRanks(int cls, std::string_view letters, int maximum) {
         q.flags &= ~static_cast<uint32_t>(kFlagThousandths);
       }
     }
-    MarkCompetitorChanged(row[10]);
   }
   for (uint16_t i : PlacingOrder(cls)) {
     Competitor& c = CompetitorAt(i);

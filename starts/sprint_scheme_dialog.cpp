@@ -176,7 +176,6 @@ void SaveName(Hwnd dialog) {
   EnableDlgItem(dialog, kSaveName, false);
   if (!heat) return;
   FillField(ClassAt(heat).name.data(), 35, GetDlgItemText(dialog, kHeatName));
-  MarkClassChanged(heat);
 }
 
 void AskPendingName(Hwnd dialog) {

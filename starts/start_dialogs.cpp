@@ -197,7 +197,6 @@ void RenameClass(Hwnd dialog) {
   const int row = std::max(ListBoxGetCurSel(list), 0);
   const int competitor = static_cast<int>(ListBoxGetItemData(list, row));
   FillField(ClassAt(CompetitorAt(competitor).classIndex).name.data(), 35, GetDlgItemText(dialog, kClassName));
-  MarkCompetitorChanged(competitor);
 }
 
 void AcceptSprint(Hwnd dialog) {

@@ -44,7 +44,6 @@ void RestartTeamLegs(int team, int legs, bool renumber) {
     const int index = members[static_cast<size_t>(k)];
     if (index < 0) continue;
     Competitor& c = CompetitorAt(index);
-    Event().changedBitmap.Set(index);
     c.flags &= ~kFlagThousandths;
     c.startTime = k == 1 ? CompetitorAt(team).startTime : 0;
     c.totalTime = 0;
@@ -84,7 +83,6 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
     r.flags &= ~kClearedStatus;
     r.rounds = 0;
     ReleasePointList(true, index);
-    MarkCompetitorChanged(index);
   }
   const int legs = walk == Walk::List ? ClassAt(r.classIndex).legs : classLegs;
   RestartTeamLegs(index, legs, walk == Walk::List || !keepBibs);

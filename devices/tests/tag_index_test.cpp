@@ -13,6 +13,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/work_folder.h"
 #include "devices/emit_file.h"
 #include "platform/tests/temp_dir.h"
@@ -49,7 +50,7 @@ class TagIndexTest : public ::testing::Test {
     const int i = AddCompetitor(cls_, bib, "Juoksija", false);
     if (!tag.empty()) CompetitorAt(i).tag = Tag(tag);
     if (!tag2.empty()) CompetitorAt(i).tag2 = Tag(tag2);
-    MarkCompetitorChanged(i);
+    FindChanges();  // as the main window does after the command
     return i;
   }
   int cls_ = 0;
@@ -66,12 +67,12 @@ TEST_F(TagIndexTest, FollowsAdditionsChangesAndDeletions) {
   const int late = AddCompetitor(cls_, 4, "Myohainen", false);
   EXPECT_EQ(FindTagCarriers(Tag("1004")), std::vector<int>{});
   CompetitorAt(late).tag = Tag("1004");
-  MarkCompetitorChanged(late);
+  FindChanges();
   EXPECT_EQ(FindTagCarriers(Tag("1004")), std::vector<int>{late});
 
-  // A tag taken over by another competitor (a sheet's edit, announced by its change).
+  // A tag taken over by another competitor (a sheet's edit, found after its command).
   CompetitorAt(0).tag = Tag("1003");
-  MarkCompetitorChanged(0);
+  FindChanges();
   EXPECT_EQ(FindTagCarriers(Tag("1003")), (std::vector<int>{0, 2})) << "in table order";
   EXPECT_EQ(FindTagCarriers(Tag("1003"), 1), std::vector<int>{0});
   EXPECT_EQ(FindTagCarriers(Tag("1001")), std::vector<int>{});
@@ -101,26 +102,32 @@ TEST_F(TagIndexTest, ChangesAfterTheCounterWasResetAreSeen) {
   Add(2, "AA02");
   Event().changedBitmap.ClearAll();  // the changes were sent on
   FindTagCarriers(Tag("AA01"));
-  SettleTagIndex();
   // A save resets the counter; the same number of changes as before brings it back to
-  // the value the index last saw. The change bit of the edited record tells.
+  // the value it had at the last look-up, and sending clears the change bits again.
   const uint16_t seen = Event().changeCounter.Value();
   ASSERT_GT(seen, 0);
   Event().changeCounter.Reset();
-  for (uint16_t n = 0; n + 1 < seen; ++n) Event().changeCounter.Add();
+  Event().changeCounter.AddFound(seen - 1);
   CompetitorAt(1).tag = Tag("BB02");
-  MarkCompetitorChanged(1);
+  FindChanges();
+  Event().changedBitmap.ClearAll();
   ASSERT_EQ(Event().changeCounter.Value(), seen);
   EXPECT_EQ(FindTagCarriers(Tag("BB02")), std::vector<int>{1});
   EXPECT_EQ(FindTagCarriers(Tag("AA02")), std::vector<int>{});
 
-  // A stopped counter tells nothing: every look-up compares.
-  while (Event().changeCounter.Value() < UINT16_MAX) Event().changeCounter.Add();
+  // A stopped counter tells nothing either.
+  Event().changeCounter.AddFound(UINT16_MAX);
   FindTagCarriers(Tag("AA01"));
-  SettleTagIndex();
   CompetitorAt(0).tag = Tag("CC01");
-  Event().changeCounter.Add();
+  FindChanges();
   EXPECT_EQ(FindTagCarriers(Tag("CC01")), std::vector<int>{0});
+
+  // Within the command that changed them, before any sweep: a tag passed on from one
+  // competitor to another is found with its new carrier.
+  CompetitorAt(0).tag = Tag("DD01");
+  CompetitorAt(1).tag = Tag("CC01");
+  EXPECT_EQ(FindTagCarriers(Tag("CC01")), std::vector<int>{1});
+  EXPECT_EQ(FindTagCarriers(Tag("DD01")), std::vector<int>{0});
 }
 
 TEST_F(TagIndexTest, AnOpenedCompetitionIsLookedUpAfresh) {
@@ -129,9 +136,8 @@ TEST_F(TagIndexTest, AnOpenedCompetitionIsLookedUpAfresh) {
   Add(1, "1111");
   Add(2, "2222");
   EXPECT_EQ(FindTagCarriers(Tag("1111")), std::vector<int>{0});
-  SettleTagIndex();
-  // Another competition of as many competitors read into the same table, the counter
-  // back at the value the index saw.
+  // Another competition of as many competitors read into the same table, with no change
+  // sweep between.
   CompetitorAt(0).tag = Tag("2222");
   CompetitorAt(1).tag = Tag("1111");
   ReadEmitFile(dir.File("toinen.dat"));
@@ -145,7 +151,7 @@ TEST_F(TagIndexTest, StoredBytesPastTheDigitsDoNotMatter) {
   TagId stored = Tag("ABC");
   stored[7] = 0x5A;  // left over in the record, not part of the 3 digits
   CompetitorAt(i).tag = stored;
-  MarkCompetitorChanged(i);
+  FindChanges();
   EXPECT_EQ(FindTagCarriers(Tag("ABC")), std::vector<int>{i});
   EXPECT_EQ(FindTagCarriers(Tag("ABC0")), std::vector<int>{});
 }
@@ -169,7 +175,7 @@ TEST_F(TagIndexTest, AgreesWithAWalkThroughRandomEdits) {
       case 2: {
         const int i = static_cast<int>(random() % static_cast<unsigned>(count));
         (random() % 2 ? CompetitorAt(i).tag : CompetitorAt(i).tag2) = random() % 5 ? Tag(tagText()) : TagId{};
-        MarkCompetitorChanged(i);
+        FindChanges();
         break;
       }
       case 3:
@@ -178,7 +184,6 @@ TEST_F(TagIndexTest, AgreesWithAWalkThroughRandomEdits) {
       default: {
         const TagId tag = Tag(tagText());
         ASSERT_EQ(FindTagCarriers(tag), Walk(tag)) << "step " << step;
-        SettleTagIndex();  // as after a read
         break;
       }
     }

@@ -135,6 +135,7 @@ TEST_F(MooseEntryTest, CorrectDistancesAreEnteredChangedRemovedAndSaved) {
 }
 
 TEST_F(MooseEntryTest, ControlsAreGivenToABibRangeAndTheirUseShown) {
+  TakeAllAsKnown();  // what the other workstations hold
   platform::ScriptDialog("HIRVIARVIOT", [&](Hwnd d) {
     Type(d, kEstFirstControl, "4");
     Type(d, kEstSecondControl, "7");
@@ -166,6 +167,7 @@ TEST_F(MooseEntryTest, ControlsAreGivenToABibRangeAndTheirUseShown) {
     Click(d, kEstClose);  // the table did not change: no question
   });
   ShowCorrectEstimates(main_);
+  FindChanges();  // as the main window does after the command
   EXPECT_EQ(CompetitorAt(0).firControl, 4);
   EXPECT_EQ(CompetitorAt(2).secControl, 7);
   EXPECT_EQ(CompetitorAt(3).firControl, 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/time_value.h"
@@ -61,10 +62,12 @@ TEST_F(MooseTest, AFasterResultLowersTheBestAndRescoresTheClass) {
   Runner(1).firEstPoints = 270;
   Runner(1).firShooting = 10;
   Runner(0).totalTime = 350000;  // 350 units, below the best of 360
+  TakeAllAsKnown();  // what the other workstations hold
   EXPECT_EQ(MooseTimePoints(0), 300);
   EXPECT_EQ(ClassAt(kClass).orderValue, 350);
   EXPECT_EQ(Runner(1).timePoints, 250) << "ten points lower with the new best";
   EXPECT_EQ(Runner(1).points, 250 + 270 + 60);
+  FindChanges();  // as the main window does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(1));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "results/placings.h"
 #include "results/series_points.h"
 
@@ -63,6 +64,7 @@ TEST_F(TeamResultsTest, ClubPointsWithTheMemberLimitAndSharedPlaces) {
   int a5 = Add(cls, "Lahti", 5, 130);
   int none = Add(cls, "Vuokatti", 0, 0);
   CompetitorAt(a1).points = 618;  // the class's own points, a moose race's say
+  TakeAllAsKnown();  // what the other workstations hold
   const uint16_t changes = Event().changeCounter.Value();
   ClubPointsTable table;
   EXPECT_EQ(ComputeClubPoints(List({a1, a2, b3, b3b, a5, none}), &table), 2);
@@ -74,6 +76,7 @@ TEST_F(TeamResultsTest, ClubPointsWithTheMemberLimitAndSharedPlaces) {
   // Club points live in their own store: the competitors keep their points.
   EXPECT_FLOAT_EQ(CompetitorAt(a1).points, 618);
   EXPECT_FLOAT_EQ(CompetitorAt(a5).points, 0);
+  EXPECT_EQ(FindChanges(), 0);
   EXPECT_EQ(Event().changeCounter.Value(), changes);
 
   ParsePlacePoints("10,8,0,5", &PlacePoints().placePoints);

@@ -11,6 +11,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
@@ -152,7 +153,44 @@ TEST_F(FisListTest, ARowShownIsEnteredAsACompetitor) {
   EXPECT_EQ(c.gender, 'N');
   EXPECT_EQ(c.tag[0], 4) << "four digits in the first tag";
   EXPECT_EQ(c.tag2[0], 4);
+  FindChanges();  // as the main window does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(i));
+}
+
+// A FIS code is stored as the competitor sheet stores it, so that the same athlete entered
+// at either desk has the same record: a number right-justified, other text as typed.
+TEST_F(FisListTest, AnEnteredFisCodeIsStoredAsTheSheetStoresIt) {
+  const int cls = CreateClass(0, "H21", 0);
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"3420001", "   3420001"}, {"  100", "       100"}, {"0000042", "        42"}, {"FIN-7", "FIN-7     "}};
+  ScriptDialog("FISLIST", [&](Hwnd d) {
+    const Hwnd combo = Item(d, kRowClass);
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      if (static_cast<int>(ComboGetItemData(combo, k)) == cls) EXPECT_TRUE(UserSelectItem(combo, k));
+    int bib = 1;
+    for (const Case& c : cases) {
+      Type(d, kRowName, std::string("Hiihtaja ") + c.typed);
+      Type(d, kRowBib, std::to_string(bib++));
+      Type(d, kRowFisCode, c.typed);
+      Click(d, kEnter);
+    }
+    // The same number typed without its blanks is the athlete already entered.
+    Type(d, kRowFisCode, "100");
+    ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDNO);
+    Click(d, kEnter);
+    Click(d, kExit);
+  });
+  OpenFisListDialog(owner);
+  ASSERT_EQ(Event().CompetitorCount(), 4);
+  for (int bib = 1; bib <= 4; ++bib) {
+    const int i = FindCompetitorByClassBib(cls, bib);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(std::string(CompetitorAt(i).fisCode.data(), 10), cases[bib - 1].stored) << cases[bib - 1].typed;
+  }
 }
 
 TEST_F(FisListTest, AClassChosenProposesItsNextBibAndAWornBibIsAskedAbout) {

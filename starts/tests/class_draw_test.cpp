@@ -172,6 +172,7 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
   TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   ASSERT_EQ(DrawRelayTeams(relay, false), 0);
+  const int found = FindChanges();  // as the window thread does after the command
   std::set<int> bibs;
   for (int team : teams) {
     const Competitor& t = CompetitorAt(team);
@@ -187,9 +188,10 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
     }
   }
   EXPECT_EQ(bibs, (std::set<int>{40, 41, 42, 43, 44})) << "left-out bibs are not skipped for teams";
-  FindChanges();  // as the window thread does after the command
-  EXPECT_GE(Event().changeCounter.Value(), 1);
-  EXPECT_TRUE(Event().classChangedBitmap.Test(relay));
+  EXPECT_GE(found, 5);
+  EXPECT_EQ(Event().changeCounter.Value(), found);
+  // The class's latest start is this workstation's own count: the class is not a change.
+  EXPECT_FALSE(Event().classChangedBitmap.Test(relay));
 }
 
 TEST_F(DrawTest, InterleavingSwapsTheLastPositionsOfTwoGroups) {

@@ -11,6 +11,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "platform/ini.h"
@@ -146,6 +147,7 @@ TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecompute
   ClassAt(1).firstStart = T(11, 0, 0);
   ClassAt(relay).firstStart = T(11, 0, 0);
   const int relayRecords = Event().CompetitorCount() - 3;
+  TakeAllAsKnown();  // what the other workstations hold
   ScriptDialog("OLETUS_AJAT", [&](Hwnd d) {
     Type(d, kPresentTime, "11.00.00,00");
     Click(d, kCount);
@@ -157,6 +159,7 @@ TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecompute
     Click(d, kDone);
   });
   OpenDefaultTimesDialog(owner);
+  FindChanges();  // as the main window does after the command
   EXPECT_EQ(CompetitorAt(a).startTime, T(11, 15, 0));
   EXPECT_EQ(CompetitorAt(a).totalTime, T(0, 15, 0)) << "recomputed";
   EXPECT_EQ(fine.startTime, T(11, 15, 0));

@@ -8,6 +8,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
@@ -62,6 +63,7 @@ TEST_F(AssignTest, LeftOutBibsLeaveTheirStartSlotsEmpty) {
   LeaveOut("103");
   const std::vector<uint16_t> list = Add(3);
   EXPECT_EQ(AssignBibsAndStarts(cls, list, false, false, 0, 3), kTen + 18000);
+  FindChanges();  // as the main window does after the command
   const int bibs[] = {101, 102, 104};
   const int32_t starts[] = {kTen, kTen + 6000, kTen + 18000};
   for (int p = 0; p < 3; ++p) {
