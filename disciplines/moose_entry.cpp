@@ -295,10 +295,19 @@ int ShowMooseControl2Entry(Hwnd dialog, int competitor, int fieldId, uint8_t ent
   return fieldId;
 }
 
-void ShowMoosePoints(Hwnd dialog, int competitor, int method) {
+// The competitor's points as the entry makes them. Only an entry stores them: showing a
+// competitor changes nothing of the record (the scoring writes its parts as it adds them
+// up). A result faster than the class's best rescored the whole class: that stays.
+void ShowMoosePoints(Hwnd dialog, int competitor, int method, bool store) {
   Competitor& c = CompetitorAt(competitor);
+  const Competitor shown = c;
+  const int16_t best = ClassAt(c.classIndex).orderValue;
   const double total = MooseTotalPoints(competitor, method);
-  c.points = static_cast<float>(total);
+  const int timePoints = c.timePoints;
+  if (store)
+    c.points = static_cast<float>(total);
+  else if (ClassAt(c.classIndex).orderValue == best)
+    c = shown;
   SetDlgItemInt(dialog, kMooseTotal, static_cast<int>(total));
   if (method == kMooseWalk) {
     for (int id : {kMooseClassBest, kMooseBasePoints, kMooseUnits, kMooseTimePoints}) SetDlgItemText(dialog, id, "--");
@@ -310,7 +319,7 @@ void ShowMoosePoints(Hwnd dialog, int competitor, int method) {
   SetDlgItemInt(dialog, kMooseClassBest, cls.orderValue);
   SetDlgItemInt(dialog, kMooseBasePoints, cls.basePoints);
   SetDlgItemInt(dialog, kMooseUnits, DivideBy1000(c.totalTime));
-  SetDlgItemInt(dialog, kMooseTimePoints, c.timePoints);
+  SetDlgItemInt(dialog, kMooseTimePoints, timePoints);
 }
 
 int SelectEstimatePlace(Hwnd dialog, int listId, int control) {
@@ -369,7 +378,7 @@ void ShowCompetitor(Hwnd dialog) {
   field = ShowMooseControl1Entry(dialog, index, field, fields);
   const int control = field == kMooseEstimates2 ? c.secControl : c.firControl;
   if (SelectEstimatePlace(dialog, kMooseCorrectList, control) < 0) MooseStatus(dialog, "Arviopaikkatieto puuttuu");
-  ShowMoosePoints(dialog, index, method);
+  ShowMoosePoints(dialog, index, method, false);
   Focus(dialog, field);
 }
 
@@ -417,7 +426,7 @@ void StoreEstimates(Hwnd dialog, int k) {
   line += Format(" => %d pist.", points);
   AddLogLine(dialog, index, line);
   const int method = MethodOf(c);
-  ShowMoosePoints(dialog, index, method);
+  ShowMoosePoints(dialog, index, method, true);
   const bool shooting = MooseEntryState().entryFields & kEntryShooting;
   int next = kMooseBib;
   if (k == 1) {
@@ -456,7 +465,7 @@ void StoreShooting(Hwnd dialog, int r) {
              Format("%4d ", c.bib) + NameOf(c) + " ammunta" + Format("%d = %d", r, value) +
                  Format(" => %d pist.", value * 6));
   const int method = MethodOf(c);
-  ShowMoosePoints(dialog, index, method);
+  ShowMoosePoints(dialog, index, method, true);
   if (r == 1 && method != kMooseNormal) {
     SelectEstimatePlace(dialog, kMooseCorrectList, c.secControl);
     Focus(dialog, kMooseEstimates2);

@@ -249,6 +249,27 @@ TEST_F(MooseEntryTest, EstimatesAndShootingOfANormalRaceScoreAtOnce) {
   EXPECT_NE(points.find(" 618.000;"), std::string::npos) << points;
 }
 
+// Looking competitors up shows their points as an entry would make them, and stores
+// nothing: closing the window leaves no change behind.
+TEST_F(MooseEntryTest, ShowingCompetitorsChangesNothing) {
+  // Classes known to the other workstations by codes of their own.
+  for (int cls = 1; cls <= 3; ++cls) {
+    ClassAt(cls).code.fill(' ');
+    ClassAt(cls).code[0] = static_cast<char>('A' + cls);
+  }
+  TakeAllAsKnown();
+  platform::ScriptDialog("HIRVET", [&](Hwnd d) {
+    for (const char* bib : {"11", "12", "21", "31"}) Enter(d, kMooseBib, bib);
+    Enter(d, kMooseBib, "12");
+    EXPECT_EQ(Text(d, kMooseName), "Laine Lauri");
+    EXPECT_NE(Text(d, kMooseTotal), "0") << "the points an entry would give are shown";
+    Click(d, kMooseClose);
+  });
+  ShowMooseScoreEntry(main_);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(CompetitorAt(i).points, 0) << i;
+  EXPECT_EQ(FindChanges(), 0);
+}
+
 TEST_F(MooseEntryTest, DoubleRaceAndWalkLayOutTheirFields) {
   ClassAt(2).correctEstimates = {100, 200, 150, 250};
   platform::ScriptDialog("HIRVET", [&](Hwnd d) {
