@@ -114,6 +114,9 @@ ClassRecord ClassFields(const ClassRecord& k) {
   c.auxMembers = 0;
   c.athletes = 0;
   c.latestStart = 0;
+  // Whether the class is complete is worked out here, by every result list and the status
+  // bar, as the placings are: showing a list is no change to the class.
+  c.flags[0] = static_cast<uint8_t>(c.flags[0] & ~kClassComplete);
   return c;
 }
 

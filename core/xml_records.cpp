@@ -242,7 +242,6 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   Competitor& c = CompetitorAt(index);
   c.bib = static_cast<int16_t>(bib);
   c.classIndex = static_cast<int16_t>(cls);
-  Event().changeCounter.Add();
   for (int code = 0; code < kFieldCodes; ++code) {
     const auto& value = slots[static_cast<size_t>(code)];
     if (!value || value->empty()) continue;
@@ -323,7 +322,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
     if (slots[69]) SetText(h.name, *slots[69]);
     // The competition's first start, which the start-time settings keep here.
     if (slots[72]) h.firstStart = ParseCompactTime(*slots[72]);
-    e.changeCounter.Add();
     return 0;
   }
   const int cls = static_cast<int>(index);
@@ -365,7 +363,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
   }
   ClassRecord& k = ClassAt(cls);
   k.seq = static_cast<uint8_t>(cls);
-  e.changeCounter.Add();
   for (int code = 66; code <= 81; ++code) {
     const auto& slot = slots[static_cast<size_t>(code)];
     if (!slot) continue;
@@ -393,7 +390,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
     }
   }
   StoreClassOwn(k, own);
-  MarkClassChanged(cls);
   return 0;
 }
 
