@@ -116,7 +116,9 @@ int SetField(int index, int code, std::string_view text, TimePrecision precision
     case 1: SetText(c.nation, text); break;
     case 12: SetText(c.fisCode, text); break;
     case 99: SetText(c.name, text); break;
-    case 101: SetText(c.licence, text); break;
+    // The record carries the licence without its blanks; a number goes to the right,
+    // where the registration desks keep it.
+    case 101: FillCodeField(c.licence.data(), static_cast<int>(c.licence.size()), text); break;
     case 102: SetText(c.club, text); break;
     case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 14: case 17: case 18:
     case 19: {
