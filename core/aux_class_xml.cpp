@@ -52,7 +52,6 @@ int ParseMemberships(std::string_view text, bool remove) {
     const int competitor = cls >= 1 ? FindCompetitorByClassBib(cls, atoi(values[3].c_str())) : -1;
     if (aux >= 1 && competitor >= 0 &&
         (remove ? RemoveAuxClassMember(aux, competitor) : AddAuxClassMember(aux, competitor)) >= 0) {
-      MarkClassChanged(aux);
       ++added;
     } else {
       AppendLog("Lis\xE4sarja", (values[1] + " " + values[2] + " " + values[3]).c_str());

@@ -144,7 +144,6 @@ int CreateClass(int templateClass, std::string_view code, int nameMode) {
   c.basePoints = from.basePoints;
   c.correctEstimates = from.correctEstimates;
   c.copiedValue = from.copiedValue;
-  MarkClassChanged(index);
   return index;
 }
 
@@ -230,7 +229,6 @@ int MoveClassCompetitors(int to, int from) {
     Competitor& c = CompetitorAt(i);
     if (c.classIndex != from) continue;
     c.classIndex = static_cast<int16_t>(to);
-    MarkCompetitorChanged(i);
     ++moved;
   }
   ClassRecord& source = ClassAt(from);
@@ -247,7 +245,6 @@ int ClearClassTags(int cls) {
     if (cls != 0 && c.classIndex != cls) continue;
     c.tag = {};
     c.tag2 = {};
-    MarkCompetitorChanged(i);
     ++cleared;
   }
   return cleared;
@@ -261,7 +258,6 @@ int AddClassToAuxClass(int aux, int cls) {
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex != cls || IsAuxClassMember(aux, i)) continue;
     if (AddAuxClassMember(aux, i) < 0) continue;
-    MarkCompetitorChanged(i);
     ++added;
   }
   ClassAt(aux).athletes = static_cast<uint16_t>(ClassAt(aux).athletes + added);

@@ -23,7 +23,6 @@ int ClearCompetition(const OperatorQuestion& keepClasses) {
         --ClassAt(c.classIndex).athletes;
       --e.Header().athletes;
       c = Competitor();
-      e.changeCounter.Add();
     }
     e.Header().athletes = 0;
     // No record is left for these to name; the next competitor at an index must not

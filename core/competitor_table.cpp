@@ -97,7 +97,6 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
                  false, false);
     RecountClass(cls);
   }
-  MarkCompetitorChanged(index);
   return index;
 }
 

@@ -114,6 +114,9 @@ ClassRecord ClassFields(const ClassRecord& k) {
   c.auxMembers = 0;
   c.athletes = 0;
   c.latestStart = 0;
+  // Whether the class is complete is worked out by every result list and the status bar
+  // as they show it: showing a list is no change to the class.
+  c.flags[0] = static_cast<uint8_t>(c.flags[0] & ~kClassComplete);
   return c;
 }
 
@@ -222,6 +225,8 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<Deleted> deleted;
   bool sweeping = false;
   int holds = 0;  // a competition being read in
+  // Classes that go to the peers uncounted (their complete flag alone changed).
+  std::vector<FoundChange> quietClasses;
   FoundChangeSink sink;
 
   void Register() { RegisterIndexStore(this); }
@@ -402,7 +407,17 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     auto at = knownAt.find(knownCode);
     bool changed = at == knownAt.end() || at->second != k;
     if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c)) || renamed != renamedFrom.end();
-    if (!changed) continue;
+    if (!changed) {
+      // Only whether it is complete: the peers keep the class as it is here, but that is
+      // no change to count or mark.
+      if ((classes[static_cast<size_t>(k)].flags[0] ^ c.flags[0]) & kClassComplete) {
+        FoundChange f;
+        f.kind = FoundChange::ClassWhole;
+        f.index = k;
+        quietClasses.push_back(f);
+      }
+      continue;
+    }
     if (renamed != renamedFrom.end()) {
       FoundChange f;
       f.kind = FoundChange::ClassRenamed;
@@ -562,6 +577,7 @@ int Shadow::Sweep(bool send) {
   // Each changed competitor's records, by index: they go out competitor by competitor.
   std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
+  quietClasses.clear();
   SweepClasses(send, &renames, &classWholes, &classesLater, &classesGone, &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
@@ -826,6 +842,8 @@ int Shadow::Sweep(bool send) {
   }
   append(members);
   append(classesLater);
+  append(quietClasses);
+  quietClasses.clear();
   append(classPointRecords);
   append(classesGone);
   append(companions);

@@ -69,10 +69,11 @@ using FoundChangeSink = std::function<void(const std::vector<FoundChange>&)>;
 void SetFoundChangeSink(FoundChangeSink sink);
 
 // Compares the tables with what was last counted and sent. Each record that really
-// changed counts once, gets its changed bit, and goes to the sink. The number found.
+// changed counts once, gets its changed bit, and goes to the sink. This is the one place
+// that counts and marks: the operations only change the records. The number found.
 int FindChanges();
-// After a block from another workstation was applied: what it changed is counted and
-// taken as known, so it is not sent back. The number found.
+// After a block from another workstation was applied: what it changed is counted,
+// marked changed and taken as known, so it is not sent back. The number found.
 int TakeReceivedChanges();
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();

@@ -57,7 +57,6 @@ int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex
   c = record;
   c.pointList = kNoNode;
   c.classIndex = static_cast<int16_t>(cls);
-  MarkCompetitorChanged(index);
   names.Add(index);
   return index;
 }

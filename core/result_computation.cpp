@@ -288,10 +288,8 @@ int SetRelayLegFinish(int index, int32_t time, bool useRunningLeg, bool thousand
         Competitor& to = CompetitorAt(later);
         to.tag = from.tag;
         to.tag2 = from.tag2;
-        MarkCompetitorChanged(later);
         from.tag = {};
         from.tag2 = {};
-        MarkCompetitorChanged(finisher);
       }
     }
   }

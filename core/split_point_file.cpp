@@ -99,17 +99,13 @@ void ApplySplitPointRecord(const std::array<std::optional<std::string>, kSplitTa
   std::string point = v[kPoint].value_or("0");
   const float key = static_cast<float>(ParseDecimal(point.data()));
   const uint8_t kind = static_cast<uint8_t>(v[kType].value_or(" ")[0]);
-  EventData& e = Event();
   if (v[kCompetitorTag]) {
     const int bib = atoi(v[kCompetitorTag]->c_str());
     const int competitor =
         v[kLeg] ? FindCompetitorByClassBibLeg(cls, bib, atoi(v[kLeg]->c_str())) : FindCompetitorByClassBib(cls, bib);
     const uint32_t value = v[kTime] ? static_cast<uint32_t>(ParseClockText(*v[kTime]))
                                     : static_cast<uint32_t>(atol(v[kValue].value_or("0").c_str()));
-    if (competitor >= 0) {
-      SetPointNode(true, competitor, key, value, kind);
-      e.changeCounter.Add();
-    }
+    if (competitor >= 0) SetPointNode(true, competitor, key, value, kind);
     return;
   }
   if (!v[kValue]) {
@@ -118,8 +114,6 @@ void ApplySplitPointRecord(const std::array<std::optional<std::string>, kSplitTa
     const uint8_t reader = post.size() > 2 ? static_cast<uint8_t>(atoi(post.c_str() + 2)) : 0;
     SetClassPointNode(cls, key, static_cast<uint32_t>(ParseClockText(v[kFast].value_or("0"))), 'A', channel, reader);
     SetClassPointNode(cls, key, static_cast<uint32_t>(ParseClockText(v[kSlow].value_or("0"))), 'V', channel, reader);
-    e.changeCounter.Add();
-    e.changeCounter.Add();
     return;
   }
   SetPointNode(false, cls, key, static_cast<uint32_t>(atol(v[kValue]->c_str())), kind);

@@ -65,6 +65,22 @@ void FillField(char* field, int width, std::string_view text) {
   memset(field + n, ' ', static_cast<size_t>(width - n));
 }
 
+void FillCodeField(char* field, int width, std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  const std::string_view code =
+      first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  const bool digits = !code.empty() && code.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool aboveZero = code.find_first_not_of('0') != std::string_view::npos;
+  if (digits && aboveZero && static_cast<int>(code.size()) <= width) {
+    const int pad = width - static_cast<int>(code.size());
+    memset(field, ' ', static_cast<size_t>(pad));
+    memcpy(field + pad, code.data(), code.size());
+    return;
+  }
+  FillField(field, width, text);
+  BlankControls(field, width);
+}
+
 int CopyField(char* dest, const char* src, int width) {
   int i = 0;
   while (i < width && !AboveBlank(src[i])) ++i;

@@ -12,6 +12,10 @@ namespace tikora {
 
 // Copies `text` into the field, cut to the width and padded with blanks.
 void FillField(char* field, int width, std::string_view text);
+// A licence as the registration desks keep it: a number above 0 that fits is
+// right-aligned, its digits as given; any other text from the left, its control
+// characters blanked. `text` may carry blanks around it.
+void FillCodeField(char* field, int width, std::string_view text);
 
 // Copies the field without its leading blanks and control characters; from the first
 // control character or zero byte on, blanks. Skipped characters use up the width.

@@ -116,7 +116,9 @@ int SetField(int index, int code, std::string_view text, TimePrecision precision
     case 1: SetText(c.nation, text); break;
     case 12: SetText(c.fisCode, text); break;
     case 99: SetText(c.name, text); break;
-    case 101: SetText(c.licence, text); break;
+    // The record carries the licence without its blanks; a number goes to the right,
+    // where the registration desks keep it.
+    case 101: FillCodeField(c.licence.data(), static_cast<int>(c.licence.size()), text); break;
     case 102: SetText(c.club, text); break;
     case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 14: case 17: case 18:
     case 19: {
@@ -242,7 +244,6 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   Competitor& c = CompetitorAt(index);
   c.bib = static_cast<int16_t>(bib);
   c.classIndex = static_cast<int16_t>(cls);
-  Event().changeCounter.Add();
   for (int code = 0; code < kFieldCodes; ++code) {
     const auto& value = slots[static_cast<size_t>(code)];
     if (!value || value->empty()) continue;
@@ -323,7 +324,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
     if (slots[69]) SetText(h.name, *slots[69]);
     // The competition's first start, which the start-time settings keep here.
     if (slots[72]) h.firstStart = ParseCompactTime(*slots[72]);
-    e.changeCounter.Add();
     return 0;
   }
   const int cls = static_cast<int>(index);
@@ -365,7 +365,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
   }
   ClassRecord& k = ClassAt(cls);
   k.seq = static_cast<uint8_t>(cls);
-  e.changeCounter.Add();
   for (int code = 66; code <= 81; ++code) {
     const auto& slot = slots[static_cast<size_t>(code)];
     if (!slot) continue;
@@ -393,7 +392,6 @@ int StoreXmlClass(const ValueSlots& slots, const ClassOwnValues& own = {}) {
     }
   }
   StoreClassOwn(k, own);
-  MarkClassChanged(cls);
   return 0;
 }
 

@@ -334,7 +334,6 @@ bool RequeueCompetitorTime(int competitor, int kind, const std::string& rowText)
       const char letter = kind == kRowSplit ? 'V' : 'C';
       const float key = kind == kRowSplit ? distance : -distance;
       RemovePointNodes(true, competitor, key, static_cast<uint8_t>(letter));
-      MarkCompetitorChanged(competitor);
       AddHistorySplitLine(competitor, letter, 0, key);
       break;
     }

@@ -208,7 +208,6 @@ LResult UncapitalizeNames(Hwnd window) {
     Competitor& c = CompetitorAt(i);
     CapitalizeName(c.name.data(), static_cast<int>(c.name.size()));
     CapitalizeName(c.club.data(), static_cast<int>(c.club.size()));
-    MarkCompetitorChanged(i);
   }
   Say("Isot kirjaimet poistettu nimist\xe4: %d kilpailijaa", Event().CompetitorCount());
   return 0;
@@ -227,12 +226,10 @@ LResult ConvertCharset(Hwnd window, int command) {
   if (!AskToRewriteAllNames(window, toOem ? "Muunna DOS-merkist\xf6\xf6n" : "Muunna Windows-merkist\xf6\xf6n")) return 0;
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     ConvertField(ClassAt(cls).name, toOem);
-    MarkClassChanged(cls);
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     ConvertField(CompetitorAt(i).name, toOem);
     ConvertField(CompetitorAt(i).club, toOem);
-    MarkCompetitorChanged(i);
   }
   Say(toOem ? "Nimet muunnettu DOS-merkist\xf6\xf6n: %d kilpailijaa" : "Nimet muunnettu Windows-merkist\xf6\xf6n: %d kilpailijaa",
       Event().CompetitorCount());

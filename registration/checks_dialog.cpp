@@ -137,23 +137,18 @@ std::string NameOf(const LicenceRecord& r) {
 
 // Copies the sex, birth year and FIS code the database knows; a field it leaves blank
 // (no FIS column, a year "*", a category without a sex letter) keeps the competitor's
-// own value. Each field
-// that changes counts one change.
+// own value.
 void CopyKnownFields(const LicenceRecord& db, Competitor* c) {
-  const auto changed = [] { Event().changeCounter.Add(); };
   const bool sexKnown = db.sex == 'M' || db.sex == 'N';
   if (sexKnown && c->gender != db.sex) {
     c->gender = db.sex;
-    changed();
   }
   if (db.birthYear > 0 && c->yearOfBirth != db.birthYear) {
     c->yearOfBirth = db.birthYear;
-    changed();
   }
   const std::string fis = TrimmedField(db.fisCode.data(), 11);
   if (!fis.empty() && TrimmedField(c->fisCode.data(), 10) != fis) {
     FillField(c->fisCode.data(), 10, fis);
-    changed();
   }
 }
 

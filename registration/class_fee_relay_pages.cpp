@@ -69,7 +69,6 @@ bool StoreFees(Hwnd page) {
   ClassRecord& c = ClassAt(Index());
   const int16_t fee = FeeOf(page, kFee);
   const int16_t lateFee = FeeOf(page, kLateFee);
-  if (fee != c.fee || lateFee != c.lateFee) CountClassStore();
   c.fee = fee;
   c.lateFee = lateFee;
   return true;
@@ -121,7 +120,6 @@ void FillRelay(Hwnd page) {
 bool StoreRelay(Hwnd page) {
   ClassSheetState& s = ClassSheet();
   ClassRecord& c = ClassAt(Index());
-  const ClassRecord before = c;
   if (IsDlgButtonChecked(page, kRelay)) {
     const int legs = std::atoi(GetDlgItemText(page, kLegCount).substr(0, 5).c_str());
     if (legs < 1 || legs > 255) {
@@ -144,7 +142,6 @@ bool StoreRelay(Hwnd page) {
     else if (IsDlgButtonChecked(page, kLegLast))
       c.flags[0] |= kClassLegPrintedLast;
   }
-  if (!(before == c)) CountClassStore();
   return true;
 }
 

@@ -183,9 +183,6 @@ void NewRelayClass(Hwnd dialog) {
   } else {
     const int relay = ClassSheet().lastClassIndex;
     s.currentClass = static_cast<int16_t>(relay);
-    // New even when its sheet was accepted as it came: the other workstations get it
-    // with its legs' classes, which would otherwise stand at B after a missing place.
-    MarkClassChanged(relay);
     AddRelayLegClasses(relay, NoticeBox(dialog));
   }
   bool anyRelay = false;
@@ -203,7 +200,7 @@ void Merge(Hwnd dialog) {
   s.mergeTarget = target;
   // The changes found after the command send each competitor's move before the class
   // goes, also where the class index comes back as it was (merged into the next class).
-  if (MoveClassCompetitors(target, selected) > 0) MarkClassChanged(target);
+  MoveClassCompetitors(target, selected);
   if (DeleteClass(selected, true) >= 0) {
     if (s.mergeTarget > selected) --s.mergeTarget;
     MoveFocusUp();
@@ -215,7 +212,7 @@ void CopyToAuxClass(Hwnd dialog) {
   if (selected < 1) return;
   const int aux = SelectClass(dialog, kOnlyAuxiliary | kNoTeamResult | kNoHeader);
   if (!IsClass(aux)) return;
-  if (AddClassToAuxClass(aux, selected) > 0) Event().changeCounter.Add();
+  AddClassToAuxClass(aux, selected);
   MoveFocusUp();
 }
 
@@ -461,7 +458,6 @@ int CopyColumnToMarkedClasses(Hwnd list, int source, int column) {
       case 'Q': to.basePoints = from.basePoints; break;
       default: break;
     }
-    MarkClassChanged(GetListViewItemParam(row, list));
     ++touched;
   }
   return touched;
@@ -495,7 +491,6 @@ int MoveMarkedClassesAfter(Hwnd list, int target) {
       if (w >= place && w < now) ++w;
     }
     where[static_cast<size_t>(wanted)] = place;
-    MarkClassChanged(place);
     ++moves;
   }
   return moves;
@@ -511,7 +506,6 @@ int MoveEmptyClassesLast() {
     if (j <= i) continue;
     MoveClass(i, j);
     FollowClassMove(i, j);
-    for (int k = i; k <= j; ++k) MarkClassChanged(k);
     ++moves;
     --i;  // position i holds another class now
   }

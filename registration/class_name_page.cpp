@@ -121,7 +121,6 @@ void Fill(Hwnd page) {
 // Leaving and applying store alike; false keeps the sheet on the page.
 bool Store(Hwnd page) {
   const int cls = Index();
-  CountClassStore();
   ClassRecord& c = ClassAt(cls);
   std::string name = GetDlgItemText(page, kClassName);
   name.resize(std::max<size_t>(name.size(), 35), ' ');

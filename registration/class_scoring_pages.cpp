@@ -160,7 +160,6 @@ void FillMoose(Hwnd page) {
 
 bool StoreMoose(Hwnd page) {
   ClassRecord& c = ClassAt(Index());
-  const ClassRecord before = c;
   c.correctEstimates[0] = static_cast<int16_t>(SignedNumber(page, kEstimate11));
   c.correctEstimates[1] = static_cast<int16_t>(SignedNumber(page, kEstimate21));
   c.correctEstimates[2] = static_cast<int16_t>(SignedNumber(page, kEstimate12));
@@ -180,7 +179,6 @@ bool StoreMoose(Hwnd page) {
   else
     c.flags[0] &= static_cast<uint8_t>(~kClassByPoints);
   c.basePoints = static_cast<int16_t>(SignedNumber(page, kBasePoints));
-  if (!(before == c)) CountClassStore();
   return true;
 }
 
@@ -236,7 +234,6 @@ bool StoreCourse(Hwnd page) {
   std::array<char, 12> track{};
   const std::string key = ComboGetItemText(combo, item).substr(0, 11);
   std::memcpy(track.data(), key.data(), key.size());
-  if (track != c.track) CountClassStore();
   c.track = track;
   return true;
 }

@@ -24,12 +24,6 @@ ClassSheetState& ClassSheet() {
   return state;
 }
 
-void CountClassStore() {
-  const int cls = ClassSheet().sheetClassIndex;
-  if (cls < 0) return;
-  MarkClassChanged(cls);
-}
-
 std::string ClassCodeText(int cls) {
   char code[8];
   const int length = CopyField(code, ClassAt(cls).code.data(), 6);

@@ -13,8 +13,6 @@ enum ClassPage : int {
   kClassPageMoose, kClassPageCourse,
 };
 
-// A page stored into the record: the class is marked changed and the change counted.
-void CountClassStore();
 // The notifications of a page that fills itself on every activation and stores alike
 // when it is left and applied (a refused store keeps the sheet on it); true when handled.
 bool HandleStoringPageNotify(platform::Hwnd page, platform::LParam lParam, void (*fill)(platform::Hwnd),

@@ -185,18 +185,15 @@ void Fill(Hwnd page) {
 
 bool Store(Hwnd page) {
   const int cls = Index();
-  int32_t oldLower = 0, oldUpper = 0;
-  const int oldLaps = GetLapTimeLimits(cls, &oldLower, &oldUpper);
   const int laps = GetDlgItemInt(page, kLapCount);
   if (laps < 1) {
-    const int removed = RemoveClassPointsOfKind(cls, 'c') + RemoveClassPointsOfKind(cls, 'i');
-    if (removed > 0) Event().changeCounter.Add();
+    RemoveClassPointsOfKind(cls, 'c');
+    RemoveClassPointsOfKind(cls, 'i');
     return true;
   }
   const int32_t lower = HundredthsOf(page, kLapLower);
   const int32_t upper = HundredthsOf(page, kLapUpper);
   SetLapTimeLimits(cls, static_cast<uint32_t>(lower), static_cast<uint32_t>(upper), laps);
-  if (laps != oldLaps || lower != oldLower || upper != oldUpper) Event().changeCounter.Add();
   return true;
 }
 

@@ -86,7 +86,6 @@ bool Store(Hwnd page) {
     return false;
   }
   ClassSheetState& s = ClassSheet();
-  CountClassStore();
   ClassRecord& c = ClassAt(Index());
   char reserve[16];
   snprintf(reserve, sizeof reserve, "%d", GetDlgItemInt(page, kReserve));

@@ -160,11 +160,9 @@ int CopyCompetitorToClass(int source, int target, int lane, bool reset, bool che
     copy.firShooting = copy.secShooting = 0;
     if (FieldNumber(copy.fisCode) == 0 && FieldNumber(copy.licence) == 0) {
       GenerateLicence(copy, from);
-      MarkCompetitorChanged(source);
     }
     SetStartLane(copy, lane);
   }
-  MarkCompetitorChanged(index);
   return index;
 }
 

@@ -74,9 +74,11 @@ void Fill(Hwnd page) {
   SetSheetTitleToName(page);
   SetDlgItemText(page, kClub, TrimmedField(c->club.data(), 36));
   SetDlgItemText(page, kTags, FormatTags(*c));
-  if (static_cast<unsigned char>(c->gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
-    c->gender = ClassAt(c->classIndex).code[0];
-  CheckRadioButton(page, kMale, kFemale, IsFemale(c->gender) ? kFemale : kMale);
+  // A competitor without a sex is shown with its class's: the record takes it on OK only.
+  char gender = c->gender;
+  if (static_cast<unsigned char>(gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
+    gender = ClassAt(c->classIndex).code[0];
+  CheckRadioButton(page, kMale, kFemale, IsFemale(gender) ? kFemale : kMale);
   SetDlgItemInt(page, kYear, c->yearOfBirth);
   SetDlgItemInt(page, kBib, c->bib);
   SetDlgItemInt(page, kLeg, c->leg);

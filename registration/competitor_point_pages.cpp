@@ -58,10 +58,6 @@ TimeValue Typed(Hwnd page, int id) { return ParseTime(GetDlgItemText(page, id), 
 // Every edit here goes to the timing history.
 void Historise(char kind, int32_t value, float key) { AddHistorySplitLine(Edited(), kind, value, key); }
 
-// Counted straight into the competition's changes: the sheet's own count is dropped by
-// a Cancel, and these changes stay.
-void Count() { Event().changeCounter.Add(); }
-
 bool Filling(Hwnd) { return !CompetitorSheet().fillingDone; }
 
 // ---- splits ----
@@ -122,7 +118,6 @@ void ChangeSplit(Hwnd page) {
     Historise('V', t, km);
     CompetitorSheet().splitKeptTime = t;
   }
-  Count();
   RefillSplits(page, row);
 }
 
@@ -146,7 +141,6 @@ void DeleteSplit(Hwnd page) {
   }
   RemovePointNodes(true, Edited(), km, kind);
   Historise(static_cast<char>(kind), 0, km);
-  Count();
   RefillSplits(page, row);
 }
 

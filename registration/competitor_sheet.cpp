@@ -276,17 +276,7 @@ int EditCompetitor(Hwnd owner, int index) {
   const Competitor saved = s.savedCopy;
   if (now.classIndex != saved.classIndex || now.bib != saved.bib)
     MoveCommentSection(now.classIndex, edited, saved.classIndex, saved.bib);
-  // A change no edit notification saw (a page's own button, a tick) still counts once.
-  bool differs = false;
-  // The rank is left out: the result page writes the computed placing when it fills.
-  ForEachField([&](int, auto member) {
-    if constexpr (std::is_same_v<decltype(member), decltype(&Competitor::rank)>)
-      if (member == &Competitor::rank) return;
-    differs = differs || !(now.*member == saved.*member);
-  });
-  if (differs && s.changeCount == 0) s.changeCount = 1;
-  for (uint32_t n = 0; n < s.changeCount; ++n) e.changeCounter.Add();
-  e.changedBitmap.Set(edited);
+  // What the sheet really changed is counted and marked by the sweep after the command.
   s.changeCount = 0;
   const int cls = CompetitorAt(edited).classIndex;
   if (cls >= 0 && cls < e.MaxClasses() && ClassAt(cls).followWindow)

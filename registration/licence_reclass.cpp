@@ -30,7 +30,6 @@ int ReclassByLicenceDb(Hwnd window) {
     if (target < 1 || target == cls || target > Event().ClassCount()) continue;
     if (ClassKindOf(ClassAt(target)) == kKindAuxiliary) continue;
     c.classIndex = static_cast<int16_t>(target);
-    MarkCompetitorChanged(i);
     ++moved;
   }
   EndLicenceDbSession();

@@ -261,7 +261,6 @@ void Register(Hwnd dialog) {
   BlankControls(c.fisCode.data(), 10);
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
   BlankControls(c.nation.data(), 6);
-  Event().changedBitmap.Set(index);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)
     if (GetDlgItem(dialog, kAuxBoxBase + aux) && IsDlgButtonChecked(dialog, kAuxBoxBase + aux))
       AddAuxClassMember(aux, index);
@@ -387,7 +386,6 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       Competitor& c = CompetitorAt(s.current);
       const int length = TrimMiddleNames(c.name.data(), 32);
       CapitalizeName(c.name.data(), length);
-      MarkCompetitorChanged(s.current);
       ShowCurrent(dialog);
       SelectCompetitorRow(dialog, kClassList, s.current);
       break;

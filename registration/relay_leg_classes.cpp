@@ -56,7 +56,6 @@ int AddRelayLegClasses(int cls, const OperatorNotice& notice) {
       leg = CreateClass(cls, code, 0);
       if (leg < 0) return leg;
     }
-    MarkClassChanged(leg);
     ClassRecord& c = ClassAt(leg);
     char suffix[48];
     snprintf(suffix, sizeof suffix, ", %s %d", "Osuus", k);

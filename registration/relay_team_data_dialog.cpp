@@ -48,10 +48,6 @@ void Status(std::string_view text) {
   if (AppState().statusBar) SetStatusText(text, 4);
 }
 
-void Changed(int index) {
-  Event().changedBitmap.Set(index);
-}
-
 void History(int index, int kind) {
   if (Services().addHistoryLine) Services().addHistoryLine(index, kind);
 }
@@ -167,7 +163,6 @@ void SaveLeg(Hwnd dialog) {
   if (bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
     Competitor& c = CompetitorAt(runnerLeg);
     c.bib = static_cast<int16_t>(bib);
-    Changed(runnerLeg);
   }
   // 2. Mass start: the team record follows.
   const bool mass = IsDlgButtonChecked(dialog, kDataLegMassStart) != 0;
@@ -177,19 +172,14 @@ void SaveLeg(Hwnd dialog) {
       uint32_t& flags = CompetitorAt(record).flags;
       flags = mass ? (flags | kFlagMassStarted) : (flags & ~kFlagMassStarted);
     }
-    Changed(leg);
   }
   // 3. Did not finish.
   {
     uint32_t& flags = CompetitorAt(leg).flags;
-    const uint32_t before = flags;
     if (IsDlgButtonChecked(dialog, kDataLegDnf))
       flags |= kFlagDidNotFinish | kFlagOutOfResults;
     else if (!(flags & (kFlagDisqualified | kFlagStatusCsp)))
       flags &= ~(kFlagDidNotFinish | kFlagOutOfResults);
-    if (flags != before) {
-      Changed(leg);
-    }
   }
   // 4. Tags and licence.
   {
@@ -209,7 +199,6 @@ void SaveLeg(Hwnd dialog) {
       if (IsDlgButtonChecked(dialog, kDataOwnClub) && s.haveFound &&
           ParseLicenceNumber(c.licence.data()) == static_cast<int32_t>(s.found.licence))
         StoreField(c.club.data(), 36, TrimmedField(s.found.club.data(), 36));
-      Changed(named);
       if (runners) CopyAlternatingLegs(legs, members, runners);
     }
   }
@@ -263,7 +252,6 @@ void SaveLeg(Hwnd dialog) {
     const int32_t total = SumTeamResults(members, legs);
     if (total != CompetitorAt(teamRecord).totalTime) {
       CompetitorAt(teamRecord).totalTime = total;
-      Changed(teamRecord);
     }
   }
   // 9. On to the next leg.
@@ -302,9 +290,6 @@ void SaveTeam(Hwnd dialog) {
       if (!IsRecord(record)) continue;
       StoreField(CompetitorAt(record).club.data(), 36, club);
     }
-    Changed(teamRecord);
-  } else {
-    Event().changedBitmap.Set(teamRecord);
   }
   if (const int runners = Runners(cls)) CopyAlternatingLegs(legs, members, runners);
 }
@@ -409,7 +394,6 @@ void NewBib(Hwnd dialog) {
   Competitor& t = CompetitorAt(teamRecord);
   if (t.bib != bib) {
     t.bib = static_cast<int16_t>(bib);
-    Changed(teamRecord);
   }
   RenumberTeamLegs(Legs(t.classIndex), members, bib);
   FillClass(dialog, t.classIndex, teamRecord, false);
@@ -426,7 +410,6 @@ void ToOtherClass(Hwnd dialog) {
   const int former = t.classIndex;
   if (target != former) {
     t.classIndex = static_cast<int16_t>(target);
-    Changed(teamRecord);
     MoveTeamLegsToClass(target, members, Legs(former), teamRecord);
     Sarjatarkistus();
   }
@@ -505,7 +488,6 @@ void SumPoints(Hwnd dialog) {
     }
     CompetitorAt(i).points = points;
     CompetitorAt(i).racePoints = fisPoints;
-    Changed(i);
   }
 }
 
@@ -648,9 +630,6 @@ void SwapMemberIdentity(int a, int b) {
   std::swap(x.licence, y.licence);
   std::swap(x.fisCode, y.fisCode);
   std::swap(x.nation, y.nation);
-  for (int record : {a, b}) {
-    Event().changedBitmap.Set(record);
-  }
 }
 
 const DialogTemplate& RelayTeamDataTemplate() {

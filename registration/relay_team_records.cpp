@@ -151,7 +151,6 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
     if (old == bib) continue;
     c.bib = static_cast<int16_t>(bib);
     if (old == 0) continue;
-    MarkCompetitorChanged(members[leg]);
   }
   return leg;
 }
@@ -201,7 +200,6 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     RecountClass(cls);
   }
   SetTeamNumber(CompetitorAt(first), number);
-  MarkCompetitorChanged(first);
 
   for (int k = 1; k <= legs; ++k) {
     const int index = first + k;
@@ -215,7 +213,6 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     c.classIndex = static_cast<int16_t>(LegClass(cls, k, CompetitorAt(index - 1).classIndex));
     CopyUpToControl(c.name, "U");
     if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, false);
-    MarkCompetitorChanged(index);
   }
   RenumberTeamLegs(legs, members, teamBib);
   Sarjatarkistus();
@@ -249,7 +246,6 @@ int CopyRelayTeamToClass(int source, int target, uint32_t lane, int bib, bool co
     }
     b.flags = (b.flags & ~(kFlagTrackMask | kFlagThousandths)) | ((lane & 15) << 16);
     b.startTime = 0;
-    Event().changedBitmap.Set(fresh + j);
   }
   const int alternation = ClassAt(target).flags[1] & kClassPairSprintMask;
   if (sourceLegs != targetLegs && alternation) {
@@ -279,7 +275,6 @@ int FillAlternatingLegs(int legs, std::span<int16_t> members, int runners, const
       members[j] = static_cast<int16_t>(copy);
     }
     CopyIdentity(CompetitorAt(members[j]), CompetitorAt(runner), false);
-    Event().changedBitmap.Set(members[j]);
     return 1;
   });
 }
@@ -288,7 +283,6 @@ int CopyAlternatingLegs(int legs, std::span<int16_t> members, int runners) {
   return WalkAlternatingChains(legs, members, runners, [&](int k, int j, int) -> int {
     if (members[j] < 0) return 0;
     CopyIdentity(CompetitorAt(members[j]), CompetitorAt(members[k]), true);
-    Event().changedBitmap.Set(members[j]);
     return 1;
   });
 }
@@ -305,7 +299,6 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
   int baseClass = 1;
   auto detach = [&](int index) {
     SetTeamNumber(CompetitorAt(index), FreeTeamNumber());
-    MarkCompetitorChanged(index);
   };
   for (int i = 0; i < Count(); ++i) {
     Competitor& c = CompetitorAt(i);
@@ -320,7 +313,6 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
       if (slot <= current) {
         members[slot] = static_cast<int16_t>(i);
         c.leg = static_cast<uint8_t>(slot);
-        MarkCompetitorChanged(i);
       } else {
         detach(i);
       }
@@ -366,7 +358,6 @@ void SetTeamFlag(std::span<const int16_t> members, int n, uint32_t set, uint32_t
     if (!IsRecord(index)) continue;
     Competitor& c = CompetitorAt(index);
     c.flags = (c.flags & ~clear) | set;
-    MarkCompetitorChanged(index);
   }
 }
 
@@ -406,7 +397,6 @@ int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int s
     const int legClass = std::min<int>(legClasses[static_cast<size_t>(k)], ClassCount());
     if (c.classIndex == legClass) continue;
     c.classIndex = static_cast<int16_t>(legClass);
-    MarkCompetitorChanged(index);
     ++moved;
   }
   Sarjatarkistus();

@@ -204,7 +204,6 @@ int RenameClub(std::string_view oldClub, std::string_view newClub) {
     if (!platform::Cp1252EqualNoCase(std::string_view(c.club.data(), oldClub.size()), oldClub)) continue;
     FillField(c.club.data(), kClubWidth, newClub);
     BlankControls(c.club.data(), kClubWidth);
-    MarkCompetitorChanged(i);
     ++changed;
   }
   return changed;

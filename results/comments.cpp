@@ -249,7 +249,6 @@ int ApplyClassCodeChange(std::string_view record) {
   if (newCode.empty() || (holder >= 1 && holder != cls)) return -3;
   FillField(ClassAt(cls).code.data(), static_cast<int>(ClassAt(cls).code.size()), newCode);
   MoveClassCommentSections(cls, oldCode);
-  MarkClassChanged(cls);
   return -4;
 }
 

@@ -85,7 +85,6 @@ int RecomputeMooseClassPoints(int cls, int method) {
     if (method == kMooseDouble || method == kMooseWalk) total += c.secEstPoints;
     if (method == kMooseDouble) total += 6 * c.secShooting;
     c.points = static_cast<float>(total);
-    MarkCompetitorChanged(i);
   }
   return 0;
 }

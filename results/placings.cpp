@@ -288,7 +288,6 @@ int CollectClassOrder(int cls, std::span<uint16_t> list, int placingMode, int or
   int mark = s.listBestTime / 1000;
   if (record.orderValue > mark) {
     record.orderValue = static_cast<int16_t>(mark);
-    MarkClassChanged(cls);
   }
   if (placingMode != kPlaceNone) AssignPlacings(count, list, placingMode);
   if (s.listMissingCount == 0) {

@@ -442,7 +442,6 @@ int MarkRelayTeamAbsent(int cls, int team) {
   Competitor& record = CompetitorAt(members[0]);
   record.flags |= kFlagDidNotStart | kFlagOutOfResults;
   ComputeTeamResult(members, legs, legs);
-  MarkCompetitorChanged(members[0]);
   return count;
 }
 

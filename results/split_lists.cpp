@@ -241,7 +241,6 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   CompetitorAt(i).rounds = static_cast<int16_t>(-newKey);
   SetPointNode(true, i, static_cast<float>(newKey), static_cast<uint32_t>(passing), 'C');
   AddHistorySplitLine(i, 'C', passing, static_cast<float>(newKey));
-  MarkCompetitorChanged(i);
   return -newKey;
 }
 

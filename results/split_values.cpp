@@ -58,7 +58,6 @@ int SetNextShootingPenalty(int bib, int misses) {
     const float distance = distances[static_cast<size_t>(k)];
     SetPointNode(true, index, distance, static_cast<uint32_t>(misses), 'B');
     AddHistorySplitLine(index, 'B', misses * 100, distance);
-    MarkCompetitorChanged(index);
     return index;
   }
   return -3;

@@ -63,7 +63,6 @@ bool StartListPrinted(int cls) {
 void MarkStartListPrinted(int cls) {
   if (cls < 1 || cls > Event().ClassCount()) return;
   ClassAt(cls).flags[1] |= kClassStartListPrinted;
-  MarkClassChanged(cls);
 }
 
 void PrintStartListRow(int target, int kind, int competitor, TimeValue startTime, int bib) {

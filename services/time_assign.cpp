@@ -80,7 +80,6 @@ int MarkOut(int bib, uint32_t flag, const char* status) {
   Competitor& c = CompetitorAt(competitor);
   if (c.flags & kFlagOutOfResults) return 0;
   c.flags |= flag | kFlagOutOfResults;
-  MarkCompetitorChanged(competitor);
   SetStatusTextColoured(status, 0, 0, StartupSettings().changeColour);
   return 0;
 }
@@ -186,7 +185,6 @@ int FitSplitTime(TimeEntry* row, Hwnd owner) {
   SetPointNode(true, competitor, d, static_cast<uint32_t>(t), 'V');
   AssignServices().splitPassed(competitor, d);
   AddHistorySplitLine(competitor, 'V', t, d);
-  MarkCompetitorChanged(competitor);
   return 3;
 }
 
@@ -282,7 +280,6 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
       if (FindPointByValue(competitor, static_cast<uint32_t>(hundredths), &key, kind) != 0) return false;
       RemovePointNodes(true, competitor, key, kind);
       AddHistorySplitLine(competitor, static_cast<char>(kind), 0, key);
-      MarkCompetitorChanged(competitor);
       if (point) *point = key;
       return true;
     }
@@ -310,7 +307,6 @@ bool GiveTimeAgain(TimeEntry* row, int use, float point) {
       const uint8_t kind = use == kUseSplit ? 'V' : 'C';
       SetPointNode(true, competitor, point, static_cast<uint32_t>(t), kind);
       AddHistorySplitLine(competitor, static_cast<char>(kind), t, point);
-      MarkCompetitorChanged(competitor);
       RecomputeCompetitor(competitor);
       given = true;
       break;
@@ -372,7 +368,6 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       const TimeValue t = GetTimeEntryHundredths(row);
       SetPointNode(true, competitor, key, static_cast<uint32_t>(t), kind);
       AddHistorySplitLine(competitor, static_cast<char>(kind), t, key);
-      MarkCompetitorChanged(competitor);
       RecomputeCompetitor(competitor);
       break;
     }

@@ -88,6 +88,7 @@ TEST_F(ClassTableTest, CreatedClassCopiesItsTemplateButNotItsState) {
   EXPECT_EQ(c.flags[2], 0xE7);
   EXPECT_EQ(c.basePoints, 300);
   EXPECT_EQ(c.copiedValue, 7);
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().classChangedBitmap.Test(1));
 
   const int relay = CreateRelayClass(-5, "kv");

@@ -72,6 +72,7 @@ TEST_F(CompetitorTableTest, AddingFillsAndBlanksTheRecord) {
   EXPECT_EQ(Name(c), "Virtanen Matti");  // the tab became a blank
   EXPECT_EQ(std::string(c.club.data(), 36), std::string(36, ' '));
   EXPECT_EQ(Event().CompetitorCount(), 1);
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(0));
   EXPECT_TRUE(announced.empty()) << "nothing is announced while the mask is 0";
 

@@ -133,7 +133,7 @@ TEST_F(XmlRecordsTest, ACompetitorComesBackTheSameAtEveryPrecision) {
     const int i = AddCompetitor(2, 41, "Nieminen & <Liisa>", false);
     Competitor& c = CompetitorAt(i);
     FillField(c.club.data(), 36, "A&B Hiihto");
-    FillField(c.licence.data(), 8, "123456");
+    FillField(c.licence.data(), 8, "  123456");  // a number, right-aligned as the desks keep it
     FillField(c.nation.data(), 6, "FIN");
     FillField(c.fisCode.data(), 10, "3421007");
     PackTagId(c.tag.data(), "04A1B2", 8);
@@ -174,6 +174,38 @@ TEST_F(XmlRecordsTest, ACompetitorComesBackTheSameAtEveryPrecision) {
     EXPECT_EQ(got.totalTime, expected.totalTime);
     EXPECT_EQ(got, expected) << xml;
   }
+}
+
+// The record carries the licence without its blanks: a number comes back right-aligned
+// as the registration desks keep it, any other licence from the left.
+TEST_F(XmlRecordsTest, ALicenceComesBackAsTheDesksKeepIt) {
+  struct Case {
+    const char* stored;
+    const char* received;
+  } cases[] = {
+      {"     100", "     100"},
+      {"12345678", "12345678"},
+      {"   00123", "   00123"},  // its digits as given
+      {"A-1234  ", "A-1234  "},
+      {"12 34   ", "12 34   "},
+      {"0       ", "0       "},  // no licence number
+      {"        ", "        "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.stored);
+    Fresh();
+    const int i = AddCompetitor(2, 41, "Nieminen Liisa", false);
+    std::memcpy(CompetitorAt(i).licence.data(), k.stored, 8);
+    std::string xml;
+    BuildCompetitorXml(i, &xml, AllOfKind(kFieldKindCompetitor));
+    Fresh();
+    ASSERT_EQ(ParseXmlRecord(xml), 1) << xml;
+    EXPECT_EQ(std::string(CompetitorAt(0).licence.data(), 8), k.received) << xml;
+  }
+  // As another workstation sends it.
+  Fresh();
+  ASSERT_EQ(ParseXmlRecord("<Competitor><Bib>7</Bib><classID>H21</classID><lisence>100</lisence></Competitor>"), 1);
+  EXPECT_EQ(std::string(CompetitorAt(0).licence.data(), 8), "     100");
 }
 
 TEST_F(XmlRecordsTest, ParsedRecordsAddOrUpdateAndKeepNoValuesOfTheRecordBefore) {

@@ -1,13 +1,18 @@
 // The count of unsaved changes in the status bar rises only when a record really
 // changed: viewing changes nothing, and every change counts once.
 #include <string>
+#include <vector>
 
 #include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "mainwindow/captured_times.h"
 #include "mainwindow/follow_windows.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/tests/fixture_competition.h"
+#include "platform/window/property_sheet.h"
+#include "registration/sheet_controls.h"
+#include "services/app_state.h"
 
 namespace tikora {
 namespace {
@@ -48,6 +53,61 @@ TEST_F(ChangeCountTest, TheFinishWindowOpenedAndClosedCountsNothingAndEachChange
   Command(CmdFinishFollow);
   Command(CmdFinishFollow);
   EXPECT_EQ(Count(), 2);
+}
+
+// Through the operator's own windows: the competitor sheet and the captured-times window,
+// each a command of the main window, which looks for the changes after it.
+TEST_F(ChangeCountTest, TheSheetAndTheTimesWindowCountWhatTheyChangeAndNothingMore) {
+  Finish(0, H(9, 55, 0));
+  CompetitorAt(1).gender = 0;  // shown with the class's sex, not written by showing it
+  Saved();
+  const auto sheet = [this](int competitor, const char* name, int button) {
+    ScriptDialog("KILPAILIJA", [name, button](Hwnd sheet) {
+      ASSERT_TRUE(PropSheetSetCurSel(sheet, 0));
+      if (name) UserSetText(GetDlgItem(PropSheetGetPage(sheet, 0), sheet_ids::kName), name);
+      EXPECT_TRUE(PropSheetPressButton(sheet, button));
+    });
+    Command(CmdEditCompetitor, competitor);
+    PumpMessages();
+  };
+  sheet(1, nullptr, PSBTN_CANCEL);
+  EXPECT_EQ(CompetitorAt(1).gender, 0);
+  EXPECT_EQ(Count(), 0) << "the sheet opened and closed changed nothing";
+
+  sheet(2, "Korjattu Nimi", PSBTN_OK);
+  EXPECT_EQ(TrimmedField(CompetitorAt(2).name.data(), 32), "Korjattu Nimi");
+  EXPECT_EQ(Count(), 1) << "one name edited";
+
+  // The accepted finish of bib 11 taken back in the captured-times window.
+  ScriptDialog("AIKA_IKKUNA", [](Hwnd d) {
+    SetDlgItemInt(d, kTimesFirstBib, 11);
+    SetDlgItemInt(d, kTimesLastBib, 11);
+    UserClick(GetDlgItem(d, kTimesByBib));
+    ASSERT_EQ(ListBoxGetCount(GetDlgItem(d, kTimesList)), 1);
+    UserToggleItem(GetDlgItem(d, kTimesList), 0);
+    UserClick(GetDlgItem(d, kTimesTakeBack));
+    UserClick(GetDlgItem(d, kTimesDone));
+  });
+  Command(CmdTimeWindow);
+  EXPECT_EQ(CompetitorAt(0).finishTime, 0);
+  EXPECT_EQ(Count(), 2) << "an accepted time deleted";
+  PumpMessages();  // the time goes back to the time list, which is no record
+  EXPECT_EQ(Count(), 2);
+}
+
+// A result list shown marks a class complete for its own use; that is no change.
+TEST_F(ChangeCountTest, AResultListShownChangesNothing) {
+  Finish(0, H(9, 55, 0));
+  Finish(1, H(9, 54, 0));
+  Finish(2, H(9, 56, 0));
+  Finish(3, H(9, 57, 0));
+  Saved();
+  std::vector<uint16_t> order(static_cast<size_t>(Event().MaxCompetitors()) + 1);
+  CollectClassOrder(men, order, 7, kOrderPlacing);
+  ASSERT_TRUE(ClassAt(men).flags[0] & kClassComplete);
+  Command(CmdFinishFollow);
+  Command(CmdFinishFollow);
+  EXPECT_EQ(Count(), 0);
 }
 
 }  // namespace

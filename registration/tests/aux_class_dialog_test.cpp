@@ -62,9 +62,9 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   EXPECT_TRUE(IsAuxClassMember(sm, a));
   EXPECT_FALSE(IsAuxClassMember(vet, a));
   FindChanges();  // as the window thread does after the command
-  // The competitor's two memberships count once, with its record; the class records the
-  // dialog wrote count too: closing asks to save them.
-  EXPECT_EQ(Event().changeCounter.Value(), 4);
+  // The competitor's two memberships count once, with its record; showing the classes'
+  // members changes no class.
+  EXPECT_EQ(Event().changeCounter.Value(), 1);
   EXPECT_TRUE(events.empty()) << "they travel with the .ESR file, not as events";
 }
 

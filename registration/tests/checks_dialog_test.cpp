@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/ranking_points.h"
@@ -80,7 +81,8 @@ TEST_F(ChecksTest, NumberComparisonListsDifferencesAndCorrectsClubs) {
 
 // "Kopioi lisenssikannasta" copies only what the database knows: without a FIS column the
 // competitor's FIS code stays, a year "*" keeps the competitor's year, a blank FIS field
-// keeps the code; every field that changes counts, so closing the competition asks.
+// keeps the code; a competitor whose fields change counts once, so closing the
+// competition asks.
 TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
   struct Case {
     const char* what;
@@ -90,14 +92,14 @@ TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
     const char* dbFis;   // the sixth field
     int wantYear;
     const char* wantFis;
-    int wantChanges;
+    int wantChanges;     // records changed
   };
   const Case cases[] = {
       {"no FIS column, year \"*\"", "\"M21\"", -1, 0, "3500999", 1977, "3100001", 0},
       {"no FIS column, a year", "\"M21\"", -1, 1978, "3500999", 1978, "3100001", 1},
       {"a blank FIS field", "\"M21\"", 6, 1977, "\"  \"", 1977, "3100001", 0},
       {"a FIS code", "\"M21\"", 6, 0, "3500999", 1977, "3500999", 1},
-      {"FIS code and year", "\"M21\"", 6, 1979, "3500999", 1979, "3500999", 2},
+      {"FIS code and year", "\"M21\"", 6, 1979, "3500999", 1979, "3500999", 1},
       {"no sex letter", "\"21\"", -1, 0, "", 1977, "3100001", 0},
       {"no category", "\"\"", -1, 0, "", 1977, "3100001", 0},
   };
@@ -115,6 +117,7 @@ TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
     CompetitorAt(erik).gender = 'M';
     FillField(CompetitorAt(erik).fisCode.data(), 10, "3100001");
     // The others of the fixture are not in this database: nothing of theirs is copied.
+    TakeAllAsKnown();  // what the other workstations hold
     Event().changeCounter.Reset();
     ScriptDialog("TARKISTUS", [&](Hwnd d) {
       EXPECT_EQ(IsDlgButtonChecked(d, kCheckCopyFromDb), 1u);
@@ -125,6 +128,7 @@ TEST_F(ChecksTest, TheNumberComparisonCopiesOnlyWhatTheDatabaseKnows) {
     EXPECT_EQ(CompetitorAt(erik).yearOfBirth, k.wantYear);
     EXPECT_EQ(TrimmedField(CompetitorAt(erik).fisCode.data(), 10), k.wantFis);
     EXPECT_EQ(CompetitorAt(erik).gender, 'M');
+    FindChanges();  // as the window thread does after the command
     EXPECT_EQ(Event().changeCounter.Value(), k.wantChanges);
     DeleteCompetitor(erik, true);
   }

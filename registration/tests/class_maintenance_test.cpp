@@ -278,14 +278,20 @@ TEST_F(ClassMaintenanceTest, CopyingAColumnReachesEveryMarkedClass) {
   ClickClass(2);
   ClickClass(3, MOD_CONTROL);
   const int distanceColumn = ColumnOf('G');
+  TakeAllAsKnown();  // what the other workstations hold
   Event().classChangedBitmap.ClearAll();
   EXPECT_EQ(CopyColumnToMarkedClasses(ClassListView().window, 1, distanceColumn), 2);
   EXPECT_EQ(ClassAt(2).distance, 7.3f);
   EXPECT_EQ(ClassAt(3).distance, 7.3f);
+  FindChanges();  // as the window thread does after the command
+  EXPECT_TRUE(Event().classChangedBitmap.Test(2));
+  EXPECT_TRUE(Event().classChangedBitmap.Test(3));
+  EXPECT_FALSE(Event().classChangedBitmap.Test(1)) << "the class copied from is as it was";
   const int flagsColumn = ColumnOf('O');
   Event().classChangedBitmap.ClearAll();
   EXPECT_EQ(CopyColumnToMarkedClasses(ClassListView().window, 1, flagsColumn), 2);
-  EXPECT_TRUE(Event().classChangedBitmap.Test(2)) << "nothing copied, still marked changed";
+  FindChanges();  // as the window thread does after the command
+  EXPECT_FALSE(Event().classChangedBitmap.Test(2)) << "nothing copied, nothing changed";
 }
 
 TEST_F(ClassMaintenanceTest, CommandOneThousandFiftyOpensTheWindowAndReturnsTheCurrentClass) {

@@ -282,6 +282,7 @@ TEST_F(ClassPagesTest, AClassMadeForAnEntryIsAnIndividualClassWithTheCompetition
   EXPECT_EQ(ClassAt(cls).distance, 0.0f);
   EXPECT_EQ(ClassAt(cls).firstNumber, 401);
   EXPECT_EQ(ClassAt(cls).interval, 30);
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().classChangedBitmap.Test(cls));
   // A second one follows it alike.
   const int next = CreateIndividualClass("H40");

@@ -77,8 +77,7 @@ TEST_F(ClassSheetTest, NamePageStoresCodeNameAndFlags) {
   EXPECT_TRUE(c.flags[2] & kClassOneCommonTime);
   EXPECT_EQ(c.flags[2] & kClassSprintPhaseMask, 4) << "sprint without a phase is a final";
   EXPECT_EQ(c.precision, static_cast<uint8_t>(Clock().defaultPrecision));
-  EXPECT_TRUE(Event().classChangedBitmap.Test(1));
-  FindChanges();  // as the main window does after the sheet
+  EXPECT_EQ(FindChanges(), 1) << "the class, found changed after the sheet as the main window does";
   ASSERT_EQ(renames.size(), 1u);
   EXPECT_EQ(renames[0], std::make_pair(std::string("H21"), std::string("H21A")));
   EXPECT_EQ(ClassSheet().sheetClassIndex, -1);
@@ -122,8 +121,8 @@ TEST_F(ClassSheetTest, ARenameStoredOnLeavingIsToldEvenAfterCancel) {
             }, PSBTN_CANCEL),
             0);
   EXPECT_EQ(Code(1), "M21   ");
-  EXPECT_TRUE(Event().classChangedBitmap.Test(1)) << "a store on leaving marks the class";
-  FindChanges();  // as the window thread does after the command
+  // As the window thread does after the command.
+  EXPECT_GE(FindChanges(), 1) << "a store on leaving is a change of the class";
   EXPECT_GE(Event().changeCounter.Value(), 1);
   FindChanges();
   ASSERT_EQ(renames.size(), 1u);
@@ -218,6 +217,7 @@ TEST_F(ClassSheetTest, StartPageChainsAfterThePreviousClassWithReserveBibs) {
   EXPECT_EQ(c.interval, 90);
   EXPECT_EQ(c.parallel, 2);
   EXPECT_EQ(ProfileGetInt("Oletus", "Varanumerot", 0, WorkFilePath("Tikora.ini")), 3);
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().classChangedBitmap.Test(2));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/ini.h"
@@ -91,6 +92,7 @@ TEST_F(ClipboardRegistrationTest, AnAthleteMissingFromTheDatabaseKeepsThePastedN
   ASSERT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Korhonen Maria");
   EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "IFK Kalevan Kisa");
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(0));
 }
 

@@ -41,11 +41,11 @@ TEST(RenameClub, RenamesEveryCompetitorWithAClassWhoseClubBeginsWithTheOldTextIn
   EXPECT_EQ(std::string(CompetitorAt(lower).club.data(), 36), renamed);
   EXPECT_EQ(std::string(CompetitorAt(classless).club.data(), 12), "Kalevan Kisa");
   EXPECT_EQ(std::string(CompetitorAt(other).club.data(), 18), "Lahden Hiihtoseura");
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(upper));
   EXPECT_TRUE(Event().changedBitmap.Test(lower));
   EXPECT_FALSE(Event().changedBitmap.Test(classless));
   EXPECT_FALSE(Event().changedBitmap.Test(other));
-  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), 2);
 
   EXPECT_EQ(RenameClub("", "Kaikki"), 0) << "an empty old name renames nobody";

@@ -80,7 +80,8 @@ TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAtOnceAndSentEvenAfterC
   };
   EXPECT_EQ(sent('B').value, 200) << "two misses are sent as 200";
   EXPECT_EQ(sent('V').value, 3720000);
-  EXPECT_GE(Event().changeCounter.Value(), 2) << "counted although the sheet was cancelled";
+  // The competitor's record changed: it counts once, although the sheet was cancelled.
+  EXPECT_EQ(Event().changeCounter.Value(), 1) << "counted although the sheet was cancelled";
 }
 
 TEST_F(CompetitorPointPagesTest, ADeletedSplitReturnsToTheTimeList) {

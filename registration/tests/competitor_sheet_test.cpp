@@ -178,6 +178,8 @@ TEST_F(CompetitorSheetTest, CancelAfterApplyRestoresTheOpeningRecordOnItsOwnPage
   } cases[] = {{0, true}, {1, true}, {5, true}, {2, false}, {3, false}, {4, false}};
   for (const Case& k : cases) {
     CompetitorAt(index).bib = 5;
+    TakeAllAsKnown();  // what the other workstations hold
+    Event().changedBitmap.ClearAll();
     ASSERT_EQ(Edit(index,
                    [&](Hwnd sheet) {
                      Hwnd page = ShowPage(sheet, 0);
@@ -189,7 +191,9 @@ TEST_F(CompetitorSheetTest, CancelAfterApplyRestoresTheOpeningRecordOnItsOwnPage
                    PSBTN_CANCEL),
               0);
     EXPECT_EQ(CompetitorAt(index).bib, k.restores ? 5 : 77) << "cancel on page " << k.cancelPage;
-    EXPECT_TRUE(Event().changedBitmap.Test(index));
+    FindChanges();  // as the window thread does after the command
+    // A record the cancel brought back as it was is no change.
+    EXPECT_EQ(Event().changedBitmap.Test(index), !k.restores) << "cancel on page " << k.cancelPage;
   }
 }
 

@@ -157,7 +157,6 @@ void SwapNames(Hwnd dialog) {
   if (answer == IDCANCEL) return;
   auto swap = [answer](int i) {
     RotateNameOrder(CompetitorAt(i).name.data(), 32, answer == IDNO);
-    MarkCompetitorChanged(i);
   };
   const int selected = SelectedCompetitor();
   if (s.contextMenu && selected >= 0) {
@@ -177,8 +176,6 @@ void TrimNames(Hwnd dialog) {
     CapitalizeName(c.name.data(), TrimmedLength(c.name.data(), 32));
     CapitalizeName(c.club.data(), TrimmedLength(c.club.data(), 36));
     FixClubAbbreviations(c.club.data(), 36);
-    // Counted, so that the tidied names are saved.
-    MarkCompetitorChanged(s.order[p]);
   }
   Refresh(dialog, SelectedCompetitor());
 }
@@ -209,10 +206,9 @@ void Renew(Hwnd dialog) {
 void MergeTeamMembers(Hwnd dialog) {
   ClassSituationData& s = ClassSituation();
   int members = 0;
-  int teams = CollectClassMembers(ClassOfTitle(dialog), s.order, &members);
-  // The team records took their members' results: count them as changed.
-  for (int t = 0; t < teams && static_cast<size_t>(t) < s.order.size() && s.order[t] != kEndOfOrder; ++t)
-    MarkCompetitorChanged(s.order[static_cast<size_t>(t)]);
+  // The team records take their members' results; what that changed is found after the
+  // command like every other change.
+  CollectClassMembers(ClassOfTitle(dialog), s.order, &members);
   Refresh(dialog, SelectedCompetitor());
 }
 
@@ -266,7 +262,6 @@ LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
       int competitor = SelectedCompetitor();
       if (competitor >= 0) {
         memset(CompetitorAt(competitor).licence.data(), ' ', 8);
-        MarkCompetitorChanged(competitor);
         Refresh(dialog, competitor);
       }
       break;

@@ -11,6 +11,7 @@
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "services/status_bar.h"
@@ -604,12 +605,14 @@ TEST_F(ListDialogsTest, TickedStartListsRelabelTheTemplateAndPrintStartLists) {
 // The printed mark is the class's own: it is saved with the competition and sent with the
 // class record, so after a reopen "T&ulostamattomat" still leaves the printed classes out.
 TEST_F(ListDialogsTest, PrintedStartListsStayPrintedAfterASaveAndReopen) {
+  TakeAllAsKnown();  // what the other workstations hold
   ViaDialog("TULOKSET", TickedStartListsDlgProc, [&](Hwnd d) {
     Click(d, kClassBoxBase + competition.h21);
     Click(d, kClassBoxBase + competition.relay);
     Click(d, kSlipsPrint);
     Click(d, kSlipsClose);
   });
+  FindChanges();  // as the window thread does after the command
   for (int cls : {competition.h21, competition.relay})
     EXPECT_TRUE(Event().classChangedBitmap.Test(cls)) << "the mark goes to the other workstations: " << cls;
   EXPECT_FALSE(Event().classChangedBitmap.Test(competition.d21));

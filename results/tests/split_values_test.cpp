@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/field_catalogue.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "services/history_window.h"
 #include "network/event_apply.h"
@@ -154,6 +155,7 @@ TEST_F(SplitValuesTest, ShootingResultsFillTheNextShooting) {
   std::string text;
   FormatPenaltyDetails(CompetitorAt(a), &text, 0);
   EXPECT_EQ(text, "1+0+3=4");
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(a));
   int other = AddClass("D21");
   AddCompetitor(other, 9);

@@ -23,6 +23,7 @@
 #include "platform/window/input_state.h"
 #include "platform/window/list_view.h"
 #include "registration/competitor_sheet.h"
+#include "results/placings.h"
 #include "results/situation/class_situation.h"
 #include "results/situation/competitor_list_view.h"
 #include "results/situation/situation_templates.h"
@@ -70,6 +71,7 @@ class ListHooksTest : public ResultsTest {
     ResultsTest::SetUp();
     CompetitorListView().Reset();
     ClassSituation().Reset();
+    ListSummary().Reset();  // the situation opens at the class listed last
   }
   void TearDown() override {
     ListHooks().Reset();

@@ -133,7 +133,6 @@ int SetClubGroupNation(const int16_t* clubs, int clubCount, std::string_view cod
     if (FindClubInList(i, clubs, clubCount) < 0) continue;
     Competitor& c = CompetitorAt(i);
     FillField(c.nation.data(), static_cast<int>(c.nation.size()), code.substr(0, c.nation.size()));
-    MarkCompetitorChanged(i);
     ++count;
   }
   return count;

@@ -142,6 +142,7 @@ TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
     Press(dialog, kSituationDone);
   });
   OpenClassStandingDialog(0);
+  FindChanges();  // as the window thread does after the command
   const Competitor& c = CompetitorAt(virtanen);
   EXPECT_EQ(std::string(c.licence.data(), 8), "        ");
   EXPECT_EQ(TrimmedField(c.name.data(), 32), "Virtanen Veikko");
@@ -150,7 +151,6 @@ TEST_F(ClassSituationTest, CorrectionsAreCountedAndSaved) {
   // The licence and one per competitor of the class for the trim.
   int inClass = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) inClass += CompetitorAt(i).classIndex == competition.h21;
-  FindChanges();  // as the window thread does after the command
   // Each competitor of the class once, Virtanen's licence with his trimmed name.
   EXPECT_EQ(Event().changeCounter.Value(), inClass);
 
@@ -178,9 +178,9 @@ TEST_F(ClassSituationTest, TeamResultsMergedIntoTheListAreCounted) {
     Press(dialog, kSituationDone);
   });
   OpenClassStandingDialog(0);
+  FindChanges();  // as the window thread does after the command
   EXPECT_TRUE(Event().changedBitmap.Test(teams[0]));
   EXPECT_TRUE(Event().changedBitmap.Test(teams[1]));
-  FindChanges();  // as the window thread does after the command
   EXPECT_EQ(Event().changeCounter.Value(), 2);
   EXPECT_GT(CompetitorAt(teams[0]).totalTime, 0);
 }
@@ -258,6 +258,7 @@ TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
   OpenClassStandingDialog(0);
   EXPECT_EQ(name, "Korhonen Kalle Kustaa");
   EXPECT_EQ(highlighted, "3");
+  FindChanges();  // as the window thread does after the command
   EXPECT_GE(Event().changeCounter.Value(), 1);
 }
 
