@@ -101,7 +101,12 @@ void ShowTotals(Hwnd dialog) {
   }
   const DefaultTimesStateData& s = DefaultTimesState();
   if (!ValidClass(s.firstClass) || !ValidClass(s.lastClass)) return;
-  SetDlgItemText(dialog, kTotal, TimeText(ClassAt(s.lastClass).latestStart - ClassAt(s.firstClass).firstStart));
+  // A last class nobody starts in yet has no latest start (0): its "total" would be
+  // a negative time. The field stays empty until the run is computed.
+  const TimeValue first = ClassAt(s.firstClass).firstStart;
+  const TimeValue latest = ClassAt(s.lastClass).latestStart;
+  const bool known = latest > 0 && first != NoTime && latest >= first;
+  SetDlgItemText(dialog, kTotal, known ? TimeText(latest - first) : std::string());
 }
 
 void ShowFirst(Hwnd dialog) {
@@ -119,8 +124,13 @@ void ShowLast(Hwnd dialog) {
   const int cls = DefaultTimesState().lastClass;
   if (!ValidClass(cls)) return;
   const ClassRecord& k = ClassAt(cls);
-  SetDlgItemInt(dialog, kLastBib, k.firstNumber + k.athletes - 1);
-  SetDlgItemText(dialog, kLastStart, TimeText(k.latestStart));
+  // An empty class has no last bib (its first bib less one would be shown, -1 for
+  // a class never numbered) and, until computed, no latest start.
+  if (k.athletes > 0)
+    SetDlgItemInt(dialog, kLastBib, k.firstNumber + k.athletes - 1);
+  else
+    SetDlgItemText(dialog, kLastBib, "");
+  SetDlgItemText(dialog, kLastStart, k.latestStart > 0 ? TimeText(k.latestStart) : std::string());
   ShowTotals(dialog);
 }
 

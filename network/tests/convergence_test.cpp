@@ -40,6 +40,9 @@
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
 #include "formats/fis_list.h"
+#include "devices/course_planning.h"
+#include "disciplines/combined_event.h"
+#include "disciplines/moose_entry.h"
 #include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
@@ -1384,6 +1387,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          ChooseClass(Draw(2) ? "H21" : "N20");
          Menu(40259);
        }},
+#include "network/tests/convergence_room_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1714,6 +1718,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       1073, 40054, 40001, 40030, 40160, 40077, 40047, 40041, 40010, 1085, 40230, 40232, 40245, 40246,
       40238, 40240, 40252, 40251, 40321, 40145, 40129, 40156, 40189, 40241, 40196, 40190, 40191, 40197,
       40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221, 40120,  // lists and pages
+      40052,                                                                         // the combined results list
       40210, 40211, 40212, 40213, 40215, 40195, 40202, 40218,                       // moose lists
       1004, 40024, 40042, 40078, 40267, 40015,  // settings (the missing bibs are one)
       40123, 40076, 40025, 40005, 40007, 40012, 40050, 1001,
@@ -1732,8 +1737,8 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       40118,
       40061,                                                   // classes by the licence register's ages
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
-      40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
-      40075, 40033, 40032, 40258, 40261,                       // devices
+      40034, 40049, 40092, 40002, 40023, 40272,                // disciplines
+      40033, 40032, 40261,                                     // devices
   };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });

@@ -120,6 +120,34 @@ TEST_F(DefaultTimesTest, TheDialogComputesTheRunAndShowsItsTotals) {
   EXPECT_EQ(ProfileGetString("Oletus", "Varanumerot", "", WorkFilePath("Tikora.ini")), "0");
 }
 
+// A last class nobody is in yet, never numbered: no last bib -1 and no negative total;
+// once computed, the class's plan shows.
+TEST_F(DefaultTimesTest, AnEmptyLastClassShowsNoNegativeBibOrTotal) {
+  ClassAt(1).flags[0] |= kClassDrawn;
+  CompetitorAt(AddCompetitor(1, 5, "Virtanen", false)).startTime = T(1, 10, 0);
+  ClassAt(third).firstNumber = 0;
+  ClassAt(third).firstStart = T(1, 0, 0);
+  ClassAt(third).latestStart = 0;
+  ScriptDialog("OLETUS_AJAT", [&](Hwnd d) {
+    ASSERT_EQ(GetComboSelection(Item(d, kLastClass)), third);
+    EXPECT_EQ(GetDlgItemText(d, kLastBib), "");
+    EXPECT_EQ(GetDlgItemText(d, kLastStart), "");
+    EXPECT_EQ(GetDlgItemText(d, kTotal), "");
+    Type(d, kFirstBib, "1");
+    Type(d, kFirstStart, "10.00.00,00");
+    Type(d, kInterval, "30");
+    Type(d, kParallel, "1");
+    Click(d, kCompute);
+    EXPECT_EQ(GetDlgItemText(d, kLastBib), "") << "still nobody in it";
+    EXPECT_NE(GetDlgItemText(d, kLastStart), "");
+    const std::string total = GetDlgItemText(d, kTotal);
+    EXPECT_FALSE(total.empty());
+    EXPECT_EQ(total.find('-'), std::string::npos) << total;
+    Click(d, kDone);
+  });
+  OpenDefaultTimesDialog(owner);
+}
+
 TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecomputed) {
   const int relay = CreateRelayClass(0, "V1");
   ASSERT_GT(relay, 0);
