@@ -199,8 +199,6 @@ int MoveClass(int from, int to) {
     else
       moved[static_cast<size_t>(cls)] = from < to ? cls - 1 : cls + 1;
   }
-  std::vector<bool> changed(static_cast<size_t>(high + 1));
-  for (int cls = low; cls <= high; ++cls) changed[static_cast<size_t>(cls)] = e.classChangedBitmap.Test(cls);
   if (from < to)
     std::rotate(table.begin() + from, table.begin() + from + 1, table.begin() + to + 1);
   else
@@ -208,11 +206,8 @@ int MoveClass(int from, int to) {
   for (int cls = low; cls <= high; ++cls) {
     const int now = moved[static_cast<size_t>(cls)];
     ClassAt(now).seq = static_cast<uint8_t>(now);
-    if (changed[static_cast<size_t>(cls)])
-      e.classChangedBitmap.Set(now);
-    else
-      e.classChangedBitmap.Clear(now);
   }
+  e.classChangedBitmap.MoveIndex(from, to);
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
     if (c.classIndex >= low && c.classIndex <= high)

@@ -46,6 +46,22 @@ void ChangedBitmap::RemoveIndex(int index) {
   Clear(bits_ - 1);
 }
 
+void ChangedBitmap::MoveIndex(int from, int to) {
+  if (from < 0 || to < 0 || from >= bits_ || to >= bits_ || from == to) return;
+  const bool moved = Test(from);
+  const int step = from < to ? 1 : -1;
+  for (int i = from; i != to; i += step) {
+    if (Test(i + step))
+      Set(i);
+    else
+      Clear(i);
+  }
+  if (moved)
+    Set(to);
+  else
+    Clear(to);
+}
+
 void SeriesResults::Reset(int capacity) {
   subCompetitionCount = 0;
   blocks.assign(static_cast<size_t>(capacity), {});
@@ -131,20 +147,6 @@ ClassRecord& ClassAt(int index) {
   EventData& e = Event();
   assert(index >= 0 && index < e.MaxClasses());
   return e.classTable[static_cast<size_t>(index)];
-}
-
-// The count moves at once, so that what keeps an index of the records (the tags) looks
-// again within the command; the sweep after it counts what really changed instead.
-void MarkCompetitorChanged(int index) {
-  EventData& e = Event();
-  e.changedBitmap.Set(index);
-  e.changeCounter.Add();
-}
-
-void MarkClassChanged(int index) {
-  EventData& e = Event();
-  e.classChangedBitmap.Set(index);
-  e.changeCounter.Add();
 }
 
 }  // namespace tikora

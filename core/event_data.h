@@ -24,44 +24,50 @@ inline constexpr int kMaxCompetitorCapacity = 32767;
 // "MaximiSarjat" to the class table's capacity: one more for the header, at most 254.
 int MaxClassesFromSetting(int setting);
 
-// One bit per record index, the most significant bit of each byte first.
+struct FoundChangeMarks;     // core/found_changes.cpp
+struct ChangeMarksForTests;  // the tests' own set-up, never in the program
+
+// One bit per record index, the most significant bit of each byte first. Only the sweep
+// of found changes (core/found_changes.h) sets a bit, for a record it found changed by
+// comparing it: no operation marks its own changes. A sent record's bit is cleared.
 class ChangedBitmap {
  public:
   void Resize(int bits);  // all clear
-  void Set(int index);
   void Clear(int index);
   bool Test(int index) const;
   void ClearAll();
   // The record at `index` left the table: each later bit moves down one place and
   // the last bit is cleared.
   void RemoveIndex(int index);
+  // The record at `from` moved to `to` and those between moved one place towards
+  // `from`: each keeps its bit.
+  void MoveIndex(int from, int to);
   int Size() const { return bits_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
+  friend struct FoundChangeMarks;
+  friend struct ChangeMarksForTests;
+  friend struct EventData;
+  void Set(int index);
+
   int bits_ = 0;
   std::vector<uint8_t> bytes_;
 };
 
 // Unsaved changes. It stops at its top instead of wrapping: a wrap to 0 would make
 // unsaved work look saved. The sweep of found changes (core/found_changes.h) counts
-// each record that really changed; an operation's own Add() stands only until that
-// sweep, which replaces it by what it found (viewing adds nothing, every change counts).
+// each record that really changed (viewing adds nothing, every change counts).
 class ChangeCounter {
  public:
-  void Add() {
-    if (hinted_ < UINT16_MAX) ++hinted_;
-  }
   void AddFound(int found) {
     value_ = static_cast<uint16_t>(std::min<int>(UINT16_MAX, value_ + std::max(found, 0)));
-    hinted_ = 0;
   }
-  uint16_t Value() const { return static_cast<uint16_t>(std::min<int>(UINT16_MAX, value_ + hinted_)); }
-  void Reset() { value_ = hinted_ = 0; }
+  uint16_t Value() const { return value_; }
+  void Reset() { value_ = 0; }
 
  private:
   uint16_t value_ = 0;
-  uint16_t hinted_ = 0;
 };
 
 // One sub-competition's result of a competitor in a loaded series.
@@ -125,11 +131,5 @@ EventData& Event();
 // Range-checked access by index (an index out of range is a broken invariant).
 Competitor& CompetitorAt(int index);
 ClassRecord& ClassAt(int index);
-
-// Sets the record's change bit for the next XML transfer of changed records. What it
-// adds to the count stands only until the sweep of found changes, which counts what
-// really changed.
-void MarkCompetitorChanged(int index);
-void MarkClassChanged(int index);
 
 }  // namespace tikora

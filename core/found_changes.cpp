@@ -16,6 +16,11 @@
 
 namespace tikora {
 
+// The one writer of the change marks: the sweep marks what it found changed.
+struct FoundChangeMarks {
+  static void Set(ChangedBitmap& marks, int index) { marks.Set(index); }
+};
+
 namespace {
 
 using Code = std::array<char, 6>;
@@ -379,7 +384,7 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     f.kind = FoundChange::ClassWhole;
     f.index = 0;
     wholes->push_back(f);
-    if (send) e.classChangedBitmap.Set(0);
+    if (send) FoundChangeMarks::Set(e.classChangedBitmap, 0);
     ++*counted;
   }
   std::map<Code, int> knownAt;
@@ -432,7 +437,7 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     // them recounts the class there, and the class's own fields are what stays.
     const bool inPlace = at != knownAt.end() && at->second == k && renamed == renamedFrom.end();
     (inPlace ? later : wholes)->push_back(f);
-    if (send) e.classChangedBitmap.Set(k);
+    if (send) FoundChangeMarks::Set(e.classChangedBitmap, k);
     ++*counted;
   }
   for (const auto& [to, from] : renamedFrom) RenameKnown(from, to);
@@ -792,7 +797,7 @@ int Shadow::Sweep(bool send) {
   for (int k : classPointClasses)
     if (classesCounted.insert(k).second) {
       ++counted;
-      if (send) e.classChangedBitmap.Set(k);
+      if (send) FoundChangeMarks::Set(e.classChangedBitmap, k);
     }
   for (const FoundChange& f : companions) {
     if (f.index >= 0)
@@ -806,7 +811,7 @@ int Shadow::Sweep(bool send) {
   for (int i : changed) {
     if (i < 0 || i >= count) continue;
     ++counted;
-    if (send) e.changedBitmap.Set(i);
+    if (send) FoundChangeMarks::Set(e.changedBitmap, i);
   }
   e.changeCounter.AddFound(counted);
 

@@ -62,6 +62,11 @@ int InsertOrUpdate(NodeHandle& head, float key, uint32_t value, uint8_t kind, ui
   int examined = 0;
   NodeHandle prev = kNoNode;
   NodeHandle cur = head;
+  // A new node goes before the first node of a greater key or, at its own key, before
+  // the first of a greater kind: every workstation holds the same order whatever order
+  // the points came in. The walk still looks for the node itself to the end of its key.
+  NodeHandle placedPrev = kNoNode, placedAt = kNoNode;
+  bool placed = false;
   while (cur != kNoNode) {
     PointNode& n = pool[cur];
     if (n.kind == kind) ++examined;
@@ -74,8 +79,17 @@ int InsertOrUpdate(NodeHandle& head, float key, uint32_t value, uint8_t kind, ui
       }
       return examined;
     }
+    if (!placed && n.key == key && n.kind > kind) {
+      placed = true;
+      placedPrev = prev;
+      placedAt = cur;
+    }
     prev = cur;
     cur = n.next;
+  }
+  if (placed) {
+    prev = placedPrev;
+    cur = placedAt;
   }
   // The head may live in a record that Allocate cannot move, but the pool may move.
   const NodeHandle fresh = pool.Allocate();

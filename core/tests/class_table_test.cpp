@@ -18,6 +18,7 @@
 #include "network/event_output.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/aux_classes.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(ClassTableTest, CodesAreFoundAndChecked) {
 TEST_F(ClassTableTest, MovingAClassTakesItsCompetitorsAndChangeBits) {
   for (const char* code : {"A1", "B1", "C1", "D1"}) CreateClass(0, code, 0);
   Event().classChangedBitmap.ClearAll();
-  Event().classChangedBitmap.Set(1);
+  ChangeMarksForTests::Class(1);
   const int a = AddCompetitor(1, 1, "in A", false);
   const int c = AddCompetitor(3, 2, "in C", false);
   const int d = AddCompetitor(4, 3, "in D", false);

@@ -126,7 +126,7 @@ TEST_F(CompetitionFileTest, SavedAndOpenedAgainIsByteIdenticalWithItsCompanions)
   EmitCard* card = GetEmitCard(4711);
   card->code[0] = 31;
   card->time[0] = 120;
-  Event().changeCounter.Add();
+  Event().changeCounter.AddFound(1);
 
   const std::string first = PathOf("kisa.dat");
   ASSERT_EQ(Save(first), 3);
@@ -359,7 +359,7 @@ TEST_F(CompetitionFileTest, AFailedSaveKeepsThePreviousFileAndTheChanges) {
   const Bytes before = Read(path);
 
   AddPerson(1, 50, "Myöhäinen");
-  Event().changeCounter.Add();
+  Event().changeCounter.AddFound(1);
   // The file system refuses to grow a file past 1000 bytes.
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -386,7 +386,7 @@ TEST_F(CompetitionFileTest, AFailedCompanionFileIsToldAndTheCompetitionStillSave
   AddPerson(1, 12, "Virtanen Matti");
   InsertTimeEntry(3912345, true);
   GetEmitCard(4711)->code[0] = 31;
-  Event().changeCounter.Add();
+  Event().changeCounter.AddFound(1);
   std::filesystem::create_directory(dir.path() / "kisa.klo");
   std::filesystem::create_directory(dir.path() / "kisa.EMT");
   const std::string path = PathOf("kisa.dat");

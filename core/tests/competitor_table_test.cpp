@@ -13,6 +13,7 @@
 #include "network/event_output.h"
 #include "network/found_change_output.h"
 #include "registration/aux_classes.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(CompetitorTableTest, DeletingInTheMiddleMovesEveryIndexStoreAlong) {
   ASSERT_EQ(AddAuxClassMember(4, 4), 4);
   ASSERT_EQ(AddAuxClassMember(4, 9), 9);
   Event().changedBitmap.ClearAll();
-  Event().changedBitmap.Set(4);
+  ChangeMarksForTests::Competitor(4);
   Event().series.subCompetitionCount = 1;
   Event().series.Ensure(4)[0].result = 4444;
   FakeTimeRows timeRows;

@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, SaveAgainNeedsAnExistingFileOfTheTitle) {
   const std::string path = dir.File("kisa.dat");
   std::ofstream(path) << "vanha";
   SetWindowText(Main(), path);
-  Event().changeCounter.Add();
+  Event().changeCounter.AddFound(1);
   EXPECT_EQ(FileCommand(Main(), kCmdSaveAgain), 3);
   EXPECT_EQ(ReadFile("kisa.dat").substr(0, 12), "Tikora 7.1.0");
   EXPECT_EQ(Ini("Oletus", "SAVE"), path);

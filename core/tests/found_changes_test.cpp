@@ -94,22 +94,19 @@ TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
     int counted;
   } cases[] = {
       {"nothing", [] {}, 0},
-      {"a view: results computed again, placings, the operation's own counts",
+      {"a view: results computed again, placings",
        [] {
          for (int i = 0; i < Event().CompetitorCount(); ++i) {
            RecomputeCompetitor(i);
            CompetitorAt(i).rank = static_cast<int16_t>(i + 1);
-           Event().changeCounter.Add();
          }
        },
        0},
       {"one name edited", [] { FillField(CompetitorAt(1).name.data(), 32, "Uusi Nimi"); }, 1},
-      {"name and club of one record, counted by hand twice",
+      {"name and club of one record",
        [] {
          FillField(CompetitorAt(1).name.data(), 32, "Uusi Nimi");
          FillField(CompetitorAt(1).club.data(), 36, "Uusi Seura");
-         Event().changeCounter.Add();
-         Event().changeCounter.Add();
        },
        1},
       {"a finish announced by hand", [] { SetFinishTime(2, 3800000, false); }, 1},

@@ -8,6 +8,7 @@
 
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -259,7 +260,8 @@ TEST_F(EventDataTest, ResetGivesAnEmptyCompetitionWithDefaultNames) {
   EventData& e = Event();
   e.Header().seq = 3;
   CompetitorAt(2).bib = 9;
-  MarkCompetitorChanged(2);
+  ChangeMarksForTests::Competitor(2);
+  e.changeCounter.AddFound(1);
   e.Reset(20000, MaxClassesFromSetting(300));
   EXPECT_EQ(e.MaxCompetitors(), 20000);
   EXPECT_EQ(e.MaxClasses(), 254);
@@ -275,15 +277,15 @@ TEST_F(EventDataTest, ResetGivesAnEmptyCompetitionWithDefaultNames) {
 
 TEST_F(EventDataTest, ChangesSetMostSignificantBitFirstAndCount) {
   EventData& e = Event();
-  MarkCompetitorChanged(0);
-  MarkCompetitorChanged(9);
-  MarkClassChanged(4);
+  ChangeMarksForTests::Competitor(0);
+  ChangeMarksForTests::Competitor(9);
+  ChangeMarksForTests::Class(4);
   EXPECT_EQ(e.changedBitmap.Bytes()[0], 0x80);
   EXPECT_EQ(e.changedBitmap.Bytes()[1], 0x40);
   EXPECT_EQ(e.classChangedBitmap.Bytes()[0], 0x08);
   EXPECT_TRUE(e.changedBitmap.Test(9));
   EXPECT_FALSE(e.changedBitmap.Test(8));
-  EXPECT_EQ(e.changeCounter.Value(), 3) << "until the sweep";
+  EXPECT_EQ(e.changeCounter.Value(), 0) << "a mark is no count: the sweep counts what it finds";
   TakeAllAsKnown();
   FindChanges();
   EXPECT_EQ(e.changeCounter.Value(), 0) << "nothing really changed: the sweep counts nothing";
@@ -293,9 +295,11 @@ TEST_F(EventDataTest, ChangesSetMostSignificantBitFirstAndCount) {
 
 TEST_F(EventDataTest, ChangeCounterStopsAtItsTopInsteadOfLookingSaved) {
   ChangeCounter& counter = Event().changeCounter;
-  for (int i = 0; i < 65535; ++i) counter.Add();
+  for (int i = 0; i < 65535; ++i) counter.AddFound(1);
   EXPECT_EQ(counter.Value(), 65535);
-  counter.Add();
+  counter.AddFound(1);
+  EXPECT_EQ(counter.Value(), 65535);
+  counter.AddFound(70000);
   EXPECT_EQ(counter.Value(), 65535);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window/headless.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -30,7 +31,7 @@ class RaceXmlTest : public testing::ResultsTest {
     build.Add(h21, 2, "\xc4im\xe4l\xe4 S\xf6t\xf6", "<Vuokatti>", 3603000, 3760000);
     build.Add(d21, 3, "Niemi Anna", "Kiri & Sisu", 3606000, 0);
     SetPointNode(true, 0, 3.3f, 3600000 + 60000, 'V');
-    for (int i = 0; i < 3; ++i) MarkCompetitorChanged(i);
+    for (int i = 0; i < 3; ++i) ChangeMarksForTests::Competitor(i);
   }
   void TearDown() override {
     XmlFields().Reset();

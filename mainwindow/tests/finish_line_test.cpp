@@ -19,6 +19,7 @@
 #include "platform/window/input_state.h"
 #include "platform/window/joystick.h"
 #include "platform/window/message_box.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -369,7 +370,8 @@ TEST_F(FinishLineTest, TimesWithABibAreGivenAtOnceOnlyWithTheOption) {
 }
 
 TEST_F(FinishLineTest, F2TwiceThenCloseStillAsks) {
-  MarkCompetitorChanged(0);
+  ChangeMarksForTests::Competitor(0);
+  Event().changeCounter.AddFound(1);
   Key(VK_F2);
   EXPECT_TRUE(std::filesystem::exists(dir.File("valitalletus.tmp")));
   EXPECT_EQ(Event().changeCounter.Value(), 0);
