@@ -1,6 +1,7 @@
 #include "network/found_change_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -24,16 +25,19 @@ void SendClassWhole(int cls) {
     Event().classChangedBitmap.Clear(cls);
 }
 
-// The whole record carries the licence without its blanks, and the receiver stores it
-// from the left: one kept to the right ("     100") or with blanks before it also goes
-// as the licence record, which carries the field as it stands.
-bool LicenceNeedsItsRecord(const Competitor& c) {
-  char text[8];
-  const int n = CopyField(text, c.licence.data(), 8);
-  char stored[8];
-  FillField(stored, 8, std::string_view(text, static_cast<size_t>(std::max(n, 0))));
-  return std::memcmp(stored, c.licence.data(), 8) != 0;
+// The whole record carries the licence and the FIS code without their blanks, and the
+// receiver stores them from the left: one kept to the right ("     100") or with blanks
+// before it also goes as the licence record, which carries the fields as they stand.
+template <size_t N>
+bool KeptFromTheLeft(const std::array<char, N>& field) {
+  char text[N];
+  const int n = CopyField(text, field.data(), static_cast<int>(N));
+  char stored[N];
+  FillField(stored, static_cast<int>(N), std::string_view(text, static_cast<size_t>(std::max(n, 0))));
+  return std::memcmp(stored, field.data(), N) == 0;
 }
+
+bool LicenceNeedsItsRecord(const Competitor& c) { return !KeptFromTheLeft(c.licence) || !KeptFromTheLeft(c.fisCode); }
 
 void SendCompetitorWhole(int index, bool licenceFollows = false) {
   std::string text;
