@@ -9,6 +9,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/xml_records.h"
+#include "network/change_distribution.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
@@ -52,6 +53,8 @@ void SendCompetitorWhole(int index, bool licenceFollows = false) {
 
 void SendFoundChanges(const std::vector<FoundChange>& changes) {
   if (!EventOutputMask()) return;
+  // Kept for the peers before the command that made them is answered.
+  const SendChangesAtOnce atOnce;
   for (const FoundChange& f : changes) {
     switch (f.kind) {
       case FoundChange::ClassRenamed: {

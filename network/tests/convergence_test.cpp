@@ -1946,15 +1946,6 @@ TEST_F(ConvergenceTest, TwoProgramProcessesKilledAtRandomPointsEndEqual) {
       case 2: command = "name " + who + "Nimi " + std::to_string(step); break;
       case 3: command = "comment " + who + "Huomio " + std::to_string(step); break;
       case 4: {
-        // Marked: under the sanitizer build, about one run in three ends with B holding a
-        // new competitor's start as its own (kFlagOwnStartTime, which a received 'S' sets
-        // and the 'P' after it should clear) after kills of A and B; not seen in 30 runs
-        // of the normal build. Switch kAddsDrawn on when that is found and mended.
-        constexpr bool kAddsDrawn = false;
-        if (!kAddsDrawn) {
-          command = "name " + who + "Nimi " + std::to_string(step);
-          break;
-        }
         const int added = 500 + step;
         ASSERT_EQ(A->Command("add " + std::to_string(1 + draw(2)) + " " + std::to_string(added) + " Uusi " +
                              std::to_string(step))
