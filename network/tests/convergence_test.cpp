@@ -1453,6 +1453,26 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          Menu(40006);
        }},
+      {40061, "competitors of a class moved to the classes their ages in the licence register give",
+       [&] {
+         // A competitor of H21 whose bib N20 does not have; the register has her as a woman
+         // of twenty, whom the age check moves to N20.
+         const int n20 = ClassOf("N20"), h21 = ClassOf("H21");
+         std::vector<int> movable;
+         for (int k = 0; k < Event().CompetitorCount(); ++k)
+           if (CompetitorAt(k).classIndex == h21 && CompetitorAt(k).leg == 0 &&
+               FindCompetitorByClassBib(n20, CompetitorAt(k).bib) < 0)
+             movable.push_back(k);
+         if (movable.empty()) return;
+         const int i = movable[static_cast<size_t>(Draw(static_cast<int>(movable.size())))];
+         FillField(CompetitorAt(i).licence.data(), 8, std::to_string(5000 + step_));
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{5000 + step_, "\"N21\"", SeasonYear() - 20, "\"" + Text(CompetitorAt(i).name) + "\"",
+                                  "\"Rekisteriseura\"", ""}});
+         LicenceDb().Reset();
+         ChooseClass("H21");
+         Menu(40061);
+       }},
       {1048, "club renamed in the club window",
        [&] {
          platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
@@ -1547,8 +1567,14 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            const platform::Hwnd classes = platform::GetDlgItem(d, kRowClass);
            for (int k = 0; k < platform::ComboGetCount(classes); ++k)
              if (platform::ComboGetItemText(classes, k).find("H21") != std::string::npos) platform::UserSelectItem(classes, k);
-           // The bib typed: the one above the class's highest.
-           Type(d, kRowBib, std::to_string(HighestBibInClass(ClassOf("H21")) + 1));
+           // The bib typed: the first above the class's highest that no other class has.
+           int bib = HighestBibInClass(ClassOf("H21")) + 1;
+           for (;;) {
+             const int bibs[] = {bib}, classes[] = {ClassOf("H21")};
+             if (FindBibClash(bibs, classes).holder < 0) break;
+             ++bib;
+           }
+           Type(d, kRowBib, std::to_string(bib));
            Click(d, kEnter);
            Click(d, kExit);
          });
@@ -1730,7 +1756,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
-      40061,                                                   // classes by the licence register's ages
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
       40034, 40049, 40090, 40092, 40002, 40023, 40272, 40051, 40052,  // disciplines
       40075, 40033, 40032, 40258, 40261,                       // devices
