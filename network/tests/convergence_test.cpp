@@ -1473,6 +1473,21 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          ChooseClass("H21");
          Menu(40061);
        }},
+      {40224, "tags of a competitor read from a Hego identifier file",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         const int bib = CompetitorAt(i).bib;
+         std::ofstream(WorkFilePath("hego.txt"), std::ios::binary)
+             << bib << ";" << (40000 + step_) << ";" << (50000 + step_) << "\r\n";
+         platform::ScriptFileDialog(WorkFilePath("hego.txt"));
+         // The same bib in another class: the file's class is asked.
+         int holders = 0;
+         for (int k = 0; k < Event().CompetitorCount(); ++k) holders += CompetitorAt(k).bib == bib ? 1 : 0;
+         if (holders > 1) ChooseClass(Text(ClassAt(CompetitorAt(i).classIndex).code));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40224);
+       }},
       {1048, "club renamed in the club window",
        [&] {
          platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
@@ -1752,7 +1767,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40264, 40268, 40224,                                     // XML and Hego imports
+      40264, 40268,                                            // XML imports
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
