@@ -1488,6 +1488,23 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
          Menu(40224);
        }},
+      {40264, "club of a competitor read from another system's XML file through a model file",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // The entry updates the competitor found by its bib. (An entry that adds, "$500:U",
+         // is left out: it adds a second record under a class and bib that exist.)
+         std::ofstream(WorkFilePath("malli.xml"), std::ios::binary)
+             << "<?xml version=\"1.0\"?>\n<EntryList>\n  <Entry>$500:H!97\n"
+                "    <Bib>$97</Bib><Club>$102</Club>\n  </Entry>\n</EntryList>\n";
+         std::ofstream(WorkFilePath("kisa.xml"), std::ios::binary)
+             << "<?xml version=\"1.0\"?>\n<EntryList>\n  <Entry><Bib>" << CompetitorAt(i).bib
+             << "</Bib><Club>Mallinnettu " << step_ << "</Club></Entry>\n</EntryList>\n";
+         platform::ScriptFileDialog(WorkFilePath("malli.xml"));
+         platform::ScriptFileDialog(WorkFilePath("kisa.xml"));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40264);
+       }},
       {1048, "club renamed in the club window",
        [&] {
          platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
@@ -1767,7 +1784,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40264, 40268,                                            // XML imports
+      40268,                                                   // the general manipulator
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
