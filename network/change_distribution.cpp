@@ -150,8 +150,41 @@ SendOptions ImmediateOptions() {
 
 }  // namespace
 
+namespace {
+
+thread_local int sendingAtOnce = 0;
+
+// An own change to the peers, the flags after a start with it where the receiver would
+// take the start for the competitor's own and this workstation does not (or the other
+// way round).
+void SendOwn(std::string body) {
+  body.resize(strnlen(body.data(), body.size()));
+  if (body.empty()) return;
+  SendOptions options;
+  options.ack = Network().settings.ackForward;
+  SendToPeers(body, options);
+  const std::string flags = FlagsAfterStartRecord(body);
+  if (!flags.empty()) SendToPeers(flags, options);
+}
+
+}  // namespace
+
+SendChangesAtOnce::SendChangesAtOnce() { ++sendingAtOnce; }
+
+SendChangesAtOnce::~SendChangesAtOnce() { --sendingAtOnce; }
+
 int QueueNetMessage(int length, const char* text) {
   if (length < 1) return -1;
+  if (sendingAtOnce > 0 && Network().queuedOwn == 0) {
+    std::string body(text, static_cast<size_t>(length));
+    SendOwn(body);
+    NetMessage message{std::move(body), kNoAddress, nullptr};
+    message.sentAlready = true;
+    platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
+                        (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
+                        platform::MakePayload(std::move(message)));
+    return 0;
+  }
   PostOwn(length, text, false);
   return 0;
 }
@@ -159,6 +192,7 @@ int QueueNetMessage(int length, const char* text) {
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
   if (!message) return;
+  if (message->sentAlready) return;
   if (message->retryHeld) {
     RetryHeld();
     return;
@@ -185,12 +219,11 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     options.received = received;
     options.fromAddress = message->fromAddress;
     options.ack = net.settings.ackForward;
-    SendToPeers(body, options);
     // Sent from here, after the operation that queued it has set the flags.
-    if (!received) {
-      const std::string flags = FlagsAfterStartRecord(body);
-      if (!flags.empty()) SendToPeers(flags, options);
-    }
+    if (received)
+      SendToPeers(body, options);
+    else
+      SendOwn(body);
   }
   // An older change of ours coming home would undo the newer one made since.
   bool fits = true;

@@ -12,6 +12,19 @@ namespace tikora {
 // Posts one block body to the main window. 0; -1 when length < 1.
 int QueueNetMessage(int length, const char* text);
 
+// While one lives on this thread, QueueNetMessage sends at once (into each peer's outbox
+// and its file) unless own changes queued earlier still wait, behind which it queues as
+// before. The changes found after a command are so kept before the command is answered:
+// a kill after the answer loses none of them, and the next start, which takes what it
+// opens as known to the peers, has them all waiting.
+class SendChangesAtOnce {
+ public:
+  SendChangesAtOnce();
+  ~SendChangesAtOnce();
+  SendChangesAtOnce(const SendChangesAtOnce&) = delete;
+  SendChangesAtOnce& operator=(const SendChangesAtOnce&) = delete;
+};
+
 // The handler of CmdNetMessage (wParam exactly 899 marks a received block).
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
 

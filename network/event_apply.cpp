@@ -207,7 +207,6 @@ int ApplyMoose(int index, std::string_view r) {
   }
   if (letter == 'M' || letter == 'S') (second ? c.secShooting : c.firShooting) = static_cast<int16_t>(IntegerAt(r, 31));
   (second ? c.secEstPoints : c.firEstPoints) = static_cast<int16_t>(MooseEstimatePoints(index, control));
-  Event().changedBitmap.Set(index);
   return kChangeMoose;
 }
 
@@ -275,7 +274,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       if (!Duration(TimeAt(r))) return RefuseTime(r);
       c.penalty = TimeAt(r);
       RecomputeCompetitor(index);
-      Event().changedBitmap.Set(index);
       code = kChangePenalty;
       break;
     case 'J':
@@ -327,7 +325,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       }
       c.classIndex = static_cast<int16_t>(newClass);
       c.bib = static_cast<int16_t>(std::min(newBib, 32767));
-      Event().changedBitmap.Set(index);
       code = kChangeMoved;
       break;
     }

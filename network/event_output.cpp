@@ -104,9 +104,11 @@ std::string PersonalData(RecordText* r, const Competitor& c, int32_t subKind) {
       char tag1[24], tag2[24];
       UnpackTagDigits(8, tag1, c.tag.data());
       UnpackTagDigits(8, tag2, c.tag2.data());
+      // The licence and the FIS code go as they stand: a numeric one kept to the right
+      // stays so at the receiver, which stores what it gets from the left.
       std::string data(c.licence.data(), c.licence.size());
       data += ";" + std::string(tag1) + ";" + tag2 + ";" + TrimmedField(c.nation.data(), 6) + ";" +
-              TrimmedField(c.fisCode.data(), 10) + ";";
+              std::string(c.fisCode.data(), c.fisCode.size()) + ";";
       r->Put(kDataColumn, "L");
       r->Put(kDataColumn + 1, data);
       break;

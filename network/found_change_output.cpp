@@ -1,6 +1,7 @@
 #include "network/found_change_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "core/xml_records.h"
+#include "network/change_distribution.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
@@ -24,16 +26,19 @@ void SendClassWhole(int cls) {
     Event().classChangedBitmap.Clear(cls);
 }
 
-// The whole record carries the licence without its blanks, and the receiver stores it
-// from the left: one kept to the right ("     100") or with blanks before it also goes
-// as the licence record, which carries the field as it stands.
-bool LicenceNeedsItsRecord(const Competitor& c) {
-  char text[8];
-  const int n = CopyField(text, c.licence.data(), 8);
-  char stored[8];
-  FillField(stored, 8, std::string_view(text, static_cast<size_t>(std::max(n, 0))));
-  return std::memcmp(stored, c.licence.data(), 8) != 0;
+// The whole record carries the licence and the FIS code without their blanks, and the
+// receiver stores them from the left: one kept to the right ("     100") or with blanks
+// before it also goes as the licence record, which carries the fields as they stand.
+template <size_t N>
+bool KeptFromTheLeft(const std::array<char, N>& field) {
+  char text[N];
+  const int n = CopyField(text, field.data(), static_cast<int>(N));
+  char stored[N];
+  FillField(stored, static_cast<int>(N), std::string_view(text, static_cast<size_t>(std::max(n, 0))));
+  return std::memcmp(stored, field.data(), N) == 0;
 }
+
+bool LicenceNeedsItsRecord(const Competitor& c) { return !KeptFromTheLeft(c.licence) || !KeptFromTheLeft(c.fisCode); }
 
 void SendCompetitorWhole(int index, bool licenceFollows = false) {
   std::string text;
@@ -48,6 +53,8 @@ void SendCompetitorWhole(int index, bool licenceFollows = false) {
 
 void SendFoundChanges(const std::vector<FoundChange>& changes) {
   if (!EventOutputMask()) return;
+  // Kept for the peers before the command that made them is answered.
+  const SendChangesAtOnce atOnce;
   for (const FoundChange& f : changes) {
     switch (f.kind) {
       case FoundChange::ClassRenamed: {

@@ -1457,6 +1457,58 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          });
          Menu(40006);
        }},
+      {40061, "competitors of a class moved to the classes their ages in the licence register give",
+       [&] {
+         // A competitor of H21 whose bib N20 does not have; the register has her as a woman
+         // of twenty, whom the age check moves to N20.
+         const int n20 = ClassOf("N20"), h21 = ClassOf("H21");
+         std::vector<int> movable;
+         for (int k = 0; k < Event().CompetitorCount(); ++k)
+           if (CompetitorAt(k).classIndex == h21 && CompetitorAt(k).leg == 0 &&
+               FindCompetitorByClassBib(n20, CompetitorAt(k).bib) < 0)
+             movable.push_back(k);
+         if (movable.empty()) return;
+         const int i = movable[static_cast<size_t>(Draw(static_cast<int>(movable.size())))];
+         FillField(CompetitorAt(i).licence.data(), 8, std::to_string(5000 + step_));
+         licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"),
+                                {{5000 + step_, "\"N21\"", SeasonYear() - 20, "\"" + Text(CompetitorAt(i).name) + "\"",
+                                  "\"Rekisteriseura\"", ""}});
+         LicenceDb().Reset();
+         ChooseClass("H21");
+         Menu(40061);
+       }},
+      {40224, "tags of a competitor read from a Hego identifier file",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         const int bib = CompetitorAt(i).bib;
+         std::ofstream(WorkFilePath("hego.txt"), std::ios::binary)
+             << bib << ";" << (40000 + step_) << ";" << (50000 + step_) << "\r\n";
+         platform::ScriptFileDialog(WorkFilePath("hego.txt"));
+         // The same bib in another class: the file's class is asked.
+         int holders = 0;
+         for (int k = 0; k < Event().CompetitorCount(); ++k) holders += CompetitorAt(k).bib == bib ? 1 : 0;
+         if (holders > 1) ChooseClass(Text(ClassAt(CompetitorAt(i).classIndex).code));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40224);
+       }},
+      {40264, "club of a competitor read from another system's XML file through a model file",
+       [&] {
+         const int i = Someone();
+         if (i < 0) return;
+         // The entry updates the competitor found by its bib. (An entry that adds, "$500:U",
+         // is left out: it adds a second record under a class and bib that exist.)
+         std::ofstream(WorkFilePath("malli.xml"), std::ios::binary)
+             << "<?xml version=\"1.0\"?>\n<EntryList>\n  <Entry>$500:H!97\n"
+                "    <Bib>$97</Bib><Club>$102</Club>\n  </Entry>\n</EntryList>\n";
+         std::ofstream(WorkFilePath("kisa.xml"), std::ios::binary)
+             << "<?xml version=\"1.0\"?>\n<EntryList>\n  <Entry><Bib>" << CompetitorAt(i).bib
+             << "</Bib><Club>Mallinnettu " << step_ << "</Club></Entry>\n</EntryList>\n";
+         platform::ScriptFileDialog(WorkFilePath("malli.xml"));
+         platform::ScriptFileDialog(WorkFilePath("kisa.xml"));
+         platform::ScriptMessageBox("", "Tilastot", platform::IDOK);
+         Menu(40264);
+       }},
       {1048, "club renamed in the club window",
        [&] {
          platform::ScriptDialog("SEURA_TULOKSET", [&](platform::Hwnd d) {
@@ -1551,8 +1603,14 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            const platform::Hwnd classes = platform::GetDlgItem(d, kRowClass);
            for (int k = 0; k < platform::ComboGetCount(classes); ++k)
              if (platform::ComboGetItemText(classes, k).find("H21") != std::string::npos) platform::UserSelectItem(classes, k);
-           // The bib typed: the one above the class's highest.
-           Type(d, kRowBib, std::to_string(HighestBibInClass(ClassOf("H21")) + 1));
+           // The bib typed: the first above the class's highest that no other class has.
+           int bib = HighestBibInClass(ClassOf("H21")) + 1;
+           for (;;) {
+             const int bibs[] = {bib}, classes[] = {ClassOf("H21")};
+             if (FindBibClash(bibs, classes).holder < 0) break;
+             ++bib;
+           }
+           Type(d, kRowBib, std::to_string(bib));
            Click(d, kEnter);
            Click(d, kExit);
          });
@@ -1731,11 +1789,10 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40264, 40268, 40224,                                     // XML and Hego imports
+      40268,                                                   // the general manipulator
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
-      40061,                                                   // classes by the licence register's ages
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
       40034, 40049, 40092, 40002, 40023, 40272,                // disciplines
       40033, 40032, 40261,                                     // devices
@@ -1951,15 +2008,6 @@ TEST_F(ConvergenceTest, TwoProgramProcessesKilledAtRandomPointsEndEqual) {
       case 2: command = "name " + who + "Nimi " + std::to_string(step); break;
       case 3: command = "comment " + who + "Huomio " + std::to_string(step); break;
       case 4: {
-        // Marked: under the sanitizer build, about one run in three ends with B holding a
-        // new competitor's start as its own (kFlagOwnStartTime, which a received 'S' sets
-        // and the 'P' after it should clear) after kills of A and B; not seen in 30 runs
-        // of the normal build. Switch kAddsDrawn on when that is found and mended.
-        constexpr bool kAddsDrawn = false;
-        if (!kAddsDrawn) {
-          command = "name " + who + "Nimi " + std::to_string(step);
-          break;
-        }
         const int added = 500 + step;
         ASSERT_EQ(A->Command("add " + std::to_string(1 + draw(2)) + " " + std::to_string(added) + " Uusi " +
                              std::to_string(step))

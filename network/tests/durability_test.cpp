@@ -4,6 +4,7 @@
 // sends what it missed, in order; a peer away too long is told to take the whole copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/result_computation.h"
 #include "core/log.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
@@ -23,6 +26,7 @@
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "network/message_block.h"
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
@@ -278,6 +282,53 @@ TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingFo
   ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
   EXPECT_TRUE(file.empty());
   platform::CloseSocket(b);
+}
+
+// What the sweep finds after a command is in the outbox, on the disk too, when the sweep
+// returns: a workstation killed right after the command was answered (after a save, whose
+// check of the classes may give a competitor its class's first start) sends it all at its
+// next start, which takes the competition it opens as known to the peers. Here a start
+// that is not the competitor's own goes with the flags after it, which clear the mark the
+// peer would otherwise set.
+TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain) {
+  NetworkState& net = Network();
+  net.settings.ackForward = true;
+  SendPeer& peer = net.sendPeers[0];
+  peer.address = LoopbackAddress(1);
+  peer.port = 9;
+  peer.blocksSent = 0;
+  peer.dropped = true;
+  net.sendBound = 1;
+  EventOutputMask() |= kNetworkOutputBit;
+  SetFoundChangeSink(SendFoundChanges);
+  TakeAllAsKnown();
+  const int index = FindCompetitorByClassBib(1, 3);
+  ASSERT_GE(index, 0);
+  SetStartTime(index, 3606000, false, false);
+  ASSERT_EQ(CompetitorAt(index).flags & kFlagOwnStartTime, 0u);
+  FindChanges();
+
+  const std::vector<std::string> kept = PendingBlocks(0);
+  const auto at = [&kept](char kind) {
+    return std::find_if(kept.begin(), kept.end(), [kind](const std::string& b) {
+      return !b.empty() && b[0] == kind && b.compare(1, 11, "H21   0003 ") == 0;
+    });
+  };
+  ASSERT_NE(at('S'), kept.end()) << ::testing::PrintToString(kept);
+  ASSERT_NE(at('P'), kept.end()) << ::testing::PrintToString(kept);
+  EXPECT_LT(at('S'), at('P'));
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+  BlockStream stream;
+  stream.Append(file.data(), file.size());
+  BlockHeader header;
+  std::string body;
+  std::vector<std::string> inFile;
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    TakeRunMark(&body);
+    inFile.push_back(body);
+  }
+  EXPECT_EQ(inFile, kept);
 }
 
 // A block the peer answered before the sending workstation stopped is not sent again

@@ -21,6 +21,7 @@
 #include "network/event_output.h"
 #include "network/output_ports.h"
 #include "network/peer_tables.h"
+#include "network/xml_transfer.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/headless.h"
@@ -204,6 +205,46 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
       for (size_t i = 0; i < got.competitors.size() && i < sent.competitors.size(); ++i)
         EXPECT_TRUE(got.competitors[i] == sent.competitors[i]) << "competitor " << i;
     }
+  }
+}
+
+// A change that came from a peer is that peer's: "send changed records" (the changed
+// marks) never sends it on or back, whatever record brought it.
+TEST_F(EventRecordsTest, AReceivedChangeIsNotMarkedToBeSentAgain) {
+  struct Case {
+    const char* name;
+    char kind;
+    int index;
+    std::function<int32_t()> change;
+    float x;
+  } cases[] = {
+      {"penalty", 'H', 0, [] { First().penalty = 1500; RecomputeCompetitor(0); return First().penalty; }, 0},
+      {"moose", 'J', 0,
+       [] {
+         Competitor& c = First();
+         c.firControl = 4, c.firEstimate1 = 250, c.firEstimate2 = 180, c.firShooting = 2;
+         return 0;
+       },
+       3.0f},
+      {"move", 'X', 2,
+       [] {
+         CompetitorAt(2).classIndex = 3;
+         CompetitorAt(2).bib = 77;
+         return 5;
+       },
+       1.0f},
+      {"name", 'U', 0, [] { FillField(First().name.data(), 32, "Virtanen & Matti"); return 0; }, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Fresh();
+    const std::string record = BuildEventRecord(t.kind, t.index, t.change(), t.x);
+    ASSERT_FALSE(record.empty());
+    Fresh();
+    Event().changedBitmap.ClearAll();
+    const int32_t result = ApplyEventRecord(record);
+    ASSERT_GT(EventResultCode(result), 0) << record;
+    EXPECT_EQ(CountChangedCompetitors(), 0) << record;
   }
 }
 

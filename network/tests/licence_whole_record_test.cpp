@@ -104,6 +104,46 @@ TEST_F(LicenceWholeRecordTest, TheLicenceArrivesAsItStandsHere) {
   }
 }
 
+// The FIS code likewise, both when the competitor goes whole and when only its licence
+// record goes for a code changed here.
+TEST_F(LicenceWholeRecordTest, TheFisCodeArrivesAsItStandsHere) {
+  const char* codes[] = {"   3421007", "3421007   ", "1234567890", "  AB12    ", "          "};
+  for (const bool whole : {true, false}) {
+    for (const char* code : codes) {
+      SCOPED_TRACE(std::string(whole ? "whole, " : "licence record, ") + "'" + code + "'");
+      sent_.clear();
+      Start();
+      const int index = AddCompetitor(1, 7, "Aho Antti", false);
+      ASSERT_GE(index, 0);
+      std::vector<std::string> made;
+      if (!whole) {
+        // The other workstation has the competitor already.
+        TakeAllAsKnown();
+        made = {BuildEventRecord('U', index, 0, 0)};
+      }
+      KeepOutput();
+      std::memcpy(CompetitorAt(index).fisCode.data(), code, 10);
+      FoundChange f;
+      f.index = index;
+      if (whole) {
+        f.kind = FoundChange::CompetitorWhole;
+      } else {
+        f.kind = FoundChange::CompetitorRecord;
+        f.record = 'U';
+        f.value = 2;
+      }
+      SendFoundChanges({f});
+      made.insert(made.end(), sent_.begin(), sent_.end());
+      Start();
+      EventOutputMask() = 0;
+      for (std::string& record : made) ApplyReceivedBlock(record);
+      const int atB = FindCompetitorByClassBib(1, 7);
+      ASSERT_GE(atB, 0);
+      EXPECT_EQ(std::string(CompetitorAt(atB).fisCode.data(), 10), std::string(code, 10));
+    }
+  }
+}
+
 // A licence that the whole record carries as it stands needs nothing more.
 TEST_F(LicenceWholeRecordTest, ALicenceKeptToTheLeftGoesInTheWholeRecordAlone) {
   Start();
