@@ -13,14 +13,14 @@ namespace {
 // Bitmaps by handle - 1; a freed slot is empty and reused.
 class AuxMembership final : public CompetitorIndexStore {
  public:
-  ChangedBitmap* Of(int cls) {
+  IndexBitmap* Of(int cls) {
     if (cls < 0 || cls >= Event().MaxClasses()) return nullptr;
     const uint32_t handle = ClassAt(cls).auxMembers;
     if (handle == 0 || handle > bitmaps_.size()) return nullptr;
     return &bitmaps_[handle - 1];
   }
 
-  ChangedBitmap* Make(int cls) {
+  IndexBitmap* Make(int cls) {
     try {
       size_t slot = 0;
       while (slot < bitmaps_.size() && bitmaps_[slot].Size() != 0) ++slot;
@@ -35,20 +35,20 @@ class AuxMembership final : public CompetitorIndexStore {
   }
 
   void Free(int cls) {
-    ChangedBitmap* bitmap = Of(cls);
+    IndexBitmap* bitmap = Of(cls);
     if (!bitmap) return;
     bitmap->Resize(0);
     ClassAt(cls).auxMembers = 0;
   }
 
   void OnCompetitorDeleted(int index) override {
-    for (ChangedBitmap& bitmap : bitmaps_) bitmap.RemoveIndex(index);
+    for (IndexBitmap& bitmap : bitmaps_) bitmap.RemoveIndex(index);
   }
 
-  void OnEventReset() override { std::vector<ChangedBitmap>().swap(bitmaps_); }
+  void OnEventReset() override { std::vector<IndexBitmap>().swap(bitmaps_); }
 
  private:
-  std::vector<ChangedBitmap> bitmaps_;
+  std::vector<IndexBitmap> bitmaps_;
 };
 
 AuxMembership& Membership() {
@@ -64,7 +64,7 @@ bool ValidCompetitor(int competitor) {
 
 int AddAuxClassMember(int auxClass, int competitor) {
   if (!ValidCompetitor(competitor) || auxClass < 0 || auxClass >= Event().MaxClasses()) return -1;
-  ChangedBitmap* bitmap = Membership().Of(auxClass);
+  IndexBitmap* bitmap = Membership().Of(auxClass);
   if (!bitmap) bitmap = Membership().Make(auxClass);
   if (!bitmap) return -1;
   bitmap->Set(competitor);
@@ -72,14 +72,14 @@ int AddAuxClassMember(int auxClass, int competitor) {
 }
 
 int RemoveAuxClassMember(int auxClass, int competitor) {
-  ChangedBitmap* bitmap = Membership().Of(auxClass);
+  IndexBitmap* bitmap = Membership().Of(auxClass);
   if (!bitmap || !ValidCompetitor(competitor)) return -1;
   bitmap->Clear(competitor);
   return competitor;
 }
 
 int IsAuxClassMember(int cls, int competitor) {
-  const ChangedBitmap* bitmap = Membership().Of(cls);
+  const IndexBitmap* bitmap = Membership().Of(cls);
   return bitmap && bitmap->Test(competitor) ? 1 : 0;
 }
 

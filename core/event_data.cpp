@@ -13,29 +13,29 @@ int MaxClassesFromSetting(int setting) {
   return std::clamp(setting + 1, 2, kMaxClassesCap);
 }
 
-void ChangedBitmap::Resize(int bits) {
+void IndexBitmap::Resize(int bits) {
   bits_ = bits;
   bytes_.assign(static_cast<size_t>((bits + 7) / 8), 0);
 }
 
-void ChangedBitmap::Set(int index) {
+void IndexBitmap::Set(int index) {
   assert(index >= 0 && index < bits_);
   bytes_[static_cast<size_t>(index / 8)] |= static_cast<uint8_t>(0x80 >> (index % 8));
 }
 
-void ChangedBitmap::Clear(int index) {
+void IndexBitmap::Clear(int index) {
   assert(index >= 0 && index < bits_);
   bytes_[static_cast<size_t>(index / 8)] &= static_cast<uint8_t>(~(0x80 >> (index % 8)));
 }
 
-bool ChangedBitmap::Test(int index) const {
+bool IndexBitmap::Test(int index) const {
   if (index < 0 || index >= bits_) return false;
   return bytes_[static_cast<size_t>(index / 8)] & (0x80 >> (index % 8));
 }
 
-void ChangedBitmap::ClearAll() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+void IndexBitmap::ClearAll() { std::fill(bytes_.begin(), bytes_.end(), 0); }
 
-void ChangedBitmap::RemoveIndex(int index) {
+void IndexBitmap::RemoveIndex(int index) {
   if (index < 0 || index >= bits_) return;
   for (int i = index; i + 1 < bits_; ++i) {
     if (Test(i + 1))
@@ -46,7 +46,7 @@ void ChangedBitmap::RemoveIndex(int index) {
   Clear(bits_ - 1);
 }
 
-void ChangedBitmap::MoveIndex(int from, int to) {
+void IndexBitmap::MoveIndex(int from, int to) {
   if (from < 0 || to < 0 || from >= bits_ || to >= bits_ || from == to) return;
   const bool moved = Test(from);
   const int step = from < to ? 1 : -1;

@@ -24,15 +24,11 @@ inline constexpr int kMaxCompetitorCapacity = 32767;
 // "MaximiSarjat" to the class table's capacity: one more for the header, at most 254.
 int MaxClassesFromSetting(int setting);
 
-struct FoundChangeMarks;     // core/found_changes.cpp
-struct ChangeMarksForTests;  // the tests' own set-up, never in the program
-
-// One bit per record index, the most significant bit of each byte first. Only the sweep
-// of found changes (core/found_changes.h) sets a bit, for a record it found changed by
-// comparing it: no operation marks its own changes. A sent record's bit is cleared.
-class ChangedBitmap {
+// One bit per record index, the most significant bit of each byte first.
+class IndexBitmap {
  public:
   void Resize(int bits);  // all clear
+  void Set(int index);
   void Clear(int index);
   bool Test(int index) const;
   void ClearAll();
@@ -46,13 +42,33 @@ class ChangedBitmap {
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
+  int bits_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+struct FoundChangeMarks;     // core/found_changes.cpp
+struct ChangeMarksForTests;  // the tests' own set-up, never in the program
+
+// The change marks: a record's bit says it changed since it was last sent. Only the
+// sweep of found changes (core/found_changes.h) sets a bit, for a record it found
+// changed by comparing it: no operation marks its own changes. A sent record's bit is
+// cleared.
+class ChangedBitmap : private IndexBitmap {
+ public:
+  using IndexBitmap::Bytes;
+  using IndexBitmap::Clear;
+  using IndexBitmap::ClearAll;
+  using IndexBitmap::MoveIndex;
+  using IndexBitmap::RemoveIndex;
+  using IndexBitmap::Resize;
+  using IndexBitmap::Size;
+  using IndexBitmap::Test;
+
+ private:
   friend struct FoundChangeMarks;
   friend struct ChangeMarksForTests;
   friend struct EventData;
-  void Set(int index);
-
-  int bits_ = 0;
-  std::vector<uint8_t> bytes_;
+  using IndexBitmap::Set;
 };
 
 // Unsaved changes. It stops at its top instead of wrapping: a wrap to 0 would make

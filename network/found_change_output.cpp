@@ -27,18 +27,21 @@ void SendClassWhole(int cls) {
 }
 
 // The whole record carries the licence and the FIS code without their blanks, and the
-// receiver stores them from the left: one kept to the right ("     100") or with blanks
-// before it also goes as the licence record, which carries the fields as they stand.
+// receiver stores the licence as the desks do (a number to the right, other text from the
+// left) and the FIS code from the left: a field kept otherwise here also goes as the
+// licence record, which carries the fields as they stand.
 template <size_t N>
-bool KeptFromTheLeft(const std::array<char, N>& field) {
+bool StoredAlike(const std::array<char, N>& field, void (*store)(char*, int, std::string_view)) {
   char text[N];
   const int n = CopyField(text, field.data(), static_cast<int>(N));
   char stored[N];
-  FillField(stored, static_cast<int>(N), std::string_view(text, static_cast<size_t>(std::max(n, 0))));
+  store(stored, static_cast<int>(N), std::string_view(text, static_cast<size_t>(std::max(n, 0))));
   return std::memcmp(stored, field.data(), N) == 0;
 }
 
-bool LicenceNeedsItsRecord(const Competitor& c) { return !KeptFromTheLeft(c.licence) || !KeptFromTheLeft(c.fisCode); }
+bool LicenceNeedsItsRecord(const Competitor& c) {
+  return !StoredAlike(c.licence, FillCodeField) || !StoredAlike(c.fisCode, FillField);
+}
 
 void SendCompetitorWhole(int index, bool licenceFollows = false) {
   std::string text;

@@ -359,7 +359,6 @@ TEST_F(CompetitionFileTest, AFailedSaveKeepsThePreviousFileAndTheChanges) {
   const Bytes before = Read(path);
 
   AddPerson(1, 50, "Myöhäinen");
-  Event().changeCounter.AddFound(1);
   // The file system refuses to grow a file past 1000 bytes.
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);

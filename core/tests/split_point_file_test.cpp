@@ -106,7 +106,9 @@ TEST_F(SplitPointFileTest, EveryNodeComesBackFromTheFile) {
   ASSERT_EQ(WriteSplitPointFile(path_), 12);
   std::string data;
   ASSERT_TRUE(platform::ReadWholeFile(Vaj(), &data));
-  EXPECT_EQ(data.substr(0, 41), "bH21            1.00,00   7.50 km(V,0)\r\nv");
+  // At one distance the points stand by kind: the fastest passing ('A') before the split
+  // ('V') though it was set after it.
+  EXPECT_EQ(data.substr(0, 41), "bH21            1.00,00   7.50 km(V,0)\r\na");
 
   Fresh();
   EXPECT_EQ(ReadSplitPointFile(path_), 12);

@@ -99,11 +99,11 @@ TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
     Type(d, kTeamSize, "3");
     Click(d, kClassBoxBase + source);
     Click(d, kTeamByClubName);
-    EXPECT_GT(CountChangedCompetitors(), 0);
     Click(d, kTeamDone);
   });
   OpenTeamCompetitionsDialog(0);
-  FindChanges();  // as the main window does once the window is closed
+  // As the main window does once the window is closed: the teams and members are found.
+  EXPECT_GT(FindChanges(), 0);
   EventOutputMask() = 0;
   EXPECT_EQ(TeamRecords().size(), 2u);
   EXPECT_EQ(CountChangedCompetitors(), 0) << "a formed team or member was not sent";

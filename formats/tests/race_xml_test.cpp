@@ -31,7 +31,9 @@ class RaceXmlTest : public testing::ResultsTest {
     build.Add(h21, 2, "\xc4im\xe4l\xe4 S\xf6t\xf6", "<Vuokatti>", 3603000, 3760000);
     build.Add(d21, 3, "Niemi Anna", "Kiri & Sisu", 3606000, 0);
     SetPointNode(true, 0, 3.3f, 3600000 + 60000, 'V');
+    // Three records changed and not yet saved or sent, as a sweep leaves them.
     for (int i = 0; i < 3; ++i) ChangeMarksForTests::Competitor(i);
+    Event().changeCounter.AddFound(3);
   }
   void TearDown() override {
     XmlFields().Reset();

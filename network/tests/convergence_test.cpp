@@ -27,6 +27,7 @@
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
+#include "core/tests/change_marks_for_tests.h"
 #include "core/event_data.h"
 #include "core/aux_class_members.h"
 #include "core/found_changes.h"
@@ -691,7 +692,8 @@ std::vector<Operation> ConvergenceTest::Operations() {
          FillField(CompetitorAt(i).name.data(), 32, "Vaihdettu Ville");
          SetFinishTime(i, 3600000 + 150777, false);
          RecomputeCompetitor(i);
-         MarkCompetitorChanged(i);
+         // Marked changed before the push, as a sweep without workstations leaves it.
+         ChangeMarksForTests::Competitor(i);
          XmlFields().fields.reset();
          AddXmlFieldCodes("99,103,104,105,109", &XmlFields().fields);
          SendChangedCompetitorsXml(0);
@@ -884,12 +886,10 @@ std::vector<Operation> ConvergenceTest::Operations() {
          FillField(c.club.data(), 36, "Rekisterin Seura");
          FillField(c.name.data(), 32, "Rekisterin Nimi");
          std::memcpy(c.licence.data(), "  123456", 8);
-         for (int n = 0; n < 3; ++n) Event().changeCounter.Add();
        }},
       {"auxiliary-class membership removed",
        [&] {
          RemoveAuxClassMember(aux_, Individual(h21, 100));
-         Event().changeCounter.Add();
        }},
       {"auxiliary-class membership added without its record",
        [&] { AddAuxClassMember(aux_, Individual(n20, 203)); }},
@@ -900,7 +900,6 @@ std::vector<Operation> ConvergenceTest::Operations() {
          FillField(c.name.data(), 32, "hiihtaja   keskimmäinen   viides");
          const int length = TrimMiddleNames(c.name.data(), 32);
          CapitalizeName(c.name.data(), length);
-         MarkCompetitorChanged(i);
        }},
       {"split times sorted on the split page",
        [&] {

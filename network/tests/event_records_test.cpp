@@ -26,6 +26,7 @@
 #include "platform/tests/temp_dir.h"
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
          CompetitorAt(2).bib = 77;
          --ClassAt(1).athletes;  // as a move at the sheet counts it
          ++ClassAt(3).athletes;
-         Event().changedBitmap.Set(2);
+         ChangeMarksForTests::Competitor(2);
          return 5;
        },
        1.0f, kChangeMoved},

@@ -26,6 +26,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/tests/window_test_support.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -132,8 +133,8 @@ TEST_F(XmlTransferSheetTest, FieldBoxesFollowTheCatalogueAndOkSavesTheChoice) {
 }
 
 TEST_F(XmlTransferSheetTest, ClassPageSendsTheChangedClassesAndClearsTheirBits) {
-  MarkClassChanged(1);
-  MarkClassChanged(3);
+  ChangeMarksForTests::Class(1);
+  ChangeMarksForTests::Class(3);
   Run(0, [&](Hwnd, Hwnd page) {
     EXPECT_EQ(platform::GetDlgItemText(page, 1319), "2");
     Click(page, 1320);
@@ -147,7 +148,7 @@ TEST_F(XmlTransferSheetTest, ClassPageSendsTheChangedClassesAndClearsTheirBits) 
   // No network and no output port: the bits of the classes gone through still clear.
   sent_.clear();
   EventOutputMask() = 0;
-  MarkClassChanged(2);
+  ChangeMarksForTests::Class(2);
   Run(0, [&](Hwnd, Hwnd page) {
     Click(page, 1321);  // all
     Click(page, 1320);
@@ -172,8 +173,8 @@ TEST_F(XmlTransferSheetTest, ClassPageKeepsTheRecordsForAWorkstationThatWentAway
   Network().settings.ackImmediate = true;  // its answer is awaited, so the loss is seen
   Network().reconnectFirstMs = 600000;
   EventOutputMask() |= kNetworkOutputBit;
-  MarkClassChanged(2);
-  MarkClassChanged(4);
+  ChangeMarksForTests::Class(2);
+  ChangeMarksForTests::Class(4);
   platform::ScriptMessageBox("", "SendMsgBlock data", platform::IDOK);
   Run(0, [&](Hwnd, Hwnd page) { Click(page, 1320); });
   EXPECT_EQ(sent_.size(), 2u);
@@ -188,7 +189,7 @@ TEST_F(XmlTransferSheetTest, ClassPageKeepsTheRecordsForAWorkstationThatWentAway
 }
 
 TEST_F(XmlTransferSheetTest, CompetitorPageSendsEveryCompetitorWhenAllIsChosen) {
-  MarkCompetitorChanged(4);
+  ChangeMarksForTests::Competitor(4);
   Run(1, [&](Hwnd, Hwnd page) {
     EXPECT_EQ(platform::GetDlgItemText(page, 1197), "1");
     Click(page, 1321);
@@ -231,8 +232,8 @@ TEST_F(XmlTransferSheetTest, SplitsPageSendsTheChosenClassesAndDistances) {
 // the records carry what a peer finds them by also with the settings' default fields.
 TEST_F(XmlTransferSheetTest, ChangedRecordsCarryTheirKeysWithTheDefaultFields) {
   XmlFields().Reset();
-  Event().changedBitmap.Set(0);
-  MarkClassChanged(1);
+  ChangeMarksForTests::Competitor(0);
+  ChangeMarksForTests::Class(1);
   EXPECT_EQ(SendChangedCompetitorsXml(main_), 1);
   EXPECT_EQ(SendChangedClassesXml(main_), 1);
   ASSERT_EQ(sent_.size(), 2u);

@@ -24,6 +24,7 @@
 #include "platform/tests/temp_dir.h"
 #include "platform/window/headless.h"
 #include "platform/window/tests/window_test_support.h"
+#include "core/tests/change_marks_for_tests.h"
 
 namespace tikora {
 namespace {
@@ -53,8 +54,8 @@ class XmlTransferTest : public platform::WindowTest {
     SetWorkFolder(temp_.path().string());
     main_ = testing::SetUpWorkstation(2000, 1);
     testing::PopulateCompetition(40);
-    for (int cls = 0; cls <= Event().ClassCount(); ++cls) MarkClassChanged(cls);
-    for (int i = 0; i < Event().CompetitorCount(); ++i) MarkCompetitorChanged(i);
+    for (int cls = 0; cls <= Event().ClassCount(); ++cls) ChangeMarksForTests::Class(cls);
+    for (int i = 0; i < Event().CompetitorCount(); ++i) ChangeMarksForTests::Competitor(i);
   }
   void TearDown() override {
     b_.reset();
@@ -113,9 +114,9 @@ TEST_F(XmlTransferTest, ChangedRecordsArriveEqualAndUnchangedOnesAreNotSentAgain
   EXPECT_EQ(SendChangedCompetitorsXml(main_), 0);
   // One competitor and one class change: only their records go.
   FillField(CompetitorAt(7).name.data(), 32, "Muutettu & Nimi");
-  MarkCompetitorChanged(7);
+  ChangeMarksForTests::Competitor(7);
   FillField(ClassAt(3).name.data(), 35, "Veteraanit <40>");
-  MarkClassChanged(3);
+  ChangeMarksForTests::Class(3);
   ASSERT_TRUE(testing::PumpUntil([] { return PendingBlockCount(0) == 0; }));
   const int sentBefore = Network().sendPeers[0].blocksSent;
   EXPECT_EQ(SendChangedClassesXml(main_), 1);
@@ -150,7 +151,7 @@ TEST_F(XmlTransferTest, ClassesMovedAtAAreMovedAtBWithTheirCompetitors) {
   XmlFields().fields.reset(kFieldClassCode);
   const int last = Event().ClassCount();
   MoveClass(1, last);
-  for (int cls = 1; cls <= last; ++cls) MarkClassChanged(cls);
+  for (int cls = 1; cls <= last; ++cls) ChangeMarksForTests::Class(cls);
   EXPECT_EQ(SendChangedClassesXml(main_), last);
   const std::string moved = order();
   EXPECT_EQ(b_->CommandUntil("classes", [&](const std::string& r) { return r == moved; }), moved);

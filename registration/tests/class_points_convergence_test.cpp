@@ -230,13 +230,15 @@ TEST_F(ClassPointsConvergenceTest, EveryEditOfAClassesPointsReachesTheOtherWorks
   }
 }
 
-// A point taken away and set again at the same distance stands after the other points of
-// that distance; the peer's list keeps the same order.
+// A point taken away and set again at the same distance (with another time) comes back
+// in its place among the points of that distance, ordered by kind, whatever order they
+// came in; the peer's list holds the same order.
 TEST_F(ClassPointsConvergenceTest, APointSetAgainKeepsItsPlaceInTheListAtThePeer) {
   ExpectConvergence("fastest passing set again", [] {
     RemovePointNodes(false, 1, 2.5f, 'A');
-    SetClassPointNode(1, 2.5f, 30000, 'A', 'V', 70);
+    SetClassPointNode(1, 2.5f, 31000, 'A', 'V', 70);
   });
+  EXPECT_NE(Describe().find("A2.500=31000 V2.500=90000"), std::string::npos) << Describe();
 }
 
 // A class merged into the class after it: its competitors' class index comes back as it
