@@ -334,6 +334,12 @@ void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vecto
         s.report.Refuse(lineNo, "ei sarjaa", StagedText(s));
         break;
       }
+      // A bib someone in the class already wears is not given twice: the lists and the
+      // other workstations know a competitor by class and bib.
+      if (s.competitor.bib > 0 && FindCompetitorByClassBib(s.competitor.classIndex, s.competitor.bib) >= 0) {
+        s.report.Refuse(lineNo, "Numero varattu", StagedText(s));
+        break;
+      }
       const int index = AddCompetitor(s.competitor.classIndex, s.competitor.bib,
                                       std::string_view(s.competitor.name.data(), 32), false);
       if (index < 0) {

@@ -90,6 +90,28 @@ TEST_F(TemplateXmlTest, AnotherSystemsFileImportsThroughAModelFile) {
   EXPECT_EQ(Field(b.club.data(), 36), "");
 }
 
+// The same entries read again: a class and bib already worn are not given a second
+// record (the lists and the other workstations know a competitor by them); each refused
+// entry is counted and logged. Unnumbered entries may share the class.
+TEST_F(TemplateXmlTest, AnEntryUnderAWornClassAndBibIsRefusedNotAddedTwice) {
+  std::vector<XmlFieldMapEntry> entries;
+  ASSERT_EQ(ParseTemplateModel(kModel, &entries).status, 15);
+  const TemplateImportResult first = ParseTemplatedXml(kData, &entries);
+  ASSERT_EQ(first.added, 2);
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  const TemplateImportResult again = ParseTemplatedXml(kData, &entries);
+  EXPECT_EQ(again.added, 0);
+  EXPECT_EQ(again.refused, first.refused + 2);
+  EXPECT_EQ(Event().CompetitorCount(), 2);
+  const std::string log = ReadFile(dir_.File("Tikora.log"));
+  EXPECT_NE(log.find("Numero varattu"), std::string::npos) << log;
+  std::string unnumbered = kData;
+  unnumbered.replace(unnumbered.find("<Bib>12</Bib>"), 13, "<Bib>0</Bib>");
+  EXPECT_EQ(ParseTemplatedXml(unnumbered, &entries).added, 1);
+  EXPECT_EQ(ParseTemplatedXml(unnumbered, &entries).added, 1);
+  EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
 TEST_F(TemplateXmlTest, AFileThatIsNotWellFormedChangesNothing) {
   std::vector<XmlFieldMapEntry> entries;
   ASSERT_EQ(ParseTemplateModel(kModel, &entries).status, 15);
