@@ -1,0 +1,171 @@
+// The count of unsaved changes in the real program, the `tikora` binary on the test's own X
+// server, seen where an operator meets it: closing the window. A view opened and closed
+// leaves nothing unsaved, so the close goes straight to its last question; one name edited
+// on the competitor sheet is unsaved work, so the close offers the save first and then
+// asks before throwing it away.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/text_utils.h"
+#include "platform/tests/temp_dir.h"
+#include "registration/licence_registration.h"
+#include "registration/menu_commands.h"
+#include "registration/registration_ids.h"
+#include "registration/sheet_controls.h"
+
+namespace tikora::program {
+namespace {
+
+constexpr int kFinishFollow = 40009;  // "&Maalin seuranta"
+
+class ChangeCountRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+    Event().Reset();
+    CreateClass(0, "H21", 0);
+    const int i = AddCompetitor(1, 1, "Virta Aatu", false);
+    FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
+    AddCompetitor(1, 2, "Koski Kalle", false);
+    competition_ = dir_.File("kisa.dat");
+    ASSERT_GE(SaveCompetitionFile(competition_), 0);
+    Event().Reset();
+    std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\n";
+  }
+
+  XWindow Start(RealProgram& program) {
+    std::string why;
+    if (!program.Start(dir_.path(), {competition_}, {}, &why)) {
+      ADD_FAILURE() << why;
+      return {};
+    }
+    if (!program.WaitForFile("Tikora.log", "Avaus: " + competition_)) {
+      ADD_FAILURE() << "the competition was not opened\n" << program.Output();
+      return {};
+    }
+    XWindow main = program.WaitForWindow(competition_);
+    if (main) program.WaitUntilPainted(main);
+    return main;
+  }
+
+  // The pixels of a band of the status bar, as fractions of the window's width: its
+  // second and third parts ("Talletettu" or "Muutoksia:", and the count) or its clock.
+  static std::vector<uint32_t> Band(const Image& shot, double from, double to) {
+    std::vector<uint32_t> pixels;
+    for (int y = shot.height - 19; y < shot.height - 3; ++y)
+      for (int x = static_cast<int>(shot.width * from); x < static_cast<int>(shot.width * to); ++x)
+        pixels.push_back(shot.Pixel(x, y));
+    return pixels;
+  }
+  static std::vector<uint32_t> CountBand(const Image& shot) { return Band(shot, 0.54, 0.69); }
+  static std::vector<uint32_t> ClockBand(const Image& shot) { return Band(shot, 0.69, 0.755); }
+  // Until the status bar was written again (its clock moved on once the window was
+  // painted), so that what it shows follows the last command.
+  static bool StatusBarRewritten(RealProgram& program, const XWindow& main) {
+    const std::vector<uint32_t> clock = ClockBand(program.ShotOf(main));
+    return program.WaitUntil([&] { return ClockBand(program.ShotOf(main)) != clock; });
+  }
+
+  tikora::testing::TempDir dir_;
+  std::string competition_;
+};
+
+TEST_F(ChangeCountRealProgramTest, AViewOpenedAndClosedLeavesNothingUnsaved) {
+  const std::string before = RealProgram::ReadFile(competition_);
+  RealProgram program;
+  XWindow main = Start(program);
+  ASSERT_TRUE(main) << program.TitleList();
+  ASSERT_TRUE(StatusBarRewritten(program, main));
+  const std::vector<uint32_t> opened = CountBand(program.Screenshot(main, "registration_real_change_count_opened"));
+
+  ASSERT_TRUE(program.MenuCommandByClick(main, kFinishFollow)) << program.TitleList();
+  XWindow follow = program.WaitForWindow("Maalin seuranta");
+  ASSERT_TRUE(follow) << program.TitleList();
+  program.WaitUntilPainted(follow);
+  program.Close(follow);
+  ASSERT_TRUE(program.WaitForWindowGone("Maalin seuranta")) << program.TitleList();
+  program.WaitUntilPainted(main);
+  ASSERT_TRUE(StatusBarRewritten(program, main));
+  EXPECT_EQ(CountBand(program.Screenshot(main, "registration_real_change_count_after_view")), opened)
+      << "the status bar's count moved for a view";
+
+  // Nothing unsaved: no save is offered, the close asks its last question (the devices'
+  // link may go), whose Yes ends the program.
+  program.Close(main);
+  XWindow box = program.WaitForWindow("Varmistus");
+  ASSERT_TRUE(box) << program.TitleList();
+  EXPECT_FALSE(program.FindWindow("Tilanne talteen")) << "a save was offered after a view";
+  program.WaitUntilPainted(box);
+  program.Screenshot(box, "registration_real_change_count_close_question");
+  ASSERT_TRUE(program.AnswerBox("Varmistus", XK_Return));
+  ASSERT_TRUE(program.WaitForExit()) << program.TitleList();
+  EXPECT_EQ(RealProgram::ReadFile(competition_), before) << "nothing was to be saved";
+}
+
+TEST_F(ChangeCountRealProgramTest, ANameEditedOnTheSheetIsUnsavedWorkAtTheClose) {
+  RealProgram program;
+  XWindow main = Start(program);
+  ASSERT_TRUE(main) << program.TitleList();
+  ASSERT_TRUE(StatusBarRewritten(program, main));
+  const std::vector<uint32_t> opened = CountBand(program.ShotOf(main));
+
+  // The registration desk: Virta found by name, his sheet opened with "Korjaa", the name
+  // typed anew, OK.
+  ASSERT_TRUE(program.MenuCommandByClick(main, kCmdRegistration)) << program.TitleList();
+  XWindow desk = program.WaitForWindow("Ilmoittautuminen");
+  ASSERT_TRUE(desk) << program.TitleList();
+  program.WaitUntilPainted(desk);
+  ASSERT_TRUE(program.FillControl(desk, "LISENSSIT", registration_ids::kCurrentName, "Virta"));
+  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kNameSearch));
+  program.WaitUntilPainted(desk);
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::TemplatePoint(*t, registration_ids::kResultList, &x, &y, true));
+  program.Click(desk, x, y);
+  program.WaitUntilPainted(desk);
+  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kEdit));
+  XWindow sheet = program.WaitForWindow("Virta Aatu");
+  ASSERT_TRUE(sheet) << program.TitleList();
+  program.WaitUntilPainted(sheet);
+  ASSERT_TRUE(program.FillControl(sheet, "Urheilijan_ID_tiedot", sheet_ids::kName, "Virta Veikko", true));
+  program.WaitUntilPainted(sheet);
+  // OK: the first of the sheet's three buttons at its bottom right.
+  program.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
+  ASSERT_TRUE(program.WaitForWindowGone("Virta Aatu")) << program.TitleList();
+  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kDone));
+  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
+  program.WaitUntilPainted(main);
+  EXPECT_TRUE(program.WaitUntil([&] { return CountBand(program.ShotOf(main)) != opened; }))
+      << "the status bar's count did not move for the edited name";
+  program.Screenshot(main, "registration_real_change_count_after_edit");
+
+  // Unsaved work: the close offers the save first; cancelled, it asks before the change
+  // is thrown away, and its default ("Ei") keeps the program open with the change.
+  program.Close(main);
+  XWindow save = program.WaitForWindow("Tilanne talteen");
+  ASSERT_TRUE(save) << "no save was offered for the edited name; " << program.TitleList();
+  program.WaitUntilPainted(save);
+  program.Focus(save);
+  program.Key(XK_Escape);
+  ASSERT_TRUE(program.WaitForWindowGone("Tilanne talteen")) << program.TitleList();
+  XWindow ask = program.WaitForWindow("Varmistus");
+  ASSERT_TRUE(ask) << program.TitleList();
+  program.WaitUntilPainted(ask);
+  program.Screenshot(ask, "registration_real_change_count_discard_question");
+  ASSERT_TRUE(program.AnswerBox("Varmistus", XK_Return));
+  EXPECT_TRUE(program.Running()) << "the default answer threw the change away";
+  EXPECT_TRUE(program.FindWindow(competition_)) << program.TitleList();
+}
+
+}  // namespace
+}  // namespace tikora::program
