@@ -1,6 +1,7 @@
 // The sweep of found changes after one command: 20,000 competitors in 100 classes with
-// two auxiliary classes, class split points and shooting places, and splits, of which
-// the command changed one record. Against comparing the same competitor bytes once with
+// two auxiliary classes, class split points and shooting places, splits and a tag each
+// (the tag index built, as the readers' first read builds it, and kept up to date by
+// the sweep), of which the command changed one record. Against comparing the same competitor bytes once with
 // the copy the peers were last given.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,9 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/point_nodes.h"
+#include "core/tag_id.h"
 #include "core/text_utils.h"
+#include "devices/tag_index.h"
 
 namespace {
 
@@ -46,8 +49,13 @@ void Competition() {
     CompetitorAt(c).startTime = 3600000 + i * 30;
     if (i % 4 == 0) SetPointNode(true, c, 5.0f, static_cast<uint32_t>(3700000 + i), 'V');
     if (i % 50 == 0) AddAuxClassMember(kClasses + 1, c);
+    PackTagId(CompetitorAt(c).tag.data(), std::to_string(100000 + i), 8);
   }
   TakeAllAsKnown();
+  ResetTagIndex();
+  TagId first{};
+  PackTagId(first.data(), "100000", 8);
+  FindTagCarriers(first);
 }
 
 void BM_FindChangesAfterOneCommand(benchmark::State& state) {
