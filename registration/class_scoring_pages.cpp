@@ -122,14 +122,21 @@ void ShowNoBestTime(Hwnd page) {
   SetDlgItemInt(page, kBasePoints, 0);
 }
 
+// The base points the page works with: taken from the class when the page is filled and
+// changed by the method radios. Only the page's store puts them into the class record, so
+// showing the page, or clicking a radio and cancelling, changes nothing.
+int16_t& ShownBasePoints() {
+  static int16_t points = 0;
+  return points;
+}
+
 void ShowBasePoints(Hwnd page, int16_t defaultPoints) {
-  ClassRecord& c = ClassAt(Index());
-  if (c.basePoints == 0) c.basePoints = defaultPoints;
-  SetDlgItemInt(page, kBasePoints, c.basePoints);
+  int16_t& points = ShownBasePoints();
+  if (points == 0) points = defaultPoints;
+  SetDlgItemInt(page, kBasePoints, points);
 }
 
 void ShowMooseMethod(Hwnd page, uint8_t method) {
-  ClassRecord& c = ClassAt(Index());
   const int radio = method == kMooseMethodNormal   ? kMooseNormalRadio
                     : method == kMooseMethodDouble ? kMooseDoubleRadio
                     : method == kMooseMethodWalk   ? kMooseWalkRadio
@@ -139,10 +146,10 @@ void ShowMooseMethod(Hwnd page, uint8_t method) {
     ShowBasePoints(page, method == kMooseMethodNormal ? 300 : 600);
     ShowClassBestMooseTime(page, Index());
   } else if (method == kMooseMethodWalk) {
-    c.basePoints = 0;
+    ShownBasePoints() = 0;
     ShowNoBestTime(page);
   } else {
-    SetDlgItemInt(page, kBasePoints, c.basePoints);
+    SetDlgItemInt(page, kBasePoints, ShownBasePoints());
   }
 }
 
@@ -154,6 +161,7 @@ void FillMoose(Hwnd page) {
   SetDlgItemInt(page, kEstimate21, c.correctEstimates[1]);
   SetDlgItemInt(page, kEstimate12, c.correctEstimates[2]);
   SetDlgItemInt(page, kEstimate22, c.correctEstimates[3]);
+  ShownBasePoints() = c.basePoints;
   ShowMooseMethod(page, Method(c));
   ClassPageFilled(page);
 }
@@ -241,7 +249,8 @@ bool StoreCourse(Hwnd page) {
 }  // namespace
 
 int ShowClassBestMooseTime(Hwnd page, int cls) {
-  ClassRecord& c = ClassAt(cls);
+  // Only shown here: the page's store takes the best time from the page.
+  const ClassRecord& c = ClassAt(cls);
   const TimeValue own = static_cast<TimeValue>(c.orderValue) * 1000;
   int index = -1;
   const TimeValue best = FindBestResultInClass(cls, &index, 0);
@@ -255,10 +264,9 @@ int ShowClassBestMooseTime(Hwnd page, int cls) {
     return 1;
   }
   const int result = c.orderValue < 1 ? 0 : 2;
-  c.orderValue = static_cast<int16_t>(best10);
   SetDlgItemText(page, kBestTime, SheetTimeText(best, Clock().defaultPrecision));
   CheckDlgButton(page, kIsBest, BST_CHECKED);
-  SetDlgItemInt(page, kRounded, c.orderValue);
+  SetDlgItemInt(page, kRounded, static_cast<int16_t>(best10));
   return result;
 }
 
@@ -284,13 +292,13 @@ LResult ClassShootingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam
 LResult ClassMooseSkiingPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
   return StoringClassPageProc(page, message, wParam, lParam, FillMoose, StoreMoose, [page](int id, uint32_t code) -> LResult {
     if (code != BN_CLICKED) return 0;
-    // The radios change the base points in the record at once.
+    // The radios change the base points on the page; the page's store keeps them.
     if (id == kMooseNormalRadio) ShowMooseMethod(page, kMooseMethodNormal);
     if (id == kMooseDoubleRadio) ShowMooseMethod(page, kMooseMethodDouble);
     if (id == kMooseWalkRadio) ShowMooseMethod(page, kMooseMethodWalk);
     if (id == kMooseNoneRadio) {
       CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, kMooseNoneRadio);
-      ClassAt(Index()).basePoints = 0;
+      ShownBasePoints() = 0;
       ShowNoBestTime(page);
     }
     NoteClassPageChange(page);

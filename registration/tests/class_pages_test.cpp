@@ -420,10 +420,75 @@ TEST_F(ClassPagesTest, MooseBestTimeEnteredByHandStaysWhenFaster) {
     EXPECT_FALSE(IsDlgButtonChecked(page, kIsBest));
     Click(page, kMooseWalkRadio);
     EXPECT_EQ(GetDlgItemText(page, kBestTime), "--");
-    EXPECT_EQ(ClassAt(1).basePoints, 0) << "at once";
+    EXPECT_EQ(GetDlgItemText(page, kBasePoints), "0");
+    EXPECT_EQ(ClassAt(1).basePoints, 0) << "the base points of the normal method were never stored";
   });
   EXPECT_EQ((ClassAt(1).flags[2] & kClassPointsMethodMask) >> 5, 7);
   EXPECT_EQ(ClassAt(1).basePoints, 0);
+}
+
+// Showing the moose page changes nothing in the class: the class best, the default base
+// points and the base points of the radios are only shown until the page is stored. A
+// Cancel leaves the record as it was and nothing goes to the other workstations; an OK
+// stores what the page showed.
+TEST_F(ClassPagesTest, TheMoosePageStoresOnlyWhatItShowsAndOnlyOnStore) {
+  const int a = AddCompetitor(1, 1, "Aho Antti", false);
+  CompetitorAt(a).totalTime = 3600 * 100;  // one hour, the class best
+  struct Case {
+    uint8_t method;
+    int16_t basePoints, orderValue;
+    std::function<void(Hwnd)> steps;
+    const char* wantShownPoints;
+    int16_t wantStoredPoints, wantStoredBest;  // -1: no best on the page
+  };
+  const auto none = [](Hwnd) {};
+  const Case cases[] = {
+      // No base points yet: the method's default shows; no best stored: the class best shows.
+      {1, 0, 0, none, "300", 300, 360},
+      {2, 0, 0, none, "600", 600, 360},
+      // A slower best stored before gives way to the class best on the page.
+      {1, 450, 400, none, "450", 450, 360},
+      // The radios: walking and none clear the base points on the page only.
+      {1, 450, 0, [this](Hwnd page) { Click(page, kMooseWalkRadio); }, "0", 0, -1},
+      {2, 450, 0, [this](Hwnd page) { Click(page, kMooseNoneRadio); }, "0", 0, -1},
+      {7, 0, 0, [this](Hwnd page) { Click(page, kMooseDoubleRadio); }, "600", 600, 360},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "method " << int(k.method) << ", base " << k.basePoints);
+    ClassRecord& c = ClassAt(1);
+    c.flags[2] = static_cast<uint8_t>((c.flags[2] & ~kClassPointsMethodMask) | (k.method << 5));
+    c.basePoints = k.basePoints;
+    c.orderValue = k.orderValue;
+    FindChanges();
+    TakeAllAsKnown();
+    Event().changeCounter.Reset();
+    const ClassRecord before = ClassAt(1);
+
+    std::string shownPoints;
+    Edit(1, [&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 6);
+      k.steps(page);
+      shownPoints = GetDlgItemText(page, kBasePoints);
+    }, PSBTN_CANCEL);
+    EXPECT_EQ(shownPoints, k.wantShownPoints);
+    EXPECT_EQ(std::memcmp(&ClassAt(1), &before, sizeof before), 0) << "a Cancel leaves the class as it was";
+    EXPECT_EQ(FindChanges(), 0);
+    EXPECT_EQ(Event().changeCounter.Value(), 0);
+
+    std::string shownBest;
+    Edit(1, [&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 6);
+      k.steps(page);
+      shownPoints = GetDlgItemText(page, kBasePoints);
+      shownBest = GetDlgItemText(page, kRounded);
+    });
+    EXPECT_EQ(shownPoints, k.wantShownPoints);
+    EXPECT_EQ(ClassAt(1).basePoints, k.wantStoredPoints) << "OK stores the base points shown";
+    if (k.wantStoredBest >= 0) {
+      EXPECT_EQ(ClassAt(1).orderValue, k.wantStoredBest);
+      EXPECT_EQ(shownBest, std::to_string(k.wantStoredBest)) << "and the best shown";
+    }
+  }
 }
 
 }  // namespace
