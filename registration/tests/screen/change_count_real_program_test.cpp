@@ -20,6 +20,7 @@
 #include "registration/menu_commands.h"
 #include "registration/registration_ids.h"
 #include "registration/sheet_controls.h"
+#include "registration/tests/screen/desk_sheet.h"
 
 namespace tikora::program {
 namespace {
@@ -120,30 +121,13 @@ TEST_F(ChangeCountRealProgramTest, ANameEditedOnTheSheetIsUnsavedWorkAtTheClose)
 
   // The registration desk: Virta found by name, his sheet opened with "Korjaa", the name
   // typed anew, OK.
-  ASSERT_TRUE(program.MenuCommandByClick(main, kCmdRegistration)) << program.TitleList();
-  XWindow desk = program.WaitForWindow("Ilmoittautuminen");
-  ASSERT_TRUE(desk) << program.TitleList();
-  program.WaitUntilPainted(desk);
-  ASSERT_TRUE(program.FillControl(desk, "LISENSSIT", registration_ids::kCurrentName, "Virta"));
-  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kNameSearch));
-  program.WaitUntilPainted(desk);
-  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
-  ASSERT_NE(t, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*t, registration_ids::kResultList, &x, &y, true));
-  program.Click(desk, x, y);
-  program.WaitUntilPainted(desk);
-  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kEdit));
-  XWindow sheet = program.WaitForWindow("Virta Aatu");
-  ASSERT_TRUE(sheet) << program.TitleList();
-  program.WaitUntilPainted(sheet);
+  XWindow desk, sheet;
+  OpenSheetAtTheDesk(program, main, "Virta", "Virta Aatu", &desk, &sheet);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(program.FillControl(sheet, "Urheilijan_ID_tiedot", sheet_ids::kName, "Virta Veikko", true));
   program.WaitUntilPainted(sheet);
-  // OK: the first of the sheet's three buttons at its bottom right.
-  program.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-  ASSERT_TRUE(program.WaitForWindowGone("Virta Aatu")) << program.TitleList();
-  ASSERT_TRUE(program.ClickControl(desk, "LISENSSIT", registration_ids::kDone));
-  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
+  ConfirmSheetAndCloseTheDesk(program, desk, sheet, "Virta Aatu");
+  if (HasFatalFailure()) return;
   program.WaitUntilPainted(main);
   EXPECT_TRUE(program.WaitUntil([&] { return CountBand(program.ShotOf(main)) != opened; }))
       << "the status bar's count did not move for the edited name";

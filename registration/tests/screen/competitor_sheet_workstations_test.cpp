@@ -10,6 +10,7 @@
 #include "registration/menu_commands.h"
 #include "registration/registration_ids.h"
 #include "registration/sheet_controls.h"
+#include "registration/tests/screen/desk_sheet.h"
 #include "registration/tests/screen/two_workstations.h"
 
 namespace tikora::program {
@@ -31,32 +32,15 @@ TEST_F(CompetitorSheetWorkstationsTest, ABibAndClubChangedOnTheSheetAtAReachB) {
 
   // The registration desk: Virta found by name, his sheet opened with "Korjaa".
   RealProgram& a = ws.a;
-  ASSERT_TRUE(a.MenuCommandByClick(ws.mainA, kCmdRegistration)) << a.TitleList();
-  XWindow desk = a.WaitForWindow("Ilmoittautuminen");
-  ASSERT_TRUE(desk) << a.TitleList();
-  a.WaitUntilPainted(desk);
-  ASSERT_TRUE(a.FillControl(desk, "LISENSSIT", registration_ids::kCurrentName, "Virta"));
-  ASSERT_TRUE(a.ClickControl(desk, "LISENSSIT", registration_ids::kNameSearch));
-  a.WaitUntilPainted(desk);
-  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
-  ASSERT_NE(t, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*t, registration_ids::kResultList, &x, &y, true));
-  a.Click(desk, x, y);
-  a.WaitUntilPainted(desk);
-  ASSERT_TRUE(a.ClickControl(desk, "LISENSSIT", registration_ids::kEdit));
-  XWindow sheet = a.WaitForWindow("Virta Aatu");
-  ASSERT_TRUE(sheet) << a.TitleList();
-  a.WaitUntilPainted(sheet);
+  XWindow desk, sheet;
+  OpenSheetAtTheDesk(a, ws.mainA, "Virta", "Virta Aatu", &desk, &sheet);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(a.FillControl(sheet, "Urheilijan_ID_tiedot", sheet_ids::kBib, "7", true));
   ASSERT_TRUE(a.FillControl(sheet, "Urheilijan_ID_tiedot", sheet_ids::kClub, "Kalevan Kisa", true));
   a.WaitUntilPainted(sheet);
   a.Screenshot(sheet, "competitor_sheet_workstations_sheet_at_a");
-  // OK: the first of the sheet's three buttons at its bottom right.
-  a.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-  ASSERT_TRUE(a.WaitForWindowGone("Virta Aatu")) << a.TitleList();
-  ASSERT_TRUE(a.ClickControl(desk, "LISENSSIT", registration_ids::kDone));
-  ASSERT_TRUE(a.WaitForWindowGone("Ilmoittautuminen")) << a.TitleList();
+  ConfirmSheetAndCloseTheDesk(a, desk, sheet, "Virta Aatu");
+  if (HasFatalFailure()) return;
 
   const std::vector<std::string> atA = TwoWorkstations::Saved(a, ws.mainA);
   ASSERT_FALSE(atA.empty()) << "A wrote no interim save";
