@@ -92,6 +92,19 @@ class DurabilityTest : public platform::WindowTest {
     WindowTest::TearDown();
   }
 
+  // Send peer 0 known but away (its link dropped): what is sent to it waits in its
+  // outbox and its file.
+  SendPeer& AwayPeer() {
+    NetworkState& net = Network();
+    SendPeer& peer = net.sendPeers[0];
+    peer.address = LoopbackAddress(1);
+    peer.port = 9;
+    peer.blocksSent = 0;
+    peer.dropped = true;
+    net.sendBound = 1;
+    return peer;
+  }
+
   // Send peer 0 connected to a listener of this test, which plays the other
   // workstation; the accepted end.
   platform::SocketHandle ConnectPeer() {
@@ -220,12 +233,7 @@ TEST_F(DurabilityTest, ADroppedPeerIsShownKeptOnDiskReachedAgainAndGetsWhatItMis
 TEST_F(DurabilityTest, APeerAwayLongerThanTheOutboxReachesIsToldAndOfferedTheWholeCopy) {
   NetworkState& net = Network();
   net.outboxLimit = 2;
-  SendPeer& peer = net.sendPeers[0];
-  peer.address = LoopbackAddress(1);
-  peer.port = 9;
-  peer.blocksSent = 0;
-  peer.dropped = true;
-  net.sendBound = 1;
+  AwayPeer();
   for (int bib = 1; bib <= 4; ++bib) SendToPeer(0, Record(bib, 3700000 + bib), true);
   EXPECT_EQ(PendingBlockCount(0), 2u);
   EXPECT_TRUE(OutboxOverflowed(0));
@@ -293,12 +301,7 @@ TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingFo
 TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain) {
   NetworkState& net = Network();
   net.settings.ackForward = true;
-  SendPeer& peer = net.sendPeers[0];
-  peer.address = LoopbackAddress(1);
-  peer.port = 9;
-  peer.blocksSent = 0;
-  peer.dropped = true;
-  net.sendBound = 1;
+  AwayPeer();
   EventOutputMask() |= kNetworkOutputBit;
   SetFoundChangeSink(SendFoundChanges);
   TakeAllAsKnown();
