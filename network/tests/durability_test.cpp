@@ -92,6 +92,23 @@ class DurabilityTest : public platform::WindowTest {
     WindowTest::TearDown();
   }
 
+  // The bodies of the blocks in peer 0's outbox file, in order; each must carry the
+  // sender's run mark.
+  std::vector<std::string> BlocksInOutboxFile() {
+    std::string file;
+    EXPECT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
+    BlockStream stream;
+    stream.Append(file.data(), file.size());
+    BlockHeader header;
+    std::string body;
+    std::vector<std::string> blocks;
+    while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+      EXPECT_NE(TakeRunMark(&body), 0u);
+      blocks.push_back(body);
+    }
+    return blocks;
+  }
+
   // Send peer 0 known but away (its link dropped): what is sent to it waits in its
   // outbox and its file.
   SendPeer& AwayPeer() {
@@ -268,18 +285,8 @@ TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingFo
   EXPECT_EQ(platform::PendingMessages(), 0u);
   EXPECT_EQ(PendingBlocks(0), changes) << "every change handled and kept, none answered";
   EXPECT_FALSE(peer.dropped);
+  EXPECT_EQ(BlocksInOutboxFile(), changes);
   std::string file;
-  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
-  BlockStream stream;
-  stream.Append(file.data(), file.size());
-  BlockHeader header;
-  std::string body;
-  size_t inFile = 0;
-  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
-    EXPECT_NE(TakeRunMark(&body), 0u);
-    EXPECT_EQ(body, changes[inFile++]);
-  }
-  EXPECT_EQ(inFile, changes.size());
 
   std::vector<std::string> got;
   std::thread answering([&] { got = ReadBlocks(b, changes.size()); });
@@ -320,18 +327,7 @@ TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain)
   ASSERT_NE(at('S'), kept.end()) << ::testing::PrintToString(kept);
   ASSERT_NE(at('P'), kept.end()) << ::testing::PrintToString(kept);
   EXPECT_LT(at('S'), at('P'));
-  std::string file;
-  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0, competition_), &file));
-  BlockStream stream;
-  stream.Append(file.data(), file.size());
-  BlockHeader header;
-  std::string body;
-  std::vector<std::string> inFile;
-  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
-    TakeRunMark(&body);
-    inFile.push_back(body);
-  }
-  EXPECT_EQ(inFile, kept);
+  EXPECT_EQ(BlocksInOutboxFile(), kept);
 }
 
 // A block the peer answered before the sending workstation stopped is not sent again
