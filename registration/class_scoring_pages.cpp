@@ -122,18 +122,11 @@ void ShowNoBestTime(Hwnd page) {
   SetDlgItemInt(page, kBasePoints, 0);
 }
 
-// The base points the page works with: taken from the class when the page is filled and
-// changed by the method radios. Only the page's store puts them into the class record, so
-// showing the page, or clicking a radio and cancelling, changes nothing.
-int16_t& ShownBasePoints() {
-  static int16_t points = 0;
-  return points;
-}
-
+// The base points are the page's own field: filled from the class and changed by the
+// method radios; only the page's store puts them into the class record, so showing the
+// page, or clicking a radio and cancelling, changes nothing.
 void ShowBasePoints(Hwnd page, int16_t defaultPoints) {
-  int16_t& points = ShownBasePoints();
-  if (points == 0) points = defaultPoints;
-  SetDlgItemInt(page, kBasePoints, points);
+  if (SignedNumber(page, kBasePoints) == 0) SetDlgItemInt(page, kBasePoints, defaultPoints);
 }
 
 void ShowMooseMethod(Hwnd page, uint8_t method) {
@@ -146,10 +139,7 @@ void ShowMooseMethod(Hwnd page, uint8_t method) {
     ShowBasePoints(page, method == kMooseMethodNormal ? 300 : 600);
     ShowClassBestMooseTime(page, Index());
   } else if (method == kMooseMethodWalk) {
-    ShownBasePoints() = 0;
     ShowNoBestTime(page);
-  } else {
-    SetDlgItemInt(page, kBasePoints, ShownBasePoints());
   }
 }
 
@@ -161,7 +151,7 @@ void FillMoose(Hwnd page) {
   SetDlgItemInt(page, kEstimate21, c.correctEstimates[1]);
   SetDlgItemInt(page, kEstimate12, c.correctEstimates[2]);
   SetDlgItemInt(page, kEstimate22, c.correctEstimates[3]);
-  ShownBasePoints() = c.basePoints;
+  SetDlgItemInt(page, kBasePoints, c.basePoints);
   ShowMooseMethod(page, Method(c));
   ClassPageFilled(page);
 }
@@ -298,7 +288,6 @@ LResult ClassMooseSkiingPageProc(Hwnd page, uint32_t message, WParam wParam, LPa
     if (id == kMooseWalkRadio) ShowMooseMethod(page, kMooseMethodWalk);
     if (id == kMooseNoneRadio) {
       CheckRadioButton(page, kMooseNormalRadio, kMooseNoneRadio, kMooseNoneRadio);
-      ShownBasePoints() = 0;
       ShowNoBestTime(page);
     }
     NoteClassPageChange(page);
