@@ -13,6 +13,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "core/result_computation.h"
 
 namespace tikora {
 
@@ -49,8 +50,11 @@ const std::vector<FieldGroup>& Groups() {
       {'S', 0, {TK_FIELD(startTime)}},
       {'L', 0, {TK_FIELD(finishTime)}},
       {'H', 0, {TK_FIELD(penalty)}},
-      {'J', 0, {TK_FIELD(firControl), TK_FIELD(firEstimate1), TK_FIELD(firEstimate2), TK_FIELD(firShooting)}},
-      {'J', 1, {TK_FIELD(secControl), TK_FIELD(secEstimate1), TK_FIELD(secEstimate2), TK_FIELD(secShooting)}},
+      // A control's estimate points go with it: the receiver takes them as they stand here.
+      {'J', 0, {TK_FIELD(firControl), TK_FIELD(firEstimate1), TK_FIELD(firEstimate2), TK_FIELD(firShooting),
+                TK_FIELD(firEstPoints)}},
+      {'J', 1, {TK_FIELD(secControl), TK_FIELD(secEstimate1), TK_FIELD(secEstimate2), TK_FIELD(secShooting),
+                TK_FIELD(secEstPoints)}},
       {'P', 0, {TK_FIELD(flags)}},
   };
   return groups;
@@ -82,19 +86,16 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
   return !(t == b);
 }
 
-// What the receiver works out for itself once it has the times: the result, laps,
-// points and the estimate points.
+// What the receiver works out for itself once it has the times: the result, laps and
+// points. (The moose time points it does not work out: they go in the whole record, and
+// the estimate points go with their control's record.)
 bool ComputedDiffers(const Competitor& a, const Competitor& b) {
-  return a.totalTime != b.totalTime || a.rounds != b.rounds || a.timePoints != b.timePoints ||
-         a.firEstPoints != b.firEstPoints || a.secEstPoints != b.secEstPoints || a.points != b.points;
+  return a.totalTime != b.totalTime || a.rounds != b.rounds || a.points != b.points;
 }
 
 void CopyComputed(const Competitor& from, Competitor& to) {
   to.totalTime = from.totalTime;
   to.rounds = from.rounds;
-  to.timePoints = from.timePoints;
-  to.firEstPoints = from.firEstPoints;
-  to.secEstPoints = from.secEstPoints;
   to.points = from.points;
 }
 
@@ -843,6 +844,35 @@ int Shadow::Sweep(bool send) {
     std::stable_partition(block.begin(), block.end(), [](const FoundChange& r) {
       return !(r.kind == FoundChange::CompetitorRecord && r.record == 'L');
     });
+    // In a class placed by moose points the receiver's working-out of a time, penalty,
+    // shooting or estimate also sets the time and estimate points from what it holds,
+    // which need not be what this workstation holds (an operation here may not have
+    // worked them out): the whole record goes last, and after it the two controls'
+    // records (the whole record gives an estimate without its control as none; they
+    // carry the estimate points and work nothing out), so the receiver ends with ours.
+    const Competitor& c = table[static_cast<size_t>(i)];
+    const bool worksOut = std::any_of(block.begin(), block.end(), [](const FoundChange& r) {
+      return r.kind == FoundChange::CompetitorNew ||
+             (r.kind == FoundChange::CompetitorRecord && std::strchr("LHBJ", r.record) != nullptr);
+    });
+    if (worksOut && c.classIndex >= 0 && c.classIndex < e.MaxClasses() && ByPointsWithMethod(ClassAt(c.classIndex))) {
+      std::erase_if(block, [](const FoundChange& r) {
+        return r.kind == FoundChange::CompetitorWhole || (r.kind == FoundChange::CompetitorRecord && r.record == 'J');
+      });
+      FoundChange whole;
+      whole.kind = FoundChange::CompetitorWhole;
+      whole.index = i;
+      block.push_back(whole);
+      for (int32_t control : {0, 1}) {
+        FoundChange f;
+        f.kind = FoundChange::CompetitorRecord;
+        f.index = i;
+        f.record = 'J';
+        f.value = control;
+        f.x = 3.0f;
+        block.push_back(f);
+      }
+    }
     append(block);
   }
   append(members);

@@ -34,7 +34,6 @@ int32_t ToRecordUnit(Competitor& c, int32_t time, bool thousandths, int32_t& oth
 }
 
 int PointsMethod(const ClassRecord& c) { return (c.flags[2] & kClassPointsMethodMask) >> 5; }
-bool ByPointsWithMethod(const ClassRecord& c) { return (c.flags[0] & kClassByPoints) && PointsMethod(c) != 0; }
 
 TimeValue DefaultTruncate(int64_t t) { return TruncateTime(Clamp(t), Clock().defaultPrecision); }
 
@@ -70,6 +69,8 @@ void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
 }  // namespace
 
+bool ByPointsWithMethod(const ClassRecord& c) { return (c.flags[0] & kClassByPoints) && PointsMethod(c) != 0; }
+
 int SetFinishTime(int index, int32_t time, bool thousandths) {
   Competitor& c = CompetitorAt(index);
   c.finishTime = ToRecordUnit(c, time, thousandths, c.startTime);
@@ -96,7 +97,12 @@ void ComputeResult(int index) {
 int RecomputeCompetitor(int index) {
   if (!ValidCompetitor(index)) return 0;
   Competitor& c = CompetitorAt(index);
-  if (Finished(c)) {
+  // A status that takes an individual out of the running leaves no result, whether or
+  // not its placing has marked it out of the results yet: the result then does not hang
+  // on the order in which the time and the status were given (a peer gets them apart).
+  constexpr uint32_t kOutOfRunning =
+      kFlagDidNotFinish | kFlagDisqualified | kFlagDidNotStart | kFlagStatusCsp | kFlagDoctorsNote;
+  if (Finished(c) && (RelayClassOf(c) || !(c.flags & kOutOfRunning))) {
     // A recompute scores the result afresh: points kept from before (another class's
     // best, an old result) would otherwise stay whenever they are the larger.
     if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) c.timePoints = 0;

@@ -7,6 +7,12 @@
 
 namespace tikora {
 
+struct ClassRecord;
+
+// Whether the class places by points with a moose points method: its competitors'
+// results then also set their time and estimate points.
+bool ByPointsWithMethod(const ClassRecord& c);
+
 // Stores the finish; a record takes thousandths on its first thousandths time (its
 // other time is scaled) and never goes back. The sweep of found changes tells the
 // peers. Returns the record's thousandths flag (0/1).

@@ -166,6 +166,9 @@ int ComputeCombinedStartTimes(int cls, int pointsPerMinute, TimeValue firstStart
     SetStartTime(k, firstStart + handicap, false, false);
     const uint32_t lane = gates > 0 ? static_cast<uint32_t>(i % gates) : 0;
     c.flags = (c.flags & ~kFlagTrackMask) | (lane << 16);
+    // A result taken before keeps to the new start and handicap, as every workstation
+    // works it out from them.
+    RecomputeCompetitor(k);
   }
   return count;
 }

@@ -12,6 +12,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/log.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/tag_id.h"
@@ -283,6 +284,11 @@ void SetImportedClassField(int field, int index, const ClassRecord& from, bool c
 bool IsClassField(int field) { return field >= 'B' && field <= 'N' && field != 'D'; }
 
 void CopyCompetitorFields(Staging& s, int index, int except) {
+  auto given = [&](int field) { return field != except && s.seen.test(static_cast<size_t>(field)); };
+  // Only a result this record carries puts the finish right: an update of other fields
+  // leaves the times as they stand.
+  const bool result = given('i');
+  const bool timed = result || given('g') || given('h') || given('j');
   for (int field = 1; field < 128; ++field) {
     if (!s.seen.test(static_cast<size_t>(field)) || field == except || IsClassField(field)) continue;
     SetImportedCompetitorField(field, index, s.competitor);
@@ -290,7 +296,11 @@ void CopyCompetitorFields(Staging& s, int index, int except) {
   }
   Competitor& c = CompetitorAt(index);
   BlankControls(c.name.data(), 32);
-  if (c.totalTime >= 1 && c.totalTime != c.finishTime - c.startTime) c.finishTime = c.startTime + c.totalTime;
+  // The result holds the penalty: the finish that gives it with the start and penalty.
+  if (result && c.totalTime >= 1 && c.totalTime != c.finishTime - c.startTime + c.penalty)
+    c.finishTime = c.startTime + c.totalTime - c.penalty;
+  // The result as every workstation works it out from the times it now has.
+  if (timed) RecomputeCompetitor(index);
 }
 
 void FinishTemplateRecord(Staging& s, const XmlFieldMapEntry& record, std::vector<XmlFieldMapEntry>& entries,

@@ -206,7 +206,11 @@ int ApplyMoose(int index, std::string_view r) {
     (second ? c.secEstimate2 : c.firEstimate2) = static_cast<int16_t>(IntegerAt(r, 25));
   }
   if (letter == 'M' || letter == 'S') (second ? c.secShooting : c.firShooting) = static_cast<int16_t>(IntegerAt(r, 31));
-  (second ? c.secEstPoints : c.firEstPoints) = static_cast<int16_t>(MooseEstimatePoints(index, control));
+  // The sender's estimate points when the record carries them; an older sender's record
+  // has them worked out here.
+  const bool pointsGiven = r.size() >= 43 && r[42] == ',';
+  (second ? c.secEstPoints : c.firEstPoints) =
+      static_cast<int16_t>(pointsGiven ? IntegerAt(r, 37) : MooseEstimatePoints(index, control));
   return kChangeMoose;
 }
 

@@ -156,9 +156,11 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
     }
     case 'J': {
       const bool second = value == 1;
-      r.Print(kDataColumn, "%1dx,%3d,%5d,%5d,%5d,", second ? 1 : 0, second ? c.secControl : c.firControl,
+      // The control's estimate points after the fixed fields, so that the receiver holds
+      // what this workstation holds; a reader of the fixed fields alone passes over them.
+      r.Print(kDataColumn, "%1dx,%3d,%5d,%5d,%5d,%5d,", second ? 1 : 0, second ? c.secControl : c.firControl,
               second ? c.secEstimate1 : c.firEstimate1, second ? c.secEstimate2 : c.firEstimate2,
-              second ? c.secShooting : c.firShooting);
+              second ? c.secShooting : c.firShooting, second ? c.secEstPoints : c.firEstPoints);
       r.Put(kDataColumn + 1, x < 1.5f ? "E" : (x <= 2.5f ? "S" : "M"));
       break;
     }

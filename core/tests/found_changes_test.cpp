@@ -214,6 +214,24 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
        "C:101 C:101 V:102"},
       {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
       {"a deletion", [] { DeleteCompetitor(4, true); }, "delete:104"},
+      // In a class placed by moose points the receiver's working-out sets points of its
+      // own: the whole record goes after the finish, the controls after it.
+      {"a penalty in a moose class",
+       [&] {
+         ClassAt(h21).flags[0] |= kClassByPoints;
+         ClassAt(h21).flags[2] = static_cast<uint8_t>((ClassAt(h21).flags[2] & ~kClassPointsMethodMask) | (1 << 5));
+         TakeAllAsKnown();
+         CompetitorAt(1).penalty = 1000;
+       },
+       "H:101 whole:101 J:101 J:101"},
+      {"the shooting of a moose class's competitor",
+       [&] {
+         ClassAt(h21).flags[0] |= kClassByPoints;
+         ClassAt(h21).flags[2] = static_cast<uint8_t>((ClassAt(h21).flags[2] & ~kClassPointsMethodMask) | (1 << 5));
+         TakeAllAsKnown();
+         CompetitorAt(1).firShooting = 3;
+       },
+       "whole:101 J:101 J:101"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -105,6 +106,27 @@ TEST_F(CombinedTest, HandicapsRoundHalfSecondsUp) {
   EXPECT_EQ(CompetitorAt(1).penalty, 200);
   EXPECT_EQ(CompetitorAt(2).penalty, 100);
   EXPECT_EQ(StartTrack(CompetitorAt(1)), 0) << "no lanes";
+}
+
+TEST_F(CombinedTest, AResultTakenBeforeFollowsTheNewStartAndHandicap) {
+  ImportCombinedColumnFile(file, cls, 0);
+  CompetitorAt(0).points = 100.0f;
+  CompetitorAt(1).points = 90.0f;  // 60 points a minute: 10 s behind
+  CompetitorAt(2).points = 80.0f;
+  const TimeValue first = 10 * 360000;
+  // A finish already taken: its result follows the start and handicap it is given.
+  SetStartTime(1, first - 100000, false, false);
+  SetFinishTime(1, first + 50000, false);
+  RecomputeCompetitor(1);
+  ASSERT_EQ(CompetitorAt(1).totalTime, 150000);
+  // A finish before the new start: no result stays.
+  SetFinishTime(2, first + 1000, false);
+  RecomputeCompetitor(2);
+  ASSERT_GT(CompetitorAt(2).totalTime, 0);
+  ComputeCombinedStartTimes(cls, 60, first, 0);
+  EXPECT_EQ(CompetitorAt(1).startTime, first + 1000);
+  EXPECT_EQ(CompetitorAt(1).totalTime, 50000) << "finish minus the first start: the handicap counts";
+  EXPECT_EQ(CompetitorAt(2).totalTime, 0);
 }
 
 TEST_F(CombinedTest, DialogImportsAndConvertsAndTheListShowsBothParts) {

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "core/competitor_table.h"
+#include "core/class_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "formats/menu_commands.h"
 #include "platform/window/headless.h"
@@ -110,6 +112,36 @@ TEST_F(TemplateXmlTest, AnEntryUnderAWornClassAndBibIsRefusedNotAddedTwice) {
   EXPECT_EQ(ParseTemplatedXml(unnumbered, &entries).added, 1);
   EXPECT_EQ(ParseTemplatedXml(unnumbered, &entries).added, 1);
   EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
+// An update by bib: only a result the record carries moves the finish, and the result
+// holds the penalty; whatever the record brings, the result is what the times give, as
+// every workstation works it out.
+TEST_F(TemplateXmlTest, AnUpdateMovesTheFinishOnlyForAResultItCarries) {
+  std::vector<XmlFieldMapEntry> entries;
+  ASSERT_GT(ParseTemplateModel("<r><e>$500:H!97<n>$97</n><f>$102</f><t>$105</t></e></r>", &entries).status, 0);
+  const int cls = CreateClass(-1, "H21", 0);
+  ASSERT_GE(tikora::AddCompetitor(cls, 7, "Hiihtaja", false), 0);
+  Competitor& c = CompetitorAt(0);
+  c.startTime = 3600000;
+  c.finishTime = 3600000 + 172000;
+  c.penalty = 24000;
+  RecomputeCompetitor(0);
+  ASSERT_EQ(c.totalTime, 196000);
+  struct Case {
+    const char* what;
+    const char* record;
+    int32_t finish, total;
+  } cases[] = {
+      {"the club alone", "<r><e><n>7</n><f>Uusi Seura</f></e></r>", 3600000 + 172000, 196000},
+      {"a result", "<r><e><n>7</n><t>0:30:00,00</t></e></r>", 3600000 + 180000 - 24000, 180000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(ParseTemplatedXml(k.record, &entries).changed, 1);
+    EXPECT_EQ(CompetitorAt(0).finishTime, k.finish);
+    EXPECT_EQ(CompetitorAt(0).totalTime, k.total);
+  }
 }
 
 TEST_F(TemplateXmlTest, AFileThatIsNotWellFormedChangesNothing) {

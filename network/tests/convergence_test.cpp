@@ -1134,7 +1134,13 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
       {0, "split taken back",
        [&] {
-         if (const int i = Someone(); i >= 0) RemovePointNodes(true, i, 5.0f, 'V');
+         // Someone's split passing, wherever it lies.
+         if (const int i = WithSplit(); i >= 0)
+           for (NodeHandle h = CompetitorAt(i).pointList; h != kNoNode; h = Event().pointNodes[h].next)
+             if (Event().pointNodes[h].kind == 'V') {
+               RemovePointNodes(true, i, Event().pointNodes[h].key, 'V');
+               break;
+             }
        }},
       {1035, "new competitor registered", [&] { AddCompetitor(h21, 300 + step_, "Lis\xe4tty " + std::to_string(step_), false); }},
       {1035, "competitor deleted",
@@ -1152,9 +1158,10 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            RecomputeCompetitor(i);
          }
        }},
-      {1035, "did not finish",
+      {1035, "did not finish, ticked or cleared on the result page",
        [&] {
-         if (const int i = Someone(); i >= 0) CompetitorAt(i).flags ^= kFlagDidNotFinish;
+         if (const int i = Someone(); i >= 0)
+           OnCompetitorSheet(i, [&](platform::Hwnd s) { Click(Page(s, 1), sheet_ids::kDnf); });
        }},
       {40088, "comment of a competitor",
        [&] {
@@ -1235,14 +1242,31 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
       {1035, "competitor sheet, split page: a split time changed",
        [&] {
+         // The page lists the class's split points: someone of a class that has one.
+         auto splitRows = [](int k) {
+           for (NodeHandle h = ClassAt(CompetitorAt(k).classIndex).pointList; h != kNoNode; h = Event().pointNodes[h].next)
+             if (Event().pointNodes[h].kind == 'V') return true;
+           return false;
+         };
          int i = WithSplit();
-         if (i < 0 && (i = Someone()) >= 0)  // none has a split left: a device gives one first
+         for (int attempt = 0; attempt < 40 && (i < 0 || !splitRows(i)); ++attempt) i = Someone();
+         if (i >= 0 && !splitRows(i)) i = -1;
+         if (i < 0 && (i = Someone()) >= 0)  // none has a split point: a device gives a passing instead
            SetPointNode(true, i, 5.0f, static_cast<uint32_t>(3600000 + 50000 + Draw(40000)), 'V');
          if (i >= 0)
            OnCompetitorSheet(i, [&](platform::Hwnd s) {
              const platform::Hwnd page = Page(s, 2);
-             if (platform::ListBoxGetCount(platform::GetDlgItem(page, sheet_ids::kPointList)) == 0) return;
-             EXPECT_TRUE(platform::UserSelectItem(platform::GetDlgItem(page, sheet_ids::kPointList), 0));
+             const platform::Hwnd list = platform::GetDlgItem(page, sheet_ids::kPointList);
+             if (platform::ListBoxGetCount(list) == 0) return;
+             // A split row (not a shooting's) of a passing, else any split row.
+             int row = -1;
+             for (bool timed : {true, false})
+               for (int k = 0; row < 0 && k < platform::ListBoxGetCount(list); ++k)
+                 if (platform::ListBoxGetItemData(list, k) != 'B' &&
+                     (!timed || platform::ListBoxGetText(list, k).find('\t') != std::string::npos))
+                   row = k;
+             if (row < 0) return;
+             EXPECT_TRUE(platform::UserSelectItem(list, row));
              Type(page, sheet_ids::kSplitPassing, "10.2" + std::to_string(Draw(10)) + "." + std::to_string(10 + Draw(50)) + ",00");
              Click(page, sheet_ids::kSplitChange);
            });
@@ -1296,7 +1320,11 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
       {1050, "class sheet, fee page: fee",
        [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Type(Page(s, 2), sheet_ids::kFee, std::to_string(5 + Draw(20)) + ",5"); }); }},
       {1050, "class sheet, relay page: one bib for the whole team",
-       [&] { OnClassSheet(relay_, [&](platform::Hwnd s) { Click(Page(s, 3), sheet_ids::kSameBib); }); }},
+       [&] {
+         // The relay class wherever the class moves have put it.
+         if (const int k = ClassOf("V3"); k > 0)
+           OnClassSheet(k, [&](platform::Hwnd s) { Click(Page(s, 3), sheet_ids::kSameBib); });
+       }},
       {1050, "class sheet, split page: a split point added",
        [&] {
          OnClassSheet(h21, [&](platform::Hwnd s) {
@@ -1752,7 +1780,8 @@ TEST_F(ConvergenceTest, EachCommandOfTheSeededRunAloneLeavesBEqualToA) {
 
 TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   constexpr int kSteps = 160;
-  random_.seed(4242);
+  // CONVERGENCE_SEED runs another sequence, to look for faults the fixed one misses.
+  random_.seed(getenv("CONVERGENCE_SEED") ? static_cast<unsigned>(atoi(getenv("CONVERGENCE_SEED"))) : 4242u);
   const std::vector<Command> commands = Commands();
   std::vector<Command> drawn;
   std::copy_if(commands.begin(), commands.end(), std::back_inserter(drawn), [](const Command& c) { return !c.heldBack; });

@@ -377,6 +377,23 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
   EXPECT_EQ(First().firControl, 0);
   EXPECT_EQ(First().firEstimate1, 0);
 
+  // The estimate points travel with their control: the receiver holds what the sender
+  // holds, even where its own working-out would give another figure (estimates never
+  // entered here give 0 points, not the full 300 of a zero error); a record without them
+  // (an older sender's) has them worked out at the receiver.
+  Fresh();
+  First().firShooting = 4;
+  j = BuildEventRecord('J', 0, 0, 3.0f);
+  ASSERT_GE(j.size(), 43u) << j;
+  Fresh();
+  First().firEstPoints = 111;
+  EXPECT_EQ(EventResultCode(ApplyEventRecord(j)), kChangeMoose);
+  EXPECT_EQ(First().firShooting, 4);
+  EXPECT_EQ(First().firEstPoints, 0) << j;
+  Fresh();
+  ApplyEventRecord(j.substr(0, 37));
+  EXPECT_EQ(First().firEstPoints, MooseEstimatePoints(0, 0));
+
   // 'B' with -100 removes the node, 300 stores three misses.
   ApplyEventRecord(BuildEventRecord('B', 0, 300, 7.5f));
   int32_t misses = 0;
