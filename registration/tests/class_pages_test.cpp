@@ -14,7 +14,6 @@
 #include "results/transfer_params.h"
 #include "services/settings.h"
 #include "platform/ini.h"
-#include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/tests/peer_outbox_catch.h"

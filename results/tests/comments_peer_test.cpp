@@ -13,7 +13,6 @@
 #include "core/found_changes.h"
 #include "core/class_table.h"
 #include "network/change_distribution.h"
-#include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
