@@ -156,8 +156,17 @@ bool Travels(uint8_t kind) { return kind == 'B' || kind == 'C' || kind == 'R' ||
 // ('V') passings, the shooting places ('B') and the lap-time limits, fastest ('c') and
 // slowest ('i') keyed by the count of laps, which travel as the class records 'a', 'v',
 // 'b', 'c' and 'i'.
-using ClassPoints = Passings;
-using ClassPoint = Passing;
+// A split point's reader channel and number travel with it (in 'a' and 'v'): a reader
+// changed alone is a change. The other kinds carry none, and hold none here.
+struct ClassPoint {
+  uint32_t value = 0;
+  float key = 0;
+  uint8_t kind = 0;
+  uint8_t channel = 0;
+  uint8_t reader = 0;
+  bool operator==(const ClassPoint&) const = default;
+};
+using ClassPoints = std::vector<ClassPoint>;
 
 bool ClassPointTravels(uint8_t kind) {
   return kind == 'A' || kind == 'B' || kind == 'V' || kind == 'c' || kind == 'i';
@@ -197,8 +206,28 @@ bool SameLaps(NodeHandle head, const Passings& known) {
   return SameNodes(head, laps, [](uint8_t kind) { return kind == 'C'; });
 }
 void ReadPassings(NodeHandle head, Passings* out) { ReadNodes(head, out, Travels); }
-bool SameClassPoints(NodeHandle head, const ClassPoints& known) { return SameNodes(head, known, ClassPointTravels); }
-void ReadClassPoints(NodeHandle head, ClassPoints* out) { ReadNodes(head, out, ClassPointTravels); }
+ClassPoint ClassPointOf(const PointNode& n) {
+  const bool split = n.kind == 'A' || n.kind == 'V';
+  return {n.value, n.key, n.kind, split ? n.channel : uint8_t{0}, split ? n.reader : uint8_t{0}};
+}
+
+bool SameClassPoints(NodeHandle head, const ClassPoints& known) {
+  PointNodePool& pool = Event().pointNodes;
+  size_t k = 0;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
+    if (!ClassPointTravels(pool[n].kind)) continue;
+    if (k >= known.size() || !(known[k] == ClassPointOf(pool[n]))) return false;
+    ++k;
+  }
+  return k == known.size();
+}
+
+void ReadClassPoints(NodeHandle head, ClassPoints* out) {
+  out->clear();
+  PointNodePool& pool = Event().pointNodes;
+  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
+    if (ClassPointTravels(pool[n].kind)) out->push_back(ClassPointOf(pool[n]));
+}
 
 // The rooms' companion data, by name.
 std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {
@@ -505,7 +534,7 @@ void Shadow::SweepClassPoints(const std::vector<FoundChange>& gone, std::vector<
         continue;
       }
       last = position;
-      if (was->value != p.value) record(p, Value(p));
+      if (was->value != p.value || was->channel != p.channel || was->reader != p.reader) record(p, Value(p));
     }
     before = current;
     changedClasses->insert(k);

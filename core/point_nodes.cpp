@@ -450,6 +450,14 @@ uint8_t GetClassPointReaderNumber(int cls, float key, uint8_t kind) {
   return n ? n->reader : 0;
 }
 
+bool GetClassPointReader(int cls, float key, uint8_t kind, uint8_t* channel, uint8_t* reader) {
+  const PointNode* n = FindClassNode(cls, key, kind);
+  if (!n) return false;
+  *channel = n->channel;
+  *reader = n->reader;
+  return true;
+}
+
 int32_t GetPointNodeAt(bool competitor, int index, float key, uint8_t* kind, uint16_t* reader,
                        uint8_t* channel) {
   int32_t result = -2;

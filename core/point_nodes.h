@@ -78,6 +78,11 @@ int32_t GetClassPointValue(int cls, float key, uint8_t kind);
 int32_t FindClassPointValue(int cls, float key, uint8_t kind);  // -1 passed, -2 end
 uint8_t GetClassPointChannel(int cls, float key, uint8_t kind);
 uint8_t GetClassPointReaderNumber(int cls, float key, uint8_t kind);
+// The reader channel and number of the class's point of the kind at the key; false
+// when there is no such point.
+bool GetClassPointReader(int cls, float key, uint8_t kind, uint8_t* channel, uint8_t* reader);
+// A channel that a record or a line can carry as its character.
+inline bool VisibleChannel(uint8_t channel) { return channel > ' ' && channel != 127; }
 int32_t GetPointNodeAt(bool competitor, int index, float key, uint8_t* kind, uint16_t* reader,
                        uint8_t* channel);
 int GetPointOrdinal(int cls, float key, uint8_t kind);

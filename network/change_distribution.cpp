@@ -176,13 +176,7 @@ SendChangesAtOnce::~SendChangesAtOnce() { --sendingAtOnce; }
 int QueueNetMessage(int length, const char* text) {
   if (length < 1) return -1;
   if (sendingAtOnce > 0 && Network().queuedOwn == 0) {
-    std::string body(text, static_cast<size_t>(length));
-    SendOwn(body);
-    NetMessage message{std::move(body), kNoAddress, nullptr};
-    message.sentAlready = true;
-    platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
-                        (static_cast<platform::WParam>(length) << 16) | CmdNetMessage,
-                        platform::MakePayload(std::move(message)));
+    SendOwn(std::string(text, static_cast<size_t>(length)));
     return 0;
   }
   PostOwn(length, text, false);
@@ -192,7 +186,6 @@ int QueueNetMessage(int length, const char* text) {
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
   if (!message) return;
-  if (message->sentAlready) return;
   if (message->retryHeld) {
     RetryHeld();
     return;

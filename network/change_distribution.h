@@ -9,7 +9,8 @@
 
 namespace tikora {
 
-// Posts one block body to the main window. 0; -1 when length < 1.
+// Posts one block body to the main window, which sends it to the peers (or, under
+// SendChangesAtOnce, sends it at once without a post). 0; -1 when length < 1.
 int QueueNetMessage(int length, const char* text);
 
 // While one lives on this thread, QueueNetMessage sends at once (into each peer's outbox

@@ -45,9 +45,6 @@ struct NetMessage {
   // No block: a sender sent again one that waits unanswered; the blocks kept as not
   // fitting are tried again.
   bool retryHeld = false;
-  // An own block in the peers' outboxes already: the window hears of it, in its order
-  // among the changes, and sends nothing more.
-  bool sentAlready = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

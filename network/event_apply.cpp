@@ -74,6 +74,27 @@ std::string WithSource(std::string_view record) {
   return text;
 }
 
+// A split point's reader channel and number, " %c %d" after the distance's "km". A
+// record of an older peer ends at the distance: false, and the point keeps what it has
+// here. Fields that are there but unreadable are logged and passed over the same way.
+bool ReaderAfterDistance(std::string_view r, uint8_t* channel, uint8_t* reader) {
+  const size_t km = r.find("km", 24);
+  if (km == std::string_view::npos) return false;
+  const std::string_view fields = r.substr(km + 2);
+  if (fields.find_first_not_of(' ') == std::string_view::npos) return false;
+  const bool readable = fields.size() >= 4 && fields[0] == ' ' && VisibleChannel(static_cast<uint8_t>(fields[1])) &&
+                        fields[2] == ' ' && fields.size() <= 6 &&
+                        fields.find_first_not_of("0123456789", 3) == std::string_view::npos;
+  const int number = readable ? atoi(std::string(fields.substr(3)).c_str()) : -1;
+  if (number < 0 || number > 255) {
+    AppendLog("Lukijan tieto ohitettu:", WithSource(r).c_str());
+    return false;
+  }
+  *channel = static_cast<uint8_t>(fields[1]);
+  *reader = static_cast<uint8_t>(number);
+  return true;
+}
+
 int32_t Refuse(std::string_view record) {
   AppendLog("Lyhyt tapahtumatietue:", WithSource(record).c_str());
   return kNothingChanged;
@@ -454,7 +475,11 @@ int32_t ApplyEventRecord(std::string_view input) {
         return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
       }
       if (kind != 'b' && !ClockTime(TimeAt(r), false)) return RefuseTime(r);
-      SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
+      uint8_t channel = 0, reader = 0;
+      if ((kind == 'a' || kind == 'v') && ReaderAfterDistance(r, &channel, &reader))
+        SetClassPointNode(cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind, channel, reader);
+      else
+        SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
     }
     case 'D':

@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/log.h"
+#include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
 #include "core/text_utils.h"
@@ -43,6 +44,12 @@ class RecordText {
     char buffer[kTimeTextSize];
     FormatTime(buffer, t, precision);
     Put(column, buffer);
+  }
+  // The column after the last character above blank.
+  size_t End() const {
+    size_t end = text_.size();
+    while (end > 0 && static_cast<unsigned char>(text_[end - 1]) <= ' ') --end;
+    return end;
   }
   // Control characters blanked, trailing blanks cut, never shorter than 1.
   std::string Done() {
@@ -82,6 +89,17 @@ void Distance(RecordText* r, float x) {
       return;
     }
   }
+}
+
+// A split point's reader channel and number after the distance, " %c %d", as the point
+// holds them; an older peer reads up to the distance and passes over them. A point taken
+// away, or one whose channel is no visible character (which a record cannot hold), goes
+// without them and the receiver keeps what it has.
+void Reader(RecordText* r, int cls, float x, uint8_t kind, int32_t value) {
+  uint8_t channel = 0, reader = 0;
+  if (value < 0 || !GetClassPointReader(cls, x, kind, &channel, &reader)) return;
+  if (!VisibleChannel(channel)) return;
+  r->Print(r->End(), " %c %d", static_cast<char>(channel), reader);
 }
 
 std::string TrimmedField(const char* field, int width) {
@@ -222,6 +240,7 @@ std::string BuildEventRecord(char kind, int index, int32_t value, float x) {
       r.Print(kBibColumn, "%04d ", index);
       r.Time(kDataColumn, value);
       Distance(&r, x);
+      if (kind == 'a' || kind == 'v') Reader(&r, index, x, kind == 'a' ? 'A' : 'V', value);
       return r.Done();
     }
     default:

@@ -146,10 +146,9 @@ void CopyKnownFields(const LicenceRecord& db, Competitor* c) {
   if (db.birthYear > 0 && c->yearOfBirth != db.birthYear) {
     c->yearOfBirth = db.birthYear;
   }
+  // Stored as the competitor sheet stores a typed one: a number right-justified.
   const std::string fis = TrimmedField(db.fisCode.data(), 11);
-  if (!fis.empty() && TrimmedField(c->fisCode.data(), 10) != fis) {
-    FillField(c->fisCode.data(), 10, fis);
-  }
+  if (!fis.empty() && TrimmedField(c->fisCode.data(), 10) != fis) FillCodeField(c->fisCode.data(), 10, fis);
 }
 
 void CompareNumbers(Hwnd dialog) {

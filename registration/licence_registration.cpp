@@ -256,9 +256,10 @@ void Register(Hwnd dialog) {
   std::memcpy(c.licence.data(), licence, 8);
   c.tag = tags.tag;
   c.tag2 = tags.tag2;
-  // As the club: a control character read from a pasted or scanned text is no letter.
-  FillField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
-  BlankControls(c.fisCode.data(), 10);
+  // As the competitor sheet and the FIS list keep it: a number right-justified, any
+  // other text as typed, a control character read from a pasted or scanned text blanked
+  // as in the club.
+  FillCodeField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
   BlankControls(c.nation.data(), 6);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)

@@ -89,8 +89,9 @@ class ImportAnnounceTest : public testing::ResultsTest {
     std::ofstream(path, std::ios::binary) << rows;
     // Both workstations have the starting competition.
     TakeAllAsKnown();
-    // A's only send peer is a socket of this test; the blocks A posts go out as its main
-    // window sends them.
+    // A's only send peer is a socket of this test: what A sends goes out on it, the
+    // changes found after the import at once, a block posted to its main window when the
+    // window hands it on.
     testing::SocketPair pair;
     Network().sendPeers[0].socket = pair.client;
     Network().sendBound = 1;

@@ -1037,7 +1037,7 @@ std::string RecordBytes() {
 
 // Every class record as saved, byte for byte in hex, by its code (the competition
 // header, record 0, as "#"), each with its point list (splits, shootings, laps, lap
-// limits). The latest start and the count of athletes, which each workstation works out
+// limits, a split point's reader). The latest start and the count of athletes, which each workstation works out
 // for itself from its competitors, are blanked; the moose best travels with the class.
 std::string ClassBytes() {
   std::vector<std::string> rows;
@@ -1058,6 +1058,11 @@ std::string ClassBytes() {
       char node[64];
       snprintf(node, sizeof node, "|%c %.3f %u", n.kind, static_cast<double>(n.key), n.value);
       row += node;
+      // A split point's reader travels with it.
+      if (n.kind == 'A' || n.kind == 'V') {
+        snprintf(node, sizeof node, " %u/%u", n.channel, n.reader);
+        row += node;
+      }
     }
     rows.push_back(row);
   }

@@ -14,9 +14,9 @@
 #include "results/transfer_params.h"
 #include "services/settings.h"
 #include "platform/ini.h"
-#include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "network/tests/peer_outbox_catch.h"
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
 #include "registration/class_list_view.h"
@@ -185,14 +185,8 @@ TEST_F(ClassPagesTest, ClassesMadeInTheWindowKeepEveryPageOverASave) {
 // What goes to the other workstations after the window: the new class as an XML record,
 // then its split point as it is stored.
 TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
-  std::vector<std::string> sent;
-  WindowDescription description;
-  description.proc = [&](Hwnd window, uint32_t message, WParam wParam, LParam lParam) -> LResult {
-    if (message == WM_COMMAND && (wParam & 0xFFFF) == CmdNetMessage)
-      if (const NetMessage* m = PayloadValue<NetMessage>(lParam)) sent.push_back(m->body);
-    return DefWindowProc(window, message, wParam, lParam);
-  };
-  Network().mainWindow = CreateWindowFrom(description);
+  // What the other workstations get waits for one of them that is away.
+  testing::PeerOutboxCatch peer;
   // The records also go out of output port 1, where every one of them is seen: with no
   // record queued before it, the class goes to the network at once, not as a message.
   EventOutputMask() = kNetworkOutputBit | OutputSlotBit(0);
@@ -229,11 +223,11 @@ TEST_F(ClassPagesTest, TheOtherWorkstationsGetTheNewClass) {
   EXPECT_EQ(count("vD40   0003    15.00,00  3.0 km"), 1) << "the slowest";
   EXPECT_EQ(count("<class>D40</class>"), 1) << "the new class under the code given on the name page";
   EXPECT_LT(first("<class>D40</class>"), first("aD40   0003")) << "the class before its points";
+  const std::vector<std::string> sent = peer.All();
   EXPECT_EQ(count("aD40"), static_cast<int>(std::count_if(sent.begin(), sent.end(), [](const std::string& b) {
               return b.rfind("aD40", 0) == 0;
             }))) << "the points went to the network too";
   EXPECT_FALSE(Event().classChangedBitmap.Test(3)) << "the class went as an XML record, its bit cleared";
-  Network().mainWindow = 0;
 }
 
 // The sheet remembers the page last used, but a new class opens on its name page: code,

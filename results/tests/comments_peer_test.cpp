@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,10 @@
 #include "core/found_changes.h"
 #include "core/class_table.h"
 #include "network/change_distribution.h"
-#include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "network/tests/peer_outbox_catch.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -37,18 +38,13 @@ class CommentsAtAPeerTest : public ResultsTest {
     platform::WindowDescription titled;
     titled.text = dir_.File("a.dat");
     CommentFile().mainWindow = platform::CreateWindowFrom(titled);
-    // What would go to the peers is caught where the network takes it.
-    platform::WindowDescription network;
-    network.proc = [this](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
-      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage)
-        if (const NetMessage* message = platform::PayloadValue<NetMessage>(l)) sent_.push_back(message->body);
-      return platform::DefWindowProc(h, m, w, l);
-    };
     Network().Reset();
-    Network().mainWindow = platform::CreateWindowFrom(network);
+    // What goes to the peers waits in the outbox of one that is away.
+    peer_ = std::make_unique<testing::PeerOutboxCatch>();
     EventOutput().Reset();
   }
   void TearDown() override {
+    peer_.reset();
     EventOutput().Reset();
     Network().Reset();
     CommentFile().Reset();
@@ -73,6 +69,7 @@ class CommentsAtAPeerTest : public ResultsTest {
     platform::SetWindowText(CommentFile().mainWindow, dir_.File("a.dat"));
     TakeAllAsKnown();
     Event().changeCounter.Reset();
+    peer_->Take();
     sent_.clear();
   }
 
@@ -83,6 +80,7 @@ class CommentsAtAPeerTest : public ResultsTest {
     FindChanges();
     platform::PumpMessages();
     EventOutputMask() = 0;
+    Collect();
     return Described("a.txt");
   }
 
@@ -95,6 +93,11 @@ class CommentsAtAPeerTest : public ResultsTest {
     received.swap(sent_);
     for (std::string body : received) ApplyReceivedBlock(body);
     return Described("b.txt");
+  }
+
+  // What was sent to the peers since the last look, after what was seen before.
+  void Collect() {
+    for (std::string& body : peer_->Take()) sent_.push_back(std::move(body));
   }
 
   // The comments file line by line and each competitor's mark.
@@ -142,6 +145,7 @@ class CommentsAtAPeerTest : public ResultsTest {
   }
 
   int h21_ = 0, d21_ = 0;
+  std::unique_ptr<testing::PeerOutboxCatch> peer_;
   std::vector<std::string> sent_;
 };
 
@@ -180,6 +184,7 @@ TEST_F(CommentsAtAPeerTest, BEndsWithTheCommentsAndMarksOfA) {
     FindChanges();
     platform::PumpMessages();
     EventOutputMask() = 0;
+    Collect();
     EXPECT_TRUE(sent_.empty()) << sent_.front();
   }
 }
