@@ -61,17 +61,6 @@ const std::vector<FieldGroup>& Groups() {
 }
 #undef TK_FIELD
 
-// The group a record carries; null when it carries none of them.
-const FieldGroup* GroupOf(char record, int32_t value) {
-  for (const FieldGroup& g : Groups()) {
-    if (g.record != record) continue;
-    if (record == 'U' && g.sub != value) continue;
-    if (record == 'J' && g.sub != (value == 1 ? 1 : 0)) continue;
-    return &g;
-  }
-  return nullptr;
-}
-
 // Records of times: the receiver works out the result from them.
 bool TimeRecord(char record) { return record == 'S' || record == 'L' || record == 'H' || record == 'J'; }
 
