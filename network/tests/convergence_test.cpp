@@ -44,6 +44,15 @@
 #include "devices/course_planning.h"
 #include "disciplines/combined_event.h"
 #include "disciplines/moose_entry.h"
+#include "disciplines/competitor_list_view.h"
+#include "disciplines/lap_window.h"
+#include "disciplines/series_competitions.h"
+#include "disciplines/shooting_windows.h"
+#include "devices/courses.h"
+#include "devices/emit250.h"
+#include "devices/emit_file.h"
+#include "devices/punch_check.h"
+#include "devices/reader_points.h"
 #include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
@@ -1387,6 +1396,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          Menu(40259);
        }},
 #include "network/tests/convergence_room_draws.inc"
+#include "network/tests/convergence_disc_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1793,8 +1803,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // file, which the peers never receive (only the comments' sections travel).
       40118,
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
-      40034, 40049, 40092, 40002, 40023, 40272,                // disciplines
-      40033, 40032, 40261,                                     // devices
+      40002,                                                   // ranking
   };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });
