@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/class_table.h"
@@ -135,6 +137,46 @@ TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
   EXPECT_FLOAT_EQ(Skier(0).points, 100);
   EXPECT_FLOAT_EQ(Skier(1).points, 100);
   EXPECT_FLOAT_EQ(Skier(2).points, 80);
+}
+
+// A skier of a race who is not in the base is taken in with the bib the race gave: when
+// another of the class holds that bib here, the other workstations would take the two
+// for one, so the newcomer gets a bib of its own.
+TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
+  const int held = Skier(0).bib;
+  // A fourth race with a newcomer wearing Aalto's bib, and another with a free one.
+  Base(false);
+  for (const auto& [bib, name] : std::vector<std::pair<int, const char*>>{{held, "Dahl David"}, {held + 40, "Eklund Erik"}}) {
+    const int i = AddCompetitor(cls_, bib, name, false);
+    CompetitorAt(i).totalTime = CompetitorAt(i).finishTime = kHour;
+    CompetitorAt(i).rank = 1;
+  }
+  files_.push_back(dir_.File("kisa4.dat"));
+  ASSERT_GE(SaveCompetitionFile(files_.back()), 0);
+  Base(true);
+  platform::ProfileWriteString("CUP1", "4", files_.back(), dir_.File("Tikora.ini"));
+  platform::ScriptDialog("SARJAKILPAILUT", [&](Hwnd d) {
+    Click(d, kSeriesBestOnly);
+    Click(d, kSeriesTimeSum);
+    Click(d, kSeriesCompute);
+    Click(d, platform::IDOK);
+  });
+  ShowSeriesCompetitions(0);
+  ASSERT_EQ(Event().CompetitorCount(), 5);
+  std::set<int> bibs;
+  int dahl = -1, eklund = -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    EXPECT_TRUE(bibs.insert(Skier(i).bib).second) << "bib " << Skier(i).bib << " twice";
+    const std::string name(Skier(i).name.data(), 10);
+    if (name == "Dahl David") dahl = i;
+    if (name == "Eklund Eri") eklund = i;
+  }
+  ASSERT_GE(dahl, 0);
+  ASSERT_GE(eklund, 0);
+  EXPECT_EQ(Skier(0).bib, held) << "who was here keeps the bib";
+  EXPECT_NE(Skier(dahl).bib, held);
+  EXPECT_EQ(Skier(eklund).bib, held + 40) << "a free bib is kept";
+  EXPECT_EQ(Skier(dahl).totalTime, kHour) << "the newcomer's result is counted";
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
