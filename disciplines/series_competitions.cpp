@@ -11,6 +11,7 @@
 #include "core/event_data.h"
 #include "services/shell_hooks.h"
 #include "core/point_nodes.h"
+#include "core/result_computation.h"
 #include "core/series_read.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_entry.h"
@@ -295,6 +296,9 @@ void Compute(Hwnd dialog) {
       if (type != kSeriesTypeTimeSum) c.points = 0;
     }
   }
+  // What follows from a total (the points of a class scored by points, the placings) is
+  // worked out as every workstation that is sent the totals works it out.
+  for (int i = 0; i < e.CompetitorCount(); ++i) RecomputeCompetitor(i);
   SeriesScoring().method = static_cast<int16_t>(kSeriesTimeSum + type);
   e.changeCounter.Reset();
   D().computed = true;

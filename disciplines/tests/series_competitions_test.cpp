@@ -11,7 +11,9 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "core/work_folder.h"
+#include "results/moose_scoring.h"
 #include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/ini.h"
@@ -177,6 +179,29 @@ TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
   EXPECT_NE(Skier(dahl).bib, held);
   EXPECT_EQ(Skier(eklund).bib, held + 40) << "a free bib is kept";
   EXPECT_EQ(Skier(dahl).totalTime, kHour) << "the newcomer's result is counted";
+}
+
+// The totals go to the other workstations as starts and finishes, from which each works
+// out the placings and, in a class scored by moose points, the points: here they are
+// worked out the same way, or the two would list the series differently.
+TEST_F(SeriesTest, WhatFollowsFromTheTotalsIsWorkedOutAsAPeerWorksItOut) {
+  ClassRecord& h21 = ClassAt(cls_);
+  h21.flags[0] |= kClassByPoints;
+  h21.flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
+  h21.basePoints = 300;
+  h21.orderValue = 1090;  // the class best in ten-second units
+  Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Skier(0).rank, 1);
+  EXPECT_EQ(Skier(1).rank, 0) << "Berg is out of the results";
+  EXPECT_EQ(Skier(2).rank, 2);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor here = Skier(i);
+    RecomputeCompetitor(i);  // what a workstation given the start and finish does
+    EXPECT_FLOAT_EQ(here.points, Skier(i).points) << i;
+    EXPECT_EQ(here.rank, Skier(i).rank) << i;
+    EXPECT_EQ(here.totalTime, Skier(i).totalTime) << i;
+  }
+  EXPECT_GT(Skier(0).points, Skier(2).points) << "time points by the totals";
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
