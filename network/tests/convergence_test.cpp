@@ -46,6 +46,7 @@
 #include "disciplines/moose_entry.h"
 #include "disciplines/competitor_list_view.h"
 #include "disciplines/lap_window.h"
+#include "disciplines/ranking_dialog.h"
 #include "disciplines/series_competitions.h"
 #include "disciplines/shooting_windows.h"
 #include "devices/courses.h"
@@ -331,6 +332,7 @@ class ConvergenceTest : public platform::WindowTest {
       ClassAt(k).seq = static_cast<uint8_t>(k);
       FillField(ClassAt(k).name.data(), 35, k == 1 ? "Miehet" : "Naiset 20");
     }
+    FillField(Event().Header().code.data(), 6, "KISA7");  // the competition's code, which the ranking names
     ClassAt(2).firstStart = 3600000;
     ClassAt(2).interval = 30;
     ClassAt(2).firstNumber = 200;
@@ -1803,7 +1805,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // file, which the peers never receive (only the comments' sections travel).
       40118,
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
-      40002,                                                   // ranking
   };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });
