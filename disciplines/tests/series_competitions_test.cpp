@@ -11,6 +11,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "results/moose_scoring.h"
@@ -202,6 +203,18 @@ TEST_F(SeriesTest, WhatFollowsFromTheTotalsIsWorkedOutAsAPeerWorksItOut) {
     EXPECT_EQ(here.totalTime, Skier(i).totalTime) << i;
   }
   EXPECT_GT(Skier(0).points, Skier(2).points) << "time points by the totals";
+}
+
+// The computation starts the count of unsaved changes from nothing, but the totals it
+// wrote are still found after it: counted, marked, and sent to the workstations.
+TEST_F(SeriesTest, TheTotalsAreFoundAndCountedThoughTheCountStartsAfresh) {
+  TakeAllAsKnown();  // what the other workstations hold
+  Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+  EXPECT_GE(FindChanges(), 3) << "every skier's total";
+  EXPECT_GE(Event().changeCounter.Value(), 3);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_TRUE(Event().changedBitmap.Test(i)) << i;
+  EXPECT_EQ(FindChanges(), 0) << "found once";
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
