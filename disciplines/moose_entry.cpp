@@ -207,8 +207,16 @@ void AssignControls(Hwnd dialog) {
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
     if (c.bib < low || c.bib > high) continue;
-    if (first) c.firControl = static_cast<int16_t>(c1);
-    if (second) c.secControl = static_cast<int16_t>(c2);
+    // The estimates are scored against the new control's correct distances at once, as
+    // every workstation that is sent the control scores them.
+    if (first) {
+      c.firControl = static_cast<int16_t>(c1);
+      c.firEstPoints = static_cast<int16_t>(MooseEstimatePoints(i, 0));
+    }
+    if (second) {
+      c.secControl = static_cast<int16_t>(c2);
+      c.secEstPoints = static_cast<int16_t>(MooseEstimatePoints(i, 1));
+    }
     ++count;
   }
   EstStatus(dialog, Format("Rastit %d kilpailijalla", count),

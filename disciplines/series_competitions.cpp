@@ -1,12 +1,17 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/competition_file.h"
+#include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "services/shell_hooks.h"
 #include "core/point_nodes.h"
+#include "core/result_computation.h"
 #include "core/series_read.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_entry.h"
@@ -198,6 +203,43 @@ void Note(Hwnd dialog, const std::string& text) {
   ListBoxSetTopIndex(notes, ListBoxInsertString(notes, -1, text));
 }
 
+// Who a record is to the other workstations, with its name to tell two apart.
+using RecordIdentity = std::tuple<int, int, int, std::string>;
+
+RecordIdentity IdentityOf(const Competitor& c) {
+  return {c.classIndex, c.bib, c.leg, std::string(c.name.data(), c.name.size())};
+}
+
+// A competitor taken in from a sub-competition keeps the bib and team it had there,
+// which here may be another's: the workstations know a competitor by class, bib and
+// leg, and would take the two for one. Such a one gets the next bib of its class, and
+// a team number held here is dropped with its leg.
+void GiveTakenInTheirOwnIdentity(std::multiset<RecordIdentity> before) {
+  EventData& e = Event();
+  std::set<int> teamsHere;
+  std::vector<bool> takenIn(static_cast<size_t>(e.CompetitorCount()), true);
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const auto at = before.find(IdentityOf(CompetitorAt(i)));
+    if (at == before.end()) continue;
+    before.erase(at);
+    takenIn[static_cast<size_t>(i)] = false;
+    if (TeamNumber(CompetitorAt(i)) != 0) teamsHere.insert(TeamNumber(CompetitorAt(i)));
+  }
+  std::set<std::tuple<int, int, int>> held;
+  for (int i = 0; i < e.CompetitorCount(); ++i)
+    if (!takenIn[static_cast<size_t>(i)]) held.insert({CompetitorAt(i).classIndex, CompetitorAt(i).bib, CompetitorAt(i).leg});
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    if (!takenIn[static_cast<size_t>(i)]) continue;
+    Competitor& c = CompetitorAt(i);
+    if (TeamNumber(c) != 0 && teamsHere.count(TeamNumber(c))) {
+      c.teamWord &= 7;
+      c.leg = 0;
+    }
+    if (held.count({c.classIndex, c.bib, c.leg})) c.bib = static_cast<int16_t>(HighestBibInClass(c.classIndex) + 1);
+    held.insert({c.classIndex, c.bib, c.leg});
+  }
+}
+
 void EnableOutputs(Hwnd dialog, bool on) {
   for (int id : {kSeriesPrint, kSeriesHtml}) EnableDlgItem(dialog, id, on);
 }
@@ -229,6 +271,8 @@ void Compute(Hwnd dialog) {
   if (allRequired)
     for (int cls = 1; cls <= e.ClassCount(); ++cls) ClassAt(cls).distance = 0;
   e.changeCounter.Reset();
+  std::multiset<RecordIdentity> before;
+  for (int i = 0; i < e.CompetitorCount(); ++i) before.insert(IdentityOf(CompetitorAt(i)));
   const NoteLine note = [dialog](const std::string& text) { Note(dialog, Utf8ToCp1252(text)); };
   for (int k = 0; k < count; ++k) {
     const std::string path = PathOfLine(lines[static_cast<size_t>(k)]);
@@ -236,6 +280,7 @@ void Compute(Hwnd dialog) {
     ReadSubCompetitionResults(note, k, path, allRequired,
                               [dialog](const OperatorMessage& m) { Note(dialog, Utf8ToCp1252(m.text)); });
   }
+  GiveTakenInTheirOwnIdentity(std::move(before));
   const int kind = CheckedKind(dialog);
   const int best = kind == 0 ? 1 : (kind == 1 ? GetDlgItemInt(dialog, kSeriesBestCount) : 0);
   const int type = CheckedType(dialog);
@@ -251,6 +296,9 @@ void Compute(Hwnd dialog) {
       if (type != kSeriesTypeTimeSum) c.points = 0;
     }
   }
+  // What follows from a total (the points of a class scored by points, the placings) is
+  // worked out as every workstation that is sent the totals works it out.
+  for (int i = 0; i < e.CompetitorCount(); ++i) RecomputeCompetitor(i);
   SeriesScoring().method = static_cast<int16_t>(kSeriesTimeSum + type);
   e.changeCounter.Reset();
   D().computed = true;

@@ -175,6 +175,40 @@ TEST_F(MooseEntryTest, ControlsAreGivenToABibRangeAndTheirUseShown) {
   EXPECT_TRUE(Event().changedBitmap.Test(3));
 }
 
+// A control given to a range of bibs scores the estimates already entered against its
+// correct distances at once: a workstation sent the control scores them so, and the two
+// must hold the same points.
+TEST_F(MooseEntryTest, AControlGivenToARangeScoresTheEstimatesAsAPeerDoes) {
+  platform::ProfileWriteString("HHARVIOT", "4", "110, 155", Companion());
+  platform::ProfileWriteString("HHARVIOT", "7", "90, 200", Companion());
+  CompetitorAt(2).firEstimate1 = 120;  // 10 m and 5 m off: 270 points
+  CompetitorAt(2).firEstimate2 = 150;
+  CompetitorAt(2).secEstimate1 = 100;  // 10 m and 50 m off: 180 points
+  CompetitorAt(2).secEstimate2 = 150;
+  std::vector<AnnouncedEvent> announced;
+  EventOutputMask() = OutputSlotBit(5);
+  TakeAllAsKnown();
+  EventOutput().observer = [&](const AnnouncedEvent& e) { announced.push_back(e); };
+  platform::ScriptDialog("HIRVIARVIOT", [&](Hwnd d) {
+    Type(d, kEstFirstControl, "4");
+    Type(d, kEstSecondControl, "7");
+    Type(d, kEstBibRange, "21, 21");
+    Click(d, kEstAssign);
+    Click(d, kEstClose);
+  });
+  ShowCorrectEstimates(main_);
+  FindChanges();
+  const Competitor& c = CompetitorAt(2);
+  EXPECT_EQ(c.firEstPoints, 270);
+  EXPECT_EQ(c.secEstPoints, 180);
+  EXPECT_EQ(c.firEstPoints, MooseEstimatePoints(2, 0));
+  EXPECT_EQ(c.secEstPoints, MooseEstimatePoints(2, 1));
+  // The controls go as their own records, which the peer scores with the same rule.
+  int controls = 0;
+  for (const AnnouncedEvent& e : announced) controls += e.kind == 'J' && e.index == 2;
+  EXPECT_EQ(controls, 2);
+}
+
 TEST_F(MooseEntryTest, ClosingWithUnsavedDistancesAsks) {
   platform::ScriptDialog("HIRVIARVIOT", [&](Hwnd d) {
     Type(d, kEstNumber, "2");

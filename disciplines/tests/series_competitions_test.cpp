@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/result_computation.h"
 #include "core/work_folder.h"
+#include "results/moose_scoring.h"
 #include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/ini.h"
@@ -135,6 +140,81 @@ TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
   EXPECT_FLOAT_EQ(Skier(0).points, 100);
   EXPECT_FLOAT_EQ(Skier(1).points, 100);
   EXPECT_FLOAT_EQ(Skier(2).points, 80);
+}
+
+// A skier of a race who is not in the base is taken in with the bib the race gave: when
+// another of the class holds that bib here, the other workstations would take the two
+// for one, so the newcomer gets a bib of its own.
+TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
+  const int held = Skier(0).bib;
+  // A fourth race with a newcomer wearing Aalto's bib, and another with a free one.
+  Base(false);
+  for (const auto& [bib, name] : std::vector<std::pair<int, const char*>>{{held, "Dahl David"}, {held + 40, "Eklund Erik"}}) {
+    const int i = AddCompetitor(cls_, bib, name, false);
+    CompetitorAt(i).totalTime = CompetitorAt(i).finishTime = kHour;
+    CompetitorAt(i).rank = 1;
+  }
+  files_.push_back(dir_.File("kisa4.dat"));
+  ASSERT_GE(SaveCompetitionFile(files_.back()), 0);
+  Base(true);
+  platform::ProfileWriteString("CUP1", "4", files_.back(), dir_.File("Tikora.ini"));
+  platform::ScriptDialog("SARJAKILPAILUT", [&](Hwnd d) {
+    Click(d, kSeriesBestOnly);
+    Click(d, kSeriesTimeSum);
+    Click(d, kSeriesCompute);
+    Click(d, platform::IDOK);
+  });
+  ShowSeriesCompetitions(0);
+  ASSERT_EQ(Event().CompetitorCount(), 5);
+  std::set<int> bibs;
+  int dahl = -1, eklund = -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    EXPECT_TRUE(bibs.insert(Skier(i).bib).second) << "bib " << Skier(i).bib << " twice";
+    const std::string name(Skier(i).name.data(), 10);
+    if (name == "Dahl David") dahl = i;
+    if (name == "Eklund Eri") eklund = i;
+  }
+  ASSERT_GE(dahl, 0);
+  ASSERT_GE(eklund, 0);
+  EXPECT_EQ(Skier(0).bib, held) << "who was here keeps the bib";
+  EXPECT_NE(Skier(dahl).bib, held);
+  EXPECT_EQ(Skier(eklund).bib, held + 40) << "a free bib is kept";
+  EXPECT_EQ(Skier(dahl).totalTime, kHour) << "the newcomer's result is counted";
+}
+
+// The totals go to the other workstations as starts and finishes, from which each works
+// out the placings and, in a class scored by moose points, the points: here they are
+// worked out the same way, or the two would list the series differently.
+TEST_F(SeriesTest, WhatFollowsFromTheTotalsIsWorkedOutAsAPeerWorksItOut) {
+  ClassRecord& h21 = ClassAt(cls_);
+  h21.flags[0] |= kClassByPoints;
+  h21.flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
+  h21.basePoints = 300;
+  h21.orderValue = 1090;  // the class best in ten-second units
+  Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Skier(0).rank, 1);
+  EXPECT_EQ(Skier(1).rank, 0) << "Berg is out of the results";
+  EXPECT_EQ(Skier(2).rank, 2);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor here = Skier(i);
+    RecomputeCompetitor(i);  // what a workstation given the start and finish does
+    EXPECT_FLOAT_EQ(here.points, Skier(i).points) << i;
+    EXPECT_EQ(here.rank, Skier(i).rank) << i;
+    EXPECT_EQ(here.totalTime, Skier(i).totalTime) << i;
+  }
+  EXPECT_GT(Skier(0).points, Skier(2).points) << "time points by the totals";
+}
+
+// The computation starts the count of unsaved changes from nothing, but the totals it
+// wrote are still found after it: counted, marked, and sent to the workstations.
+TEST_F(SeriesTest, TheTotalsAreFoundAndCountedThoughTheCountStartsAfresh) {
+  TakeAllAsKnown();  // what the other workstations hold
+  Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
+  EXPECT_GE(FindChanges(), 3) << "every skier's total";
+  EXPECT_GE(Event().changeCounter.Value(), 3);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_TRUE(Event().changedBitmap.Test(i)) << i;
+  EXPECT_EQ(FindChanges(), 0) << "found once";
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {

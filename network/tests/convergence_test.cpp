@@ -44,6 +44,16 @@
 #include "devices/course_planning.h"
 #include "disciplines/combined_event.h"
 #include "disciplines/moose_entry.h"
+#include "disciplines/competitor_list_view.h"
+#include "disciplines/lap_window.h"
+#include "disciplines/ranking_dialog.h"
+#include "disciplines/series_competitions.h"
+#include "disciplines/shooting_windows.h"
+#include "devices/courses.h"
+#include "devices/emit250.h"
+#include "devices/emit_file.h"
+#include "devices/punch_check.h"
+#include "devices/reader_points.h"
 #include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
@@ -322,6 +332,7 @@ class ConvergenceTest : public platform::WindowTest {
       ClassAt(k).seq = static_cast<uint8_t>(k);
       FillField(ClassAt(k).name.data(), 35, k == 1 ? "Miehet" : "Naiset 20");
     }
+    FillField(Event().Header().code.data(), 6, "KISA7");  // the competition's code, which the ranking names
     ClassAt(2).firstStart = 3600000;
     ClassAt(2).interval = 30;
     ClassAt(2).firstNumber = 200;
@@ -1420,6 +1431,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          Menu(40259);
        }},
 #include "network/tests/convergence_room_draws.inc"
+#include "network/tests/convergence_disc_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1827,8 +1839,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // file, which the peers never receive (only the comments' sections travel).
       40118,
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
-      40034, 40049, 40092, 40002, 40023, 40272,                // disciplines
-      40033, 40032, 40261,                                     // devices
   };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });
