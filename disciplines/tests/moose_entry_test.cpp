@@ -268,18 +268,21 @@ TEST_F(MooseEntryTest, EstimatesAndShootingOfANormalRaceScoreAtOnce) {
   EXPECT_FLOAT_EQ(c.points, 618);
   EXPECT_FALSE(MooseEntryState().showEstimateErrors);
   FindChanges();  // as the main window does once the window is closed
-  // One record of the first control carries the place, both estimates and the shooting;
-  // the points go in the points record.
+  // The record of the first control carries the place, both estimates, the shooting and
+  // the estimate points; the points go in the points record. In a class placed by moose
+  // points both controls' records come last, after the whole record, so that the peer
+  // ends with the points as they stand here.
   std::vector<AnnouncedEvent> controls;
   std::string points;
   for (const AnnouncedEvent& e : announced) {
     if (e.kind == 'J') controls.push_back(e);
     if (e.kind == 'U' && e.index == 0 && e.value == 3) points = e.record;
   }
-  ASSERT_EQ(controls.size(), 1u);
+  ASSERT_EQ(controls.size(), 2u);
   EXPECT_EQ(controls[0].index, 0);
   EXPECT_EQ(controls[0].value, 0);
-  EXPECT_NE(controls[0].record.find("0M,  5,  120,  150,    8,"), std::string::npos) << controls[0].record;
+  EXPECT_NE(controls[0].record.find("0M,  5,  120,  150,    8,  270,"), std::string::npos) << controls[0].record;
+  EXPECT_EQ(controls[1].value, 1);
   EXPECT_NE(points.find(" 618.000;"), std::string::npos) << points;
 }
 
