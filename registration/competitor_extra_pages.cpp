@@ -162,6 +162,7 @@ void FillPunches(Hwnd page) {
   CheckDlgButton(page, kPunchAccepted, (c->flags & kFlagChecked) ? BST_CHECKED : BST_UNCHECKED);
   SetSheetTitleToName(page);
   SetDlgItemText(page, kPunchTags, FormatTags(*c));
+  CompetitorSheet().punchTagsShown = GetDlgItemText(page, kPunchTags);
   SetDlgItemText(page, kPunchTime, Shown(s.punchKeptTime));
   PropSheetUnchanged(GetParent(page), page);
   s.fillingDone = 1;
@@ -187,6 +188,7 @@ void ApplyPunches(Hwnd page) {
     c->flags &= ~kFlagChecked;
   // One tag here is the first tag only: the second stays (the identity page clears it).
   const std::string text = GetDlgItemText(page, kPunchTags);
+  if (text == CompetitorSheet().punchTagsShown) return;
   const TagId second = c->tag2;
   const std::string refused = StoreTags(*c, text);
   if (!refused.empty()) {
@@ -194,6 +196,7 @@ void ApplyPunches(Hwnd page) {
     return;
   }
   if (CountTokens(text) == 1) c->tag2 = second;
+  CompetitorSheet().punchTagsShown = text;
 }
 
 // ---- moose skiing ----

@@ -74,6 +74,7 @@ void Fill(Hwnd page) {
   SetSheetTitleToName(page);
   SetDlgItemText(page, kClub, TrimmedField(c->club.data(), 36));
   SetDlgItemText(page, kTags, FormatTags(*c));
+  CompetitorSheet().identityTagsShown = GetDlgItemText(page, kTags);
   // A competitor without a sex is shown with its class's: the record takes it on OK only.
   char gender = c->gender;
   if (static_cast<unsigned char>(gender) < 33 && c->classIndex >= 0 && c->classIndex < Event().MaxClasses())
@@ -109,8 +110,12 @@ void Apply(Hwnd page) {
   c->gender = IsDlgButtonChecked(page, kMale) ? 'M' : 'N';
   c->yearOfBirth = static_cast<int16_t>(std::strtoul(GetDlgItemText(page, kYear).c_str(), nullptr, 10));
   // A tag too long for the record keeps the tags it had, and the operator is told.
-  const std::string refused = StoreTags(*c, GetDlgItemText(page, kTags));
-  if (!refused.empty()) MessageBox(page, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
+  const std::string tags = GetDlgItemText(page, kTags);
+  if (tags != CompetitorSheet().identityTagsShown) {
+    const std::string refused = StoreTags(*c, tags);
+    if (!refused.empty()) MessageBox(page, refused, kTagTooLong, MB_OK | MB_ICONSTOP);
+    else CompetitorSheet().identityTagsShown = tags;
+  }
   c->teamWord = static_cast<uint16_t>((c->teamWord & ~7u) | static_cast<uint16_t>(GetDrawGroup(page)));
   const long track = std::strtol(GetDlgItemText(page, kTrack).c_str(), nullptr, 10);
   const uint32_t stored = track >= 1 && track <= 16 ? static_cast<uint32_t>(track - 1) : 0;

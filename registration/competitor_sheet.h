@@ -72,6 +72,11 @@ struct CompetitorSheetState {
   // operator changed since, so a time captured meanwhile is not written over.
   std::array<std::string, 7> resultShown;
   uint32_t statusShown = 0;  // one bit per status box
+  // The tags as the identity and control pages showed them when filled: a page stores the
+  // tags only when its own box changed, so that one page's old text does not undo a tag
+  // typed on the other.
+  std::string identityTagsShown;
+  std::string punchTagsShown;
 
   void Reset() { *this = CompetitorSheetState{}; }
 };

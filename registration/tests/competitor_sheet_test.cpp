@@ -124,6 +124,32 @@ TEST_F(CompetitorSheetTest, ATagTooLongForTheRecordKeepsTheTagsAndIsTold) {
   EXPECT_EQ(FormatTags(c), "12345678901234") << "fourteen digits fit, and one tag clears the second";
 }
 
+// The identity and control pages both show the tags: a tag typed on one is stored
+// whichever page was shown first, and the other page's unchanged box does not undo it.
+TEST_F(CompetitorSheetTest, ATagTypedOnOnePageIsNotUndoneByTheOtherPage) {
+  constexpr int kIdentity = 0, kControls = 4;
+  const struct {
+    int shownFirst, typedOn;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {kControls, kIdentity, "5A5A", "5A5A"},
+      {kIdentity, kControls, "6B6B", "6B6B"},
+      {kControls, kControls, "7C7C", "7C7C"},
+      {kIdentity, kIdentity, "8D8D", "8D8D"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
+                ShowPage(sheet, k.shownFirst);
+                ShowPage(sheet, k.shownFirst == kIdentity ? kControls : kIdentity);
+                Type(ShowPage(sheet, k.typedOn), k.typedOn == kIdentity ? kTags : kPunchTags, k.typed);
+              }),
+              0);
+    EXPECT_EQ(FormatTags(CompetitorAt(index)), k.stored);
+  }
+}
+
 // A tick of a status box is a change like a typed time: the sheet offers Apply, the close
 // counts it and other workstations hear of it; an untick the same.
 TEST_F(CompetitorSheetTest, AStatusTickIsCountedAndAnnounced) {
