@@ -12,6 +12,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
@@ -65,6 +66,17 @@ inline int ClassByCode(const std::string& code) {
   return -1;
 }
 
+// The code of a new run of a scheme: `base` and the digit after that of the run before.
+inline std::string NextRunCode(const std::string& base) {
+  int digit = 0;
+  for (int k = 1; k <= Event().ClassCount(); ++k) {
+    const std::string code = CodeOf(k);
+    if (code.size() > base.size() && code.rfind(base, 0) == 0 && code[base.size()] >= '0' && code[base.size()] <= '9')
+      digit = (code[base.size()] - '0' + 1) % 10;
+  }
+  return base + std::to_string(digit);
+}
+
 // The competitors of the class of the code; -1 when there is no such class.
 inline int Members(const std::string& code) {
   const int cls = ClassByCode(code);
@@ -75,9 +87,10 @@ inline int Members(const std::string& code) {
 }
 
 // The classes whose codes begin with `prefix` deleted with their competitors, as a
-// scheme run before is cleared away before it is run again.
-// The time list's rows linked to their competitors are unlinked first, as the
-// operator's Del on a row first takes away its link (the list does not travel).
+// scheme run before is cleared away before it is run again: a command of its own, after
+// which the main window looks for what changed. The time list's rows linked to their
+// competitors are unlinked first, as the operator's Del on a row first takes away its
+// link (the list does not travel).
 inline void RemoveClasses(const std::string& prefix) {
   for (TimeEntry* row = Times().head; row; row = row->next)
     if (row->InUse() && row->competitor >= 0 && row->competitor < Event().CompetitorCount() &&
@@ -87,6 +100,7 @@ inline void RemoveClasses(const std::string& prefix) {
     if (CodeOf(k).rfind(prefix, 0) == 0) {
       EXPECT_GE(DeleteClass(k, false, true), 0) << CodeOf(k);
     }
+  FindChanges();
 }
 
 // A qualification class `code` in the sprint's first phase: `count` sprinters ("<code>
