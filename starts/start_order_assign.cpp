@@ -86,6 +86,10 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
   }
   const int legs = walk == Walk::List ? ClassAt(r.classIndex).legs : classLegs;
   RestartTeamLegs(index, legs, walk == Walk::List || !keepBibs);
+  // What follows from the result goes with it: a class scored by points must not keep
+  // the time points of the result just cleared (every workstation that is given the new
+  // start and finish works them out afresh).
+  RecomputeCompetitor(index);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@
 #include "starts/start_dialogs.h"
 #include "starts/class_draw.h"
 #include "starts/draw_dialog.h"
+#include "starts/fis_draw_dialog.h"
+#include "starts/tests/sprint_draw_steps.h"
 #include "starts/pursuit_dialog.h"
 #include "starts/start_order_assign.h"
 #include "starts/time_corrections.h"
@@ -324,7 +326,8 @@ class ConvergenceTest : public platform::WindowTest {
     }
     for (int i = 0; i < 4; ++i) AddCompetitor(1 + i % 2, 150 + i, "Toisesta Kisasta " + std::to_string(i), false);
     ASSERT_GE(SaveCompetitionFile(Path("toinen.dat")), 0);
-    Event().Reset(400, 12);
+    // Room for the classes of the sprint schemes' stages beside those of other commands.
+    Event().Reset(400, 64);
     Event().Header().seq = 2;
     FillField(ClassAt(1).code.data(), 6, "H21");
     FillField(ClassAt(2).code.data(), 6, "N20");
@@ -1432,6 +1435,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
 #include "network/tests/convergence_room_draws.inc"
 #include "network/tests/convergence_disc_draws.inc"
+#include "network/tests/convergence_starts_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1838,7 +1842,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
       // file, which the peers never receive (only the comments' sections travel).
       40118,
-      40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
   };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });

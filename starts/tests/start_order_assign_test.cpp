@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/point_nodes.h"
+#include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
 #include "network/event_output.h"
@@ -177,6 +178,33 @@ TEST_F(AssignTest, RankingPointsOrderTheClass) {
 
   EXPECT_EQ(OrderByRankingPoints(cls, list, false, false, 0, false), 2);
   EXPECT_EQ(list[3], original[2]) << "smallest first puts the most points last";
+}
+
+// A draw over a class scored by points clears the old results and what follows from
+// them: the time points go with the result, so the record holds the points that any
+// workstation given the new start and finish works out for it.
+TEST_F(AssignTest, ADrawOverAClassScoredByPointsKeepsNoTimePointsOfTheClearedResult) {
+  ClassRecord& c = ClassAt(cls);
+  c.flags[0] |= kClassByPoints;
+  c.flags[2] = static_cast<uint8_t>((c.flags[2] & ~kClassPointsMethodMask) | (2 << 5));  // double estimates
+  c.basePoints = 600;
+  const std::vector<uint16_t> list = Add(2);
+  for (int k = 0; k < 2; ++k) {
+    SetStartTime(list[k], kTen, false, false);
+    SetFinishTime(list[k], kTen + 150000 + 1000 * k, false);
+    RecomputeCompetitor(list[k]);
+    ASSERT_GT(CompetitorAt(list[k]).timePoints, 0) << "the fixture scores the results";
+  }
+  ASSERT_GE(AssignBibsAndStarts(cls, list, false, false, 1, 2, Notice()), 0);
+  for (int k = 0; k < 2; ++k) {
+    const Competitor drawn = CompetitorAt(list[k]);
+    EXPECT_EQ(drawn.totalTime, 0);
+    EXPECT_EQ(drawn.timePoints, 0) << k;
+    // As a peer that applies the new start and finish scores it.
+    RecomputeCompetitor(list[k]);
+    EXPECT_EQ(CompetitorAt(list[k]).timePoints, drawn.timePoints) << k;
+    EXPECT_FLOAT_EQ(CompetitorAt(list[k]).points, drawn.points) << k;
+  }
 }
 
 }  // namespace
