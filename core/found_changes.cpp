@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/aux_class_members.h"
+#include "core/class_table.h"
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -843,6 +844,24 @@ int Shadow::Sweep(bool send) {
   for (const FoundChange& f : classesLater)
     if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return table[static_cast<size_t>(r.first)].classIndex == f.index; }))
       all.push_back(f);
+  // A class that competitors came into or left in these changes goes after them as well,
+  // changed here or not: applying them recounts the class at the receiver (its first bib
+  // and first start from the competitors it holds at that moment), which need not be
+  // what stands here, and the class's own record is what stays.
+  std::set<int> recounted;
+  for (const auto& [i, block] : records)
+    for (const FoundChange& r : block)
+      if (r.kind == FoundChange::CompetitorNew) recounted.insert(table[static_cast<size_t>(i)].classIndex);
+  for (const FoundChange& f : deletions) recounted.insert(FindClassByCode(f.oldCode));
+  for (const FoundChange& f : classesLater) recounted.erase(f.index);
+  std::vector<FoundChange> recountedClasses;
+  for (int k : recounted)
+    if (k >= 1 && k <= e.ClassCount() && k < e.MaxClasses()) {
+      FoundChange f;
+      f.kind = FoundChange::ClassWhole;
+      f.index = k;
+      recountedClasses.push_back(f);
+    }
   append(deletions);
   OrderMoves(&moves, &all);
   // Competitor by competitor in class, bib and leg order, so that a relay team's legs
@@ -895,6 +914,7 @@ int Shadow::Sweep(bool send) {
   }
   append(members);
   append(classesLater);
+  append(recountedClasses);
   append(quietClasses);
   quietClasses.clear();
   append(classPointRecords);

@@ -171,7 +171,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          SetFinishTime(4, 3800000, false);
          SetFinishTime(0, 3800000, false);
        },
-       "L:100 L:104 new:105"},
+       "L:100 L:104 new:105 class:1"},
       {"a field without a record of its own", [] { CompetitorAt(1).teamWord = 8; }, "whole:101"},
       {"bibs swapped go through a free bib",
        [] {
@@ -184,7 +184,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          CompetitorAt(1).bib = 103;
          DeleteCompetitor(3, true);
        },
-       "delete:103 move:101>103"},
+       "delete:103 move:101>103 class:1"},
       {"a chain of moves, the last into a free bib first",
        [] {
          CompetitorAt(0).bib = 101;
@@ -196,14 +196,14 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          const int i = AddCompetitor(n20, 200, "Uusi", false);
          AddAuxClassMember(aux, i);
        },
-       "new:200 aux+:200"},
+       "new:200 aux+:200 class:2"},
       {"a new competitor not announced",
        [&] {
          const int i = AllocateCompetitorRecords(n20, 1);
          CompetitorAt(i).classIndex = static_cast<int16_t>(n20);
          CompetitorAt(i).bib = 201;
        },
-       "new:201"},
+       "new:201 class:2"},
       {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, "aux-:100"},
       {"laps, and a split gone",
        [] {
@@ -213,7 +213,9 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
        },
        "C:101 C:101 V:102"},
       {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
-      {"a deletion", [] { DeleteCompetitor(4, true); }, "delete:104"},
+      // A class that competitors came into or left goes after them: the receiver recounts
+      // it as it applies them, and the class as it stands here is what stays.
+      {"a deletion", [] { DeleteCompetitor(4, true); }, "delete:104 class:1"},
       // In a class placed by moose points the receiver's working-out sets points of its
       // own: the whole record goes after the finish, the controls after it.
       {"a penalty in a moose class",

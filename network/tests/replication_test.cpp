@@ -145,16 +145,17 @@ TEST_F(ReplicationTest, TwoWayPairRegisteringEndsEqualWithQuietWires) {
   ASSERT_TRUE(PumpUntil([&] { return Event().CompetitorCount() == 2; }));
   ASSERT_NE(SameAsHere(*b), "");
   // Each creation reached the other side as its records (the name, the whole record, the
-  // status), a received change is not sent back, and nothing went round again: A's
-  // finish is its fourth block, B sent three.
+  // status, then its class, which the receiver recounts as it applies them), a received
+  // change is not sent back, and nothing went round again: A's finish is its fifth
+  // block, B sent four.
   Finish(1, 12, 3712345);
   ASSERT_NE(SameAsHere(*b), "");
-  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 3; }));
-  EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 4 3"; }), "count 4 3");
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 4; }));
+  EXPECT_EQ(b->CommandUntil("count", [](const std::string& r) { return r == "count 5 4"; }), "count 5 4");
   ASSERT_TRUE(PumpUntil([] { return PendingBlockCount(0) == 0; }));
-  EXPECT_EQ(Network().sendPeers[0].blocksSent, 4);
-  EXPECT_EQ(applied.size(), 3u);
-  EXPECT_EQ(b->Command("count"), "count 4 3");
+  EXPECT_EQ(Network().sendPeers[0].blocksSent, 5);
+  EXPECT_EQ(applied.size(), 4u);
+  EXPECT_EQ(b->Command("count"), "count 5 4");
   EXPECT_EQ(Event().CompetitorCount(), 2);
 }
 
