@@ -132,6 +132,12 @@ TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
 // The records the peers know, in an order the receiver, which finds a competitor by
 // class and bib, applies to the same result.
 TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
+  // H21 placed by moose points, as the peers already hold it.
+  auto ScoredByMoosePoints = [&] {
+    ClassAt(h21).flags[0] |= kClassByPoints;
+    ClassAt(h21).flags[2] = static_cast<uint8_t>((ClassAt(h21).flags[2] & ~kClassPointsMethodMask) | (1 << 5));
+    TakeAllAsKnown();
+  };
   struct Case {
     const char* what;
     std::function<void()> run;
@@ -220,17 +226,13 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
       // own: the whole record goes after the finish, the controls after it.
       {"a penalty in a moose class",
        [&] {
-         ClassAt(h21).flags[0] |= kClassByPoints;
-         ClassAt(h21).flags[2] = static_cast<uint8_t>((ClassAt(h21).flags[2] & ~kClassPointsMethodMask) | (1 << 5));
-         TakeAllAsKnown();
+         ScoredByMoosePoints();
          CompetitorAt(1).penalty = 1000;
        },
        "H:101 whole:101 J:101 J:101"},
       {"the shooting of a moose class's competitor",
        [&] {
-         ClassAt(h21).flags[0] |= kClassByPoints;
-         ClassAt(h21).flags[2] = static_cast<uint8_t>((ClassAt(h21).flags[2] & ~kClassPointsMethodMask) | (1 << 5));
-         TakeAllAsKnown();
+         ScoredByMoosePoints();
          CompetitorAt(1).firShooting = 3;
        },
        "whole:101 J:101 J:101"},
