@@ -40,7 +40,10 @@
 #include "core/xml_records.h"
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
+#include "formats/fis_cover.h"
 #include "formats/fis_list.h"
+#include "formats/fis_points.h"
+#include "formats/transfer_dialogs.h"
 #include "devices/course_planning.h"
 #include "disciplines/combined_event.h"
 #include "disciplines/moose_entry.h"
@@ -545,7 +548,8 @@ class ConvergenceTest : public platform::WindowTest {
     ListSummary().lastListedClass = 2;
     SeedDrawRandom(1);
     platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
-      platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      // Asked only of a class drawn before.
+      if (ClassAt(2).flags[0] & kClassDrawn) platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
       // The class's bibs from its first number, asked about when another class wears one.
       int count = 0;
       for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == 2;
@@ -1340,7 +1344,11 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
            Click(d, pursuit_ids::kDone);
          });
          Menu(1114);
-       }},
+       },
+       // Drawn, it moves the seeded run onto a case where H21 is a moose class: the pursuit
+       // sets the penalties and clears the results without the moose points worked out
+       // again at A, while B works them out when the penalty's record arrives.
+       "the moose points of a pursuit's competitor differ after its penalty is set"},
       {40082, "mass start set in its window",
        [&] {
          platform::ScriptDialog("YHTEISLAHTO", [&](platform::Hwnd d) {
@@ -1387,6 +1395,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          Menu(40259);
        }},
 #include "network/tests/convergence_room_draws.inc"
+#include "network/tests/convergence_formats_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1774,7 +1783,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       1043, 1003, 40036, 40043, 40153, 1116, 40079, 40080, 40216, 40074, 40292, 40295, 40298, 40270, 40271,
       1073, 40054, 40001, 40030, 40160, 40077, 40047, 40041, 40010, 1085, 40230, 40232, 40245, 40246,
       40238, 40240, 40252, 40251, 40321, 40145, 40129, 40156, 40189, 40241, 40196, 40190, 40191, 40197,
-      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221, 40120,  // lists and pages
+      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221,  // lists and pages
       40052,                                                                         // the combined results list
       40210, 40211, 40212, 40213, 40215, 40195, 40202, 40218,                       // moose lists
       1004, 40024, 40042, 40078, 40267, 40015,  // settings (the missing bibs are one)
@@ -1788,10 +1797,6 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
   // driven with a representative edit. Keep this list short; a new command that
   // changes records goes into the table above.
   static constexpr int kNotDrawnYet[] = {
-      40268,                                                   // the general manipulator
-      // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
-      // file, which the peers never receive (only the comments' sections travel).
-      40118,
       40254, 40055, 40085, 40086, 40087, 40301, 40303, 40304, 40307, 40308,  // FIS draw, sprint start and stages
       40034, 40049, 40092, 40002, 40023, 40272,                // disciplines
       40033, 40032, 40261,                                     // devices
