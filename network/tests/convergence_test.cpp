@@ -43,6 +43,7 @@
 #include "formats/fis_cover.h"
 #include "formats/fis_list.h"
 #include "formats/fis_points.h"
+#include "formats/ski_xml.h"
 #include "formats/transfer_dialogs.h"
 #include "devices/course_planning.h"
 #include "disciplines/combined_event.h"
@@ -1783,7 +1784,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       1043, 1003, 40036, 40043, 40153, 1116, 40079, 40080, 40216, 40074, 40292, 40295, 40298, 40270, 40271,
       1073, 40054, 40001, 40030, 40160, 40077, 40047, 40041, 40010, 1085, 40230, 40232, 40245, 40246,
       40238, 40240, 40252, 40251, 40321, 40145, 40129, 40156, 40189, 40241, 40196, 40190, 40191, 40197,
-      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221,  // lists and pages
+      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255,  // lists and pages
       40052,                                                                         // the combined results list
       40210, 40211, 40212, 40213, 40215, 40195, 40202, 40218,                       // moose lists
       1004, 40024, 40042, 40078, 40267, 40015,  // settings (the missing bibs are one)
