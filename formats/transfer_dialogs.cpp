@@ -524,6 +524,26 @@ std::vector<int> Targets(Hwnd dialog, const char* question) {
   return competitors;
 }
 
+// Another record with the class, bib and leg of record `i`; -1 when there is none.
+int IdentityHolder(int i) {
+  const Competitor& c = CompetitorAt(i);
+  if (c.classIndex < 1 || c.bib <= 0) return -1;
+  for (int j = 0; j < Event().CompetitorCount(); ++j) {
+    const Competitor& other = CompetitorAt(j);
+    if (j != i && other.classIndex == c.classIndex && other.bib == c.bib && other.leg == c.leg) return j;
+  }
+  return -1;
+}
+
+void TellIdentityTaken(Hwnd dialog, int holder, const Competitor& refused) {
+  const Competitor& h = CompetitorAt(holder);
+  char text[240];
+  snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nKilpailijaa %s ei muutettu.", h.bib,
+           Trimmed(ClassAt(h.classIndex).code.data(), 6).c_str(), Trimmed(h.name.data(), 32).c_str(),
+           Trimmed(refused.name.data(), 32).c_str());
+  MessageBox(dialog, text, "Sama numero samassa sarjassa", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void SetValues(Hwnd dialog) {
   const SearchAndChangeState& s = SearchAndChange();
   const bool copying = IsDlgButtonChecked(dialog, kSacCopy) == BST_CHECKED;
@@ -552,6 +572,14 @@ void SetValues(Hwnd dialog) {
     }
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
     const Competitor& now = CompetitorAt(i);
+    const bool otherIdentity = now.classIndex != before.classIndex || now.bib != before.bib || now.leg != before.leg;
+    if (const int holder = otherIdentity ? IdentityHolder(i) : -1; holder >= 0) {
+      // Two records of one class, bib and leg: neither a typed finish nor another
+      // workstation could tell them apart. The record stays as it was.
+      CompetitorAt(i) = before;
+      TellIdentityTaken(dialog, holder, before);
+      break;
+    }
     if (now.classIndex != before.classIndex || now.bib != before.bib) {
       MoveCommentSection(now.classIndex, i, before.classIndex, before.bib);
       moved = true;

@@ -198,6 +198,50 @@ TEST_F(TransferDialogsTest, SearchAndChangeCarriesWhatFollowsFromTheFieldItSets)
   }
 }
 
+// Two records of one class, bib and leg could not be told apart by a typed finish nor by
+// another workstation: a bib or class that would make them is refused and told, and the
+// record keeps what it had; the ones changed before it stay changed.
+TEST_F(TransferDialogsTest, SearchAndChangeRefusesABibAnotherOfTheClassWears) {
+  const int d21 = build.Class("D21", "Naiset 21", 5, 'P');
+  ListCompetition::Text(CompetitorAt(build.Add(d21, 1, "Laine Eeva", "Kiri", 0, 0)).nation.data(), 6, "NOR");
+  // The two listed are set last first: Niemi Anna, then Virtanen Matti.
+  struct Case {
+    const char* name;
+    int field;
+    const char* value;
+    const char* told;
+    std::vector<std::pair<int, int>> classAndBib;  // of the three runners afterwards
+  } cases[] = {
+      {"a bib given to two", 'a', "4", "Numero 4 on jo sarjassa H21: Niemi Anna\nKilpailijaa Virtanen Matti ei muutettu.",
+       {{h21, 1}, {h21, 2}, {h21, 4}}},
+      {"a class with the bib", 'b', "D21", "Numero 1 on jo sarjassa D21: Laine Eeva\nKilpailijaa Virtanen Matti ei muutettu.",
+       {{h21, 1}, {h21, 2}, {d21, 4}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
+    ScriptMessageBox(k.told, "Sama numero samassa sarjassa", IDOK);
+    ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+      ChooseField(d, 1);
+      UserClick(GetDlgItem(d, kSacConditionButton));
+      UserSetText(GetDlgItem(d, kSacLower), "FIN");
+      UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
+      UserClick(GetDlgItem(d, kSacSearch));
+      ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
+      ChooseField(d, k.field);
+      UserClick(GetDlgItem(d, kSacChangeField));
+      UserSetText(GetDlgItem(d, kSacValue), k.value);
+      UserClick(GetDlgItem(d, kSacSet));
+      UserClick(GetDlgItem(d, kSacDone));
+    });
+    EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::make_pair(static_cast<int>(CompetitorAt(i).classIndex), static_cast<int>(CompetitorAt(i).bib)),
+                k.classAndBib[static_cast<size_t>(i)])
+          << i;
+  }
+}
+
 TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerShows) {
   ScriptMessageBox("", "Kilpailija poistetaan", IDYES);
   ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
