@@ -52,12 +52,13 @@ int CopyCommentSection(std::string_view newSection, std::string_view oldSection)
 // The section holds just these lines, keyed 1, 2, ...; none removes it. False when the
 // file could not be written.
 bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines);
-// The sections of the comments file that other rooms keep there: the race information
-// of the FIS outputs ("RACEINFO", "JURYINFO", "COURSEINFO", "WEATHERINFO"). Noted for
-// the sweep as the comments' own writes are, so that the other workstations get them. A
-// section that changes is written whole after the others, as a workstation receiving it
-// writes it; one that stays as it was is not written. False when there is no file or it
-// could not be written.
+// Sections that other rooms keep in the comments file: the race information of the FIS
+// outputs ("RACEINFO", "JURYINFO", "COURSEINFO", "WEATHERINFO"), named longer than any
+// class code. Their writes are noted for the sweep as the comments' own are, so that the
+// other workstations get them. A section that changes is written whole after the others,
+// with its values as they read back, just as a workstation receiving it writes it; one
+// that stays as it was is not written. False when there is no file or it could not be
+// written.
 // The section holds just these lines (key, text) in this order; none removes it.
 bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines);
 // One value of the section: the other keys keep their order, a new key comes last, no
