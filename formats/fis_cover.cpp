@@ -340,9 +340,9 @@ void Load(Hwnd dialog) {
 }
 
 void Save(Hwnd dialog) {
-  const std::string& file = Cover().infoFile;
-  auto put = [&](const char* section, const char* key, const std::string& value) {
-    ProfileWriteString(section, key, value, file);
+  // Through the comments file's own writes: the other workstations get what changed.
+  auto put = [](const char* section, const char* key, const std::string& value) {
+    WriteCommentFileValue(section, key, value);
   };
   put("RACEINFO", "DAY", GetDlgItemText(dialog, kCoverDay));
   put("RACEINFO", "MONTH", GetDlgItemText(dialog, kCoverMonth));
@@ -352,7 +352,7 @@ void Save(Hwnd dialog) {
       if (f.id == id) put(f.section, f.key, GetDlgItemText(dialog, id));
   const std::string place = GetDlgItemText(dialog, kCoverPlace);
   if (place.empty()) {
-    ProfileWriteString("RACEINFO", "PLACE", std::nullopt, file);
+    WriteCommentFileValue("RACEINFO", "PLACE", std::nullopt);
     MessageBox(dialog, "Place must be, now missing", "Warning", MB_OK);
   } else {
     put("RACEINFO", "PLACE", place);
@@ -361,22 +361,26 @@ void Save(Hwnd dialog) {
   if (atoi(fisList.c_str()) >= 1) {
     put("RACEINFO", "FISlist", fisList);
   } else {
-    ProfileWriteString("RACEINFO", "FISlist", std::nullopt, file);
+    WriteCommentFileValue("RACEINFO", "FISlist", std::nullopt);
     MessageBox(dialog, "Fislist number missing ", "Warning", MB_OK);
   }
   put("RACEINFO", "FVALUE", GetDlgItemText(dialog, kCoverFValue));
   put("RACEINFO", "CALCPENALTY", GetDlgItemText(dialog, kCoverCalcPenalty));
   put("RACEINFO", "APPPENALTY", GetDlgItemText(dialog, kCoverAppPenalty));
-  ProfileWriteString("JURYINFO", std::nullopt, std::nullopt, file);
+  // The jury, course and weather sections hold just the dialog's values.
+  std::vector<std::pair<std::string, std::string>> jury;
   for (const Jury& j : kJury) {
     std::string value;
     for (int k = 0; k < j.parts; ++k) value += (k ? ";" : "") + GetDlgItemText(dialog, j.first + k);
-    put("JURYINFO", j.key, value);
+    jury.emplace_back(j.key, value);
   }
-  ProfileWriteString("COURSEINFO", std::nullopt, std::nullopt, file);
-  ProfileWriteString("WEATHERINFO", std::nullopt, std::nullopt, file);
-  for (const Field& f : kFields)
-    if (strcmp(f.section, "RACEINFO") != 0) put(f.section, f.key, GetDlgItemText(dialog, f.id));
+  WriteCommentFileSection("JURYINFO", jury);
+  for (const char* section : {"COURSEINFO", "WEATHERINFO"}) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const Field& f : kFields)
+      if (strcmp(f.section, section) == 0) lines.emplace_back(f.key, GetDlgItemText(dialog, f.id));
+    WriteCommentFileSection(section, lines);
+  }
   EnableDlgItem(dialog, kCoverSave, false);
   SetDlgItemText(dialog, kCoverStatus, "Modifications saved");
 }

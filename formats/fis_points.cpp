@@ -153,10 +153,9 @@ void Calculate(Hwnd dialog) {
   std::string earlierText = Text(dialog, kFisPenalty);
   const double earlier = ParseDecimal(earlierText.data());
   if (!Define(dialog) || GetDlgItemInt(dialog, kFisCompetitors) < 1) return;
-  const std::string& info = State().infoFile;
   const TimeValue winner = ParseTime(Text(dialog, kFisBestTime), Clock().defaultPrecision);
   std::string penaltyText = Text(dialog, kFisPenalty);
-  ProfileWriteString("RACEINFO", "CALCPENALTY", penaltyText, info);
+  WriteCommentFileValue("RACEINFO", "CALCPENALTY", penaltyText);
   double penalty = ParseDecimal(penaltyText.data());
   if (std::fabs(penalty - earlier) > 0.001) {
     char question[96];
@@ -164,11 +163,11 @@ void Calculate(Hwnd dialog) {
     if (MessageBox(dialog, question, "Choose penalty", MB_YESNO) == IDNO) {
       penalty = earlier;
       SetText(dialog, kFisPenalty, "%7.2f", penalty);
-      ProfileWriteString("RACEINFO", "APPPENALTY", Text(dialog, kFisPenalty), info);
+      WriteCommentFileValue("RACEINFO", "APPPENALTY", Text(dialog, kFisPenalty));
     }
   }
   const std::string fText = Text(dialog, kFisFactor);
-  ProfileWriteString("RACEINFO", "FVALUE", fText, info);
+  WriteCommentFileValue("RACEINFO", "FVALUE", fText);
   const double f = Decimal(dialog, kFisFactor);
   const bool withPenalty = IsDlgButtonChecked(dialog, kFisNoPenalty) != BST_CHECKED;
   const Hwnd list = GetDlgItem(dialog, kFisList);

@@ -239,13 +239,13 @@ SkiState& Ski() {
 void Status(Hwnd dialog, const char* text) { SetDlgItemText(dialog, kSkiStatus, text); }
 
 void Save(Hwnd dialog) {
-  const std::string& file = Ski().infoFile;
-  ProfileWriteString("RACEINFO", "DAY", GetDlgItemText(dialog, kSkiDay), file);
-  ProfileWriteString("RACEINFO", "MONTH", GetDlgItemText(dialog, kSkiMonth), file);
-  ProfileWriteString("RACEINFO", "Year", GetDlgItemText(dialog, kSkiYear), file);
-  ProfileWriteString("RACEINFO", "SEASON", GetDlgItemText(dialog, kSkiSeason), file);
+  // Through the comments file's own writes: the other workstations get what changed.
+  WriteCommentFileValue("RACEINFO", "DAY", GetDlgItemText(dialog, kSkiDay));
+  WriteCommentFileValue("RACEINFO", "MONTH", GetDlgItemText(dialog, kSkiMonth));
+  WriteCommentFileValue("RACEINFO", "Year", GetDlgItemText(dialog, kSkiYear));
+  WriteCommentFileValue("RACEINFO", "SEASON", GetDlgItemText(dialog, kSkiSeason));
   const std::string place = GetDlgItemText(dialog, kSkiPlace);
-  if (place.size() > 2) ProfileWriteString("RACEINFO", "PLACE", place, file);
+  if (place.size() > 2) WriteCommentFileValue("RACEINFO", "PLACE", place);
   CompetitionHeader& h = Event().Header();
   FillField(h.code.data(), 6, GetDlgItemText(dialog, kSkiCode));
   FillField(h.name.data(), 35, GetDlgItemText(dialog, kSkiName));

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
 #include "core/text_utils.h"
+#include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "formats/csv_import.h"
@@ -22,6 +24,7 @@
 #include "registration/competitor_sheet.h"
 #include "results/export_file.h"
 #include "results/list_line.h"
+#include "results/comments.h"
 #include "results/list_settings.h"
 #include "results/result_list_rows.h"
 #include "results/settings/row_layout_dialog.h"
@@ -521,6 +524,26 @@ std::vector<int> Targets(Hwnd dialog, const char* question) {
   return competitors;
 }
 
+// Another record with the class, bib and leg of record `i`; -1 when there is none.
+int IdentityHolder(int i) {
+  const Competitor& c = CompetitorAt(i);
+  if (c.classIndex < 1 || c.bib <= 0) return -1;
+  for (int j = 0; j < Event().CompetitorCount(); ++j) {
+    const Competitor& other = CompetitorAt(j);
+    if (j != i && other.classIndex == c.classIndex && other.bib == c.bib && other.leg == c.leg) return j;
+  }
+  return -1;
+}
+
+void TellIdentityTaken(Hwnd dialog, int holder, const Competitor& refused) {
+  const Competitor& h = CompetitorAt(holder);
+  char text[240];
+  snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nKilpailijaa %s ei muutettu.", h.bib,
+           Trimmed(ClassAt(h.classIndex).code.data(), 6).c_str(), Trimmed(h.name.data(), 32).c_str(),
+           Trimmed(refused.name.data(), 32).c_str());
+  MessageBox(dialog, text, "Sama numero samassa sarjassa", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void SetValues(Hwnd dialog) {
   const SearchAndChangeState& s = SearchAndChange();
   const bool copying = IsDlgButtonChecked(dialog, kSacCopy) == BST_CHECKED;
@@ -532,19 +555,39 @@ void SetValues(Hwnd dialog) {
   const bool add = IsDlgButtonChecked(dialog, kSacAdd) == BST_CHECKED;
   std::string value = GetDlgItemText(dialog, kSacValue);
   if (value.empty()) value = " ";
+  // The field's own consequences follow, as from the competitor sheet: a result from its
+  // times, a comment and the class counts with its bib and class.
+  const bool timeField =
+      s.changeField == kFieldStartTime || s.changeField == kFieldFinishTime || s.changeField == 'j';  // 'j' the penalty
+  bool moved = false;
   for (int i : Targets(dialog, "Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?")) {
-    const Competitor& c = CompetitorAt(i);
-    const TimePrecision precision = ListPrecision(c.classIndex);
+    const Competitor before = CompetitorAt(i);
+    const TimePrecision precision = ListPrecision(before.classIndex);
     std::string text = value;
     if (copying) {
       char out[kFieldTextSize];
-      const int n = FormatFieldValue(s.copyField, out, c, c.classIndex, precision, 0, false);
+      const int n = FormatFieldValue(s.copyField, out, before, before.classIndex, precision, 0, false);
       text = Trimmed(out, n);
       if (text.empty()) continue;
     }
     if (SetFieldFromText(i, s.changeField, text, precision, add) < 0) break;
+    const Competitor& now = CompetitorAt(i);
+    const bool otherIdentity = now.classIndex != before.classIndex || now.bib != before.bib || now.leg != before.leg;
+    if (const int holder = otherIdentity ? IdentityHolder(i) : -1; holder >= 0) {
+      // Two records of one class, bib and leg: neither a typed finish nor another
+      // workstation could tell them apart. The record stays as it was.
+      CompetitorAt(i) = before;
+      TellIdentityTaken(dialog, holder, before);
+      break;
+    }
+    if (now.classIndex != before.classIndex || now.bib != before.bib) {
+      MoveCommentSection(now.classIndex, i, before.classIndex, before.bib);
+      moved = true;
+    }
+    if (timeField) RecomputeCompetitor(i);
     Relist(i);
   }
+  if (moved) Sarjatarkistus();
 }
 
 void EditListed(Hwnd dialog) {

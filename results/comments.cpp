@@ -1,6 +1,7 @@
 #include "results/comments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kValueWidth = 255;
 constexpr int kShowLimit = 1024;
+constexpr size_t kClassCodeWidth = 6;
 constexpr std::string_view kSeparator = "\\;";
 
 std::string ClassCode(int cls) {
@@ -48,6 +50,22 @@ std::vector<std::pair<std::string, std::string>> Lines(std::string_view section)
   return lines;
 }
 
+// A value as the file gives it back (the blanks around it and enclosing quotes dropped,
+// within the width read), which is what the other workstations get and write: stored so,
+// the file here is the same as theirs.
+std::string AsReadBack(std::string_view text) {
+  std::string value(text);
+  for (;;) {
+    std::string_view v = value;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    std::string next(v.substr(0, kValueWidth));
+    if (next == value) return value;
+    value = std::move(next);
+  }
+}
+
 // Before a section is written: what the other workstations have of it, unless it was
 // written already since the last sweep.
 void NoteWrite(std::string_view section) {
@@ -73,11 +91,20 @@ void WriteLine(std::string_view section, const std::string& key, const std::stri
   platform::ProfileWriteString(section, key, text, CommentFile().fileName);
 }
 
+// A section of a class or a competitor is named by a class code, at most six
+// characters, with '-' and the bib for a competitor. A longer name is a section of the
+// competition's own, the race information the FIS outputs keep here.
+bool OfClassOrCompetitor(std::string_view section) {
+  return section.substr(0, section.find('-')).size() <= kClassCodeWidth;
+}
+
 // The competitor (or else the class) whose comment the section is: `index` the
 // competitor, or -1 with `cls` the class; -1 and -1 when the competitor is no longer
 // there under that class and bib (moved or deleted: its record counted the change).
 void SectionOwner(const std::string& section, int* index, int* cls) {
   *index = -1;
+  *cls = 0;
+  if (!OfClassOrCompetitor(section)) return;
   const size_t dash = section.find('-');
   const int k = FindClassByCode(section.substr(0, dash));
   *cls = k > 0 ? k : 0;
@@ -165,6 +192,38 @@ bool ReplaceCommentLines(std::string_view section, const std::vector<std::string
   for (size_t k = 0; k < lines.size(); ++k)
     ok = platform::ProfileWriteString(section, std::to_string(k + 1), lines[k], file) && ok;
   return ok;
+}
+
+bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines) {
+  FixCommentFileName();
+  const std::string& file = CommentFile().fileName;
+  if (file.empty() || section.empty()) return false;
+  std::vector<std::pair<std::string, std::string>> stored;
+  for (const auto& [key, text] : lines) stored.emplace_back(key, AsReadBack(text));
+  if (Lines(section) == stored) return true;
+  NoteWrite(section);
+  bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
+  for (const auto& [key, text] : stored) ok = platform::ProfileWriteString(section, key, text, file) && ok;
+  return ok;
+}
+
+bool WriteCommentFileValue(std::string_view section, std::string_view key, std::optional<std::string_view> text) {
+  std::vector<std::pair<std::string, std::string>> lines = Lines(section);
+  // Keys are the same in any case, as in every profile file.
+  const auto at = std::find_if(lines.begin(), lines.end(), [key](const auto& line) {
+    return line.first.size() == key.size() &&
+           std::equal(key.begin(), key.end(), line.first.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
+  if (!text) {
+    if (at != lines.end()) lines.erase(at);
+  } else if (at != lines.end()) {
+    at->second = std::string(*text);
+  } else {
+    lines.emplace_back(std::string(key), std::string(*text));
+  }
+  return WriteCommentFileSection(section, lines);
 }
 
 void FindCommentChanges(std::vector<FoundChange>* found) {
@@ -272,9 +331,11 @@ int ApplyCommentEvent(std::string_view record) {
     text += fields[k];
   }
   // The key is a line number, empty for a comment cleared, or the new name of a section
-  // moved with its competitor's bib or class (sent with no text).
+  // moved with its competitor's bib or class (sent with no text). The competition's own
+  // sections have keys of words, and a value written empty is a value like any other.
+  const bool own = !OfClassOrCompetitor(section);
   const bool lineKey = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const bool moved = !key.empty() && !lineKey && text.empty();
+  const bool moved = !own && !key.empty() && !lineKey && text.empty();
   if (!CommentFile().fileName.empty()) {
     if (key.empty()) {
       DeleteSection(section);
@@ -288,6 +349,7 @@ int ApplyCommentEvent(std::string_view record) {
       WriteLine(section, key, text);
     }
   }
+  if (own) return 0;
   if (moved) {
     // The competitor keeps its mark wherever its own record stands: only the one already
     // under the new name is marked here.

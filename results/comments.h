@@ -4,6 +4,7 @@
 // changes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,18 @@ int CopyCommentSection(std::string_view newSection, std::string_view oldSection)
 // The section holds just these lines, keyed 1, 2, ...; none removes it. False when the
 // file could not be written.
 bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines);
+// Sections that other rooms keep in the comments file: the race information of the FIS
+// outputs ("RACEINFO", "JURYINFO", "COURSEINFO", "WEATHERINFO"), named longer than any
+// class code. Their writes are noted for the sweep as the comments' own are, so that the
+// other workstations get them. A section that changes is written whole after the others,
+// with its values as they read back, just as a workstation receiving it writes it; one
+// that stays as it was is not written. False when there is no file or it could not be
+// written.
+// The section holds just these lines (key, text) in this order; none removes it.
+bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines);
+// One value of the section: the other keys keep their order, a new key comes last, no
+// text removes the key.
+bool WriteCommentFileValue(std::string_view section, std::string_view key, std::optional<std::string_view> text);
 // The sweep of found changes asks here: each section written since it last asked that
 // now differs from what the other workstations have goes as its lines, after a record
 // that clears it there. Installed by the results room.
@@ -62,8 +75,8 @@ void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
 // drops the old code's sections and those of its competitors.
 void MoveClassCommentSections(int cls, std::string_view oldCode);
 // Received records: '=' a class code change (-2 unknown class, -3 code refused, -4 done);
-// 'W' a comment ("W" section "\;" key "\;" text): the class index, -1 unknown class,
-// -2 unknown bib.
+// 'W' a comment ("W" section "\;" key "\;" text): the class index, 0 a section of the
+// competition's own (the race information), -1 unknown class, -2 unknown bib.
 int ApplyClassCodeChange(std::string_view record);
 int ApplyCommentEvent(std::string_view record);
 // The section's lines joined with CR LF, within 1024 characters.

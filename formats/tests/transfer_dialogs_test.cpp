@@ -23,6 +23,7 @@
 #include "platform/window/headless.h"
 #include "registration/licence_db.h"
 #include "registration/tests/licence_files.h"
+#include "results/comments.h"
 #include "results/print_layer.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
@@ -147,6 +148,98 @@ TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
   EXPECT_EQ(std::string(CompetitorAt(2).club.data(), 19), "Vuokatin Urheilijat");
   EXPECT_GE(Event().changeCounter.Value(), before + 2);
   EXPECT_EQ(SearchAndChange().conditions[0], 1);  // kept for the next time
+}
+
+// What follows from a field set in the search-and-change window follows at once, as from
+// the competitor sheet: the result from a time, the comment and the class counts from a
+// bib or class. A workstation receiving the change works the same out.
+TEST_F(TransferDialogsTest, SearchAndChangeCarriesWhatFollowsFromTheFieldItSets) {
+  const int d21 = build.Class("D21", "Naiset 21", 5, 'P');
+  CommentFile().fileName = dir_.File("kisa.txt");
+  struct Case {
+    const char* name;
+    int field;
+    const char* value;
+    TimeValue total;      // of the first competitor afterwards
+    const char* section;  // where its comment is afterwards
+    int h21Count, d21Count;
+  } cases[] = {
+      {"finish", 'h', "10.30.00,00", 180000, "H21-1", 3, 0},
+      {"start", 'g', "10.10.00,00", 120000, "H21-1", 3, 0},
+      {"bib", 'a', "7", 120000, "H21-7", 3, 0},
+      {"class", 'b', "D21", 120000, "D21-7", 2, 1},
+  };
+  CompetitorAt(0).startTime = 3600000;
+  CompetitorAt(0).flags |= kFlagHasComment;
+  ProfileWriteString("H21-1", "1", "Protesti", CommentFile().fileName);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+      ChooseField(d, 'c');
+      UserClick(GetDlgItem(d, kSacConditionButton));
+      UserSetText(GetDlgItem(d, kSacLower), "Virtanen");
+      UserSetText(GetDlgItem(d, kSacUpper), "Virtanen Z");
+      UserClick(GetDlgItem(d, kSacSearch));
+      ASSERT_EQ(GetDlgItemText(d, kSacCount), "1");
+      UserSelectItem(GetDlgItem(d, kSacList), 0);
+      ChooseField(d, k.field);
+      UserClick(GetDlgItem(d, kSacChangeField));
+      UserSetText(GetDlgItem(d, kSacValue), k.value);
+      UserClick(GetDlgItem(d, kSacSet));
+      UserClick(GetDlgItem(d, kSacDone));
+    });
+    EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+    EXPECT_EQ(CompetitorAt(0).totalTime, k.total);
+    EXPECT_EQ(ProfileGetString(k.section, "1", "-", CommentFile().fileName), "Protesti");
+    EXPECT_EQ(ProfileSections(CommentFile().fileName).size(), 1u);
+    EXPECT_TRUE(CompetitorAt(0).flags & kFlagHasComment);
+    EXPECT_EQ(ClassAt(h21).athletes, k.h21Count);
+    EXPECT_EQ(ClassAt(d21).athletes, k.d21Count);
+  }
+}
+
+// Two records of one class, bib and leg could not be told apart by a typed finish nor by
+// another workstation: a bib or class that would make them is refused and told, and the
+// record keeps what it had; the ones changed before it stay changed.
+TEST_F(TransferDialogsTest, SearchAndChangeRefusesABibAnotherOfTheClassWears) {
+  const int d21 = build.Class("D21", "Naiset 21", 5, 'P');
+  ListCompetition::Text(CompetitorAt(build.Add(d21, 1, "Laine Eeva", "Kiri", 0, 0)).nation.data(), 6, "NOR");
+  // The two listed are set last first: Niemi Anna, then Virtanen Matti.
+  struct Case {
+    const char* name;
+    int field;
+    const char* value;
+    const char* told;
+    std::vector<std::pair<int, int>> classAndBib;  // of the three runners afterwards
+  } cases[] = {
+      {"a bib given to two", 'a', "4", "Numero 4 on jo sarjassa H21: Niemi Anna\nKilpailijaa Virtanen Matti ei muutettu.",
+       {{h21, 1}, {h21, 2}, {h21, 4}}},
+      {"a class with the bib", 'b', "D21", "Numero 1 on jo sarjassa D21: Laine Eeva\nKilpailijaa Virtanen Matti ei muutettu.",
+       {{h21, 1}, {h21, 2}, {d21, 4}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
+    ScriptMessageBox(k.told, "Sama numero samassa sarjassa", IDOK);
+    ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+      ChooseField(d, 1);
+      UserClick(GetDlgItem(d, kSacConditionButton));
+      UserSetText(GetDlgItem(d, kSacLower), "FIN");
+      UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
+      UserClick(GetDlgItem(d, kSacSearch));
+      ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
+      ChooseField(d, k.field);
+      UserClick(GetDlgItem(d, kSacChangeField));
+      UserSetText(GetDlgItem(d, kSacValue), k.value);
+      UserClick(GetDlgItem(d, kSacSet));
+      UserClick(GetDlgItem(d, kSacDone));
+    });
+    EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::make_pair(static_cast<int>(CompetitorAt(i).classIndex), static_cast<int>(CompetitorAt(i).bib)),
+                k.classAndBib[static_cast<size_t>(i)])
+          << i;
+  }
 }
 
 TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerShows) {

@@ -40,7 +40,11 @@
 #include "core/xml_records.h"
 #include "core/tag_id.h"
 #include "formats/csv_import.h"
+#include "formats/fis_cover.h"
 #include "formats/fis_list.h"
+#include "formats/fis_points.h"
+#include "formats/ski_xml.h"
+#include "formats/transfer_dialogs.h"
 #include "devices/course_planning.h"
 #include "disciplines/combined_event.h"
 #include "disciplines/moose_entry.h"
@@ -559,7 +563,8 @@ class ConvergenceTest : public platform::WindowTest {
     ListSummary().lastListedClass = 2;
     SeedDrawRandom(1);
     platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
-      platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      // Asked only of a class drawn before.
+      if (ClassAt(2).flags[0] & kClassDrawn) platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
       // The class's bibs from its first number, asked about when another class wears one.
       int count = 0;
       for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == 2;
@@ -1436,6 +1441,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
 #include "network/tests/convergence_room_draws.inc"
 #include "network/tests/convergence_disc_draws.inc"
 #include "network/tests/convergence_starts_draws.inc"
+#include "network/tests/convergence_formats_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
@@ -1824,7 +1830,7 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       1043, 1003, 40036, 40043, 40153, 1116, 40079, 40080, 40216, 40074, 40292, 40295, 40298, 40270, 40271,
       1073, 40054, 40001, 40030, 40160, 40077, 40047, 40041, 40010, 1085, 40230, 40232, 40245, 40246,
       40238, 40240, 40252, 40251, 40321, 40145, 40129, 40156, 40189, 40241, 40196, 40190, 40191, 40197,
-      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255, 40221, 40120,  // lists and pages
+      40206, 40187, 40188, 40315, 40316, 40317, 40318, 40223, 40255,  // lists and pages
       40052,                                                                         // the combined results list
       40210, 40211, 40212, 40213, 40215, 40195, 40202, 40218,                       // moose lists
       1004, 40024, 40042, 40078, 40267, 40015,  // settings (the missing bibs are one)
@@ -1834,21 +1840,11 @@ TEST_F(ConvergenceTest, ASeededRunOfMixedOperationsLeavesBEqualToA) {
       // The tag file written from the records' licences and tags, for this workstation.
       40149,
   };
-  // Commands that change records but are not drawn here yet: each needs its dialog
-  // driven with a representative edit. Keep this list short; a new command that
-  // changes records goes into the table above.
-  static constexpr int kNotDrawnYet[] = {
-      40268,                                                   // the general manipulator
-      // FIS points: the calculation's penalty and F-value go into [RACEINFO] of the comments
-      // file, which the peers never receive (only the comments' sections travel).
-      40118,
-  };
   for (int id : menu) {
     const bool drawn = std::any_of(commands.begin(), commands.end(), [id](const Command& c) { return c.id == id; });
     const bool none = std::find(std::begin(kChangesNoRecord), std::end(kChangesNoRecord), id) != std::end(kChangesNoRecord);
-    const bool later = std::find(std::begin(kNotDrawnYet), std::end(kNotDrawnYet), id) != std::end(kNotDrawnYet);
-    EXPECT_EQ(drawn + none + later, 1) << id << ": a command of the main menu must be drawn here, or listed once as one "
-                                          "that changes no record (or not drawn yet)";
+    EXPECT_EQ(drawn + none, 1) << id << ": a command of the main menu must be drawn here, or listed once as one "
+                                  "that changes no record";
   }
 
   Fixture();

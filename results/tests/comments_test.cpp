@@ -6,6 +6,8 @@
 
 #include "mainwindow/startup.h"
 #include "network/event_apply.h"
+#include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
@@ -112,6 +114,73 @@ TEST_F(CommentsTest, AReceivedEmptyLineIsALineOfTheComment) {
   }
   EXPECT_EQ(ShowCommentSection("H21-12"), "Protesti\r\n\r\nhyv\xe4ksytty");
   EXPECT_EQ(KeysOf("H21-12").size(), 3u);
+}
+
+// The competition's own sections (the race information of the FIS outputs) arrive as
+// the comments do; a key of such a section written empty is a value, not a section moved
+// to the name in the key, while a competitor's comment sent that way still moves.
+TEST_F(CommentsTest, ReceivedRaceInformationIsWrittenAsItComes) {
+  const int c = AddCompetitor(h21, 12, 0, kFlagHasComment);
+  Write("H21-12", "1", "Protesti");
+  Write("RACEINFO", "PLACE", "Vuokatti");
+  Write("JURYINFO", "TD", "M\xe4ki;Matti;FIN;");
+  CompetitorAt(c).bib = 15;  // its record came first
+  struct Case {
+    const char* record;
+    int result;
+    const char* section;
+    const char* key;
+    const char* value;  // null: the key is not there
+  } cases[] = {
+      {"WRACEINFO\\;CATECORY\\;", 0, "RACEINFO", "CATECORY", ""},
+      {"WRACEINFO\\;PLACE\\;", 0, "RACEINFO", "PLACE", ""},
+      {"WRACEINFO\\;FVALUE\\;1200", 0, "RACEINFO", "FVALUE", "1200"},
+      {"WWEATHERINFO\\;AIRTEMP\\;-12", 0, "WEATHERINFO", "AIRTEMP", "-12"},
+      {"WJURYINFO\\;\\;\\;", 0, "JURYINFO", "TD", nullptr},
+      {"WH21-12\\;H21-15\\;", h21, "H21-15", "1", "Protesti"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.record);
+    EXPECT_EQ(ApplyCommentEvent(k.record), k.result);
+    const std::string value = platform::ProfileGetString(k.section, k.key, "-", CommentFile().fileName);
+    EXPECT_EQ(value, k.value ? k.value : "-");
+  }
+  EXPECT_EQ(platform::ProfileKeys("RACEINFO", CommentFile().fileName),
+            (std::vector<std::string>{"PLACE", "CATECORY", "FVALUE"}));
+  EXPECT_TRUE(KeysOf("CATECORY").empty() && KeysOf("PLACE").empty()) << "no section was taken for moved";
+  EXPECT_TRUE(KeysOf("H21-12").empty());
+  EXPECT_TRUE(CompetitorAt(c).flags & kFlagHasComment);
+}
+
+// Other rooms' values in the comments file: a section that changes is written whole
+// after the others, its values as they read back, just as a workstation receiving it
+// writes it; a write that changes nothing leaves the file as it was.
+TEST_F(CommentsTest, ValuesOfOtherRoomsAreWrittenAsTheyAreReceived) {
+  const std::string& file = CommentFile().fileName;
+  Write("RACEINFO", "PLACE", "Vuokatti");
+  Write("RACEINFO", "FVALUE", "800");
+  Write("H21-12", "1", "Protesti");
+  std::string before, after;
+  ASSERT_TRUE(platform::ReadWholeFile(file, &before));
+  EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "fvalue", "800"));
+  EXPECT_TRUE(WriteCommentFileSection("H21-12", {{"1", "Protesti"}}));
+  ASSERT_TRUE(platform::ReadWholeFile(file, &after));
+  EXPECT_EQ(after, before) << "nothing changed, nothing written";
+  EXPECT_TRUE(CommentFile().given.empty()) << "nor noted for the sweep";
+
+  EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "CALCPENALTY", "  16.00"));
+  EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "PLACE", std::nullopt));
+  EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "FVALUE", "\"1200\""));
+  ASSERT_TRUE(platform::ReadWholeFile(file, &after));
+  EXPECT_EQ(after, "[H21-12]\r\n1=Protesti\r\n[RACEINFO]\r\nFVALUE=1200\r\nCALCPENALTY=16.00\r\n");
+  ASSERT_EQ(CommentFile().given.size(), 1u);
+  EXPECT_EQ(CommentFile().given[0].name, "RACEINFO");
+  EXPECT_EQ(CommentFile().given[0].lines.size(), 2u) << "as the peers had it before the first write";
+
+  EXPECT_TRUE(WriteCommentFileSection("RACEINFO", {}));
+  EXPECT_TRUE(KeysOf("RACEINFO").empty());
+  platform::SetWindowText(CommentFile().mainWindow, "/tmp/never-saved");
+  EXPECT_FALSE(WriteCommentFileValue("RACEINFO", "PLACE", "Vuokatti")) << "no competition file";
 }
 
 // A bib or class changed at another workstation moves the comment there; here the
