@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/ini.h"
+#include "results/comments.h"
 
 namespace tikora {
 
@@ -201,14 +204,20 @@ int LoadCorrectEstimates(std::string_view competitionPath, const OperatorNotice&
 
 bool SaveCorrectEstimates(std::string_view competitionPath) {
   const std::string file = CompanionFile(competitionPath, nullptr);
-  bool ok = platform::ProfileWriteString("HHARVIOT", std::nullopt, std::nullopt, file);
+  std::vector<std::pair<std::string, std::string>> lines;
   for (int n = 1; n < kEstimateControls; ++n) {
     const auto& pair = CorrectEstimates().pairs[static_cast<size_t>(n)];
     if (pair[0] < 1 || pair[1] < 1) continue;
     char value[32];
     snprintf(value, sizeof value, "%d, %d", pair[0], pair[1]);
-    ok = platform::ProfileWriteString("HHARVIOT", std::to_string(n), value, file) && ok;
+    lines.emplace_back(std::to_string(n), value);
   }
+  // The open competition's table goes through the comments file's own writes, which the
+  // other workstations get: they score estimates against the same distances.
+  FixCommentFileName();
+  if (!file.empty() && file == CommentFile().fileName) return WriteCommentFileSection("HHARVIOT", lines);
+  bool ok = platform::ProfileWriteString("HHARVIOT", std::nullopt, std::nullopt, file);
+  for (const auto& [key, value] : lines) ok = platform::ProfileWriteString("HHARVIOT", key, value, file) && ok;
   return ok;
 }
 

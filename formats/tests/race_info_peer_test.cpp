@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "network/tests/peer_outbox_catch.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -25,6 +27,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "results/comments.h"
+#include "results/moose_scoring.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "services/class_selection.h"
@@ -43,19 +46,14 @@ class RaceInfoAtAPeerTest : public testing::ResultsTest {
     WindowDescription titled;
     titled.text = dir_.File("a.dat");
     CommentFile().mainWindow = CreateWindowFrom(titled);
-    // What would go to the peers is caught where the network takes it.
-    WindowDescription network;
-    network.proc = [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
-      if (m == WM_COMMAND && LowWord(w) == CmdNetMessage)
-        if (const NetMessage* message = PayloadValue<NetMessage>(l)) sent_.push_back(message->body);
-      return DefWindowProc(h, m, w, l);
-    };
+    // What goes to the peers is read where it is sent: a peer that is away keeps it.
     Network().Reset();
-    Network().mainWindow = CreateWindowFrom(network);
+    peer_ = std::make_unique<testing::PeerOutboxCatch>();
     EventOutput().Reset();
     Start();
   }
   void TearDown() override {
+    peer_.reset();
     EventOutput().Reset();
     Network().Reset();
     CommentFile().Reset();
@@ -84,6 +82,7 @@ class RaceInfoAtAPeerTest : public testing::ResultsTest {
     ASSERT_GE(SaveCompetitionFile(dir_.File("alku.dat")), 0);
     SetWindowText(CommentFile().mainWindow, dir_.File("a.dat"));
     TakeAllAsKnown();
+    peer_->Take();
     sent_.clear();
   }
 
@@ -94,6 +93,7 @@ class RaceInfoAtAPeerTest : public testing::ResultsTest {
     FindChanges();
     PumpMessages();
     EventOutputMask() = 0;
+    for (std::string& block : peer_->Take()) sent_.push_back(std::move(block));
     return File("a.txt");
   }
 
@@ -116,6 +116,7 @@ class RaceInfoAtAPeerTest : public testing::ResultsTest {
 
   ListCompetition build_;
   int m21_ = 0;
+  std::unique_ptr<testing::PeerOutboxCatch> peer_;
   std::vector<std::string> sent_;
 };
 
@@ -163,6 +164,21 @@ TEST_F(RaceInfoAtAPeerTest, TheCalculatedPenaltyAndFactorReachB) {
   EXPECT_EQ(ProfileGetString("RACEINFO", "APPPENALTY", "-", dir_.File("a.txt")), "21.50");
   EXPECT_EQ(AtB(), a);
   EXPECT_FLOAT_EQ(CompetitorAt(1).racePoints, static_cast<float>(FisRacePoints(189000 + 9000, 189000, 1200, 0, false)));
+}
+
+// The moose scoring's table of correct distances lives in the same file and reaches B
+// the same way, so that every workstation scores estimates against the same distances.
+TEST_F(RaceInfoAtAPeerTest, TheCorrectEstimatesTableReachesB) {
+  CorrectEstimates().pairs[5] = {110, 155};
+  CorrectEstimates().pairs[7] = {90, 200};
+  const std::string a = AtA([this] { EXPECT_TRUE(SaveCorrectEstimates(dir_.File("a.dat"))); });
+  EXPECT_EQ(ProfileGetString("HHARVIOT", "7", "-", dir_.File("a.txt")), "90, 200");
+  EXPECT_FALSE(sent_.empty());
+  EXPECT_EQ(AtB(), a);
+  CorrectEstimates().pairs[5] = {0, 0};
+  CorrectEstimates().pairs[7] = {0, 0};
+  EXPECT_EQ(LoadCorrectEstimates(dir_.File("b.dat"), {}), 2);
+  EXPECT_EQ(CorrectEstimates().pairs[5][1], 155);
 }
 
 }  // namespace
