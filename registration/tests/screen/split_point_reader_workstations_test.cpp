@@ -10,10 +10,10 @@
 
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
-#include "platform/window/fltk/fltk_backend.h"
 #include "registration/class_maintenance.h"
 #include "registration/menu_commands.h"
 #include "registration/sheet_controls.h"
+#include "registration/tests/screen/sheet_pages.h"
 #include "registration/tests/screen/two_workstations.h"
 
 namespace tikora::program {
@@ -57,34 +57,6 @@ std::vector<std::string> SavedReaders(RealProgram& program, const XWindow& main)
   return rows;
 }
 
-// The class sheet's tab `page`, clicked; true once the page is drawn as the current one
-// (its tab is the brightest of the strip).
-bool TurnToPage(RealProgram& program, const XWindow& sheet, int page) {
-  std::vector<std::string> titles;
-  for (const char* t : {"Tunnus", "L\xe4ht\xf6" "aika", "Kilpailumaksut", "Viesti", "V\xe4liajat ja kierrokset",
-                        "Sakot", "Hirven hiihto", "Rata"})
-    titles.push_back(t);
-  double sx = 1, sy = 1;
-  RealProgram::DialogScale(&sx, &sy);  // the fonts are measured on an open display
-  int first = 0;
-  const std::vector<platform::Rect> tabs = platform::SheetTabLayout(titles, sheet.width, -1, &first);
-  const platform::Rect r = tabs[static_cast<size_t>(page)];
-  if (r.Width() <= 0) return false;
-  const auto brightness = [](uint32_t p) { return static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)); };
-  program.Click(sheet, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  return program.WaitUntil([&] {
-    const Image image = program.ShotOf(sheet);
-    if (image.width < r.right) return false;
-    const int y = r.bottom - 5;
-    const int mine = brightness(image.Pixel(r.left + 4, y));
-    for (size_t other = 0; other < tabs.size(); ++other)
-      if (static_cast<int>(other) != page && tabs[other].Width() > 0 &&
-          brightness(image.Pixel(tabs[other].left + 4, y)) >= mine)
-        return false;
-    return true;
-  }, 300);
-}
-
 // H21 has a split point at 2.5 km read from channel 'V' by reader 70. At A, on the split
 // page of its class sheet (Sarjat > Sarjatiedot, "&Tiedot"), the point is given channel
 // 'E' (reader 248) with its window unchanged ("&Muuta aikarajat"), and a point at 6 km is
@@ -112,8 +84,7 @@ TEST_F(SplitPointReaderWorkstationsTest, AChannelTypedOnTheSplitPageAtAIsTheChan
   XWindow sheet = a.WaitForWindow("Lis\xc3\xa4tietoa", 300);
   ASSERT_TRUE(sheet) << a.TitleList();
   a.WaitUntilPainted(sheet);
-  ASSERT_TRUE(TurnToPage(a, sheet, 4)) << "the split page did not come";
-  a.WaitUntilPainted(sheet);
+  ASSERT_TRUE(TurnToSheetPage(a, sheet, ClassSheetTabs(), 4)) << "the split page did not come";
   // The page opens on its first point, 2.5 km: its channel alone is changed.
   a.Screenshot(sheet, "split_point_reader_page_shown");
   ASSERT_TRUE(a.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kChannel, "E", true));
