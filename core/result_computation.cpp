@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/event_data.h"
@@ -39,10 +38,38 @@ TimeValue DefaultTruncate(int64_t t) { return TruncateTime(Clamp(t), Clock().def
 
 bool Finished(const Competitor& c) { return c.finishTime > c.startTime && !(c.flags & kFlagOutOfResults); }
 
-void ComputeRelay(int index, std::span<const int16_t> candidates) {
-  const int legs = ClassAt(CompetitorAt(index).classIndex).legs;
+bool RelayClassOf(const Competitor& c) { return ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0; }
+
+// The legs of the relay class whose team record is among the records; 0 when none is.
+int RelayLegsOf(std::span<const int16_t> candidates) {
+  for (int16_t i : candidates) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.leg == 0 && RelayClassOf(c)) return ClassAt(c.classIndex).legs;
+  }
+  return 0;
+}
+
+// The team number of a record that is worked out with its relay team: the team record
+// of a relay class, a leg in it, or a leg that runs in a leg class of its own; 0 for
+// everyone else (a member of a team-result class is placed on its own).
+int RelayTeamOf(const Competitor& c, std::vector<int16_t>* candidates) {
+  const int team = TeamNumber(c);
+  if (team == 0 || (!RelayClassOf(c) && c.leg == 0)) return 0;
+  *candidates = TeamCandidates(team);
+  return RelayLegsOf(*candidates) > 0 ? team : 0;
+}
+
+// The whole team from its records, whichever of them changed: every leg's result and the
+// team's hang on the others' times, so working out one record alone (a leg in a leg class
+// by its own start and finish) would leave a result that depends on which record was
+// worked out last. False when the team cannot be collected.
+bool ComputeRelay(int index, std::span<const int16_t> candidates) {
+  const int legs = RelayLegsOf(candidates);
+  if (legs < 1) return false;
   std::vector<int16_t> members(static_cast<size_t>(legs) + 1, -1);
-  if (CheckRelayTeamOf(index, candidates, members, legs, {}) > 0) ComputeTeamResult(members, legs, legs);
+  if (CheckRelayTeamOf(index, candidates, members, legs, {}) <= 0) return false;
+  ComputeTeamResult(members, legs, legs);
+  return true;
 }
 
 void ComputeIndividual(int index) {
@@ -62,8 +89,6 @@ void ComputeIndividual(int index) {
     c.points = static_cast<float>(Services().mooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
   }
 }
-
-bool RelayClassOf(const Competitor& c) { return ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0; }
 
 void SetLamp(int slot) { Services().setLampState(slot, kLampError); }
 
@@ -87,16 +112,27 @@ int SetStartTime(int index, int32_t time, bool thousandths, bool history) {
 void ComputeResult(int index) {
   if (!ValidCompetitor(index)) return;
   const Competitor& c = CompetitorAt(index);
-  if (RelayClassOf(c)) {
-    ComputeRelay(index, TeamCandidates(TeamNumber(c)));
-    return;
-  }
+  std::vector<int16_t> candidates;
+  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates)) return;
+  if (RelayClassOf(c)) return;
   ComputeIndividual(index);
 }
 
 int RecomputeCompetitor(int index) {
   if (!ValidCompetitor(index)) return 0;
   Competitor& c = CompetitorAt(index);
+  // A record of a relay team is worked out with its team whether or not it has a finish
+  // of its own: a finish taken away, or a team record given a time, changes the others.
+  std::vector<int16_t> candidates;
+  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates)) {
+    if (Finished(c)) {
+      Services().computeClassPlacings(index);
+      Services().resultComputed(index);
+    } else if (!(c.flags & kFlagPlacingFixed)) {
+      c.rank = 0;
+    }
+    return c.rank;
+  }
   // A status that takes an individual out of the running leaves no result, whether or
   // not its placing has marked it out of the results yet: the result then does not hang
   // on the order in which the time and the status were given (a peer gets them apart).
@@ -126,9 +162,16 @@ bool RecomputeAllResults(bool rawOnly) {
   std::unordered_map<int, std::vector<int16_t>> teams;
   for (int i = 0; i < Count(); ++i)
     if (TeamNumber(CompetitorAt(i)) != 0) teams[TeamNumber(CompetitorAt(i))].push_back(static_cast<int16_t>(i));
-  std::unordered_set<int> teamsDone;
+  std::unordered_map<int, bool> teamsDone;  // whether the team could be collected
   for (int i = 0; i < Count(); ++i) {
     Competitor& c = CompetitorAt(i);
+    const int team = TeamNumber(c);
+    // A relay team's records, a leg in a leg class too, are worked out with the team.
+    if (!rawOnly && team != 0 && (RelayClassOf(c) || c.leg != 0) && RelayLegsOf(teams[team]) > 0) {
+      auto [done, first] = teamsDone.try_emplace(team, false);
+      if (first) done->second = ComputeRelay(i, teams[team]);
+      if (done->second) continue;
+    }
     if (c.flags & kFlagOutOfResults) continue;
     const bool relay = RelayClassOf(c);
     const bool byPoints = ValidClass(c.classIndex) && (ClassAt(c.classIndex).flags[0] & kClassByPoints);
@@ -137,11 +180,7 @@ bool RecomputeAllResults(bool rawOnly) {
       int64_t result = int64_t{c.finishTime} - c.startTime;
       if (InThousandths(c)) result /= 10;
       c.totalTime = Clamp(result);
-    } else if (relay) {
-      const int team = TeamNumber(c);
-      if (team != 0 && !teamsDone.insert(team).second) continue;
-      ComputeRelay(i, teams[team]);
-    } else {
+    } else if (!relay) {
       ComputeIndividual(i);
     }
   }
@@ -182,20 +221,32 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
       ++changes;
     }
   };
+  // The finish of the latest leg counted: a leg runs after it.
+  int64_t previousFinish = teamStart;
   for (int k = 1; k <= n && k < static_cast<int>(members.size()); ++k) {
     const int m = members[static_cast<size_t>(k)];
     if (!ValidCompetitor(m)) break;
     walked = k;
     Competitor& member = CompetitorAt(m);
-    if (Finished(member)) {
+    // A leg's time is the gap from the finish before it: a finish that does not come
+    // after it (times moved between the legs) gives no leg time, rather than one below
+    // zero; the leg has no result, and the team none until the times are put right.
+    // A leg in a mass start starts apart from the chain.
+    const bool inOrder = (member.flags & kFlagMassStarted) || GetFinishTime(m) > previousFinish;
+    if (Finished(member) && inOrder) {
       ++finished;
       team.penalty = Clamp(int64_t{team.penalty} + member.penalty);
+      previousFinish = GetFinishTime(m);
       elapsed = int64_t{GetFinishTime(m)} - teamStart;
       team.totalTime = DefaultTruncate(elapsed);
       const TimeValue legTime = DefaultTruncate(team.totalTime - sumLegs);
       sumLegs += legTime;
       member.totalTime = DefaultTruncate(int64_t{legTime} + member.penalty);
       ++changes;
+    } else {
+      // As the leg's own recompute leaves it: a result kept from earlier times would
+      // otherwise stay or go by which record was worked out last.
+      member.totalTime = 0;
     }
     for (uint32_t flag : {kFlagMassStarted, kFlagOutsideCompetition, kFlagLapped, kFlagStatusCsp})
       if (member.flags & flag) pass(flag);

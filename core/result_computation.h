@@ -20,9 +20,11 @@ int SetFinishTime(int index, int32_t time, bool thousandths);
 // The same for the start; with `history`, a start line for the history window.
 int SetStartTime(int index, int32_t time, bool thousandths, bool history);
 
-// The competitor's result (and moose points); a relay competitor's team.
+// The competitor's result (and moose points); for a record of a relay team (the team
+// record, or a leg wherever it runs, a leg class too) the whole team.
 void ComputeResult(int index);
 // Result, class placings and the scoreboard after a time change; returns the placing.
+// A record of a relay team works out its whole team, with or without a finish of its own.
 int RecomputeCompetitor(int index);
 // Every competitor's result; `rawOnly` gives finish - start without penalties.
 bool RecomputeAllResults(bool rawOnly);
@@ -30,9 +32,10 @@ bool RecomputeAllResults(bool rawOnly);
 // Members 1..n (stopping at -1): the sum of their results, 0 when any is out or has
 // no finish after its start.
 int32_t SumTeamResults(std::span<const int16_t> members, int n);
-// The team's result, status and finish from its legs (members[0] the team record).
-// 0 when the team's result was set, -1 no team record, -2 a bad one, else the number
-// of status changes made.
+// The team's result, status and finish from its legs (members[0] the team record). A
+// leg without a finish, or one that finishes no later than the leg counted before it,
+// has no result. 0 when the team's result was set, -1 no team record, -2 a bad one, else
+// the number of status changes made.
 int ComputeTeamResult(std::span<const int16_t> members, int n, int legs);
 // Start of the team record and its first leg (the class's first start too); with
 // `clearFinish` their finishes go. Returns the first leg's index, -1 without both.

@@ -246,14 +246,14 @@ void SaveLeg(Hwnd dialog) {
     const int teamRecord = members[0];
     if (CompetitorAt(teamRecord).finishTime != legFinish) {
       SetFinishTime(teamRecord, legFinish, InThousandths(CompetitorAt(leg)));
-      RecomputeCompetitor(teamRecord);
       History(teamRecord, kHistoryFinish);
     }
-    const int32_t total = SumTeamResults(members, legs);
-    if (total != CompetitorAt(teamRecord).totalTime) {
-      CompetitorAt(teamRecord).totalTime = total;
-    }
   }
+  // The team and every leg worked out from the times as they now stand, as every other
+  // workstation works them out from the times it is given: a result summed here from the
+  // legs' results as they happened to stand (a leg not worked out since its start moved)
+  // would differ from theirs.
+  if (IsRecord(members[0])) RecomputeCompetitor(members[0]);
   // 9. On to the next leg.
   int shown = k;
   if (IsDlgButtonChecked(dialog, kDataAuto)) shown = k >= legs ? 1 : k + 1;

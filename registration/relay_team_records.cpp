@@ -175,6 +175,11 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     if (notice) notice({text, "Virhe"});
     return -4;
   }
+  // The legs run where the class's teams already run theirs: a class made without leg
+  // classes keeps its legs in itself, and the classes that came after it since (another
+  // class, a sprint's heats) are none of its legs.
+  std::vector<int16_t> legClasses(static_cast<size_t>(legs) + 1, -1);
+  const bool legsByTeams = GetTeamLegClasses(cls, legClasses, legs, -1) >= 0;
   if (AllocateCompetitorRecords(cls, 0) < 0) {
     if (notice) notice({"Lisäysvirhe", "Virhe"});
     return -1;
@@ -210,7 +215,10 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     SetTeamNumber(c, number);
     if (drawn) c.flags |= kFlagLateEntry;
     c.leg = static_cast<uint8_t>(k);
-    c.classIndex = static_cast<int16_t>(LegClass(cls, k, CompetitorAt(index - 1).classIndex));
+    const int byTeams = legClasses[static_cast<size_t>(k)];
+    c.classIndex = static_cast<int16_t>(legsByTeams && IsClassIndex(byTeams) && byTeams >= 1 && byTeams <= ClassCount()
+                                            ? byTeams
+                                            : LegClass(cls, k, CompetitorAt(index - 1).classIndex));
     CopyUpToControl(c.name, "U");
     if (k == 1) SetStartTime(index, CompetitorAt(first).startTime, false, false);
   }

@@ -96,6 +96,16 @@ void AddRow(Hwnd dialog, int competitor, int select) {
   if (competitor == select) ListBoxSetCurSel(list, row);
 }
 
+// A relay team's own record has no finish of its own: its finish is its last leg's,
+// worked out again whenever a leg's time changes. A time moved into it would be replaced
+// by that at once (lost from the chain) and the next row would take a copy of the leg's.
+bool Listed(Hwnd dialog, int competitor) {
+  if (!IsFinishDialog(dialog)) return true;
+  const Competitor& c = CompetitorAt(competitor);
+  const bool relayClass = c.classIndex >= 1 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
+  return !(relayClass && c.leg == 0 && TeamNumber(c) != 0);
+}
+
 void EnableMoves(Hwnd dialog, bool on) {
   EnableWindow(GetDlgItem(dialog, kToLast), on);
   EnableWindow(GetDlgItem(dialog, kToFirst), on);
@@ -112,7 +122,7 @@ void ListByBibs(Hwnd dialog, int select) {
   ListBoxResetContent(GetDlgItem(dialog, kList));
   EnableMoves(dialog, false);
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).bib >= first && CompetitorAt(i).bib <= last) AddRow(dialog, i, select);
+    if (CompetitorAt(i).bib >= first && CompetitorAt(i).bib <= last && Listed(dialog, i)) AddRow(dialog, i, select);
   if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
 }
 
@@ -129,7 +139,7 @@ void ListByTime(Hwnd dialog, int select) {
   EnableMoves(dialog, false);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const TimeValue t = finish ? GetFinishTime(i) : GetStartTime(i);
-    if (t >= first && t <= last) AddRow(dialog, i, select);
+    if (t >= first && t <= last && Listed(dialog, i)) AddRow(dialog, i, select);
   }
   if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
 }

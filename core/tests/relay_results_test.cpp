@@ -3,6 +3,7 @@
 #include "core/found_changes.h"
 #include "core/text_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -212,6 +213,87 @@ TEST_F(RelayTest, MemberStatusPassesToTheTeam) {
   EXPECT_EQ(ComputeTeamResult(members, 3, 3), 2);
   EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 0);
   EXPECT_EQ(SumTeamResults(members, 2), CompetitorAt(Leg(1)).totalTime + CompetitorAt(Leg(2)).totalTime);
+}
+
+// A team whose legs 2 and 3 run in leg classes of their own (each leg there is worked
+// out by its own start and finish when alone): whichever record is worked out last,
+// and in whatever order, the team and every leg end the same. A peer gets the records
+// in an order of its own.
+TEST_F(RelayTest, ATeamEndsTheSameWhicheverRecordIsWorkedOutLast) {
+  ClassAt(2).legs = 0;
+  ClassAt(3).legs = 0;
+  ClassAt(3).precision = kPrecisionSeconds;
+  MakeTeam();
+  CompetitorAt(Leg(2)).classIndex = 2;
+  CompetitorAt(Leg(3)).classIndex = 3;
+  const TimeValue finishes[] = {0, kTeamStart + 180033, kTeamStart + 366066, kTeamStart + 543099};
+  for (int k = 1; k <= 3; ++k) CompetitorAt(Leg(k)).finishTime = finishes[k];
+  // Leg 3 never got its start from leg 2 (a finish moved by hand): its own result would
+  // be the whole clock time.
+  CompetitorAt(Leg(2)).startTime = finishes[1];
+  CompetitorAt(Leg(2)).penalty = 500;
+  auto state = [&] {
+    std::string s;
+    for (int k = 0; k <= 3; ++k) {
+      const Competitor& c = CompetitorAt(Leg(k));
+      s += std::to_string(c.finishTime) + "/" + std::to_string(c.totalTime) + "/" + std::to_string(c.penalty) + " ";
+    }
+    return s;
+  };
+  std::array<int, 4> order{0, 1, 2, 3};
+  std::string first;
+  do {
+    // Results left over from earlier times, and no team finish yet.
+    for (int k = 1; k <= 3; ++k) CompetitorAt(Leg(k)).totalTime = 12345;
+    CompetitorAt(Leg(0)).finishTime = 0;
+    CompetitorAt(Leg(0)).totalTime = 0;
+    for (int k : order) RecomputeCompetitor(Leg(k));
+    if (first.empty()) first = state();
+    EXPECT_EQ(state(), first) << "worked out in the order " << order[0] << order[1] << order[2] << order[3];
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(CompetitorAt(Leg(1)).totalTime, 180030);
+  EXPECT_EQ(CompetitorAt(Leg(2)).totalTime, 186030 + 500);
+  EXPECT_EQ(CompetitorAt(Leg(3)).totalTime, 177030) << "the gap from leg 2's finish, not the clock time";
+  EXPECT_EQ(CompetitorAt(Leg(0)).finishTime, finishes[3]) << "the team finishes with its last leg";
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 543090 + 500);
+  // Every result worked out afresh gives the same.
+  for (int k = 1; k <= 3; ++k) CompetitorAt(Leg(k)).totalTime = 12345;
+  RecomputeAllResults(false);
+  EXPECT_EQ(state(), first);
+
+  // A leg whose finish goes leaves no result behind, whichever record is worked out.
+  CompetitorAt(Leg(3)).finishTime = 0;
+  RecomputeCompetitor(Leg(1));
+  EXPECT_EQ(CompetitorAt(Leg(3)).totalTime, 0);
+  EXPECT_EQ(CompetitorAt(Leg(0)).finishTime, 0);
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 0);
+}
+
+// Times moved between the legs of a team (the finish-gap correction over a bib the legs
+// share) can leave a leg finishing before the leg before it: its time is no gap below
+// zero, it has no result, and the team none until the times are put right.
+TEST_F(RelayTest, ALegFinishedBeforeTheLegBeforeItHasNoTime) {
+  ClassAt(2).legs = 0;
+  MakeTeam();
+  CompetitorAt(Leg(2)).classIndex = 2;  // in a leg class, its start never set
+  CompetitorAt(Leg(1)).finishTime = kTeamStart + 738329;
+  CompetitorAt(Leg(2)).finishTime = kTeamStart + 179849;
+  CompetitorAt(Leg(3)).startTime = kTeamStart + 179849;
+  CompetitorAt(Leg(3)).finishTime = kTeamStart + 900000;
+  for (int k : {2, 0, 1, 3}) {
+    RecomputeCompetitor(Leg(k));
+    for (int j = 0; j <= 3; ++j) EXPECT_GE(CompetitorAt(Leg(j)).totalTime, 0) << "leg " << j << " after " << k;
+  }
+  EXPECT_EQ(CompetitorAt(Leg(1)).totalTime, 738320);
+  EXPECT_EQ(CompetitorAt(Leg(2)).totalTime, 0);
+  EXPECT_EQ(CompetitorAt(Leg(3)).totalTime, 900000 - 738320) << "from the last finish before it";
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 0) << "a leg without a time: no team result";
+  EXPECT_EQ(CompetitorAt(Leg(0)).finishTime, 0);
+
+  CompetitorAt(Leg(2)).finishTime = kTeamStart + 800000;  // put right
+  RecomputeCompetitor(Leg(2));
+  EXPECT_EQ(CompetitorAt(Leg(2)).totalTime, 800000 - 738320);
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 900000);
 }
 
 TEST_F(RelayTest, TeamStartGoesToTheRecordTheFirstLegAndTheClass) {

@@ -81,6 +81,50 @@ TEST_F(RelayTeamDataTest, SavedLegTimesKeepTheRelayChain) {
   EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, kHour) << "the sum of the legs";
 }
 
+// What a saved leg leaves is what a workstation given the times works out from them:
+// the team and its legs as every result worked out afresh leaves them, not a team result
+// summed from the legs' results as they happened to stand.
+TEST_F(RelayTeamDataTest, ASavedLegLeavesTheTeamAsTheTimesWorkItOut) {
+  struct Case {
+    const char* what;
+    TimeValue leg1Finish;  // leg 2 starts at 10.15 and finishes at 10.40, leg 3 at 11.00
+    int leg;
+    const char* start;  // typed; empty: as shown
+    const char* finish;
+  } cases[] = {
+      {"a start typed after the leg's own finish", 10 * kHour + 15 * 6000, 2, "10.50.00,00", ""},
+      {"the last leg saved while leg 2 finished before leg 1", 10 * kHour + 50 * 6000, 3, "", "11.05.00,00"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const TimeValue finishes[] = {0, k.leg1Finish, 10 * kHour + 40 * 6000, 11 * kHour};
+    for (int leg = 1; leg <= 3; ++leg) {
+      CompetitorAt(Leg(leg)).startTime = leg == 1 ? 10 * kHour : 10 * kHour + (leg == 2 ? 15 : 40) * 6000;
+      CompetitorAt(Leg(leg)).finishTime = finishes[leg];
+    }
+    RecomputeAllResults(false);
+    TakeAllAsKnown();
+    Run([&](Hwnd d) {
+      ChooseLeg(d, k.leg);
+      if (*k.start) Type(d, kDataLegStart, k.start);
+      if (*k.finish) Type(d, kDataLegFinish, k.finish);
+      Click(d, kDataSaveLeg);
+      ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+    });
+    auto state = [&] {
+      std::string s;
+      for (int leg = 0; leg <= 3; ++leg) {
+        const Competitor& c = CompetitorAt(Leg(leg));
+        s += std::to_string(c.startTime) + "-" + std::to_string(c.finishTime) + "=" + std::to_string(c.totalTime) + " ";
+      }
+      return s;
+    };
+    const std::string saved = state();
+    RecomputeAllResults(false);
+    EXPECT_EQ(saved, state());
+  }
+}
+
 TEST_F(RelayTeamDataTest, NameSwapTakesTheNextLegOrForTheLastThePreviousOne) {
   EventOutputMask() = 0x80;
   Run([&](Hwnd d) {

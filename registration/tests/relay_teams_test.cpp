@@ -135,6 +135,27 @@ TEST_F(RelayTeamTest, LegBibsFollowTheClassFlags) {
   }
 }
 
+// A relay class made without leg classes keeps its teams' legs in itself; classes made
+// after it later (another class, a sprint's heats) are no legs of it, and a team added
+// then runs its legs where the class's teams run theirs, not in them.
+TEST_F(RelayTeamTest, ANewTeamRunsItsLegsWhereTheClassTeamsRunTheirs) {
+  const int relay = RelayClass("VIESTI", 3);
+  const int first = AddRelayTeam(relay, 1, "Seura", "Eka", 0);
+  const int h21 = CreateClass(0, "H21", 0);
+  const int heat = CreateClass(0, "H21_Q1", 0);
+  ASSERT_GT(heat, relay + 1);
+  const int second = AddRelayTeam(relay, 2, "Seura", "Toka", 0);
+  for (int leg = 1; leg <= 3; ++leg) {
+    EXPECT_EQ(CompetitorAt(first + leg).classIndex, relay) << leg;
+    EXPECT_EQ(CompetitorAt(second + leg).classIndex, relay) << "leg " << leg << " stays with the class's teams";
+  }
+  EXPECT_EQ(ClassAt(h21).athletes, 0);
+  EXPECT_EQ(ClassAt(heat).athletes, 0);
+  std::vector<int16_t> members(4, -1);
+  EXPECT_GE(CheckRelayTeam(second, members, 3, Notice()), 1) << "a whole team";
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(RelayTeamTest, TeamBibsAndNumbersAreFreeAndHeldByTheTeamWord) {
   const int relay = RelayClass("VIESTI", 3);
   ASSERT_EQ(AddRelayLegClasses(relay), 4);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/found_changes.h"
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
@@ -78,6 +80,43 @@ TEST_F(CorrectionsTest, FinishTimesMoveUpAndTheFreedTimeGoesToTheSelected) {
     EXPECT_EQ(CompetitorAt(rows[0]).totalTime, T(1, 5, 0)) << "recomputed";
   }
   EXPECT_EQ(Count('L'), 5) << "each finish that moved";
+}
+
+// A relay team's own record takes its finish from its last leg: the finish list leaves
+// it out, and every listed finish stays with some leg or competitor when they move.
+TEST_F(CorrectionsTest, FinishesMoveOverRelayLegsButNotIntoTheTeamsRecord) {
+  const int relay = CreateClass(0, "V2", 0);
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  std::vector<int> team;
+  for (int leg = 0; leg <= 2; ++leg) {
+    team.push_back(AddCompetitor(relay, 14, leg ? "Osuus" : "Joukkue", false));
+    CompetitorAt(team.back()).teamWord = static_cast<uint16_t>(9 << 3);
+    CompetitorAt(team.back()).leg = static_cast<uint8_t>(leg);
+    CompetitorAt(team.back()).startTime = T(9, 0, 0);
+  }
+  const int32_t times[] = {T(10, 0, 0), T(10, 5, 0), T(10, 9, 0), T(10, 20, 0), T(10, 40, 0)};
+  const int listed[] = {rows[0], rows[1], rows[2], team[1], team[2]};
+  for (int k = 0; k < 5; ++k) SetFinishTime(listed[k], times[k], false);
+  CompetitorAt(team[2]).startTime = T(10, 20, 0);
+  RecomputeCompetitor(team[0]);
+  ASSERT_EQ(CompetitorAt(team[0]).finishTime, T(10, 40, 0));
+  ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+    ListBibs(d, 1, 9999);
+    ASSERT_EQ(ListBoxGetCount(Item(d, kList)), 5) << "the team's record is not listed";
+    for (int row = 0; row < 5; ++row) EXPECT_NE(ListBoxGetItemData(Item(d, kList), row), team[0]);
+    Select(d, 4);
+    Click(d, kToFirst);
+    Click(d, kDone);
+  });
+  OpenTimeGapsDialog(owner);
+  std::vector<int32_t> after;
+  for (int k = 0; k < 5; ++k) after.push_back(CompetitorAt(listed[k]).finishTime);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, std::vector<int32_t>(std::begin(times), std::end(times))) << "no time lost, none twice";
+  EXPECT_EQ(CompetitorAt(team[1]).finishTime, T(10, 40, 0));
+  EXPECT_EQ(CompetitorAt(team[2]).finishTime, T(10, 0, 0)) << "the freed time to the selected leg";
+  EXPECT_EQ(CompetitorAt(team[0]).finishTime, 0) << "its last leg has no time now: no team finish";
 }
 
 TEST_F(CorrectionsTest, AFinishInThousandthsTravelsWithItsPrecision) {
