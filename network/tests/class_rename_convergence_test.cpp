@@ -72,10 +72,18 @@ class ClassRenameConvergenceTest : public SheetTest {
     };
     EventOutputMask() = OutputSlotBit(0);
   }
+  // Nothing of this workstation stays for the tests after it.
   void TearDown() override {
     DestroyClassListView();
+    ClassListView().Reset();
+    ClassMaintenance().Reset();
+    ClassSheet().Reset();
+    ClassSelection().Reset();
+    AppState().Reset();
+    EventOutputMask() = 0;
     OutputPorts().Reset();
     SheetTest::TearDown();
+    SetWorkFolder("");
   }
 
   // The records as the network tests describe them, and the classes in their order, each
