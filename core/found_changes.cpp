@@ -417,7 +417,7 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
   // A class is told from another by the number the class table gave it when it was made,
   // not by its code or its place: a class renamed keeps its number, and a class deleted
   // and another made in its place (even under the same code) are two classes.
-  const int knownCount = std::min(classCount, static_cast<int>(classes.size()) - 1);
+  const int knownCount = std::max(0, std::min(classCount, static_cast<int>(classes.size()) - 1));
   std::map<uint32_t, int> knownAt;  // identity -> known index
   for (int k = 1; k <= knownCount; ++k) knownAt[classIdentities[static_cast<size_t>(k)]] = k;
   std::map<uint32_t, int> nowAt;
