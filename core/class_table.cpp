@@ -75,6 +75,7 @@ int NewClassSlot() {
   FreeAuxClassBitmap(index);
   ClassAt(index) = ClassRecord();
   ClassAt(index).seq = static_cast<uint8_t>(index);
+  e.classIdentity[static_cast<size_t>(index)] = ++e.lastClassIdentity;
   e.Header().seq = static_cast<uint8_t>(index);
   return index;
 }
@@ -199,10 +200,14 @@ int MoveClass(int from, int to) {
     else
       moved[static_cast<size_t>(cls)] = from < to ? cls - 1 : cls + 1;
   }
-  if (from < to)
+  auto& identity = e.classIdentity;
+  if (from < to) {
     std::rotate(table.begin() + from, table.begin() + from + 1, table.begin() + to + 1);
-  else
+    std::rotate(identity.begin() + from, identity.begin() + from + 1, identity.begin() + to + 1);
+  } else {
     std::rotate(table.begin() + to, table.begin() + from, table.begin() + from + 1);
+    std::rotate(identity.begin() + to, identity.begin() + from, identity.begin() + from + 1);
+  }
   for (int cls = low; cls <= high; ++cls) {
     const int now = moved[static_cast<size_t>(cls)];
     ClassAt(now).seq = static_cast<uint8_t>(now);

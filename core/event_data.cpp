@@ -103,6 +103,8 @@ void EventData::Reset(int maxCompetitors, int maxClasses) {
   competitorTable.assign(static_cast<size_t>(maxCompetitors), Competitor());
   changedBitmap.Resize(maxCompetitors);
   classChangedBitmap.Resize(maxClasses);
+  classIdentity.resize(static_cast<size_t>(maxClasses));
+  for (uint32_t& identity : classIdentity) identity = ++lastClassIdentity;
   changeCounter.Reset();
   saveState = 0;
   pointNodes.Reset();

@@ -114,6 +114,11 @@ struct EventData {
   std::vector<Competitor> competitorTable;  // MaxCompetitors records, dense from 0
   ChangedBitmap changedBitmap;              // per competitor index
   ChangedBitmap classChangedBitmap;         // per class index
+  // Which class each place of the class table holds: a number given when a class is
+  // made, moved with it, never given twice in a run. A class renamed keeps its number;
+  // one deleted and another made in its place, even under the same code, is another.
+  std::vector<uint32_t> classIdentity;      // per class index
+  uint32_t lastClassIdentity = 0;
   ChangeCounter changeCounter;
   int32_t saveState = 0;                    // minus the changes during a save, then its result
   std::recursive_mutex dataLock;            // class recounts, allocation, teardown

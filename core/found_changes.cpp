@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -240,6 +241,7 @@ class Shadow final : public CompetitorIndexStore {
   std::vector<Code> knownCode;  // the class a competitor is known in, by code
   std::vector<Passings> passings;  // by competitor
   std::vector<ClassRecord> classes;  // by index; 0 unused
+  std::vector<uint32_t> classIdentities;  // which class each known one was, by index
   int classCount = 0;
   std::map<Code, std::vector<uint8_t>> aux;  // memberships by auxiliary class code
   // Points by class code: a class keeps its points when classes before it come or go.
@@ -293,6 +295,7 @@ class Shadow final : public CompetitorIndexStore {
     knownCode.clear();
     passings.clear();
     classes.clear();
+    classIdentities.clear();
     classCount = 0;
     aux.clear();
     classPoints.clear();
@@ -321,6 +324,7 @@ class Shadow final : public CompetitorIndexStore {
   void TakeClasses() {
     const EventData& e = Event();
     classes.assign(e.classTable.begin(), e.classTable.end());
+    classIdentities = e.classIdentity;
     classCount = e.ClassCount();
   }
 
@@ -362,10 +366,13 @@ class Shadow final : public CompetitorIndexStore {
 
   int Sweep(bool send);
 
-  // The class the peers knew as `from` is `to` to them now.
+  // The class the peers knew as `from` is `to` to them now, with the competitors they
+  // still hold in it (those deleted here too: their deletions name it as it is then).
   void RenameKnown(const Code& from, const Code& to) {
     for (size_t i = 0; i < knownCode.size(); ++i)
       if (present[i] && knownCode[i] == from) knownCode[i] = to;
+    for (Deleted& d : deleted)
+      if (d.code == from) d.code = to;
     if (auto bits = aux.find(from); bits != aux.end()) {
       std::vector<uint8_t> moved = std::move(bits->second);
       aux.erase(bits);
@@ -407,31 +414,110 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     if (send) FoundChangeMarks::Set(e.classChangedBitmap, 0);
     ++*counted;
   }
-  std::map<Code, int> knownAt;
-  for (int k = 1; k <= classCount && k < static_cast<int>(classes.size()); ++k) knownAt[classes[static_cast<size_t>(k)].code] = k;
-  std::map<Code, int> nowAt;
-  for (int k = 1; k <= now; ++k) nowAt[ClassAt(k).code] = k;
-  // A known code gone while a code new here holds its place: a renamed class.
-  std::map<Code, Code> renamedFrom;  // new code -> old code
-  for (const auto& [code, k] : knownAt) {
-    if (nowAt.count(code)) continue;
-    if (k <= now && !knownAt.count(ClassAt(k).code)) {
-      renamedFrom[ClassAt(k).code] = code;
+  // A class is told from another by the number the class table gave it when it was made,
+  // not by its code or its place: a class renamed keeps its number, and a class deleted
+  // and another made in its place (even under the same code) are two classes.
+  const int knownCount = std::max(0, std::min(classCount, static_cast<int>(classes.size()) - 1));
+  std::map<uint32_t, int> knownAt;  // identity -> known index
+  for (int k = 1; k <= knownCount; ++k) knownAt[classIdentities[static_cast<size_t>(k)]] = k;
+  std::map<uint32_t, int> nowAt;
+  for (int k = 1; k <= now; ++k) nowAt[e.classIdentity[static_cast<size_t>(k)]] = k;
+  // The codes as the peers hold them, changed as the renames sent reach them.
+  std::set<Code> held;
+  for (int k = 1; k <= knownCount; ++k) held.insert(classes[static_cast<size_t>(k)].code);
+  std::set<Code> wanted;
+  for (int k = 1; k <= now; ++k) wanted.insert(ClassAt(k).code);
+  // A code neither side holds, to put a class aside under while another takes its code.
+  auto spare = [&]() {
+    for (int n = 1;; ++n) {
+      Code c;
+      c.fill(' ');
+      char text[8];
+      const int length = snprintf(text, sizeof text, "~%d", n);
+      std::memcpy(c.data(), text, static_cast<size_t>(std::min(length, 6)));
+      if (!held.count(c) && !wanted.count(c) && c != e.Header().code) return c;
+    }
+  };
+  auto rename = [&](const Code& from, const Code& to, int index) {
+    FoundChange f;
+    f.kind = FoundChange::ClassRenamed;
+    f.index = index;
+    f.oldCode = Text(from);
+    f.newCode = Text(to);
+    renames->push_back(f);
+    held.erase(from);
+    held.insert(to);
+    RenameKnown(from, to);
+  };
+  // Known classes gone. One whose code a class here has now (made again under it, or
+  // another renamed to it) is put aside under a spare code first: the peers delete that
+  // one, and the code is free for the other.
+  std::vector<Code> goneCodes;
+  for (int k = 1; k <= knownCount; ++k) {
+    if (nowAt.count(classIdentities[static_cast<size_t>(k)])) continue;
+    Code code = classes[static_cast<size_t>(k)].code;
+    if (wanted.count(code)) {
+      const Code aside = spare();
+      rename(code, aside, -1);
+      code = aside;
+    }
+    goneCodes.push_back(code);
+  }
+  // Renamed classes, each once its new code is free at the peers; a ring of renames goes
+  // through a spare code.
+  struct Pending {
+    Code from, to;
+    int index;
+  };
+  std::vector<Pending> pending;
+  for (int k = 1; k <= now; ++k) {
+    auto at = knownAt.find(e.classIdentity[static_cast<size_t>(k)]);
+    if (at == knownAt.end()) continue;
+    const Code& was = classes[static_cast<size_t>(at->second)].code;
+    if (was != ClassAt(k).code) pending.push_back({was, ClassAt(k).code, k});
+  }
+  std::set<int> renamedHere;
+  for (const Pending& p : pending) renamedHere.insert(p.index);
+  while (!pending.empty()) {
+    bool progressed = false;
+    for (size_t n = 0; n < pending.size();) {
+      if (held.count(pending[n].to)) {
+        ++n;
+        continue;
+      }
+      rename(pending[n].from, pending[n].to, pending[n].index);
+      pending.erase(pending.begin() + static_cast<long>(n));
+      progressed = true;
+    }
+    if (progressed || pending.empty()) continue;
+    // One that waits for a code a class keeps (a code held twice here) goes as it is, and
+    // the peers do what they can; only rings are left then, and one of a ring steps aside.
+    auto stuck = std::find_if(pending.begin(), pending.end(), [&pending](const Pending& p) {
+      return std::none_of(pending.begin(), pending.end(), [&p](const Pending& q) { return q.from == p.to; });
+    });
+    if (stuck != pending.end()) {
+      rename(stuck->from, stuck->to, stuck->index);
+      pending.erase(stuck);
       continue;
     }
+    const Code aside = spare();
+    rename(pending.front().from, aside, pending.front().index);
+    pending.front().from = aside;
+  }
+  for (const Code& code : goneCodes) {
     FoundChange f;
     f.kind = FoundChange::ClassDeleted;
     f.oldCode = Text(code);
     gone->push_back(f);
+    aux.erase(code);
     ++*counted;
   }
   for (int k = 1; k <= now; ++k) {
     const ClassRecord& c = ClassAt(k);
-    auto renamed = renamedFrom.find(c.code);
-    const Code knownCode = renamed != renamedFrom.end() ? renamed->second : c.code;
-    auto at = knownAt.find(knownCode);
-    bool changed = at == knownAt.end() || at->second != k;
-    if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c)) || renamed != renamedFrom.end();
+    auto at = knownAt.find(e.classIdentity[static_cast<size_t>(k)]);
+    const bool renamed = renamedHere.count(k) > 0;
+    bool changed = at == knownAt.end() || at->second != k || renamed;
+    if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c));
     if (!changed) {
       // Only whether it is complete: the peers keep the class as it is here, but that is
       // no change to count or mark.
@@ -443,27 +529,19 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
       }
       continue;
     }
-    if (renamed != renamedFrom.end()) {
-      FoundChange f;
-      f.kind = FoundChange::ClassRenamed;
-      f.index = k;
-      f.oldCode = Text(renamed->second);
-      renames->push_back(f);
-    }
     FoundChange f;
     f.kind = FoundChange::ClassWhole;
     f.index = k;
     // A class the peers know in its place goes after its competitors' records: applying
     // them recounts the class there, and the class's own fields are what stays.
-    const bool inPlace = at != knownAt.end() && at->second == k && renamed == renamedFrom.end();
+    const bool inPlace = at != knownAt.end() && at->second == k && !renamed;
     (inPlace ? later : wholes)->push_back(f);
     if (send) FoundChangeMarks::Set(e.classChangedBitmap, k);
     ++*counted;
   }
-  for (const auto& [to, from] : renamedFrom) RenameKnown(from, to);
-  classesInPlace = classCount == now;
-  for (int k = 1; classesInPlace && k <= now && k < static_cast<int>(classes.size()); ++k)
-    classesInPlace = classes[static_cast<size_t>(k)].code == ClassAt(k).code || renamedFrom.count(ClassAt(k).code) > 0;
+  classesInPlace = knownCount == now;
+  for (int k = 1; classesInPlace && k <= now; ++k)
+    classesInPlace = classIdentities[static_cast<size_t>(k)] == e.classIdentity[static_cast<size_t>(k)];
   TakeClasses();
 }
 

@@ -18,7 +18,9 @@ namespace tikora {
 // One change a sweep found, in the order it must reach the peers.
 struct FoundChange {
   enum Kind : uint8_t {
-    ClassRenamed,       // oldCode is the class's code as the peers know it; `index` the class
+    ClassRenamed,       // the class the peers know as oldCode is newCode: the class at `index`,
+                        // or -1 a class gone here, put aside under a spare code to be deleted
+                        // there once another class took its code
     ClassWhole,         // the class at `index`, every field (0: the competition header)
     CompetitorDeleted,  // oldCode, oldBib, leg: the record as the peers know it
     CompetitorMoved,    // the competitor at `index` from oldCode/oldBib to newCode/newBib

@@ -60,13 +60,7 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
   const SendChangesAtOnce atOnce;
   for (const FoundChange& f : changes) {
     switch (f.kind) {
-      case FoundChange::ClassRenamed: {
-        char code[7] = {};
-        const auto& now = ClassAt(f.index).code;
-        std::copy(now.begin(), now.end(), code);
-        AnnounceClassRename(f.oldCode, std::string_view(code, 6));
-        break;
-      }
+      case FoundChange::ClassRenamed: AnnounceClassRename(f.oldCode, f.newCode); break;
       case FoundChange::ClassWhole: SendClassWhole(f.index); break;
       case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib)); break;
       case FoundChange::ClassDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, -1)); break;

@@ -60,7 +60,7 @@ class FoundChangesTest : public ::testing::Test {
     for (const FoundChange& f : found) {
       if (!out.empty()) out += " ";
       switch (f.kind) {
-        case FoundChange::ClassRenamed: out += "rename:" + f.oldCode; break;
+        case FoundChange::ClassRenamed: out += "rename:" + Trimmed(f.oldCode) + ">" + Trimmed(f.newCode); break;
         case FoundChange::ClassWhole: out += "class:" + std::to_string(f.index); break;
         case FoundChange::CompetitorDeleted: out += "delete:" + std::to_string(f.oldBib); break;
         case FoundChange::CompetitorMoved: out += "move:" + std::to_string(f.oldBib) + ">" + std::to_string(f.newBib); break;
@@ -72,7 +72,7 @@ class FoundChangesTest : public ::testing::Test {
           break;
         case FoundChange::AuxAdded: out += "aux+:" + std::to_string(CompetitorAt(f.index).bib); break;
         case FoundChange::AuxRemoved: out += "aux-:" + std::to_string(CompetitorAt(f.index).bib); break;
-        case FoundChange::ClassDeleted: out += "classdelete"; break;
+        case FoundChange::ClassDeleted: out += "classdelete/" + Trimmed(f.oldCode); break;
         case FoundChange::CommentCleared: out += "W:" + f.section; break;
         case FoundChange::CommentLine: out += "W:" + f.section + "/" + f.line; break;
         case FoundChange::ClassPoint: out += std::string(1, f.record) + ":" + std::to_string(f.index); break;
@@ -80,6 +80,8 @@ class FoundChangesTest : public ::testing::Test {
     }
     return out;
   }
+
+  static std::string Trimmed(const std::string& code) { return code.substr(0, code.find_last_not_of(' ') + 1); }
 
   int h21 = 0, n20 = 0, aux = 0;
   std::vector<FoundChange> found;
@@ -218,7 +220,7 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          SetPointNode(true, 2, 5.0f, 3650000, 'V');
        },
        "C:101 C:101 V:102"},
-      {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20    class:2"},
+      {"a renamed class", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20>N21 class:2"},
       // A class that competitors came into or left goes after them: the receiver recounts
       // it as it applies them, and the class as it stands here is what stays.
       {"a deletion", [] { DeleteCompetitor(4, true); }, "delete:104 class:1"},
@@ -243,6 +245,86 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
     k.run();
     FindChanges();
     EXPECT_EQ(Found(), k.found);
+  }
+}
+
+// A class is told by what was done to it, not by its code or its place: one renamed
+// keeps its competitors and goes to the peers as a rename; one deleted goes as a
+// deletion, whatever class then takes its place or its code. A class that goes while
+// another takes its code is put aside under a spare code first, so that the peers delete
+// that one and not the other.
+TEST_F(FoundChangesTest, ARenameIsToldFromADeletionAndANewClass) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* found;
+    int counted;
+  } cases[] = {
+      {"a rename alone", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, "rename:N20>N21 class:2", 1},
+      {"the last class deleted and a new one made in its place",
+       [&] {
+         ASSERT_GE(DeleteClass(aux, false, true), 0);
+         ASSERT_EQ(CreateClass(0, "M35", 0), aux);
+       },
+       "class:3 classdelete/APU", 2},
+      {"a class with competitors deleted and a new one made in its place",
+       [&] {
+         MoveClass(n20, aux);  // N20 last
+         AddCompetitor(aux, 200, "Ensimm\xe4inen", false);
+         AddCompetitor(aux, 201, "Toinen", false);
+         TakeAllAsKnown();
+         ASSERT_GE(DeleteClass(aux, false, true), 0);
+         ASSERT_EQ(CreateClass(0, "M35", 0), aux);
+       },
+       "class:3 classdelete/N20", 2},
+      {"a class deleted and the same code made again",
+       [&] {
+         ASSERT_GE(DeleteClass(h21, false, true), 0);
+         ASSERT_EQ(CreateClass(0, "H21", 0), 3);
+       },
+       "rename:H21>~1 class:1 class:2 class:3 classdelete/~1", 4},
+      {"an empty class deleted and the same code made again in its place",
+       [&] {
+         ASSERT_GE(DeleteClass(aux, false, true), 0);
+         ASSERT_EQ(CreateClass(0, "APU", 0), aux);
+       },
+       "rename:APU>~1 class:3 classdelete/~1", 2},
+      {"a rename with competitors moving, deleted and made at the same time",
+       [&] {
+         FillField(ClassAt(h21).code.data(), 6, "H22");
+         CompetitorAt(1).classIndex = static_cast<int16_t>(n20);
+         DeleteCompetitor(2, true);
+         AddCompetitor(h21, 110, "Uusi", false);
+       },
+       "rename:H21>H22 class:1 delete:102 move:101>101 new:110 class:1", 4},
+      {"codes swapped: one goes aside while the other takes its code",
+       [&] {
+         FillField(ClassAt(h21).code.data(), 6, "N20");
+         FillField(ClassAt(n20).code.data(), 6, "H21");
+       },
+       "rename:H21>~1 rename:N20>H21 rename:~1>N20 class:1 class:2", 2},
+      {"a class renamed to the code of one deleted",
+       [&] {
+         ASSERT_GE(DeleteClass(n20, false, true), 0);
+         FillField(ClassAt(aux - 1).code.data(), 6, "N20");
+       },
+       "rename:N20>~1 rename:APU>N20 class:2 classdelete/~1", 2},
+      {"a class renamed and then deleted", [&] {
+         FillField(ClassAt(n20).code.data(), 6, "N21");
+         ASSERT_GE(DeleteClass(n20, false, true), 0);
+       },
+       "class:2 classdelete/N20", 2},
+      {"a class made and deleted again", [&] { ASSERT_GE(DeleteClass(CreateClass(0, "M35", 0), false, true), 0); }, "", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    k.run();
+    Event().changeCounter.Reset();
+    found.clear();
+    FindChanges();
+    EXPECT_EQ(Found(), k.found);
+    EXPECT_EQ(Event().changeCounter.Value(), k.counted);
   }
 }
 

@@ -1442,6 +1442,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
 #include "network/tests/convergence_disc_draws.inc"
 #include "network/tests/convergence_starts_draws.inc"
 #include "network/tests/convergence_formats_draws.inc"
+#include "network/tests/convergence_rename_draws.inc"
       {1076, "default start times computed and set",
        [&] {
          platform::ScriptDialog("OLETUS_AJAT", [&](platform::Hwnd d) {
