@@ -499,6 +499,15 @@ class ConvergenceTest : public platform::WindowTest {
     }
     return -1;
   }
+  // An individual of a class the windows' class grids show (not a class of team
+  // results), at random; -1 when there is none.
+  int SomeoneOfTheGrids() {
+    for (int attempt = 0; attempt < 40; ++attempt)
+      if (const int i = Someone();
+          i >= 0 && ClassPassesFilter(CompetitorAt(i).classIndex, kNoHeader | kNoTeamResult | kNoAuxiliary | kNoRelay))
+        return i;
+    return -1;
+  }
   // An individual with a split, at random; -1 when there is none.
   int WithSplit() {
     for (int attempt = 0; attempt < 40; ++attempt) {
