@@ -1344,7 +1344,12 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
       {1050, "class sheet, name page: name",
        [&] { OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 0), sheet_ids::kClassName, "Sarja " + std::to_string(step_)); }); }},
       {1050, "class sheet, start-time page: interval",
-       [&] { OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 1), sheet_ids::kInterval, std::to_string(15 + Draw(60))); }); }},
+       [&] {
+         // An interval other than the one the class has.
+         int interval = 15 + Draw(60);
+         if (interval == ClassAt(n20).interval) interval = interval == 74 ? 15 : interval + 1;
+         OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 1), sheet_ids::kInterval, std::to_string(interval)); });
+       }},
       {1050, "class sheet, fee page: fee",
        [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Type(Page(s, 2), sheet_ids::kFee, std::to_string(5 + Draw(20)) + ",5"); }); }},
       {1050, "class sheet, relay page: one bib for the whole team",
