@@ -503,6 +503,15 @@ class ConvergenceTest : public platform::WindowTest {
     }
     return -1;
   }
+  // An individual of a class the windows' class grids show (not a class of team
+  // results), at random; -1 when there is none.
+  int SomeoneOfTheGrids() {
+    for (int attempt = 0; attempt < 40; ++attempt)
+      if (const int i = Someone();
+          i >= 0 && ClassPassesFilter(CompetitorAt(i).classIndex, kNoHeader | kNoTeamResult | kNoAuxiliary | kNoRelay))
+        return i;
+    return -1;
+  }
   // An individual with a split, at random; -1 when there is none.
   int WithSplit() {
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -1340,7 +1349,12 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
       {1050, "class sheet, name page: name",
        [&] { OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 0), sheet_ids::kClassName, "Sarja " + std::to_string(step_)); }); }},
       {1050, "class sheet, start-time page: interval",
-       [&] { OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 1), sheet_ids::kInterval, std::to_string(15 + Draw(60))); }); }},
+       [&] {
+         // An interval other than the one the class has.
+         int interval = 15 + Draw(60);
+         if (interval == ClassAt(n20).interval) interval = interval == 74 ? 15 : interval + 1;
+         OnClassSheet(n20, [&](platform::Hwnd s) { Type(Page(s, 1), sheet_ids::kInterval, std::to_string(interval)); });
+       }},
       {1050, "class sheet, fee page: fee",
        [&] { OnClassSheet(h21, [&](platform::Hwnd s) { Type(Page(s, 2), sheet_ids::kFee, std::to_string(5 + Draw(20)) + ",5"); }); }},
       {1050, "class sheet, relay page: one bib for the whole team",
@@ -1481,11 +1495,32 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
        }},
       {40038, "relay leg's times and the team's name saved in the relay team data window",
        [&] {
-         ClassSelection().currentClass = static_cast<int16_t>(relay_);
+         // The relay class wherever the class moves have put it. Commands before may have
+         // left a team of it without a leg (a class of its legs deleted or moved): the
+         // window tells of the first team's faults as it opens on it, and the edit goes
+         // to a team that is whole.
+         const int relay = ClassOf("V3");
+         ASSERT_GT(relay, 0);
+         ClassSelection().currentClass = static_cast<int16_t>(relay);
+         std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+         const int listed = CollectClassOrder(relay, order, kPlaceNone, kOrderBib);
+         std::vector<int> whole;
+         for (int row = 0; row < listed; ++row) {
+           std::vector<int16_t> members(static_cast<size_t>(std::max(GetMaxLegCount(), 1)) + 2, -1);
+           std::vector<OperatorMessage> told;
+           const int team = CheckRelayTeam(order[static_cast<size_t>(row)], members, ClassAt(relay).legs,
+                                           [&told](const OperatorMessage& m) { told.push_back(m); });
+           if (team >= 1 && told.empty()) whole.push_back(row);
+           if (row == 0) {
+             for (const OperatorMessage& m : told) platform::ScriptMessageBox("", m.caption, platform::IDOK);
+             if (team < 1) platform::ScriptMessageBox("", "Virhe", platform::IDOK);
+           }
+         }
+         ASSERT_FALSE(whole.empty()) << "no team of the relay class is whole";
          platform::ScriptDialog("JOUKKUETIEDOT", [&](platform::Hwnd d) {
            const platform::Hwnd teams = platform::GetDlgItem(d, kDataClassList);
-           ASSERT_GT(platform::ListBoxGetCount(teams), 0);
-           EXPECT_TRUE(platform::UserSelectItem(teams, Draw(platform::ListBoxGetCount(teams))));
+           ASSERT_EQ(platform::ListBoxGetCount(teams), listed);
+           EXPECT_TRUE(platform::UserSelectItem(teams, whole[static_cast<size_t>(Draw(static_cast<int>(whole.size())))]));
            Type(d, kDataLegStart, "10.00.00,00");
            Type(d, kDataLegFinish, "10.3" + std::to_string(Draw(10)) + "." + std::to_string(10 + Draw(50)) + ",00");
            Click(d, kDataSaveLeg);
@@ -1675,16 +1710,41 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
       // moved to the last or the first place.
       {40209, "starter error corrected over a run of bibs",
        [&] {
+         // The run of H21's bibs must hold two different starts, else no start moves: a
+         // start from a device for one of the class first when all are alike.
+         const int h21 = ClassOf("H21"), low = LowestBib(h21), high = HighestBibInClass(h21);
+         const auto starts = [&] {
+           std::set<TimeValue> seen;
+           for (int k = 0; k < Event().CompetitorCount(); ++k)
+             if (CompetitorAt(k).bib >= low && CompetitorAt(k).bib <= high) seen.insert(GetStartTime(k));
+           return seen.size();
+         };
+         if (low <= 0 || high <= low) return;
+         if (starts() < 2) {
+           const int k = FindCompetitorByClassBib(h21, high);
+           ASSERT_GE(k, 0);
+           SetStartTimeConfirmed(k, std::max<TimeValue>(GetStartTime(k), 3600000) + 6000 + Draw(600) * 100, false, false);
+         }
          platform::ScriptDialog("OLVAR_KORJAUS", [&](platform::Hwnd d) {
            using namespace correction_ids;
-           Type(d, kFirstBib, std::to_string(LowestBib(ClassOf("H21"))));
-           Type(d, kLastBib, std::to_string(HighestBibInClass(ClassOf("H21"))));
+           Type(d, kFirstBib, std::to_string(low));
+           Type(d, kLastBib, std::to_string(high));
            Click(d, kByBibs);
            const platform::Hwnd list = platform::GetDlgItem(d, kList);
-           if (platform::ListBoxGetCount(list) > 1) {
-             EXPECT_TRUE(platform::UserSelectItem(list, 1 + Draw(platform::ListBoxGetCount(list) - 1)));
-             Click(d, kToLast);
-           }
+           // A row with a start below it other than its own further down: the starts
+           // from it on move one row up (the last row keeps its own).
+           std::vector<int> movable;
+           const int rows = platform::ListBoxGetCount(list);
+           for (int row = 0; row + 1 < rows; ++row)
+             for (int below = row; below + 1 < rows; ++below)
+               if (GetStartTime(static_cast<int>(platform::ListBoxGetItemData(list, below))) !=
+                   GetStartTime(static_cast<int>(platform::ListBoxGetItemData(list, below + 1)))) {
+                 movable.push_back(row);
+                 break;
+               }
+           ASSERT_FALSE(movable.empty()) << "no start of the run can move";
+           EXPECT_TRUE(platform::UserSelectItem(list, movable[static_cast<size_t>(Draw(static_cast<int>(movable.size())))]));
+           Click(d, kToLast);
            Click(d, kDone);
          });
          Menu(40209);
