@@ -512,12 +512,28 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     aux.erase(code);
     ++*counted;
   }
+  // The peers put each class record they are given in its place, moving the others: once
+  // one class came or moved, every class after it goes in place order, those still in
+  // their place too, so that the order there ends as it is here.
+  int firstMoved = now + 1;
+  for (int k = 1; k <= now && firstMoved > now; ++k) {
+    auto at = knownAt.find(e.classIdentity[static_cast<size_t>(k)]);
+    if (at == knownAt.end() || at->second != k) firstMoved = k;
+  }
   for (int k = 1; k <= now; ++k) {
     const ClassRecord& c = ClassAt(k);
     auto at = knownAt.find(e.classIdentity[static_cast<size_t>(k)]);
     const bool renamed = renamedHere.count(k) > 0;
     bool changed = at == knownAt.end() || at->second != k || renamed;
     if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c));
+    if (!changed && k > firstMoved) {
+      // No change of its own: neither counted nor marked.
+      FoundChange f;
+      f.kind = FoundChange::ClassWhole;
+      f.index = k;
+      wholes->push_back(f);
+      continue;
+    }
     if (!changed) {
       // Only whether it is complete: the peers keep the class as it is here, but that is
       // no change to count or mark.

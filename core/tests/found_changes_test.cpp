@@ -232,6 +232,15 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          CompetitorAt(1).penalty = 1000;
        },
        "H:101 whole:101 J:101 J:101"},
+      // The peers put each class given them in its place: once one moved, each after it
+      // goes in place order, one still in its place too, so that their order ends as here.
+      {"a class moved before another that keeps its place",
+       [&] {
+         CreateClass(0, "M35", 0);  // 4
+         TakeAllAsKnown();
+         MoveClass(3, 2);  // H21 APU N20 M35: APU and N20 move, M35 stays
+       },
+       "class:2 class:3 class:4"},
       {"the shooting of a moose class's competitor",
        [&] {
          ScoredByMoosePoints();
