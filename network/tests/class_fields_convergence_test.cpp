@@ -76,19 +76,8 @@ std::string Text(const std::array<char, N>& field) {
 std::string Describe() {
   std::vector<std::string> rows;
   for (int k = 0; k <= Event().ClassCount(); ++k) {
-    ClassRecord c = ClassAt(k);
-    c.word0 = 0;
-    c.followWindow = 0;
-    c.followColours = {};
-    c.followBrush = 0;
-    c.followFont = 0;
-    c.pointList = kNoNode;
-    c.auxMembers = 0;
-    c.athletes = 0;
-    c.latestStart = 0;
-    uint8_t bytes[kClassRecordSize];
-    EncodeClassRecord(c, bytes);
-    rows.push_back((k == 0 ? std::string("# ") : "C ") + Text(c.code) + "|" + Hex(bytes, sizeof bytes) + Nodes(ClassAt(k).pointList));
+    const ClassRecord& c = ClassAt(k);
+    rows.push_back((k == 0 ? std::string("# ") : "C ") + Text(c.code) + "|" + testing::TravellingClassBytes(c) + Nodes(c.pointList));
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor c = CompetitorAt(i);

@@ -90,26 +90,7 @@ class ClassRenameConvergenceTest : public SheetTest {
   // one's record byte for byte but what a workstation keeps or counts for itself.
   static std::string Describe() {
     std::string out = testing::DescribeCompetition();
-    for (int k = 1; k <= Event().ClassCount(); ++k) {
-      ClassRecord c = ClassAt(k);
-      c.word0 = 0;
-      c.followWindow = 0;
-      c.followColours = {};
-      c.followBrush = 0;
-      c.followFont = 0;
-      c.pointList = kNoNode;
-      c.auxMembers = 0;
-      c.athletes = 0;
-      c.latestStart = 0;
-      uint8_t bytes[kClassRecordSize];
-      EncodeClassRecord(c, bytes);
-      out += "\n" + std::to_string(k) + ":";
-      for (uint8_t b : bytes) {
-        char two[3];
-        snprintf(two, sizeof two, "%02x", b);
-        out += two;
-      }
-    }
+    for (int k = 1; k <= Event().ClassCount(); ++k) out += "\n" + std::to_string(k) + ":" + testing::TravellingClassBytes(ClassAt(k));
     return out;
   }
 

@@ -20,6 +20,7 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/point_nodes.h"
+#include "core/record_codec.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/xml_records.h"
@@ -134,6 +135,30 @@ inline void PopulateCompetition(int competitors, bool chooseFields = true) {
   if (!chooseFields) return;
   XmlFields().fields.reset();
   for (int code : {65, 66, 69, 79, 97, 98, 99, 102, 104, 109}) XmlFields().fields.set(static_cast<size_t>(code));
+}
+
+// The class record's bytes as the file holds them, hex, but what a workstation keeps or
+// counts for itself (window handles, list handles, the count of athletes, the latest
+// start): what two workstations must hold alike.
+inline std::string TravellingClassBytes(ClassRecord c) {
+  c.word0 = 0;
+  c.followWindow = 0;
+  c.followColours = {};
+  c.followBrush = 0;
+  c.followFont = 0;
+  c.pointList = kNoNode;
+  c.auxMembers = 0;
+  c.athletes = 0;
+  c.latestStart = 0;
+  uint8_t bytes[kClassRecordSize];
+  EncodeClassRecord(c, bytes);
+  std::string out;
+  for (uint8_t b : bytes) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", b);
+    out += two;
+  }
+  return out;
 }
 
 // Everything the copy carries, one line per class, competitor, membership and point, in
