@@ -251,7 +251,13 @@ void ReleasePointList(bool competitor, int index) { ReleaseList(HeadOf(competito
 int FreePointLists(int mode, bool series) {
   EventData& e = Event();
   if (mode & 4) {
-    for (int i = e.MaxCompetitors() - 1; i >= 0; --i) ReleaseList(CompetitorAt(i).pointList);
+    for (int i = e.MaxCompetitors() - 1; i >= 0; --i) {
+      // A count of laps goes with the laps, as when one lap is taken away.
+      bool laps = false;
+      Walk(CompetitorAt(i).pointList, [&laps](const PointNode& n) { return !(laps = n.kind == 'C'); });
+      ReleaseList(CompetitorAt(i).pointList);
+      if (laps) CompetitorAt(i).rounds = 0;
+    }
     if (series) e.series.Clear();
   }
   if (mode & 2)

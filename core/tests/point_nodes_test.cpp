@@ -114,6 +114,18 @@ TEST_F(PointNodesTest, FreeingWithTheSeriesFlagClearsTheSeriesResults) {
   EXPECT_NE(ClassAt(kClass).pointList, kNoNode);
 }
 
+// The count of laps goes with the laps, as when one lap is taken away (and as a peer sent
+// the laps' removal counts them); a count without laps stays.
+TEST_F(PointNodesTest, FreedLapsTakeTheirCountWithThem) {
+  SetPointNode(true, kRunner, -1.0f, 2000, 'C');
+  SetPointNode(true, kRunner, -2.0f, 3000, 'C');
+  ASSERT_EQ(CompetitorAt(kRunner).rounds, 2);
+  CompetitorAt(kRunner + 1).rounds = 3;  // typed on the sheet, no laps
+  FreePointLists(4, true);
+  EXPECT_EQ(CompetitorAt(kRunner).rounds, 0);
+  EXPECT_EQ(CompetitorAt(kRunner + 1).rounds, 3);
+}
+
 TEST_F(PointNodesTest, LapsAndLapLimits) {
   int32_t lower = 0, upper = 0;
   EXPECT_EQ(GetLapTimeLimits(kClass, &lower, &upper), 0);
