@@ -1,6 +1,7 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <tuple>
@@ -214,7 +215,7 @@ RecordIdentity IdentityOf(const Competitor& c) {
 // which here may be another's: the workstations know a competitor by class, bib and
 // leg, and would take the two for one. Such a one gets the next bib of its class, and
 // a team number held here is dropped with its leg.
-void GiveTakenInTheirOwnIdentity(std::multiset<RecordIdentity> before) {
+void GiveTakenInTheirOwnIdentity(Hwnd dialog, std::multiset<RecordIdentity> before) {
   EventData& e = Event();
   std::set<int> teamsHere;
   std::vector<bool> takenIn(static_cast<size_t>(e.CompetitorCount()), true);
@@ -235,7 +236,15 @@ void GiveTakenInTheirOwnIdentity(std::multiset<RecordIdentity> before) {
       c.teamWord &= 7;
       c.leg = 0;
     }
-    if (held.count({c.classIndex, c.bib, c.leg})) c.bib = static_cast<int16_t>(HighestBibInClass(c.classIndex) + 1);
+    if (held.count({c.classIndex, c.bib, c.leg})) {
+      const int was = c.bib;
+      c.bib = static_cast<int16_t>(HighestBibInClass(c.classIndex) + 1);
+      // The operator is told: the newcomer runs under another bib here.
+      char text[96];
+      snprintf(text, sizeof text, "Nro %d varattu: %.20s saa nron %d", was, std::string(c.name.data(), c.name.size()).c_str(),
+               c.bib);
+      Note(dialog, text);
+    }
     held.insert({c.classIndex, c.bib, c.leg});
   }
 }
@@ -280,7 +289,7 @@ void Compute(Hwnd dialog) {
     ReadSubCompetitionResults(note, k, path, allRequired,
                               [dialog](const OperatorMessage& m) { Note(dialog, Utf8ToCp1252(m.text)); });
   }
-  GiveTakenInTheirOwnIdentity(std::move(before));
+  GiveTakenInTheirOwnIdentity(dialog, std::move(before));
   const int kind = CheckedKind(dialog);
   const int best = kind == 0 ? 1 : (kind == 1 ? GetDlgItemInt(dialog, kSeriesBestCount) : 0);
   const int type = CheckedType(dialog);

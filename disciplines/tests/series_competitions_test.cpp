@@ -158,13 +158,18 @@ TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
   ASSERT_GE(SaveCompetitionFile(files_.back()), 0);
   Base(true);
   platform::ProfileWriteString("CUP1", "4", files_.back(), dir_.File("Tikora.ini"));
+  bool told = false;
   platform::ScriptDialog("SARJAKILPAILUT", [&](Hwnd d) {
     Click(d, kSeriesBestOnly);
     Click(d, kSeriesTimeSum);
     Click(d, kSeriesCompute);
+    const Hwnd notes = platform::GetDlgItem(d, kSeriesNotes);
+    for (int k = 0; k < platform::ListBoxGetCount(notes); ++k)
+      told = told || platform::ListBoxGetText(notes, k).find("Nro " + std::to_string(held) + " varattu: Dahl David") == 0;
     Click(d, platform::IDOK);
   });
   ShowSeriesCompetitions(0);
+  EXPECT_TRUE(told) << "the renumbered newcomer is told in the notes";
   ASSERT_EQ(Event().CompetitorCount(), 5);
   std::set<int> bibs;
   int dahl = -1, eklund = -1;
