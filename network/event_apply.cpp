@@ -1,6 +1,7 @@
 #include "network/event_apply.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,11 +205,34 @@ int ApplyPersonal(Competitor& c, std::string_view r) {
       return kChangeLicence;
     }
     case 'P': {
-      std::string text(data);
-      const size_t semi = text.find(';');
-      std::string second = semi == std::string::npos ? std::string() : text.substr(semi + 1);
-      c.points = static_cast<float>(ParseDecimal(text.data()));
-      if (semi != std::string::npos) c.racePoints = static_cast<float>(ParseDecimal(second.data()));
+      // "points; race points; " as shown, then both in full from a sender that gives them.
+      std::vector<std::string> fields;
+      for (std::string_view rest = data;;) {
+        const size_t semi = rest.find(';');
+        fields.emplace_back(rest.substr(0, semi));
+        if (semi == std::string_view::npos) break;
+        rest = rest.substr(semi + 1);
+      }
+      const auto full = [&](size_t k, float* value) {
+        if (k >= fields.size()) return false;
+        const char* p = fields[k].c_str();
+        while (*p == ' ') ++p;
+        const char* end = fields[k].c_str() + fields[k].size();
+        while (end > p && end[-1] == ' ') --end;
+        float v = 0;
+        const auto [stop, ec] = std::from_chars(p, end, v);
+        if (p == end || ec != std::errc() || stop != end) return false;
+        *value = v;
+        return true;
+      };
+      float points = 0, race = 0;
+      if (full(2, &points) && full(3, &race)) {
+        c.points = points;
+        c.racePoints = race;
+        return kChangePoints;
+      }
+      c.points = static_cast<float>(ParseDecimal(fields[0].data()));
+      if (fields.size() > 1) c.racePoints = static_cast<float>(ParseDecimal(fields[1].data()));
       return kChangePoints;
     }
     default: return kChangePersonal;

@@ -133,7 +133,10 @@ std::string PersonalData(RecordText* r, const Competitor& c, int32_t subKind) {
     }
     case 3:
       r->Put(kDataColumn, "P");
-      r->Print(kDataColumn + 1, "%8.3f; %8.3f; ", static_cast<double>(c.points), static_cast<double>(c.racePoints));
+      // Both points as the fixed fields show them, then again in full, so that the receiver
+      // holds what this workstation holds; a reader of the fixed fields passes over the rest.
+      r->Print(kDataColumn + 1, "%8.3f; %8.3f; %.9g; %.9g; ", static_cast<double>(c.points),
+               static_cast<double>(c.racePoints), static_cast<double>(c.points), static_cast<double>(c.racePoints));
       break;
     case 4:
       r->Put(kDataColumn, "B");

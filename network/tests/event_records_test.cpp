@@ -170,6 +170,9 @@ TEST_F(EventRecordsTest, EveryKindBuiltOnOneWorkstationMakesTheOtherEqual) {
        },
        0, kChangeLicence},
       {"points", 'U', 0, [] { First().points = 12.5f; First().racePoints = 45.25f; return 3; }, 0, kChangePoints},
+      // Ranking points worked out to more decimals than the points are shown with.
+      {"points in full", 'U', 0, [] { First().points = 123.456789f; First().racePoints = 0.0001234f; return 3; }, 0,
+       kChangePoints},
       {"birth", 'U', 0, [] { First().yearOfBirth = 1990; First().gender = 'N'; return 4; }, 0, kChangeBirth},
       {"move", 'X', 2,
        [] {
@@ -426,6 +429,14 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
   EXPECT_EQ(EventResultCode(ApplyEventRecord("UM40   0012 B1985; W; ")), kChangeBirth);
   EXPECT_EQ(First().yearOfBirth, 1985);
   EXPECT_EQ(First().gender, 'M');
+
+  // Points from an older sender: as the fixed fields show them, a decimal comma too; full
+  // values that do not read as numbers leave the fixed fields to hold.
+  for (const char* points : {"UM40   0012 P  12.346;   45,250; ", "UM40   0012 P  12.346;   45.250; x; 7; "}) {
+    EXPECT_EQ(EventResultCode(ApplyEventRecord(points)), kChangePoints) << points;
+    EXPECT_EQ(First().points, 12.346f) << points;
+    EXPECT_EQ(First().racePoints, 45.25f) << points;
+  }
 
   // Three decimals: the finish is kept in thousandths.
   ApplyEventRecord("LM40   0012 10.18.43,456");
