@@ -1,7 +1,9 @@
 #include "disciplines/ranking_dialog_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -13,6 +15,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
 #include "results/placings.h"
@@ -85,8 +88,11 @@ bool OpenRnkFileOnce(Hwnd dialog, const char* section, const char* title) {
     std::string folder = ProfileGetString(section, "PisteKansio", WorkFolder(), WorkFilePath("Tikora.ini"));
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     std::string name = folder + CompetitionCode() + ".rnk";
-    if (AskFileName(dialog, 1, "rnk", title, name, "Rankitiedostot|*.rnk|"))
+    if (AskFileName(dialog, 1, "rnk", title, name, "Rankitiedostot|*.rnk|")) {
       d.rnk = std::fopen(NativePath(name).c_str(), "wb");
+      // A file that cannot be made gives nobody points: said, not passed over.
+      if (!d.rnk) MessageBox(dialog, name + "\n" + std::strerror(errno), "Tiedostoa ei voi avata", MB_OK | MB_ICONERROR);
+    }
   }
   return d.rnk != nullptr;
 }

@@ -230,6 +230,29 @@ TEST_F(RankingTest, TheDialogRanksAGroupIntoTheCompetitionsRowFile) {
   EXPECT_EQ(printed.find("Hiihtaja 4"), std::string::npos) << "without a licence: not printed";
 }
 
+// A row file that cannot be made is told: nobody in the group gets points without a word.
+TEST_F(RankingTest, ARowFileThatCannotBeMadeIsTold) {
+  WriteRanking(10);
+  testing::ListCompetition::Text(Event().Header().code.data(), 6, "SM25");
+  Setting("Ranki", "1", "M21");
+  const int m21 = competition.Class("M21", "Miehet", 15.0f, 'V');
+  for (int k = 0; k < 3; ++k) Runner(m21, k + 1, Format("%d", 1000 + 10 * k).c_str(), 100000 + 10000 * k);
+  const std::string rnk = dir_.File("no-such-folder/SM25.rnk");
+  PrintToTextFile([&] {
+    platform::ScriptDialog("RankiDialog", [&](platform::Hwnd d) {
+      platform::ScriptFileDialog(rnk);
+      platform::ScriptMessageBox("", "Tiedostoa ei voi avata", platform::IDOK);
+      platform::UserClick(platform::GetDlgItem(d, kRankAccept));
+      platform::UserClick(platform::GetDlgItem(d, platform::IDCANCEL));
+    });
+    EXPECT_EQ(DisciplinesCommand(0, kCmdOpenRankingDialog, 0, 0), 0);
+  });
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  ASSERT_FALSE(platform::ShownMessageBoxes().empty());
+  EXPECT_NE(platform::ShownMessageBoxes().back().text.find("SM25.rnk"), std::string::npos);
+  EXPECT_EQ(CompetitorAt(0).points, 0.0f);
+}
+
 TEST_F(RankingTest, TheModeSwitchAndAMissingCompetitionCode) {
   Event().Header().code.fill(' ');
   platform::ScriptMessageBox("", "Kilpailun tunnus virheellinen", platform::IDOK);
