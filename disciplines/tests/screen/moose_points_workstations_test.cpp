@@ -14,8 +14,6 @@
 #include "core/competitor_table.h"
 #include "disciplines/moose_entry.h"
 #include "platform/window/dialog.h"
-#include "registration/class_maintenance.h"
-#include "registration/menu_commands.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/screen/desk_sheet.h"
 #include "registration/tests/screen/sheet_pages.h"
@@ -34,28 +32,24 @@ constexpr int32_t kTen = 3600000;  // 10.00.00 in hundredths
 // The interim save (F2) of `program` as the fixture describes it, each competitor's moose
 // scoring after it. Empty when none was written.
 std::vector<std::string> SavedWithMoosePoints(RealProgram& program, const XWindow& main) {
-  std::vector<std::string> rows = TwoWorkstations::Saved(program, main);
-  if (rows.empty()) return rows;
-  Event().Reset();
-  if (OpenCompetitionFile((program.Home() / "valitalletus.tmp").string()) < 0) return {};
-  for (int k = 1; k <= Event().ClassCount(); ++k) {
-    const ClassRecord& c = ClassAt(k);
-    rows.push_back("class " + TrimmedField(c.code.data(), 6) + " method=" +
-                   std::to_string((c.flags[2] & kClassPointsMethodMask) >> 5) + " byPoints=" +
-                   std::to_string((c.flags[0] & kClassByPoints) ? 1 : 0) + " best=" + std::to_string(c.orderValue) +
-                   " base=" + std::to_string(c.basePoints) + " correct=" + std::to_string(c.correctEstimates[0]) +
-                   "," + std::to_string(c.correctEstimates[2]));
-  }
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    rows.push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) +
-                   " estimates=" + std::to_string(c.firEstimate1) + "," + std::to_string(c.firEstimate2) +
-                   " shooting=" + std::to_string(c.firShooting) + " estimatePoints=" + std::to_string(c.firEstPoints) +
-                   "," + std::to_string(c.secEstPoints) + " timePoints=" + std::to_string(c.timePoints) +
-                   " points=" + std::to_string(static_cast<int>(c.points)));
-  }
-  Event().Reset();
-  return rows;
+  return TwoWorkstations::SavedWith(program, main, [](std::vector<std::string>* rows) {
+    for (int k = 1; k <= Event().ClassCount(); ++k) {
+      const ClassRecord& c = ClassAt(k);
+      rows->push_back("class " + TrimmedField(c.code.data(), 6) + " method=" +
+                      std::to_string((c.flags[2] & kClassPointsMethodMask) >> 5) + " byPoints=" +
+                      std::to_string((c.flags[0] & kClassByPoints) ? 1 : 0) + " best=" + std::to_string(c.orderValue) +
+                      " base=" + std::to_string(c.basePoints) + " correct=" + std::to_string(c.correctEstimates[0]) +
+                      "," + std::to_string(c.correctEstimates[2]));
+    }
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      rows->push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) +
+                      " estimates=" + std::to_string(c.firEstimate1) + "," + std::to_string(c.firEstimate2) +
+                      " shooting=" + std::to_string(c.firShooting) + " estimatePoints=" + std::to_string(c.firEstPoints) +
+                      "," + std::to_string(c.secEstPoints) + " timePoints=" + std::to_string(c.timePoints) +
+                      " points=" + std::to_string(static_cast<int>(c.points)));
+    }
+  });
 }
 
 bool Holds(const std::vector<std::string>& rows, const std::string& row) {
@@ -119,17 +113,9 @@ TEST_F(MoosePointsWorkstationsTest, MoosePointsEnteredAtAAreTheSameInBsRecordAnd
   RealProgram& a = ws.a;
 
   // Sarjat > Sarjatiedot, "&Tiedot", the moose page.
-  ASSERT_TRUE(a.MenuCommandByClick(ws.mainA, kCmdClassMaintenance)) << a.WalkFailure();
-  XWindow classes = a.WaitForWindow("1: HH");
-  ASSERT_TRUE(classes) << a.TitleList();
-  a.WaitUntilPainted(classes);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassInfo, &x, &y));
-  a.Click(classes, x, y);
-  XWindow sheet = a.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-  ASSERT_TRUE(sheet) << a.TitleList();
-  a.WaitUntilPainted(sheet);
-  ASSERT_TRUE(TurnToSheetPage(a, sheet, ClassSheetTabs(), kMoosePage)) << "the moose page did not come";
+  std::string failure;
+  XWindow sheet = OpenClassSheetPage(a, ws.mainA, "1: HH", kMoosePage, &failure);
+  ASSERT_TRUE(sheet) << failure;
   ASSERT_TRUE(a.ClickPageControl(sheet, "Sarjan_hh", sheet_ids::kMooseNormalRadio));
   a.WaitUntilPainted(sheet);
   ASSERT_TRUE(a.FillControl(sheet, "Sarjan_hh", sheet_ids::kBestTime, "0.58.00,0", true));
@@ -138,14 +124,7 @@ TEST_F(MoosePointsWorkstationsTest, MoosePointsEnteredAtAAreTheSameInBsRecordAnd
   a.WaitUntilPainted(sheet);
   a.Screenshot(sheet, "moose_points_class_page");
   // OK at the sheet's foot, "Valmis" in the class window.
-  a.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-  ASSERT_TRUE(a.WaitForWindowGone("Lis\xc3\xa4tietoa", 300)) << a.TitleList();
-  classes = a.WaitForWindow("1: HH");
-  ASSERT_TRUE(classes) << a.TitleList();
-  a.WaitUntilPainted(classes);
-  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y));
-  a.Click(classes, x, y);
-  ASSERT_TRUE(a.WaitUntil([&] { return a.Windows().size() == 1; })) << a.TitleList();
+  ASSERT_TRUE(CloseClassSheet(a, sheet, "1: HH", &failure)) << failure;
 
   // Virtanen's finish on the result page of his sheet.
   XWindow desk;

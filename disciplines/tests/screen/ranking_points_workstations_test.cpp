@@ -25,19 +25,15 @@ using RankingPointsWorkstationsTest = TwoWorkstationsTest;
 // The interim save (F2) of `program` as the fixture describes it, each competitor's points
 // in full after it. Empty when none was written.
 std::vector<std::string> SavedWithPoints(RealProgram& program, const XWindow& main) {
-  std::vector<std::string> rows = TwoWorkstations::Saved(program, main);
-  if (rows.empty()) return rows;
-  Event().Reset();
-  if (OpenCompetitionFile((program.Home() / "valitalletus.tmp").string()) < 0) return {};
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    char points[64];
-    snprintf(points, sizeof points, " points=%.9g race=%.9g", static_cast<double>(c.points),
-             static_cast<double>(c.racePoints));
-    rows.push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) + points);
-  }
-  Event().Reset();
-  return rows;
+  return TwoWorkstations::SavedWith(program, main, [](std::vector<std::string>* rows) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      char points[64];
+      snprintf(points, sizeof points, " points=%.9g race=%.9g", static_cast<double>(c.points),
+               static_cast<double>(c.racePoints));
+      rows->push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) + points);
+    }
+  });
 }
 
 // M21 with three licensed finishers of the ranking list and one without a licence; the

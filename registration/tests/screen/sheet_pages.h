@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/tests/real_program.h"
 #include "platform/window/fltk/fltk_backend.h"
+#include "registration/class_maintenance.h"
+#include "registration/menu_commands.h"
 
 namespace tikora::program {
 
@@ -45,6 +48,45 @@ inline bool TurnToSheetPage(RealProgram& program, const XWindow& sheet, const st
   }, 300);
   if (turned) program.WaitUntilPainted(sheet);
   return turned;
+}
+
+// Sarjat > Sarjatiedot at `program`, whose class window opens on the class its title
+// names (`classTitle`, "1: H21"), then "&Tiedot" there and the class sheet turned to
+// `page`. The sheet, or an empty window with why not in `why`.
+inline XWindow OpenClassSheetPage(RealProgram& program, const XWindow& main, std::string_view classTitle, int page,
+                                  std::string* why) {
+  if (!program.MenuCommandByClick(main, kCmdClassMaintenance)) return *why = program.WalkFailure(), XWindow{};
+  const XWindow classes = program.WaitForWindow(classTitle);
+  if (!classes) return *why = "no class window " + program.TitleList(), XWindow{};
+  program.WaitUntilPainted(classes);
+  int x = 0, y = 0;
+  if (!RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassInfo, &x, &y))
+    return *why = "no \"&Tiedot\" button", XWindow{};
+  program.Click(classes, x, y);
+  const XWindow sheet = program.WaitForWindow("Lis\xc3\xa4tietoa", 300);
+  if (!sheet) return *why = "no class sheet " + program.TitleList(), XWindow{};
+  program.WaitUntilPainted(sheet);
+  if (page != 0 && !TurnToSheetPage(program, sheet, ClassSheetTabs(), page))
+    return *why = "page " + std::to_string(page) + " of the class sheet did not come", XWindow{};
+  return sheet;
+}
+
+// OK at the foot of the class sheet `sheet`, then "Valmis" in the class window (titled
+// after `classTitle`) it was opened from: true once only the main window is left, else
+// false with why not in `why`.
+inline bool CloseClassSheet(RealProgram& program, const XWindow& sheet, std::string_view classTitle, std::string* why) {
+  program.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
+  if (!program.WaitForWindowGone("Lis\xc3\xa4tietoa", 300)) return *why = "the sheet stayed " + program.TitleList(), false;
+  const XWindow classes = program.WaitForWindow(classTitle);
+  if (!classes) return *why = "no class window " + program.TitleList(), false;
+  program.WaitUntilPainted(classes);
+  int x = 0, y = 0;
+  if (!RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y))
+    return *why = "no \"Valmis\" button", false;
+  program.Click(classes, x, y);
+  if (!program.WaitUntil([&] { return program.Windows().size() == 1; }))
+    return *why = "the class window stayed " + program.TitleList(), false;
+  return true;
 }
 
 }  // namespace tikora::program

@@ -26,16 +26,12 @@ constexpr int kControlPage = 4;
 // The interim save (F2) of `program` as the fixture describes it, each competitor's tags
 // after it ("name tags=first,second"). Empty when none was written.
 std::vector<std::string> SavedWithTags(RealProgram& program, const XWindow& main) {
-  std::vector<std::string> rows = TwoWorkstations::Saved(program, main);
-  if (rows.empty()) return rows;
-  Event().Reset();
-  if (OpenCompetitionFile((program.Home() / "valitalletus.tmp").string()) < 0) return {};
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    rows.push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) + " tags=" + FormatTags(c));
-  }
-  Event().Reset();
-  return rows;
+  return TwoWorkstations::SavedWith(program, main, [](std::vector<std::string>* rows) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      rows->push_back(TrimmedField(c.name.data(), static_cast<int>(c.name.size())) + " tags=" + FormatTags(c));
+    }
+  });
 }
 
 bool Holds(const std::vector<std::string>& rows, const std::string& row) {

@@ -10,9 +10,8 @@
 
 #include "core/competition_file.h"
 #include "core/point_nodes.h"
-#include "registration/class_maintenance.h"
-#include "registration/menu_commands.h"
 #include "registration/sheet_controls.h"
+#include "registration/tests/screen/saved_class_points.h"
 #include "registration/tests/screen/sheet_pages.h"
 #include "registration/tests/screen/two_workstations.h"
 
@@ -21,41 +20,6 @@ namespace {
 
 using SplitPointReaderWorkstationsTest = TwoWorkstationsTest;
 
-// The interim save (F2) of `program`: each class by code with its split points' windows
-// (fastest 'A', slowest 'V') and the channel and reader number each reads from, in list
-// order. Empty when none was written.
-std::vector<std::string> SavedReaders(RealProgram& program, const XWindow& main) {
-  const std::filesystem::path save = program.Home() / "valitalletus.tmp";
-  std::filesystem::remove(save);
-  program.Focus(main);
-  program.Key(XK_F2);
-  if (!program.WaitUntil([&] { return std::filesystem::exists(save); }, 300)) return {};
-  std::vector<std::string> rows;
-  // The split points are written beside the competition file: a read that finds the
-  // competition but not yet its points is read again.
-  program.WaitUntil([&] {
-    rows.clear();
-    Event().Reset();
-    if (OpenCompetitionFile(save.string()) < 0) return false;
-    bool points = false;
-    for (int k = 1; k <= Event().ClassCount(); ++k) {
-      std::string row = TrimmedField(ClassAt(k).code.data(), 6) + ":";
-      VisitClassPoints(k, [&](const PointNode& n) {
-        if (n.kind != 'A' && n.kind != 'V') return true;
-        char text[64];
-        snprintf(text, sizeof text, " %c%.3f=%u(%c,%u)", n.kind, static_cast<double>(n.key), n.value,
-                 n.channel < 32 ? ' ' : static_cast<char>(n.channel), n.reader);
-        row += text;
-        points = true;
-        return true;
-      });
-      rows.push_back(row);
-    }
-    Event().Reset();
-    return points;
-  }, 100);
-  return rows;
-}
 
 // H21 has a split point at 2.5 km read from channel 'V' by reader 70. At A, on the split
 // page of its class sheet (Sarjat > Sarjatiedot, "&Tiedot"), the point is given channel
@@ -70,21 +34,13 @@ TEST_F(SplitPointReaderWorkstationsTest, AChannelTypedOnTheSplitPageAtAIsTheChan
     AddCompetitor(1, 1, "Virtanen Matti", false);
   });
   ASSERT_EQ(why, "");
-  const std::vector<std::string> before = SavedReaders(ws.b, ws.mainB);
+  const std::vector<std::string> before = SavedClassPoints(ws.b, ws.mainB, "AV", true);
   ASSERT_EQ(before, (std::vector<std::string>{"H21: A2.500=30000(V,70) V2.500=90000(V,70)", "N21:"}));
 
   RealProgram& a = ws.a;
-  ASSERT_TRUE(a.MenuCommandByClick(ws.mainA, kCmdClassMaintenance)) << a.WalkFailure();
-  XWindow classes = a.WaitForWindow("1: H21");
-  ASSERT_TRUE(classes) << a.TitleList();
-  a.WaitUntilPainted(classes);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassInfo, &x, &y));
-  a.Click(classes, x, y);
-  XWindow sheet = a.WaitForWindow("Lis\xc3\xa4tietoa", 300);
-  ASSERT_TRUE(sheet) << a.TitleList();
-  a.WaitUntilPainted(sheet);
-  ASSERT_TRUE(TurnToSheetPage(a, sheet, ClassSheetTabs(), 4)) << "the split page did not come";
+  std::string failure;
+  XWindow sheet = OpenClassSheetPage(a, ws.mainA, "1: H21", 4, &failure);
+  ASSERT_TRUE(sheet) << failure;
   // The page opens on its first point, 2.5 km: its channel alone is changed.
   a.Screenshot(sheet, "split_point_reader_page_shown");
   ASSERT_TRUE(a.FillControl(sheet, "Sarjan_valiajat", sheet_ids::kChannel, "E", true));
@@ -101,22 +57,15 @@ TEST_F(SplitPointReaderWorkstationsTest, AChannelTypedOnTheSplitPageAtAIsTheChan
   ASSERT_TRUE(a.ClickPageControl(sheet, "Sarjan_valiajat", sheet_ids::kNewSplit));
   a.WaitUntilPainted(sheet);
   a.Screenshot(sheet, "split_point_reader_added");
-  // OK at the sheet's foot.
-  a.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-  ASSERT_TRUE(a.WaitForWindowGone("Lis\xc3\xa4tietoa", 300)) << a.TitleList();
-  classes = a.WaitForWindow("1: H21");
-  ASSERT_TRUE(classes) << a.TitleList();
-  a.WaitUntilPainted(classes);
-  ASSERT_TRUE(RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y));
-  a.Click(classes, x, y);
-  ASSERT_TRUE(a.WaitUntil([&] { return a.Windows().size() == 1; })) << a.TitleList();
+  // OK at the sheet's foot, "Valmis" in the class window.
+  ASSERT_TRUE(CloseClassSheet(a, sheet, "1: H21", &failure)) << failure;
 
-  const std::vector<std::string> atA = SavedReaders(a, ws.mainA);
+  const std::vector<std::string> atA = SavedClassPoints(a, ws.mainA, "AV", true);
   ASSERT_EQ(atA, (std::vector<std::string>{
                      "H21: A2.500=30000(E,248) V2.500=90000(E,248) A6.000=70000(2,70) V6.000=200000(2,70)", "N21:"}));
   std::vector<std::string> atB;
   ws.b.WaitUntil([&] {
-    atB = SavedReaders(ws.b, ws.mainB);
+    atB = SavedClassPoints(ws.b, ws.mainB, "AV", true);
     return atB == atA;
   }, 20);
   a.Screenshot(ws.mainA, "split_point_reader_sender");

@@ -129,6 +129,19 @@ class TwoWorkstations {
     return Describe(save);
   }
 
+  // As Saved, then `more` adds rows of its own while that save is open in this process
+  // (the tables hold it). Empty when none was written.
+  static std::vector<std::string> SavedWith(RealProgram& program, const XWindow& main,
+                                            const std::function<void(std::vector<std::string>*)>& more) {
+    std::vector<std::string> rows = Saved(program, main);
+    if (rows.empty()) return rows;
+    Event().Reset();
+    if (OpenCompetitionFile((program.Home() / "valitalletus.tmp").string()) < 0) return {};
+    more(&rows);
+    Event().Reset();
+    return rows;
+  }
+
   // B's saves until one equals `atA` (A's, taken after the operation): the last one B
   // wrote. Both main windows are shot as `shot`_sender and `shot`_receiver.
   std::vector<std::string> SavedAtB(const std::vector<std::string>& atA, const std::string& shot) {
