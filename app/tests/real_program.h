@@ -783,6 +783,28 @@ class RealProgram {
     return WaitForWindowGone(titlePart, polls);
   }
 
+  // The file chooser (TIKORA_FILE_CHOOSER=fltk) whose title holds `titlePart`: a click in
+  // its name field (the chooser comes up centred on the pointer, and a dialog it was
+  // opened from may still cover its middle), what was offered erased and `typed` typed (an
+  // empty `typed` takes the name offered), shot as `shot` when one is named, then Return.
+  // True once the chooser is gone.
+  bool ChooseFile(std::string_view titlePart, const std::string& typed, const std::string& shot = {}) {
+    const XWindow chooser = WaitForWindow(titlePart);
+    if (!chooser) return false;
+    WaitUntil([] { return false; }, 15);
+    Click(chooser, chooser.width / 2 + 60, 323);
+    WaitUntil([] { return false; }, 10);
+    if (!typed.empty()) {
+      Key(XK_a, ControlMask);
+      Key(XK_BackSpace);
+      Type(typed);
+    }
+    WaitUntil([] { return false; }, 10);
+    if (!shot.empty()) Screenshot(chooser, shot);
+    Key(XK_Return);
+    return WaitForWindowGone(titlePart);
+  }
+
   // True when another viewable window stands above `window` in the stacking order and
   // overlaps it: what an operator cannot see there, the keyboard does not reach either.
   bool Covered(const XWindow& window) {

@@ -172,19 +172,7 @@ class FormatsRealProgramTest : public ::testing::Test {
   bool ChooseFile(const std::string& title, const std::string& typed, const std::string& step) {
     XWindow chooser = Expect(title, step, false);
     if (!chooser) return false;
-    // A click in the name field: the chooser comes up centred on the pointer, and a
-    // dialog it was opened from may still cover its middle.
-    program_.Click(chooser, chooser.width / 2 + 60, 323);
-    Settle();
-    if (!typed.empty()) {
-      program_.Key(XK_a, ControlMask);
-      program_.Key(XK_BackSpace);
-      program_.Type(typed);
-    }
-    Settle();
-    program_.Screenshot(chooser, "formats_real_" + step + "_chooser");
-    program_.Key(XK_Return);
-    if (program_.WaitForWindowGone(title)) return true;
+    if (program_.ChooseFile(title, typed, "formats_real_" + step + "_chooser")) return true;
     program_.ScreenshotAll("formats_real_stuck_" + step);
     ADD_FAILURE() << step << ": the chooser stays; windows: " << Titles();
     return false;

@@ -52,18 +52,8 @@ TEST_F(ImportWorkstationsTest, EntriesReadAtAWithANewClassAreAtB) {
   // Tiedosto > Lue Excel at A, the file's name typed into the chooser.
   RealProgram& a = ws.a;
   ASSERT_TRUE(a.MenuCommandByClick(ws.mainA, 1081)) << a.WalkFailure();
-  XWindow chooser = a.WaitForWindow("Mist");
-  ASSERT_TRUE(chooser) << a.TitleList();
-  a.WaitUntil([] { return false; }, 15);
-  a.Click(chooser, chooser.width / 2 + 60, 323);
-  a.WaitUntil([] { return false; }, 10);
-  a.Key(XK_a, ControlMask);
-  a.Key(XK_BackSpace);
-  a.Type("ilmoittautuneet.csv");
-  a.WaitUntil([] { return false; }, 10);
-  a.Screenshot(chooser, "import_workstations_chooser");
-  a.Key(XK_Return);
-  ASSERT_TRUE(a.WaitForWindowGone("Mist")) << a.TitleList();
+  ASSERT_TRUE(a.WaitForWindow("Mist")) << a.TitleList();
+  ASSERT_TRUE(a.ChooseFile("Mist", "ilmoittautuneet.csv", "import_workstations_chooser")) << a.TitleList();
   XWindow statistics = a.WaitForWindow("Tilastot");
   ASSERT_TRUE(statistics) << a.TitleList() << a.Output();
   a.WaitUntil([] { return false; }, 10);

@@ -320,17 +320,8 @@ TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualCla
   if (HasFatalFailure()) return;
   // Tiedosto > Lue Excel, the file's name typed into the chooser.
   ASSERT_TRUE(program_.MenuCommandByClick(main_, 1081)) << program_.WalkFailure();
-  XWindow chooser = WaitFor("Mist");
-  ASSERT_TRUE(chooser);
-  Settle(15);
-  program_.Click(chooser, chooser.width / 2 + 60, 323);
-  Settle(10);
-  program_.Key(XK_a, ControlMask);
-  program_.Key(XK_BackSpace);
-  program_.Type("ilmot.csv");
-  Settle(10);
-  program_.Key(XK_Return);
-  ASSERT_TRUE(program_.WaitForWindowGone("Mist")) << program_.TitleList();
+  ASSERT_TRUE(WaitFor("Mist"));
+  ASSERT_TRUE(program_.ChooseFile("Mist", "ilmot.csv")) << program_.TitleList();
   XWindow statistics = WaitFor("Tilastot");
   ASSERT_TRUE(statistics);
   Settle(10);
