@@ -27,6 +27,7 @@
 namespace tikora {
 
 using namespace platform;
+using namespace team_formation_ids;
 
 TeamFormationStateData& TeamFormationState() {
   static TeamFormationStateData state;

@@ -10,6 +10,10 @@
 
 namespace tikora {
 
+// The controls of JOUKKOSARJA and SIJAPISTEET, in a namespace of their own: the relay
+// teams' window (registration/relay_teams_dialog.h) names its controls alike.
+namespace team_formation_ids {
+
 // JOUKKOSARJA controls.
 enum : int {
   kTeamClassCombo = 1501,
@@ -49,6 +53,8 @@ enum : int {
   kPointsTable = 1542,
   kPointsSave = 1543,
 };
+
+}  // namespace team_formation_ids
 
 // Kept while the program runs.
 struct TeamFormationStateData {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/event_data.h"
@@ -339,10 +340,13 @@ void Load(Hwnd dialog) {
   Loading(dialog, true, false);
 }
 
-void Save(Hwnd dialog) {
+// False when the comments file could not be written: the operator is told, Save stays
+// on and the typed values stay in the dialog to be saved again.
+bool Save(Hwnd dialog) {
   // Through the comments file's own writes: the other workstations get what changed.
-  auto put = [](const char* section, const char* key, const std::string& value) {
-    WriteCommentFileValue(section, key, value);
+  bool ok = true;
+  auto put = [&ok](const char* section, const char* key, std::optional<std::string> value) {
+    ok = WriteCommentFileValue(section, key, value) && ok;
   };
   put("RACEINFO", "DAY", GetDlgItemText(dialog, kCoverDay));
   put("RACEINFO", "MONTH", GetDlgItemText(dialog, kCoverMonth));
@@ -352,7 +356,7 @@ void Save(Hwnd dialog) {
       if (f.id == id) put(f.section, f.key, GetDlgItemText(dialog, id));
   const std::string place = GetDlgItemText(dialog, kCoverPlace);
   if (place.empty()) {
-    WriteCommentFileValue("RACEINFO", "PLACE", std::nullopt);
+    put("RACEINFO", "PLACE", std::nullopt);
     MessageBox(dialog, "Place must be, now missing", "Warning", MB_OK);
   } else {
     put("RACEINFO", "PLACE", place);
@@ -361,7 +365,7 @@ void Save(Hwnd dialog) {
   if (atoi(fisList.c_str()) >= 1) {
     put("RACEINFO", "FISlist", fisList);
   } else {
-    WriteCommentFileValue("RACEINFO", "FISlist", std::nullopt);
+    put("RACEINFO", "FISlist", std::nullopt);
     MessageBox(dialog, "Fislist number missing ", "Warning", MB_OK);
   }
   put("RACEINFO", "FVALUE", GetDlgItemText(dialog, kCoverFValue));
@@ -374,25 +378,32 @@ void Save(Hwnd dialog) {
     for (int k = 0; k < j.parts; ++k) value += (k ? ";" : "") + GetDlgItemText(dialog, j.first + k);
     jury.emplace_back(j.key, value);
   }
-  WriteCommentFileSection("JURYINFO", jury);
+  ok = WriteCommentFileSection("JURYINFO", jury) && ok;
   for (const char* section : {"COURSEINFO", "WEATHERINFO"}) {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const Field& f : kFields)
       if (strcmp(f.section, section) == 0) lines.emplace_back(f.key, GetDlgItemText(dialog, f.id));
-    WriteCommentFileSection(section, lines);
+    ok = WriteCommentFileSection(section, lines) && ok;
+  }
+  if (!ok) {
+    ReportRaceInfoNotWritten(dialog, Cover().infoFile);
+    SetDlgItemText(dialog, kCoverStatus, "Modifications NOT saved");
+    return false;
   }
   EnableDlgItem(dialog, kCoverSave, false);
   SetDlgItemText(dialog, kCoverStatus, "Modifications saved");
+  return true;
 }
 
 bool Pending(Hwnd dialog) { return IsWindowEnabled(GetDlgItem(dialog, kCoverSave)); }
 
-// Before an output: save, go on or stop.
+// Before an output: save, go on or stop. A save that failed stops the output, which would
+// otherwise be made of the values the file still holds.
 bool SaveFirst(Hwnd dialog) {
   if (!Pending(dialog)) return true;
   const int answer = MessageBox(dialog, "Shall I save the changes before printing ?", "Varmistus", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES) Save(dialog);
+  if (answer == IDYES) return Save(dialog);
   return true;
 }
 
@@ -496,9 +507,11 @@ void Init(Hwnd dialog) {
   SetDlgItemText(dialog, kCoverStatus, "Please update values before making XML-files");
 }
 
+// A save that failed keeps the dialog open with what was typed.
 void Leave(Hwnd dialog) {
-  if (Pending(dialog) && MessageBox(dialog, "Do You want save the changes ?", "Varmistus", MB_YESNO) == IDYES)
-    Save(dialog);
+  if (Pending(dialog) && MessageBox(dialog, "Do You want save the changes ?", "Varmistus", MB_YESNO) == IDYES &&
+      !Save(dialog))
+    return;
   EndDialog(dialog, 0);
 }
 

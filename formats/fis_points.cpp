@@ -155,7 +155,9 @@ void Calculate(Hwnd dialog) {
   if (!Define(dialog) || GetDlgItemInt(dialog, kFisCompetitors) < 1) return;
   const TimeValue winner = ParseTime(Text(dialog, kFisBestTime), Clock().defaultPrecision);
   std::string penaltyText = Text(dialog, kFisPenalty);
-  WriteCommentFileValue("RACEINFO", "CALCPENALTY", penaltyText);
+  // The values used are kept for the FIS outputs; a file that cannot take them is told,
+  // and the points are still worked out from the dialog's values.
+  bool written = WriteCommentFileValue("RACEINFO", "CALCPENALTY", penaltyText);
   double penalty = ParseDecimal(penaltyText.data());
   if (std::fabs(penalty - earlier) > 0.001) {
     char question[96];
@@ -163,11 +165,12 @@ void Calculate(Hwnd dialog) {
     if (MessageBox(dialog, question, "Choose penalty", MB_YESNO) == IDNO) {
       penalty = earlier;
       SetText(dialog, kFisPenalty, "%7.2f", penalty);
-      WriteCommentFileValue("RACEINFO", "APPPENALTY", Text(dialog, kFisPenalty));
+      written = WriteCommentFileValue("RACEINFO", "APPPENALTY", Text(dialog, kFisPenalty)) && written;
     }
   }
   const std::string fText = Text(dialog, kFisFactor);
-  WriteCommentFileValue("RACEINFO", "FVALUE", fText);
+  written = WriteCommentFileValue("RACEINFO", "FVALUE", fText) && written;
+  if (!written) ReportRaceInfoNotWritten(dialog, State().infoFile);
   const double f = Decimal(dialog, kFisFactor);
   const bool withPenalty = IsDlgButtonChecked(dialog, kFisNoPenalty) != BST_CHECKED;
   const Hwnd list = GetDlgItem(dialog, kFisList);
@@ -345,6 +348,10 @@ std::string RaceInfoFile() {
   if (!f.mainWindow) f.mainWindow = MainWindow();
   FixCommentFileName();
   return f.fileName;
+}
+
+void ReportRaceInfoNotWritten(Hwnd owner, std::string_view file) {
+  MessageBox(owner, "Tiedostoa " + std::string(file) + " ei voi kirjoittaa", "Tallennus", MB_ICONEXCLAMATION);
 }
 
 LResult FisPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/time_value.h"
@@ -31,6 +32,9 @@ float FisRacePoints(TimeValue time, TimeValue winner, double fValue, double pena
 
 // The comments file of the open competition, empty when it has none.
 std::string RaceInfoFile();
+// Tells the operator that the race information could not be written to `file` (the
+// comments file); the dialog keeps what was typed, to be saved again.
+void ReportRaceInfoNotWritten(platform::Hwnd owner, std::string_view file);
 
 platform::LResult FisPointsProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                 platform::LParam lParam);

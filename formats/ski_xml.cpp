@@ -238,19 +238,27 @@ SkiState& Ski() {
 
 void Status(Hwnd dialog, const char* text) { SetDlgItemText(dialog, kSkiStatus, text); }
 
-void Save(Hwnd dialog) {
+// False when the comments file could not be written: the operator is told and Save stays
+// on. The code and name are in the competition itself and are taken either way.
+bool Save(Hwnd dialog) {
   // Through the comments file's own writes: the other workstations get what changed.
-  WriteCommentFileValue("RACEINFO", "DAY", GetDlgItemText(dialog, kSkiDay));
-  WriteCommentFileValue("RACEINFO", "MONTH", GetDlgItemText(dialog, kSkiMonth));
-  WriteCommentFileValue("RACEINFO", "Year", GetDlgItemText(dialog, kSkiYear));
-  WriteCommentFileValue("RACEINFO", "SEASON", GetDlgItemText(dialog, kSkiSeason));
+  bool ok = WriteCommentFileValue("RACEINFO", "DAY", GetDlgItemText(dialog, kSkiDay));
+  ok = WriteCommentFileValue("RACEINFO", "MONTH", GetDlgItemText(dialog, kSkiMonth)) && ok;
+  ok = WriteCommentFileValue("RACEINFO", "Year", GetDlgItemText(dialog, kSkiYear)) && ok;
+  ok = WriteCommentFileValue("RACEINFO", "SEASON", GetDlgItemText(dialog, kSkiSeason)) && ok;
   const std::string place = GetDlgItemText(dialog, kSkiPlace);
-  if (place.size() > 2) WriteCommentFileValue("RACEINFO", "PLACE", place);
+  if (place.size() > 2) ok = WriteCommentFileValue("RACEINFO", "PLACE", place) && ok;
   CompetitionHeader& h = Event().Header();
   FillField(h.code.data(), 6, GetDlgItemText(dialog, kSkiCode));
   FillField(h.name.data(), 35, GetDlgItemText(dialog, kSkiName));
+  if (!ok) {
+    ReportRaceInfoNotWritten(dialog, Ski().infoFile);
+    Status(dialog, "Muutoksia ei tallennettu");
+    return false;
+  }
   Status(dialog, "Tallennettu");
   EnableDlgItem(dialog, kSkiSave, false);
+  return true;
 }
 
 bool Pending(Hwnd dialog) { return IsWindowEnabled(GetDlgItem(dialog, kSkiSave)); }
@@ -286,7 +294,9 @@ void Make(Hwnd dialog) {
   if (Pending(dialog)) {
     const int answer = MessageBox(dialog, "Muutokset mukaan tiedostoon?", "Varmistus", MB_YESNOCANCEL);
     if (answer == IDCANCEL) return;
-    if (answer == IDYES) Save(dialog);
+    // A save that failed stops here: the file would carry the values the comments file
+    // still holds.
+    if (answer == IDYES && !Save(dialog)) return;
   }
   SkiXmlRequest request;
   for (size_t k = 0; k < SkiClassNames().size(); ++k)
@@ -317,7 +327,9 @@ void Make(Hwnd dialog) {
 }
 
 void Leave(Hwnd dialog) {
-  if (Pending(dialog) && MessageBox(dialog, "Muutosten talletus ?", "Varmistus", MB_YESNO) == IDYES) Save(dialog);
+  // A save that failed keeps the dialog open with what was typed.
+  if (Pending(dialog) && MessageBox(dialog, "Muutosten talletus ?", "Varmistus", MB_YESNO) == IDYES && !Save(dialog))
+    return;
   FreeSkiClassNames();
   EndDialog(dialog, 0);
 }

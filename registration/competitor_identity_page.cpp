@@ -30,12 +30,16 @@ const int kGroupRadios[4] = {kGroupLowest, kGroup2, kGroup3, kGroupHot};
 
 bool IsFemale(char sex) { return sex == 'N' || sex == 'W' || sex == 'L'; }
 
-// A positive number right-justified in the field, else the text as typed.
+// A plain positive number (digits alone, blanks around them allowed) right-justified in
+// the field without its leading zeros, as the desks and the peers look it up; any other
+// text as typed, so that a code such as "12ab" keeps all it was typed with.
 void StoreNumberOrText(char* field, int width, const std::string& screenText) {
   const std::string text = screenText.substr(0, static_cast<size_t>(width));
-  char* end = nullptr;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (number >= 1 && end != text.c_str()) {
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  const bool plain = first != std::string::npos && text.find_first_not_of("0123456789", first) > last;
+  const long number = plain ? std::strtol(text.c_str() + first, nullptr, 10) : 0;
+  if (number >= 1) {
     char digits[24];
     snprintf(digits, sizeof digits, "%*ld", width, number);
     memcpy(field, digits + std::max<int>(0, static_cast<int>(strlen(digits)) - width), static_cast<size_t>(width));

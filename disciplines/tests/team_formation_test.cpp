@@ -24,6 +24,7 @@ namespace tikora {
 namespace {
 
 using platform::Hwnd;
+using namespace team_formation_ids;
 
 void Click(Hwnd d, int id) { ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(d, id))) << id; }
 void Type(Hwnd d, int id, const std::string& text) {

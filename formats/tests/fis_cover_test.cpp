@@ -178,6 +178,41 @@ TEST_F(FisCoverTest, SavingWithoutAFisListLeavesItOutAndSays) {
   EXPECT_EQ(ProfileGetString("JURYINFO", "TD", "-", info), "M\xe4ki;Matti;FIN;");
 }
 
+// A comments file that cannot be written is told by name; Save stays on, an output asked
+// to save first stops, and Exit keeps the dialog until a save goes through.
+TEST_F(FisCoverTest, ASaveThatCannotWriteIsToldAndKeepsTheChanges) {
+  const std::string told = "Tiedostoa " + info + " ei voi kirjoittaa";
+  auto unwritable = [&](bool on) {
+    std::filesystem::remove_all(info);
+    if (on) std::filesystem::create_directory(info);  // a folder in the file's place
+  };
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Shall I save the changes before printing ?", "Varmistus", IDYES);
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Do You want save the changes ?", "Varmistus", IDYES);
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Do You want save the changes ?", "Varmistus", IDYES);
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    UserSetText(GetDlgItem(d, kCoverJury + 12), "Johtaja");
+    unwritable(true);
+    UserClick(GetDlgItem(d, kCoverSave));
+    EXPECT_NE(GetDlgItemText(d, kCoverStatus), "Modifications saved");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kCoverSave)));
+    UserClick(GetDlgItem(d, kClassBoxBase + m21));
+    UserClick(GetDlgItem(d, kCoverWriteXml));  // no file is asked for: the output stops
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kCoverSave)));
+    UserClick(GetDlgItem(d, kCoverExit));
+  });
+  ScriptDialog("FIS_KANSI", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kCoverJury + 12), "Johtaja") << "still open with what was typed";
+    unwritable(false);
+    UserClick(GetDlgItem(d, kCoverExit));
+  });
+  ShowFisCover(0);
+  EXPECT_EQ(ProfileGetString("JURYINFO", "CHIEF", "-", info), "Johtaja;;");
+  EXPECT_EQ(ProfileGetString("RACEINFO", "PLACE", "-", info), "A/B");
+}
+
 TEST_F(FisCoverTest, ClassPagesHaveNoCoverAndLeaveOutTheUncoded) {
   const int d21 = build.Class("D21", "Naiset 21", 5, 'P');
   const int i = build.Add(d21, 9, "Niemi Anna", "Kiri", 3600000, 3700000);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "core/event_data.h"
@@ -112,6 +113,24 @@ TEST_F(FisPointsTest, TheDialogDefinesCalculatesAndStoresApprovedPoints) {
   EXPECT_EQ(ProfileGetString("RACEINFO", "CALCPENALTY", "", CommentFile().fileName), "16.00");
   EXPECT_EQ(ProfileGetString("RACEINFO", "FVALUE", "", CommentFile().fileName), "800");
   EXPECT_EQ(ProfileGetString("RACEINFO", "APPPENALTY", "-", CommentFile().fileName), "-");
+}
+
+// The values used cannot be kept in the comments file: the operator is told by name, and
+// the points are still worked out and stored on approval.
+TEST_F(FisPointsTest, ValuesThatCannotBeKeptAreTold) {
+  for (int k = 0; k < 3; ++k) Finisher(k + 1, 180000 + k * 18000, 10.0f * static_cast<float>(k + 1));
+  const std::string info = CommentFile().fileName;
+  std::filesystem::create_directory(info);  // a folder in the file's place
+  ScriptMessageBox("Tiedostoa " + info + " ei voi kirjoittaa", "Tallennus", IDOK);
+  ScriptDialog("FISPOINTS", [&](Hwnd d) {
+    UserClick(GetDlgItem(d, kClassBoxBase + m21));
+    UserClick(GetDlgItem(d, kFisDefine));
+    UserClick(GetDlgItem(d, kFisCalculate));
+    UserClick(GetDlgItem(d, kFisApprove));
+    UserClick(GetDlgItem(d, kFisClose));
+  });
+  ShowFisPoints(0);
+  EXPECT_GT(CompetitorAt(1).racePoints, CompetitorAt(0).racePoints);
 }
 
 TEST_F(FisPointsTest, WithoutACompetitionFileTheDialogCloses) {

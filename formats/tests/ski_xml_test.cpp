@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/event_data.h"
 #include "formats/menu_commands.h"
 #include "formats/tests/xml_check.h"
@@ -119,6 +121,36 @@ TEST_F(SkiXmlTest, SavingKeepsTheDateInTheRaceInformationAndTheCodeInTheHeader) 
   ShowSkiXml(0);
   EXPECT_EQ(std::string(Event().Header().code.data(), 6), "K999  ");
   EXPECT_EQ(ProfileGetString("RACEINFO", "DAY", "", info), "13");
+}
+
+// A comments file that cannot be written is told by name; Save stays on, the XML asked
+// to take the changes stops, and Exit keeps the dialog until a save goes through.
+TEST_F(SkiXmlTest, ASaveThatCannotWriteIsToldAndKeepsTheChanges) {
+  const std::string told = "Tiedostoa " + info + " ei voi kirjoittaa";
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Muutokset mukaan tiedostoon?", "Varmistus", IDYES);
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Muutosten talletus ?", "Varmistus", IDYES);
+  ScriptMessageBox(told, "Tallennus", IDOK);
+  ScriptMessageBox("Muutosten talletus ?", "Varmistus", IDYES);
+  ScriptDialog("DOR_KANSI", [&](Hwnd d) {
+    UserSetText(GetDlgItem(d, kSkiDay), "13");
+    std::filesystem::remove(info);
+    std::filesystem::create_directory(info);  // a folder in the file's place
+    UserClick(GetDlgItem(d, kSkiSave));
+    EXPECT_NE(GetDlgItemText(d, kSkiStatus), "Tallennettu");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kSkiSave)));
+    UserClick(GetDlgItem(d, kSkiMake));  // stops before the classifications are looked at
+    UserClick(GetDlgItem(d, kSkiExit));
+  });
+  ScriptDialog("DOR_KANSI", [&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kSkiDay), "13") << "still open with what was typed";
+    std::filesystem::remove(info);
+    UserClick(GetDlgItem(d, kSkiExit));
+  });
+  ShowSkiXml(0);
+  EXPECT_EQ(ProfileGetString("RACEINFO", "DAY", "", info), "13");
+  EXPECT_EQ(ProfileGetString("RACEINFO", "PLACE", "", info), "Vuokatti");
 }
 
 TEST_F(SkiXmlTest, TheTemplateHasNoOverlappingControls) {

@@ -91,6 +91,38 @@ TEST_F(CompetitorSheetTest, IdentityFieldsAreStoredAsTheOperatorTypedThem) {
   EXPECT_EQ(LowWord(ownerLog.back().wParam), static_cast<uint32_t>(kCmdMoveTimeSelection));
 }
 
+// Only a plain number goes to the right (leading zeros dropped, as the desks look it up);
+// any other text is kept as typed, nothing of it lost.
+TEST_F(CompetitorSheetTest, ALicenceOrFisCodeIsStoredAsANumberOnlyWhenTypedAsOne) {
+  const struct {
+    const char* typed;
+    const char* licence;  // the 8 bytes of the record
+    const char* fisCode;  // the 10 bytes
+  } cases[] = {
+      {"12ab", "12ab    ", "12ab      "},
+      {"0034", "      34", "        34"},
+      {" 345 ", "     345", "       345"},
+      {"12 34", "12 34   ", "12 34     "},
+      {"12-3", "12-3    ", "12-3      "},
+      {"+12", "+12     ", "+12       "},
+      {"-5", "-5      ", "-5        "},
+      {"0", "0       ", "0         "},
+      {"A123", "A123    ", "A123      "},
+      {"12345678", "12345678", "  12345678"},
+      {"", "        ", "          "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Edit(index, [&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 0);
+      Type(page, kLicence, c.typed);
+      Type(page, kFisCode, c.typed);
+    });
+    EXPECT_EQ(Text(CompetitorAt(index).licence.data(), 8), c.licence);
+    EXPECT_EQ(Text(CompetitorAt(index).fisCode.data(), 10), c.fisCode);
+  }
+}
+
 TEST_F(CompetitorSheetTest, ATagTooLongForTheRecordKeepsTheTagsAndIsTold) {
   EventOutputMask() = 0x80;
   Competitor& c = CompetitorAt(index);

@@ -127,6 +127,7 @@ TEST_F(FisCodeDesksTest, EveryDeskStoresAFisCodeAsTheCompetitorSheetDoes) {
       {"1234567890", "1234567890"},  // the whole width
       {"7", "         7"},
       {"SWE12345", "SWE12345  "},    // a text stays as typed
+      {"12ab", "12ab      "},        // even one that begins with a number
       {"0", "0         "},           // no number above 0: a text
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/work_folder.h"
+#include "disciplines/team_formation.h"
 #include "mainwindow/main_window.h"
 #include "network/xml_transfer.h"
 #include "platform/window/headless.h"
@@ -178,6 +179,18 @@ TEST_F(RelayTeamsDialogTest, ATeamMovedInTheSheetTakesItsLegs) {
   std::vector<int16_t> members(8, -1);
   ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
   for (int leg = 0; leg <= 3; ++leg) EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).classIndex, other + leg) << leg;
+}
+
+// The team forming window names its controls alike in a namespace of its own, so both
+// windows' ids can be used in one file.
+TEST(RelayTeamsIds, StandBesideTheTeamFormingWindowsIds) {
+  auto kindOf = [](const DialogTemplate& t, int id) {
+    const auto at = std::find_if(t.controls.begin(), t.controls.end(), [id](const auto& c) { return c.id == id; });
+    return at == t.controls.end() ? WindowKind::Frame : at->kind;
+  };
+  EXPECT_EQ(kindOf(RelayTeamsTemplate(), kTeamClassCombo), WindowKind::ComboBox);
+  EXPECT_EQ(kindOf(TeamFormationTemplate(), team_formation_ids::kTeamClassCombo), WindowKind::ComboBox);
+  EXPECT_NE(kTeamClassCombo, team_formation_ids::kTeamClassCombo);
 }
 
 }  // namespace

@@ -460,11 +460,11 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   // Uudet, "Joukkuekilpailut": one team of each club, then their points collected.
   XWindow formation = MenuCommand(40023, "Joukkueiden muodostus");
   ASSERT_TRUE(formation) << ::testing::PrintToString(Titles(program_));
-  SetField(formation, "JOUKKOSARJA", kTeamSize, "0");
-  Click(formation, "JOUKKOSARJA", kTeamOnePerEachClub);
-  Click(formation, "JOUKKOSARJA", kTeamCollectPoints);
+  SetField(formation, "JOUKKOSARJA", team_formation_ids::kTeamSize, "0");
+  Click(formation, "JOUKKOSARJA", team_formation_ids::kTeamOnePerEachClub);
+  Click(formation, "JOUKKOSARJA", team_formation_ids::kTeamCollectPoints);
   Shoot(formation, "disciplines_real_team_formation");
-  Click(formation, "JOUKKOSARJA", kTeamDone);
+  Click(formation, "JOUKKOSARJA", team_formation_ids::kTeamDone);
   ASSERT_TRUE(program_.WaitForWindowGone("Joukkueiden muodostus"));
 
   ASSERT_NO_FATAL_FAILURE(ReadInterimSave());

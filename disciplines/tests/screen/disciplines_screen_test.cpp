@@ -98,7 +98,7 @@ TEST_F(DisciplinesScreenTest, EveryDisciplinesWindowOnTheScreen) {
   });
   ShootCommand(40023, "team_formation", "JOUKKOSARJA", [h21](Hwnd d) {
     CheckDlgButton(d, kClassBoxBase + h21, BST_CHECKED);
-    SendMessage(d, WM_COMMAND, kTeamListCompetitors, 0);
+    SendMessage(d, WM_COMMAND, team_formation_ids::kTeamListCompetitors, 0);
   });
   ShootOpened([] { DialogBox(MainWindow(), PlacePointsTemplate(), PlacePointsDlgProc); }, "place_points",
               "SIJAPISTEET");
