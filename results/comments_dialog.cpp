@@ -65,15 +65,16 @@ void SelectClass(Hwnd dialog, int cls) {
   ShowSection(dialog, cls, -1);
 }
 
-void Accept(Hwnd dialog) {
+// False when a change could not be written.
+bool Accept(Hwnd dialog) {
   int cls = SelectedClass(dialog);
   int competitor = SelectedCompetitor(dialog);
   if (competitor >= 0) cls = CompetitorAt(competitor).classIndex;
   std::string section;
-  if (cls < 0 || MakeCommentSection(&section, cls, competitor) < 1) return;
+  if (cls < 0 || MakeCommentSection(&section, cls, competitor) < 1) return true;
   if (CommentFile().fileName.empty()) {
     MessageBox(dialog, "Kisalla ei ole tiedoston nime\xe4, kisa on tallettamatta", "Huomautukset", MB_ICONEXCLAMATION);
-    return;
+    return false;
   }
   auto mark = [&](bool on) {
     if (competitor >= 0) {
@@ -98,10 +99,15 @@ void Accept(Hwnd dialog) {
       at = end + 1;
     }
   }
-  // The sweep after the dialog finds the new lines and sends them.
-  ReplaceCommentLines(section, lines);
+  // The sweep after the dialog finds the new lines and sends them. A file that cannot be
+  // written is told, and the text stays to be accepted again.
+  if (!ReplaceCommentLines(section, lines)) {
+    MessageBox(dialog, "Tiedostoa " + CommentFile().fileName + " ei voi kirjoittaa", "Huomautukset", MB_ICONEXCLAMATION);
+    return false;
+  }
   mark(!lines.empty());
   Unchanged(dialog);
+  return true;
 }
 
 }  // namespace
@@ -145,9 +151,10 @@ LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
       } else if (id == kCommentAccept) {
         Accept(dialog);
       } else if (id == kCommentDone || id == IDCANCEL) {
+        // A change the operator would keep that could not be written keeps the dialog.
         if (IsWindowEnabled(GetDlgItem(dialog, kCommentAccept)) &&
-            MessageBox(dialog, "Talletetaanko muutos", "Varmistus", MB_YESNO) == IDYES)
-          Accept(dialog);
+            MessageBox(dialog, "Talletetaanko muutos", "Varmistus", MB_YESNO) == IDYES && !Accept(dialog))
+          return 1;
         EndDialog(dialog, 0);
       }
       return 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/found_changes.h"
 
 #include "mainwindow/startup.h"
@@ -297,6 +299,37 @@ TEST_F(CommentsDialogTest, AcceptWritesTheCompetitorsLinesAndMarksIt) {
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(ShowCommentSection("H21-7"), "Protesti\r\nhyv\xe4ksytty");
   EXPECT_TRUE(CompetitorAt(runner).flags & kFlagHasComment);
+}
+
+// A comments file that cannot be written is told by name; the competitor gets no mark and
+// the text stays to be accepted again.
+TEST_F(CommentsDialogTest, AcceptThatCannotWriteIsToldAndKeepsTheText) {
+  int runner = AddCompetitor(h21, 7);
+  const std::string file = CommentFile().fileName;
+  ASSERT_FALSE(file.empty());
+  std::filesystem::remove_all(file);
+  std::filesystem::create_directory(file);  // a folder in the file's place
+  const std::string told = "Tiedostoa " + file + " ei voi kirjoittaa";
+  platform::ScriptMessageBox(told, "Huomautukset", platform::IDOK);
+  platform::ScriptMessageBox("Talletetaanko muutos", "Varmistus", platform::IDYES);
+  platform::ScriptMessageBox(told, "Huomautukset", platform::IDOK);
+  platform::ScriptMessageBox("Talletetaanko muutos", "Varmistus", platform::IDNO);
+  bool stayed = false;
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    platform::SetDlgItemText(d, kCommentText, "Protesti");
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(d, kCommentAccept)));
+    EXPECT_EQ(platform::GetDlgItemText(d, kCommentText), "Protesti");
+    // Done, the change kept: it still cannot be written, and the dialog stays.
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+    stayed = platform::IsWindow(d) && platform::GetDlgItemText(d, kCommentText) == "Protesti";
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  EXPECT_TRUE(stayed);
+  EXPECT_FALSE(CompetitorAt(runner).flags & kFlagHasComment);
+  std::filesystem::remove_all(file);
 }
 
 TEST_F(CommentsDialogTest, AnEmptyTextRemovesTheClassCommentAndDoneAsksFirst) {
