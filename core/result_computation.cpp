@@ -118,20 +118,16 @@ void ComputeResult(int index) {
   ComputeIndividual(index);
 }
 
-int RecomputeCompetitor(int index) {
-  if (!ValidCompetitor(index)) return 0;
+bool ComputeCompetitorWithoutPlacing(int index) {
+  if (!ValidCompetitor(index)) return false;
   Competitor& c = CompetitorAt(index);
   // A record of a relay team is worked out with its team whether or not it has a finish
   // of its own: a finish taken away, or a team record given a time, changes the others.
   std::vector<int16_t> candidates;
   if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates)) {
-    if (Finished(c)) {
-      Services().computeClassPlacings(index);
-      Services().resultComputed(index);
-    } else if (!(c.flags & kFlagPlacingFixed)) {
-      c.rank = 0;
-    }
-    return c.rank;
+    if (Finished(c)) return true;
+    if (!(c.flags & kFlagPlacingFixed)) c.rank = 0;
+    return false;
   }
   // A status that takes an individual out of the running leaves no result, whether or
   // not its placing has marked it out of the results yet: the result then does not hang
@@ -143,9 +139,7 @@ int RecomputeCompetitor(int index) {
     // best, an old result) would otherwise stay whenever they are the larger.
     if (ValidClass(c.classIndex) && ByPointsWithMethod(ClassAt(c.classIndex))) c.timePoints = 0;
     ComputeResult(index);
-    Services().computeClassPlacings(index);
-    Services().resultComputed(index);
-    return CompetitorAt(index).rank;
+    return true;
   }
   c.totalTime = 0;
   if (!(c.flags & kFlagPlacingFixed)) c.rank = 0;
@@ -153,7 +147,16 @@ int RecomputeCompetitor(int index) {
     c.timePoints = 0;
     c.points = static_cast<float>(Services().mooseTotalPoints(index, PointsMethod(ClassAt(c.classIndex))));
   }
-  return c.rank;
+  return false;
+}
+
+int RecomputeCompetitor(int index) {
+  if (!ValidCompetitor(index)) return 0;
+  if (ComputeCompetitorWithoutPlacing(index)) {
+    Services().computeClassPlacings(index);
+    Services().resultComputed(index);
+  }
+  return CompetitorAt(index).rank;
 }
 
 bool RecomputeAllResults(bool rawOnly) {

@@ -26,6 +26,10 @@ void ComputeResult(int index);
 // Result, class placings and the scoreboard after a time change; returns the placing.
 // A record of a relay team works out its whole team, with or without a finish of its own.
 int RecomputeCompetitor(int index);
+// The same without the class placings and the scoreboard: true when they are due (the
+// record has a result). For a caller that works out many records and places each class
+// once after them.
+bool ComputeCompetitorWithoutPlacing(int index);
 // Every competitor's result; `rawOnly` gives finish - start without penalties.
 bool RecomputeAllResults(bool rawOnly);
 

@@ -1,6 +1,8 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
+#include <cassert>
+#include <climits>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "services/shell_hooks.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "core/service_hooks.h"
 #include "core/series_read.h"
 #include "core/work_folder.h"
 #include "disciplines/moose_entry.h"
@@ -87,6 +90,76 @@ int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool all
     }
   }
   return counted;
+}
+
+namespace {
+
+bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+// A record worked out with its relay team, which reaches the team's other records and
+// their classes.
+bool WithRelayTeam(const Competitor& c) {
+  return TeamNumber(c) != 0 && (c.leg != 0 || (ValidClass(c.classIndex) && ClassAt(c.classIndex).legs > 0));
+}
+
+}  // namespace
+
+void WorkOutFromTotals() {
+  EventData& e = Event();
+  const int count = e.CompetitorCount();
+  bool relay = false;
+  for (int i = 0; i < count && !relay; ++i) relay = WithRelayTeam(CompetitorAt(i));
+  // A relay team's record works out its whole team, in other classes too: with relay
+  // teams each record is worked out and placed in turn.
+  if (relay) {
+    for (int i = 0; i < count; ++i) RecomputeCompetitor(i);
+    return;
+  }
+  // One by one, each record with a result places its class while the records after it
+  // are still to be worked out. What the first placing of a class marks (statuses out of
+  // the results) stays: it is made where one by one makes it. Of the later ones only the
+  // last counts, and it saw the records after it as they were before their own
+  // working-out: they are placed as they were then, and worked out again after it.
+  // Records that tie with a fixed placing are put before or after it by the placings
+  // they had, which each placing of the class gives anew: a class placed by time that
+  // holds a fixed placing is placed after each of its records, as one by one.
+  struct ClassState {
+    bool eachTime = false;
+    int placings = 0;
+    int lastPlaced = -1;
+    std::vector<std::pair<int, Competitor>> after;  // worked out after it, as they were before
+  };
+  std::vector<ClassState> classes(static_cast<size_t>(e.MaxClasses()));
+  for (int i = 0; i < count; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (ValidClass(c.classIndex) && (c.flags & kFlagPlacingFixed) && !(ClassAt(c.classIndex).flags[0] & kClassByPoints))
+      classes[static_cast<size_t>(c.classIndex)].eachTime = true;
+  }
+  std::vector<int> placed;
+  for (int i = 0; i < count; ++i) {
+    Competitor& c = CompetitorAt(i);
+    ClassState* cls = ValidClass(c.classIndex) ? &classes[static_cast<size_t>(c.classIndex)] : nullptr;
+    const Competitor before = c;
+    if (ComputeCompetitorWithoutPlacing(i)) {
+      placed.push_back(i);
+      if (!cls) continue;
+      if (cls->placings++ == 0 || cls->eachTime) Services().computeClassPlacings(i);
+      cls->lastPlaced = i;
+      cls->after.clear();
+    } else if (cls && cls->lastPlaced >= 0 && !cls->eachTime) {
+      cls->after.emplace_back(i, before);
+    }
+  }
+  for (ClassState& cls : classes) {
+    if (cls.placings < 2 || cls.eachTime) continue;
+    for (const auto& [i, before] : cls.after) CompetitorAt(i) = before;
+    Services().computeClassPlacings(cls.lastPlaced);
+    for (const auto& [i, before] : cls.after) {
+      [[maybe_unused]] const bool again = ComputeCompetitorWithoutPlacing(i);
+      assert(!again);
+    }
+  }
+  for (int i : placed) Services().resultComputed(i);
 }
 
 namespace {
@@ -211,6 +284,35 @@ RecordIdentity IdentityOf(const Competitor& c) {
   return {c.classIndex, c.bib, c.leg, std::string(c.name.data(), c.name.size())};
 }
 
+// HighestBibInClass for every class from one walk of the table, kept as bibs are given.
+class HighestBibs {
+ public:
+  HighestBibs() : ofClass_(static_cast<size_t>(Event().MaxClasses()), kNone) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      all_ = std::max<int>(all_, c.bib);
+      if (Valid(c.classIndex)) Raise(ofClass_[static_cast<size_t>(c.classIndex)], c.bib);
+    }
+  }
+  int Of(int cls) const {
+    if (!Valid(cls)) return HighestBibInClass(cls);
+    const int highest = cls == 0 ? all_ : ofClass_[static_cast<size_t>(cls)];  // 0: every class
+    return highest == kNone ? ClassAt(cls).firstNumber : highest;
+  }
+  // A record of the class now wears `bib`.
+  void Given(int cls, int bib) {
+    Raise(all_, bib);
+    if (Valid(cls)) Raise(ofClass_[static_cast<size_t>(cls)], bib);
+  }
+
+ private:
+  static constexpr int kNone = INT32_MIN;
+  static bool Valid(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+  static void Raise(int& highest, int bib) { highest = std::max(highest, bib); }
+  std::vector<int> ofClass_;
+  int all_ = kNone;
+};
+
 // A competitor taken in from a sub-competition keeps the bib and team it had there,
 // which here may be another's: the workstations know a competitor by class, bib and
 // leg, and would take the two for one. Such a one gets the next bib of its class, and
@@ -229,6 +331,9 @@ void GiveTakenInTheirOwnIdentity(Hwnd dialog, std::multiset<RecordIdentity> befo
   std::set<std::tuple<int, int, int>> held;
   for (int i = 0; i < e.CompetitorCount(); ++i)
     if (!takenIn[static_cast<size_t>(i)]) held.insert({CompetitorAt(i).classIndex, CompetitorAt(i).bib, CompetitorAt(i).leg});
+  // The highest bib of each class, kept as newcomers are numbered above it: looked up
+  // for each one, a mass event's take-in would walk the table once per newcomer.
+  HighestBibs highest;
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     if (!takenIn[static_cast<size_t>(i)]) continue;
     Competitor& c = CompetitorAt(i);
@@ -238,7 +343,8 @@ void GiveTakenInTheirOwnIdentity(Hwnd dialog, std::multiset<RecordIdentity> befo
     }
     if (held.count({c.classIndex, c.bib, c.leg})) {
       const int was = c.bib;
-      c.bib = static_cast<int16_t>(HighestBibInClass(c.classIndex) + 1);
+      c.bib = static_cast<int16_t>(highest.Of(c.classIndex) + 1);
+      highest.Given(c.classIndex, c.bib);
       // The operator is told: the newcomer runs under another bib here.
       char text[96];
       snprintf(text, sizeof text, "Nro %d varattu: %.20s saa nron %d", was, std::string(c.name.data(), c.name.size()).c_str(),
@@ -305,9 +411,7 @@ void Compute(Hwnd dialog) {
       if (type != kSeriesTypeTimeSum) c.points = 0;
     }
   }
-  // What follows from a total (the points of a class scored by points, the placings) is
-  // worked out as every workstation that is sent the totals works it out.
-  for (int i = 0; i < e.CompetitorCount(); ++i) RecomputeCompetitor(i);
+  WorkOutFromTotals();
   SeriesScoring().method = static_cast<int16_t>(kSeriesTimeSum + type);
   e.changeCounter.Reset();
   D().computed = true;

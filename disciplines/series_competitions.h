@@ -45,6 +45,10 @@ enum SeriesType : int { kSeriesTypeTimeSum = 0, kSeriesTypePlacePoints = 1, kSer
 // total; out of the results when it falls short (see the rules in the .cpp). Returns
 // the entries counted.
 int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool allRequired);
+// What follows from the totals (results, moose points, placings) for every competitor:
+// what RecomputeCompetitor for each in table order leaves, as every workstation sent the
+// totals works it out, with a class placed once or twice rather than after each record.
+void WorkOutFromTotals();
 
 const platform::DialogTemplate& SeriesCompetitionsTemplate();
 platform::LResult SeriesCompetitionsProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

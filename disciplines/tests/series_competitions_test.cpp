@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "core/record_codec.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "results/moose_scoring.h"
@@ -146,10 +148,11 @@ TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
 // another of the class holds that bib here, the other workstations would take the two
 // for one, so the newcomer gets a bib of its own.
 TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
-  const int held = Skier(0).bib;
-  // A fourth race with a newcomer wearing Aalto's bib, and another with a free one.
+  const int held = Skier(0).bib, bergs = Skier(1).bib;
+  // A fourth race with newcomers wearing Aalto's and Berg's bibs, and another with a free one.
   Base(false);
-  for (const auto& [bib, name] : std::vector<std::pair<int, const char*>>{{held, "Dahl David"}, {held + 40, "Eklund Erik"}}) {
+  for (const auto& [bib, name] : std::vector<std::pair<int, const char*>>{
+           {held, "Dahl David"}, {held + 40, "Eklund Erik"}, {bergs, "Falk Fredrik"}}) {
     const int i = AddCompetitor(cls_, bib, name, false);
     CompetitorAt(i).totalTime = CompetitorAt(i).finishTime = kHour;
     CompetitorAt(i).rank = 1;
@@ -170,7 +173,7 @@ TEST_F(SeriesTest, ASkierTakenInFromARaceGetsABibNobodyElseHolds) {
   });
   ShowSeriesCompetitions(0);
   EXPECT_TRUE(told) << "the renumbered newcomer is told in the notes";
-  ASSERT_EQ(Event().CompetitorCount(), 5);
+  ASSERT_EQ(Event().CompetitorCount(), 6);
   std::set<int> bibs;
   int dahl = -1, eklund = -1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
@@ -240,6 +243,81 @@ TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
   set(2, {{kHour, 9}, {kHour, 10}, {kHour, 31}});
   EXPECT_EQ(ComputeSeriesTotal(2, 0, 1, kSeriesTypeCupPoints, true), 3);
   EXPECT_FLOAT_EQ(Skier(2).points, 29 + 26);
+}
+
+// What a series competition holds when its totals are worked out: start 0 and the total
+// as the finish, or nothing; and what the records brought with them from the races and
+// the base: statuses, fixed placings, placings and points of before, moose estimates.
+// Classes by time (one to the second, one a relay class whose records have no team),
+// by points and by moose points; fixed placings in the first three.
+void DrawTotals(uint32_t seed) {
+  std::mt19937 draw(seed);
+  const auto chance = [&draw](int percent) { return static_cast<int>(draw() % 100) < percent; };
+  constexpr int kClasses = 6, kCompetitors = 240;
+  Event().Reset(kCompetitors + 10, kClasses + 1);
+  for (int k = 1; k <= kClasses; ++k) CreateClass(0, "S" + std::to_string(k), 0);
+  ClassAt(2).flags[0] |= kClassByPoints;
+  ClassAt(3).flags[0] |= kClassByPoints;  // by moose points
+  ClassAt(3).flags[2] = static_cast<uint8_t>(kMooseNormal << 5);
+  ClassAt(3).basePoints = 300;
+  ClassAt(3).orderValue = 1000;
+  ClassAt(4).precision = kPrecisionSeconds;
+  ClassAt(5).legs = 3;
+  constexpr uint32_t kStatuses[] = {kFlagOutOfResults, kFlagDisqualified, kFlagDidNotStart, kFlagDidNotFinish,
+                                    kFlagDoctorsNote,  kFlagStatusCsp,    kFlagStatusRal,   kFlagLapped,
+                                    kFlagOutsideCompetition};
+  for (int n = 0; n < kCompetitors; ++n) {
+    const int i = AddCompetitor(1 + static_cast<int>(draw() % kClasses), n + 1, "Hiihtaja " + std::to_string(n), false);
+    ASSERT_GE(i, 0);
+    Competitor& c = CompetitorAt(i);
+    if (chance(80)) c.finishTime = c.totalTime = kHour + static_cast<int32_t>(draw() % 40) * 50;  // ties
+    for (uint32_t status : kStatuses)
+      if (chance(6)) c.flags |= status;
+    if (c.flags & kFlagOutOfResults) c.totalTime = 0;
+    if (c.classIndex <= 3 && chance(8)) c.flags |= kFlagPlacingFixed;
+    c.rank = static_cast<int16_t>(draw() % 30);
+    c.points = chance(50) ? static_cast<float>(draw() % 40) : 0.0f;
+    c.firEstimate1 = static_cast<int16_t>(draw() % 200);
+    c.firShooting = static_cast<int16_t>(draw() % 3);
+  }
+}
+
+std::string TableBytes() {
+  std::string bytes;
+  uint8_t record[kCompetitorSize];
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    EncodeCompetitor(CompetitorAt(i), record);
+    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+  }
+  uint8_t cls[kClassRecordSize];
+  for (int k = 1; k < Event().MaxClasses(); ++k) {
+    EncodeClassRecord(ClassAt(k), cls);
+    bytes.append(reinterpret_cast<const char*>(cls), sizeof cls);
+  }
+  return bytes;
+}
+
+// Each record working out its total in turn places its class, as a workstation sent the
+// totals does; the window places a class at most twice, and must leave the same records:
+// placings, statuses, moose points and class bests alike.
+TEST(SeriesWorkingOutTest, EachClassPlacedOnceLeavesWhatPlacingAfterEachRecordLeaves) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE(seed);
+    DrawTotals(seed);
+    const std::vector<Competitor> competitors = Event().competitorTable;
+    const std::vector<ClassRecord> classes = Event().classTable;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) RecomputeCompetitor(i);
+    const std::string oneByOne = TableBytes();
+    Event().competitorTable = competitors;
+    Event().classTable = classes;
+    WorkOutFromTotals();
+    const std::string once = TableBytes();
+    ASSERT_EQ(once.size(), oneByOne.size());
+    const size_t at = std::mismatch(once.begin(), once.end(), oneByOne.begin()).first - once.begin();
+    EXPECT_EQ(at, once.size()) << "first difference in record " << at / kCompetitorSize << ", byte "
+                               << at % kCompetitorSize;
+  }
+  Event().Reset();
 }
 
 }  // namespace
