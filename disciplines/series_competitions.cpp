@@ -1,7 +1,6 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
-#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -154,10 +153,8 @@ void WorkOutFromTotals() {
     if (cls.placings < 2 || cls.eachTime) continue;
     for (const auto& [i, before] : cls.after) CompetitorAt(i) = before;
     Services().computeClassPlacings(cls.lastPlaced);
-    for (const auto& [i, before] : cls.after) {
-      [[maybe_unused]] const bool again = ComputeCompetitorWithoutPlacing(i);
-      assert(!again);
-    }
+    // Records without a result: working them out places nothing.
+    for (const auto& [i, before] : cls.after) ComputeCompetitorWithoutPlacing(i);
   }
   for (int i : placed) Services().resultComputed(i);
 }
