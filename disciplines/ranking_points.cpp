@@ -169,7 +169,8 @@ TimeValue ComputeReferenceTime(Hwnd list, std::span<const uint16_t> members, int
   for (uint16_t m : members) {
     if (m == kEndOfOrder) break;
     const Competitor& c = CompetitorAt(m);
-    if (!HasResult(m)) continue;
+    // A result without a time (a class placed by points) is no time to compare with.
+    if (!HasResult(m) || c.totalTime < 1) continue;
     if (requireLicence && LicenceNumber(c) < 1) continue;
     if ((c.flags & kFlagOutsideCompetition) && !includeOutside) continue;
     best = std::min<int64_t>(best, c.totalTime);
@@ -404,7 +405,7 @@ int ReadRankingRecord(std::string_view text, RankingRecord* record, const char* 
 
 int FormatRnkRow(int competitor, double points, std::string* row, bool noLicenceCheck) {
   row->clear();
-  if (points < 10.0) return -1;
+  if (!(points >= 10.0)) return -1;  // below the limit, or no figure at all
   const Competitor& c = CompetitorAt(competitor);
   const std::string licenceText = Trim(std::string_view(c.licence.data(), c.licence.size()));
   if (licenceText.empty() && !noLicenceCheck) return -2;
@@ -437,6 +438,8 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
       points = 0;
     } else if (requireLicence && LicenceNumber(c) < 1) {
       continue;
+    } else if (c.totalTime < 1 || s.referenceTime < 1) {
+      points = 0;  // no time to compare: no ranking points, the points held stay
     } else {
       points = static_cast<double>(s.referenceTime) / c.totalTime * s.comparisonValue;
     }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/event_data.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "results/list_line.h"
 #include "results/placings.h"
@@ -151,6 +154,37 @@ TEST_F(RankingTest, RowsOfTheCompetitionFile) {
   EXPECT_EQ(FormatRnkRow(a, 9.99, &row, false), -1);
   EXPECT_EQ(FormatRnkRow(b, 50, &row, false), -2);
   EXPECT_EQ(FormatRnkRow(c, 50, &row, false), 0);
+}
+
+// In a class placed by points a result can have no time: it gives no time to compare and
+// gets no ranking points, where it got a point figure that was no number (the time 0
+// divided into) and was stored and written.
+TEST_F(RankingTest, AResultWithoutATimeGetsNoRankingPoints) {
+  const int m21 = competition.Class("M21", "", 15.0f, 'V');
+  ClassAt(m21).flags[0] |= kClassByPoints;
+  const int timed = Runner(m21, 1, "1000", 100000);
+  const int untimed = Runner(m21, 2, "1010", 0);
+  CompetitorAt(timed).points = 250;
+  CompetitorAt(untimed).points = 300;
+  const std::vector<uint16_t> members = {static_cast<uint16_t>(untimed), static_cast<uint16_t>(timed), kEndOfOrder};
+  EXPECT_EQ(ComputeReferenceTime(0, members, 5, 50.0, true, false), 100000) << "the timed result alone";
+  for (const TimeValue reference : {0, 100000}) {
+    SCOPED_TRACE(reference);
+    RankingState().referenceTime = reference;
+    RankingState().comparisonValue = 150.0;
+    CompetitorAt(untimed).points = 300;
+    const std::string rnk = dir_.File("rows.rnk");
+    FILE* file = std::fopen(rnk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    PrintToTextFile([&] { WriteRankingPointRows(0, &file, members, true, false); });
+    if (file) std::fclose(file);
+    EXPECT_EQ(CompetitorAt(untimed).points, 300.0f);
+    std::string rows;
+    platform::ReadWholeFile(rnk, &rows);
+    EXPECT_EQ(rows.find("Hiihtaja 2"), std::string::npos) << rows;
+  }
+  std::string row;
+  EXPECT_EQ(FormatRnkRow(untimed, std::nan(""), &row, false), -1);
 }
 
 TEST_F(RankingTest, ClassGroupsOfAgeClasses) {
