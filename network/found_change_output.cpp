@@ -43,13 +43,26 @@ bool LicenceNeedsItsRecord(const Competitor& c) {
   return !StoredAlike(c.licence, FillCodeField) || !StoredAlike(c.fisCode, FillField);
 }
 
-void SendCompetitorWhole(int index, bool licenceFollows = false) {
+// The whole record gives the points as the lists show them (two decimals, or whole points
+// by this workstation's settings and the class's scoring): points held with more decimals
+// (ranking points) go in their own record too, which carries them in full.
+bool PointsNeedTheirRecord(const Competitor& c) { return c.points != 0 || c.racePoints != 0; }
+
+// Which personal records ('U' and its sub-kind) follow a competitor's whole record in the
+// changes already, so that they are not sent twice.
+struct Following {
+  bool licence = false;
+  bool points = false;
+};
+
+void SendCompetitorWhole(int index, Following following = {}) {
   std::string text;
   BuildCompetitorXml(index, &text, AllXmlRecordFields(), kPrecisionHundredths);
   if (SendXmlRecord(text, true, Network().xmlBuffers.competitorRecord,
                     "Kilpailija " + std::to_string(CompetitorAt(index).bib)) == XmlSendResult::Sent)
     Event().changedBitmap.Clear(index);
-  if (!licenceFollows && LicenceNeedsItsRecord(CompetitorAt(index))) AnnounceEvent('U', index, 2, 0);
+  if (!following.licence && LicenceNeedsItsRecord(CompetitorAt(index))) AnnounceEvent('U', index, 2, 0);
+  if (!following.points && PointsNeedTheirRecord(CompetitorAt(index))) AnnounceEvent('U', index, 3, 0);
 }
 
 }  // namespace
@@ -80,11 +93,13 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
         break;
       }
       case FoundChange::CompetitorWhole: {
-        // The licence's own record may follow in these changes already.
-        const bool licenceFollows = std::any_of(&f + 1, changes.data() + changes.size(), [&f](const FoundChange& g) {
-          return g.kind == FoundChange::CompetitorRecord && g.index == f.index && g.record == 'U' && g.value == 2;
-        });
-        SendCompetitorWhole(f.index, licenceFollows);
+        // The licence's and the points' own records may follow in these changes already.
+        const auto follows = [&f, &changes](int32_t personal) {
+          return std::any_of(&f + 1, changes.data() + changes.size(), [&f, personal](const FoundChange& g) {
+            return g.kind == FoundChange::CompetitorRecord && g.index == f.index && g.record == 'U' && g.value == personal;
+          });
+        };
+        SendCompetitorWhole(f.index, {follows(2), follows(3)});
         break;
       }
       case FoundChange::CompetitorRecord: AnnounceEvent(f.record, f.index, f.value, f.x); break;

@@ -201,7 +201,7 @@ std::string Describe() {
     UnpackTagDigits(8, tag1, c.tag.data());
     UnpackTagDigits(8, tag2, c.tag2.data());
     snprintf(line, sizeof line,
-             "K %s|%05d|leg %d|team %s|%s|%s|lic %s|%s,%s|%s|%s|%d%c|s %d|f %d|t %d|p %d|fl %08x|pts %.3f/%.3f|r %d",
+             "K %s|%05d|leg %d|team %s|%s|%s|lic %s|%s,%s|%s|%s|%d%c|s %d|f %d|t %d|p %d|fl %08x|pts %.9g/%.9g|r %d",
              Code(c.classIndex).c_str(), c.bib, c.leg, team.c_str(), Text(c.name).c_str(), Text(c.club).c_str(),
              Text(c.licence).c_str(), tag1, tag2, Text(c.nation).c_str(), Text(c.fisCode).c_str(), c.yearOfBirth,
              c.gender ? c.gender : ' ', c.startTime, c.finishTime, c.totalTime, c.penalty, c.flags,
@@ -958,6 +958,22 @@ std::vector<Operation> ConvergenceTest::Operations() {
          RecountClass(n20);
        }},
       {"competitor deleted without its record", [&] { DeleteCompetitor(Individual(n20, 207), true); }},
+      // Points of more decimals than the lists show (ranking points), then a whole record
+      // for another field: the whole record gives the points as the lists do.
+      {"points of three decimals and more, then another field of the whole record",
+       [&] {
+         const int i = Individual(h21, 100);
+         CompetitorAt(i).points = 161.597f;
+         CompetitorAt(i).racePoints = 12.3456f;
+         FindChanges();
+         CompetitorAt(i).teamWord = static_cast<uint16_t>(CompetitorAt(i).teamWord ^ 8);
+       }},
+      {"new competitor with points of more decimals",
+       [&] {
+         const int i = AddCompetitor(h21, 150, "Uusi Pisteilla", false);
+         CompetitorAt(i).points = 176.4437f;
+         RecountClass(h21);
+       }},
       {"spreadsheet import of new competitors with their years of birth in a new class",
        [&] {
          const std::string path = Path("syntyneet.csv");
