@@ -77,16 +77,17 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
   return !(t == b);
 }
 
-// What the receiver works out for itself once it has the times: the result, laps and
+// What the receiver works out for itself once it has the times: the result and the
 // points. (The moose time points it does not work out: they go in the whole record, and
-// the estimate points go with their control's record.)
+// the estimate points go with their control's record.) The count of laps is not among
+// them: the receiver counts only the laps it is given, so a count that follows the laps
+// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
 bool ComputedDiffers(const Competitor& a, const Competitor& b) {
-  return a.totalTime != b.totalTime || a.rounds != b.rounds || a.points != b.points;
+  return a.totalTime != b.totalTime || a.points != b.points;
 }
 
 void CopyComputed(const Competitor& from, Competitor& to) {
   to.totalTime = from.totalTime;
-  to.rounds = from.rounds;
   to.points = from.points;
 }
 
