@@ -525,6 +525,51 @@ TEST_F(EventRecordsTest, RelayLegsAreFoundByTheirLegNeverByTheTeamsBibAlone) {
   }
 }
 
+// A moose class's best falls only with a result the sender had: the records of a start
+// drawn anew and a finish taken away pass, at the receiver, through the new start with
+// the old finish, a result far better than any, which must not lower the best (it never
+// rises again) nor rescore the class.
+TEST_F(EventRecordsTest, ARecordBeforeTheFinishRecordLowersNoMooseBest) {
+  Services().mooseTotalPoints = MooseTotalPoints;  // as the results room installs it
+  auto fixture = [] {
+    Fresh();
+    ClassAt(1).flags[0] |= kClassByPoints;
+    ClassAt(1).flags[2] = static_cast<uint8_t>((ClassAt(1).flags[2] & ~kClassPointsMethodMask) | (kMooseNormal << 5));
+    ClassAt(1).basePoints = 200;
+    ClassAt(1).orderValue = 15;
+    for (int i : {0, 2}) {
+      CompetitorAt(i).startTime = 3500000;
+      CompetitorAt(i).finishTime = 3720988 + i * 1000;  // 220 units: the best stays 15
+      RecomputeCompetitor(i);
+    }
+    Event().changedBitmap.ClearAll();
+  };
+  fixture();
+  const Snapshot before = Take();
+  ASSERT_EQ(ClassAt(1).orderValue, 15);
+  // The sender draws a new start and takes the finish away: no result, the same best.
+  SetStartTime(0, 3707000, false, false);
+  CompetitorAt(0).flags |= kFlagOwnStartTime;
+  SetFinishTime(0, 0, false);
+  RecomputeCompetitor(0);
+  ASSERT_EQ(ClassAt(1).orderValue, 15);
+  const std::vector<std::string> records = {BuildEventRecord('S', 0, CompetitorAt(0).startTime, 0),
+                                            BuildEventRecord('H', 0, CompetitorAt(0).penalty, 0),
+                                            BuildEventRecord('L', 0, 0, 0)};
+  fixture();
+  for (const std::string& r : records) ApplyEventRecord(r);
+  EXPECT_EQ(ClassAt(1).orderValue, 15) << "lowered by the new start with the old finish";
+  EXPECT_EQ(CompetitorAt(2).points, before.competitors[2].points) << "the class rescored against that best";
+  EXPECT_EQ(CompetitorAt(0).totalTime, 0);
+
+  // A finish record with a better result lowers it, as at the sender.
+  fixture();
+  SetFinishTime(0, 3500000 + 9000, false);  // 90 seconds: 9 units
+  const std::string r = BuildEventRecord('L', 0, CompetitorAt(0).finishTime, 0);
+  ApplyEventRecord(r);
+  EXPECT_EQ(ClassAt(1).orderValue, 9) << r;
+}
+
 TEST_F(EventRecordsTest, ReceivedLegsOfANewTeamAreCreatedAsLegsOfOneTeam) {
   AddSameBibTeam(31, "Hiihtoseura I");
   std::vector<std::string> records;
