@@ -26,6 +26,9 @@ void ComputeResult(int index);
 // Result, class placings and the scoreboard after a time change; returns the placing.
 // A record of a relay team works out its whole team, with or without a finish of its own.
 int RecomputeCompetitor(int index);
+// Whether the record is worked out with a relay team (the team record, or a leg wherever
+// it runs): a time of any of them changes the others.
+bool WorkedOutWithRelayTeam(int index);
 // Every competitor's result; `rawOnly` gives finish - start without penalties.
 bool RecomputeAllResults(bool rawOnly);
 

@@ -348,6 +348,9 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
           c.flags |= kFlagOwnStartTime;
         else
           c.flags &= ~kFlagOwnStartTime;
+        // A start of a relay team's record changes its team as at the sender, which works
+        // the team out with it: the start may be the last of the team's records to come.
+        if (WorkedOutWithRelayTeam(index)) RecomputeCompetitor(index);
       }
       break;
     }

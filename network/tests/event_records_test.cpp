@@ -570,6 +570,40 @@ TEST_F(EventRecordsTest, ARecordBeforeTheFinishRecordLowersNoMooseBest) {
   EXPECT_EQ(ClassAt(1).orderValue, 9) << r;
 }
 
+// A start of a relay team's record works the team out as at the sender: a team whose
+// last record to come is its start ends as the sender's, whatever came before it.
+TEST_F(EventRecordsTest, AReceivedStartOfARelayTeamWorksOutTheTeam) {
+  auto fixture = [] {
+    Fresh();
+    const int team = AddSameBibTeam(31, "Hiihtoseura I");
+    for (int k = 0; k <= 3; ++k) CompetitorAt(team + k).startTime = 3600000;
+    for (int k = 1; k <= 3; ++k) CompetitorAt(team + k).finishTime = 3600000 + k * 100000;
+    RecomputeCompetitor(team + 1);
+    Event().changedBitmap.ClearAll();
+    return team;
+  };
+  const int team = fixture();
+  auto results = [team] {
+    std::string s;
+    for (int k = 0; k <= 3; ++k) s += std::to_string(CompetitorAt(team + k).totalTime) + " ";
+    return s;
+  };
+  const std::string before = results();
+  // The team's start moved at the sender, its first leg running from it.
+  SetStartTime(team, 3590000, false, false);
+  CompetitorAt(team).flags |= kFlagOwnStartTime;
+  RecomputeCompetitor(team);
+  const Snapshot sent = Take();
+  ASSERT_NE(results(), before) << "the start changes the team";
+  // The first leg's finish came first; the team's start is the last record.
+  const std::vector<std::string> records = {BuildEventRecord('L', team + 1, CompetitorAt(team + 1).finishTime, 0),
+                                            BuildEventRecord('S', team, CompetitorAt(team).startTime, 0)};
+  fixture();
+  for (const std::string& r : records) ApplyEventRecord(r);
+  Event().changedBitmap.ClearAll();
+  EXPECT_TRUE(Take() == sent) << results();
+}
+
 TEST_F(EventRecordsTest, ReceivedLegsOfANewTeamAreCreatedAsLegsOfOneTeam) {
   AddSameBibTeam(31, "Hiihtoseura I");
   std::vector<std::string> records;
