@@ -169,7 +169,8 @@ TimeValue ComputeReferenceTime(Hwnd list, std::span<const uint16_t> members, int
   for (uint16_t m : members) {
     if (m == kEndOfOrder) break;
     const Competitor& c = CompetitorAt(m);
-    if (!HasResult(m)) continue;
+    // A placing fixed by hand is a result without a time: none to rank from.
+    if (!HasResult(m) || c.totalTime < 1) continue;
     if (requireLicence && LicenceNumber(c) < 1) continue;
     if ((c.flags & kFlagOutsideCompetition) && !includeOutside) continue;
     best = std::min<int64_t>(best, c.totalTime);
@@ -429,7 +430,8 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
   int number = 0;
   for (uint16_t m : members) {
     if (m == kEndOfOrder) break;
-    if (!HasResult(m)) continue;
+    // Points are the reference time over the competitor's own: without a time, none.
+    if (!HasResult(m) || CompetitorAt(m).totalTime < 1) continue;
     Competitor& c = CompetitorAt(m);
     ++number;
     double points = 0;
