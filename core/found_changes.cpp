@@ -77,16 +77,17 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
   return !(t == b);
 }
 
-// What the receiver works out for itself once it has the times: the result, laps and
+// What the receiver works out for itself once it has the times: the result and the
 // points. (The moose time points it does not work out: they go in the whole record, and
-// the estimate points go with their control's record.)
+// the estimate points go with their control's record.) The count of laps is not among
+// them: the receiver counts only the laps it is given, so a count that follows the laps
+// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
 bool ComputedDiffers(const Competitor& a, const Competitor& b) {
-  return a.totalTime != b.totalTime || a.rounds != b.rounds || a.points != b.points;
+  return a.totalTime != b.totalTime || a.points != b.points;
 }
 
 void CopyComputed(const Competitor& from, Competitor& to) {
   to.totalTime = from.totalTime;
-  to.rounds = from.rounds;
   to.points = from.points;
 }
 
@@ -168,57 +169,50 @@ char ClassPointRecord(uint8_t kind) {
   return kind == 'c' || kind == 'i' ? static_cast<char>(kind) : static_cast<char>(kind + ('a' - 'A'));
 }
 
-// True when the list at `head` holds just `known` of the kinds that travel, in its order.
-bool SameNodes(NodeHandle head, const Passings& known, bool (*travels)(uint8_t)) {
-  PointNodePool& pool = Event().pointNodes;
-  size_t k = 0;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
-    const PointNode& p = pool[n];
-    if (!travels(p.kind)) continue;
-    if (k >= known.size() || known[k].value != p.value || known[k].key != p.key || known[k].kind != p.kind) return false;
-    ++k;
-  }
-  return k == known.size();
-}
+Passing PassingOf(const PointNode& n) { return {n.value, n.key, n.kind}; }
 
-void ReadNodes(NodeHandle head, Passings* out, bool (*travels)(uint8_t)) {
-  out->clear();
-  PointNodePool& pool = Event().pointNodes;
-  for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (travels(pool[n].kind)) out->push_back({pool[n].value, pool[n].key, pool[n].kind});
-}
-
-bool SamePassings(NodeHandle head, const Passings& known) { return SameNodes(head, known, Travels); }
-// The laps alone: each lap record the receiver applies counts its laps again.
-bool SameLaps(NodeHandle head, const Passings& known) {
-  Passings laps;
-  for (const Passing& p : known)
-    if (p.kind == 'C') laps.push_back(p);
-  return SameNodes(head, laps, [](uint8_t kind) { return kind == 'C'; });
-}
-void ReadPassings(NodeHandle head, Passings* out) { ReadNodes(head, out, Travels); }
 ClassPoint ClassPointOf(const PointNode& n) {
   const bool split = n.kind == 'A' || n.kind == 'V';
   return {n.value, n.key, n.kind, split ? n.channel : uint8_t{0}, split ? n.reader : uint8_t{0}};
 }
 
-bool SameClassPoints(NodeHandle head, const ClassPoints& known) {
+// True when the list at `head` holds just `known` of the kinds that travel, in its order,
+// each node seen as `project` makes it (a passing, a class point).
+template <typename Item, typename Project>
+bool SameNodes(NodeHandle head, const std::vector<Item>& known, bool (*travels)(uint8_t), Project project) {
   PointNodePool& pool = Event().pointNodes;
   size_t k = 0;
   for (NodeHandle n = head; n != kNoNode; n = pool[n].next) {
-    if (!ClassPointTravels(pool[n].kind)) continue;
-    if (k >= known.size() || !(known[k] == ClassPointOf(pool[n]))) return false;
+    const PointNode& p = pool[n];
+    if (!travels(p.kind)) continue;
+    if (k >= known.size() || !(known[k] == project(p))) return false;
     ++k;
   }
   return k == known.size();
 }
 
-void ReadClassPoints(NodeHandle head, ClassPoints* out) {
+template <typename Item, typename Project>
+void ReadNodes(NodeHandle head, std::vector<Item>* out, bool (*travels)(uint8_t), Project project) {
   out->clear();
   PointNodePool& pool = Event().pointNodes;
   for (NodeHandle n = head; n != kNoNode; n = pool[n].next)
-    if (ClassPointTravels(pool[n].kind)) out->push_back(ClassPointOf(pool[n]));
+    if (travels(pool[n].kind)) out->push_back(project(pool[n]));
 }
+
+bool SamePassings(NodeHandle head, const Passings& known) { return SameNodes(head, known, Travels, PassingOf); }
+// The laps alone: each lap record the receiver applies counts its laps again.
+bool SameLaps(NodeHandle head, const Passings& known) {
+  Passings laps;
+  for (const Passing& p : known)
+    if (p.kind == 'C') laps.push_back(p);
+  return SameNodes(head, laps, [](uint8_t kind) { return kind == 'C'; }, PassingOf);
+}
+void ReadPassings(NodeHandle head, Passings* out) { ReadNodes(head, out, Travels, PassingOf); }
+
+bool SameClassPoints(NodeHandle head, const ClassPoints& known) {
+  return SameNodes(head, known, ClassPointTravels, ClassPointOf);
+}
+void ReadClassPoints(NodeHandle head, ClassPoints* out) { ReadNodes(head, out, ClassPointTravels, ClassPointOf); }
 
 // The rooms' companion data, by name.
 std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {

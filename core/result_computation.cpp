@@ -118,6 +118,12 @@ void ComputeResult(int index) {
   ComputeIndividual(index);
 }
 
+bool WorkedOutWithRelayTeam(int index) {
+  if (!ValidCompetitor(index)) return false;
+  std::vector<int16_t> candidates;
+  return RelayTeamOf(CompetitorAt(index), &candidates) != 0;
+}
+
 bool ComputeCompetitorWithoutPlacing(int index) {
   if (!ValidCompetitor(index)) return false;
   Competitor& c = CompetitorAt(index);

@@ -30,6 +30,9 @@ int RecomputeCompetitor(int index);
 // record has a result). For a caller that works out many records and places each class
 // once after them.
 bool ComputeCompetitorWithoutPlacing(int index);
+// Whether the record is worked out with a relay team (the team record, or a leg wherever
+// it runs): a time of any of them changes the others.
+bool WorkedOutWithRelayTeam(int index);
 // Every competitor's result; `rawOnly` gives finish - start without penalties.
 bool RecomputeAllResults(bool rawOnly);
 

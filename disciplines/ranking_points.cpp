@@ -169,7 +169,8 @@ TimeValue ComputeReferenceTime(Hwnd list, std::span<const uint16_t> members, int
   for (uint16_t m : members) {
     if (m == kEndOfOrder) break;
     const Competitor& c = CompetitorAt(m);
-    // A result without a time (a class placed by points) is no time to compare with.
+    // A result without a time (a placing fixed by hand, a class placed by points) is no
+    // time to compare with.
     if (!HasResult(m) || c.totalTime < 1) continue;
     if (requireLicence && LicenceNumber(c) < 1) continue;
     if ((c.flags & kFlagOutsideCompetition) && !includeOutside) continue;
@@ -430,7 +431,8 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
   int number = 0;
   for (uint16_t m : members) {
     if (m == kEndOfOrder) break;
-    if (!HasResult(m)) continue;
+    // Points are the reference time over the competitor's own: without a time, none.
+    if (!HasResult(m) || CompetitorAt(m).totalTime < 1) continue;
     Competitor& c = CompetitorAt(m);
     ++number;
     double points = 0;
@@ -438,8 +440,8 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
       points = 0;
     } else if (requireLicence && LicenceNumber(c) < 1) {
       continue;
-    } else if (c.totalTime < 1 || s.referenceTime < 1) {
-      points = 0;  // no time to compare: no ranking points, the points held stay
+    } else if (s.referenceTime < 1) {
+      points = 0;  // no time to compare with: no ranking points, the points held stay
     } else {
       points = static_cast<double>(s.referenceTime) / c.totalTime * s.comparisonValue;
     }

@@ -289,6 +289,10 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
   Competitor& c = CompetitorAt(index);
   EventApplyHooks& hooks = EventApply();
   int code = 0;
+  // The sender's records of one competitor come with its finish last, and the result is
+  // worked out there from what the sender holds: only that working-out may lower the
+  // class's best, never one from a state in between (a new start with the old finish).
+  const HoldMooseClassBest hold(kind != 'L');
   switch (kind) {
     case 'B': {
       const float distance = static_cast<float>(DecimalAt(r, 24));
@@ -344,6 +348,9 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
           c.flags |= kFlagOwnStartTime;
         else
           c.flags &= ~kFlagOwnStartTime;
+        // A start of a relay team's record changes its team as at the sender, which works
+        // the team out with it: the start may be the last of the team's records to come.
+        if (WorkedOutWithRelayTeam(index)) RecomputeCompetitor(index);
       }
       break;
     }

@@ -19,6 +19,11 @@ CorrectEstimateTable& CorrectEstimates() {
   return table;
 }
 
+MooseScoringState& MooseScoring() {
+  static MooseScoringState state;
+  return state;
+}
+
 int32_t DivideBy1000(int32_t result) { return result / 1000; }
 
 int TimePointsAgainst(int32_t units, int32_t bestUnits, int basePoints) {
@@ -63,7 +68,7 @@ int MooseTimePoints(int competitor) {
   const int32_t units = DivideBy1000(c.totalTime);
   // Under ten seconds there are no units; such a result must not clear the class best.
   if (units < 1) return 0;
-  if (BestTimeUnits(*cls) > units) {
+  if (BestTimeUnits(*cls) > units && !MooseScoring().classBestHeld) {
     BestTimeUnits(*cls) = static_cast<int16_t>(units);
     RecomputeMooseClassPoints(c.classIndex, (cls->flags[2] & kClassPointsMethodMask) >> 5);
   }

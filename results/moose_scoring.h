@@ -30,6 +30,31 @@ struct CorrectEstimateTable {
 
 CorrectEstimateTable& CorrectEstimates();
 
+// Whether working a result out may lower its class's best. A workstation applying a
+// peer's records one by one passes through states the peer never had (a new start with
+// the old finish, until the finish record comes): a best lowered there would stay, as the
+// best never rises by itself. The peer sends its class, best and all, after its
+// competitors, and the rescored competitors with it.
+struct MooseScoringState {
+  bool classBestHeld = false;
+  void Reset() { classBestHeld = false; }
+};
+MooseScoringState& MooseScoring();
+
+// Holds the class best for the life of the guard (when `hold`), as it was before.
+class HoldMooseClassBest {
+ public:
+  explicit HoldMooseClassBest(bool hold) : was_(MooseScoring().classBestHeld) {
+    MooseScoring().classBestHeld = was_ || hold;
+  }
+  ~HoldMooseClassBest() { MooseScoring().classBestHeld = was_; }
+  HoldMooseClassBest(const HoldMooseClassBest&) = delete;
+  HoldMooseClassBest& operator=(const HoldMooseClassBest&) = delete;
+
+ private:
+  bool was_;
+};
+
 int32_t DivideBy1000(int32_t result);
 // The time points of a result of `units` ten-second units against a class best of
 // `bestUnits`: the class's base points less one per unit behind the best, never below 0.
@@ -38,7 +63,7 @@ int GetCorrectEstimate1(int control);
 int GetCorrectEstimate2(int control);
 
 // Time points: -1 for an index below 0, 0 without a result. A result better than the
-// class best lowers the best and rescores the class.
+// class best lowers the best and rescores the class, unless the best is held.
 int MooseTimePoints(int competitor);
 // Time points and totals of every competitor of the class that has a result; the
 // stored estimate points are used as they stand. Returns 0.

@@ -164,6 +164,17 @@ TEST_F(FoundChangesTest, ChangesGoAsTheRecordsThePeersKnowInTheirOrder) {
          RecomputeCompetitor(1);
        },
        "S:101 P:101 L:101"},
+      // The receiver counts only the laps it is given: a count of laps without them,
+      // cleared here as a start is drawn anew, is no result it works out at the finish.
+      {"a typed count of laps cleared with a new start: the count goes in the whole record",
+       [] {
+         CompetitorAt(1).rounds = 4;
+         TakeAllAsKnown();
+         CompetitorAt(1).rounds = 0;
+         SetStartTime(1, 3600500, false, false);
+         RecomputeCompetitor(1);
+       },
+       "whole:101 S:101 P:101 L:101"},
       {"a status with a finish: the finish last",
        [] {
          CompetitorAt(3).finishTime += 500;

@@ -139,6 +139,32 @@ TEST_F(RankingTest, ReferenceTimeWithinTheLossLimitTruncates) {
   EXPECT_EQ(ComputeReferenceTime(0, order, 1, 50.0, true, false), 100000);
 }
 
+// A placing fixed by hand without a time is a result, but no time: it neither makes the
+// reference time 0 (which gave the whole group no points) nor gets points divided by 0.
+TEST_F(RankingTest, AFixedPlacingWithoutATimeIsNoTimeToRankFrom) {
+  WriteRanking(10);
+  testing::ListCompetition::Text(Event().Header().code.data(), 6, "SM25");
+  const int cls = competition.Class("M21", "Miehet", 15.0f, 'V');
+  Runner(cls, 1, "1000", 100000);
+  Runner(cls, 2, "1010", 110000);
+  const int fixed = Runner(cls, 3, "1020", 0, kFlagPlacingFixed);
+  CompetitorAt(fixed).rank = 1;
+  std::vector<uint16_t> order = Order(cls);
+  ASSERT_TRUE(HasResult(fixed));
+  EXPECT_EQ(ComputeReferenceTime(0, order, 5, 50.0, true, false), 105000);
+  RankingState().referenceTime = 105000;
+  RankingState().comparisonValue = 200.0;
+  FILE* file = std::fopen(dir_.File("SM25.rnk").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  PrintToTextFile([&] { EXPECT_EQ(WriteRankingPointRows(0, &file, order, true, false), 0); });
+  std::fclose(file);
+  std::string rows;
+  platform::ReadWholeFile(dir_.File("SM25.rnk"), &rows);
+  EXPECT_EQ(rows, "r    1000;M21;Hiihtaja 1;Seura;<SM25/210.00>;\n"
+                  "r    1010;M21;Hiihtaja 2;Seura;<SM25/190.91>;\n");
+  EXPECT_EQ(CompetitorAt(fixed).points, 0.0f);
+}
+
 TEST_F(RankingTest, RowsOfTheCompetitionFile) {
   testing::ListCompetition::Text(Event().Header().code.data(), 6, "SM25");
   const int men = competition.Class("H21", "Miehet", 15.0f, 'V');

@@ -525,6 +525,85 @@ TEST_F(EventRecordsTest, RelayLegsAreFoundByTheirLegNeverByTheTeamsBibAlone) {
   }
 }
 
+// A moose class's best falls only with a result the sender had: the records of a start
+// drawn anew and a finish taken away pass, at the receiver, through the new start with
+// the old finish, a result far better than any, which must not lower the best (it never
+// rises again) nor rescore the class.
+TEST_F(EventRecordsTest, ARecordBeforeTheFinishRecordLowersNoMooseBest) {
+  Services().mooseTotalPoints = MooseTotalPoints;  // as the results room installs it
+  auto fixture = [] {
+    Fresh();
+    ClassAt(1).flags[0] |= kClassByPoints;
+    ClassAt(1).flags[2] = static_cast<uint8_t>((ClassAt(1).flags[2] & ~kClassPointsMethodMask) | (kMooseNormal << 5));
+    ClassAt(1).basePoints = 200;
+    ClassAt(1).orderValue = 15;
+    for (int i : {0, 2}) {
+      CompetitorAt(i).startTime = 3500000;
+      CompetitorAt(i).finishTime = 3720988 + i * 1000;  // 220 units: the best stays 15
+      RecomputeCompetitor(i);
+    }
+    Event().changedBitmap.ClearAll();
+  };
+  fixture();
+  const Snapshot before = Take();
+  ASSERT_EQ(ClassAt(1).orderValue, 15);
+  // The sender draws a new start and takes the finish away: no result, the same best.
+  SetStartTime(0, 3707000, false, false);
+  CompetitorAt(0).flags |= kFlagOwnStartTime;
+  SetFinishTime(0, 0, false);
+  RecomputeCompetitor(0);
+  ASSERT_EQ(ClassAt(1).orderValue, 15);
+  const std::vector<std::string> records = {BuildEventRecord('S', 0, CompetitorAt(0).startTime, 0),
+                                            BuildEventRecord('H', 0, CompetitorAt(0).penalty, 0),
+                                            BuildEventRecord('L', 0, 0, 0)};
+  fixture();
+  for (const std::string& r : records) ApplyEventRecord(r);
+  EXPECT_EQ(ClassAt(1).orderValue, 15) << "lowered by the new start with the old finish";
+  EXPECT_EQ(CompetitorAt(2).points, before.competitors[2].points) << "the class rescored against that best";
+  EXPECT_EQ(CompetitorAt(0).totalTime, 0);
+
+  // A finish record with a better result lowers it, as at the sender.
+  fixture();
+  SetFinishTime(0, 3500000 + 9000, false);  // 90 seconds: 9 units
+  const std::string r = BuildEventRecord('L', 0, CompetitorAt(0).finishTime, 0);
+  ApplyEventRecord(r);
+  EXPECT_EQ(ClassAt(1).orderValue, 9) << r;
+}
+
+// A start of a relay team's record works the team out as at the sender: a team whose
+// last record to come is its start ends as the sender's, whatever came before it.
+TEST_F(EventRecordsTest, AReceivedStartOfARelayTeamWorksOutTheTeam) {
+  auto fixture = [] {
+    Fresh();
+    const int team = AddSameBibTeam(31, "Hiihtoseura I");
+    for (int k = 0; k <= 3; ++k) CompetitorAt(team + k).startTime = 3600000;
+    for (int k = 1; k <= 3; ++k) CompetitorAt(team + k).finishTime = 3600000 + k * 100000;
+    RecomputeCompetitor(team + 1);
+    Event().changedBitmap.ClearAll();
+    return team;
+  };
+  const int team = fixture();
+  auto results = [team] {
+    std::string s;
+    for (int k = 0; k <= 3; ++k) s += std::to_string(CompetitorAt(team + k).totalTime) + " ";
+    return s;
+  };
+  const std::string before = results();
+  // The team's start moved at the sender, its first leg running from it.
+  SetStartTime(team, 3590000, false, false);
+  CompetitorAt(team).flags |= kFlagOwnStartTime;
+  RecomputeCompetitor(team);
+  const Snapshot sent = Take();
+  ASSERT_NE(results(), before) << "the start changes the team";
+  // The first leg's finish came first; the team's start is the last record.
+  const std::vector<std::string> records = {BuildEventRecord('L', team + 1, CompetitorAt(team + 1).finishTime, 0),
+                                            BuildEventRecord('S', team, CompetitorAt(team).startTime, 0)};
+  fixture();
+  for (const std::string& r : records) ApplyEventRecord(r);
+  Event().changedBitmap.ClearAll();
+  EXPECT_TRUE(Take() == sent) << results();
+}
+
 TEST_F(EventRecordsTest, ReceivedLegsOfANewTeamAreCreatedAsLegsOfOneTeam) {
   AddSameBibTeam(31, "Hiihtoseura I");
   std::vector<std::string> records;
