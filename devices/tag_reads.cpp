@@ -220,19 +220,30 @@ struct SplitPoint {
   int64_t upper = INT64_MAX;
 };
 
+// Every split point of the class in one walk of its list (the reader placement places
+// more points than a distance table holds): the reader channel and upper limit of the
+// 'V' node, the lower limit of the 'A' node at the same distance.
 std::vector<SplitPoint> ClassSplitPoints(int cls) {
-  std::array<float, 64> keys{};
-  const int n = GetClassPointDistances(cls, keys, 'V');
   std::vector<SplitPoint> points;
-  for (int i = 0; i < n; ++i) {
-    SplitPoint p;
-    p.key = keys[static_cast<size_t>(i)];
-    p.channel = GetClassPointChannel(cls, p.key, 'V');
-    const int32_t upper = FindClassPointValue(cls, p.key, 'V');
-    if (upper > 0) p.upper = upper;
-    const int32_t lower = FindClassPointValue(cls, p.key, 'A');
-    if (lower > 0) p.lower = lower;
-    points.push_back(p);
+  std::vector<std::pair<float, int32_t>> lowers;
+  VisitClassPoints(cls, [&](const PointNode& n) {
+    const int32_t value = static_cast<int32_t>(n.value);
+    if (n.kind == 'V') {
+      SplitPoint p;
+      p.key = n.key;
+      p.channel = n.channel;
+      if (value > 0) p.upper = value;
+      points.push_back(p);
+    } else if (n.kind == 'A' && value > 0) {
+      lowers.emplace_back(n.key, value);
+    }
+    return true;
+  });
+  // Both in ascending order of distance.
+  size_t at = 0;
+  for (SplitPoint& p : points) {
+    while (at < lowers.size() && lowers[at].first < p.key) ++at;
+    if (at < lowers.size() && lowers[at].first == p.key) p.lower = lowers[at].second;
   }
   return points;
 }
@@ -289,11 +300,13 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     if (use > 0) AddTagTimeRecord(competitor, channel, time, thousandths, use);
     return 0;
   }
+  // What is neither stored nor the double of a stored read goes back to the caller as
+  // not this competitor's (-1), who hands it to the operator: no read is lost unseen.
   const bool hasSplits = !ClassSplitPoints(c.classIndex).empty();
   auto finish = [&]() {
     const int r = AssignTagFinishTime(competitor, time, thousandths);
     if (r == kTagFinishStored) AddTagTimeRecord(competitor, channel, time, thousandths, 1);
-    return 0;
+    return r == kTagFinishStored || r == kTagDoubleRead ? 0 : -1;
   };
   if (InSources(s.finishSources, channel)) {
     if (!hasSplits || (CountMissingPoints(competitor, 'V') == 0 && !TwoTags())) return finish();
@@ -304,9 +317,9 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
     return finish();
   }
   if (InSources(s.splitSources, channel) && hasSplits) {
-    if (AssignTagSplitTime(competitor, t, channel) == kTagSplitStored)
-      AddTagTimeRecord(competitor, channel, time, thousandths, 3);
-    return 0;
+    const int r = AssignTagSplitTime(competitor, t, channel);
+    if (r == kTagSplitStored) AddTagTimeRecord(competitor, channel, time, thousandths, 3);
+    return r == kTagSplitStored || r == kTagDoubleRead ? 0 : -1;
   }
   if (channel == '*') {
     if (SetFinishTimeConfirmed(competitor, time, true, thousandths) < 0) return -1;
@@ -404,7 +417,8 @@ int DecodeTagPacket(Hwnd window, const unsigned char* packet, int length) {
       } else if (!taken) {
         taken = true;
         if (time > 0) {
-          ProcessTagRead(i, channel, time, false);
+          // A read the competitor's situation does not take is the operator's to place.
+          if (ProcessTagRead(i, channel, time, false) < 0) PostCompetitorTime(window, i, channel, time);
         } else {
           ReserveRow(i);
           repaint = true;

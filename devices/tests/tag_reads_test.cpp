@@ -193,6 +193,46 @@ TEST_F(TagReadsTest, SplitsByReaderChannelAndTimeWindow) {
   EXPECT_EQ(RowsWithUse(3), 2);
 }
 
+// A read that no split point takes is not lost: it comes to the operator as a time of
+// its competitor; a point past the 64th of a class is found like any other.
+TEST_F(TagReadsTest, SplitReadsThatNoPointTakesComeToTheOperator) {
+  EmitOptions().options = kTagAutoAssign;
+  StartupSettings().splitSources = "VW";
+  // Points at 1..74 km, each taking reads until its kilometre in minutes; 70 on channel W.
+  for (int k = 1; k <= 74; ++k)
+    SetClassPointNode(men_, static_cast<float>(k), static_cast<uint32_t>(k * 6000), 'V', k == 70 ? 'W' : 'V', 'G');
+  struct Case {
+    const char* what;
+    int competitor;
+    const char* tag;
+    TimeValue time;
+    char channel;
+    float point;  // the split stored, 0 none: the operator gets the read instead
+  } cases[] = {
+      {"within the first window", 0, "100011", T(10, 0, 30, 0), 'V', 1.0f},
+      {"at the 70th point, beyond the first 64", 1, "100012", T(10, 30, 0, 0), 'W', 70.0f},
+      {"later than every window of the channel", 2, "100013", T(12, 0, 0, 0), 'V', 0.0f},
+      {"later than the one window of W", 0, "100011", T(12, 0, 0, 0), 'W', 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    times.clear();
+    const int competitor = c.competitor;
+    EXPECT_EQ(HandleReceivedTag(main_, c.tag, c.time, c.channel), 0);
+    uint32_t at = 0;
+    if (c.point > 0) {
+      EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(competitor), c.point, 'V', &at), 0);
+      EXPECT_EQ(at, static_cast<uint32_t>(c.time));
+      platform::PumpMessages();
+      EXPECT_TRUE(times.empty());
+    } else {
+      ASSERT_TRUE(WaitForTimes(1));
+      EXPECT_EQ(times[0], (PostedTime{MsgAddCompetitorTime, c.channel, competitor, c.time}));
+    }
+  }
+  EXPECT_EQ(RowsWithUse(3), 2) << "a split row for each stored split";
+}
+
 TEST_F(TagReadsTest, SecondTagOfAnAthleteIsADoubleRead) {
   EmitOptions().options = kTagAutoAssign | kTagTwoPerAthlete;
   CreateTagReads(10);
@@ -253,6 +293,29 @@ std::string Packet(std::initializer_list<std::vector<uint8_t>> ids) {
     p += r;
   }
   return p;
+}
+
+// A packet read that the channel does not make a start, finish, lap or split time, or
+// that no split point takes, comes to the operator as a time of its competitor.
+TEST_F(TagReadsTest, PacketReadsNotStoredComeToTheOperator) {
+  // Reads on E are taken at 2.5 km until a minute after the start; the packet comes an
+  // hour after it.
+  SetClassPointNode(men_, 2.5f, 6000, 'V', 'E', 'G');
+  SetStartTime(0, GetClockTime(kPrecisionHundredths) - 360000, false, false);
+  for (const char* sources : {"", "E"}) {
+    SCOPED_TRACE(sources);
+    StartupSettings().splitSources = sources;
+    times.clear();
+    const std::string packet = Packet({{0x10, 0x00, 0x11}});
+    DecodeTagPacket(main_, reinterpret_cast<const unsigned char*>(packet.data()), static_cast<int>(packet.size()));
+    ASSERT_TRUE(WaitForTimes(1));
+    EXPECT_EQ(times[0].message, MsgAddCompetitorTime);
+    EXPECT_EQ(times[0].channel, 'E');
+    EXPECT_EQ(times[0].bib, 0);
+    EXPECT_GT(times[0].time, 0);
+    uint32_t at = 0;
+    EXPECT_NE(GetCompetitorPointValue(CompetitorAt(0), 2.5f, 'V', &at), 0);
+  }
 }
 
 TEST_F(TagReadsTest, PacketsFromAnUnlistedReaderGiveChannelE) {
