@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -317,6 +319,41 @@ void ConfirmEdits(Hwnd d) {
   EnableDlgItem(d, kPunchConfirm, false);
 }
 
+std::string_view Trimmed(std::string_view text) {
+  const size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+// A punch row as the list shows it: the card's clock in whole seconds (hours, minutes
+// and seconds, or minutes and seconds, parted by '.' or ':'), then the code in brackets,
+// 0-255. Anything else would be read back as another time, or as no punch at all.
+bool IsPunchRow(const std::string& row) {
+  const size_t open = row.find('[');
+  const size_t close = row.find(']', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos || !Trimmed(row.substr(close + 1)).empty()) return false;
+  const std::string_view code = std::string_view(row).substr(open + 1, close - open - 1);
+  if (code.empty() || code.size() > 3 || code.find_first_not_of("0123456789") != std::string_view::npos ||
+      std::stoi(std::string(code)) > 255)
+    return false;
+  std::vector<int> fields;
+  std::string_view time = Trimmed(std::string_view(row).substr(0, open));
+  while (true) {
+    const size_t end = time.find_first_of(".:");
+    const std::string_view field = time.substr(0, end);
+    if (field.empty() || field.size() > 2 || field.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    fields.push_back(std::stoi(std::string(field)));
+    if (end == std::string_view::npos) break;
+    time.remove_prefix(end + 1);
+  }
+  if (fields.size() < 2 || fields.size() > 3) return false;
+  if (fields.size() == 2) fields.insert(fields.begin(), 0);
+  if (fields[1] > 59 || fields[2] > 59) return false;
+  const int seconds = fields[0] * 3600 + fields[1] * 60 + fields[2];
+  return seconds > 0 && seconds <= 0xFFFF;  // what a card's clock holds; 0 is no punch
+}
+
 void ChangePunch(Hwnd d) {
   const Hwnd list = GetDlgItem(d, kPunchList);
   const int ordinal = GetDlgItemInt(d, kPunchOrdinal, nullptr, false);
@@ -327,6 +364,11 @@ void ChangePunch(Hwnd d) {
     return;
   }
   const std::string text = GetDlgItemText(d, kPunchEdit);
+  if (!IsPunchRow(text)) {
+    MessageBox(d, ("Leimaus \"" + text + "\" ei kelpaa: anna kellonaika ja koodi, esim. 10.32.15  [31]").c_str(),
+               "Leimaukset", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   ListBoxDeleteString(list, ordinal - 1);
   const int row = ListBoxInsertString(list, ordinal - 1, text);
   ListBoxSetItemData(list, row, CodeOfRow(text));

@@ -353,6 +353,51 @@ TEST_F(Emit250Test, PunchesEditedAndConfirmedCompleteTheCourse) {
   }
 }
 
+// "&Muuta" takes only a row as the list shows it: a slip is told and changes no row, so
+// that no confirmation can store it as another time or as no punch.
+TEST_F(Emit250Test, AMalformedPunchRowIsRefused) {
+  EmitCard* card = GetEmitCard(12345);
+  const Punch punches[] = {{31, 1000}, {32, 2100}};
+  for (int i = 0; i < 2; ++i) {
+    card->code[i] = static_cast<uint8_t>(punches[i].code);
+    card->time[i] = static_cast<uint16_t>(punches[i].seconds);
+  }
+  platform::ScriptDialog("EMITPURKU", [](platform::Hwnd d) {
+    using namespace platform;
+    UserClick(GetDlgItem(d, kPunchFindCard));
+    const Hwnd list = GetDlgItem(d, kPunchList);
+    ASSERT_EQ(ListBoxGetCount(list), 2);
+    const std::string before = ListBoxGetText(list, 1);
+    for (const char* slip : {"00:3x:00 [32]", "xx [32]", "   35.00", "   35.00  [256]", "   35.00  [3a]",
+                             "   61.00  [32]", "   35.00  [32] x", "0.00.00  [32]", "1.2.3.4  [32]",
+                             "   35.  [32]", "19.00.00  [32]", ""}) {
+      SCOPED_TRACE(slip);
+      UserSetText(GetDlgItem(d, kPunchEdit), slip);
+      UserSetText(GetDlgItem(d, kPunchOrdinal), "2");
+      ScriptMessageBox("Leimaus \"" + std::string(slip) + "\" ei kelpaa: anna kellonaika ja koodi, esim. 10.32.15  [31]",
+                       "Leimaukset", IDOK);
+      UserClick(GetDlgItem(d, kPunchChange));
+      EXPECT_EQ(ListBoxGetText(list, 1), before);
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPunchConfirm)));
+    }
+    // Rows as the list writes them, and with ':' between the fields, are taken.
+    for (const char* row : {"   35.00  [33]", "0:36:00 [34]"}) {
+      SCOPED_TRACE(row);
+      UserSetText(GetDlgItem(d, kPunchEdit), row);
+      UserSetText(GetDlgItem(d, kPunchOrdinal), "2");
+      UserClick(GetDlgItem(d, kPunchChange));
+      EXPECT_EQ(ListBoxGetText(list, 1), row);
+    }
+    UserClick(GetDlgItem(d, kPunchConfirm));
+    UserClick(GetDlgItem(d, kPunchDone));
+  });
+  EXPECT_EQ(DevicesCommand(main_, 40033, 40033, 0), 0);
+  EXPECT_EQ(card->code[1], 34);
+  EXPECT_EQ(card->time[1], 36 * 60);
+  EXPECT_EQ(card->code[0], 31);
+  EXPECT_EQ(card->time[0], 1000);
+}
+
 TEST_F(Emit250Test, RelayLegsFromThePunchCheck) {
   // A relay team of two legs carrying card 777: its changes come from the card's punches.
   const int relay = CreateClass(0, "VIESTI", 0);
