@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -211,16 +213,20 @@ int ParsePowertimeLine(std::string_view line, DeviceIo& io) {
   {
     DeviceState& devices = Devices();
     std::lock_guard<std::mutex> lock(devices.powertimeMutex);
-    // The difference is signed: an earlier time on the same channel is dropped too.
-    const TimeValue difference = t - devices.powertimeTime;
-    if (s.filter >= 1 && channel == devices.powertimeChannel && difference < s.filter) {
+    // Only a repeat within the filter is dropped: an earlier time on the channel (the
+    // timer's memory sent again, a time set right) is a time of its own.
+    const int64_t difference = static_cast<int64_t>(t) - devices.powertimeTime;
+    if (s.filter >= 1 && channel == devices.powertimeChannel && std::llabs(difference) < s.filter) {
       char note[48];
-      std::snprintf(note, sizeof note, "ero %d sadasosaa", difference);
+      std::snprintf(note, sizeof note, "ero %lld sadasosaa", static_cast<long long>(difference));
       io.ShowText(note);
       return 1;
     }
-    devices.powertimeChannel = channel;
-    devices.powertimeTime = t;
+    // A garbled clock is shown and dropped below; the filter keeps its last good time.
+    if (IsDeviceTimeOfDay(t)) {
+      devices.powertimeChannel = channel;
+      devices.powertimeTime = t;
+    }
   }
   io.PostTimeWithBib(channel, bib, t);
   if (s.clockLimit >= 1 && channel != 'N' &&
