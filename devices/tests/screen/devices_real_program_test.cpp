@@ -20,6 +20,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/time_value.h"
 #include "devices/external_devices.h"
@@ -149,6 +150,8 @@ class DevicesRealProgramTest : public ::testing::Test {
     Shoot(main, "timy_time_in_the_list");
   }
 
+  XWindow StartWithTagReader(const std::string& file, char letter, platform::SocketHandle* reader);
+
   void Shoot(const XWindow& window, const std::string& name) {
     Settle(window);
     program_.Screenshot(window, "devices_real_" + name);
@@ -236,9 +239,39 @@ TEST_F(DevicesRealProgramTest, AUsbAdapterByItsByIdNameIsBoundInTheDevicesDialog
   EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM7", 0, Ini()), kDeviceTimy);
 }
 
-// A text tag reader listed as a serial-server device: the program connects to it at
-// start-up ("SerPolling"), and its tag lines become finishes of the competitors who
-// carry the tags.
+// The program started on `file` with a text tag reader of channel `letter` listed as a
+// serial-server device on 127.0.0.1, tag times assigned at once: the program connects to
+// it at start-up ("SerPolling"). The main window, and the reader's end in `reader`.
+XWindow DevicesRealProgramTest::StartWithTagReader(const std::string& file, char letter, platform::SocketHandle* reader) {
+  int error = 0;
+  const platform::SocketHandle listener = platform::ListenTcp(0, &error);
+  EXPECT_NE(listener, platform::kNoSocket);
+  if (listener == platform::kNoSocket) return {};
+  sockets_.push_back(listener);
+  const unsigned port = platform::LocalPort(listener);
+  WriteSettings([&](const std::string& ini) {
+    platform::ProfileWriteString("Network", "SerPolling", "1", ini);
+    platform::ProfileWriteString("Network", "Ser_IP_1", "127.0.0.1 :" + std::to_string(port) + ", 159, 1", ini);
+    platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(port), std::string(1, letter), ini);
+    platform::ProfileWriteString("Maali", "Portti", "F", ini);
+    platform::ProfileWriteString("EMIT", "ECBTRY", "1", ini);
+  });
+  *reader = platform::kNoSocket;
+  std::thread accept([&] {
+    if (platform::WaitSocket(listener, nullptr, 20000) != platform::WaitResult::Ready) return;
+    uint32_t from = 0;
+    int acceptError = 0;
+    *reader = platform::AcceptTcp(listener, &from, &acceptError);
+  });
+  XWindow main = StartOn(file, {"SerialServer"});
+  accept.join();
+  EXPECT_NE(*reader, platform::kNoSocket) << "the program did not connect to the reader";
+  if (*reader != platform::kNoSocket) sockets_.push_back(*reader);
+  return main;
+}
+
+// A text tag reader listed as a serial-server device: its tag lines become finishes of
+// the competitors who carry the tags.
 TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
   const TimeValue now = GetClockTime(kPrecisionSeconds);
   const std::string file = MakeCompetition([&] {
@@ -250,30 +283,10 @@ TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
       PackTagId(CompetitorAt(i).tag.data(), "A000000" + std::to_string(bib), 8);
     }
   });
-  int error = 0;
-  const platform::SocketHandle listener = platform::ListenTcp(0, &error);
-  ASSERT_NE(listener, platform::kNoSocket);
-  sockets_.push_back(listener);
-  const unsigned port = platform::LocalPort(listener);
-  WriteSettings([&](const std::string& ini) {
-    platform::ProfileWriteString("Network", "SerPolling", "1", ini);
-    platform::ProfileWriteString("Network", "Ser_IP_1", "127.0.0.1 :" + std::to_string(port) + ", 159, 1", ini);
-    platform::ProfileWriteString("Tagilukija", "127.0.0.1:" + std::to_string(port), "F", ini);
-    platform::ProfileWriteString("Maali", "Portti", "F", ini);
-    platform::ProfileWriteString("EMIT", "ECBTRY", "1", ini);
-  });
   platform::SocketHandle reader = platform::kNoSocket;
-  std::thread accept([&] {
-    if (platform::WaitSocket(listener, nullptr, 20000) != platform::WaitResult::Ready) return;
-    uint32_t from = 0;
-    int acceptError = 0;
-    reader = platform::AcceptTcp(listener, &from, &acceptError);
-  });
-  XWindow main = StartOn(file, {"SerialServer"});
-  accept.join();
+  XWindow main = StartWithTagReader(file, 'F', &reader);
   ASSERT_TRUE(main);
-  ASSERT_NE(reader, platform::kNoSocket) << "the program did not connect to the reader";
-  sockets_.push_back(reader);
+  ASSERT_NE(reader, platform::kNoSocket);
   const std::string lines = "A0000002\r\nxx\r\nA0000001\r\n";  // a line too short to be a tag between
   ASSERT_EQ(platform::SendAll(reader, lines.data(), lines.size(), nullptr, 5000), 0);
   bool both = false;
@@ -284,6 +297,40 @@ TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
   ASSERT_TRUE(both) << "both read tags finished";
   EXPECT_LE(CompetitorAt(1).finishTime, CompetitorAt(0).finishTime) << "bib 2 was read first";
   Shoot(main, "tag_reader_finishes");
+}
+
+// A class of 74 split points, the 70th read by the reader of channel V: the read is the
+// competitor's split there, with its row in the time list.
+TEST_F(DevicesRealProgramTest, ATagReadAtTheSeventiethPointIsItsSplit) {
+  const TimeValue now = GetClockTime(kPrecisionSeconds);
+  const std::string file = MakeCompetition([&] {
+    const int cls = CreateClass(0, "H35", 0);
+    ClassAt(cls).distance = 80.0f;
+    ClassAt(cls).firstStart = now - 30000;
+    for (int k = 1; k <= 74; ++k) SetClassPointNode(cls, static_cast<float>(k), 0, 'V', k == 70 ? 'V' : 'K', 'G');
+    const int i = AddCompetitor(cls, 7, "Aalto Aino", false);
+    SetStartTime(i, now - 30000, false, false);
+    PackTagId(CompetitorAt(i).tag.data(), "A0000007", 8);
+  });
+  platform::SocketHandle reader = platform::kNoSocket;
+  XWindow main = StartWithTagReader(file, 'V', &reader);
+  ASSERT_TRUE(main);
+  ASSERT_NE(reader, platform::kNoSocket);
+  const std::string line = "A0000007\r\n";
+  ASSERT_EQ(platform::SendAll(reader, line.data(), line.size(), nullptr, 5000), 0);
+  uint32_t at = 0;
+  bool split = false;
+  for (int attempt = 0; attempt < 20 && !split; ++attempt) {
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    split = Event().CompetitorCount() == 1 && GetCompetitorPointValue(CompetitorAt(0), 70.0f, 'V', &at) == 0;
+  }
+  ASSERT_TRUE(split) << "the split at 70 km";
+  EXPECT_GT(static_cast<TimeValue>(at), now - 30000);
+  int rows = 0;
+  for (TimeEntry* row = Times().head; row; row = row->next)
+    rows += row->InUse() && row->competitor == 0 && row->Use() == 3 && row->time == static_cast<TimeValue>(at);
+  EXPECT_EQ(rows, 1) << "the split's row in the time list";
+  Shoot(main, "tag_read_at_point_70");
 }
 
 // The settings window of the start clock closes by Esc and by its close button.
