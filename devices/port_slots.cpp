@@ -362,10 +362,6 @@ int CloseComm(platform::SerialHandle handle) {
   return -1;
 }
 
-int WriteCommByte(platform::SerialHandle handle, uint8_t byte) {
-  return WriteComm(handle, &byte, 1) == 1 ? 1 : -1;
-}
-
 long WriteComm(platform::SerialHandle handle, const void* buffer, long length) {
   int error = EBADF;
   long n = handle < 0 ? 0

@@ -125,7 +125,6 @@ int BindConfiguredPorts();
 // PortSettings(); it shows nothing when the port cannot be opened.
 platform::SerialHandle OpenComm(int comNumber);
 int CloseComm(platform::SerialHandle handle);                 // -1
-int WriteCommByte(platform::SerialHandle handle, uint8_t byte);  // 1 or -1
 // The number written; negated (0 when nothing went) on failure. Failures of the GUI
 // thread show "WriteFile comx:".
 long WriteComm(platform::SerialHandle handle, const void* buffer, long length);

@@ -6,6 +6,7 @@
 #include "devices/emit250.h"
 #include "core/tag_id.h"
 #include "devices/tag_reading_window.h"
+#include "devices/tag_reads.h"
 #include "network/connection_threads.h"
 #include "platform/window/window.h"
 
@@ -22,19 +23,7 @@ std::string RawReadText(int kind, platform::LParam block) {
       if (ParseTagReport(&ids, std::string_view(reinterpret_cast<const char*>(packet->bytes.data()),
                                                 packet->bytes.size())) <= 0)
         return {};
-      // The tag field holds two tags at most.
-      std::string text;
-      int taken = 0;
-      for (size_t at = 0; at < ids.size() && ids[at] != 0 && taken < 2; ++taken) {
-        const size_t n = static_cast<unsigned char>(ids[at]);
-        if (at + 1 + n > ids.size()) break;
-        char hex[2 * 255 + 1];
-        FormatTagHex(static_cast<int>(2 * n), hex, reinterpret_cast<const uint8_t*>(ids.data() + at + 1));
-        if (!text.empty()) text += ',';
-        text += hex;
-        at += 1 + n;
-      }
-      return text;
+      return ShowTagHex(ids, 2);  // the tag field holds two tags at most
     }
     case kRawEcbText: {
       const std::string* text = platform::PayloadValue<std::string>(block);

@@ -65,8 +65,6 @@ class TagIndex final : public CompetitorIndexStore {
     built_ = false;
   }
 
-  int Indexed() const { return built_ ? static_cast<int>(keys_.size()) : 0; }
-
   void OnCompetitorDeleted(int) override { Drop(); }  // every later index moved: built again when next asked
   void OnEventReset() override { Drop(); }
 
@@ -188,6 +186,5 @@ void ResetTagIndex() {
   Index().Drop();
 }
 
-int IndexedTagCompetitors() { return Index().Indexed(); }
 
 }  // namespace tikora

@@ -22,7 +22,5 @@ void NoteCompetitorTags(int index);
 
 // Drops the index; the next look-up builds it afresh. For tests and the benchmark.
 void ResetTagIndex();
-// Competitors indexed now (0 before the first look-up), for tests.
-int IndexedTagCompetitors();
 
 }  // namespace tikora

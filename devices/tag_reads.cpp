@@ -153,10 +153,6 @@ int ListTagReads(Hwnd dialog, int listId) {
   return rows;
 }
 
-int TagReadCount() {
-  return static_cast<int>(std::count_if(Reads().entries.begin(), Reads().entries.end(), [](const TagRead& r) { return r.used; }));
-}
-
 // ---- storing a read ----
 
 int AddTagTimeRecord(int competitor, char channel, TimeValue time, bool thousandths, int use) {
@@ -448,15 +444,15 @@ LResult OnTagPacket(Hwnd window, LParam lParam) {
 
 // ---- texts ----
 
-std::string ShowTagHex(std::string_view ids) {
+std::string ShowTagHex(std::string_view ids, int limit) {
   std::string text;
   char hex[2 * 255 + 1];
-  for (size_t at = 0; at < ids.size() && ids[at] != 0;) {
+  for (size_t at = 0; at < ids.size() && ids[at] != 0 && limit > 0; --limit) {
     const int n = static_cast<unsigned char>(ids[at]);
     if (at + 1 + static_cast<size_t>(n) > ids.size()) break;
     FormatTagHex(2 * n, hex, reinterpret_cast<const uint8_t*>(ids.data() + at + 1));
+    if (!text.empty()) text += ',';
     text += hex;
-    text += ',';
     at += 1 + static_cast<size_t>(n);
   }
   return text;

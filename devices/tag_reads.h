@@ -58,14 +58,13 @@ int FindTagRead(const TagId& tag, TimeValue* time);  // competitor, -1 none
 void ReleaseTagRead(const TagId& tag);
 // Stores the other tag than `which` (1 or 2) of the competitor; -1 when the table is full.
 int AddTagRead(int which, TimeValue time, int competitor);
-int TagReadCount();  // used entries
 // The recent reads as rows of the list `listId`: the tag's digits, item data
 // kTagReadRow in the low word and the competitor in the high word. The rows added.
 inline constexpr uint32_t kTagReadRow = 999;
 int ListTagReads(platform::Hwnd dialog, int listId);
 
-// The ids of a ParseTagReport list as hexadecimal text, each followed by ','.
-std::string ShowTagHex(std::string_view ids);
+// The first `limit` ids of a ParseTagReport list as hexadecimal text, parted by ','.
+std::string ShowTagHex(std::string_view ids, int limit);
 // The monitor lines of a packet (mode bit 2 the reader's address, above 8 "IP:";
 // bit 1 the id as a decimal number, bit 0 as hexadecimal; above 8 with either "UID = ").
 std::string FormatTagReport(const unsigned char* packet, int length, int mode);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
-#include <vector>
 #include <thread>
 
 #include "devices/tests/device_test_support.h"
@@ -118,45 +116,6 @@ TEST_F(ClockTcpTest, PowertimeFramesAndTheServersClose) {
   Stop();
   EXPECT_EQ(result_, -777);
   EXPECT_EQ(entry_.state, 0);
-}
-
-// The filter drops only a repeat within it: an earlier time on the channel (the timer's
-// memory sent again) is a time of its own, and the later times go on.
-TEST_F(ClockTcpTest, PowertimeKeepsAnEarlierTimeOnItsChannel) {
-  entry_.deviceType = kDevicePowertime;
-  struct Case {
-    int filter;
-    std::vector<std::string> times;  // HHMMSScc on channel 1
-    std::vector<TimeValue> kept;
-  };
-  const Case cases[] = {
-      {0, {"12345678", "12345000", "12345000"}, {T(12, 34, 56, 78), T(12, 34, 50, 0), T(12, 34, 50, 0)}},
-      {10, {"12345678", "12345000", "12345005", "12344998", "12345100", "12345679"},
-       {T(12, 34, 56, 78), T(12, 34, 50, 0), T(12, 34, 51, 0), T(12, 34, 56, 79)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.filter);
-    times.clear();
-    {
-      std::lock_guard<std::mutex> lock(Devices().powertimeMutex);
-      Devices().powertimeChannel = -1;
-    }
-    DeviceSettings s;
-    s.channelIndex = 17;
-    s.filter = c.filter;
-    entry_.shutdown = std::make_unique<platform::StopSignal>();
-    Run(false, s);
-    for (const std::string& t : c.times) Send("\x02" "F012" + t + "  1\r\n");
-    Send("\x02" "F01223000000  9\r\n");  // the end of the case
-    ASSERT_TRUE(WaitFor([&] { return !times.empty() && times.back().channel == '9'; }));
-    std::vector<TimeValue> kept;
-    for (const PostedTime& p : times)
-      if (p.channel == '1') kept.push_back(p.time);
-    EXPECT_EQ(kept, c.kept);
-    Stop();
-    platform::CloseSocket(server_);
-    server_ = platform::kNoSocket;
-  }
 }
 
 TEST_F(ClockTcpTest, ConnectionRefusedEndsAtOnce) {

@@ -460,7 +460,7 @@ TEST_F(PortSlotTest, OutputSlotsTakeTheirBitOfTheEventOutputMask) {
 
 TEST_F(PortSlotTest, WriteCommReportsFailuresOnTheGuiThread) {
   platform::ScriptMessageBox("", "WriteFile comx:", platform::IDOK);
-  EXPECT_EQ(WriteCommByte(-1, 2), -1);
+  EXPECT_EQ(WriteComm(-1, "\x02", 1), 0) << "nothing went";
   PtyPair pty;
   BindPath(1, pty.path());
   platform::SerialHandle h = OpenComm(1);

@@ -61,7 +61,6 @@ TEST_F(TagIndexTest, FollowsAdditionsChangesAndDeletions) {
   Add(2, "1002", "2002");
   Add(3, "1003");
   EXPECT_EQ(FindTagCarriers(Tag("2002")), std::vector<int>{1});
-  EXPECT_EQ(IndexedTagCompetitors(), 3);
 
   // A competitor added after the index was built, its tag written after the add.
   const int late = AddCompetitor(cls_, 4, "Myohainen", false);

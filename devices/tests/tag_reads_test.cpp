@@ -236,10 +236,14 @@ TEST_F(TagReadsTest, SplitReadsThatNoPointTakesComeToTheOperator) {
 TEST_F(TagReadsTest, SecondTagOfAnAthleteIsADoubleRead) {
   EmitOptions().options = kTagAutoAssign | kTagTwoPerAthlete;
   CreateTagReads(10);
+  TagId other{};
+  PackTagId(other.data(), "200011", 8);
+  TimeValue read = 0;
   EXPECT_EQ(HandleReceivedTag(main_, "100011", T(10, 30, 0, 0), 'F'), 0);
-  EXPECT_EQ(TagReadCount(), 1);
+  EXPECT_EQ(FindTagRead(other, &read), 0) << "the other tag is awaited";
+  EXPECT_EQ(read, T(10, 30, 0, 0));
   EXPECT_EQ(HandleReceivedTag(main_, "200011", T(10, 30, 0, 50), 'F'), -1) << "the other tag a moment later";
-  EXPECT_EQ(TagReadCount(), 0);
+  EXPECT_EQ(FindTagRead(other, &read), -1) << "and no longer once it came";
   EXPECT_EQ(CompetitorAt(0).finishTime, T(10, 30, 0, 0));
   // An earlier read of the other tag replaces the finish within the window.
   EXPECT_EQ(AssignTagFinishTime(0, T(10, 29, 59, 0), false), kTagFinishStored);
