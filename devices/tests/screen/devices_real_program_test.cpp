@@ -6,140 +6,38 @@
 // from its interim save (F2).
 #include <gtest/gtest.h>
 
-#include <pty.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/tests/real_program.h"
 #include "core/class_table.h"
-#include "core/competition_file.h"
 #include "core/competitor_table.h"
-#include "core/event_data.h"
 #include "core/point_nodes.h"
-#include "core/result_computation.h"
-#include "core/time_value.h"
-#include "devices/external_devices.h"
-#include "devices/port_settings.h"
-#include "devices/start_clock.h"
 #include "core/tag_id.h"
+#include "core/time_value.h"
+#include "devices/start_clock.h"
+#include "devices/tests/screen/device_program.h"
 #include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/socket.h"
-#include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
 namespace {
 
-// A window of the program may go between the listing of the windows and the reading of
-// their titles: no failure of the test.
-int IgnoreVanishedWindow(Display*, XErrorEvent*) { return 0; }
-
-class DevicesRealProgramTest : public ::testing::Test {
+class DevicesRealProgramTest : public DeviceProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    XSetErrorHandler(IgnoreVanishedWindow);
-    char name[256];
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    ptyPath_ = name;
-  }
-  void TearDown() override {
-    program_.Kill();
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-    for (platform::SocketHandle s : sockets_) platform::CloseSocket(s);
-    Event().Reset();
-    Times().Reset();
-  }
+  DevicesRealProgramTest() : DeviceProgramTest("devices_real_") {}
 
-  std::string Ini() const { return (home_.path() / "Tikora.ini").string(); }
-
-  // The competition "kisa.dat" in the program's home, made by `fill`.
-  std::string MakeCompetition(const std::function<void()>& fill) {
-    Event().Reset();
-    fill();
-    Sarjatarkistus();
-    const std::string path = (home_.path() / "kisa.dat").string();
-    EXPECT_GE(SaveCompetitionFile(path), 0);
-    Event().Reset();
-    return path;
-  }
-
-  // The shipped settings, COM1 the pseudo-terminal and no other port, and what the test
+  // The shipped settings, COM1 the Timy's terminal and no other port, and what the test
   // adds by `more`.
   void WriteSettings(const std::function<void(const std::string&)>& more = {}) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", Ini(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), Ini());
-    platform::ProfileWriteString("Oletus", "window", "0,0, 1270, 1000", Ini());
-    platform::ProfileWriteString("COM1", "Laite", ptyPath_, Ini());
-    for (int n = 2; n <= 30; ++n) platform::ProfileWriteString("COM" + std::to_string(n), "Laite", "/nonexistent/tty", Ini());
-    if (more) more(Ini());
-  }
-
-  // Starts the program on the file; its main window (the largest), boxes named by
-  // `boxes` answered with Enter on the way.
-  XWindow StartOn(const std::string& file, const std::vector<std::string>& boxes = {},
-                  const std::vector<std::string>& environment = {}) {
-    std::string why;
-    if (!program_.Start(home_.path(), {file}, environment, &why)) {
-      ADD_FAILURE() << why;
-      return {};
-    }
-    for (const std::string& box : boxes) EXPECT_TRUE(program_.AnswerBox(box)) << box << ": " << program_.TitleList();
-    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
-    std::vector<XWindow> windows = program_.Windows();
-    if (windows.empty()) {
-      ADD_FAILURE() << "no window; the program wrote:\n" << program_.Output();
-      return {};
-    }
-    XWindow main = windows.front();
-    for (const XWindow& w : windows)
-      if (w.width * w.height > main.width * main.height) main = w;
-    Settle(main);
-    return main;
-  }
-
-  void Settle(const XWindow& window) { program_.WaitUntilPainted(window); }
-
-  // The window `caption` opened by menu command `command`, or an empty one.
-  XWindow OpenByMenu(const XWindow& main, int command, const std::string& caption) {
-    if (!program_.MenuCommandByClick(main, command)) return {};
-    XWindow window = program_.WaitForWindow(caption, 500);
-    if (window) {
-      Settle(window);
-      program_.Focus(window);
-    }
-    return window;
-  }
-
-  // F2 writes the running competition into "valitalletus.tmp" (with its time list); it
-  // is read back into this process.
-  bool ReadBackInterimSave(const XWindow& main) {
-    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(file);
-    program_.Focus(main);
-    program_.Key(XK_F2);
-    return program_.WaitUntil([&] {
-      std::error_code ec;
-      if (!std::filesystem::exists(file, ec)) return false;
-      Event().Reset();
-      Times().Reset();
-      return OpenCompetitionFile(file.string()) > 0;
-    });
+    DeviceProgramTest::WriteSettings(timy_.path, 0, more);
   }
 
   // A Timy line on the port becomes a time of the running program's time list.
   void ExpectTimyTime(const XWindow& main) {
-    const std::string line = " 0012 C1  12:34:56.7890 00\r";
-    ASSERT_EQ(::write(master_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    timy_.Send(" 0012 C1  12:34:56.7890 00\r");
     bool found = false;
     for (int attempt = 0; attempt < 20 && !found; ++attempt) {
       ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
@@ -150,54 +48,24 @@ class DevicesRealProgramTest : public ::testing::Test {
     Shoot(main, "timy_time_in_the_list");
   }
 
-  XWindow StartWithTagReader(const std::string& file, char letter, platform::SocketHandle* reader);
-
-  void Shoot(const XWindow& window, const std::string& name) {
-    Settle(window);
-    program_.Screenshot(window, "devices_real_" + name);
+  // The devices dialog's port row (the first) chosen, "Alge, Timy" picked from the device
+  // list and bound; the dialog closed with OK. Screenshots named from `shots`.
+  void BindTimyInTheDialog(const XWindow& dialog, const std::string& shots) {
+    // The port list holds the one port; its row is chosen.
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+    ChooseDevice(dialog, kDeviceTimy);
+    if (HasFatalFailure()) return;
+    Shoot(dialog, shots + "timy_chosen");
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+    Shoot(dialog, shots + "timy_bound");
+    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
+    ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
   }
 
-  tikora::testing::TempDir home_;
-  RealProgram program_;
-  int master_ = -1, slave_ = -1;
-  std::string ptyPath_;
-  std::vector<platform::SocketHandle> sockets_;
+  XWindow StartWithTagReader(const std::string& file, char letter, platform::SocketHandle* reader);
+
+  DevicePty timy_;
 };
-
-std::string Caption(std::string_view templateName) {
-  const platform::DialogTemplate* t = platform::FindDialogTemplate(templateName);
-  return t ? platform::Cp1252ToUtf8(t->caption) : std::string("?");
-}
-
-// "&Ulkoiset laitteet": COM1 chosen, "Alge, Timy" picked from the device list and bound;
-// a line of the Timy on the port becomes a time of the time list.
-// The devices dialog's port row (the first) chosen, "Alge, Timy" picked from the device
-// list and bound; the dialog closed with OK.
-void BindTimyInTheDialog(RealProgram& program, const XWindow& dialog, const std::function<void(const std::string&)>& shoot) {
-  // The port list holds the one port; its row is chosen.
-  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kPortList));
-  // The device list opens under the pointer; "Alge, Timy" is clicked in it.
-  int rows = 0, timy = -1;
-  for (const DeviceRow* row = DeviceTable(); row->code != 0; ++row, ++rows)
-    if (row->code == kDeviceTimy) timy = rows;
-  ASSERT_GE(timy, 0);
-  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
-  XWindow everywhere;
-  everywhere.y = -100000;
-  XWindow popup;
-  ASSERT_TRUE(program.WaitUntil([&] { popup = program.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
-  for (int i = 0; i < 5; ++i) PollPause();
-  const int y = static_cast<int>((timy + 0.5) * popup.height / rows);
-  program.Move(popup, popup.width / 2, y);
-  for (int i = 0; i < 5; ++i) PollPause();
-  program.Click(popup, popup.width / 2, y);
-  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenPopups() == 0; }, 250));
-  shoot("timy_chosen");
-  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
-  shoot("timy_bound");
-  ASSERT_TRUE(program.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
-  ASSERT_TRUE(program.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program.TitleList();
-}
 
 // "&Ulkoiset laitteet": COM1 chosen, "Alge, Timy" picked from the device list and bound;
 // a line of the Timy on the port becomes a time of the time list.
@@ -206,9 +74,9 @@ TEST_F(DevicesRealProgramTest, ATimyBoundInTheDevicesDialogFillsTheTimeList) {
   WriteSettings();
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
-  XWindow dialog = OpenByMenu(main, 1043, Caption("SARJA_PORTTI"));
+  XWindow dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
   ASSERT_TRUE(dialog) << program_.TitleList();
-  BindTimyInTheDialog(program_, dialog, [&](const std::string& name) { Shoot(dialog, "external_devices_" + name); });
+  BindTimyInTheDialog(dialog, "external_devices_");
   if (HasFatalFailure()) return;
   ExpectTimyTime(main);
   // The binding outlives the program: it is in Tikora.ini.
@@ -222,16 +90,16 @@ TEST_F(DevicesRealProgramTest, AUsbAdapterByItsByIdNameIsBoundInTheDevicesDialog
   // The machine's device folder: the adapter and its by-id name.
   const std::filesystem::path dev = home_.path() / "dev";
   std::filesystem::create_directories(dev / "serial" / "by-id");
-  std::filesystem::create_symlink(ptyPath_, dev / "ttyUSB0");
+  std::filesystem::create_symlink(timy_.path, dev / "ttyUSB0");
   const std::filesystem::path byId = dev / "serial" / "by-id" / "usb-Tikora_Test_Timy-if00-port0";
   std::filesystem::create_symlink(dev / "ttyUSB0", byId);
-  WriteSettings([](const std::string& ini) { platform::ProfileWriteString("COM1", "Laite", "/nonexistent/tty", ini); });
+  DeviceProgramTest::WriteSettings();
   platform::ProfileWriteString("COM7", "Laite", std::nullopt, Ini());
   XWindow main = StartOn(file, {}, {"TIKORA_DEVICE_ROOT=" + dev.string()});
   ASSERT_TRUE(main);
-  XWindow dialog = OpenByMenu(main, 1043, Caption("SARJA_PORTTI"));
+  XWindow dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
   ASSERT_TRUE(dialog) << program_.TitleList();
-  BindTimyInTheDialog(program_, dialog, [&](const std::string& name) { Shoot(dialog, "usb_adapter_" + name); });
+  BindTimyInTheDialog(dialog, "usb_adapter_");
   if (HasFatalFailure()) return;
   ExpectTimyTime(main);
   // The operator's COM7 is what Tikora.ini keeps; its device is the adapter's by-id name.
@@ -340,12 +208,12 @@ TEST_F(DevicesRealProgramTest, StartClockSettingsCloseByEscAndByTheCloseButton) 
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
   const std::string settings = Caption("LAHTIS");
-  XWindow dialog = OpenByMenu(main, 40079, settings);
+  XWindow dialog = OpenByMenu(main, 40079, "LAHTIS");
   ASSERT_TRUE(dialog) << program_.TitleList();
   Shoot(dialog, "start_clock_settings");
   program_.Key(XK_Escape);
   EXPECT_TRUE(program_.WaitForWindowGone(settings, 250)) << "Esc closes the settings";
-  dialog = OpenByMenu(main, 40079, settings);
+  dialog = OpenByMenu(main, 40079, "LAHTIS");
   ASSERT_TRUE(dialog) << program_.TitleList();
   program_.Close(dialog);
   EXPECT_TRUE(program_.WaitForWindowGone(settings, 250)) << "the close button closes the settings";
@@ -413,7 +281,7 @@ TEST_F(DevicesRealProgramTest, ScoreboardWindow) {
   WriteSettings();
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
-  XWindow board = OpenByMenu(main, 40216, Caption("TAULU"));
+  XWindow board = OpenByMenu(main, 40216, "TAULU");
   ASSERT_TRUE(board) << program_.TitleList();
   Shoot(board, "scoreboard");
 }
