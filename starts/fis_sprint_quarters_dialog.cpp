@@ -90,7 +90,6 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
 int HeatClassOf(Hwnd dialog, int h) { return HeatClassInField(dialog, kHeatCode1 + h); }
 
@@ -123,8 +122,10 @@ void LookUpHeats(Hwnd dialog, bool create) {
 void FillQualifiers(Hwnd dialog) {
   const int cls = ClassInCaption(dialog);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn);
+  if (!goingOn) return;
   const int n = ValidClass(cls) ? CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing) : 0;
-  FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
+  FillQualifierList(dialog, kQualifiers, kStatus, order, n, *goingOn);
 }
 
 void ChooseClass(Hwnd dialog, int cls) {
@@ -138,13 +139,17 @@ void ChooseClass(Hwnd dialog, int cls) {
   FillQualifiers(dialog);
 }
 
-int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
+std::optional<int> BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 void Distribute(Hwnd dialog) {
   if (!ValidClass(ClassInCaption(dialog))) return;
-  const int goingOn = GoingOn(dialog);
+  const std::optional<int> goingOnTyped = ReadGoingOn(dialog, kGoingOn);
+  if (!goingOnTyped) return;
+  const std::optional<int> offsetTyped = BibOffset(dialog);
+  if (!offsetTyped) return;
+  const int goingOn = *goingOnTyped;
+  const int offset = *offsetTyped;
   Status(dialog, "Siirrot meni OK");
-  const int offset = BibOffset(dialog);
   const bool clearTags = Checked(dialog, kClearTags);
   int processed = 0;
   for (int h = 0; h < kQuarterFinals; ++h) {
@@ -189,7 +194,9 @@ void Here(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta alkuer\xe4t (QF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MoveSelectedToHeat(dialog, kQualifiers, heat, kHeatList1 + h, BibOffset(dialog), true, Checked(dialog, kClearTags));
+  const std::optional<int> offset = BibOffset(dialog);
+  if (!offset) return;
+  MoveSelectedToHeat(dialog, kQualifiers, heat, kHeatList1 + h, *offset, true, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
@@ -226,7 +233,7 @@ void Init(Hwnd dialog) {
     std::string list = ProfileGetString("FIS", "QUARTER_" + std::to_string(h + 1), DefaultQuarterList(h + 1), Ini());
     SetDlgItemText(dialog, kRankList1 + h, list);
   }
-  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 1, kMaxSprintRows));
   SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
   CheckDlgButton(dialog, kKeepBibs, ProfileGetInt("Sprint", "Samatnumerot", 0, Ini()) >= 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kClearTags, ProfileGetInt("Sprint", "Tunnistimet", 1, Ini()) != 0 ? BST_CHECKED : BST_UNCHECKED);

@@ -79,7 +79,6 @@ DialogTemplate MakeTemplate() {
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
-int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
 std::string SchemeCode(Hwnd dialog) {
   std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
@@ -109,7 +108,8 @@ void FillQualifiers(Hwnd dialog) {
     std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
     const int n = CollectClassListOrder(classes.data(), order, kPlaceByTime, kOrderPlacing);
     SetDlgItemInt(dialog, kAthletes, n);
-    FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
+    if (const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn))
+      FillQualifierList(dialog, kQualifiers, kStatus, order, n, *goingOn);
   }
   RefreshSemis(dialog);
 }
@@ -164,11 +164,10 @@ std::vector<int16_t> RankList(Hwnd dialog, int h) {
   return ParseBibNumbers(text);
 }
 
-int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
+std::optional<int> BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 // Moves the given positions (owner table: position -> semi-final 1..5) from the last up.
-void MovePositions(Hwnd dialog, const std::vector<int>& owner) {
-  const int offset = BibOffset(dialog);
+void MovePositions(Hwnd dialog, const std::vector<int>& owner, int offset) {
   const bool clearTags = Checked(dialog, kClearTags);
   int lanes[kThreeRoundSemis] = {kFirstLane, kFirstLane, kFirstLane, kFirstLane, kFirstLane};
   for (int p = static_cast<int>(owner.size()) - 1; p >= 1; --p) {
@@ -198,7 +197,12 @@ bool GivePositions(Hwnd dialog, int h, int goingOn, std::vector<int>* owner) {
 }
 
 void MoveAll(Hwnd dialog) {
-  const int goingOn = GoingOn(dialog);
+  const std::optional<int> goingOnTyped = ReadGoingOn(dialog, kGoingOn);
+  if (!goingOnTyped) return;
+  const std::optional<int> offsetTyped = BibOffset(dialog);
+  if (!offsetTyped) return;
+  const int goingOn = *goingOnTyped;
+  const int offset = *offsetTyped;
   std::vector<int> owner(static_cast<size_t>(goingOn) + 1, 0);
   for (int h = 0; h < kThreeRoundSemis; ++h) {
     const int semi = SemiClass(dialog, h);
@@ -220,8 +224,7 @@ void MoveAll(Hwnd dialog) {
     Status(dialog, text);
     return;
   }
-  const int offset = BibOffset(dialog);
-  MovePositions(dialog, owner);
+  MovePositions(dialog, owner, offset);
   if (!Checked(dialog, kKeepBibs)) SetDlgItemInt(dialog, kNextBib, offset + goingOn);
   Sarjatarkistus();
   Status(dialog, "Siirrot tehty");
@@ -238,10 +241,13 @@ void OneHeat(Hwnd dialog, int h) {
     Status(dialog, "Poista urheilijat t\xe4st\xe4 v\xe4lier\xe4st\xe4 tai siirr\xe4 yksitellen.");
     return;
   }
-  const int goingOn = GoingOn(dialog);
-  std::vector<int> owner(static_cast<size_t>(goingOn) + 1, 0);
-  if (!GivePositions(dialog, h, goingOn, &owner)) return;
-  MovePositions(dialog, owner);
+  const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn);
+  if (!goingOn) return;
+  const std::optional<int> offset = BibOffset(dialog);
+  if (!offset) return;
+  std::vector<int> owner(static_cast<size_t>(*goingOn) + 1, 0);
+  if (!GivePositions(dialog, h, *goingOn, &owner)) return;
+  MovePositions(dialog, owner, *offset);
   Sarjatarkistus();
   FillHeatList(dialog, kSemiList1 + h, semi);
   Status(dialog, "Siirto tehty");
@@ -253,7 +259,9 @@ void Single(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta v\xe4lier\xe4t (SF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MoveSelectedToHeat(dialog, kQualifiers, semi, kSemiList1 + h, BibOffset(dialog), false, Checked(dialog, kClearTags));
+  const std::optional<int> offset = BibOffset(dialog);
+  if (!offset) return;
+  MoveSelectedToHeat(dialog, kQualifiers, semi, kSemiList1 + h, *offset, false, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
@@ -277,7 +285,7 @@ void Init(Hwnd dialog) {
   s.Reset();
   s.templateClass = std::max<int>(ListSummary().lastListedClass, 0);
   if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 1, kMaxSprintRows));
   SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
   SetDlgItemInt(dialog, kNextBib, 1);
   CheckDlgButton(dialog, kKeepBibs, ProfileGetInt("Sprint", "Samatnumerot", 1, Ini()) >= 1 ? BST_CHECKED : BST_UNCHECKED);

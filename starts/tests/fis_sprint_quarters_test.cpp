@@ -115,5 +115,38 @@ TEST_F(FisSprintQuartersTest, SelectedQualifiersMoveByHandAndListsAreSaved) {
   EXPECT_EQ(ProfileGetString("FIS", "QUARTER_2", "", WorkFilePath("Tikora.ini")), "4,7,14,17,24,27");
 }
 
+// A slip in the going-on count or the next bib is told, and no qualifier moves: "-5"
+// and "70000" would have been bibs nobody can have.
+TEST_F(FisSprintQuartersTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
+  struct Case {
+    int field;
+    const char* typed;
+    int button;
+    const char* text;
+  } cases[] = {
+      {kGoingOn, "-1", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
+      {kGoingOn, "999,999", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
+      {kNextBib, "-5", kDistribute, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "70000", kHere1, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+  };
+  ScriptDialog("FISSPRINTTI", [&](Hwnd d) {
+    Click(d, kCreate);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.typed);
+      const std::string kept = GetDlgItemText(d, k.field);
+      ListBoxSetSel(Item(d, kQualifiers), true, 0);
+      Type(d, k.field, k.typed);
+      ScriptMessageBox(k.text, "Virhe", IDOK);
+      Click(d, k.button);
+      EXPECT_EQ(ListBoxGetCount(Item(d, kQualifiers)), 30);
+      for (int h = 0; h < kQuarterFinals; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kHeatList1 + h)), 0) << h;
+      Type(d, k.field, kept);
+    }
+    Click(d, kDone);
+  });
+  OpenFisSprintQuarters(owner);
+  EXPECT_TRUE(Heat("H21_Q1").empty());
+}
+
 }  // namespace
 }  // namespace tikora

@@ -113,8 +113,8 @@ TEST_F(SprintFinalTest, ANumberOutOfRangeIsToldAndChangesNothing) {
       {kByTime, "x", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"x\" ei kelpaa, anna luku 0 - 6"},
       {kBest, "-1", kMoveByPlace, "Parhaat v\xe4lierist\xe4: \"-1\" ei kelpaa, anna luku 0 - 42"},
       {kBest, "43", kShowByTime, "Parhaat v\xe4lierist\xe4: \"43\" ei kelpaa, anna luku 0 - 42"},
-      {kNextBib, "-5", kMoveByPlace, "Seuraava numero: \"-5\" ei kelpaa, anna luku 1 - 32767"},
-      {kNextBib, "0", kMoveByTime, "Seuraava numero: \"0\" ei kelpaa, anna luku 1 - 32767"},
+      {kNextBib, "-5", kMoveByPlace, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "0", kMoveByTime, "Seuraava l\xe4ht\xf6numero: \"0\" ei kelpaa, anna luku 1 - 9999"},
       {kCopies, "-2", kFinalStartList, "Kopiot: \"-2\" ei kelpaa, anna luku 1 - 99"},
   };
   ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
