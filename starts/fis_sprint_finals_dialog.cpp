@@ -23,6 +23,7 @@
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -270,72 +271,45 @@ const DialogTemplate& FisSprintFinalsTemplate() {
 }
 
 LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // Del refreshes the lists; an edit only recounts.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      if (change == HeatListChange::kDeleted) Refresh(dialog);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  const int cls = ClassInCaption(dialog);
-  const bool valid = ValidClass(cls);
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kCreateA:
-    case kCreateB:
-      if (valid) CreateFinal(dialog, id == kCreateA);
-      break;
-    case kMoveToA:
-    case kMoveToB:
-      if (valid) MovePlaces(dialog, id == kMoveToA);
-      break;
-    case kShowLuckyLosers: {
-      const std::vector<LuckyLoser> e = LuckyLosers(dialog);
-      for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(dialog, e[k].listId), true, e[k].row);
-      break;
-    }
-    case kMoveLuckyLosers:
-      if (valid) MoveLuckyLosers(dialog);
-      break;
-    case kHereA:
-    case kHereB:
-      if (valid) Here(dialog, id == kHereA);
-      break;
-    case kSemiResults: PrintClasses(dialog, true); break;
-    case kStartLists: PrintClasses(dialog, false); break;
-    case kOverall:
-      if (valid) {
-        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
-        for (int copy = 0; copy < Copies(dialog); ++copy) PrintSprintOverall(classes, true);
-      }
-      break;
-    case kHtml:
-      if (valid) {
-        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
-        WriteSprintOverallHtml(dialog, classes, true);
-      }
-      break;
-    case kMakeResultClass:
-      if (valid) MakeResultClass(dialog);
-      break;
-    case kDone: Close(dialog); break;
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kCreateA, [](Hwnd d, int k) { CreateFinal(d, k == 0); }, 2, StageCommand::kAnyCode, true},
+      {kMoveToA, [](Hwnd d, int) { MovePlaces(d, true); }, 1, StageCommand::kAnyCode, true},
+      {kMoveToB, [](Hwnd d, int) { MovePlaces(d, false); }, 1, StageCommand::kAnyCode, true},
+      {kShowLuckyLosers,
+       [](Hwnd d, int) {
+         const std::vector<LuckyLoser> e = LuckyLosers(d);
+         for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(d, e[k].listId), true, e[k].row);
+       }},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, StageCommand::kAnyCode, true},
+      {kHereA, [](Hwnd d, int k) { Here(d, k == 0); }, 2, StageCommand::kAnyCode, true},
+      {kSemiResults, [](Hwnd d, int) { PrintClasses(d, true); }},
+      {kStartLists, [](Hwnd d, int) { PrintClasses(d, false); }},
+      {kOverall,
+       [](Hwnd d, int) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(ClassInCaption(d)), 0};
+         for (int copy = 0; copy < Copies(d); ++copy) PrintSprintOverall(classes, true);
+       },
+       1, StageCommand::kAnyCode, true},
+      {kHtml,
+       [](Hwnd d, int) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(ClassInCaption(d)), 0};
+         WriteSprintOverallHtml(d, classes, true);
+       },
+       1, StageCommand::kAnyCode, true},
+      {kMakeResultClass, [](Hwnd d, int) { MakeResultClass(d); }, 1, StageCommand::kAnyCode, true},
+      {kDone, [](Hwnd d, int) { Close(d); }},
+  };
+  // Del refreshes the lists; an edit only recounts.
+  static constexpr StageDialog kStage = {
+      Init, Close,
+      [](Hwnd d, HeatListChange change) {
+        if (change == HeatListChange::kDeleted) Refresh(d);
+      },
+      kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), FisSprintFinalsProc); }

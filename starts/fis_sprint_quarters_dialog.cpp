@@ -23,6 +23,7 @@
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -265,52 +266,22 @@ const DialogTemplate& FisSprintQuartersTemplate() {
 }
 
 LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { LookUpHeats(dialog, false); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kHere1 && id < kHere1 + kQuarterFinals) {
-    Here(dialog, id - kHere1);
-    return 1;
-  }
-  if (id >= kRankList1 && id < kRankList1 + kQuarterFinals) {
-    if (code == static_cast<int>(EN_CHANGE)) EnableDlgItem(dialog, kSaveLists, true);
-    return 1;
-  }
-  const bool valid = ValidClass(ClassInCaption(dialog));
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kQualifiers:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditQualifier(dialog);
-      break;
-    case kCreate:
-      if (valid) LookUpHeats(dialog, true);
-      break;
-    case kDistribute:
-      if (valid) Distribute(dialog);
-      break;
-    case kSaveLists: SaveLists(dialog); break;
-    case kStartLists:
-      if (valid) StartLists(dialog);
-      break;
-    case kDone: Done(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kHere1, Here, kQuarterFinals},
+      {kRankList1, [](Hwnd d, int) { EnableDlgItem(d, kSaveLists, true); }, kQuarterFinals, EN_CHANGE},
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kQualifiers, [](Hwnd d, int) { EditQualifier(d); }, 1, LBN_DBLCLK},
+      {kCreate, [](Hwnd d, int) { LookUpHeats(d, true); }, 1, StageCommand::kAnyCode, true},
+      {kDistribute, [](Hwnd d, int) { Distribute(d); }, 1, StageCommand::kAnyCode, true},
+      {kSaveLists, [](Hwnd d, int) { SaveLists(d); }},
+      {kStartLists, [](Hwnd d, int) { StartLists(d); }, 1, StageCommand::kAnyCode, true},
+      {kDone, [](Hwnd d, int) { Done(d); }},
+  };
+  static constexpr StageDialog kStage = {
+      Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { LookUpHeats(d, false); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), FisSprintQuartersProc); }

@@ -22,6 +22,7 @@
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -253,50 +254,23 @@ const DialogTemplate& FisSprintSemisTemplate() {
 }
 
 LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // After an edit the missing classes are made as well.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      CreateStep(dialog, change == HeatListChange::kEdited);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kHere1 && id < kHere1 + kSemiFinals) {
-    Here(dialog, id - kHere1);
-    return 1;
-  }
-  const bool valid = ValidClass(ClassInCaption(dialog));
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kCreate:
-      if (valid) CreateStep(dialog, true);
-      break;
-    case kTwoBest:
-      if (valid) TwoBest(dialog);
-      break;
-    case kShowLuckyLosers: ShowLuckyLosers(dialog); break;
-    case kMoveLuckyLosers:
-      if (valid) MoveLuckyLosers(dialog);
-      break;
-    case kQuarterResults: QuarterResults(dialog); break;
-    case kStartLists: SemiStartLists(dialog); break;
-    case kDone: Close(dialog); break;
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kHere1, Here, kSemiFinals},
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kCreate, [](Hwnd d, int) { CreateStep(d, true); }, 1, StageCommand::kAnyCode, true},
+      {kTwoBest, [](Hwnd d, int) { TwoBest(d); }, 1, StageCommand::kAnyCode, true},
+      {kShowLuckyLosers, [](Hwnd d, int) { ShowLuckyLosers(d); }},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, StageCommand::kAnyCode, true},
+      {kQuarterResults, [](Hwnd d, int) { QuarterResults(d); }},
+      {kStartLists, [](Hwnd d, int) { SemiStartLists(d); }},
+      {kDone, [](Hwnd d, int) { Close(d); }},
+  };
+  // After an edit the missing classes are made as well.
+  static constexpr StageDialog kStage = {
+      Init, Close, [](Hwnd d, HeatListChange change) { CreateStep(d, change == HeatListChange::kEdited); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), FisSprintSemisProc); }

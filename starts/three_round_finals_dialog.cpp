@@ -19,6 +19,7 @@
 #include "results/relay_rows.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -213,46 +214,24 @@ const DialogTemplate& ThreeRoundFinalsTemplate() {
 }
 
 LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kMoveSemi1 && id < kMoveSemi1 + kThreeRoundHeats) {
-    MoveSemi(dialog, id - kMoveSemi1);
-    return 1;
-  }
-  if (id >= kSelectedTo1 && id < kSelectedTo1 + kThreeRoundHeats) {
-    SelectedTo(dialog, id - kSelectedTo1);
-    return 1;
-  }
-  switch (id) {
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) Show(dialog);
-      break;
-    case kShow: Show(dialog); break;
-    case kCreate: Create(dialog); break;
-    case kMoveAll:
-      Status(dialog, "Kertasiirto alkaa");
-      for (int k = 0; k < kThreeRoundHeats; ++k) MoveSemi(dialog, k);
-      Status(dialog, "Kertasiirto loppui");
-      break;
-    case kStartLists: Print(dialog, true); break;
-    case kSemiResults: Print(dialog, false); break;
-    case kDone: CloseHeatDialog(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kMoveSemi1, MoveSemi, kThreeRoundHeats},
+      {kSelectedTo1, SelectedTo, kThreeRoundHeats},
+      {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},
+      {kShow, [](Hwnd d, int) { Show(d); }},
+      {kCreate, [](Hwnd d, int) { Create(d); }},
+      {kMoveAll,
+       [](Hwnd d, int) {
+         Status(d, "Kertasiirto alkaa");
+         for (int k = 0; k < kThreeRoundHeats; ++k) MoveSemi(d, k);
+         Status(d, "Kertasiirto loppui");
+       }},
+      {kStartLists, [](Hwnd d, int) { Print(d, true); }},
+      {kSemiResults, [](Hwnd d, int) { Print(d, false); }},
+      {kDone, [](Hwnd d, int) { CloseHeatDialog(d); }},
+  };
+  static constexpr StageDialog kStage = {Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { Show(d); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), ThreeRoundFinalsProc); }

@@ -20,6 +20,7 @@
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -258,39 +259,20 @@ const DialogTemplate& ThreeRoundPointsTemplate() {
 }
 
 LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kFromFinal1 && id < kFromFinal1 + kPointFinals) {
-    FromFinal(dialog, id - kFromFinal1);
-    return 1;
-  }
-  switch (id) {
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) Show(dialog);
-      break;
-    case kShow: Show(dialog); break;
-    case kAll:
-      for (int k = 0; k < kPointFinals; ++k) FromFinal(dialog, k);
-      break;
-    case kShowStandings: ShowStandings(dialog); break;
-    case kResults: PrintResults(dialog); break;
-    case kDone: CloseHeatDialog(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kFromFinal1, FromFinal, kPointFinals},
+      {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},
+      {kShow, [](Hwnd d, int) { Show(d); }},
+      {kAll,
+       [](Hwnd d, int) {
+         for (int k = 0; k < kPointFinals; ++k) FromFinal(d, k);
+       }},
+      {kShowStandings, [](Hwnd d, int) { ShowStandings(d); }},
+      {kResults, [](Hwnd d, int) { PrintResults(d); }},
+      {kDone, [](Hwnd d, int) { CloseHeatDialog(d); }},
+  };
+  static constexpr StageDialog kStage = {Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { Show(d); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), ThreeRoundPointsProc); }

@@ -19,6 +19,7 @@
 #include "results/placings.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -322,55 +323,33 @@ const DialogTemplate& ThreeRoundSemisTemplate() {
 }
 
 LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    ThreeRoundState().Reset();
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // A deletion may free a qualifier row; an edit changes only the heat rows.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      if (change == HeatListChange::kDeleted)
-        FillQualifiers(dialog);
-      else
-        RefreshSemis(dialog);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kOneHeat1 && id < kOneHeat1 + kThreeRoundSemis) {
-    OneHeat(dialog, id - kOneHeat1);
-    return 1;
-  }
-  if (id >= kSingle1 && id < kSingle1 + kThreeRoundSemis) {
-    Single(dialog, id - kSingle1);
-    return 1;
-  }
-  switch (id) {
-    case kChooseClasses: ChooseClasses(dialog); break;
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) SchemeTyped(dialog);
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kQualifiers:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditQualifier(dialog);
-      break;
-    case kCreate: Create(dialog); break;
-    case kMoveAll: MoveAll(dialog); break;
-    case kStartLists: StartLists(dialog); break;
-    case kDone: Done(dialog); break;
-    case IDCANCEL:
-      ThreeRoundState().Reset();
-      CloseHeatDialog(dialog);
-      break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr StageCommand kCommands[] = {
+      {kOneHeat1, OneHeat, kThreeRoundSemis},
+      {kSingle1, Single, kThreeRoundSemis},
+      {kChooseClasses, [](Hwnd d, int) { ChooseClasses(d); }},
+      {kSchemeCode, [](Hwnd d, int) { SchemeTyped(d); }, 1, EN_CHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kQualifiers, [](Hwnd d, int) { EditQualifier(d); }, 1, LBN_DBLCLK},
+      {kCreate, [](Hwnd d, int) { Create(d); }},
+      {kMoveAll, [](Hwnd d, int) { MoveAll(d); }},
+      {kStartLists, [](Hwnd d, int) { StartLists(d); }},
+      {kDone, [](Hwnd d, int) { Done(d); }},
+  };
+  // A deletion may free a qualifier row; an edit changes only the heat rows.
+  static constexpr StageDialog kStage = {
+      Init,
+      [](Hwnd d) {
+        ThreeRoundState().Reset();
+        CloseHeatDialog(d);
+      },
+      [](Hwnd d, HeatListChange change) {
+        if (change == HeatListChange::kDeleted)
+          FillQualifiers(d);
+        else
+          RefreshSemis(d);
+      },
+      kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), ThreeRoundSemisProc); }
