@@ -90,23 +90,15 @@ bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
 int FinalA(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeA); }
 int FinalB(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeB); }
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
+int Copies(Hwnd dialog) { return StageCopies(dialog, kCopies); }
 
 std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassInCaption(dialog)).code.data(), 6); }
 
 // Looks a stage class up (never creates); shows its code and list or clears them.
 int LookUp(Hwnd dialog, int stage, char heat, int codeId, int listId) {
-  const std::string letters = SprintStageLetters(true);
-  std::string name;
-  const int cls = CreateHeatClass(StageHeatId(Code(dialog), stage, letters, heat), &name, ClassInCaption(dialog), stage,
-                                  letters, false, 0, false);
-  if (cls < 1) {
-    SetDlgItemText(dialog, codeId, "");
-    ListBoxResetContent(GetDlgItem(dialog, listId));
-    return 0;
-  }
-  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
-  FillHeatList(dialog, listId, cls);
+  const StageHeat at = {stage, heat, 0, codeId, listId};
+  const int cls = ShowStageHeat(dialog, Code(dialog), SprintStageLetters(true), at, false, ClassInCaption(dialog));
+  if (cls < 1) ClearStageHeat(dialog, at);
   return cls;
 }
 
@@ -231,19 +223,10 @@ void ChooseClass(Hwnd dialog, int cls) {
 }
 
 void PrintClasses(Hwnd dialog, bool results) {
-  std::vector<int> classes;
-  for (int cls : results ? std::vector<int>{SemiClass(dialog, 0), SemiClass(dialog, 1)}
-                         : std::vector<int>{FinalA(dialog), FinalB(dialog)}) {
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  if (!results) {
-    PrintHeatStartLists(classes, Copies(dialog));
-    return;
-  }
-  std::vector<int16_t> list(classes.begin(), classes.end());
-  PrintClassResultsList(list.data(), Copies(dialog));
+  if (results)
+    PrintStageClasses(dialog, kSemiCode1, 2, StagePrint::kResults, kCopies);
+  else
+    PrintStageClasses(dialog, kFinalCodeA, 2, StagePrint::kStartLists, kCopies);
 }
 
 void Init(Hwnd dialog) {

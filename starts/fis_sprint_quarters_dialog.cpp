@@ -103,19 +103,15 @@ void LookUpHeats(Hwnd dialog, bool create) {
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
   bool missing = false;
   for (int h = 0; h < kQuarterFinals; ++h) {
-    const std::string id = StageHeatId(code, kStageHeats, letters, static_cast<char>('1' + h));
-    std::string name;
-    const int heat = CreateHeatClass(id, &name, cls, kStageHeats, letters, create, h + 1, false);
+    const StageHeat at = {kStageHeats, static_cast<char>('1' + h), h + 1, kHeatCode1 + h, kHeatList1 + h};
+    const int heat = ShowStageHeat(dialog, code, letters, at, create, cls);
     if (heat < 1) {
       if (create) Status(dialog, "Alkuer\xe4t (QF) perustamatta");
-      SetDlgItemText(dialog, kHeatCode1 + h, "");
-      ListBoxResetContent(GetDlgItem(dialog, kHeatList1 + h));
+      ClearStageHeat(dialog, at);
       missing = true;
       continue;
     }
-    SetDlgItemText(dialog, kHeatCode1 + h, TrimmedField(ClassAt(heat).code.data(), 6));
     ClassAt(heat).flags[1] |= kClassSprint;
-    FillHeatList(dialog, kHeatList1 + h, heat);
   }
   EnableDlgItem(dialog, kCreate, missing);
 }
@@ -213,16 +209,7 @@ void SaveLists(Hwnd dialog) {
   EnableDlgItem(dialog, kSaveLists, false);
 }
 
-void StartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int h = 0; h < kQuarterFinals; ++h) {
-    const int heat = HeatClassOf(dialog, h);
-    if (!heat) break;
-    classes.push_back(heat);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, std::max(GetDlgItemInt(dialog, kCopies), 1));
-}
+void StartLists(Hwnd dialog) { PrintStageClasses(dialog, kHeatCode1, kQuarterFinals, StagePrint::kStartLists, kCopies); }
 
 void EditQualifier(Hwnd dialog) {
   if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);

@@ -90,18 +90,14 @@ void CreateStep(Hwnd dialog, bool create) {
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
   bool missing = false;
   auto step = [&](int stage, int heat, int codeId, int listId) {
-    std::string name;
-    const int found = CreateHeatClass(StageHeatId(code, stage, letters, static_cast<char>('0' + heat)), &name, cls, stage,
-                                      letters, create, heat, false);
+    const StageHeat at = {stage, static_cast<char>('0' + heat), heat, codeId, listId};
+    const int found = ShowStageHeat(dialog, code, letters, at, create, cls);
     if (found < 1) {
-      SetDlgItemText(dialog, codeId, "");
-      ListBoxResetContent(GetDlgItem(dialog, listId));
+      ClearStageHeat(dialog, at);
       missing = true;
       return;
     }
-    SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(found).code.data(), 6));
     ClassAt(found).flags[1] |= kClassSprint;
-    FillHeatList(dialog, listId, found);
   };
   for (int h = 0; h < kQuarterFinals; ++h) step(kStageHeats, h + 1, kQuarterCode1 + h, kQuarterList1 + h);
   for (int s = 0; s < kSemiFinals; ++s) step(kStageSemis, s + 1, kSemiCode1 + s, kSemiList1 + s);
@@ -206,28 +202,12 @@ void Here(Hwnd dialog, int s) {
   }
 }
 
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
-
 void QuarterResults(Hwnd dialog) {
-  std::vector<int16_t> classes;
-  for (int h = 0; h < kQuarterFinals; ++h) {
-    const int cls = QuarterClass(dialog, h);
-    if (!cls) break;
-    classes.push_back(static_cast<int16_t>(cls));
-  }
-  classes.push_back(0);
-  PrintClassResultsList(classes.data(), Copies(dialog));
+  PrintStageClasses(dialog, kQuarterCode1, kQuarterFinals, StagePrint::kResults, kCopies);
 }
 
 void SemiStartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int s = 0; s < kSemiFinals; ++s) {
-    const int cls = SemiClass(dialog, s);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, Copies(dialog));
+  PrintStageClasses(dialog, kSemiCode1, kSemiFinals, StagePrint::kStartLists, kCopies);
 }
 
 void Init(Hwnd dialog) {

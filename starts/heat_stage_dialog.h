@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/window/messages.h"
 #include "starts/heat_dialogs.h"
@@ -32,6 +34,32 @@ struct StageDialog {
   void (*afterListKey)(platform::Hwnd dialog, HeatListChange change);
   std::span<const StageCommand> commands;
 };
+
+// One heat of a stage as a dialog shows it: the class of the heat id "<code>_<stage
+// letter><heat>" (with `create` made from `templateClass` as heat `number`), its code in
+// `codeId` and its competitors in `listId`.
+struct StageHeat {
+  int stage;
+  char heat;
+  int number;
+  int codeId;
+  int listId;
+};
+// The heat's class shown; 0 when there is none, the fields left as they were.
+int ShowStageHeat(platform::Hwnd dialog, std::string_view code, std::string_view letters, const StageHeat& at,
+                  bool create, int templateClass);
+// A heat that is not there: its code field and list emptied.
+void ClearStageHeat(platform::Hwnd dialog, const StageHeat& at);
+
+// The heat classes named in `count` code fields from `firstCodeId`, up to the first
+// field that names none; printed as start lists or as result lists, in the copies typed
+// in `copiesId` (at least one).
+enum class StagePrint { kStartLists, kResults };
+void PrintStageClasses(platform::Hwnd dialog, int firstCodeId, int count, StagePrint what, int copiesId);
+int StageCopies(platform::Hwnd dialog, int copiesId);
+
+// The scheme's code typed in field `id`: six characters at most, trailing blanks gone.
+std::string StageCodeText(platform::Hwnd dialog, int id);
 
 platform::LResult RunStageDialog(const StageDialog& stage, platform::Hwnd dialog, uint32_t message,
                                  platform::WParam wParam, platform::LParam lParam);

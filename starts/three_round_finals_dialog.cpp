@@ -77,23 +77,13 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
 
-std::string SchemeCode(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code;
-}
+std::string SchemeCode(Hwnd dialog) { return StageCodeText(dialog, kSchemeCode); }
 
 
 // Looks up (or makes) one stage class of the code; shows its code and list.
 int Stage(Hwnd dialog, int stage, char heat, int number, int codeId, int listId, bool create, int templateClass) {
-  const std::string letters = SprintStageLetters(false);
-  std::string name;
-  const int cls = CreateHeatClass(StageHeatId(SchemeCode(dialog), stage, letters, heat), &name, templateClass, stage, letters,
-                                  create, number, false);
-  if (cls < 1) return 0;
-  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
-  FillHeatList(dialog, listId, cls);
-  return cls;
+  return ShowStageHeat(dialog, SchemeCode(dialog), SprintStageLetters(false), {stage, heat, number, codeId, listId},
+                       create, templateClass);
 }
 
 bool CodeOk(Hwnd dialog) {
@@ -168,20 +158,8 @@ void SelectedTo(Hwnd dialog, int f) {
 }
 
 void Print(Hwnd dialog, bool startLists) {
-  std::vector<int> classes;
-  for (int k = 0; k < kThreeRoundHeats; ++k) {
-    const int cls = HeatClassInField(dialog, (startLists ? kFinalCode1 : kSemiCode1) + k);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  const int copies = std::max(GetDlgItemInt(dialog, kCopies), 1);
-  if (startLists) {
-    PrintHeatStartLists(classes, copies);
-  } else {
-    std::vector<int16_t> list(classes.begin(), classes.end());
-    PrintClassResultsList(list.data(), copies);
-  }
+  PrintStageClasses(dialog, startLists ? kFinalCode1 : kSemiCode1, kThreeRoundHeats,
+                    startLists ? StagePrint::kStartLists : StagePrint::kResults, kCopies);
 }
 
 void Init(Hwnd dialog) {

@@ -82,20 +82,15 @@ bool PointsClass(int cls) {
 int FinalClass(Hwnd dialog, int k) { return HeatClassInField(dialog, kFinalCode1 + k); }
 
 void Show(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
+  const std::string code = StageCodeText(dialog, kSchemeCode);
   if (code.size() < 2) {
     Status(dialog, "Anna finaalien sarjatunnuksen alusta v\xe4h. 2 merkki\xe4.");
     return;
   }
   const std::string letters = SprintStageLetters(false);
   for (int k = 0; k < kPointFinals; ++k) {
-    std::string name;
-    const int cls = CreateHeatClass(StageHeatId(code, kStageFinals, letters, static_cast<char>('A' + k)), &name, 0,
-                                    kStageFinals, letters, false, k + 1, false);
-    if (cls < 1) break;
-    SetDlgItemText(dialog, kFinalCode1 + k, TrimmedField(ClassAt(cls).code.data(), 6));
-    FillHeatList(dialog, kFinalList1 + k, cls);
+    const StageHeat final = {kStageFinals, static_cast<char>('A' + k), k + 1, kFinalCode1 + k, kFinalList1 + k};
+    if (!ShowStageHeat(dialog, code, letters, final, false, 0)) break;
   }
   Status(dialog, "");
 }
@@ -224,7 +219,7 @@ void PrintResults(Hwnd dialog) {
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (PointsClass(cls) && ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(0);
-  PrintClassResultsList(classes.data(), std::max(GetDlgItemInt(dialog, kCopies), 1));
+  PrintClassResultsList(classes.data(), StageCopies(dialog, kCopies));
 }
 
 void Init(Hwnd dialog) {

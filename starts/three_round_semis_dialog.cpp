@@ -81,11 +81,7 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
 
-std::string SchemeCode(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code;
-}
+std::string SchemeCode(Hwnd dialog) { return StageCodeText(dialog, kSchemeCode); }
 
 int SemiClass(Hwnd dialog, int h) { return HeatClassInField(dialog, kSemiCode1 + h); }
 
@@ -131,15 +127,11 @@ bool Semis(Hwnd dialog, bool create) {
   const std::string code = SchemeCode(dialog);
   const std::string letters = SprintStageLetters(false);
   for (int h = 0; h < kThreeRoundSemis; ++h) {
-    std::string name;
-    const int cls = CreateHeatClass(StageHeatId(code, kStageSemis, letters, static_cast<char>('1' + h)), &name,
-                                    ThreeRoundState().templateClass, kStageSemis, letters, create, h + 1, false);
-    if (cls < 1) {
+    const StageHeat semi = {kStageSemis, static_cast<char>('1' + h), h + 1, kSemiCode1 + h, kSemiList1 + h};
+    if (!ShowStageHeat(dialog, code, letters, semi, create, ThreeRoundState().templateClass)) {
       Status(dialog, "V\xe4lier\xe4t (SF) perustamatta");
       return false;
     }
-    SetDlgItemText(dialog, kSemiCode1 + h, TrimmedField(ClassAt(cls).code.data(), 6));
-    FillHeatList(dialog, kSemiList1 + h, cls);
   }
   return true;
 }
@@ -266,16 +258,7 @@ void Single(Hwnd dialog, int h) {
   Status(dialog, "Siirto tehty");
 }
 
-void StartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int h = 0; h < kThreeRoundSemis; ++h) {
-    const int cls = SemiClass(dialog, h);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, std::max(GetDlgItemInt(dialog, kCopies), 1));
-}
+void StartLists(Hwnd dialog) { PrintStageClasses(dialog, kSemiCode1, kThreeRoundSemis, StagePrint::kStartLists, kCopies); }
 
 void EditQualifier(Hwnd dialog) {
   if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);
