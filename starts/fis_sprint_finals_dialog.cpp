@@ -254,35 +254,37 @@ const DialogTemplate& FisSprintFinalsTemplate() {
 }
 
 LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
        CBN_SELCHANGE},
       {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
-      {kCreateA, [](Hwnd d, int k) { CreateFinal(d, k == 0); }, 2, StageCommand::kAnyCode, true},
-      {kMoveToA, [](Hwnd d, int) { MovePlaces(d, true); }, 1, StageCommand::kAnyCode, true},
-      {kMoveToB, [](Hwnd d, int) { MovePlaces(d, false); }, 1, StageCommand::kAnyCode, true},
+      {kCreateA, [](Hwnd d, int) { CreateFinal(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kCreateB, [](Hwnd d, int) { CreateFinal(d, false); }, 1, DialogCommand::kAnyCode, true},
+      {kMoveToA, [](Hwnd d, int) { MovePlaces(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kMoveToB, [](Hwnd d, int) { MovePlaces(d, false); }, 1, DialogCommand::kAnyCode, true},
       {kShowLuckyLosers,
        [](Hwnd d, int) {
          const std::vector<LuckyLoser> e = LuckyLosers(d);
          for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(d, e[k].listId), true, e[k].row);
        }},
-      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, StageCommand::kAnyCode, true},
-      {kHereA, [](Hwnd d, int k) { Here(d, k == 0); }, 2, StageCommand::kAnyCode, true},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, DialogCommand::kAnyCode, true},
+      {kHereA, [](Hwnd d, int) { Here(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kHereB, [](Hwnd d, int) { Here(d, false); }, 1, DialogCommand::kAnyCode, true},
       {kSemiResults, [](Hwnd d, int) { PrintClasses(d, true); }},
       {kStartLists, [](Hwnd d, int) { PrintClasses(d, false); }},
       {kOverall,
-       [](Hwnd d, int) {
-         const std::vector<uint16_t> classes = {static_cast<uint16_t>(ClassInCaption(d)), 0};
+       [](Hwnd d, int cls) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
          for (int copy = 0; copy < Copies(d); ++copy) PrintSprintOverall(classes, true);
        },
-       1, StageCommand::kAnyCode, true},
+       1, DialogCommand::kAnyCode, true},
       {kHtml,
-       [](Hwnd d, int) {
-         const std::vector<uint16_t> classes = {static_cast<uint16_t>(ClassInCaption(d)), 0};
+       [](Hwnd d, int cls) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
          WriteSprintOverallHtml(d, classes, true);
        },
-       1, StageCommand::kAnyCode, true},
-      {kMakeResultClass, [](Hwnd d, int) { MakeResultClass(d); }, 1, StageCommand::kAnyCode, true},
+       1, DialogCommand::kAnyCode, true},
+      {kMakeResultClass, [](Hwnd d, int) { MakeResultClass(d); }, 1, DialogCommand::kAnyCode, true},
       {kDone, [](Hwnd d, int) { Close(d); }},
   };
   // Del refreshes the lists; an edit only recounts.

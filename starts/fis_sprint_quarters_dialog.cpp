@@ -253,17 +253,17 @@ const DialogTemplate& FisSprintQuartersTemplate() {
 }
 
 LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kHere1, Here, kQuarterFinals},
       {kRankList1, [](Hwnd d, int) { EnableDlgItem(d, kSaveLists, true); }, kQuarterFinals, EN_CHANGE},
       {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
        CBN_SELCHANGE},
       {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
       {kQualifiers, [](Hwnd d, int) { EditQualifier(d); }, 1, LBN_DBLCLK},
-      {kCreate, [](Hwnd d, int) { LookUpHeats(d, true); }, 1, StageCommand::kAnyCode, true},
-      {kDistribute, [](Hwnd d, int) { Distribute(d); }, 1, StageCommand::kAnyCode, true},
+      {kCreate, [](Hwnd d, int) { LookUpHeats(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kDistribute, [](Hwnd d, int) { Distribute(d); }, 1, DialogCommand::kAnyCode, true},
       {kSaveLists, [](Hwnd d, int) { SaveLists(d); }},
-      {kStartLists, [](Hwnd d, int) { StartLists(d); }, 1, StageCommand::kAnyCode, true},
+      {kStartLists, [](Hwnd d, int) { StartLists(d); }, 1, DialogCommand::kAnyCode, true},
       {kDone, [](Hwnd d, int) { Done(d); }},
   };
   static constexpr StageDialog kStage = {

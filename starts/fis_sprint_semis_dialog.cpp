@@ -234,15 +234,15 @@ const DialogTemplate& FisSprintSemisTemplate() {
 }
 
 LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kHere1, Here, kSemiFinals},
       {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
        CBN_SELCHANGE},
       {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
-      {kCreate, [](Hwnd d, int) { CreateStep(d, true); }, 1, StageCommand::kAnyCode, true},
-      {kTwoBest, [](Hwnd d, int) { TwoBest(d); }, 1, StageCommand::kAnyCode, true},
+      {kCreate, [](Hwnd d, int) { CreateStep(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kTwoBest, [](Hwnd d, int) { TwoBest(d); }, 1, DialogCommand::kAnyCode, true},
       {kShowLuckyLosers, [](Hwnd d, int) { ShowLuckyLosers(d); }},
-      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, StageCommand::kAnyCode, true},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, DialogCommand::kAnyCode, true},
       {kQuarterResults, [](Hwnd d, int) { QuarterResults(d); }},
       {kStartLists, [](Hwnd d, int) { SemiStartLists(d); }},
       {kDone, [](Hwnd d, int) { Close(d); }},

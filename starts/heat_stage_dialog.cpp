@@ -78,14 +78,7 @@ LResult RunStageDialog(const StageDialog& stage, Hwnd dialog, uint32_t message, 
     stage.close(dialog);
     return 1;
   }
-  for (const StageCommand& c : stage.commands) {
-    if (id < c.id || id >= c.id + c.count) continue;
-    if (c.code != StageCommand::kAnyCode && c.code != code) return 1;
-    const int cls = ClassInCaption(dialog);
-    if (c.needsClass && (cls < 1 || cls > Event().ClassCount())) return 1;
-    c.run(dialog, id - c.id);
-    return 1;
-  }
+  if (RunDialogCommand(stage.commands, dialog, id, code)) return 1;
   return 0;
 }
 

@@ -10,21 +10,10 @@
 #include <string_view>
 
 #include "platform/window/messages.h"
+#include "starts/dialog_command_table.h"
 #include "starts/heat_dialogs.h"
 
 namespace tikora {
-
-// A command of a stage dialog: control `id` (or the row of `count` controls from it,
-// one a heat, the handler told which); with `code` other than kAnyCode only that
-// notification runs it. `needsClass`: only with a class in the caption.
-struct StageCommand {
-  static constexpr int kAnyCode = -1;
-  int id;
-  void (*run)(platform::Hwnd dialog, int index);
-  int count = 1;
-  int code = kAnyCode;
-  bool needsClass = false;
-};
 
 struct StageDialog {
   void (*open)(platform::Hwnd dialog);
@@ -32,7 +21,7 @@ struct StageDialog {
   void (*close)(platform::Hwnd dialog);
   // After Del or F5 in a heat list has changed the competitors.
   void (*afterListKey)(platform::Hwnd dialog, HeatListChange change);
-  std::span<const StageCommand> commands;
+  std::span<const DialogCommand> commands;
 };
 
 // One heat of a stage as a dialog shows it: the class of the heat id "<code>_<stage

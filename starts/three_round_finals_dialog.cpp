@@ -192,7 +192,7 @@ const DialogTemplate& ThreeRoundFinalsTemplate() {
 }
 
 LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kMoveSemi1, MoveSemi, kThreeRoundHeats},
       {kSelectedTo1, SelectedTo, kThreeRoundHeats},
       {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},

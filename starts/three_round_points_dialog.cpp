@@ -254,7 +254,7 @@ const DialogTemplate& ThreeRoundPointsTemplate() {
 }
 
 LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kFromFinal1, FromFinal, kPointFinals},
       {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},
       {kShow, [](Hwnd d, int) { Show(d); }},

@@ -306,7 +306,7 @@ const DialogTemplate& ThreeRoundSemisTemplate() {
 }
 
 LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  static constexpr StageCommand kCommands[] = {
+  static constexpr DialogCommand kCommands[] = {
       {kOneHeat1, OneHeat, kThreeRoundSemis},
       {kSingle1, Single, kThreeRoundSemis},
       {kChooseClasses, [](Hwnd d, int) { ChooseClasses(d); }},
