@@ -140,12 +140,10 @@ std::optional<int> BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBi
 
 void Distribute(Hwnd dialog) {
   if (!ValidClass(ClassInCaption(dialog))) return;
-  const std::optional<int> goingOnTyped = ReadGoingOn(dialog, kGoingOn);
-  if (!goingOnTyped) return;
-  const std::optional<int> offsetTyped = BibOffset(dialog);
-  if (!offsetTyped) return;
-  const int goingOn = *goingOnTyped;
-  const int offset = *offsetTyped;
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  const int goingOn = fields->goingOn;
+  const int offset = fields->bibOffset;
   Status(dialog, "Siirrot meni OK");
   const bool clearTags = Checked(dialog, kClearTags);
   int processed = 0;

@@ -159,6 +159,14 @@ std::optional<int> ReadGoingOn(Hwnd dialog, int id) {
   return ReadNumberField(dialog, id, 1, kMaxSprintRows, "Jatkajien m\xe4\xe4r\xe4");
 }
 
+std::optional<RankMoveFields> ReadRankMoveFields(Hwnd dialog, int goingOnId, int keepBibsId, int nextBibId) {
+  const std::optional<int> goingOn = ReadGoingOn(dialog, goingOnId);
+  if (!goingOn) return std::nullopt;
+  const std::optional<int> offset = HeatBibOffset(dialog, keepBibsId, nextBibId);
+  if (!offset) return std::nullopt;
+  return RankMoveFields{*goingOn, *offset};
+}
+
 std::optional<int> HeatBibOffset(Hwnd dialog, int keepBibsId, int nextBibId) {
   if (IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED) return 0;
   return ReadNumberField(dialog, nextBibId, 1, kHighestBib, "Seuraava l\xe4ht\xf6numero");

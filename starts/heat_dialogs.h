@@ -55,6 +55,12 @@ std::optional<int> ReadGoingOn(platform::Hwnd dialog, int id);
 // The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next
 // bib typed, a bib that can name a competitor; nothing after a slip (told).
 std::optional<int> HeatBibOffset(platform::Hwnd dialog, int keepBibsId, int nextBibId);
+// Both fields a move by rank lists reads, going-on count first; nothing after a slip.
+struct RankMoveFields {
+  int goingOn;
+  int bibOffset;
+};
+std::optional<RankMoveFields> ReadRankMoveFields(platform::Hwnd dialog, int goingOnId, int keepBibsId, int nextBibId);
 
 // The qualifier list: the collected order (`order`, `count` entries) walked from the
 // top, those without a result skipped, until `goingOn` rows; each row the heat row of

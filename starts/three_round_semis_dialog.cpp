@@ -190,12 +190,10 @@ bool GivePositions(Hwnd dialog, int h, int goingOn, std::vector<int>* owner) {
 }
 
 void MoveAll(Hwnd dialog) {
-  const std::optional<int> goingOnTyped = ReadGoingOn(dialog, kGoingOn);
-  if (!goingOnTyped) return;
-  const std::optional<int> offsetTyped = BibOffset(dialog);
-  if (!offsetTyped) return;
-  const int goingOn = *goingOnTyped;
-  const int offset = *offsetTyped;
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  const int goingOn = fields->goingOn;
+  const int offset = fields->bibOffset;
   std::vector<int> owner(static_cast<size_t>(goingOn) + 1, 0);
   for (int h = 0; h < kThreeRoundSemis; ++h) {
     const int semi = SemiClass(dialog, h);
@@ -234,13 +232,11 @@ void OneHeat(Hwnd dialog, int h) {
     Status(dialog, "Poista urheilijat t\xe4st\xe4 v\xe4lier\xe4st\xe4 tai siirr\xe4 yksitellen.");
     return;
   }
-  const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn);
-  if (!goingOn) return;
-  const std::optional<int> offset = BibOffset(dialog);
-  if (!offset) return;
-  std::vector<int> owner(static_cast<size_t>(*goingOn) + 1, 0);
-  if (!GivePositions(dialog, h, *goingOn, &owner)) return;
-  MovePositions(dialog, owner, *offset);
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  std::vector<int> owner(static_cast<size_t>(fields->goingOn) + 1, 0);
+  if (!GivePositions(dialog, h, fields->goingOn, &owner)) return;
+  MovePositions(dialog, owner, fields->bibOffset);
   Sarjatarkistus();
   FillHeatList(dialog, kSemiList1 + h, semi);
   Status(dialog, "Siirto tehty");

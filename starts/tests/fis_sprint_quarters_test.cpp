@@ -17,6 +17,7 @@
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -118,12 +119,7 @@ TEST_F(FisSprintQuartersTest, SelectedQualifiersMoveByHandAndListsAreSaved) {
 // A slip in the going-on count or the next bib is told, and no qualifier moves: "-5"
 // and "70000" would have been bibs nobody can have.
 TEST_F(FisSprintQuartersTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
-  struct Case {
-    int field;
-    const char* typed;
-    int button;
-    const char* text;
-  } cases[] = {
+  const NumberSlip slips[] = {
       {kGoingOn, "-1", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
       {kGoingOn, "999,999", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
       {kNextBib, "-5", kDistribute, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
@@ -131,16 +127,12 @@ TEST_F(FisSprintQuartersTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) 
   };
   ScriptDialog("FISSPRINTTI", [&](Hwnd d) {
     Click(d, kCreate);
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.typed);
-      const std::string kept = GetDlgItemText(d, k.field);
+    for (const NumberSlip& slip : slips) {
       ListBoxSetSel(Item(d, kQualifiers), true, 0);
-      Type(d, k.field, k.typed);
-      ScriptMessageBox(k.text, "Virhe", IDOK);
-      Click(d, k.button);
-      EXPECT_EQ(ListBoxGetCount(Item(d, kQualifiers)), 30);
-      for (int h = 0; h < kQuarterFinals; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kHeatList1 + h)), 0) << h;
-      Type(d, k.field, kept);
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(ListBoxGetCount(Item(d, kQualifiers)), 30);
+        for (int h = 0; h < kQuarterFinals; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kHeatList1 + h)), 0) << h;
+      });
     }
     Click(d, kDone);
   });

@@ -20,6 +20,7 @@
 #include "registration/relay_leg_classes.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/heat_classes.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -102,12 +103,7 @@ TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
 // selected, moved, printed or remembered: "-1" more by time once ended the program.
 TEST_F(SprintFinalTest, ANumberOutOfRangeIsToldAndChangesNothing) {
   ProfileWriteString("Sprint", "Ajalla", "2", WorkFilePath("Tikora.ini"));
-  struct Case {
-    int field;
-    const char* typed;
-    int button;
-    const char* text;
-  } cases[] = {
+  const NumberSlip slips[] = {
       {kByTime, "-1", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
       {kByTime, "-1", kMoveByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
       {kByTime, "x", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"x\" ei kelpaa, anna luku 0 - 6"},
@@ -121,15 +117,11 @@ TEST_F(SprintFinalTest, ANumberOutOfRangeIsToldAndChangesNothing) {
     Type(d, kPrefix, "H21");
     Click(d, kMakeFinal);
     Click(d, kKeepBibs);  // off: bibs from the counter
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.typed);
-      const std::string kept = GetDlgItemText(d, k.field);
-      Type(d, k.field, k.typed);
-      ScriptMessageBox(k.text, "Virhe", IDOK);
-      Click(d, k.button);
-      EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 0);
-      for (int semi = 0; semi < 3; ++semi) EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + semi)), 0);
-      Type(d, k.field, kept);
+    for (const NumberSlip& slip : slips) {
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 0);
+        for (int semi = 0; semi < 3; ++semi) EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + semi)), 0);
+      });
     }
     Type(d, kByTime, "-1");
     Click(d, kDone);

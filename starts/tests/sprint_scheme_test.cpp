@@ -20,6 +20,7 @@
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "starts/heat_classes.h"
+#include "starts/tests/number_slips.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -184,12 +185,7 @@ TEST_F(SprintSchemeTest, ARefusedCopyLeavesTheNextBibForTheNextQualifier) {
 // A slip in a count, the lanes or the next bib is told with the field's range before a
 // heat is made or a qualifier moved: no heat appears in the class pickers, no bib wraps.
 TEST_F(SprintSchemeTest, ASlipInAFieldIsToldAndMakesAndMovesNothing) {
-  struct Case {
-    int field;
-    const char* typed;
-    int button;
-    const char* text;
-  } cases[] = {
+  const NumberSlip slips[] = {
       {kGoingOn, "-1", kFirstHeat, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
       {kLanes, "999,999", kFirstHeat, "L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4: \"999,999\" ei kelpaa, anna luku 1 - 16"},
       {kNextBib, "-5", kFirstHeat, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
@@ -201,20 +197,16 @@ TEST_F(SprintSchemeTest, ASlipInAFieldIsToldAndMakesAndMovesNothing) {
       {kLanes, "0", kMoveSelected, "L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4: \"0\" ei kelpaa, anna luku 1 - 16"},
   };
   ScriptDialog("SPRINTTI", [&](Hwnd d) {
-    for (const Case& k : cases) {
-      SCOPED_TRACE(std::string(k.typed) + " then " + std::to_string(k.button));
+    for (const NumberSlip& slip : slips) {
       // The moves need a heat: the first one is made after the slips that would make it.
-      if (k.button == kMovePlacings && FindClassByCode("H21_Q1") < 1) Click(d, kFirstHeat);
+      if (slip.button == kMovePlacings && FindClassByCode("H21_Q1") < 1) Click(d, kFirstHeat);
       const int classes = Event().ClassCount();
-      const std::string kept = GetDlgItemText(d, k.field);
       ListBoxSetCurSel(Item(d, kLeftList), 0);
-      Type(d, k.field, k.typed);
-      ScriptMessageBox(k.text, "Virhe", IDOK);
-      Click(d, k.button);
-      EXPECT_EQ(Event().ClassCount(), classes) << "no heat made";
-      EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 12) << "nobody moved";
-      EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 0);
-      Type(d, k.field, kept);
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(Event().ClassCount(), classes) << "no heat made";
+        EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 12) << "nobody moved";
+        EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 0);
+      });
     }
     Click(d, kDone);
   });

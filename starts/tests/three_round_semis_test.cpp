@@ -16,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -98,12 +99,7 @@ TEST_F(ThreeRoundSemisTest, TheDefaultListsFillTheFiveSemiFinals) {
 // A slip in the going-on count or the next bib is told and moves nobody, whichever of
 // the three moves the operator asks for.
 TEST_F(ThreeRoundSemisTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
-  struct Case {
-    int field;
-    const char* typed;
-    int button;
-    const char* text;
-  } cases[] = {
+  const NumberSlip slips[] = {
       {kGoingOn, "-1", kMoveAll, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
       {kGoingOn, "999,999", kOneHeat1, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
       {kNextBib, "-5", kMoveAll, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
@@ -115,15 +111,11 @@ TEST_F(ThreeRoundSemisTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
     Type(d, kSchemeCode, "SP");
     Click(d, kCreate);
     if (IsDlgButtonChecked(d, kKeepBibs)) Click(d, kKeepBibs);  // bibs from the next-bib field
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.typed);
-      const std::string kept = GetDlgItemText(d, k.field);
+    for (const NumberSlip& slip : slips) {
       ListBoxSetSel(Item(d, kQualifiers), true, 0);
-      Type(d, k.field, k.typed);
-      ScriptMessageBox(k.text, "Virhe", IDOK);
-      Click(d, k.button);
-      for (int h = 0; h < kThreeRoundSemis; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kSemiList1 + h)), 0) << h;
-      Type(d, k.field, kept);
+      TrySlip(d, slip, [&] {
+        for (int h = 0; h < kThreeRoundSemis; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kSemiList1 + h)), 0) << h;
+      });
     }
     Click(d, kDone);
   });
