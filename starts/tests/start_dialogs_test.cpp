@@ -154,6 +154,36 @@ TEST_F(StartDialogsTest, ARelayStartsFromItsClassOrFirstLegAndItsClearedFinishCo
   }
 }
 
+// An individual's finish cleared by the mass start: of its two finish rows (the first
+// replaced by the second), only the row that gave the cleared finish is free again, and
+// F1 on it gives the finish back.
+TEST_F(StartDialogsTest, AClearedFinishOfAnIndividualComesBackWithF1OnItsRow) {
+  const int eleven = Index(men, 11);
+  for (TimeValue finish : {H(10, 20, 0), H(10, 21, 0)}) {
+    Lisaa_Uusi_Aika(finish, 'A', false);
+  }
+  for (int row : {0, 1}) {
+    GetTimeEntryAt(row)->competitor = static_cast<int16_t>(eleven);
+    if (row == 1) ScriptMessageBox("Uusi aika", "", IDYES);
+    ASSERT_EQ(AssignTimeEntry(row, kAssignFinishKey), eleven) << row;
+  }
+  ASSERT_EQ(GetFinishTime(eleven), H(10, 21, 0));
+  ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+    Click(d, kClassBoxBase + men);
+    Type(d, kStartTime, "10.00.00,00");
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  Command(kCmdMassStart);
+  EXPECT_EQ(GetFinishTime(eleven), 0);
+  EXPECT_EQ(CompetitorAt(eleven).totalTime, 0);
+  EXPECT_EQ(GetTimeEntryAt(0)->Use(), kUseFinish) << "the replaced row gave nothing that was cleared";
+  EXPECT_EQ(GetTimeEntryAt(1)->Use(), kUseNone);
+  EXPECT_EQ(AssignTimeEntry(1, kAssignFinishKey), eleven);
+  EXPECT_EQ(GetFinishTime(eleven), H(10, 21, 0));
+  EXPECT_EQ(CompetitorAt(eleven).totalTime, H(0, 21, 0));
+}
+
 TEST_F(StartDialogsTest, TheSprintStartTakesADeviceTimeInThousandthsForTheHeats) {
   const int heat = CreateClass(0, "H21_Q1", 0);
   ClassAt(heat).flags[1] |= kClassSprint;
