@@ -283,14 +283,4 @@ std::string FormatDrawListRow(int competitor, int mode, bool lane, bool classCod
   return row;
 }
 
-int CompareByGroupThenKey(const KeyGroup& a, const KeyGroup& b) {
-  if (a.group != b.group) return static_cast<int>(static_cast<int64_t>(a.group) - static_cast<int64_t>(b.group));
-  return CompareByKey(a, b);
-}
-
-int CompareByKey(const KeyGroup& a, const KeyGroup& b) {
-  const int64_t d = static_cast<int64_t>(a.key) - static_cast<int64_t>(b.key);
-  return d < 0 ? -1 : d > 0 ? 1 : 0;
-}
-
 }  // namespace tikora

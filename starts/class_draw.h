@@ -83,12 +83,4 @@ int DrawClassesTogether(std::span<const int> classes, int firstBib, int32_t firs
 // `classCode` with the class code; `lane` shows the start lane instead of the group.
 std::string FormatDrawListRow(int competitor, int mode, bool lane, bool classCode);
 
-// Two-word records of the sprint heats: {key, group}.
-struct KeyGroup {
-  uint32_t key;
-  uint32_t group;
-};
-int CompareByGroupThenKey(const KeyGroup& a, const KeyGroup& b);
-int CompareByKey(const KeyGroup& a, const KeyGroup& b);
-
 }  // namespace tikora

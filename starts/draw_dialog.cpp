@@ -27,6 +27,7 @@
 #include "results/start_lists.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
+#include "starts/draw_dialogs.h"
 #include "starts/start_order_assign.h"
 #include "starts/start_parameter_edits.h"
 #include "starts/start_times.h"
@@ -311,43 +312,6 @@ void Close(Hwnd dialog) {
   EndDialog(dialog, 0);
 }
 
-void Command(Hwnd dialog, int id, int code) {
-  const int cls = ClassInCaption(dialog);
-  const int classes = Event().ClassCount();
-  const bool valid = cls >= 1 && cls <= classes;
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ShowClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      return;
-    case kPrevious: ShowClass(dialog, cls <= 1 ? classes : cls - 1); return;
-    case kNext: ShowClass(dialog, cls >= classes ? 1 : cls + 1); return;
-    case kInterval:
-    case kParallel:
-      if (code == static_cast<int>(EN_CHANGE) && valid) ShowDuration(dialog, cls);
-      return;
-    case kPresentList:
-    case kNewList:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditRow(dialog, id);
-      return;
-    case kChain: ChainAfterPrevious(dialog); return;
-    case kDrawAll: DrawAll(dialog); return;
-    case kDrawSeveral: DrawSeveral(dialog); return;
-    case kDone:
-    case IDCANCEL: Close(dialog); return;
-    default: break;
-  }
-  if (!valid) return;
-  switch (id) {
-    case kDrawThis: DrawOne(dialog, cls, false); break;
-    case kRecalculate: Recalculate(dialog, cls); break;
-    case kRanking: OrderByRanking(dialog, cls); break;
-    case kInterleave: Interleave(dialog, cls); break;
-    case kRedrawGroup: RedrawGroup(dialog, cls); break;
-    case kStartList: PrintStartList(dialog, cls); break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 DrawSettingsState& DrawSettings() {
@@ -355,13 +319,25 @@ DrawSettingsState& DrawSettings() {
   return state;
 }
 
-LResult DrawDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND: Command(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam))); return 1;
-    case WM_CLOSE: Close(dialog); return 1;
-    default: return 0;
-  }
+LResult DrawDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static_assert(kClassCombo == kDrawClassCombo && kPrevious == kDrawPrevious && kNext == kDrawNext && kDone == kDrawDone);
+  static constexpr DialogCommand kCommands[] = {
+      {kInterval, ShowDuration, 1, EN_CHANGE, true},
+      {kParallel, ShowDuration, 1, EN_CHANGE, true},
+      {kPresentList, [](Hwnd d, int) { EditRow(d, kPresentList); }, 1, LBN_DBLCLK},
+      {kNewList, [](Hwnd d, int) { EditRow(d, kNewList); }, 1, LBN_DBLCLK},
+      {kChain, [](Hwnd d, int) { ChainAfterPrevious(d); }},
+      {kDrawAll, [](Hwnd d, int) { DrawAll(d); }},
+      {kDrawSeveral, [](Hwnd d, int) { DrawSeveral(d); }},
+      {kDrawThis, [](Hwnd d, int cls) { DrawOne(d, cls, false); }, 1, DialogCommand::kAnyCode, true},
+      {kRecalculate, Recalculate, 1, DialogCommand::kAnyCode, true},
+      {kRanking, OrderByRanking, 1, DialogCommand::kAnyCode, true},
+      {kInterleave, Interleave, 1, DialogCommand::kAnyCode, true},
+      {kRedrawGroup, RedrawGroup, 1, DialogCommand::kAnyCode, true},
+      {kStartList, PrintStartList, 1, DialogCommand::kAnyCode, true},
+  };
+  static constexpr DrawDialog kDraw = {Init, Close, ShowClass, nullptr, kCommands};
+  return RunDrawDialog(kDraw, dialog, message, wParam, lParam);
 }
 
 LParam OpenDrawDialog(Hwnd owner) { return DialogBox(owner, DrawDialogTemplate(), DrawDlgProc); }

@@ -20,6 +20,7 @@
 #include "results/placings.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
+#include "starts/draw_dialogs.h"
 #include "starts/draw_hooks.h"
 #include "starts/fis_draw.h"
 #include "starts/start_order_assign.h"
@@ -282,38 +283,6 @@ void Close(Hwnd dialog) {
   EndDialog(dialog, 0);
 }
 
-void Command(Hwnd dialog, int id, int code) {
-  const int cls = ClassInCaption(dialog);
-  const int classes = Event().ClassCount();
-  const bool valid = cls >= 1 && cls <= classes;
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ShowClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      return;
-    case kPrevious: ShowClass(dialog, cls <= 1 ? classes : cls - 1); return;
-    case kNext: ShowClass(dialog, cls >= classes ? 1 : cls + 1); return;
-    case kInterval:
-    case kParallel:
-      if (code == static_cast<int>(EN_CHANGE) && valid) ShowStartDuration(dialog, cls);
-      return;
-    case kUpdate:
-      FisDrawState().spareBibs = GetDlgItemInt(dialog, kSpareBibs);
-      ChainEditsAfterPrevious(dialog, FisDrawState().spareBibs);
-      return;
-    case kFetchPoints: DrawHooks().fisPointsLookup(dialog, 1); return;
-    case kDone:
-    case IDCANCEL: Close(dialog); return;
-    default: break;
-  }
-  if (!valid) return;
-  switch (id) {
-    case kUsePoints: UsePoints(dialog, cls); break;
-    case kBibs: Bibs(dialog, cls); break;
-    case kAccept: Accept(dialog, cls); break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 FisDrawStateData& FisDrawState() {
@@ -355,13 +324,23 @@ const DialogTemplate& FisDrawTemplate() {
   return t;
 }
 
-LResult FisDrawProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND: Command(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam))); return 1;
-    case WM_CLOSE: Close(dialog); return 1;
-    default: return 0;
-  }
+LResult FisDrawProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static_assert(kClassCombo == kDrawClassCombo && kPrevious == kDrawPrevious && kNext == kDrawNext && kDone == kDrawDone);
+  static constexpr DialogCommand kCommands[] = {
+      {kInterval, ShowStartDuration, 1, EN_CHANGE, true},
+      {kParallel, ShowStartDuration, 1, EN_CHANGE, true},
+      {kUpdate,
+       [](Hwnd d, int) {
+         FisDrawState().spareBibs = GetDlgItemInt(d, kSpareBibs);
+         ChainEditsAfterPrevious(d, FisDrawState().spareBibs);
+       }},
+      {kFetchPoints, [](Hwnd d, int) { DrawHooks().fisPointsLookup(d, 1); }},
+      {kUsePoints, UsePoints, 1, DialogCommand::kAnyCode, true},
+      {kBibs, Bibs, 1, DialogCommand::kAnyCode, true},
+      {kAccept, Accept, 1, DialogCommand::kAnyCode, true},
+  };
+  static constexpr DrawDialog kDraw = {Init, Close, ShowClass, nullptr, kCommands};
+  return RunDrawDialog(kDraw, dialog, message, wParam, lParam);
 }
 
 LParam ShowFisDraw(Hwnd owner) { return DialogBox(owner, FisDrawTemplate(), FisDrawProc); }

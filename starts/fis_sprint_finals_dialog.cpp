@@ -23,6 +23,7 @@
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -89,23 +90,15 @@ bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
 int FinalA(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeA); }
 int FinalB(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeB); }
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
+int Copies(Hwnd dialog) { return StageCopies(dialog, kCopies); }
 
 std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassInCaption(dialog)).code.data(), 6); }
 
 // Looks a stage class up (never creates); shows its code and list or clears them.
 int LookUp(Hwnd dialog, int stage, char heat, int codeId, int listId) {
-  const std::string letters = SprintStageLetters(true);
-  std::string name;
-  const int cls = CreateHeatClass(StageHeatId(Code(dialog), stage, letters, heat), &name, ClassInCaption(dialog), stage,
-                                  letters, false, 0, false);
-  if (cls < 1) {
-    SetDlgItemText(dialog, codeId, "");
-    ListBoxResetContent(GetDlgItem(dialog, listId));
-    return 0;
-  }
-  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
-  FillHeatList(dialog, listId, cls);
+  const StageHeat at = {stage, heat, 0, codeId, listId};
+  const int cls = ShowStageHeat(dialog, Code(dialog), SprintStageLetters(true), at, false, ClassInCaption(dialog));
+  if (cls < 1) ClearStageHeat(dialog, at);
   return cls;
 }
 
@@ -230,19 +223,10 @@ void ChooseClass(Hwnd dialog, int cls) {
 }
 
 void PrintClasses(Hwnd dialog, bool results) {
-  std::vector<int> classes;
-  for (int cls : results ? std::vector<int>{SemiClass(dialog, 0), SemiClass(dialog, 1)}
-                         : std::vector<int>{FinalA(dialog), FinalB(dialog)}) {
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  if (!results) {
-    PrintHeatStartLists(classes, Copies(dialog));
-    return;
-  }
-  std::vector<int16_t> list(classes.begin(), classes.end());
-  PrintClassResultsList(list.data(), Copies(dialog));
+  if (results)
+    PrintStageClasses(dialog, kSemiCode1, 2, StagePrint::kResults, kCopies);
+  else
+    PrintStageClasses(dialog, kFinalCodeA, 2, StagePrint::kStartLists, kCopies);
 }
 
 void Init(Hwnd dialog) {
@@ -270,72 +254,47 @@ const DialogTemplate& FisSprintFinalsTemplate() {
 }
 
 LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // Del refreshes the lists; an edit only recounts.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      if (change == HeatListChange::kDeleted) Refresh(dialog);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  const int cls = ClassInCaption(dialog);
-  const bool valid = ValidClass(cls);
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kCreateA:
-    case kCreateB:
-      if (valid) CreateFinal(dialog, id == kCreateA);
-      break;
-    case kMoveToA:
-    case kMoveToB:
-      if (valid) MovePlaces(dialog, id == kMoveToA);
-      break;
-    case kShowLuckyLosers: {
-      const std::vector<LuckyLoser> e = LuckyLosers(dialog);
-      for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(dialog, e[k].listId), true, e[k].row);
-      break;
-    }
-    case kMoveLuckyLosers:
-      if (valid) MoveLuckyLosers(dialog);
-      break;
-    case kHereA:
-    case kHereB:
-      if (valid) Here(dialog, id == kHereA);
-      break;
-    case kSemiResults: PrintClasses(dialog, true); break;
-    case kStartLists: PrintClasses(dialog, false); break;
-    case kOverall:
-      if (valid) {
-        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
-        for (int copy = 0; copy < Copies(dialog); ++copy) PrintSprintOverall(classes, true);
-      }
-      break;
-    case kHtml:
-      if (valid) {
-        const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
-        WriteSprintOverallHtml(dialog, classes, true);
-      }
-      break;
-    case kMakeResultClass:
-      if (valid) MakeResultClass(dialog);
-      break;
-    case kDone: Close(dialog); break;
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kCreateA, [](Hwnd d, int) { CreateFinal(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kCreateB, [](Hwnd d, int) { CreateFinal(d, false); }, 1, DialogCommand::kAnyCode, true},
+      {kMoveToA, [](Hwnd d, int) { MovePlaces(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kMoveToB, [](Hwnd d, int) { MovePlaces(d, false); }, 1, DialogCommand::kAnyCode, true},
+      {kShowLuckyLosers,
+       [](Hwnd d, int) {
+         const std::vector<LuckyLoser> e = LuckyLosers(d);
+         for (size_t k = 0; k < e.size() && k < 2; ++k) ListBoxSetSel(GetDlgItem(d, e[k].listId), true, e[k].row);
+       }},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, DialogCommand::kAnyCode, true},
+      {kHereA, [](Hwnd d, int) { Here(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kHereB, [](Hwnd d, int) { Here(d, false); }, 1, DialogCommand::kAnyCode, true},
+      {kSemiResults, [](Hwnd d, int) { PrintClasses(d, true); }},
+      {kStartLists, [](Hwnd d, int) { PrintClasses(d, false); }},
+      {kOverall,
+       [](Hwnd d, int cls) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
+         for (int copy = 0; copy < Copies(d); ++copy) PrintSprintOverall(classes, true);
+       },
+       1, DialogCommand::kAnyCode, true},
+      {kHtml,
+       [](Hwnd d, int cls) {
+         const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
+         WriteSprintOverallHtml(d, classes, true);
+       },
+       1, DialogCommand::kAnyCode, true},
+      {kMakeResultClass, [](Hwnd d, int) { MakeResultClass(d); }, 1, DialogCommand::kAnyCode, true},
+      {kDone, [](Hwnd d, int) { Close(d); }},
+  };
+  // Del refreshes the lists; an edit only recounts.
+  static constexpr StageDialog kStage = {
+      Init, Close,
+      [](Hwnd d, HeatListChange change) {
+        if (change == HeatListChange::kDeleted) Refresh(d);
+      },
+      kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintFinals(Hwnd owner) { return DialogBox(owner, FisSprintFinalsTemplate(), FisSprintFinalsProc); }

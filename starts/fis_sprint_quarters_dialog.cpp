@@ -23,6 +23,7 @@
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -90,7 +91,6 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
 bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
-int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
 int HeatClassOf(Hwnd dialog, int h) { return HeatClassInField(dialog, kHeatCode1 + h); }
 
@@ -103,19 +103,15 @@ void LookUpHeats(Hwnd dialog, bool create) {
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
   bool missing = false;
   for (int h = 0; h < kQuarterFinals; ++h) {
-    const std::string id = StageHeatId(code, kStageHeats, letters, static_cast<char>('1' + h));
-    std::string name;
-    const int heat = CreateHeatClass(id, &name, cls, kStageHeats, letters, create, h + 1, false);
+    const StageHeat at = {kStageHeats, static_cast<char>('1' + h), h + 1, kHeatCode1 + h, kHeatList1 + h};
+    const int heat = ShowStageHeat(dialog, code, letters, at, create, cls);
     if (heat < 1) {
       if (create) Status(dialog, "Alkuer\xe4t (QF) perustamatta");
-      SetDlgItemText(dialog, kHeatCode1 + h, "");
-      ListBoxResetContent(GetDlgItem(dialog, kHeatList1 + h));
+      ClearStageHeat(dialog, at);
       missing = true;
       continue;
     }
-    SetDlgItemText(dialog, kHeatCode1 + h, TrimmedField(ClassAt(heat).code.data(), 6));
     ClassAt(heat).flags[1] |= kClassSprint;
-    FillHeatList(dialog, kHeatList1 + h, heat);
   }
   EnableDlgItem(dialog, kCreate, missing);
 }
@@ -123,8 +119,10 @@ void LookUpHeats(Hwnd dialog, bool create) {
 void FillQualifiers(Hwnd dialog) {
   const int cls = ClassInCaption(dialog);
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
+  const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn);
+  if (!goingOn) return;
   const int n = ValidClass(cls) ? CollectClassOrder(cls, order, kPlaceByTime, kOrderPlacing) : 0;
-  FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
+  FillQualifierList(dialog, kQualifiers, kStatus, order, n, *goingOn);
 }
 
 void ChooseClass(Hwnd dialog, int cls) {
@@ -138,13 +136,15 @@ void ChooseClass(Hwnd dialog, int cls) {
   FillQualifiers(dialog);
 }
 
-int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
+std::optional<int> BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 void Distribute(Hwnd dialog) {
   if (!ValidClass(ClassInCaption(dialog))) return;
-  const int goingOn = GoingOn(dialog);
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  const int goingOn = fields->goingOn;
+  const int offset = fields->bibOffset;
   Status(dialog, "Siirrot meni OK");
-  const int offset = BibOffset(dialog);
   const bool clearTags = Checked(dialog, kClearTags);
   int processed = 0;
   for (int h = 0; h < kQuarterFinals; ++h) {
@@ -189,7 +189,9 @@ void Here(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta alkuer\xe4t (QF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MoveSelectedToHeat(dialog, kQualifiers, heat, kHeatList1 + h, BibOffset(dialog), true, Checked(dialog, kClearTags));
+  const std::optional<int> offset = BibOffset(dialog);
+  if (!offset) return;
+  MoveSelectedToHeat(dialog, kQualifiers, heat, kHeatList1 + h, *offset, true, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
@@ -205,16 +207,7 @@ void SaveLists(Hwnd dialog) {
   EnableDlgItem(dialog, kSaveLists, false);
 }
 
-void StartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int h = 0; h < kQuarterFinals; ++h) {
-    const int heat = HeatClassOf(dialog, h);
-    if (!heat) break;
-    classes.push_back(heat);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, std::max(GetDlgItemInt(dialog, kCopies), 1));
-}
+void StartLists(Hwnd dialog) { PrintStageClasses(dialog, kHeatCode1, kQuarterFinals, StagePrint::kStartLists, kCopies); }
 
 void EditQualifier(Hwnd dialog) {
   if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);
@@ -226,7 +219,7 @@ void Init(Hwnd dialog) {
     std::string list = ProfileGetString("FIS", "QUARTER_" + std::to_string(h + 1), DefaultQuarterList(h + 1), Ini());
     SetDlgItemText(dialog, kRankList1 + h, list);
   }
-  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 1, kMaxSprintRows));
   SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
   CheckDlgButton(dialog, kKeepBibs, ProfileGetInt("Sprint", "Samatnumerot", 0, Ini()) >= 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kClearTags, ProfileGetInt("Sprint", "Tunnistimet", 1, Ini()) != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -258,52 +251,22 @@ const DialogTemplate& FisSprintQuartersTemplate() {
 }
 
 LResult FisSprintQuartersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { LookUpHeats(dialog, false); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kHere1 && id < kHere1 + kQuarterFinals) {
-    Here(dialog, id - kHere1);
-    return 1;
-  }
-  if (id >= kRankList1 && id < kRankList1 + kQuarterFinals) {
-    if (code == static_cast<int>(EN_CHANGE)) EnableDlgItem(dialog, kSaveLists, true);
-    return 1;
-  }
-  const bool valid = ValidClass(ClassInCaption(dialog));
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kQualifiers:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditQualifier(dialog);
-      break;
-    case kCreate:
-      if (valid) LookUpHeats(dialog, true);
-      break;
-    case kDistribute:
-      if (valid) Distribute(dialog);
-      break;
-    case kSaveLists: SaveLists(dialog); break;
-    case kStartLists:
-      if (valid) StartLists(dialog);
-      break;
-    case kDone: Done(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kHere1, Here, kQuarterFinals},
+      {kRankList1, [](Hwnd d, int) { EnableDlgItem(d, kSaveLists, true); }, kQuarterFinals, EN_CHANGE},
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kQualifiers, [](Hwnd d, int) { EditQualifier(d); }, 1, LBN_DBLCLK},
+      {kCreate, [](Hwnd d, int) { LookUpHeats(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kDistribute, [](Hwnd d, int) { Distribute(d); }, 1, DialogCommand::kAnyCode, true},
+      {kSaveLists, [](Hwnd d, int) { SaveLists(d); }},
+      {kStartLists, [](Hwnd d, int) { StartLists(d); }, 1, DialogCommand::kAnyCode, true},
+      {kDone, [](Hwnd d, int) { Done(d); }},
+  };
+  static constexpr StageDialog kStage = {
+      Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { LookUpHeats(d, false); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintQuarters(Hwnd owner) { return DialogBox(owner, FisSprintQuartersTemplate(), FisSprintQuartersProc); }

@@ -22,6 +22,7 @@
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -89,18 +90,14 @@ void CreateStep(Hwnd dialog, bool create) {
   const std::string code = TrimmedField(ClassAt(cls).code.data(), 6);
   bool missing = false;
   auto step = [&](int stage, int heat, int codeId, int listId) {
-    std::string name;
-    const int found = CreateHeatClass(StageHeatId(code, stage, letters, static_cast<char>('0' + heat)), &name, cls, stage,
-                                      letters, create, heat, false);
+    const StageHeat at = {stage, static_cast<char>('0' + heat), heat, codeId, listId};
+    const int found = ShowStageHeat(dialog, code, letters, at, create, cls);
     if (found < 1) {
-      SetDlgItemText(dialog, codeId, "");
-      ListBoxResetContent(GetDlgItem(dialog, listId));
+      ClearStageHeat(dialog, at);
       missing = true;
       return;
     }
-    SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(found).code.data(), 6));
     ClassAt(found).flags[1] |= kClassSprint;
-    FillHeatList(dialog, listId, found);
   };
   for (int h = 0; h < kQuarterFinals; ++h) step(kStageHeats, h + 1, kQuarterCode1 + h, kQuarterList1 + h);
   for (int s = 0; s < kSemiFinals; ++s) step(kStageSemis, s + 1, kSemiCode1 + s, kSemiList1 + s);
@@ -205,28 +202,12 @@ void Here(Hwnd dialog, int s) {
   }
 }
 
-int Copies(Hwnd dialog) { return std::max(GetDlgItemInt(dialog, kCopies), 1); }
-
 void QuarterResults(Hwnd dialog) {
-  std::vector<int16_t> classes;
-  for (int h = 0; h < kQuarterFinals; ++h) {
-    const int cls = QuarterClass(dialog, h);
-    if (!cls) break;
-    classes.push_back(static_cast<int16_t>(cls));
-  }
-  classes.push_back(0);
-  PrintClassResultsList(classes.data(), Copies(dialog));
+  PrintStageClasses(dialog, kQuarterCode1, kQuarterFinals, StagePrint::kResults, kCopies);
 }
 
 void SemiStartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int s = 0; s < kSemiFinals; ++s) {
-    const int cls = SemiClass(dialog, s);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, Copies(dialog));
+  PrintStageClasses(dialog, kSemiCode1, kSemiFinals, StagePrint::kStartLists, kCopies);
 }
 
 void Init(Hwnd dialog) {
@@ -253,50 +234,23 @@ const DialogTemplate& FisSprintSemisTemplate() {
 }
 
 LResult FisSprintSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // After an edit the missing classes are made as well.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      CreateStep(dialog, change == HeatListChange::kEdited);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kHere1 && id < kHere1 + kSemiFinals) {
-    Here(dialog, id - kHere1);
-    return 1;
-  }
-  const bool valid = ValidClass(ClassInCaption(dialog));
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ChooseClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kCreate:
-      if (valid) CreateStep(dialog, true);
-      break;
-    case kTwoBest:
-      if (valid) TwoBest(dialog);
-      break;
-    case kShowLuckyLosers: ShowLuckyLosers(dialog); break;
-    case kMoveLuckyLosers:
-      if (valid) MoveLuckyLosers(dialog);
-      break;
-    case kQuarterResults: QuarterResults(dialog); break;
-    case kStartLists: SemiStartLists(dialog); break;
-    case kDone: Close(dialog); break;
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kHere1, Here, kSemiFinals},
+      {kClassCombo, [](Hwnd d, int) { ChooseClass(d, GetComboSelection(GetDlgItem(d, kClassCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kCreate, [](Hwnd d, int) { CreateStep(d, true); }, 1, DialogCommand::kAnyCode, true},
+      {kTwoBest, [](Hwnd d, int) { TwoBest(d); }, 1, DialogCommand::kAnyCode, true},
+      {kShowLuckyLosers, [](Hwnd d, int) { ShowLuckyLosers(d); }},
+      {kMoveLuckyLosers, [](Hwnd d, int) { MoveLuckyLosers(d); }, 1, DialogCommand::kAnyCode, true},
+      {kQuarterResults, [](Hwnd d, int) { QuarterResults(d); }},
+      {kStartLists, [](Hwnd d, int) { SemiStartLists(d); }},
+      {kDone, [](Hwnd d, int) { Close(d); }},
+  };
+  // After an edit the missing classes are made as well.
+  static constexpr StageDialog kStage = {
+      Init, Close, [](Hwnd d, HeatListChange change) { CreateStep(d, change == HeatListChange::kEdited); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenFisSprintSemis(Hwnd owner) { return DialogBox(owner, FisSprintSemisTemplate(), FisSprintSemisProc); }

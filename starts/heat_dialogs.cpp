@@ -4,6 +4,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "services/capture.h"
 #include "services/class_selection.h"
 #include "services/operator_boxes.h"
 #include "services/app_state.h"
@@ -19,6 +20,7 @@
 #include "results/placings.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
+#include "starts/sprint_overall.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -141,8 +143,33 @@ std::vector<LuckyLoser> CollectLuckyLosers(Hwnd dialog, std::span<const int> lis
   return entries;
 }
 
-int HeatBibOffset(Hwnd dialog, int keepBibsId, int nextBibId) {
-  return IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED ? 0 : GetDlgItemInt(dialog, nextBibId);
+std::optional<int> ReadNumberField(Hwnd dialog, int id, int low, int high, const char* what) {
+  bool ok = false;
+  const int value = GetDlgItemInt(dialog, id, &ok, true);
+  if (ok && value >= low && value <= high) return value;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s: \"%s\" ei kelpaa, anna luku %d - %d", what,
+                GetDlgItemText(dialog, id).substr(0, 40).c_str(), low, high);
+  MessageBox(dialog, text, "Virhe", MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(GetDlgItem(dialog, id));
+  return std::nullopt;
+}
+
+std::optional<int> ReadGoingOn(Hwnd dialog, int id) {
+  return ReadNumberField(dialog, id, 1, kMaxSprintRows, "Jatkajien m\xe4\xe4r\xe4");
+}
+
+std::optional<RankMoveFields> ReadRankMoveFields(Hwnd dialog, int goingOnId, int keepBibsId, int nextBibId) {
+  const std::optional<int> goingOn = ReadGoingOn(dialog, goingOnId);
+  if (!goingOn) return std::nullopt;
+  const std::optional<int> offset = HeatBibOffset(dialog, keepBibsId, nextBibId);
+  if (!offset) return std::nullopt;
+  return RankMoveFields{*goingOn, *offset};
+}
+
+std::optional<int> HeatBibOffset(Hwnd dialog, int keepBibsId, int nextBibId) {
+  if (IsDlgButtonChecked(dialog, keepBibsId) == BST_CHECKED) return 0;
+  return ReadNumberField(dialog, nextBibId, 1, kHighestBib, "Seuraava l\xe4ht\xf6numero");
 }
 
 void FillQualifierList(Hwnd dialog, int listId, int statusId, std::span<const uint16_t> order, int count, int goingOn) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,9 +46,21 @@ void ShowNextBibField(platform::Hwnd dialog, int keepBibsId, int nextBibId, int 
 // The classes recounted and the dialog ended.
 void CloseHeatDialog(platform::Hwnd dialog);
 
+// The whole number typed in field `id` when it lies in low..high. A slip (no number,
+// anything beside it, out of range) is told with the field's name `what` and its range,
+// the field takes the focus and nothing comes back, so the caller changes nothing.
+std::optional<int> ReadNumberField(platform::Hwnd dialog, int id, int low, int high, const char* what);
+// "Jatkoon": how many qualifiers go on, 1..kMaxSprintRows.
+std::optional<int> ReadGoingOn(platform::Hwnd dialog, int id);
 // The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next
-// bib typed.
-int HeatBibOffset(platform::Hwnd dialog, int keepBibsId, int nextBibId);
+// bib typed, a bib that can name a competitor; nothing after a slip (told).
+std::optional<int> HeatBibOffset(platform::Hwnd dialog, int keepBibsId, int nextBibId);
+// Both fields a move by rank lists reads, going-on count first; nothing after a slip.
+struct RankMoveFields {
+  int goingOn;
+  int bibOffset;
+};
+std::optional<RankMoveFields> ReadRankMoveFields(platform::Hwnd dialog, int goingOnId, int keepBibsId, int nextBibId);
 
 // The qualifier list: the collected order (`order`, `count` entries) walked from the
 // top, those without a result skipped, until `goingOn` rows; each row the heat row of

@@ -20,6 +20,7 @@
 #include "results/start_lists.h"
 #include "starts/class_caption.h"
 #include "starts/class_draw.h"
+#include "starts/draw_dialogs.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit.h"
 #include "starts/start_parameter_edits.h"
@@ -367,43 +368,6 @@ void Close(Hwnd dialog) {
   EndDialog(dialog, 0);
 }
 
-void Command(Hwnd dialog, int id, int code) {
-  const int cls = ClassInCaption(dialog);
-  const int classes = Event().ClassCount();
-  const bool valid = cls >= 1 && cls <= classes;
-  switch (id) {
-    case kClassCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ShowClass(dialog, GetComboSelection(GetDlgItem(dialog, kClassCombo)));
-      return;
-    case kPrevious:
-      Status(dialog, "");
-      ShowClass(dialog, cls <= 1 ? classes : cls - 1);
-      return;
-    case kNext:
-      Status(dialog, "");
-      ShowClass(dialog, cls >= classes ? 1 : cls + 1);
-      return;
-    case kLeftList:
-    case kRightList:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditRow(dialog, id);
-      return;
-    case kDone:
-    case IDCANCEL: Close(dialog); return;
-    default: break;
-  }
-  if (!valid) return;
-  switch (id) {
-    case kPursuit: Pursuit(dialog, cls); break;
-    case kEvenInterval: EvenInterval(dialog, cls); break;
-    case kRebase: Rebase(dialog, cls); break;
-    case kMoveNoResult: MoveNoResult(dialog, cls); break;
-    case kCopyClass: CopyClass(dialog, cls); break;
-    case kClearPrevious: ClearPrevious(dialog, cls); break;
-    case kStartList: PrintStartList(dialog, cls); break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 PursuitStateData& PursuitState() {
@@ -416,13 +380,21 @@ const DialogTemplate& PursuitTemplate() {
   return t;
 }
 
-LResult PursuitDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND: Command(dialog, static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam))); return 1;
-    case WM_CLOSE: Close(dialog); return 1;
-    default: return 0;
-  }
+LResult PursuitDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static_assert(kClassCombo == kDrawClassCombo && kPrevious == kDrawPrevious && kNext == kDrawNext && kDone == kDrawDone);
+  static constexpr DialogCommand kCommands[] = {
+      {kLeftList, [](Hwnd d, int) { EditRow(d, kLeftList); }, 1, LBN_DBLCLK},
+      {kRightList, [](Hwnd d, int) { EditRow(d, kRightList); }, 1, LBN_DBLCLK},
+      {kPursuit, Pursuit, 1, DialogCommand::kAnyCode, true},
+      {kEvenInterval, EvenInterval, 1, DialogCommand::kAnyCode, true},
+      {kRebase, Rebase, 1, DialogCommand::kAnyCode, true},
+      {kMoveNoResult, MoveNoResult, 1, DialogCommand::kAnyCode, true},
+      {kCopyClass, CopyClass, 1, DialogCommand::kAnyCode, true},
+      {kClearPrevious, ClearPrevious, 1, DialogCommand::kAnyCode, true},
+      {kStartList, PrintStartList, 1, DialogCommand::kAnyCode, true},
+  };
+  static constexpr DrawDialog kDraw = {Init, Close, ShowClass, [](Hwnd d) { Status(d, ""); }, kCommands};
+  return RunDrawDialog(kDraw, dialog, message, wParam, lParam);
 }
 
 LParam OpenPursuitDialog(Hwnd owner) { return DialogBox(owner, PursuitTemplate(), PursuitDlgProc); }

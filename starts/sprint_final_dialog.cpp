@@ -126,32 +126,17 @@ constexpr int kMaxCopies = 99;
 // Runners more by time: five semi-finals times this stays within the final's 30 places.
 constexpr int kMaxByTime = 31 / kSemiFinals;
 
-// The whole number typed in the field when it lies in low..high; otherwise the operator
-// is told the field's range and nothing is done with it.
-std::optional<int> NumberIn(Hwnd dialog, int id, int low, int high, const char* what) {
-  bool ok = false;
-  const int value = GetDlgItemInt(dialog, id, &ok, true);
-  if (ok && value >= low && value <= high) return value;
-  char text[160];
-  snprintf(text, sizeof text, "%s: \"%s\" ei kelpaa, anna luku %d - %d", what, GetDlgItemText(dialog, id).c_str(), low,
-           high);
-  MessageBox(dialog, text, "Virhe", MB_OK | MB_ICONEXCLAMATION);
-  SetFocus(GetDlgItem(dialog, id));
-  return std::nullopt;
-}
-
 std::optional<int> Best(Hwnd dialog) {
-  return NumberIn(dialog, kBest, 0, kMaxSprintRows, "Parhaat välieristä");
+  return ReadNumberField(dialog, kBest, 0, kMaxSprintRows, "Parhaat välieristä");
 }
 
 std::optional<int> ByTimeCount(Hwnd dialog) {
-  return NumberIn(dialog, kByTime, 0, kMaxByTime, "Lisäksi aikojen perusteella");
+  return ReadNumberField(dialog, kByTime, 0, kMaxByTime, "Lisäksi aikojen perusteella");
 }
 
 // The bib counter of the moves: 0 with kept bibs, else the next-bib field.
 std::optional<int> BibCounter(Hwnd dialog) {
-  if (Checked(dialog, kKeepBibs)) return 0;
-  return NumberIn(dialog, kNextBib, 1, INT16_MAX, "Seuraava numero");
+  return HeatBibOffset(dialog, kKeepBibs, kNextBib);
 }
 
 // The chosen classes stay chosen where the filter still offers them.
@@ -319,7 +304,7 @@ void Here(Hwnd dialog) {
   FillList(dialog, kFinalList, final);
 }
 
-std::optional<int> Copies(Hwnd dialog) { return NumberIn(dialog, kCopies, 1, kMaxCopies, "Kopiot"); }
+std::optional<int> Copies(Hwnd dialog) { return ReadNumberField(dialog, kCopies, 1, kMaxCopies, "Kopiot"); }
 
 void Init(Hwnd dialog) {
   const SprintFinalStateData& s = SprintFinalState();

@@ -500,45 +500,6 @@ int ApplySprintOverallRanks(int cls, std::string_view letters, int maximum) {
   return n;
 }
 
-int CollectStageCompetitors(std::vector<int>* out, std::string_view classCode, std::string_view letters, int stage) {
-  out->clear();
-  const int qualification = FindClassByCode(classCode);
-  if (qualification < 1) return 0;
-  const std::string heats = stage == kStageSemis ? "21" : "54321";
-  for (char heat : heats) {
-    const int cls = FindStageClass(qualification, letters, stage, heat);
-    if (cls <= 0) continue;
-    for (int i = 0; i < Event().CompetitorCount(); ++i)
-      if (CompetitorAt(i).classIndex == cls) out->push_back(i);
-  }
-  return static_cast<int>(out->size());
-}
-
-int FindListCompetitorByName(std::string_view name, std::span<const int> list) {
-  // The heats' own name comparison: cut at a control character and trailing blanks.
-  auto cut = [](std::string_view s) {
-    std::string c;
-    for (char ch : s) {
-      if (static_cast<unsigned char>(ch) < ' ' || c.size() >= 31) break;
-      c.push_back(ch);
-    }
-    while (!c.empty() && c.back() == ' ') c.pop_back();
-    for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return c;
-  };
-  const std::string wanted = cut(name);
-  for (int i : list) {
-    if (i < 0) break;
-    if (cut(std::string_view(CompetitorAt(i).name.data(), 32)) == wanted) return i;
-  }
-  return -1;
-}
-
-int FindPlacingByName(int competitor, std::span<const int> list) {
-  const int found = FindListCompetitorByName(std::string_view(CompetitorAt(competitor).name.data(), 32), list);
-  return found < 0 ? -1 : CompetitorAt(found).rank;
-}
-
 int PrintSprintOverall(std::span<const uint16_t> classes, bool fis) {
   const std::string letters = SprintStageLetters(fis);
   int n = 0;

@@ -48,13 +48,6 @@ int RankSprintOverall(int cls, std::string_view letters, int maximum, std::vecto
 // final's time. The number of rows.
 int ApplySprintOverallRanks(int cls, std::string_view letters, int maximum);
 
-// All competitors of the heat classes of one stage, heat by heat.
-int CollectStageCompetitors(std::vector<int>* out, std::string_view classCode, std::string_view letters, int stage);
-// The first listed competitor of the name (compared as the heats compare names); -1.
-int FindListCompetitorByName(std::string_view name, std::span<const int> list);
-// The placing of the listed namesake of the competitor; -1 when none.
-int FindPlacingByName(int competitor, std::span<const int> list);
-
 // Classes ended by a value below 1. The row count of the last class.
 int PrintSprintOverall(std::span<const uint16_t> classes, bool fis);
 int WriteSprintOverallHtml(platform::Hwnd owner, std::span<const uint16_t> classes, bool fis);

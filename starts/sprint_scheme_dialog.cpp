@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "results/relay_rows.h"
 #include "starts/class_caption.h"
 #include "starts/heat_classes.h"
+#include "starts/heat_dialogs.h"
 #include "starts/pursuit.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
@@ -115,7 +117,12 @@ int RequireHeat(Hwnd dialog) {
   return heat;
 }
 
-int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
+// The typed counts and the next bib, each told and refused on a slip.
+std::optional<int> GoingOn(Hwnd dialog) { return ReadGoingOn(dialog, kGoingOn); }
+std::optional<int> Lanes(Hwnd dialog) {
+  return ReadNumberField(dialog, kLanes, 1, kMaxStartLanes, "L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4");
+}
+std::optional<int> NextBib(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 void ShowKeepBibs(Hwnd dialog) {
   const bool keep = Checked(dialog, kKeepBibs);
@@ -142,6 +149,8 @@ void FillRight(Hwnd dialog, int heat) {
 
 void ShowSource(Hwnd dialog, int cls) {
   if (!ValidClass(cls)) return;
+  const std::optional<int> goingOnTyped = GoingOn(dialog);
+  if (!goingOnTyped) return;
   ClassRecord& k = ClassAt(cls);
   if (!(k.flags[0] & kClassComplete) &&
       MessageBox(dialog, "Vaikka sarja ei ole valmis", "Varmistus", MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -154,7 +163,7 @@ void ShowSource(Hwnd dialog, int cls) {
   SetDlgItemInt(dialog, kAthletes, k.athletes);
   const Hwnd list = GetDlgItem(dialog, kLeftList);
   ListBoxResetContent(list);
-  const int goingOn = GoingOn(dialog);
+  const int goingOn = *goingOnTyped;
   std::set<int> seen;
   int listed = 0;
   for (int p = 0; p < n && listed < goingOn; ++p) {
@@ -191,6 +200,8 @@ int CheckedStage(Hwnd dialog) {
 }
 
 void MakeHeat(Hwnd dialog, bool first) {
+  // A slip in a field the heat will be filled by is mended before the heat is made.
+  if (!GoingOn(dialog) || !Lanes(dialog) || !NextBib(dialog)) return;
   AskPendingName(dialog);
   const int source = ClassInCaption(dialog);
   if (!ValidClass(source)) return;
@@ -240,13 +251,17 @@ void FindHeat(Hwnd dialog) {
   FillRight(dialog, heat);
 }
 
-// One qualifier into the heat on `lane` (from 1). False when the copy failed.
-bool MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
+enum class Moved { kYes, kRefused, kSlip };
+// One qualifier into the heat on `lane` (from 1): kRefused when the copy failed, kSlip
+// when the next bib is no bib (told; the moves stop).
+Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const Hwnd list = GetDlgItem(dialog, kLeftList);
   const int source = static_cast<int>(ListBoxGetItemData(list, row));
-  if (source < 0 || source >= Event().CompetitorCount()) return false;
+  if (source < 0 || source >= Event().CompetitorCount()) return Moved::kRefused;
   const bool keep = Checked(dialog, kKeepBibs);
-  const int bib = keep ? CompetitorAt(source).bib : GetDlgItemInt(dialog, kNextBib);
+  const std::optional<int> next = NextBib(dialog);
+  if (!next) return Moved::kSlip;
+  const int bib = keep ? CompetitorAt(source).bib : *next;
   int copy = -1;
   if (ClassAt(heat).legs > 0) {
     copy = CopyRelayTeamToClass(source, heat, static_cast<uint32_t>(lane - 1), bib, keep);
@@ -255,11 +270,11 @@ bool MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
   }
   // A refused copy keeps the bib for the next one.
-  if (copy < 0) return false;
+  if (copy < 0) return Moved::kRefused;
   if (!keep) SetDlgItemInt(dialog, kNextBib, bib + 1);
   ClassAt(heat).flags[1] |= kClassSprint;
   ListBoxDeleteString(list, row);
-  return true;
+  return Moved::kYes;
 }
 
 void MoveSelected(Hwnd dialog) {
@@ -267,21 +282,27 @@ void MoveSelected(Hwnd dialog) {
   if (!heat) return;
   const int row = ListBoxGetCurSel(GetDlgItem(dialog, kLeftList));
   if (row < 0) return;
-  SetStartLanes(std::max(GetDlgItemInt(dialog, kLanes), 1));
+  const std::optional<int> lanes = Lanes(dialog);
+  if (!lanes) return;
+  SetStartLanes(*lanes);
   const int lane = ListBoxGetCount(GetDlgItem(dialog, kRightList)) % StartLanes() + 1;
-  if (!MoveQualifier(dialog, heat, row, lane)) return;
+  if (MoveQualifier(dialog, heat, row, lane) != Moved::kYes) return;
   Sarjatarkistus();
   FillRight(dialog, heat);
 }
 
 void MovePlacings(Hwnd dialog) {
-  const int goingOn = GoingOn(dialog);
+  const std::optional<int> goingOnTyped = GoingOn(dialog);
+  if (!goingOnTyped) return;
+  const int goingOn = *goingOnTyped;
   std::vector<bool> marked(static_cast<size_t>(goingOn) + 1, false);
   for (int16_t p : ParseBibNumbers(GetDlgItemText(dialog, kPlacings)))
     if (p >= 1 && p <= goingOn) marked[static_cast<size_t>(p)] = true;
   const int heat = RequireHeat(dialog);
   if (!heat) return;
-  SetStartLanes(std::max(GetDlgItemInt(dialog, kLanes), 1));
+  const std::optional<int> lanes = Lanes(dialog);
+  if (!lanes || !NextBib(dialog)) return;
+  SetStartLanes(*lanes);
   const Hwnd list = GetDlgItem(dialog, kLeftList);
   int lane = 1;
   for (int row = 0; row < ListBoxGetCount(list);) {
@@ -289,7 +310,9 @@ void MovePlacings(Hwnd dialog) {
     if (competitor < 0 || competitor >= Event().CompetitorCount()) break;
     const int rank = CompetitorAt(competitor).rank;
     if (rank < 1 || rank > goingOn) break;
-    if (!marked[static_cast<size_t>(rank)] || !MoveQualifier(dialog, heat, row, lane)) {
+    const Moved moved = marked[static_cast<size_t>(rank)] ? MoveQualifier(dialog, heat, row, lane) : Moved::kRefused;
+    if (moved == Moved::kSlip) break;
+    if (moved == Moved::kRefused) {
       ++row;
       continue;
     }
@@ -320,7 +343,7 @@ void RemoveHeatRunner(Hwnd dialog) {
 void Init(Hwnd dialog) {
   SprintSchemeStateData& s = SprintSchemeState();
   const int source = std::max<int>(ListSummary().lastListedClass, 1);
-  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 16, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 16, Ini()), 1, kMaxSprintRows));
   SetDlgItemInt(dialog, kLanes, StartLanes());
   if (!s.keepBibs) s.keepBibs = ProfileGetInt("Sprint", "Samatnumerot", 0, Ini()) >= 1;
   CheckDlgButton(dialog, kKeepBibs, s.keepBibs ? BST_CHECKED : BST_UNCHECKED);

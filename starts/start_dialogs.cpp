@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/class_table.h"
@@ -166,6 +167,19 @@ void RefuseStartText(Hwnd dialog, const std::string& text) {
   SetFocus(GetDlgItem(dialog, kStartTime));
 }
 
+// A team whose records cannot be collected is not started; the operator hears which.
+void TellTeamsNotStarted(Hwnd dialog, const StartCount& n) {
+  if (n.teamsNotStarted.empty()) return;
+  std::string bibs;
+  for (size_t k = 0; k < n.teamsNotStarted.size() && k < 20; ++k)
+    bibs += (k ? ", " : "") + std::to_string(n.teamsNotStarted[k]);
+  if (n.teamsNotStarted.size() > 20) bibs += ", ...";
+  MessageBox(dialog,
+             "Joukkuetta ei l\xe4hetetty, sen osuudet eiv\xe4t ole kunnossa (" +
+                 std::to_string(n.teamsNotStarted.size()) + "): numero " + bibs,
+             "Joukkueet", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // --- Sprint start ---
 
 void ShowRowClass(Hwnd dialog, int competitor) {
@@ -210,8 +224,9 @@ void AcceptSprint(Hwnd dialog) {
   const Hwnd list = GetDlgItem(dialog, kList);
   std::vector<int> rows;
   for (int row = 0; row < ListBoxGetCount(list); ++row) rows.push_back(static_cast<int>(ListBoxGetItemData(list, row)));
-  StartCompetitors(rows, start, o.sprintClearFinish, o.sprintKeepOffTimeList, false);
+  const StartCount n = StartCompetitors(rows, start, o.sprintClearFinish, o.sprintKeepOffTimeList, false);
   EnableDlgItem(dialog, kAccept, false);
+  TellTeamsNotStarted(dialog, n);
 }
 
 // --- Mass start ---
@@ -237,6 +252,7 @@ void AcceptMass(Hwnd dialog) {
   SetDlgItemText(dialog, kStarters, CountText(n));
   SetStatusTextColoured("L\xe4ht\xf6" "ajat muutettu", 4, 0, kGreen);
   EnableDlgItem(dialog, kAccept, false);
+  TellTeamsNotStarted(dialog, n);
 }
 
 // A time still waiting for "&Hyväksy" is asked about before the dialog goes.
@@ -268,10 +284,36 @@ TypedStart ParseStartText(std::string_view text) {
   return {time, thousandths, true};
 }
 
+namespace {
+
+// The finish a start clears is the operator's to give back: the time row that gave it
+// is left linked but no longer used, so F1 on it gives the finish again.
+void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFinish,
+                           const std::unordered_map<int, int>& firstLegOfTeam) {
+  if (clearedFinish.empty()) return;
+  for (TimeEntry* row = Times().head; row; row = row->next) {
+    if (!row->InUse() || row->Use() != kUseFinish || row->competitor < 0 ||
+        row->competitor >= Event().CompetitorCount())
+      continue;
+    int holder = row->competitor;
+    // A team's row may be linked to any of its records; only the first leg lost its finish.
+    if (const int team = TeamNumber(CompetitorAt(holder)); team != 0)
+      if (const auto leg = firstLegOfTeam.find(team); leg != firstLegOfTeam.end()) holder = leg->second;
+    const auto cleared = clearedFinish.find(holder);
+    if (cleared == clearedFinish.end() || cleared->second != GetTimeEntryHundredths(row)) continue;
+    row->SetUse(kUseNone);
+    row->flags &= static_cast<uint8_t>(~kEntryAssigned);
+  }
+}
+
+}  // namespace
+
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
                             bool keepOffTimeList, bool skipNotStarting) {
   StartCount n;
-  std::vector<int> startedTeams;
+  std::unordered_map<int, bool> teams;          // team number: whether it started
+  std::unordered_map<int, TimeValue> cleared;   // record: the finish taken from it
+  std::unordered_map<int, int> firstLegOfTeam;  // team number: its first leg, finish cleared
   for (int i : competitors) {
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     const Competitor& c = CompetitorAt(i);
@@ -279,21 +321,41 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
     ++n.all;
     if (c.leg != 1 && k.legs == 0) {
       if (skipNotStarting && NotStarting(c)) continue;
+      if (clearFinish && GetFinishTime(i) > 0) cleared[i] = GetFinishTime(i);
       SetStartTimeConfirmed(i, start.time, false, start.thousandths);
       if (clearFinish) SetFinishTimeConfirmed(i, 0, false, start.thousandths);
       if (!keepOffTimeList) ReserveTimeRowForCompetitor(i);
       ++n.starters;
       continue;
     }
-    std::vector<int16_t> members(static_cast<size_t>(std::max<int>(k.legs, 1)) + 1, -1);
-    if (CheckRelayTeam(i, members, std::max<int>(k.legs, 1)) < 1) continue;
+    // Every record of a team is listed, a first leg in its leg class too; the team is
+    // checked and started once, with the legs of its relay class.
+    const int team = TeamNumber(c);
+    if (const auto seen = teams.find(team); team != 0 && seen != teams.end()) {
+      n.starters += seen->second;
+      continue;
+    }
+    const int legs = GetTeamLegCount(c.classIndex, i);
+    std::vector<int16_t> members(static_cast<size_t>(legs) + 1, -1);
+    const bool whole = CheckRelayTeam(i, members, legs) >= 1;
+    teams[team] = whole;
+    if (!whole) {
+      const int record = FindTeamRecordByNumber(team);
+      n.teamsNotStarted.push_back(record >= 0 ? CompetitorAt(record).bib : c.bib);
+      continue;
+    }
     ++n.starters;
-    // Every record of a team is listed; the team starts once.
-    if (std::find(startedTeams.begin(), startedTeams.end(), members[0]) != startedTeams.end()) continue;
-    startedTeams.push_back(members[0]);
-    const int firstLeg = SetTeamStartTime(members, start.time, clearFinish, start.thousandths);
-    if (firstLeg >= 0 && !keepOffTimeList) ReserveTimeRowForCompetitor(firstLeg);
+    const int firstLeg = members[1];
+    if (clearFinish && GetFinishTime(firstLeg) > 0) {
+      cleared[firstLeg] = GetFinishTime(firstLeg);
+      firstLegOfTeam[team] = firstLeg;
+    }
+    SetTeamStartTime(members, start.time, clearFinish, start.thousandths);
+    // The cleared finish takes the first leg's result and the team's with it.
+    if (clearFinish) RecomputeCompetitor(firstLeg);
+    if (!keepOffTimeList) ReserveTimeRowForCompetitor(firstLeg);
   }
+  FreeClearedFinishRows(cleared, firstLegOfTeam);
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
@@ -47,11 +48,14 @@ TypedStart ParseStartText(std::string_view text);
 struct StartCount {
   int starters = 0;
   int all = 0;
+  std::vector<int> teamsNotStarted;  // team bibs of the teams that could not be collected
 };
 // Gives the competitors the start: an individual its own start (announced, flag 0x400),
 // with `clearFinish` no finish, and unless `keepOffTimeList` a reserved row of the time
-// list; a relay record starts its team once. With `skipNotStarting` a competitor marked
-// did not start is left alone and not counted as a starter.
+// list; a relay record (a first leg in its leg class too) starts its team once, and with
+// `clearFinish` the first leg loses its finish and the team its result. A time row that
+// gave a cleared finish is left linked but unused, so that F1 gives it back. With
+// `skipNotStarting` a competitor marked did not start is left alone and not counted.
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
                             bool keepOffTimeList, bool skipNotStarting);
 

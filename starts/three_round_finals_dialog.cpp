@@ -19,6 +19,7 @@
 #include "results/relay_rows.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -76,23 +77,13 @@ std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
 
-std::string SchemeCode(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code;
-}
+std::string SchemeCode(Hwnd dialog) { return StageCodeText(dialog, kSchemeCode); }
 
 
 // Looks up (or makes) one stage class of the code; shows its code and list.
 int Stage(Hwnd dialog, int stage, char heat, int number, int codeId, int listId, bool create, int templateClass) {
-  const std::string letters = SprintStageLetters(false);
-  std::string name;
-  const int cls = CreateHeatClass(StageHeatId(SchemeCode(dialog), stage, letters, heat), &name, templateClass, stage, letters,
-                                  create, number, false);
-  if (cls < 1) return 0;
-  SetDlgItemText(dialog, codeId, TrimmedField(ClassAt(cls).code.data(), 6));
-  FillHeatList(dialog, listId, cls);
-  return cls;
+  return ShowStageHeat(dialog, SchemeCode(dialog), SprintStageLetters(false), {stage, heat, number, codeId, listId},
+                       create, templateClass);
 }
 
 bool CodeOk(Hwnd dialog) {
@@ -167,20 +158,8 @@ void SelectedTo(Hwnd dialog, int f) {
 }
 
 void Print(Hwnd dialog, bool startLists) {
-  std::vector<int> classes;
-  for (int k = 0; k < kThreeRoundHeats; ++k) {
-    const int cls = HeatClassInField(dialog, (startLists ? kFinalCode1 : kSemiCode1) + k);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  const int copies = std::max(GetDlgItemInt(dialog, kCopies), 1);
-  if (startLists) {
-    PrintHeatStartLists(classes, copies);
-  } else {
-    std::vector<int16_t> list(classes.begin(), classes.end());
-    PrintClassResultsList(list.data(), copies);
-  }
+  PrintStageClasses(dialog, startLists ? kFinalCode1 : kSemiCode1, kThreeRoundHeats,
+                    startLists ? StagePrint::kStartLists : StagePrint::kResults, kCopies);
 }
 
 void Init(Hwnd dialog) {
@@ -213,46 +192,24 @@ const DialogTemplate& ThreeRoundFinalsTemplate() {
 }
 
 LResult ThreeRoundFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kMoveSemi1 && id < kMoveSemi1 + kThreeRoundHeats) {
-    MoveSemi(dialog, id - kMoveSemi1);
-    return 1;
-  }
-  if (id >= kSelectedTo1 && id < kSelectedTo1 + kThreeRoundHeats) {
-    SelectedTo(dialog, id - kSelectedTo1);
-    return 1;
-  }
-  switch (id) {
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) Show(dialog);
-      break;
-    case kShow: Show(dialog); break;
-    case kCreate: Create(dialog); break;
-    case kMoveAll:
-      Status(dialog, "Kertasiirto alkaa");
-      for (int k = 0; k < kThreeRoundHeats; ++k) MoveSemi(dialog, k);
-      Status(dialog, "Kertasiirto loppui");
-      break;
-    case kStartLists: Print(dialog, true); break;
-    case kSemiResults: Print(dialog, false); break;
-    case kDone: CloseHeatDialog(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kMoveSemi1, MoveSemi, kThreeRoundHeats},
+      {kSelectedTo1, SelectedTo, kThreeRoundHeats},
+      {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},
+      {kShow, [](Hwnd d, int) { Show(d); }},
+      {kCreate, [](Hwnd d, int) { Create(d); }},
+      {kMoveAll,
+       [](Hwnd d, int) {
+         Status(d, "Kertasiirto alkaa");
+         for (int k = 0; k < kThreeRoundHeats; ++k) MoveSemi(d, k);
+         Status(d, "Kertasiirto loppui");
+       }},
+      {kStartLists, [](Hwnd d, int) { Print(d, true); }},
+      {kSemiResults, [](Hwnd d, int) { Print(d, false); }},
+      {kDone, [](Hwnd d, int) { CloseHeatDialog(d); }},
+  };
+  static constexpr StageDialog kStage = {Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { Show(d); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundFinals(Hwnd owner) { return DialogBox(owner, ThreeRoundFinalsTemplate(), ThreeRoundFinalsProc); }

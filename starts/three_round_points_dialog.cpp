@@ -20,6 +20,7 @@
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -81,20 +82,15 @@ bool PointsClass(int cls) {
 int FinalClass(Hwnd dialog, int k) { return HeatClassInField(dialog, kFinalCode1 + k); }
 
 void Show(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
+  const std::string code = StageCodeText(dialog, kSchemeCode);
   if (code.size() < 2) {
     Status(dialog, "Anna finaalien sarjatunnuksen alusta v\xe4h. 2 merkki\xe4.");
     return;
   }
   const std::string letters = SprintStageLetters(false);
   for (int k = 0; k < kPointFinals; ++k) {
-    std::string name;
-    const int cls = CreateHeatClass(StageHeatId(code, kStageFinals, letters, static_cast<char>('A' + k)), &name, 0,
-                                    kStageFinals, letters, false, k + 1, false);
-    if (cls < 1) break;
-    SetDlgItemText(dialog, kFinalCode1 + k, TrimmedField(ClassAt(cls).code.data(), 6));
-    FillHeatList(dialog, kFinalList1 + k, cls);
+    const StageHeat final = {kStageFinals, static_cast<char>('A' + k), k + 1, kFinalCode1 + k, kFinalList1 + k};
+    if (!ShowStageHeat(dialog, code, letters, final, false, 0)) break;
   }
   Status(dialog, "");
 }
@@ -223,7 +219,7 @@ void PrintResults(Hwnd dialog) {
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (PointsClass(cls) && ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(0);
-  PrintClassResultsList(classes.data(), std::max(GetDlgItemInt(dialog, kCopies), 1));
+  PrintClassResultsList(classes.data(), StageCopies(dialog, kCopies));
 }
 
 void Init(Hwnd dialog) {
@@ -258,39 +254,20 @@ const DialogTemplate& ThreeRoundPointsTemplate() {
 }
 
 LResult ThreeRoundPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange) { Show(dialog); });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kFromFinal1 && id < kFromFinal1 + kPointFinals) {
-    FromFinal(dialog, id - kFromFinal1);
-    return 1;
-  }
-  switch (id) {
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) Show(dialog);
-      break;
-    case kShow: Show(dialog); break;
-    case kAll:
-      for (int k = 0; k < kPointFinals; ++k) FromFinal(dialog, k);
-      break;
-    case kShowStandings: ShowStandings(dialog); break;
-    case kResults: PrintResults(dialog); break;
-    case kDone: CloseHeatDialog(dialog); break;
-    case IDCANCEL: CloseHeatDialog(dialog); break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kFromFinal1, FromFinal, kPointFinals},
+      {kSchemeCode, [](Hwnd d, int) { Show(d); }, 1, EN_CHANGE},
+      {kShow, [](Hwnd d, int) { Show(d); }},
+      {kAll,
+       [](Hwnd d, int) {
+         for (int k = 0; k < kPointFinals; ++k) FromFinal(d, k);
+       }},
+      {kShowStandings, [](Hwnd d, int) { ShowStandings(d); }},
+      {kResults, [](Hwnd d, int) { PrintResults(d); }},
+      {kDone, [](Hwnd d, int) { CloseHeatDialog(d); }},
+  };
+  static constexpr StageDialog kStage = {Init, CloseHeatDialog, [](Hwnd d, HeatListChange) { Show(d); }, kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundPoints(Hwnd owner) { return DialogBox(owner, ThreeRoundPointsTemplate(), ThreeRoundPointsProc); }

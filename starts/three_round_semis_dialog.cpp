@@ -19,6 +19,7 @@
 #include "results/placings.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
+#include "starts/heat_stage_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/start_times.h"
 
@@ -79,13 +80,8 @@ DialogTemplate MakeTemplate() {
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
-int GoingOn(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kGoingOn), 0, kMaxSprintRows); }
 
-std::string SchemeCode(Hwnd dialog) {
-  std::string code = GetDlgItemText(dialog, kSchemeCode).substr(0, 6);
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code;
-}
+std::string SchemeCode(Hwnd dialog) { return StageCodeText(dialog, kSchemeCode); }
 
 int SemiClass(Hwnd dialog, int h) { return HeatClassInField(dialog, kSemiCode1 + h); }
 
@@ -109,7 +105,8 @@ void FillQualifiers(Hwnd dialog) {
     std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 1, kEndOfOrder);
     const int n = CollectClassListOrder(classes.data(), order, kPlaceByTime, kOrderPlacing);
     SetDlgItemInt(dialog, kAthletes, n);
-    FillQualifierList(dialog, kQualifiers, kStatus, order, n, GoingOn(dialog));
+    if (const std::optional<int> goingOn = ReadGoingOn(dialog, kGoingOn))
+      FillQualifierList(dialog, kQualifiers, kStatus, order, n, *goingOn);
   }
   RefreshSemis(dialog);
 }
@@ -130,15 +127,11 @@ bool Semis(Hwnd dialog, bool create) {
   const std::string code = SchemeCode(dialog);
   const std::string letters = SprintStageLetters(false);
   for (int h = 0; h < kThreeRoundSemis; ++h) {
-    std::string name;
-    const int cls = CreateHeatClass(StageHeatId(code, kStageSemis, letters, static_cast<char>('1' + h)), &name,
-                                    ThreeRoundState().templateClass, kStageSemis, letters, create, h + 1, false);
-    if (cls < 1) {
+    const StageHeat semi = {kStageSemis, static_cast<char>('1' + h), h + 1, kSemiCode1 + h, kSemiList1 + h};
+    if (!ShowStageHeat(dialog, code, letters, semi, create, ThreeRoundState().templateClass)) {
       Status(dialog, "V\xe4lier\xe4t (SF) perustamatta");
       return false;
     }
-    SetDlgItemText(dialog, kSemiCode1 + h, TrimmedField(ClassAt(cls).code.data(), 6));
-    FillHeatList(dialog, kSemiList1 + h, cls);
   }
   return true;
 }
@@ -164,11 +157,10 @@ std::vector<int16_t> RankList(Hwnd dialog, int h) {
   return ParseBibNumbers(text);
 }
 
-int BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
+std::optional<int> BibOffset(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
 // Moves the given positions (owner table: position -> semi-final 1..5) from the last up.
-void MovePositions(Hwnd dialog, const std::vector<int>& owner) {
-  const int offset = BibOffset(dialog);
+void MovePositions(Hwnd dialog, const std::vector<int>& owner, int offset) {
   const bool clearTags = Checked(dialog, kClearTags);
   int lanes[kThreeRoundSemis] = {kFirstLane, kFirstLane, kFirstLane, kFirstLane, kFirstLane};
   for (int p = static_cast<int>(owner.size()) - 1; p >= 1; --p) {
@@ -198,7 +190,10 @@ bool GivePositions(Hwnd dialog, int h, int goingOn, std::vector<int>* owner) {
 }
 
 void MoveAll(Hwnd dialog) {
-  const int goingOn = GoingOn(dialog);
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  const int goingOn = fields->goingOn;
+  const int offset = fields->bibOffset;
   std::vector<int> owner(static_cast<size_t>(goingOn) + 1, 0);
   for (int h = 0; h < kThreeRoundSemis; ++h) {
     const int semi = SemiClass(dialog, h);
@@ -220,8 +215,7 @@ void MoveAll(Hwnd dialog) {
     Status(dialog, text);
     return;
   }
-  const int offset = BibOffset(dialog);
-  MovePositions(dialog, owner);
+  MovePositions(dialog, owner, offset);
   if (!Checked(dialog, kKeepBibs)) SetDlgItemInt(dialog, kNextBib, offset + goingOn);
   Sarjatarkistus();
   Status(dialog, "Siirrot tehty");
@@ -238,10 +232,11 @@ void OneHeat(Hwnd dialog, int h) {
     Status(dialog, "Poista urheilijat t\xe4st\xe4 v\xe4lier\xe4st\xe4 tai siirr\xe4 yksitellen.");
     return;
   }
-  const int goingOn = GoingOn(dialog);
-  std::vector<int> owner(static_cast<size_t>(goingOn) + 1, 0);
-  if (!GivePositions(dialog, h, goingOn, &owner)) return;
-  MovePositions(dialog, owner);
+  const std::optional<RankMoveFields> fields = ReadRankMoveFields(dialog, kGoingOn, kKeepBibs, kNextBib);
+  if (!fields) return;
+  std::vector<int> owner(static_cast<size_t>(fields->goingOn) + 1, 0);
+  if (!GivePositions(dialog, h, fields->goingOn, &owner)) return;
+  MovePositions(dialog, owner, fields->bibOffset);
   Sarjatarkistus();
   FillHeatList(dialog, kSemiList1 + h, semi);
   Status(dialog, "Siirto tehty");
@@ -253,20 +248,13 @@ void Single(Hwnd dialog, int h) {
     MessageBox(dialog, "Kokeile nappia Perusta v\xe4lier\xe4t (SF)", "Er\xe4t perustamatta", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MoveSelectedToHeat(dialog, kQualifiers, semi, kSemiList1 + h, BibOffset(dialog), false, Checked(dialog, kClearTags));
+  const std::optional<int> offset = BibOffset(dialog);
+  if (!offset) return;
+  MoveSelectedToHeat(dialog, kQualifiers, semi, kSemiList1 + h, *offset, false, Checked(dialog, kClearTags));
   Status(dialog, "Siirto tehty");
 }
 
-void StartLists(Hwnd dialog) {
-  std::vector<int> classes;
-  for (int h = 0; h < kThreeRoundSemis; ++h) {
-    const int cls = SemiClass(dialog, h);
-    if (!cls) break;
-    classes.push_back(cls);
-  }
-  classes.push_back(0);
-  PrintHeatStartLists(classes, std::max(GetDlgItemInt(dialog, kCopies), 1));
-}
+void StartLists(Hwnd dialog) { PrintStageClasses(dialog, kSemiCode1, kThreeRoundSemis, StagePrint::kStartLists, kCopies); }
 
 void EditQualifier(Hwnd dialog) {
   if (EditOnlySelected(dialog, kQualifiers)) FillQualifiers(dialog);
@@ -277,7 +265,7 @@ void Init(Hwnd dialog) {
   s.Reset();
   s.templateClass = std::max<int>(ListSummary().lastListedClass, 0);
   if (Hwnd main = AppState().mainWindow) CenterWindowOver(dialog, main);
-  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 0, kMaxSprintRows));
+  SetDlgItemInt(dialog, kGoingOn, std::clamp(ProfileGetInt("Sprint", "Jatkoon", 30, Ini()), 1, kMaxSprintRows));
   SetDlgItemInt(dialog, kCopies, ProfileGetInt("Tulostus", "kopiot", 1, Ini()));
   SetDlgItemInt(dialog, kNextBib, 1);
   CheckDlgButton(dialog, kKeepBibs, ProfileGetInt("Sprint", "Samatnumerot", 1, Ini()) >= 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -314,55 +302,33 @@ const DialogTemplate& ThreeRoundSemisTemplate() {
 }
 
 LResult ThreeRoundSemisProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    ThreeRoundState().Reset();
-    CloseHeatDialog(dialog);
-    return 1;
-  }
-  if (message == WM_VKEYTOITEM) {
-    // A deletion may free a qualifier row; an edit changes only the heat rows.
-    return HeatListKey(dialog, wParam, lParam, [dialog](HeatListChange change) {
-      if (change == HeatListChange::kDeleted)
-        FillQualifiers(dialog);
-      else
-        RefreshSemis(dialog);
-    });
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  if (id >= kOneHeat1 && id < kOneHeat1 + kThreeRoundSemis) {
-    OneHeat(dialog, id - kOneHeat1);
-    return 1;
-  }
-  if (id >= kSingle1 && id < kSingle1 + kThreeRoundSemis) {
-    Single(dialog, id - kSingle1);
-    return 1;
-  }
-  switch (id) {
-    case kChooseClasses: ChooseClasses(dialog); break;
-    case kSchemeCode:
-      if (code == static_cast<int>(EN_CHANGE)) SchemeTyped(dialog);
-      break;
-    case kKeepBibs: ShowNextBibField(dialog, kKeepBibs, kNextBib, kNextBibLabel); break;
-    case kQualifiers:
-      if (code == static_cast<int>(LBN_DBLCLK)) EditQualifier(dialog);
-      break;
-    case kCreate: Create(dialog); break;
-    case kMoveAll: MoveAll(dialog); break;
-    case kStartLists: StartLists(dialog); break;
-    case kDone: Done(dialog); break;
-    case IDCANCEL:
-      ThreeRoundState().Reset();
-      CloseHeatDialog(dialog);
-      break;
-    default: return 0;
-  }
-  return 1;
+  static constexpr DialogCommand kCommands[] = {
+      {kOneHeat1, OneHeat, kThreeRoundSemis},
+      {kSingle1, Single, kThreeRoundSemis},
+      {kChooseClasses, [](Hwnd d, int) { ChooseClasses(d); }},
+      {kSchemeCode, [](Hwnd d, int) { SchemeTyped(d); }, 1, EN_CHANGE},
+      {kKeepBibs, [](Hwnd d, int) { ShowNextBibField(d, kKeepBibs, kNextBib, kNextBibLabel); }},
+      {kQualifiers, [](Hwnd d, int) { EditQualifier(d); }, 1, LBN_DBLCLK},
+      {kCreate, [](Hwnd d, int) { Create(d); }},
+      {kMoveAll, [](Hwnd d, int) { MoveAll(d); }},
+      {kStartLists, [](Hwnd d, int) { StartLists(d); }},
+      {kDone, [](Hwnd d, int) { Done(d); }},
+  };
+  // A deletion may free a qualifier row; an edit changes only the heat rows.
+  static constexpr StageDialog kStage = {
+      Init,
+      [](Hwnd d) {
+        ThreeRoundState().Reset();
+        CloseHeatDialog(d);
+      },
+      [](Hwnd d, HeatListChange change) {
+        if (change == HeatListChange::kDeleted)
+          FillQualifiers(d);
+        else
+          RefreshSemis(d);
+      },
+      kCommands};
+  return RunStageDialog(kStage, dialog, message, wParam, lParam);
 }
 
 LParam OpenThreeRoundSemis(Hwnd owner) { return DialogBox(owner, ThreeRoundSemisTemplate(), ThreeRoundSemisProc); }

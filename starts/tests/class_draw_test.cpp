@@ -257,13 +257,5 @@ TEST_F(DrawTest, SeveralClassesDrawnAsOneOrder) {
   EXPECT_TRUE(ClassAt(n21).flags[0] & kClassDrawn);
 }
 
-TEST(DrawComparators, GroupThenKey) {
-  EXPECT_LT(CompareByGroupThenKey({9, 1}, {1, 2}), 0);
-  EXPECT_GT(CompareByGroupThenKey({1, 3}, {9, 2}), 0);
-  EXPECT_EQ(CompareByGroupThenKey({5, 2}, {9, 2}), -1);
-  EXPECT_EQ(CompareByKey({9, 0}, {5, 7}), 1);
-  EXPECT_EQ(CompareByKey({5, 0}, {5, 7}), 0);
-}
-
 }  // namespace
 }  // namespace tikora

@@ -17,6 +17,7 @@
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -113,6 +114,30 @@ TEST_F(FisSprintQuartersTest, SelectedQualifiersMoveByHandAndListsAreSaved) {
   EXPECT_EQ(Heat("H21_Q2"), (std::vector<std::pair<int, int>>{{3, 2}, {1, 3}})) << "lanes by the count after each copy";
   EXPECT_EQ(ProfileGetString("FIS", "QUARTER_1", "<none>", WorkFilePath("Tikora.ini")), "<none>");
   EXPECT_EQ(ProfileGetString("FIS", "QUARTER_2", "", WorkFilePath("Tikora.ini")), "4,7,14,17,24,27");
+}
+
+// A slip in the going-on count or the next bib is told, and no qualifier moves: "-5"
+// and "70000" would have been bibs nobody can have.
+TEST_F(FisSprintQuartersTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
+  const NumberSlip slips[] = {
+      {kGoingOn, "-1", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
+      {kGoingOn, "999,999", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
+      {kNextBib, "-5", kDistribute, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "70000", kHere1, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+  };
+  ScriptDialog("FISSPRINTTI", [&](Hwnd d) {
+    Click(d, kCreate);
+    for (const NumberSlip& slip : slips) {
+      ListBoxSetSel(Item(d, kQualifiers), true, 0);
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(ListBoxGetCount(Item(d, kQualifiers)), 30);
+        for (int h = 0; h < kQuarterFinals; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kHeatList1 + h)), 0) << h;
+      });
+    }
+    Click(d, kDone);
+  });
+  OpenFisSprintQuarters(owner);
+  EXPECT_TRUE(Heat("H21_Q1").empty());
 }
 
 }  // namespace

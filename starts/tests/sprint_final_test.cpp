@@ -20,6 +20,7 @@
 #include "registration/relay_leg_classes.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/heat_classes.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -102,34 +103,25 @@ TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
 // selected, moved, printed or remembered: "-1" more by time once ended the program.
 TEST_F(SprintFinalTest, ANumberOutOfRangeIsToldAndChangesNothing) {
   ProfileWriteString("Sprint", "Ajalla", "2", WorkFilePath("Tikora.ini"));
-  struct Case {
-    int field;
-    const char* typed;
-    int button;
-    const char* text;
-  } cases[] = {
+  const NumberSlip slips[] = {
       {kByTime, "-1", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
       {kByTime, "-1", kMoveByTime, "Lis\xe4ksi aikojen perusteella: \"-1\" ei kelpaa, anna luku 0 - 6"},
       {kByTime, "x", kShowByTime, "Lis\xe4ksi aikojen perusteella: \"x\" ei kelpaa, anna luku 0 - 6"},
       {kBest, "-1", kMoveByPlace, "Parhaat v\xe4lierist\xe4: \"-1\" ei kelpaa, anna luku 0 - 42"},
       {kBest, "43", kShowByTime, "Parhaat v\xe4lierist\xe4: \"43\" ei kelpaa, anna luku 0 - 42"},
-      {kNextBib, "-5", kMoveByPlace, "Seuraava numero: \"-5\" ei kelpaa, anna luku 1 - 32767"},
-      {kNextBib, "0", kMoveByTime, "Seuraava numero: \"0\" ei kelpaa, anna luku 1 - 32767"},
+      {kNextBib, "-5", kMoveByPlace, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "0", kMoveByTime, "Seuraava l\xe4ht\xf6numero: \"0\" ei kelpaa, anna luku 1 - 9999"},
       {kCopies, "-2", kFinalStartList, "Kopiot: \"-2\" ei kelpaa, anna luku 1 - 99"},
   };
   ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
     Type(d, kPrefix, "H21");
     Click(d, kMakeFinal);
     Click(d, kKeepBibs);  // off: bibs from the counter
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.typed);
-      const std::string kept = GetDlgItemText(d, k.field);
-      Type(d, k.field, k.typed);
-      ScriptMessageBox(k.text, "Virhe", IDOK);
-      Click(d, k.button);
-      EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 0);
-      for (int semi = 0; semi < 3; ++semi) EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + semi)), 0);
-      Type(d, k.field, kept);
+    for (const NumberSlip& slip : slips) {
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 0);
+        for (int semi = 0; semi < 3; ++semi) EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + semi)), 0);
+      });
     }
     Type(d, kByTime, "-1");
     Click(d, kDone);

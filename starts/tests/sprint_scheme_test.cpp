@@ -20,6 +20,7 @@
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "starts/heat_classes.h"
+#include "starts/tests/number_slips.h"
 #include "starts/sprint_overall.h"
 
 namespace tikora {
@@ -179,6 +180,39 @@ TEST_F(SprintSchemeTest, ARefusedCopyLeavesTheNextBibForTheNextQualifier) {
   });
   OpenSprintSchemeDialog(owner);
   EXPECT_EQ(Heat(heat), (std::vector<int>{1, 61}));
+}
+
+// A slip in a count, the lanes or the next bib is told with the field's range before a
+// heat is made or a qualifier moved: no heat appears in the class pickers, no bib wraps.
+TEST_F(SprintSchemeTest, ASlipInAFieldIsToldAndMakesAndMovesNothing) {
+  const NumberSlip slips[] = {
+      {kGoingOn, "-1", kFirstHeat, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
+      {kLanes, "999,999", kFirstHeat, "L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4: \"999,999\" ei kelpaa, anna luku 1 - 16"},
+      {kNextBib, "-5", kFirstHeat, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "70000", kNextHeat, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+      {kGoingOn, "abc", kShow, "Jatkajien m\xe4\xe4r\xe4: \"abc\" ei kelpaa, anna luku 1 - 42"},
+      {kGoingOn, "43", kMovePlacings, "Jatkajien m\xe4\xe4r\xe4: \"43\" ei kelpaa, anna luku 1 - 42"},
+      {kNextBib, "70000", kMovePlacings, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "", kMoveSelected, "Seuraava l\xe4ht\xf6numero: \"\" ei kelpaa, anna luku 1 - 9999"},
+      {kLanes, "0", kMoveSelected, "L\xe4ht\xf6rataa k\xe4yt\xf6ss\xe4: \"0\" ei kelpaa, anna luku 1 - 16"},
+  };
+  ScriptDialog("SPRINTTI", [&](Hwnd d) {
+    for (const NumberSlip& slip : slips) {
+      // The moves need a heat: the first one is made after the slips that would make it.
+      if (slip.button == kMovePlacings && FindClassByCode("H21_Q1") < 1) Click(d, kFirstHeat);
+      const int classes = Event().ClassCount();
+      ListBoxSetCurSel(Item(d, kLeftList), 0);
+      TrySlip(d, slip, [&] {
+        EXPECT_EQ(Event().ClassCount(), classes) << "no heat made";
+        EXPECT_EQ(ListBoxGetCount(Item(d, kLeftList)), 12) << "nobody moved";
+        EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 0);
+      });
+    }
+    Click(d, kDone);
+  });
+  OpenSprintSchemeDialog(owner);
+  EXPECT_LT(FindClassByCode("H21_Q2"), 1);
+  EXPECT_EQ(Heat(FindClassByCode("H21_Q1")), std::vector<int>{});
 }
 
 }  // namespace

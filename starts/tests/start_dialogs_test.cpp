@@ -17,7 +17,10 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/tests/fixture_competition.h"
 #include "platform/window/headless.h"
+#include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
+#include "services/time_assign.h"
+#include "services/time_list.h"
 
 namespace tikora {
 namespace {
@@ -89,6 +92,96 @@ TEST_F(StartDialogsTest, AMassStartTakesF10AndStartsEveryCompetitorAndTeam) {
   PostMessage(Main(), WM_HOTKEY, static_cast<WParam>(kHotKeyF10), 0);
   PumpMessages();
   EXPECT_EQ(CaptureState().startDialogWindow, 0) << "an ended dialog gets no more times";
+}
+
+// A relay started from its class or from its first leg's class: every whole team and
+// its first leg get the start; with the finish reset the first leg loses its finish and
+// result and the team its result, and the time row that gave the finish is free again,
+// so F1 on it gives the finish back. A team that cannot be collected is named.
+TEST_F(StartDialogsTest, ARelayStartsFromItsClassOrFirstLegAndItsClearedFinishComesBackWithF1) {
+  const int relay = CreateClass(0, "VIE", 0);
+  ClassAt(relay).legs = 3;
+  ASSERT_EQ(AddRelayLegClasses(relay), 4);
+  std::vector<std::vector<int16_t>> teams;
+  for (int bib : {1, 2, 3}) {
+    std::vector<int16_t> members(4, -1);
+    ASSERT_EQ(CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 3), 1) << bib;
+    for (int16_t m : members) SetStartTime(m, H(9, 50, 0), false, false);
+    teams.push_back(members);
+  }
+  Sarjatarkistus();
+  ASSERT_EQ(CompetitorAt(teams[0][1]).classIndex, relay + 1) << "the first leg runs in its leg class";
+  CompetitorAt(teams[2][3]).leg = 2;  // team 3 has two second legs and no third
+  const int firstLeg = teams[0][1];
+  Lisaa_Uusi_Aika(H(10, 20, 0), 'A', false);
+  Times().head->competitor = static_cast<int16_t>(firstLeg);
+  ASSERT_EQ(AssignTimeEntry(0, kAssignFinishKey), firstLeg);
+  ASSERT_GT(CompetitorAt(firstLeg).totalTime, 0);
+
+  struct Case {
+    int ticked;
+    const char* time;
+    TimeValue start;
+  };
+  for (const Case& k : {Case{relay + 1, "10.00.00,00", H(10, 0, 0)}, Case{relay, "10.05.00,00", H(10, 5, 0)}}) {
+    SCOPED_TRACE(ClassCodeField(k.ticked));
+    ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+      EXPECT_TRUE(IsDlgButtonChecked(d, kClearFinish));
+      Click(d, kClassBoxBase + k.ticked);
+      Type(d, kStartTime, k.time);
+      ScriptMessageBox("Joukkuetta ei l\xe4hetetty, sen osuudet eiv\xe4t ole kunnossa (1): numero 3", "Joukkueet",
+                       IDOK);
+      Click(d, kAccept);
+      Click(d, kDone);
+    });
+    Command(kCmdMassStart);
+    for (int t : {0, 1}) {
+      EXPECT_EQ(GetStartTime(teams[t][0]), k.start) << "team " << t + 1;
+      EXPECT_EQ(GetStartTime(teams[t][1]), k.start) << "first leg of team " << t + 1;
+    }
+    EXPECT_EQ(GetStartTime(teams[2][1]), H(9, 50, 0)) << "a team that cannot be collected stays";
+    EXPECT_EQ(CompetitorAt(firstLeg).finishTime, 0);
+    EXPECT_EQ(CompetitorAt(firstLeg).totalTime, 0) << "no result beside a cleared finish";
+    EXPECT_EQ(CompetitorAt(teams[0][0]).totalTime, 0);
+    const TimeEntry* row = Times().head;
+    EXPECT_FALSE(row->Assigned());
+    EXPECT_EQ(row->Use(), kUseNone);
+    EXPECT_EQ(row->competitor, firstLeg) << "still linked";
+
+    EXPECT_EQ(AssignTimeEntry(0, kAssignFinishKey), firstLeg) << "F1 gives the finish back";
+    EXPECT_EQ(GetFinishTime(firstLeg), H(10, 20, 0));
+    EXPECT_EQ(CompetitorAt(firstLeg).totalTime, H(10, 20, 0) - k.start);
+  }
+}
+
+// An individual's finish cleared by the mass start: of its two finish rows (the first
+// replaced by the second), only the row that gave the cleared finish is free again, and
+// F1 on it gives the finish back.
+TEST_F(StartDialogsTest, AClearedFinishOfAnIndividualComesBackWithF1OnItsRow) {
+  const int eleven = Index(men, 11);
+  for (TimeValue finish : {H(10, 20, 0), H(10, 21, 0)}) {
+    Lisaa_Uusi_Aika(finish, 'A', false);
+  }
+  for (int row : {0, 1}) {
+    GetTimeEntryAt(row)->competitor = static_cast<int16_t>(eleven);
+    if (row == 1) ScriptMessageBox("Uusi aika", "", IDYES);
+    ASSERT_EQ(AssignTimeEntry(row, kAssignFinishKey), eleven) << row;
+  }
+  ASSERT_EQ(GetFinishTime(eleven), H(10, 21, 0));
+  ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+    Click(d, kClassBoxBase + men);
+    Type(d, kStartTime, "10.00.00,00");
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  Command(kCmdMassStart);
+  EXPECT_EQ(GetFinishTime(eleven), 0);
+  EXPECT_EQ(CompetitorAt(eleven).totalTime, 0);
+  EXPECT_EQ(GetTimeEntryAt(0)->Use(), kUseFinish) << "the replaced row gave nothing that was cleared";
+  EXPECT_EQ(GetTimeEntryAt(1)->Use(), kUseNone);
+  EXPECT_EQ(AssignTimeEntry(1, kAssignFinishKey), eleven);
+  EXPECT_EQ(GetFinishTime(eleven), H(10, 21, 0));
+  EXPECT_EQ(CompetitorAt(eleven).totalTime, H(0, 21, 0));
 }
 
 TEST_F(StartDialogsTest, TheSprintStartTakesADeviceTimeInThousandthsForTheHeats) {

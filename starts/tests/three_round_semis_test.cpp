@@ -16,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
+#include "starts/tests/number_slips.h"
 
 namespace tikora {
 namespace {
@@ -93,6 +94,33 @@ TEST_F(ThreeRoundSemisTest, TheDefaultListsFillTheFiveSemiFinals) {
   OpenThreeRoundSemis(owner);
   EXPECT_EQ(Semi("SP_S1"), (std::vector<std::pair<int, int>>{{1, 1}, {2, 6}, {3, 9}, {4, 10}, {5, 13}, {6, 18}}));
   EXPECT_EQ(Semi("SP_S5"), (std::vector<std::pair<int, int>>{{1, 20}, {2, 21}, {3, 24}, {4, 25}, {5, 28}, {6, 29}}));
+}
+
+// A slip in the going-on count or the next bib is told and moves nobody, whichever of
+// the three moves the operator asks for.
+TEST_F(ThreeRoundSemisTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
+  const NumberSlip slips[] = {
+      {kGoingOn, "-1", kMoveAll, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
+      {kGoingOn, "999,999", kOneHeat1, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
+      {kNextBib, "-5", kMoveAll, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "70000", kOneHeat1 + 2, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+      {kNextBib, "x", kSingle1, "Seuraava l\xe4ht\xf6numero: \"x\" ei kelpaa, anna luku 1 - 9999"},
+  };
+  ScriptDialog("KEIMOLASPRINT", [&](Hwnd d) {
+    ChooseBoth(d);
+    Type(d, kSchemeCode, "SP");
+    Click(d, kCreate);
+    if (IsDlgButtonChecked(d, kKeepBibs)) Click(d, kKeepBibs);  // bibs from the next-bib field
+    for (const NumberSlip& slip : slips) {
+      ListBoxSetSel(Item(d, kQualifiers), true, 0);
+      TrySlip(d, slip, [&] {
+        for (int h = 0; h < kThreeRoundSemis; ++h) EXPECT_EQ(ListBoxGetCount(Item(d, kSemiList1 + h)), 0) << h;
+      });
+    }
+    Click(d, kDone);
+  });
+  OpenThreeRoundSemis(owner);
+  EXPECT_TRUE(Semi("SP_S1").empty());
 }
 
 }  // namespace

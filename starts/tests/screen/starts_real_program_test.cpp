@@ -17,6 +17,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/time_value.h"
 #include "core/text_utils.h"
@@ -24,6 +25,8 @@
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "results/placings.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
 #include "results/tests/screen/real_program_steps.h"
 #include "starts/default_start_times.h"
 #include "starts/fis_sprint_finals_dialog.h"
@@ -587,6 +590,79 @@ TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
     EXPECT_EQ(CompetitorAt(i).startTime, kNoon) << i;
     EXPECT_EQ(CompetitorAt(i).finishTime, kNoon + 180000 + 100 * CompetitorAt(i).bib) << i;
   }
+}
+
+// "&Yhteislähtö" with only the first leg's class VIE1 ticked: each team and its first
+// leg start at the typed time, and the first leg's finish goes with its result.
+TEST_F(StartsRealProgramTest, AMassStartFromARelaysFirstLegClassStartsTheTeams) {
+  const std::string file = MakeCompetition([] {
+    const int relay = CreateClass(0, "VIE", 0);
+    ClassAt(relay).legs = 3;
+    AddRelayLegClasses(relay);
+    for (int bib : {1, 2}) {
+      std::vector<int16_t> members(4, -1);
+      CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 3);
+      for (int16_t m : members) SetStartTime(m, kNoon, false, false);
+      SetFinishTime(members[1], kNoon + 90000 + 100 * bib, false);
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdMassStart, Caption("YHTEISLAHTO"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace start_dialog_ids;
+  // The class boxes stand in a row from the template's box, 2 pixels apart: VIE, VIE1, ...
+  const platform::Rect cell = platform::DialogUnitsToPixels(0, 0, 34, 10);
+  double sx = 1, sy = 1;
+  RealProgram::DialogScale(&sx, &sy);
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::ControlCentre("YHTEISLAHTO", kClassBoxBase, &x, &y,
+                                         static_cast<int>((cell.Width() + 2) * sx)));
+  program_.Click(dialog, x, y);
+  Settle(dialog);
+  Press(dialog, "YHTEISLAHTO", kFetch);
+  TypeInto(dialog, "YHTEISLAHTO", kStartTime, "12.05.00,00");
+  Settle(dialog);
+  Press(dialog, "YHTEISLAHTO", kAccept);
+  Shoot(dialog, "mass_start_first_leg_class");
+  Press(dialog, "YHTEISLAHTO", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO"))) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  const int relay = FindClassByCode("VIE");
+  ASSERT_GT(relay, 0);
+  for (int bib : {1, 2}) {
+    std::vector<int16_t> members(4, -1);
+    ASSERT_GE(CheckRelayTeam(FindCompetitorByClassBib(relay, bib), members, 3), 0) << bib;
+    EXPECT_EQ(GetStartTime(members[0]), kNoon + 30000) << "team " << bib;
+    EXPECT_EQ(GetStartTime(members[1]), kNoon + 30000) << "first leg " << bib;
+    EXPECT_EQ(GetFinishTime(members[1]), 0) << "first leg " << bib;
+    EXPECT_EQ(CompetitorAt(members[1]).totalTime, 0) << "no result beside no finish, " << bib;
+  }
+}
+
+// "Karsinnasta erävaiheeseen" with "-1" going on: "Tee 1. erä" is refused with the
+// field's range, and no heat H21_Q1 is made.
+TEST_F(StartsRealProgramTest, ASprintHeatIsNotMadeOverASlipInItsFields) {
+  const std::string file = MakeCompetition([] { Qualification(12); });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdSprintScheme, "1: H21");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace sprint_ids;
+  TypeInto(dialog, "SPRINTTI", kGoingOn, "-1");
+  ASSERT_TRUE(program_.ClickControl(dialog, "SPRINTTI", kFirstHeat));
+  XWindow box = program_.WaitForWindow("Virhe", 250);
+  ASSERT_TRUE(box) << program_.TitleList();
+  Shoot(box, "sprint_scheme_slip_refused");
+  ASSERT_TRUE(program_.AnswerBox("Virhe"));
+  program_.Focus(dialog);
+  Press(dialog, "SPRINTTI", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("1: H21")) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  EXPECT_LT(FindClassByCode("H21_Q1"), 1) << "no heat made";
+  EXPECT_EQ(Event().ClassCount(), 1);
 }
 
 // The pursuit is computed and its start list printed side by side with "MÃ¤Ã¤rÃ¤" 0: the
