@@ -514,7 +514,14 @@ int CreateIndividualClass(std::string_view code) {
   // the header took them when the program started, so that a draw does not put everybody
   // at one time.
   const ClassRecord& h = Event().Header();
-  if (h.distance == 0 && h.interval == 0 && h.parallel == 0 && h.firstStart == 0) LoadClassDefaults(c);
+  if (h.distance == 0 && h.interval == 0 && h.parallel == 0 && h.firstStart == 0) {
+    ClassRecord defaults;
+    LoadClassDefaults(defaults);
+    c.distance = defaults.distance;
+    c.firstStart = defaults.firstStart;
+    c.interval = defaults.interval;
+    c.parallel = defaults.parallel;
+  }
   return cls;
 }
 

@@ -67,9 +67,10 @@ int MoveEmptyClassesLast();
 
 // A new individual class for a class that an entry names but the competition lacks: the
 // competition's own defaults (first bib, first start, interval, parallel starters, fees)
-// as the first class made in the class window takes them, or those of Tikora.ini's
-// [Oletus] when the competition holds none; never another class's relay legs. The new
-// index; -1 when the table is full.
+// as the first class made in the class window takes them, with the distance, first
+// start, interval and parallel starters of Tikora.ini's [Oletus] when the competition
+// holds none of those; never another class's relay legs. The new index; -1 when the
+// table is full.
 int CreateIndividualClass(std::string_view code);
 
 }  // namespace tikora

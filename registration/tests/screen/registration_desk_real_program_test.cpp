@@ -16,6 +16,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "core/time_value.h"
 #include "platform/ini.h"
 #include "services/class_selection.h"
 #include "platform/tests/temp_dir.h"
@@ -344,8 +345,9 @@ TEST_F(RegistrationDeskRealProgramTest, ANewClassOpensOnItsFirstPage) {
 }
 
 // An entry file names H35, which the competition lacks; its last class is a 3-leg relay
-// of 5 km. H35 is made an individual class with the competition's defaults, and the
-// entry in it keeps the year of birth the file gives.
+// of 5 km, and its header holds a first bib but no distance, interval or first start.
+// H35 is made an individual class with the start defaults of Tikora.ini, and the entry
+// in it keeps the year of birth the file gives.
 TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualClass) {
   const std::filesystem::path transfers = home_.path() / "siirrot";
   std::filesystem::create_directories(transfers);
@@ -364,6 +366,8 @@ TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualCla
                                   {"Field_5", "14"}, {"Delimiter", "3B"}, {"Quote", "22"}, {"AddifNotFound", "1"}, {"Key", "97"}})
           platform::ProfileWriteString("Excel", key, value, ini);
         platform::ProfileWriteString("Excel", "Kansio", transfers.string(), ini);
+        for (auto [key, value] : {std::pair{"G", "10"}, {"H", " 10.30.00,0"}, {"J", "15"}, {"K", "2"}})
+          platform::ProfileWriteString("Oletus", key, value, ini);
       },
       {"TIKORA_FILE_CHOOSER=fltk"});
   if (HasFatalFailure()) return;
@@ -382,7 +386,10 @@ TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualCla
   const int h35 = FindClassByCode("H35   ");
   ASSERT_GE(h35, 1) << "the file's class was made";
   EXPECT_EQ(ClassAt(h35).legs, 0) << "an individual class, not the relay's copy";
-  EXPECT_EQ(ClassAt(h35).distance, 0.0f);
+  EXPECT_EQ(ClassAt(h35).distance, 10.0f) << "Tikora.ini's distance, not the relay's";
+  EXPECT_EQ(ClassAt(h35).interval, 15);
+  EXPECT_EQ(ClassAt(h35).parallel, 2);
+  EXPECT_EQ(ClassAt(h35).firstStart, ParseTime(" 10.30.00,0", kPrecisionHundredths));
   const int salo = FindCompetitorNamed("Salo Eero");
   ASSERT_GE(salo, 0);
   EXPECT_EQ(CompetitorAt(salo).classIndex, h35);
