@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kRejected = "Hyl\xe4tty";
 constexpr const char* kRejectedCaption = "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?";
 constexpr const char* kNoRoom = "Ei en\xe4\xe4 tilaa";
+// "Kyll\xe4" stops the import halfway: Enter, pressed for one bad row of many, must not.
+constexpr uint32_t kGoOnByDefault = platform::MB_YESNO | platform::MB_DEFBUTTON2;
 
 // Runners of an alternating relay class (legs k + r, k + 2r, ... run by leg k), 0 when
 // each leg has its own.
@@ -237,7 +239,7 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   if (index < 0) {
     if (staged.classIndex < 1) {
       run.report.Refuse(lineNo, problem.reason.empty() ? "ei sarjaa" : problem.reason, row);
-      if (platform::MessageBox(run.owner, row, kRejectedCaption, platform::MB_YESNO) != platform::IDNO) {
+      if (platform::MessageBox(run.owner, row, kRejectedCaption, kGoOnByDefault) != platform::IDNO) {
         LogRow("Katkaistu", lineNo, "", row);
         run.stop = true;
       }
@@ -256,7 +258,7 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       const int team = FindTeamRecordByNumber(TeamNumber(staged));
       if (team < 0) {
         LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
-        if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", platform::MB_YESNO) ==
+        if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) ==
             platform::IDYES)
           run.stop = true;
       } else {

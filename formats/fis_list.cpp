@@ -86,13 +86,14 @@ std::string Trim(std::string s) {
 }
 
 // "12.05.1990" and "1990-05-12" are 1990; a short text is a number, below 1900 a year of
-// the 1900s.
+// the 1900s. A date without its year ("12.05.", "1.5.") gives none: 0, which no update
+// stores.
 int BirthYear(const std::string& text) {
+  if (const size_t dot = text.rfind('.'); dot != std::string::npos) return std::atoi(text.c_str() + dot + 1);
   if (text.size() < 6) {
     const int year = std::atoi(text.c_str());
-    return year < 1900 ? year + 1900 : year;
+    return year > 0 && year < 1900 ? year + 1900 : year;
   }
-  if (const size_t dot = text.rfind('.'); dot != std::string::npos) return std::atoi(text.c_str() + dot + 1);
   return std::atoi(text.substr(0, text.find('-')).c_str());
 }
 
@@ -547,11 +548,10 @@ int ApplyFisListPoints(const std::string& path, char delimiter) {
     if (columns.country >= 0 && Field(row, delimiter, columns.country, 6, &field)) {
       FillField(c.nation.data(), 6, field);
     }
-    // "12.05.1990", "1990-05-12" and "1990" all give 1990; an empty cell keeps the year
-    // the competitor has.
-    if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field) &&
-        field.find_first_of("0123456789") != std::string::npos) {
-      c.yearOfBirth = static_cast<int16_t>(BirthYear(Trim(field)));
+    // "12.05.1990", "1990-05-12" and "1990" all give 1990; an empty cell, or a date
+    // without its year, keeps the year the competitor has.
+    if (columns.birthdate >= 0 && Field(row, delimiter, columns.birthdate, 12, &field)) {
+      if (const int year = BirthYear(Trim(field)); year > 0) c.yearOfBirth = static_cast<int16_t>(year);
     }
     if (columns.sex >= 0 && Field(row, delimiter, columns.sex, 3, &field) && !field.empty()) {
       c.gender = field[0];

@@ -16,6 +16,7 @@
 #include "formats/import_report.h"
 #include "formats/race_xml.h"
 #include "formats/xml_output.h"
+#include "services/app_state.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "services/status_bar.h"
@@ -221,10 +222,12 @@ int WriteHegoData(platform::Hwnd owner, std::string_view path) {
   }
   if (!Commit(owner, path, text)) return -1;
   if (broken > 0) {
-    // The file is written, but not whole: the lamp says so, not that all went well.
+    // The file is written, but not whole: the status text and the competition's relay
+    // lamp say so, not that all went well.
     char status[80];
     snprintf(status, sizeof status, "Kokoonpanovirhe %d joukkueella (tikora.log), rivej\xe4 %d", broken, rows);
     SetStatusTextColoured(status, 4, 0, platform::Rgb(255, 0, 0));
+    if (AppState().relayLamp >= 0) SetLampState(AppState().relayLamp, kLampError);
     return rows;
   }
   Done(rows);

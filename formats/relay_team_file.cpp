@@ -186,8 +186,9 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
     int cls = check > 0 ? check : check == 0 && legs >= 1 ? MakeRelayClass(owner, code, legs) : -1;
     if (cls < 1) {
       report.Refuse(lineNo, "viestisarjaa ei voi tehd\xe4", record);
+      // Enter goes on with the next row; stopping halfway is the operator's choice.
       if (platform::MessageBox(owner, record, "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?",
-                               platform::MB_YESNO) == platform::IDNO)
+                               platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDNO)
         continue;
       AppendLog("Katkaistu", record.c_str());
       break;

@@ -92,8 +92,6 @@ std::string WriteTeam(int team, const char* status, unsigned optional, int* athl
 
 }  // namespace
 
-const SportEntry* SkiSports() { return kSports; }
-
 int FillSportCombo(Hwnd combo, int code) {
   ComboResetContent(combo);
   int rows = 0, selected = 0;

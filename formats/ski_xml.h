@@ -15,8 +15,6 @@ struct SportEntry {
   int code;
   const char* name;
 };
-// The sports of the "Laji" combo, ended by a code below 1.
-const SportEntry* SkiSports();
 // Fills the combo and selects `code` (the first row when none has it); the rows.
 int FillSportCombo(platform::Hwnd combo, int code);
 

@@ -11,21 +11,6 @@
 
 namespace tikora {
 
-int BibHolderInOtherClass(int index) {
-  const EventData& e = Event();
-  if (index < 0 || index >= e.CompetitorCount()) return -1;
-  const Competitor& c = CompetitorAt(index);
-  if (c.bib <= 0) return -1;
-  const int team = TeamNumber(c);
-  for (int i = 0; i < e.CompetitorCount(); ++i) {
-    const Competitor& other = CompetitorAt(i);
-    if (i == index || other.bib != c.bib || other.classIndex == c.classIndex || other.classIndex < 1) continue;
-    if (team != 0 && TeamNumber(other) == team) continue;
-    return i;
-  }
-  return -1;
-}
-
 BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, int ownTeam) {
   const EventData& e = Event();
   const std::set<int> wanted(bibs.begin(), bibs.end());

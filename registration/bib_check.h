@@ -8,10 +8,6 @@
 
 namespace tikora {
 
-// Another competitor with the bib of record `index` in another class, not of its own
-// relay team; -1 when there is none.
-int BibHolderInOtherClass(int index);
-
 // Bibs about to be given to the competitors of `classes` that others already hold: the
 // first holder found (-1 none) with its bib, and how many of the bibs are held. The
 // competitors of those classes, and the legs of their relay teams and of team `ownTeam`

@@ -13,6 +13,7 @@
 #include "services/class_selection.h"
 #include "services/app_state.h"
 #include "services/operator_boxes.h"
+#include "services/settings.h"
 #include "services/status_bar.h"
 #include "network/peer_tables.h"
 #include "platform/window/controls.h"
@@ -366,15 +367,6 @@ void ShowClassPopupMenu(Hwnd window, int x, int y) {
   DestroyMenu(menu);
 }
 
-int ClassPopupAtPoint(Hwnd window, int x, int y) {
-  const Rect frame = GetWindowRect(window);
-  const Rect client = GetClientRect(window);
-  if (x < frame.left || y < frame.top || x >= frame.left + client.Width() || y >= frame.top + client.Height())
-    return 0;
-  ShowClassPopupMenu(window, x, y);
-  return 1;
-}
-
 int MakeAgeClassCode(char* code, bool relay) {
   char c[7];
   std::memset(c, ' ', 6);
@@ -514,7 +506,22 @@ int MoveEmptyClassesLast() {
 
 int CreateIndividualClass(std::string_view code) {
   const int cls = CreateClass(0, code, 0);
-  if (cls >= 1) ClassAt(cls).legs = 0;
+  if (cls < 1) return cls;
+  ClassRecord& c = ClassAt(cls);
+  c.legs = 0;
+  // A competition file's header may hold no defaults at all (no distance, no interval,
+  // no parallel starters, no first start): the class then takes those of Tikora.ini, as
+  // the header took them when the program started, so that a draw does not put everybody
+  // at one time.
+  const ClassRecord& h = Event().Header();
+  if (h.distance == 0 && h.interval == 0 && h.parallel == 0 && h.firstStart == 0) {
+    ClassRecord defaults;
+    LoadClassDefaults(defaults);
+    c.distance = defaults.distance;
+    c.firstStart = defaults.firstStart;
+    c.interval = defaults.interval;
+    c.parallel = defaults.parallel;
+  }
   return cls;
 }
 

@@ -49,10 +49,8 @@ platform::LResult ClassListDlgProc(platform::Hwnd dialog, uint32_t message, plat
                                    platform::LParam lParam);
 const platform::DialogTemplate& ClassMaintenanceTemplate();
 
-// The popup menu at a screen point; ClassPopupAtPoint shows it only inside the window's
-// client rectangle (1 shown, else 0).
+// The popup menu at a screen point.
 void ShowClassPopupMenu(platform::Hwnd window, int x, int y);
-int ClassPopupAtPoint(platform::Hwnd window, int x, int y);
 
 // Rewrites a code (6 characters and a terminator) into the first free age-class code of
 // its sequence; 0, or -1 when every code of the sequence is taken (the code is then left
@@ -69,8 +67,10 @@ int MoveEmptyClassesLast();
 
 // A new individual class for a class that an entry names but the competition lacks: the
 // competition's own defaults (first bib, first start, interval, parallel starters, fees)
-// as the first class made in the class window takes them, never another class's relay
-// legs. The new index; -1 when the table is full.
+// as the first class made in the class window takes them, with the distance, first
+// start, interval and parallel starters of Tikora.ini's [Oletus] when the competition
+// holds none of those; never another class's relay legs. The new index; -1 when the
+// table is full.
 int CreateIndividualClass(std::string_view code);
 
 }  // namespace tikora

@@ -325,33 +325,6 @@ void EndLicenceDbSession() {
   s.owner = 0;
 }
 
-namespace {
-
-int ReadBlock(std::FILE* f, long blocks, char* buffer, long n) {
-  if (n < 0) n = blocks / 2;
-  if (n > blocks) return -2;
-  if (std::fseek(f, n * kLicenceBlockSize, SEEK_SET) != 0) return -3;
-  const size_t got = std::fread(buffer, 1, kLicenceBlockSize, f);
-  if (got == 0) return -3;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
-int ReadLicenceBlock(char* buffer, long n) {
-  if (!OpenDb()) return -1;
-  const int r = ReadBlock(LicenceDb().db, LicenceDb().dbBlocks, buffer, n);
-  if (r == -3) CloseLicenceDb();
-  return r;
-}
-
-int ReadClubFileBlock(char* buffer, long n) {
-  if (!OpenClubs()) return -1;
-  const int r = ReadBlock(LicenceDb().clubs, LicenceDb().clubBlocks, buffer, n);
-  if (r == -3) CloseClubs();
-  return r;
-}
-
 int FindLicenceRecord(uint32_t licence, LicenceRecord* out) {
   if (!OpenDb()) return -1;
   LicenceDbState& s = LicenceDb();

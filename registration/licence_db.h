@@ -52,11 +52,6 @@ LicenceDbState& LicenceDb();
 std::string LicenceDbPath();
 std::string ClubFilePath();
 
-// Block n of the file (n < 0: the middle block). n; -1 the file cannot be opened; -2 n is
-// beyond the block count; -3 nothing could be read (the file is closed).
-int ReadLicenceBlock(char* buffer, long n);
-int ReadClubFileBlock(char* buffer, long n);
-
 // 0 found; 2 not in the database; -1 no database, a malformed line or the end of the
 // file; -2 the line has fewer than two separators; -3 a block cannot be read.
 int FindLicenceRecord(uint32_t licence, LicenceRecord* out);
@@ -88,27 +83,11 @@ int SeasonYear();
 // `defaultClass` when none fits.
 int GuessClassBySexAge(char sex, int birthYear, int defaultClass);
 
-// Field functions of ';'-separated lines. A line ends at a control character other
-// than TAB.
-const char* SkipFields(const char* line, int n, char separator, int maxLength);
-int CopyFieldPadded(char* dest, const char* src, char separator, int width);
-int CountFieldSeparators(const char* line, char separator, int length);
 // The first line start within the first 256 bytes of the block: with `afterBreak` 0
 // the first printable byte, else the first printable byte after a control byte; -1.
 int FindNextLineInBlock(const char* block, int size, bool afterBreak);
 // The first eight characters as a decimal number (a competitor's licence field).
 int32_t ParseLicenceNumber(const char* text);
-
-// Tables of {code, text} pairs ended by a code below 1.
-struct CodeName {
-  int16_t code;
-  const char* text;
-};
-// The code of the first entry whose text begins with `name` (any case); 60 when none.
-int FindCodeByName(const CodeName* table, std::string_view name);
-// The text of the code and its length; an empty text and -1 when none.
-int CopyNameOfCode(const CodeName* table, int code, std::string* out);
-
 
 // Moves each competitor of a chosen class to the class the licence database gives it.
 // The number moved.

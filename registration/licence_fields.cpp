@@ -1,5 +1,5 @@
-// The small functions over ';'-separated lines, the class guess by sex and age, and the
-// club-name and code-table helpers of the licence database.
+// The line start within a block, the class guess by sex and age, and the club-name
+// helpers of the licence database.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,41 +12,6 @@
 #include "registration/licence_db.h"
 
 namespace tikora {
-
-namespace {
-
-bool EndsLine(unsigned char c) { return c < 32 && c != '\t'; }
-
-}  // namespace
-
-const char* SkipFields(const char* line, int n, char separator, int maxLength) {
-  if (n < 1) return line;
-  for (int i = 0; i < maxLength; ++i) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (EndsLine(c)) return nullptr;
-    if (c == static_cast<unsigned char>(separator) && --n == 0) return line + i + 1;
-  }
-  return nullptr;
-}
-
-int CopyFieldPadded(char* dest, const char* src, char separator, int width) {
-  int n = 0;
-  while (n < width && src[n] != separator && !EndsLine(static_cast<unsigned char>(src[n]))) {
-    dest[n] = src[n];
-    ++n;
-  }
-  if (n < width) std::memset(dest + n, ' ', static_cast<size_t>(width - n));
-  return n;
-}
-
-int CountFieldSeparators(const char* line, char separator, int length) {
-  int count = 0;
-  for (int i = 0; i < length; ++i) {
-    if (EndsLine(static_cast<unsigned char>(line[i]))) return count;
-    count += line[i] == separator;
-  }
-  return count + 1;
-}
 
 int FindNextLineInBlock(const char* block, int size, bool afterBreak) {
   const int limit = std::min(size, 256);
@@ -111,24 +76,6 @@ int GuessClassBySexAge(char sex, int birthYear, int defaultClass) {
     }
   }
   return answer;
-}
-
-int FindCodeByName(const CodeName* table, std::string_view name) {
-  for (const CodeName* e = table; e->code >= 1; ++e) {
-    const std::string_view text(e->text);
-    if (text.size() >= name.size() && platform::Cp1252EqualNoCase(text.substr(0, name.size()), name)) return e->code;
-  }
-  return 60;
-}
-
-int CopyNameOfCode(const CodeName* table, int code, std::string* out) {
-  for (const CodeName* e = table; e->code >= 1; ++e) {
-    if (e->code != code) continue;
-    *out = e->text;
-    return static_cast<int>(out->size());
-  }
-  out->clear();
-  return -1;
 }
 
 }  // namespace tikora

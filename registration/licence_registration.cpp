@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
@@ -67,10 +68,18 @@ int SelectedClass(Hwnd dialog) { return GetComboSelection(GetDlgItem(dialog, kCl
 
 bool IsValidCompetitor(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
-bool BibHeld(int bib) {
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).bib == bib && CompetitorAt(i).classIndex >= 1) return true;
-  return false;
+// The bibs from `first` up that competitors of a class hold, marked in one pass over the
+// table: a proposal looks at each number once, not at every competitor for each.
+std::vector<bool> HeldBibsFrom(int first) {
+  std::vector<bool> held;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex < 1 || c.bib < first) continue;
+    const size_t at = static_cast<size_t>(c.bib - first);
+    if (at >= held.size()) held.resize(at + 1, false);
+    held[at] = true;
+  }
+  return held;
 }
 
 // The bib an entry into the class gets: in a drawn class below its lowest bib (late
@@ -83,8 +92,11 @@ int BibForEntry(int cls) {
     return below >= 1 ? below : HighestBibInClass(cls) + 1;
   }
   if (k.firstNumber < 1) return HighestBibInClass(0) + 1;
+  const std::vector<bool> held = HeldBibsFrom(k.firstNumber);
   int bib = k.firstNumber;
-  while (bib < INT16_MAX && BibHeld(bib)) ++bib;
+  while (bib < INT16_MAX && static_cast<size_t>(bib - k.firstNumber) < held.size() &&
+         held[static_cast<size_t>(bib - k.firstNumber)])
+    ++bib;
   return bib;
 }
 
@@ -112,10 +124,12 @@ void ClearCurrent(Hwnd dialog) {
 }
 
 // What a look-up, a read, a pasted row or the competitor shown below put into the form
-// belongs to that athlete: an entry typed next must not take his birth year, FIS code or
-// tags with it.
+// belongs to that athlete: an entry typed next must not take his birth year, FIS code,
+// tags or draw group with it.
 void ClearEntryLeftovers(Hwnd dialog) {
   for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
+  Competitor none{};
+  SetDrawGroup(&none, dialog);
 }
 
 void ShowCount(Hwnd dialog) { SetDlgItemInt(dialog, kTotalEdit, Event().CompetitorCount()); }

@@ -115,35 +115,6 @@ void Init(Hwnd dialog) {
 
 }  // namespace
 
-std::string FormatTeamMemberRow(int competitor, int mode) {
-  const Competitor& c = CompetitorAt(competitor);
-  const int cls = c.classIndex;
-  const std::string code = cls >= 0 && cls <= Event().ClassCount() ? std::string(ClassAt(cls).code.data(), 6) : "      ";
-  const bool teamResult = cls >= 0 && cls <= Event().ClassCount() && ClassKindOf(ClassAt(cls)) == kKindTeamResult;
-  char head[48];
-  snprintf(head, sizeof head, teamResult ? "%3d %6.6s %3d. " : "%3d+%6.6s %3d. ", TeamNumber(c), code.c_str(), c.bib);
-  std::string row = head + TrimmedField(c.name.data(), 32) + "; " + TrimmedField(c.club.data(), 36) + "; ";
-  if (mode == 1313) {
-    char time[kTimeTextSize];
-    FormatTime(time, c.totalTime, Clock().defaultPrecision);
-    std::string text(time);
-    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-    row += text.substr(0, 12);
-  } else {
-    row += std::to_string(static_cast<int>(c.points));
-  }
-  return row;
-}
-
-std::string FormatClubMemberRow(int competitor) {
-  const Competitor& c = CompetitorAt(competitor);
-  const int cls = c.classIndex;
-  const std::string code = cls >= 0 && cls <= Event().ClassCount() ? std::string(ClassAt(cls).code.data(), 6) : "      ";
-  char tail[32];
-  snprintf(tail, sizeof tail, "%6.6s %3d. ", code.c_str(), c.bib);
-  return TrimmedField(c.club.data(), 36) + "; " + TrimmedField(c.name.data(), 32) + "; " + tail;
-}
-
 const DialogTemplate& MassRegistrationTemplate() {
   static const DialogTemplate t = [] {
     DialogTemplate d{"MASSAILMO", "Massailmoittautumiset", 0, 0, 330, 262, {}};

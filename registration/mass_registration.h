@@ -35,10 +35,4 @@ platform::LResult MassRegistrationDlgProc(platform::Hwnd dialog, uint32_t messag
                                           platform::LParam lParam);
 const platform::DialogTemplate& MassRegistrationTemplate();
 
-// "%3d+%6.6s %3d. " team, class code and bib ("%3d %6.6s %3d. " in a team-result class),
-// name, club and the result (mode 1313) or the points.
-std::string FormatTeamMemberRow(int competitor, int mode);
-// Club, name, then "%6.6s %3d. " class code and bib.
-std::string FormatClubMemberRow(int competitor);
-
 }  // namespace tikora

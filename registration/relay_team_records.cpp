@@ -109,24 +109,6 @@ uint32_t NextTeamId(uint32_t start, int count) {
   return highest + 1;
 }
 
-int CountTeamRecords(int team, int count) {
-  int n = 0;
-  for (int i = 0; i < count && i < Count(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (c.leg == 0 && TeamNumber(c) == team) ++n;
-  }
-  return n;
-}
-
-int HighestRelayBib() {
-  int highest = 1;
-  for (int i = 0; i < Count(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (IsClassIndex(c.classIndex) && ClassAt(c.classIndex).legs > 0) highest = std::max<int>(highest, c.bib);
-  }
-  return highest;
-}
-
 int LegBib(int cls, int teamBib, int leg, int legs) {
   const uint8_t flags = ClassAt(cls).flags[0];
   if (flags & kClassSameBibAllLegs) return teamBib;

@@ -17,10 +17,6 @@ inline constexpr int kMaxTeamNumber = 8191;
 
 // max(start, highest team number among records 0..count-1) + 1.
 uint32_t NextTeamId(uint32_t start, int count);
-// Team records (leg 0) with the team number among records 0..count-1.
-int CountTeamRecords(int team, int count);
-// The highest bib among competitors of relay classes; at least 1.
-int HighestRelayBib();
 // The bib of leg k of a team with bib `teamBib` in a class of `legs` legs, by the class's
 // flags (same bib on every leg, leg number last); alternation is not applied.
 int LegBib(int cls, int teamBib, int leg, int legs);

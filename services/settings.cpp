@@ -79,16 +79,10 @@ std::vector<std::string> Tokens(std::string_view text, std::string_view separato
   return tokens;
 }
 
-void LoadDefaultSection(StartupSettingsData& s) {
+}  // namespace
+
+void LoadClassDefaults(ClassRecord& h) {
   const char* o = "Oletus";
-  s.captureBeep = static_cast<uint16_t>(Int(o, "Piip", 64));
-  s.otherBeep = static_cast<uint16_t>(Int(o, "Beep", 48));
-  if (Int(o, "Desimaalit", 1) > 0)
-    s.captureOptions |= kCapturePointDecimals;
-  else
-    s.captureOptions &= ~kCapturePointDecimals;
-  // The header keeps the defaults of a new class in the fields a class uses for them.
-  CompetitionHeader& h = Event().Header();
   h.technique = FirstChar(Text(o, "F", "P"));
   h.distance = static_cast<float>(Int(o, "G", 5));
   h.firstStart = ParseTime(Text(o, "H", " 11.01.30,0"), kPrecisionHundredths);
@@ -98,6 +92,20 @@ void LoadDefaultSection(StartupSettingsData& s) {
   h.fee = Fee(Text(o, "L", "8.00"));
   h.lateFee = Fee(Text(o, "M", "5.50"));
   h.startPlace = FirstChar(Text(o, "N", "A"));
+}
+
+namespace {
+
+void LoadDefaultSection(StartupSettingsData& s) {
+  const char* o = "Oletus";
+  s.captureBeep = static_cast<uint16_t>(Int(o, "Piip", 64));
+  s.otherBeep = static_cast<uint16_t>(Int(o, "Beep", 48));
+  if (Int(o, "Desimaalit", 1) > 0)
+    s.captureOptions |= kCapturePointDecimals;
+  else
+    s.captureOptions &= ~kCapturePointDecimals;
+  // The header keeps the defaults of a new class in the fields a class uses for them.
+  LoadClassDefaults(Event().Header());
   s.nextSeasonMonth = Int(o, "Seuraavakausikk", 13);
   s.previousSeasonMonth = Int(o, "Edellinenkausikk", 0);
   Clock().clockOffset = Int(o, "AIKAERO", 0);

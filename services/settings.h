@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records.h"
 #include "core/time_value.h"
 #include "platform/window/paint.h"
 
@@ -100,6 +101,10 @@ StartupSettingsData& StartupSettings();
 
 // The Tikora.ini of the working folder.
 std::string IniPath();
+
+// The defaults of a new class that [Oletus] gives (technique, distance, first start and
+// bib, interval, parallel, fees, start place), written into `to`.
+void LoadClassDefaults(ClassRecord& to);
 
 // Reads the start-up settings, allocates the event tables and logs the start. 1.
 int LoadSettings();

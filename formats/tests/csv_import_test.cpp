@@ -13,6 +13,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "core/time_value.h"
 #include "core/tag_id.h"
 #include "formats/import_report.h"
 #include "formats/import_row.h"
@@ -21,6 +22,7 @@
 #include "formats/menu_commands.h"
 #include "services/class_selection.h"
 #include "mainwindow/menu_commands.h"
+#include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "results/export_file.h"
 #include "results/tests/list_competition.h"
@@ -198,6 +200,39 @@ TEST_F(CsvImportTest, ASpreadsheetEntryListImportsAlikeInEitherCodePageAndLogsIt
   EXPECT_EQ(Field(aimala.club.data(), 36), "Seura \"Sisu\"");
   // The row with the over-long tag goes in without the tag.
   EXPECT_EQ(CompetitorAt(found.at("H21/104")).tag, TagId{});
+}
+
+// One bad row among many: Enter on its box goes on with the rest, as "Ei" does.
+TEST_F(CsvImportTest, EnterOnABadRowsBoxGoesOnWithTheNextRows) {
+  Event().Reset(64, 11);
+  CreateClass(0, "H21", 0);
+  Columns({{'a', ' '}, {'b', ' '}, {'c', ' '}});
+  ScriptMessageBox("2;1;Huono Rivi", "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?",
+                   platform::kAnswerEnter);
+  Import(WriteFile("ilmot.csv", "1;H21;Eka Hiihtaja\r\n2;1;Huono Rivi\r\n3;H21;Kolmas Hiihtaja\r\n"),
+         "Luettu rivej\xe4 3, lis\xe4tty 2, muutettu 0 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)");
+  EXPECT_EQ(Event().CompetitorCount(), 2) << "the row after the bad one went in";
+}
+
+// A competition file whose header holds no defaults: the classes the import makes take
+// those of Tikora.ini, so that the draw spreads their starters.
+TEST_F(CsvImportTest, AClassTheImportMakesTakesTheDefaultsOfTikoraIni) {
+  Event().Reset(64, 11);  // a header without distance, interval, parallel or first start
+  for (const auto& [key, value] : {std::pair{"G", "10"}, {"H", " 10.30.00,0"}, {"J", "15"}, {"K", "2"}})
+    platform::ProfileWriteString("Oletus", key, value, Ini());
+  Columns({{'a', ' '}, {'b', ' '}, {'c', ' '}});
+  TransferColumns().addMissingClass = 1;
+  Import(WriteFile("ilmot.csv", "1;H21;Eka Hiihtaja\r\n2;D21;Toka Hiihtaja\r\n"),
+         "Luettu rivej\xe4 2, lis\xe4tty 2, muutettu 0 kilpailijaa");
+  ASSERT_EQ(Event().ClassCount(), 2);
+  for (int cls = 1; cls <= 2; ++cls) {
+    const ClassRecord& k = ClassAt(cls);
+    EXPECT_EQ(k.distance, 10.0f) << cls;
+    EXPECT_EQ(k.firstStart, ParseTime(" 10.30.00,0", kPrecisionHundredths)) << cls;
+    EXPECT_EQ(k.interval, 15) << cls;
+    EXPECT_EQ(k.parallel, 2) << cls;
+    EXPECT_EQ(k.legs, 0) << cls;
+  }
 }
 
 TEST_F(CsvImportTest, AFileThatCannotBeReadChangesNothing) {

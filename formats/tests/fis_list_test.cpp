@@ -284,8 +284,10 @@ TEST_F(FisListTest, TheLookupStoresTheYearOfABirthDateInAnyForm) {
                                  "3;x;3420003;1992\r\n"
                                  "4;x;3420004;85\r\n"
                                  "5;x;3420005;\r\n"
-                                 "6;x;3420006;   \r\n");
-  for (int k = 1; k <= 6; ++k) {
+                                 "6;x;3420006;   \r\n"
+                                 "7;x;3420007;12.05.\r\n"
+                                 "8;x;3420008;1.5.\r\n");
+  for (int k = 1; k <= 8; ++k) {
     const int i = AddCompetitor(1, k, "Nimi " + std::to_string(k), false);
     FillField(CompetitorAt(i).fisCode.data(), 10, "342000" + std::to_string(k));
     CompetitorAt(i).yearOfBirth = 1977;
@@ -296,10 +298,11 @@ TEST_F(FisListTest, TheLookupStoresTheYearOfABirthDateInAnyForm) {
     *column = -1;
   columns.fisCode = 2;
   columns.birthdate = 3;
-  EXPECT_EQ(ApplyFisListPoints(path, ';'), 6);
-  // An empty birth-date cell tells nothing: the year known stays.
-  const int16_t years[] = {1990, 1991, 1992, 1985, 1977, 1977};
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, k)).yearOfBirth, years[k - 1]) << k;
+  EXPECT_EQ(ApplyFisListPoints(path, ';'), 8);
+  // An empty birth-date cell, or a date without its year, tells nothing: the year known
+  // stays.
+  const int16_t years[] = {1990, 1991, 1992, 1985, 1977, 1977, 1977, 1977};
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, k)).yearOfBirth, years[k - 1]) << k;
 }
 
 }  // namespace

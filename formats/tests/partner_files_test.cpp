@@ -9,6 +9,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "formats/menu_commands.h"
+#include "services/app_state.h"
 #include "services/class_selection.h"
 #include "mainwindow/startup.h"
 #include "services/status_bar.h"
@@ -150,11 +151,17 @@ TEST_F(PartnerFilesTest, AHegoRelayFileWithATeamShortOfALegSaysSoInRed) {
   std::vector<Received> received;
   const Hwnd main = MakeRecordingWindow(&received);
   ASSERT_EQ(CreateStatusBar(main), 1);
+  // The lamp the competition takes for its relay classes, green until something fails.
+  const int lamp = AppState().relayLamp = AllocLamp(15, kLampData);
+  ASSERT_GE(lamp, 0);
   const std::string path = dir_.File("hego_viesti.csv");
   EXPECT_EQ(WriteHegoData(0, path), 2);
   const std::string text = StatusBarGetText(AppState().statusBar, 4);
   EXPECT_NE(text.find("Kokoonpanovirhe 1 joukkueella"), std::string::npos) << text;
   EXPECT_EQ(StatusBarGetBkColour(AppState().statusBar), Rgb(255, 0, 0));
+  EXPECT_EQ(StatusLamps().state[static_cast<size_t>(lamp)].load(), kLampError) << "the lamp turns red";
+  FreeLamp(lamp);
+  AppState().relayLamp = -1;
   AppState().statusBar = 0;
   EXPECT_NE(ReadFile(dir_.File("Tikora.log")).find("joukkue 10, osuus 2 puuttuu"), std::string::npos);
 }

@@ -7,21 +7,6 @@
 #include <memory>
 #include <string>
 
-namespace tikora {
-namespace {
-
-// The network tests' workstation program, built into the same folder as these tests.
-const char* WorkstationBinary() {
-  static const std::string path =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "test_workstation").string();
-  return path.c_str();
-}
-
-}  // namespace
-}  // namespace tikora
-
-#define TIKORA_TEST_WORKSTATION (::tikora::WorkstationBinary())
-
 #include "core/found_changes.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
@@ -48,7 +33,8 @@ class ClassWindowWorkstationsTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
-    if (!std::filesystem::exists(WorkstationBinary())) GTEST_SKIP() << "test_workstation is not built";
+    // The build makes the workstation program with these tests: without it they fail.
+    ASSERT_TRUE(std::filesystem::exists(TIKORA_TEST_WORKSTATION)) << TIKORA_TEST_WORKSTATION;
     ClassListView().Reset();
     ClassMaintenance().Reset();
     // The same competition as the second workstation's: H21 and N20.

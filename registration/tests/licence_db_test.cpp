@@ -280,17 +280,6 @@ TEST_F(LicenceDbTest, AMissingDatabaseIsToldOncePerSessionAndEveryTimeOutside) {
   EndLicenceDbSession();
 }
 
-TEST_F(LicenceDbTest, ReadBlockReportsItsLimits) {
-  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), ManyAthletes(40));
-  char block[kLicenceBlockSize];
-  EXPECT_EQ(ReadLicenceBlock(block, 0), 0);
-  EXPECT_EQ(Str(std::string(block, 9).c_str()), "T00001000");
-  const long blocks = LicenceDb().dbBlocks;
-  EXPECT_EQ(ReadLicenceBlock(block, -1), blocks / 2);
-  EXPECT_EQ(ReadLicenceBlock(block, blocks), blocks) << "the partial last block";
-  EXPECT_EQ(ReadLicenceBlock(block, blocks + 1), -2);
-}
-
 TEST_F(LicenceDbTest, ClassGuessBySexAndAge) {
   EXPECT_EQ(GuessClassBySexAge('M', 1988, 7), 7) << "no class: the default";
   for (const char* code : {"H21", "N21", "H16", "D16", "H35", "D50", "N", "MAB", "SEKA", "APU"}) CreateClass(0, code, 0);
@@ -325,18 +314,7 @@ TEST_F(LicenceDbTest, ClassGuessBySexAndAge) {
   EXPECT_EQ(SeasonYear(), 2023);
 }
 
-TEST(LicenceFields, SeparatedFieldFunctions) {
-  const char* line = "T00000123;M21;1990;Nimi\tX;Seura\r\n";
-  EXPECT_EQ(SkipFields(line, 0, ';', 100), line);
-  EXPECT_STREQ(SkipFields(line, 2, ';', 100), "1990;Nimi\tX;Seura\r\n");
-  EXPECT_EQ(SkipFields(line, 5, ';', 100), nullptr) << "the line ends first";
-  EXPECT_EQ(SkipFields(line, 2, ';', 12), nullptr) << "the length ends first";
-  char field[10];
-  EXPECT_EQ(CopyFieldPadded(field, SkipFields(line, 3, ';', 100), ';', 10), 6);
-  EXPECT_EQ(std::string(field, 10), "Nimi\tX    ");
-  EXPECT_EQ(CopyFieldPadded(field, "abcdefghijklmn", ';', 10), 10);
-  EXPECT_EQ(CountFieldSeparators(line, ';', 100), 4);
-  EXPECT_EQ(CountFieldSeparators("a;b;c", ';', 5), 3) << "no line end: one more";
+TEST(LicenceFields, LineStartsAndLicenceNumbers) {
   const char block[] = "ail;x\r\nT0001;\xe4ok";
   EXPECT_EQ(FindNextLineInBlock(block, sizeof block - 1, false), 0);
   EXPECT_EQ(FindNextLineInBlock(block, sizeof block - 1, true), 7);
@@ -345,18 +323,10 @@ TEST(LicenceFields, SeparatedFieldFunctions) {
   EXPECT_EQ(ParseLicenceNumber("T1234567"), 0);
 }
 
-TEST(LicenceFields, ClubAbbreviationsAndCodeTables) {
+TEST(LicenceFields, ClubAbbreviations) {
   char club[] = "Vantaan If hs Ik Ikaalinen";
   FixClubAbbreviations(club, static_cast<int>(std::strlen(club)));
   EXPECT_STREQ(club, "Vantaan IF HS IK Ikaalinen");
-  const CodeName table[] = {{3, "Tulosrivi"}, {5, "Monirivinen"}, {0, nullptr}};
-  EXPECT_EQ(FindCodeByName(table, "moni"), 5);
-  EXPECT_EQ(FindCodeByName(table, "x"), 60);
-  std::string out;
-  EXPECT_EQ(CopyNameOfCode(table, 3, &out), 9);
-  EXPECT_EQ(out, "Tulosrivi");
-  EXPECT_EQ(CopyNameOfCode(table, 4, &out), -1);
-  EXPECT_EQ(out, "");
 }
 
 }  // namespace

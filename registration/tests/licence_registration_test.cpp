@@ -143,9 +143,11 @@ TEST_F(RegistrationTest, AnEntryTypedAfterALookUpDoesNotTakeTheLookedUpAthletesD
          Click(d, kLookUp);
          Type(d, kFisEdit, "3456");
          Type(d, kTagEdit, "12AB");
+         CheckRadioButton(d, 640, 643, 642);
          Click(d, kRegister);
          EXPECT_EQ(GetDlgItemText(d, kCurrentName), "Virtanen Matti") << "the athlete added stays shown";
          for (int id : {kYearEdit, kFisEdit, kTagEdit}) EXPECT_EQ(GetDlgItemText(d, id), "") << id;
+         EXPECT_TRUE(IsDlgButtonChecked(d, 640)) << "the draw group starts from the lowest";
          EXPECT_EQ(GetDlgItemText(d, kClubEdit), "Vuokatti Ski");
        },
        [&](Hwnd d) {
@@ -163,7 +165,9 @@ TEST_F(RegistrationTest, AnEntryTypedAfterALookUpDoesNotTakeTheLookedUpAthletesD
   ASSERT_EQ(Event().CompetitorCount(), 3);
   EXPECT_EQ(CompetitorAt(0).yearOfBirth, 1990);
   EXPECT_EQ(FormatTags(CompetitorAt(0)), "12AB");
+  EXPECT_EQ(DrawGroup(CompetitorAt(0)), 2);
   const Competitor& typed = CompetitorAt(1);
+  EXPECT_EQ(DrawGroup(typed), 0) << "not the draw group of the one before";
   EXPECT_EQ(Field(typed.name.data(), 32), "Uusi Hiihtaja");
   EXPECT_EQ(typed.yearOfBirth, 0) << "not the looked-up athlete's 1990";
   EXPECT_EQ(Field(typed.fisCode.data(), 10), "");

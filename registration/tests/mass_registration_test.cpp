@@ -90,13 +90,5 @@ TEST_F(MassRegistrationTest, AReaderPacketFillsTheTagField) {
   RegistrationCommand(owner, kCmdMassRegistration, 0, 0);
 }
 
-TEST_F(MassRegistrationTest, MemberRows) {
-  const int i = AddCompetitor(1, 7, "Aho Anna", false);
-  FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
-  CompetitorAt(i).points = 12.7f;
-  EXPECT_EQ(FormatTeamMemberRow(i, 0), "  0+H21      7. Aho Anna; Vuokatti Ski; 12");
-  EXPECT_EQ(FormatClubMemberRow(i), "Vuokatti Ski; Aho Anna; H21      7. ");
-}
-
 }  // namespace
 }  // namespace tikora

@@ -44,8 +44,13 @@ class FltkBackend : public Backend {
     StartKeyboardRouting();
     SetScreenSize(Size{Fl::w(), Fl::h()});
   }
-  // A reset of the window system replaces the backend after it forgot its windows.
-  ~FltkBackend() override { MirrorClear(); }
+  // A reset of the window system replaces the backend after it forgot its windows and
+  // hot keys: their keys are given back to the server, or another program on the same
+  // display never gets them (its F2 and F10 would come here).
+  ~FltkBackend() override {
+    MirrorClear();
+    SyncHotKeys();
+  }
 
   void Wake() override {
     if (!WakeMenuLoop()) Fl::awake();

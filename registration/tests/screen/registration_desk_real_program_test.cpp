@@ -16,6 +16,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "core/time_value.h"
 #include "platform/ini.h"
 #include "services/class_selection.h"
 #include "platform/tests/temp_dir.h"
@@ -218,6 +219,55 @@ TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnother
   EXPECT_EQ(TrimmedField(CompetitorAt(added).fisCode.data(), 10), "") << "nor his FIS code";
 }
 
+// Two entries one after the other into an undrawn class numbered from 1, where 300
+// bibs from 1 up are worn (some in another class): each takes the first free bib, and
+// the second, typed with a name only, keeps nothing of the first one's year of birth,
+// tag or draw group.
+TEST_F(RegistrationDeskRealProgramTest, TwoEntriesTakeTheNextFreeBibsAndTheSecondNothingOfTheFirst) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    CreateClass(0, "N21", 0);
+    for (int cls : {1, 2}) ClassAt(cls).firstNumber = 1;
+    for (int bib = 1; bib <= 300; ++bib) AddCompetitor(bib % 3 == 0 ? 2 : 1, bib, "Hiihtaja " + std::to_string(bib), false);
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(program_.MenuCommandByClick(main_, kCmdRegistration)) << program_.WalkFailure();
+  XWindow desk = WaitFor("Ilmoittautuminen");
+  ASSERT_TRUE(desk);
+  Settle(25);
+  TypeInto(desk, *t, registration_ids::kNameEdit, "Eka Uusi");
+  TypeInto(desk, *t, registration_ids::kYearEdit, "1985");
+  TypeInto(desk, *t, registration_ids::kTagEdit, "4711");
+  ClickAt(desk, *t, 642);  // draw group 3
+  program_.Screenshot(desk, "registration_desk_first_entry_typed");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  program_.Screenshot(desk, "registration_desk_first_entry_registered");
+  TypeInto(desk, *t, registration_ids::kNameEdit, "Toka Uusi");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  program_.Screenshot(desk, "registration_desk_second_entry_registered");
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_desk_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int first = FindCompetitorNamed("Eka Uusi");
+  const int second = FindCompetitorNamed("Toka Uusi");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(CompetitorAt(first).bib, 301);
+  EXPECT_EQ(CompetitorAt(second).bib, 302);
+  EXPECT_EQ(CompetitorAt(first).yearOfBirth, 1985);
+  EXPECT_EQ(DrawGroup(CompetitorAt(first)), 2);
+  EXPECT_EQ(FormatTags(CompetitorAt(first)), "4711");
+  EXPECT_EQ(CompetitorAt(second).yearOfBirth, 0) << "not the first one's year";
+  EXPECT_EQ(DrawGroup(CompetitorAt(second)), 0) << "not the first one's draw group";
+  EXPECT_EQ(FormatTags(CompetitorAt(second)), "") << "not the first one's tag";
+}
+
 // "Vertaa numerot" with the shipped settings (no FIS column) and a database year "*":
 // the competitor keeps his FIS code and year.
 TEST_F(RegistrationDeskRealProgramTest, TheLicenceCheckKeepsWhatTheDatabaseDoesNotKnow) {
@@ -295,8 +345,9 @@ TEST_F(RegistrationDeskRealProgramTest, ANewClassOpensOnItsFirstPage) {
 }
 
 // An entry file names H35, which the competition lacks; its last class is a 3-leg relay
-// of 5 km. H35 is made an individual class with the competition's defaults, and the
-// entry in it keeps the year of birth the file gives.
+// of 5 km, and its header holds a first bib but no distance, interval or first start.
+// H35 is made an individual class with the start defaults of Tikora.ini, and the entry
+// in it keeps the year of birth the file gives.
 TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualClass) {
   const std::filesystem::path transfers = home_.path() / "siirrot";
   std::filesystem::create_directories(transfers);
@@ -315,6 +366,8 @@ TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualCla
                                   {"Field_5", "14"}, {"Delimiter", "3B"}, {"Quote", "22"}, {"AddifNotFound", "1"}, {"Key", "97"}})
           platform::ProfileWriteString("Excel", key, value, ini);
         platform::ProfileWriteString("Excel", "Kansio", transfers.string(), ini);
+        for (auto [key, value] : {std::pair{"G", "10"}, {"H", " 10.30.00,0"}, {"J", "15"}, {"K", "2"}})
+          platform::ProfileWriteString("Oletus", key, value, ini);
       },
       {"TIKORA_FILE_CHOOSER=fltk"});
   if (HasFatalFailure()) return;
@@ -333,7 +386,10 @@ TEST_F(RegistrationDeskRealProgramTest, AClassAnEntryFileBringsIsAnIndividualCla
   const int h35 = FindClassByCode("H35   ");
   ASSERT_GE(h35, 1) << "the file's class was made";
   EXPECT_EQ(ClassAt(h35).legs, 0) << "an individual class, not the relay's copy";
-  EXPECT_EQ(ClassAt(h35).distance, 0.0f);
+  EXPECT_EQ(ClassAt(h35).distance, 10.0f) << "Tikora.ini's distance, not the relay's";
+  EXPECT_EQ(ClassAt(h35).interval, 15);
+  EXPECT_EQ(ClassAt(h35).parallel, 2);
+  EXPECT_EQ(ClassAt(h35).firstStart, ParseTime(" 10.30.00,0", kPrecisionHundredths));
   const int salo = FindCompetitorNamed("Salo Eero");
   ASSERT_GE(salo, 0);
   EXPECT_EQ(CompetitorAt(salo).classIndex, h35);
