@@ -244,11 +244,13 @@ int AssignTimeEntry(int position, int key) {
   return result;
 }
 
-// The record that holds the finish a row gave: the competitor itself, or for a relay
-// team's row the team's leg whose finish is `hundredths` (-1 when no leg has it).
+// The record that holds the finish a row gave: the competitor itself while its finish
+// is still `hundredths`, or for a relay team's row the team's leg whose finish it is.
+// -1 when nobody has it now: an older row, whose finish a later one replaced, gave
+// nothing that is still there to take or correct.
 static int FinisherOf(int competitor, TimeValue hundredths) {
   const Competitor& c = CompetitorAt(competitor);
-  if (c.leg != 0 || !InRelay(c)) return competitor;
+  if (c.leg != 0 || !InRelay(c)) return GetFinishTime(competitor) == hundredths ? competitor : -1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& m = CompetitorAt(i);
     if (m.leg > 0 && m.classIndex == c.classIndex && TeamNumber(m) == TeamNumber(c) && GetFinishTime(i) == hundredths)
@@ -266,7 +268,8 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   switch (row->Use()) {
     case kUseFinish: {
       const int finisher = FinisherOf(competitor, hundredths);
-      SetFinishTimeConfirmed(finisher >= 0 ? finisher : competitor, 0, false, false);
+      if (finisher < 0) return false;
+      SetFinishTimeConfirmed(finisher, 0, false, false);
       return true;
     }
     case kUseStart:
@@ -349,8 +352,13 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       // with the old time, gets the corrected one, whichever leg runs now.
       const int finisher = FinisherOf(competitor, before);
       if (finisher < 0) {
-        SetStatusTextColoured("Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy", 0, 0,
-                              StartupSettings().changeColour);
+        // The row has the corrected time; that it went to nobody is the operator's to know
+        // (the status bar is written over by the sweep that follows the command).
+        MessageBox(MainWindow(),
+                   InRelay(CompetitorAt(competitor)) && CompetitorAt(competitor).leg == 0
+                       ? "Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy"
+                       : "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika",
+                   "Ajan muutos", MB_OK | MB_ICONINFORMATION);
         return 0;
       }
       SetFinishTimeConfirmed(finisher, row->time, false, thousandths);
