@@ -358,7 +358,7 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
                    InRelay(CompetitorAt(competitor)) && CompetitorAt(competitor).leg == 0
                        ? "Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy"
                        : "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika",
-                   "Ajan muutos", MB_OK | MB_ICONINFORMATION);
+                   "Tiedoksi", MB_OK | MB_ICONINFORMATION);
         return 0;
       }
       SetFinishTimeConfirmed(finisher, row->time, false, thousandths);

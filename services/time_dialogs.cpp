@@ -148,7 +148,7 @@ bool RefuseSlip(Hwnd dialog, const std::string& typed) {
              ("Virheellinen aika \"" + typed +
               "\".\nAnna kellonaika muodossa t.mm.ss,cc (alle 24 tuntia). Aikaa ei muutettu.")
                  .c_str(),
-             "Ajan muutos", MB_OK | MB_ICONERROR);
+             "Virhe", MB_OK | MB_ICONERROR);
   const Hwnd field = GetDlgItem(dialog, kTimeCorrectionField);
   SetFocus(field);
   EditSetSel(field, 0, -1);

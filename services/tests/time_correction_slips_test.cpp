@@ -82,7 +82,7 @@ TEST_F(TimeCorrectionSlipsTest, ASlipIsRefusedAndChangesNothing) {
         int stillOpen = 0;
         ScriptDialog("AIKA_KORJAUS", [&c, &stillOpen, button](Hwnd dialog) {
           SetDlgItemText(dialog, kTimeCorrectionField, c.typed);
-          ScriptMessageBox("", "Ajan muutos", IDOK);
+          ScriptMessageBox("", "Virhe", IDOK);
           SendMessage(dialog, WM_COMMAND, static_cast<WParam>(button), 0);
           stillOpen = IsWindow(dialog) ? 1 : 0;
           SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
