@@ -3,7 +3,8 @@
 // row replaced leaves the current finish alone when it is deleted or corrected; a time
 // cleared from the row menu does not come back holding its bib after a reopening; a bib
 // an individual and a relay team share is asked about each time, with the individual
-// offered.
+// offered; a deleted time brought back from the timing history leaves its line there,
+// and the history window fits the screen.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
 #include "services/dialog_templates.h"
+#include "services/history_window.h"
 
 namespace tikora {
 namespace {
@@ -203,6 +205,46 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   EXPECT_NE(offered[0].find("on jo aika"), std::string::npos) << offered[0];
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, skier);
+}
+
+// On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a
+// "Poistettu" line in the open window, and a double click on it gives the time back and
+// takes the line away.
+TEST_F(GivenRowsTest, ARestoredTimeLeavesTheHistoryWindowWhichFitsTheScreen) {
+  SetScreenSize(Size{1280, 1024});
+  WriteIni("[Journal]\r\nKorkeus=24\r\n");  // columns wider than the screen
+  SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
+  PumpMessages();
+  const Hwnd journal = HistoryWindow().window.load();
+  ASSERT_TRUE(IsWindow(journal));
+  const Rect placed = GetWindowRect(journal);
+  EXPECT_GE(placed.left, 0);
+  EXPECT_LE(placed.right, 1280) << "the window is " << placed.Width() << " px wide";
+
+  Row(Hms(10, 30, 0), skier);
+  Select(0);
+  Key(VK_F1);
+  ASSERT_EQ(GetFinishTime(skier), Hms(10, 30, 0));
+  Select(0);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
+  Key(VK_DELETE);
+  ASSERT_EQ(GetFinishTime(skier), 0);
+  const Hwnd list = GetDlgItem(journal, kHistoryList);
+  auto removedLines = [list] {
+    int n = 0;
+    for (int i = 0; i < ListBoxGetCount(list); ++i) n += ListBoxGetText(list, i).rfind("Poistettu", 0) == 0;
+    return n;
+  };
+  ASSERT_EQ(removedLines(), 1);
+  int at = -1;
+  for (int i = 0; i < ListBoxGetCount(list); ++i)
+    if (ListBoxGetText(list, i).rfind("Poistettu", 0) == 0) at = i;
+  ListBoxSetCurSel(list, at);
+  SendMessage(journal, WM_COMMAND, MakeWParam(kHistoryList, LBN_DBLCLK), list);
+  PumpMessages();
+  EXPECT_EQ(GetFinishTime(skier), Hms(10, 30, 0));
+  EXPECT_EQ(removedLines(), 0) << "the restored time is still offered";
+  EXPECT_TRUE(Times().removed.empty());
 }
 
 }  // namespace
