@@ -81,7 +81,7 @@ void GiveBySource(TimeEntry* row, char source, bool splitsAllowed) {
     if (r > 0) use = r & 7;
   } else if (splitsAllowed) {
     // The split dialog may place the time as the finish: the row says what it became.
-    const int r = FitSplitTime(row, MainWindow());
+    const int r = FitSplitTime(row, MainWindow(), true);
     if (r > 0) use = r & 7;
   }
   if (use == 0) return;

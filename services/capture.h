@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/time_value.h"
@@ -23,6 +24,9 @@ struct CaptureStateData {
   // The open sprint-start or mass-start dialog, which gets a copy of each plain time;
   // its dialogs set and clear it.
   platform::Hwnd startDialogWindow = 0;
+  // The last "Ei väliaikapisteitä" notice logged for captured lines, so a run of them
+  // is logged once.
+  std::string noSplitPointsTold;
   void Reset() { *this = CaptureStateData(); }
 };
 CaptureStateData& CaptureState();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/competitor_table.h"
+#include "core/log.h"
+#include "services/class_selection.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
@@ -154,14 +157,33 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
   return competitor;
 }
 
-int FitSplitTime(TimeEntry* row, Hwnd owner) {
+// A captured line that meets a class without split points: the capture goes on, so the
+// status bar tells it and the log has it once for a run of such lines of the class (a
+// box for each line would stack up and stop the timing window). The row stays listed.
+void TellNoSplitPointsQuietly(int competitor) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
+  const std::string text = "Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan";
+  // The notices' part, where the class line the list writes as the row is painted does
+  // not cover it.
+  SetStatusTextColoured(text, 4, 0, StartupSettings().changeColour);
+  std::string& told = CaptureState().noSplitPointsTold;
+  if (told == text) return;
+  told = text;
+  AppendLog("Huom:", text.c_str());
+}
+
+int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!row || !ValidIndex(row->competitor)) return -1;
   const int competitor = row->competitor;
   std::array<float, kMaxSplitPoints> distances{};
   const int count = GetClassPointDistances(CompetitorAt(competitor).classIndex, distances, 'V');
   if (count < 1) {
-    Tell(owner, "Ei v\xe4liaikapisteit\xe4");
+    if (captured)
+      TellNoSplitPointsQuietly(competitor);
+    else
+      Tell(owner, "Ei v\xe4liaikapisteit\xe4");
     return -3;
   }
   if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
