@@ -154,8 +154,6 @@ int FindStarterByTime(TimeValue time, int tolerance, bool thousandths) {
   return SetStartTimeConfirmed(first, time, true, thousandths);
 }
 
-int CountTimesOfCompetitor(int index) { return Times().HeldTimes(index); }
-
 int Lisaa_Uusi_Aika(TimeValue time, char source, bool thousandths) {
   CaptureStateData& state = CaptureState();
   const TimeValue t = Hundredths(time, thousandths);

@@ -62,8 +62,6 @@ int FindStarterByTime(TimeValue time, int tolerance, bool thousandths);
 // The first competitor at or after `from` whose start (hundredths) is a whole second in
 // [low, high]; -1 when none.
 int FindStarterInTimeRange(int from, TimeValue low, TimeValue high);
-// Rows in use linked to the competitor.
-int CountTimesOfCompetitor(int index);
 
 // The wParam of the three time messages: source in bits 16-23, thousandths in bit 26
 // (bit 31 for a time with a bib), the bib or index in the low word.
