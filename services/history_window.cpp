@@ -1,6 +1,7 @@
 #include "services/history_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,9 +98,16 @@ void Layout(Hwnd dialog) {
   h.tabStops = {8 * a, 22 * a, 36 * a, 68 * a, 82 * a, 90 * a};
   const int top = screenHeight - own.Height() - 36;
   // As wide as its columns want, but never wider than the screen, and all of it on it.
+  // A screen backend draws a dialog larger than the layer's pixels (it grows with its
+  // font): the screen is measured in the dialog's own units.
   const int screenWidth = GetScreenSize().cx;
-  const int width = screenWidth > 0 ? std::min(600 + 90 * a, screenWidth) : 600 + 90 * a;
-  const int left = screenWidth > 0 ? std::clamp(own.left, 0, screenWidth - width) : own.left;
+  const double scale = DialogScreenScale();
+  int width = 600 + 90 * a;
+  int left = own.left;
+  if (screenWidth > 0) {
+    width = std::min(width, static_cast<int>(screenWidth / scale));
+    left = std::clamp(left, 0, std::max(0, screenWidth - static_cast<int>(std::lround(width * scale))));
+  }
   MoveWindow(dialog, Rect{left, top, left + width, top + own.Height()});
   if (ListBoxGetItemHeight(list) < m.height) ListBoxSetItemHeight(list, m.height);
 }

@@ -2,7 +2,8 @@
 // was given row A (10.30) and then row B (10.31), B's time its finish, and row C (11.00)
 // is nobody's. In "Ajan muutos" slips ("-1", "abc", twelve digits) are refused with a box
 // and change nothing; a correction of the older row A and a Del on it leave H21 1 with
-// B's finish. What the program holds is read back from the interim save that F2 writes.
+// B's finish, and the removed row comes back from the timing history, which fits the
+// screen. What the program holds is read back from the interim save that F2 writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "core/event_data.h"
 #include "core/result_computation.h"
 #include "platform/tests/temp_dir.h"
+#include "services/dialog_templates.h"
+#include "services/history_window.h"
 #include "services/time_list.h"
 
 namespace tikora::program {
@@ -183,9 +186,28 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
   ASSERT_TRUE(program_.WaitForWindowGone("Pois"));
   Shoot(main, "older_row_deleted");
   ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const std::vector<std::pair<TimeValue, char>> corrected = want;
   want.erase(want.begin());
   EXPECT_EQ(Rows(), want);
   EXPECT_EQ(Finish(), Hms(10, 31, 0)) << "the older row's deletion took the finish";
+
+  // The timing history fits the 1,280 px screen; a double click on the removed time's
+  // line puts row A back (still giving nothing) and takes the line away.
+  ASSERT_TRUE(program_.MenuCommandByClick(main, CmdToggleJournal)) << program_.WalkFailure();
+  XWindow journal = program_.WaitForWindow("Ajanoton historiaa");
+  ASSERT_TRUE(journal) << program_.TitleList();
+  program_.WaitUntil([] { return false; }, 10);
+  journal = program_.WaitForWindow("Ajanoton historiaa");
+  EXPECT_GE(journal.x, 0);
+  EXPECT_LE(journal.x + journal.width, 1280) << "the history is " << journal.width << " px wide";
+  Shoot(journal, "history_with_removed_time");
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::TemplatePoint(*HistoryDialogTemplate(), kHistoryList, &x, &y, true));
+  program_.Click(journal, x, y, 1, true);
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && Rows() == corrected; }, 20))
+      << "the removed row did not come back";
+  EXPECT_EQ(Finish(), Hms(10, 31, 0));
+  Shoot(journal, "history_after_restore");
 }
 
 }  // namespace
