@@ -288,7 +288,12 @@ LResult BibChoiceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
   const bool doubleClick = id == kBibChoiceList && HighWord(wParam) == LBN_DBLCLK;
   if (id == IDOK || doubleClick) {
     const int k = ListBoxGetCurSel(GetDlgItem(dialog, kBibChoiceList));
-    if (k < 0 || k >= static_cast<int>(choice->candidates.size())) return 1;
+    if (k < 0 || k >= static_cast<int>(choice->candidates.size())) {
+      // Nothing offered and nothing chosen yet: the operator picks a line first.
+      MessageBeep(StartupSettings().otherBeep);
+      SetFocus(GetDlgItem(dialog, kBibChoiceList));
+      return 1;
+    }
     choice->chosen = choice->candidates[static_cast<size_t>(k)];
     EndDialog(dialog, 1);
     return 1;
