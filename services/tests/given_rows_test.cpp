@@ -162,7 +162,8 @@ TEST_F(GivenRowsTest, AClearedGivenTimeDoesNotComeBackHoldingItsBib) {
 }
 
 // Bib 1 is H21's and a relay team's. NUMERO asks whose time it is every time, the H21
-// skier with a time included, and Enter in the chooser picks the skier, never the team.
+// skier with a time included, and Enter in the chooser picks the skier, never the team;
+// where only relay teams share a bib nothing is offered.
 TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   const int relay = CreateClass(0, "VIESTI", 0);
   ClassAt(relay).legs = 3;
@@ -205,6 +206,40 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   EXPECT_NE(offered[0].find("on jo aika"), std::string::npos) << offered[0];
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, skier);
+
+  // Bib 7 is two relay teams' and nobody's alone: nothing is offered, Enter picks
+  // nothing, and the operator's pick is taken.
+  const int other = CreateClass(0, "VIESTI2", 0);
+  ClassAt(other).legs = 3;
+  AddRelayLegClasses(other);
+  int sevens[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int16_t> legs(8, -1);
+    sevens[k] = AddRelayTeam(k == 0 ? relay : other, 7, "Seura", k == 0 ? "Seura 1" : "Seura 2", 0);
+    ASSERT_GE(CheckRelayTeam(sevens[k], legs, 3), 1);
+    for (int16_t m : legs)
+      if (m >= 0) SetStartTime(m, Hms(10, 0, 0), false, false);
+  }
+  Times().Reset();
+  int offeredAt = 0;
+  bool stayed = false;
+  ScriptDialog("NUMERO", [&](Hwnd dialog) {
+    SetDlgItemText(dialog, kBibEntryField, "7");
+    ScriptDialog("NUMERO_VALINTA", [&](Hwnd chooser) {
+      const Hwnd list = GetDlgItem(chooser, kBibChoiceList);
+      offeredAt = ListBoxGetCurSel(list);
+      UserPressKey(VK_RETURN);
+      stayed = IsWindow(chooser);
+      ListBoxSetCurSel(list, 1);
+      UserPressKey(VK_RETURN);
+    });
+    UserPressKey(VK_RETURN);
+  });
+  Key('7');
+  EXPECT_EQ(offeredAt, -1);
+  EXPECT_TRUE(stayed) << "Enter with nothing chosen ended the chooser";
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->competitor, sevens[1]);
 }
 
 // On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a
