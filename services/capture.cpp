@@ -81,7 +81,7 @@ void GiveBySource(TimeEntry* row, char source, bool splitsAllowed) {
     if (r > 0) use = r & 7;
   } else if (splitsAllowed) {
     // The split dialog may place the time as the finish: the row says what it became.
-    const int r = FitSplitTime(row, MainWindow());
+    const int r = FitSplitTime(row, MainWindow(), true);
     if (r > 0) use = r & 7;
   }
   if (use == 0) return;
@@ -153,8 +153,6 @@ int FindStarterByTime(TimeValue time, int tolerance, bool thousandths) {
   if (FindStarterInTimeRange(first + 1, t - tolerance, t + tolerance) >= 0) return -2;
   return SetStartTimeConfirmed(first, time, true, thousandths);
 }
-
-int CountTimesOfCompetitor(int index) { return Times().HeldTimes(index); }
 
 int Lisaa_Uusi_Aika(TimeValue time, char source, bool thousandths) {
   CaptureStateData& state = CaptureState();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/time_value.h"
@@ -23,6 +24,9 @@ struct CaptureStateData {
   // The open sprint-start or mass-start dialog, which gets a copy of each plain time;
   // its dialogs set and clear it.
   platform::Hwnd startDialogWindow = 0;
+  // The last "Ei väliaikapisteitä" notice logged for captured lines, so a run of them
+  // is logged once.
+  std::string noSplitPointsTold;
   void Reset() { *this = CaptureStateData(); }
 };
 CaptureStateData& CaptureState();
@@ -58,8 +62,6 @@ int FindStarterByTime(TimeValue time, int tolerance, bool thousandths);
 // The first competitor at or after `from` whose start (hundredths) is a whole second in
 // [low, high]; -1 when none.
 int FindStarterInTimeRange(int from, TimeValue low, TimeValue high);
-// Rows in use linked to the competitor.
-int CountTimesOfCompetitor(int index);
 
 // The wParam of the three time messages: source in bits 16-23, thousandths in bit 26
 // (bit 31 for a time with a bib), the bib or index in the low word.

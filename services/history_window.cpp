@@ -1,5 +1,7 @@
 #include "services/history_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -95,7 +97,18 @@ void Layout(Hwnd dialog) {
   const int a = m.averageCharWidth;
   h.tabStops = {8 * a, 22 * a, 36 * a, 68 * a, 82 * a, 90 * a};
   const int top = screenHeight - own.Height() - 36;
-  MoveWindow(dialog, Rect{own.left, top, own.left + 600 + 90 * a, top + own.Height()});
+  // As wide as its columns want, but never wider than the screen, and all of it on it.
+  // A screen backend draws a dialog larger than the layer's pixels (it grows with its
+  // font): the screen is measured in the dialog's own units.
+  const int screenWidth = GetScreenSize().cx;
+  const double scale = DialogScreenScale();
+  int width = 600 + 90 * a;
+  int left = own.left;
+  if (screenWidth > 0) {
+    width = std::min(width, static_cast<int>(screenWidth / scale));
+    left = std::clamp(left, 0, std::max(0, screenWidth - static_cast<int>(std::lround(width * scale))));
+  }
+  MoveWindow(dialog, Rect{left, top, left + width, top + own.Height()});
   if (ListBoxGetItemHeight(list) < m.height) ListBoxSetItemHeight(list, m.height);
 }
 
@@ -171,7 +184,13 @@ bool RestoreRemovedTimeLine(Hwnd dialog, int line) {
     SetStatusText("Aikaa ei voitu palauttaa", 0);
     return false;
   }
-  ListBoxDeleteString(list, line);
+  // Giving the time again writes its own line at the top, so the restored line is
+  // found again by the time it carries rather than by where it was.
+  for (int i = 0; i < ListBoxGetCount(list); ++i)
+    if (ListBoxGetItemData(list, i) == data) {
+      ListBoxDeleteString(list, i);
+      break;
+    }
   if (Hwnd main = MainWindow()) RefreshTimeView(main);
   char time[kTimeTextSize];
   FormatTime(time, row->time, (row->flags & kEntryThousandths) ? kPrecisionThousandths : kPrecisionHundredths);

@@ -62,8 +62,6 @@ SelectedCompetitorStore& SelectionStore() {
 
 }  // namespace
 
-std::vector<std::pair<int, int>> MainToolbarButtons() { return {std::begin(kToolbar), std::end(kToolbar)}; }
-
 int CreateStatusBar(Hwnd mainWindow) {
   const Hwnd bar = platform::CreateStatusBar(mainWindow, kStatusBarId, "Tikora / KLa");
   if (!bar) return 0;

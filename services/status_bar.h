@@ -54,9 +54,6 @@ struct CurrentSelectionData {
 };
 CurrentSelectionData& CurrentSelection();
 
-// The buttons of the main toolbar: image (-1 a separator) and command.
-std::vector<std::pair<int, int>> MainToolbarButtons();
-
 int CreateStatusBar(platform::Hwnd mainWindow);
 int CreateMainToolbar(platform::Hwnd mainWindow);
 void SetStatusParts(platform::Hwnd mainWindow);

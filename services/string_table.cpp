@@ -63,6 +63,4 @@ std::string LoadString(int id) {
   return e ? e->text : std::string();
 }
 
-bool HasString(int id) { return Find(id) != nullptr; }
-
 }  // namespace tikora

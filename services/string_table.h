@@ -13,6 +13,5 @@ inline constexpr int kStringClearOldCompetition = 61451;
 
 // The text, or an empty one when the table has none.
 std::string LoadString(int id);
-bool HasString(int id);
 
 }  // namespace tikora

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/competitor_table.h"
+#include "core/log.h"
+#include "services/class_selection.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
@@ -154,14 +157,33 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
   return competitor;
 }
 
-int FitSplitTime(TimeEntry* row, Hwnd owner) {
+// A captured line that meets a class without split points: the capture goes on, so the
+// status bar tells it and the log has it once for a run of such lines of the class (a
+// box for each line would stack up and stop the timing window). The row stays listed.
+void TellNoSplitPointsQuietly(int competitor) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
+  const std::string text = "Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan";
+  // The notices' part, where the class line the list writes as the row is painted does
+  // not cover it.
+  SetStatusTextColoured(text, 4, 0, StartupSettings().changeColour);
+  std::string& told = CaptureState().noSplitPointsTold;
+  if (told == text) return;
+  told = text;
+  AppendLog("Huom:", text.c_str());
+}
+
+int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!row || !ValidIndex(row->competitor)) return -1;
   const int competitor = row->competitor;
   std::array<float, kMaxSplitPoints> distances{};
   const int count = GetClassPointDistances(CompetitorAt(competitor).classIndex, distances, 'V');
   if (count < 1) {
-    Tell(owner, "Ei v\xe4liaikapisteit\xe4");
+    if (captured)
+      TellNoSplitPointsQuietly(competitor);
+    else
+      Tell(owner, "Ei v\xe4liaikapisteit\xe4");
     return -3;
   }
   if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
@@ -244,11 +266,13 @@ int AssignTimeEntry(int position, int key) {
   return result;
 }
 
-// The record that holds the finish a row gave: the competitor itself, or for a relay
-// team's row the team's leg whose finish is `hundredths` (-1 when no leg has it).
+// The record that holds the finish a row gave: the competitor itself while its finish
+// is still `hundredths`, or for a relay team's row the team's leg whose finish it is.
+// -1 when nobody has it now: an older row, whose finish a later one replaced, gave
+// nothing that is still there to take or correct.
 static int FinisherOf(int competitor, TimeValue hundredths) {
   const Competitor& c = CompetitorAt(competitor);
-  if (c.leg != 0 || !InRelay(c)) return competitor;
+  if (c.leg != 0 || !InRelay(c)) return GetFinishTime(competitor) == hundredths ? competitor : -1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& m = CompetitorAt(i);
     if (m.leg > 0 && m.classIndex == c.classIndex && TeamNumber(m) == TeamNumber(c) && GetFinishTime(i) == hundredths)
@@ -266,7 +290,8 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   switch (row->Use()) {
     case kUseFinish: {
       const int finisher = FinisherOf(competitor, hundredths);
-      SetFinishTimeConfirmed(finisher >= 0 ? finisher : competitor, 0, false, false);
+      if (finisher < 0) return false;
+      SetFinishTimeConfirmed(finisher, 0, false, false);
       return true;
     }
     case kUseStart:
@@ -349,8 +374,13 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       // with the old time, gets the corrected one, whichever leg runs now.
       const int finisher = FinisherOf(competitor, before);
       if (finisher < 0) {
-        SetStatusTextColoured("Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy", 0, 0,
-                              StartupSettings().changeColour);
+        // The row has the corrected time; that it went to nobody is the operator's to know
+        // (the status bar is written over by the sweep that follows the command).
+        MessageBox(MainWindow(),
+                   InRelay(CompetitorAt(competitor)) && CompetitorAt(competitor).leg == 0
+                       ? "Korjattua aikaa ei annettu: osuutta, jolla vanha aika on, ei l\xf6ydy"
+                       : "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika",
+                   "Tiedoksi", MB_OK | MB_ICONINFORMATION);
         return 0;
       }
       SetFinishTimeConfirmed(finisher, row->time, false, thousandths);

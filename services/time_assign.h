@@ -27,8 +27,9 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
 // times missing. A time 0 removes the finish.
 int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
 // 3 given as split, 1 given as finish; -1 no competitor, -2 keeps the finish, -3 no
-// split points, -4 none fits, -5 not started yet.
-int FitSplitTime(TimeEntry* row, platform::Hwnd owner);
+// split points, -4 none fits, -5 not started yet. A `captured` line (the capture funnel)
+// meeting a class without split points is told in the status bar and the log, not in a box.
+int FitSplitTime(TimeEntry* row, platform::Hwnd owner, bool captured = false);
 // 1 the lap completed the race (the finish is set), 4 a lap; negative when refused.
 int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
 

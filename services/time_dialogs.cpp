@@ -20,6 +20,7 @@
 #include "services/window_placement.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
 namespace tikora {
@@ -111,6 +112,49 @@ int PrecisionButton(TimePrecision p) {
   return kTimeCorrectionHundredths;
 }
 
+// The typed text read as a time of day at the precision it was shown in, or false for a
+// slip: anything but digits and the separators, a minus, more fields than a time has,
+// minutes or seconds above 59, a fraction of more than three digits, or a time that is
+// not one of the day (0 or 24 hours and more). A slip changes nothing.
+bool ReadCorrectedTime(const std::string& typed, TimePrecision shown, TimeValue* time, bool* thousandths) {
+  const size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::string text = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+  std::vector<std::string> fields(1);
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      fields.back() += c;
+    else if (c == '.' || c == ',' || c == ':' || c == '/')
+      fields.emplace_back();
+    else
+      return false;
+  }
+  const bool fraction = shown != kPrecisionSeconds;
+  const size_t wholeFields = fraction ? fields.size() - 1 : fields.size();
+  if (wholeFields > 3 || (fraction && fields.back().size() > 3)) return false;
+  for (size_t i = 0; i < wholeFields; ++i) {
+    const std::string& f = fields[i];
+    // The first field takes what it holds (a bare "90" is ninety seconds); below it the
+    // minutes and the seconds are of a clock.
+    if (i == 0 ? f.size() > 7 : f.size() > 2 || (!f.empty() && std::atoi(f.c_str()) > 59)) return false;
+  }
+  *time = ReadShownTime(text, shown, thousandths);
+  const TimeValue limit = *thousandths ? 10 * kDayHundredths : kDayHundredths;
+  return *time >= 1 && *time < limit;
+}
+
+bool RefuseSlip(Hwnd dialog, const std::string& typed) {
+  MessageBox(dialog,
+             ("Virheellinen aika \"" + typed +
+              "\".\nAnna kellonaika muodossa t.mm.ss,cc (alle 24 tuntia). Aikaa ei muutettu.")
+                 .c_str(),
+             "Virhe", MB_OK | MB_ICONERROR);
+  const Hwnd field = GetDlgItem(dialog, kTimeCorrectionField);
+  SetFocus(field);
+  EditSetSel(field, 0, -1);
+  return true;
+}
+
 struct CorrectionData {
   TimeEntry* row = nullptr;
   TimePrecision shown = kPrecisionHundredths;  // the precision of the text shown
@@ -150,14 +194,16 @@ LResult TimeChangeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
   // six hours and a minute, "5.20" five minutes twenty.
   if (id == kTimeCorrectionDouble) {
     bool thousandths = false;
-    const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
+    TimeValue t = 0;
+    if (!ReadCorrectedTime(text, data->shown, &t, &thousandths)) return RefuseSlip(dialog, text);
     Lisaa_Uusi_Aika(t, source.empty() ? 0 : source[0], thousandths);
     if (Hwnd main = MainWindow()) RefreshTimeView(main);
     return 1;
   }
   if (id == IDOK) {
     bool thousandths = false;
-    const TimeValue t = ReadShownTime(text, data->shown, &thousandths);
+    TimeValue t = 0;
+    if (!ReadCorrectedTime(text, data->shown, &t, &thousandths)) return RefuseSlip(dialog, text);
     CorrectTimeEntry(data->row, t, thousandths, source.empty() ? 0 : source[0]);
     EndDialog(dialog, 1);
     return 1;
@@ -174,15 +220,23 @@ const DialogTemplate& BibChoiceTemplate() {
   return t;
 }
 
-// The entries that may own a time typed for the bib: each competitor without a finish,
-// not out and without a row yet, a relay team once (by its first leg still out there).
+bool RelayRecord(const Competitor& c) { return c.leg > 0 || ClassAt(c.classIndex).legs > 0; }
+
+bool HasTimeOrRow(int competitor) {
+  return CompetitorAt(competitor).finishTime >= 1 || CountHeldTimes(competitor) > 0;
+}
+
+// The entries that may own a time typed for the bib: each competitor not out, a relay
+// team once (by its first leg still out there, without a finish or a row). An
+// individual with a time or a row is still offered: whose the new time is, is the
+// operator's to say, not the relay team's by default.
 std::vector<int> BibCandidates(int bib) {
   std::vector<int> candidates;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib != bib || c.classIndex < 1 || c.classIndex > Event().ClassCount()) continue;
-    if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || c.finishTime >= 1 ||
-        (c.flags & kFlagOutOfResults) || CountHeldTimes(i) > 0)
+    if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || (c.flags & kFlagOutOfResults) ||
+        (RelayRecord(c) && HasTimeOrRow(i)))
       continue;
     bool sameTeam = false;
     for (int& other : candidates) {
@@ -204,6 +258,7 @@ std::string CandidateText(int competitor) {
     text += "  (" + std::to_string(c.leg) + ". osuus)";
   else if (ClassAt(c.classIndex).legs > 0)
     text += "  (viestijoukkue)";
+  if (!RelayRecord(c) && HasTimeOrRow(competitor)) text += "  (on jo aika)";
   return text;
 }
 
@@ -217,7 +272,7 @@ LResult BibChoiceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
     SetUserData(dialog, lParam);
     const auto* choice = reinterpret_cast<BibChoice*>(lParam);
     const Hwnd list = GetDlgItem(dialog, kBibChoiceList);
-    int selected = 0;
+    int selected = -1;
     for (size_t k = 0; k < choice->candidates.size(); ++k) {
       ListBoxAddString(list, CandidateText(choice->candidates[k]));
       if (choice->candidates[k] == choice->chosen) selected = static_cast<int>(k);
@@ -233,7 +288,12 @@ LResult BibChoiceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
   const bool doubleClick = id == kBibChoiceList && HighWord(wParam) == LBN_DBLCLK;
   if (id == IDOK || doubleClick) {
     const int k = ListBoxGetCurSel(GetDlgItem(dialog, kBibChoiceList));
-    if (k < 0 || k >= static_cast<int>(choice->candidates.size())) return 1;
+    if (k < 0 || k >= static_cast<int>(choice->candidates.size())) {
+      // Nothing offered and nothing chosen yet: the operator picks a line first.
+      MessageBeep(StartupSettings().otherBeep);
+      SetFocus(GetDlgItem(dialog, kBibChoiceList));
+      return 1;
+    }
     choice->chosen = choice->candidates[static_cast<size_t>(k)];
     EndDialog(dialog, 1);
     return 1;
@@ -251,8 +311,13 @@ LResult BibChoiceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
 int ChooseBibOwner(Hwnd owner, int bib) {
   BibChoice choice;
   choice.candidates = BibCandidates(bib);
-  choice.chosen = ChooseCompetitorByBib(bib, nullptr);
-  if (choice.candidates.size() < 2) return choice.chosen;
+  if (choice.candidates.size() < 2) return ChooseCompetitorByBib(bib, nullptr);
+  // Enter on the chooser must not hand an individual's finish to a relay team: the
+  // first individual still without a time is offered, else the first individual, else
+  // nothing (the operator picks).
+  for (const bool timed : {false, true})
+    for (const int i : choice.candidates)
+      if (choice.chosen < 0 && !RelayRecord(CompetitorAt(i)) && HasTimeOrRow(i) == timed) choice.chosen = i;
   if (DialogBox(owner, BibChoiceTemplate(), BibChoiceProc, reinterpret_cast<LParam>(&choice)) != 1) return -2;
   return choice.chosen;
 }

@@ -488,12 +488,6 @@ int ReserveTimeRowForBib(int bib) {
   return ReserveTimeRowForCompetitor(competitor) ? 0 : -3;
 }
 
-int FindCompetitorInTimeList(int competitor) {
-  for (const TimeEntry* row = Times().head; row; row = row->next)
-    if (row->InUse() && row->competitor == competitor) return competitor;
-  return -1;
-}
-
 uint32_t KeepRemovedTime(const TimeEntry* row) {
   if (!row || !row->HasTime()) return 0;
   TimeList& list = Times();

@@ -166,9 +166,6 @@ void SetSelectedTimeRow(int position);
 int ReserveTimeRowForBib(int bib);
 TimeEntry* ReserveTimeRowForCompetitor(int competitor);
 
-// The index when a row in use is linked to it, else -1.
-int FindCompetitorInTimeList(int competitor);
-
 inline constexpr int kDelKey = 851;  // the time list's Del key: asks before clearing a time
 
 // 1 when the row was cleared, 0 otherwise. With kDelKey a time is cleared only after

@@ -29,9 +29,11 @@ namespace {
 constexpr int kKloLineLimit = 39;
 constexpr int kKloShortestLine = 11;
 
+// A row taken out of use (its time cleared by "Poista tämä aika") may still hold the
+// index it had; it names nobody, or a reopening would bring it back holding the bib.
 const Competitor* LinkedRecord(const TimeEntry* row) {
   const EventData& e = Event();
-  if (row->competitor < 0 || row->competitor >= e.MaxCompetitors()) return nullptr;
+  if (!row->InUse() || row->competitor < 0 || row->competitor >= e.MaxCompetitors()) return nullptr;
   return &e.competitorTable[static_cast<size_t>(row->competitor)];
 }
 

@@ -468,10 +468,11 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
     return t;
   }();
   // Bib 1: H21 1 and the relay's team 1, H21 first. Bib 101: N21's and the relay's first
-  // leg, N21 first; typed again, it is only the relay's, N21 101 holding its row.
+  // leg, N21 first; typed again it is asked again (N21 101 holding its row), and the
+  // relay's first leg is chosen.
   ASSERT_NO_FATAL_FAILURE(GiveBib(main, "1", 0));
   ASSERT_NO_FATAL_FAILURE(GiveBib(main, "101", 0));
-  ASSERT_NO_FATAL_FAILURE(GiveBib(main, "101", -1));
+  ASSERT_NO_FATAL_FAILURE(GiveBib(main, "101", 1));
   program_.Focus(main);
   program_.Key(XK_Prior);
   for (int k = 0; k < 3; ++k) {

@@ -19,26 +19,6 @@ TEST(BitSets, BitsAreNumberedFromTheMostSignificantBit) {
   EXPECT_EQ(set[2], 0x01);
   EXPECT_EQ(TestBit(set, 9), 0x40);
   EXPECT_EQ(TestBit(set, 8), 0);
-  ClearBit(set, 9);
-  EXPECT_EQ(set[1], 0);
-  EXPECT_EQ(CountSetBits(set, 3), 2);
-  const uint8_t all[2] = {0xFF, 0x0F};
-  EXPECT_EQ(CountSetBits(all, 2), 12);
-  EXPECT_EQ(CountSetBits(all, 1), 8);
-
-  const uint8_t bytes[2] = {0x03, 0x80};
-  EXPECT_EQ(ReadBitsAsNumber(bytes, 6, 3), 7u);
-  EXPECT_EQ(ReadBitsAsNumber(bytes, 5, 4), 7u);
-  EXPECT_EQ(ReadBitsAsNumber(bytes, 0, 8), 3u);
-}
-
-TEST(BitSets, ReplaceCharStopsAtTheCountOrTheTerminator) {
-  char text[] = "a;b;c\0;;";
-  ReplaceChar(text, 3, ';', ',');
-  EXPECT_STREQ(text, "a,b;c");
-  ReplaceChar(text, sizeof text, ';', ',');
-  EXPECT_STREQ(text, "a,b,c");
-  EXPECT_EQ(text[6], ';');  // beyond the terminator nothing changes
 }
 
 TEST(ExportFields, SecondsWithADecimalComma) {

@@ -357,8 +357,8 @@ TEST_F(TimeListTest, ReservingRowsForBibsAndDetaching) {
   SetSelectedTimeRow(0);
   EXPECT_EQ(ReserveTimeRowForBib(15), 0);
   EXPECT_EQ(Times().head->competitor, 1);
-  EXPECT_EQ(FindCompetitorInTimeList(1), 1);
-  EXPECT_EQ(FindCompetitorInTimeList(0), -1);
+  EXPECT_EQ(CountHeldTimes(1), 1);
+  EXPECT_EQ(CountHeldTimes(0), 0);
   EXPECT_EQ(ReserveTimeRowForBib(12), 0);
   EXPECT_EQ(GetTimeEntryAt(1)->competitor, 0);
   EXPECT_EQ(GetTimeEntryAt(1)->time, 0);
@@ -370,7 +370,7 @@ TEST_F(TimeListTest, ReservingRowsForBibsAndDetaching) {
   EXPECT_EQ(GetTimeEntryAt(0)->competitor, 1);
   EXPECT_EQ(GetTimeEntryAt(1)->competitor, -1);
   DetachAllTimes(0);
-  EXPECT_EQ(FindCompetitorInTimeList(1), -1);
+  EXPECT_EQ(CountHeldTimes(1), 0);
 }
 
 TEST_F(TimeListTest, RowsFollowTheCompetitorTable) {

@@ -42,6 +42,13 @@ class Backend {
     (void)scaleY;
     return false;
   }
+  // How much larger than the layer's pixels the backend draws a dialog (it grows with its
+  // font); false when it draws them as they are.
+  virtual bool DialogScale(double* scaleX, double* scaleY) {
+    (void)scaleX;
+    (void)scaleY;
+    return false;
+  }
   // The layer's clipboard text changed (Windows-1252); a screen backend offers it to
   // the other programs.
   virtual void ClipboardChanged(const std::string&) {}

@@ -140,6 +140,9 @@ Rect GetClientRect(Hwnd hwnd);   // origin 0,0
 bool MoveWindow(Hwnd hwnd, const Rect& rect);
 Size GetScreenSize();
 void SetScreenSize(Size size);
+// How many screen pixels one of a dialog's pixels takes (1 where dialogs are drawn as the
+// layer holds them): a dialog is on the screen when its left plus its width times this is.
+double DialogScreenScale();
 
 bool ShowWindow(Hwnd hwnd, bool show);
 bool IsWindowVisible(Hwnd hwnd);

@@ -382,6 +382,11 @@ bool MoveWindow(Hwnd hwnd, const Rect& rect) {
 Size GetScreenSize() { return State().screen; }
 void SetScreenSize(Size size) { State().screen = size; }
 
+double DialogScreenScale() {
+  double x = 1, y = 1;
+  return GetBackend().DialogScale(&x, &y) && x > 0 ? x : 1.0;
+}
+
 bool ShowWindow(Hwnd hwnd, bool show) {
   Window* w = Find(hwnd);
   if (!w) return false;

@@ -217,7 +217,7 @@ TEST_F(StartDialogsTest, TheSprintStartTakesADeviceTimeInThousandthsForTheHeats)
     const int i = Index(heat, bib);
     EXPECT_TRUE(CompetitorAt(i).flags & kFlagThousandths) << bib;
     EXPECT_EQ(CompetitorAt(i).startTime, device) << bib;
-    EXPECT_EQ(CountTimesOfCompetitor(i), 1) << "a row waits for its finish";
+    EXPECT_EQ(CountHeldTimes(i), 1) << "a row waits for its finish";
   }
   EXPECT_EQ(TrimmedField(ClassAt(heat).name.data(), 35), "Alkuer\xe4 1");
 }

@@ -118,6 +118,11 @@ class FltkBackend : public Backend {
   bool ClientOnScreen(Hwnd hwnd, Point* origin, double* scaleX, double* scaleY) override {
     return MirrorClientOnScreen(hwnd, origin, scaleX, scaleY);
   }
+  bool DialogScale(double* scaleX, double* scaleY) override {
+    *scaleX = DialogScaleX();
+    *scaleY = DialogScaleY();
+    return true;
+  }
 
   void ClipboardChanged(const std::string& text) override {
     std::string utf8 = Utf8(text);

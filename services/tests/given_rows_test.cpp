@@ -1,0 +1,286 @@
+// Rows given to a competitor, worked from the time list as the operator works them (keys,
+// the row menu's commands, AIKA_KORJAUS, NUMERO): an older finish row whose time a later
+// row replaced leaves the current finish alone when it is deleted or corrected; a time
+// cleared from the row menu does not come back holding its bib after a reopening; a bib
+// an individual and a relay team share is asked about each time, with the individual
+// offered; a deleted time brought back from the timing history leaves its line there,
+// and the history window fits the screen.
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "mainwindow/tests/program_test_support.h"
+#include "platform/window/bars.h"
+#include "platform/window/controls.h"
+#include "platform/window/headless.h"
+#include "platform/window/input_state.h"
+#include "platform/window/message_box.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
+#include "services/dialog_templates.h"
+#include "services/history_window.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+constexpr TimeValue Hms(int h, int m, int s, int c = 0) { return ((h * 60 + m) * 60 + s) * 100 + c; }
+
+class GivenRowsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteIni();
+    std::filesystem::current_path(dir.path());
+    ASSERT_TRUE(Start(""));
+    SendMessage(Main(), WM_SIZE, 0, 0);
+    cls = CreateClass(0, "H21", 0);
+    skier = AddCompetitor(cls, 1, "Virtanen Ville", false);
+    SetStartTime(skier, Hms(10, 0, 0), false, false);
+    CaptureState().correctionPrecision = kPrecisionHundredths;
+  }
+
+  void Key(uint32_t vk, uint32_t modifiers = 0) {
+    SetActiveWindow(Main());
+    SetFocus(Main());
+    UserPressKey(vk, modifiers);
+    PumpMessages();
+  }
+  static void Select(int position) {
+    TimeView().firstShown = 0;
+    TimeView().selectedOffset = position;
+  }
+  TimeEntry* Row(TimeValue time, int competitor) {
+    TimeEntry* row = InsertTimeEntry(time, false);
+    row->source = 'A';
+    row->competitor = static_cast<int16_t>(competitor);
+    row->flags |= kEntryInUse;
+    return row;
+  }
+
+  // Row A (10.30) given as the finish with F1, then row B (10.31) with F1 and "Uusi aika"
+  // Kyllä: B's time is the finish.
+  void TwoFinishes() {
+    Times().Reset();
+    SetFinishTime(skier, 0, false);
+    RecomputeCompetitor(skier);
+    Row(Hms(10, 30, 0), skier);
+    Row(Hms(10, 31, 0), skier);
+    Select(0);
+    Key(VK_F1);
+    ASSERT_EQ(GetFinishTime(skier), Hms(10, 30, 0));
+    Select(1);
+    ScriptMessageBox("Uusi aika", "", IDYES);
+    Key(VK_F1);
+    ASSERT_EQ(GetFinishTime(skier), Hms(10, 31, 0));
+    ASSERT_EQ(CompetitorAt(skier).totalTime, Hms(0, 31, 0));
+    Select(0);
+  }
+
+  int cls = 0;
+  int skier = -1;
+};
+
+// Del (Kyllä), Ctrl+F9, "Poista tämä aika" and "Ajan muutos"
+// on the older row A: the competitor keeps B's finish and result. The same on B, the
+// current one, still takes or corrects it.
+TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
+  struct Case {
+    const char* what;
+    int row;            // 0 the older row A, 1 the current row B
+    TimeValue finish;   // the competitor's finish afterwards
+  };
+  const Case cases[] = {
+      {"Del, Kyllä", 0, Hms(10, 31, 0)},
+      {"Ctrl+F9", 0, Hms(10, 31, 0)},
+      {"Poista t\xe4m\xe4 aika", 0, Hms(10, 31, 0)},
+      {"Ajan muutos", 0, Hms(10, 31, 0)},
+      {"Del, Kyllä", 1, 0},
+      {"Ajan muutos", 1, Hms(10, 32, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
+    ASSERT_NO_FATAL_FAILURE(TwoFinishes());
+    Select(c.row);
+    const std::string what = c.what;
+    if (what == "Del, Kyll\xe4") {
+      ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
+      Key(VK_DELETE);
+    } else if (what == "Ctrl+F9") {
+      Key(VK_F9, MOD_CONTROL);
+    } else if (what == "Ajan muutos") {
+      // The row takes the time; that the competitor did not is told.
+      if (c.row == 0) ScriptMessageBox("Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika", "", IDOK);
+      ScriptDialog("AIKA_KORJAUS", [](Hwnd dialog) {
+        SetDlgItemText(dialog, kTimeCorrectionField, "10.32.15,00");
+        UserPressKey(VK_RETURN);
+      });
+      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
+    } else {
+      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
+    }
+    PumpMessages();
+    EXPECT_EQ(GetFinishTime(skier), c.finish);
+    EXPECT_EQ(CompetitorAt(skier).totalTime, c.finish ? c.finish - Hms(10, 0, 0) : 0);
+  }
+
+  // The older row put back from the timing history gives nothing: B's finish stays.
+  ASSERT_NO_FATAL_FAILURE(TwoFinishes());
+  Key(VK_F9, MOD_CONTROL);
+  ASSERT_NE(RestoreRemovedTime(Times().lastRemovedId), nullptr);
+  EXPECT_EQ(GetFinishTime(skier), Hms(10, 31, 0));
+}
+
+// "Poista tämä aika" on a given row, "Talleta uudelleen" and a reopening: the row does
+// not come back as an empty row holding the competitor's bib.
+TEST_F(GivenRowsTest, AClearedGivenTimeDoesNotComeBackHoldingItsBib) {
+  const int second = AddCompetitor(cls, 204, "Laine Lasse", false);
+  SetStartTime(second, Hms(10, 0, 0), false, false);
+  Row(Hms(10, 40, 0), second);
+  Row(Hms(10, 41, 0), skier);  // a row that stays
+  Select(0);
+  Key(VK_F1);
+  ASSERT_EQ(GetFinishTime(second), Hms(10, 40, 0));
+  Select(0);
+  SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
+  PumpMessages();
+  ASSERT_EQ(GetFinishTime(second), 0);
+
+  const std::string path = dir.File("kisa.dat");
+  ASSERT_GE(WriteTimeListFile(path), 0);
+  const std::string klo = ReadFile("kisa.klo");
+  EXPECT_EQ(klo.find(";204;"), std::string::npos) << klo;
+  Times().Reset();
+  ASSERT_EQ(ReadTimeListFile(path), 0);
+  std::vector<int> linked;
+  for (const TimeEntry* r = Times().head; r; r = r->next)
+    if (r->InUse()) linked.push_back(r->competitor);
+  EXPECT_EQ(linked, std::vector<int>{skier});
+}
+
+// Bib 1 is H21's and a relay team's. NUMERO asks whose time it is every time, the H21
+// skier with a time included, and Enter in the chooser picks the skier, never the team;
+// where only relay teams share a bib nothing is offered.
+TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 3;
+  AddRelayLegClasses(relay);
+  std::vector<int16_t> members(8, -1);
+  const int team = AddRelayTeam(relay, 1, "Vuokatti Ski", "Vuokatti 1", 0);
+  ASSERT_GE(CheckRelayTeam(team, members, 3), 1);
+  for (int16_t m : members)
+    if (m >= 0) SetStartTime(m, Hms(10, 0, 0), false, false);
+
+  std::vector<std::string> offered;
+  auto enterInChooser = [this, &offered] {
+    ScriptDialog("NUMERO", [&offered](Hwnd dialog) {
+      SetDlgItemText(dialog, kBibEntryField, "1");
+      ScriptDialog("NUMERO_VALINTA", [&offered](Hwnd chooser) {
+        const Hwnd list = GetDlgItem(chooser, kBibChoiceList);
+        offered.clear();
+        for (int k = 0; k < ListBoxGetCount(list); ++k) offered.push_back(ListBoxGetText(list, k));
+        UserPressKey(VK_RETURN);
+      });
+      UserPressKey(VK_RETURN);
+    });
+    Key('1');
+  };
+
+  // First assignment: Enter reserves the row for the skier.
+  Times().Reset();
+  Select(0);
+  enterInChooser();
+  ASSERT_EQ(offered.size(), 2u);
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->competitor, skier);
+
+  // The skier has a finish now; the next bib 1 is still asked about, the skier marked.
+  SetFinishTime(skier, Hms(10, 30, 0), false);
+  RecomputeCompetitor(skier);
+  Times().Reset();
+  enterInChooser();
+  ASSERT_EQ(offered.size(), 2u) << "the bib went to the team without asking";
+  EXPECT_NE(offered[0].find("on jo aika"), std::string::npos) << offered[0];
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->competitor, skier);
+
+  // Bib 7 is two relay teams' and nobody's alone: nothing is offered, Enter picks
+  // nothing, and the operator's pick is taken.
+  const int other = CreateClass(0, "VIESTI2", 0);
+  ClassAt(other).legs = 3;
+  AddRelayLegClasses(other);
+  int sevens[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int16_t> legs(8, -1);
+    sevens[k] = AddRelayTeam(k == 0 ? relay : other, 7, "Seura", k == 0 ? "Seura 1" : "Seura 2", 0);
+    ASSERT_GE(CheckRelayTeam(sevens[k], legs, 3), 1);
+    for (int16_t m : legs)
+      if (m >= 0) SetStartTime(m, Hms(10, 0, 0), false, false);
+  }
+  Times().Reset();
+  int offeredAt = 0;
+  bool stayed = false;
+  ScriptDialog("NUMERO", [&](Hwnd dialog) {
+    SetDlgItemText(dialog, kBibEntryField, "7");
+    ScriptDialog("NUMERO_VALINTA", [&](Hwnd chooser) {
+      const Hwnd list = GetDlgItem(chooser, kBibChoiceList);
+      offeredAt = ListBoxGetCurSel(list);
+      UserPressKey(VK_RETURN);
+      stayed = IsWindow(chooser);
+      ListBoxSetCurSel(list, 1);
+      UserPressKey(VK_RETURN);
+    });
+    UserPressKey(VK_RETURN);
+  });
+  Key('7');
+  EXPECT_EQ(offeredAt, -1);
+  EXPECT_TRUE(stayed) << "Enter with nothing chosen ended the chooser";
+  ASSERT_NE(Times().head, nullptr);
+  EXPECT_EQ(Times().head->competitor, sevens[1]);
+}
+
+// On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a
+// "Poistettu" line in the open window, and a double click on it gives the time back and
+// takes the line away.
+TEST_F(GivenRowsTest, ARestoredTimeLeavesTheHistoryWindowWhichFitsTheScreen) {
+  SetScreenSize(Size{1280, 1024});
+  WriteIni("[Journal]\r\nKorkeus=24\r\n");  // columns wider than the screen
+  SendMessage(Main(), WM_COMMAND, CmdToggleJournal, 0);
+  PumpMessages();
+  const Hwnd journal = HistoryWindow().window.load();
+  ASSERT_TRUE(IsWindow(journal));
+  const Rect placed = GetWindowRect(journal);
+  EXPECT_GE(placed.left, 0);
+  EXPECT_LE(placed.right, 1280) << "the window is " << placed.Width() << " px wide";
+
+  Row(Hms(10, 30, 0), skier);
+  Select(0);
+  Key(VK_F1);
+  ASSERT_EQ(GetFinishTime(skier), Hms(10, 30, 0));
+  Select(0);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
+  Key(VK_DELETE);
+  ASSERT_EQ(GetFinishTime(skier), 0);
+  const Hwnd list = GetDlgItem(journal, kHistoryList);
+  auto removedLines = [list] {
+    int n = 0;
+    for (int i = 0; i < ListBoxGetCount(list); ++i) n += ListBoxGetText(list, i).rfind("Poistettu", 0) == 0;
+    return n;
+  };
+  ASSERT_EQ(removedLines(), 1);
+  int at = -1;
+  for (int i = 0; i < ListBoxGetCount(list); ++i)
+    if (ListBoxGetText(list, i).rfind("Poistettu", 0) == 0) at = i;
+  ListBoxSetCurSel(list, at);
+  SendMessage(journal, WM_COMMAND, MakeWParam(kHistoryList, LBN_DBLCLK), list);
+  PumpMessages();
+  EXPECT_EQ(GetFinishTime(skier), Hms(10, 30, 0));
+  EXPECT_EQ(removedLines(), 0) << "the restored time is still offered";
+  EXPECT_TRUE(Times().removed.empty());
+}
+
+}  // namespace
+}  // namespace tikora

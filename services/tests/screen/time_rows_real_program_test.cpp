@@ -1,0 +1,214 @@
+// The real program, the `tikora` binary on the test's own X server, on a finish where H21 1
+// was given row A (10.30) and then row B (10.31), B's time its finish, and row C (11.00)
+// is nobody's. In "Ajan muutos" slips ("-1", "abc", twelve digits) are refused with a box
+// and change nothing; a correction of the older row A and a Del on it leave H21 1 with
+// B's finish, and the removed row comes back from the timing history, which fits the
+// screen. What the program holds is read back from the interim save that F2 writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/tests/real_program.h"
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "platform/tests/temp_dir.h"
+#include "services/dialog_templates.h"
+#include "services/history_window.h"
+#include "services/time_list.h"
+
+namespace tikora::program {
+namespace {
+
+constexpr TimeValue Hms(int h, int m, int s) { return ((h * 60 + m) * 60 + s) * 100; }
+
+class TimeRowsRealProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  }
+  void TearDown() override {
+    Event().Reset();
+    Times().Reset();
+  }
+
+  std::string Competition() {
+    Event().Reset();
+    Times().Reset();
+    const int men = CreateClass(0, "H21", 0);
+    const int skier = AddCompetitor(men, 1, "Hiihtaja Heikki", false);
+    SetStartTime(skier, Hms(10, 0, 0), false, false);
+    SetFinishTime(skier, Hms(10, 31, 0), false);
+    RecomputeCompetitor(skier);
+    for (const TimeValue t : {Hms(10, 30, 0), Hms(10, 31, 0)}) {
+      TimeEntry* row = InsertTimeEntry(t, false);
+      row->source = 'A';
+      row->competitor = static_cast<int16_t>(skier);
+      row->flags |= kEntryInUse | kEntryAssigned;
+      row->SetUse(kUseFinish);
+    }
+    InsertTimeEntry(Hms(11, 0, 0), false)->source = 'C';
+    const std::string path = home_.File("kisa.dat");
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    Event().Reset();
+    Times().Reset();
+    return path;
+  }
+
+  XWindow StartOn(const std::string& competition) {
+    std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n";
+    std::string why;
+    EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
+    XWindow main = program_.WaitForWindow("kisa.dat");
+    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
+    EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
+    program_.WaitUntil([] { return false; }, 25);
+    return main;
+  }
+
+  bool ReadBackInterimSave(const XWindow& main) {
+    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
+    const std::filesystem::path klo = home_.path() / "valitalletus.klo";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::filesystem::remove(file);
+      std::filesystem::remove(klo);
+      program_.Focus(main);
+      program_.Key(XK_F2);
+      if (program_.WaitUntil([&] {
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec) || !std::filesystem::exists(klo, ec)) return false;
+            Event().Reset();
+            Times().Reset();
+            return OpenCompetitionFile(file.string()) > 0;
+          }, 200))
+        return true;
+    }
+    return false;
+  }
+
+  // The timed rows in list order with their sources, and H21 1's finish.
+  static std::vector<std::pair<TimeValue, char>> Rows() {
+    std::vector<std::pair<TimeValue, char>> rows;
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      if (row->HasTime()) rows.push_back({row->time, row->source});
+    return rows;
+  }
+  static TimeValue Finish() {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).bib == 1) return CompetitorAt(i).finishTime;
+    return -1;
+  }
+
+  // The selection on the first row, the pointer over the time column.
+  void FirstRow(const XWindow& main) {
+    program_.Focus(main);
+    program_.Key(XK_Prior);
+    program_.Move(main, 20, main.height / 2);
+    program_.WaitUntil([] { return false; }, 10);
+  }
+
+  void Shoot(const XWindow& window, const std::string& name) {
+    program_.WaitUntilPainted(window, 100);
+    program_.Screenshot(window, "services_real_" + name);
+  }
+
+  tikora::testing::TempDir home_;
+  RealProgram program_;
+};
+
+TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlone) {
+  XWindow main = StartOn(Competition());
+  ASSERT_TRUE(main);
+  const std::vector<std::pair<TimeValue, char>> opened = {
+      {Hms(10, 30, 0), 'A'}, {Hms(10, 31, 0), 'A'}, {Hms(11, 0, 0), 'C'}};
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  ASSERT_EQ(Rows(), opened);
+  ASSERT_EQ(Finish(), Hms(10, 31, 0));
+
+  // Enter on row A: each slip is told in a box, the dialog stays for the next try with
+  // the text selected.
+  FirstRow(main);
+  program_.Key(XK_Return);
+  XWindow correction = program_.WaitForWindow("Ajan muutos", 500);
+  ASSERT_TRUE(correction) << program_.TitleList();
+  bool shot = false;
+  for (const char* slip : {"-1", "abc", "123456789012"}) {
+    SCOPED_TRACE(slip);
+    program_.Focus(correction);
+    program_.Type(slip);
+    program_.Key(XK_Return);
+    XWindow box = program_.WaitForWindow("Virhe", 500);
+    ASSERT_TRUE(box) << program_.TitleList();
+    if (!shot) Shoot(box, "time_correction_slip_refused");
+    shot = true;
+    ASSERT_TRUE(program_.AnswerBox("Virhe"));
+    ASSERT_TRUE(program_.WaitForWindow("Ajan muutos", 50)) << "the dialog closed on a slip";
+  }
+  program_.Focus(correction);
+  program_.Key(XK_Escape);
+  ASSERT_TRUE(program_.WaitForWindowGone("Ajan muutos"));
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  EXPECT_EQ(Rows(), opened) << "a slip changed a row";
+  EXPECT_EQ(Finish(), Hms(10, 31, 0));
+
+  // A sound correction of the older row A: the row takes it, H21 1 keeps B's finish and
+  // is told so.
+  FirstRow(main);
+  program_.Key(XK_Return);
+  correction = program_.WaitForWindow("Ajan muutos", 500);
+  ASSERT_TRUE(correction) << program_.TitleList();
+  program_.Focus(correction);
+  program_.Type("10.30.30,00\n");
+  XWindow told = program_.WaitForWindow("Tiedoksi", 500);
+  ASSERT_TRUE(told) << program_.TitleList();
+  Shoot(told, "older_row_corrected_told");
+  ASSERT_TRUE(program_.AnswerBox("Tiedoksi"));
+  ASSERT_TRUE(program_.WaitForWindowGone("Ajan muutos"));
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  std::vector<std::pair<TimeValue, char>> want = opened;
+  want[0].first = Hms(10, 30, 30);
+  EXPECT_EQ(Rows(), want);
+  EXPECT_EQ(Finish(), Hms(10, 31, 0)) << "the older row's correction overwrote the finish";
+
+  // Del on row A, Kyllä: the row goes, the finish stays.
+  FirstRow(main);
+  program_.Key(XK_Delete);
+  XWindow box = program_.WaitForWindow("Pois", 250);
+  ASSERT_TRUE(box) << program_.TitleList();
+  program_.ClickBoxButton(box, 0, 2);
+  ASSERT_TRUE(program_.WaitForWindowGone("Pois"));
+  Shoot(main, "older_row_deleted");
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  const std::vector<std::pair<TimeValue, char>> corrected = want;
+  want.erase(want.begin());
+  EXPECT_EQ(Rows(), want);
+  EXPECT_EQ(Finish(), Hms(10, 31, 0)) << "the older row's deletion took the finish";
+
+  // The timing history fits the 1,280 px screen; a double click on the removed time's
+  // line puts row A back (still giving nothing) and takes the line away.
+  ASSERT_TRUE(program_.MenuCommandByClick(main, CmdToggleJournal)) << program_.WalkFailure();
+  XWindow journal = program_.WaitForWindow("Ajanoton historiaa");
+  ASSERT_TRUE(journal) << program_.TitleList();
+  program_.WaitUntil([] { return false; }, 10);
+  journal = program_.WaitForWindow("Ajanoton historiaa");
+  EXPECT_GE(journal.x, 0);
+  EXPECT_LE(journal.x + journal.width, 1280) << "the history is " << journal.width << " px wide";
+  Shoot(journal, "history_with_removed_time");
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::TemplatePoint(*HistoryDialogTemplate(), kHistoryList, &x, &y, true));
+  program_.Click(journal, x, y, 1, true);
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && Rows() == corrected; }, 20))
+      << "the removed row did not come back";
+  EXPECT_EQ(Finish(), Hms(10, 31, 0));
+  Shoot(journal, "history_after_restore");
+}
+
+}  // namespace
+}  // namespace tikora::program
