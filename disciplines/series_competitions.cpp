@@ -596,7 +596,11 @@ LResult SeriesCompetitionsProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
     case kSeriesBestN: ChooseKind(dialog, 1); return 1;
     case kSeriesTimeSum:
     case kSeriesPlacePoints:
-    case kSeriesCupPoints: FillPoints(dialog); return 1;
+    case kSeriesCupPoints:
+      // Lit here too, so that the window shows the one chosen whatever the click left.
+      CheckRadioButton(dialog, kSeriesTimeSum, kSeriesCupPoints, id);
+      FillPoints(dialog);
+      return 1;
     case kSeriesCompute: Compute(dialog); return 1;
     case kSeriesChooseBoxes: D().choice.Choose(dialog, false); return 1;
     case kSeriesChooseOrdered: D().choice.Choose(dialog, true); return 1;
