@@ -91,8 +91,6 @@ void ReleasePrinter();
 // With useDefault no dialog is shown. 1 when a printer was chosen.
 int SelectPrinter(bool useDefault);
 void OnSelectPrinter();
-// Menu command 1085: a print file instead of the printer.
-void OnPrintToFile();
 // The start-up destination: the print file of [Tulostus] "Tiedosto", else the default
 // printer.
 void StartPrintOutput();
