@@ -116,7 +116,6 @@ bool CloseOutputFileReported(int handle);
 void SetOutputPageText(int handle, bool on);
 // '&', '<', '>' and '"' as HTML entities.
 std::string HtmlEscape(std::string_view text);
-int GetOutputFileName(std::string* name);
 // Converts to UTF-8 and writes; the text carries its own line end.
 bool WriteOutputLine(int handle, std::string_view text);
 // The same with CR LF added.
