@@ -90,6 +90,8 @@ namespace {
 
 RankingDialogState& D() { return RankingDialogData(); }
 
+const RankingDialogKind& MassKind();
+
 std::vector<uint8_t> Ticked(Hwnd dialog) { return TickedClassGroup(dialog, false); }
 
 void Recompute(Hwnd dialog) {
@@ -111,12 +113,10 @@ void Recompute(Hwnd dialog) {
   SetDlgItemInt(dialog, kMassTaken, n);
   s.referenceTime = ComputeMassReferenceTime(GetDlgItem(dialog, kMassList), D().members, n);
   SetDlgItemText(dialog, kMassReferenceTime, RankingTimeText(s.referenceTime));
-  s.comparisonValue = MassRankingState().base;
-  SetDlgItemText(dialog, kMassBaseValue, Format("%7.3f", s.comparisonValue));
-  s.comparisonValue += s.comparisonValue * MassRankingState().raisePercent / 100.0;
-  SetDlgItemText(dialog, kMassRaisedValue, Format("%7.3f", s.comparisonValue));
-  const double winnerPoints = winner > 0 ? static_cast<double>(s.referenceTime) / winner * s.comparisonValue : 0.0;
-  SetDlgItemText(dialog, kMassWinnerPoints, Format("%7.3f", winnerPoints));
+  double comparison = MassRankingState().base;
+  SetDlgItemText(dialog, kMassBaseValue, Format("%7.3f", comparison));
+  comparison += comparison * MassRankingState().raisePercent / 100.0;
+  ShowRaisedValue(MassKind(), dialog, comparison, winner);
 }
 
 void Next(Hwnd dialog) {
@@ -132,39 +132,7 @@ void Next(Hwnd dialog) {
   Recompute(dialog);
 }
 
-void Raise(Hwnd dialog) {
-  MassRankingStateData& m = MassRankingState();
-  m.raisePercent = DialogNumber(dialog, kMassRaisePercent);
-  SetDlgItemText(dialog, kMassRaisePercent, Format("%5.1f %c", m.raisePercent, '%'));
-  RankingState().comparisonValue = DialogNumber(dialog, kMassRaisedValue) * (1 + m.raisePercent / 100.0);
-  SetDlgItemText(dialog, kMassRaisedValue, Format("%7.3f", RankingState().comparisonValue));
-}
-
-void Accept(Hwnd dialog) {
-  RankingStateData& s = RankingState();
-  StartRankingGroupPrint();
-  s.comparisonValue = DialogNumber(dialog, kMassRaisedValue);
-  s.referenceTime = ParseTime(GetDlgItemText(dialog, kMassReferenceTime), Clock().defaultPrecision);
-  ListLine line;
-  line.Blank();
-  line.Put(0, Format("Ryhm\xe4   %6d kappaletta", GetDlgItemInt(dialog, kMassClassCount)));
-  line.PutRight(66, RankingTimeText(s.referenceTime));
-  line.Put(67, "*");
-  line.PutRight(79, Format("%7.3f", s.comparisonValue));
-  OutputListLine(-1, line);
-  OutputListText(-1, "");
-  const std::vector<uint8_t> group = Ticked(dialog);
-  CollectGroupMembers(group);
-  if (OpenRnkFileOnce(dialog, kSection, "Massarankipisteet t\xe4st\xe4 kilpailusta")) {
-    WriteMassRankingRows(dialog, &D().rnk, D().members);
-    OutputListText(-1, "");
-  }
-  MarkGroupRanked(dialog, group);
-  Next(dialog);
-}
-
 void Init(Hwnd dialog) {
-  BeginRankingDialog(dialog, 2, 32);
   const std::string ini = Ini();
   SetDlgItemInt(dialog, kMassClassCount, 0);
   SetDlgItemText(dialog, kMassRaisePercent, Format("%5.1f %c", MassRankingState().raisePercent, '%'));
@@ -175,28 +143,31 @@ void Init(Hwnd dialog) {
   Next(dialog);
 }
 
-void Close(Hwnd dialog, bool brokenOff) { EndRankingDialog(dialog, brokenOff); }
+const RankingDialogKind& MassKind() {
+  static const RankingDialogKind kind{
+      kMassBaseValue, kMassRaisePercent, kMassRaisedValue, kMassReferenceTime, kMassWinnerPoints, kMassRaise,
+      kMassAccept, 2, 32, kSection, "Massarankipisteet t\xe4st\xe4 kilpailusta",
+      /*unrankedOnly=*/false, /*valueRight=*/79,
+      [](std::string_view text) { return ParseTime(text, Clock().defaultPrecision); },
+      [](Hwnd dialog, const std::vector<uint8_t>&) {
+        return Format("Ryhm\xe4   %6d kappaletta", GetDlgItemInt(dialog, kMassClassCount));
+      },
+      [](Hwnd dialog, FILE** rnk, std::span<const uint16_t> members) { WriteMassRankingRows(dialog, rnk, members); },
+      Init, Next,
+      [](Hwnd, double percent) { MassRankingState().raisePercent = percent; },
+      [](Hwnd dialog, int id, WParam) {
+        if (id == kMassNext) Next(dialog);
+        else if (id == kMassRecompute) Recompute(dialog);
+        else return false;
+        return true;
+      }};
+  return kind;
+}
 
 }  // namespace
 
 LResult MassRankingDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog, true);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  switch (static_cast<int>(LowWord(wParam))) {
-    case kMassNext: Next(dialog); return 1;
-    case kMassRecompute: Recompute(dialog); return 1;
-    case kMassRaise: Raise(dialog); return 1;
-    case kMassAccept: Accept(dialog); return 1;
-    case IDCANCEL: Close(dialog, true); return 1;
-    default: return 0;
-  }
+  return RunRankingDialog(MassKind(), dialog, message, wParam);
 }
 
 namespace {

@@ -40,6 +40,8 @@ void CollectMembers(const std::vector<uint8_t>& group) { CollectGroupMembers(gro
 
 bool RequireLicence(Hwnd dialog) { return IsDlgButtonChecked(dialog, kRankDropNoLicence) == BST_CHECKED; }
 
+const RankingDialogKind& RankKind();
+
 void Compute(Hwnd dialog) {
   RankingStateData& s = RankingState();
   const std::span<const uint16_t> members(D().members);
@@ -61,10 +63,7 @@ void Compute(Hwnd dialog) {
   const int n = ProfileGetInt("Ranki", "Ajat", 5, Ini());
   s.referenceTime = ComputeReferenceTime(0, members, n, DialogNumber(dialog, kRankLossLimit), licence, false);
   SetDlgItemText(dialog, kRankReferenceTime, RankingTimeText(s.referenceTime));
-  s.comparisonValue = comparison * (1 + DialogNumber(dialog, kRankRaisePercent) / 100.0);
-  SetDlgItemText(dialog, kRankRaisedValue, Format("%7.3f", s.comparisonValue));
-  const double winnerPoints = winner > 0 ? static_cast<double>(s.referenceTime) / winner * s.comparisonValue : 0.0;
-  SetDlgItemText(dialog, kRankWinnerPoints, Format("%7.3f", winnerPoints));
+  ShowRaisedValue(RankKind(), dialog, comparison * (1 + DialogNumber(dialog, kRankRaisePercent) / 100.0), winner);
   ComputeReferenceTime(GetDlgItem(dialog, kRankList), members, n, DialogNumber(dialog, kRankLossLimit), licence, false);
 }
 
@@ -99,12 +98,9 @@ void FromGroup(Hwnd dialog) {
   FromTicked(dialog);
 }
 
-void Raise(Hwnd dialog) {
-  const double percent = DialogNumber(dialog, kRankRaisePercent);
-  SetDlgItemText(dialog, kRankRaisePercent, Format("%5.1f %c", percent, '%'));
+// After "Korota": the raise as a share of the comparison value, and the group again.
+void Raised(Hwnd dialog) {
   RankingStateData& s = RankingState();
-  s.comparisonValue = DialogNumber(dialog, kRankRaisedValue) * (1 + percent / 100.0);
-  SetDlgItemText(dialog, kRankRaisedValue, Format("%7.3f", s.comparisonValue));
   const double base = DialogNumber(dialog, kRankBaseValue);
   const double share = base > 0 ? s.comparisonValue / base * 100.0 : 0.0;
   SetDlgItemText(dialog, kRankRaiseResult, Format("Uudet pisteet %7.3f %c perus", share, '%') + "pisteist\xe4");
@@ -112,13 +108,8 @@ void Raise(Hwnd dialog) {
   FromGroup(dialog);
 }
 
-void Accept(Hwnd dialog) {
-  RankingStateData& s = RankingState();
-  StartRankingGroupPrint();
-  s.comparisonValue = DialogNumber(dialog, kRankRaisedValue);
-  s.referenceTime = ParseClockText(GetDlgItemText(dialog, kRankReferenceTime));
-  const std::vector<uint8_t> group = TickedClassGroup(dialog, true);
-  CollectMembers(group);
+// The group's heading: its size and distance, told when its classes' distances differ.
+std::string GroupHeading(Hwnd dialog, const std::vector<uint8_t>& group) {
   float distance = -1;
   bool differ = false;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
@@ -127,24 +118,11 @@ void Accept(Hwnd dialog) {
     else if (ClassAt(cls).distance != distance) differ = true;
   }
   if (differ) MessageBox(dialog, "Eiv\xe4t samat", "Sarjojen matkat", MB_OK);
-  ListLine heading;
-  heading.Blank();
-  heading.Put(0, Format("Ryhm\xe4   %6d kappaletta, matka %.1f km", GetDlgItemInt(dialog, kRankCount),
-                        static_cast<double>(std::max(distance, 0.0f))));
-  heading.PutRight(66, RankingTimeText(s.referenceTime));
-  heading.Put(67, "*");
-  heading.PutRight(78, Format(" %7.3f", s.comparisonValue));
-  OutputListLine(-1, heading);
-  OutputListText(-1, "");
-  if (OpenRnkFileOnce(dialog, "Ranki", "Rankipisteet t\xe4st\xe4 kilpailusta")) {
-    WriteRankingPointRows(dialog, &D().rnk, D().members, RequireLicence(dialog), false);
-    OutputListText(-1, "");
-  }
-  MarkGroupRanked(dialog, group);
+  return Format("Ryhm\xe4   %6d kappaletta, matka %.1f km", GetDlgItemInt(dialog, kRankCount),
+                static_cast<double>(std::max(distance, 0.0f)));
 }
 
 void Init(Hwnd dialog) {
-  BeginRankingDialog(dialog, 3, 66);
   SetDlgItemText(dialog, kRankCode, CompetitionCode());
   SetDlgItemText(dialog, kRankRaisePercent, Format("%5.1f %c", 0.0, '%'));
   const Hwnd combo = GetDlgItem(dialog, kRankGroupCombo);
@@ -162,44 +140,45 @@ void Init(Hwnd dialog) {
   FromGroup(dialog);
 }
 
-void Close(Hwnd dialog, bool cancelled) { EndRankingDialog(dialog, cancelled); }
-
-}  // namespace
-
-LResult RankiDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog, true);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
+bool Command(Hwnd dialog, int id, WParam wParam) {
   switch (id) {
     case kRankGroupCombo:
       if (HighWord(wParam) == CBN_SELCHANGE) FromGroup(dialog);
-      return 1;
+      return true;
     case kRankDropNoLicence:
-    case kRankFromGroup: FromGroup(dialog); return 1;
-    case kRankFromTicked: FromTicked(dialog); return 1;
-    case kRankRaise: Raise(dialog); return 1;
+    case kRankFromGroup: FromGroup(dialog); return true;
+    case kRankFromTicked: FromTicked(dialog); return true;
     case kRankNotComputed:
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
         CheckDlgButton(dialog, kClassBoxBase + cls, ClassBit(D().ranked, cls) ? BST_UNCHECKED : BST_CHECKED);
-      return 1;
+      return true;
     case kRankLeaveOut:
       for (int cls = 1; cls <= Event().ClassCount(); ++cls)
         if (!IsRankingAgeClass(cls)) {
           CheckDlgButton(dialog, kClassBoxBase + cls, BST_CHECKED);
           MarkClassRanked(dialog, cls);
         }
-      return 1;
-    case kRankAccept: Accept(dialog); return 1;
-    case IDCANCEL: Close(dialog, true); return 1;
-    default: return 0;
+      return true;
+    default: return false;
   }
+}
+
+const RankingDialogKind& RankKind() {
+  static const RankingDialogKind kind{
+      kRankBaseValue, kRankRaisePercent, kRankRaisedValue, kRankReferenceTime, kRankWinnerPoints, kRankRaise,
+      kRankAccept, 3, 66, "Ranki", "Rankipisteet t\xe4st\xe4 kilpailusta",
+      /*unrankedOnly=*/true, /*valueRight=*/78, ParseClockText, GroupHeading,
+      [](Hwnd dialog, FILE** rnk, std::span<const uint16_t> members) {
+        WriteRankingPointRows(dialog, rnk, members, RequireLicence(dialog), false);
+      },
+      Init, nullptr, [](Hwnd dialog, double) { Raised(dialog); }, Command};
+  return kind;
+}
+
+}  // namespace
+
+LResult RankiDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  return RunRankingDialog(RankKind(), dialog, message, wParam);
 }
 
 LResult OpenRankingDialog(Hwnd window) {

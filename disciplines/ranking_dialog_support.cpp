@@ -126,4 +126,75 @@ void EndRankingDialog(Hwnd dialog, bool brokenOff) {
   EndDialog(dialog, 0);
 }
 
+void ShowRaisedValue(const RankingDialogKind& kind, Hwnd dialog, double raised, TimeValue winner) {
+  RankingStateData& s = RankingState();
+  s.comparisonValue = raised;
+  SetDlgItemText(dialog, kind.raisedValue, Format("%7.3f", s.comparisonValue));
+  const double winnerPoints = winner > 0 ? static_cast<double>(s.referenceTime) / winner * s.comparisonValue : 0.0;
+  SetDlgItemText(dialog, kind.winnerPoints, Format("%7.3f", winnerPoints));
+}
+
+namespace {
+
+// "Korota": the raise typed is shown as a percentage and raises the value shown.
+void RaiseRankingValue(const RankingDialogKind& kind, Hwnd dialog) {
+  const double percent = DialogNumber(dialog, kind.raisePercent);
+  SetDlgItemText(dialog, kind.raisePercent, Format("%5.1f %c", percent, '%'));
+  RankingStateData& s = RankingState();
+  s.comparisonValue = DialogNumber(dialog, kind.raisedValue) * (1 + percent / 100.0);
+  SetDlgItemText(dialog, kind.raisedValue, Format("%7.3f", s.comparisonValue));
+  if (kind.raised) kind.raised(dialog, percent);
+}
+
+// "Hyväksy": the group's heading and rows printed, its points into the ".rnk" file, and
+// its classes ranked.
+void AcceptRankingGroup(const RankingDialogKind& kind, Hwnd dialog) {
+  RankingStateData& s = RankingState();
+  StartRankingGroupPrint();
+  s.comparisonValue = DialogNumber(dialog, kind.raisedValue);
+  s.referenceTime = kind.parseReference(GetDlgItemText(dialog, kind.referenceTime));
+  const std::vector<uint8_t> group = TickedClassGroup(dialog, kind.unrankedOnly);
+  CollectGroupMembers(group);
+  ListLine heading;
+  heading.Blank();
+  heading.Put(0, kind.heading(dialog, group));
+  heading.PutRight(66, RankingTimeText(s.referenceTime));
+  heading.Put(67, "*");
+  heading.PutRight(kind.valueRight, Format("%7.3f", s.comparisonValue));
+  OutputListLine(-1, heading);
+  OutputListText(-1, "");
+  if (OpenRnkFileOnce(dialog, kind.section, kind.rnkTitle)) {
+    kind.writeRows(dialog, &RankingDialogData().rnk, RankingDialogData().members);
+    OutputListText(-1, "");
+  }
+  MarkGroupRanked(dialog, group);
+  if (kind.accepted) kind.accepted(dialog);
+}
+
+}  // namespace
+
+LResult RunRankingDialog(const RankingDialogKind& kind, Hwnd dialog, uint32_t message, WParam wParam) {
+  if (message == WM_INITDIALOG) {
+    BeginRankingDialog(dialog, kind.boxColumns, kind.boxMost);
+    kind.init(dialog);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    EndRankingDialog(dialog, true);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int id = static_cast<int>(LowWord(wParam));
+  if (id == kind.raise) {
+    RaiseRankingValue(kind, dialog);
+  } else if (id == kind.accept) {
+    AcceptRankingGroup(kind, dialog);
+  } else if (id == IDCANCEL) {
+    EndRankingDialog(dialog, true);
+  } else {
+    return kind.command(dialog, id, wParam) ? 1 : 0;
+  }
+  return 1;
+}
+
 }  // namespace tikora

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/time_value.h"
+#include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -49,5 +52,32 @@ void MarkClassRanked(platform::Hwnd dialog, int cls);
 void MarkGroupRanked(platform::Hwnd dialog, const std::vector<uint8_t>& group);
 // Closing: broken off forgets the values computed; the ".rnk" file is closed.
 void EndRankingDialog(platform::Hwnd dialog, bool brokenOff);
+
+// One ranking dialog as the shared procedure runs it: where its values stand, how its
+// group is headed and written, and its own buttons.
+struct RankingDialogKind {
+  // Controls: the comparison value, its raise in percent and the raised value, the
+  // reference time, the winner's points; "Korota" and "Hyväksy".
+  int baseValue, raisePercent, raisedValue, referenceTime, winnerPoints, raise, accept;
+  int boxColumns, boxMost;     // the class boxes
+  const char* section;         // of the settings, with the ".rnk" folder
+  const char* rnkTitle;        // of the ".rnk" file's dialog
+  bool unrankedOnly;           // the group accepted: the ticked not yet ranked, or all ticked
+  int valueRight;              // the heading's right edge of the comparison value
+  TimeValue (*parseReference)(std::string_view text);
+  // The group heading's text (the group's members collected); the rows written to the
+  // ".rnk" file and the list; what follows the acceptance.
+  std::function<std::string(platform::Hwnd dialog, const std::vector<uint8_t>& group)> heading;
+  std::function<void(platform::Hwnd dialog, FILE** rnk, std::span<const uint16_t> members)> writeRows;
+  std::function<void(platform::Hwnd dialog)> init, accepted;
+  std::function<void(platform::Hwnd dialog, double percent)> raised;  // after "Korota"
+  // The dialog's other buttons; false when the id is not one of them.
+  std::function<bool(platform::Hwnd dialog, int id, platform::WParam wParam)> command;
+};
+platform::LResult RunRankingDialog(const RankingDialogKind& kind, platform::Hwnd dialog, uint32_t message,
+                                   platform::WParam wParam);
+// `raised` becomes the comparison value of the group; it and the winner's points (the
+// reference over the winner's time) are shown.
+void ShowRaisedValue(const RankingDialogKind& kind, platform::Hwnd dialog, double raised, TimeValue winner);
 
 }  // namespace tikora

@@ -144,22 +144,6 @@ int BuildClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together) {
   return count;
 }
 
-int FilterClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together) {
-  const ClassRecord& own = ClassAt(cls);
-  int count = 0;
-  for (int k = 1; k <= Event().ClassCount(); ++k) {
-    if (!Bit(*bitmap, k)) continue;
-    const ClassRecord& other = ClassAt(k);
-    if (k != cls && (!HasMembers(k) || other.distance != own.distance || other.technique != own.technique ||
-                     (!together && other.code[0] != own.code[0]))) {
-      SetBit(bitmap, k, false);
-      continue;
-    }
-    ++count;
-  }
-  return count;
-}
-
 TimeValue ComputeReferenceTime(Hwnd list, std::span<const uint16_t> members, int n, double lossLimitPercent,
                                bool requireLicence, bool includeOutside) {
   int64_t best = 999999999, sum = 0;

@@ -66,7 +66,6 @@ void LoadRankingBase(const char* section, const char* defaultId);
 bool IsRankingAgeClass(int cls);
 // Marks the classes ranked together with `cls` in the MSB-first bitmap; the count.
 int BuildClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together);
-int FilterClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together);
 
 // The mean time of the best `n` results within the loss limit; 0 when none. With a list
 // box the reference results are listed.

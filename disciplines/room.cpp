@@ -15,10 +15,7 @@ void InstallDisciplinesRoom() {
   platform::RegisterDialogTemplates(DisciplinesDialogTemplates);
 
   ListHooksData& lists = InstalledListHooks();
-  lists.writeMooseClassRows = [](int target, int cls, std::span<uint16_t> order, int count, int listKind,
-                                 EstimateControlSet* controls) {
-    return WriteMooseClassRows(target, cls, order, count, listKind, controls);
-  };
+  lists.writeMooseClassRows = WriteMooseClassRows;
   lists.writeTemplateHtml = WriteMooseHtml;
   lists.writeClubGroupRankingHtml = WriteClubGroupRankingHtml;
   InstalledLinks().rankingSection = RankingSection;

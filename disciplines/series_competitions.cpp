@@ -48,14 +48,19 @@ int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool all
   if (type != kSeriesTypeTimeSum) c.points = 0;
   std::span<SeriesEntry> entries = Event().series.Of(competitor);
   for (SeriesEntry& e : entries) e.counts = 0;
-  // An exchange sort, by result for a time sum, else by placing.
-  const auto key = [type](const SeriesEntry& e) { return type == kSeriesTypeTimeSum ? e.result : e.placing; };
+  // An exchange sort, by result for a time sum, else by placing. The entries stay in the
+  // order of the races, which the lists' race columns follow: their order is sorted.
+  const auto key = [type, entries](size_t k) {
+    return type == kSeriesTypeTimeSum ? entries[k].result : entries[k].placing;
+  };
+  std::vector<size_t> order(entries.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   for (bool swapped = true; swapped;) {
     swapped = false;
-    for (size_t i = 0; i < entries.size(); ++i)
-      for (size_t j = i + 1; j < entries.size(); ++j)
-        if (key(entries[j]) < key(entries[i])) {
-          std::swap(entries[i], entries[j]);
+    for (size_t i = 0; i < order.size(); ++i)
+      for (size_t j = i + 1; j < order.size(); ++j)
+        if (key(order[j]) < key(order[i])) {
+          std::swap(order[i], order[j]);
           swapped = true;
           break;
         }
@@ -64,7 +69,8 @@ int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool all
   const int n = best > 0 ? best : count;
   int64_t sum = 0;
   int counted = 0;
-  for (SeriesEntry& e : entries) {
+  for (size_t k : order) {
+    SeriesEntry& e = entries[k];
     if (counted >= n) break;
     if (e.result < 1) continue;
     if (type == kSeriesTypeTimeSum) {
@@ -409,7 +415,8 @@ void Compute(Hwnd dialog) {
     }
   }
   WorkOutFromTotals();
-  SeriesScoring().method = static_cast<int16_t>(kSeriesTimeSum + type);
+  // The lists show each race's points as the totals counted them.
+  UseSeriesScoring(kSeriesTimeSum + type);
   e.changeCounter.Reset();
   D().computed = true;
   EnableOutputs(dialog, true);
@@ -488,6 +495,8 @@ void Close(Hwnd dialog, bool save) {
     if (Identifier(dialog).size() >= 4) ProfileWriteString("Sarjakisa", "Tunniste", Identifier(dialog), ini);
   }
   D().choice = ListClassChoice();
+  // The races are the window's: lists printed after it show no race rows or cells.
+  Event().series.Clear();
   EndDialog(dialog, save ? 1 : 0);
 }
 
@@ -587,7 +596,11 @@ LResult SeriesCompetitionsProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
     case kSeriesBestN: ChooseKind(dialog, 1); return 1;
     case kSeriesTimeSum:
     case kSeriesPlacePoints:
-    case kSeriesCupPoints: FillPoints(dialog); return 1;
+    case kSeriesCupPoints:
+      // Lit here too, so that the window shows the one chosen whatever the click left.
+      CheckRadioButton(dialog, kSeriesTimeSum, kSeriesCupPoints, id);
+      FillPoints(dialog);
+      return 1;
     case kSeriesCompute: Compute(dialog); return 1;
     case kSeriesChooseBoxes: D().choice.Choose(dialog, false); return 1;
     case kSeriesChooseOrdered: D().choice.Choose(dialog, true); return 1;

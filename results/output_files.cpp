@@ -77,11 +77,6 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-int GetOutputFileName(std::string* name) {
-  *name = PrintState().outputFileName;
-  return static_cast<int>(name->size());
-}
-
 bool WriteOutputLine(int handle, std::string_view text) {
   PrintStateData& ps = PrintState();
   auto it = ps.outputFiles.find(handle);

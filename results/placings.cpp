@@ -503,12 +503,4 @@ int GetPlacingWithoutPenalty(TimeValue time, int cls) {
   return placing;
 }
 
-int CountBetterInTableRow(const int32_t* table, int32_t value, int row, int rowWidth) {
-  int placing = 1;
-  const int32_t* entries = table + static_cast<ptrdiff_t>(row) * rowWidth;
-  for (int k = 0; k < rowWidth; ++k)
-    if (entries[k] > 0 && entries[k] < value) ++placing;
-  return placing;
-}
-
 }  // namespace tikora

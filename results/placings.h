@@ -67,7 +67,6 @@ int GetCompetitorPlacing(int competitorIndex);
 int GetTimePlacing(TimeValue time, int cls);
 int GetPointsPlacing(double points, int cls, int competitorIndex);
 int GetPlacingWithoutPenalty(TimeValue time, int cls);
-int CountBetterInTableRow(const int32_t* table, int32_t value, int row, int rowWidth);
 
 // Comparators of two competitor indexes: negative when a comes first. Every one is a
 // strict weak order: keys that tie fall back to the table index.

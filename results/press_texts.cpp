@@ -227,12 +227,15 @@ int EndClassText(PressLine& line, const std::vector<uint16_t>& order, size_t fir
   line.FlushIfAny();
   int written = 0;
   if ((contentFlags & kOutsideGroup) && outside > 0) {
+    // The running count goes on over them and the group stops after the one that takes
+    // it past the limit: at least one is written, also when tied places filled the room.
     std::vector<int> shown;
-    for (size_t p = first; p < order.size() && running + static_cast<int>(shown.size()) <= limit; ++p) {
+    for (size_t p = first; p < order.size() && (shown.empty() || running + static_cast<int>(shown.size()) <= limit);
+         ++p) {
       const int i = order[p];
       if (IsOutside(i) && HasResult(i) && wanted(i)) shown.push_back(i);
     }
-    // Places that tie past the limit leave no room: then no heading either.
+    // None with a result to write: no heading either.
     if (!shown.empty()) {
       char head[kHeaderTextSize + 32];
       std::snprintf(head, sizeof head, "%s %d kpl: ", GetHeaderText("ULKOP", "Kilpailun ulkopuolella"), outside);

@@ -377,27 +377,6 @@ void OnSelectPrinter() {
   SelectPrinter(false);
 }
 
-void OnPrintToFile() {
-  std::string name = AskPrintFile(1, "Valitse tulostustiedosto");
-  if (name.empty()) return;
-  PrintStateData& ps = PrintState();
-  ps.pageLines = static_cast<int16_t>(SwitchPrintOutput(kPrintModeFile));
-  ps.printStream = fopen(platform::NativePath(name).c_str(), "wb");
-  if (!ps.printStream) {
-    ps.pageLines = static_cast<int16_t>(RestorePrintOutput());
-    platform::MessageBox(ps.owner, "Tiedostoa " + name + " ei voi avata", "Tulostus",
-                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    return;
-  }
-  SetStatusText("Tulostus tiedostoon " + name, 0);
-  platform::Hmenu menu = ps.owner ? platform::GetMenu(ps.owner) : 0;
-  if (menu)
-    platform::ModifyMenu(menu, kCmdPrintToFile, platform::MF_BYCOMMAND | platform::MF_STRING,
-                         kCmdPrintToFile, "&Tulostus tiedostoon " + name);
-  CheckMenu(kCmdPrintToFile, true);
-  CheckMenu(kCmdSelectPrinter, false);
-}
-
 void StartPrintOutput() {
   PrintStateData& ps = PrintState();
   ps.printMode = kPrintModeNone;

@@ -91,8 +91,6 @@ void ReleasePrinter();
 // With useDefault no dialog is shown. 1 when a printer was chosen.
 int SelectPrinter(bool useDefault);
 void OnSelectPrinter();
-// Menu command 1085: a print file instead of the printer.
-void OnPrintToFile();
 // The start-up destination: the print file of [Tulostus] "Tiedosto", else the default
 // printer.
 void StartPrintOutput();
@@ -118,7 +116,6 @@ bool CloseOutputFileReported(int handle);
 void SetOutputPageText(int handle, bool on);
 // '&', '<', '>' and '"' as HTML entities.
 std::string HtmlEscape(std::string_view text);
-int GetOutputFileName(std::string* name);
 // Converts to UTF-8 and writes; the text carries its own line end.
 bool WriteOutputLine(int handle, std::string_view text);
 // The same with CR LF added.

@@ -167,14 +167,6 @@ void InsertMember(int competitor, int t, LegTable* table, bool byPoints) {
 
 }  // namespace
 
-void InsertMemberByPoints(int competitor, int teamPosition, LegTable* table) {
-  InsertMember(competitor, teamPosition, table, true);
-}
-
-void InsertMemberByTime(int competitor, int teamPosition, LegTable* table) {
-  InsertMember(competitor, teamPosition, table, false);
-}
-
 int BuildRelayResultTable(int cls, std::span<const uint16_t> order, LegTable* table, int membersPerTeam,
                           int teams) {
   table->Clear(std::max(membersPerTeam, 1), teams);

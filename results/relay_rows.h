@@ -37,8 +37,6 @@ void BuildLegTimeTable(std::span<uint16_t> order, LegTable* table, int legs, int
 // Team competition: members ranked in each column; the team records get their totals.
 int BuildRelayResultTable(int cls, std::span<const uint16_t> order, LegTable* table, int membersPerTeam,
                           int teams);
-void InsertMemberByPoints(int competitor, int teamPosition, LegTable* table);
-void InsertMemberByTime(int competitor, int teamPosition, LegTable* table);
 // 1 + the class's members of that leg in the results with a smaller result.
 int RankLegTime(TimeValue time, int cls, int leg);
 

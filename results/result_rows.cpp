@@ -369,6 +369,13 @@ SeriesScoringData& SeriesScoring() {
   return data;
 }
 
+void UseSeriesScoring(int method) {
+  SeriesScoringData& scoring = SeriesScoring();
+  scoring.method = static_cast<int16_t>(method);
+  scoring.table = PlacePoints().placePoints;
+  scoring.defaultPoints = PlacePoints().participationPoints;
+}
+
 int PrintSubCompetitionRows(int target, int i) {
   int n = Event().series.subCompetitionCount;
   std::span<SeriesEntry> entries = Event().series.Of(i);

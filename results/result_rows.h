@@ -61,6 +61,9 @@ struct SeriesScoringData {
   void Reset() { *this = SeriesScoringData{}; }
 };
 SeriesScoringData& SeriesScoring();
+// The scoring of a series just computed by `method`: the table and the default are the
+// place points and participation points the totals were counted with.
+void UseSeriesScoring(int method);
 
 // Competitor flags of the status-group letters ('V', 'C', 'K', 'H', 'L', 'R', 'U', 'P').
 uint32_t StatusLetterFlag(char letter);

@@ -282,6 +282,5 @@ int SortCompetitorSplitTimes(int i) {
   return static_cast<int>(k);
 }
 
-int CompareTimes(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 }  // namespace tikora

@@ -69,6 +69,5 @@ void RenumberLaps(int competitorIndex);
 // Puts the split times in distance order, the earliest at the shortest distance; the
 // number of split nodes rewritten (0 for none).
 int SortCompetitorSplitTimes(int competitorIndex);
-int CompareTimes(int32_t a, int32_t b);
 
 }  // namespace tikora

@@ -199,15 +199,6 @@ bool StoreTransferTemplate(std::string_view name, std::string_view archiveFile) 
   return platform::ProfileWriteString(ArchiveIndexSection(ArchiveKind::Transfer), name, archiveFile, Ini());
 }
 
-bool StoreHtmlTemplate(std::string_view name, std::string_view archiveFile, std::string_view layoutSection) {
-  bool ok = platform::ProfileWriteString(name, std::nullopt, std::nullopt, archiveFile);
-  for (const std::string& key : platform::ProfileKeys(layoutSection, Ini()))
-    ok = platform::ProfileWriteString(name, key, platform::ProfileGetString(layoutSection, key, "", Ini()), archiveFile) && ok;
-  if (platform::ProfileGetString(name, "HTMLReunus", "", archiveFile).empty())
-    ok = platform::ProfileWriteString(name, "HTMLReunus", "0", archiveFile) && ok;
-  return ok && platform::ProfileWriteString(ArchiveIndexSection(ArchiveKind::Html), name, archiveFile, Ini());
-}
-
 bool DeleteArchiveTemplate(ArchiveKind kind, std::string_view name, std::string_view archiveFile) {
   if (!platform::ProfileWriteString(name, std::nullopt, std::nullopt, archiveFile)) return false;
   return platform::ProfileWriteString(ArchiveIndexSection(kind), name, std::nullopt, Ini());

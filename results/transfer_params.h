@@ -56,10 +56,8 @@ std::string DefaultArchiveFile(ArchiveKind kind);
 int ReadArchiveFile(ArchiveKind kind, std::string_view archiveFile, int* added);
 // Names of the index whose archive still holds them, each once.
 std::vector<std::string> ListArchiveTemplates(ArchiveKind kind);
-// Stores the transfer table / the given row layout section as a template. False when the
-// archive could not be written.
+// Stores the transfer table as a template. False when the archive could not be written.
 bool StoreTransferTemplate(std::string_view name, std::string_view archiveFile);
-bool StoreHtmlTemplate(std::string_view name, std::string_view archiveFile, std::string_view layoutSection);
 bool DeleteArchiveTemplate(ArchiveKind kind, std::string_view name, std::string_view archiveFile);
 
 }  // namespace tikora

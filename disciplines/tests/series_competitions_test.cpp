@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -16,9 +17,15 @@
 #include "core/record_codec.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
+#include "results/list_dialog_support.h"
+#include "results/list_settings.h"
 #include "results/moose_scoring.h"
+#include "results/placings.h"
+#include "results/print_layer.h"
+#include "results/result_rows.h"
 #include "results/team_results.h"
 #include "services/time_list.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
@@ -86,8 +93,10 @@ class SeriesTest : public platform::WindowTest {
     if (!skiers) return;
     for (const char* name : {"Aalto Antti", "Berg Bertil", "Corte Carl"}) AddCompetitor(cls_, 0, name, true);
   }
-  // Runs the dialog: the kind and type buttons, the best count, then the computation.
-  std::vector<std::string> Compute(int kind, int type, int best = 0, int minimum = 0) {
+  // Runs the dialog: the kind and type buttons, the best count, then the computation;
+  // `whileOpen` before the window is closed with OK.
+  std::vector<std::string> Compute(int kind, int type, int best = 0, int minimum = 0,
+                                   const std::function<void(Hwnd)>& whileOpen = {}) {
     std::vector<std::string> notes;
     platform::ScriptDialog("SARJAKILPAILUT", [&](Hwnd d) {
       EXPECT_EQ(platform::ListBoxGetCount(platform::GetDlgItem(d, kSeriesFiles)), 3);
@@ -100,6 +109,7 @@ class SeriesTest : public platform::WindowTest {
       EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(d, kSeriesPrint)));
       Hwnd list = platform::GetDlgItem(d, kSeriesNotes);
       for (int k = 0; k < platform::ListBoxGetCount(list); ++k) notes.push_back(platform::ListBoxGetText(list, k));
+      if (whileOpen) whileOpen(d);
       Click(d, platform::IDOK);
     });
     ShowSeriesCompetitions(0);
@@ -113,8 +123,10 @@ class SeriesTest : public platform::WindowTest {
 };
 
 TEST_F(SeriesTest, TimeSumOfAllRacesPutsOutWhoMissedOne) {
-  const std::vector<std::string> notes = Compute(kSeriesAll, kSeriesTimeSum);
-  EXPECT_EQ(Event().series.subCompetitionCount, 3);
+  int races = 0;
+  const std::vector<std::string> notes =
+      Compute(kSeriesAll, kSeriesTimeSum, 0, 0, [&](Hwnd) { races = Event().series.subCompetitionCount; });
+  EXPECT_EQ(races, 3);
   EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000);
   EXPECT_EQ(Skier(0).finishTime, 3 * kHour + 4000) << "the sum is listed as a result";
   EXPECT_EQ(Skier(0).startTime, 0);
@@ -127,14 +139,65 @@ TEST_F(SeriesTest, TimeSumOfAllRacesPutsOutWhoMissedOne) {
 }
 
 TEST_F(SeriesTest, PlacingPointsOfTheBestTwoWithAMinimum) {
-  Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2);
+  int counted = 0;
+  Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2, [&](Hwnd) {
+    for (const SeriesEntry& e : Event().series.Of(0)) counted += e.counts == 7;
+  });
   EXPECT_FLOAT_EQ(Skier(0).points, 60);  // places 1, 1 (2 not counted)
   EXPECT_FLOAT_EQ(Skier(1).points, 59);  // places 1, 2
   EXPECT_FLOAT_EQ(Skier(2).points, 57);  // places 2, 3
-  int counted = 0;
-  for (const SeriesEntry& e : Event().series.Of(0)) counted += e.counts == 7;
   EXPECT_EQ(counted, 2) << "the worst result is not counted";
   EXPECT_TRUE(ClassAt(cls_).flags[0] & kClassByPoints);
+}
+
+// Each race's points on the printed list and the page are those the totals counted,
+// by the table "30,29,28,27,26" of the settings, under the race they were won in:
+// Aalto placed 1, 1, 2 (30, 30, 29; the third not counted), Berg 2, -, 1 (29, 30),
+// Corte 3, 2, 3 (28, 29, 28; the last not counted). Closing the window lets the races go:
+// a list printed after it has no race rows.
+TEST_F(SeriesTest, EachRaceIsListedAndPagedWithThePointsOfItsPlacing) {
+  const std::string ini = dir_.File("Tikora.ini");
+  const std::string printed = dir_.File("tuloste.txt"), page = dir_.File("sarja.htm");
+  platform::ProfileWriteString("Tulostus", "Tiedosto", printed, ini);
+  platform::ProfileWriteString("Sarjakisa", "Field_1", "n", ini);
+  platform::ProfileWriteString("Sarjakisa", "Field_2", "206", ini);
+  LoadListSettings();
+  ListSettings().resultDetailKind = kDetailSubCompetitions;
+  Sarjatarkistus();  // the classes counted, as an opened competition has them
+  StartPrintOutput();  // the lists go to the file, as the program starts them
+  ASSERT_EQ(PrintState().printMode, kPrintModeFile);
+  Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2, [&](Hwnd d) {
+    Click(d, kSeriesPrint);
+    platform::ScriptFileDialog(page);
+    Click(d, kSeriesHtml);
+  });
+  std::string list, html;
+  platform::ReadWholeFile(printed, &list);
+  platform::ReadWholeFile(page, &html);
+  for (const char* row : {" 1:  30 (1); 2:  30 (1); 3:  29 (2);", " 1:  29 (2); 2: - (-); 3:  30 (1);",
+                          " 1:  28 (3); 2:  29 (2); 3:  28 (3);"})
+    EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
+  for (const char* cells : {"<td> 30 (1) </td><td> 30 (1) </td><td><strike> 29 (2)</strike></td>",
+                            "<td> 29 (2) </td><td> - (-)</td><td> 30 (1) </td>",
+                            "<td> 28 (3) </td><td> 29 (2) </td><td><strike> 28 (3)</strike></td>"})
+    EXPECT_NE(html.find(cells), std::string::npos) << cells << "\n" << html;
+
+  EXPECT_EQ(Event().series.subCompetitionCount, 0);
+  EXPECT_TRUE(Event().series.Of(0).empty()) << "the window's entries went with it";
+  const std::string later = dir_.File("later.txt");
+  platform::ProfileWriteString("Tulostus", "Tiedosto", later, ini);
+  PrintState().Reset();
+  StartPrintOutput();
+  std::vector<uint16_t> order = NewClassOrder();
+  const int count = CollectClassOrder(cls_, order, kPlaceByPoints, kOrderPlacing);
+  PrintClassResults(cls_, order, count, ListSettings().resultRowModel);
+  EndListPrintJob();
+  std::string afterwards;
+  platform::ReadWholeFile(later, &afterwards);
+  EXPECT_NE(afterwards.find("Aalto Antti"), std::string::npos) << afterwards;
+  EXPECT_EQ(afterwards.find(" 1: "), std::string::npos) << afterwards;
+  PrintState().Reset();
+  ListSettings().Reset();
 }
 
 TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {

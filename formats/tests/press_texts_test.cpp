@@ -134,7 +134,7 @@ TEST_F(PressListTest, SharedPlacesPassTheBestCountAndWholeSecondsRound) {
   EXPECT_EQ(lines[2], "Miehet    : 1) Aho Aki Seura  25.00, 2) Berg Bo Seura  25.06, ");
 }
 
-TEST_F(PressListTest, TiesThatFillTheBestCountLeaveNoEmptyOutsideHeading) {
+TEST_F(PressListTest, TiesThatFillTheBestCountStillWriteOneOutside) {
   const int h = competition.Class("H", "Miehet", 0, ' ');
   const char* names[] = {"Aho Aki", "Berg Bo", "Carl Cai", "Dahl Dan"};
   const TimeValue results[] = {150020, 150570, 152340, 152340};
@@ -145,7 +145,7 @@ TEST_F(PressListTest, TiesThatFillTheBestCountLeaveNoEmptyOutsideHeading) {
     int best;
     bool outsideShown;
     int written;
-  } cases[] = {{3, false, 4}, {4, true, 5}};  // the tie takes the last room at 3
+  } cases[] = {{3, true, 5}, {4, true, 5}};  // past the best count by the tie at 3: one outside still
   for (const Case& k : cases) {
     SCOPED_TRACE(k.best);
     int written = 0;

@@ -68,7 +68,10 @@ int ChosenColumns(Hwnd dialog) {
 
 void WriteChosenResults(Hwnd dialog) {
   const std::string path = GetDlgItemText(dialog, kCsvFileEdit);
-  if (path.size() < 2) return;
+  if (path.size() < 2) {
+    MessageBox(dialog, "Anna ensin tiedoston nimi", "Tilanne", MB_ICONEXCLAMATION);
+    return;
+  }
   std::vector<int16_t> classes;
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));

@@ -113,11 +113,16 @@ void ShowList(Hwnd dialog, int cls, int competitor) {
   s.selectedRow = row;
 }
 
+// The class list collected anew, which places the class as it now stands.
+int CollectShownClass(int cls) {
+  int orderCode = ClassListOrder() ? static_cast<int>(ClassListOrder()) : static_cast<int>(kOrderPlacing);
+  return CollectSituationOrder(cls, ClassSituation().order, orderCode);
+}
+
 void ShowClass(Hwnd dialog, int cls) {
   ClassSituationData& s = ClassSituation();
   cls = WrapClass(cls);
-  int orderCode = ClassListOrder() ? static_cast<int>(ClassListOrder()) : static_cast<int>(kOrderPlacing);
-  int count = CollectSituationOrder(cls, s.order, orderCode);
+  int count = CollectShownClass(cls);
   int first = -1;
   if (count > 0) {
     first = s.order[0];
@@ -218,7 +223,10 @@ void EditSelected(Hwnd dialog) {
   const int before = CompetitorAt(competitor).classIndex;
   ListHooks().editCompetitor(dialog, competitor);
   if (competitor < Event().CompetitorCount() && CompetitorAt(competitor).classIndex == before) {
-    Refresh(dialog, competitor);
+    // A status or a time changed on the sheet moves the others' places too: the class is
+    // collected and placed again, the edited competitor still selected.
+    CollectShownClass(before);
+    ShowList(dialog, before, competitor);
   } else {
     ShowClass(dialog, ClassOfTitle(dialog));
   }

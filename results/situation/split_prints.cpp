@@ -8,6 +8,7 @@
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "platform/window/controls.h"
+#include "platform/window/message_box.h"
 #include "results/html_pages.h"
 #include "results/web/table_pages.h"
 #include "results/list_headings.h"
@@ -102,7 +103,10 @@ void WriteHtml(Hwnd dialog) {
   const float from = static_cast<float>(GetComboNumber(GetDlgItem(dialog, kSplitPrintFrom)));
   const float to = EndDistance(dialog);
   int file = OpenOutputFile(name);
-  if (file == -1) return;
+  if (file == -1) {
+    MessageBox(dialog, "Tiedostoa " + name + " ei voi kirjoittaa", "HTML-tuloste", MB_ICONEXCLAMATION);
+    return;
+  }
   // In frame mode the page start commits the frame set and goes on in the "_o" page,
   // which takes the class index; the results go to the "_t" page.
   int out = WriteHtmlPageStart(24, file, "", "Tulostus");

@@ -192,9 +192,13 @@ TEST_F(CsvResultsTest, AnArchiveReadTwiceAddsNothing) {
   std::string archive = dir_.File("omat_excelit.txt");
   SetDefaultImportColumns();
   ASSERT_TRUE(StoreTransferTemplate("Kisa", archive));
-  Setting("OmaHTML", "Field_1", "c;40");
-  Setting("OmaHTML", "HTMLReunus", "2");
-  ASSERT_TRUE(StoreHtmlTemplate("Web", dir_.File("omat_mallit.txt"), "OmaHTML"));
+  // An HTML layout archive of one template, read into the index as the archive dialog does.
+  const std::string layouts = dir_.File("omat_mallit.txt");
+  platform::ProfileWriteString("Web", "Field_1", "c;40", layouts);
+  platform::ProfileWriteString("Web", "HTMLReunus", "2", layouts);
+  int read = -1;
+  ASSERT_EQ(ReadArchiveFile(ArchiveKind::Html, layouts, &read), 1);
+  EXPECT_EQ(read, 1);
   platform::ProfileWriteString("Toinen", "Key", "0", archive);
   platform::ProfileWriteString("Toinen", "Field_1", "a", archive);
   platform::ProfileWriteString("Muu", "X", "1", archive);

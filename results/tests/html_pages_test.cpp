@@ -284,6 +284,40 @@ TEST_F(OnlinePagesTest, ASlowCommandDoesNotHoldTheTimer) {
   EXPECT_TRUE(platform::FileExists(done));
 }
 
+// A command of fewer than 3 characters goes to the companion program when one takes the
+// page; without one it is run like any other. No command and no companion: nothing runs.
+TEST_F(OnlinePagesTest, AShortCommandRunsWhenNoCompanionTakesThePage) {
+  // "up": a program of two letters found on the path, which leaves a mark.
+  const std::string bin = dir_.File("bin"), mark = dir_.File("uploaded");
+  std::filesystem::create_directories(bin);
+  platform::WriteFileAtomic(bin + "/up", "#!/bin/sh\ntouch '" + mark + "'\n");
+  std::filesystem::permissions(bin + "/up", std::filesystem::perms::owner_all);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  struct Case {
+    const char* command;
+    bool companion;
+    bool run;
+  } cases[] = {{"up", false, true}, {"up", true, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.command << " " << c.companion);
+    std::filesystem::remove(mark);
+    int told = 0;
+    OnlinePages().notifyCompanion = [&](int length) {
+      told += length == static_cast<int>(dir_.File("online.htm").size());
+      return c.companion;
+    };
+    Setting("ONLINE_1", "COMMAND", c.command);
+    EXPECT_GT(WriteOnlinePages(0), 0);
+    WaitOnlineCommands();
+    EXPECT_EQ(std::filesystem::exists(mark), c.run);
+    EXPECT_EQ(told, 1) << "the companion is asked first, with the page's path length";
+    EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+  }
+  OnlinePages().notifyCompanion = nullptr;
+  setenv("PATH", path.c_str(), 1);
+}
+
 // Closing the program waits for an upload command only so long: one that hangs is
 // stopped with what it started.
 TEST_F(OnlinePagesTest, AHungCommandDoesNotKeepTheProgramOpen) {

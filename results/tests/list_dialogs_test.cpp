@@ -538,6 +538,25 @@ TEST_F(ListDialogsTest, ResultSlipsPassTheTickedClassesToTheNewsAgencyList) {
   EXPECT_EQ(shown, "Tulostettu " + std::to_string(rows) + " kilpailijan rivit");
 }
 
+// H21's first two tie for the first place; Saarinen is outside the competition. Whatever
+// room the best count leaves, also none when the tie went past it, the group outside the
+// competition is written with at least one of them.
+TEST_F(ListDialogsTest, TheNewsAgencyListWritesOneOutsideTheCompetitionThoughTiesFilledTheBest) {
+  for (int best : {1, 2, 3}) {
+    SCOPED_TRACE(best);
+    Setting("Seurat", "Parhaat", std::to_string(best));
+    std::string printed = ViaDialog("TULOKSET", ResultSlipsPrintDlgProc, [&](Hwnd d) {
+      Click(d, kClassBoxBase + competition.h21);
+      Click(d, kSlipsPress);
+      Click(d, kSlipsClose);
+    });
+    EXPECT_NE(printed.find("Kilpailun ulkopuolella 1 kpl: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Saarinen Sami"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Virtanen Ville"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("M\xe4kinen Matti"), std::string::npos) << "the tie is written whole\n" << printed;
+  }
+}
+
 TEST_F(ListDialogsTest, ResultSlipsMarkByPrintedAndCompleteClasses) {
   ClassAt(competition.team).flags[0] |= kClassComplete;
   platform::ScriptDialog("TULOKSET", [&](Hwnd d) {

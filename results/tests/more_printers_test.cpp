@@ -18,6 +18,7 @@
 #include "results/relay_rows.h"
 #include "results/result_rows.h"
 #include "results/start_lists.h"
+#include "results/team_results.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/printed_lines.h"
 #include "results/tests/results_fixture.h"
@@ -195,7 +196,8 @@ TEST_F(MorePrintersTest, DetailRowsUnderEachResult) {
 
 // A series of eight sub-competitions, the third without a result: the values by each
 // scoring, and the line broken after the entry that takes it past 72 characters, without
-// that line's last character.
+// that line's last character. The placing points are those of the settings' default
+// table (30 for the first, 29 for the second, ...), as a series computed now takes them.
 TEST_F(MorePrintersTest, SubCompetitionRowsByScoring) {
   int cls = AddClass("H21");
   int a = Named(cls, 1, "Aalto Antti", kTen, 300000);
@@ -203,7 +205,8 @@ TEST_F(MorePrintersTest, SubCompetitionRowsByScoring) {
   std::span<SeriesEntry> entries = Event().series.Ensure(a);
   for (int k = 0; k < 8; ++k)
     entries[static_cast<size_t>(k)] = SeriesEntry{k == 2 ? 0 : 300000 + k * 100, static_cast<int16_t>(k + 1), 1};
-  for (int k = 0; k < 31; ++k) SeriesScoring().table[static_cast<size_t>(k)] = static_cast<int16_t>(40 - k);
+  PlacePoints().Reset();
+  LoadPlacePoints();
   struct Case {
     int16_t method;
     std::vector<std::string> lines;
@@ -213,8 +216,8 @@ TEST_F(MorePrintersTest, SubCompetitionRowsByScoring) {
        {" 1:    50.00,0 (1); 2:    50.01,0 (2); 3: - (-); 4:    50.03,0 (4); 5:    50.04,0 (5)",
         " 6:    50.05,0 (6); 7:    50.06,0 (7); 8:    50.07,0 (8);"}},
       {1548,
-       {" 1:  40 (1); 2:  39 (2); 3: - (-); 4:  37 (4); 5:  36 (5); 6:  35 (6); 7:  34 (7)",
-        " 8:  33 (8);"}},
+       {" 1:  30 (1); 2:  29 (2); 3: - (-); 4:  27 (4); 5:  26 (5); 6:  25 (6); 7:  24 (7)",
+        " 8:  23 (8);"}},
       {1549,
        {" 1:  100 (1); 2:  80 (2); 3: - (-); 4:  50 (4); 5:  45 (5); 6:  40 (6); 7:  36 (7)",
         " 8:  32 (8);"}},
@@ -222,7 +225,7 @@ TEST_F(MorePrintersTest, SubCompetitionRowsByScoring) {
   ListSettings().resultDetailKind = kDetailSubCompetitions;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    SeriesScoring().method = c.method;
+    UseSeriesScoring(c.method);
     std::vector<std::string> lines = Printed([&] {
       std::vector<uint16_t> order = Order(cls, kPlaceByTime, kOrderPlacing);
       PrintClassResults(cls, order, 1, 21);

@@ -301,9 +301,6 @@ TEST_F(PlacingsTest, SinglePlacingQueries) {
   EXPECT_EQ(CountClassCompetitors(cls, &out, &missing), 4);
   EXPECT_EQ(out, 1);
   EXPECT_EQ(missing, 0);
-  const int32_t table[] = {5, 0, 3, 9, /* row 1 */ 1, 2, 3, 4};
-  EXPECT_EQ(CountBetterInTableRow(table, 6, 0, 4), 3);
-  EXPECT_EQ(CountBetterInTableRow(table, 6, 1, 4), 5);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(PrintLayerTest, OutputFileIsUtf8WithByteOrderMark) {
   EXPECT_TRUE(CloseOutputFile(handle, &name));
   EXPECT_EQ(name, path);
   EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBFH\xc3\xa4meenlinna \xe2\x82\xac\r\nsecond\r\n");
-  EXPECT_EQ(GetOutputFileName(&name), 0);
+  EXPECT_TRUE(PrintState().outputFileName.empty()) << "the closed file's name is forgotten";
   EXPECT_EQ(OpenOutputFile(dir_.File("no/such/folder/x.html")), -1);
   EXPECT_FALSE(WriteOutputLine(12345, "x"));
 }

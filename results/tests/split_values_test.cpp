@@ -120,8 +120,6 @@ TEST_F(SplitValuesTest, LapValues) {
   EXPECT_EQ(RankAtLap(cls, 11000, 1), 2);
   EXPECT_EQ(RankAtLap(cls, 13000, 1), 3);
   EXPECT_EQ(RankAtLapSplit(cls, 11500, 0, 1), 2);
-  EXPECT_EQ(CompareTimes(3, 5), -1);
-  EXPECT_EQ(CompareTimes(5, 5), 0);
 }
 
 TEST_F(SplitValuesTest, SplitTimesSortedIntoDistanceOrder) {

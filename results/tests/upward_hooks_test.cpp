@@ -14,6 +14,7 @@
 #include "devices/port_settings.h"
 #include "devices/raw_reads.h"
 #include "disciplines/moose_html.h"
+#include "disciplines/moose_lists.h"
 #include "disciplines/ranking_points.h"
 #include "disciplines/ranking_web_pages.h"
 #include "formats/fis_list.h"
@@ -46,7 +47,8 @@ F Held(const Hook& hook) {
 TEST(UpwardHooks, EachHoldsTheFunctionOfTheRoomThatFillsIt) {
   const ListHooksData& lists = ListHooks();
   EXPECT_EQ(Held<int (*)(Hwnd, int)>(lists.editCompetitor), &EditCompetitor);
-  EXPECT_TRUE(lists.writeMooseClassRows);
+  EXPECT_EQ((Held<int (*)(int, int, std::span<uint16_t>, int, int, EstimateControlSet*)>(lists.writeMooseClassRows)),
+            &WriteMooseClassRows);
   EXPECT_EQ((Held<int (*)(const int16_t*, std::string_view, int)>(lists.writeTemplateHtml)), &WriteMooseHtml);
   EXPECT_EQ((Held<int (*)(int, Hwnd, int, int)>(lists.writeClubGroupRankingHtml)), &WriteClubGroupRankingHtml);
 

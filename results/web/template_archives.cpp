@@ -244,10 +244,6 @@ void OpenHtmlTemplateArchive(Hwnd rowDialog) {
   DialogBox(rowDialog, *TemplateArchiveTemplate(), HtmlTemplateArchiveDlgProc, static_cast<LParam>(rowDialog));
 }
 
-void OpenExcelTemplateArchive(Hwnd owner) {
-  DialogBox(owner, *TemplateArchiveTemplate(), ExcelTemplateArchiveDlgProc, 0);
-}
-
 const DialogTemplate* TemplateArchiveTemplate() {
   static const DialogTemplate t = [] {
     constexpr uint32_t kPlainList = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;

@@ -48,7 +48,6 @@ platform::LResult ExcelTemplateArchiveDlgProc(platform::Hwnd dialog, uint32_t me
 // The HTML form's owner is the HTML row dialog, whose rows a template is read into and
 // stored from.
 void OpenHtmlTemplateArchive(platform::Hwnd rowDialog);
-void OpenExcelTemplateArchive(platform::Hwnd owner);
 const platform::DialogTemplate* TemplateArchiveTemplate();
 
 }  // namespace tikora

@@ -90,7 +90,7 @@ class RealDisciplinesTest : public ::testing::Test {
   }
 
   // Saves the competition built so far as kisa.dat and starts the program over it.
-  void StartOverCompetition() {
+  void StartOverCompetition(const std::vector<std::string>& environment = {}) {
     competition_ = Home("kisa.dat");
     ASSERT_GE(SaveCompetitionFile(competition_), 0);
     Event().Reset();
@@ -99,7 +99,7 @@ class RealDisciplinesTest : public ::testing::Test {
         << refused;
     Event().Reset();
     std::string why;
-    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, {}, &why)) << why;
+    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, environment, &why)) << why;
     main_ = program_.WaitForWindow("kisa");
     if (!main_) program_.ScreenshotAll("disciplines_real_no_main_window");
     ASSERT_TRUE(main_) << ::testing::PrintToString(Titles(program_)) << "\n" << program_.Output();
@@ -246,6 +246,13 @@ class RealDisciplinesTest : public ::testing::Test {
   }
 
   std::string Printed() { return RealProgram::ReadFile(Home("tuloste.txt")); }
+  // A key of the series' file list, or with none the series' identifier.
+  std::function<void(const char*, const std::string&)> SeriesSetting() {
+    return [this](const char* key, const std::string& value) {
+      if (key) Setting("CUP1", key, value);
+      else Setting("Sarjakisa", "Tunniste", value);
+    };
+  }
 
   tikora::testing::TempDir home_;
   RealProgram program_;
@@ -390,8 +397,9 @@ TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
   }
 }
 
-TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
-  // Three races of one class, each a file of its own; Berg missed the second.
+// Three races of one class, each a file of its own, as the series CUP1; Berg missed the
+// second. Left built: the base competition of the same three skiers.
+void SaveThreeRaces(const std::function<void(const char*, const std::string&)>& setting, const std::string& folder) {
   struct Result {
     const char* name;
     int32_t time;
@@ -412,14 +420,18 @@ TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
       CompetitorAt(i).finishTime = x.time;
       CompetitorAt(i).rank = static_cast<int16_t>(placing++);
     }
-    const std::string file = Home("osa" + std::to_string(r + 1) + ".dat");
+    const std::string file = folder + "/osa" + std::to_string(r + 1) + ".dat";
     ASSERT_GE(SaveCompetitionFile(file), 0);
-    Setting("CUP1", std::to_string(r + 1).c_str(), file);
+    setting(std::to_string(r + 1).c_str(), file);
   }
-  Setting("Sarjakisa", "Tunniste", "CUP1");
+  setting(nullptr, "CUP1");
   Event().Reset(60, 8);
   const int cls = CreateClass(0, "H21", 0);
   for (const char* name : {"Aalto Antti", "Berg Bertil", "Corte Carl"}) AddCompetitor(cls, 0, name, true);
+}
+
+TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
+  ASSERT_NO_FATAL_FAILURE(SaveThreeRaces(SeriesSetting(), home_.path().string()));
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   // Uudet, "Sarjakilpailut": all races counted, by the sum of times.
@@ -439,6 +451,57 @@ TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
   EXPECT_EQ(CompetitorAt(0).totalTime, 3 * kHour + 4000);
   EXPECT_TRUE(CompetitorAt(1).flags & kFlagOutOfResults) << "Berg missed the second race";
   EXPECT_EQ(CompetitorAt(2).totalTime, 3 * kHour + 36000);
+}
+
+// "Sijapisteet" over the best two races: the printed list under each skier and the page
+// give each race the points of its placing by the settings' default table (30 for the
+// first, 29 for the second, 28 for the third), the race not counted struck out on the
+// page. Aalto placed 1, 1, 2; Berg 2, -, 1; Corte 3, 2, 3. A result list printed after the
+// window has closed has no race rows.
+TEST_F(RealDisciplinesTest, SeriesPlacingPointsArePrintedAndPagedForEachRace) {
+  ASSERT_NO_FATAL_FAILURE(SaveThreeRaces(SeriesSetting(), home_.path().string()));
+  Setting("Tulostus", "HISTORIA", "10");  // "Osakilpailut" under each row
+  Setting("Sarjakisa", "Field_1", "n");
+  Setting("Sarjakisa", "Field_2", "206");
+  // "Tuloksiin otetaan " 2, at least 2, as the window kept them the last time.
+  Setting("Sarjakisa", "Luonne", "1");
+  Setting("Sarjakisa", "Parhaita", "2");
+  Setting("Sarjakisa", "Minimi", "2");
+  ASSERT_NO_FATAL_FAILURE(StartOverCompetition({"TIKORA_FILE_CHOOSER=fltk"}));
+
+  XWindow series = MenuCommand(40272, "Sarjakilpailujen hoitaminen");
+  ASSERT_TRUE(series) << ::testing::PrintToString(Titles(program_));
+  Click(series, "SARJAKILPAILUT", kSeriesPlacePoints);
+  Click(series, "SARJAKILPAILUT", kSeriesCompute);
+  EXPECT_TRUE(ClickUntil(series, "SARJAKILPAILUT", kSeriesPrint, [&] {
+    return Printed().find("Osakilpailut:") != std::string::npos;
+  })) << Printed();
+  const std::string list = Printed();
+  for (const char* row : {" 1:  30 (1); 2:  30 (1); 3:  29 (2);", " 1:  29 (2); 2: - (-); 3:  30 (1);",
+                          " 1:  28 (3); 2:  29 (2); 3:  28 (3);"})
+    EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
+  Click(series, "SARJAKILPAILUT", kSeriesHtml);
+  ASSERT_TRUE(program_.ChooseFile("Minne HTML", Home("sarja.htm"))) << program_.TitleList();
+  ASSERT_TRUE(program_.WaitForFile("sarja.htm", "</HTML>"));
+  const std::string page = RealProgram::ReadFile(Home("sarja.htm"));
+  for (const char* cells : {"<td> 30 (1) </td><td> 30 (1) </td><td><strike> 29 (2)</strike></td>",
+                            "<td> 29 (2) </td><td> - (-)</td><td> 30 (1) </td>",
+                            "<td> 28 (3) </td><td> 29 (2) </td><td><strike> 28 (3)</strike></td>"})
+    EXPECT_NE(page.find(cells), std::string::npos) << cells << "\n" << page;
+  Shoot(series, "disciplines_real_series_points");
+  Click(series, "SARJAKILPAILUT", platform::IDOK);
+  ASSERT_TRUE(program_.WaitForWindowGone(series.title));
+
+  // "Tulokset", "Valitse sarjat": every class ticked and printed after the window closed.
+  const size_t before = Printed().size();
+  XWindow results = MenuCommand(40001, "Tulosliuskat");  // "&Tulosliuskat rastimalla"
+  ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
+  Click(results, "TULOKSET", kSlipsTickAll);
+  Click(results, "TULOKSET", kSlipsPrint);
+  EXPECT_TRUE(program_.WaitUntil([&] { return Printed().find("Aalto Antti", before) != std::string::npos; })) << Printed();
+  Shoot(results, "disciplines_real_series_results_after");
+  EXPECT_EQ(Printed().find(" 1: ", before), std::string::npos) << Printed().substr(before);
+  Click(results, "TULOKSET", kSlipsClose);
 }
 
 TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {

@@ -162,6 +162,20 @@ TEST_F(CsvDialogsTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
   EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
 }
 
+// Without a file name nothing can be written: the operator is told so.
+TEST_F(CsvDialogsTest, WritingWithoutAFileNameIsTold) {
+  ScriptMessageBox("Anna ensin tiedoston nimi", "Tilanne", IDOK);
+  ScriptDialog("CSV_HISTO", [&](Hwnd d) {
+    Click(d, kClassBoxBase + competition.h21);
+    Click(d, IDOK);
+    Click(d, IDCANCEL);
+  });
+  OpenCsvResultsDialog(0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes().back().caption, "Tilanne");
+  EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassFileWritten);
+}
+
 TEST_F(CsvDialogsTest, RankingClassesAndTheRankingFile) {
   auto add = [&](const char* code, int bib, TimeValue result) {
     int cls = AddClass(code);

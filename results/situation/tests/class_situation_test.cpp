@@ -262,6 +262,38 @@ TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
   EXPECT_GE(Event().changeCounter.Value(), 1);
 }
 
+// Disqualified from the competitor sheet opened from the list: the list shows the places
+// as they now are at once, as "Uudista" would, with the competitor still selected.
+TEST_F(ClassSituationTest, ADisqualificationFromTheSheetShowsTheNewPlacesAtOnce) {
+  competition.Build();
+  const int virtanen = 0;  // first, tied with Mäkinen
+  std::vector<std::vector<std::string>> edited, renewed;
+  std::string highlighted;
+  auto table = [] {
+    std::vector<std::vector<std::string>> rows;
+    for (int c = 0; c < ListViewColumnCount(List()); ++c) rows.push_back(Column(c));
+    return rows;
+  };
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    ScriptDialog("KILPAILIJA", [](Hwnd sheet) {
+      ASSERT_TRUE(PropSheetSetCurSel(sheet, 1));
+      ASSERT_TRUE(UserClick(GetDlgItem(PropSheetGetPage(sheet, 1), sheet_ids::kDsq)));
+      EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+    });
+    ASSERT_TRUE(UserDoubleClickRow(List(), FindListViewBib(virtanen, List())));
+    PumpMessages();
+    edited = table();
+    highlighted = ListViewGetItemText(List(), CompetitorListView().highlighted, 0);
+    Press(dialog, kSituationRenew);
+    renewed = table();
+    Press(dialog, kSituationDone);
+  });
+  OpenClassStandingDialog(0);
+  ASSERT_TRUE(CompetitorAt(virtanen).flags & kFlagDisqualified);
+  EXPECT_EQ(edited, renewed);
+  EXPECT_EQ(highlighted.substr(0, 1), "1") << "the disqualified competitor stays selected";
+}
+
 TEST_F(ClassSituationTest, TheSlipIsTheClassResultList) {
   competition.Build();
   std::string path = UseTextFile("slip.txt");

@@ -360,6 +360,22 @@ TEST_F(StandingsTest, SplitPrintsWriteTheIntervalPage) {
   testing::ExpectSoundPages({page}, {"V\xc3\xa4li 3.3 - Maali"});
 }
 
+// A page that cannot be made is told, and nothing is left behind.
+TEST_F(StandingsTest, SplitPrintsTellAPageThatCannotBeMade) {
+  const std::string bad = dir_.File("no/such/valiajat.htm");
+  ScriptMessageBox("Tiedostoa " + bad + " ei voi kirjoittaa", "HTML-tuloste", IDOK);
+  ScriptDialog("VALIAIKATULOSTEET", [&](Hwnd dialog) {
+    ASSERT_TRUE(UserSelectItem(GetDlgItem(dialog, kSplitPrintFrom), 1));
+    SetDlgItemText(dialog, kSplitPrintFileName, bad);
+    ASSERT_TRUE(UserClick(GetDlgItem(dialog, kSplitPrintHtml)));
+    UserClick(GetDlgItem(dialog, kSplitPrintBack));
+  });
+  OpenSplitPrintsDialog(0, competition.h21);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes().back().caption, "HTML-tuloste");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("no")));
+}
+
 // In frame mode the page is a frame set, its "_o" top frame with the class index and its
 // "_t" frame with the results: all three written, and no box about a write that did not fail.
 TEST_F(StandingsTest, SplitPrintsInFrameModeWriteTheTrio) {

@@ -12,6 +12,7 @@
 #include "results/result_rows.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
+#include "results/team_results.h"
 #include "results/web/tests/web_fixture.h"
 
 namespace tikora {
@@ -139,6 +140,40 @@ TEST_F(TablePagesTest, SeriesPageHasARaceLinePerRaceAndACellPerRace) {
   EXPECT_NE(page.find("<th align=left>Kisa 2</th>"), std::string::npos);
   EXPECT_NE(page.find("<td><strike>"), std::string::npos);  // a race that does not count
   testing::ExpectSoundPages({path}, {"A&B <x>", "toka <kisa>.kil", "Y H T E I S T U L O S"});
+}
+
+// The race cells of a series by each scoring, over the settings' place points (30 for
+// the first, 29 for the second, ...) as a series computed now takes them: the placing's
+// own points, with the participation points added when there are any.
+TEST_F(TablePagesTest, SeriesRaceCellsShowThePointsOfTheirPlacing) {
+  Layout("Sarjakisa", {"n", "206"});
+  Event().series.subCompetitionCount = 2;
+  for (int i = 0; i < 3; ++i) {
+    std::span<SeriesEntry> races = Event().series.Ensure(i);
+    races[0] = SeriesEntry{360000 + i * 100, static_cast<int16_t>(i + 1), 7};
+    races[1] = SeriesEntry{370000, static_cast<int16_t>(i + 14), 7};
+  }
+  struct Case {
+    int method;
+    int participation;
+    std::vector<std::string> cells;  // of the first skier, then of the second
+  } cases[] = {
+      {1548, 0, {"<td> 30 (1) </td><td> 17 (14) </td>", "<td> 29 (2) </td><td> 16 (15) </td>"}},
+      {1548, 5, {"<td> 35 (1) </td><td> 22 (14) </td>", "<td> 34 (2) </td><td> 21 (15) </td>"}},
+      {1549, 0, {"<td> 100 (1) </td><td> 18 (14) </td>", "<td> 80 (2) </td><td> 16 (15) </td>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.method << " " << c.participation);
+    Setting("Pisteet", "Osanotto", std::to_string(c.participation));
+    PlacePoints().Reset();
+    LoadPlacePoints();
+    UseSeriesScoring(c.method);
+    std::string path = AnswerFile("series.htm");
+    std::vector<int16_t> classes = PageClasses({competition.h21});
+    EXPECT_GT(WriteHtmlTableResults(classes.data(), "Sarjakisa", {"eka.kil", "toka.kil"}), 0);
+    std::string page = ReadFile(path);
+    for (const std::string& cells : c.cells) EXPECT_NE(page.find(cells), std::string::npos) << cells << "\n" << page;
+  }
 }
 
 // With frames a page is three files: the frame set, its top "_o" (page start and class

@@ -103,7 +103,7 @@ TEST_F(TemplateArchiveTest, TransferArchiveKeepsTheColumnTable) {
     EXPECT_EQ(ListBoxGetCount(GetDlgItem(a, kArchiveFields)), 12);
     Click(a, kArchiveDone);
   });
-  OpenExcelTemplateArchive(0);
+  DialogBox(0, "OMATEXCELIT", ExcelTemplateArchiveDlgProc);  // as the transfer dialog opens it
   EXPECT_EQ(TransferColumns().Count(), 12);
   EXPECT_EQ(TransferColumns().kinds[5], 'Y');
 }
