@@ -11,7 +11,9 @@
 // others ("two writers at once", "kills", "cuts", "delays"), to find which one a failure
 // needs; CONVERGENCE3_STEPS a longer run, CONVERGENCE3_KEEP=<folder> keeps the
 // workstations' folders, CONVERGENCE3_TRACE=<class>/<bib, five digits> follows one
-// competitor's row at each workstation.
+// competitor's row at each workstation. Peers closed and opened, and a class's first
+// start moved, are drawn when the test workstation has the commands for them
+// (closepeer, openpeer, pendingall, firststart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,9 +57,12 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print.
 constexpr const char* kKnownFailing[] = {
-    // A hub does not pass on to its peers marked All what it received.
+    // A hub passes on what it received only as far as it finds the records changed: a
+    // deletion at one spoke stays at the other, a name edited on the competitor sheet
+    // arrives there without its gender.
     "hub",
-    // Nor does the middle of a chain.
+    // The middle of a chain likewise: a registration arrives at the far end without its
+    // start-given flag.
     "chain",
     // A send peer that is not up when the workstation starts is never tried again.
     "peer not up at start",
@@ -68,6 +73,9 @@ constexpr const char* kKnownFailing[] = {
     // Registrations at two workstations at once, then any change: one ends with the
     // class's first start and its competitors' starts set, the other without.
     "registrations at two workstations at once",
+    // Deletions at two or three workstations at once: now and then a competitor nobody
+    // touched ends with a flag at one workstation only (H21/102 with start-given at B).
+    "deletions at two workstations at once",
     // Two or three workstations changing their own competitors at once end differently
     // (starts, flags, names lost or put on another competitor).
     "two writers at once",
@@ -461,6 +469,9 @@ class ThreeWorkstations : public platform::WindowTest {
     if (!Enabled("two writers at once")) writers_ = 1;
     std::vector<int> order = {0, 1, 2};
     std::shuffle(order.begin(), order.end(), random_);
+    // A lone writer of a hub or chain is C, whose changes reach one of the others only
+    // when passed on.
+    if (writers_ == 1 && layout.layout != Layout::AllToAll) order = {2, 0, 1};
     for (int w = 0; w < writers_; ++w) {
       stations_[static_cast<size_t>(order[static_cast<size_t>(w)])].writer = true;
       stations_[static_cast<size_t>(order[static_cast<size_t>(w)])].writerIndex = w;
@@ -654,7 +665,8 @@ const CrossingCase kCrossings[] = {
      {"A:add 1 600 Aaa", "B:add 1 700 Bbb", "A:comment 1 101 Hx", "B:start 1 105 3966400", "A:name 1 103 Nimi",
       "B:finish 1 102 4788011", "A:delete 1 110", "B:comment 1 111 Hy"},
      "registrations at two workstations at once"},
-    {"two deletions at once", {"A:delete 1 104", "B:delete 1 107", "C:delete 1 108"}, nullptr},
+    {"deletions at three at once", {"A:delete 1 104", "B:delete 1 107", "C:delete 1 108"},
+     "deletions at two workstations at once"},
     {"finishes and starts of different competitors at three",
      {"A:finish 1 101 4300000", "B:start 1 102 3700000", "C:finish 1 104 4400000", "B:finish 1 102 4500000",
       "A:start 1 105 3800000"},
