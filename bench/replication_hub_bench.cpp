@@ -5,8 +5,8 @@
 // loopback sockets in the same shape: A's to B and C, B's to A and on from A to C.
 //
 // The counter "equal" is 1 when all three became equal within the bound (30 s), else 0
-// and the time is the bound; "writers_equal_ms" is when A and B (joined directly) first
-// held the same.
+// and the time is the bound, and "unequal_at_b" and "unequal_at_c" count the rows of
+// B's and C's competition that then differ from A's (either side's); "writers_equal_ms" is when A and B (joined directly) first held the same.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +133,21 @@ uint16_t FreePort() {
   return ntohs(address.sin_port);
 }
 
+// The rows (competitors, classes) of two described competitions that only one holds.
+double Unequal(const std::string& a, const std::string& b) {
+  const auto rows = [](const std::string& text) {
+    std::set<std::string> out;
+    std::stringstream in(text);
+    for (std::string row; std::getline(in, row, '|');) out.insert(row);
+    return out;
+  };
+  const std::set<std::string> ra = rows(a), rb = rows(b);
+  double only = 0;
+  for (const std::string& row : ra) only += !rb.count(row);
+  for (const std::string& row : rb) only += !ra.count(row);
+  return only;
+}
+
 void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   namespace fs = std::filesystem;
   char folderTemplate[] = "/tmp/tikora_hub_XXXXXX";
@@ -178,7 +195,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   }
   // B and C start after A, so they reach it; A is started again after them, so it reaches
   // both.
-  std::unique_ptr<testing::WorkstationProcess> a = std::make_unique<testing::WorkstationProcess>(folders[0], folders[0] + "/kisa.dat");
+  auto a = std::make_unique<testing::WorkstationProcess>(folders[0], folders[0] + "/kisa.dat");
   a->Command("port");
   testing::WorkstationProcess b(folders[1], folders[1] + "/kisa.dat"), c(folders[2], folders[2] + "/kisa.dat");
   b.Command("port");
@@ -190,7 +207,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   BareHub bare;
   tikora::bench::BaselineRatio ratio;
   int32_t time = 4000000;
-  double equal = 1, writersEqualMs = 0, changesTaken = 0;
+  double equal = 1, writersEqualMs = 0, changesTaken = 0, unequalAtB = 0, unequalAtC = 0;
   for (auto _ : state) {
     ratio.Job([&] {
       const auto began = std::chrono::steady_clock::now();
@@ -206,7 +223,6 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
       atB.join();
       changesTaken += taken;
       time += kChanges;
-      std::string last;
       bool writers = false;
       for (;;) {
         const std::string da = a->Command("describe"), db = b.Command("describe"), dc = c.Command("describe");
@@ -218,6 +234,8 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
         if (da == db && db == dc) break;
         if (ms > kBoundMs) {
           equal = 0;
+          unequalAtB = Unequal(da, db);
+          unequalAtC = Unequal(da, dc);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -228,6 +246,8 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   ratio.Report(state);
   state.counters["equal"] = equal;
   state.counters["writers_equal_ms"] = writersEqualMs;
+  state.counters["unequal_at_b"] = unequalAtB;
+  state.counters["unequal_at_c"] = unequalAtC;
   // Every finish given was taken (a refused one would make the run too easy).
   state.counters["taken"] = changesTaken;
   state.SetItemsProcessed(state.iterations() * kChanges);
