@@ -586,7 +586,11 @@ bool UserClick(Hwnd control) {
           Window* x = Find(c[i]);
           if (!x) continue;
           if (i > first && i != me && (x->style & WS_GROUP)) break;
-          if (x->kind == WindowKind::AutoRadioButton) x->check = BST_UNCHECKED;
+          // The screen shows the mark it was last told of: each cleared one is told.
+          if (x->kind == WindowKind::AutoRadioButton && x->check != BST_UNCHECKED) {
+            x->check = BST_UNCHECKED;
+            detail::Changed(*x);
+          }
         }
       }
       w->check = BST_CHECKED;
