@@ -2,6 +2,7 @@
 // clears the mark of the one checked before, and a check box the dialog sets or clears
 // itself shows it.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,21 @@ constexpr int kSeeded = 321;
 // The dialog's buttons in the order of its controls.
 constexpr int kButtons[] = {kGroup1, kGroup2, kGroup3, kOrderByBib, kOrderByName, kSeeded};
 
-// The marks the screen holds, in the order of the dialog's controls.
-std::vector<int> ShownMarks(Hwnd dialog) {
-  std::vector<int> marks;
+// The widget the operator sees for the dialog's n-th button.
+Fl_Button* ShownButton(Hwnd dialog, int n) {
   Fl_Window* window = fl_find(XWindowOf(dialog));
   for (int i = 0; window && i < window->children(); ++i) {
-    if (auto* button = dynamic_cast<Fl_Button*>(window->child(i))) marks.push_back(button->value());
+    if (auto* button = dynamic_cast<Fl_Button*>(window->child(i)); button && n-- == 0) return button;
+  }
+  return nullptr;
+}
+
+// The marks the screen holds, in the order of kButtons.
+std::vector<int> ShownMarks(Hwnd dialog) {
+  std::vector<int> marks;
+  for (int n = 0; n < static_cast<int>(std::size(kButtons)); ++n) {
+    const Fl_Button* button = ShownButton(dialog, n);
+    marks.push_back(button ? button->value() : -1);
   }
   return marks;
 }
@@ -45,15 +55,6 @@ std::vector<int> LayerMarks(Hwnd dialog) {
   return marks;
 }
 
-// The widget the operator sees for the dialog's n-th button.
-Fl_Button* ShownButton(Hwnd dialog, int n) {
-  Fl_Window* window = fl_find(XWindowOf(dialog));
-  for (int i = 0; window && i < window->children(); ++i) {
-    if (auto* button = dynamic_cast<Fl_Button*>(window->child(i)); button && n-- == 0) return button;
-  }
-  return nullptr;
-}
-
 // The dot of a radio button as painted: black at the middle of its circle when checked.
 bool DotPainted(const Image& shot, const Fl_Button& radio) {
   const int d = std::min(13, radio.h());
@@ -64,7 +65,8 @@ class CheckMarksTest : public ScreenTest {
  protected:
   // A click at the middle of a button where the server shows it.
   void ClickShown(Hwnd dialog, int id) {
-    const Fl_Button* button = ShownButton(dialog, static_cast<int>(std::find(std::begin(kButtons), std::end(kButtons), id) - kButtons));
+    const auto n = std::find(std::begin(kButtons), std::end(kButtons), id) - std::begin(kButtons);
+    const Fl_Button* button = ShownButton(dialog, static_cast<int>(n));
     ASSERT_NE(button, nullptr);
     int x = 0, y = 0;
     ::Window child;
