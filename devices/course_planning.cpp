@@ -49,22 +49,6 @@ std::string FinishCodesText(const std::vector<int>& codes) {
   return text;
 }
 
-// The finish codes as the reader takes them: ',', ' ', ';' between 1 to 7 codes.
-std::vector<int> ParseFinishCodes(const std::string& text) {
-  std::vector<int> codes;
-  size_t at = 0;
-  int tokens = 0;
-  while (at < text.size() && tokens < 10) {
-    while (at < text.size() && (text[at] == ',' || text[at] == ' ' || text[at] == ';')) ++at;
-    if (at >= text.size()) break;
-    const size_t from = at;
-    while (at < text.size() && text[at] != ',' && text[at] != ' ' && text[at] != ';') ++at;
-    codes.push_back(std::atoi(text.substr(from, at - from).c_str()));
-    ++tokens;
-  }
-  return codes.size() <= 7 ? codes : std::vector<int>{};
-}
-
 DialogTemplate MakeTemplate() {
   DialogTemplate t;
   t.name = "EMITIT";

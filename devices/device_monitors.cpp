@@ -303,22 +303,8 @@ LResult MonitorProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam)
 }
 
 LResult Toggle(Hwnd mainWindow, MonitorKind kind, int deviceType) {
-  std::atomic<Hwnd>& handle = HandleOf(kind);
-  const Hwnd open = handle.load();
-  if (open && IsWindow(open)) {
-    DestroyWindow(open);
-    handle = 0;
-    return 0;
-  }
-  auto* state = new MonitorState{kind, deviceType, 0};
-  const Hwnd window = CreateDialog(mainWindow, MonitorTemplate(), MonitorProc, reinterpret_cast<LParam>(state));
-  if (!window) {
-    delete state;
-    return -1;
-  }
-  handle = window;
-  ShowWindow(window, true);
-  return 0;
+  return ToggleMonitorWindow(HandleOf(kind), mainWindow, MonitorTemplate(), MonitorProc,
+                             [&] { return std::make_unique<MonitorState>(MonitorState{kind, deviceType, 0}); });
 }
 
 }  // namespace

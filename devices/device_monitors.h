@@ -3,12 +3,15 @@
 // the operator sends the timer. Each opening command toggles its window.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace tikora {
 
@@ -43,6 +46,29 @@ const platform::DialogTemplate& MonitorTemplate();
 platform::LResult ToggleTagReaderMonitor(platform::Hwnd mainWindow, platform::LParam lParam);
 platform::LResult ToggleClockMonitor(platform::Hwnd mainWindow, platform::LParam lParam);
 platform::LResult ToggleAtuXMonitor(platform::Hwnd mainWindow);
+
+// A monitor window's command: the window kept in `handle` closes when it is open, else
+// one opens on the state `makeState` gives (its procedure deletes it as the window goes).
+// 0, or -1 when the window could not be made.
+template <class MakeState>
+platform::LResult ToggleMonitorWindow(std::atomic<platform::Hwnd>& handle, platform::Hwnd owner,
+                                      const platform::DialogTemplate& dialogTemplate, platform::DialogProc proc,
+                                      MakeState makeState) {
+  const platform::Hwnd open = handle.load();
+  if (open && platform::IsWindow(open)) {
+    platform::DestroyWindow(open);
+    handle = 0;
+    return 0;
+  }
+  auto state = makeState();
+  const platform::Hwnd window =
+      platform::CreateDialog(owner, dialogTemplate, std::move(proc), reinterpret_cast<platform::LParam>(state.get()));
+  if (!window) return -1;
+  state.release();
+  handle = window;
+  platform::ShowWindow(window, true);
+  return 0;
+}
 
 // The program's closing: the open ECB monitor is asked to close (WM_COMMAND 725, which
 // writes its options); nonzero when it refuses and the program stays open.

@@ -10,6 +10,7 @@
 
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "devices/device_monitors.h"
 #include "devices/emit_options.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
@@ -434,22 +435,8 @@ std::string EcbElapsedText(long long ms) {
 }
 
 LResult ToggleEcbMonitor(Hwnd mainWindow) {
-  std::atomic<Hwnd>& handle = Devices().ecbMonitorWindow;
-  const Hwnd open = handle.load();
-  if (open && IsWindow(open)) {
-    DestroyWindow(open);
-    handle = 0;
-    return 0;
-  }
-  auto* state = new EcbMonitorState;
-  const Hwnd window = CreateDialog(mainWindow, EcbMonitorTemplate(), EcbMonitorProc, reinterpret_cast<LParam>(state));
-  if (!window) {
-    delete state;
-    return -1;
-  }
-  handle = window;
-  ShowWindow(window, true);
-  return 0;
+  return ToggleMonitorWindow(Devices().ecbMonitorWindow, mainWindow, EcbMonitorTemplate(), EcbMonitorProc,
+                             [] { return std::make_unique<EcbMonitorState>(); });
 }
 
 }  // namespace tikora

@@ -114,6 +114,21 @@ std::vector<int>& EmitFinishCodes() {
   return codes;
 }
 
+std::vector<int> ParseFinishCodes(const std::string& text) {
+  std::vector<int> codes;
+  size_t at = 0;
+  int tokens = 0;
+  while (at < text.size() && tokens < 10) {
+    while (at < text.size() && (text[at] == ',' || text[at] == ' ' || text[at] == ';')) ++at;
+    if (at >= text.size()) break;
+    const size_t from = at;
+    while (at < text.size() && text[at] != ',' && text[at] != ' ' && text[at] != ';') ++at;
+    codes.push_back(std::atoi(text.substr(from, at - from).c_str()));
+    ++tokens;
+  }
+  return codes.size() <= 7 ? codes : std::vector<int>{};
+}
+
 uint32_t& LastEmitCard() {
   static uint32_t card = 0;
   return card;
@@ -129,18 +144,7 @@ void LoadEmitReaderSettings() {
   std::string text = platform::ProfileGetString("Maali", "EMIT", "", ini);
   if (text.size() > 256) text.resize(256);
   if (text.empty()) return;
-  std::vector<int> codes;
-  size_t at = 0;
-  int tokens = 0;
-  while (at < text.size() && tokens < 10) {
-    while (at < text.size() && (text[at] == ',' || text[at] == ' ' || text[at] == ';')) ++at;
-    if (at >= text.size()) break;
-    const size_t from = at;
-    while (at < text.size() && text[at] != ',' && text[at] != ' ' && text[at] != ';') ++at;
-    codes.push_back(std::atoi(text.substr(from, at - from).c_str()));
-    ++tokens;
-  }
-  EmitFinishCodes() = codes.size() >= 1 && codes.size() <= 7 ? codes : std::vector<int>{};
+  EmitFinishCodes() = ParseFinishCodes(text);
 }
 
 uint32_t PackCardNumber(uint32_t number, uint8_t* packed) {

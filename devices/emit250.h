@@ -21,6 +21,9 @@ inline constexpr uint32_t CmdRawRead = 0x380;
 
 // The punch codes that count as finishing, [Maali] "EMIT" (at most 7).
 std::vector<int>& EmitFinishCodes();
+// The finish codes as written in [Maali] "EMIT" or typed: ',', ' ' or ';' between 1 to 7
+// codes; more than 7 give none.
+std::vector<int> ParseFinishCodes(const std::string& text);
 // [EMIT] "Aikamuoto" and [Maali] "EMIT", as the reader's thread starts.
 void LoadEmitReaderSettings();
 

@@ -1,11 +1,11 @@
 #include "devices/external_devices.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "services/device_messages.h"
+#include "services/window_placement.h"
 #include "devices/port_settings.h"
 #include "devices/port_slots.h"
 #include "platform/codepage.h"
@@ -655,15 +655,7 @@ LResult DeviceParamsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     case WM_INITDIALOG: {
       SetUserData(dialog, lParam);
       // Beside its owner, not over the page it came from.
-      const Hwnd owner = GetOwner(dialog);
-      if (owner) {
-        const Rect o = GetWindowRect(owner);
-        const Rect d = GetWindowRect(dialog);
-        const Size screen = GetScreenSize();
-        int left = o.right;
-        if (left + d.Width() > screen.cx) left = std::max(0, o.left - d.Width());
-        MoveWindow(dialog, Rect{left, o.top, left + d.Width(), o.top + d.Height()});
-      }
+      if (const Hwnd owner = GetOwner(dialog)) PlaceWindowBeside(dialog, owner);
       ShowDeviceParams(dialog, static_cast<int>(lParam));
       return 1;
     }

@@ -135,6 +135,16 @@ bool Connected(Hwnd d) {
 
 int Box(Hwnd d, int id) { return GetDlgItemInt(d, id, nullptr, true); }
 
+// A setting of the dialog kept in [Hego] `key` and sent to the clock as `name` and the
+// value in `digits` digits ("TUTH=050").
+void SendSetting(Hwnd d, int box, const char* key, const char* name, int digits) {
+  const int value = Box(d, box);
+  ProfileWriteString("Hego", key, std::to_string(value), Ini());
+  char command[24];
+  std::snprintf(command, sizeof command, "%s%0*d", name, digits, value);
+  Send(d, command);
+}
+
 long RowSeconds(const std::string& row) {
   int h = 0, m = 0, sec = 0;
   if (std::sscanf(row.c_str(), "%d.%d.%d", &h, &m, &sec) != 3) return -1;
@@ -539,27 +549,18 @@ LResult HegoProc(Hwnd d, uint32_t message, WParam wParam, LParam lParam) {
         case kStepCorrection: {
           s.pending = 0;
           if (s.model == 2) {
-            char command[24];
-            std::snprintf(command, sizeof command, "KORR=%04d", Box(d, kHegoCorrection));
-            ProfileWriteString("Hego", "Korr", std::to_string(Box(d, kHegoCorrection)), Ini());
-            Send(d, command);
+            SendSetting(d, kHegoCorrection, "Korr", "KORR=", 4);
           }
           return 0;
         }
         case kStepHighTone: {
-          char command[24];
-          std::snprintf(command, sizeof command, "TUTH=%03d", Box(d, kHegoHighTone));
-          ProfileWriteString("Hego", "Beephigh", std::to_string(Box(d, kHegoHighTone)), Ini());
           s.pending = kStepLowTone;
-          Send(d, command);
+          SendSetting(d, kHegoHighTone, "Beephigh", "TUTH=", 3);
           return 0;
         }
         case kStepLowTone: {
-          char command[24];
-          std::snprintf(command, sizeof command, "TUTL=%03d", Box(d, kHegoLowTone));
-          ProfileWriteString("Hego", "Beeplow", std::to_string(Box(d, kHegoLowTone)), Ini());
           s.pending = 0;
-          Send(d, command);
+          SendSetting(d, kHegoLowTone, "Beeplow", "TUTL=", 3);
           return 0;
         }
         case kStepFirstRow: FirstRow(d); return 0;

@@ -187,6 +187,19 @@ uint32_t CardNumberOfCompetitor(const Competitor& c) {
   return static_cast<uint32_t>(std::strtoul(digits, nullptr, 10));
 }
 
+// The card number of the bib's competitor, and the competitor; 0 when there is no such
+// competitor or the competitor has no card, the operator told which.
+uint32_t CardOfBib(Hwnd d, int bib, int* competitor) {
+  *competitor = bib >= 1 ? FindCompetitorByBib(bib, 0) : -1;
+  if (*competitor < 0) {
+    MessageBox(d, "Kilpailijaa ei ole", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  const uint32_t number = CardNumberOfCompetitor(CompetitorAt(*competitor));
+  if (number == 0) MessageBox(d, "Kilpailijalla ei ole Tagia", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
+  return number;
+}
+
 void FindByBib(Hwnd d) {
   if (StayForEdits(d)) return;
   DisableCardActions(d);
@@ -195,16 +208,9 @@ void FindByBib(Hwnd d) {
     MessageBox(d, "Numeron pit\xe4\xe4 olla > 0", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  const int competitor = FindCompetitorByBib(bib, 0);
-  if (competitor < 0) {
-    MessageBox(d, "Kilpailijaa ei ole", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
-  const uint32_t number = CardNumberOfCompetitor(CompetitorAt(competitor));
-  if (number == 0) {
-    MessageBox(d, "Kilpailijalla ei ole Tagia", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
+  int competitor = -1;
+  const uint32_t number = CardOfBib(d, bib, &competitor);
+  if (number == 0) return;
   const EmitCard* card = FindEmitCard(number);
   if (!card) {
     MessageBox(d, "Ei leimauksia ??", "Varmistus", MB_OK);
@@ -246,17 +252,9 @@ void CheckAllCourses(Hwnd d) {
 }
 
 void Accept(Hwnd d) {
-  const int bib = GetDlgItemInt(d, kPunchBib, nullptr, true);
-  const int competitor = bib >= 1 ? FindCompetitorByBib(bib, 0) : -1;
-  if (competitor < 0) {
-    MessageBox(d, "Kilpailijaa ei ole", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
-  const uint32_t number = CardNumberOfCompetitor(CompetitorAt(competitor));
-  if (number == 0) {
-    MessageBox(d, "Kilpailijalla ei ole Tagia", "Varmistus", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
+  int competitor = -1;
+  const uint32_t number = CardOfBib(d, GetDlgItemInt(d, kPunchBib, nullptr, true), &competitor);
+  if (number == 0) return;
   const std::string id = GetDlgItemText(d, kPunchCompetitorCourse);
   std::array<int16_t, kCourseWords> course{};
   if (id.size() < 2 || ReadCourse(id, course) <= 1) {

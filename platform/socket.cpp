@@ -247,12 +247,6 @@ long ReceiveSome(SocketHandle socket, void* data, size_t capacity, int* error) {
   }
 }
 
-bool PeerHasClosed(SocketHandle socket) {
-  pollfd p{socket, POLLRDHUP, 0};
-  if (PollFor(&p, 1, 0) <= 0) return false;
-  return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 int CloseGracefully(SocketHandle socket) {
   if (socket < 0) return 0;
   shutdown(socket, SHUT_RDWR);

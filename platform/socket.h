@@ -73,9 +73,6 @@ int ReceiveExact(SocketHandle socket, void* data, size_t length, const StopSigna
 // when nothing is waiting).
 long ReceiveSome(SocketHandle socket, void* data, size_t capacity, int* error);
 
-// True once the peer has closed its side or the connection failed; does not consume data.
-bool PeerHasClosed(SocketHandle socket);
-
 // Shuts both directions down, drops what still arrives and closes. Returns an errno of
 // the close, or 0.
 int CloseGracefully(SocketHandle socket);

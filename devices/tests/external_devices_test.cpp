@@ -13,6 +13,7 @@
 #include "devices/menu_commands.h"
 #include "core/tag_id.h"
 #include "devices/tests/device_test_support.h"
+#include "network/network_sheet.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
 
@@ -341,6 +342,28 @@ TEST_F(ExternalDevicesTest, DeviceParamsDialogForAServerDevice) {
   EXPECT_EQ(EditDeviceParams(main_, kDevicePowertime), 1);
   EXPECT_EQ(PortSettings().offset, -30);
   EXPECT_TRUE(PortSettings().netTimes);
+}
+
+// The network page's "Tarkista asetukset" opens the parameters 4 pixels right of the page,
+// at its top, and kept on the screen when there is no room beside it.
+TEST_F(ExternalDevicesTest, DeviceParamsDialogOpensBesideItsOwner) {
+  const int screenWidth = GetScreenSize().cx;
+  const struct Case {
+    Rect owner;
+    bool roomBeside;
+  } cases[] = {{Rect{40, 60, 440, 360}, true}, {Rect{screenWidth - 320, 120, screenWidth - 20, 400}, false}};
+  for (const Case& c : cases) {
+    MoveWindow(main_, c.owner);
+    Rect shown{};
+    ScriptDialog("KELLOLAITE_PARAMETRIT", [&](Hwnd dialog) {
+      shown = GetWindowRect(dialog);
+      UserClick(GetDlgItem(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(NetDeviceControl().editParams(main_, kDevicePowertime), 0);
+    ASSERT_GT(shown.Width(), 0);
+    EXPECT_EQ(shown.top, c.owner.top);
+    EXPECT_EQ(shown.left, c.roomBeside ? c.owner.right + 4 : screenWidth - shown.Width()) << c.owner.left;
+  }
 }
 
 TEST(DevicesCommandTest, CommandsNotServedYetSaySo) {

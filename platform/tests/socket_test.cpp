@@ -55,11 +55,9 @@ TEST(SocketTest, BytesArriveWholeAndCloseIsSeen) {
   writer.join();
   EXPECT_EQ(got, sent);
 
-  EXPECT_FALSE(PeerHasClosed(p.server));
   CloseSocket(p.client);
   p.client = kNoSocket;
   ASSERT_EQ(WaitSocket(p.server, nullptr, 5000), WaitResult::Ready);
-  EXPECT_TRUE(PeerHasClosed(p.server));
   char c;
   EXPECT_EQ(ReceiveExact(p.server, &c, 1, nullptr, 5000), kSocketClosed);
 }

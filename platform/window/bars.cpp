@@ -129,19 +129,6 @@ ToolbarButton ToolbarGetButton(Hwnd bar, int index) {
   return w->buttons[index];
 }
 
-bool ToolbarEnableButton(Hwnd bar, int command, bool enable) {
-  Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
-  if (!w) return false;
-  for (auto& b : w->buttons) {
-    if (b.image >= 0 && b.command == command) {
-      b.enabled = enable;
-      detail::Changed(*w);
-      return true;
-    }
-  }
-  return false;
-}
-
 void ToolbarSetImages(Hwnd bar, std::vector<Surface> images) {
   Window* w = detail::FindOfKind(bar, WindowKind::Toolbar);
   if (!w) return;

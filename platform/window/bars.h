@@ -33,7 +33,6 @@ struct ToolbarButton {
 Hwnd CreateToolbar(Hwnd parent, int id, const std::vector<ToolbarButton>& buttons);
 int ToolbarButtonCount(Hwnd bar);
 ToolbarButton ToolbarGetButton(Hwnd bar, int index);
-bool ToolbarEnableButton(Hwnd bar, int command, bool enable);
 // The bar's image list (the system's bitmap of button images): image i of a button is
 // drawn from images[i], a 16 x 16 pixel drawing from (0, 0). A button whose image is
 // not in the list shows its tooltip's first letters instead.

@@ -67,11 +67,6 @@ void EditSetLimit(Hwnd edit, size_t maxChars) {
   if (Window* w = detail::FindOfKind(edit, WindowKind::Edit)) w->limit = maxChars;
 }
 
-size_t EditGetLimit(Hwnd edit) {
-  Window* w = detail::FindOfKind(edit, WindowKind::Edit);
-  return w ? w->limit : 0;
-}
-
 void EditSetSel(Hwnd edit, int start, int end) {
   Window* w = detail::FindOfKind(edit, WindowKind::Edit);
   if (!w) return;
@@ -104,14 +99,6 @@ void EditReplaceSel(Hwnd edit, std::string_view text) {
   detail::Changed(*w);
   detail::NotifyParent(*w, EN_UPDATE);
   if (Window* again = Find(edit)) detail::NotifyParent(*again, EN_CHANGE);
-}
-
-void EditSetReadOnly(Hwnd edit, bool readOnly) {
-  if (Window* w = detail::FindOfKind(edit, WindowKind::Edit)) {
-    if (readOnly) w->style |= ES_READONLY;
-    else w->style &= ~ES_READONLY;
-    detail::Changed(*w);
-  }
 }
 
 // ---- buttons ----
@@ -254,11 +241,6 @@ void ListBoxSetTopIndex(Hwnd list, int index) {
   }
 }
 
-int ListBoxGetTopIndex(Hwnd list) {
-  Window* w = Find(list);
-  return IsList(w) ? w->topIndex : LB_ERR;
-}
-
 void ListBoxSetItemHeight(Hwnd list, int pixels) {
   if (Window* w = Find(list); IsList(w) && pixels > 0) {
     w->itemHeight = pixels;
@@ -347,11 +329,6 @@ int ComboFindString(Hwnd combo, int startAfter, std::string_view text) {
 
 void ComboShowDropDown(Hwnd combo, bool show) {
   if (Window* w = Find(combo); IsCombo(w)) w->droppedDown = show;
-}
-
-bool ComboDroppedDown(Hwnd combo) {
-  Window* w = Find(combo);
-  return IsCombo(w) && w->droppedDown;
 }
 
 // ---- up-down and progress ----
@@ -586,7 +563,11 @@ bool UserClick(Hwnd control) {
           Window* x = Find(c[i]);
           if (!x) continue;
           if (i > first && i != me && (x->style & WS_GROUP)) break;
-          if (x->kind == WindowKind::AutoRadioButton) x->check = BST_UNCHECKED;
+          // The screen shows the mark it was last told of: each cleared one is told.
+          if (x->kind == WindowKind::AutoRadioButton && x->check != BST_UNCHECKED) {
+            x->check = BST_UNCHECKED;
+            detail::Changed(*x);
+          }
         }
       }
       w->check = BST_CHECKED;

@@ -15,11 +15,9 @@ namespace tikora::platform {
 
 // Edit. Setting the text sends EN_CHANGE, as the system does; the limit binds typing only.
 void EditSetLimit(Hwnd edit, size_t maxChars);  // 0 = no limit
-size_t EditGetLimit(Hwnd edit);
 void EditSetSel(Hwnd edit, int start, int end);  // end -1 = to the end
 void EditGetSel(Hwnd edit, int* start, int* end);
 void EditReplaceSel(Hwnd edit, std::string_view text);
-void EditSetReadOnly(Hwnd edit, bool readOnly);
 
 // Buttons.
 void ButtonSetCheck(Hwnd button, int state);
@@ -47,7 +45,6 @@ int ListBoxFindStringExact(Hwnd list, int startAfter, std::string_view text);
 // Tab stops in dialog units (4 per average character); none = every 32 units.
 void ListBoxSetTabStops(Hwnd list, const std::vector<int>& dialogUnits);
 void ListBoxSetTopIndex(Hwnd list, int index);
-int ListBoxGetTopIndex(Hwnd list);
 void ListBoxSetItemHeight(Hwnd list, int pixels);
 int ListBoxGetItemHeight(Hwnd list);
 
@@ -78,7 +75,6 @@ int ComboGetCurSel(Hwnd combo);
 int ComboFindStringExact(Hwnd combo, int startAfter, std::string_view text);
 int ComboFindString(Hwnd combo, int startAfter, std::string_view text);
 void ComboShowDropDown(Hwnd combo, bool show);
-bool ComboDroppedDown(Hwnd combo);
 
 // Up-down: a range, a position and a buddy edit that shows the position.
 void UpDownSetRange(Hwnd upDown, int low, int high);

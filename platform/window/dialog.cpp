@@ -280,11 +280,6 @@ void SetDlgMsgResult(Hwnd dialog, LResult result) {
   if (w && w->dialog) w->dialog->msgResult = result;
 }
 
-LResult GetDlgMsgResult(Hwnd dialog) {
-  Window* w = Find(dialog);
-  return w && w->dialog ? w->dialog->msgResult : 0;
-}
-
 LResult SendDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   Window* w = Find(dialog);
   if (!w) return 0;
@@ -399,10 +394,6 @@ bool ShowDlgItem(Hwnd dialog, int id, bool show) {
   if (!item) return false;
   ShowWindow(item, show);
   return true;
-}
-
-LResult SendDlgItemMessage(Hwnd dialog, int id, uint32_t message, WParam wParam, LParam lParam) {
-  return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
 }
 
 Hwnd GetNextTabItem(Hwnd dialog, Hwnd from, bool previous) {

@@ -90,7 +90,6 @@ const std::string& GetDialogTemplateName(Hwnd dialog);
 
 // The answer to a notification from within a dialog procedure.
 void SetDlgMsgResult(Hwnd dialog, LResult result);
-LResult GetDlgMsgResult(Hwnd dialog);
 // Sends a message to a dialog procedure the way the system does: clears the message
 // result first and returns it for WM_NOTIFY, else the procedure's own return value.
 LResult SendDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam);
@@ -111,7 +110,6 @@ int IsDlgButtonChecked(Hwnd dialog, int id);
 bool CheckRadioButton(Hwnd dialog, int firstId, int lastId, int checkId);
 bool EnableDlgItem(Hwnd dialog, int id, bool enable);
 bool ShowDlgItem(Hwnd dialog, int id, bool show);
-LResult SendDlgItemMessage(Hwnd dialog, int id, uint32_t message, WParam wParam, LParam lParam);
 
 // The next control with a tab stop after `from` (wrapping), for Tab.
 Hwnd GetNextTabItem(Hwnd dialog, Hwnd from, bool previous);

@@ -114,9 +114,4 @@ int GetScrollPos(Hwnd hwnd) {
   return w ? w->scrollPos : 0;
 }
 
-int GetScrollMax(Hwnd hwnd) {
-  const Window* w = Find(hwnd);
-  return w ? w->scrollMax : 0;
-}
-
 }  // namespace tikora::platform

@@ -39,6 +39,5 @@ bool UserMouse(Hwnd under, uint32_t message, Point client, WParam keys = 0);
 void SetScrollRange(Hwnd hwnd, int minimum, int maximum);
 void SetScrollPos(Hwnd hwnd, int position);
 int GetScrollPos(Hwnd hwnd);
-int GetScrollMax(Hwnd hwnd);
 
 }  // namespace tikora::platform

@@ -65,12 +65,6 @@ std::string ListViewGetColumnHeading(Hwnd list, int index) {
   return lv->columns[index].heading;
 }
 
-int ListViewGetColumnSubItem(Hwnd list, int index) {
-  ListViewState* lv = Lv(list);
-  if (!lv || index < 0 || index >= static_cast<int>(lv->columns.size())) return -1;
-  return lv->columns[index].subItem;
-}
-
 bool ListViewSetColumnWidth(Hwnd list, int index, int width) {
   Window* w = nullptr;
   ListViewState* lv = Lv(list, &w);
@@ -136,15 +130,6 @@ std::string ListViewGetItemText(Hwnd list, int item, int subItem) {
   return info.text;
 }
 
-bool ListViewDeleteItem(Hwnd list, int item) {
-  Window* w = nullptr;
-  ListViewState* lv = Lv(list, &w);
-  if (!lv || !ValidRow(*lv, item)) return false;
-  lv->rows.erase(lv->rows.begin() + item);
-  detail::Changed(*w);
-  return true;
-}
-
 bool ListViewDeleteAllItems(Hwnd list) {
   Window* w = nullptr;
   ListViewState* lv = Lv(list, &w);
@@ -165,13 +150,6 @@ LParam ListViewGetItemParam(Hwnd list, int item, bool* ok) {
   bool valid = lv && ValidRow(*lv, item);
   if (ok) *ok = valid;
   return valid ? lv->rows[item].data : 0;
-}
-
-bool ListViewSetItemParam(Hwnd list, int item, LParam data) {
-  ListViewState* lv = Lv(list);
-  if (!lv || !ValidRow(*lv, item)) return false;
-  lv->rows[item].data = data;
-  return true;
 }
 
 bool ListViewSetItemState(Hwnd list, int item, uint32_t state, uint32_t mask) {

@@ -24,18 +24,15 @@ int ListViewInsertColumn(Hwnd list, int index, std::string_view heading, int wid
 bool ListViewDeleteColumn(Hwnd list, int index);
 int ListViewColumnCount(Hwnd list);
 std::string ListViewGetColumnHeading(Hwnd list, int index);
-int ListViewGetColumnSubItem(Hwnd list, int index);
 bool ListViewSetColumnWidth(Hwnd list, int index, int width);  // LVSCW_AUTOSIZE sizes to text
 int ListViewGetColumnWidth(Hwnd list, int index);
 
 int ListViewInsertItem(Hwnd list, int index, ListViewText text, LParam data);  // -1 on failure
 bool ListViewSetItemText(Hwnd list, int item, int subItem, ListViewText text);
 std::string ListViewGetItemText(Hwnd list, int item, int subItem);
-bool ListViewDeleteItem(Hwnd list, int item);
 bool ListViewDeleteAllItems(Hwnd list);
 int ListViewGetItemCount(Hwnd list);
 LParam ListViewGetItemParam(Hwnd list, int item, bool* ok = nullptr);
-bool ListViewSetItemParam(Hwnd list, int item, LParam data);
 // `item` -1 = every row.
 bool ListViewSetItemState(Hwnd list, int item, uint32_t state, uint32_t mask);
 uint32_t ListViewGetItemState(Hwnd list, int item, uint32_t mask);

@@ -73,7 +73,6 @@ void Build(Hmenu menu, const std::vector<MenuTemplateItem>& items) {
 }  // namespace
 
 Hmenu CreateMenu() { return NewMenu(false); }
-Hmenu CreatePopupMenu() { return NewMenu(true); }
 
 Hmenu LoadMenu(const MenuTemplate& menuTemplate) {
   Hmenu menu = CreateMenu();
@@ -105,22 +104,6 @@ bool AppendMenu(Hmenu menu, uint32_t flags, uint32_t idOrPopup, std::string_view
   return true;
 }
 
-bool InsertMenu(Hmenu menu, uint32_t item, uint32_t flags, uint32_t idOrPopup,
-                std::string_view text) {
-  Hmenu owner = menu;
-  size_t index = 0;
-  Menu* m = M(menu);
-  if (!m) return false;
-  if ((flags & MF_BYPOSITION) && item >= m->items.size()) {
-    m->items.push_back(MakeItem(flags, idOrPopup, text));
-    return true;
-  }
-  if (!Item(menu, item, flags, &owner, &index)) return false;
-  Menu* target = M(owner);
-  target->items.insert(target->items.begin() + index, MakeItem(flags, idOrPopup, text));
-  return true;
-}
-
 bool ModifyMenu(Hmenu menu, uint32_t item, uint32_t flags, uint32_t idOrPopup,
                 std::string_view text) {
   MenuItem* it = Item(menu, item, flags);
@@ -129,24 +112,15 @@ bool ModifyMenu(Hmenu menu, uint32_t item, uint32_t flags, uint32_t idOrPopup,
   return true;
 }
 
-namespace {
-
-bool Remove(Hmenu menu, uint32_t item, uint32_t flags, bool destroy) {
+// The item goes; a submenu it opened stays, its owner's to destroy.
+bool RemoveMenu(Hmenu menu, uint32_t item, uint32_t flags) {
   Hmenu owner = 0;
   size_t index = 0;
-  MenuItem* it = Item(menu, item, flags, &owner, &index);
-  if (!it) return false;
-  Hmenu sub = it->popup;
+  if (!Item(menu, item, flags, &owner, &index)) return false;
   Menu* m = M(owner);
   m->items.erase(m->items.begin() + index);
-  if (destroy && sub) DestroyMenu(sub);
   return true;
 }
-
-}  // namespace
-
-bool DeleteMenu(Hmenu menu, uint32_t item, uint32_t flags) { return Remove(menu, item, flags, true); }
-bool RemoveMenu(Hmenu menu, uint32_t item, uint32_t flags) { return Remove(menu, item, flags, false); }
 
 int CheckMenuItem(Hmenu menu, uint32_t item, uint32_t flags) {
   MenuItem* it = Item(menu, item, flags);

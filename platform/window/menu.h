@@ -31,19 +31,15 @@ struct MenuTemplate {
 };
 
 Hmenu CreateMenu();
-Hmenu CreatePopupMenu();
 Hmenu LoadMenu(const MenuTemplate& menuTemplate);
 bool DestroyMenu(Hmenu menu);  // with its submenus
 bool IsMenu(Hmenu menu);
 
 // `idOrPopup` is the command id, or the submenu with MF_POPUP.
 bool AppendMenu(Hmenu menu, uint32_t flags, uint32_t idOrPopup, std::string_view text);
-bool InsertMenu(Hmenu menu, uint32_t item, uint32_t flags, uint32_t idOrPopup,
-                std::string_view text);
 bool ModifyMenu(Hmenu menu, uint32_t item, uint32_t flags, uint32_t idOrPopup,
                 std::string_view text);
-bool DeleteMenu(Hmenu menu, uint32_t item, uint32_t flags);  // destroys a submenu
-bool RemoveMenu(Hmenu menu, uint32_t item, uint32_t flags);  // keeps it
+bool RemoveMenu(Hmenu menu, uint32_t item, uint32_t flags);  // keeps a submenu
 
 // By command (searching submenus) or by position; return the previous state, -1 when
 // the item is missing.

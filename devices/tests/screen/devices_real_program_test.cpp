@@ -16,6 +16,7 @@
 #include "core/point_nodes.h"
 #include "core/tag_id.h"
 #include "core/time_value.h"
+#include "devices/scoreboard.h"
 #include "devices/start_clock.h"
 #include "devices/tests/screen/device_program.h"
 #include "services/time_list.h"
@@ -276,6 +277,32 @@ TEST_F(DevicesRealProgramTest, StartClockCountsDownAtARealSize) {
   EXPECT_GT(dark, 30000) << "large digits on the main window" << program_.Output();
 }
 
+// Dark pixels in the dot of a radio button of the scoreboard window as painted: the
+// circle at the button's left end.
+int DotPixels(const Image& shot, int id) {
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("TAULU");
+  if (!t) return -1;
+  for (const auto& c : t->controls) {
+    if (c.id != id) continue;
+    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+    double sx = 1, sy = 1;
+    RealProgram::DialogScale(&sx, &sy);
+    const int left = static_cast<int>(r.left * sx);
+    const int middle = static_cast<int>((r.top + r.bottom) / 2.0 * sy);
+    int dark = 0;
+    for (int y = middle - 3; y <= middle + 3; ++y)
+      for (int x = left + 3; x <= left + 10; ++x) {
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+        const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+        dark += shot.rgb[at] < 64 && shot.rgb[at + 1] < 64 && shot.rgb[at + 2] < 64;
+      }
+    return dark;
+  }
+  return -1;
+}
+
+// The scoreboard window, and its two radio buttons ("Parhaat", "Tuloj\xe4rj."): the one
+// clicked shows its dot and the other's dot goes.
 TEST_F(DevicesRealProgramTest, ScoreboardWindow) {
   const std::string file = MakeCompetition([] { AddCompetitor(CreateClass(0, "H21", 0), 1, "Virtanen Ville", false); });
   WriteSettings();
@@ -284,6 +311,24 @@ TEST_F(DevicesRealProgramTest, ScoreboardWindow) {
   XWindow board = OpenByMenu(main, 40216, "TAULU");
   ASSERT_TRUE(board) << program_.TitleList();
   Shoot(board, "scoreboard");
+  const struct Step {
+    int click, other;
+    const char* shot;
+  } steps[] = {{kBoardStandings, kBoardArrivals, "scoreboard_standings"},
+               {kBoardArrivals, kBoardStandings, "scoreboard_arrivals"}};
+  for (const Step& step : steps) {
+    const int click = step.click, other = step.other;
+    ASSERT_TRUE(program_.ClickControl(board, "TAULU", click));
+    int clicked = 0, cleared = 0;
+    program_.WaitUntil([&] {
+      const Image image = program_.Screenshot(board, shots_ + step.shot);
+      clicked = DotPixels(image, click);
+      cleared = DotPixels(image, other);
+      return clicked > 10 && cleared == 0;
+    }, 200);
+    EXPECT_GT(clicked, 10) << "no dot on the clicked radio button " << click;
+    EXPECT_EQ(cleared, 0) << "the dot of radio button " << other << " stayed";
+  }
 }
 
 }  // namespace
