@@ -65,6 +65,14 @@ class RegistrationTest : public SheetTest {
     std::string t(field, width);
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
+  // A click on each row of the name search makes current the competitor it names.
+  void ExpectEachNameRowReachesWhomItNames(Hwnd list) {
+    for (int row = 0; row < ListBoxGetCount(list); ++row) {
+      ASSERT_TRUE(UserSelectItem(list, row));
+      const std::string shown = ListBoxGetText(list, row);
+      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
+    }
+  }
   int PreRegister(int cls, int bib, const char* name, int licence) {
     const int i = AddCompetitor(cls, bib, name, false);
     char text[9];
@@ -335,11 +343,7 @@ TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
     Click(d, kDelete);
     ASSERT_EQ(Event().CompetitorCount(), 2);
     ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted entry is gone from the list";
-    for (int row = 0; row < ListBoxGetCount(list); ++row) {
-      ASSERT_TRUE(UserSelectItem(list, row));
-      const std::string shown = ListBoxGetText(list, row);
-      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
-    }
+    ExpectEachNameRowReachesWhomItNames(list);
   }});
 }
 
@@ -529,11 +533,7 @@ TEST_F(RegistrationTest, NameSearchRowsFollowADeletionReceivedMeanwhile) {
     std::string deletion = "DH     0007";
     ApplyReceivedBlock(deletion);
     ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted one's row went with him";
-    for (int row = 0; row < ListBoxGetCount(list); ++row) {
-      ASSERT_TRUE(UserSelectItem(list, row));
-      const std::string shown = ListBoxGetText(list, row);
-      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
-    }
+    ExpectEachNameRowReachesWhomItNames(list);
   }});
 }
 
