@@ -27,6 +27,7 @@
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_list_rows.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
@@ -439,7 +440,7 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       const int index = IsValidCompetitor(victim) ? victim : s.current;
       if (!IsValidCompetitor(index)) break;
       s.currentClass = CompetitorAt(index).classIndex;
-      if (DeleteCompetitor(index, false, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
+      if (DeleteCompetitorAsked(dialog, index) >= 0) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);

@@ -20,6 +20,7 @@
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_list_rows.h"
 #include "registration/competitor_sheet.h"
 
@@ -206,7 +207,7 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
         case kMassDelete:
           if (const int competitor = SelectedCompetitor(dialog); competitor >= 0) {
             const int cls = CompetitorAt(competitor).classIndex;
-            DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog));
+            DeleteCompetitorAsked(dialog, competitor);
             Sarjatarkistus();
             ListRows(dialog, cls);
           }

@@ -60,27 +60,11 @@ bool DeleteWithYes(RealProgram& program, const XWindow& desk, const std::string&
   return program.WaitForWindowGone("Kilpailija poistetaan");
 }
 
-TEST_F(DeskWorkstationsTest, PoistaAfterIlmoitaAtBTakesBsEntryNotTheOneArrivedFromA) {
-  TwoWorkstations ws;
-  const std::string why = ws.Start(root_.path(), [] {
-    CreateClass(0, "H21", 0);
-    AddCompetitor(1, 1, "Virta Aatu", false);
-    AddCompetitor(1, 2, "Koski Kalle", false);
-  });
-  ASSERT_EQ(why, "");
+// At A's desk: "Vieras Tulija" registered on bib 20 (a bib of A's own choosing), then
+// Virta, the first row of the class list, deleted with Yes; the desk closed, which sends
+// both. A's interim save holds the two changes.
+void RegisterAndDeleteAtA(TwoWorkstations& ws) {
   RealProgram& a = ws.a;
-  RealProgram& b = ws.b;
-
-  // B registers its entrant and keeps its desk open.
-  const XWindow deskB = OpenDesk(b, ws.mainB);
-  ASSERT_TRUE(deskB) << b.TitleList();
-  ASSERT_TRUE(b.FillControl(deskB, kDesk, kNameEdit, "Oma Hiihtaja"));
-  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kRegister));
-  b.WaitUntilPainted(deskB);
-  const std::vector<uint32_t> listedAtB = ClassListPixels(b, deskB);
-
-  // A registers one of its own (on a bib of its own choosing) and deletes Virta, the
-  // first row of its class list, then closes its desk.
   const XWindow deskA = OpenDesk(a, ws.mainA);
   ASSERT_TRUE(deskA) << a.TitleList();
   ASSERT_TRUE(a.FillControl(deskA, kDesk, kNameEdit, "Vieras Tulija"));
@@ -94,11 +78,56 @@ TEST_F(DeskWorkstationsTest, PoistaAfterIlmoitaAtBTakesBsEntryNotTheOneArrivedFr
   ASSERT_TRUE(RealProgram::TemplatePoint(*t, kClassList, &x, &y, true));
   a.Click(deskA, x, y);
   a.WaitUntilPainted(deskA);
-  ASSERT_TRUE(DeleteWithYes(a, deskA, "desk_workstations_question_at_a")) << a.TitleList();
+  ASSERT_TRUE(a.ClickControl(deskA, kDesk, kDelete));
+  XWindow ask = a.WaitForWindow("Kilpailija poistetaan");
+  ASSERT_TRUE(ask) << a.TitleList();
+  a.WaitUntilPainted(ask);
+  a.Screenshot(ask, "desk_workstations_question_at_a");
+  a.ClickBoxButton(ask, 0, 2);
+  ASSERT_TRUE(a.WaitForWindowGone("Kilpailija poistetaan")) << a.TitleList();
   ASSERT_TRUE(a.ClickControl(deskA, kDesk, kDone));
   ASSERT_TRUE(a.WaitForWindowGone("Ilmoittautuminen")) << a.TitleList();
   const std::vector<std::string> atA = TwoWorkstations::Saved(a, ws.mainA);
   ASSERT_TRUE(HasRowOf(atA, "Vieras Tulija") && !HasRowOf(atA, "Virta Aatu")) << ::testing::PrintToString(atA);
+}
+
+// B's save after its own entry was deleted: A's entrant stays, Virta is gone.
+void ExpectOnlyBsEntryDeletedAtB(TwoWorkstations& ws) {
+  const std::vector<std::string> atB = TwoWorkstations::Saved(ws.b, ws.mainB);
+  ASSERT_FALSE(atB.empty()) << "B wrote no interim save";
+  EXPECT_FALSE(HasRowOf(atB, "Oma Hiihtaja")) << "B's own entry was to go\n" << ::testing::PrintToString(atB);
+  EXPECT_TRUE(HasRowOf(atB, "Vieras Tulija")) << "the entrant that arrived from A went\n"
+                                              << ::testing::PrintToString(atB);
+  EXPECT_FALSE(HasRowOf(atB, "Virta Aatu")) << ::testing::PrintToString(atB);
+  EXPECT_TRUE(HasRowOf(atB, "Koski Kalle")) << ::testing::PrintToString(atB);
+}
+
+// The competition of both, B's desk open on it with "Oma Hiihtaja" just registered.
+void StartWithAnEntryAtB(TwoWorkstations& ws, const std::filesystem::path& root, XWindow* deskB) {
+  const std::string why = ws.Start(root, [] {
+    CreateClass(0, "H21", 0);
+    AddCompetitor(1, 1, "Virta Aatu", false);
+    AddCompetitor(1, 2, "Koski Kalle", false);
+  });
+  ASSERT_EQ(why, "");
+  RealProgram& b = ws.b;
+  *deskB = OpenDesk(b, ws.mainB);
+  ASSERT_TRUE(*deskB) << b.TitleList();
+  ASSERT_TRUE(b.FillControl(*deskB, kDesk, kNameEdit, "Oma Hiihtaja"));
+  ASSERT_TRUE(b.ClickControl(*deskB, kDesk, kRegister));
+  b.WaitUntilPainted(*deskB);
+}
+
+TEST_F(DeskWorkstationsTest, PoistaAfterIlmoitaAtBTakesBsEntryNotTheOneArrivedFromA) {
+  TwoWorkstations ws;
+  XWindow deskB;
+  StartWithAnEntryAtB(ws, root_.path(), &deskB);
+  if (HasFatalFailure()) return;
+  RealProgram& b = ws.b;
+  const std::vector<uint32_t> listedAtB = ClassListPixels(b, deskB);
+
+  RegisterAndDeleteAtA(ws);
+  if (HasFatalFailure()) return;
 
   // Both of A's changes have reached B while its desk is open: the deletion has taken
   // Virta's row from B's class list.
@@ -111,13 +140,35 @@ TEST_F(DeskWorkstationsTest, PoistaAfterIlmoitaAtBTakesBsEntryNotTheOneArrivedFr
       << b.TitleList() << "\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log") << b.Output();
   ASSERT_TRUE(b.ClickControl(deskB, kDesk, kDone));
   ASSERT_TRUE(b.WaitForWindowGone("Ilmoittautuminen")) << b.TitleList();
-  const std::vector<std::string> atB = TwoWorkstations::Saved(b, ws.mainB);
-  ASSERT_FALSE(atB.empty()) << "B wrote no interim save";
-  EXPECT_FALSE(HasRowOf(atB, "Oma Hiihtaja")) << "B's own entry was to go\n" << ::testing::PrintToString(atB);
-  EXPECT_TRUE(HasRowOf(atB, "Vieras Tulija")) << "the entrant that arrived from A went\n"
-                                              << ::testing::PrintToString(atB);
-  EXPECT_FALSE(HasRowOf(atB, "Virta Aatu")) << ::testing::PrintToString(atB);
-  EXPECT_TRUE(HasRowOf(atB, "Koski Kalle")) << ::testing::PrintToString(atB);
+  ExpectOnlyBsEntryDeletedAtB(ws);
+}
+
+// B's "Poista" asks about its entry; while the question is open A's entrant and A's
+// deletion of Virta arrive, which moves B's entry down a place and A's entrant into the
+// place the question was asked about. B's Yes deletes B's entry, the one asked about.
+TEST_F(DeskWorkstationsTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAskedAbout) {
+  TwoWorkstations ws;
+  XWindow deskB;
+  StartWithAnEntryAtB(ws, root_.path(), &deskB);
+  if (HasFatalFailure()) return;
+  RealProgram& b = ws.b;
+  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kDelete));
+  XWindow ask = b.WaitForWindow("Kilpailija poistetaan");
+  ASSERT_TRUE(ask) << b.TitleList();
+  b.WaitUntilPainted(ask);
+  const std::vector<uint32_t> listedAtB = ClassListPixels(b, deskB);
+
+  RegisterAndDeleteAtA(ws);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(b.WaitUntil([&] { return ClassListPixels(b, deskB) != listedAtB; }))
+      << "A's deletion did not reach B's desk\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
+  b.WaitUntilPainted(deskB);
+  b.ScreenshotAll("desk_workstations_b_asked_while_arrived");
+  b.ClickBoxButton(ask, 0, 2);
+  ASSERT_TRUE(b.WaitForWindowGone("Kilpailija poistetaan")) << b.TitleList();
+  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kDone));
+  ASSERT_TRUE(b.WaitForWindowGone("Ilmoittautuminen")) << b.TitleList();
+  ExpectOnlyBsEntryDeletedAtB(ws);
 }
 
 }  // namespace
