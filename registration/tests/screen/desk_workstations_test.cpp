@@ -102,6 +102,14 @@ void ExpectOnlyBsEntryDeletedAtB(TwoWorkstations& ws) {
   EXPECT_TRUE(HasRowOf(atB, "Koski Kalle")) << ::testing::PrintToString(atB);
 }
 
+// Both of A's changes have reached B while its desk is open: the deletion has taken
+// Virta's row from B's class list, whose pixels were `listed`.
+void ExpectAsChangesAtBsDesk(TwoWorkstations& ws, const XWindow& deskB, const std::vector<uint32_t>& listed) {
+  ASSERT_TRUE(ws.b.WaitUntil([&] { return ClassListPixels(ws.b, deskB) != listed; }))
+      << "A's deletion did not reach B's desk\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
+  ws.b.WaitUntilPainted(deskB);
+}
+
 // The competition of both, B's desk open on it with "Oma Hiihtaja" just registered.
 void StartWithAnEntryAtB(TwoWorkstations& ws, const std::filesystem::path& root, XWindow* deskB) {
   const std::string why = ws.Start(root, [] {
@@ -129,11 +137,8 @@ TEST_F(DeskWorkstationsTest, PoistaAfterIlmoitaAtBTakesBsEntryNotTheOneArrivedFr
   RegisterAndDeleteAtA(ws);
   if (HasFatalFailure()) return;
 
-  // Both of A's changes have reached B while its desk is open: the deletion has taken
-  // Virta's row from B's class list.
-  ASSERT_TRUE(b.WaitUntil([&] { return ClassListPixels(b, deskB) != listedAtB; }))
-      << "A's deletion did not reach B's desk\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
-  b.WaitUntilPainted(deskB);
+  ExpectAsChangesAtBsDesk(ws, deskB, listedAtB);
+  if (HasFatalFailure()) return;
   b.Screenshot(deskB, "desk_workstations_b_after_arrivals");
 
   ASSERT_TRUE(DeleteWithYes(b, deskB, "desk_workstations_question_at_b"))
@@ -160,9 +165,8 @@ TEST_F(DeskWorkstationsTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAsk
 
   RegisterAndDeleteAtA(ws);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(b.WaitUntil([&] { return ClassListPixels(b, deskB) != listedAtB; }))
-      << "A's deletion did not reach B's desk\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
-  b.WaitUntilPainted(deskB);
+  ExpectAsChangesAtBsDesk(ws, deskB, listedAtB);
+  if (HasFatalFailure()) return;
   b.ScreenshotAll("desk_workstations_b_asked_while_arrived");
   b.ClickBoxButton(ask, 0, 2);
   ASSERT_TRUE(b.WaitForWindowGone("Kilpailija poistetaan")) << b.TitleList();
