@@ -27,6 +27,8 @@
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
+#include "registration/class_delete.h"
+#include "registration/competitor_list_rows.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/registration_ids.h"
@@ -56,6 +58,24 @@ LicenceRegistrationState& S() { return LicenceRegistration(); }
 SelectedCompetitorStore& CurrentStore() {
   static SelectedCompetitorStore store(LicenceRegistration().current);
   return store;
+}
+
+// The rows of the class list and of the name search carry table indexes: they follow
+// their records through a deletion made while the desk is open, here or received from
+// another workstation, so that "Poista" takes the row the operator sees highlighted.
+CompetitorListRows& ClassRows() {
+  static CompetitorListRows rows(CompetitorListRows::Kind::kIndex);
+  return rows;
+}
+CompetitorListRows& NameRows() {
+  static CompetitorListRows rows(CompetitorListRows::Kind::kNameRow);
+  return rows;
+}
+
+// Lists the class's competitors and follows their rows.
+void ListClass(Hwnd dialog, int cls) {
+  ListClassCompetitors(dialog, kClassList, cls);
+  ClassRows().Follow(GetDlgItem(dialog, kClassList));
 }
 
 void ShowCurrent(Hwnd dialog) { ShowCompetitorInRegistration(dialog, S().current, false); }
@@ -114,7 +134,7 @@ void MakeCurrent(Hwnd dialog, int index) {
   ShowCurrent(dialog);
   if (!IsValidCompetitor(index)) return;
   S().currentClass = CompetitorAt(index).classIndex;
-  ListClassCompetitors(dialog, kClassList, S().currentClass);
+  ListClass(dialog, S().currentClass);
   SelectCompetitorRow(dialog, kClassList, index);
 }
 
@@ -175,12 +195,15 @@ void NameSearch(Hwnd dialog) {
   S().namesListed = true;
   S().namePrefix = Ansi(dialog, kCurrentName).substr(0, 32);
   FillCompetitorNameList(S().namePrefix, dialog, kResultList, kNameRowsByIndex);
+  NameRows().Follow(GetDlgItem(dialog, kResultList));
 }
 
 // Rows of the event's competitors carry table indexes: after a delete they are listed
 // again, so that no row names the deleted or points at his neighbour.
 void RelistNames(Hwnd dialog) {
-  if (S().namesListed) FillCompetitorNameList(S().namePrefix, dialog, kResultList, kNameRowsByIndex);
+  if (!S().namesListed) return;
+  FillCompetitorNameList(S().namePrefix, dialog, kResultList, kNameRowsByIndex);
+  NameRows().Follow(GetDlgItem(dialog, kResultList));
 }
 
 void LookUp(Hwnd dialog) {
@@ -193,7 +216,7 @@ void LookUp(Hwnd dialog) {
     return;
   }
   if (SelectClassInCombo(GetDlgItem(dialog, kClassCombo), r.suggestedClass) > 0) S().currentClass = r.suggestedClass;
-  ListClassCompetitors(dialog, kClassList, S().currentClass);
+  ListClass(dialog, S().currentClass);
   const int found = FindCompetitorByLicence(static_cast<int32_t>(number), 0);
   if (found >= 0)
     MakeCurrent(dialog, found);
@@ -248,7 +271,7 @@ void Register(Hwnd dialog) {
     return;
   }
   S().currentClass = cls;
-  ListClassCompetitors(dialog, kClassList, cls);
+  ListClass(dialog, cls);
   // A bib typed is kept only on request; otherwise the class's own rule gives it.
   const int bib = IsDlgButtonChecked(dialog, kKeepBib) ? GetDlgItemInt(dialog, kBibEdit) : BibForEntry(cls);
   const int bibs[] = {bib}, classes[] = {cls};
@@ -333,7 +356,7 @@ void ChangeClass(Hwnd dialog) {
   const int cls = SelectedClass(dialog);
   if (cls < 1) return;
   S().currentClass = cls;
-  ListClassCompetitors(dialog, kClassList, cls);
+  ListClass(dialog, cls);
   ProposeBib(dialog);
 }
 
@@ -362,7 +385,7 @@ void Init(Hwnd dialog, bool variant) {
   CreateClassCheckboxes(dialog, kAuxBoxBase, kAuxFilter, 3, Event().MaxClasses(), false);
   s.currentClass = IsValidCompetitor(s.current) ? CompetitorAt(s.current).classIndex : ClassSelection().currentClass;
   s.currentClass = std::clamp(s.currentClass, 1, std::max(1, Event().ClassCount()));
-  ListClassCompetitors(dialog, kClassList, s.currentClass);
+  ListClass(dialog, s.currentClass);
   ProposeBib(dialog);
   if (FillClassCombo(GetDlgItem(dialog, kClassCombo), s.currentClass, kClassFilter) == 0 && !s.variant)
     MessageBox(dialog, kNoClasses, "Virhe", MB_OK | MB_ICONINFORMATION);
@@ -372,6 +395,8 @@ void Init(Hwnd dialog, bool variant) {
 void Finish(Hwnd dialog) {
   LicenceRegistrationState& s = S();
   Network().readReceiverWindow = s.previousReceiver;
+  ClassRows().Stop();
+  NameRows().Stop();
   s.dialog = 0;
   EndLicenceDbSession();
   EndDialog(dialog, 0);
@@ -415,11 +440,11 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       const int index = IsValidCompetitor(victim) ? victim : s.current;
       if (!IsValidCompetitor(index)) break;
       s.currentClass = CompetitorAt(index).classIndex;
-      if (DeleteCompetitor(index, false, QuestionBox(dialog), NoticeBox(dialog)) >= 0) {
+      if (DeleteCompetitorAsked(dialog, index) >= 0) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);
-        ListClassCompetitors(dialog, kClassList, s.currentClass);
+        ListClass(dialog, s.currentClass);
         RelistNames(dialog);
         ShowCount(dialog);
       }

@@ -20,6 +20,8 @@
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
+#include "registration/class_delete.h"
+#include "registration/competitor_list_rows.h"
 #include "registration/competitor_sheet.h"
 
 namespace tikora {
@@ -36,10 +38,23 @@ int SelectedClass(Hwnd dialog) { return GetComboSelection(GetDlgItem(dialog, kMa
 
 bool IsRecord(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
+// The list's rows carry table indexes: they follow their records through a deletion
+// made while the desk is open (one received from another workstation too), so that
+// "Korjaa" and "Poista" take the row the operator sees highlighted.
+CompetitorListRows& Rows() {
+  static CompetitorListRows rows(CompetitorListRows::Kind::kIndex);
+  return rows;
+}
+
+void ListRows(Hwnd dialog, int cls) {
+  ListClassCompetitors(dialog, kMassList, cls);
+  Rows().Follow(GetDlgItem(dialog, kMassList));
+}
+
 void ListClass(Hwnd dialog, int cls) {
   if (cls < 1) return;
   SetDlgItemInt(dialog, kMassBib, HighestBibInClass(cls) + 1);
-  ListClassCompetitors(dialog, kMassList, cls);
+  ListRows(dialog, cls);
 }
 
 int SelectedCompetitor(Hwnd dialog) {
@@ -90,6 +105,7 @@ void Add(Hwnd dialog) {
 
 void Close(Hwnd dialog) {
   Network().readReceiverWindow = 0;
+  Rows().Stop();
   Sarjatarkistus();
   EndDialog(dialog, 1);
 }
@@ -158,7 +174,7 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
       const int id = static_cast<int>(LowWord(wParam));
       const uint32_t code = HighWord(wParam);
       if (id == kMassListClass) {
-        ListClassCompetitors(dialog, kMassList, static_cast<int>(code));
+        ListRows(dialog, static_cast<int>(code));
         return 1;
       }
       if (id == (kCmdRawRead & 0xFFFF) && !GetDlgItem(dialog, id)) {
@@ -169,7 +185,7 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
         return 1;
       }
       if (id == kMassClass && code == CBN_SELCHANGE) {
-        ListClassCompetitors(dialog, kMassList, SelectedClass(dialog));
+        ListRows(dialog, SelectedClass(dialog));
         return 1;
       }
       if (id == kMassList && code == LBN_DBLCLK) {
@@ -185,15 +201,15 @@ LResult MassRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
           if (const int competitor = SelectedCompetitor(dialog); competitor >= 0) {
             EditCompetitor(dialog, competitor);
             Sarjatarkistus();
-            if (IsRecord(competitor)) ListClassCompetitors(dialog, kMassList, CompetitorAt(competitor).classIndex);
+            if (IsRecord(competitor)) ListRows(dialog, CompetitorAt(competitor).classIndex);
           }
           return 1;
         case kMassDelete:
           if (const int competitor = SelectedCompetitor(dialog); competitor >= 0) {
             const int cls = CompetitorAt(competitor).classIndex;
-            DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog));
+            DeleteCompetitorAsked(dialog, competitor);
             Sarjatarkistus();
-            ListClassCompetitors(dialog, kMassList, cls);
+            ListRows(dialog, cls);
           }
           return 1;
         case kMassDone:

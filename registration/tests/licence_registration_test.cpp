@@ -15,7 +15,9 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "network/event_apply.h"
 #include "registration/aux_classes.h"
+#include "registration/class_delete.h"
 #include "registration/licence_db.h"
 #include "registration/registration_ids.h"
 #include "registration/tests/licence_files.h"
@@ -62,6 +64,14 @@ class RegistrationTest : public SheetTest {
   std::string Field(const char* field, size_t width) {
     std::string t(field, width);
     return t.substr(0, t.find_last_not_of(' ') + 1);
+  }
+  // A click on each row of the name search makes current the competitor it names.
+  void ExpectEachNameRowReachesWhomItNames(Hwnd list) {
+    for (int row = 0; row < ListBoxGetCount(list); ++row) {
+      ASSERT_TRUE(UserSelectItem(list, row));
+      const std::string shown = ListBoxGetText(list, row);
+      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
+    }
   }
   int PreRegister(int cls, int bib, const char* name, int licence) {
     const int i = AddCompetitor(cls, bib, name, false);
@@ -333,11 +343,7 @@ TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
     Click(d, kDelete);
     ASSERT_EQ(Event().CompetitorCount(), 2);
     ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted entry is gone from the list";
-    for (int row = 0; row < ListBoxGetCount(list); ++row) {
-      ASSERT_TRUE(UserSelectItem(list, row));
-      const std::string shown = ListBoxGetText(list, row);
-      EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
-    }
+    ExpectEachNameRowReachesWhomItNames(list);
   }});
 }
 
@@ -454,6 +460,81 @@ TEST_F(RegistrationTest, AnAuxiliaryClassCannotBeRegisteredInto) {
     Click(d, kRegister);
   }});
   EXPECT_EQ(Event().CompetitorCount(), 0);
+}
+
+// Another workstation's records applied while the desk is open, right after "&Ilmoita":
+// an entrant of the same class arrives and a competitor listed before the desk's entry
+// is deleted, which moves the table's records down. The desk keeps its entry highlighted
+// and current, and "Poista" offers that entry, never the one that arrived; when the
+// received deletion took the desk's own entry, "Poista" has nothing to offer.
+TEST_F(RegistrationTest, PoistaAfterIlmoitaTakesTheDesksEntryNotOneReceivedMeanwhile) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  const struct {
+    const char* name;
+    bool ownDeleted;  // the received deletion takes the desk's own entry
+  } cases[] = {{"an earlier competitor deleted", false}, {"the desk's entry deleted", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event().Reset(60, 12);
+    for (const char* code : {"H", "N", "H16", "D16", "APU"}) CreateClass(0, code, 0);
+    LicenceRegistration().Reset();
+    PreRegister(1, 7, "Virtanen Matti", 0);
+    PreRegister(1, 8, "Aho Pekka", 0);
+    Run({[&](Hwnd d) {
+      Type(d, kNameEdit, "Oma Hiihtaja");
+      Click(d, kRegister);
+      const int own = LicenceRegistration().current;
+      ASSERT_EQ(own, 2);
+      const int ownBib = CompetitorAt(own).bib;
+      const Hwnd rows = Item(d, kClassList);
+      ASSERT_EQ(ListBoxGetItemData(rows, ListBoxGetCurSel(rows)), own);
+      // The other workstation's entrant, then its deletion, as received blocks.
+      std::string arrival = "UH     0020 NVieras Tulija";
+      ApplyReceivedBlock(arrival);
+      ASSERT_EQ(Event().CompetitorCount(), 4);
+      char bib[8];
+      snprintf(bib, sizeof bib, "%04d", c.ownDeleted ? ownBib : 7);
+      std::string deletion = std::string("DH     ") + bib;
+      ApplyReceivedBlock(deletion);
+      ASSERT_EQ(Event().CompetitorCount(), 3);
+      if (c.ownDeleted) {
+        EXPECT_EQ(LicenceRegistration().current, -1);
+        EXPECT_EQ(ListBoxGetCurSel(rows), -1) << "the deleted entry's row went with it";
+        Click(d, kDelete);  // an unexpected box fails the test
+        EXPECT_EQ(Event().CompetitorCount(), 3) << "nobody else is deleted";
+        return;
+      }
+      EXPECT_EQ(LicenceRegistration().current, own - 1) << "the entry stays current";
+      EXPECT_NE(ListBoxGetText(rows, ListBoxGetCurSel(rows)).find("Oma Hiihtaja"), std::string::npos);
+      EXPECT_EQ(ListBoxGetItemData(rows, ListBoxGetCurSel(rows)), own - 1);
+      ScriptMessageBox("Nro " + std::to_string(ownBib) + " (karsina=1)  Oma Hiihtaja", "Kilpailija poistetaan", IDYES);
+      Click(d, kDelete);
+      ASSERT_EQ(Event().CompetitorCount(), 2);
+    }});
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      EXPECT_NE(Field(CompetitorAt(i).name.data(), 32), "Oma Hiihtaja");
+    EXPECT_EQ(Field(CompetitorAt(Event().CompetitorCount() - 1).name.data(), 32), "Vieras Tulija")
+        << "the arrival stays";
+  }
+}
+
+// The name search's rows follow a deletion received while they are listed: each row still
+// reaches the competitor it names.
+TEST_F(RegistrationTest, NameSearchRowsFollowADeletionReceivedMeanwhile) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  PreRegister(1, 7, "Virta Aatu", 0);
+  PreRegister(1, 8, "Virta Bertta", 0);
+  PreRegister(1, 9, "Virta Cecilia", 0);
+  Run({[&](Hwnd d) {
+    Type(d, kCurrentName, "Virta");
+    Click(d, kNameSearch);
+    const Hwnd list = Item(d, kResultList);
+    ASSERT_EQ(ListBoxGetCount(list), 3);
+    std::string deletion = "DH     0007";
+    ApplyReceivedBlock(deletion);
+    ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted one's row went with him";
+    ExpectEachNameRowReachesWhomItNames(list);
+  }});
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "core/competitor_table.h"
 #include "core/text_utils.h"
 #include "network/connection_threads.h"
+#include "network/event_apply.h"
 #include "network/peer_tables.h"
 #include "platform/window/headless.h"
 #include "registration/aux_classes.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_sheet.h"
 #include "registration/menu_commands.h"
 #include "registration/tests/sheet_fixture.h"
@@ -88,6 +90,31 @@ TEST_F(MassRegistrationTest, AReaderPacketFillsTheTagField) {
     Click(d, kMassDone);
   });
   RegistrationCommand(owner, kCmdMassRegistration, 0, 0);
+}
+
+// Another workstation's entrant and a deletion of a competitor listed before the one just
+// added, received while the desk is open: "&Poista" still takes the highlighted row, the
+// one added here, not the one that arrived.
+TEST_F(MassRegistrationTest, PoistaTakesTheRowAddedHereNotOneReceivedMeanwhile) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  AddCompetitor(1, 1, "Virtanen Matti", false);
+  ScriptDialog("MASSAILMO", [&](Hwnd d) {
+    Type(d, kMassBib, "2");
+    Type(d, kMassName, "Oma Hiihtaja");
+    Click(d, kMassAdd);
+    ASSERT_EQ(Event().CompetitorCount(), 2);
+    std::string arrival = "UH21   0020 NVieras Tulija";
+    ApplyReceivedBlock(arrival);
+    std::string deletion = "DH21   0001";
+    ApplyReceivedBlock(deletion);
+    ASSERT_EQ(Event().CompetitorCount(), 2);
+    ScriptMessageBox("Nro 2 (karsina=0)  Oma Hiihtaja", "Kilpailija poistetaan", IDYES);
+    Click(d, kMassDelete);
+    Click(d, kMassDone);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdMassRegistration, 0, 0), 0);
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Vieras Tulija") << "the arrival stays";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "registration/registration_ids.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/screen/desk_sheet.h"
+#include "registration/tests/screen/registration_program.h"
 
 namespace tikora::program {
 namespace {
@@ -31,14 +32,15 @@ class ChangeCountRealProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    Event().Reset();
-    CreateClass(0, "H21", 0);
-    const int i = AddCompetitor(1, 1, "Virta Aatu", false);
-    FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
-    AddCompetitor(1, 2, "Koski Kalle", false);
     competition_ = dir_.File("kisa.dat");
-    ASSERT_GE(SaveCompetitionFile(competition_), 0);
-    Event().Reset();
+    ASSERT_TRUE(SaveBuiltCompetition(
+        [] {
+          CreateClass(0, "H21", 0);
+          const int i = AddCompetitor(1, 1, "Virta Aatu", false);
+          FillField(CompetitorAt(i).club.data(), 36, "Vuokatti Ski");
+          AddCompetitor(1, 2, "Koski Kalle", false);
+        },
+        competition_));
     std::ofstream(dir_.File("Tikora.ini"), std::ios::binary)
         << "[Tulostus]\r\nTiedosto=" << dir_.File("tuloste.txt") << "\r\n";
   }

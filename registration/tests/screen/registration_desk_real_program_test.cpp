@@ -26,123 +26,19 @@
 #include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/tests/licence_files.h"
+#include "registration/tests/screen/registration_program.h"
 
 namespace tikora {
 namespace {
 
+using program::FindClassNamed;
+using program::FindCompetitorNamed;
 using program::RealProgram;
 using program::XWindow;
-using platform::screen::XServer;
 
-class RegistrationDeskRealProgramTest : public ::testing::Test {
+class RegistrationDeskRealProgramTest : public program::RegistrationProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-  void TearDown() override { Event().Reset(); }
-
-  // The competition `build` makes, saved where the program is started on it, with the
-  // shipped settings (printing into a file) and `ini` applied to them.
-  void StartOn(const std::function<void()>& build, const std::function<void(const std::string&)>& ini = {},
-               const std::vector<std::string>& environment = {}) {
-    Event().Reset();
-    build();
-    competition_ = home_.File("kisa.dat");
-    ASSERT_GE(SaveCompetitionFile(competition_), 0);
-    Event().Reset();
-    std::string settings =
-        RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini");
-    const size_t section = settings.find("[Tulostus]");
-    ASSERT_NE(section, std::string::npos);
-    settings.insert(settings.find('\n', section) + 1, "Tiedosto=" + home_.File("tuloste.txt") + "\r\n");
-    const std::string iniPath = home_.File("Tikora.ini");
-    std::ofstream(iniPath, std::ios::binary) << settings;
-    if (ini) ini(iniPath);
-    std::string why;
-    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, environment, &why)) << why;
-    main_ = program_.WaitForWindow(competition_);
-    if (!main_) program_.ScreenshotAll("registration_desk_no_main_window");
-    ASSERT_TRUE(main_) << program_.Output();
-  }
-
-  void Settle(int polls = 15) {
-    program_.WaitUntil([] { return false; }, polls);
-  }
-
-  bool Gone(const std::string& title, const std::string& shot) {
-    if (program_.WaitForWindowGone(title, 500)) return true;
-    program_.ScreenshotAll(shot);
-    return false;
-  }
-
-  XWindow WaitFor(const std::string& title) {
-    XWindow w = program_.WaitForWindow(title);
-    if (!w) {
-      program_.ScreenshotAll("registration_desk_missing_window");
-      ADD_FAILURE() << "no window \"" << title << "\"; windows: " << program_.TitleList() << "\n"
-                    << program_.Output();
-    }
-    return w;
-  }
-
-  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
-    int x = 0, y = 0;
-    ASSERT_TRUE(RealProgram::TemplatePoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
-    Settle();
-    program_.Click(w, x, y);
-    Settle();
-  }
-
-  void TypeInto(const XWindow& w, const platform::DialogTemplate& t, int id, const std::string& utf8) {
-    ClickAt(w, t, id);
-    program_.Key(XK_a, ControlMask);
-    program_.Key(XK_BackSpace);
-    program_.Type(utf8);
-  }
-
-  void FootClick(const XWindow& w, const platform::DialogTemplate& t, int id) {
-    int x = 0, y = 0;
-    ASSERT_TRUE(RealProgram::FootButtonPoint(w, t, id, &x, &y));
-    Settle();
-    program_.Click(w, x, y);
-    Settle();
-  }
-
-  void SheetOk(const XWindow& sheet) {
-    Settle();
-    program_.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-    Settle();
-  }
-
-  void ReadInterimSave() {
-    const std::filesystem::path save = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(save);
-    bool saved = false;
-    for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
-      program_.Focus(main_);
-      program_.Key(XK_F2);
-      saved = program_.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
-    }
-    ASSERT_TRUE(saved) << "F2 wrote no interim save\n" << program_.Output();
-    Event().Reset();
-    ASSERT_GE(OpenCompetitionFile(save.string()), 0);
-  }
-
-  static int FindCompetitorNamed(const std::string& name) {
-    for (int i = 0; i < Event().CompetitorCount(); ++i)
-      if (TrimmedField(CompetitorAt(i).name.data(), 32) == name) return i;
-    return -1;
-  }
-  static int FindClassNamed(const std::string& name) {
-    for (int c = 1; c <= Event().ClassCount(); ++c)
-      if (TrimmedField(ClassAt(c).name.data(), 35) == name) return c;
-    return -1;
-  }
-
-  tikora::testing::TempDir home_;
-  std::string competition_;
-  RealProgram program_;
-  XWindow main_;
+  RegistrationDeskRealProgramTest() : RegistrationProgramTest("registration_desk") {}
 };
 
 // The desk shows Virta Cecilia (found by name); the operator clicks Virta Aatu's row and
@@ -165,7 +61,7 @@ TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnother
   XWindow desk = WaitFor("Ilmoittautuminen");
   ASSERT_TRUE(desk);
   Settle(25);
-  TypeInto(desk, *t, registration_ids::kCurrentName, "Virta C");
+  TypeOver(desk, *t, registration_ids::kCurrentName, "Virta C");
   ClickAt(desk, *t, registration_ids::kNameSearch);
   Settle(25);
   ClickAt(desk, *t, registration_ids::kResultList, true);
@@ -184,9 +80,9 @@ TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnother
   Settle(25);
   program_.Screenshot(desk, "registration_desk_after_poista");
 
-  TypeInto(desk, *t, registration_ids::kNameEdit, "Uusi Ukko");
+  TypeOver(desk, *t, registration_ids::kNameEdit, "Uusi Ukko");
   ClickAt(desk, *t, registration_ids::kKeepBib);
-  TypeInto(desk, *t, registration_ids::kBibEdit, "7");
+  TypeOver(desk, *t, registration_ids::kBibEdit, "7");
   ClickAt(desk, *t, registration_ids::kRegister);
   XWindow held = WaitFor("Sama numero toisessa sarjassa");
   ASSERT_TRUE(held) << "a bib N21 wears was given without a word";
@@ -237,15 +133,15 @@ TEST_F(RegistrationDeskRealProgramTest, TwoEntriesTakeTheNextFreeBibsAndTheSecon
   XWindow desk = WaitFor("Ilmoittautuminen");
   ASSERT_TRUE(desk);
   Settle(25);
-  TypeInto(desk, *t, registration_ids::kNameEdit, "Eka Uusi");
-  TypeInto(desk, *t, registration_ids::kYearEdit, "1985");
-  TypeInto(desk, *t, registration_ids::kTagEdit, "4711");
+  TypeOver(desk, *t, registration_ids::kNameEdit, "Eka Uusi");
+  TypeOver(desk, *t, registration_ids::kYearEdit, "1985");
+  TypeOver(desk, *t, registration_ids::kTagEdit, "4711");
   ClickAt(desk, *t, 642);  // draw group 3
   program_.Screenshot(desk, "registration_desk_first_entry_typed");
   ClickAt(desk, *t, registration_ids::kRegister);
   Settle(25);
   program_.Screenshot(desk, "registration_desk_first_entry_registered");
-  TypeInto(desk, *t, registration_ids::kNameEdit, "Toka Uusi");
+  TypeOver(desk, *t, registration_ids::kNameEdit, "Toka Uusi");
   ClickAt(desk, *t, registration_ids::kRegister);
   Settle(25);
   program_.Screenshot(desk, "registration_desk_second_entry_registered");

@@ -34,129 +34,28 @@
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_team_records.h"
 #include "registration/tests/licence_files.h"
+#include "registration/tests/screen/registration_program.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
 
 namespace tikora {
 namespace {
 
+using program::FindClassNamed;
+using program::FindCompetitorNamed;
 using program::RealProgram;
 using program::XWindow;
-using platform::screen::XServer;
 
-// The centre of control `id` of `t` in pixels of the dialog's window, or with `nearTop`
-// a point in its first line (a list's first row).
-bool ControlPoint(const platform::DialogTemplate& t, int id, int* x, int* y, bool nearTop = false) {
-  double sx = 1, sy = 1;
-  RealProgram::DialogScale(&sx, &sy);
-  for (const auto& c : t.controls) {
-    if (c.id != id) continue;
-    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
-    *x = static_cast<int>((nearTop ? r.left + 20 : (r.left + r.right) / 2.0) * sx);
-    *y = static_cast<int>((nearTop ? r.top + 6 : (r.top + r.bottom) / 2.0) * sy);
-    return true;
-  }
-  return false;
-}
-
-class RegistrationRealProgramTest : public ::testing::Test {
+class RegistrationRealProgramTest : public program::RegistrationProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-  void TearDown() override { Event().Reset(); }
+  RegistrationRealProgramTest() : RegistrationProgramTest("registration_real") {}
 
-  // The competition `build` makes, saved where the program is started on it.
+  // The competition `build` makes, the program started on it with `moreIni` added to
+  // the shipped settings as it stands.
   void StartOn(const std::function<void()>& build, const std::string& moreIni = "") {
-    Event().Reset();
-    build();
-    competition_ = home_.File("kisa.dat");
-    ASSERT_GE(SaveCompetitionFile(competition_), 0);
-    Event().Reset();
-    // The shipped settings, printing into a file: no printer waits on this server.
-    std::string settings =
-        RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini");
-    const size_t section = settings.find("[Tulostus]");
-    ASSERT_NE(section, std::string::npos);
-    settings.insert(settings.find('\n', section) + 1, "Tiedosto=" + home_.File("tuloste.txt") + "\r\n");
-    settings += moreIni;
-    std::ofstream(home_.File("Tikora.ini"), std::ios::binary) << settings;
-    std::string why;
-    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, {}, &why)) << why;
-    main_ = program_.WaitForWindow(competition_);
-    if (!main_) program_.ScreenshotAll("registration_real_no_main_window");
-    ASSERT_TRUE(main_) << program_.Output();
-  }
-
-  // A menu command as the operator gives it: Alt and the menu's letter, Down to the item,
-  // Enter. False when Alt opened no menu.
-  bool Menu(KeySym letter, int downs) {
-    program_.Focus(main_);
-    program_.Key(letter, Mod1Mask);
-    if (!program_.WaitUntil([&] { return program_.OpenPopups() > 0; }, 150)) return false;
-    for (int i = 0; i < downs; ++i) program_.Key(XK_Down);
-    program_.Key(XK_Return);
-    return true;
-  }
-
-  // Gives the program a number of polls to handle what it was given: a click is not
-  // queued behind keys the program still holds.
-  void Settle(int polls = 15) {
-    program_.WaitUntil([] { return false; }, polls);
-  }
-
-  // Waits until no window has `title`; the whole screen is kept when one stays.
-  bool Gone(const std::string& title, const std::string& shot) {
-    if (program_.WaitForWindowGone(title, 500)) return true;
-    program_.ScreenshotAll(shot);
-    return false;
-  }
-
-  XWindow WaitFor(const std::string& title) {
-    XWindow w = program_.WaitForWindow(title);
-    if (!w) {
-      std::string titles;
-      for (const auto& other : program_.Windows()) titles += "[" + other.title + "] ";
-      program_.ScreenshotAll("registration_real_missing_window");
-      ADD_FAILURE() << "no window \"" << title << "\"; windows: " << titles << "\n" << program_.Output();
-    }
-    return w;
-  }
-
-  void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {
-    int x = 0, y = 0;
-    ASSERT_TRUE(ControlPoint(t, id, &x, &y, nearTop)) << t.name << " has no control " << id;
-    Settle();
-    program_.Click(w, x, y);
-    Settle();
-  }
-
-  void TypeInto(const XWindow& w, const platform::DialogTemplate& t, int id, const std::string& utf8) {
-    ClickAt(w, t, id);
-    program_.Type(utf8);
-  }
-
-  // A property sheet's OK: the sheet's buttons sit at its bottom right, OK the first of
-  // the three 80-pixel buttons.
-  void SheetOk(const XWindow& sheet) {
-    Settle();
-    program_.Click(sheet, sheet.width - 6 - 252 + 40, sheet.height - 44 + 9 + 13);
-    Settle();
-  }
-
-  // F2 writes the interim save; its competition is read back into this process.
-  void ReadInterimSave() {
-    const std::filesystem::path save = home_.path() / "valitalletus.tmp";
-    std::filesystem::remove(save);
-    bool saved = false;
-    for (int attempt = 0; attempt < 10 && !saved; ++attempt) {
-      program_.Key(XK_F2);
-      saved = program_.WaitUntil([&] { return std::filesystem::exists(save); }, 200);
-    }
-    ASSERT_TRUE(saved) << "F2 wrote no interim save\n" << program_.Output();
-    // Written to a temporary file and renamed: once it is there it is whole.
-    Event().Reset();
-    ASSERT_GE(OpenCompetitionFile(save.string()), 0);
+    RegistrationProgramTest::StartOn(build, [&](const std::string& ini) {
+      std::ofstream(ini, std::ios::binary | std::ios::app) << moreIni;
+    });
   }
 
   // The registration desk with the first competitor whose name begins with `name` made
@@ -176,22 +75,6 @@ class RegistrationRealProgramTest : public ::testing::Test {
     Settle(25);
     return desk;
   }
-
-  static int FindClassNamed(const std::string& name) {
-    for (int c = 1; c <= Event().ClassCount(); ++c)
-      if (TrimmedField(ClassAt(c).name.data(), 32) == name) return c;
-    return -1;
-  }
-  static int FindCompetitorNamed(const std::string& name) {
-    for (int i = 0; i < Event().CompetitorCount(); ++i)
-      if (TrimmedField(CompetitorAt(i).name.data(), 32) == name) return i;
-    return -1;
-  }
-
-  tikora::testing::TempDir home_;
-  std::string competition_;
-  RealProgram program_;
-  XWindow main_;
 };
 
 
@@ -380,9 +263,9 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
   Settle(25);
   program_.Screenshot(data, "registration_real_joukkuetiedot_leg");
   int x = 0, y = 0;
-  ASSERT_TRUE(ControlPoint(t, kDataLegName, &x, &y));
+  ASSERT_TRUE(RealProgram::TemplatePoint(t, kDataLegName, &x, &y));
   program_.FillAt(data, x, y, "Aho Aarne");
-  ASSERT_TRUE(ControlPoint(t, kDataLegFinish, &x, &y));
+  ASSERT_TRUE(RealProgram::TemplatePoint(t, kDataLegFinish, &x, &y));
   program_.FillAt(data, x, y, "10.15.00,00");
   Settle();
   program_.Screenshot(data, "registration_real_joukkuetiedot_typed");

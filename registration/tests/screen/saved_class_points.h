@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
+#include "registration/tests/screen/registration_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/event_data.h"
@@ -22,11 +23,8 @@ namespace tikora::program {
 // was written.
 inline std::vector<std::string> SavedClassPoints(RealProgram& program, const XWindow& main, std::string_view kinds,
                                                  bool readers) {
+  if (!WriteInterimSave(program, main)) return {};
   const std::filesystem::path save = program.Home() / "valitalletus.tmp";
-  std::filesystem::remove(save);
-  program.Focus(main);
-  program.Key(XK_F2);
-  if (!program.WaitUntil([&] { return std::filesystem::exists(save); }, 300)) return {};
   std::vector<std::string> rows;
   // The split points are written beside the competition file: a read that finds the
   // competition but not yet its points is read again.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
+#include "registration/tests/screen/registration_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -54,22 +55,17 @@ class TwoWorkstations {
     homeB_ = root / "b";
     for (const auto& home : {homeA_, homeB_}) {
       std::filesystem::create_directories(home);
-      Event().Reset();
-      build();
-      if (SaveCompetitionFile((home / "kisa.dat").string()) < 0) return "the competition was not saved";
-      Event().Reset();
-      const std::string ini = (home / "Tikora.ini").string();
-      std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini,
-                                 std::filesystem::copy_options::overwrite_existing);
-      platform::ProfileWriteString("Tulostus", "Tiedosto", (home / "tuloste.txt").string(), ini);
-      if (home == homeA_) {
-        platform::ProfileWriteString("Network", "Active", "1", ini);
-        platform::ProfileWriteString("Network", "Send_IP_1", "127.0.0.1:" + std::to_string(port) + " Open", ini);
-      } else {
-        platform::ProfileWriteString("Network", "Listening", "1", ini);
-        platform::ProfileWriteString("Network", "Portti", std::to_string(port), ini);
-      }
-      if (settings) settings(ini);
+      if (!SaveBuiltCompetition(build, home / "kisa.dat")) return "the competition was not saved";
+      WriteShippedSettings(home, [&](const std::string& ini) {
+        if (home == homeA_) {
+          platform::ProfileWriteString("Network", "Active", "1", ini);
+          platform::ProfileWriteString("Network", "Send_IP_1", "127.0.0.1:" + std::to_string(port) + " Open", ini);
+        } else {
+          platform::ProfileWriteString("Network", "Listening", "1", ini);
+          platform::ProfileWriteString("Network", "Portti", std::to_string(port), ini);
+        }
+        if (settings) settings(ini);
+      });
     }
     if (serverB_.Display().empty()) return "no second X server";
     std::string why;
@@ -120,13 +116,8 @@ class TwoWorkstations {
 
   // F2 at `program`: its interim save, described; empty when none was written.
   static std::vector<std::string> Saved(RealProgram& program, const XWindow& main, int polls = 300) {
-    const std::filesystem::path save = program.Home() / "valitalletus.tmp";
-    std::filesystem::remove(save);
-    program.Focus(main);
-    program.Key(XK_F2);
-    // Written to a temporary file and renamed: once it is there it is whole.
-    if (!program.WaitUntil([&] { return std::filesystem::exists(save); }, polls)) return {};
-    return Describe(save);
+    if (!WriteInterimSave(program, main, 1, polls)) return {};
+    return Describe(program.Home() / "valitalletus.tmp");
   }
 
   // As Saved, then `more` adds rows of its own while that save is open in this process
