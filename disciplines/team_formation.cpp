@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -129,7 +130,7 @@ std::vector<uint8_t> SourceClasses(Hwnd dialog, bool inPointsOnly) {
   std::vector<uint8_t> bitmap(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     const bool source = inPointsOnly ? (ClassAt(cls).flags[1] & kClassInPoints) != 0 : ClassBoxTicked(dialog, cls);
-    if (source) bitmap[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+    if (source) SetBit(bitmap.data(), cls);
   }
   return bitmap;
 }
@@ -336,7 +337,7 @@ void CollectPoints(Hwnd dialog) {
   TeamFormationState().pointsClassesOnly = IsDlgButtonChecked(dialog, kTeamPointsClassesOnly) == BST_CHECKED;
   const std::vector<uint8_t> sources = SourceClasses(dialog, TeamFormationState().pointsClassesOnly != 0);
   for (int source = 1; source <= Event().ClassCount(); ++source)
-    if (sources[static_cast<size_t>(source / 8)] & (0x80 >> (source % 8))) AssignClubPointsToTeams(cls, source, mode);
+    if (TestBit(sources.data(), source)) AssignClubPointsToTeams(cls, source, mode);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
     if (c.classIndex != cls) continue;
