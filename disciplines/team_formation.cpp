@@ -68,24 +68,27 @@ void SetTeam(int competitor, int team) {
 
 std::string ClubText(const Competitor& c) { return FieldText(c.club); }
 
-// Bib, class code and name, then the result: placing and points, or the time.
-std::string TeamMemberRow(int competitor, bool placingForm) {
+// A row of the team list: the team number, '+' before the class code of a member from
+// another class (the team record's own class is a team-result class), the bib, name and
+// club; last the time, or with `byPoints` the points as a whole number.
+std::string TeamMemberRow(int competitor, bool byPoints) {
   const Competitor& c = CompetitorAt(competitor);
-  std::string row = Format("%4d %-6.6s %-24.24s ", c.bib, ClassAt(c.classIndex).code.data(), FieldText(c.name).c_str());
-  if (placingForm) {
-    row += Format("%3d. %6.1f", c.rank, static_cast<double>(c.points));
-  } else if (c.totalTime > 0) {
-    char text[kTimeTextSize];
-    FormatTime(text, c.totalTime, Clock().defaultPrecision);
-    row += text;
-  }
-  return row;
+  const ClassRecord& k = ClassAt(c.classIndex);
+  std::string row = Format(ClassKindOf(k) == kKindTeamResult ? "%3d %6.6s %3d. " : "%3d+%6.6s %3d. ", TeamNumber(c),
+                           k.code.data(), c.bib);
+  row += FieldText(c.name) + "; " + ClubText(c) + "; ";
+  if (byPoints) return row + Format("%d", static_cast<int>(c.points));
+  char text[kTimeTextSize];
+  FormatTime(text, c.totalTime, Clock().defaultPrecision);
+  std::string time(text);
+  time.erase(0, std::min(time.find_first_not_of(' '), time.size()));
+  return row + time;
 }
 
+// A row of the competitor list, by club: the club, the name, the class code and bib.
 std::string ClubMemberRow(int competitor) {
   const Competitor& c = CompetitorAt(competitor);
-  return Format("%4d %-6.6s %-24.24s %s", c.bib, ClassAt(c.classIndex).code.data(), FieldText(c.name).c_str(),
-                ClubText(c).c_str());
+  return ClubText(c) + "; " + FieldText(c.name) + "; " + Format("%6.6s %3d. ", ClassAt(c.classIndex).code.data(), c.bib);
 }
 
 void AddRow(Hwnd dialog, int listId, int competitor, const std::string& row) {
