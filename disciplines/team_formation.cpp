@@ -70,7 +70,8 @@ std::string ClubText(const Competitor& c) { return FieldText(c.club); }
 
 // A row of the team list: the team number, '+' before the class code of a member from
 // another class (the team record's own class is a team-result class), the bib, name and
-// club; last the time, or with `byPoints` the points as a whole number.
+// club; last the time (none without one: a zero would read as a result), or with
+// `byPoints` the points as a whole number.
 std::string TeamMemberRow(int competitor, bool byPoints) {
   const Competitor& c = CompetitorAt(competitor);
   const ClassRecord& k = ClassAt(c.classIndex);
@@ -78,6 +79,7 @@ std::string TeamMemberRow(int competitor, bool byPoints) {
                            k.code.data(), c.bib);
   row += FieldText(c.name) + "; " + ClubText(c) + "; ";
   if (byPoints) return row + Format("%d", static_cast<int>(c.points));
+  if (c.totalTime <= 0) return row;
   char text[kTimeTextSize];
   FormatTime(text, c.totalTime, Clock().defaultPrecision);
   std::string time(text);

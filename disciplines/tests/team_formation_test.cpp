@@ -91,7 +91,7 @@ TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
 }
 
 // A team competition by time: the team list shows each member's time, without the
-// blanks the time is written with.
+// blanks the time is written with; one without a time shows none.
 TEST_F(TeamFormationTest, ATeamByTimeListsItsMembersTimes) {
   ClassAt(teams).flags[0] &= static_cast<uint8_t>(~kClassByPoints);
   std::vector<std::string> rows;
@@ -100,6 +100,7 @@ TEST_F(TeamFormationTest, ATeamByTimeListsItsMembersTimes) {
     Click(d, kClassBoxBase + source);
     Click(d, kTeamByClubName);
     const int team = TeamOf(1);
+    CompetitorAt(3).totalTime = 0;  // bib 4's time taken away since
     platform::SendMessage(d, platform::WM_COMMAND, static_cast<platform::WParam>(kTeamListTeam | (team << 16)),
                           static_cast<platform::LParam>(kTeamList));
     const Hwnd list = platform::GetDlgItem(d, kTeamList);
@@ -109,7 +110,7 @@ TEST_F(TeamFormationTest, ATeamByTimeListsItsMembersTimes) {
   OpenTeamCompetitionsDialog(0);
   EXPECT_EQ(rows, (std::vector<std::string>{"  1+H21      1. Hiihtaja 1; Lahden Hiihtoseura; 16.40,0",
                                             "  1+H21      2. Hiihtaja 2; Lahden Hiihtoseura; 16.50,0",
-                                            "  1+H21      4. Hiihtaja 4; Lahden Hiihtoseura; 17.10,0",
+                                            "  1+H21      4. Hiihtaja 4; Lahden Hiihtoseura; ",
                                             "  1 SEURA    1. Lahden Hiihtoseura; Lahden Hiihtoseura; 50.40,0"}));
 }
 
