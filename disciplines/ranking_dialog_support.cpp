@@ -9,6 +9,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "disciplines/ranking_points.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "platform/files.h"
@@ -31,12 +32,12 @@ RankingDialogState& RankingDialogData() {
 }
 
 bool ClassBit(const std::vector<uint8_t>& bitmap, int cls) {
-  return static_cast<size_t>(cls / 8) < bitmap.size() && (bitmap[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8)));
+  return static_cast<size_t>(cls / 8) < bitmap.size() && TestBit(bitmap.data(), cls);
 }
 
 void SetClassBit(std::vector<uint8_t>* bitmap, int cls) {
   if (static_cast<size_t>(cls / 8) >= bitmap->size()) bitmap->resize(static_cast<size_t>(cls / 8) + 1, 0);
-  (*bitmap)[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+  SetBit(bitmap->data(), cls);
 }
 
 std::vector<uint8_t> TickedClassGroup(Hwnd dialog, bool unrankedOnly) {

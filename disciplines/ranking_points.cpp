@@ -16,6 +16,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_list_rows.h"
+#include "services/bit_sets.h"
 
 namespace tikora {
 
@@ -36,16 +37,6 @@ const char* RankingSection() { return RankingState().mode == kMassRanking ? "Mas
 namespace {
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
-
-bool Bit(const std::vector<uint8_t>& bitmap, int cls) {
-  return static_cast<size_t>(cls / 8) < bitmap.size() && (bitmap[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8)));
-}
-void SetBit(std::vector<uint8_t>* bitmap, int cls, bool on) {
-  if (static_cast<size_t>(cls / 8) >= bitmap->size()) bitmap->resize(static_cast<size_t>(cls / 8) + 1, 0);
-  uint8_t& byte = (*bitmap)[static_cast<size_t>(cls / 8)];
-  const auto mask = static_cast<uint8_t>(0x80 >> (cls % 8));
-  byte = on ? byte | mask : byte & ~mask;
-}
 
 bool HasMembers(int cls) {
   for (int i = 0; i < Event().CompetitorCount(); ++i)
@@ -129,6 +120,8 @@ bool IsRankingAgeClass(int cls) {
 
 int BuildClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together) {
   const ClassRecord& own = ClassAt(cls);
+  // Made anew each time: the bitmap holds the group and nothing of an earlier one.
+  bitmap->assign(static_cast<size_t>(std::max(Event().ClassCount(), cls) / 8 + 1), 0);
   int count = 1;
   for (int k = 1; k <= Event().ClassCount(); ++k) {
     if (k == cls) continue;
@@ -137,10 +130,10 @@ int BuildClassGroup(int cls, std::vector<uint8_t>* bitmap, bool together) {
                  std::toupper(static_cast<unsigned char>(other.technique)) ==
                      std::toupper(static_cast<unsigned char>(own.technique)) &&
                  IsRankingAgeClass(k);
-    SetBit(bitmap, k, joins);
+    if (joins) SetBit(bitmap->data(), k);
     count += joins;
   }
-  SetBit(bitmap, cls, true);
+  SetBit(bitmap->data(), cls);
   return count;
 }
 

@@ -10,6 +10,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
 #include "platform/ini.h"
@@ -67,24 +68,29 @@ void SetTeam(int competitor, int team) {
 
 std::string ClubText(const Competitor& c) { return FieldText(c.club); }
 
-// Bib, class code and name, then the result: placing and points, or the time.
-std::string TeamMemberRow(int competitor, bool placingForm) {
+// A row of the team list: the team number, '+' before the class code of a member from
+// another class (the team record's own class is a team-result class), the bib, name and
+// club; last the time (none without one: a zero would read as a result), or with
+// `byPoints` the points as a whole number.
+std::string TeamMemberRow(int competitor, bool byPoints) {
   const Competitor& c = CompetitorAt(competitor);
-  std::string row = Format("%4d %-6.6s %-24.24s ", c.bib, ClassAt(c.classIndex).code.data(), FieldText(c.name).c_str());
-  if (placingForm) {
-    row += Format("%3d. %6.1f", c.rank, static_cast<double>(c.points));
-  } else if (c.totalTime > 0) {
-    char text[kTimeTextSize];
-    FormatTime(text, c.totalTime, Clock().defaultPrecision);
-    row += text;
-  }
-  return row;
+  const ClassRecord& k = ClassAt(c.classIndex);
+  std::string row = Format(ClassKindOf(k) == kKindTeamResult ? "%3d %6.6s %3d. " : "%3d+%6.6s %3d. ", TeamNumber(c),
+                           k.code.data(), c.bib);
+  row += FieldText(c.name) + "; " + ClubText(c) + "; ";
+  if (byPoints) return row + Format("%d", static_cast<int>(c.points));
+  if (c.totalTime <= 0) return row;
+  char text[kTimeTextSize];
+  FormatTime(text, c.totalTime, Clock().defaultPrecision);
+  std::string time(text);
+  time.erase(0, std::min(time.find_first_not_of(' '), time.size()));
+  return row + time;
 }
 
+// A row of the competitor list, by club: the club, the name, the class code and bib.
 std::string ClubMemberRow(int competitor) {
   const Competitor& c = CompetitorAt(competitor);
-  return Format("%4d %-6.6s %-24.24s %s", c.bib, ClassAt(c.classIndex).code.data(), FieldText(c.name).c_str(),
-                ClubText(c).c_str());
+  return ClubText(c) + "; " + FieldText(c.name) + "; " + Format("%6.6s %3d. ", ClassAt(c.classIndex).code.data(), c.bib);
 }
 
 void AddRow(Hwnd dialog, int listId, int competitor, const std::string& row) {
@@ -129,7 +135,7 @@ std::vector<uint8_t> SourceClasses(Hwnd dialog, bool inPointsOnly) {
   std::vector<uint8_t> bitmap(static_cast<size_t>(Event().MaxClasses() + 8) / 8, 0);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     const bool source = inPointsOnly ? (ClassAt(cls).flags[1] & kClassInPoints) != 0 : ClassBoxTicked(dialog, cls);
-    if (source) bitmap[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+    if (source) SetBit(bitmap.data(), cls);
   }
   return bitmap;
 }
@@ -336,7 +342,7 @@ void CollectPoints(Hwnd dialog) {
   TeamFormationState().pointsClassesOnly = IsDlgButtonChecked(dialog, kTeamPointsClassesOnly) == BST_CHECKED;
   const std::vector<uint8_t> sources = SourceClasses(dialog, TeamFormationState().pointsClassesOnly != 0);
   for (int source = 1; source <= Event().ClassCount(); ++source)
-    if (sources[static_cast<size_t>(source / 8)] & (0x80 >> (source % 8))) AssignClubPointsToTeams(cls, source, mode);
+    if (TestBit(sources.data(), source)) AssignClubPointsToTeams(cls, source, mode);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     Competitor& c = CompetitorAt(i);
     if (c.classIndex != cls) continue;

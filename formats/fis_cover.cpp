@@ -14,6 +14,7 @@
 #include "formats/fis_points.h"
 #include "formats/fis_results_xml.h"
 #include "formats/race_xml.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "platform/clock.h"
@@ -223,7 +224,7 @@ int WriteFisHtmlFile(std::string_view path, std::span<const uint16_t> order, std
   } else {
     std::vector<uint16_t> list(static_cast<size_t>(Event().CompetitorCount()) + 2);
     for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-      if (!(classSet[cls / 8] & (0x80 >> (cls % 8)))) continue;
+      if (!TestBit(classSet, cls)) continue;
       const ClassRecord& k = ClassAt(cls);
       const bool fitness = ClassKindOf(k) == kKindFitness;
       const int placing = fitness ? 0 : (k.flags[0] & kClassByPoints) ? 8 : 7;
@@ -410,7 +411,7 @@ bool SaveFirst(Hwnd dialog) {
 std::vector<uint8_t> TickedSet(Hwnd dialog) {
   std::vector<uint8_t> bits(static_cast<size_t>(Event().MaxClasses()) / 8 + 2);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (ClassBoxTicked(dialog, cls)) bits[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+    if (ClassBoxTicked(dialog, cls)) SetBit(bits.data(), cls);
   return bits;
 }
 

@@ -8,6 +8,7 @@
 #include "core/competition_merge.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/settings.h"
 #include "services/app_state.h"
@@ -73,7 +74,7 @@ PointsState& State() {
 void CollectTicked(Hwnd dialog) {
   std::vector<uint8_t> bits(static_cast<size_t>(Event().MaxClasses()) / 8 + 2);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
-    if (ClassBoxTicked(dialog, cls)) bits[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+    if (ClassBoxTicked(dialog, cls)) SetBit(bits.data(), cls);
   std::vector<uint16_t>& order = State().order;
   order.assign(static_cast<size_t>(Event().CompetitorCount()) + 2, kEndOfOrder);
   order.resize(static_cast<size_t>(CollectClassSetOrder(bits.data(), order, 17, kOrderPlacing)));

@@ -11,6 +11,7 @@
 #include "formats/fis_points.h"
 #include "formats/race_xml.h"
 #include "formats/xml_output.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "services/settings.h"
@@ -185,7 +186,7 @@ int WriteSkiFederationXml(Hwnd owner, const SkiXmlRequest& request, std::string_
   std::vector<uint16_t> order(static_cast<size_t>(Event().CompetitorCount()) + 2);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
     if (static_cast<size_t>(cls / 8) >= request.classSet.size() ||
-        !(request.classSet[static_cast<size_t>(cls / 8)] & (0x80 >> (cls % 8))))
+        !TestBit(request.classSet.data(), cls))
       continue;
     std::fill(order.begin(), order.end(), kEndOfOrder);
     const int n = CollectClassOrder(cls, order, 17, kOrderPlacing);
@@ -307,7 +308,7 @@ void Make(Hwnd dialog) {
   request.classSet.assign(static_cast<size_t>(Event().MaxClasses()) / 8 + 2, 0);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (ClassBoxTicked(dialog, cls))
-      request.classSet[static_cast<size_t>(cls / 8)] |= static_cast<uint8_t>(0x80 >> (cls % 8));
+      SetBit(request.classSet.data(), cls);
   const Hwnd combo = GetDlgItem(dialog, kSkiSport);
   request.sport = ComboGetCurSel(combo) >= 0 ? static_cast<int>(ComboGetItemData(combo, ComboGetCurSel(combo))) : 51;
   auto ticked = [&](int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };

@@ -8,6 +8,7 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
+#include "services/bit_sets.h"
 #include "services/export_fields.h"
 #include "platform/files.h"
 #include "results/list_line.h"
@@ -197,7 +198,7 @@ int WriteExportFile(const uint8_t* classBitset, std::string_view path, bool club
       write(team[static_cast<size_t>(leg)]);
   };
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) {
-    if (classBitset && !(classBitset[cls / 8] & (0x80 >> (cls % 8)))) continue;
+    if (classBitset && !TestBit(classBitset, cls)) continue;
     if (ClassAt(cls).athletes < 1) continue;
     int n = CollectClassOrder(cls, order, 7, kOrderPlacing);
     int legs = ClassAt(cls).legs;

@@ -242,12 +242,10 @@ int WriteOnlinePages(int page) {
   OnlinePage& state = OnlinePages().pages[static_cast<size_t>(page)];
   state.reportedSettings.clear();
   SetStatusText(Format("Seuranta %d tehty %s", page + 1, now.c_str()), 4);
-  // A short command leaves the page to the companion program when one runs; without
-  // one the command is run whatever its length (an empty one asks for nothing).
-  std::string command = Key(page, "COMMAND");
-  const bool companion = command.size() < 3 && OnlinePages().notifyCompanion &&
-                         OnlinePages().notifyCompanion(static_cast<int>(file.size()));
-  if (!companion && !command.empty()) RunOnlineCommand(page, command);
+  // No companion program takes pages here: a command is run whatever its length (an
+  // empty one asks for nothing).
+  const std::string command = Key(page, "COMMAND");
+  if (!command.empty()) RunOnlineCommand(page, command);
   return rows;
 }
 

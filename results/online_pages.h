@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,9 +30,6 @@ struct OnlinePage {
 // One instance, OnlinePages(). Reset waits for running commands.
 struct OnlinePagesData {
   std::array<OnlinePage, kOnlinePages> pages;
-  // Tells the companion program (window class "Tikora_apuri") about a new page when no
-  // command is set; false when there is none. Default: none.
-  std::function<bool(int pathLength)> notifyCompanion;
 
   void Reset();
 };

@@ -191,9 +191,10 @@ void SortOrder(std::span<uint16_t> list, int count, OrderComparator compare) {
             [compare](uint16_t a, uint16_t b) { return compare(a, b) < 0; });
 }
 
+// Equal lanes by draw group and bib: the start order's tie-break after the start time.
 int CompareStartLane(uint16_t a, uint16_t b) {
-  int d = Sign(StartTrack(C(a)) - StartTrack(C(b)));
-  return d ? d : ByIndex(a, b);
+  const int d = Sign(StartTrack(C(a)) - StartTrack(C(b)));
+  return d ? d : CompareDrawGroupBib(a, b);
 }
 
 int CompareDrawGroupBib(uint16_t a, uint16_t b) {
@@ -203,9 +204,8 @@ int CompareDrawGroupBib(uint16_t a, uint16_t b) {
 }
 
 int CompareStartOrder(uint16_t a, uint16_t b) {
-  int d = Sign(static_cast<long long>(GetStartTime(a)) - GetStartTime(b));
-  if (!d) d = Sign(StartTrack(C(a)) - StartTrack(C(b)));
-  return d ? d : CompareDrawGroupBib(a, b);
+  const int d = Sign(static_cast<long long>(GetStartTime(a)) - GetStartTime(b));
+  return d ? d : CompareStartLane(a, b);
 }
 
 int CompareFinishOrder(uint16_t a, uint16_t b) {

@@ -90,6 +90,30 @@ TEST_F(TeamFormationTest, TeamsByClubTakeTheFastestInGroupsOfTheSize) {
   EXPECT_EQ(platform::ProfileGetString("Pisteet", "Joukkue", "", Ini()), "3");
 }
 
+// A team competition by time: the team list shows each member's time, without the
+// blanks the time is written with; one without a time shows none.
+TEST_F(TeamFormationTest, ATeamByTimeListsItsMembersTimes) {
+  ClassAt(teams).flags[0] &= static_cast<uint8_t>(~kClassByPoints);
+  std::vector<std::string> rows;
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "3");
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamByClubName);
+    const int team = TeamOf(1);
+    CompetitorAt(3).totalTime = 0;  // bib 4's time taken away since
+    platform::SendMessage(d, platform::WM_COMMAND, static_cast<platform::WParam>(kTeamListTeam | (team << 16)),
+                          static_cast<platform::LParam>(kTeamList));
+    const Hwnd list = platform::GetDlgItem(d, kTeamList);
+    for (int k = 0; k < platform::ListBoxGetCount(list); ++k) rows.push_back(platform::ListBoxGetText(list, k));
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  EXPECT_EQ(rows, (std::vector<std::string>{"  1+H21      1. Hiihtaja 1; Lahden Hiihtoseura; 16.40,0",
+                                            "  1+H21      2. Hiihtaja 2; Lahden Hiihtoseura; 16.50,0",
+                                            "  1+H21      4. Hiihtaja 4; Lahden Hiihtoseura; ",
+                                            "  1 SEURA    1. Lahden Hiihtoseura; Lahden Hiihtoseura; 50.40,0"}));
+}
+
 // With output on, the teams made and the members given to them go out whole when the
 // window closes: none of the changed records stays behind at this workstation.
 TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
@@ -182,6 +206,14 @@ TEST_F(TeamFormationTest, HandFormationAndItsRefusals) {
     EXPECT_EQ(TeamOf(6), team);
     Hwnd list = platform::GetDlgItem(d, kTeamList);
     ASSERT_EQ(platform::ListBoxGetCount(list), 3);  // the team record and two members
+    // The competitor list reads by club; the team list by team, '+' before a member's
+    // class, the points last in a points competition.
+    EXPECT_EQ(platform::ListBoxGetText(people, 0), "Lahden Hiihtoseura; Hiihtaja 1; H21      1. ");
+    std::vector<std::string> rows;
+    for (int k = 0; k < 3; ++k) rows.push_back(platform::ListBoxGetText(list, k));
+    EXPECT_EQ(rows, (std::vector<std::string>{"  1+H21      3. Hiihtaja 3; Kainuun Kaiku; 0",
+                                              "  1+H21      6. Hiihtaja 6; Kainuun Kaiku; 0",
+                                              "  1 SEURA    1. Kainuu 1; Kainuun Kaiku; 0"}));
     for (int k = 0; k < 3; ++k)
       if (CompetitorAt(static_cast<int>(platform::ListBoxGetItemData(list, k))).classIndex == teams)
         platform::UserSelectItem(list, k);

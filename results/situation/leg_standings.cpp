@@ -11,6 +11,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/file_dialog.h"
 #include "services/settings.h"
@@ -141,7 +142,7 @@ void Update(Hwnd dialog) {
     // A relay's legs are shown on its team's row.
     if (ClassAt(c.classIndex).legs > 0 && c.leg > 0) continue;
     s.order.push_back(static_cast<uint16_t>(i));
-    s.classBits[static_cast<size_t>(c.classIndex / 8)] |= static_cast<uint8_t>(0x80 >> (c.classIndex % 8));
+    SetBit(s.classBits.data(), c.classIndex);
     s.windowClass = c.classIndex;
   }
   s.order.push_back(kEndOfOrder);

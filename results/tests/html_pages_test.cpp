@@ -284,9 +284,8 @@ TEST_F(OnlinePagesTest, ASlowCommandDoesNotHoldTheTimer) {
   EXPECT_TRUE(platform::FileExists(done));
 }
 
-// A command of fewer than 3 characters goes to the companion program when one takes the
-// page; without one it is run like any other. No command and no companion: nothing runs.
-TEST_F(OnlinePagesTest, AShortCommandRunsWhenNoCompanionTakesThePage) {
+// A command of fewer than 3 characters is run like any other; no command runs nothing.
+TEST_F(OnlinePagesTest, AShortCommandIsRunLikeAnyOther) {
   // "up": a program of two letters found on the path, which leaves a mark.
   const std::string bin = dir_.File("bin"), mark = dir_.File("uploaded");
   std::filesystem::create_directories(bin);
@@ -296,25 +295,17 @@ TEST_F(OnlinePagesTest, AShortCommandRunsWhenNoCompanionTakesThePage) {
   setenv("PATH", (bin + ":" + path).c_str(), 1);
   struct Case {
     const char* command;
-    bool companion;
     bool run;
-  } cases[] = {{"up", false, true}, {"up", true, false}, {"", false, false}};
+  } cases[] = {{"up", true}, {"", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.command << " " << c.companion);
+    SCOPED_TRACE(c.command);
     std::filesystem::remove(mark);
-    int told = 0;
-    OnlinePages().notifyCompanion = [&](int length) {
-      told += length == static_cast<int>(dir_.File("online.htm").size());
-      return c.companion;
-    };
     Setting("ONLINE_1", "COMMAND", c.command);
     EXPECT_GT(WriteOnlinePages(0), 0);
     WaitOnlineCommands();
     EXPECT_EQ(std::filesystem::exists(mark), c.run);
-    EXPECT_EQ(told, 1) << "the companion is asked first, with the page's path length";
     EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   }
-  OnlinePages().notifyCompanion = nullptr;
   setenv("PATH", path.c_str(), 1);
 }
 

@@ -40,18 +40,12 @@
 #include "results/moose_scoring.h"
 #include "results/split_values.h"
 #include "results/tests/list_competition.h"
-#include "results/tests/screen/real_program_steps.h"
+#include "results/tests/screen/program_home.h"
 
 namespace tikora::program {
 namespace {
 
 constexpr int32_t kHour = 360000;
-
-std::vector<std::string> Titles(RealProgram& program) {
-  std::vector<std::string> titles;
-  for (const auto& w : program.Windows()) titles.push_back(w.title);
-  return titles;
-}
 
 // The clock time of day now, in hundredths, as the program reads it.
 int32_t TimeOfDayNow() {
@@ -63,46 +57,28 @@ int32_t TimeOfDayNow() {
 
 // One program over one competition file in a home of its own; the competition is built
 // in this process and saved before the program starts.
-class RealDisciplinesTest : public ::testing::Test {
+class RealDisciplinesTest : public ProgramHomeTest {
  protected:
+  RealDisciplinesTest() : ProgramHomeTest("disciplines_real") {}
+
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    const char* source = std::getenv("TIKORA_SOURCE");
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
-                               Home("Tikora.ini"));
+    ProgramHomeTest::SetUp();
+    if (IsSkipped()) return;
     // Lists go to a file the test can read.
-    Setting("Tulostus", "Tiedosto", Home("tuloste.txt"));
+    ASSERT_NO_FATAL_FAILURE(WriteShippedSettings());
     SetWorkFolder(home_.path().string());
     Event().Reset(60, 8);
-  }
-  void TearDown() override {
-    program_.Kill();
-    Event().Reset();
-    SetWorkFolder("");
-  }
-
-  std::string Home(const std::string& name) const { return (home_.path() / name).string(); }
-  void Setting(const char* section, const char* key, const std::string& value) {
-    platform::ProfileWriteString(section, key, value, Home("Tikora.ini"));
-  }
-  std::string Ini(const char* section, const char* key) {
-    return platform::ProfileGetString(section, key, "", Home("Tikora.ini"));
   }
 
   // Saves the competition built so far as kisa.dat and starts the program over it.
   void StartOverCompetition(const std::vector<std::string>& environment = {}) {
-    competition_ = Home("kisa.dat");
-    ASSERT_GE(SaveCompetitionFile(competition_), 0);
-    Event().Reset();
+    competition_ = SaveCompetition();
+    ASSERT_FALSE(competition_.empty());
     std::string refused;
     ASSERT_GE(OpenCompetitionFile(competition_, [&](const OperatorMessage& m) { refused = m.text + " " + m.caption; }), 0)
         << refused;
     Event().Reset();
-    std::string why;
-    ASSERT_TRUE(program_.Start(home_.path(), {competition_}, environment, &why)) << why;
-    main_ = program_.WaitForWindow("kisa");
-    if (!main_) program_.ScreenshotAll("disciplines_real_no_main_window");
-    ASSERT_TRUE(main_) << ::testing::PrintToString(Titles(program_)) << "\n" << program_.Output();
+    ASSERT_TRUE(StartOn(competition_, environment));
   }
 
   // A menu command by the mouse; the window titled `title` it opens, with the keyboard.
@@ -212,15 +188,8 @@ class RealDisciplinesTest : public ::testing::Test {
 
   // The interim save (F2) read back into this process.
   void ReadInterimSave() {
-    const std::filesystem::path saved = home_.path() / "valitalletus.tmp";
-    std::error_code ec;
-    std::filesystem::remove(saved, ec);
-    program_.Focus(main_);
-    program_.Key(XK_F2);
-    ASSERT_TRUE(program_.WaitForFile("valitalletus.tmp"));
-    ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::file_size(saved, ec) > 0; }));
     SetWorkFolder(home_.path().string());
-    ASSERT_GE(OpenCompetitionFile(saved.string()), 0);
+    ASSERT_TRUE(ReadBackInterimSave()) << "F2 wrote no interim save";
   }
 
   // A class of the built competition with its own number in its record, as a saved
@@ -245,7 +214,6 @@ class RealDisciplinesTest : public ::testing::Test {
     return moose;
   }
 
-  std::string Printed() { return RealProgram::ReadFile(Home("tuloste.txt")); }
   // A key of the series' file list, or with none the series' identifier.
   std::function<void(const char*, const std::string&)> SeriesSetting() {
     return [this](const char* key, const std::string& value) {
@@ -254,9 +222,6 @@ class RealDisciplinesTest : public ::testing::Test {
     };
   }
 
-  tikora::testing::TempDir home_;
-  RealProgram program_;
-  XWindow main_;
   std::string competition_;
   tikora::testing::ListCompetition built_;
 };
@@ -267,7 +232,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
 
   // Hirvenhiihto, "Anna oikeat arviot (HH)": control 5 is at 110 and 155 metres.
   XWindow distances = MenuCommand(40092, "Arviointirastien m\xc3\xa4\xc3\xa4ritys");
-  ASSERT_TRUE(distances) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(distances) << program_.TitleList();
   SetField(distances, "HIRVIARVIOT", kEstNumber, "5");
   SetField(distances, "HIRVIARVIOT", kEstPair, "110, 155");
   Click(distances, "HIRVIARVIOT", kEstAdd);
@@ -280,7 +245,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
 
   // "Pisteanto (HH)": the competitor's estimates 120 and 150 and shooting 8.
   XWindow entry = MenuCommand(40090, "Hirvenhiihdon arviot ja ammunta");
-  ASSERT_TRUE(entry) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(entry) << program_.TitleList();
   SetField(entry, "HIRVET", kMooseBib, "11\n");
   SetField(entry, "HIRVET", kMooseEstimates1, "120, 150\n");
   SetField(entry, "HIRVET", kMooseShooting1, "8\n");
@@ -290,7 +255,7 @@ TEST_F(RealDisciplinesTest, MooseDistancesAndEstimatesAreEnteredAndTheListPrinte
 
   // "Tulokset", "Valitse sarjat": every class ticked and listed.
   XWindow results = MenuCommand(kCmdMooseResultsChoose, "Hirvenhiihto/-juoksu tulokset");
-  ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(results) << program_.TitleList();
   Click(results, "TULOKSET", kSlipsTickAll);
   Click(results, "TULOKSET", kSlipsPrint);
   // Time 300, estimates 10 m and 5 m off 270, shooting 8 48: 618 points, and the
@@ -319,7 +284,7 @@ TEST_F(RealDisciplinesTest, MooseMenuSwitchesShowTheirStateAndChangeTheLists) {
   const Image hidden = MenuItemRow(kCmdToggleCorrectEstimates, "disciplines_real_menu_estimates_hidden");
   EXPECT_NE(listed.rgb, hidden.rgb) << "the item reads \"Ei oikeita arvioita\"";
   XWindow results = MenuCommand(kCmdMooseResultsChoose, "Hirvenhiihto/-juoksu tulokset");
-  ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(results) << program_.TitleList();
   Click(results, "TULOKSET", kSlipsTickAll);
   Click(results, "TULOKSET", kSlipsPrint);
   EXPECT_TRUE(program_.WaitUntil([&] { return Printed().find("Virtanen Ville") != std::string::npos; })) << Printed();
@@ -349,7 +314,7 @@ TEST_F(RealDisciplinesTest, MooseMenuSwitchesShowTheirStateAndChangeTheLists) {
   // "Uudet" > "Joukkuekilpailut" with no class for the teams.
   RunCommand(40023);
   const XWindow told = program_.WaitForWindow("Joukkueiden muodostus");
-  ASSERT_TRUE(told) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(told) << program_.TitleList();
   program_.Screenshot(told, "disciplines_real_no_team_class");
   EXPECT_TRUE(program_.AnswerBox("Joukkueiden muodostus"));
   EXPECT_FALSE(program_.FindWindow("Joukkueiden muodostus"));
@@ -366,7 +331,7 @@ TEST_F(RealDisciplinesTest, TheLapWindowCountsLapsWithF6UpToTheFinish) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition());
 
   XWindow laps = MenuCommand(40034, "Kierroslaskenta");
-  ASSERT_TRUE(laps) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(laps) << program_.TitleList();
   Click(laps, "KIERROKSET", kClassGridFirst);  // the only class's box takes the template's place
   Click(laps, "KIERROKSET", kLapFetch);
   // Three laps of both: F6 records the selected one's lap and moves to the next row.
@@ -436,7 +401,7 @@ TEST_F(RealDisciplinesTest, ASeriesIsComputedOverThreeCompetitionFiles) {
 
   // Uudet, "Sarjakilpailut": all races counted, by the sum of times.
   XWindow series = MenuCommand(40272, "Sarjakilpailujen hoitaminen");
-  ASSERT_TRUE(series) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(series) << program_.TitleList();
   Click(series, "SARJAKILPAILUT", kSeriesAll);
   Click(series, "SARJAKILPAILUT", kSeriesTimeSum);
   Click(series, "SARJAKILPAILUT", kSeriesCompute);
@@ -470,7 +435,7 @@ TEST_F(RealDisciplinesTest, SeriesPlacingPointsArePrintedAndPagedForEachRace) {
   ASSERT_NO_FATAL_FAILURE(StartOverCompetition({"TIKORA_FILE_CHOOSER=fltk"}));
 
   XWindow series = MenuCommand(40272, "Sarjakilpailujen hoitaminen");
-  ASSERT_TRUE(series) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(series) << program_.TitleList();
   Click(series, "SARJAKILPAILUT", kSeriesPlacePoints);
   Click(series, "SARJAKILPAILUT", kSeriesCompute);
   EXPECT_TRUE(ClickUntil(series, "SARJAKILPAILUT", kSeriesPrint, [&] {
@@ -495,7 +460,7 @@ TEST_F(RealDisciplinesTest, SeriesPlacingPointsArePrintedAndPagedForEachRace) {
   // "Tulokset", "Valitse sarjat": every class ticked and printed after the window closed.
   const size_t before = Printed().size();
   XWindow results = MenuCommand(40001, "Tulosliuskat");  // "&Tulosliuskat rastimalla"
-  ASSERT_TRUE(results) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(results) << program_.TitleList();
   Click(results, "TULOKSET", kSlipsTickAll);
   Click(results, "TULOKSET", kSlipsPrint);
   EXPECT_TRUE(program_.WaitUntil([&] { return Printed().find("Aalto Antti", before) != std::string::npos; })) << Printed();
@@ -522,7 +487,7 @@ TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
 
   // Uudet, "Joukkuekilpailut": one team of each club, then their points collected.
   XWindow formation = MenuCommand(40023, "Joukkueiden muodostus");
-  ASSERT_TRUE(formation) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(formation) << program_.TitleList();
   SetField(formation, "JOUKKOSARJA", team_formation_ids::kTeamSize, "0");
   Click(formation, "JOUKKOSARJA", team_formation_ids::kTeamOnePerEachClub);
   Click(formation, "JOUKKOSARJA", team_formation_ids::kTeamCollectPoints);
@@ -563,7 +528,7 @@ TEST_F(RealDisciplinesTest, RankingModeSwitchAndTheRankingWebPages) {
   const Image mass = MenuItemRow(kCmdToggleRankingMode, "disciplines_real_menu_ranking_mass");
   EXPECT_NE(normal.rgb, mass.rgb);
   XWindow massDialog = MenuCommand(kCmdOpenRankingDialog, "Massahiihtojen ranki");
-  ASSERT_TRUE(massDialog) << ::testing::PrintToString(Titles(program_));
+  ASSERT_TRUE(massDialog) << program_.TitleList();
   Shoot(massDialog, "disciplines_real_mass_ranking");
   Click(massDialog, "MASSARANKI", platform::IDCANCEL);
   ASSERT_TRUE(program_.WaitForWindowGone("Massahiihtojen ranki"));
@@ -576,7 +541,7 @@ TEST_F(RealDisciplinesTest, RankingModeSwitchAndTheRankingWebPages) {
   // Three boxes of the same title, each one going before the next comes.
   for (const char* step : {"sorted", "written", "clubs"}) {
     const XWindow box = program_.WaitForWindow("Tilanne");
-    ASSERT_TRUE(box) << step << " " << ::testing::PrintToString(Titles(program_));
+    ASSERT_TRUE(box) << step << " " << program_.TitleList();
     program_.Screenshot(box, std::string("disciplines_real_ranking_pages_") + step);
     program_.Focus(box);
     program_.Key(XK_Return);

@@ -1,6 +1,7 @@
-// Screenshots of the moose-skiing, lap and shooting windows on a real X server (an Xvfb
-// of the test's own), each opened from its menu command in the running program over a
-// small competition, written to screenshots/ for a person to look at.
+// The moose-skiing, lap, shooting, team, series and ranking windows on a real X server (an
+// Xvfb of the test's own), each opened from its menu command in the running program over
+// a small competition: each opens from its template under its caption and closes again
+// on Cancel with nothing left over; its picture goes to screenshots/.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +62,8 @@ class DisciplinesScreenTest : public DialogShotTest {
     ProfileWriteString("HHARVIOT", "3", "110, 155", dir_.File("kisa.txt"));
     ProfileWriteString("HHARVIOT", "4", "90, 210", dir_.File("kisa.txt"));
     SetPointNode(true, 0, 2.5f, 2, 'B');
+    checkCaptions_ = true;
+    captionOf_ = {{"moose_results", "Hirvenhiihto/-juoksu tulokset"}};
   }
 
   int moose_ = 0;

@@ -16,37 +16,29 @@
 #include "disciplines/series_competitions.h"
 #include "mainwindow/file_commands.h"
 #include "platform/ini.h"
-#include "platform/tests/temp_dir.h"
+#include "results/tests/screen/program_home.h"
 
 namespace tikora::program {
 namespace {
 
-class SeriesOpenRealProgramTest : public ::testing::Test {
+class SeriesOpenRealProgramTest : public ProgramHomeTest {
  protected:
+  SeriesOpenRealProgramTest() : ProgramHomeTest("disciplines_real_series") {}
+
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    const char* source = std::getenv("TIKORA_SOURCE");
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
-                               Home("Tikora.ini"));
+    ProgramHomeTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteShippedSettings());
     SetWorkFolder(home_.path().string());
   }
-  void TearDown() override {
-    program_.Kill();
-    Event().Reset();
-    SetWorkFolder("");
-  }
-  std::string Home(const std::string& name) const { return (home_.path() / name).string(); }
-  void Setting(const char* section, const char* key, const std::string& value) {
-    platform::ProfileWriteString(section, key, value, Home("Tikora.ini"));
-  }
-  // A competition of one class whose skiers are `names`, saved as `file`.
-  void SaveRace(const std::string& file, const std::vector<const char*>& names) {
+  // A competition of one class whose skiers are `names`, saved as `name` in the home;
+  // its path.
+  std::string SaveRace(const std::string& name, const std::vector<const char*>& names) {
     Event().Reset(60, 8);
     const int cls = CreateClass(0, "H21", 0);
     int bib = 1;
-    for (const char* name : names) AddCompetitor(cls, bib++, name, false);
-    ASSERT_GE(SaveCompetitionFile(file), 0);
-    Event().Reset();
+    for (const char* skier : names) AddCompetitor(cls, bib++, skier, false);
+    return SaveCompetition(name);
   }
   // The competition the program holds, by its interim save ("&Pikatalletus (F2)" from the
   // file menu by the mouse: the keyboard may still be on its way back from a closed dialog).
@@ -76,21 +68,16 @@ class SeriesOpenRealProgramTest : public ::testing::Test {
     program_.WaitUntilPainted(series, 100);
     ASSERT_TRUE(program_.ClickControl(series, "SARJAKILPAILUT", kSeriesOpenFile));
   }
-
-  tikora::testing::TempDir home_;
-  RealProgram program_;
 };
 
 TEST_F(SeriesOpenRealProgramTest, StartingTheChosenRaceAsksFirstAndNamesTheOpenedFile) {
-  const std::string race = Home("osa1.dat"), current = Home("kisa.dat");
-  ASSERT_NO_FATAL_FAILURE(SaveRace(race, {"Osakisan Olli"}));
-  ASSERT_NO_FATAL_FAILURE(SaveRace(current, {"Nykyinen Nina"}));
+  const std::string race = SaveRace("osa1.dat", {"Osakisan Olli"});
+  const std::string current = SaveRace("kisa.dat", {"Nykyinen Nina"});
+  ASSERT_FALSE(race.empty() || current.empty());
   Setting("CUP1", "1", race);
   Setting("Sarjakisa", "Tunniste", "CUP1");
-  std::string why;
-  ASSERT_TRUE(program_.Start(home_.path(), {current}, {}, &why)) << why;
-  XWindow main = program_.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(main) << program_.TitleList() << "\n" << program_.Output();
+  const XWindow main = StartOn(current);
+  ASSERT_TRUE(main);
 
   ASSERT_TRUE(program_.MenuCommandByClick(main, 40272)) << program_.WalkFailure();
   XWindow series = program_.WaitForWindow("Sarjakilpailujen hoitaminen");

@@ -23,7 +23,7 @@
 #include "services/class_selection.h"
 #include "mainwindow/main_menu.h"
 #include "platform/ini.h"
-#include "platform/tests/temp_dir.h"
+#include "results/tests/screen/program_home.h"
 
 namespace tikora::program {
 namespace {
@@ -34,22 +34,22 @@ using tikora::testing::XmlQuery;
 // Commands the program greys once a competition is open: the menus' arrows pass them.
 const std::set<int> kGreyedWithCompetition = {1018};
 
-class FormatsRealProgramTest : public ::testing::Test {
+class FormatsRealProgramTest : public ProgramHomeTest {
  protected:
+  FormatsRealProgramTest() : ProgramHomeTest("formats_real") {}
+
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    home_ = root_.path() / "kisa";
-    std::filesystem::create_directories(home_);
+    ProgramHomeTest::SetUp();
+    if (IsSkipped()) return;
+    UseFolder("kisa");
     // The shipped settings, printing into a file, with the column table of the entries
     // files.
-    const std::string ini = (home_ / "Tikora.ini").string();
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini);
-    platform::ProfileWriteString("Tulostus", "Tiedosto", (home_ / "tuloste.txt").string(), ini);
+    ASSERT_NO_FATAL_FAILURE(WriteShippedSettings());
     for (auto [key, value] : {std::pair{"Field_1", "a"}, {"Field_2", "b"}, {"Field_3", "c"}, {"Field_4", "f"},
                               {"Delimiter", "3B"}, {"Quote", "22"}, {"AddifNotFound", "2"}})
-      platform::ProfileWriteString("Excel", key, value, ini);
+      Setting("Excel", key, value);
     competition_ = Competition();
-    const std::string info = (home_ / "kisa.txt").string();
+    const std::string info = (Folder() / "kisa.txt").string();
     for (auto [key, value] : {std::pair{"PLACE", "Vuokatti"}, {"CODEX", "2345"}, {"SEASON", "2027"},
                               {"DAY", "14"}, {"MONTH", "1"}, {"Year", "2027"}, {"FISlist", "5"}})
       platform::ProfileWriteString("RACEINFO", key, value, info);
@@ -87,35 +87,11 @@ class FormatsRealProgramTest : public ::testing::Test {
         c.flags |= kFlagDidNotFinish | kFlagOutOfResults;
       }
     }
-    const std::string path = (home_ / "kisa.dat").string();
-    EXPECT_GE(SaveCompetitionFile(path), 0);
-    Event().Reset();
-    return path;
+    return SaveCompetition();
   }
 
   // The program over the competition, its main window found; false when it did not come.
-  bool StartProgram() {
-    std::string why;
-    if (!program_.Start(home_, {competition_}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) {
-      ADD_FAILURE() << why;
-      return false;
-    }
-    // A box at start would stand in the way: the wait ends at the first window.
-    program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
-    main_ = program_.WaitForWindow("kisa.dat", 100);
-    if (!main_) {
-      program_.ScreenshotAll("formats_real_no_main_window");
-      ADD_FAILURE() << "no main window: " << Titles() << "\n" << program_.Output();
-      return false;
-    }
-    return true;
-  }
-
-  std::string Titles() {
-    std::string out;
-    for (const auto& w : program_.Windows()) out += "[" + w.title + "]";
-    return out;
-  }
+  bool StartProgram() { return static_cast<bool>(StartOn(competition_, {"TIKORA_FILE_CHOOSER=fltk"})); }
 
   void PointerInto(const XWindow& w) {
     XTestFakeMotionEvent(program_.XDisplay(), -1, w.x + w.width / 2, w.y + w.height / 2, 0);
@@ -161,7 +137,7 @@ class FormatsRealProgramTest : public ::testing::Test {
       if (pointerInto) PointerInto(w);
     } else {
       program_.ScreenshotAll("formats_real_missing_" + step);
-      ADD_FAILURE() << step << ": no window \"" << title << "\"; windows: " << Titles() << "\n"
+      ADD_FAILURE() << step << ": no window \"" << title << "\"; windows: " << program_.TitleList() << "\n"
                     << program_.Output();
     }
     return w;
@@ -174,7 +150,7 @@ class FormatsRealProgramTest : public ::testing::Test {
     if (!chooser) return false;
     if (program_.ChooseFile(title, typed, "formats_real_" + step + "_chooser")) return true;
     program_.ScreenshotAll("formats_real_stuck_" + step);
-    ADD_FAILURE() << step << ": the chooser stays; windows: " << Titles();
+    ADD_FAILURE() << step << ": the chooser stays; windows: " << program_.TitleList();
     return false;
   }
 
@@ -215,15 +191,7 @@ class FormatsRealProgramTest : public ::testing::Test {
   // Lets the program take in what came before: a wait that looks for nothing.
   void Settle() { program_.WaitUntil([] { return false; }, 10); }
 
-  std::string Ini(const char* section, const char* key) {
-    return platform::ProfileGetString(section, key, "", (home_ / "Tikora.ini").string());
-  }
-
-  tikora::testing::TempDir root_;
-  std::filesystem::path home_;
   std::string competition_;
-  RealProgram program_;
-  XWindow main_;
 };
 
 // The operator sets the transfer folder in the transfer format dialog, reads an entries
@@ -231,7 +199,7 @@ class FormatsRealProgramTest : public ::testing::Test {
 // go in), and writes the race XML, which names the new entries.
 TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) {
   ASSERT_TRUE(StartProgram());
-  const std::filesystem::path transfers = home_ / "siirrot";
+  const std::filesystem::path transfers = Folder() / "siirrot";
   std::filesystem::create_directories(transfers);
 
   // Tiedosto > Excel-parametrit ja arkisto: the folder typed, saved, done.
@@ -244,7 +212,7 @@ TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) 
   ClickControl(format, "EXCEL_PARAMETRIT", 371);  // "Talleta muutokset"
   if (!program_.WaitUntil([&] { return Ini("Excel", "Kansio") == transfers.string(); })) {
     program_.ScreenshotAll("formats_real_missing_transfer_folder");
-    FAIL() << "the folder was not saved: \"" << Ini("Excel", "Kansio") << "\"; windows: " << Titles();
+    FAIL() << "the folder was not saved: \"" << Ini("Excel", "Kansio") << "\"; windows: " << program_.TitleList();
   }
   ClickControl(format, "EXCEL_PARAMETRIT", platform::IDOK);  // "Valmis"
   ASSERT_TRUE(program_.WaitForWindowGone("Siirtotiedoston muoto"));
@@ -267,15 +235,15 @@ TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) 
   // The line without a class: "go on" is Ei to "katkaistaanko".
   ASSERT_TRUE(AnswerNo("Rivi on hyl", "import_rejected_line"));
   ASSERT_TRUE(AnswerBox("Tilastot", "import_statistics"));
-  EXPECT_NE(program_.ReadFile(home_ / "Tikora.log").find("rivi 3"), std::string::npos)
-      << program_.ReadFile(home_ / "Tikora.log");
+  EXPECT_NE(program_.ReadFile(Folder() / "Tikora.log").find("rivi 3"), std::string::npos)
+      << program_.ReadFile(Folder() / "Tikora.log");
 
   // Tiedosto > Kirjoita XML-tiedosto into the transfer folder.
   const std::string xml = (transfers / "kisa.xml").string();
   ASSERT_TRUE(Menu(40053));
   ASSERT_TRUE(ChooseFile("Minne", "kisa.xml", "race_xml"));
   ASSERT_TRUE(AnswerBox("Lis\xc3\xa4tietoa", "race_xml_written"));
-  ASSERT_TRUE(std::filesystem::exists(xml)) << Titles();
+  ASSERT_TRUE(std::filesystem::exists(xml)) << program_.TitleList();
   ExpectWellFormedXml(xml);
   const std::string text = "''.join(root.itertext())";
   for (const char* name : {"M\xc3\xa4ki Aino", "Salo Eeva", "\xc3\x96hman Liisa", "Virtanen Matti"})
@@ -289,9 +257,9 @@ TEST_F(FormatsRealProgramTest, EntriesReadFromASpreadsheetFileShowInTheRaceXml) 
 // Windows file: the heading is passed over, the Windows row read as it was written, and
 // the closing box says both; the log has the rows.
 TEST_F(FormatsRealProgramTest, AnImportTellsOfItsHeadingRowAndOfARowInTheOtherCodePage) {
-  const std::filesystem::path transfers = home_ / "siirrot";
+  const std::filesystem::path transfers = Folder() / "siirrot";
   std::filesystem::create_directories(transfers);
-  platform::ProfileWriteString("Excel", "Kansio", transfers.string(), (home_ / "Tikora.ini").string());
+  platform::ProfileWriteString("Excel", "Kansio", transfers.string(), (Folder() / "Tikora.ini").string());
   std::ofstream(transfers / "otsikolla.csv", std::ios::binary)
       << "\xef\xbb\xbf" "Nro;Sarja;Nimi;Seura\r\n"
          "21;N21;M\xc3\xa4kel\xc3\xa4 Aino;Sotkamon Jymy\r\n"
@@ -302,7 +270,7 @@ TEST_F(FormatsRealProgramTest, AnImportTellsOfItsHeadingRowAndOfARowInTheOtherCo
   ASSERT_TRUE(Menu(1081));
   ASSERT_TRUE(ChooseFile("Mist", "otsikolla.csv", "import_heading"));
   ASSERT_TRUE(AnswerBox("Tilastot", "import_heading_statistics"));
-  const std::string log = program_.ReadFile(home_ / "Tikora.log");
+  const std::string log = program_.ReadFile(Folder() / "Tikora.log");
   EXPECT_NE(log.find("rivi 1: ohitettu: Nro;Sarja;Nimi;Seura"), std::string::npos) << log;
   EXPECT_NE(log.find("rivi 3: ei UTF-8"), std::string::npos) << log;
 
@@ -339,7 +307,7 @@ TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
   ClickControl(points, "FISPOINTS", kFisClose);
   ASSERT_TRUE(program_.WaitForWindowGone("FIS, race penalty and points"))
       << "the points were not approved";
-  const std::string info = (home_ / "kisa.txt").string();
+  const std::string info = (Folder() / "kisa.txt").string();
   EXPECT_EQ(platform::ProfileGetString("RACEINFO", "FVALUE", "", info), "800");
 
   // Raportit > FIS-Kansilehti: M21 ticked, Write XML, the offered name typed over.
@@ -351,9 +319,9 @@ TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
   program_.Screenshot(cover, "formats_real_fis_cover");
   ClickControl(cover, "FIS_KANSI", kCoverWriteXml);
   // The name offered: the transfer folder (here the working folder), place and codex.
-  const std::string xml = (home_ / "Vuokatti_2345.xml").string();
+  const std::string xml = (Folder() / "Vuokatti_2345.xml").string();
   ASSERT_TRUE(ChooseFile("Minne", "", "fis_xml"));
-  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << Titles();
+  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << program_.TitleList();
   program_.Screenshot(cover, "formats_real_fis_cover_written");
   ClickControl(cover, "FIS_KANSI", kCoverExit);
   ASSERT_TRUE(program_.WaitForWindowGone("FIS-FrontPage"));
@@ -373,14 +341,14 @@ TEST_F(FormatsRealProgramTest, FisRacePointsApprovedGoIntoTheFisResultsXml) {
 // competition open there is none, and both say so instead of opening.
 TEST_F(FormatsRealProgramTest, FisDialogsWithoutACompetitionAskForOne) {
   std::string why;
-  ASSERT_TRUE(program_.Start(home_, {}, {}, &why)) << why;
+  ASSERT_TRUE(program_.Start(Folder(), {}, {}, &why)) << why;
   program_.WaitUntil([&] { return !program_.Windows().empty() || !program_.Running(); });
   ASSERT_TRUE(program_.Running()) << program_.Output();
   main_ = program_.Windows().front();
   for (const auto& [command, title] : {std::pair{40118, "FIS, race penalty and points"}, {40120, "FIS-FrontPage"}}) {
     ASSERT_TRUE(program_.MenuCommandByClick(main_, command)) << command;
     const XWindow box = program_.WaitForWindow("Please open race file first");
-    ASSERT_TRUE(box) << command << " " << Titles();
+    ASSERT_TRUE(box) << command << " " << program_.TitleList();
     program_.Screenshot(box, "formats_real_no_race_file_" + std::to_string(command));
     ASSERT_TRUE(program_.AnswerBox("Please open race file first")) << command;
     EXPECT_FALSE(program_.FindWindow(title)) << command;
@@ -391,7 +359,7 @@ TEST_F(FormatsRealProgramTest, FisDialogsWithoutACompetitionAskForOne) {
 // typed into the cover and saved, then the FIS results XML of the individual class is
 // written.
 TEST_F(FormatsRealProgramTest, FisResultsXmlOfARaceDayFromTheCoverAlone) {
-  std::filesystem::remove(home_ / "kisa.txt");
+  std::filesystem::remove(Folder() / "kisa.txt");
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(Menu(40120));
   XWindow cover = Expect("FIS-FrontPage", "fis_cover_empty");
@@ -402,16 +370,16 @@ TEST_F(FormatsRealProgramTest, FisResultsXmlOfARaceDayFromTheCoverAlone) {
     TypeInto(cover, "FIS_KANSI", id, text);
   Settle();
   ClickControl(cover, "FIS_KANSI", kCoverSave);
-  const std::string info = (home_ / "kisa.txt").string();
+  const std::string info = (Folder() / "kisa.txt").string();
   ASSERT_TRUE(program_.WaitUntil([&] { return platform::ProfileGetString("RACEINFO", "PLACE", "", info) == "Vuokatti"; }))
       << program_.ReadFile(info);
   ClickControl(cover, "FIS_KANSI", kClassBoxBase);
   Settle();
   program_.Screenshot(cover, "formats_real_fis_cover_typed");
   ClickControl(cover, "FIS_KANSI", kCoverWriteXml);
-  const std::string xml = (home_ / "Vuokatti_2346.xml").string();
+  const std::string xml = (Folder() / "Vuokatti_2346.xml").string();
   ASSERT_TRUE(ChooseFile("Minne", "", "fis_xml_race_day"));
-  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << Titles();
+  ASSERT_TRUE(program_.WaitUntil([&] { return std::filesystem::exists(xml); })) << program_.TitleList();
   ClickControl(cover, "FIS_KANSI", kCoverExit);
   ASSERT_TRUE(program_.WaitForWindowGone("FIS-FrontPage"));
 

@@ -36,6 +36,7 @@ class FormatsScreenTest : public DialogShotTest {
     ProfileWriteString("JURYINFO", "TD", "M\xe4ki;Matti;FIN;1234", dir_.File("kisa.txt"));
     ProfileWriteString("Hiihtoluokat", "YL", "Yleiset", dir_.File("Tikora.ini"));
     ProfileWriteString("Hiihtoluokat", "NU", "Nuoret", dir_.File("Tikora.ini"));
+    checkCaptions_ = true;
   }
 
   void TearDown() override {

@@ -63,9 +63,11 @@ TEST_F(ImportWorkstationsTest, EntriesReadAtAWithANewClassAreAtB) {
 
   const std::vector<std::string> atA = TwoWorkstations::Saved(a, ws.mainA);
   ASSERT_FALSE(atA.empty()) << "A wrote no interim save";
+  // The competition holds no class defaults: H35, which the file makes, takes the first
+  // start (11.01.30) and interval of Tikora.ini.
   const std::vector<std::string> expectedClasses = {"class M21 athletes=0 first=0 interval=0",
                                                     "class N21 athletes=3 first=0 interval=0",
-                                                    "class H35 athletes=3 first=0 interval=0"};
+                                                    "class H35 athletes=3 first=3969000 interval=30"};
   ASSERT_EQ(atA.size(), 9u) << ::testing::PrintToString(atA);
   EXPECT_EQ(TwoWorkstations::Classes(atA), expectedClasses);
   const std::vector<std::string> atB = ws.SavedAtB(atA, "import_workstations");

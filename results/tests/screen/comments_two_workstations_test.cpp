@@ -6,30 +6,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/tests/real_program.h"
 #include "core/class_table.h"
-#include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "platform/ini.h"
-#include "platform/socket.h"
-#include "platform/tests/temp_dir.h"
+#include "registration/tests/screen/two_workstations.h"
 #include "results/comments.h"
 
 namespace tikora::program {
 namespace {
-
-uint16_t UnusedPort() {
-  int error = 0;
-  const platform::SocketHandle s = platform::ListenTcp(0, &error);
-  const uint16_t port = platform::LocalPort(s);
-  platform::CloseSocket(s);
-  return port;
-}
 
 void Pause(int polls) {
   for (int i = 0; i < polls; ++i) PollPause();
@@ -47,60 +35,29 @@ std::string CommentLines(const std::string& path) {
   return out;
 }
 
-class CommentsTwoWorkstationsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::filesystem::create_directories(root_.path() / "a");
-    std::filesystem::create_directories(root_.path() / "b");
-  }
-
-  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
-
-  // H21 and N20 with a competitor each, and a comment of two lines on bib 5: the same in
-  // both homes.
-  std::string Competition(const std::filesystem::path& home) {
-    Event().Reset();
-    CreateClass(0, "H21", 0);
-    CreateClass(0, "N20", 0);
-    CompetitorAt(AddCompetitor(1, 5, "Virtanen", false)).flags |= kFlagHasComment;
-    AddCompetitor(2, 7, "Niemi", false);
-    const std::string path = (home / "kisa.dat").string();
-    EXPECT_GE(SaveCompetitionFile(path), 0);
-    Event().Reset();
-    const std::string notes = (home / "kisa.txt").string();
-    platform::ProfileWriteString("H21-5", "1", "Vanha huomautus", notes);
-    platform::ProfileWriteString("H21-5", "2", "toinen rivi", notes);
-    return path;
-  }
-
-  static void Ini(const std::filesystem::path& home, const std::string& more) {
-    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
-  }
-
-  tikora::testing::TempDir root_;
-};
+using CommentsTwoWorkstationsTest = TwoWorkstationsTest;
 
 TEST_F(CommentsTwoWorkstationsTest, AClassCommentWrittenAtAIsInBsCommentsFile) {
-  const uint16_t port = UnusedPort();
-  ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) + "\r\n");
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
-  const std::string fileB = Competition(Home("b"));
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
-  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.Output();
-  ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << b.TitleList() << b.Output();
-
-  RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
-  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.Output();
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+  // H21 and N20 with a competitor each, and a comment of two lines on bib 5: the same in
+  // both homes.
+  TwoWorkstations ws;
+  const std::string why = ws.Start(
+      root_.path(),
+      [] {
+        CreateClass(0, "H21", 0);
+        CreateClass(0, "N20", 0);
+        CompetitorAt(AddCompetitor(1, 5, "Virtanen", false)).flags |= kFlagHasComment;
+        AddCompetitor(2, 7, "Niemi", false);
+      },
+      [](const std::string& ini) {
+        const std::string notes = (std::filesystem::path(ini).parent_path() / "kisa.txt").string();
+        platform::ProfileWriteString("H21-5", "1", "Vanha huomautus", notes);
+        platform::ProfileWriteString("H21-5", "2", "toinen rivi", notes);
+      });
+  ASSERT_TRUE(why.empty()) << why;
+  RealProgram& a = ws.a;
+  RealProgram& b = ws.b;
+  const XWindow mainA = ws.mainA;
 
   // At A: "Vapaa kommentointi" from the menu, the class H21 (the second of the list, the
   // competition itself is the first), a line typed, "Hyväksy", "Valmis".
@@ -124,8 +81,8 @@ TEST_F(CommentsTwoWorkstationsTest, AClassCommentWrittenAtAIsInBsCommentsFile) {
   Pause(10);
   a.Screenshot(dialog, "results_two_workstations_comment_typed");
   ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentAccept));
-  const std::string notesA = (Home("a") / "kisa.txt").string();
-  const std::string notesB = (Home("b") / "kisa.txt").string();
+  const std::string notesA = (ws.HomeA() / "kisa.txt").string();
+  const std::string notesB = (ws.HomeB() / "kisa.txt").string();
   ASSERT_TRUE(a.WaitUntil([&] { return platform::ProfileKeys("H21", notesA).size() == 1; }, 500))
       << "A did not keep the comment:\n" << CommentLines(notesA) << a.TitleList();
   ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentDone));
@@ -134,12 +91,10 @@ TEST_F(CommentsTwoWorkstationsTest, AClassCommentWrittenAtAIsInBsCommentsFile) {
 
   // B's comments file holds what A's does.
   const bool arrived = b.WaitUntil([&] { return CommentLines(notesB) == CommentLines(notesA); }, 1500);
-  b.Screenshot(b.FindWindow("kisa.dat"), "results_two_workstations_comment_received");
+  b.Screenshot(ws.mainB, "results_two_workstations_comment_received");
   EXPECT_TRUE(arrived) << "A:\n" << CommentLines(notesA) << "B:\n" << CommentLines(notesB);
   EXPECT_EQ(platform::ProfileGetString("H21", "1", "", notesB), "Latu muuttunut, huoltopiste siirretty");
   EXPECT_EQ(platform::ProfileGetString("H21-5", "2", "", notesB), "toinen rivi") << "the other comment stays";
-  a.Kill();
-  b.Kill();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "results/list_dialogs.h"
 #include "results/settings/csv_dialogs.h"
 #include "results/tests/list_competition.h"
-#include "results/tests/screen/real_program_steps.h"
+#include "results/tests/screen/program_home.h"
 
 namespace tikora::program {
 namespace {
@@ -51,13 +51,9 @@ int StackPlace(Display* display, ::Window window) {
   return place;
 }
 
-class ResultsRealProgramTest : public ::testing::Test {
+class ResultsRealProgramTest : public ProgramHomeTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-
-  std::string File(const std::string& name) const { return home_.File(name); }
+  ResultsRealProgramTest() : ProgramHomeTest("results_real") {}
 
   // "kisa.dat": one individual class with a split point at 5 km. Bib 1 leads; bib 2 is
   // 1 h 15 min 12.3 s behind; bib 3 starts just after midnight and finishes in the
@@ -87,9 +83,7 @@ class ResultsRealProgramTest : public ::testing::Test {
     add(3, "Nieminen Jussi", "Hiihtoseura", 1000, 0, kFlagOwnStartTime);
     add(4, "Korhonen Kalle", "Kiri", kTenOClock + 6000, 0, kFlagOutOfResults | kFlagDidNotFinish | kFlagOwnStartTime);
     Sarjatarkistus();
-    const std::string path = File("kisa.dat");
-    EXPECT_GE(SaveCompetitionFile(path), 0);
-    Event().Reset();
+    const std::string path = SaveCompetition();
     EXPECT_GT(OpenCompetitionFile(path), 0) << "the competition file does not read back";
     Event().Reset();
     return path;
@@ -98,30 +92,20 @@ class ResultsRealProgramTest : public ::testing::Test {
   // The program on the competition; printing goes to a file, so no printer question
   // stands in the way. The main window, or an empty one.
   XWindow StartOn(const std::string& file) {
-    const std::filesystem::path ini = home_.path() / "Tikora.ini";
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini, ec);
-    EXPECT_FALSE(ec) << ec.message();
-    platform::ProfileWriteString("Tulostus", "Tiedosto", File("tuloste.txt"), ini.string());
-    std::string why;
-    if (!program_.Start(home_.path(), {file}, {}, &why)) {
-      ADD_FAILURE() << why;
-      return {};
-    }
-    XWindow main = program_.WaitForWindow(file);
-    if (!main) ADD_FAILURE() << "no main window: " << program_.TitleList() << "\n" << program_.Output();
+    WriteShippedSettings();
+    const XWindow main = ProgramHomeTest::StartOn(file);
     Settle();
     return main;
   }
 
   // The rows of a semicolon-separated file as Python's csv module reads them.
   std::vector<std::vector<std::string>> ReadCsvWithPython(const std::string& path) {
-    const std::string script = File("read_csv.py");
+    const std::string script = Home("read_csv.py");
     std::ofstream(script) << "import csv, sys\n"
                              "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
                              "    for row in csv.reader(f, delimiter=';'):\n"
                              "        print('\\x1f'.join(row))\n";
-    const std::string out = File("read_csv.txt");
+    const std::string out = Home("read_csv.txt");
     const std::string command = "/usr/bin/python3 " + script + " " + path + " > " + out + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << RealProgram::ReadFile(out);
     std::vector<std::vector<std::string>> rows;
@@ -171,9 +155,6 @@ class ResultsRealProgramTest : public ::testing::Test {
       Settle(5);
     }
   }
-
-  tikora::testing::TempDir home_;
-  RealProgram program_;
 };
 
 // The finish of bib 3 is captured and assigned in the program, the CSV results of every
@@ -211,7 +192,7 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   EXPECT_TRUE(program_.WaitForWindowGone(question.title, 250));
   Settle(10);
   program_.Screenshot(main, "results_real_finish_assigned");
-  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << "F2 wrote no interim save";
+  ASSERT_TRUE(ReadBackInterimSave()) << "F2 wrote no interim save";
   int third = -1;
   for (int k = 0; k < Event().CompetitorCount(); ++k)
     if (CompetitorAt(k).bib == 3) third = k;
@@ -228,7 +209,7 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   XWindow dialog = program_.WaitForWindow("Kilpailun tulokset CSV-tiedostoon", 500);
   ASSERT_TRUE(dialog) << program_.TitleList();
   Settle(10);
-  const std::string csv = File("tulokset.csv");
+  const std::string csv = Home("tulokset.csv");
   ASSERT_TRUE(program_.FillControl(dialog, "CSV_HISTO", kCsvFileEdit, csv));
   // The elapsed times and the ranks are ticked from the start: the passings are added.
   program_.Screenshot(dialog, "results_real_csv_dialog_opened");
@@ -361,7 +342,7 @@ TEST_F(ResultsRealProgramTest, ACommentFromTheMenuIsKeptBesideTheCompetition) {
   Settle(10);
   program_.Screenshot(dialog, "results_real_comments_typed");
   ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentAccept));
-  const std::string notes = File("kisa.txt");
+  const std::string notes = Home("kisa.txt");
   EXPECT_TRUE(program_.WaitUntil([&] {
     return platform::ProfileGetString("H21", "1", "", notes) == "Latu muuttunut";
   }, 500)) << "no comment in " << notes << ": " << program_.TitleList();

@@ -42,6 +42,13 @@ class ResultsScreenTest : public DialogShotTest {
     competition_.Build();
     CurrentSelection().cls = competition_.h21;
     ClassSelection().lastClass = competition_.h21;
+    // The situation windows name their class; the shared templates take their command's
+    // caption.
+    checkCaptions_ = true;
+    captionOf_ = {{"class_situation", "1: H21    Miehet 21"},
+                  {"split_situation", "1: H21    Miehet 21"},
+                  {"ticked_start_lists", "L\xe4ht\xf6listat"},
+                  {"html_row_params", "Tulosrivin sarakem\xe4\xe4ritykset"}};
   }
 
   void TearDown() override {
