@@ -282,7 +282,15 @@ std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::
 
 int AnnounceEvent(char kind, int index, int32_t value, float x) {
   const EventOutputState& out = EventOutput();
-  if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
+  if (out.graphicsPortSlot) {
+    // The graphics output gets its own record; the peers still get the change.
+    const int written = WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
+    if (EventOutputMask() & kNetworkOutputBit) {
+      const std::string record = BuildEventRecord(kind, index, value, x);
+      if (!record.empty()) QueueNetMessage(static_cast<int>(record.size()), record.data());
+    }
+    return written;
+  }
   std::string record = BuildEventRecord(kind, index, value, x);
   if (out.observer) out.observer(AnnouncedEvent{kind, index, value, x, record});
   if (record.empty()) return -1;

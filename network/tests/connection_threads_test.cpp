@@ -114,6 +114,11 @@ class NetworkThreadsTest : public platform::WindowTest {
     std::string body;
     EXPECT_EQ(ReceiveMsgBlock(s, &body, BlockBounds{}, nullptr, 5000), 0);
     EXPECT_NE(TakeRunMark(&body), 0u) << body;
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    EXPECT_NE(origin.run, 0u) << body;
+    EXPECT_EQ(sender.run, WorkstationRun()) << body;
     return body;
   }
 
@@ -257,17 +262,19 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   // The answer is there before the block goes, so the short bound cannot run out on it
   // however slowly this machine runs.
   SendRaw(answers.accepted, "0012 00001OK");
-  platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  std::string sent = ReceiveRaw(answers.accepted, 21 + kRunMarkSize);
-  EXPECT_EQ(sent.substr(0, 21), "0021X00001LSARJA 0012");
+  const size_t marks = kOriginMarkSize + kSenderMarkSize + kRunMarkSize;
+  std::string sent = ReceiveRaw(answers.accepted, 21 + marks);
+  EXPECT_EQ(sent.substr(0, 21), "0053X00001LSARJA 0012");
   sent.erase(0, 10);
   EXPECT_NE(TakeRunMark(&sent), 0u);
   EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_FALSE(Network().sendPeers[1].dropped);
-  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0021X00001");
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0053X00001");
+  // Told quietly: no box stops the window.
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   // The unanswered block is kept for the dropped peer; the answered one is gone.
   EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"LSARJA 0012"});
   EXPECT_EQ(PendingBlockCount(1), 0u);

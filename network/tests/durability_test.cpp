@@ -61,6 +61,9 @@ std::vector<std::string> ReadBlocks(platform::SocketHandle s, size_t count) {
     std::string body = testing::ReceiveRaw(s, static_cast<size_t>(h.length));
     if (h.ackWanted) testing::SendRaw(s, FormatBlockAck(h));
     EXPECT_NE(TakeRunMark(&body), 0u) << "every block carries the sender's run";
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
     out.push_back(body);
   }
   return out;
@@ -104,6 +107,9 @@ class DurabilityTest : public platform::WindowTest {
     std::vector<std::string> blocks;
     while (stream.Take(&header, &body) == BlockStream::Next::Block) {
       EXPECT_NE(TakeRunMark(&body), 0u);
+      BlockOrigin origin;
+      BlockSender sender;
+      TakeBlockMarks(&body, &origin, &sender);
       blocks.push_back(body);
     }
     return blocks;
