@@ -29,6 +29,7 @@
 #include "network/found_change_output.h"
 #include "network/message_block.h"
 #include "network/peer_outbox.h"
+#include "network/output_ports.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/tests/loopback.h"
@@ -334,6 +335,35 @@ TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain)
   ASSERT_NE(at('P'), kept.end()) << ::testing::PrintToString(kept);
   EXPECT_LT(at('S'), at('P'));
   EXPECT_EQ(BlocksInOutboxFile(), kept);
+}
+
+// With a broadcast-graphics output bound, a finish found after a command writes the
+// graphics record and still reaches the peers.
+TEST_F(DurabilityTest, WithAGraphicsOutputBoundTheFinishReachesThePeersToo) {
+  AwayPeer();
+  std::vector<std::pair<int, std::string>> written;
+  OutputPorts().write = [&](int slot, std::string_view bytes, int*) {
+    written.emplace_back(slot, std::string(bytes));
+    return static_cast<int>(bytes.size());
+  };
+  EventOutputMask() = kNetworkOutputBit | OutputSlotBit(1);
+  EventOutput().graphicsPortSlot = 11;
+  SetFoundChangeSink(SendFoundChanges);
+  TakeAllAsKnown();
+  const int index = FindCompetitorByClassBib(1, 3);
+  ASSERT_GE(index, 0);
+  SetStartTime(index, 3600000, false, false);
+  SetFinishTime(index, 3712345, false);
+  RecomputeCompetitor(index);
+  FindChanges();
+  OutputPorts().Reset();
+  const std::vector<std::string> kept = PendingBlocks(0);
+  EXPECT_NE(std::find_if(kept.begin(), kept.end(), [](const std::string& b) { return b.rfind("LH21   0003 ", 0) == 0; }),
+            kept.end())
+      << ::testing::PrintToString(kept);
+  EXPECT_NE(std::find_if(written.begin(), written.end(), [](const auto& w) { return w.first == 1 && w.second[0] == '#'; }),
+            written.end())
+      << "no graphics record";
 }
 
 // A block the peer answered before the sending workstation stopped is not sent again
