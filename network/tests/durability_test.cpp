@@ -406,14 +406,38 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   StopReconnecting(0);
 }
 
-// A change longer than a block can carry is refused and logged, never kept for a peer:
-// its send would fail on every connection and hold back everything after it.
-TEST_F(DurabilityTest, AChangeTooLongForABlockIsRefusedAndTold) {
-  ConnectPeer();
-  const std::string tooLong = "W" + std::string(kMaxBlockBody, 'x');
-  EXPECT_EQ(Kirjoita_Verkkoon_Heti(static_cast<int>(tooLong.size()), tooLong.c_str()), kBlockTooLong);
-  EXPECT_EQ(PendingBlockCount(0), 0u);
-  EXPECT_NE(Log().find("Liian pitk"), std::string::npos) << Log();
+// Every block carries its sender's run, however long: the longest change that leaves
+// room for the marks goes with them (a block sent again after a lost answer is told as
+// such), and a longer one, up to the block's own limit and beyond, is refused and told,
+// never kept for a peer or sent without its run.
+TEST_F(DurabilityTest, EveryBlockCarriesItsRunAndAChangeWithoutRoomForItIsRefusedAndTold) {
+  struct Case {
+    const char* name;
+    int length;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"the longest with room for the marks", kMaxChangeBody, true},
+      {"one more", kMaxChangeBody + 1, false},
+      {"within 10 bytes of the block's limit", kMaxBlockBody - 5, false},
+      {"longer than a block", kMaxBlockBody + 1, false},
+  };
+  AwayPeer();
+  for (const Case& c : cases) {
+    const std::string body = "W" + std::string(static_cast<size_t>(c.length - 1), 'x');
+    const int result = Kirjoita_Verkkoon_Heti(static_cast<int>(body.size()), body.c_str());
+    EXPECT_EQ(result, c.sent ? 0 : kBlockTooLong) << c.name;
+    EXPECT_EQ(PendingBlockCount(0), c.sent ? 1u : 0u) << c.name;
+    if (c.sent) {
+      const std::vector<std::string> file = BlocksInOutboxFile();  // each read with its run
+      ASSERT_EQ(file.size(), 1u) << c.name;
+      EXPECT_EQ(file[0], body) << c.name;
+      std::lock_guard<std::mutex> guard(Network().sendPeers[0].outboxLock);
+      Network().sendPeers[0].outbox.clear();
+    } else {
+      EXPECT_NE(Log().find("Liian pitk"), std::string::npos) << c.name;
+    }
+  }
 }
 
 // A block as long as a block can be leaves no room for its sender in the journal: it is
