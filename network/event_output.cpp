@@ -17,6 +17,7 @@
 #include "core/time_value.h"
 #include "network/change_distribution.h"
 #include "network/output_ports.h"
+#include "results/comments.h"
 
 namespace tikora {
 
@@ -315,7 +316,8 @@ int AnnounceComment(std::string_view heading, const char* subheading, const char
   if (subheading) record += subheading;
   record += "\\;";
   if (text) {
-    const size_t room = record.size() < 258 ? 258 - record.size() : 0;
+    // The comments room keeps of a line what fits here (CommentLineAsPeersHoldIt).
+    const size_t room = record.size() < kCommentRecordRoom ? kCommentRecordRoom - record.size() : 0;
     record += std::string_view(text).substr(0, room);
   }
   record.resize(std::min<size_t>(record.size(), 259));

@@ -86,7 +86,6 @@ class NothingReceivedIsDroppedTest : public platform::WindowTest {
     Network().showPeerState = [](const std::string&, bool) {};
   }
   void TearDown() override {
-    SetFoundChangeSink({});
     Network().Reset();
     EventOutput().Reset();
     Services().Reset();
