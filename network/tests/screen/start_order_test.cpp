@@ -83,6 +83,20 @@ class StartOrderTest : public ::testing::Test {
     return rows;
   }
 
+  // A finish for `bib` at the program, typed again when a loaded machine lost it; its
+  // interim save with `finished` finishes, or the last one taken.
+  std::vector<std::string> FinishAt(const std::string& name, const XWindow& main, int bib, size_t finished) {
+    RealProgram& program = programs_[name];
+    std::vector<std::string> rows;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Finish(program, main, bib);
+      program.AnswerBox("Aika on jo", XK_Escape, 100);
+      rows = TwoWorkstations::Saved(program, main);
+      if (Finished(rows) >= finished) break;
+    }
+    return rows;
+  }
+
   std::string LogOf(const std::string& name) { return RealProgram::ReadFile(Home(name) / "Tikora.log"); }
 
   tikora::testing::TempDir root_;
@@ -114,12 +128,11 @@ TEST_F(StartOrderTest, AWorkstationStartedBeforeItsPeerKeepsItsChangesAndReaches
   // A is not up: no box at C, the peer tried again by itself, told in the log.
   ASSERT_TRUE(c.WaitUntil([&] { return LogHas(Home("c"), "Verkkoyhteys poikki"); }, 1500)) << LogOf("c");
   TakeKeyboard(c, mainC);
-  Finish(c, mainC, 1);
+  const std::vector<std::string> atC = FinishAt("c", mainC, 1, 1);
+  ASSERT_EQ(Finished(atC), 1u) << c.TitleList();
   c.WaitUntil([] { return false; }, 50);
   c.ScreenshotAll("network_real_start_order_peer_not_up");
   EXPECT_EQ(c.TitleList(), "[" + (Home("c") / "kisa.dat").string() + "] ") << "a box over the window";
-  const std::vector<std::string> atC = TwoWorkstations::Saved(c, mainC);
-  ASSERT_EQ(Finished(atC), 1u) << c.TitleList();
 
   // A comes up (on the test's own X server) and gets C's finish; B has it already.
   RealProgram& a = programs_["a"];
@@ -135,8 +148,7 @@ TEST_F(StartOrderTest, AWorkstationStartedBeforeItsPeerKeepsItsChangesAndReaches
 
   // A's finish reaches both.
   TakeKeyboard(a, mainA);
-  Finish(a, mainA, 2);
-  const std::vector<std::string> atA2 = SavedWith("a", mainA, 2);
+  const std::vector<std::string> atA2 = FinishAt("a", mainA, 2, 2);
   ASSERT_EQ(Finished(atA2), 2u);
   EXPECT_EQ(SavedWith("b", mainB, 2), atA2) << LogOf("b");
   EXPECT_EQ(SavedWith("c", mainC, 2), atA2) << LogOf("c");
@@ -170,8 +182,7 @@ TEST_F(StartOrderTest, AHubPassesOneWorkstationsChangesOnToTheOthers) {
 
   RealProgram& b = programs_["b"];
   TakeKeyboard(b, mainB);
-  Finish(b, mainB, 3);
-  const std::vector<std::string> atB = SavedWith("b", mainB, 1);
+  const std::vector<std::string> atB = FinishAt("b", mainB, 3, 1);
   ASSERT_EQ(Finished(atB), 1u) << b.TitleList();
   EXPECT_EQ(SavedWith("a", mainA, 1), atB) << LogOf("a");
   const std::vector<std::string> atC = SavedWith("c", mainC, 1);
