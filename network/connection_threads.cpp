@@ -25,6 +25,7 @@
 #include "platform/socket.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 
@@ -223,6 +224,7 @@ void PeerConnectionThread(int row) {
       if (kept == JournalResult::Waiting && !toldWaiting) {
         toldWaiting = true;
         LogNet("Vastaanotettu tapahtuma odottaa kilpailun avaamista", platform::FormatIPv4(from));
+        PostStatusText("Vastaanotettuja tapahtumia odottaa kilpailutiedoston avaamista", 4);
       }
       body.clear();
       if (closed) continue;

@@ -191,5 +191,38 @@ TEST_F(StartOrderTest, AHubPassesOneWorkstationsChangesOnToTheOthers) {
   EXPECT_FALSE(LogHas(Home("b"), "Sama tapahtuma uudelleen")) << LogOf("b");
 }
 
+// B started without its competition file has an empty competition: A's finish is not
+// taken there (nor answered), and A keeps it for B, on its disk.
+TEST_F(StartOrderTest, AReceiverStartedWithoutItsFileTakesNothingAndTheSenderKeepsIt) {
+  const uint16_t portB = FreePort();
+  // A block leaves A's outbox only once B answered that it kept it.
+  Settings("a", "Active=1\r\nKuittaus=1\r\nJatko=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(portB) + " Open\r\n");
+  Settings("b", "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
+  ASSERT_FALSE(serverB_.Display().empty()) << "no second X server";
+  RealProgram& b = programs_["b"];
+  std::string why;
+  ASSERT_TRUE(serverB_.Run([&] { return b.Start(Home("b"), {}, {}, &why); })) << why;
+  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.TitleList();
+  ASSERT_TRUE(b.WaitUntil([&] { return b.Windows().size() == 1; }, 500)) << b.TitleList();
+  const XWindow mainB = b.Windows().front();
+
+  RealProgram& a = programs_["a"];
+  ASSERT_TRUE(a.Start(Home("a"), {(Home("a") / "kisa.dat").string()}, {}, &why)) << why;
+  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList();
+  const XWindow mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(mainA) << a.TitleList();
+  TakeKeyboard(a, mainA);
+  ASSERT_EQ(Finished(FinishAt("a", mainA, 4, 1)), 1u);
+
+  // Reached B, which waits for its competition file; A keeps the finish, on its disk.
+  EXPECT_TRUE(b.WaitUntil([&] { return LogHas(Home("b"), "odottaa kilpailun avaamista"); }, 1500)) << LogOf("b");
+  EXPECT_TRUE(a.WaitUntil([&] { return !RealProgram::ReadFile(Home("a") / "kisa.L01").empty(); }, 500));
+  b.WaitUntil([] { return false; }, 100);
+  EXPECT_FALSE(LogHas(Home("b"), "ei sovi")) << LogOf("b");
+  EXPECT_FALSE(LogHas(Home("b"), "Sarjaa ei")) << LogOf("b");
+  EXPECT_NE(RealProgram::ReadFile(Home("a") / "kisa.L01").find("H21   0004"), std::string::npos) << "not kept at A";
+  b.Screenshot(mainB, "network_real_receiver_without_file");
+}
+
 }  // namespace
 }  // namespace tikora::program
