@@ -90,7 +90,7 @@ std::string MarksFor(const SendOptions& options) {
   return OriginMark(origin) + SenderMark({WorkstationRun(), port});
 }
 
-// Queues the block for the send peers below the scan bound; each peer's sender sends it
+// Queues the block for every send peer that keeps an outbox; each peer's sender sends it
 // (a failure drops that peer, whose blocks are kept; the others still get it). A peer
 // that dropped keeps what it has to get until it is back. 0.
 int SendToPeers(const std::string& body, const SendOptions& options) {
