@@ -71,6 +71,7 @@ class NetworkSheetTest : public platform::WindowTest {
 
   testing::TempDir temp_;
   Hwnd main_ = 0;
+  int error_ = 0;
   std::vector<std::string> announced_;
   std::vector<platform::WParam> commands_;
   std::vector<uint32_t> messages_;
@@ -271,6 +272,23 @@ TEST_F(NetworkSheetTest, APeerInTheListKeepsWhatIsMadeWhateverItsConnection) {
   });
   EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   for (platform::SocketHandle s : {neverOpened, closed, closedAccepted}) platform::CloseSocket(s);
+}
+
+// A peer in the list that keeps changes, never opened, makes the sending role one that
+// the next start takes up again ("Active"), so its outbox is read then.
+TEST_F(NetworkSheetTest, APeerKeepingChangesKeepsTheSendingRoleForTheNextStart) {
+  const platform::SocketHandle away = platform::ListenTcp(0, &error_);
+  Run(1, [&](Hwnd page) {
+    Type(page, 1199, "127.0.0.1:" + std::to_string(platform::LocalPort(away)));
+    Click(page, 1278);
+    Type(page, 1373, "Muutos");
+    Click(page, 1233);
+    ASSERT_TRUE(testing::PumpUntil([] { return platform::PendingMessages() == 0; }));
+    EXPECT_EQ(PendingBlockCount(0), 1u);
+    Click(page, 1271);
+  });
+  EXPECT_EQ(platform::ProfileGetString("Network", "Active", "", WorkFilePath("Tikora.ini")), "1");
+  platform::CloseSocket(away);
 }
 
 // A peer lost while the sending page is open shows so at once; "&Sulje valitut" ends its
