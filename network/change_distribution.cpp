@@ -61,26 +61,58 @@ struct SendOptions {
   uint32_t fromAddress = kNoAddress;
   bool ack = false;
   bool immediate = false;      // Kirjoita_Verkkoon_Heti: its failure is told as such
+  BlockOrigin origin;          // received: where it was made (0: an older peer's block)
+  BlockSender sender;          // received: the workstation it came from
 };
 
-// Queues the block for the send peers below the scan bound; each peer's sender sends it
+// The send peer a received block came from, known by its address and the port it
+// listens on: the run it told is remembered, so nothing made there goes back.
+void LearnSender(uint32_t fromAddress, BlockSender sender) {
+  if (sender.run == 0 || sender.port == 0) return;
+  for (SendPeer& p : Network().sendPeers)
+    if (p.address == fromAddress && p.port == sender.port) p.peerRun = sender.run;
+}
+
+// Whether a received block goes to the peer: an All peer it did not come from and that
+// did not make it. A block of an older peer, which names neither, is told by address.
+bool PassesTo(const SendPeer& peer, const SendOptions& options) {
+  if (!peer.all) return false;
+  if (options.origin.run == 0) return peer.address != options.fromAddress;
+  if (peer.peerRun != 0 && (peer.peerRun == options.origin.run || peer.peerRun == options.sender.run)) return false;
+  return !(peer.address == options.fromAddress && options.sender.port != 0 && peer.port == options.sender.port);
+}
+
+// The marks a block goes with: where it was made (this workstation for its own changes
+// and for a block of an older peer), and that it goes from here.
+std::string MarksFor(const SendOptions& options) {
+  const BlockOrigin origin = options.origin.run ? options.origin : BlockOrigin{WorkstationRun(), NextChangeNumber()};
+  const uint16_t port = Network().listener.running ? Network().listener.port : 0;
+  return OriginMark(origin) + SenderMark({WorkstationRun(), port});
+}
+
+// Queues the block for every send peer that keeps an outbox; each peer's sender sends it
 // (a failure drops that peer, whose blocks are kept; the others still get it). A peer
 // that dropped keeps what it has to get until it is back. 0.
 int SendToPeers(const std::string& body, const SendOptions& options) {
   NetworkState& net = Network();
   // A block longer than its header can say would stop a peer's outbox for good: the
   // peer dropped on it, reconnected and dropped again.
-  if (body.size() > static_cast<size_t>(kMaxBlockBody)) {
+  // One that leaves no room for its marks would go without its run: sent again after a
+  // lost answer, it would be applied twice.
+  if (body.size() > static_cast<size_t>(kMaxChangeBody)) {
     LogNet("Liian pitk\xc3\xa4 tapahtuma, ei l\xc3\xa4hetetty", platform::Cp1252ToUtf8(std::string_view(body).substr(0, 60)));
+    PostStatusText("Liian pitk\xe4 tapahtuma, ei l\xe4hetetty (ks. loki)", 4);
     return kBlockTooLong;
   }
+  const std::string marks = MarksFor(options);
   bool sent = false;
-  for (int i = 0; i < net.sendBound && i < kSendPeerCount; ++i) {
+  for (int i = 0; i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
-    // A peer being connected gets what was made meanwhile when its connect ends.
-    if ((peer.socket == platform::kNoSocket && !peer.dropped && !peer.connecting) || i == net.copyRow) continue;
-    if (options.received && (!peer.all || peer.address == options.fromAddress)) continue;
-    SendToPeer(i, body, options.ack, options.immediate);
+    // Every peer in the list keeps what it has to get, whatever its connection: closed,
+    // never reached, refused or being connected; the connection decides only when it goes.
+    if (!HasOutbox(i) || i == net.copyRow) continue;
+    if (options.received && !PassesTo(peer, options)) continue;
+    SendToPeer(i, body, options.ack, options.immediate, marks);
     sent = sent || peer.socket != platform::kNoSocket;
   }
   if (sent) RememberSent(body);
@@ -206,12 +238,17 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     ServeNetCopy(*message->copyRequest);
     return;
   }
-  const Echo echo = received ? FindEcho(body) : Echo::None;
+  if (received) LearnSender(message->fromAddress, message->sender);
+  // A block that names where it was made never comes back here (the receiver drops its
+  // own); only an older peer's block is looked for among the echoes.
+  const Echo echo = received && message->origin.run == 0 ? FindEcho(body) : Echo::None;
   if (echo == Echo::None) {
     SendOptions options;
     options.received = received;
     options.fromAddress = message->fromAddress;
     options.ack = net.settings.ackForward;
+    options.origin = message->origin;
+    options.sender = message->sender;
     // Sent from here, after the operation that queued it has set the flags.
     if (received)
       SendToPeers(body, options);
@@ -238,6 +275,13 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     else
       TellHeldBlocks();
   }
+}
+
+void RetryHeldBlocksLater() {
+  if (HeldBlockCount() == 0 || !Network().mainWindow) return;
+  NetMessage retry{std::string(), kNoAddress, nullptr};
+  retry.retryHeld = true;
+  platform::PostOwned(Network().mainWindow, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(retry)));
 }
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {

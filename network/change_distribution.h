@@ -26,6 +26,10 @@ class SendChangesAtOnce {
   SendChangesAtOnce& operator=(const SendChangesAtOnce&) = delete;
 };
 
+// The competition changed here: the received blocks kept aside as not fitting are tried
+// again once the window thread is free (posted, so never inside the sweep that found it).
+void RetryHeldBlocksLater();
+
 // The handler of CmdNetMessage (wParam exactly 899 marks a received block).
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
 

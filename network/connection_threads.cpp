@@ -25,6 +25,7 @@
 #include "platform/socket.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 
@@ -182,17 +183,34 @@ void PeerConnectionThread(int row) {
       // On the disk and applied before the sender hears it arrived: a kill here loses
       // nothing acknowledged.
       const uint32_t run = TakeRunMark(&body);
-      const int sequence = std::atoi(std::string(header.sequence, 5).c_str());
+      int sequence = std::atoi(std::string(header.sequence, 5).c_str());
+      BlockOrigin origin;
+      BlockSender sender;
+      TakeBlockMarks(&body, &origin, &sender);
+      // A change made here, come back round the peers: taken, not applied again.
+      if (origin.run == WorkstationRun()) {
+        body.clear();
+        if (!acknowledge()) return false;
+        continue;
+      }
+      // A change is told by where it was made and its number there, whichever way it
+      // came: the second way it comes is a repeat. A block of an older peer is told by
+      // its sender.
+      const uint32_t key = origin.run ? origin.run : from;
+      const uint32_t keyRun = origin.run ? origin.run : run;
+      if (origin.run) sequence = static_cast<int>(origin.number);
       const platform::Hwnd window = peer.window;
       BlockDone done;
       const JournalResult kept = JournalReceivedBlock(
-          body, from, sequence, connection,
-          [window, from, text = body] {
+          body, key, sequence, connection,
+          [window, from, origin, sender, text = body] {
             NetMessage message{text, from, nullptr};
             message.journaled = true;
+            message.origin = origin;
+            message.sender = sender;
             platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
           },
-          run, header.ackWanted ? &done : nullptr);
+          keyRun, header.ackWanted ? &done : nullptr);
       // Applied already: only the answer was lost on the way. Not applied yet: it may be
       // one kept as not fitting, which is tried again.
       if (kept == JournalResult::Repeated && done && !done->Raised()) {
@@ -206,6 +224,7 @@ void PeerConnectionThread(int row) {
       if (kept == JournalResult::Waiting && !toldWaiting) {
         toldWaiting = true;
         LogNet("Vastaanotettu tapahtuma odottaa kilpailun avaamista", platform::FormatIPv4(from));
+        PostStatusText("Vastaanotettuja tapahtumia odottaa kilpailutiedoston avaamista", 4);
       }
       body.clear();
       if (closed) continue;
@@ -391,8 +410,9 @@ void OnPeerSendFailed(SocketHandle socket, bool immediate, int error) {
     snprintf(text, sizeof text, "Lähetysvirhe %d (=%x)", error, static_cast<unsigned>(error));
     LogNet("Kirjoita_Verkkoon_Heti", text);
   }
+  // Told quietly (status bar, lamp, log): a box would stop the timing window.
   PeerDropped(row, error == platform::kSocketClosed ? "yhteys katkesi" : platform::SocketErrorText(error));
-  if (!peer.failureShown.exchange(true)) ShowSocketError(0, error, immediate ? "SendMsgBlock data" : "SendMsgBlock");
+  peer.failureShown = true;
 }
 
 // The connect runs on the row's own thread; the window takes its socket and says a
@@ -438,14 +458,10 @@ void OnPeerConnectEnded(int row, int error) {
       AdoptSendPeerSocket(row, s);
     }
   }
-  if (s == kNoSocket && error != platform::kSocketStopped) {
-    // Blocks were kept for it meanwhile: it is tried again, as a lost peer is.
-    if (PendingBlockCount(row) > 0) PeerDropped(row, platform::SocketErrorText(error));
-  }
+  // A peer not up yet (refused, silent) is tried again by itself, as a lost one is; its
+  // outbox keeps what is made meanwhile. Told quietly, never by a box.
+  if (s == kNoSocket && error != platform::kSocketStopped) PeerDropped(row, platform::SocketErrorText(error));
   SendPeerConnectEnded();
-  if (s == kNoSocket && error != 0 && error != platform::kSocketStopped) {
-    ShowSocketError(peer.window, error, "MakeConnection");
-  }
 }
 
 // Connects a row; the error code of a failure, else 0.
@@ -593,7 +609,7 @@ void OnPeerSocketEvent(platform::WParam wParam, platform::LParam lParam) {
     if (p.socket == socket && p.peerClosed) row = i;
   }
   if (row < 0) {
-    if (error != 0) ShowSocketError(net.mainWindow, static_cast<int>(error), "TCP/IP-yhteydess\xe4 jokin virhe");
+    if (error != 0) LogNet("TCP/IP-yhteydess\xc3\xa4 jokin virhe", platform::SocketErrorText(static_cast<int>(error)));
     return;
   }
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];

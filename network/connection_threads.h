@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "network/message_block.h"
 #include "platform/socket.h"
 #include "platform/window/messages.h"
 #include "services/device_messages.h"
@@ -45,6 +46,10 @@ struct NetMessage {
   // No block: a sender sent again one that waits unanswered; the blocks kept as not
   // fitting are tried again.
   bool retryHeld = false;
+  // A received block: where the change was made and who sent it here (0: not told, an
+  // older peer).
+  BlockOrigin origin;
+  BlockSender sender;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

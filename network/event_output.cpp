@@ -17,6 +17,7 @@
 #include "core/time_value.h"
 #include "network/change_distribution.h"
 #include "network/output_ports.h"
+#include "results/comments.h"
 
 namespace tikora {
 
@@ -282,7 +283,15 @@ std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::
 
 int AnnounceEvent(char kind, int index, int32_t value, float x) {
   const EventOutputState& out = EventOutput();
-  if (out.graphicsPortSlot) return WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
+  if (out.graphicsPortSlot) {
+    // The graphics output gets its own record; the peers still get the change.
+    const int written = WriteGraphicsRecord(out.graphicsPortSlot - 10, kind, index, value, x);
+    if (EventOutputMask() & kNetworkOutputBit) {
+      const std::string record = BuildEventRecord(kind, index, value, x);
+      if (!record.empty()) QueueNetMessage(static_cast<int>(record.size()), record.data());
+    }
+    return written;
+  }
   std::string record = BuildEventRecord(kind, index, value, x);
   if (out.observer) out.observer(AnnouncedEvent{kind, index, value, x, record});
   if (record.empty()) return -1;
@@ -307,7 +316,8 @@ int AnnounceComment(std::string_view heading, const char* subheading, const char
   if (subheading) record += subheading;
   record += "\\;";
   if (text) {
-    const size_t room = record.size() < 258 ? 258 - record.size() : 0;
+    // The comments room keeps of a line what fits here (CommentLineAsPeersHoldIt).
+    const size_t room = record.size() < kCommentRecordRoom ? kCommentRecordRoom - record.size() : 0;
     record += std::string_view(text).substr(0, room);
   }
   record.resize(std::min<size_t>(record.size(), 259));

@@ -68,6 +68,8 @@ void SendCompetitorWhole(int index, Following following = {}) {
 }  // namespace
 
 void SendFoundChanges(const std::vector<FoundChange>& changes) {
+  // A received block kept aside as not fitting may fit the competition now.
+  if (!changes.empty()) RetryHeldBlocksLater();
   if (!EventOutputMask()) return;
   // Kept for the peers before the command that made them is answered.
   const SendChangesAtOnce atOnce;

@@ -1,5 +1,6 @@
 #include "network/message_block.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -157,6 +158,67 @@ uint32_t NewRun() {
   uint32_t run = 0;
   while (run == 0) run = static_cast<uint32_t>(generator());
   return run;
+}
+
+namespace {
+
+// The 8 or 4 hex digits at `at`; false when they are not.
+bool ReadHex(const std::string& text, size_t at, size_t digits, uint32_t* out) {
+  uint32_t value = 0;
+  for (size_t i = at; i < at + digits; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+std::string OriginMark(BlockOrigin origin) {
+  char mark[kOriginMarkSize + 1];
+  snprintf(mark, sizeof mark, "%cO%08X%08X", 0, origin.run, origin.number);
+  return std::string(mark, kOriginMarkSize);
+}
+
+std::string SenderMark(BlockSender sender) {
+  char mark[kSenderMarkSize + 1];
+  snprintf(mark, sizeof mark, "%cS%08X%04X", 0, sender.run, sender.port);
+  return std::string(mark, kSenderMarkSize);
+}
+
+void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender) {
+  *origin = {};
+  *sender = {};
+  if (body->size() >= kSenderMarkSize) {
+    const size_t at = body->size() - kSenderMarkSize;
+    uint32_t run = 0, port = 0;
+    if ((*body)[at] == 0 && (*body)[at + 1] == 'S' && ReadHex(*body, at + 2, 8, &run) && ReadHex(*body, at + 10, 4, &port)) {
+      *sender = {run, static_cast<uint16_t>(port)};
+      body->resize(at);
+    }
+  }
+  if (body->size() >= kOriginMarkSize) {
+    const size_t at = body->size() - kOriginMarkSize;
+    uint32_t run = 0, number = 0;
+    if ((*body)[at] == 0 && (*body)[at + 1] == 'O' && ReadHex(*body, at + 2, 8, &run) &&
+        ReadHex(*body, at + 10, 8, &number) && run != 0) {
+      *origin = {run, number};
+      body->resize(at);
+    }
+  }
+}
+
+uint32_t WorkstationRun() {
+  static const uint32_t run = NewRun();
+  return run;
+}
+
+uint32_t NextChangeNumber() {
+  static std::atomic<uint32_t> next{0};
+  return next.fetch_add(1) % 99999 + 1;
 }
 
 void BlockStream::Append(const char* data, size_t length) {

@@ -71,6 +71,36 @@ uint32_t TakeRunMark(std::string* body);
 // A new run, never 0.
 uint32_t NewRun();
 
+// Before the run mark, where an older receiver does not look either, two marks say where
+// a change was made and who sent it on. The origin: NUL, 'O', the run of the program
+// that made the change and its number there (8 hex digits each); a change that reaches a
+// workstation by two ways is applied once, and one that comes back where it was made is
+// not applied there. The sender: NUL, 'S', the run of the program that sent it on and the
+// port it listens on (8 and 4 hex digits), so that a workstation passing a change on
+// knows which of its peers it came from.
+inline constexpr size_t kOriginMarkSize = 18;
+inline constexpr size_t kSenderMarkSize = 14;
+// A change longer than this leaves no room for its marks and is not sent.
+inline constexpr int kMaxChangeBody = kMaxBlockBody - static_cast<int>(kOriginMarkSize + kSenderMarkSize + kRunMarkSize);
+
+struct BlockOrigin {
+  uint32_t run = 0;     // 0: not known (a block of an older peer)
+  uint32_t number = 0;
+};
+struct BlockSender {
+  uint32_t run = 0;
+  uint16_t port = 0;
+};
+std::string OriginMark(BlockOrigin origin);
+std::string SenderMark(BlockSender sender);
+// Takes the marks off the end of a body whose run mark is off already; what is not
+// there stays 0.
+void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender);
+// The run of this program as a workstation where changes are made, and the next number
+// of a change made here (1..99999, the width a journal keeps).
+uint32_t WorkstationRun();
+uint32_t NextChangeNumber();
+
 // Cuts a byte stream into blocks as the bytes arrive, for receive threads that must
 // not wait inside a block. A block is handed out only when its whole body is there.
 class BlockStream {

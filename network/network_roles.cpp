@@ -1,4 +1,7 @@
+#include <cctype>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
@@ -8,11 +11,28 @@
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "platform/ini.h"
+#include "services/session_marker.h"
+#include "services/settings.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
 
 namespace {
+
+// The competition file an interim save reopened was made from, where its outboxes are
+// kept; empty when it is not known or the file is not an interim save.
+std::string OwnFileOfInterimSave(std::string_view path) {
+  constexpr std::string_view kInterim = "valitalletus.tmp";
+  if (path.size() < kInterim.size()) return {};
+  std::string tail(path.substr(path.size() - kInterim.size()));
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (tail != kInterim) return {};
+  std::optional<std::string> own = UnsavedInterimSave();
+  // An interim save of a session that ended cleanly: the competition opened last.
+  if (!own) own = platform::ProfileGetString("Oletus", "File", "", IniPath());
+  if (!own || !KeepsOutboxes(*own)) return {};
+  return *own;
+}
 
 int RoleSetting(const char* key) {
   return platform::ProfileGetInt("Network", key, 0, WorkFilePath("Tikora.ini"));
@@ -27,12 +47,23 @@ void Started(platform::Hwnd window, const char* caption) {
 void InstallNetworkFileHooks() {
   ServiceHooks& hooks = Services();
   hooks.competitionOpened = [](std::string_view path) {
-    // A competition without a file (empty path): nothing to read, blocks may be applied.
-    if (path.empty()) return ReleaseReceivedBlocks();
+    // A competition without a file (empty path) is not the one the peers' blocks belong
+    // to: they wait, unanswered, so their senders keep them, until a competition file is
+    // opened or this one is saved as one.
+    if (path.empty()) {
+      if (ReceivedBlocksHeld())
+        LogNet("Verkko", "vastaanotetut tapahtumat odottavat kilpailutiedoston avaamista");
+      return;
+    }
     JournalCompetitionOpened(path);
     // A rescue's or an interim save's file is the competition it came from: the outboxes
-    // stay beside that (at start-up the rescue names it).
-    if (KeepsOutboxes(path)) LoadOutboxes(path);
+    // stay beside that (at start-up the rescue names it; the interim save reopened by
+    // hand names it in the session marker).
+    if (KeepsOutboxes(path)) {
+      LoadOutboxes(path);
+    } else if (const std::string own = OwnFileOfInterimSave(path); !own.empty()) {
+      LoadOutboxes(own);
+    }
   };
   hooks.competitionSaved = [](std::string_view path) {
     JournalCompetitionSaved(path);
@@ -56,6 +87,13 @@ void StartNetworkRoles(platform::Hwnd mainWindow) {
   if (tagListening && StartTagReceiving(mainWindow) == 0) Started(mainWindow, "TagiServer");
   if (active) {
     net.sendBound = ConnectSendPeers(mainWindow);
+    // Every peer in the list keeps its outbox, the ones not opened too.
+    for (int i = 0; i < kSendPeerCount; ++i) {
+      const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
+      if (p.address == 0 || p.port == 0) continue;
+      EventOutputMask() |= kNetworkOutputBit;
+      if (net.sendBound < i + 1) net.sendBound = i + 1;
+    }
     Started(mainWindow, "VerkkoClient");
   }
   // The serial-server devices are started by the device code.

@@ -166,6 +166,9 @@ bool IsConnected(int row) {
 // The sending page while it is open: a connect that ends refills its list.
 Hwnd openClientPage = 0;
 
+// How many changes a peer not connected has waiting for it.
+std::string Waiting(size_t kept) { return kept > 0 ? ", odottaa " + std::to_string(kept) : std::string(); }
+
 void FillSendPeerList(Hwnd page) {
   const Hwnd list = platform::GetDlgItem(page, kList);
   std::vector<int> chosen;
@@ -176,8 +179,10 @@ void FillSendPeerList(Hwnd page) {
     const SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
     if (p.address == 0) continue;
     std::string line = FormatSendPeerLine(i);
+    const size_t kept = PendingBlockCount(i);
     if (p.connecting) line += " (yhdistet\xe4\xe4n)";
-    else if (p.dropped) line += " (poikki, yritet\xe4\xe4n uudelleen)";
+    else if (p.dropped) line += " (poikki, yritet\xe4\xe4n uudelleen" + Waiting(kept) + ")";
+    else if (p.socket == platform::kNoSocket && kept > 0) line += " (suljettu" + Waiting(kept) + ")";
     const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (p.all << 16));
     if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) platform::ListBoxSetSel(list, true, at);
@@ -195,12 +200,15 @@ std::vector<int> SelectedRows(Hwnd page) {
 
 uint8_t AllChosen(Hwnd page) { return Checked(page, 1231) ? 1 : 0; }
 
-// The scan bound covers every connected row; with none the network bit goes off.
+// The scan bound covers every row in the list, connected or not: each keeps what it has
+// to get. With none the network bit goes off.
 bool RaiseScanBound() {
   NetworkState& net = Network();
   int highest = -1;
-  for (int i = 0; i < kSendPeerCount; ++i)
-    if (IsConnected(i)) highest = i;
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
+    if (IsConnected(i) || p.dropped || (p.address != 0 && p.port != 0)) highest = i;
+  }
   if (highest < 0) {
     EventOutputMask() &= static_cast<uint8_t>(~kNetworkOutputBit);
     net.sendBound = 0;
@@ -253,6 +261,8 @@ void AddSendPeer(Hwnd page) {
     p.all = AllChosen(page);
     break;
   }
+  // In the list: it keeps what is made from now on, until it is removed.
+  RaiseScanBound();
   FillSendPeerList(page);
 }
 
@@ -299,9 +309,13 @@ void ConnectSelected(Hwnd page) {
   RaiseScanBound();
 }
 
-// A closed peer is not tried again by itself.
+// A closed peer is not tried again by itself; it keeps what is made meanwhile, which
+// "Yhdist\xe4 valitut" sends it.
 void CloseSelected(Hwnd page) {
-  for (int row : SelectedRows(page)) EndPeer(row, false);
+  for (int row : SelectedRows(page)) {
+    EndPeer(row, false);
+    Network().sendPeers[static_cast<size_t>(row)].blocksSent = -1;
+  }
   FillSendPeerList(page);
 }
 
@@ -314,6 +328,7 @@ void RemoveSelected(Hwnd page) {
     p.port = 0;
     p.blocksSent = -1;
   }
+  RaiseScanBound();
   FillSendPeerList(page);
 }
 

@@ -19,6 +19,7 @@
 #include "core/work_folder.h"
 #include "services/status_bar.h"
 #include "network/connection_threads.h"
+#include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/network_sheet.h"
 #include "network/peer_tables.h"
@@ -41,7 +42,7 @@ std::string PeerName(const SendPeer& peer) {
 }
 
 // The block as it goes out: its text with the run it was numbered in.
-std::string WireBody(const OutboxBlock& block) { return WithRunMark(block.body, block.run); }
+std::string WireBody(const OutboxBlock& block) { return WithRunMark(block.body + block.marks, block.run); }
 
 std::string FileBlock(const OutboxBlock& block) {
   const std::string wire = WireBody(block);
@@ -82,11 +83,11 @@ bool WriteAll(int fd, const std::string& text, off_t offset) {
   return true;
 }
 
-void Keep(int row, const std::string& body, bool ack, bool immediate) {
+void Keep(int row, const std::string& body, bool ack, bool immediate, const std::string& marks) {
   NetworkState& net = Network();
   SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
   std::lock_guard<std::mutex> guard(peer.outboxLock);
-  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1, NextSequence(peer), 0};
+  OutboxBlock block{body, ack, immediate, peer.nextBlockId++, -1, NextSequence(peer), 0, marks};
   block.run = peer.run;
   const int fd = OutboxFile(row);
   if (fd >= 0) {
@@ -304,8 +305,12 @@ std::deque<OutboxBlock> ReadOutboxFile(const std::string& path, bool ack, SendPe
       peer.run = run;
       peer.nextSequence = sequence % kOutboxSequenceCycle + 1;
     }
-    if (header.sequence[4] == '0')
-      blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, -1, sequence, run});
+    if (header.sequence[4] != '0') continue;
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    std::string marks = (origin.run ? OriginMark(origin) : std::string()) + (sender.run ? SenderMark(sender) : std::string());
+    blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, -1, sequence, run, std::move(marks)});
   }
   for (OutboxBlock& b : blocks) {
     if (b.run != 0 && b.sequence != 0) continue;
@@ -340,6 +345,33 @@ void WriteOutboxFile(SendPeer& peer, const std::string& path) {
   peer.outboxFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
 }
 
+// The blocks of the outbox file at `path` not yet answered, then what waits now, into
+// that file, which the peer's blocks go to from now on; the number read from it. Under
+// the outbox lock.
+size_t MergeOutboxFile(SendPeer& peer, const std::string& path, bool ack) {
+  std::deque<OutboxBlock> blocks = ReadOutboxFile(path, ack, peer);
+  const size_t kept = blocks.size();
+  for (OutboxBlock& b : peer.outbox) blocks.push_back(std::move(b));
+  while (blocks.size() > Network().outboxLimit) {
+    blocks.pop_front();
+    peer.outboxOverflowed = true;
+  }
+  peer.outbox.clear();
+  for (OutboxBlock& b : blocks) {
+    b.id = peer.nextBlockId++;
+    peer.outbox.push_back(std::move(b));
+  }
+  if (!peer.outbox.empty()) {
+    WriteOutboxFile(peer, path);
+  } else if (peer.outboxFile >= 0) {
+    // Nothing waits: the file here is opened with the first block.
+    close(peer.outboxFile);
+    peer.outboxFile = -1;
+    peer.outboxPath.clear();
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string OutboxPath(int row, std::string_view competitionPath) {
@@ -357,9 +389,15 @@ bool KeepsOutboxes(std::string_view path) {
   return path.find(".dat") != std::string_view::npos || path.find(".DAT") != std::string_view::npos;
 }
 
-int SendToPeer(int row, const std::string& body, bool ack, bool immediate) {
+bool HasOutbox(int row) {
+  const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (peer.socket != platform::kNoSocket || peer.dropped || peer.connecting) return true;
+  return peer.address != 0 && peer.port != 0 && (EventOutputMask() & kNetworkOutputBit);
+}
+
+int SendToPeer(int row, const std::string& body, bool ack, bool immediate, const std::string& marks) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
-  Keep(row, body, ack, immediate);
+  Keep(row, body, ack, immediate, marks);
   if (peer.socket == platform::kNoSocket) return 0;
   WakeSender(row);
   return 0;
@@ -476,32 +514,14 @@ int LoadOutboxes(std::string_view competitionPath) {
       std::lock_guard<std::mutex> guard(peer.outboxLock);
       const std::string path = OutboxPath(row);
       if (peer.outboxFile >= 0 && peer.outboxPath == path) continue;  // read already, kept there
-      std::deque<OutboxBlock> blocks = ReadOutboxFile(path, ack, peer);
-      kept = blocks.size();
-      // What waits from before goes after them, into the file here.
-      for (OutboxBlock& b : peer.outbox) blocks.push_back(std::move(b));
-      while (blocks.size() > net.outboxLimit) {
-        blocks.pop_front();
-        peer.outboxOverflowed = true;
-      }
-      peer.outbox.clear();
-      for (OutboxBlock& b : blocks) {
-        b.id = peer.nextBlockId++;
-        peer.outbox.push_back(std::move(b));
-      }
-      if (!peer.outbox.empty()) {
-        WriteOutboxFile(peer, path);
-      } else if (peer.outboxFile >= 0) {
-        // Nothing waits: the file here is opened with the first block.
-        close(peer.outboxFile);
-        peer.outboxFile = -1;
-        peer.outboxPath.clear();
-      }
+      kept = MergeOutboxFile(peer, path, ack);
     }
     if (kept == 0 && PendingBlockCount(row) == 0) continue;
     total += static_cast<int>(kept);
     LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
     if (peer.connecting) continue;  // its connect, when it ends, sends them or drops it
+    // A peer the operator closed keeps them until "Yhdist\xe4 valitut".
+    if (peer.socket == platform::kNoSocket && peer.blocksSent < 0 && !peer.dropped) continue;
     if (peer.socket == platform::kNoSocket) {
       peer.dropped = true;
       if (net.sendBound < row + 1) net.sendBound = row + 1;
@@ -515,14 +535,18 @@ int LoadOutboxes(std::string_view competitionPath) {
 
 void MoveOutboxes(std::string_view competitionPath) {
   NetworkState& net = Network();
+  const bool ack = net.settings.ackForward || net.settings.ackImmediate;
   net.outboxCompetition = std::string(competitionPath);
   for (int row = 0; row < kSendPeerCount; ++row) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(row)];
     std::lock_guard<std::mutex> guard(peer.outboxLock);
-    if (peer.outboxFile < 0 && peer.outbox.empty()) continue;
+    if (peer.outboxFile < 0 && peer.outbox.empty() && access(OutboxPath(row).c_str(), F_OK) != 0) continue;
     const std::string path = OutboxPath(row);
     if (peer.outboxFile >= 0 && peer.outboxPath == path) continue;
-    WriteOutboxFile(peer, path);
+    // Blocks kept there before (the competition saved back under its own name after a
+    // rescue or an interim save) go first: the peer has not got them either.
+    const size_t kept = MergeOutboxFile(peer, path, ack);
+    if (kept > 0) LogNet("L\xc3\xa4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
   }
 }
 

@@ -23,10 +23,15 @@ inline constexpr std::string_view kMissedBlocksText = "Tapahtumia j\xe4i saamatt
 // main window's title).
 std::string OutboxPath(int row, std::string_view competitionPath = {});
 
+// Whether the send peer keeps an outbox: it is in the list of a workstation that sends
+// (connected, connecting, closed, never reached or refused), or dropped and tried again.
+bool HasOutbox(int row);
+
 // Queues one block for the peer after what it still waits for, asking for the answer
 // when `ack`, and wakes the connection's sender; 0. The window thread never waits here:
 // a failure comes later as MsgPeerSocketEvent (the peer is dropped, the blocks kept).
-int SendToPeer(int row, const std::string& body, bool ack, bool immediate = false);
+// `marks` (the origin and sender marks) go after the text, before the run mark.
+int SendToPeer(int row, const std::string& body, bool ack, bool immediate = false, const std::string& marks = {});
 
 // The sender thread of the row's connection (its socket set): sends the outbox in order,
 // waits for each answer asked, and watches for the peer's close.

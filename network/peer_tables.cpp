@@ -14,6 +14,7 @@
 #include "services/status_bar.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
+#include "network/peer_outbox.h"
 #include "network/receive_journal.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -427,7 +428,9 @@ int WriteNetworkSettings() {
       if (free != std::string::npos) line.replace(free, 6, " Open ");
     }
     IniWrite(KeyOf("Send_IP_%d", i), line.c_str());
-    if (Connected(p.socket) || p.dropped) ++active;
+    // One that keeps changes for it (closed, never reached) is the sending role's too: the
+    // next start keeps its outbox.
+    if (Connected(p.socket) || p.dropped || PendingBlockCount(i) > 0) ++active;
   }
   IniWriteInt("Active", active);
 

@@ -41,6 +41,8 @@ struct OutboxBlock {
   int sequence = 0;
   // The run of this program the number belongs to (network/message_block.h), kept with it.
   uint32_t run = 0;
+  // The origin and sender marks that go after the text (network/message_block.h).
+  std::string marks;
 };
 
 inline constexpr int kOutboxSequenceCycle = 9999;
@@ -81,6 +83,9 @@ struct SendPeer {
   std::thread connector;
   std::atomic<platform::SocketHandle> connected{platform::kNoSocket};
   bool connecting = false;        // window thread: started and its outcome not yet taken
+  // The run of the workstation at the other end, once a block from it told it: what was
+  // made there or came from there is not sent back to it. 0 not known.
+  uint32_t peerRun = 0;
 };
 
 struct ReceivePeer {

@@ -218,9 +218,10 @@ void JournalBlockApplied(bool applied) {
     Finish(j, b);
     return;
   }
-  // Unanswered: the sender keeps it and sends it again, and its repeat waits on the
-  // same signal until the block is applied.
+  // Kept aside here, in the journal, and answered: the blocks the sender has after it go
+  // on, and this one is tried again when the competition changes.
   LogHeld(b);
+  if (b.done) b.done->Raise();
   j.held.push_back(std::move(b));
 }
 

@@ -8,9 +8,9 @@
 //
 // A block that comes before the competition is open waits, unanswered, and is applied
 // once it opens. A block that does not fit the competition (its class or competitor is
-// not here) is kept in the journal as not applied and told; it is not answered, so the
-// sender keeps it and sends it again. Each time it comes again, after a block that did
-// apply, and at the next open it is tried again; once it applies, the answer goes.
+// not here) is kept aside in the journal as not applied, told, and answered, so that the
+// sender's later blocks go on; it is tried again whenever the competition changes (a
+// block applied, a change made here) and at the next open.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ using BlockDone = std::shared_ptr<platform::StopSignal>;
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
                                    const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr);
 // The window thread applied the oldest block handed on; `applied` false when it did not
-// fit the competition: it stays in the journal unanswered, is tried again, and is
+// fit the competition: it stays in the journal, answered, is tried again, and is
 // counted in HeldBlockCount().
 void JournalBlockApplied(bool applied = true);
 // The window thread tries the blocks kept as not fitting again, oldest first, with

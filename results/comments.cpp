@@ -183,14 +183,30 @@ int CopyCommentSection(std::string_view newSection, std::string_view oldSection)
   return copied;
 }
 
+std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view key, std::string_view text) {
+  // The record: "W", the section, "\;", the key, "\;" and what fits of the text, its
+  // control characters blank and its trailing blanks gone.
+  const size_t head = 1 + section.size() + kSeparator.size() + key.size() + kSeparator.size();
+  std::string line(text.substr(0, head < kCommentRecordRoom ? kCommentRecordRoom - head : 0));
+  if (line.empty()) return line;
+  line.resize(static_cast<size_t>(BlankControls(line.data(), static_cast<int>(line.size()))));
+  if (line == " ") line.clear();
+  return AsReadBack(line);
+}
+
+bool CommentSectionHoldsText(std::string_view section) { return SectionHoldsText(section); }
+
 bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines) {
   FixCommentFileName();
   const std::string& file = CommentFile().fileName;
   if (file.empty()) return false;
   NoteWrite(section);
   bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
-  for (size_t k = 0; k < lines.size(); ++k)
-    ok = platform::ProfileWriteString(section, std::to_string(k + 1), lines[k], file) && ok;
+  // Kept as the peers will hold it, so that both sides have the same.
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string key = std::to_string(k + 1);
+    ok = platform::ProfileWriteString(section, key, CommentLineAsPeersHoldIt(section, key, lines[k]), file) && ok;
+  }
   return ok;
 }
 

@@ -49,8 +49,15 @@ int OutputComments(int target, std::string_view section);
 int OutputCompetitorComments(int target, int competitor);
 // Copies every key of the old section to the new one.
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection);
-// The section holds just these lines, keyed 1, 2, ...; none removes it. False when the
-// file could not be written.
+// The comment record carries at most this many characters.
+inline constexpr size_t kCommentRecordRoom = 258;
+// Line `key` of `section` as the other workstations hold it once its record has come:
+// cut to what the record carries, control characters blank, as a value reads back.
+std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view key, std::string_view text);
+// Whether a line of the section holds more than blanks: its owner is marked commented.
+bool CommentSectionHoldsText(std::string_view section);
+// The section holds just these lines, keyed 1, 2, ..., each as the other workstations
+// will hold it; none removes it. False when the file could not be written.
 bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines);
 // Sections that other rooms keep in the comments file: the race information of the FIS
 // outputs ("RACEINFO", "JURYINFO", "COURSEINFO", "WEATHERINFO"), named longer than any

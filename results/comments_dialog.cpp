@@ -105,7 +105,8 @@ bool Accept(Hwnd dialog) {
     MessageBox(dialog, "Tiedostoa " + CommentFile().fileName + " ei voi kirjoittaa", "Huomautukset", MB_ICONEXCLAMATION);
     return false;
   }
-  mark(!lines.empty());
+  // Marked as a receiving workstation marks it: a comment of blanks is none.
+  mark(CommentSectionHoldsText(section));
   Unchanged(dialog);
   return true;
 }

@@ -114,6 +114,11 @@ class NetworkThreadsTest : public platform::WindowTest {
     std::string body;
     EXPECT_EQ(ReceiveMsgBlock(s, &body, BlockBounds{}, nullptr, 5000), 0);
     EXPECT_NE(TakeRunMark(&body), 0u) << body;
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    EXPECT_NE(origin.run, 0u) << body;
+    EXPECT_EQ(sender.run, WorkstationRun()) << body;
     return body;
   }
 
@@ -213,6 +218,78 @@ TEST_F(NetworkThreadsTest, ReceivedBlocksGoOnToAllPeersButNotBack) {
   platform::CloseSocket(fromC);
 }
 
+// A block as a workstation of this build sends it: the text, where the change was made
+// and who sends it (its run and listening port), and the sender's run.
+std::string MarkedBlock(const std::string& body, BlockOrigin origin, BlockSender sender) {
+  return Block(WithRunMark(body + OriginMark(origin) + SenderMark(sender), sender.run));
+}
+
+// A hub passes what it receives on to its All peers with the mark of the workstation
+// where the change was made, never back to the one it came from, even when every
+// workstation has the same address (one machine). The same change reaching it a second
+// way is not applied or passed on again, nor is its own change come back round; a block
+// of an older peer, which names no origin, goes on as the hub's.
+TEST_F(NetworkThreadsTest, ReceivedChangesGoOnWithWhereTheyWereMadeAndAreTakenOnceWhicheverWayTheyCome) {
+  RawPeer b, c;
+  AddSendPeer(0, &b, 1, true);
+  AddSendPeer(1, &c, 1, true);
+  Network().sendBound = ConnectSendPeersAndWait(main);
+  Accept(&b);
+  Accept(&c);
+  ASSERT_EQ(StartReceiving(main), 0);
+  const BlockSender atB{0xB0B0B0B0, Network().sendPeers[0].port};
+  const BlockSender atC{0xC0C0C0C0, Network().sendPeers[1].port};
+  const auto next = [this](SocketHandle s) {
+    std::string body;
+    EXPECT_EQ(ReceiveMsgBlock(s, &body, BlockBounds{}, nullptr, 5000), 0);
+    EXPECT_NE(TakeRunMark(&body), 0u);
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    EXPECT_EQ(sender.run, WorkstationRun());
+    char text[24];
+    snprintf(text, sizeof text, " @%08X/%u", origin.run, origin.number);
+    return body + text;
+  };
+  char own[24];
+
+  // B's change: applied, and on to C marked as B's; not back to B.
+  const std::string change = "LSARJA 0001  1.00.00,00";
+  SocketHandle fromB = ConnectToListener(1);
+  SendRaw(fromB, MarkedBlock(change, {atB.run, 7}, atB));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  EXPECT_EQ(next(c.accepted), change + " @B0B0B0B0/7");
+
+  // The same change by the second way, from C: neither applied nor passed on.
+  SocketHandle fromC = ConnectToListener(1);
+  SendRaw(fromC, MarkedBlock(change, {atB.run, 7}, atC));
+  // A change made here, come back round from C: not applied here again.
+  SendRaw(fromC, MarkedBlock("LSARJA 0003  1.00.03,00", {WorkstationRun(), 1}, atC));
+  // An older peer's block (from another machine, told by its address): applied, and on
+  // to B and C as this workstation's.
+  SocketHandle older = ConnectToListener(4);
+  SendRaw(older, Block("LSARJA 0002  1.00.02,00"));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
+  EXPECT_EQ(applied, (std::vector<std::string>{change, "LSARJA 0002  1.00.02,00"}));
+  snprintf(own, sizeof own, "%08X", WorkstationRun());
+  for (SocketHandle s : {b.accepted, c.accepted}) {
+    const std::string got = next(s);
+    ASSERT_GE(got.size(), 33u) << got;
+    EXPECT_EQ(got.substr(0, 25), "LSARJA 0002  1.00.02,00 @") << got;
+    EXPECT_EQ(got.substr(25, 8), own) << got;
+  }
+  platform::CloseSocket(older);
+
+  // A change made here: the next block each peer gets; nothing else came before it.
+  ASSERT_EQ(QueueNetMessage(11, "SSARJA 0004"), 0);
+  ASSERT_TRUE(PumpUntil([] { return platform::PendingMessages() == 0; }));
+  EXPECT_EQ(next(b.accepted).substr(0, 13), "SSARJA 0004 @");
+  EXPECT_EQ(next(c.accepted).substr(0, 13), "SSARJA 0004 @");
+  EXPECT_EQ(applied.size(), 2u);
+  platform::CloseSocket(fromB);
+  platform::CloseSocket(fromC);
+}
+
 // Two quick changes of one record go round a ring of All peers: the older one coming home
 // after the newer must neither go round again nor undo the newer change here.
 TEST_F(NetworkThreadsTest, AnOlderChangeComingHomeDoesNotUndoTheNewer) {
@@ -257,17 +334,19 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   // The answer is there before the block goes, so the short bound cannot run out on it
   // however slowly this machine runs.
   SendRaw(answers.accepted, "0012 00001OK");
-  platform::ScriptMessageBox("", "SendMsgBlock", platform::IDOK);
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  std::string sent = ReceiveRaw(answers.accepted, 21 + kRunMarkSize);
-  EXPECT_EQ(sent.substr(0, 21), "0021X00001LSARJA 0012");
+  const size_t marks = kOriginMarkSize + kSenderMarkSize + kRunMarkSize;
+  std::string sent = ReceiveRaw(answers.accepted, 21 + marks);
+  EXPECT_EQ(sent.substr(0, 21), "0053X00001LSARJA 0012");
   sent.erase(0, 10);
   EXPECT_NE(TakeRunMark(&sent), 0u);
   EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_FALSE(Network().sendPeers[1].dropped);
-  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0021X00001");
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0053X00001");
+  // Told quietly: no box stops the window.
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   // The unanswered block is kept for the dropped peer; the answered one is gone.
   EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"LSARJA 0012"});
   EXPECT_EQ(PendingBlockCount(1), 0u);

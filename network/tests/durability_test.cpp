@@ -29,6 +29,7 @@
 #include "network/found_change_output.h"
 #include "network/message_block.h"
 #include "network/peer_outbox.h"
+#include "network/output_ports.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/tests/loopback.h"
@@ -61,6 +62,9 @@ std::vector<std::string> ReadBlocks(platform::SocketHandle s, size_t count) {
     std::string body = testing::ReceiveRaw(s, static_cast<size_t>(h.length));
     if (h.ackWanted) testing::SendRaw(s, FormatBlockAck(h));
     EXPECT_NE(TakeRunMark(&body), 0u) << "every block carries the sender's run";
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
     out.push_back(body);
   }
   return out;
@@ -104,6 +108,9 @@ class DurabilityTest : public platform::WindowTest {
     std::vector<std::string> blocks;
     while (stream.Take(&header, &body) == BlockStream::Next::Block) {
       EXPECT_NE(TakeRunMark(&body), 0u);
+      BlockOrigin origin;
+      BlockSender sender;
+      TakeBlockMarks(&body, &origin, &sender);
       blocks.push_back(body);
     }
     return blocks;
@@ -330,6 +337,35 @@ TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain)
   EXPECT_EQ(BlocksInOutboxFile(), kept);
 }
 
+// With a broadcast-graphics output bound, a finish found after a command writes the
+// graphics record and still reaches the peers.
+TEST_F(DurabilityTest, WithAGraphicsOutputBoundTheFinishReachesThePeersToo) {
+  AwayPeer();
+  std::vector<std::pair<int, std::string>> written;
+  OutputPorts().write = [&](int slot, std::string_view bytes, int*) {
+    written.emplace_back(slot, std::string(bytes));
+    return static_cast<int>(bytes.size());
+  };
+  EventOutputMask() = kNetworkOutputBit | OutputSlotBit(1);
+  EventOutput().graphicsPortSlot = 11;
+  SetFoundChangeSink(SendFoundChanges);
+  TakeAllAsKnown();
+  const int index = FindCompetitorByClassBib(1, 3);
+  ASSERT_GE(index, 0);
+  SetStartTime(index, 3600000, false, false);
+  SetFinishTime(index, 3712345, false);
+  RecomputeCompetitor(index);
+  FindChanges();
+  OutputPorts().Reset();
+  const std::vector<std::string> kept = PendingBlocks(0);
+  EXPECT_NE(std::find_if(kept.begin(), kept.end(), [](const std::string& b) { return b.rfind("LH21   0003 ", 0) == 0; }),
+            kept.end())
+      << ::testing::PrintToString(kept);
+  EXPECT_NE(std::find_if(written.begin(), written.end(), [](const auto& w) { return w.first == 1 && w.second[0] == '#'; }),
+            written.end())
+      << "no graphics record";
+}
+
 // A block the peer answered before the sending workstation stopped is not sent again
 // when the outbox file is read at the next start; those not answered are.
 TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
@@ -370,14 +406,38 @@ TEST_F(DurabilityTest, TheOutboxFileKeepsOnlyWhatThePeerHasNotAnswered) {
   StopReconnecting(0);
 }
 
-// A change longer than a block can carry is refused and logged, never kept for a peer:
-// its send would fail on every connection and hold back everything after it.
-TEST_F(DurabilityTest, AChangeTooLongForABlockIsRefusedAndTold) {
-  ConnectPeer();
-  const std::string tooLong = "W" + std::string(kMaxBlockBody, 'x');
-  EXPECT_EQ(Kirjoita_Verkkoon_Heti(static_cast<int>(tooLong.size()), tooLong.c_str()), kBlockTooLong);
-  EXPECT_EQ(PendingBlockCount(0), 0u);
-  EXPECT_NE(Log().find("Liian pitk"), std::string::npos) << Log();
+// Every block carries its sender's run, however long: the longest change that leaves
+// room for the marks goes with them (a block sent again after a lost answer is told as
+// such), and a longer one, up to the block's own limit and beyond, is refused and told,
+// never kept for a peer or sent without its run.
+TEST_F(DurabilityTest, EveryBlockCarriesItsRunAndAChangeWithoutRoomForItIsRefusedAndTold) {
+  struct Case {
+    const char* name;
+    int length;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"the longest with room for the marks", kMaxChangeBody, true},
+      {"one more", kMaxChangeBody + 1, false},
+      {"within 10 bytes of the block's limit", kMaxBlockBody - 5, false},
+      {"longer than a block", kMaxBlockBody + 1, false},
+  };
+  AwayPeer();
+  for (const Case& c : cases) {
+    const std::string body = "W" + std::string(static_cast<size_t>(c.length - 1), 'x');
+    const int result = Kirjoita_Verkkoon_Heti(static_cast<int>(body.size()), body.c_str());
+    EXPECT_EQ(result, c.sent ? 0 : kBlockTooLong) << c.name;
+    EXPECT_EQ(PendingBlockCount(0), c.sent ? 1u : 0u) << c.name;
+    if (c.sent) {
+      const std::vector<std::string> file = BlocksInOutboxFile();  // each read with its run
+      ASSERT_EQ(file.size(), 1u) << c.name;
+      EXPECT_EQ(file[0], body) << c.name;
+      std::lock_guard<std::mutex> guard(Network().sendPeers[0].outboxLock);
+      Network().sendPeers[0].outbox.clear();
+    } else {
+      EXPECT_NE(Log().find("Liian pitk"), std::string::npos) << c.name;
+    }
+  }
 }
 
 // A block as long as a block can be leaves no room for its sender in the journal: it is

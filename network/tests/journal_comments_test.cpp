@@ -14,10 +14,15 @@
 #include "core/status_flags.h"
 #include "core/work_folder.h"
 #include "mainwindow/file_commands.h"
+#include "core/found_changes.h"
+#include "network/change_distribution.h"
 #include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/tests/loopback.h"
+#include "network/tests/peer_outbox_catch.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
@@ -88,6 +93,50 @@ TEST_F(JournalCommentsTest, ACommentTakenBeforeAKillComesBackBesideTheCompetitio
   // The competitor deleted: its comment goes with it.
   DeleteCompetitor(i, true);
   EXPECT_EQ(Comment("H21-12"), "");
+}
+
+// The sender keeps of a comment written in the comments window exactly what its peers
+// will hold once its records have come: a line longer than the record carries, a tab
+// inside a line, a comment of blanks (no mark at either).
+TEST_F(JournalCommentsTest, TheSenderKeepsOfACommentWhatItsPeersHold) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"a line longer than the record", std::string(253, 'x'), true},
+      {"a tab inside", "Kaatui\tlaskussa", true},
+      {"blanks only", "    ", false},
+      {"blank lines around", "\r\nEnsimm\xe4inen\r\n   \r\nToinen", true},
+  };
+  testing::PeerOutboxCatch peer;
+  EventOutputMask() |= kNetworkOutputBit;
+  SetFoundChangeSink(SendFoundChanges);
+  const int who = FindCompetitorByClassBib(1, 12);
+  for (const Case& c : cases) {
+    TakeAllAsKnown();
+    peer.Take();
+    platform::ScriptDialog("OUNASVAARA", [&c](platform::Hwnd d) {
+      platform::UserSetText(platform::GetDlgItem(d, kCommentText), c.text);
+      platform::UserClick(platform::GetDlgItem(d, kCommentAccept));
+      platform::UserClick(platform::GetDlgItem(d, kCommentDone));
+    });
+    platform::DialogBox(main_, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(1u, static_cast<uint32_t>(who)));
+    FindChanges();
+    const std::string atSender = ShowCommentSection("H21-12");
+    const bool markedAtSender = CompetitorAt(who).flags & kFlagHasComment;
+    EXPECT_EQ(markedAtSender, c.marked) << c.name;
+    const std::vector<std::string> records = peer.Take();
+    ASSERT_FALSE(records.empty()) << c.name;
+
+    // At a peer: what it had before, then the records.
+    ReplaceCommentLines("H21-12", {});
+    CompetitorAt(who).flags &= ~kFlagHasComment;
+    for (std::string record : records) ApplyReceivedBlock(record);
+    EXPECT_EQ(ShowCommentSection("H21-12"), atSender) << c.name;
+    EXPECT_EQ(static_cast<bool>(CompetitorAt(who).flags & kFlagHasComment), markedAtSender) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "core/work_folder.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/peer_outbox.h"
 #include "network/menu_commands.h"
 #include "network/network_sheet.h"
 #include "network/peer_tables.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
@@ -68,6 +71,7 @@ class NetworkSheetTest : public platform::WindowTest {
 
   testing::TempDir temp_;
   Hwnd main_ = 0;
+  int error_ = 0;
   std::vector<std::string> announced_;
   std::vector<platform::WParam> commands_;
   std::vector<uint32_t> messages_;
@@ -140,13 +144,18 @@ TEST_F(NetworkSheetTest, ConnectingTheSelectedRowsLeavesTheOthersAlone) {
 
 // The window never waits for a connect: with a peer that never answers, the message
 // posted right after the click is handled before the connect ends, the row shows it
-// connecting meanwhile, and the failure is boxed when the connect gives up.
-TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureAtTheEnd) {
+// connecting meanwhile, and when the connect gives up the peer is tried again by itself,
+// told quietly (the row, the status bar, the lamp, the log), never by a box.
+TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureQuietly) {
   testing::Blackhole hole;
   Network().connectWaitMs = 300;
+  Network().reconnectFirstMs = 600000;  // tried again only when the test has looked
+  std::vector<std::string> shown;
+  Network().showPeerState = [&](const std::string& text, bool down) {
+    if (down) shown.push_back(text);
+  };
   constexpr uint32_t kMarker = platform::WM_APP + 0x7F;
   const auto at = [this](uint32_t m) { return std::find(messages_.begin(), messages_.end(), m) - messages_.begin(); };
-  platform::ScriptMessageBox("", "MakeConnection", platform::IDOK);
   Run(1, [&](Hwnd page) {
     Type(page, 1199, "127.0.0.1:" + std::to_string(hole.port));
     Click(page, 1278);
@@ -156,10 +165,130 @@ TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureAt
     platform::PostMessage(main_, kMarker, 0, 0);
     ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
     EXPECT_LT(at(kMarker), at(MsgPeerSocketEvent)) << "the click waited for the connect";
-    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Free Own");
+    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Free Own (poikki, yritet\xe4\xe4n uudelleen)");
   });
-  ASSERT_EQ(platform::ShownMessageBoxes().size(), 1u);
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(std::to_string(hole.port)), std::string::npos) << shown[0];
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
+  EXPECT_TRUE(Network().sendPeers[0].reconnector.joinable()) << "not tried again";
+}
+
+// The next block that reaches `listener` (accepted the first time), without its marks.
+std::string NextBlock(platform::SocketHandle listener, platform::SocketHandle* accepted) {
+  int error = 0;
+  // The window keeps running meanwhile: it takes the connections made by themselves.
+  if (*accepted == platform::kNoSocket) {
+    if (!testing::PumpUntil([&] { return platform::WaitSocket(listener, nullptr, 0) == platform::WaitResult::Ready; }))
+      return "(not connected)";
+    *accepted = platform::AcceptTcp(listener, nullptr, &error);
+  }
+  if (!testing::PumpUntil([&] { return platform::WaitSocket(*accepted, nullptr, 0) == platform::WaitResult::Ready; }))
+    return "(nothing)";
+  std::string body;
+  if (ReceiveMsgBlock(*accepted, &body, BlockBounds{}, nullptr, 5000) != 0) return "(nothing)";
+  TakeRunMark(&body);
+  BlockOrigin origin;
+  BlockSender sender;
+  TakeBlockMarks(&body, &origin, &sender);
+  return body;
+}
+
+// Every peer in the list keeps what is made for it from the moment it is there, whatever
+// its connection: one never opened, one that refused at its connect (tried again by
+// itself, quietly), one the operator closed ("Sulje valitut", not tried again). Each has
+// the change in its outbox file, and gets it when it is reached: by itself, or by
+// "Yhdistä valitut". Removing a peer from the list ends its outbox.
+TEST_F(NetworkSheetTest, APeerInTheListKeepsWhatIsMadeWhateverItsConnection) {
+  Network().reconnectFirstMs = 20;
+  Network().reconnectMaxMs = 40;
+  int error = 0;
+  // The refusing peer's port is free when it is tried, and listened on afterwards.
+  platform::SocketHandle probe = platform::ListenTcp(0, &error);
+  const uint16_t refusingPort = platform::LocalPort(probe);
+  platform::CloseSocket(probe);
+  const platform::SocketHandle neverOpened = platform::ListenTcp(0, &error);
+  const platform::SocketHandle closed = platform::ListenTcp(0, &error);
+  const auto address = [](uint16_t port) { return "127.0.0.1:" + std::to_string(port); };
+  const std::string outboxOf[] = {WorkFilePath("Tikora.L01"), WorkFilePath("Tikora.L02"), WorkFilePath("Tikora.L03")};
+  const auto kept = [](const std::string& path) {
+    std::string data;
+    platform::ReadWholeFile(path, &data);
+    return data.find("!Muutos") != std::string::npos;
+  };
+  platform::SocketHandle closedAccepted = platform::kNoSocket;
+  Run(1, [&](Hwnd page) {
+    Type(page, 1199, address(platform::LocalPort(neverOpened)));
+    Click(page, 1278);
+    Type(page, 1199, address(refusingPort));
+    Click(page, 1278);
+    Type(page, 1199, address(platform::LocalPort(closed)));
+    Click(page, 1278);
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 1));
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 2));
+    Click(page, 1251);
+    ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
+    EXPECT_TRUE(Network().sendPeers[1].dropped) << "a refusing peer is tried again";
+    EXPECT_NE(Lines(page).at(1).find("(poikki, yritet\xe4\xe4n uudelleen)"), std::string::npos) << Lines(page).at(1);
+    // The third is closed by the operator.
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 1));
+    Click(page, 1270);
+    ASSERT_EQ(platform::WaitSocket(closed, nullptr, 5000), platform::WaitResult::Ready);
+    closedAccepted = platform::AcceptTcp(closed, nullptr, &error);
+    // A change made now: each of the three keeps it, on the disk.
+    Type(page, 1373, "Muutos");
+    Click(page, 1233);
+    ASSERT_TRUE(testing::PumpUntil([] { return platform::PendingMessages() == 0; }));
+    for (const std::string& path : outboxOf) EXPECT_TRUE(kept(path)) << path;
+
+    // The refusing peer comes up: it gets the change by itself.
+    platform::SocketHandle refusing = platform::ListenTcp(refusingPort, &error);
+    ASSERT_NE(refusing, platform::kNoSocket) << error;
+    platform::SocketHandle refusingAccepted = platform::kNoSocket;
+    EXPECT_EQ(NextBlock(refusing, &refusingAccepted), "!Muutos");
+    ASSERT_TRUE(testing::PumpUntil([] { return Network().sendPeers[1].socket != platform::kNoSocket && PendingBlockCount(1) == 0; }));
+    // The closed one was not tried again; "Yhdistä valitut" gives the kept change to it and
+    // to the one never opened.
+    EXPECT_EQ(platform::WaitSocket(closed, nullptr, 100), platform::WaitResult::TimedOut);
+    EXPECT_EQ(PendingBlockCount(2), 1u);
+    ASSERT_TRUE(platform::UserToggleItem(platform::GetDlgItem(page, 1220), 0));
+    Click(page, 1251);
+    platform::SocketHandle neverAccepted = platform::kNoSocket;
+    platform::SocketHandle closedAgain = platform::kNoSocket;
+    EXPECT_EQ(NextBlock(neverOpened, &neverAccepted), "!Muutos");
+    EXPECT_EQ(NextBlock(closed, &closedAgain), "!Muutos");
+    ASSERT_TRUE(testing::PumpUntil([] { return PendingBlockCount(0) == 0 && PendingBlockCount(2) == 0; }));
+
+    // Removed from the list (closed first): their outboxes end.
+    Click(page, 1270);
+    Click(page, 1277);
+    EXPECT_EQ(Lines(page).size(), 1u);
+    Type(page, 1373, "Toinen");
+    Click(page, 1233);
+    ASSERT_TRUE(testing::PumpUntil([] { return platform::PendingMessages() == 0; }));
+    EXPECT_EQ(PendingBlockCount(0), 0u);
+    EXPECT_EQ(PendingBlockCount(2), 0u);
+    for (platform::SocketHandle s : {refusing, refusingAccepted, neverAccepted, closedAgain}) platform::CloseSocket(s);
+  });
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+  for (platform::SocketHandle s : {neverOpened, closed, closedAccepted}) platform::CloseSocket(s);
+}
+
+// A peer in the list that keeps changes, never opened, makes the sending role one that
+// the next start takes up again ("Active"), so its outbox is read then.
+TEST_F(NetworkSheetTest, APeerKeepingChangesKeepsTheSendingRoleForTheNextStart) {
+  const platform::SocketHandle away = platform::ListenTcp(0, &error_);
+  Run(1, [&](Hwnd page) {
+    Type(page, 1199, "127.0.0.1:" + std::to_string(platform::LocalPort(away)));
+    Click(page, 1278);
+    Type(page, 1373, "Muutos");
+    Click(page, 1233);
+    ASSERT_TRUE(testing::PumpUntil([] { return platform::PendingMessages() == 0; }));
+    EXPECT_EQ(PendingBlockCount(0), 1u);
+    Click(page, 1271);
+  });
+  EXPECT_EQ(platform::ProfileGetString("Network", "Active", "", WorkFilePath("Tikora.ini")), "1");
+  platform::CloseSocket(away);
 }
 
 // A peer lost while the sending page is open shows so at once; "&Sulje valitut" ends its

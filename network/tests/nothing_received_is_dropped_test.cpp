@@ -1,6 +1,6 @@
 // Nothing a peer sends is dropped: a block is applied only once the competition is open
 // and answered only once it is applied and on the disk; one that does not fit the
-// competition is kept and told, and answered only once it applies; a sender's blocks
+// competition is kept aside, told and answered, so the sender's later blocks go on; a sender's blocks
 // carry the run of the program they come from, so a new block is never taken for one
 // sent again; the outbox follows the competition file through a save under another
 // name, the rescue and the interim save; a peer the operator closes or removes is not
@@ -19,11 +19,13 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/found_change_output.h"
 #include "network/message_block.h"
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
@@ -31,6 +33,7 @@
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/files.h"
+#include "services/session_marker.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"
 
@@ -52,6 +55,12 @@ std::string Record(const char* cls, int bib, int time) {
 std::string Block(const std::string& body, int sequence, uint32_t run) {
   const std::string wire = WithRunMark(body, run);
   return FormatBlockHeader(static_cast<int>(wire.size()), sequence, true) + wire;
+}
+
+// The answer to a block, the window applying it meanwhile.
+std::string AnswerOf(platform::SocketHandle s) {
+  if (!PumpUntil([s] { return platform::WaitSocket(s, nullptr, 0) == platform::WaitResult::Ready; })) return "";
+  return ReceiveRaw(s, 12);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -135,6 +144,28 @@ TEST_F(NothingReceivedIsDroppedTest, ABlockBeforeTheOpenWaitsUnansweredAndIsAppl
   EXPECT_EQ(FinishOf(3), 3700003);
 }
 
+// A workstation started without its competition file has an empty competition in
+// place: the peers' blocks are not its, so they wait, unanswered (their senders keep
+// them), until the competition file is opened; then they are applied and answered.
+TEST_F(NothingReceivedIsDroppedTest, AStartWithoutTheCompetitionFileTakesNoBlock) {
+  ClearCompetition();
+  HoldReceivedBlocks();
+  ASSERT_EQ(StartReceiving(main_), 0);
+  Services().competitionOpened({});  // the start-up's competition without a file
+  const platform::SocketHandle a = ConnectToListener();
+  SendRaw(a, Block(Record("H21", 3, 3700003), 7, 0x5eed));
+  EXPECT_EQ(platform::WaitSocket(a, nullptr, 200), platform::WaitResult::TimedOut) << "answered for the empty competition";
+  platform::PumpMessages();
+  EXPECT_TRUE(ReceivedBlocksHeld());
+  EXPECT_EQ(ReadFile(WorkFilePath("Tikora.log")).find("Sarjaa ei"), std::string::npos) << "applied to the empty competition";
+
+  ASSERT_GE(OpenCompetitionFile(competition_), 0);
+  Services().competitionOpened(competition_);
+  ASSERT_TRUE(PumpUntil([&] { return FinishOf(3) == 3700003; }));
+  EXPECT_EQ(ReceiveRaw(a, 12), "0012 00007OK");
+  platform::CloseSocket(a);
+}
+
 // A sender that gave up waiting sends the block again on a new connection: it is
 // applied once, and answered once the first copy has been applied.
 TEST_F(NothingReceivedIsDroppedTest, ABlockSentAgainWhileTheFirstWaitsIsAppliedOnce) {
@@ -160,43 +191,26 @@ TEST_F(NothingReceivedIsDroppedTest, ABlockSentAgainWhileTheFirstWaitsIsAppliedO
   platform::CloseSocket(second);
 }
 
-// A block for a class this workstation lacks is answered (the sender's later blocks are
-// not held behind it) but kept: told in the log and the status bar, in the journal over
-// a save, and applied at an open that has its class.
-// A block that does not fit is kept and told, and never answered until it applies: the
-// sender keeps it and sends it again. Blocks of other senders go on meanwhile; the
-// block sent again once it fits is applied then, once, and answered.
-TEST_F(NothingReceivedIsDroppedTest, ABlockThatDoesNotFitIsKeptToldAndAppliedWhenItFits) {
+// A block for a class this workstation lacks is kept aside, told (log, status bar) and
+// answered: the sender's later blocks go on at once, not held behind it. It stays in the
+// journal over a save, and is applied once the competition changes so that it fits (the
+// class made here): once, even when the sender sends it again after a lost answer.
+TEST_F(NothingReceivedIsDroppedTest, ABlockThatDoesNotFitIsKeptAsideToldAndTheSendersLaterBlocksGoOn) {
   Services().competitionOpened(competition_);
+  SetFoundChangeSink(SendFoundChanges);
   ASSERT_EQ(StartReceiving(main_), 0);
-  // The sender gives up waiting: it closes its side and reads what came before the close.
-  auto answerBeforeClose = [](platform::SocketHandle s) {
-    shutdown(s, SHUT_WR);
-    const std::string got = ReceiveRaw(s, 12);
-    platform::CloseSocket(s);
-    return got;
-  };
   const platform::SocketHandle a = ConnectToListener();
   SendRaw(a, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  EXPECT_EQ(AnswerOf(a), "0012 00003OK") << "the sender's later blocks would wait behind it";
   ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 1; }));
-  EXPECT_EQ(answerBeforeClose(a), "") << "a block not applied was answered: its sender would forget it";
   const std::string log = ReadFile(WorkFilePath("Tikora.log"));
   EXPECT_NE(log.find("ei sovi kilpailuun"), std::string::npos) << log;
   EXPECT_NE(log.find("LX9"), std::string::npos) << log;
 
-  // Sent again on the sender's next connection while it still does not fit: tried, kept,
-  // unanswered. Another workstation's block applies and is answered meanwhile.
-  const platform::SocketHandle b = ConnectToListener();
-  SendRaw(b, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
-  int error = 0;
-  const platform::SocketHandle other =
-      platform::ConnectTcp(LoopbackAddress(), Network().listener.port, 5000, &error, LoopbackAddress(3));
-  ASSERT_NE(other, platform::kNoSocket) << error;
-  SendRaw(other, Block(Record("H21", 4, 3700004), 1, 0x7777));
+  // The same sender's next block, a sound finish, is applied and answered at once.
+  SendRaw(a, Block(Record("H21", 4, 3700004), 4, 0x5eed));
   ASSERT_TRUE(PumpUntil([&] { return FinishOf(4) == 3700004; }));
-  EXPECT_EQ(ReceiveRaw(other, 12), "0012 00001OK");
-  EXPECT_EQ(answerBeforeClose(b), "");
-  platform::CloseSocket(other);
+  EXPECT_EQ(AnswerOf(a), "0012 00004OK");
   EXPECT_EQ(HeldBlockCount(), 1u);
 
   // Saved: the block that fitted is in the file, the one that did not stays journalled.
@@ -206,24 +220,24 @@ TEST_F(NothingReceivedIsDroppedTest, ABlockThatDoesNotFitIsKeptToldAndAppliedWhe
   EXPECT_NE(journal.find(Record("LX9", 1, 3700009)), std::string::npos);
   EXPECT_EQ(journal.find(Record("H21", 4, 3700004)), std::string::npos);
 
-  // The class is made here (as a class record from a peer would make it); the block
-  // sent again now applies and is answered.
+  // The class and its competitor are made here; the sweep after the command finds the
+  // change, and the kept block is tried again and applies.
   const int cls = CreateClass(1, "LX9", 0);
   ASSERT_GT(cls, 0);
   const int guest = AddCompetitor(cls, 1, "Vieras", false);
-  const platform::SocketHandle c = ConnectToListener();
-  SendRaw(c, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  FindChanges();
   ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 0; }));
-  EXPECT_EQ(ReceiveRaw(c, 12), "0012 00003OK");
-  platform::CloseSocket(c);
   EXPECT_EQ(CompetitorAt(guest).finishTime, 3700009);
 
-  // Once: sent yet again after the time was corrected here, it is answered, not applied.
+  // Once: sent again after the time was corrected here (its answer lost), it is
+  // answered, not applied.
   CompetitorAt(guest).finishTime = 3700555;
   const platform::SocketHandle d = ConnectToListener();
   SendRaw(d, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
   EXPECT_EQ(ReceiveRaw(d, 12), "0012 00003OK");
   platform::CloseSocket(d);
+  platform::CloseSocket(a);
+  platform::PumpMessages();
   EXPECT_EQ(CompetitorAt(guest).finishTime, 3700555) << "the kept block was applied twice";
 
   // Saved and started again: nothing is kept, nothing applied again.
@@ -236,16 +250,16 @@ TEST_F(NothingReceivedIsDroppedTest, ABlockThatDoesNotFitIsKeptToldAndAppliedWhe
   EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(FindClassByCode("LX9"), 1)).finishTime, 3700555);
 }
 
-// A block kept as not fitting is applied at the next open once it fits, and a sender
-// waiting for its answer gets it then.
+// A block kept as not fitting is applied at the next open once it fits.
 TEST_F(NothingReceivedIsDroppedTest, AKeptBlockThatFitsAtTheNextOpenIsAppliedAndAnswered) {
   Services().competitionOpened(competition_);
   ASSERT_EQ(StartReceiving(main_), 0);
   const platform::SocketHandle a = ConnectToListener();
   SendRaw(a, Block(Record("LX9", 1, 3700009), 3, 0x5eed));
+  EXPECT_EQ(AnswerOf(a), "0012 00003OK");
   ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 1; }));
   // The class comes with a file read in its place (the file saved with it, opened
-  // again): the journal's kept block applies at the open and the sender hears of it.
+  // again): the journal's kept block applies at the open.
   const int cls = CreateClass(1, "LX9", 0);
   ASSERT_GT(cls, 0);
   AddCompetitor(cls, 1, "Vieras", false);
@@ -255,7 +269,6 @@ TEST_F(NothingReceivedIsDroppedTest, AKeptBlockThatFitsAtTheNextOpenIsAppliedAnd
   Services().competitionOpened(competition_);
   EXPECT_EQ(HeldBlockCount(), 0u);
   EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(FindClassByCode("LX9"), 1)).finishTime, 3700009);
-  EXPECT_EQ(ReceiveRaw(a, 12), "0012 00003OK");
   platform::CloseSocket(a);
 }
 
@@ -368,6 +381,58 @@ TEST_F(NothingReceivedIsDroppedTest, TheOutboxFollowsTheCompetitionThroughSaveAs
   SendToPeer(0, Record("H21", 4, 3700004), true);
   EXPECT_NE(ReadFile(OutboxPath(0, renamed)).find(Record("H21", 4, 3700004)), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(WorkFilePath("Tikora.L01")));
+  StopReconnecting(0);
+}
+
+// The interim save reopened as the first open after a start ("H\xe4t\xe4, avaa viimeinen
+// v\xe4litalletus") is the competition it was made from: the blocks kept beside that file
+// are read and new ones go there. Saved back under its own name, nothing kept is
+// overwritten; nor when the outbox beside the name saved to had not been read.
+TEST_F(NothingReceivedIsDroppedTest, TheInterimSaveOpenedFirstAfterAStartKeepsTheOutboxesBesideItsCompetition) {
+  auto configure = [&] {
+    NetworkState& net = Network();
+    net.mainWindow = main_;
+    net.sendPeers[0].address = LoopbackAddress(3);
+    net.sendPeers[0].port = 9;
+    net.reconnectFirstMs = 600000;
+  };
+  configure();
+  Services().competitionOpened(competition_);
+  std::vector<std::string> all = {Record("H21", 1, 3700001), Record("H21", 2, 3700002)};
+  for (const std::string& body : all) SendToPeer(0, body, true);
+  MarkInterimSaveUnsaved(competition_);
+
+  // Killed, started again, and the interim save opened first.
+  Network().Reset();
+  configure();
+  const std::string interim = WorkFilePath("valitalletus.tmp");
+  platform::SetWindowText(main_, interim);
+  Services().competitionOpened(interim);
+  EXPECT_EQ(PendingBlocks(0), all);
+  all.push_back(Record("H21", 3, 3700003));
+  SendToPeer(0, all.back(), true);
+  EXPECT_FALSE(std::filesystem::exists(WorkFilePath("Tikora.L01")));
+  Services().competitionSaved(competition_);
+  EXPECT_EQ(PendingBlocks(0), all);
+  for (const std::string& body : all)
+    EXPECT_NE(ReadFile(OutboxPath(0, competition_)).find(body), std::string::npos) << body;
+
+  // A start on a rescue whose own file is not known: the blocks made go to the working
+  // folder; saved as the competition, they go after those kept beside it.
+  Network().Reset();
+  configure();
+  const std::string rescue = WorkFilePath("recovery.tmp");
+  platform::SetWindowText(main_, rescue);
+  Services().competitionOpened(rescue);
+  SendToPeer(0, Record("H21", 4, 3700004), true);
+  EXPECT_TRUE(std::filesystem::exists(WorkFilePath("Tikora.L01")));
+  Services().competitionSaved(competition_);
+  all.push_back(Record("H21", 4, 3700004));
+  EXPECT_EQ(PendingBlocks(0), all);
+  Network().Reset();
+  configure();
+  Services().competitionOpened(competition_);
+  EXPECT_EQ(PendingBlocks(0), all) << "not on the disk";
   StopReconnecting(0);
 }
 

@@ -158,7 +158,8 @@ TEST_F(XmlTransferSheetTest, ClassPageSendsTheChangedClassesAndClearsTheirBits) 
 }
 
 // The other workstation went away: the records go into what waits for it, and the
-// failed send is told once; nothing is lost, so their changes are sent.
+// failed send is told quietly (no box over the window); nothing is lost, so their
+// changes are sent.
 TEST_F(XmlTransferSheetTest, ClassPageKeepsTheRecordsForAWorkstationThatWentAwayAndTellsIt) {
   testing::SocketPair pair;
   SendPeer& peer = Network().sendPeers[0];
@@ -175,10 +176,10 @@ TEST_F(XmlTransferSheetTest, ClassPageKeepsTheRecordsForAWorkstationThatWentAway
   EventOutputMask() |= kNetworkOutputBit;
   ChangeMarksForTests::Class(2);
   ChangeMarksForTests::Class(4);
-  platform::ScriptMessageBox("", "SendMsgBlock data", platform::IDOK);
   Run(0, [&](Hwnd, Hwnd page) { Click(page, 1320); });
   EXPECT_EQ(sent_.size(), 2u);
-  ASSERT_TRUE(testing::PumpUntil([&] { return peer.dropped && platform::PendingScriptSteps() == 0; }));
+  ASSERT_TRUE(testing::PumpUntil([&] { return peer.dropped; }));
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   EXPECT_EQ(peer.socket, platform::kNoSocket);
   const std::vector<std::string> kept = PendingBlocks(0);
   ASSERT_EQ(kept.size(), 2u);

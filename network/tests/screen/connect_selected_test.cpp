@@ -1,6 +1,6 @@
 // "&Yhdistä valitut" in the real program on an address that never answers: the sheet
-// goes on at once with the row shown as being connected, and the failure is boxed when
-// the connect gives up.
+// goes on at once with the row shown as being connected, and when the connect gives up
+// the row, the status bar and the lamp tell it, and it is tried again: no box.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,7 +17,7 @@
 namespace tikora::program {
 namespace {
 
-TEST(ConnectSelectedTest, ASilentPeerHoldsNothingAndItsFailureIsToldAtTheEnd) {
+TEST(ConnectSelectedTest, ASilentPeerHoldsNothingAndItsFailureIsToldQuietly) {
   if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   tikora::testing::TempDir home;
   tikora::testing::Blackhole hole;
@@ -57,12 +57,13 @@ TEST(ConnectSelectedTest, ASilentPeerHoldsNothingAndItsFailureIsToldAtTheEnd) {
   program.Screenshot(sheet, "network_real_connect_selected_page_turned");
   program.Key(XK_Tab, ControlMask | ShiftMask);
 
-  const XWindow box = program.WaitForWindow("MakeConnection", 3000);
-  ASSERT_TRUE(box) << program.TitleList();
-  program.ScreenshotAll("network_real_connect_selected_failed");
-  ASSERT_TRUE(program.AnswerBox("MakeConnection"));
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return RealProgram::ReadFile(home.path() / "Tikora.log").find("Verkkoyhteys poikki") != std::string::npos;
+  }, 3000)) << program.TitleList();
   program.WaitUntil([] { return false; }, 15);
-  program.Screenshot(sheet, "network_real_connect_selected_after");
+  program.ScreenshotAll("network_real_connect_selected_failed");
+  EXPECT_FALSE(program.FindWindow("MakeConnection")) << program.TitleList();
+  EXPECT_EQ(program.Windows().size(), 2u) << "a box over the window: " << program.TitleList();
 
   program.Focus(sheet);
   program.Key(XK_Escape);

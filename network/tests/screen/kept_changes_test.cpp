@@ -14,6 +14,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/network_sheet_program.h"
 #include "registration/tests/screen/two_workstations.h"
 
@@ -26,43 +27,6 @@ void Build() {
   const int cls = CreateClass(0, "H21", 0);
   for (int k = 1; k <= kCompetitors; ++k)
     CompetitorAt(AddCompetitor(cls, k, "Hiihtaja " + std::to_string(k), false)).startTime = 360000;
-}
-
-// At A's main window: F10 takes a time, the bib and Enter give it, F1 stores it.
-// The time list takes the keys once it has been clicked.
-void TakeKeyboard(RealProgram& a, const XWindow& main) {
-  a.Focus(main);
-  a.Click(main, main.width / 2, main.height / 2);
-  a.WaitUntil([] { return false; }, 10);
-}
-
-// A slow A may take the keys on a row already given ("Aika on jo"): that bib again.
-void Finish(RealProgram& a, const XWindow& main, int bib) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    a.Focus(main);
-    a.WaitUntilPainted(main, 25);
-    a.Key(XK_F10);
-    a.WaitUntil([] { return false; }, 25);
-    a.Key(XK_Down);
-    a.WaitUntil([] { return false; }, 10);
-    a.Type(std::to_string(bib));
-    a.Key(XK_Return);
-    a.WaitUntil([] { return false; }, 25);
-    a.Key(XK_F1);
-    a.WaitUntil([] { return false; }, 25);
-    if (!a.AnswerBox("Aika on jo", XK_Escape, 40)) return;
-  }
-}
-
-size_t Finished(const std::vector<std::string>& rows) {
-  size_t n = 0;
-  for (const std::string& row : rows)
-    if (row.rfind("class ", 0) != 0 && row.find("finish=0 ") == std::string::npos) ++n;
-  return n;
-}
-
-bool LogHas(const std::filesystem::path& home, const std::string& text) {
-  return RealProgram::ReadFile(home / "Tikora.log").find(text) != std::string::npos;
 }
 
 // B started again on its file; its start-up box is left open until `meanwhile` has run.
