@@ -106,10 +106,6 @@ int RangeLineReader::Feed(const uint8_t* data, size_t length, const ShootingPena
   return applied;
 }
 
-bool PostRangeShooting(platform::Hwnd mainWindow, int bib, int misses) {
-  return platform::PostOwned(mainWindow, kMsgShootingPenalty, 0, platform::MakePayload(RangeShooting{bib, misses}));
-}
-
 bool PostRangeMessage(platform::Hwnd mainWindow, const std::string& text) {
   return platform::PostOwned(mainWindow, kMsgShootingPenalty, 0, platform::MakePayload(RangeMessage{text}));
 }
@@ -119,12 +115,11 @@ int OnPostedShootingResult(platform::LParam lParam) {
     ShowRangeMessage(message->text);
     return 0;
   }
-  if (const RangeShooting* shooting = platform::PayloadValue<RangeShooting>(lParam)) {
-    const int result = SetNextShootingPenalty(shooting->bib, shooting->misses);
-    if (const std::string text = PenaltyResultMessage(result, shooting->bib); !text.empty()) ShowRangeMessage(text);
-    return result;
-  }
-  return OnShootingPenaltyMessage(lParam);  // posted by another sender
+  int bib = -1;
+  const int result = OnShootingPenaltyMessage(lParam, &bib);
+  if (bib < 0) return result;  // no result in the message
+  if (const std::string text = PenaltyResultMessage(result, bib); !text.empty()) ShowRangeMessage(text);
+  return result;
 }
 
 namespace {
@@ -132,7 +127,7 @@ namespace {
 // Both readers hand every result and message to the GUI thread.
 ShootingPenaltySink PostedPenalties(platform::Hwnd window) {
   return [window](int bib, int misses) {
-    PostRangeShooting(window, bib, misses);
+    PostShootingPenalty(window, bib, misses);
     return 0;  // the GUI thread stores it and tells its outcome
   };
 }

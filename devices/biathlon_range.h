@@ -53,15 +53,11 @@ class RangeLineReader {
 
 // The readers run on their own threads; the competitor records and the status bar belong
 // to the GUI thread. Each shooting result and each message goes there as a
-// kMsgShootingPenalty message, so they are applied in arrival order.
-struct RangeShooting {
-  int bib = 0;
-  int misses = 0;
-};
+// kMsgShootingPenalty message, so they are applied in arrival order: a result as
+// PostShootingPenalty posts it, a message as PostRangeMessage does.
 struct RangeMessage {
   std::string text;  // cp1252
 };
-bool PostRangeShooting(platform::Hwnd mainWindow, int bib, int misses);
 bool PostRangeMessage(platform::Hwnd mainWindow, const std::string& text);
 // The main window's handler of kMsgShootingPenalty: stores a posted result and shows its
 // message (part 4 of the status bar, raised, red), or shows a posted message. Returns

@@ -25,6 +25,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "registration/aux_classes.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/licence_update.h"
@@ -268,7 +269,7 @@ LResult TagRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
           const int i = SelectedCompetitor(dialog);
           if (i < 0) return 1;
           if (id == kTagRegEdit) EditCompetitor(dialog, i);
-          else DeleteCompetitor(i, false, QuestionBox(dialog), NoticeBox(dialog));
+          else DeleteCompetitorAsked(dialog, i);  // followed through what arrives meanwhile
           Sarjatarkistus();
           ListClass(dialog);
           return 1;

@@ -50,6 +50,7 @@ namespace {
 constexpr int kClassFilter = kNoTeamResult | kNoHeader | kNoAuxiliary | kNoRelay;
 constexpr int kAuxFilter = kNoTeamResult | kNoHeader | kNoRelay | kOnlyAuxiliary;
 constexpr const char* kNoClasses = "Kilpailusarjat puuttuvat viel\xe4";
+constexpr const char* kNothingToDelete = "Poistettavaa kilpailijaa ei ole valittu";
 
 LicenceRegistrationState& S() { return LicenceRegistration(); }
 
@@ -438,7 +439,11 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
       // shown below.
       const int victim = HighlightedCompetitor(dialog);
       const int index = IsValidCompetitor(victim) ? victim : s.current;
-      if (!IsValidCompetitor(index)) break;
+      if (!IsValidCompetitor(index)) {
+        // E.g. another workstation deleted the entry shown here.
+        MessageBox(dialog, kNothingToDelete, "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+        break;
+      }
       s.currentClass = CompetitorAt(index).classIndex;
       if (DeleteCompetitorAsked(dialog, index) >= 0) {
         ClearCurrent(dialog);

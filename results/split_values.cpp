@@ -68,9 +68,11 @@ bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses) {
                              platform::MakePayload(ShootingResult{bib, misses}));
 }
 
-int OnShootingPenaltyMessage(platform::LParam lParam) {
+int OnShootingPenaltyMessage(platform::LParam lParam, int* bib) {
   const ShootingResult* result = platform::PayloadValue<ShootingResult>(lParam);
-  return result ? SetNextShootingPenalty(result->bib, result->misses) : -2;
+  if (!result) return -2;
+  if (bib) *bib = result->bib;
+  return SetNextShootingPenalty(result->bib, result->misses);
 }
 
 int GetShootingNumber(int cls, float distance) {

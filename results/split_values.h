@@ -39,10 +39,12 @@ int32_t PenaltyTime(int64_t misses, int64_t perMiss);
 // Shooting and penalties. A result with misses outside 0..kMaxMisses is refused (-4).
 int SetNextShootingPenalty(int bib, int misses);
 // A shooting result read on the shooting system's thread goes to the GUI thread as this
-// message; the main window hands it to OnShootingPenaltyMessage.
+// message; the main window hands it to OnShootingPenaltyMessage, which gives
+// SetNextShootingPenalty's result (-2 also for a message without one) and, when asked,
+// the result's bib (left as it was without one).
 inline constexpr uint32_t kMsgShootingPenalty = platform::WM_APP + 0x41;
 bool PostShootingPenalty(platform::Hwnd mainWindow, int bib, int misses);
-int OnShootingPenaltyMessage(platform::LParam lParam);
+int OnShootingPenaltyMessage(platform::LParam lParam, int* bib = nullptr);
 
 int GetShootingNumber(int cls, float distance);
 int32_t GetPenaltyTimeTotal(const Competitor& c);

@@ -90,7 +90,6 @@ bool ValidClass(int cls) { return cls >= 1 && cls <= Event().ClassCount(); }
 int SemiClass(Hwnd dialog, int s) { return HeatClassInField(dialog, kSemiCode1 + s); }
 int FinalA(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeA); }
 int FinalB(Hwnd dialog) { return HeatClassInField(dialog, kFinalCodeB); }
-int Copies(Hwnd dialog) { return StageCopies(dialog, kCopies); }
 
 std::string Code(Hwnd dialog) { return TrimmedField(ClassAt(ClassInCaption(dialog)).code.data(), 6); }
 
@@ -275,7 +274,8 @@ LResult FisSprintFinalsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
       {kOverall,
        [](Hwnd d, int cls) {
          const std::vector<uint16_t> classes = {static_cast<uint16_t>(cls), 0};
-         for (int copy = 0; copy < Copies(d); ++copy) PrintSprintOverall(classes, true);
+         const std::optional<int> copies = ReadCopiesField(d, kCopies);
+         for (int copy = 0; copy < copies.value_or(0); ++copy) PrintSprintOverall(classes, true);
        },
        1, DialogCommand::kAnyCode, true},
       {kHtml,

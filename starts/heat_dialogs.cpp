@@ -15,6 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_copy.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"
@@ -78,8 +79,9 @@ LResult HeatListKey(Hwnd dialog, WParam wParam, LParam lParam, const std::functi
       ListBoxSetSel(list, true, caret);
       return kHandled;
     }
-    // Nothing to refresh when the operator said No or the delete was refused.
-    if (DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog)) < 0) return kHandled;
+    // Nothing to refresh when the operator said No or the delete was refused. The one
+    // asked about is followed through blocks received while the question is open.
+    if (DeleteCompetitorAsked(dialog, competitor) < 0) return kHandled;
   } else {
     EditCompetitor(dialog, competitor);
   }
@@ -154,6 +156,11 @@ std::optional<int> ReadNumberField(Hwnd dialog, int id, int low, int high, const
   SetFocus(GetDlgItem(dialog, id));
   return std::nullopt;
 }
+
+// Copies printed at most; more is a typing error, not a wish.
+constexpr int kMaxCopies = 99;
+
+std::optional<int> ReadCopiesField(Hwnd dialog, int id) { return ReadNumberField(dialog, id, 1, kMaxCopies, "Kopiot"); }
 
 std::optional<int> ReadGoingOn(Hwnd dialog, int id) {
   return ReadNumberField(dialog, id, 1, kMaxSprintRows, "Jatkajien m\xe4\xe4r\xe4");

@@ -50,6 +50,8 @@ void CloseHeatDialog(platform::Hwnd dialog);
 // anything beside it, out of range) is told with the field's name `what` and its range,
 // the field takes the focus and nothing comes back, so the caller changes nothing.
 std::optional<int> ReadNumberField(platform::Hwnd dialog, int id, int low, int high, const char* what);
+// The print copies typed in field `id`, as ReadNumberField reads them.
+std::optional<int> ReadCopiesField(platform::Hwnd dialog, int id);
 // "Jatkoon": how many qualifiers go on, 1..kMaxSprintRows.
 std::optional<int> ReadGoingOn(platform::Hwnd dialog, int id);
 // The bib offset of a move: 0 (bibs kept) while `keepBibsId` is checked, else the next

@@ -33,9 +33,9 @@ void ClearStageHeat(Hwnd dialog, const StageHeat& at) {
   ListBoxResetContent(GetDlgItem(dialog, at.listId));
 }
 
-int StageCopies(Hwnd dialog, int copiesId) { return std::max(GetDlgItemInt(dialog, copiesId), 1); }
-
 void PrintStageClasses(Hwnd dialog, int firstCodeId, int count, StagePrint what, int copiesId) {
+  const std::optional<int> copies = ReadCopiesField(dialog, copiesId);
+  if (!copies) return;
   std::vector<int> classes;
   for (int k = 0; k < count; ++k) {
     const int cls = HeatClassInField(dialog, firstCodeId + k);
@@ -44,11 +44,11 @@ void PrintStageClasses(Hwnd dialog, int firstCodeId, int count, StagePrint what,
   }
   classes.push_back(0);
   if (what == StagePrint::kStartLists) {
-    PrintHeatStartLists(classes, StageCopies(dialog, copiesId));
+    PrintHeatStartLists(classes, *copies);
     return;
   }
   std::vector<int16_t> list(classes.begin(), classes.end());
-  PrintClassResultsList(list.data(), StageCopies(dialog, copiesId));
+  PrintClassResultsList(list.data(), *copies);
 }
 
 std::string StageCodeText(Hwnd dialog, int id) {

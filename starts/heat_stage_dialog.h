@@ -42,10 +42,9 @@ void ClearStageHeat(platform::Hwnd dialog, const StageHeat& at);
 
 // The heat classes named in `count` code fields from `firstCodeId`, up to the first
 // field that names none; printed as start lists or as result lists, in the copies typed
-// in `copiesId` (at least one).
+// in `copiesId`; nothing printed (the operator told) when they are no number of copies.
 enum class StagePrint { kStartLists, kResults };
 void PrintStageClasses(platform::Hwnd dialog, int firstCodeId, int count, StagePrint what, int copiesId);
-int StageCopies(platform::Hwnd dialog, int copiesId);
 
 // The scheme's code typed in field `id`: six characters at most, trailing blanks gone.
 std::string StageCodeText(platform::Hwnd dialog, int id);

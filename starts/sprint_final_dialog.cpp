@@ -121,8 +121,6 @@ int RequireFinal(Hwnd dialog) {
   return cls;
 }
 
-// Copies printed at most; more is a typing error, not a wish.
-constexpr int kMaxCopies = 99;
 // Runners more by time: five semi-finals times this stays within the final's 30 places.
 constexpr int kMaxByTime = 31 / kSemiFinals;
 
@@ -304,7 +302,7 @@ void Here(Hwnd dialog) {
   FillList(dialog, kFinalList, final);
 }
 
-std::optional<int> Copies(Hwnd dialog) { return ReadNumberField(dialog, kCopies, 1, kMaxCopies, "Kopiot"); }
+std::optional<int> Copies(Hwnd dialog) { return ReadCopiesField(dialog, kCopies); }
 
 void Init(Hwnd dialog) {
   const SprintFinalStateData& s = SprintFinalState();

@@ -219,7 +219,7 @@ void PrintResults(Hwnd dialog) {
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     if (PointsClass(cls) && ClassBoxTicked(dialog, cls)) classes.push_back(static_cast<int16_t>(cls));
   classes.push_back(0);
-  PrintClassResultsList(classes.data(), StageCopies(dialog, kCopies));
+  if (const std::optional<int> copies = ReadCopiesField(dialog, kCopies)) PrintClassResultsList(classes.data(), *copies);
 }
 
 void Init(Hwnd dialog) {

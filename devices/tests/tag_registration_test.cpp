@@ -15,11 +15,14 @@
 #include "core/tag_id.h"
 #include "devices/tag_reading_window.h"
 #include "devices/tests/device_test_support.h"
+#include "network/event_apply.h"
 #include "network/found_change_output.h"
 #include "network/peer_tables.h"
 #include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
+#include "services/class_selection.h"
+#include "registration/class_delete.h"
 #include "registration/licence_update.h"
 #include "registration/tests/licence_files.h"
 
@@ -118,6 +121,43 @@ TEST_F(TagRegistrationTest, ADeletedAthleteLeavesThePeersThroughTheSweep) {
   for (const FoundChange& f : found)
     if (f.kind == FoundChange::CompetitorDeleted) deleted.push_back({f.oldCode.substr(0, 3), f.oldBib});
   EXPECT_EQ(deleted, (std::vector<std::pair<std::string, int>>{{"H21", 1}})) << "Berg, once; Carlsson stays";
+}
+
+// "Poista" asks about Carlsson; while the question is open another workstation's deletion
+// arrives, of Berg before him (he moves down a place and Dahl into his) or of him. The
+// Yes takes the one asked about, or nobody when he is already gone.
+TEST_F(TagRegistrationTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAskedAbout) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  const struct {
+    const char* name;
+    const char* received;
+    std::vector<std::string> left;
+  } cases[] = {{"an earlier one deleted", "DH21   0001", {"Dahl"}},
+               {"the one asked about deleted", "DH21   0002", {"Berg", "Dahl"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (Event().CompetitorCount() > 0) ASSERT_GE(DeleteCompetitor(0, true), 0);
+    AddCompetitor(cls_, 1, "Berg", false);
+    AddCompetitor(cls_, 2, "Carlsson", false);
+    AddCompetitor(cls_, 3, "Dahl", false);
+    ScriptDialog("TAGI_ILMO", [&](Hwnd d) {
+      const Hwnd list = GetDlgItem(d, kTagRegCompetitors);
+      int carlsson = -1;
+      for (int row = 0; row < ListBoxGetCount(list); ++row)
+        if (ListBoxGetItemData(list, row) == 1) carlsson = row;
+      ASSERT_GE(carlsson, 0);
+      UserSelectItem(list, carlsson);
+      std::string deletion = c.received;
+      ScriptMessageBox("Nro 2 (karsina=1)  Carlsson", "Kilpailija poistetaan", IDYES,
+                       [&] { ApplyReceivedBlock(deletion); });
+      UserClick(GetDlgItem(d, kTagRegDelete));
+      UserClick(GetDlgItem(d, kTagRegDone));
+    });
+    EXPECT_EQ(DevicesCommand(main_, 40151, 40151, 0), 0);
+    std::vector<std::string> left;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) left.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct BoxScript {
   std::string text;
   std::string caption;
   int answer = IDOK;
+  std::function<void()> meanwhile;
 };
 
 struct FileScript {
@@ -98,6 +99,7 @@ class HeadlessBackend : public Backend {
                     script.caption + "\" was expected");
       return Fallback(allowed);
     }
+    if (script.meanwhile) script.meanwhile();
     if (script.answer == kAnswerEnter) return MessageBoxDefaultButton(request.type);
     if (std::find(allowed.begin(), allowed.end(), script.answer) == allowed.end()) {
       ReportFailure("message box " + Describe(request) + " has no button " +
@@ -187,8 +189,9 @@ HeadlessBackend* Headless() {
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
-void ScriptMessageBox(std::string text, std::string caption, int answer) {
-  if (auto* h = Headless()) h->boxes.push_back(BoxScript{std::move(text), std::move(caption), answer});
+void ScriptMessageBox(std::string text, std::string caption, int answer, std::function<void()> meanwhile) {
+  if (auto* h = Headless())
+    h->boxes.push_back(BoxScript{std::move(text), std::move(caption), answer, std::move(meanwhile)});
 }
 
 const std::vector<MessageBoxRequest>& ShownMessageBoxes() {

@@ -13,9 +13,10 @@ namespace tikora::platform {
 
 // The next message box must have this text and caption (an empty one matches any) and
 // is answered with `answer`; kAnswerEnter answers as the Enter key does, with the box's
-// default button.
+// default button. `meanwhile` runs while the box is open, before the answer: what
+// arrives from elsewhere while the operator reads it.
 inline constexpr int kAnswerEnter = -1;
-void ScriptMessageBox(std::string text, std::string caption, int answer);
+void ScriptMessageBox(std::string text, std::string caption, int answer, std::function<void()> meanwhile = {});
 // Every box shown since the reset, scripted or not.
 const std::vector<MessageBoxRequest>& ShownMessageBoxes();
 

@@ -466,7 +466,7 @@ TEST_F(RegistrationTest, AnAuxiliaryClassCannotBeRegisteredInto) {
 // an entrant of the same class arrives and a competitor listed before the desk's entry
 // is deleted, which moves the table's records down. The desk keeps its entry highlighted
 // and current, and "Poista" offers that entry, never the one that arrived; when the
-// received deletion took the desk's own entry, "Poista" has nothing to offer.
+// received deletion took the desk's own entry, "Poista" has nothing to offer and says so.
 TEST_F(RegistrationTest, PoistaAfterIlmoitaTakesTheDesksEntryNotOneReceivedMeanwhile) {
   EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
   const struct {
@@ -500,7 +500,9 @@ TEST_F(RegistrationTest, PoistaAfterIlmoitaTakesTheDesksEntryNotOneReceivedMeanw
       if (c.ownDeleted) {
         EXPECT_EQ(LicenceRegistration().current, -1);
         EXPECT_EQ(ListBoxGetCurSel(rows), -1) << "the deleted entry's row went with it";
-        Click(d, kDelete);  // an unexpected box fails the test
+        // The operator is told there is nobody to delete; nobody else is asked about.
+        ScriptMessageBox("Poistettavaa kilpailijaa ei ole valittu", "Lis\xe4tietoa", IDOK);
+        Click(d, kDelete);
         EXPECT_EQ(Event().CompetitorCount(), 3) << "nobody else is deleted";
         return;
       }

@@ -116,14 +116,17 @@ TEST_F(FisSprintQuartersTest, SelectedQualifiersMoveByHandAndListsAreSaved) {
   EXPECT_EQ(ProfileGetString("FIS", "QUARTER_2", "", WorkFilePath("Tikora.ini")), "4,7,14,17,24,27");
 }
 
-// A slip in the going-on count or the next bib is told, and no qualifier moves: "-5"
-// and "70000" would have been bibs nobody can have.
+// A slip in the going-on count, the next bib or the copies is told, and no qualifier
+// moves and nothing is printed: "-5" and "70000" would have been bibs nobody can have,
+// "x" copies once printed one.
 TEST_F(FisSprintQuartersTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
   const NumberSlip slips[] = {
       {kGoingOn, "-1", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
       {kGoingOn, "999,999", kDistribute, "Jatkajien m\xe4\xe4r\xe4: \"999,999\" ei kelpaa, anna luku 1 - 42"},
       {kNextBib, "-5", kDistribute, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
       {kNextBib, "70000", kHere1, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
+      {kCopies, "x", kStartLists, "Kopiot: \"x\" ei kelpaa, anna luku 1 - 99"},
+      {kCopies, "0", kStartLists, "Kopiot: \"0\" ei kelpaa, anna luku 1 - 99"},
   };
   ScriptDialog("FISSPRINTTI", [&](Hwnd d) {
     Click(d, kCreate);

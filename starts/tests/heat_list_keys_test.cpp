@@ -13,9 +13,11 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/event_apply.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
+#include "registration/class_delete.h"
 #include "registration/competitor_sheet.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
@@ -39,6 +41,10 @@ class HeatListKeysTest : public SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
+    MakeEvent();
+  }
+  // H21, a complete sprint class of 30 with their results.
+  void MakeEvent() {
     Event().Reset(120, 20);
     ASSERT_EQ(CreateClass(0, "H21", 0), 1);
     ListSummary().Reset();
@@ -183,6 +189,55 @@ TEST_F(HeatListKeysTest, InTheSemiFinalDialogF5MakesTheMissingClassesAndDelOnlyL
     Click(d, kDone);
   });
   OpenFisSprintSemis(owner);
+}
+
+// Del asks about a competitor; while the question is open another workstation's deletion
+// arrives, of one listed before him (he moves down a place and the next one into his) or
+// of him. The Yes takes the one asked about, or nobody when he is already gone.
+TEST_F(HeatListKeysTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAskedAbout) {
+  using namespace semi_ids;
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  const struct {
+    const char* name;
+    int receivedBib;  // deleted by the other workstation while the question is open
+    std::vector<std::string> left;
+  } cases[] = {{"an earlier one deleted", 201, {"Toka Juoksija", "Nelja Juoksija"}},
+               {"the one asked about deleted", 203, {"Eka Juoksija", "Toka Juoksija", "Nelja Juoksija"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeEvent();
+    const std::string letters = SprintStageLetters(true);
+    int quarter = 0;
+    for (char h = '1'; h <= '5'; ++h) {
+      std::string name;
+      const int cls = CreateHeatClass(StageHeatId("H21", kStageHeats, letters, h), &name, 1, kStageHeats, letters,
+                                      true, h - '0', false);
+      ASSERT_GE(cls, 1);
+      if (h == '1') quarter = cls;
+    }
+    const char* names[] = {"Eka Juoksija", "Toka Juoksija", "Kolmas Juoksija", "Nelja Juoksija"};
+    for (int k = 0; k < 4; ++k) AddCompetitor(quarter, 201 + k, names[k], false);
+    Sarjatarkistus();
+    ScriptDialog("FISSPRINSEMI", [&](Hwnd d) {
+      int row = -1;
+      for (int r = 0; r < ListBoxGetCount(Item(d, kQuarterList1)); ++r)
+        if (CompetitorAt(RowCompetitor(d, kQuarterList1, r)).bib == 203) row = r;
+      ASSERT_GE(row, 0);
+      const int asked = RowCompetitor(d, kQuarterList1, row);
+      ListBoxSetSel(Item(d, kQuarterList1), true, row);
+      char bib[8];
+      std::snprintf(bib, sizeof bib, "%04d", c.receivedBib);
+      std::string deletion = "D" + std::string(ClassAt(quarter).code.data(), 6) + bib;
+      ScriptMessageBox(DeleteQuestion(asked), "Kilpailija poistetaan", IDYES, [&] { ApplyReceivedBlock(deletion); });
+      EXPECT_EQ(Key(d, kQuarterList1, VK_DELETE, row), -2);
+      Click(d, kDone);
+    });
+    OpenFisSprintSemis(owner);
+    std::vector<std::string> left;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == quarter) left.push_back(TrimmedField(CompetitorAt(i).name.data(), 32));
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 }  // namespace

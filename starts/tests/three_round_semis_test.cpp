@@ -97,7 +97,7 @@ TEST_F(ThreeRoundSemisTest, TheDefaultListsFillTheFiveSemiFinals) {
 }
 
 // A slip in the going-on count or the next bib is told and moves nobody, whichever of
-// the three moves the operator asks for.
+// the three moves the operator asks for; a slip in the copies is told and prints nothing.
 TEST_F(ThreeRoundSemisTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
   const NumberSlip slips[] = {
       {kGoingOn, "-1", kMoveAll, "Jatkajien m\xe4\xe4r\xe4: \"-1\" ei kelpaa, anna luku 1 - 42"},
@@ -105,6 +105,7 @@ TEST_F(ThreeRoundSemisTest, ASlipInTheCountOrTheNextBibIsToldAndMovesNothing) {
       {kNextBib, "-5", kMoveAll, "Seuraava l\xe4ht\xf6numero: \"-5\" ei kelpaa, anna luku 1 - 9999"},
       {kNextBib, "70000", kOneHeat1 + 2, "Seuraava l\xe4ht\xf6numero: \"70000\" ei kelpaa, anna luku 1 - 9999"},
       {kNextBib, "x", kSingle1, "Seuraava l\xe4ht\xf6numero: \"x\" ei kelpaa, anna luku 1 - 9999"},
+      {kCopies, "-3", kStartLists, "Kopiot: \"-3\" ei kelpaa, anna luku 1 - 99"},
   };
   ScriptDialog("KEIMOLASPRINT", [&](Hwnd d) {
     ChooseBoth(d);

@@ -42,8 +42,9 @@ class RegistrationDeskRealProgramTest : public program::RegistrationProgramTest 
 };
 
 // The desk shows Virta Cecilia (found by name); the operator clicks Virta Aatu's row and
-// presses "Poista": Aatu goes, and nothing of his stays in the form. A bib N21 wears,
-// typed to be kept, is asked about; Enter (Ei) adds nobody.
+// presses "Poista": Aatu goes, and nothing of his stays in the form; "Poista" again, with
+// nobody chosen, says so. A bib N21 wears, typed to be kept, is asked about; Enter (Ei)
+// adds nobody.
 TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnotherClassIsAskedAbout) {
   StartOn([] {
     CreateClass(0, "H21", 0);
@@ -79,18 +80,18 @@ TEST_F(RegistrationDeskRealProgramTest, PoistaTakesTheRowClickedAndABibOfAnother
   ASSERT_TRUE(Gone("Kilpailija poistetaan", "registration_desk_poista_question_stays"));
   Settle(25);
   program_.Screenshot(desk, "registration_desk_after_poista");
+  // Nobody is chosen now: "Poista" says so and deletes nobody.
+  ClickAt(desk, *t, registration_ids::kDelete);
+  ASSERT_TRUE(EnterOn("Lis\xc3\xa4tietoa", "registration_desk_poista_nobody"))
+      << "Poista with nobody chosen said nothing";
+  Settle(25);
 
   TypeOver(desk, *t, registration_ids::kNameEdit, "Uusi Ukko");
   ClickAt(desk, *t, registration_ids::kKeepBib);
   TypeOver(desk, *t, registration_ids::kBibEdit, "7");
   ClickAt(desk, *t, registration_ids::kRegister);
-  XWindow held = WaitFor("Sama numero toisessa sarjassa");
-  ASSERT_TRUE(held) << "a bib N21 wears was given without a word";
-  Settle(10);
-  program_.Screenshot(held, "registration_desk_bib_question");
-  program_.Focus(held);
-  program_.Key(XK_Return);
-  ASSERT_TRUE(Gone("Sama numero toisessa sarjassa", "registration_desk_bib_question_stays"));
+  ASSERT_TRUE(EnterOn("Sama numero toisessa sarjassa", "registration_desk_bib_question"))
+      << "a bib N21 wears was given without a word";
   Settle(25);
   // Without the bib kept, the class's own rule gives a free one.
   ClickAt(desk, *t, registration_ids::kKeepBib);

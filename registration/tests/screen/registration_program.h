@@ -136,6 +136,18 @@ class RegistrationProgramTest : public ::testing::Test {
     return w;
   }
 
+  // The box titled `title`, shot as `shot` and answered with Enter (its default button);
+  // false when it did not come or did not go.
+  bool EnterOn(const std::string& title, const std::string& shot) {
+    XWindow box = WaitFor(title);
+    if (!box) return false;
+    Settle(10);
+    program_.Screenshot(box, shot);
+    program_.Focus(box);
+    program_.Key(XK_Return);
+    return Gone(title, shot + "_stays");
+  }
+
   // A click on control `id` of the dialog (with `nearTop` in its first line: a list's
   // first row).
   void ClickAt(const XWindow& w, const platform::DialogTemplate& t, int id, bool nearTop = false) {

@@ -543,13 +543,8 @@ TEST_F(RegistrationRealProgramTest, ADsqTickIsAChangeThatClosingAsksAbout) {
   program_.Focus(save);
   program_.Key(XK_Escape);
   ASSERT_TRUE(Gone("Tilanne talteen", "registration_real_dsq_save_stays"));
-  XWindow ask = WaitFor("Varmistus");
-  ASSERT_TRUE(ask) << "the unsaved tick was dropped without a question";
-  Settle(10);
-  program_.Screenshot(ask, "registration_real_dsq_close_asks");
-  program_.Focus(ask);
-  program_.Key(XK_Return);
-  ASSERT_TRUE(Gone("Varmistus", "registration_real_dsq_close_question_stays"));
+  ASSERT_TRUE(EnterOn("Varmistus", "registration_real_dsq_close_asks"))
+      << "the unsaved tick was dropped without a question";
   EXPECT_TRUE(program_.FindWindow("kisa.dat")) << "Enter kept the program open";
 
   ReadInterimSave();

@@ -376,11 +376,20 @@ TEST_F(StartsRealProgramTest, FisSprintGoesFromTheQualificationThroughTheHeatsTo
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
 
-  // "&Alkuerät": the five quarter-finals made and filled by the rank lists.
+  // "&Alkuerät": the five quarter-finals made and filled by the rank lists; copies "x"
+  // for their start lists are refused.
   ASSERT_NO_FATAL_FAILURE(RunStage(main, 40085, "1: H21", "FISSPRINTTI", quarter_ids::kDone, "fis_quarter_finals",
                                    [&](const XWindow& d) {
                                      Press(d, "FISSPRINTTI", quarter_ids::kCreate);
                                      Press(d, "FISSPRINTTI", quarter_ids::kDistribute);
+                                     // A slip in the copies prints nothing and says so.
+                                     TypeInto(d, "FISSPRINTTI", quarter_ids::kCopies, "x");
+                                     Press(d, "FISSPRINTTI", quarter_ids::kStartLists);
+                                     XWindow box = program_.WaitForWindow("Virhe", 250);
+                                     ASSERT_TRUE(box) << program_.TitleList();
+                                     Shoot(box, "fis_quarter_copies_refused");
+                                     ASSERT_TRUE(program_.AnswerBox("Virhe"));
+                                     program_.Focus(d);
                                    }));
   const std::vector<std::string> quarters = {"H21_Q1", "H21_Q2", "H21_Q3", "H21_Q4", "H21_Q5"};
   for (const std::string& code : quarters) EXPECT_EQ(Members(code), 6) << code;
