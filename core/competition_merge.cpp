@@ -1,6 +1,10 @@
 #include "core/competition_merge.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -83,21 +87,56 @@ int ClassHereFor(const ClassRecord& record) {
 
 // The class, bib and leg each record of the open competition wore before the merge:
 // the peers know a record by them, so a merged record must not take those of one here.
+// A new name under a class, bib and leg worn here (most likely someone renamed here
+// since, but it may be a new competitor) is added under a bib above every bib of its
+// class in both files, the same for every leg of its team in the other file.
 // Unnumbered records (bib 0) stay free; the other file's own records are taken as they
 // stand there.
 class WornBibs {
  public:
   WornBibs() {
-    for (int i = 0; i < Event().CompetitorCount(); ++i) {
-      const Competitor& c = CompetitorAt(i);
-      if (c.bib != 0) worn_.insert({c.classIndex, c.bib, c.leg});
-    }
+    for (int i = 0; i < Event().CompetitorCount(); ++i) Take(CompetitorAt(i).classIndex, CompetitorAt(i));
   }
   bool Worn(int cls, const Competitor& c) const { return c.bib != 0 && worn_.count({cls, c.bib, c.leg}) != 0; }
+  // The bib the other file's record gets here: its own unless it is worn, else one
+  // above every bib of the class here and in the other file, or 0 when none is left.
+  // `otherBibs` takes the other file's bibs in: called once, at the first bib worn.
+  int BibFor(int cls, const Competitor& c, const std::function<void(WornBibs&)>& otherBibs) {
+    if (c.bib == 0) return 0;
+    if (auto given = given_.find({cls, c.bib}); given != given_.end()) return given->second;
+    if (!Worn(cls, c)) return c.bib;
+    if (!otherTaken_) {
+      otherTaken_ = true;
+      otherBibs(*this);
+    }
+    int& top = highest_[cls];
+    const int bib = top < INT16_MAX ? top + 1 : 0;
+    given_[{cls, c.bib}] = bib;
+    return bib;
+  }
+  void Take(int cls, const Competitor& c) {
+    if (c.bib == 0) return;
+    worn_.insert({cls, c.bib, c.leg});
+    int& top = highest_[cls];
+    top = std::max(top, static_cast<int>(c.bib));
+  }
+  // A bib of the other file: no new bib is given under it.
+  void Reserve(int cls, int bib) {
+    int& top = highest_[cls];
+    top = std::max(top, bib);
+  }
 
  private:
   std::set<std::tuple<int, int, int>> worn_;
+  std::map<std::pair<int, int>, int> given_;  // (class, bib in the other file) -> bib here
+  std::map<int, int> highest_;
+  bool otherTaken_ = false;
 };
+
+std::string ClassCodeText(int cls) {
+  const auto& code = ClassAt(cls).code;
+  return std::string(code.data(), static_cast<size_t>(TrimmedLength(code.data(), 6)));
+}
 
 }  // namespace
 
@@ -149,6 +188,8 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   CompetitorNameIndex names;
   TeamRenumbering teams;
   WornBibs worn;
+  std::vector<std::string> renumbered;
+  const long competitorsAt = ftell(other.file.get());
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -156,20 +197,41 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     int matches = 0;
     const int existing = names.Find(record.name.data(), record.name.size(), &matches);
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
-    if (matches == 0 && worn.Worn(target[static_cast<size_t>(record.classIndex)], record)) {
-      // A name unknown here under a class and bib someone here wears: most likely the
-      // same competitor renamed here since. Counted with the duplicates, never appended.
-      ++s.duplicates;
-      AppendLog("Yhdistely", ("Numero varattu: " + LoggedName(record)).c_str());
-    } else if (matches == 0) {
+    if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
       if (!teams.Renumber(record)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(record)).c_str());
+      const int wornBib = record.bib;
+      const int bib = worn.BibFor(cls, record, [&other, &target, competitorsAt](WornBibs& w) {
+        // The other file's competitors once more, from where they start, and back.
+        FILE* f = other.file.get();
+        const long at = ftell(f);
+        fseek(f, competitorsAt, SEEK_SET);
+        Competitor r;
+        for (int k = 0; k < other.header.athletes && ReadOtherCompetitor(other, &r); ++k)
+          w.Reserve(target[static_cast<size_t>(r.classIndex)], r.bib);
+        fseek(f, at, SEEK_SET);
+      });
+      record.bib = static_cast<int16_t>(bib);
       if (AppendOtherCompetitor(record, cls, names) < 0) {
         AppendLog("Yhdistely", ("Ei tilaa: " + LoggedName(record)).c_str());
         continue;
       }
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
+      if (bib != wornBib) {
+        // Every new name is added; the one whose bib someone here wears is told which
+        // bib it got, or that it needs one.
+        char line[120];
+        if (bib != 0)
+          snprintf(line, sizeof line, "%s %s: numero %d varattu, sai numeron %d", ClassCodeText(cls).c_str(),
+                   LoggedName(record).c_str(), wornBib, bib);
+        else
+          snprintf(line, sizeof line, "%s %s: numero %d varattu, tarvitsee numeron", ClassCodeText(cls).c_str(),
+                   LoggedName(record).c_str(), wornBib);
+        AppendLog("Yhdistely", line);
+        renumbered.push_back(line);
+        ++s.renumbered;
+      }
     } else if (matches > 1) {
       ++s.duplicates;
       AppendLog("Yhdistely", ("Useita : " + LoggedName(record)).c_str());
@@ -187,7 +249,13 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   char counts[160];
   snprintf(counts, sizeof counts, "Luettu %d, lisätty %d, tuplia %d, eri sarjassa %d", s.read, s.added,
            s.duplicates, s.otherClass);
-  Tell(notice, counts, kMergeStatisticsCaption);
+  std::string told = counts;
+  // The first of them in the box; every one is in the log.
+  constexpr size_t kShown = 20;
+  for (size_t n = 0; n < renumbered.size() && n < kShown; ++n) told += "\n" + renumbered[n];
+  if (renumbered.size() > kShown)
+    told += "\n... " + std::to_string(renumbered.size() - kShown) + " muuta, katso Tikora.log";
+  Tell(notice, told, kMergeStatisticsCaption);
   if (statistics) *statistics = s;
   return 0;
 }

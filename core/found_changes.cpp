@@ -244,6 +244,10 @@ class Shadow final : public CompetitorIndexStore {
   // was may be in another class to them (its class merged into the one after it).
   bool classesInPlace = true;
   std::vector<Deleted> deleted;
+  // No record at or past this index is present: the sweep looks no further for records
+  // that left the table (a sweep after each device time must not walk the whole table
+  // capacity).
+  size_t presentEnd = 0;
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   // Classes that go to the peers uncounted (their complete flag alone changed).
@@ -277,6 +281,7 @@ class Shadow final : public CompetitorIndexStore {
     };
     drop(known, Competitor());
     drop(present, uint8_t{0});
+    if (static_cast<size_t>(index) < presentEnd) --presentEnd;
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
@@ -294,6 +299,7 @@ class Shadow final : public CompetitorIndexStore {
     aux.clear();
     classPoints.clear();
     deleted.clear();
+    presentEnd = 0;
     // This store lives for the whole run.
     Register();
   }
@@ -303,6 +309,7 @@ class Shadow final : public CompetitorIndexStore {
   void TakeCompetitor(int i, bool withPassings = true) {
     std::memcpy(&known[static_cast<size_t>(i)], &CompetitorAt(i), sizeof(Competitor));
     present[static_cast<size_t>(i)] = 1;
+    presentEnd = std::max(presentEnd, static_cast<size_t>(i) + 1);
     knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
     if (withPassings) ReadPassings(CompetitorAt(i).pointList, &passings[static_cast<size_t>(i)]);
   }
@@ -350,6 +357,7 @@ class Shadow final : public CompetitorIndexStore {
         passings[static_cast<size_t>(i)].clear();
       }
     }
+    presentEnd = static_cast<size_t>(count);
     TakeClasses();
     TakeClassPoints();
     TakeAux();
@@ -719,7 +727,7 @@ int Shadow::Sweep(bool send) {
   std::vector<uint8_t> countedHere;
   const int count = e.CompetitorCount();
   // Records past the count that were known left without a deletion: gone all the same.
-  for (int i = count; i < static_cast<int>(known.size()); ++i) {
+  for (int i = count; i < static_cast<int>(std::min(presentEnd, known.size())); ++i) {
     if (!present[static_cast<size_t>(i)]) continue;
     FoundChange f;
     f.kind = FoundChange::CompetitorDeleted;
@@ -730,6 +738,7 @@ int Shadow::Sweep(bool send) {
     present[static_cast<size_t>(i)] = 0;
     ++counted;
   }
+  presentEnd = std::min(presentEnd, static_cast<size_t>(count));
 
   std::vector<int> changed;
   const Competitor* table = e.competitorTable.data();

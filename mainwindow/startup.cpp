@@ -348,8 +348,14 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   if (!HasUnsavedWork()) return kNothingToRescue;
   const std::string path = WorkFilePath("recovery.tmp");
   const std::string oldPath = GetWindowText(window);
-  e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
+  // The rescue is not the competition file: what the counter held stays unsaved (the save
+  // resets the counter), added to what earlier emergency or interim saves left unsaved. A
+  // save that fails leaves the count as it was.
+  const int32_t before = e.saveState;
+  if (e.changeCounter.Value() > 0)
+    e.saveState = (before < 0 ? before : 0) - static_cast<int32_t>(e.changeCounter.Value());
   const int result = SaveCompetitionFile(path, notice);
+  if (result < 0) e.saveState = before;
   if (result >= 0) {
     CopyCommentFile(oldPath, path);
     // Only a file that was written may become the last competition.

@@ -43,8 +43,9 @@ void CloseMainWindow(platform::Hwnd window);
 // Writes the competition to "recovery.tmp" in the working folder and makes it the last
 // opened competition ("Oletus" "File"); the changes still count as unsaved. A failure
 // goes to `notice`. SaveCompetitionFile's result, or kNothingToRescue when nothing was
-// unsaved (no file is written and the next start offers nothing).
-inline constexpr int kNothingToRescue = 1;
+// unsaved (no file is written and the next start offers nothing). Not a count of
+// competitors nor a failure the save returns: a competition of one is rescued too.
+inline constexpr int kNothingToRescue = -1000;
 int EmergencySave(platform::Hwnd window, const OperatorNotice& notice);
 // Unsaved changes, a save that an interim save stands in for, or captured times.
 bool HasUnsavedWork();
