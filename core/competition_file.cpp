@@ -113,11 +113,11 @@ std::string RecordText(const char* field, size_t width) {
 // A text field of a record holds printable bytes and blanks (a zero ends it); a control
 // byte is a sign of bytes that never were a record.
 bool SoundText(const char* field, size_t width) {
-  for (size_t i = 0; i < width; ++i) {
-    const unsigned char b = static_cast<unsigned char>(field[i]);
-    if (b != 0 && b < 32) return false;
-  }
-  return true;
+  // Every byte looked at without a branch: each record of an open passes through here.
+  bool control = false;
+  for (size_t i = 0; i < width; ++i)
+    control |= static_cast<unsigned char>(static_cast<unsigned char>(field[i]) - 1) < 31;
+  return !control;
 }
 
 bool SoundTexts(const Competitor& c) {
@@ -273,7 +273,9 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   e.Header().athletes = 0;
   for (long n = 0; n < whole; ++n) {
     Competitor& record = CompetitorAt(kept);
-    InitCompetitorRecord(record);
+    // A record of the current version is decoded whole; an older one keeps what its
+    // version lacks from the cleared record.
+    if (version != kVersionCurrent) InitCompetitorRecord(record);
     if (ReadCompetitorOfVersion(version, record, file.get()) < 0) {
       record = Competitor();
       damage.Record("Tietue " + Number(n + 1) + " ei ole luettavissa; loput menetettiin.");
@@ -343,7 +345,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   }
   AppendLog("Avaus:", text.c_str());
   // The peers hold the same competition: only what changes from here on goes to them.
-  TakeAllAsKnown();
+  // The hold's end takes it all as known, once.
   return e.CompetitorCount();
 }
 

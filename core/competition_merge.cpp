@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -94,43 +92,50 @@ int ClassHereFor(const ClassRecord& record) {
 // stand there.
 class WornBibs {
  public:
-  WornBibs() {
-    for (int i = 0; i < Event().CompetitorCount(); ++i) Take(CompetitorAt(i).classIndex, CompetitorAt(i));
-  }
-  bool Worn(int cls, const Competitor& c) const { return c.bib != 0 && worn_.count({cls, c.bib, c.leg}) != 0; }
-  // The bib the other file's record gets here: its own unless it is worn, else one
-  // above every bib of the class here and in the other file, or 0 when none is left.
-  // `otherBibs` takes the other file's bibs in: called once, at the first bib worn.
-  int BibFor(int cls, const Competitor& c, const std::function<void(WornBibs&)>& otherBibs) {
-    if (c.bib == 0) return 0;
-    if (auto given = given_.find({cls, c.bib}); given != given_.end()) return given->second;
-    if (!Worn(cls, c)) return c.bib;
-    if (!otherTaken_) {
-      otherTaken_ = true;
-      otherBibs(*this);
+  WornBibs() : highest_(static_cast<size_t>(Event().MaxClasses()), 0) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.bib == 0) continue;
+      worn_.push_back(Key(c.classIndex, c.bib, c.leg));
+      Reserve(c.classIndex, c.bib);
     }
-    int& top = highest_[cls];
-    const int bib = top < INT16_MAX ? top + 1 : 0;
-    given_[{cls, c.bib}] = bib;
-    return bib;
+    std::sort(worn_.begin(), worn_.end());
   }
-  void Take(int cls, const Competitor& c) {
-    if (c.bib == 0) return;
-    worn_.insert({cls, c.bib, c.leg});
-    int& top = highest_[cls];
-    top = std::max(top, static_cast<int>(c.bib));
+  // True when the other file's record must not keep its bib here: someone here wears
+  // its class, bib and leg, or another leg of its team had to leave that bib.
+  bool NeedsOtherBib(int cls, const Competitor& c) {
+    if (c.bib == 0) return false;
+    if (leaving_.count({cls, c.bib})) return true;
+    if (!std::binary_search(worn_.begin(), worn_.end(), Key(cls, c.bib, c.leg))) return false;
+    leaving_.insert({cls, c.bib});
+    return true;
   }
-  // A bib of the other file: no new bib is given under it.
+  // A bib of either file: no new bib is given under it.
   void Reserve(int cls, int bib) {
-    int& top = highest_[cls];
-    top = std::max(top, bib);
+    if (cls >= 0 && static_cast<size_t>(cls) < highest_.size())
+      highest_[static_cast<size_t>(cls)] = std::max(highest_[static_cast<size_t>(cls)], bib);
+  }
+  // Once every record of the other file was read: the bib for those of (class, bib)
+  // that needed another, above every bib of the class in both files, the same for every
+  // leg of a team; 0 when none is left.
+  int NewBib(int cls, int bib) {
+    auto [given, fresh] = given_.try_emplace({cls, bib}, 0);
+    if (fresh && cls >= 0 && static_cast<size_t>(cls) < highest_.size()) {
+      int& top = highest_[static_cast<size_t>(cls)];
+      if (top < INT16_MAX) given->second = ++top;
+    }
+    return given->second;
   }
 
  private:
-  std::set<std::tuple<int, int, int>> worn_;
+  static uint64_t Key(int cls, int bib, int leg) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(cls)) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(bib)) << 16) | static_cast<uint16_t>(leg);
+  }
+  std::vector<uint64_t> worn_;  // sorted
+  std::set<std::pair<int, int>> leaving_;     // (class, bib in the other file)
   std::map<std::pair<int, int>, int> given_;  // (class, bib in the other file) -> bib here
-  std::map<int, int> highest_;
-  bool otherTaken_ = false;
+  std::vector<int> highest_;                  // by class
 };
 
 std::string ClassCodeText(int cls) {
@@ -188,8 +193,10 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   CompetitorNameIndex names;
   TeamRenumbering teams;
   WornBibs worn;
-  std::vector<std::string> renumbered;
-  const long competitorsAt = ftell(other.file.get());
+  // The records added that must leave the bib they wore there.
+  std::vector<int> renumber;
+  // What the log gets of the records, written at once.
+  std::vector<std::string> logged;
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -197,54 +204,50 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     int matches = 0;
     const int existing = names.Find(record.name.data(), record.name.size(), &matches);
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
+    worn.Reserve(target[static_cast<size_t>(record.classIndex)], record.bib);
     if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
-      if (!teams.Renumber(record)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(record)).c_str());
-      const int wornBib = record.bib;
-      const int bib = worn.BibFor(cls, record, [&other, &target, competitorsAt](WornBibs& w) {
-        // The other file's competitors once more, from where they start, and back.
-        FILE* f = other.file.get();
-        const long at = ftell(f);
-        fseek(f, competitorsAt, SEEK_SET);
-        Competitor r;
-        for (int k = 0; k < other.header.athletes && ReadOtherCompetitor(other, &r); ++k)
-          w.Reserve(target[static_cast<size_t>(r.classIndex)], r.bib);
-        fseek(f, at, SEEK_SET);
-      });
-      record.bib = static_cast<int16_t>(bib);
-      if (AppendOtherCompetitor(record, cls, names) < 0) {
-        AppendLog("Yhdistely", ("Ei tilaa: " + LoggedName(record)).c_str());
+      if (!teams.Renumber(record)) logged.push_back("Joukkuenumerot loppuivat: " + LoggedName(record));
+      const bool otherBib = worn.NeedsOtherBib(cls, record);
+      const int index = AppendOtherCompetitor(record, cls, names);
+      if (index < 0) {
+        logged.push_back("Ei tilaa: " + LoggedName(record));
         continue;
       }
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
-      if (bib != wornBib) {
-        // Every new name is added; the one whose bib someone here wears is told which
-        // bib it got, or that it needs one.
-        char line[120];
-        if (bib != 0)
-          snprintf(line, sizeof line, "%s %s: numero %d varattu, sai numeron %d", ClassCodeText(cls).c_str(),
-                   LoggedName(record).c_str(), wornBib, bib);
-        else
-          snprintf(line, sizeof line, "%s %s: numero %d varattu, tarvitsee numeron", ClassCodeText(cls).c_str(),
-                   LoggedName(record).c_str(), wornBib);
-        AppendLog("Yhdistely", line);
-        renumbered.push_back(line);
-        ++s.renumbered;
-      }
+      if (otherBib) renumber.push_back(index);
     } else if (matches > 1) {
       ++s.duplicates;
-      AppendLog("Yhdistely", ("Useita : " + LoggedName(record)).c_str());
+      logged.push_back("Useita : " + LoggedName(record));
     } else if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
       ++s.otherClass;
-      AppendLog("Yhdistely", ("Sarjaero:" + LoggedName(record)).c_str());
+      logged.push_back("Sarjaero:" + LoggedName(record));
     }
   }
   other.file.reset();
+  // Every new name is added; one whose class, bib and leg someone here wears gets a bib
+  // above every bib of its class, and is told which, or that it needs one.
+  std::vector<std::string> renumbered;
+  for (int index : renumber) {
+    Competitor& c = CompetitorAt(index);
+    const int wore = c.bib;
+    c.bib = static_cast<int16_t>(worn.NewBib(c.classIndex, wore));
+    char line[120];
+    if (c.bib != 0)
+      snprintf(line, sizeof line, "%s %s: numero %d varattu, sai numeron %d", ClassCodeText(c.classIndex).c_str(),
+               LoggedName(c).c_str(), wore, c.bib);
+    else
+      snprintf(line, sizeof line, "%s %s: numero %d varattu, tarvitsee numeron", ClassCodeText(c.classIndex).c_str(),
+               LoggedName(c).c_str(), wore);
+    logged.push_back(line);
+    renumbered.push_back(line);
+  }
+  s.renumbered = static_cast<int>(renumbered.size());
+  AppendLogLines("Yhdistely", logged);
 
   // The added records and the created classes are counted now, not at the next save.
-  for (int cls = 1; cls <= e.ClassCount(); ++cls)
-    if (recount[static_cast<size_t>(cls)]) RecountClass(cls);
+  RecountClasses(recount);
   ReadSplitPointFile(path);
   char counts[160];
   snprintf(counts, sizeof counts, "Luettu %d, lisätty %d, tuplia %d, eri sarjassa %d", s.read, s.added,

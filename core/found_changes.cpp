@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
@@ -35,6 +36,8 @@ struct FieldSpan {
   size_t size;
 };
 #define TK_FIELD(m) FieldSpan{offsetof(Competitor, m), sizeof(Competitor::m)}
+static_assert(std::is_trivially_copyable_v<ClassRecord>, "classes are taken and compared byte for byte");
+static_assert(std::is_trivially_copyable_v<Competitor>, "competitors are taken and compared byte for byte");
 
 struct FieldGroup {
   char record;
@@ -98,6 +101,9 @@ void CopyLocal(const Competitor& from, Competitor& to) {
   to.pointList = from.pointList;
 }
 
+// The marks a printed list or a written file leaves in a class (byte 1).
+constexpr uint8_t kClassOutputMarks = kClassStartListPrinted | kClassResultPrinted | kClassFileWritten;
+
 // A class's fields that travel; the window handles, the counts and the membership
 // handle are this workstation's own. The moose best travels: the operator sets it on
 // the class's moose page, and every workstation scores the time points against it.
@@ -113,9 +119,16 @@ ClassRecord ClassFields(const ClassRecord& k) {
   c.athletes = 0;
   c.latestStart = 0;
   // Whether the class is complete is worked out by every result list and the status bar
-  // as they show it: showing a list is no change to the class.
+  // as they show it: showing a list is no change to the class. Nor is printing it or
+  // writing it to a file, which only marks the class as done so.
   c.flags[0] = static_cast<uint8_t>(c.flags[0] & ~kClassComplete);
+  c.flags[1] = static_cast<uint8_t>(c.flags[1] & ~kClassOutputMarks);
   return c;
+}
+
+// What a class's output leaves in it: the peers keep it as it is here, uncounted.
+bool OnlyOutputMarksDiffer(const ClassRecord& a, const ClassRecord& b) {
+  return ((a.flags[0] ^ b.flags[0]) & kClassComplete) || ((a.flags[1] ^ b.flags[1]) & kClassOutputMarks);
 }
 
 // What the competition header's record carries to the peers: the competition's code
@@ -257,15 +270,17 @@ class Shadow final : public CompetitorIndexStore {
   void Register() { RegisterIndexStore(this); }
 
   void Fit() {
-    const size_t n = static_cast<size_t>(std::max(Event().MaxCompetitors(), Event().CompetitorCount()));
-    if (known.size() < n) {
-      known.resize(n);
-      present.resize(n, 0);
-      knownCode.resize(n);
-      passings.resize(n);
+    // As many as there are competitors, not the table's capacity: an open fills each
+    // once, and the capacity may be far above the field.
+    const size_t n = static_cast<size_t>(std::max(Event().CompetitorCount(), 0));
+    if (known.size() < n) known.resize(n);
+    if (present.size() < known.size()) {
+      present.resize(known.size(), 0);
+      knownCode.resize(known.size());
+      passings.resize(known.size());
     }
     for (auto& [code, bits] : aux)
-      if (bits.size() < n) bits.resize(n, 0);
+      if (bits.size() < known.size()) bits.resize(known.size(), 0);
     Register();
   }
 
@@ -322,11 +337,25 @@ class Shadow final : public CompetitorIndexStore {
            knownCode[static_cast<size_t>(i)] == CodeOf(c.classIndex);
   }
 
+  // Byte for byte, so that a sweep after a change to no class is one compare.
   void TakeClasses() {
     const EventData& e = Event();
-    classes.assign(e.classTable.begin(), e.classTable.end());
+    classes.resize(e.classTable.size());
+    if (!classes.empty()) std::memcpy(classes.data(), e.classTable.data(), classes.size() * sizeof(ClassRecord));
     classIdentities = e.classIdentity;
     classCount = e.ClassCount();
+  }
+
+  // The competition header and the classes in use are byte for byte as last taken (the
+  // records past the count are nobody's).
+  bool ClassesAsTaken() const {
+    const EventData& e = Event();
+    if (classCount != e.ClassCount() || classes.size() != e.classTable.size() || classes.empty()) return false;
+    const size_t used = std::min(classes.size(), static_cast<size_t>(std::max(classCount, 0)) + 1);
+    if (classIdentities.size() != e.classIdentity.size()) return false;
+    const auto identities = static_cast<std::ptrdiff_t>(std::min(used, classIdentities.size()));
+    return std::equal(classIdentities.begin(), classIdentities.begin() + identities, e.classIdentity.begin()) &&
+           std::memcmp(classes.data(), e.classTable.data(), used * sizeof(ClassRecord)) == 0;
   }
 
   void TakeClassPoints() {
@@ -347,10 +376,21 @@ class Shadow final : public CompetitorIndexStore {
   }
 
   void TakeAll() {
-    Fit();
     const int count = Event().CompetitorCount();
+    // After a reset (a competition opened) the records are copied in once, not first
+    // made blank and then overwritten.
+    const bool fresh = known.empty();
+    if (fresh) {
+      const Competitor* table = Event().competitorTable.data();
+      known.assign(table, table + std::max(count, 0));
+    }
+    Fit();
     for (int i = 0; i < static_cast<int>(known.size()); ++i) {
-      if (i < count) {
+      if (i < count && fresh) {
+        present[static_cast<size_t>(i)] = 1;
+        knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
+        ReadPassings(CompetitorAt(i).pointList, &passings[static_cast<size_t>(i)]);
+      } else if (i < count) {
         TakeCompetitor(i);
       } else {
         present[static_cast<size_t>(i)] = 0;
@@ -406,6 +446,12 @@ Shadow& TheShadow() {
 void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
                           std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
+  // The common case, a sweep after a time or a competitor's change: no class changed,
+  // and every class stands where the peers know it.
+  if (ClassesAsTaken()) {
+    classesInPlace = true;
+    return;
+  }
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
   // The competition header first: the classes' records come after it, as in the file.
   if (!classes.empty() && HeaderDiffers(classes[0], e.Header())) {
@@ -537,9 +583,9 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
       continue;
     }
     if (!changed) {
-      // Only whether it is complete: the peers keep the class as it is here, but that is
-      // no change to count or mark.
-      if ((classes[static_cast<size_t>(k)].flags[0] ^ c.flags[0]) & kClassComplete) {
+      // Only whether it is complete, or that it was printed: the peers keep the class as
+      // it is here, but that is no change to count or mark.
+      if (OnlyOutputMarksDiffer(classes[static_cast<size_t>(k)], c)) {
         FoundChange f;
         f.kind = FoundChange::ClassWhole;
         f.index = k;
