@@ -217,8 +217,9 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
     EnableMenuItem(menu, CmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, CmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
   }
-  // The scroll bar spans the time list the file brought.
+  // The scroll bar spans the time list the file brought, which is as the file holds it.
   UpdateTimeScrollRange();
+  TakeTimeListAsSaved();
   InvalidateWindow(window);
 }
 
@@ -333,10 +334,35 @@ LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
   return 0;
 }
 
+uint64_t TimeListFingerprint() {
+  // FNV-1a over what the list file keeps of each row, in list order.
+  uint64_t hash = 0;
+  const int rows = CountTimeListRows();
+  if (rows <= 0) return 0;
+  hash = 1469598103934665603ull;
+  auto add = [&hash](uint64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      hash ^= (v >> (8 * b)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  };
+  const TimeEntry* row = GetTimeEntryAt(0);
+  for (int n = 0; n < rows && row; ++n, row = row->next) {
+    add(static_cast<uint64_t>(static_cast<uint32_t>(row->time)));
+    add(static_cast<uint64_t>(static_cast<uint16_t>(row->competitor)) | static_cast<uint64_t>(row->flags) << 16 |
+        static_cast<uint64_t>(static_cast<uint8_t>(row->source)) << 24);
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+void TakeTimeListAsSaved() { Event().savedTimeRows = TimeListFingerprint(); }
+
+bool TimeListUnsavedHere() { return CountTimeListRows() > 0 && TimeListFingerprint() != Event().savedTimeRows; }
+
 bool HasUnsavedWork() {
   const EventData& e = Event();
-  // Captured times count as work, as for the interim save: the list has no counter.
-  return e.saveState < 0 || e.changeCounter.Value() >= 1 || CountTimeListRows() > 0;
+  // Captured times count as work until the competition file holds them as they are.
+  return e.saveState < 0 || e.changeCounter.Value() >= 1 || TimeListUnsavedHere();
 }
 
 void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }

@@ -131,6 +131,35 @@ TEST_F(DispatchFailureTest, FailuresAfterAnEmergencyOrInterimSaveLeaveTheWorkUns
   }
 }
 
+// Everything saved, captured times with it: neither F2 nor a failed command leaves a
+// rescue to offer after a kill. A time taken after the save does.
+TEST_F(DispatchFailureTest, NoRescueIsOfferedAfterAKillWhenEverythingWasSaved) {
+  for (const bool timeAfterSave : {false, true}) {
+    SCOPED_TRACE(timeAfterSave ? "a time taken after the save" : "all saved");
+    StartOn(false);
+    InsertTimeEntry(3600000, false)->flags |= kEntryInUse;
+    ASSERT_EQ(CountTimeListRows(), 1);
+    ASSERT_GE(SaveCompetitionAgain(Main()), 0);
+    if (timeAfterSave) {
+      InsertTimeEntry(3610000, false)->flags |= kEntryInUse;
+    }
+    SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+    CommandRoutes().starts = [](Hwnd, int, WParam, LParam) -> LResult { throw std::runtime_error("rikki"); };
+    ScriptMessageBox("", "Virhe", IDOK);
+    PostMessage(Main(), WM_COMMAND, MakeWParam(kDraw, 0), 0);
+    PumpMessages();
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].text.find("Tallentamattomia muutoksia ei ollut.") != std::string::npos,
+              !timeAfterSave)
+        << ShownMessageBoxes()[0].text;
+    Restart();
+    if (timeAfterSave) ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+    ASSERT_TRUE(Start(path));
+    EXPECT_EQ(ShownMessageBoxes().size(), timeAfterSave ? 1u : 0u);
+    Restart();
+  }
+}
+
 // The end of a session (SIGTERM, SIGHUP, the display gone) with everything saved writes
 // no rescue, and the next start does not say that the session ended without saving.
 TEST_F(DispatchFailureTest, TheEndOfASessionWithNothingUnsavedLeavesNothingToOffer) {
