@@ -64,6 +64,23 @@ const std::vector<FieldGroup>& Groups() {
   };
   return groups;
 }
+
+// What the receiver works out for itself once it has the times: the result and the
+// points. (The moose time points it does not work out: they go in the whole record, and
+// the estimate points go with their control's record.) The count of laps is not among
+// them: the receiver counts only the laps it is given, so a count that follows the laps
+// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
+const FieldGroup& Computed() {
+  static const FieldGroup computed{0, 0, {TK_FIELD(totalTime), TK_FIELD(points)}};
+  return computed;
+}
+
+// What no peer is given: the placing (worked out by every list) and the handle of the
+// split-point list.
+const FieldGroup& Local() {
+  static const FieldGroup local{0, 0, {TK_FIELD(rank), TK_FIELD(pointList)}};
+  return local;
+}
 #undef TK_FIELD
 
 // Records of times: the receiver works out the result from them.
@@ -78,27 +95,6 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
   Competitor t = b;
   CopyGroup(g, a, t);
   return !(t == b);
-}
-
-// What the receiver works out for itself once it has the times: the result and the
-// points. (The moose time points it does not work out: they go in the whole record, and
-// the estimate points go with their control's record.) The count of laps is not among
-// them: the receiver counts only the laps it is given, so a count that follows the laps
-// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
-bool ComputedDiffers(const Competitor& a, const Competitor& b) {
-  return a.totalTime != b.totalTime || a.points != b.points;
-}
-
-void CopyComputed(const Competitor& from, Competitor& to) {
-  to.totalTime = from.totalTime;
-  to.points = from.points;
-}
-
-// What no peer is given: the placing (worked out by every list) and the handle of the
-// split-point list.
-void CopyLocal(const Competitor& from, Competitor& to) {
-  to.rank = from.rank;
-  to.pointList = from.pointList;
 }
 
 // The marks a printed list or a written file leaves in a class (byte 1).
@@ -806,7 +802,7 @@ int Shadow::Sweep(bool send) {
       continue;
     const Competitor& c = table[at];
     Competitor k = known[at];
-    CopyLocal(c, k);
+    CopyGroup(Local(), c, k);
     const Code code = CodeOf(c.classIndex);
     const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
     if (moved && k.leg == c.leg) {
@@ -854,7 +850,7 @@ int Shadow::Sweep(bool send) {
       // The receiver works the result out at the finish record, from what it holds then:
       // a result that changed here goes with a finish record, even an unchanged finish.
       const bool finishGoes = std::any_of(mine.begin(), mine.end(), [](const FoundChange& r) { return r.record == 'L'; });
-      if (!finishGoes && ComputedDiffers(k, c)) {
+      if (!finishGoes && GroupDiffers(Computed(), c, k)) {
         FoundChange f;
         f.kind = FoundChange::CompetitorRecord;
         f.index = i;
@@ -862,7 +858,7 @@ int Shadow::Sweep(bool send) {
         f.value = c.finishTime;
         mine.push_back(f);
       }
-      CopyComputed(c, k);
+      CopyGroup(Computed(), c, k);
     }
     const bool rest = !(k == c) || (moved && k.leg != c.leg);
     if (!moved && !rest && mine.empty()) {
