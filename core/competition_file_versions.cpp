@@ -244,7 +244,8 @@ int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file) {
   // Read once for each competitor of a file: no allocation for each.
   std::array<uint8_t, 256> block;
   static_assert(kCompetitorSize <= 256);
-  if (layout->size > block.size() || fread(block.data(), 1, layout->size, file) != layout->size) return -1;
+  // The file is this thread's alone while it is read: no lock taken for each record.
+  if (layout->size > block.size() || fread_unlocked(block.data(), 1, layout->size, file) != layout->size) return -1;
   if (layout == &CompetitorLayout()) {
     record = DecodeCompetitor(block.data());
   } else {

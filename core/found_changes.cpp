@@ -377,15 +377,17 @@ class Shadow final : public CompetitorIndexStore {
     // made blank and then overwritten.
     const bool fresh = known.empty();
     if (fresh) {
-      const Competitor* table = Event().competitorTable.data();
-      known.assign(table, table + std::max(count, 0));
+      const Competitor* records = Event().competitorTable.data();
+      known.assign(records, records + std::max(count, 0));
     }
     Fit();
+    const Competitor* table = Event().competitorTable.data();
     for (int i = 0; i < static_cast<int>(known.size()); ++i) {
       if (i < count && fresh) {
+        const Competitor& c = table[static_cast<size_t>(i)];
         present[static_cast<size_t>(i)] = 1;
-        knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
-        ReadPassings(CompetitorAt(i).pointList, &passings[static_cast<size_t>(i)]);
+        knownCode[static_cast<size_t>(i)] = CodeOf(c.classIndex);
+        if (c.pointList != kNoNode) ReadPassings(c.pointList, &passings[static_cast<size_t>(i)]);
       } else if (i < count) {
         TakeCompetitor(i);
       } else {
