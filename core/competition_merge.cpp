@@ -1,8 +1,10 @@
 #include "core/competition_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -229,6 +231,10 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // Every new name is added; one whose class, bib and leg someone here wears gets a bib
   // above every bib of its class, and is told which, or that it needs one.
   std::vector<std::string> renumbered;
+  // (class, bib in the other file) of each record that left its bib: the other file's
+  // split lines under that class and bib are not this competition's wearer's.
+  std::vector<std::pair<int, int>> left;
+  for (int index : renumber) left.emplace_back(CompetitorAt(index).classIndex, CompetitorAt(index).bib);
   for (int index : renumber) {
     Competitor& c = CompetitorAt(index);
     const int wore = c.bib;
@@ -248,7 +254,29 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
 
   // The added records and the created classes are counted now, not at the next save.
   RecountClasses(recount);
-  ReadSplitPointFile(path);
+  int skipped = 0;
+  ReadSplitPointFile(path, nullptr, nullptr, [&left, &skipped](std::string_view line) {
+    if (left.empty() || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
+    std::array<char, 6> code{};
+    for (size_t k = 0; k < code.size(); ++k) code[k] = line[1 + k];
+    int bib = 0;
+    size_t at = 7;
+    while (at < line.size() && line[at] == ' ') ++at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') bib = bib * 10 + (line[at++] - '0');
+    for (const auto& [cls, wore] : left)
+      if (wore == bib && SameClassCode(ClassAt(cls).code, code)) {
+        ++skipped;
+        return true;
+      }
+    return false;
+  });
+  if (skipped > 0) {
+    // Their splits in the other file name the bib they left: they would land on the
+    // competitor here who wears it.
+    const std::string line = std::to_string(skipped) + " väliaikaa jätettiin pois: numero vaihtui";
+    AppendLog("Yhdistely", line.c_str());
+    renumbered.insert(renumbered.begin(), line);
+  }
   char counts[160];
   snprintf(counts, sizeof counts, "Luettu %d, lisätty %d, tuplia %d, eri sarjassa %d", s.read, s.added,
            s.duplicates, s.otherClass);

@@ -338,18 +338,29 @@ TEST_F(MergeTest, ANewNameUnderAClassAndBibWornHereIsAddedUnderAFreeBibAndTold) 
   EXPECT_EQ(Event().CompetitorCount(), 12);
 }
 
-// A class of two: bib 1 worn here, 2 in the other file. The one renamed gets 3.
+// A class of two: bib 1 worn here, 2 in the other file. The one renamed gets 3. Its
+// split in the other file names bib 1: it is left out and told, never given to the
+// competitor here who wears 1.
 TEST_F(MergeTest, TheNewBibIsAboveEveryBibOfTheClassInBothFiles) {
   const int h21 = Class("H21");
-  Person(h21, 1, "Uusi Nimi");
+  const int moved = Person(h21, 1, "Uusi Nimi");
   Person(h21, 2, "Toinen Uusi");
+  SetPointNode(true, moved, 5.0f, 360000, 'V');
+  SetPointNode(true, moved + 1, 5.0f, 370000, 'V');
   const std::string other = SaveAsOther("toinen.dat");
-  Person(Class("H21"), 1, "Vanha Nimi");
+  const int here = Person(Class("H21"), 1, "Vanha Nimi");
   MergeStatistics s;
   ASSERT_EQ(Merge(other, &s), 0);
   EXPECT_EQ(CompetitorAt(FindCompetitorByName("Uusi Nimi", nullptr, 0, true)).bib, 3);
-  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Toinen Uusi", nullptr, 0, true)).bib, 2);
+  const int second = FindCompetitorByName("Toinen Uusi", nullptr, 0, true);
+  EXPECT_EQ(CompetitorAt(second).bib, 2);
   EXPECT_EQ(s.renumbered, 1);
+  uint32_t split = 0;
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(here), 5.0f, 'V', &split), 0) << "the split of bib 1 there";
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(second), 5.0f, 'V', &split), 0);
+  EXPECT_EQ(split, 370000u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.find("1 väliaikaa jätettiin pois: numero vaihtui"), std::string::npos) << told[0].text;
 }
 
 TEST_F(MergeTest, NamesMatchWithoutCaseAndTrailingBlanks) {
