@@ -73,6 +73,22 @@ class WindowThreadRealProgramTest : public ::testing::Test {
 
   std::string Club(int index) { return TrimmedField(CompetitorAt(index).club.data(), 36); }
 
+  // The question whether to replace a file the save chooser was given: a box with the
+  // chooser's title ("Tilanne talteen"), other than the chooser itself.
+  XWindow ReplaceQuestion(const XWindow& chooser) {
+    XWindow question;
+    program_.WaitUntil([&] {
+      for (const XWindow& w : program_.Windows()) {
+        if (w.title.find("Tilanne talteen") != std::string::npos && w.id != chooser.id) {
+          question = w;
+          return true;
+        }
+      }
+      return false;
+    }, 500);
+    return question;
+  }
+
   void Shoot(const XWindow& window, const std::string& name) {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "mainwindow_real_" + name);
@@ -134,16 +150,8 @@ TEST_F(WindowThreadRealProgramTest, AfterTwoFailedCommandsClosingAsksToSaveAndTh
   Shoot(chooser, "close_after_two_failures_offers_save");
   program_.Focus(chooser);
   program_.Key(XK_Return);
-  XWindow question;
-  ASSERT_TRUE(program_.WaitUntil([&] {
-    for (const XWindow& w : program_.Windows()) {
-      if (w.title.find("Tilanne talteen") != std::string::npos && w.id != chooser.id) {
-        question = w;
-        return true;
-      }
-    }
-    return false;
-  }, 500)) << program_.TitleList();
+  const XWindow question = ReplaceQuestion(chooser);
+  ASSERT_TRUE(question) << program_.TitleList();
   program_.ClickBoxButton(question, 0, 2);
   // Then the devices.
   box = program_.WaitForWindow("Varmistus");
@@ -243,16 +251,8 @@ TEST_F(WindowThreadRealProgramTest, SaveAsAfterTheInterimReopenProposesTheOwnNam
   program_.Focus(chooser);
   program_.Key(XK_Return);
   // The question whether to replace it has the chooser's title: "Kyllä".
-  XWindow question;
-  ASSERT_TRUE(program_.WaitUntil([&] {
-    for (const XWindow& w : program_.Windows()) {
-      if (w.title.find("Tilanne talteen") != std::string::npos && w.id != chooser.id) {
-        question = w;
-        return true;
-      }
-    }
-    return false;
-  }, 500)) << "no question about replacing the own file; " << program_.TitleList();
+  const XWindow question = ReplaceQuestion(chooser);
+  ASSERT_TRUE(question) << "no question about replacing the own file; " << program_.TitleList();
   Shoot(question, "save_as_replace_own_file");
   program_.ClickBoxButton(question, 0, 2);
   main = program_.WaitForWindow("kisa.dat", 500);
