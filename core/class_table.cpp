@@ -264,38 +264,65 @@ int AddClassToAuxClass(int aux, int cls) {
   return added;
 }
 
-int RecountClass(int cls) {
-  EventData& e = Event();
-  if (cls < 0 || cls >= e.MaxClasses()) return 0;
-  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+namespace {
+
+// What a recount takes from a class's competitors.
+struct ClassTally {
   int count = 0;
   int lowestBib = 9999;
   int starts = 0;
   TimeValue first = NoTime;
   TimeValue latest = 0;
-  for (int i = 0; i < e.CompetitorCount(); ++i) {
+
+  void Add(int i) {
     const Competitor& c = CompetitorAt(i);
-    if (c.classIndex != cls) continue;
     ++count;
     lowestBib = std::min<int>(lowestBib, c.bib);
     // A competitor without a start (an undrawn class) says nothing of the class's first
     // start: taking its 0 would start the next draw from midnight.
-    if (c.startTime == 0) continue;
+    if (c.startTime == 0) return;
     ++starts;
     const TimeValue start = GetStartTime(i);
     first = std::min(first, start);
     latest = std::max(latest, start);
   }
-  if (cls == 0) return count;
-  ClassRecord& c = ClassAt(cls);
-  c.athletes = static_cast<uint16_t>(count);
-  // With nobody in it the class keeps the first bib and start it was given.
-  if (count > 0) c.firstNumber = static_cast<int16_t>(lowestBib);
-  if (starts > 0) {
-    c.firstStart = first;
-    c.latestStart = latest;
+
+  void Store(ClassRecord& c) const {
+    c.athletes = static_cast<uint16_t>(count);
+    // With nobody in it the class keeps the first bib and start it was given.
+    if (count > 0) c.firstNumber = static_cast<int16_t>(lowestBib);
+    if (starts > 0) {
+      c.firstStart = first;
+      c.latestStart = latest;
+    }
   }
-  return count;
+};
+
+}  // namespace
+
+int RecountClass(int cls) {
+  EventData& e = Event();
+  if (cls < 0 || cls >= e.MaxClasses()) return 0;
+  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+  ClassTally tally;
+  for (int i = 0; i < e.CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) tally.Add(i);
+  if (cls == 0) return tally.count;
+  tally.Store(ClassAt(cls));
+  return tally.count;
+}
+
+void RecountClasses(const std::vector<bool>& which) {
+  EventData& e = Event();
+  std::lock_guard<std::recursive_mutex> lock(e.dataLock);
+  const int classes = std::min(static_cast<int>(which.size()), e.MaxClasses());
+  std::vector<ClassTally> tallies(static_cast<size_t>(std::max(classes, 0)));
+  for (int i = 0; i < e.CompetitorCount(); ++i) {
+    const int cls = CompetitorAt(i).classIndex;
+    if (cls >= 1 && cls < classes && which[static_cast<size_t>(cls)]) tallies[static_cast<size_t>(cls)].Add(i);
+  }
+  for (int cls = 1; cls < classes; ++cls)
+    if (which[static_cast<size_t>(cls)]) tallies[static_cast<size_t>(cls)].Store(ClassAt(cls));
 }
 
 int Sarjatarkistus() {

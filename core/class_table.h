@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace tikora {
 
@@ -39,6 +40,9 @@ int AddClassToAuxClass(int aux, int cls);
 // Count, lowest bib, earliest and latest start of the class; returns the count. The
 // competition header (0) is counted but not written: its fields are the defaults.
 int RecountClass(int cls);
+// RecountClass for each class whose place in `which` is true (1 and above), in one
+// walk of the competitors.
+void RecountClasses(const std::vector<bool>& which);
 // Recounts and checks every class; returns the competitors in valid classes. A
 // competitor in no valid class is logged ("Sarjatarkistus") and stays in the table.
 int Sarjatarkistus();

@@ -1,6 +1,7 @@
 #include "core/competition_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -111,19 +112,18 @@ std::string RecordText(const char* field, size_t width) {
 }
 
 // A text field of a record holds printable bytes and blanks (a zero ends it); a control
-// byte is a sign of bytes that never were a record.
-bool SoundText(const char* field, size_t width) {
-  for (size_t i = 0; i < width; ++i) {
-    const unsigned char b = static_cast<unsigned char>(field[i]);
-    if (b != 0 && b < 32) return false;
-  }
-  return true;
+// byte is a sign of bytes that never were a record. Every byte is looked at without a
+// branch, over a width the compiler knows: each record of an open passes through here.
+template <size_t N>
+bool SoundText(const std::array<char, N>& field) {
+  uint8_t control = 0;
+  for (size_t i = 0; i < N; ++i)
+    control |= static_cast<uint8_t>(static_cast<uint8_t>(static_cast<uint8_t>(field[i]) - 1) < 31);
+  return control == 0;
 }
 
 bool SoundTexts(const Competitor& c) {
-  return SoundText(c.name.data(), c.name.size()) && SoundText(c.club.data(), c.club.size()) &&
-         SoundText(c.licence.data(), c.licence.size()) && SoundText(c.fisCode.data(), c.fisCode.size()) &&
-         SoundText(c.nation.data(), c.nation.size());
+  return SoundText(c.name) & SoundText(c.club) & SoundText(c.licence) & SoundText(c.fisCode) & SoundText(c.nation);
 }
 
 // Copies a damaged file beside itself before anything can replace it: the first free
@@ -273,7 +273,9 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   e.Header().athletes = 0;
   for (long n = 0; n < whole; ++n) {
     Competitor& record = CompetitorAt(kept);
-    InitCompetitorRecord(record);
+    // A record of the current version is decoded whole; an older one keeps what its
+    // version lacks from the cleared record.
+    if (version != kVersionCurrent) InitCompetitorRecord(record);
     if (ReadCompetitorOfVersion(version, record, file.get()) < 0) {
       record = Competitor();
       damage.Record("Tietue " + Number(n + 1) + " ei ole luettavissa; loput menetettiin.");
@@ -343,7 +345,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   }
   AppendLog("Avaus:", text.c_str());
   // The peers hold the same competition: only what changes from here on goes to them.
-  TakeAllAsKnown();
+  // The hold's end takes it all as known, once.
   return e.CompetitorCount();
 }
 

@@ -1,6 +1,7 @@
 // The record layouts of every competition-file version and the conversions of the
 // older ones. Older records are decoded into the record in place, so what a version
 // lacks keeps the value of the cleared tables.
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -240,8 +241,11 @@ int ReadClassesOfVersion(int version, FILE* file, int* classCount) {
 int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file) {
   const RecordLayout* layout = CompetitorLayoutOf(version);
   if (!layout) return -1;
-  std::vector<uint8_t> block;
-  if (!ReadBlock(file, block, layout->size)) return -1;
+  // Read once for each competitor of a file: no allocation for each.
+  std::array<uint8_t, 256> block;
+  static_assert(kCompetitorSize <= 256);
+  // The file is this thread's alone while it is read: no lock taken for each record.
+  if (layout->size > block.size() || fread_unlocked(block.data(), 1, layout->size, file) != layout->size) return -1;
   if (layout == &CompetitorLayout()) {
     record = DecodeCompetitor(block.data());
   } else {

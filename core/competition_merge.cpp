@@ -1,9 +1,13 @@
 #include "core/competition_merge.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -83,21 +87,63 @@ int ClassHereFor(const ClassRecord& record) {
 
 // The class, bib and leg each record of the open competition wore before the merge:
 // the peers know a record by them, so a merged record must not take those of one here.
+// A new name under a class, bib and leg worn here (most likely someone renamed here
+// since, but it may be a new competitor) is added under a bib above every bib of its
+// class in both files, the same for every leg of its team in the other file.
 // Unnumbered records (bib 0) stay free; the other file's own records are taken as they
 // stand there.
 class WornBibs {
  public:
-  WornBibs() {
+  WornBibs() : highest_(static_cast<size_t>(Event().MaxClasses()), 0) {
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       const Competitor& c = CompetitorAt(i);
-      if (c.bib != 0) worn_.insert({c.classIndex, c.bib, c.leg});
+      if (c.bib == 0) continue;
+      worn_.push_back(Key(c.classIndex, c.bib, c.leg));
+      Reserve(c.classIndex, c.bib);
     }
+    std::sort(worn_.begin(), worn_.end());
   }
-  bool Worn(int cls, const Competitor& c) const { return c.bib != 0 && worn_.count({cls, c.bib, c.leg}) != 0; }
+  // True when the other file's record must not keep its bib here: someone here wears
+  // its class, bib and leg, or another leg of its team had to leave that bib.
+  bool NeedsOtherBib(int cls, const Competitor& c) {
+    if (c.bib == 0) return false;
+    if (leaving_.count({cls, c.bib})) return true;
+    if (!std::binary_search(worn_.begin(), worn_.end(), Key(cls, c.bib, c.leg))) return false;
+    leaving_.insert({cls, c.bib});
+    return true;
+  }
+  // A bib of either file: no new bib is given under it.
+  void Reserve(int cls, int bib) {
+    if (cls >= 0 && static_cast<size_t>(cls) < highest_.size())
+      highest_[static_cast<size_t>(cls)] = std::max(highest_[static_cast<size_t>(cls)], bib);
+  }
+  // Once every record of the other file was read: the bib for those of (class, bib)
+  // that needed another, above every bib of the class in both files, the same for every
+  // leg of a team; 0 when none is left.
+  int NewBib(int cls, int bib) {
+    auto [given, fresh] = given_.try_emplace({cls, bib}, 0);
+    if (fresh && cls >= 0 && static_cast<size_t>(cls) < highest_.size()) {
+      int& top = highest_[static_cast<size_t>(cls)];
+      if (top < INT16_MAX) given->second = ++top;
+    }
+    return given->second;
+  }
 
  private:
-  std::set<std::tuple<int, int, int>> worn_;
+  static uint64_t Key(int cls, int bib, int leg) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(cls)) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(bib)) << 16) | static_cast<uint16_t>(leg);
+  }
+  std::vector<uint64_t> worn_;  // sorted
+  std::set<std::pair<int, int>> leaving_;     // (class, bib in the other file)
+  std::map<std::pair<int, int>, int> given_;  // (class, bib in the other file) -> bib here
+  std::vector<int> highest_;                  // by class
 };
+
+std::string ClassCodeText(int cls) {
+  const auto& code = ClassAt(cls).code;
+  return std::string(code.data(), static_cast<size_t>(TrimmedLength(code.data(), 6)));
+}
 
 }  // namespace
 
@@ -149,6 +195,10 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   CompetitorNameIndex names;
   TeamRenumbering teams;
   WornBibs worn;
+  // The records added that must leave the bib they wore there.
+  std::vector<int> renumber;
+  // What the log gets of the records, written at once.
+  std::vector<std::string> logged;
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -156,38 +206,87 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     int matches = 0;
     const int existing = names.Find(record.name.data(), record.name.size(), &matches);
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
-    if (matches == 0 && worn.Worn(target[static_cast<size_t>(record.classIndex)], record)) {
-      // A name unknown here under a class and bib someone here wears: most likely the
-      // same competitor renamed here since. Counted with the duplicates, never appended.
-      ++s.duplicates;
-      AppendLog("Yhdistely", ("Numero varattu: " + LoggedName(record)).c_str());
-    } else if (matches == 0) {
+    worn.Reserve(target[static_cast<size_t>(record.classIndex)], record.bib);
+    if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
-      if (!teams.Renumber(record)) AppendLog("Yhdistely", ("Joukkuenumerot loppuivat: " + LoggedName(record)).c_str());
-      if (AppendOtherCompetitor(record, cls, names) < 0) {
-        AppendLog("Yhdistely", ("Ei tilaa: " + LoggedName(record)).c_str());
+      if (!teams.Renumber(record)) logged.push_back("Joukkuenumerot loppuivat: " + LoggedName(record));
+      const bool otherBib = worn.NeedsOtherBib(cls, record);
+      const int index = AppendOtherCompetitor(record, cls, names);
+      if (index < 0) {
+        logged.push_back("Ei tilaa: " + LoggedName(record));
         continue;
       }
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
+      if (otherBib) renumber.push_back(index);
     } else if (matches > 1) {
       ++s.duplicates;
-      AppendLog("Yhdistely", ("Useita : " + LoggedName(record)).c_str());
+      logged.push_back("Useita : " + LoggedName(record));
     } else if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
       ++s.otherClass;
-      AppendLog("Yhdistely", ("Sarjaero:" + LoggedName(record)).c_str());
+      logged.push_back("Sarjaero:" + LoggedName(record));
     }
   }
   other.file.reset();
+  // Every new name is added; one whose class, bib and leg someone here wears gets a bib
+  // above every bib of its class, and is told which, or that it needs one.
+  std::vector<std::string> renumbered;
+  // (class, bib in the other file) of each record that left its bib: the other file's
+  // split lines under that class and bib are not this competition's wearer's.
+  std::vector<std::pair<int, int>> left;
+  for (int index : renumber) left.emplace_back(CompetitorAt(index).classIndex, CompetitorAt(index).bib);
+  for (int index : renumber) {
+    Competitor& c = CompetitorAt(index);
+    const int wore = c.bib;
+    c.bib = static_cast<int16_t>(worn.NewBib(c.classIndex, wore));
+    char line[120];
+    if (c.bib != 0)
+      snprintf(line, sizeof line, "%s %s: numero %d varattu, sai numeron %d", ClassCodeText(c.classIndex).c_str(),
+               LoggedName(c).c_str(), wore, c.bib);
+    else
+      snprintf(line, sizeof line, "%s %s: numero %d varattu, tarvitsee numeron", ClassCodeText(c.classIndex).c_str(),
+               LoggedName(c).c_str(), wore);
+    logged.push_back(line);
+    renumbered.push_back(line);
+  }
+  s.renumbered = static_cast<int>(renumbered.size());
+  AppendLogLines("Yhdistely", logged);
 
   // The added records and the created classes are counted now, not at the next save.
-  for (int cls = 1; cls <= e.ClassCount(); ++cls)
-    if (recount[static_cast<size_t>(cls)]) RecountClass(cls);
-  ReadSplitPointFile(path);
+  RecountClasses(recount);
+  int skipped = 0;
+  ReadSplitPointFile(path, nullptr, nullptr, [&left, &skipped](std::string_view line) {
+    if (left.empty() || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
+    std::array<char, 6> code{};
+    for (size_t k = 0; k < code.size(); ++k) code[k] = line[1 + k];
+    int bib = 0;
+    size_t at = 7;
+    while (at < line.size() && line[at] == ' ') ++at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') bib = bib * 10 + (line[at++] - '0');
+    for (const auto& [cls, wore] : left)
+      if (wore == bib && SameClassCode(ClassAt(cls).code, code)) {
+        ++skipped;
+        return true;
+      }
+    return false;
+  });
+  if (skipped > 0) {
+    // Their splits in the other file name the bib they left: they would land on the
+    // competitor here who wears it.
+    const std::string line = std::to_string(skipped) + " väliaikaa jätettiin pois: numero vaihtui";
+    AppendLog("Yhdistely", line.c_str());
+    renumbered.insert(renumbered.begin(), line);
+  }
   char counts[160];
   snprintf(counts, sizeof counts, "Luettu %d, lisätty %d, tuplia %d, eri sarjassa %d", s.read, s.added,
            s.duplicates, s.otherClass);
-  Tell(notice, counts, kMergeStatisticsCaption);
+  std::string told = counts;
+  // The first of them in the box; every one is in the log.
+  constexpr size_t kShown = 20;
+  for (size_t n = 0; n < renumbered.size() && n < kShown; ++n) told += "\n" + renumbered[n];
+  if (renumbered.size() > kShown)
+    told += "\n... " + std::to_string(renumbered.size() - kShown) + " muuta, katso Tikora.log";
+  Tell(notice, told, kMergeStatisticsCaption);
   if (statistics) *statistics = s;
   return 0;
 }

@@ -17,6 +17,7 @@ struct MergeStatistics {
   int added = 0;
   int duplicates = 0;   // the name matched several competitors here
   int otherClass = 0;   // the name is here in another class, or the class is missing
+  int renumbered = 0;   // added under another bib (or none): its own was worn here
 };
 
 // A line for the list box of the dialog that runs the read (UTF-8).
@@ -25,7 +26,9 @@ using NoteLine = std::function<void(const std::string&)>;
 // Merges the file into the open competition: classes missing here are created with
 // all settings of the other file's class; competitors whose names are new here are
 // appended (relay teams under new team numbers), known names are counted, never moved.
-// The ".VAJ" companion is merged too and the counts are told ("Tilastot").
+// A new name whose class, bib and leg someone here wears gets a bib free in its class
+// (0 when none is left), and the box tells which. The ".VAJ" companion is merged too
+// and the counts are told ("Tilastot").
 // 0, or -1 (not opened, or an older version: told to `note`), -2 too many classes,
 // -3 no classes, -4 too many competitors or a bad class record ("Väärä muoto"),
 // -6 a class could not be created. What was merged before a failure stays.

@@ -339,6 +339,4 @@ bool StoreTag(TagId& field, std::string_view text) {
   return false;
 }
 
-void SwapIndexEntries(uint16_t* array, int i, int j) { std::swap(array[i], array[j]); }
-
 }  // namespace tikora

@@ -78,6 +78,5 @@ inline constexpr const char* kTagTooLong = "Tunniste on liian pitk\xe4";
 // leaves the tag as it was and is logged, there being nobody to tell: false.
 bool StoreTag(TagId& field, std::string_view text);
 
-void SwapIndexEntries(uint16_t* array, int i, int j);
 
 }  // namespace tikora

@@ -107,6 +107,7 @@ void EventData::Reset(int maxCompetitors, int maxClasses) {
   for (uint32_t& identity : classIdentity) identity = ++lastClassIdentity;
   changeCounter.Reset();
   saveState = 0;
+  savedTimeRows = 0;
   pointNodes.Reset();
   series.Reset(maxCompetitors);
   damagedPath.clear();

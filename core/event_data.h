@@ -121,6 +121,8 @@ struct EventData {
   uint32_t lastClassIdentity = 0;
   ChangeCounter changeCounter;
   int32_t saveState = 0;                    // minus the changes during a save, then its result
+  // The shell's fingerprint of the time list as the competition file holds it (0: none).
+  uint64_t savedTimeRows = 0;
   std::recursive_mutex dataLock;            // class recounts, allocation, teardown
   PointNodePool pointNodes;
   SeriesResults series;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
@@ -35,6 +36,8 @@ struct FieldSpan {
   size_t size;
 };
 #define TK_FIELD(m) FieldSpan{offsetof(Competitor, m), sizeof(Competitor::m)}
+static_assert(std::is_trivially_copyable_v<ClassRecord>, "classes are taken and compared byte for byte");
+static_assert(std::is_trivially_copyable_v<Competitor>, "competitors are taken and compared byte for byte");
 
 struct FieldGroup {
   char record;
@@ -61,6 +64,23 @@ const std::vector<FieldGroup>& Groups() {
   };
   return groups;
 }
+
+// What the receiver works out for itself once it has the times: the result and the
+// points. (The moose time points it does not work out: they go in the whole record, and
+// the estimate points go with their control's record.) The count of laps is not among
+// them: the receiver counts only the laps it is given, so a count that follows the laps
+// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
+const FieldGroup& Computed() {
+  static const FieldGroup computed{0, 0, {TK_FIELD(totalTime), TK_FIELD(points)}};
+  return computed;
+}
+
+// What no peer is given: the placing (worked out by every list) and the handle of the
+// split-point list.
+const FieldGroup& Local() {
+  static const FieldGroup local{0, 0, {TK_FIELD(rank), TK_FIELD(pointList)}};
+  return local;
+}
 #undef TK_FIELD
 
 // Records of times: the receiver works out the result from them.
@@ -77,26 +97,8 @@ bool GroupDiffers(const FieldGroup& g, const Competitor& a, const Competitor& b)
   return !(t == b);
 }
 
-// What the receiver works out for itself once it has the times: the result and the
-// points. (The moose time points it does not work out: they go in the whole record, and
-// the estimate points go with their control's record.) The count of laps is not among
-// them: the receiver counts only the laps it is given, so a count that follows the laps
-// goes with them, and any other (typed, or cleared by a draw) goes in the whole record.
-bool ComputedDiffers(const Competitor& a, const Competitor& b) {
-  return a.totalTime != b.totalTime || a.points != b.points;
-}
-
-void CopyComputed(const Competitor& from, Competitor& to) {
-  to.totalTime = from.totalTime;
-  to.points = from.points;
-}
-
-// What no peer is given: the placing (worked out by every list) and the handle of the
-// split-point list.
-void CopyLocal(const Competitor& from, Competitor& to) {
-  to.rank = from.rank;
-  to.pointList = from.pointList;
-}
+// The marks a printed list or a written file leaves in a class (byte 1).
+constexpr uint8_t kClassOutputMarks = kClassStartListPrinted | kClassResultPrinted | kClassFileWritten;
 
 // A class's fields that travel; the window handles, the counts and the membership
 // handle are this workstation's own. The moose best travels: the operator sets it on
@@ -113,9 +115,16 @@ ClassRecord ClassFields(const ClassRecord& k) {
   c.athletes = 0;
   c.latestStart = 0;
   // Whether the class is complete is worked out by every result list and the status bar
-  // as they show it: showing a list is no change to the class.
+  // as they show it: showing a list is no change to the class. Nor is printing it or
+  // writing it to a file, which only marks the class as done so.
   c.flags[0] = static_cast<uint8_t>(c.flags[0] & ~kClassComplete);
+  c.flags[1] = static_cast<uint8_t>(c.flags[1] & ~kClassOutputMarks);
   return c;
+}
+
+// What a class's output leaves in it: the peers keep it as it is here, uncounted.
+bool OnlyOutputMarksDiffer(const ClassRecord& a, const ClassRecord& b) {
+  return ((a.flags[0] ^ b.flags[0]) & kClassComplete) || ((a.flags[1] ^ b.flags[1]) & kClassOutputMarks);
 }
 
 // What the competition header's record carries to the peers: the competition's code
@@ -244,6 +253,10 @@ class Shadow final : public CompetitorIndexStore {
   // was may be in another class to them (its class merged into the one after it).
   bool classesInPlace = true;
   std::vector<Deleted> deleted;
+  // No record at or past this index is present: the sweep looks no further for records
+  // that left the table (a sweep after each device time must not walk the whole table
+  // capacity).
+  size_t presentEnd = 0;
   bool sweeping = false;
   int holds = 0;  // a competition being read in
   // Classes that go to the peers uncounted (their complete flag alone changed).
@@ -253,15 +266,17 @@ class Shadow final : public CompetitorIndexStore {
   void Register() { RegisterIndexStore(this); }
 
   void Fit() {
-    const size_t n = static_cast<size_t>(std::max(Event().MaxCompetitors(), Event().CompetitorCount()));
-    if (known.size() < n) {
-      known.resize(n);
-      present.resize(n, 0);
-      knownCode.resize(n);
-      passings.resize(n);
+    // As many as there are competitors, not the table's capacity: an open fills each
+    // once, and the capacity may be far above the field.
+    const size_t n = static_cast<size_t>(std::max(Event().CompetitorCount(), 0));
+    if (known.size() < n) known.resize(n);
+    if (present.size() < known.size()) {
+      present.resize(known.size(), 0);
+      knownCode.resize(known.size());
+      passings.resize(known.size());
     }
     for (auto& [code, bits] : aux)
-      if (bits.size() < n) bits.resize(n, 0);
+      if (bits.size() < known.size()) bits.resize(known.size(), 0);
     Register();
   }
 
@@ -277,6 +292,7 @@ class Shadow final : public CompetitorIndexStore {
     };
     drop(known, Competitor());
     drop(present, uint8_t{0});
+    if (static_cast<size_t>(index) < presentEnd) --presentEnd;
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
@@ -294,6 +310,7 @@ class Shadow final : public CompetitorIndexStore {
     aux.clear();
     classPoints.clear();
     deleted.clear();
+    presentEnd = 0;
     // This store lives for the whole run.
     Register();
   }
@@ -303,6 +320,7 @@ class Shadow final : public CompetitorIndexStore {
   void TakeCompetitor(int i, bool withPassings = true) {
     std::memcpy(&known[static_cast<size_t>(i)], &CompetitorAt(i), sizeof(Competitor));
     present[static_cast<size_t>(i)] = 1;
+    presentEnd = std::max(presentEnd, static_cast<size_t>(i) + 1);
     knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
     if (withPassings) ReadPassings(CompetitorAt(i).pointList, &passings[static_cast<size_t>(i)]);
   }
@@ -315,11 +333,25 @@ class Shadow final : public CompetitorIndexStore {
            knownCode[static_cast<size_t>(i)] == CodeOf(c.classIndex);
   }
 
+  // Byte for byte, so that a sweep after a change to no class is one compare.
   void TakeClasses() {
     const EventData& e = Event();
-    classes.assign(e.classTable.begin(), e.classTable.end());
+    classes.resize(e.classTable.size());
+    if (!classes.empty()) std::memcpy(classes.data(), e.classTable.data(), classes.size() * sizeof(ClassRecord));
     classIdentities = e.classIdentity;
     classCount = e.ClassCount();
+  }
+
+  // The competition header and the classes in use are byte for byte as last taken (the
+  // records past the count are nobody's).
+  bool ClassesAsTaken() const {
+    const EventData& e = Event();
+    if (classCount != e.ClassCount() || classes.size() != e.classTable.size() || classes.empty()) return false;
+    const size_t used = std::min(classes.size(), static_cast<size_t>(std::max(classCount, 0)) + 1);
+    if (classIdentities.size() != e.classIdentity.size()) return false;
+    const auto identities = static_cast<std::ptrdiff_t>(std::min(used, classIdentities.size()));
+    return std::equal(classIdentities.begin(), classIdentities.begin() + identities, e.classIdentity.begin()) &&
+           std::memcmp(classes.data(), e.classTable.data(), used * sizeof(ClassRecord)) == 0;
   }
 
   void TakeClassPoints() {
@@ -340,16 +372,30 @@ class Shadow final : public CompetitorIndexStore {
   }
 
   void TakeAll() {
-    Fit();
     const int count = Event().CompetitorCount();
+    // After a reset (a competition opened) the records are copied in once, not first
+    // made blank and then overwritten.
+    const bool fresh = known.empty();
+    if (fresh) {
+      const Competitor* records = Event().competitorTable.data();
+      known.assign(records, records + std::max(count, 0));
+    }
+    Fit();
+    const Competitor* table = Event().competitorTable.data();
     for (int i = 0; i < static_cast<int>(known.size()); ++i) {
-      if (i < count) {
+      if (i < count && fresh) {
+        const Competitor& c = table[static_cast<size_t>(i)];
+        present[static_cast<size_t>(i)] = 1;
+        knownCode[static_cast<size_t>(i)] = CodeOf(c.classIndex);
+        if (c.pointList != kNoNode) ReadPassings(c.pointList, &passings[static_cast<size_t>(i)]);
+      } else if (i < count) {
         TakeCompetitor(i);
       } else {
         present[static_cast<size_t>(i)] = 0;
         passings[static_cast<size_t>(i)].clear();
       }
     }
+    presentEnd = static_cast<size_t>(count);
     TakeClasses();
     TakeClassPoints();
     TakeAux();
@@ -398,6 +444,12 @@ Shadow& TheShadow() {
 void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
                           std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
+  // The common case, a sweep after a time or a competitor's change: no class changed,
+  // and every class stands where the peers know it.
+  if (ClassesAsTaken()) {
+    classesInPlace = true;
+    return;
+  }
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
   // The competition header first: the classes' records come after it, as in the file.
   if (!classes.empty() && HeaderDiffers(classes[0], e.Header())) {
@@ -529,9 +581,9 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
       continue;
     }
     if (!changed) {
-      // Only whether it is complete: the peers keep the class as it is here, but that is
-      // no change to count or mark.
-      if ((classes[static_cast<size_t>(k)].flags[0] ^ c.flags[0]) & kClassComplete) {
+      // Only whether it is complete, or that it was printed: the peers keep the class as
+      // it is here, but that is no change to count or mark.
+      if (OnlyOutputMarksDiffer(classes[static_cast<size_t>(k)], c)) {
         FoundChange f;
         f.kind = FoundChange::ClassWhole;
         f.index = k;
@@ -719,7 +771,7 @@ int Shadow::Sweep(bool send) {
   std::vector<uint8_t> countedHere;
   const int count = e.CompetitorCount();
   // Records past the count that were known left without a deletion: gone all the same.
-  for (int i = count; i < static_cast<int>(known.size()); ++i) {
+  for (int i = count; i < static_cast<int>(std::min(presentEnd, known.size())); ++i) {
     if (!present[static_cast<size_t>(i)]) continue;
     FoundChange f;
     f.kind = FoundChange::CompetitorDeleted;
@@ -730,6 +782,7 @@ int Shadow::Sweep(bool send) {
     present[static_cast<size_t>(i)] = 0;
     ++counted;
   }
+  presentEnd = std::min(presentEnd, static_cast<size_t>(count));
 
   std::vector<int> changed;
   const Competitor* table = e.competitorTable.data();
@@ -751,7 +804,7 @@ int Shadow::Sweep(bool send) {
       continue;
     const Competitor& c = table[at];
     Competitor k = known[at];
-    CopyLocal(c, k);
+    CopyGroup(Local(), c, k);
     const Code code = CodeOf(c.classIndex);
     const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
     if (moved && k.leg == c.leg) {
@@ -799,7 +852,7 @@ int Shadow::Sweep(bool send) {
       // The receiver works the result out at the finish record, from what it holds then:
       // a result that changed here goes with a finish record, even an unchanged finish.
       const bool finishGoes = std::any_of(mine.begin(), mine.end(), [](const FoundChange& r) { return r.record == 'L'; });
-      if (!finishGoes && ComputedDiffers(k, c)) {
+      if (!finishGoes && GroupDiffers(Computed(), c, k)) {
         FoundChange f;
         f.kind = FoundChange::CompetitorRecord;
         f.index = i;
@@ -807,7 +860,7 @@ int Shadow::Sweep(bool send) {
         f.value = c.finishTime;
         mine.push_back(f);
       }
-      CopyComputed(c, k);
+      CopyGroup(Computed(), c, k);
     }
     const bool rest = !(k == c) || (moved && k.leg != c.leg);
     if (!moved && !rest && mine.empty()) {

@@ -1,5 +1,6 @@
 #include "core/other_competition_internal.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -71,15 +72,23 @@ bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {
 }
 
 std::string NameMatchKey(const char* name, size_t width) {
-  std::string key;
-  for (size_t i = 0; i < width && i < 31; ++i) {
+  // Every name of both files goes through here: the upper case of each byte is looked up.
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+    return table;
+  }();
+  char key[31];
+  size_t length = 0;
+  for (size_t i = 0; i < width && i < sizeof key; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < ' ') break;
-    key += static_cast<char>(platform::Cp1252ToUpper(c));
+    key[length++] = upper[c];
   }
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  return key;
+  while (length > 0 && key[length - 1] == ' ') --length;
+  return std::string(key, length);
 }
+
 
 CompetitorNameIndex::CompetitorNameIndex() {
   const int count = Event().CompetitorCount();

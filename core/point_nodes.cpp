@@ -365,34 +365,6 @@ int32_t GetLastLapTime(int competitor, float* key) {
   return latest - before;
 }
 
-int32_t GetAveragePointInterval(int competitor, uint8_t kind) {
-  const int64_t start = GetStartTime(competitor);
-  // Laps are keyed latest first, so their walk starts from nothing and the last node,
-  // the first lap, is measured from the start instead.
-  const bool laps = kind == 'C';
-  bool havePrevious = !laps;
-  int64_t previous = start;
-  int64_t sum = 0;
-  int count = 0;
-  Walk(CompetitorAt(competitor).pointList, [&](const PointNode& n) {
-    if (n.kind != kind) return true;
-    const int64_t v = static_cast<int32_t>(n.value);
-    if (havePrevious) {
-      sum += std::llabs(v - previous);
-      ++count;
-    }
-    havePrevious = true;
-    previous = v;
-    return true;
-  });
-  if (laps && havePrevious) {
-    sum += std::llabs(previous - start);
-    ++count;
-  }
-  if (sum == 0 || count == 0) return 0;
-  return static_cast<int32_t>(sum / count);
-}
-
 int CountMissingPoints(int competitor, uint8_t kind) {
   const Competitor& c = CompetitorAt(competitor);
   int classNodes = 0, own = 0;

@@ -72,7 +72,6 @@ int GetElapsedAtPoint(int competitor, float key, uint8_t kind, int32_t* elapsed)
 int FindPointByValue(int competitor, uint32_t value, float* key, uint8_t kind);
 int32_t GetLastSplit(int competitor, float* key);
 int32_t GetLastLapTime(int competitor, float* key);
-int32_t GetAveragePointInterval(int competitor, uint8_t kind);
 int CountMissingPoints(int competitor, uint8_t kind);
 int32_t GetClassPointValue(int cls, float key, uint8_t kind);
 int32_t FindClassPointValue(int cls, float key, uint8_t kind);  // -1 passed, -2 end

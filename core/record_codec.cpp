@@ -1,5 +1,10 @@
 #include "core/record_codec.h"
 
+#include <bit>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <cassert>
 #include <cstring>
 #include <type_traits>
@@ -136,6 +141,16 @@ uint64_t GetLittle(const uint8_t* in, int width) {
   return v;
 }
 
+// Most fields are 1, 2 or 4 bytes: copied as such, not through a call for each.
+inline void CopyField(uint8_t* to, const uint8_t* from, size_t width) {
+  switch (width) {
+    case 1: *to = *from; break;
+    case 2: memcpy(to, from, 2); break;
+    case 4: memcpy(to, from, 4); break;
+    default: memcpy(to, from, width);
+  }
+}
+
 // Integers, floats and integer arrays all move as little-endian units.
 int UnitWidth(const CodecField& f) { return f.kind == CodecKind::IntArray ? f.elementWidth : f.width; }
 
@@ -144,14 +159,61 @@ int UnitWidth(const CodecField& f) { return f.kind == CodecKind::IntArray ? f.el
 const RecordLayout& CompetitorLayout() { return kCompetitorLayout; }
 const RecordLayout& ClassRecordLayout() { return kClassLayout; }
 
+namespace {
+
+// A stretch of fields that stand one after another both in the file and in memory.
+struct CopyRun {
+  uint16_t fileOffset;
+  uint16_t memberOffset;
+  uint16_t width;
+};
+
+// On a little-endian host a record moves as a few stretches of bytes: the fields that
+// follow each other in both places joined into one. Worked out once for each layout.
+const std::vector<CopyRun>& RunsOf(const RecordLayout& layout) {
+  // A file is read or written with one layout: the last one asked is at hand.
+  thread_local const RecordLayout* lastLayout = nullptr;
+  thread_local const std::vector<CopyRun>* lastRuns = nullptr;
+  if (lastLayout == &layout) return *lastRuns;
+  static std::mutex lock;
+  static std::deque<std::pair<const RecordLayout*, std::vector<CopyRun>>> known;  // never moved
+  std::lock_guard<std::mutex> guard(lock);
+  for (const auto& [l, runs] : known)
+    if (l == &layout) {
+      lastLayout = l;
+      lastRuns = &runs;
+      return runs;
+    }
+  std::vector<CopyRun> runs;
+  for (const CodecField& f : layout.fields) {
+    if (f.kind == CodecKind::Slot) continue;
+    if (!runs.empty() && runs.back().fileOffset + runs.back().width == f.fileOffset &&
+        runs.back().memberOffset + runs.back().width == f.memberOffset) {
+      runs.back().width = static_cast<uint16_t>(runs.back().width + f.width);
+      continue;
+    }
+    runs.push_back({f.fileOffset, f.memberOffset, f.width});
+  }
+  known.emplace_back(&layout, std::move(runs));
+  lastLayout = &layout;
+  lastRuns = &known.back().second;
+  return *lastRuns;
+}
+
+}  // namespace
+
 void EncodeRecord(const void* record, const RecordLayout& layout, uint8_t* out) {
   memset(out, 0, layout.size);
   const auto* base = static_cast<const uint8_t*>(record);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (const CopyRun& r : RunsOf(layout)) CopyField(out + r.fileOffset, base + r.memberOffset, r.width);
+    return;
+  }
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
     if (f.kind == CodecKind::Slot) continue;
     if (f.kind == CodecKind::Bytes) {
-      memcpy(out + f.fileOffset, base + f.memberOffset, f.width);
+      CopyField(out + f.fileOffset, base + f.memberOffset, f.width);
       continue;
     }
     const int unit = UnitWidth(f);
@@ -162,11 +224,15 @@ void EncodeRecord(const void* record, const RecordLayout& layout, uint8_t* out) 
 
 void DecodeRecord(const uint8_t* in, const RecordLayout& layout, void* record) {
   auto* base = static_cast<uint8_t*>(record);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (const CopyRun& r : RunsOf(layout)) CopyField(base + r.memberOffset, in + r.fileOffset, r.width);
+    return;
+  }
   for (const CodecField& f : layout.fields) {
     assert(f.fileOffset + f.width <= layout.size);
     if (f.kind == CodecKind::Slot) continue;
     if (f.kind == CodecKind::Bytes) {
-      memcpy(base + f.memberOffset, in + f.fileOffset, f.width);
+      CopyField(base + f.memberOffset, in + f.fileOffset, f.width);
       continue;
     }
     const int unit = UnitWidth(f);

@@ -232,7 +232,8 @@ bool ApplySplitPointLine(std::string_view line) {
   }
 }
 
-int ReadSplitPointFile(std::string_view competitionPath, int* refused, int* firstRefused) {
+int ReadSplitPointFile(std::string_view competitionPath, int* refused, int* firstRefused,
+                       const std::function<bool(std::string_view line)>& skip) {
   if (refused) *refused = 0;
   if (firstRefused) *firstRefused = 0;
   std::string data;
@@ -247,7 +248,9 @@ int ReadSplitPointFile(std::string_view competitionPath, int* refused, int* firs
     std::string_view line(data.data() + pos, end - pos);
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (ApplySplitPointLine(line)) {
+    if (skip && skip(line)) {
+      // passed over
+    } else if (ApplySplitPointLine(line)) {
       ++applied;
     } else if (!line.empty()) {
       AppendLog("Virhe:", (path + " rivi " + std::to_string(lineNumber)).c_str());

@@ -4,6 +4,7 @@
 // workstations as "intermediate" XML records.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ int WriteSplitPointFile(std::string_view competitionPath);
 // Merges the ".VAJ" sibling into the lists; lines may end in LF or CR LF. Returns the
 // lines applied; 0 when the file does not exist. `refused` (optional) gets the number
 // of lines that were not empty and could not be applied, `firstRefused` the first.
-int ReadSplitPointFile(std::string_view competitionPath, int* refused = nullptr, int* firstRefused = nullptr);
+// A line `skip` (optional) says true for is passed over, neither applied nor refused.
+int ReadSplitPointFile(std::string_view competitionPath, int* refused = nullptr, int* firstRefused = nullptr,
+                       const std::function<bool(std::string_view line)>& skip = {});
 // Applies one line of the file; false when it is not a node line.
 bool ApplySplitPointLine(std::string_view line);
 

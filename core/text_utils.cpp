@@ -105,14 +105,6 @@ int CopyTextBlankControls(char* dest, const char* src, int width) {
 
 int TrimmedLength(const char* field, int width) { return LastAboveBlank(field, width); }
 
-int TrimFieldLeft(char* field, int width) {
-  int i = 0;
-  while (i < width && !AboveBlank(field[i])) ++i;
-  memmove(field, field + i, static_cast<size_t>(width - i));
-  memset(field + width - i, ' ', static_cast<size_t>(i));
-  return LastAboveBlank(field, width);
-}
-
 int CutAtControl(char* text, int width) {
   int n = 0;
   while (n < width && !IsControl(text[n])) ++n;
@@ -126,10 +118,6 @@ int BlankControls(char* text, int width) {
     if (IsControl(text[i])) text[i] = ' ';
   return std::max(LastAboveBlank(text, width), 1);
 }
-
-int ParseIntField6(const char* field) { return ReadInt(std::string_view(field, strnlen(field, 6))); }
-
-int32_t ParseLongField6(const char* field) { return ParseIntField6(field); }
 
 double ParseDecimal(char* text) {
   if (char* comma = strrchr(text, ',')) *comma = '.';

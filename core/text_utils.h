@@ -27,9 +27,6 @@ int CopyField(char* dest, const char* src, int width);
 int CopyTextBlankControls(char* dest, const char* src, int width);
 // Length without trailing characters of 32 or below.
 int TrimmedLength(const char* field, int width);
-// Moves the text left over its leading blanks and control characters, blank fills the
-// rest; returns the trimmed length.
-int TrimFieldLeft(char* field, int width);
 // Cuts at the first control character and turns trailing blanks and control characters
 // into zero bytes, never the first character. Returns the remaining length (at least 1).
 int CutAtControl(char* text, int width);
@@ -37,9 +34,6 @@ int CutAtControl(char* text, int width);
 // above blank plus 1 (1 when there is none).
 int BlankControls(char* text, int width);
 
-// The first 6 characters as a decimal integer (leading blanks allowed).
-int ParseIntField6(const char* field);
-int32_t ParseLongField6(const char* field);
 // The last ',' becomes '.', then the text is read as a decimal number (0 when none).
 double ParseDecimal(char* text);
 // Runs of separator characters: shorter than `minRun` become as many blanks, longer

@@ -136,27 +136,6 @@ void TakeProgramDate() {
   Clock().programDate = now;
 }
 
-int FormatCurrentDateTime(char* buffer, int mode) {
-  const TimeValue t = GetClockTime(kPrecisionSeconds);
-  const int h = t / 360000, m = (t / 6000) % 60, s = (t / 100) % 60;
-  const platform::LocalTime& d = Clock().programDate;
-  int n = 0;
-  switch (mode) {
-    case 1:
-      n = snprintf(buffer, kTimeTextSize, "%d.%d.%d", d.day, d.month, d.year);
-      break;
-    case 2:
-      n = snprintf(buffer, kTimeTextSize, "%d.%d.%d %02d:%02d", d.day, d.month, d.year, h, m);
-      break;
-    case 3:
-      n = snprintf(buffer, kTimeTextSize, "%02d:%02d:%02d", h, m, s);
-      break;
-    default:
-      return 0;
-  }
-  return n;
-}
-
 int FormatClockTime(char* buffer, bool withHundredths) {
   TimeValue t = GetClockTime(kPrecisionHundredths);
   if (withHundredths)

@@ -50,8 +50,6 @@ TimeValue SetProgramClock(std::string_view text);
 // (a race that runs past midnight prints the new date) and at closing.
 void TakeProgramDate();
 
-// Mode 1 "d.m.yyyy", 2 "d.m.yyyy hh:mm", 3 "hh:mm:ss"; another mode writes nothing.
-int FormatCurrentDateTime(char* buffer, int mode);
 
 // "hh:mm:ss:cc" at once, or "hh:mm:ss" just before the next second begins.
 int FormatClockTime(char* buffer, bool withHundredths);

@@ -92,6 +92,7 @@ int SaveUnder(Hwnd window, const std::string& path) {
   const std::string oldPath = GetWindowText(window);
   e.saveState = SaveCompetitionFile(path, NoticeBox(window), QuestionBox(window));
   if (e.saveState >= 0) {
+    TakeTimeListAsSaved();
     CopyCommentFile(oldPath, path);
     // What was received since the last save is in the file now: the network's journal
     // beside it starts again.

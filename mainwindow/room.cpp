@@ -3,6 +3,7 @@
 #include "mainwindow/dialog_templates.h"
 #include "mainwindow/dispatch_failure.h"
 #include "mainwindow/file_commands.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/time_row.h"
 #include "mainwindow/time_view.h"
 #include "platform/window/dialog.h"
@@ -21,6 +22,7 @@ void InstallShellRoom() {
   shell.updateTimeScrollRange = UpdateTimeViewScrollRange;
   shell.newCompetition = NewCompetition;
   shell.openCompetition = OpenCompetitionInWindow;
+  shell.timeListUnsaved = TimeListUnsavedHere;
   // The columns of a time row, read last.
   AddSettingsLoader(SettingsStage::kLast, [] { LoadTimeRowLayout(); });
 }

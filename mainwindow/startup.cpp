@@ -217,8 +217,9 @@ void AfterCompetitionOpened(Hwnd window, std::string_view path) {
     EnableMenuItem(menu, CmdRecentOpened, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, CmdRecentSaved, MF_BYCOMMAND | MF_GRAYED);
   }
-  // The scroll bar spans the time list the file brought.
+  // The scroll bar spans the time list the file brought, which is as the file holds it.
   UpdateTimeScrollRange();
+  TakeTimeListAsSaved();
   InvalidateWindow(window);
 }
 
@@ -333,10 +334,35 @@ LResult OnDestroy(Hwnd window, uint32_t, WParam, LParam) {
   return 0;
 }
 
+uint64_t TimeListFingerprint() {
+  // FNV-1a over what the list file keeps of each row, in list order.
+  uint64_t hash = 0;
+  const int rows = CountTimeListRows();
+  if (rows <= 0) return 0;
+  hash = 1469598103934665603ull;
+  auto add = [&hash](uint64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      hash ^= (v >> (8 * b)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  };
+  const TimeEntry* row = GetTimeEntryAt(0);
+  for (int n = 0; n < rows && row; ++n, row = row->next) {
+    add(static_cast<uint64_t>(static_cast<uint32_t>(row->time)));
+    add(static_cast<uint64_t>(static_cast<uint16_t>(row->competitor)) | static_cast<uint64_t>(row->flags) << 16 |
+        static_cast<uint64_t>(static_cast<uint8_t>(row->source)) << 24);
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+void TakeTimeListAsSaved() { Event().savedTimeRows = TimeListFingerprint(); }
+
+bool TimeListUnsavedHere() { return CountTimeListRows() > 0 && TimeListFingerprint() != Event().savedTimeRows; }
+
 bool HasUnsavedWork() {
   const EventData& e = Event();
-  // Captured times count as work, as for the interim save: the list has no counter.
-  return e.saveState < 0 || e.changeCounter.Value() >= 1 || CountTimeListRows() > 0;
+  // Captured times count as work until the competition file holds them as they are.
+  return e.saveState < 0 || e.changeCounter.Value() >= 1 || TimeListUnsavedHere();
 }
 
 void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }
@@ -348,8 +374,14 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   if (!HasUnsavedWork()) return kNothingToRescue;
   const std::string path = WorkFilePath("recovery.tmp");
   const std::string oldPath = GetWindowText(window);
-  e.saveState = -static_cast<int32_t>(e.changeCounter.Value());
+  // The rescue is not the competition file: what the counter held stays unsaved (the save
+  // resets the counter), added to what earlier emergency or interim saves left unsaved. A
+  // save that fails leaves the count as it was.
+  const int32_t before = e.saveState;
+  if (e.changeCounter.Value() > 0)
+    e.saveState = (before < 0 ? before : 0) - static_cast<int32_t>(e.changeCounter.Value());
   const int result = SaveCompetitionFile(path, notice);
+  if (result < 0) e.saveState = before;
   if (result >= 0) {
     CopyCommentFile(oldPath, path);
     // Only a file that was written may become the last competition.

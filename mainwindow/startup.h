@@ -43,11 +43,18 @@ void CloseMainWindow(platform::Hwnd window);
 // Writes the competition to "recovery.tmp" in the working folder and makes it the last
 // opened competition ("Oletus" "File"); the changes still count as unsaved. A failure
 // goes to `notice`. SaveCompetitionFile's result, or kNothingToRescue when nothing was
-// unsaved (no file is written and the next start offers nothing).
-inline constexpr int kNothingToRescue = 1;
+// unsaved (no file is written and the next start offers nothing). Not a count of
+// competitors nor a failure the save returns: a competition of one is rescued too.
+inline constexpr int kNothingToRescue = -1000;
 int EmergencySave(platform::Hwnd window, const OperatorNotice& notice);
-// Unsaved changes, a save that an interim save stands in for, or captured times.
+// Unsaved changes, a save that an interim save stands in for, or captured times that
+// the competition file does not hold as they are.
 bool HasUnsavedWork();
+// The time list differs from what the competition file holds (rows came, went or
+// changed since the file was opened or saved).
+bool TimeListUnsavedHere();
+// The time list as it stands is what the competition file holds: after a save or open.
+void TakeTimeListAsSaved();
 // The rescue written by EmergencySave is no longer offered at the next start.
 void ForgetRescue();
 platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,

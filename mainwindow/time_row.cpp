@@ -147,8 +147,6 @@ TimeRowLayoutData& TimeRowLayout() {
   return layout;
 }
 
-int NextColumnByStart(int start) { return NextByStart(TimeRowLayout().columns, start); }
-
 void SortTimeRowColumns() { SortColumns(TimeRowLayout()); }
 
 int ParseTimeRowColumn(char letter, int column, int defaultWidth) {

@@ -42,7 +42,6 @@ int LoadTimeRowLayout();
 int ParseTimeRowColumn(char letter, int column, int defaultWidth);
 // Writes an enabled column to "Aikarivi"; a disabled one writes nothing.
 void SaveTimeRowColumn(char letter, int column);
-int NextColumnByStart(int start);
 void SortTimeRowColumns();
 
 // The field into the row at the column's start, exactly its width. The new end.

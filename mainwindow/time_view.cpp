@@ -230,7 +230,14 @@ void RefreshTimeViewWindow(Hwnd window) {
   const int selected = TimeView().SelectedRow();
   SetSelectedTimeRow(selected);
   InvalidateWindow(window);
-  UpdateWindow(window);
+  // A burst of times paints the view once, when the queue has emptied, and not once for
+  // each time: painting the rows costs far more than taking a time in.
+  constexpr int kMostDeferred = 256;
+  TimeViewData& view = TimeView();
+  if (PendingMessages() == 0 || ++view.paintsDeferred >= kMostDeferred) {
+    view.paintsDeferred = 0;
+    UpdateWindow(window);
+  }
   SetScrollPos(window, selected);
 }
 

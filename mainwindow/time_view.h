@@ -25,6 +25,7 @@ struct TimeViewData {
   platform::Font displayFont;
   std::string displayFontFace;
   bool headerRowRequest = false;  // the next paint shows the column header at the cursor
+  int paintsDeferred = 0;         // refreshes left to the paint when the queue empties
 
   int SelectedRow() const { return firstShown + selectedOffset; }
   void Reset() { *this = TimeViewData(); }
@@ -52,6 +53,8 @@ inline constexpr int CmdTimeFromNumber = 40039;
 // returns that number.
 int UpdateTimeViewScrollRange();
 // Invalidates and updates the window; the scroll position follows the selected row.
+// While more messages wait (a burst of device times) the paint waits for the queue to
+// empty, but never more than a few hundred refreshes.
 void RefreshTimeViewWindow(platform::Hwnd window);
 // Compacts the list (purging assigned rows when asked) and shows it from the top.
 void ResetTimeView(platform::Hwnd window, int purge);

@@ -261,7 +261,7 @@ int InterimSave(Hwnd window) {
   // (each file is replaced whole). Captured times count as work: the list has no counter.
   // A save that fails puts the mark back as it was.
   const std::optional<std::string> marker = SessionMarker();
-  const bool work = e.saveState < 0 || CountTimeListRows() > 0;
+  const bool work = e.saveState < 0 || TimeListUnsaved();
   if (work) {
     const std::string own = GetWindowText(window);
     MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);

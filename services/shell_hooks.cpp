@@ -1,5 +1,7 @@
 #include "services/shell_hooks.h"
 
+#include "services/time_list.h"
+
 namespace tikora {
 
 ShellHooksData& InstalledShellHooks() {
@@ -9,6 +11,7 @@ ShellHooksData& InstalledShellHooks() {
     h.updateTimeScrollRange = [] { return 0; };
     h.newCompetition = [](platform::Hwnd, bool) { return -1; };
     h.openCompetition = [](platform::Hwnd, const std::string&) { return -1; };
+    h.timeListUnsaved = [] { return CountTimeListRows() > 0; };
     return h;
   }();
   return hooks;
@@ -25,5 +28,6 @@ ShellHooksData& ShellHooks() {
 
 void RefreshTimeView(platform::Hwnd window) { ShellHooks().refreshTimeView(window); }
 int UpdateTimeScrollRange() { return ShellHooks().updateTimeScrollRange(); }
+bool TimeListUnsaved() { return ShellHooks().timeListUnsaved(); }
 
 }  // namespace tikora

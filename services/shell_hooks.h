@@ -20,6 +20,8 @@ struct ShellHooksData {
   // The file menu's open of this file (title, menus, journal): the file's result, below
   // 0 when it was not opened.
   std::function<int(platform::Hwnd window, const std::string& path)> openCompetition;
+  // The time list differs from what the competition file holds.
+  std::function<bool()> timeListUnsaved;
 
   // What the shell installed (tests put stand-ins in its place and reset back).
   void Reset();
@@ -31,6 +33,7 @@ ShellHooksData& InstalledShellHooks();
 // Through the hooks above.
 void RefreshTimeView(platform::Hwnd window);
 int UpdateTimeScrollRange();
+bool TimeListUnsaved();
 
 // The time list's command of the joystick menu item, checked while joysticks are read.
 inline constexpr int CmdJoysticks = 1003;

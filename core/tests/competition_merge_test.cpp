@@ -264,18 +264,24 @@ TEST_F(MergeTest, FilesThatCannotBeMergedAreToldAndChangeNothing) {
   }
 }
 
-TEST_F(MergeTest, ARecordUnderAClassAndBibWornHereIsCountedAndNeverAppended) {
+TEST_F(MergeTest, ANewNameUnderAClassAndBibWornHereIsAddedUnderAFreeBibAndTold) {
   // Merged once, then one of its competitors renamed here and a leg's name mended: the
-  // same file merged again must not put a second record under their class and bib (the
-  // workstations know a record by class, bib and leg).
+  // other file's names are new here, and each is added, but never under a class, bib
+  // and leg a record here wears (the workstations know a record by them). Every leg of
+  // a team gets the same new bib; the bib is above every bib of the class in both files.
   const int h21 = Class("H21");
   const int relay = Class("VIESTI");
   ClassAt(relay).legs = 2;
   Person(h21, 1, "Virtanen Matti");
-  Person(h21, 2, "Laine Anna");
+  Person(h21, 4, "Laine Anna");
   Person(h21, 0, "Numeroton Eka");  // unnumbered records never clash by bib
+  Person(relay, 10, "Vieras joukkue", 1);
   const int leg = Person(relay, 10, "Osuus Yksi", 1);
   CompetitorAt(leg).leg = 1;
+  const int leg2 = Person(relay, 10, "Osuus Kaksi", 1);
+  CompetitorAt(leg2).leg = 2;
+  const int last = Person(h21, 32767, "Viimeinen Numero");
+  (void)last;
   const std::string other = SaveAsOther("toinen.dat");
 
   const int h = Class("H21");
@@ -284,20 +290,35 @@ TEST_F(MergeTest, ARecordUnderAClassAndBibWornHereIsCountedAndNeverAppended) {
   ClassAt(v).legs = 2;
   Person(h, 1, "Virtanen Matias");   // renamed here
   Person(h, 0, "Numeroton Toka");
+  Person(h, 32767, "Numero Taalla");
   Person(v, 10, "Oma joukkue", 1);  // the team record: leg 0
   const int ownLeg = Person(v, 10, "Osuus Ykkonen", 1);
   CompetitorAt(ownLeg).leg = 1;
 
   MergeStatistics s;
   ASSERT_EQ(Merge(other, &s), 0);
-  EXPECT_EQ(s.read, 4);
-  EXPECT_EQ(s.added, 2);
-  EXPECT_EQ(s.duplicates, 2);
+  EXPECT_EQ(s.read, 7);
+  EXPECT_EQ(s.added, 7);
+  EXPECT_EQ(s.duplicates, 0);
+  EXPECT_EQ(s.renumbered, 5);
+  ASSERT_EQ(Event().CompetitorCount(), 12);
+  // The highest bib of H21 is worn on both sides: no bib is left above it.
+  const int matti = FindCompetitorByName("Virtanen Matti", nullptr, 0, true);
+  ASSERT_GE(matti, 0);
+  EXPECT_EQ(CompetitorAt(matti).bib, 0);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Laine Anna", nullptr, 0, true)).bib, 4);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Viimeinen Numero", nullptr, 0, true)).bib, 0);
+  for (const char* name : {"Vieras joukkue", "Osuus Yksi", "Osuus Kaksi"}) {
+    const int i = FindCompetitorByName(name, nullptr, 0, true);
+    ASSERT_GE(i, 0) << name;
+    EXPECT_EQ(CompetitorAt(i).bib, 11) << name;
+  }
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].text, "Luettu 4, lisätty 2, tuplia 2, eri sarjassa 0");
-  ASSERT_EQ(Event().CompetitorCount(), 6);
-  EXPECT_NE(Log().find("Yhdistely Numero varattu: Virtanen Matti\n"), std::string::npos);
-  EXPECT_NE(Log().find("Yhdistely Numero varattu: Osuus Yksi\n"), std::string::npos);
+  const std::string box = told[0].text;
+  EXPECT_EQ(box.rfind("Luettu 7, lisätty 7, tuplia 0, eri sarjassa 0\n", 0), 0u) << box;
+  EXPECT_NE(box.find("H21 Virtanen Matti: numero 1 varattu, tarvitsee numeron"), std::string::npos) << box;
+  EXPECT_NE(box.find("VIESTI Osuus Yksi: numero 10 varattu, sai numeron 11"), std::string::npos) << box;
+  EXPECT_NE(Log().find("Yhdistely VIESTI Osuus Kaksi: numero 10 varattu, sai numeron 11\n"), std::string::npos);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib == 0) continue;
@@ -310,10 +331,36 @@ TEST_F(MergeTest, ARecordUnderAClassAndBibWornHereIsCountedAndNeverAppended) {
   }
   EXPECT_EQ(Text(CompetitorAt(FindCompetitorByClassBib(h, 1)).name), "Virtanen Matias");
 
-  // Merged again: nothing more is appended.
+  // Merged again: every name is here now, and nothing more is appended.
   ASSERT_EQ(Merge(other, &s), 0);
   EXPECT_EQ(s.added, 0);
-  EXPECT_EQ(Event().CompetitorCount(), 6);
+  EXPECT_EQ(s.renumbered, 0);
+  EXPECT_EQ(Event().CompetitorCount(), 12);
+}
+
+// A class of two: bib 1 worn here, 2 in the other file. The one renamed gets 3. Its
+// split in the other file names bib 1: it is left out and told, never given to the
+// competitor here who wears 1.
+TEST_F(MergeTest, TheNewBibIsAboveEveryBibOfTheClassInBothFiles) {
+  const int h21 = Class("H21");
+  const int moved = Person(h21, 1, "Uusi Nimi");
+  Person(h21, 2, "Toinen Uusi");
+  SetPointNode(true, moved, 5.0f, 360000, 'V');
+  SetPointNode(true, moved + 1, 5.0f, 370000, 'V');
+  const std::string other = SaveAsOther("toinen.dat");
+  const int here = Person(Class("H21"), 1, "Vanha Nimi");
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Uusi Nimi", nullptr, 0, true)).bib, 3);
+  const int second = FindCompetitorByName("Toinen Uusi", nullptr, 0, true);
+  EXPECT_EQ(CompetitorAt(second).bib, 2);
+  EXPECT_EQ(s.renumbered, 1);
+  uint32_t split = 0;
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(here), 5.0f, 'V', &split), 0) << "the split of bib 1 there";
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(second), 5.0f, 'V', &split), 0);
+  EXPECT_EQ(split, 370000u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.find("1 väliaikaa jätettiin pois: numero vaihtui"), std::string::npos) << told[0].text;
 }
 
 TEST_F(MergeTest, NamesMatchWithoutCaseAndTrailingBlanks) {

@@ -237,10 +237,14 @@ TEST_F(FileCommandsTest, MergingTellsItsCounts) {
   FillCompetition();
   ScriptFileDialog(other);
   // The file's two names are new here, but H21 5 and 6 are worn here already: both are
-  // counted with the duplicates, and nobody is appended under a bib someone wears.
-  ScriptMessageBox("Luettu 2, lis\xe4tty 0, tuplia 2, eri sarjassa 0", "Tilastot", IDOK);
+  // added, under bibs above every bib of H21, and the box says which each got.
+  ScriptMessageBox(
+      "Luettu 2, lis\xe4tty 2, tuplia 0, eri sarjassa 0\n"
+      "H21 Virtanen: numero 5 varattu, sai numeron 7\nH21 Laine: numero 6 varattu, sai numeron 8",
+      "Tilastot", IDOK);
   EXPECT_EQ(FileCommand(Main(), kCmdMergeCompetition), 0);
-  EXPECT_EQ(Event().CompetitorCount(), 3);
+  EXPECT_EQ(Event().CompetitorCount(), 5);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Virtanen", nullptr, 0, true)).bib, 7);
 }
 
 TEST_F(FileCommandsTest, QuickSavePostsTheF2HotKey) {

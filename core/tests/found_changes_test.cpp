@@ -118,6 +118,8 @@ TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
       {"a membership removed", [&] { RemoveAuxClassMember(aux, 0); }, 1},
       {"a split sorted", [] { SetPointNode(true, 4, 5.0f, 3650000, 'V'); }, 1},
       {"a class renamed", [&] { FillField(ClassAt(n20).code.data(), 6, "N21"); }, 1},
+      {"a class's lists printed and written to a file",
+       [&] { ClassAt(h21).flags[1] |= kClassStartListPrinted | kClassResultPrinted | kClassFileWritten; }, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -129,6 +131,12 @@ TEST_F(FoundChangesTest, TheCountIsTheRecordsThatReallyChanged) {
     FindChanges();
     EXPECT_EQ(Event().changeCounter.Value(), k.counted);
   }
+  // The printed marks still reach the peers, uncounted.
+  SetUp();
+  ClassAt(h21).flags[1] |= kClassResultPrinted;
+  FindChanges();
+  EXPECT_EQ(Found(), "class:" + std::to_string(h21));
+  EXPECT_FALSE(Event().classChangedBitmap.Test(h21));
 }
 
 // The records the peers know, in an order the receiver, which finds a competitor by

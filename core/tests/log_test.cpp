@@ -62,10 +62,25 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole) {
   EXPECT_EQ(lines, 400u);
 }
 
+// A log that cannot be written (its folder is not there) is skipped: the call returns,
+// no folder or file is made, nothing waits to be written later, and the log works again
+// once its folder can be written.
 TEST_F(LogTest, AnUnwritableFolderIsSkippedQuietly) {
-  SetWorkFolder((dir_ / "no" / "such").string());
-  AppendLog("Avaus:", "x");  // returns normally
-  SUCCEED();
+  const std::filesystem::path missing = dir_ / "no" / "such";
+  SetWorkFolder(missing.string());
+  EXPECT_NO_THROW(AppendLog("Avaus:", "kadonnut"));
+  EXPECT_NO_THROW(AppendLogLines("Yhdistely", {"kadonnut 1", "kadonnut 2"}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
+  SetWorkFolder(dir_.string());
+  AppendLog("Avaus:", "kisa.dat");
+  EXPECT_EQ(ReadLog(), "Avaus: kisa.dat\n");
+}
+
+TEST_F(LogTest, LinesLoggedTogetherComeInOneWriteEachWithItsLabel) {
+  AppendLog("Avaus:", "kisa.dat");
+  AppendLogLines("Yhdistely", {"Useita : Korhonen", "Sarjaero:Laine"});
+  AppendLogLines("Yhdistely", {});
+  EXPECT_EQ(ReadLog(), "Avaus: kisa.dat\nYhdistely Useita : Korhonen\nYhdistely Sarjaero:Laine\n");
 }
 
 }  // namespace

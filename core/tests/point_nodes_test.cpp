@@ -145,7 +145,6 @@ TEST_F(PointNodesTest, LapsAndLapLimits) {
   SetPointNode(true, kRunner, -2.0f, 3500, 'C');
   EXPECT_EQ(GetLastLapTime(kRunner, &key), 1500);
   EXPECT_EQ(key, -2.0f);
-  EXPECT_EQ(GetAveragePointInterval(kRunner, 'C'), 1250);
 }
 
 // A lap taken away (on the lap page, a time taken back, a peer's lap record without a
@@ -194,7 +193,6 @@ TEST_F(PointNodesTest, SplitQueries) {
   EXPECT_EQ(CountMissingPoints(kRunner, 'R'), 0);
   EXPECT_EQ(GetLastSplit(kRunner, &key), 3500);
   EXPECT_EQ(key, 10.0f);
-  EXPECT_EQ(GetAveragePointInterval(kRunner, 'V'), 1250);
 
   int32_t elapsed = 0;
   EXPECT_EQ(GetElapsedAtPoint(kRunner, 10.0f, 'V', &elapsed), 2);

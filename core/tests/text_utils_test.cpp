@@ -32,10 +32,6 @@ TEST(FixedFieldTest, CopyingAndTrimming) {
   EXPECT_EQ(TrimmedLength("Virtanen  \t ", 12), 8);
   EXPECT_EQ(TrimmedLength("   ", 3), 0);
 
-  std::string f = "  \x01" "Ab c  ";
-  EXPECT_EQ(TrimFieldLeft(f.data(), 9), 4);
-  EXPECT_EQ(f, "Ab c     ");
-
   char cut[] = "AB  \x02XY";
   EXPECT_EQ(CutAtControl(cut, 7), 2);
   EXPECT_EQ(std::string(cut, 5), std::string("AB\0\0\0", 5));
@@ -50,9 +46,6 @@ TEST(FixedFieldTest, CopyingAndTrimming) {
 }
 
 TEST(FixedFieldTest, NumbersAndTokens) {
-  EXPECT_EQ(ParseIntField6("  1234567"), 1234);
-  EXPECT_EQ(ParseIntField6("-42"), -42);
-  EXPECT_EQ(ParseLongField6("987654321"), 987654);
   char decimal[] = "12,5";
   EXPECT_DOUBLE_EQ(ParseDecimal(decimal), 12.5);
   char plain[] = " 3.25km";

@@ -197,19 +197,6 @@ TEST_F(TimeValueTest, FormatClockTimeSleepsToTheEndOfTheSecond) {
   EXPECT_GE(now.millisecond, 970);
 }
 
-TEST_F(TimeValueTest, FormatCurrentDateTimeModes) {
-  platform::SetTestClock(At(9, 5, 7, 600));
-  Clock().programDate = At(0, 0, 0, 0);
-  char text[kTimeTextSize];
-  EXPECT_EQ(FormatCurrentDateTime(text, 1), 9);
-  EXPECT_STREQ(text, "17.2.2024");
-  FormatCurrentDateTime(text, 2);
-  EXPECT_STREQ(text, "17.2.2024 09:05");
-  FormatCurrentDateTime(text, 3);
-  EXPECT_STREQ(text, "09:05:08");
-  EXPECT_EQ(FormatCurrentDateTime(text, 4), 0);
-}
-
 TEST_F(TimeValueTest, SetProgramClockSavesAndLogsTheOffset) {
   testing::TempDir dir;
   SetWorkFolder(dir.path().string());

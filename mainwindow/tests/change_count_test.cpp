@@ -12,6 +12,8 @@
 #include "mainwindow/tests/fixture_competition.h"
 #include "platform/window/property_sheet.h"
 #include "registration/sheet_controls.h"
+#include "results/list_dialogs.h"
+#include "services/class_selection.h"
 #include "services/app_state.h"
 
 namespace tikora {
@@ -110,5 +112,32 @@ TEST_F(ChangeCountTest, AResultListShownChangesNothing) {
   EXPECT_EQ(Count(), 0);
 }
 
+// Printing a class's results marks the class as printed for the list dialogs; that is
+// no change of the operator's, and the count stays.
+TEST_F(ChangeCountTest, PrintedResultsCountNothing) {
+  Finish(0, H(9, 55, 0));
+  Finish(1, H(9, 54, 0));
+  Finish(4, H(9, 56, 0));
+  Saved();
+  for (int cls : {men, women}) {
+    SCOPED_TRACE(cls);
+    ScriptDialog("TULOKSET", [cls](Hwnd d) {
+      UserClick(GetDlgItem(d, kClassBoxBase + cls));
+      UserClick(GetDlgItem(d, kSlipsPrint));
+      UserClick(GetDlgItem(d, IDCANCEL));
+    });
+    Command(40001);  // "Tulosliuskat rastimalla"
+    PumpMessages();
+    EXPECT_TRUE(ClassAt(cls).flags[1] & kClassResultPrinted) << "the list was printed";
+  }
+  EXPECT_EQ(Count(), 0);
+  // A real change still counts.
+  FillField(CompetitorAt(2).name.data(), 32, "Korjattu Nimi");
+  Command(CmdFinishFollow);
+  Command(CmdFinishFollow);
+  EXPECT_EQ(Count(), 1);
+}
+
 }  // namespace
 }  // namespace tikora
+

@@ -98,6 +98,68 @@ TEST_F(DispatchFailureTest, ARescueIsNotOfferedOnceTheCompetitionWasSaved) {
   EXPECT_TRUE(ShownMessageBoxes().empty()) << ShownMessageBoxes().front().text;
 }
 
+// The emergency file is not the competition file: a second failure, with nothing
+// changed since the first, or one after an interim save (F2) still leaves the work
+// unsaved. Closing offers the save, and the change reaches the competition's own file.
+TEST_F(DispatchFailureTest, FailuresAfterAnEmergencyOrInterimSaveLeaveTheWorkUnsaved) {
+  for (const bool interim : {false, true}) {
+    SCOPED_TRACE(interim ? "after F2" : "two failures");
+    StartOn(false);
+    FillField(CompetitorAt(0).club.data(), 36, "Tallentamaton");
+    FindChanges();
+    CommandRoutes().starts = [](Hwnd, int, WParam, LParam) -> LResult { throw std::runtime_error("rikki"); };
+    if (interim) {
+      SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+    } else {
+      ScriptMessageBox("", "Virhe", IDOK);
+      PostMessage(Main(), WM_COMMAND, MakeWParam(kDraw, 0), 0);
+      PumpMessages();
+    }
+    ScriptMessageBox("", "Virhe", IDOK);
+    PostMessage(Main(), WM_COMMAND, MakeWParam(kDraw, 0), 0);
+    PumpMessages();
+    EXPECT_TRUE(HasUnsavedWork());
+    // Closing offers the save first; the chooser takes the competition's own file.
+    ScriptFileDialog(path);
+    ScriptMessageBox("Yhteys laitteisiin saa katketa ?", "Varmistus", IDYES);
+    SendMessage(Main(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(Main()));
+    Event().Reset();
+    ASSERT_GE(OpenCompetitionFile(path), 0);
+    EXPECT_EQ(TrimmedField(CompetitorAt(0).club.data(), 36), "Tallentamaton");
+    Restart();
+  }
+}
+
+// Everything saved, captured times with it: neither F2 nor a failed command leaves a
+// rescue to offer after a kill. A time taken after the save does.
+TEST_F(DispatchFailureTest, NoRescueIsOfferedAfterAKillWhenEverythingWasSaved) {
+  for (const bool timeAfterSave : {false, true}) {
+    SCOPED_TRACE(timeAfterSave ? "a time taken after the save" : "all saved");
+    StartOn(false);
+    InsertTimeEntry(3600000, false)->flags |= kEntryInUse;
+    ASSERT_EQ(CountTimeListRows(), 1);
+    ASSERT_GE(SaveCompetitionAgain(Main()), 0);
+    if (timeAfterSave) {
+      InsertTimeEntry(3610000, false)->flags |= kEntryInUse;
+    }
+    SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+    CommandRoutes().starts = [](Hwnd, int, WParam, LParam) -> LResult { throw std::runtime_error("rikki"); };
+    ScriptMessageBox("", "Virhe", IDOK);
+    PostMessage(Main(), WM_COMMAND, MakeWParam(kDraw, 0), 0);
+    PumpMessages();
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].text.find("Tallentamattomia muutoksia ei ollut.") != std::string::npos,
+              !timeAfterSave)
+        << ShownMessageBoxes()[0].text;
+    Restart();
+    if (timeAfterSave) ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+    ASSERT_TRUE(Start(path));
+    EXPECT_EQ(ShownMessageBoxes().size(), timeAfterSave ? 1u : 0u);
+    Restart();
+  }
+}
+
 // The end of a session (SIGTERM, SIGHUP, the display gone) with everything saved writes
 // no rescue, and the next start does not say that the session ended without saving.
 TEST_F(DispatchFailureTest, TheEndOfASessionWithNothingUnsavedLeavesNothingToOffer) {

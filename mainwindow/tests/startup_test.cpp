@@ -90,13 +90,14 @@ TEST_F(StartupTest, TheProgramDateIsSetAtStartAndFollowsMidnight) {
   std::filesystem::current_path(dir.path());
   SetTestClock(LocalTime{2024, 3, 2, 6, 23, 59, 59, 0});
   ASSERT_TRUE(Start(""));
-  char text[kTimeTextSize];
-  FormatCurrentDateTime(text, 1);
-  EXPECT_STREQ(text, "2.3.2024");
+  const auto date = [] {
+    const LocalTime& d = Clock().programDate;
+    return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year);
+  };
+  EXPECT_EQ(date(), "2.3.2024");
   AdvanceTestClock(2000);
   PumpMessages();
-  FormatCurrentDateTime(text, 2);
-  EXPECT_STREQ(text, "3.3.2024 00:00");
+  EXPECT_EQ(date(), "3.3.2024");
 }
 
 // A damaged line of the time-list file: every sound row around it is read, the line is

@@ -1042,7 +1042,10 @@ TEST_F(ConvergenceTest, AFileMergedAgainAfterARenameHereReachesB) {
         FindChanges();
         const int count = Event().CompetitorCount();
         merge();
-        EXPECT_EQ(Event().CompetitorCount(), count) << "the renamed one's record was appended again";
+        // The name renamed here is new to this competition again: it is added under a bib
+        // of its own, never under the one the renamed record wears.
+        EXPECT_EQ(Event().CompetitorCount(), count + 1);
+        EXPECT_EQ(TrimmedField(CompetitorAt(merged).name.data(), 32), "Nimi Vaihdettu");
       },
       &a, &b);
   EXPECT_NE(a, before_);

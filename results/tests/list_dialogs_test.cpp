@@ -632,9 +632,11 @@ TEST_F(ListDialogsTest, PrintedStartListsStayPrintedAfterASaveAndReopen) {
     Click(d, kSlipsClose);
   });
   FindChanges();  // as the window thread does after the command
-  for (int cls : {competition.h21, competition.relay})
-    EXPECT_TRUE(Event().classChangedBitmap.Test(cls)) << "the mark goes to the other workstations: " << cls;
-  EXPECT_FALSE(Event().classChangedBitmap.Test(competition.d21));
+  // The mark goes to the other workstations with the class record, but a print is no
+  // change of the operator's: nothing is marked changed or counted.
+  for (int cls : {competition.h21, competition.relay, competition.d21})
+    EXPECT_FALSE(Event().classChangedBitmap.Test(cls)) << cls;
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
   for (int cls = 1; cls <= Event().ClassCount(); ++cls) ClassAt(cls).seq = static_cast<uint8_t>(cls);  // as a file needs
   const std::string file = dir_.File("marks.kil");
   ASSERT_GE(SaveCompetitionFile(file), 0);

@@ -1,5 +1,6 @@
 // A class's printed marks travel in the class record: the sweep after the print finds
-// the mark and sends the class once; printing it again changes nothing and sends nothing.
+// the mark and sends the class once, uncounted (a print is no change of the operator's);
+// printing it again changes nothing and sends nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -39,7 +40,7 @@ TEST_F(PrintedMarksSweepTest, TheStartListMarkGoesInTheClassRecordOnce) {
   ASSERT_EQ(found_.size(), 1u);
   EXPECT_EQ(found_[0].kind, FoundChange::ClassWhole);
   EXPECT_EQ(found_[0].index, h21_);
-  EXPECT_EQ(Event().changeCounter.Value(), 1);
+  EXPECT_EQ(Event().changeCounter.Value(), 0);
   found_.clear();
   MarkStartListPrinted(h21_);
   FindChanges();

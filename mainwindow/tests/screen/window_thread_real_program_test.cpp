@@ -73,6 +73,22 @@ class WindowThreadRealProgramTest : public ::testing::Test {
 
   std::string Club(int index) { return TrimmedField(CompetitorAt(index).club.data(), 36); }
 
+  // The question whether to replace a file the save chooser was given: a box with the
+  // chooser's title ("Tilanne talteen"), other than the chooser itself.
+  XWindow ReplaceQuestion(const XWindow& chooser) {
+    XWindow question;
+    program_.WaitUntil([&] {
+      for (const XWindow& w : program_.Windows()) {
+        if (w.title.find("Tilanne talteen") != std::string::npos && w.id != chooser.id) {
+          question = w;
+          return true;
+        }
+      }
+      return false;
+    }, 500);
+    return question;
+  }
+
   void Shoot(const XWindow& window, const std::string& name) {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "mainwindow_real_" + name);
@@ -103,6 +119,48 @@ TEST_F(WindowThreadRealProgramTest, ACommandThatThrowsIsToldAndTheProgramGoesOn)
   program_.Focus(main);
   ASSERT_TRUE(InterimCompetition());
   EXPECT_EQ(Event().CompetitorCount(), 2);
+}
+
+// A command that fails twice after a change: each failure writes the emergency file,
+// which is not the competition file. Closing still offers the save, and the change
+// reaches kisa.dat.
+TEST_F(WindowThreadRealProgramTest, AfterTwoFailedCommandsClosingAsksToSaveAndTheChangeIsInTheFile) {
+  const std::string own = Competition();
+  XWindow main = StartOn(own, {"TIKORA_TEST_FAIL_COMMAND=" + std::to_string(CmdAbout)});
+  ASSERT_TRUE(main);
+  // The change: every name rewritten (the first button, "Kylla").
+  ASSERT_TRUE(program_.MenuCommandByClick(main, kUncapitalizeNames)) << program_.WalkFailure();
+  XWindow box = program_.WaitForWindow("Varmistus");
+  ASSERT_TRUE(box) << program_.TitleList();
+  program_.ClickBoxButton(box, 0, 2);
+  ASSERT_TRUE(program_.WaitForWindowGone("Varmistus"));
+  for (int failure = 0; failure < 2; ++failure) {
+    SCOPED_TRACE(failure);
+    main = program_.WaitForWindow("kisa.dat");
+    ASSERT_TRUE(program_.MenuCommandByClick(main, CmdAbout)) << program_.WalkFailure();
+    ASSERT_TRUE(program_.WaitForWindow("Virhe")) << program_.TitleList() << program_.Output();
+    ASSERT_TRUE(program_.AnswerBox("Virhe"));
+  }
+  ASSERT_TRUE(std::filesystem::exists(home_.path() / "recovery.tmp"));
+  main = program_.WaitForWindow("kisa.dat");
+  program_.Close(main);
+  // The save is offered first: the chooser proposes the competition's own file.
+  XWindow chooser = program_.WaitForWindow("Tilanne talteen");
+  ASSERT_TRUE(chooser) << "closing did not offer the save; " << program_.TitleList();
+  Shoot(chooser, "close_after_two_failures_offers_save");
+  program_.Focus(chooser);
+  program_.Key(XK_Return);
+  const XWindow question = ReplaceQuestion(chooser);
+  ASSERT_TRUE(question) << program_.TitleList();
+  program_.ClickBoxButton(question, 0, 2);
+  // Then the devices.
+  box = program_.WaitForWindow("Varmistus");
+  ASSERT_TRUE(box) << program_.TitleList();
+  program_.ClickBoxButton(box, 0, 2);
+  ASSERT_TRUE(program_.WaitForExit()) << program_.TitleList();
+  Event().Reset();
+  ASSERT_GE(OpenCompetitionFile(own), 0);
+  EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Virtanen Matti");
 }
 
 // A menu left dropped down does not stop the window: the status bar's clock goes on
@@ -193,16 +251,8 @@ TEST_F(WindowThreadRealProgramTest, SaveAsAfterTheInterimReopenProposesTheOwnNam
   program_.Focus(chooser);
   program_.Key(XK_Return);
   // The question whether to replace it has the chooser's title: "Kyllä".
-  XWindow question;
-  ASSERT_TRUE(program_.WaitUntil([&] {
-    for (const XWindow& w : program_.Windows()) {
-      if (w.title.find("Tilanne talteen") != std::string::npos && w.id != chooser.id) {
-        question = w;
-        return true;
-      }
-    }
-    return false;
-  }, 500)) << "no question about replacing the own file; " << program_.TitleList();
+  const XWindow question = ReplaceQuestion(chooser);
+  ASSERT_TRUE(question) << "no question about replacing the own file; " << program_.TitleList();
   Shoot(question, "save_as_replace_own_file");
   program_.ClickBoxButton(question, 0, 2);
   main = program_.WaitForWindow("kisa.dat", 500);

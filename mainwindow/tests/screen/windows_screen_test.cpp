@@ -1,6 +1,6 @@
-// Screenshots of the main window's own windows on a real X server (an Xvfb of the test's
-// own), each opened from its menu command over a small competition, written to
-// screenshots/ for a person to look at.
+// The main window's own windows on a real X server (an Xvfb of the test's own), each
+// opened from its menu command over a small competition: each comes up with its title
+// and controls and closes again, and is written to screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -64,11 +64,37 @@ class WindowsScreenTest : public ProgramScreenTest {
     ClassSelection().lastClass = men;
   }
 
-  // A modal dialog shown modelessly, so the test can photograph it.
-  void ShootDialog(const DialogTemplate* t, DialogProc proc, const std::string& name, LParam param = 0) {
+  // A window its command opened: on the screen with a title, photographed, and gone
+  // once it is closed as the title bar's close button closes it.
+  void ExpectWindow(Hwnd window, const std::string& name) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(IsWindow(window)) << "the command opened no window";
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(GetWindowText(window).empty()) << "no title";
+    Shoot(window, name);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(window)) << "it did not close";
+  }
+
+  // A modal dialog shown modelessly, so the test can photograph it: its title and every
+  // control of its template are there (a model control the dialog makes its rows from,
+  // `model`, in their place: a control for each class).
+  void ShootDialog(const DialogTemplate* t, DialogProc proc, const std::string& name, LParam param = 0,
+                   int model = 0) {
+    SCOPED_TRACE(name);
     const Hwnd dialog = CreateDialog(MainWindow(), *t, std::move(proc), param);
+    ASSERT_TRUE(IsWindow(dialog));
+    EXPECT_FALSE(GetWindowText(dialog).empty()) << "no title";
+    for (const ControlTemplate& c : t->controls)
+      if (c.id > 0 && c.id != model)
+        EXPECT_TRUE(GetDlgItem(dialog, c.id)) << "control " << c.id << " \"" << c.text << "\" missing";
+    if (model != 0)
+      for (int cls = 1; cls <= Event().ClassCount(); ++cls)
+        EXPECT_TRUE(GetDlgItem(dialog, model + cls)) << "no box for class " << cls;
     Shoot(dialog, name);
     DestroyWindow(dialog);
+    EXPECT_FALSE(IsWindow(dialog));
   }
 
   LResult Command(int id, LParam lParam = 0) { return SendMessage(MainWindow(), WM_COMMAND, static_cast<WParam>(id), lParam); }
@@ -78,23 +104,23 @@ class WindowsScreenTest : public ProgramScreenTest {
 
 TEST_F(WindowsScreenTest, EveryWindowOnTheScreen) {
   Command(CmdFinishFollow);
-  Shoot(FollowWindows().finish.window, "mainwindow_finish_follow");
+  ExpectWindow(FollowWindows().finish.window, "mainwindow_finish_follow");
   Command(CmdCompetitorFollow, 4);
-  Shoot(FollowWindows().competitor.window, "mainwindow_competitor_follow");
+  ExpectWindow(FollowWindows().competitor.window, "mainwindow_competitor_follow");
   CurrentSelection().splitCount = 1;
   CurrentSelection().splitDistances[0] = 2.5f;
   SetPointNode(true, 3, 2.5f, 0, 'V');
   Command(CmdSplitForecast, 3);
-  Shoot(FollowWindows().split.window, "mainwindow_split_follow");
+  ExpectWindow(FollowWindows().split.window, "mainwindow_split_follow");
   Command(CmdBestSplits);
-  Shoot(FollowWindows().bestSplits.window, "mainwindow_best_splits");
+  ExpectWindow(FollowWindows().bestSplits.window, "mainwindow_best_splits");
   Command(CmdClassFollow, men);
-  Shoot(ClassAt(men).followWindow, "mainwindow_class_follow");
+  ExpectWindow(ClassAt(men).followWindow, "mainwindow_class_follow");
   Command(CmdToggleJournal);
   for (int i = 0; i < 3; ++i) AddHistoryLine(i, kHistoryFinish);
   AddHistoryLine(4, kHistoryStart);
   AddHistorySplitLine(0, 'V', static_cast<int32_t>(GetClockTime(kPrecisionSeconds)), 2.5f);
-  Shoot(HistoryWindow().window.load(), "mainwindow_history");
+  ExpectWindow(HistoryWindow().window.load(), "mainwindow_history");
 
   ShootDialog(SettingsTemplate(), SettingsDlgProc, "mainwindow_settings");
   ShootDialog(FoldersTemplate(), FoldersDlgProc, "mainwindow_folders");
@@ -106,7 +132,8 @@ TEST_F(WindowsScreenTest, EveryWindowOnTheScreen) {
   CreateClass(0, "H35", 0);
   std::array<uint16_t, 8> chosen{static_cast<uint16_t>(men), kEndOfClasses};
   std::span<uint16_t> list(chosen);
-  ShootDialog(ClassBoxesTemplate(), OutputClassSelectProc, "mainwindow_class_boxes", reinterpret_cast<LParam>(&list));
+  ShootDialog(ClassBoxesTemplate(), OutputClassSelectProc, "mainwindow_class_boxes", reinterpret_cast<LParam>(&list),
+              kClassBoxBase);
   ShootDialog(ClassOrderTemplate(), OutputClassListSelectProc, "mainwindow_class_order",
               reinterpret_cast<LParam>(&list));
 }
