@@ -25,7 +25,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "registration/aux_classes.h"
-#include "registration/class_delete.h"
+#include "services/delete_asked.h"
 #include "registration/competitor_sheet.h"
 #include "registration/licence_db.h"
 #include "registration/licence_update.h"

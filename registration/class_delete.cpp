@@ -130,23 +130,6 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
   return last;
 }
 
-int DeleteCompetitorAsked(Hwnd dialog, int index) {
-  int followed = index;
-  SelectedCompetitorStore follow(followed);
-  follow.Select(index);
-  bool yes = false;
-  const OperatorQuestion box = QuestionBox(dialog);
-  // A Yes for a record that has moved is taken here, for the record where it now stands.
-  const auto ask = [&](const OperatorMessage& question) {
-    yes = box(question);
-    return yes && followed == index;
-  };
-  int result = DeleteCompetitor(index, false, ask, NoticeBox(dialog));
-  if (result == -4 && yes) result = followed >= 0 ? DeleteCompetitor(followed, true, {}, NoticeBox(dialog)) : -1;
-  UnregisterIndexStore(&follow);
-  return result;
-}
-
 int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
     // The count is taken afresh: moves received before the delete do not keep it.

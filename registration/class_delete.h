@@ -1,12 +1,10 @@
-// Deleting a class, a class's competitors, a competitor the operator is asked about, and
-// a competitor or class named by a delete request from another workstation. Refused
-// while a sheet is open on what would go.
+// Deleting a class, a class's competitors, and a competitor or class named by a delete
+// request from another workstation. Refused while a sheet is open on what would go.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
-#include "platform/window/messages.h"
 
 namespace tikora {
 
@@ -22,13 +20,6 @@ int DeleteClassCompetitors(int cls);
 // whose operator already answered), refusals are still shown. `gone` is called once the
 // class is empty and about to go, while its index still names it.
 int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(int cls)>& gone = {});
-
-// The competitor at `index` after the operator's Yes to the question over `dialog`, as
-// DeleteCompetitor gives it. While the question is open, blocks from other workstations
-// are applied: the competitor is followed through them, so that a record that moved down
-// is still the one deleted, and one deleted meanwhile leaves nobody else deleted in his
-// place (-1).
-int DeleteCompetitorAsked(platform::Hwnd dialog, int index);
 
 // A delete request: "*" the whole class (its index returned, deleted without questions),
 // else the competitor of the class with that bib (its former index returned). -1 not found; -2 refused while

@@ -20,7 +20,7 @@
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/bib_check.h"
-#include "registration/class_delete.h"
+#include "services/delete_asked.h"
 #include "registration/competitor_list_rows.h"
 #include "registration/competitor_sheet.h"
 

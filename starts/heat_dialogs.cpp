@@ -15,7 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
-#include "registration/class_delete.h"
+#include "services/delete_asked.h"
 #include "registration/competitor_copy.h"
 #include "registration/competitor_sheet.h"
 #include "results/placings.h"

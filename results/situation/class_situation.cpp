@@ -12,6 +12,7 @@
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
+#include "services/delete_asked.h"
 #include "services/app_state.h"
 #include "services/operator_boxes.h"
 #include "platform/window/controls.h"
@@ -147,9 +148,11 @@ void DeleteSelected(Hwnd dialog) {
   const int cls = ClassOfTitle(dialog);
   const int competitor = SelectedCompetitor();
   if (competitor < 0 || ClassAt(cls).athletes == 0) return;
+  // Blocks received while the question is open may move or delete the one asked about.
   int left = ClassAt(cls).legs > 0
                  ? DeleteRelayTeam(competitor, false, QuestionBox(dialog), NoticeBox(dialog))
-                 : DeleteCompetitor(competitor, false, QuestionBox(dialog), NoticeBox(dialog));
+                 : DeleteCompetitorAsked(dialog, competitor);
+  if (left == -1) ShowClass(dialog, cls);  // he went meanwhile: the list shows that he is gone
   if (left < 0) return;
   Sarjatarkistus();
   ShowClass(dialog, left == 0 ? cls - 1 : cls);

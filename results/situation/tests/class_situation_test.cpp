@@ -6,6 +6,7 @@
 #include "core/found_changes.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/event_apply.h"
 #include "services/class_selection.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
@@ -13,6 +14,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/list_view.h"
 #include "platform/window/property_sheet.h"
+#include "registration/class_delete.h"
 #include "registration/sheet_controls.h"
 #include "results/placings.h"
 #include "results/result_rows.h"
@@ -234,6 +236,48 @@ TEST_F(ClassSituationTest, DeletingTheOnlyCompetitorShowsThePreviousClass) {
   OpenClassStandingDialog(0);
   EXPECT_EQ(Event().CompetitorCount(), 1);
   EXPECT_EQ(title.substr(0, 3), "1: ");
+}
+
+// Del asks about the selected competitor; while the question is open another
+// workstation's deletion arrives, of one listed before him (he moves down a place and the
+// next one into his) or of him. The Yes takes the one asked about, or nobody when he is
+// already gone, and the list shows who is left.
+TEST_F(ClassSituationTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAskedAbout) {
+  const struct {
+    const char* name;
+    int receivedBib;  // deleted by the other workstation while the question is open
+    std::vector<std::string> left;  // bibs
+  } cases[] = {{"an earlier one deleted", 1, {"2", "4"}}, {"the one asked about deleted", 3, {"1", "2", "4"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event().Reset();
+    ClassSituation().Reset();
+    CompetitorListView().Reset();
+    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+    const int cls = AddClass("H21");
+    for (int bib = 1; bib <= 4; ++bib) AddCompetitor(cls, bib, 3600 + bib);
+    const int asked = 2;
+    ASSERT_EQ(CompetitorAt(asked).bib, 3);
+    std::vector<std::string> listed;
+    ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+      SendMessage(dialog, WM_COMMAND, MakeWParam(kSituationShowClass, cls), 0);
+      ASSERT_TRUE(UserClickRow(List(), FindListViewBib(asked, List())));
+      char bib[8];
+      std::snprintf(bib, sizeof bib, "%04d", c.receivedBib);
+      std::string deletion = "DH21   " + std::string(bib);
+      ScriptMessageBox("", "Kilpailija poistetaan", IDYES, [&] { ApplyReceivedBlock(deletion); });
+      Press(dialog, kSituationDelete);
+      EXPECT_TRUE(UnusedScripts().empty());
+      listed = Column(0);
+      Press(dialog, kSituationDone);
+    });
+    OpenClassStandingDialog(0);
+    std::vector<std::string> left;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) left.push_back(std::to_string(CompetitorAt(i).bib));
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(listed, c.left) << "the list shows who is left";
+    EventApply().Reset();
+  }
 }
 
 TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
