@@ -57,6 +57,10 @@ File OpenForReading(std::string_view path) {
   return File(fopen(platform::NativePath(path).c_str(), "rb"));
 }
 
+// The records are read one at a time: through a buffer this large the file comes in a
+// few dozen reads, not one for every 4 KB.
+constexpr size_t kRecordReadBuffer = 64 * 1024;
+
 }  // namespace
 
 std::string CompanionFilePath(std::string_view competitionPath, std::string_view extension) {
@@ -233,12 +237,15 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   const ChangeSweepHold hold;
   EventData& e = Event();
   const std::string text(path);
+  // Outlives the file, which reads through it.
+  const std::unique_ptr<char[]> buffer(new char[kRecordReadBuffer]);
   File file = OpenForReading(path);
   if (!file) {
     Tell(notice, strerror(errno), text);
     LogFailedOpen(text);
     return -1;
   }
+  setvbuf(file.get(), buffer.get(), _IOFBF, kRecordReadBuffer);
   const int version = DetectCompetitionFileVersion(file.get());
   if (version == kVersionUnknown) {
     LogFailedOpen(text);

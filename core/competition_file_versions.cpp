@@ -247,7 +247,9 @@ int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file) {
   // The file is this thread's alone while it is read: no lock taken for each record.
   if (layout->size > block.size() || fread_unlocked(block.data(), 1, layout->size, file) != layout->size) return -1;
   if (layout == &CompetitorLayout()) {
-    record = DecodeCompetitor(block.data());
+    // Decoded in place: no record made and then copied for each competitor.
+    record = Competitor();
+    DecodeRecord(block.data(), *layout, &record);
   } else {
     DecodeRecord(block.data(), *layout, &record);
     ConvertOldCompetitor(version, block.data(), record);

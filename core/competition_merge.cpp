@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,9 +106,9 @@ class WornBibs {
   // its class, bib and leg, or another leg of its team had to leave that bib.
   bool NeedsOtherBib(int cls, const Competitor& c) {
     if (c.bib == 0) return false;
-    if (leaving_.count({cls, c.bib})) return true;
+    if (leaving_.count(Pair(cls, c.bib))) return true;
     if (!std::binary_search(worn_.begin(), worn_.end(), Key(cls, c.bib, c.leg))) return false;
-    leaving_.insert({cls, c.bib});
+    leaving_.insert(Pair(cls, c.bib));
     return true;
   }
   // A bib of either file: no new bib is given under it.
@@ -121,7 +120,7 @@ class WornBibs {
   // that needed another, above every bib of the class in both files, the same for every
   // leg of a team; 0 when none is left.
   int NewBib(int cls, int bib) {
-    auto [given, fresh] = given_.try_emplace({cls, bib}, 0);
+    auto [given, fresh] = given_.try_emplace(Pair(cls, bib), 0);
     if (fresh && cls >= 0 && static_cast<size_t>(cls) < highest_.size()) {
       int& top = highest_[static_cast<size_t>(cls)];
       if (top < INT16_MAX) given->second = ++top;
@@ -134,16 +133,15 @@ class WornBibs {
     return (static_cast<uint64_t>(static_cast<uint16_t>(cls)) << 32) |
            (static_cast<uint64_t>(static_cast<uint16_t>(bib)) << 16) | static_cast<uint16_t>(leg);
   }
+  static uint32_t Pair(int cls, int bib) {
+    return (static_cast<uint32_t>(static_cast<uint16_t>(cls)) << 16) | static_cast<uint16_t>(bib);
+  }
   std::vector<uint64_t> worn_;  // sorted
-  std::set<std::pair<int, int>> leaving_;     // (class, bib in the other file)
-  std::map<std::pair<int, int>, int> given_;  // (class, bib in the other file) -> bib here
+  // Looked up for every record read: hashed, not trees of (class, bib).
+  std::unordered_set<uint32_t> leaving_;     // (class, bib in the other file)
+  std::unordered_map<uint32_t, int> given_;  // (class, bib in the other file) -> bib here
   std::vector<int> highest_;                  // by class
 };
-
-std::string ClassCodeText(int cls) {
-  const auto& code = ClassAt(cls).code;
-  return std::string(code.data(), static_cast<size_t>(TrimmedLength(code.data(), 6)));
-}
 
 }  // namespace
 
@@ -229,27 +227,34 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   }
   other.file.reset();
   // Every new name is added; one whose class, bib and leg someone here wears gets a bib
-  // above every bib of its class, and is told which, or that it needs one.
+  // above every bib of its class, and is told which, or that it needs one. The box shows
+  // the first of them; every one is in the log.
+  constexpr size_t kShown = 20;
   std::vector<std::string> renumbered;
   // (class, bib in the other file) of each record that left its bib: the other file's
   // split lines under that class and bib are not this competition's wearer's.
   std::vector<std::pair<int, int>> left;
+  left.reserve(renumber.size());
   for (int index : renumber) left.emplace_back(CompetitorAt(index).classIndex, CompetitorAt(index).bib);
+  logged.reserve(logged.size() + renumber.size());
   for (int index : renumber) {
     Competitor& c = CompetitorAt(index);
     const int wore = c.bib;
     c.bib = static_cast<int16_t>(worn.NewBib(c.classIndex, wore));
+    const auto& code = ClassAt(c.classIndex).code;
+    const int codeLength = TrimmedLength(code.data(), 6);
+    const int nameLength = TrimmedLength(c.name.data(), 32);
     char line[120];
     if (c.bib != 0)
-      snprintf(line, sizeof line, "%s %s: numero %d varattu, sai numeron %d", ClassCodeText(c.classIndex).c_str(),
-               LoggedName(c).c_str(), wore, c.bib);
+      snprintf(line, sizeof line, "%.*s %.*s: numero %d varattu, sai numeron %d", codeLength, code.data(), nameLength,
+               c.name.data(), wore, c.bib);
     else
-      snprintf(line, sizeof line, "%s %s: numero %d varattu, tarvitsee numeron", ClassCodeText(c.classIndex).c_str(),
-               LoggedName(c).c_str(), wore);
-    logged.push_back(line);
-    renumbered.push_back(line);
+      snprintf(line, sizeof line, "%.*s %.*s: numero %d varattu, tarvitsee numeron", codeLength, code.data(),
+               nameLength, c.name.data(), wore);
+    logged.emplace_back(line);
+    if (renumbered.size() < kShown) renumbered.emplace_back(line);
   }
-  s.renumbered = static_cast<int>(renumbered.size());
+  s.renumbered = static_cast<int>(renumber.size());
   AppendLogLines("Yhdistely", logged);
 
   // The added records and the created classes are counted now, not at the next save.
@@ -270,22 +275,22 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
       }
     return false;
   });
+  // Every line for the box: the renumbered records, after the splits left out.
+  size_t toldLines = renumber.size();
   if (skipped > 0) {
     // Their splits in the other file name the bib they left: they would land on the
     // competitor here who wears it.
     const std::string line = std::to_string(skipped) + " väliaikaa jätettiin pois: numero vaihtui";
     AppendLog("Yhdistely", line.c_str());
     renumbered.insert(renumbered.begin(), line);
+    ++toldLines;
   }
   char counts[160];
   snprintf(counts, sizeof counts, "Luettu %d, lisätty %d, tuplia %d, eri sarjassa %d", s.read, s.added,
            s.duplicates, s.otherClass);
   std::string told = counts;
-  // The first of them in the box; every one is in the log.
-  constexpr size_t kShown = 20;
   for (size_t n = 0; n < renumbered.size() && n < kShown; ++n) told += "\n" + renumbered[n];
-  if (renumbered.size() > kShown)
-    told += "\n... " + std::to_string(renumbered.size() - kShown) + " muuta, katso Tikora.log";
+  if (toldLines > kShown) told += "\n... " + std::to_string(toldLines - kShown) + " muuta, katso Tikora.log";
   Tell(notice, told, kMergeStatisticsCaption);
   if (statistics) *statistics = s;
   return 0;

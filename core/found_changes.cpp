@@ -376,18 +376,29 @@ class Shadow final : public CompetitorIndexStore {
     // After a reset (a competition opened) the records are copied in once, not first
     // made blank and then overwritten.
     const bool fresh = known.empty();
+    const Competitor* table = Event().competitorTable.data();
     if (fresh) {
-      const Competitor* records = Event().competitorTable.data();
-      known.assign(records, records + std::max(count, 0));
+      // A block at a time, each block's codes and passings taken while its records are
+      // still in the cache: one pass over the table, not a copy and then a second walk.
+      constexpr int kBlock = 256;
+      known.reserve(static_cast<size_t>(std::max(count, 0)));
+      present.assign(static_cast<size_t>(std::max(count, 0)), 1);
+      knownCode.resize(present.size());
+      passings.resize(present.size());
+      for (int from = 0; from < count; from += kBlock) {
+        const int to = std::min(count, from + kBlock);
+        known.insert(known.end(), table + from, table + to);
+        for (int i = from; i < to; ++i) {
+          const Competitor& c = table[static_cast<size_t>(i)];
+          knownCode[static_cast<size_t>(i)] = CodeOf(c.classIndex);
+          if (c.pointList != kNoNode) ReadPassings(c.pointList, &passings[static_cast<size_t>(i)]);
+        }
+      }
     }
     Fit();
-    const Competitor* table = Event().competitorTable.data();
     for (int i = 0; i < static_cast<int>(known.size()); ++i) {
       if (i < count && fresh) {
-        const Competitor& c = table[static_cast<size_t>(i)];
-        present[static_cast<size_t>(i)] = 1;
-        knownCode[static_cast<size_t>(i)] = CodeOf(c.classIndex);
-        if (c.pointList != kNoNode) ReadPassings(c.pointList, &passings[static_cast<size_t>(i)]);
+        continue;
       } else if (i < count) {
         TakeCompetitor(i);
       } else {

@@ -19,6 +19,9 @@ bool OpenOtherCompetition(std::string_view path, const OperatorNotice& notice, O
     if (notice) notice(OperatorMessage{strerror(errno), std::string(path)});
     return false;
   }
+  constexpr size_t kBuffer = 64 * 1024;
+  other->buffer.reset(new char[kBuffer]);
+  setvbuf(other->file.get(), other->buffer.get(), _IOFBF, kBuffer);
   other->version = DetectCompetitionFileVersion(other->file.get());
   return true;
 }
@@ -45,8 +48,13 @@ int ReadOtherClass(OtherCompetition& other, int position, ClassRecord* record) {
 }
 
 bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record) {
-  *record = Competitor();
-  InitCompetitorRecord(*record);
+  // One copy of a record blanked once, for every record read.
+  static const Competitor blank = [] {
+    Competitor c;
+    InitCompetitorRecord(c);
+    return c;
+  }();
+  *record = blank;
   return ReadCompetitorOfVersion(other.version, *record, other.file.get()) == 0 && record->classIndex >= 1 &&
          record->classIndex <= other.header.seq;
 }
@@ -71,46 +79,101 @@ bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {
   return true;
 }
 
-std::string NameMatchKey(const char* name, size_t width) {
+namespace {
+
+// The name match's key of a name into `key` (31 bytes); its length.
+size_t MatchKeyOf(const char* name, size_t width, char* key) {
   // Every name of both files goes through here: the upper case of each byte is looked up.
   static const std::array<char, 256> upper = [] {
     std::array<char, 256> table{};
     for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
     return table;
   }();
-  char key[31];
   size_t length = 0;
-  for (size_t i = 0; i < width && i < sizeof key; ++i) {
+  for (size_t i = 0; i < width && i < 31; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < ' ') break;
     key[length++] = upper[c];
   }
   while (length > 0 && key[length - 1] == ' ') --length;
-  return std::string(key, length);
+  return length;
 }
 
+uint32_t KeyHash(const char* key, size_t length) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+std::string NameMatchKey(const char* name, size_t width) {
+  char key[31];
+  return std::string(key, MatchKeyOf(name, width, key));
+}
 
 CompetitorNameIndex::CompetitorNameIndex() {
   const int count = Event().CompetitorCount();
-  entries_.reserve(static_cast<size_t>(count) * 2);
+  size_t size = 64;
+  while (size < static_cast<size_t>(count) * 2) size *= 2;
+  slots_.resize(size);
+  entries_.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) Add(i);
+}
+
+size_t CompetitorNameIndex::SlotOf(const char* key, size_t length, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.entry < 0) return at;
+    if (slot.hash != hash) continue;
+    const Entry& entry = entries_[static_cast<size_t>(slot.entry)];
+    if (entry.length == length && std::memcmp(entry.key.data(), key, length) == 0) return at;
+  }
+}
+
+void CompetitorNameIndex::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry < 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].entry >= 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 void CompetitorNameIndex::Add(int competitor) {
   const Competitor& c = CompetitorAt(competitor);
   if (c.classIndex < 1) return;
-  Entry& entry = entries_[NameMatchKey(c.name.data(), c.name.size())];
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  char key[31];
+  const size_t length = MatchKeyOf(c.name.data(), c.name.size(), key);
+  const uint32_t hash = KeyHash(key, length);
+  Slot& slot = slots_[SlotOf(key, length, hash)];
+  if (slot.entry < 0) {
+    slot.hash = hash;
+    slot.entry = static_cast<int>(entries_.size());
+    Entry& entry = entries_.emplace_back();
+    entry.length = static_cast<uint8_t>(length);
+    std::memcpy(entry.key.data(), key, length);
+  }
+  Entry& entry = entries_[static_cast<size_t>(slot.entry)];
   if (entry.count++ == 0) entry.first = competitor;
 }
 
 int CompetitorNameIndex::Find(const char* name, size_t width, int* count) const {
-  const auto it = entries_.find(NameMatchKey(name, width));
-  if (it == entries_.end()) {
+  char key[31];
+  const size_t length = MatchKeyOf(name, width, key);
+  const Slot& slot = slots_[SlotOf(key, length, KeyHash(key, length))];
+  if (slot.entry < 0) {
     *count = 0;
     return -1;
   }
-  *count = it->second.count;
-  return it->second.first;
+  const Entry& entry = entries_[static_cast<size_t>(slot.entry)];
+  *count = entry.count;
+  return entry.first;
 }
 
 }  // namespace tikora

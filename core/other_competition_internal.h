@@ -3,11 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/operator_message.h"
@@ -19,6 +19,9 @@ struct OtherCompetition {
   struct Closer {
     void operator()(FILE* f) const { fclose(f); }
   };
+  // The file reads through it: a few dozen reads for the whole file, not one every 4 KB.
+  // Declared first, so that it outlives the file.
+  std::unique_ptr<char[]> buffer;
   std::unique_ptr<FILE, Closer> file;
   int version = -1;
   ClassRecord header;
@@ -62,11 +65,22 @@ class CompetitorNameIndex {
   int Find(const char* name, size_t width, int* count) const;
 
  private:
+  // Every record of both files is looked up or added: a flat table of small slots probed
+  // in place, no string or node made for each name.
   struct Entry {
+    std::array<char, 31> key{};
+    uint8_t length = 0;
     int first = -1;
     int count = 0;
   };
-  std::unordered_map<std::string, Entry> entries_;
+  struct Slot {
+    uint32_t hash = 0;
+    int entry = -1;  // -1: free
+  };
+  size_t SlotOf(const char* key, size_t length, uint32_t hash) const;
+  void Grow();
+  std::vector<Slot> slots_;  // a power of two, at most half used
+  std::vector<Entry> entries_;
 };
 
 }  // namespace tikora

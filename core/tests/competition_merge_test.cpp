@@ -363,6 +363,39 @@ TEST_F(MergeTest, TheNewBibIsAboveEveryBibOfTheClassInBothFiles) {
   EXPECT_NE(told[0].text.find("1 väliaikaa jätettiin pois: numero vaihtui"), std::string::npos) << told[0].text;
 }
 
+// Far more new names than the name index starts with room for, each under a bib worn
+// here: all are added under free bibs, the box shows the first 20 and says how many
+// more, the log has every one; merged again, every name is found and none is added.
+TEST_F(MergeTest, ManyRenumberedNamesAreAllLoggedAndTheBoxShowsTheFirst) {
+  constexpr int kNew = 120;
+  const int h21 = Class("H21");
+  for (int i = 0; i < kNew; ++i) Person(h21, i + 1, ("Uusi " + std::to_string(i)).c_str());
+  const std::string other = SaveAsOther("toinen.dat");
+  const int h = Class("H21");
+  for (int i = 0; i < kNew; ++i) Person(h, i + 1, ("Vanha " + std::to_string(i)).c_str());
+  // The same name in other cases and with trailing blanks: one competitor, matched.
+  Person(h, 0, "uusi 7   ");
+
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.read, kNew);
+  EXPECT_EQ(s.added, kNew - 1);
+  EXPECT_EQ(s.renumbered, kNew - 1);
+  ASSERT_EQ(told.size(), 1u);
+  const std::string box = told[0].text;
+  EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), 20 + 1) << box;
+  EXPECT_NE(box.find("H21 Uusi 0: numero 1 varattu, sai numeron 121\n"), std::string::npos) << box;
+  EXPECT_NE(box.find("\n... " + std::to_string(kNew - 1 - 20) + " muuta, katso Tikora.log"), std::string::npos) << box;
+  const std::string log = Log();
+  EXPECT_NE(log.find("Yhdistely H21 Uusi 119: numero 120 varattu, sai numeron 239\n"), std::string::npos);
+  EXPECT_EQ(log.find("Uusi 7:"), std::string::npos);
+
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.added, 0);
+  EXPECT_EQ(s.duplicates, 0);
+  EXPECT_EQ(Event().CompetitorCount(), 2 * kNew);
+}
+
 TEST_F(MergeTest, NamesMatchWithoutCaseAndTrailingBlanks) {
   const int h = Class("H21");
   Person(h, 1, "Virtanen Matti   ");
