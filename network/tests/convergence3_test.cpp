@@ -57,16 +57,18 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print.
 constexpr const char* kKnownFailing[] = {
-    // A hub passes on what it received only as far as it finds the records changed: a
-    // deletion at one spoke stays at the other, a name edited on the competitor sheet
-    // arrives there without its gender.
+    // A hub sends a spoke's own changes back to it when the spoke listens on another port
+    // than its row names (here the link's): the spoke drops them only while it runs the
+    // run that made them, so after a restart an older state of its own comes back and
+    // stands (H21/514's finish and N20's first start lost at C, seed 1).
     "hub",
     // The middle of a chain likewise: a registration arrives at the far end without its
     // start-given flag.
     "chain",
-    // A send peer that is not up when the workstation starts is never tried again.
+    // Passes alone (seeds 1-10); with it the committed seed's draws meet the start-given
+    // flag that differs (below, "two writers at once") about one run in three.
     "peer not up at start",
-    // A workstation started without its file takes and answers the blocks kept for it.
+    // Passes alone (seeds 1-10); the committed seed as above.
     "started without its file",
     // Two workstations changing the same competitor, bib or class end differently.
     "same competitor at two workstations",
@@ -77,14 +79,18 @@ constexpr const char* kKnownFailing[] = {
     // touched ends with a flag at one workstation only (H21/102 with start-given at B).
     "deletions at two workstations at once",
     // Two or three workstations changing their own competitors at once end differently
-    // (starts, flags, names lost or put on another competitor).
+    // (starts, flags, names lost or put on another competitor). With one writer too, now
+    // and then: a competitor registered and later edited on its sheet holds the
+    // start-given flag at the writer only (H21/513 or 535 at B, the committed seed with
+    // "peer not up at start"), and a restart loses a received flag (N20/202 at C).
     "two writers at once",
-    // A comment of a long line, a tab or blanks arrives otherwise than it is kept.
+    // Passes alone (seeds 1-10); the committed seed as above.
     "comments of any text",
-    // A peer closed on the client page keeps nothing, and gets nothing once opened.
+    // Passes alone (seeds 1-10); the committed seed as above.
     "peer closed and opened",
     // The comments file holds its sections in the order the comments came, which is
     // not the same at every workstation (the sections themselves are compared always).
+    // Passes alone (seeds 1-10); with "comments of any text" the order differs (seed 2).
     "comments file in the same order",
 };
 

@@ -39,6 +39,10 @@
 //   name <class> <bib> <name>   -> "ok"            the name typed on the competitor sheet, OK
 //   comment <class> <bib> <text> -> "ok"           the competitor's comment written and accepted
 //   save                        -> "saved <rc>"    "&Entiselle nimelle talteen"
+//   closepeer <row>             -> "ok"            the row closed on the client page ("Sulje valitut")
+//   openpeer <row>              -> "ok"            the row connected on the client page ("Yhdist\xe4 valitut")
+//   pendingall                  -> "pending <n>"   blocks waiting for all send peers
+//   firststart <class> <shift>  -> "ok"            the class's first start and its starts moved by shift
 //   state, describe, boxes, copying as above
 #include <poll.h>
 #include <unistd.h>
@@ -247,6 +251,36 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     return "ok";
   }
   if (command == "save") return "saved " + std::to_string(FileCommand(main, kCmdSaveAgain));
+  if (command == "closepeer" || command == "openpeer") {
+    int row = 0;
+    in >> row;
+    if (row < 0 || row >= kSendPeerCount) return "error";
+    if (command == "closepeer") {
+      EndPeer(row, false);
+    } else {
+      SendPeer& p = net.sendPeers[static_cast<size_t>(row)];
+      if (p.socket == platform::kNoSocket) p.blocksSent = 0;
+      ConnectSendPeerRows(main, {row});
+    }
+    return "ok";
+  }
+  if (command == "pendingall") {
+    size_t pending = 0;
+    for (int row = 0; row < kSendPeerCount; ++row) pending += PendingBlockCount(row);
+    return "pending " + std::to_string(pending);
+  }
+  if (command == "firststart") {
+    int cls = 0, shift = 0;
+    in >> cls >> shift;
+    if (cls < 1 || cls > Event().ClassCount()) return "error";
+    ClassAt(cls).firstStart += shift;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      if (CompetitorAt(i).classIndex != cls) continue;
+      SetStartTime(i, CompetitorAt(i).startTime + shift, false, false);
+      RecomputeCompetitor(i);
+    }
+    return "ok";
+  }
   if (command == "add" || command == "state" || command == "describe" || command == "boxes" || command == "copying" ||
       command == "classes")
     return Handle(main, line);
