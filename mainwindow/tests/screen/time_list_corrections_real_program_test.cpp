@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
+#include "mainwindow/tests/screen/time_list_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -41,17 +42,8 @@ Holder HolderOf(int competitor) {
   return {c.classIndex, c.bib, c.leg};
 }
 
-class TimeListCorrectionsRealProgramTest : public ::testing::Test {
+class TimeListCorrectionsRealProgramTest : public TimeListProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-  // What was read back stays in this process's tables: the next test starts without it.
-  void TearDown() override {
-    Event().Reset();
-    Times().Reset();
-  }
-
   // The race day, with three finishes given in an earlier session; the rows in time
   // order are H21 1, N21 101 and the relay's first leg 101.
   std::string Competition() {
@@ -100,40 +92,6 @@ class TimeListCorrectionsRealProgramTest : public ::testing::Test {
     return path;
   }
 
-  XWindow StartOn(const std::string& competition) {
-    std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n";
-    std::string why;
-    EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
-    XWindow main = program_.WaitForWindow("kisa.dat");
-    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
-    EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
-    program_.WaitUntil([] { return false; }, 25);
-    return main;
-  }
-
-  // F2 writes the running competition into "valitalletus.tmp" with its time list; it is
-  // read back into this process.
-  bool ReadBackInterimSave(const XWindow& main) {
-    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    const std::filesystem::path klo = home_.path() / "valitalletus.klo";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      std::filesystem::remove(file);
-      std::filesystem::remove(klo);
-      program_.Focus(main);
-      program_.Key(XK_F2);
-      if (program_.WaitUntil([&] {
-            std::error_code ec;
-            if (!std::filesystem::exists(file, ec) || !std::filesystem::exists(klo, ec)) return false;
-            Event().Reset();
-            Times().Reset();
-            return OpenCompetitionFile(file.string()) > 0;
-          }, 200))
-        return true;
-    }
-    return false;
-  }
-
   // The holders of the timed rows in list order, with their times.
   static std::vector<std::pair<TimeValue, Holder>> Rows() {
     std::vector<std::pair<TimeValue, Holder>> rows;
@@ -166,8 +124,6 @@ class TimeListCorrectionsRealProgramTest : public ::testing::Test {
   }
 
   std::vector<Holder> holders_;
-  tikora::testing::TempDir home_;
-  RealProgram program_;
 };
 
 TEST_F(TimeListCorrectionsRealProgramTest, GivenRowsKeepTheirRecordsAndCorrectionsReachThem) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
+#include "mainwindow/tests/screen/time_list_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -30,12 +31,8 @@
 namespace tikora::program {
 namespace {
 
-class TimeListRealProgramTest : public ::testing::Test {
+class TimeListRealProgramTest : public TimeListProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-
   // H21 with bibs 5 and 6 started in the morning; `more` adds to it before the save.
   std::string Competition(const std::function<void()>& more = {}) {
     Event().Reset();
@@ -47,18 +44,6 @@ class TimeListRealProgramTest : public ::testing::Test {
     EXPECT_GE(SaveCompetitionFile(path), 0);
     Event().Reset();
     return path;
-  }
-
-  XWindow StartOn(const std::string& competition) {
-    std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n";
-    std::string why;
-    EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
-    XWindow main = program_.WaitForWindow("kisa.dat");
-    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
-    EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
-    program_.WaitUntil([] { return false; }, 25);
-    return main;
   }
 
   // The lines of the time list as F2 writes them ("N 20.01.02,03;5;1;1"), rows without a
@@ -107,9 +92,6 @@ class TimeListRealProgramTest : public ::testing::Test {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "mainwindow_real_" + name);
   }
-
-  tikora::testing::TempDir home_;
-  RealProgram program_;
 };
 
 // "Hätä, avaa viimeinen välitalletus" lists each time that nobody was given once.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
+#include "mainwindow/tests/screen/time_list_program.h"
 #include "core/class_table.h"
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -28,16 +29,8 @@ namespace {
 
 constexpr TimeValue Hms(int h, int m, int s) { return ((h * 60 + m) * 60 + s) * 100; }
 
-class TimeRowsRealProgramTest : public ::testing::Test {
+class TimeRowsRealProgramTest : public TimeListProgramTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-  }
-  void TearDown() override {
-    Event().Reset();
-    Times().Reset();
-  }
-
   std::string Competition() {
     Event().Reset();
     Times().Reset();
@@ -59,38 +52,6 @@ class TimeRowsRealProgramTest : public ::testing::Test {
     Event().Reset();
     Times().Reset();
     return path;
-  }
-
-  XWindow StartOn(const std::string& competition) {
-    std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n";
-    std::string why;
-    EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
-    XWindow main = program_.WaitForWindow("kisa.dat");
-    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
-    EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
-    program_.WaitUntil([] { return false; }, 25);
-    return main;
-  }
-
-  bool ReadBackInterimSave(const XWindow& main) {
-    const std::filesystem::path file = home_.path() / "valitalletus.tmp";
-    const std::filesystem::path klo = home_.path() / "valitalletus.klo";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      std::filesystem::remove(file);
-      std::filesystem::remove(klo);
-      program_.Focus(main);
-      program_.Key(XK_F2);
-      if (program_.WaitUntil([&] {
-            std::error_code ec;
-            if (!std::filesystem::exists(file, ec) || !std::filesystem::exists(klo, ec)) return false;
-            Event().Reset();
-            Times().Reset();
-            return OpenCompetitionFile(file.string()) > 0;
-          }, 200))
-        return true;
-    }
-    return false;
   }
 
   // The timed rows in list order with their sources, and H21 1's finish.
@@ -118,9 +79,6 @@ class TimeRowsRealProgramTest : public ::testing::Test {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "services_real_" + name);
   }
-
-  tikora::testing::TempDir home_;
-  RealProgram program_;
 };
 
 TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlone) {
