@@ -24,6 +24,7 @@
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "network/tests/screen/free_port.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/relay_team_records.h"
@@ -31,14 +32,6 @@
 
 namespace tikora::program {
 namespace {
-
-uint16_t FreePort() {
-  int error = 0;
-  const platform::SocketHandle s = platform::ListenTcp(0, &error);
-  const uint16_t port = platform::LocalPort(s);
-  platform::CloseSocket(s);
-  return port;
-}
 
 class RealWorkstationsTest : public ::testing::Test {
  protected:

@@ -17,19 +17,12 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/tests/screen/free_port.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
 namespace {
-
-uint16_t FreePort() {
-  int error = 0;
-  const platform::SocketHandle s = platform::ListenTcp(0, &error);
-  const uint16_t port = platform::LocalPort(s);
-  platform::CloseSocket(s);
-  return port;
-}
 
 class SameResultAtPeerTest : public ::testing::Test {
  protected:
