@@ -1,8 +1,8 @@
 // The count of unsaved changes in the real program, the `tikora` binary on the test's own X
 // server, seen where an operator meets it: closing the window. A view opened and closed
-// leaves nothing unsaved, so the close goes straight to its last question; one name edited
-// on the competitor sheet is unsaved work, so the close offers the save first and then
-// asks before throwing it away.
+// (the finish follow window, the registration desk) leaves nothing unsaved, so the close
+// goes straight to its last question; one name edited on the competitor sheet is unsaved
+// work, so the close offers the save first and then asks before throwing it away.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -90,16 +90,26 @@ TEST_F(ChangeCountRealProgramTest, AViewOpenedAndClosedLeavesNothingUnsaved) {
   ASSERT_TRUE(StatusBarRewritten(program, main));
   const std::vector<uint32_t> opened = CountBand(program.Screenshot(main, "registration_real_change_count_opened"));
 
-  ASSERT_TRUE(program.MenuCommandByClick(main, kFinishFollow)) << program.TitleList();
-  XWindow follow = program.WaitForWindow("Maalin seuranta");
-  ASSERT_TRUE(follow) << program.TitleList();
-  program.WaitUntilPainted(follow);
-  program.Close(follow);
-  ASSERT_TRUE(program.WaitForWindowGone("Maalin seuranta")) << program.TitleList();
-  program.WaitUntilPainted(main);
-  ASSERT_TRUE(StatusBarRewritten(program, main));
-  EXPECT_EQ(CountBand(program.Screenshot(main, "registration_real_change_count_after_view")), opened)
-      << "the status bar's count moved for a view";
+  // The finish follow window and the registration desk ("Ilmoittautumiset"), each opened
+  // and closed without a change.
+  const struct {
+    int command;
+    const char* caption;
+    const char* shot;
+  } views[] = {{kFinishFollow, "Maalin seuranta", "registration_real_change_count_after_view"},
+               {kCmdRegistration, "Ilmoittautuminen", "registration_real_change_count_after_desk"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.caption);
+    ASSERT_TRUE(program.MenuCommandByClick(main, v.command)) << program.TitleList();
+    XWindow view = program.WaitForWindow(v.caption);
+    ASSERT_TRUE(view) << program.TitleList();
+    program.WaitUntilPainted(view);
+    program.Close(view);
+    ASSERT_TRUE(program.WaitForWindowGone(v.caption)) << program.TitleList();
+    program.WaitUntilPainted(main);
+    ASSERT_TRUE(StatusBarRewritten(program, main));
+    EXPECT_EQ(CountBand(program.Screenshot(main, v.shot)), opened) << "the status bar's count moved for a view";
+  }
 
   // Nothing unsaved: no save is offered, the close asks its last question (the devices'
   // link may go), whose Yes ends the program.
