@@ -98,11 +98,6 @@ bool StoreClassParameters(Hwnd dialog, int cls) {
   return true;
 }
 
-bool ConfirmRedraw(Hwnd dialog, int cls) {
-  if (!(ClassAt(cls).flags[0] & kClassDrawn)) return true;
-  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
 // A numbering from `firstBib` over `count` places that would give bibs competitors of
 // other classes wear is asked about first; true to go on.
 bool BibsFreeOrConfirmed(Hwnd dialog, std::span<const int> classes, int firstBib, int count) {

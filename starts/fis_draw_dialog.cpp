@@ -212,10 +212,7 @@ std::vector<std::pair<uint16_t, int>> PairColumns(Hwnd dialog) {
 }
 
 void Accept(Hwnd dialog, int cls) {
-  if ((ClassAt(cls).flags[0] & kClassDrawn) &&
-      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-    return;
-  if (RefuseAuxiliaryDraw(dialog, cls)) return;
+  if (!ConfirmRedraw(dialog, cls) || RefuseAuxiliaryDraw(dialog, cls)) return;
   // Refused parameters or a failed assignment leave the bibs and the class as they were.
   const ClassRecord before = ClassAt(cls);
   if (!StoreStartParameters(dialog, cls)) return;

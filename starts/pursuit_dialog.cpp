@@ -136,9 +136,8 @@ void ShowDuration(Hwnd dialog, int cls) {
   CheckDlgButton(dialog, kKeepResult, s.keepResult ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kCutSeconds, s.cutToSeconds ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kKeepBibs, DrawSettings().sameBibs ? BST_CHECKED : BST_UNCHECKED);
-  const bool drawn = ClassAt(cls).flags[0] & kClassDrawn;
   SetDlgItemText(dialog, kDuration,
-                 SecondsText(MeasureResultSpan(s.order, nullptr, drawn, TimeField(dialog, kGapLimit),
+                 SecondsText(MeasureResultSpan(s.order, nullptr, s.drawn, TimeField(dialog, kGapLimit),
                                                TimeField(dialog, kLateOffset))));
 }
 
@@ -147,25 +146,28 @@ void ShowClass(Hwnd dialog, int cls) {
   PursuitStateData& s = PursuitState();
   EnableDlgItem(dialog, kMoveNoResult, false);
   s.order = Collect(cls, kOrderPlacing);
-  ClassRecord& k = ClassAt(cls);
+  const ClassRecord& k = ClassAt(cls);
   SelectClassInCombo(GetDlgItem(dialog, kClassCombo), cls);
   SetClassCaption(dialog, cls, "Takaa-ajo");
   SetDlgItemInt(dialog, kAthletes, k.athletes);
-  ClassRecord& previous = ClassAt(cls - 1);
-  if (cls == 1) previous.latestStart = k.firstStart;
-  const int32_t end = previous.latestStart >= 1 ? previous.latestStart : previous.firstStart;
+  // Class 1 follows its own first start (the header stands before it, and is not written).
+  const ClassRecord& previous = ClassAt(cls - 1);
+  const int32_t previousLatest = cls == 1 ? k.firstStart : previous.latestStart;
+  const int32_t end = previousLatest >= 1 ? previousLatest : previous.firstStart;
   SetDlgItemText(dialog, kPreviousEnd, SecondsText(end));
   SetDlgItemInt(dialog, kInterval, k.interval);
   int32_t proposed = end / kFiveMinutes * kFiveMinutes;
-  while (proposed < previous.latestStart) proposed += kFiveMinutes;
+  while (proposed < previousLatest) proposed += kFiveMinutes;
   SetDlgItemText(dialog, kFirstStart, SecondsText(proposed));
   const int previousBib = cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1);
   SetDlgItemInt(dialog, kPreviousBib, previousBib);
   SetDlgItemInt(dialog, kFirstBib, previousBib > k.firstNumber ? previousBib + 2 : k.firstNumber);
+  // A class whose competitors already have results is not drawn for the next race.
   std::vector<uint16_t> without;
+  s.drawn = (k.flags[0] & kClassDrawn) != 0;
   for (uint16_t i : s.order) {
     if (ValidResult(CompetitorAt(i)))
-      k.flags[0] &= static_cast<uint8_t>(~kClassDrawn);
+      s.drawn = false;
     else
       without.push_back(i);
   }
@@ -176,7 +178,7 @@ void ShowClass(Hwnd dialog, int cls) {
     StatusCount(dialog, static_cast<int>(without.size()), "kilpailijaa ilman tulosta");
     EnableDlgItem(dialog, kMoveNoResult, true);
   }
-  CheckDlgButton(dialog, kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kDrawn, s.drawn ? BST_CHECKED : BST_UNCHECKED);
   ShowDuration(dialog, cls);
   s.order = Collect(cls, kOrderPlacing);
   FillList(dialog, kLeftList, s.order, false);
@@ -199,13 +201,14 @@ int FirstBibField(Hwnd dialog) { return static_cast<int>(std::strtol(GetDlgItemT
 
 void MarkDrawn(Hwnd dialog, int cls) {
   ClassAt(cls).flags[0] |= kClassDrawn;
+  PursuitState().drawn = true;
   CheckDlgButton(dialog, kDrawn, BST_CHECKED);
 }
 
 void Pursuit(Hwnd dialog, int cls) {
   if (RefuseAuxiliary(dialog, cls)) return;
   ClassRecord& k = ClassAt(cls);
-  if ((k.flags[0] & kClassDrawn) &&
+  if (PursuitState().drawn &&
       MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   if (k.athletes == 0) {
@@ -265,7 +268,7 @@ void Rebase(Hwnd dialog, int cls) {
 }
 
 void MoveNoResult(Hwnd dialog, int cls) {
-  if (ClassAt(cls).flags[0] & kClassDrawn) {
+  if (PursuitState().drawn) {
     Status(dialog, "Kaikki ilman tulosta");
     return;
   }

@@ -29,6 +29,9 @@ struct PursuitStateData {
   bool cutToSeconds = true;  // "Lähtöaika katkaistaan sekunneiksi"
   bool keepResult = true;    // "Tulos summataan yhteistulokseen"
   bool moving = false;       // the shown class has competitors without a valid result
+  // The shown class counts as drawn: marked drawn and nobody in it has a valid result yet,
+  // or given start times here. Kept here, so that showing a class writes no record.
+  bool drawn = false;
   std::vector<uint16_t> order;
 
   void Reset() { *this = PursuitStateData{}; }

@@ -73,20 +73,28 @@ void ChainEditsAfterPrevious(Hwnd dialog, int spare) {
   SetDlgItemText(dialog, kFirstStart, SecondsText(Held(previous + interval * 100 * (spare + 1))));
 }
 
-void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int spareBibs) {
-  ClassRecord& k = ClassAt(cls);
-  if (cls == 1) Event().Header().latestStart = k.firstStart;
-  SetDlgItemText(dialog, kPreviousLatest, SecondsText(ClassAt(cls - 1).latestStart));
-  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
-  int withResultCount = 0;
+namespace {
+
+int ResultCount(int cls) {
+  int count = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    withResultCount += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
-  if (withResultCount > 0) {
-    SetDlgItemText(dialog, class_field_ids::kMessage, std::to_string(withResultCount) + " " + std::string(withResult));
-    k.flags[0] |= kClassDrawn;
-  } else {
-    SetDlgItemText(dialog, class_field_ids::kMessage, "");
-  }
+    count += CompetitorAt(i).classIndex == cls && CompetitorAt(i).totalTime > 0;
+  return count;
+}
+
+}  // namespace
+
+bool ClassCountsAsDrawn(int cls) { return (ClassAt(cls).flags[0] & kClassDrawn) || ResultCount(cls) > 0; }
+
+// Showing a class writes nothing: a class with results is shown and asked about as drawn
+// without marking its record, and class 1 shows its own first start as the previous end.
+void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int spareBibs) {
+  const ClassRecord& k = ClassAt(cls);
+  SetDlgItemText(dialog, kPreviousLatest, SecondsText(cls == 1 ? k.firstStart : ClassAt(cls - 1).latestStart));
+  SetDlgItemInt(dialog, kPreviousBib, cls == 1 ? k.firstNumber : HighestBibInClass(cls - 1));
+  const int withResultCount = ResultCount(cls);
+  SetDlgItemText(dialog, class_field_ids::kMessage,
+                 withResultCount > 0 ? std::to_string(withResultCount) + " " + std::string(withResult) : std::string());
   SetDlgItemText(dialog, kFirstStart, SecondsText(k.firstStart));
   SetDlgItemInt(dialog, class_field_ids::kAthletes, k.athletes);
   SetDlgItemInt(dialog, kFirstBib, k.firstNumber);
@@ -94,7 +102,13 @@ void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int
   SetDlgItemInt(dialog, kParallel, k.parallel);
   SetDlgItemInt(dialog, kSpareBibs, spareBibs);
   SetDlgItemInt(dialog, class_field_ids::kClassNumber, cls);
-  CheckDlgButton(dialog, class_field_ids::kDrawn, (k.flags[0] & kClassDrawn) ? BST_CHECKED : BST_UNCHECKED);
+  const bool drawn = (k.flags[0] & kClassDrawn) || withResultCount > 0;
+  CheckDlgButton(dialog, class_field_ids::kDrawn, drawn ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool ConfirmRedraw(Hwnd dialog, int cls) {
+  if (!ClassCountsAsDrawn(cls)) return true;
+  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool RefuseAuxiliaryDraw(Hwnd dialog, int cls) {

@@ -48,9 +48,14 @@ void ChainEditsAfterPrevious(platform::Hwnd dialog, int spare);
 // The class shown in the edits and fields: the previous class's latest start and highest
 // bib (class 1 takes its own first start and first bib), the class's numbering, athletes,
 // `spareBibs`, its number and the drawn box. When competitors of the class already have a
-// result, the message tells how many ("<count> <withResult>") and the class counts as
-// drawn; else the message is cleared.
+// result, the message tells how many ("<count> <withResult>") and the box shows the class
+// as drawn; else the message is cleared. Showing writes no record.
 void ShowClassStartFields(platform::Hwnd dialog, int cls, std::string_view withResult, int spareBibs);
+
+// A class is drawn when a draw marked it or when competitors of it already have a result.
+bool ClassCountsAsDrawn(int cls);
+// A drawn class asks "Uusitaanko arvonta" before it is drawn again; true to go on.
+bool ConfirmRedraw(platform::Hwnd dialog, int cls);
 
 // An auxiliary class is not drawn: the operator is told so (true) and nothing is done.
 bool RefuseAuxiliaryDraw(platform::Hwnd dialog, int cls);

@@ -116,6 +116,7 @@
 #include "starts/fis_draw_dialog.h"
 #include "starts/tests/sprint_draw_steps.h"
 #include "starts/pursuit_dialog.h"
+#include "starts/start_parameter_edits.h"
 #include "starts/start_order_assign.h"
 #include "starts/time_corrections.h"
 #include "starts/start_shift_dialog.h"
@@ -573,7 +574,7 @@ class ConvergenceTest : public platform::WindowTest {
     SeedDrawRandom(1);
     platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
       // Asked only of a class drawn before.
-      if (ClassAt(2).flags[0] & kClassDrawn) platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+      if (ClassCountsAsDrawn(2)) platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
       // The class's bibs from its first number, asked about when another class wears one.
       int count = 0;
       for (int i = 0; i < Event().CompetitorCount(); ++i) count += CompetitorAt(i).classIndex == 2;

@@ -209,6 +209,43 @@ TEST_F(DrawDialogTest, ParametersTypedAndChainedChangeNothingUntilAnOperationRea
   EXPECT_EQ(CompetitorAt(competitors[1]).bib, 12);
 }
 
+// Paging through the classes writes nothing, so the count of unsaved changes stays: a
+// class with results is shown and asked about as drawn without marking its record, and
+// class 1 shows its own first start without writing it into the competition header.
+TEST_F(DrawDialogTest, PagingChangesNothingAndAClassWithResultsStillAsksBeforeARedraw) {
+  CompetitorAt(competitors[0]).totalTime = 360000;
+  for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
+  RecountClass(2);
+  Plan(2);
+  Event().Header().latestStart = 0;
+  Sarjatarkistus();  // as the program keeps the classes; closing the dialog recounts them
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
+  const Snapshot before = Take();
+  Run([&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kPreviousLatest), "10.00.00") << "class 1: its own first start";
+    for (int button : {kNext, kNext, kPrevious, kPrevious}) Click(d, button);
+    EXPECT_TRUE(UserSelectItem(Item(d, kClassCombo), 1));
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 2);
+    EXPECT_TRUE(UserSelectItem(Item(d, kClassCombo), 0));
+    EXPECT_EQ(GetDlgItemInt(d, kClassNumber), 1);
+    EXPECT_EQ(GetDlgItemText(d, kMessage), "1 kilpailijalla on jo tulos");
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn)) << "a class with results is shown as drawn";
+    EXPECT_FALSE(ClassAt(1).flags[0] & kClassDrawn) << "showing it marked the record";
+    EXPECT_EQ(Event().Header().latestStart, 0) << "showing class 1 wrote the header";
+
+    // Its results stand: a draw or an order by ranking asks first, and No keeps everything.
+    for (int button : {kDrawThis, kRanking}) {
+      ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+      Click(d, button);
+    }
+  });
+  EXPECT_TRUE(UnusedScripts().empty()) << "the redraw question did not come";
+  EXPECT_EQ(Take(), before);
+  FindChanges();  // as the window thread does after the command
+  EXPECT_EQ(Event().changeCounter.Value(), 0) << "paging counted as a change";
+}
+
 TEST_F(DrawDialogTest, TheNextClassChainsAfterTheDrawnOneAndTheButtonsWrapRound) {
   for (const char* name : {"Forsman Fia", "Gran Greta"}) AddCompetitor(2, 0, name, false);
   RecountClass(2);

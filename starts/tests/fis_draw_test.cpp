@@ -15,6 +15,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/text_utils.h"
 #include "formats/fis_list.h"
 #include "platform/window/headless.h"
@@ -236,6 +237,29 @@ TEST_F(FisDrawTest, RefusedStartParametersChangeNoBib) {
     });
     ShowFisDraw(owner);
   }
+}
+
+// Paging through the classes writes nothing; a class whose competitors have results is
+// still asked about before "&Accept starting times", and No keeps it as it was.
+TEST_F(FisDrawTest, PagingChangesNothingAndAClassWithResultsIsAskedBeforeAccepting) {
+  for (const char* name : {"Aho", "Berg", "Carlsson"}) Add(name, 0);
+  CompetitorAt(0).totalTime = 360000;
+  Sarjatarkistus();  // as the program keeps the classes; closing the dialog recounts them
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
+  ScriptDialog("FISARVONTA", [&](Hwnd d) {
+    for (int button : {kNext, kNext, kPrevious, kPrevious}) Click(d, button);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn)) << "a class with results is shown as drawn";
+    Click(d, kBibs);
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  ShowFisDraw(owner);
+  EXPECT_TRUE(UnusedScripts().empty()) << "the redraw question did not come";
+  EXPECT_FALSE(ClassAt(1).flags[0] & kClassDrawn);
+  FindChanges();  // as the window thread does after the command
+  EXPECT_EQ(Event().changeCounter.Value(), 0) << "paging counted as a change";
 }
 
 // A bib another class wears is asked about at "&Accept starting times": No leaves every

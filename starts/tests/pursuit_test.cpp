@@ -13,6 +13,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/work_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -187,6 +188,41 @@ TEST_F(PursuitTest, TheFirstStartIsProposedOnFiveMinutesAfterThePreviousClass) {
     EXPECT_EQ(GetDlgItemInt(d, kPreviousBib), 1);
     EXPECT_EQ(GetDlgItemInt(d, kFirstBib), 50);
   });
+}
+
+// Paging through the classes writes nothing, so the count of unsaved changes stays: a
+// class marked drawn whose competitors have results counts as not drawn for the next
+// race (no question, the box empty) without its record losing the mark, and class 1
+// follows its own first start without the competition header being written.
+TEST_F(PursuitTest, PagingChangesNothingAndAClassWithResultsIsNotAskedAbout) {
+  Results({T(0, 30, 0), T(0, 31, 0)});
+  for (int i = 0; i < 2; ++i) CompetitorAt(i).startTime = T(10, 0, 0) + i * 3000;  // the first race's
+  AddCompetitor(2, 50, "Nainen", false);
+  ClassAt(1).flags[0] |= kClassDrawn;
+  ClassAt(1).firstStart = T(10, 0, 0);
+  for (int pass = 0; pass < 2; ++pass) Sarjatarkistus();  // as the program keeps the classes
+  Event().Header().latestStart = 0;
+  TakeAllAsKnown();
+  Event().changeCounter.Reset();
+  Run([&](Hwnd d) {
+    for (int button : {kNext, kNext, kPrevious, kPrevious}) Click(d, button);
+    EXPECT_EQ(GetWindowText(d).substr(0, 3), "1: ");
+    EXPECT_EQ(GetDlgItemText(d, kPreviousEnd), "10.00.00") << "class 1 follows its own first start";
+    EXPECT_FALSE(IsDlgButtonChecked(d, kDrawn)) << "its results stand for the next race";
+  });
+  EXPECT_TRUE(ClassAt(1).flags[0] & kClassDrawn) << "showing the class took its mark";
+  EXPECT_EQ(Event().Header().latestStart, 0) << "showing class 1 wrote the header";
+  FindChanges();  // as the window thread does after the command
+  EXPECT_EQ(Event().changeCounter.Value(), 0) << "paging counted as a change";
+
+  // The pursuit runs without the redraw question; a second one in the same view asks.
+  Run([&](Hwnd d) {
+    Click(d, kPursuit);
+    EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn));
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+    Click(d, kPursuit);
+  });
+  EXPECT_TRUE(UnusedScripts().empty()) << "the second pursuit did not ask";
 }
 
 TEST_F(PursuitTest, ShiftingCopyingClearingAndSettingApart) {

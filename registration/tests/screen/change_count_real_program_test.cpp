@@ -1,8 +1,8 @@
 // The count of unsaved changes in the real program, the `tikora` binary on the test's own X
 // server, seen where an operator meets it: closing the window. A view opened and closed
-// leaves nothing unsaved, so the close goes straight to its last question; one name edited
-// on the competitor sheet is unsaved work, so the close offers the save first and then
-// asks before throwing it away.
+// (the finish follow window, the registration desk) leaves nothing unsaved, so the close
+// goes straight to its last question; one name edited on the competitor sheet is unsaved
+// work, so the close offers the save first and then asks before throwing it away.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +22,8 @@
 #include "registration/sheet_controls.h"
 #include "registration/tests/screen/desk_sheet.h"
 #include "registration/tests/screen/registration_program.h"
+#include "starts/draw_dialog.h"
+#include "starts/start_parameter_edits.h"
 
 namespace tikora::program {
 namespace {
@@ -90,16 +92,26 @@ TEST_F(ChangeCountRealProgramTest, AViewOpenedAndClosedLeavesNothingUnsaved) {
   ASSERT_TRUE(StatusBarRewritten(program, main));
   const std::vector<uint32_t> opened = CountBand(program.Screenshot(main, "registration_real_change_count_opened"));
 
-  ASSERT_TRUE(program.MenuCommandByClick(main, kFinishFollow)) << program.TitleList();
-  XWindow follow = program.WaitForWindow("Maalin seuranta");
-  ASSERT_TRUE(follow) << program.TitleList();
-  program.WaitUntilPainted(follow);
-  program.Close(follow);
-  ASSERT_TRUE(program.WaitForWindowGone("Maalin seuranta")) << program.TitleList();
-  program.WaitUntilPainted(main);
-  ASSERT_TRUE(StatusBarRewritten(program, main));
-  EXPECT_EQ(CountBand(program.Screenshot(main, "registration_real_change_count_after_view")), opened)
-      << "the status bar's count moved for a view";
+  // The finish follow window and the registration desk ("Ilmoittautumiset"), each opened
+  // and closed without a change.
+  const struct {
+    int command;
+    const char* caption;
+    const char* shot;
+  } views[] = {{kFinishFollow, "Maalin seuranta", "registration_real_change_count_after_view"},
+               {kCmdRegistration, "Ilmoittautuminen", "registration_real_change_count_after_desk"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.caption);
+    ASSERT_TRUE(program.MenuCommandByClick(main, v.command)) << program.TitleList();
+    XWindow view = program.WaitForWindow(v.caption);
+    ASSERT_TRUE(view) << program.TitleList();
+    program.WaitUntilPainted(view);
+    program.Close(view);
+    ASSERT_TRUE(program.WaitForWindowGone(v.caption)) << program.TitleList();
+    program.WaitUntilPainted(main);
+    ASSERT_TRUE(StatusBarRewritten(program, main));
+    EXPECT_EQ(CountBand(program.Screenshot(main, v.shot)), opened) << "the status bar's count moved for a view";
+  }
 
   // Nothing unsaved: no save is offered, the close asks its last question (the devices'
   // link may go), whose Yes ends the program.
@@ -112,6 +124,56 @@ TEST_F(ChangeCountRealProgramTest, AViewOpenedAndClosedLeavesNothingUnsaved) {
   ASSERT_TRUE(program.AnswerBox("Varmistus", XK_Return));
   ASSERT_TRUE(program.WaitForExit()) << program.TitleList();
   EXPECT_EQ(RealProgram::ReadFile(competition_), before) << "nothing was to be saved";
+}
+
+// Paging through the classes of "Arvonta" writes nothing, though H21 has a result and
+// counts as drawn; its redraw question still comes, and "Ei" keeps everything.
+TEST_F(ChangeCountRealProgramTest, PagingTheDrawWindowLeavesNothingUnsaved) {
+  ASSERT_TRUE(SaveBuiltCompetition(
+      [] {
+        CreateClass(0, "H21", 0);
+        CreateClass(0, "N21", 0);
+        const int virta = AddCompetitor(1, 1, "Virta Aatu", false);
+        CompetitorAt(virta).startTime = 3600000;
+        CompetitorAt(virta).finishTime = 3960000;
+        CompetitorAt(virta).totalTime = 360000;
+        AddCompetitor(1, 2, "Koski Kalle", false);
+        AddCompetitor(2, 11, "Niemi Anna", false);
+        Sarjatarkistus();
+      },
+      competition_));
+  RealProgram program;
+  XWindow main = Start(program);
+  ASSERT_TRUE(main) << program.TitleList();
+  ASSERT_TRUE(StatusBarRewritten(program, main));
+  const std::vector<uint32_t> opened = CountBand(program.ShotOf(main));
+
+  ASSERT_TRUE(program.MenuCommandByClick(main, kCmdDrawDialog)) << program.TitleList();
+  XWindow draw = program.WaitForWindow("Arvonta");
+  ASSERT_TRUE(draw) << program.TitleList();
+  program.WaitUntilPainted(draw);
+  for (int button : {draw_ids::kNext, draw_ids::kNext, draw_ids::kPrevious}) {
+    ASSERT_TRUE(program.ClickControl(draw, "ARVONTA", button));
+    program.WaitUntilPainted(draw);
+  }
+  ASSERT_TRUE(program.WaitForWindow("2: N21"));
+  ASSERT_TRUE(program.ClickControl(draw, "ARVONTA", draw_ids::kPrevious));
+  ASSERT_TRUE(program.WaitForWindow("1: H21"));
+  program.WaitUntilPainted(draw);
+  program.Screenshot(draw, "registration_real_change_count_draw_window");
+  ASSERT_TRUE(program.ClickControl(draw, "ARVONTA", draw_ids::kDrawThis));
+  XWindow ask = program.WaitForWindow("Sarja on arvottu");
+  ASSERT_TRUE(ask) << "no redraw question for a class with a result; " << program.TitleList();
+  program.WaitUntilPainted(ask);
+  program.Screenshot(ask, "registration_real_change_count_redraw_question");
+  ASSERT_TRUE(program.AnswerBox("Sarja on arvottu", XK_Return));  // its default: "Ei"
+  ASSERT_TRUE(program.WaitForWindowGone("Sarja on arvottu")) << program.TitleList();
+  ASSERT_TRUE(program.ClickControl(draw, "ARVONTA", draw_ids::kDone));
+  ASSERT_TRUE(program.WaitForWindowGone("Arvonta")) << program.TitleList();
+  program.WaitUntilPainted(main);
+  ASSERT_TRUE(StatusBarRewritten(program, main));
+  EXPECT_EQ(CountBand(program.Screenshot(main, "registration_real_change_count_after_draw_window")), opened)
+      << "the status bar's count moved for paging";
 }
 
 TEST_F(ChangeCountRealProgramTest, ANameEditedOnTheSheetIsUnsavedWorkAtTheClose) {
