@@ -19,6 +19,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -114,7 +115,7 @@ void BM_ChangesReplicatedToTwoPeers(benchmark::State& state) {
     p.blocksSent = 0;
     ++row;
   }
-  net.sendBound = ConnectSendPeers(main);
+  net.sendBound = testing::ConnectSendPeersAndWait(main);
   EventOutputMask() |= kNetworkOutputBit;
   for (int i = 0; i < kCompetitors; ++i) AddCompetitor(1, i + 1, "Hiihtaja", false);
 
@@ -126,11 +127,17 @@ void BM_ChangesReplicatedToTwoPeers(benchmark::State& state) {
     ratio.Job([&] {
       for (int i = 0; i < kChangesPerBatch; ++i) {
         SetFinishTime(i % kCompetitors, ++time, false);
-        if (i % 50 == 49) platform::PumpMessages();
+        if (i % 50 == 49) {
+          FindChanges();
+          platform::PumpMessages();
+        }
       }
+      FindChanges();
       platform::PumpMessages();
       expected += kChangesPerBatch;
+      // The answers are taken on this thread, and the outboxes drain as they come.
       while (Applied(b) < expected || Applied(c) < expected) {
+        platform::PumpMessages();
         if (!b.running() || !c.running()) {
           state.SkipWithError("a peer ended");
           break;
