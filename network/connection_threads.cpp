@@ -187,12 +187,6 @@ void PeerConnectionThread(int row) {
       BlockOrigin origin;
       BlockSender sender;
       TakeBlockMarks(&body, &origin, &sender);
-      // A change made here, come back round the peers: taken, not applied again.
-      if (origin.run == WorkstationRun()) {
-        body.clear();
-        if (!acknowledge()) return false;
-        continue;
-      }
       // A change is told by where it was made and its number there, whichever way it
       // came: the second way it comes is a repeat. A block of an older peer is told by
       // its sender.
@@ -210,7 +204,14 @@ void PeerConnectionThread(int row) {
             message.sender = sender;
             platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
           },
-          keyRun, header.ackWanted ? &done : nullptr);
+          keyRun, header.ackWanted ? &done : nullptr, origin.run);
+      // A change made here, under this run or an earlier one, come back round the peers:
+      // taken, not applied again.
+      if (kept == JournalResult::Own) {
+        body.clear();
+        if (!acknowledge()) return false;
+        continue;
+      }
       // Applied already: only the answer was lost on the way. Not applied yet: it may be
       // one kept as not fitting, which is tried again.
       if (kept == JournalResult::Repeated && done && !done->Raised()) {

@@ -211,10 +211,16 @@ void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender)
   }
 }
 
-uint32_t WorkstationRun() {
-  static const uint32_t run = NewRun();
+namespace {
+std::atomic<uint32_t>& CurrentWorkstationRun() {
+  static std::atomic<uint32_t> run{NewRun()};
   return run;
 }
+}  // namespace
+
+uint32_t WorkstationRun() { return CurrentWorkstationRun().load(); }
+
+void StartNewWorkstationRunForTest() { CurrentWorkstationRun() = NewRun(); }
 
 uint32_t NextChangeNumber() {
   static std::atomic<uint32_t> next{0};

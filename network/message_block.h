@@ -100,6 +100,8 @@ void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender)
 // of a change made here (1..99999, the width a journal keeps).
 uint32_t WorkstationRun();
 uint32_t NextChangeNumber();
+// Tests standing for a program started again: a new run from here on.
+void StartNewWorkstationRunForTest();
 
 // Cuts a byte stream into blocks as the bytes arrive, for receive threads that must
 // not wait inside a block. A block is handed out only when its whole body is there.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,13 @@ constexpr size_t kRememberedPerSender = 4096;
 // '+' a block to apply, '=' the hash of a block only remembered, each after the sender's
 // run in hex; ' ' and '-' the same without a run (written before runs were kept). An
 // entry with ' ' in the header's answer mark holds the bare block.
+// An entry of kind 'W' (no block, no sender) names a run of this workstation under which
+// it made changes to the competition: its changes coming back after a restart are its own.
 constexpr size_t kSenderPrefix = 9;
 constexpr size_t kRunPrefix = 8;
+constexpr char kOwnRunKind = 'W';
+// Runs remembered as this workstation's: far more starts than a race day has.
+constexpr size_t kRememberedOwnRuns = 64;
 
 struct SeenBlock {
   uint64_t hash;
@@ -52,6 +58,7 @@ struct PendingBlock {
   std::string body;
   BlockDone done;
   std::function<void()> post;  // while it waits for the open
+  uint32_t origin = 0;         // the run where the change was made, when told
 };
 
 struct JournalState {
@@ -63,6 +70,7 @@ struct JournalState {
   std::deque<PendingBlock> pending;  // handed on, not yet applied
   std::deque<PendingBlock> held;     // did not fit the competition
   std::unordered_map<uint32_t, SenderMemory> senders;
+  std::deque<uint32_t> ownRuns;  // earlier runs of this workstation, oldest first
 };
 
 JournalState& Journal() {
@@ -163,12 +171,33 @@ void Finish(JournalState& j, PendingBlock& b) {
   seen->second.done.reset();
 }
 
-// Hands on the blocks that waited for the open, in the order they came. Under the lock.
+bool IsOwnRun(const JournalState& j, uint32_t run) {
+  return run != 0 && (run == WorkstationRun() || std::find(j.ownRuns.begin(), j.ownRuns.end(), run) != j.ownRuns.end());
+}
+
+void RememberOwnRun(JournalState& j, uint32_t run) {
+  if (run == 0 || std::find(j.ownRuns.begin(), j.ownRuns.end(), run) != j.ownRuns.end()) return;
+  j.ownRuns.push_back(run);
+  if (j.ownRuns.size() > kRememberedOwnRuns) j.ownRuns.pop_front();
+}
+
+std::string OwnRunEntry(uint32_t run) {
+  char text[kSenderPrefix + kRunPrefix + 1];
+  snprintf(text, sizeof text, "%08x%c%08x", 0u, kOwnRunKind, run);
+  return FormatBlockHeader(static_cast<int>(kSenderPrefix + kRunPrefix), 0, true) + text;
+}
+
+// Hands on the blocks that waited for the open, in the order they came; one made here
+// is answered and dropped. Under the lock.
 void HandOnWaiting(JournalState& j) {
   j.open = true;
   while (!j.waiting.empty()) {
     PendingBlock b = std::move(j.waiting.front());
     j.waiting.pop_front();
+    if (IsOwnRun(j, b.origin)) {
+      if (b.done) b.done->Raise();
+      continue;
+    }
     WriteBlock(j, b);
     const std::function<void()> post = std::move(b.post);
     b.post = nullptr;
@@ -187,16 +216,19 @@ void LogHeld(const PendingBlock& b) {
 std::string JournalPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VJO"); }
 
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
-                                   const std::function<void()>& post, uint32_t run, BlockDone* done) {
+                                   const std::function<void()>& post, uint32_t run, BlockDone* done,
+                                   uint32_t origin) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
+  // An older state of this workstation's own would overwrite what it holds now.
+  if (j.open && IsOwnRun(j, origin)) return JournalResult::Own;
   BlockDone signal = done ? std::make_shared<platform::StopSignal>() : nullptr;
   if (const SeenBlock* original = Remember(j, from, run, sequence, BlockHash(body), connection, signal)) {
     if (done) *done = original->done;
     return JournalResult::Repeated;
   }
   if (done) *done = signal;
-  PendingBlock b{from, run, sequence, body, signal, nullptr};
+  PendingBlock b{from, run, sequence, body, signal, nullptr, origin};
   if (!j.open) {
     b.post = post;
     j.waiting.push_back(std::move(b));
@@ -286,6 +318,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     // in its journal for its next open.
     if (j.path.empty()) carried = std::move(j.held);
     j.held.clear();
+    j.ownRuns.clear();
     j.path = JournalPath(competitionPath);
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
   }
@@ -314,6 +347,13 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
+      if (kind == kOwnRunKind) {
+        if (body.size() >= kSenderPrefix + kRunPrefix) {
+          std::lock_guard<std::mutex> guard(j.lock);
+          RememberOwnRun(j, static_cast<uint32_t>(std::strtoul(body.substr(kSenderPrefix, kRunPrefix).c_str(), nullptr, 16)));
+        }
+        continue;
+      }
       const bool withRun = kind == '+' || kind == '=';
       if (!withRun && kind != ' ' && kind != '-') continue;
       b.from = static_cast<uint32_t>(std::strtoul(body.substr(0, 8).c_str(), nullptr, 16));
@@ -347,6 +387,13 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     AppendLog("Vastaanottop\xe4iv\xe4kirjasta palautettu tapahtumia:", std::to_string(applied).c_str());
   }
   std::lock_guard<std::mutex> guard(j.lock);
+  // This run makes changes to this competition from now: on the disk before any goes out.
+  if (std::find(j.ownRuns.begin(), j.ownRuns.end(), WorkstationRun()) == j.ownRuns.end()) {
+    RememberOwnRun(j, WorkstationRun());
+    if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (j.fd < 0 || !WriteAll(j.fd, OwnRunEntry(WorkstationRun())) || fdatasync(j.fd) != 0)
+      AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+  }
   // Handed on and not yet applied: they belong to this competition now.
   for (const PendingBlock& b : j.pending) WriteBlock(j, b);
   HandOnWaiting(j);
@@ -366,7 +413,9 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
   // What each sender sent last stays known, so that a block sent again is still told
   // after a save and a restart; then the blocks kept as not fitting and those not yet
   // applied.
+  RememberOwnRun(j, WorkstationRun());
   std::string remembered;
+  for (const uint32_t run : j.ownRuns) remembered += OwnRunEntry(run);
   for (const auto& [from, memory] : j.senders)
     for (const uint64_t key : memory.order)
       remembered += Entry(from, static_cast<uint32_t>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), true,
@@ -397,6 +446,7 @@ void ResetJournal() {
   j.pending.clear();
   j.held.clear();
   j.senders.clear();
+  j.ownRuns.clear();
   j.open = true;
 }
 

@@ -32,6 +32,7 @@ enum class JournalResult {
   NotKept,    // could not be written (logged); handed on all the same
   Repeated,   // the sender had sent it on an earlier connection: neither kept nor handed on
   Waiting,    // the competition is not open yet: handed on when it opens
+  Own,        // made here, under this run or an earlier one, come back: answered, not applied
 };
 
 // Raised once the block has been applied: its answer may go.
@@ -47,8 +48,12 @@ using BlockDone = std::shared_ptr<platform::StopSignal>;
 // connection) is never taken for a repeat. `done`, when given, is set to what is raised
 // when the block (for a repeat: the block it repeats) has been applied; empty when it has
 // been already. `post` may be called later, from the window thread, when Waiting.
+// `origin` is the run where the change was made (0: not told); a change made under one of
+// this workstation's runs (kept in the journal, so they outlast a restart) is Own. One
+// that waited for the open and proves Own then is dropped, its `done` raised.
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
-                                   const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr);
+                                   const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr,
+                                   uint32_t origin = 0);
 // The window thread applied the oldest block handed on; `applied` false when it did not
 // fit the competition: it stays in the journal, answered, is tried again, and is
 // counted in HeldBlockCount().

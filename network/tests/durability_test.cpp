@@ -456,6 +456,57 @@ TEST_F(DurabilityTest, TheLongestBlockIsJournalledWhole) {
   EXPECT_EQ(again, bodies);
 }
 
+// A workstation killed and started again makes its changes under a new run. Its changes
+// of the earlier run, passed back by a peer that sends everything on, are its own: taken
+// and not applied, so the older state does not overwrite what was made since. Also after a
+// save, and when the block came before the competition was open.
+TEST_F(DurabilityTest, AChangeMadeHereBeforeARestartComingBackIsNotApplied) {
+  Services().Reset();
+  InstallNetworkFileHooks();
+  Services().competitionOpened(competition_);
+  const uint32_t earlier = WorkstationRun();
+  const uint32_t b = LoopbackAddress(2);
+  std::vector<std::string> posted;
+  auto receive = [&](const std::string& body, int sequence, uint32_t origin) {
+    return JournalReceivedBlock(body, b, sequence, 1, [&, body] { posted.push_back(body); }, 0xB0B0B0B0, nullptr,
+                                origin);
+  };
+  auto killAndStart = [&] {
+    ResetJournal();
+    StartNewWorkstationRunForTest();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(competition_), 0);
+    Services().competitionOpened(competition_);
+  };
+  const std::string older = Record(1, 3600100), newer = Record(1, 3600200);
+  killAndStart();
+  ASSERT_NE(WorkstationRun(), earlier);
+  EXPECT_EQ(receive(older, 1, earlier), JournalResult::Own);
+  // The same change made at another workstation is applied.
+  EXPECT_EQ(receive(newer, 2, 0xC0C0C0C0), JournalResult::Kept);
+  // Saved, killed and started twice more: both earlier runs are still known.
+  const uint32_t second = WorkstationRun();
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  killAndStart();
+  killAndStart();
+  for (const uint32_t run : {earlier, second, WorkstationRun()})
+    EXPECT_EQ(receive(older, 3, run), JournalResult::Own) << std::hex << run;
+  // Come before the competition was open: answered when it opens, not applied.
+  ResetJournal();
+  StartNewWorkstationRunForTest();
+  ClearCompetition();
+  HoldReceivedBlocks();
+  BlockDone done;
+  EXPECT_EQ(JournalReceivedBlock(older, b, 4, 2, [&] { posted.push_back(older); }, 0xB0B0B0B0, &done, earlier),
+            JournalResult::Waiting);
+  ASSERT_GE(OpenCompetitionFile(competition_), 0);
+  Services().competitionOpened(competition_);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(done->Raised());
+  EXPECT_EQ(posted, std::vector<std::string>{newer});
+}
+
 // A sender whose answer was lost sends the block again with its number, on its next
 // connection. The receiver applies it once, also when it was killed and started again
 // in between, before or after a save. Three moves that swap two bibs through a free one,
