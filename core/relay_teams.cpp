@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
+#include "core/delete_followed.h"
 #include "core/event_data.h"
 #include "core/relay_teams_internal.h"
 
@@ -15,6 +17,15 @@ namespace {
 int Count() { return Event().CompetitorCount(); }
 bool IsRecord(int index) { return index >= 0 && index < Count(); }
 bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
+
+// The records a downward scan has still to visit are those below `bound`.
+struct ScanBound : CompetitorIndexStore {
+  int bound = 0;
+  void OnCompetitorDeleted(int index) override {
+    if (index < bound) --bound;
+  }
+  void OnEventReset() override { bound = 0; }
+};
 
 int ClassLegs(int cls) { return ValidClass(cls) ? ClassAt(cls).legs : 0; }
 
@@ -206,9 +217,20 @@ int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask,
   const int team = TeamNumber(CompetitorAt(competitor));
   if (team == 0) return 0;
   const int cls = CompetitorAt(competitor).classIndex;
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (i < Count() && TeamNumber(CompetitorAt(i)) == team) DeleteCompetitor(i, silent, ask, notice);
+  // Each question stays open while other workstations' blocks are applied: the scan and
+  // the member asked about both follow the records through what is deleted meanwhile.
+  ScanBound scan;
+  scan.bound = Count();
+  RegisterIndexStore(&scan);
+  while (scan.bound > 0) {
+    const int i = --scan.bound;
+    if (i >= Count() || TeamNumber(CompetitorAt(i)) != team) continue;
+    if (silent)
+      DeleteCompetitor(i, true, {}, notice);
+    else
+      DeleteCompetitorFollowed(i, ask, notice);
   }
+  UnregisterIndexStore(&scan);
   return ValidClass(cls) ? ClassAt(cls).athletes : 0;
 }
 

@@ -54,8 +54,9 @@ int CollectTeamMembers(int competitor, std::span<uint16_t> out);
 // "Osuuspituuksissa heittoa"). out holds legs + 1 entries; legs beyond it are skipped.
 int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismatch = nullptr);
 
-// Deletes every record of the record's team, from the last index down. Returns the
-// class's count afterwards; 0 when the record has no team number.
+// Deletes every record of the record's team, from the last index down, asking `ask` about
+// each unless `silent`; members are followed through what is applied while a question is
+// open. Returns the class's count afterwards; 0 when the record has no team number.
 int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask = {},
                     const OperatorNotice& notice = {});
 

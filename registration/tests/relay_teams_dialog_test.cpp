@@ -10,8 +10,10 @@
 #include "core/work_folder.h"
 #include "disciplines/team_formation.h"
 #include "mainwindow/main_window.h"
+#include "network/event_apply.h"
 #include "network/xml_transfer.h"
 #include "platform/window/headless.h"
+#include "registration/class_delete.h"
 #include "registration/licence_db.h"
 #include "registration/menu_commands.h"
 #include "registration/relay_leg_classes.h"
@@ -132,6 +134,33 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
          Click(d, kTeamRegister);
        }});
   EXPECT_EQ(Event().CompetitorCount(), 4);
+}
+
+// Poista asks about each of the team's records; while the first question is open another
+// workstation deletes a competitor earlier in the table, and the one registered after the
+// team moves into the place asked about. The Yes answers take only the team.
+TEST_F(RelayTeamsDialogTest, TheLastTeamDeletedWhileADeletionArrivesTakesOnlyTheTeam) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  AddCompetitor(2, 1, "Niemi Anna", false);
+  Run({[&](Hwnd d) {
+    Type(d, kTeamName, "Poistuva");
+    Click(d, kTeamRegister);
+    ASSERT_EQ(RelayTeams().lastTeam, 1);
+    const int later = AddCompetitor(2, 50, "Lahti Liisa", false);
+    ASSERT_EQ(later, 5);
+    ScriptMessageBox("", "", IDYES, [] {
+      std::string deletion = "DN21   0001";
+      ApplyReceivedBlock(deletion);
+    });
+    for (int k = 0; k < 3; ++k) ScriptMessageBox("", "", IDYES);
+    const size_t before = ShownMessageBoxes().size();
+    Click(d, kTeamDelete);
+    EXPECT_EQ(ShownMessageBoxes().size() - before, 4u) << "one question for each record of the team";
+    EXPECT_EQ(RelayTeams().lastTeam, -1);
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 1);
+  EXPECT_EQ(CompetitorAt(0).bib, 50) << "the one registered after the team stays";
+  EventApply().Reset();
 }
 
 // No way out of the window asks whether to send: a registered team and its legs go to

@@ -280,6 +280,53 @@ TEST_F(ClassSituationTest, AYesGivenWhileADeletionArrivesTakesTheCompetitorAsked
   }
 }
 
+// Del on a relay team asks about each of its records in turn; while one of the questions
+// is open another workstation's deletion of a competitor earlier in the table arrives and
+// every record moves down a place. The Yes answers still take the team's own records and
+// leave the next team whole.
+TEST_F(ClassSituationTest, ARelayTeamDeletedWhileADeletionArrivesTakesOnlyItsOwnRecords) {
+  for (int arrivesAt = 0; arrivesAt < 3; ++arrivesAt) {
+    SCOPED_TRACE("the deletion arrives during question " + std::to_string(arrivesAt + 1));
+    Event().Reset();
+    ClassSituation().Reset();
+    CompetitorListView().Reset();
+    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+    const int single = AddClass("H21");
+    const int relay = AddClass("V2");
+    ClassAt(relay).legs = 2;
+    AddCompetitor(single, 1, 3601);
+    for (int team : {7, 8})
+      for (int leg = 0; leg <= 2; ++leg) {
+        const int record = AddCompetitor(relay, team);
+        CompetitorAt(record).teamWord = static_cast<uint16_t>(team << 3);
+        CompetitorAt(record).leg = static_cast<uint8_t>(leg);
+      }
+    const int asked = 1;  // team 7's own record
+    ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+      SendMessage(dialog, WM_COMMAND, MakeWParam(kSituationShowClass, relay), 0);
+      ASSERT_TRUE(UserClickRow(List(), FindListViewBib(asked, List())));
+      for (int question = 0; question < 3; ++question) {
+        if (question == arrivesAt)
+          ScriptMessageBox("", "Kilpailija poistetaan", IDYES, [] {
+            std::string deletion = "DH21   0001";
+            ApplyReceivedBlock(deletion);
+          });
+        else
+          ScriptMessageBox("", "Kilpailija poistetaan", IDYES);
+      }
+      Press(dialog, kSituationDelete);
+      EXPECT_TRUE(UnusedScripts().empty());
+      Press(dialog, kSituationDone);
+    });
+    OpenClassStandingDialog(0);
+    std::vector<std::pair<int, int>> left;  // team, leg
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      left.emplace_back(TeamNumber(CompetitorAt(i)), CompetitorAt(i).leg);
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{8, 0}, {8, 1}, {8, 2}}));
+    EventApply().Reset();
+  }
+}
+
 TEST_F(ClassSituationTest, ADoubleClickEditsTheCompetitorAndKeepsItSelected) {
   competition.Build();
   const int korhonen = 2;

@@ -104,5 +104,80 @@ TEST_F(ClassStandingsWorkstationsTest, AYesGivenWhileADeletionArrivesTakesTheCom
   EXPECT_FALSE(HasRowOf(atB, "Virta Aatu")) << ::testing::PrintToString(atB);
 }
 
+// The same with a relay team: B's Delete asks about each record of the standings' first
+// team in turn, and A's deletion arrives while the first question is open. B's Yes
+// answers take only that team's records; the next team, which moved down into the places
+// asked about, stays whole.
+TEST_F(ClassStandingsWorkstationsTest, ARelayTeamDeletedWhileADeletionArrivesTakesOnlyThatTeam) {
+  TwoWorkstations ws;
+  // Virta, the first row of A's desk, stored before the teams.
+  const std::string why = ws.Start(root_.path(), [] {
+    const int single = CreateClass(0, "H21", 0);
+    const int relay = CreateClass(0, "V2", 0);
+    ClassAt(relay).legs = 2;
+    AddCompetitor(single, 1, "Virta Aatu", false);
+    const struct {
+      int team;
+      int32_t result;
+    } teams[] = {{7, 200000}, {8, 400000}};
+    for (const auto& t : teams)
+      for (int leg = 0; leg <= 2; ++leg) {
+        const std::string name = (t.team == 7 ? "Oma" : "Koski") + std::string(leg == 0 ? " Team" : " Leg") +
+                                 (leg == 0 ? "" : std::to_string(leg));
+        Competitor& c = CompetitorAt(AddCompetitor(relay, t.team, name, false));
+        c.teamWord = static_cast<uint16_t>(t.team << 3);
+        c.leg = static_cast<uint8_t>(leg);
+        c.startTime = 3600000;
+        c.finishTime = 3600000 + t.result;
+        c.totalTime = t.result;
+      }
+  });
+  ASSERT_TRUE(why.empty()) << why;
+  RealProgram& b = ws.b;
+
+  ASSERT_TRUE(b.MenuCommandByClick(ws.mainB, kCmdClassStandings)) << b.TitleList();
+  const XWindow standings = b.WaitForWindow("H21");
+  ASSERT_TRUE(standings) << b.TitleList();
+  b.WaitUntilPainted(standings);
+  ASSERT_TRUE(b.ClickControl(standings, "SARJATILANNE", kSituationNext));
+  ASSERT_TRUE(b.WaitForWindow("V2")) << b.TitleList();
+  b.WaitUntilPainted(standings);
+  b.Screenshot(standings, "class_standings_relay_b_before");
+  ASSERT_TRUE(b.ClickControl(standings, "SARJATILANNE", kSituationDelete));
+  XWindow ask = b.WaitForWindow("Kilpailija poistetaan");
+  ASSERT_TRUE(ask) << b.TitleList();
+  b.WaitUntilPainted(ask);
+
+  DeleteVirtaAtA(ws);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(b.WaitUntil([&] {
+    return RealProgram::ReadFile(ws.HomeB() / "kisa.VJO").find("DH21   0001") != std::string::npos;
+  })) << "A's deletion did not reach B\n" << RealProgram::ReadFile(ws.HomeB() / "Tikora.log");
+  b.WaitUntilPainted(ask);
+  b.ScreenshotAll("class_standings_relay_b_asked_while_arrived");
+  // Yes to each of the team's three records.
+  for (int question = 0; question < 3; ++question) {
+    ASSERT_TRUE(ask) << "question " << question << "\n" << b.TitleList();
+    b.WaitUntilPainted(ask);
+    b.ClickBoxButton(ask, 0, 2);
+    const ::Window answered = ask.id;
+    ASSERT_TRUE(b.WaitUntil([&] {
+      ask = b.FindWindow("Kilpailija poistetaan");
+      return !ask || ask.id != answered;
+    })) << b.TitleList();
+    if (question < 2) ask = b.WaitForWindow("Kilpailija poistetaan");
+  }
+  ASSERT_TRUE(b.WaitForWindowGone("Kilpailija poistetaan")) << "a question beyond the team's records";
+  b.WaitUntilPainted(standings);
+  b.Screenshot(standings, "class_standings_relay_b_after");
+
+  const std::vector<std::string> atB = TwoWorkstations::Saved(b, ws.mainB);
+  ASSERT_FALSE(atB.empty()) << "B wrote no interim save";
+  for (const char* gone : {"Oma Team", "Oma Leg1", "Oma Leg2", "Virta Aatu"})
+    EXPECT_FALSE(HasRowOf(atB, gone)) << gone << "\n" << ::testing::PrintToString(atB);
+  for (const char* kept : {"Koski Team", "Koski Leg1", "Koski Leg2"})
+    EXPECT_TRUE(HasRowOf(atB, kept)) << kept << "\n" << ::testing::PrintToString(atB);
+}
+
 }  // namespace
 }  // namespace tikora::program
