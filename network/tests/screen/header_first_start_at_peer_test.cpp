@@ -15,21 +15,15 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "network/tests/screen/free_port.h"
+#include "network/tests/screen/two_homes.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
 namespace {
 
-class HeaderFirstStartAtPeerTest : public ::testing::Test {
+class HeaderFirstStartAtPeerTest : public TwoHomesTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::filesystem::create_directories(root_.path() / "a");
-    std::filesystem::create_directories(root_.path() / "b");
-  }
-  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
-
   // H21 first at 1.10.00, N20 at 1.00.00; the header without a first start.
   static std::string Competition(const std::filesystem::path& home) {
     Event().Reset();
@@ -52,10 +46,6 @@ class HeaderFirstStartAtPeerTest : public ::testing::Test {
     Event().Reset();
     return first;
   }
-  static void Ini(const std::filesystem::path& home, const std::string& more) {
-    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
-  }
   // F2 at the program until its interim save holds `first` (blocks take their time).
   static int SavedFirstStart(RealProgram& p, const XWindow& main, const std::filesystem::path& home, int first) {
     int seen = -1;
@@ -68,8 +58,6 @@ class HeaderFirstStartAtPeerTest : public ::testing::Test {
     }
     return seen;
   }
-
-  tikora::testing::TempDir root_;
 };
 
 TEST_F(HeaderFirstStartAtPeerTest, TheFirstStartKeptAtAReachesB) {

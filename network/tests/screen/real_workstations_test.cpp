@@ -24,7 +24,9 @@
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/free_port.h"
+#include "network/tests/screen/two_homes.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/relay_team_records.h"
@@ -33,16 +35,8 @@
 namespace tikora::program {
 namespace {
 
-class RealWorkstationsTest : public ::testing::Test {
+class RealWorkstationsTest : public TwoHomesTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::filesystem::create_directories(root_.path() / "a");
-    std::filesystem::create_directories(root_.path() / "b");
-  }
-
-  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
-
   // The same competition in both homes: H21 with bibs 5 and 6, N20 with bib 7, started;
   // `more` competitors besides, with finish times.
   std::string Competition(const std::filesystem::path& home, int more = 0) {
@@ -141,11 +135,6 @@ class RealWorkstationsTest : public ::testing::Test {
     return rows;
   }
 
-  static void Ini(const std::filesystem::path& home, const std::string& more) {
-    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
-  }
-
   // Answers the box of a started network role ("Käynnistetty").
   static void AnswerStarted(RealProgram& program, const char* caption) {
     ASSERT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << caption << "\n" << program.Output();
@@ -174,19 +163,13 @@ class RealWorkstationsTest : public ::testing::Test {
   void CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served, size_t records,
                  const std::string& shot, const std::vector<std::string>* made = nullptr);
 
-  tikora::testing::TempDir root_;
   std::vector<std::string> relayRows_;  // the last relay competition as it was made
 };
 
 TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
   const uint16_t port = FreePort();
   ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Maali]\r\nAutolis\xe4ys=2\r\n[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" +
-                     std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
-                     "\r\n[ONLINE_1]\r\nFILE=" + (Home("b") / "online.htm").string() +
-                     "\r\nCLASSES=H21;N20\r\nINTERVAL=1\r\nACTIVE=yes\r\n"
-                     "[Online_HTML]\r\nField_1=a;10\r\nField_2=c;40\r\nField_3=i;20\r\n");
+  SendToOnlinePage(port);
   SecondXServer serverB;
   ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
   RealProgram b;
@@ -206,29 +189,14 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
 
   // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
   // then the same for bib 8, whom nobody has: it is added to N20 as it is typed.
-  a.Focus(mainA);
-  a.Click(mainA, mainA.width / 2, mainA.height / 2);
-  for (const char* bib : {"5", "8"}) {
-    SCOPED_TRACE(bib);
-    a.Key(XK_F10);
-    a.WaitUntil([] { return false; }, 10);
-    a.Key(XK_Down);
-    a.Type(bib);
-    a.Key(XK_Return);
-    a.WaitUntil([] { return false; }, 10);
-    a.Key(XK_F1);
-    a.WaitUntil([] { return false; }, 10);
-  }
+  TakeKeyboard(a, mainA);
+  for (const int bib : {5, 8}) Finish(a, mainA, bib);
   a.Screenshot(mainA, "network_real_sender");
 
   // B holds both: Virtanen's result and the new competitor's row.
   const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
   // A row with a result: the name's cell followed by a time's.
-  const auto result = [&](const std::string& cells) {
-    const std::string text = page();
-    const size_t at = text.find(cells + "</td><td>");
-    return at != std::string::npos && text.compare(at + cells.size() + 9, 5, "</td>") != 0;
-  };
+  const auto result = [&](const std::string& cells) { return OnlineResultShown(Home("b") / "online.htm", cells); };
   const bool arrived = b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); });
   b.Screenshot(b.FindWindow("kisa.dat"), "network_real_receiver");
   EXPECT_TRUE(arrived) << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();

@@ -17,23 +17,17 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/free_port.h"
+#include "network/tests/screen/two_homes.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
 namespace {
 
-class SameResultAtPeerTest : public ::testing::Test {
+class SameResultAtPeerTest : public TwoHomesTest {
  protected:
-  void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    std::filesystem::create_directories(root_.path() / "a");
-    std::filesystem::create_directories(root_.path() / "b");
-  }
-
-  std::filesystem::path Home(const char* name) const { return root_.path() / name; }
-
   // H21 with bibs 5 and 6, N20 with bib 7, all started at 1.00.00; N20 drawn at
   // 30-second intervals from bib 7, so that a late entry gets a start of its own.
   static std::string Competition(const std::filesystem::path& home) {
@@ -73,29 +67,17 @@ class SameResultAtPeerTest : public ::testing::Test {
     return rows;
   }
 
-  static void Ini(const std::filesystem::path& home, const std::string& more) {
-    std::ofstream((home / "Tikora.ini").string(), std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << (home / "tuloste.txt").string() << "\r\n" << more;
-  }
-
   static std::string Joined(const std::vector<std::string>& rows) {
     std::string out;
     for (const std::string& r : rows) out += r + "\n";
     return out;
   }
-
-  tikora::testing::TempDir root_;
 };
 
 TEST_F(SameResultAtPeerTest, AFinishAndANewCompetitorGivenAtAHaveTheSameResultsAtB) {
   const uint16_t port = FreePort();
   ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Maali]\r\nAutolis\xe4ys=2\r\n[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" +
-                     std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
-                     "\r\n[ONLINE_1]\r\nFILE=" + (Home("b") / "online.htm").string() +
-                     "\r\nCLASSES=H21;N20\r\nINTERVAL=1\r\nACTIVE=yes\r\n"
-                     "[Online_HTML]\r\nField_1=a;10\r\nField_2=c;40\r\nField_3=i;20\r\n");
+  SendToOnlinePage(port);
   SecondXServer serverB;
   ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
   RealProgram b;
@@ -114,28 +96,13 @@ TEST_F(SameResultAtPeerTest, AFinishAndANewCompetitorGivenAtAHaveTheSameResultsA
 
   // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
   // then the same for bib 8, whom nobody has: it is added as it is typed.
-  a.Focus(mainA);
-  a.Click(mainA, mainA.width / 2, mainA.height / 2);
-  for (const char* bib : {"5", "8"}) {
-    SCOPED_TRACE(bib);
-    a.Key(XK_F10);
-    a.WaitUntil([] { return false; }, 10);
-    a.Key(XK_Down);
-    a.Type(bib);
-    a.Key(XK_Return);
-    a.WaitUntil([] { return false; }, 10);
-    a.Key(XK_F1);
-    a.WaitUntil([] { return false; }, 10);
-  }
+  TakeKeyboard(a, mainA);
+  for (const int bib : {5, 8}) Finish(a, mainA, bib);
   a.Screenshot(mainA, "network_same_result_sender");
 
   // B has both once its on-line page shows Virtanen's result and bib 8's row.
   const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
-  const auto result = [&](const std::string& cells) {
-    const std::string text = page();
-    const size_t at = text.find(cells + "</td><td>");
-    return at != std::string::npos && text.compare(at + cells.size() + 9, 5, "</td>") != 0;
-  };
+  const auto result = [&](const std::string& cells) { return OnlineResultShown(Home("b") / "online.htm", cells); };
   ASSERT_TRUE(b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); }))
       << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();
   b.Screenshot(b.FindWindow("kisa.dat"), "network_same_result_receiver");
