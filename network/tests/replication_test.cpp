@@ -27,6 +27,7 @@
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
 #include "network/tests/workstation_setup.h"
+#include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
@@ -224,9 +225,13 @@ TEST_F(ReplicationTest, KilledPeerIsReportedAndTheOthersGoOn) {
   ASSERT_TRUE(PumpUntil([] { return Network().sendPeers[0].socket == platform::kNoSocket; }));
   bool sendingSide = false, receivingSide = false;
   PumpUntil([&] {
+    // A send that fails is told quietly (log and status bar); a connection seen closed
+    // first is told by the monitor's box.
+    std::string log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    sendingSide |= log.find("Verkkoyhteys poikki") != std::string::npos;
     for (const auto& box : platform::ShownMessageBoxes()) {
-      sendingSide |= box.caption == "Tikora-yhteys suljettu" ||
-                     box.caption == "Tikora-yhteys katkaistu" || box.caption == "SendMsgBlock";
+      sendingSide |= box.caption == "Tikora-yhteys suljettu" || box.caption == "Tikora-yhteys katkaistu";
       receivingSide |= box.text.rfind("L\xE4hett\xE4j\xE4 ", 0) == 0 &&
                        box.text.find("lopettaa, IP=127.0.0.2,") != std::string::npos;
     }
