@@ -280,6 +280,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   DamageReport damage;
   const int classes = e.ClassCount();
   std::vector<Competitor>& table = e.competitorTable;
+  const Competitor blank;  // copied into each appended place: cheaper than making each
   const std::unique_ptr<uint8_t[]> chunk(new uint8_t[kRecordReadBuffer]);
   const long chunkRecords = std::max<long>(1, static_cast<long>(kRecordReadBuffer) / recordSize);
   const uint8_t* bytes = nullptr;  // the next record read and not yet decoded
@@ -297,7 +298,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
         break;
       }
     }
-    Competitor& record = kept < static_cast<int>(table.size()) ? table[static_cast<size_t>(kept)] : table.emplace_back();
+    Competitor& record = kept < static_cast<int>(table.size()) ? table[static_cast<size_t>(kept)] : table.emplace_back(blank);
     // A record of the current version is decoded whole; an older one keeps what its
     // version lacks from the cleared record.
     if (version != kVersionCurrent) InitCompetitorRecord(record);

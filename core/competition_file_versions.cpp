@@ -241,8 +241,8 @@ int ReadClassesOfVersion(int version, FILE* file, int* classCount) {
 void DecodeCompetitorOfVersion(int version, const uint8_t* block, Competitor& record) {
   const RecordLayout* layout = CompetitorLayoutOf(version);
   if (layout == &CompetitorLayout()) {
-    // Decoded in place: no record made and then copied for each competitor.
-    record = Competitor();
+    // The current layout names every member but the runtime handle: decoded in place,
+    // not blanked first (a blank made and copied for each record was a tenth of an open).
     DecodeRecord(block, *layout, &record);
   } else {
     DecodeRecord(block, *layout, &record);
