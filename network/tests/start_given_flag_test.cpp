@@ -54,11 +54,10 @@ class StartGivenFlagTest : public platform::WindowTest {
     ClassAt(1).firstStart = kClassStart;
     AddCompetitor(1, 1, "Aho Antti", false);
     SetStartTime(0, kClassStart, false, false);
-    SetFoundChangeSink(SendFoundChanges);
+    SetFoundChangeSink(SendFoundChanges);  // as the network room installs it
     TakeAllAsKnown();
   }
   void TearDown() override {
-    SetFoundChangeSink(nullptr);
     CompetitorSheet().Reset();
     EventOutput().Reset();
     OutputPorts().Reset();
