@@ -122,6 +122,9 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
     std::string name;
     in >> cls >> bib;
     std::getline(in >> std::ws, name);
+    // As the desk: a bib the class holds already (one come from a peer meanwhile) is not
+    // given a second time.
+    if (FindCompetitorByClassBib(cls, bib) >= 0) return "taken";
     const int index = AddCompetitor(cls, bib, name, false);
     FindChanges();  // as the window thread does after a command
     return "index " + std::to_string(index);
