@@ -119,32 +119,41 @@ constexpr int kFieldLeg = 100;
 // A whole record carries every field: it stands as one field of its own, "W".
 constexpr const char* kWholeField = "W";
 
-// A whole competitor record (XML): the competitor it names. Other XML (a class, a split
-// point, an auxiliary class) names none here.
-bool WholeCompetitor(std::string_view r, Target* t) {
+// A whole record (XML) of a competitor or a class: what it names. Other XML (a split
+// point, an auxiliary class) names nothing here.
+bool WholeRecord(std::string_view r, Target* t) {
   if (r.find("<intermediate>") != std::string_view::npos || r.find("<extraclasses>") != std::string_view::npos)
     return false;
-  std::string code;
+  std::string code, classCode;
   int bib = -1, leg = 0, records = 0;
-  bool competitor = false, other = false;
+  bool competitor = false, cls = false;
   FlatXmlHandler handler;
   handler.field = [&](std::string_view tag, const std::string& value) {
     int kind = 0;
     const int field = LookupFieldKey(tag, &kind);
     if (field < 0) return true;
-    (kind == kFieldKindCompetitor ? competitor : other) = true;
+    if (kind == kFieldKindCompetitor) competitor = true;
+    if (kind == kFieldKindClass) cls = true;
     if (field == kFieldBib) bib = atoi(value.c_str());
     if (field == kFieldClassId) code = Trimmed(std::string_view(value).substr(0, 6));
+    if (field == kFieldClassCode) classCode = Trimmed(std::string_view(value).substr(0, 6));
     if (field == kFieldLeg) leg = std::max(atoi(value.c_str()), 0);
     return true;
   };
   handler.record = [&records](std::string_view) { ++records; };
-  if (ScanFlatXml(r, handler) < 0 || records != 1 || !competitor || other || bib < 0 || code.empty()) return false;
+  if (ScanFlatXml(r, handler) < 0 || records != 1 || competitor == cls) return false;
+  t->field = kWholeField;
+  if (cls) {
+    if (classCode.empty()) return false;
+    t->kind = Target::ClassField;
+    t->code = classCode;
+    return true;
+  }
+  if (bib < 0 || code.empty()) return false;
   t->kind = Target::Competitor;
   t->code = code;
   t->bib = bib;
   t->leg = leg;
-  t->field = kWholeField;
   return true;
 }
 
@@ -162,7 +171,7 @@ constexpr RecordFields kRecordFields[] = {
 Target TargetOf(std::string_view r) {
   Target t;
   if (!r.empty() && r[0] == '<') {
-    WholeCompetitor(r, &t);
+    WholeRecord(r, &t);
     return t;
   }
   // A deletion ends at its bib; every other record has its data after it.
@@ -252,6 +261,9 @@ struct Decision {
   ChangeStamp stamp;
   std::string record;  // as applied (a change of a moved bib names where it went)
   bool keepStartGiven = false;  // a later change decided the start-given flag
+  // A start whose workstation did not send the finish the competitor has here: the
+  // result is worked out here (its maker works it out with its finish record).
+  bool workOut = false;
   // A whole record: the fields a later change decided, kept as they are.
   std::vector<const RecordFields*> keep;
 };
@@ -335,6 +347,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
         if (v.Field(t.field) > s) {
           d.verdict = Verdict::Stale;
           return d;
+        }
+        if (d.record[0] == 'S') {
+          const uint64_t finish = v.Field("L");
+          d.workOut = finish != 0 && static_cast<uint32_t>(finish) != stamp.run;
         }
         d.keepStartGiven = (SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s;
         if (t.field == kWholeField)
@@ -451,7 +467,7 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   EventApplyHooks& hooks = EventApply();
   const int before = hooks.unapplied;
   std::string record = d.record;
-  const int index = d.keepStartGiven || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
+  const int index = d.keepStartGiven || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
   const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
   apply(record);
   if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
@@ -459,7 +475,7 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
     if (d.keepStartGiven)
       c.flags = static_cast<uint16_t>((c.flags & ~kFlagOwnStartTime) | (before_.flags & kFlagOwnStartTime));
-    if (!d.keep.empty()) RecomputeCompetitor(index);
+    if (!d.keep.empty() || (d.workOut && c.finishTime != 0)) RecomputeCompetitor(index);
   }
   return hooks.unapplied == before;
 }
