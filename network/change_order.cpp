@@ -260,7 +260,9 @@ struct Decision {
   Target target;
   ChangeStamp stamp;
   std::string record;  // as applied (a change of a moved bib names where it went)
-  bool keepStartGiven = false;  // a later change decided the start-given flag
+  // Flags the change leaves as they are here: the start-given flag when a later change
+  // decided it, and the comment mark, which follows the comments held here.
+  uint32_t keepFlags = 0;
   // A start whose workstation did not send the finish the competitor has here: the
   // result is worked out here (its maker works it out with its finish record).
   bool workOut = false;
@@ -336,6 +338,8 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           if (!stamp.creation) d.verdict = Verdict::Wait;
           return d;
         }
+        const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
+        if (setsFlags) d.keepFlags |= kFlagHasComment;
         const auto at = o.competitors.find(key);
         if (at == o.competitors.end()) return d;
         const Versions& v = at->second;
@@ -352,7 +356,8 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           const uint64_t finish = v.Field("L");
           d.workOut = finish != 0 && static_cast<uint32_t>(finish) != stamp.run;
         }
-        d.keepStartGiven = (SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s;
+        if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
+          d.keepFlags |= kFlagOwnStartTime;
         if (t.field == kWholeField)
           for (const RecordFields& f : kRecordFields)
             if (v.Field(f.field) > s) d.keep.push_back(&f);
@@ -467,14 +472,13 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   EventApplyHooks& hooks = EventApply();
   const int before = hooks.unapplied;
   std::string record = d.record;
-  const int index = d.keepStartGiven || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
+  const int index = d.keepFlags || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
   const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
   apply(record);
   if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
     Competitor& c = CompetitorAt(index);
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
-    if (d.keepStartGiven)
-      c.flags = static_cast<uint16_t>((c.flags & ~kFlagOwnStartTime) | (before_.flags & kFlagOwnStartTime));
+    c.flags = (c.flags & ~d.keepFlags) | (before_.flags & d.keepFlags);
     if (!d.keep.empty() || (d.workOut && c.finishTime != 0)) RecomputeCompetitor(index);
   }
   return hooks.unapplied == before;
