@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/codepage.h"
@@ -206,6 +207,32 @@ std::vector<std::string> ProfileSections(std::string_view file) {
     if (l.kind == Line::kSection) sections.emplace_back(l.name);
   }
   return sections;
+}
+
+bool ProfileOrderSections(std::string_view file,
+                          const std::function<std::string(std::string_view section)>& sortKey) {
+  IniFile ini = Load(file);
+  // Each section from its header up to the next one; lines before the first stay first.
+  struct Block {
+    std::string key;
+    size_t begin, end;
+  };
+  std::vector<Block> blocks;
+  for (size_t i = 0; i < ini.lines.size(); ++i) {
+    if (ini.lines[i].kind != Line::kSection) continue;
+    if (!blocks.empty()) blocks.back().end = i;
+    blocks.push_back({sortKey(ini.lines[i].name), i, ini.lines.size()});
+  }
+  const auto before = [](const Block& a, const Block& b) { return a.key < b.key; };
+  if (std::is_sorted(blocks.begin(), blocks.end(), before)) return true;
+  const size_t first = blocks.front().begin;
+  std::stable_sort(blocks.begin(), blocks.end(), before);
+  IniFile ordered;
+  ordered.lines.reserve(ini.lines.size());
+  for (size_t i = 0; i < first; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
+  for (const Block& b : blocks)
+    for (size_t i = b.begin; i < b.end; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
+  return Save(ordered, file);
 }
 
 }  // namespace tikora::platform

@@ -5,6 +5,7 @@
 // Windows-1252 bytes; `file` is a path in either slash style.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,12 @@ bool ProfileWriteString(std::string_view section, std::optional<std::string_view
 // The keys of a section and the sections of a file, in file order, as written there.
 std::vector<std::string> ProfileKeys(std::string_view section, std::string_view file);
 std::vector<std::string> ProfileSections(std::string_view file);
+
+// Puts the sections of the file in the order of the keys `sortKey` gives their names
+// (bytes compared unsigned; sections of equal keys keep their order), each with all its
+// lines; what comes before the first section stays first. Writes only when the order
+// changes; false when the file could not be written (the old file stays).
+bool ProfileOrderSections(std::string_view file,
+                          const std::function<std::string(std::string_view section)>& sortKey);
 
 }  // namespace tikora::platform

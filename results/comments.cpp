@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -126,6 +128,47 @@ bool SectionHoldsText(std::string_view section) {
   return false;
 }
 
+// Where a section stands in the file: the competition's own sections first, by name;
+// then by class code, a class's own section before those of its competitors, which
+// follow in the order of their bibs. Names differing only in case are one section. So
+// the same sections stand in the same order at every workstation, whatever order their
+// writes came in.
+std::string SectionOrderKey(std::string_view section) {
+  std::string key;
+  const auto upper = [&key](std::string_view text) {
+    for (char c : text) key += static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+  };
+  if (!OfClassOrCompetitor(section)) {
+    key = "0";
+    upper(section);
+    return key;
+  }
+  const size_t dash = section.find('-');
+  key = "1";
+  upper(section.substr(0, dash));
+  key += '\0';  // "H2" and its competitors before "H21"
+  if (dash == std::string_view::npos) return key;
+  const std::string_view bib = section.substr(dash + 1);
+  if (!bib.empty() && std::all_of(bib.begin(), bib.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::string_view digits = bib;
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    // A bib of fewer digits is the smaller one.
+    char width[8];
+    snprintf(width, sizeof width, "1%05zu", std::min<size_t>(digits.size(), 99999));
+    key += width;
+    key += digits;
+  } else {
+    key += '2';
+  }
+  // "H21-012" and "H21-12" are two sections: their names tell them apart.
+  key += '\0';
+  upper(bib);
+  return key;
+}
+
+// After a write that may have made a section: every section in its place.
+bool KeepSectionsInOrder() { return platform::ProfileOrderSections(CommentFile().fileName, SectionOrderKey); }
+
 std::string Trimmed(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
@@ -177,9 +220,11 @@ int OutputComments(int target, std::string_view section) {
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection) {
   int copied = 0;
   for (const std::string& key : Keys(oldSection)) {
-    WriteLine(newSection, key, Value(oldSection, key));
+    // Under its new name a line is sent in a record of another length.
+    WriteLine(newSection, key, CommentLineAsPeersHoldIt(newSection, key, Value(oldSection, key)));
     ++copied;
   }
+  if (copied > 0) KeepSectionsInOrder();
   return copied;
 }
 
@@ -207,20 +252,21 @@ bool ReplaceCommentLines(std::string_view section, const std::vector<std::string
     const std::string key = std::to_string(k + 1);
     ok = platform::ProfileWriteString(section, key, CommentLineAsPeersHoldIt(section, key, lines[k]), file) && ok;
   }
-  return ok;
+  return KeepSectionsInOrder() && ok;
 }
 
 bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines) {
   FixCommentFileName();
   const std::string& file = CommentFile().fileName;
   if (file.empty() || section.empty()) return false;
+  // Kept as the peers will hold it, as a comment's lines are.
   std::vector<std::pair<std::string, std::string>> stored;
-  for (const auto& [key, text] : lines) stored.emplace_back(key, AsReadBack(text));
+  for (const auto& [key, text] : lines) stored.emplace_back(key, CommentLineAsPeersHoldIt(section, key, text));
   if (Lines(section) == stored) return true;
   NoteWrite(section);
   bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
   for (const auto& [key, text] : stored) ok = platform::ProfileWriteString(section, key, text, file) && ok;
-  return ok;
+  return KeepSectionsInOrder() && ok;
 }
 
 bool WriteCommentFileValue(std::string_view section, std::string_view key, std::optional<std::string_view> text) {
@@ -363,6 +409,7 @@ int ApplyCommentEvent(std::string_view record) {
     } else {
       // An empty line is a line of the comment like any other.
       WriteLine(section, key, text);
+      KeepSectionsInOrder();
     }
   }
   if (own) return 0;

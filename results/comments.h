@@ -1,7 +1,9 @@
 // Comments of the competition, a class or a competitor, kept in the competition's ".txt"
 // sibling in INI form: one section per commented object, named by the class code, or by
 // the class code, '-' and the bib. They follow their owner when a bib or a class code
-// changes.
+// changes. Every write leaves the sections in one order (the competition's own, then by
+// class code, a class before its competitors by bib), so that workstations holding the
+// same comments hold the same file, whatever order the comments came in.
 #pragma once
 
 #include <optional>
@@ -62,10 +64,10 @@ bool ReplaceCommentLines(std::string_view section, const std::vector<std::string
 // Sections that other rooms keep in the comments file: the race information of the FIS
 // outputs ("RACEINFO", "JURYINFO", "COURSEINFO", "WEATHERINFO"), named longer than any
 // class code. Their writes are noted for the sweep as the comments' own are, so that the
-// other workstations get them. A section that changes is written whole after the others,
-// with its values as they read back, just as a workstation receiving it writes it; one
-// that stays as it was is not written. False when there is no file or it could not be
-// written.
+// other workstations get them. A section that changes is written whole, in its place,
+// with its values as the other workstations will hold them, just as a workstation
+// receiving it writes it; one that stays as it was is not written. False when there is no
+// file or it could not be written.
 // The section holds just these lines (key, text) in this order; none removes it.
 bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines);
 // One value of the section: the other keys keep their order, a new key comes last, no

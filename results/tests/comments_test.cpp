@@ -174,7 +174,8 @@ TEST_F(CommentsTest, ValuesOfOtherRoomsAreWrittenAsTheyAreReceived) {
   EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "PLACE", std::nullopt));
   EXPECT_TRUE(WriteCommentFileValue("RACEINFO", "FVALUE", "\"1200\""));
   ASSERT_TRUE(platform::ReadWholeFile(file, &after));
-  EXPECT_EQ(after, "[H21-12]\r\n1=Protesti\r\n[RACEINFO]\r\nFVALUE=1200\r\nCALCPENALTY=16.00\r\n");
+  // The competition's own sections stand before those of the classes.
+  EXPECT_EQ(after, "[RACEINFO]\r\nFVALUE=1200\r\nCALCPENALTY=16.00\r\n[H21-12]\r\n1=Protesti\r\n");
   ASSERT_EQ(CommentFile().given.size(), 1u);
   EXPECT_EQ(CommentFile().given[0].name, "RACEINFO");
   EXPECT_EQ(CommentFile().given[0].lines.size(), 2u) << "as the peers had it before the first write";
