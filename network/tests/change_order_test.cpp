@@ -53,12 +53,16 @@ class ChangeOrderTest : public ::testing::Test {
   static void Fresh() {
     ResetChangeOrder();
     Event().Reset(40, 8);
+    Event().Header().seq = 2;
     FillField(ClassAt(1).code.data(), 6, "H21");
     FillField(ClassAt(2).code.data(), 6, "N20");
     AddCompetitor(1, 12, "Virtanen Matti", false);
     AddCompetitor(1, 5, "Korhonen Pekka", false);
     AddCompetitor(2, 7, "Nieminen Liisa", false);
-    for (int k = 1; k <= 2; ++k) RecountClass(k);
+    for (int k = 1; k <= 2; ++k) {
+      ClassAt(k).seq = static_cast<decltype(ClassAt(k).seq)>(k);
+      RecountClass(k);
+    }
   }
 
   static void Apply(const Change& c) {
@@ -73,7 +77,8 @@ class ChangeOrderTest : public ::testing::Test {
       const Competitor& c = CompetitorAt(i);
       if (c.classIndex < 1) continue;
       rows.push_back(std::to_string(c.classIndex) + "/" + std::to_string(c.bib) + ": " +
-                     TrimmedField(c.name.data(), 32) + ", " + std::to_string(c.finishTime));
+                     std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))) + ", " +
+                     std::to_string(c.finishTime));
     }
     std::sort(rows.begin(), rows.end());
     std::string out;
@@ -146,8 +151,13 @@ TEST_F(ChangeOrderTest, WhatStandsOutlastsASaveAndAnOpen) {
   Apply({"UH21   0012 NBerg", 0x7FFFFF00, 0xB0B0B0B0});
   ASSERT_GE(SaveCompetitionFile(path), 0);
   JournalCompetitionSaved(path);
-  // A change received after the save: in the journal only.
-  Apply({"UH21   0005 NKorpi", 0x7FFFFF10, 0xB0B0B0B0});
+  // A change received after the save, as a peer's block comes: in the journal only.
+  const std::string korpi = std::string("UH21   0005 NKorpi") + StampMark({0x7FFFFF10, 0xB0B0B0B0, false});
+  std::string handed;
+  JournalReceivedBlock(korpi, 0x7F00000B, 1, 1, [&handed, &korpi] { handed = korpi; }, 0xB0B0B0B0);
+  ASSERT_EQ(handed, korpi);
+  ApplyReceivedInOrder(handed);
+  JournalBlockApplied();
 
   ResetJournal();
   ClearCompetition();
