@@ -352,8 +352,12 @@ int Sarjatarkistus() {
       }
     }
     const bool pushFirstStart = !(e.Header().flags[0] & kClassDrawn);
+    // Straight into the tables: this walks every competitor after each open and change
+    // of classes, and a checked call for each record and its class cost more than the walk.
+    Competitor* const table = e.competitorTable.data();
+    ClassRecord* const classTable = e.classTable.data();
     for (int i = 0; i < e.CompetitorCount(); ++i) {
-      Competitor& r = CompetitorAt(i);
+      Competitor& r = table[i];
       if (r.classIndex < 1 || r.classIndex > classes) {
         char text[96];
         snprintf(text, sizeof text, "k# %d, inde %d, sarja# %d", r.bib, i, r.classIndex);
@@ -361,11 +365,11 @@ int Sarjatarkistus() {
         ++errors;
         continue;
       }
-      ClassRecord& c = ClassAt(r.classIndex);
+      ClassRecord& c = classTable[r.classIndex];
       ++c.athletes;
       ++total;
       c.firstNumber = std::min(c.firstNumber, r.bib);
-      const TimeValue start = GetStartTime(i);
+      const TimeValue start = StartTimeOf(r);
       if (c.flags[0] & kClassDrawn) {
         c.firstStart = std::min(c.firstStart, start);
         c.latestStart = std::max(c.latestStart, start);

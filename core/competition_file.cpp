@@ -57,8 +57,8 @@ File OpenForReading(std::string_view path) {
   return File(fopen(platform::NativePath(path).c_str(), "rb"));
 }
 
-// The records are read one at a time: through a buffer this large the file comes in a
-// few dozen reads, not one for every 4 KB.
+// The competitor records are read this many bytes at a time (whole records), straight
+// into one buffer: the file comes in a few dozen reads and no record is copied twice.
 constexpr size_t kRecordReadBuffer = 64 * 1024;
 
 }  // namespace
@@ -204,15 +204,15 @@ std::string TooManyText(const std::string& path, int needed) {
   return text;
 }
 
-// A larger table for a competition beyond "Maximi", when the operator agrees. With room
-// to add competitors: a table just as large would refuse the next one.
-bool RaiseCapacity(const std::string& path, int needed, const OperatorQuestion& raise) {
-  if (needed > kMaxCompetitorCapacity || !raise) return false;
+// A larger table for a competition beyond "Maximi", when the operator agrees: its
+// capacity, or 0. With room to add competitors: a table just as large would refuse the
+// next one.
+int RaisedCapacity(const std::string& path, int needed, const OperatorQuestion& raise) {
+  if (needed > kMaxCompetitorCapacity || !raise) return 0;
   const int capacity = std::min(kMaxCompetitorCapacity, (needed + needed / 10) / 1000 * 1000 + 1000);
   const std::string question = TooManyText(path, needed) + "\nNostetaanko Maximi arvoon " + Number(capacity) + "?";
-  if (!raise(OperatorMessage{question, kTooManyCaption})) return false;
-  Event().GrowCompetitors(capacity);
-  return Event().MaxCompetitors() >= needed;
+  if (!raise(OperatorMessage{question, kTooManyCaption})) return 0;
+  return capacity;
 }
 
 long FileLength(FILE* file) {
@@ -237,15 +237,12 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   const ChangeSweepHold hold;
   EventData& e = Event();
   const std::string text(path);
-  // Outlives the file, which reads through it.
-  const std::unique_ptr<char[]> buffer(new char[kRecordReadBuffer]);
   File file = OpenForReading(path);
   if (!file) {
     Tell(notice, strerror(errno), text);
     LogFailedOpen(text);
     return -1;
   }
-  setvbuf(file.get(), buffer.get(), _IOFBF, kRecordReadBuffer);
   const int version = DetectCompetitionFileVersion(file.get());
   if (version == kVersionUnknown) {
     LogFailedOpen(text);
@@ -268,26 +265,46 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   const int recordSize = CompetitorRecordSize(version);
   const long whole = body / recordSize;
   const long partial = body % recordSize;
-  if (whole > e.MaxCompetitors() && !RaiseCapacity(text, static_cast<int>(whole), raiseCapacity)) {
-    e.Header().athletes = 0;
-    LogFailedOpen(text);
-    Tell(notice, TooManyText(text, static_cast<int>(whole)), kWrongFormatCaption);
-    return -4;
+  int capacity = e.MaxCompetitors();
+  if (whole > capacity) {
+    capacity = RaisedCapacity(text, static_cast<int>(whole), raiseCapacity);
+    if (capacity < whole) {
+      e.Header().athletes = 0;
+      LogFailedOpen(text);
+      Tell(notice, TooManyText(text, static_cast<int>(whole)), kWrongFormatCaption);
+      return -4;
+    }
+    // The records read are appended and the rest of the table made blank after them.
+    e.ReserveCompetitors(capacity);
   }
   DamageReport damage;
   const int classes = e.ClassCount();
+  std::vector<Competitor>& table = e.competitorTable;
+  const Competitor blank;  // copied into each appended place: cheaper than making each
+  const std::unique_ptr<uint8_t[]> chunk(new uint8_t[kRecordReadBuffer]);
+  const long chunkRecords = std::max<long>(1, static_cast<long>(kRecordReadBuffer) / recordSize);
+  const uint8_t* bytes = nullptr;  // the next record read and not yet decoded
+  long unread = 0;                 // records from `bytes` on
   int kept = 0;
   e.Header().athletes = 0;
   for (long n = 0; n < whole; ++n) {
-    Competitor& record = CompetitorAt(kept);
+    if (unread == 0) {
+      const size_t want = static_cast<size_t>(std::min(chunkRecords, whole - n) * recordSize);
+      unread = static_cast<long>(platform::ReadFileAt(file.get(), bodyStart + n * recordSize, chunk.get(), want)) /
+               recordSize;
+      bytes = chunk.get();
+      if (unread == 0) {
+        damage.Record("Tietue " + Number(n + 1) + " ei ole luettavissa; loput menetettiin.");
+        break;
+      }
+    }
+    Competitor& record = kept < static_cast<int>(table.size()) ? table[static_cast<size_t>(kept)] : table.emplace_back(blank);
     // A record of the current version is decoded whole; an older one keeps what its
     // version lacks from the cleared record.
     if (version != kVersionCurrent) InitCompetitorRecord(record);
-    if (ReadCompetitorOfVersion(version, record, file.get()) < 0) {
-      record = Competitor();
-      damage.Record("Tietue " + Number(n + 1) + " ei ole luettavissa; loput menetettiin.");
-      break;
-    }
+    DecodeCompetitorOfVersion(version, bytes, record);
+    bytes += recordSize;
+    --unread;
     // Older files may hold competitors without a class; the current one never does.
     if (record.classIndex == 0 && version != kVersionCurrent) continue;
     if (record.classIndex < 1 || record.classIndex > classes) {
@@ -301,6 +318,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     ++kept;
     e.Header().athletes = static_cast<uint16_t>(kept);
   }
+  e.GrowCompetitors(capacity);
   if (kept < e.MaxCompetitors()) CompetitorAt(kept) = Competitor();
   file.reset();
   if (partial != 0 || whole != stored) {

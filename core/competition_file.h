@@ -3,6 +3,7 @@
 // written in that order. Seven versions are read; the current one is written.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ int ClassRecordSize(int version);
 int ReadClassesOfVersion(int version, FILE* file, int* classCount = nullptr);
 // One competitor record of a version into an initialised record; -1 on a short read.
 int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file);
+// The same from the record's bytes (CompetitorRecordSize of them) already read; the
+// version is a known one.
+void DecodeCompetitorOfVersion(int version, const uint8_t* block, Competitor& record);
 
 // The version and, for the versions with the current class record, the header's
 // competitor count; 0 otherwise.

@@ -238,6 +238,19 @@ int ReadClassesOfVersion(int version, FILE* file, int* classCount) {
   return 0;
 }
 
+void DecodeCompetitorOfVersion(int version, const uint8_t* block, Competitor& record) {
+  const RecordLayout* layout = CompetitorLayoutOf(version);
+  if (layout == &CompetitorLayout()) {
+    // The current layout names every member but the runtime handle: decoded in place,
+    // not blanked first (a blank made and copied for each record was a tenth of an open).
+    DecodeRecord(block, *layout, &record);
+  } else {
+    DecodeRecord(block, *layout, &record);
+    ConvertOldCompetitor(version, block, record);
+  }
+  record.pointList = kNoNode;
+}
+
 int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file) {
   const RecordLayout* layout = CompetitorLayoutOf(version);
   if (!layout) return -1;
@@ -246,15 +259,7 @@ int ReadCompetitorOfVersion(int version, Competitor& record, FILE* file) {
   static_assert(kCompetitorSize <= 256);
   // The file is this thread's alone while it is read: no lock taken for each record.
   if (layout->size > block.size() || fread_unlocked(block.data(), 1, layout->size, file) != layout->size) return -1;
-  if (layout == &CompetitorLayout()) {
-    // Decoded in place: no record made and then copied for each competitor.
-    record = Competitor();
-    DecodeRecord(block.data(), *layout, &record);
-  } else {
-    DecodeRecord(block.data(), *layout, &record);
-    ConvertOldCompetitor(version, block.data(), record);
-  }
-  record.pointList = kNoNode;
+  DecodeCompetitorOfVersion(version, block.data(), record);
   return 0;
 }
 

@@ -129,6 +129,11 @@ void EventData::GrowCompetitors(int capacity) {
   series.blocks.resize(static_cast<size_t>(capacity));
 }
 
+void EventData::ReserveCompetitors(int capacity) {
+  std::lock_guard<std::recursive_mutex> lock(dataLock);
+  competitorTable.reserve(static_cast<size_t>(std::max(capacity, 0)));
+}
+
 EventData& Event() {
   // Every record access comes through here: after the first call this is one check of
   // the static's guard, where a call_once cost a library call each time.

@@ -141,6 +141,10 @@ struct EventData {
   // A larger competitor table; records, change bits and series blocks stay where they
   // are. A smaller capacity changes nothing.
   void GrowCompetitors(int capacity);
+  // Room for `capacity` competitors, none made yet: an open past the capacity appends
+  // the records it reads and then grows the table, so that each record is written once
+  // instead of being blanked first and overwritten.
+  void ReserveCompetitors(int capacity);
 
   int MaxCompetitors() const { return static_cast<int>(competitorTable.size()); }
   int MaxClasses() const { return static_cast<int>(classTable.size()); }

@@ -141,13 +141,21 @@ uint64_t GetLittle(const uint8_t* in, int width) {
   return v;
 }
 
-// Most fields are 1, 2 or 4 bytes: copied as such, not through a call for each.
+// Most fields are 1, 2 or 4 bytes: copied as such, not through a call for each. A longer
+// stretch goes in 16-byte pieces, the last one ending at its end: a record is decoded for
+// each competitor of an open, and a library call for each stretch cost more than the copy.
 inline void CopyField(uint8_t* to, const uint8_t* from, size_t width) {
   switch (width) {
     case 1: *to = *from; break;
     case 2: memcpy(to, from, 2); break;
     case 4: memcpy(to, from, 4); break;
-    default: memcpy(to, from, width);
+    default:
+      if (width < 16) {
+        memcpy(to, from, width);
+        break;
+      }
+      for (size_t at = 0; at + 16 < width; at += 16) memcpy(to + at, from + at, 16);
+      memcpy(to + width - 16, from + width - 16, 16);
   }
 }
 

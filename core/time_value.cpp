@@ -388,10 +388,9 @@ int32_t ParseSignedSeconds(std::string_view text) {
   return ClampToTime(negative ? -value : value);
 }
 
-TimeValue GetStartTime(int index) {
-  const Competitor& c = CompetitorAt(index);
-  return (c.flags & kFlagThousandths) ? c.startTime / 10 : c.startTime;
-}
+TimeValue StartTimeOf(const Competitor& c) { return (c.flags & kFlagThousandths) ? c.startTime / 10 : c.startTime; }
+
+TimeValue GetStartTime(int index) { return StartTimeOf(CompetitorAt(index)); }
 
 TimeValue GetFinishTime(int index) {
   const Competitor& c = CompetitorAt(index);

@@ -10,6 +10,8 @@
 
 namespace tikora {
 
+struct Competitor;
+
 using TimeValue = int32_t;
 
 inline constexpr TimeValue kDayHundredths = 8640000;
@@ -100,6 +102,8 @@ int32_t ParseSignedSeconds(std::string_view text);
 // A competitor's start and finish time in hundredths, whatever unit the record keeps.
 TimeValue GetStartTime(int index);
 TimeValue GetFinishTime(int index);
+// The same of a record at hand (a walk over the whole table).
+TimeValue StartTimeOf(const Competitor& c);
 
 // first start + ((bib - first bib) / parallel) x interval x 100, the division
 // truncating toward zero; parallel below 1 gives the first start. Computed wide and

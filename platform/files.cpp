@@ -53,6 +53,18 @@ bool FileExists(std::string_view path) {
   return stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+size_t ReadFileAt(FILE* file, long offset, void* data, size_t size) {
+  const int fd = fileno(file);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, static_cast<char*>(data) + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool ReadWholeFile(std::string_view path, std::string* data, std::string* error) {
   data->clear();
   int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 // writes that replace the old file only when the new one is complete.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::string NativePath(std::string_view path);
 std::string JoinPath(std::string_view folder, std::string_view name);
 
 bool FileExists(std::string_view path);
+
+// Reads `size` bytes at `offset` of an open file, straight into `data`: the stream's
+// position and buffer are left alone. The count read, fewer only at the file's end or
+// on an error.
+size_t ReadFileAt(FILE* file, long offset, void* data, size_t size);
 
 // Reads a whole file; false (and an error text) when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string* data, std::string* error = nullptr);

@@ -600,5 +600,55 @@ TEST_F(CompetitionFileTest, ACompetitionBeyondTheSettingOpensWhenTheOperatorRais
   }
 }
 
+// Past the table's capacity the records read fill the raised table in their order and
+// every place after them is blank, the place of a lost last record too; the change bits
+// and series blocks have a place for each.
+TEST_F(CompetitionFileTest, ARaisedTableHoldsTheRecordsReadAndBlankPlacesAfterThem) {
+  SetWorkFolder(dir.path().string());
+  AddClass(1, "H21", 0);
+  for (int i = 0; i < 150; ++i) AddPerson(1, i + 1, "Hiihtäjä");
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 150);
+  const Bytes sound = Read(path);
+  constexpr size_t kFirst = 12 + 2 * 152;
+  ASSERT_EQ(sound.size(), kFirst + 150 * 178);
+  Bytes lastClassLost = sound;
+  PutInt<int16_t>(lastClassLost, kFirst + 149 * 178 + 28, 77);
+  Bytes middleClassLost = sound;
+  PutInt<int16_t>(middleClassLost, kFirst + 120 * 178 + 28, 77);
+  const struct {
+    const char* what;
+    Bytes file;
+    int lostBib;  // 0: none
+  } cases[] = {
+      {"sound", sound, 0},
+      {"last record's class lost", lastClassLost, 150},
+      {"a record's class lost", middleClassLost, 121},
+      {"cut inside the last record", sound.substr(0, sound.size() - 100), 150},
+  };
+  const auto yes = [](const OperatorMessage&) { return true; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> want;
+    for (int bib = 1; bib <= 150; ++bib)
+      if (bib != c.lostBib) want.push_back(bib);
+    Event().Reset(100, 20);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    EXPECT_EQ(OpenCompetitionFile(path, {}, yes), static_cast<int>(want.size()));
+    const EventData& e = Event();
+    ASSERT_GT(e.MaxCompetitors(), 150);
+    EXPECT_EQ(e.changedBitmap.Size(), e.MaxCompetitors());
+    EXPECT_EQ(e.series.blocks.size(), static_cast<size_t>(e.MaxCompetitors()));
+    std::vector<int> bibs;
+    for (int i = 0; i < e.CompetitorCount(); ++i) {
+      bibs.push_back(CompetitorAt(i).bib);
+      EXPECT_EQ(CompetitorAt(i).pointList, kNoNode);
+    }
+    EXPECT_EQ(bibs, want);
+    for (int i = e.CompetitorCount(); i < e.MaxCompetitors(); ++i) ASSERT_EQ(CompetitorAt(i), Competitor()) << i;
+  }
+  SetWorkFolder("");
+}
+
 }  // namespace
 }  // namespace tikora

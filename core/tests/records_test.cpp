@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/competition_file.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/tests/change_marks_for_tests.h"
@@ -220,6 +221,16 @@ TEST(RecordCodecTest, LayoutsCoverEveryByteOnce) {
       for (int i = 0; i < f.width; ++i) ++uses.at(f.fileOffset + static_cast<size_t>(i));
     for (size_t i = 0; i < uses.size(); ++i) EXPECT_EQ(uses[i], 1) << layout->name << " byte " << i;
   }
+}
+
+// A record of the current version is decoded in place without being blanked first:
+// every member but the runtime handle must come from the bytes, whatever it held.
+TEST(RecordCodecTest, DecodingTheCurrentVersionWritesEveryMember) {
+  Competitor record;
+  std::memset(static_cast<void*>(&record), 0xA5, sizeof record);
+  const std::array<uint8_t, kCompetitorSize> zeros{};
+  DecodeCompetitorOfVersion(kVersionCurrent, zeros.data(), record);
+  EXPECT_EQ(record, Competitor());
 }
 
 // Any bytes read from a file come back unchanged, reserved ones included; only the

@@ -174,6 +174,19 @@ TEST_F(RealCoreTest, ACompetitionBeyondMaximiOpensWhenTheOperatorRaisesIt) {
       [&] { return platform::ProfileGetString("Oletus", "Maximi", "", Home("Tikora.ini")) == "2000"; }));
   program_.WaitUntilPainted(main);
   program_.Screenshot(main, "core_real_maximi_opened");
+  // Every record came into the raised table as the file held it: saved again, the
+  // competitor records are the same bytes in the same order.
+  std::string before;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &before));
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "tyhja"));  // "saving again" needs a file there
+  ASSERT_TRUE(program_.MenuCommandByClick(main, kCmdSaveAgain));
+  std::string after;
+  if (!program_.WaitUntil([&] { return platform::ReadWholeFile(path, &after) && after.size() == before.size(); }))
+    program_.ScreenshotAll("core_real_maximi_not_saved");
+  ASSERT_EQ(after.size(), before.size()) << program_.Output();
+  constexpr size_t kRecords = kVersionTagSize + 2 * 152;  // the tag, the header and the one class
+  ASSERT_EQ(before.size(), kRecords + kCompetitors * 178u);
+  EXPECT_TRUE(after.compare(kRecords, std::string::npos, before, kRecords) == 0) << "a record changed on the way";
 }
 
 }  // namespace
