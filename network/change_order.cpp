@@ -168,10 +168,32 @@ constexpr RecordFields kRecordFields[] = {
     {"L", 'L', 0},  {"H", 'H', 0},  {"J0", 'J', 0}, {"J1", 'J', 1}, {"P", 'P', 0},
 };
 
+// A comment line ('W', the section, "\\;", the line's key, "\\;", the text): a field of
+// its section. A section cleared or moved with its competitor is no field.
+bool CommentLine(std::string_view r, Target* t) {
+  constexpr std::string_view kSeparator = "\\;";
+  const size_t first = r.find(kSeparator, 1);
+  if (first == std::string_view::npos || first == 1) return false;
+  const size_t keyAt = first + kSeparator.size();
+  const size_t second = r.find(kSeparator, keyAt);
+  const std::string_view key = r.substr(keyAt, second == std::string_view::npos ? std::string_view::npos : second - keyAt);
+  const std::string_view text = second == std::string_view::npos ? std::string_view() : r.substr(second + kSeparator.size());
+  const bool lineKey = !key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos;
+  if (key.empty() || (!lineKey && text.empty())) return false;
+  t->kind = Target::ClassField;
+  t->code = "W" + std::string(r.substr(1, first - 1));
+  t->field = std::string(key);
+  return true;
+}
+
 Target TargetOf(std::string_view r) {
   Target t;
   if (!r.empty() && r[0] == '<') {
     WholeRecord(r, &t);
+    return t;
+  }
+  if (!r.empty() && r[0] == 'W') {
+    CommentLine(r, &t);
     return t;
   }
   // A deletion ends at its bib; every other record has its data after it.
