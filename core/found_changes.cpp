@@ -839,8 +839,9 @@ int Shadow::Sweep(bool send) {
     bool timed = false;
     for (const FieldGroup& g : Groups()) {
       if (!GroupDiffers(g, k, c)) continue;
-      // The receiver takes a start it is given as the competitor's own: the flags as it
-      // will hold them, so a status record follows where they differ from ours.
+      // The start record says whether the start is the competitor's own; an older
+      // receiver takes any start it is given as the competitor's own: the flags as such a
+      // one will hold them, so a status record follows where they differ from ours.
       if (g.record == 'S')
         k.flags = c.startTime != 0 ? (k.flags | kFlagOwnStartTime) : (k.flags & ~kFlagOwnStartTime);
       FoundChange f;

@@ -169,6 +169,20 @@ TimeValue ClockFields(std::string_view r, bool* given, bool* thousandths) {
   return t;
 }
 
+// What a start record says after its time of whose start it is; 0 when it says nothing
+// (an older peer's record).
+char StartGivenMark(std::string_view r) {
+  const char mark = r.size() > kStartGivenColumn ? r[kStartGivenColumn] : 0;
+  return mark == kStartOwnMark || mark == kStartOfClassMark ? mark : 0;
+}
+
+// Whether a start record gives the competitor's own start: as its sender says, else when
+// it has a time.
+bool OwnStartOf(std::string_view r, bool given, TimeValue t) {
+  const char mark = StartGivenMark(r);
+  return mark ? mark == kStartOwnMark : given && t != 0;
+}
+
 int ApplyPersonal(Competitor& c, std::string_view r) {
   const char sub = r.size() > 12 ? r[12] : ' ';
   const std::string_view data = From(r, 13);
@@ -344,7 +358,7 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
         code = kChangeFinish;
       } else {
         SetStartTime(index, t, thousandths, true);
-        if (given && t != 0)
+        if (OwnStartOf(r, given, t))
           c.flags |= kFlagOwnStartTime;
         else
           c.flags &= ~kFlagOwnStartTime;
@@ -400,8 +414,12 @@ std::string FlagsAfterStartRecord(std::string_view input) {
   if (index < 0) return {};
   bool given = false, thousandths = false;
   const TimeValue t = ClockFields(r, &given, &thousandths);
+  // What an older peer, which reads the time only, makes of it, against what the record
+  // says of the start here when it was made (a command since then that changed the flags
+  // is found and sent by its own sweep).
   const bool markedThere = given && t != 0;
-  const bool markedHere = (CompetitorAt(index).flags & kFlagOwnStartTime) != 0;
+  const bool markedHere =
+      StartGivenMark(r) ? OwnStartOf(r, given, t) : (CompetitorAt(index).flags & kFlagOwnStartTime) != 0;
   if (markedThere == markedHere) return {};
   return BuildEventRecord('P', index, 0, 0);
 }

@@ -72,10 +72,11 @@ std::function<int(int cls, std::string_view bibText)>& InstalledDeleteCompetitor
 // (-2, -11), as for an unknown class.
 int32_t ApplyEventRecord(std::string_view record);
 
-// A workstation applying a start record marks the time as the competitor's own exactly
-// when the record has one (the record carries no flags). For this workstation's start
-// record `record`: the flags record that must follow it, so that the peers keep the
-// competitor's flags as they are here; empty when none is needed.
+// A start record says whether the start is the competitor's own, and a workstation
+// applying it sets the start-given flag so. An older peer reads the time only and marks
+// the start as the competitor's own exactly when it has one. For this workstation's start
+// record `record`: the flags record that must follow it for such a peer, so that it keeps
+// the competitor's flags as the record says; empty when none is needed.
 std::string FlagsAfterStartRecord(std::string_view record);
 
 // What the operator sees of an applied record: a competitor's change refreshes the

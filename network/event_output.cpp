@@ -169,6 +169,7 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
     case 'L':
     case 'S':
       r.Time(kDataColumn, value, (c.flags & kFlagThousandths) ? kPrecisionThousandths : kPrecisionHundredths);
+      if (kind == 'S') r.Put(kStartGivenColumn, std::string(1, (c.flags & kFlagOwnStartTime) ? kStartOwnMark : kStartOfClassMark));
       break;
     case 'P': {
       char flags[16];

@@ -2,6 +2,7 @@
 // the serial output ports and, with the network on, to the other workstations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,13 @@ inline constexpr uint8_t kNetworkOutputBit = 0x01;
 inline constexpr int kMaxEventRecord = 271;
 // Bibs in records have at most four digits.
 inline constexpr int kMaxRecordBib = 9999;
+// A start record says after its time whether the start is the competitor's own (given
+// to it alone) or the class's, so that the receiver keeps the start-given flag as the
+// sender holds it with that start, whatever flags record came before or never arrives.
+// A letter: a reader of the time alone (an older peer) passes over it.
+inline constexpr size_t kStartGivenColumn = 25;
+inline constexpr char kStartOwnMark = 'O';
+inline constexpr char kStartOfClassMark = 'A';
 
 
 // What was announced: the call and the record text built of it (empty when none).

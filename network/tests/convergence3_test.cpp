@@ -62,14 +62,10 @@ constexpr const char* kKnownFailing[] = {
     // run that made them, so after a restart an older state of its own comes back and
     // stands (H21/514's finish and N20's first start lost at C, seed 1).
     "hub",
-    // The middle of a chain likewise: a registration arrives at the far end without its
-    // start-given flag.
+    // The middle of a chain likewise: changes made at one end do not all stand at the
+    // other (a class's first start and the starts it gave, a finish, a name; seeds 1-5
+    // and the committed seed).
     "chain",
-    // Passes alone (seeds 1-10); with it the committed seed's draws meet the start-given
-    // flag that differs (below, "two writers at once") about one run in three.
-    "peer not up at start",
-    // Passes alone (seeds 1-10); the committed seed as above.
-    "started without its file",
     // Two workstations changing the same competitor, bib or class end differently.
     "same competitor at two workstations",
     // Registrations at two workstations at once, then any change: one ends with the
@@ -79,15 +75,8 @@ constexpr const char* kKnownFailing[] = {
     // touched ends with a flag at one workstation only (H21/102 with start-given at B).
     "deletions at two workstations at once",
     // Two or three workstations changing their own competitors at once end differently
-    // (starts, flags, names lost or put on another competitor). With one writer too, now
-    // and then: a competitor registered and later edited on its sheet holds the
-    // start-given flag at the writer only (H21/513 or 535 at B, the committed seed with
-    // "peer not up at start"), and a restart loses a received flag (N20/202 at C).
+    // (starts, flags, names lost or put on another competitor).
     "two writers at once",
-    // Passes alone (seeds 1-10); the committed seed as above.
-    "comments of any text",
-    // Passes alone (seeds 1-10); the committed seed as above.
-    "peer closed and opened",
     // The comments file holds its sections in the order the comments came, which is
     // not the same at every workstation (the sections themselves are compared always).
     // Passes alone (seeds 1-10); with "comments of any text" the order differs (seed 2).
