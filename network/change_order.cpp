@@ -26,6 +26,7 @@
 #include "network/event_apply.h"
 #include "network/message_block.h"
 #include "network/receive_journal.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 
@@ -349,7 +350,6 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
             const auto at = o.deletions.find(k);
             if (at != o.deletions.end()) deleted = std::max(deleted, at->second);
           }
-          if (getenv("ORDERDBG")) fprintf(stderr, "ABSENT %s deleted %llx s %llx\n", key.c_str(), (unsigned long long)deleted, (unsigned long long)s);
           if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
           if (s < deleted) {
             d.verdict = Verdict::Deleted;
@@ -530,13 +530,14 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
   }
-  if (getenv("ORDERDBG")) fprintf(stderr, "ORDER@%08x %d %08x.%08x%c %s\n", WorkstationRun(), static_cast<int>(d.verdict), stamp.clock, stamp.run, stamp.creation ? 'N' : 'E', body.c_str());
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
       return;
     case Verdict::Deleted:
+      // The operator hears of a change that a deletion made elsewhere kept out.
       AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
+      PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);
       return;
     case Verdict::Wait: {
       EventApplyHooks& hooks = EventApply();
@@ -551,8 +552,10 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     const auto at = o.competitors.find(d.target.Key());
     // Two workstations gave the bib to a new competitor at once: of each field the later
     // stands; the operator hears of it.
-    if (at == o.competitors.end() || at->second.created != stamp.Order())
+    if (at == o.competitors.end() || at->second.created != stamp.Order()) {
       AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa:", Shown(body).c_str());
+      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa (ks. loki)", 4);
+    }
   }
   if (!ApplyDecided(d, apply)) return;
   std::lock_guard<std::mutex> guard(o.lock);
@@ -610,7 +613,6 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
     lines = SettledLines(d);
     ApplyLines(o, lines);
   }
-  if (getenv("ORDERDBG")) fprintf(stderr, "OWN@%08x %08x%c %s [%s]\n", WorkstationRun(), d.stamp.clock, creation ? 'N' : 'E', std::string(record).c_str(), lines.c_str());
   // Kept beside the competition, so that a start after a kill knows what stands.
   JournalChangeOrder(lines);
   return d.stamp;

@@ -276,6 +276,11 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     int cls = 0, shift = 0;
     in >> cls >> shift;
     if (cls < 1 || cls > Event().ClassCount()) return "error";
+    // As the operator's move: no start goes before midnight, which no workstation takes.
+    bool fits = ClassAt(cls).firstStart + shift >= 0;
+    for (int i = 0; i < Event().CompetitorCount() && fits; ++i)
+      fits = CompetitorAt(i).classIndex != cls || CompetitorAt(i).startTime + shift >= 0;
+    if (!fits) return "ok";
     ClassAt(cls).firstStart += shift;
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       if (CompetitorAt(i).classIndex != cls) continue;
