@@ -1105,4 +1105,13 @@ ChangeSweepHold::~ChangeSweepHold() {
   if (--shadow.holds == 0) shadow.TakeAll();
 }
 
+bool CopyRecordFields(char record, int32_t sub, const Competitor& from, Competitor* to) {
+  for (const FieldGroup& g : Groups())
+    if (g.record == record && g.sub == sub) {
+      CopyGroup(g, from, *to);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace tikora

@@ -15,6 +15,8 @@
 
 namespace tikora {
 
+struct Competitor;
+
 // One change a sweep found, in the order it must reach the peers.
 struct FoundChange {
   enum Kind : uint8_t {
@@ -83,6 +85,10 @@ void TakeAllAsKnown();
 // the new one: a box the open shows dispatches messages, and a sweep then would send
 // that to the peers. No sweep runs while a hold lives; when the last one ends, what the
 // tables hold is taken as known, whether the open succeeded or not.
+// Copies what a competitor's own record carries to the peers (its kind, and for 'U' and
+// 'J' which one: 0-4, 0-1) from `from` to `to`. False when the kind carries none.
+bool CopyRecordFields(char record, int32_t sub, const Competitor& from, Competitor* to);
+
 class ChangeSweepHold {
  public:
   ChangeSweepHold();

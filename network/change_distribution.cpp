@@ -8,6 +8,7 @@
 
 #include "core/found_changes.h"
 #include "core/log.h"
+#include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/message_block.h"
@@ -63,6 +64,9 @@ struct SendOptions {
   bool immediate = false;      // Kirjoita_Verkkoon_Heti: its failure is told as such
   BlockOrigin origin;          // received: where it was made (0: an older peer's block)
   BlockSender sender;          // received: the workstation it came from
+  ChangeStamp stamp;           // received: its stamp
+  bool creation = false;       // own: the change makes a new competitor at the peers
+  bool* overtook = nullptr;    // own: set when a received change of its field came since
 };
 
 // The send peer a received block came from, known by its address and the port it
@@ -84,10 +88,12 @@ bool PassesTo(const SendPeer& peer, const SendOptions& options) {
 
 // The marks a block goes with: where it was made (this workstation for its own changes
 // and for a block of an older peer), and that it goes from here.
-std::string MarksFor(const SendOptions& options) {
+// An own change is stamped here, as it goes.
+std::string MarksFor(const std::string& body, const SendOptions& options) {
   const BlockOrigin origin = options.origin.run ? options.origin : BlockOrigin{WorkstationRun(), NextChangeNumber()};
   const uint16_t port = Network().listener.running ? Network().listener.port : 0;
-  return OriginMark(origin) + SenderMark({WorkstationRun(), port});
+  const ChangeStamp stamp = options.received ? options.stamp : StampOwnChange(body, options.creation, options.overtook);
+  return StampMark(stamp) + OriginMark(origin) + SenderMark({WorkstationRun(), port});
 }
 
 // Queues the block for every send peer that keeps an outbox; each peer's sender sends it
@@ -104,7 +110,7 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
     PostStatusText("Liian pitk\xe4 tapahtuma, ei l\xe4hetetty (ks. loki)", 4);
     return kBlockTooLong;
   }
-  const std::string marks = MarksFor(options);
+  const std::string marks = MarksFor(body, options);
   bool sent = false;
   for (int i = 0; i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
@@ -143,7 +149,7 @@ void RetryHeld() {
       }
     } quiet{hooks, before};
     hooks.quiet = true;
-    ShowAppliedChange(ApplyEventRecord(body));
+    ShowAppliedChange(ApplyRecordInOrder(body));
     const bool fits = hooks.unapplied == before;
     TakeReceivedChanges();  // counted and known: not sent back
     return fits;
@@ -160,9 +166,10 @@ void RetryHeld() {
 
 namespace {
 
-bool PostOwn(int length, const char* text, bool immediate) {
+bool PostOwn(int length, const char* text, bool immediate, bool creation = false) {
   NetMessage message{std::string(text, static_cast<size_t>(length)), kNoAddress, nullptr};
   message.immediate = immediate;
+  message.creation = creation;
   std::atomic<int>& queued = Network().queuedOwn;
   ++queued;
   if (platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
@@ -185,16 +192,28 @@ SendOptions ImmediateOptions() {
 namespace {
 
 thread_local int sendingAtOnce = 0;
+thread_local int sendingCreation = 0;
 
 // An own change to the peers, the flags after a start with it where the receiver would
 // take the start for the competitor's own and this workstation does not (or the other
-// way round).
-void SendOwn(std::string body) {
+// way round). One that waited in the queue while a received change of the same field was
+// applied here is applied again: stamped now, it stands over that one at the peers, and
+// so here too.
+void SendOwn(std::string body, bool creation, bool waited) {
   body.resize(strnlen(body.data(), body.size()));
   if (body.empty()) return;
   SendOptions options;
   options.ack = Network().settings.ackForward;
+  options.creation = creation;
+  bool overtook = false;
+  options.overtook = &overtook;
   SendToPeers(body, options);
+  if (waited && overtook && body[0] != 'S' && body[0] != 'P') {
+    ShowAppliedChange(ApplyEventRecord(body));
+    TakeReceivedChanges();  // known to the peers already
+  }
+  options.creation = false;
+  options.overtook = nullptr;
   const std::string flags = FlagsAfterStartRecord(body);
   if (!flags.empty()) SendToPeers(flags, options);
 }
@@ -205,13 +224,17 @@ SendChangesAtOnce::SendChangesAtOnce() { ++sendingAtOnce; }
 
 SendChangesAtOnce::~SendChangesAtOnce() { --sendingAtOnce; }
 
+SendingCreation::SendingCreation() { ++sendingCreation; }
+
+SendingCreation::~SendingCreation() { --sendingCreation; }
+
 int QueueNetMessage(int length, const char* text) {
   if (length < 1) return -1;
   if (sendingAtOnce > 0 && Network().queuedOwn == 0) {
-    SendOwn(std::string(text, static_cast<size_t>(length)));
+    SendOwn(std::string(text, static_cast<size_t>(length)), sendingCreation > 0, false);
     return 0;
   }
-  PostOwn(length, text, false);
+  PostOwn(length, text, false, sendingCreation > 0);
   return 0;
 }
 
@@ -230,9 +253,13 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     SendToPeers(body, ImmediateOptions());
     return;
   }
+  const bool received = wParam == CmdNetMessage;
+  ChangeStamp stamp;
+  const bool stamped = received && TakeStampMark(&body, &stamp);
   body.resize(strnlen(body.data(), body.size()));
   if (body.empty()) return;
-  const bool received = wParam == CmdNetMessage;
+  // An older peer's change is stamped here, as this workstation's own would be.
+  if (received && !stamped && !message->copyRequest) stamp = StampUnstamped(body);
   // A request for the whole competition is served, never applied or passed on.
   if (message->copyRequest) {
     ServeNetCopy(*message->copyRequest);
@@ -249,11 +276,12 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     options.ack = net.settings.ackForward;
     options.origin = message->origin;
     options.sender = message->sender;
+    options.stamp = stamp;
     // Sent from here, after the operation that queued it has set the flags.
     if (received)
       SendToPeers(body, options);
     else
-      SendOwn(body);
+      SendOwn(body, message->creation, true);
   }
   // An older change of ours coming home would undo the newer one made since.
   bool fits = true;
@@ -261,7 +289,8 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     EventApplyHooks& apply = EventApply();
     apply.source = message->fromAddress == kNoAddress ? std::string() : platform::FormatIPv4(message->fromAddress);
     const int unapplied = apply.unapplied;
-    net.applyReceivedBlock(body);
+    // Its stamp decides whether it stands here.
+    ApplyStampedInOrder(body, stamp, net.applyReceivedBlock);
     fits = apply.unapplied == unapplied;
     apply.source.clear();
     // The received block has been applied here.

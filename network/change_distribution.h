@@ -26,6 +26,16 @@ class SendChangesAtOnce {
   SendChangesAtOnce& operator=(const SendChangesAtOnce&) = delete;
 };
 
+// While one lives on this thread, the changes queued make a new competitor at the peers
+// (its first record): they go stamped as its creation (change_order.h).
+class SendingCreation {
+ public:
+  SendingCreation();
+  ~SendingCreation();
+  SendingCreation(const SendingCreation&) = delete;
+  SendingCreation& operator=(const SendingCreation&) = delete;
+};
+
 // The competition changed here: the received blocks kept aside as not fitting are tried
 // again once the window thread is free (posted, so never inside the sweep that found it).
 void RetryHeldBlocksLater();

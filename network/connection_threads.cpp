@@ -186,7 +186,10 @@ void PeerConnectionThread(int row) {
       int sequence = std::atoi(std::string(header.sequence, 5).c_str());
       BlockOrigin origin;
       BlockSender sender;
-      TakeBlockMarks(&body, &origin, &sender);
+      std::string stamp;
+      TakeBlockMarks(&body, &origin, &sender, &stamp);
+      // The stamp stays with the change, in the journal too.
+      body += stamp;
       // A change is told by where it was made and its number there, whichever way it
       // came: the second way it comes is a repeat. A block of an older peer is told by
       // its sender.

@@ -50,6 +50,8 @@ struct NetMessage {
   // older peer).
   BlockOrigin origin;
   BlockSender sender;
+  // An own change that makes a new competitor at the peers.
+  bool creation = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

@@ -86,7 +86,10 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
         // Made at the peers by its name record, then given every field; the times last
         // in their own records, which keep their precision, the finish after the status,
         // as the receiver works the result out at the finish.
-        AnnounceEvent('U', f.index, 0, 0);
+        {
+          const SendingCreation creation;
+          AnnounceEvent('U', f.index, 0, 0);
+        }
         SendCompetitorWhole(f.index);
         const Competitor& c = CompetitorAt(f.index);
         if (c.startTime != 0) AnnounceEvent('S', f.index, c.startTime, 0);

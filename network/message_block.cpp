@@ -189,9 +189,10 @@ std::string SenderMark(BlockSender sender) {
   return std::string(mark, kSenderMarkSize);
 }
 
-void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender) {
+void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender, std::string* stampMark) {
   *origin = {};
   *sender = {};
+  if (stampMark) stampMark->clear();
   if (body->size() >= kSenderMarkSize) {
     const size_t at = body->size() - kSenderMarkSize;
     uint32_t run = 0, port = 0;
@@ -206,6 +207,13 @@ void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender)
     if ((*body)[at] == 0 && (*body)[at + 1] == 'O' && ReadHex(*body, at + 2, 8, &run) &&
         ReadHex(*body, at + 10, 8, &number) && run != 0) {
       *origin = {run, number};
+      body->resize(at);
+    }
+  }
+  if (body->size() >= kStampMarkSize) {
+    const size_t at = body->size() - kStampMarkSize;
+    if ((*body)[at] == 0 && (*body)[at + 1] == 'T') {
+      if (stampMark) stampMark->assign(*body, at, kStampMarkSize);
       body->resize(at);
     }
   }

@@ -80,8 +80,12 @@ uint32_t NewRun();
 // knows which of its peers it came from.
 inline constexpr size_t kOriginMarkSize = 18;
 inline constexpr size_t kSenderMarkSize = 14;
+// Before the origin, the change's stamp (change_order.h), which stays with the change in
+// the receive journal.
+inline constexpr size_t kStampMarkSize = 19;
 // A change longer than this leaves no room for its marks and is not sent.
-inline constexpr int kMaxChangeBody = kMaxBlockBody - static_cast<int>(kOriginMarkSize + kSenderMarkSize + kRunMarkSize);
+inline constexpr int kMaxChangeBody =
+    kMaxBlockBody - static_cast<int>(kStampMarkSize + kOriginMarkSize + kSenderMarkSize + kRunMarkSize);
 
 struct BlockOrigin {
   uint32_t run = 0;     // 0: not known (a block of an older peer)
@@ -94,8 +98,9 @@ struct BlockSender {
 std::string OriginMark(BlockOrigin origin);
 std::string SenderMark(BlockSender sender);
 // Takes the marks off the end of a body whose run mark is off already; what is not
-// there stays 0.
-void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender);
+// there stays 0. The change's stamp mark, when there, goes to `stampMark` as it stands
+// (dropped without one).
+void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender, std::string* stampMark = nullptr);
 // The run of this program as a workstation where changes are made, and the next number
 // of a change made here (1..99999, the width a journal keeps).
 uint32_t WorkstationRun();

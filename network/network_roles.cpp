@@ -5,6 +5,7 @@
 
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
+#include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/peer_outbox.h"
@@ -51,6 +52,7 @@ void InstallNetworkFileHooks() {
     // to: they wait, unanswered, so their senders keep them, until a competition file is
     // opened or this one is saved as one.
     if (path.empty()) {
+      ResetChangeOrder();
       if (ReceivedBlocksHeld())
         LogNet("Verkko", "vastaanotetut tapahtumat odottavat kilpailutiedoston avaamista");
       return;

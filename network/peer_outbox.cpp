@@ -308,8 +308,9 @@ std::deque<OutboxBlock> ReadOutboxFile(const std::string& path, bool ack, SendPe
     if (header.sequence[4] != '0') continue;
     BlockOrigin origin;
     BlockSender sender;
-    TakeBlockMarks(&body, &origin, &sender);
-    std::string marks = (origin.run ? OriginMark(origin) : std::string()) + (sender.run ? SenderMark(sender) : std::string());
+    std::string stamp;
+    TakeBlockMarks(&body, &origin, &sender, &stamp);
+    std::string marks = stamp + (origin.run ? OriginMark(origin) : std::string()) + (sender.run ? SenderMark(sender) : std::string());
     blocks.push_back(OutboxBlock{std::move(body), ack || header.ackWanted, false, 0, -1, sequence, run, std::move(marks)});
   }
   for (OutboxBlock& b : blocks) {

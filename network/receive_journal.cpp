@@ -19,6 +19,7 @@
 #include "network/peer_tables.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "network/change_order.h"
 
 namespace tikora {
 
@@ -37,6 +38,10 @@ constexpr size_t kRememberedPerSender = 4096;
 constexpr size_t kSenderPrefix = 9;
 constexpr size_t kRunPrefix = 8;
 constexpr char kOwnRunKind = 'W';
+// An entry of kind 'V' holds lines of which change stands at which stamp (see
+// change_order.cpp): at a save all of them, between saves those of the changes made here.
+constexpr char kChangeOrderKind = 'V';
+constexpr size_t kChangeOrderEntryText = 8000;
 // Runs remembered as this workstation's: far more starts than a race day has.
 constexpr size_t kRememberedOwnRuns = 64;
 
@@ -187,6 +192,23 @@ std::string OwnRunEntry(uint32_t run) {
   return FormatBlockHeader(static_cast<int>(kSenderPrefix + kRunPrefix), 0, true) + text;
 }
 
+// The lines as entries of their own, none longer than a block may be.
+std::string ChangeOrderEntries(std::string_view lines) {
+  std::string out;
+  while (!lines.empty()) {
+    size_t take = std::min(lines.size(), kChangeOrderEntryText);
+    if (take < lines.size()) {
+      const size_t end = lines.rfind('\n', take - 1);
+      if (end != std::string_view::npos) take = end + 1;
+    }
+    char head[kSenderPrefix + 1];
+    snprintf(head, sizeof head, "%08x%c", 0u, kChangeOrderKind);
+    out += FormatBlockHeader(static_cast<int>(kSenderPrefix + take), 0, true) + head + std::string(lines.substr(0, take));
+    lines.remove_prefix(take);
+  }
+  return out;
+}
+
 // Hands on the blocks that waited for the open, in the order they came; one made here
 // is answered and dropped. Under the lock.
 void HandOnWaiting(JournalState& j) {
@@ -311,6 +333,8 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   JournalState& j = Journal();
   std::string data;
   std::deque<PendingBlock> carried;
+  // What stood in the last competition: this one's journal tells what stands in it.
+  ResetChangeOrder();
   {
     std::lock_guard<std::mutex> guard(j.lock);
     CloseFile(j);
@@ -333,7 +357,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (apply)
       apply(b.body);
     else
-      ApplyReceivedBlock(b.body);
+      ApplyReceivedInOrder(b.body);
     ++applied;
     std::lock_guard<std::mutex> guard(j.lock);
     if (EventApply().unapplied == before) {
@@ -347,6 +371,10 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
+      if (kind == kChangeOrderKind) {
+        LoadChangeOrderLines(std::string_view(body).substr(kSenderPrefix));
+        continue;
+      }
       if (kind == kOwnRunKind) {
         if (body.size() >= kSenderPrefix + kRunPrefix) {
           std::lock_guard<std::mutex> guard(j.lock);
@@ -401,6 +429,8 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
 }
 
 void JournalCompetitionSaved(std::string_view competitionPath) {
+  // Taken before the journal's lock: the order's own lock is never taken under it.
+  const std::string order = ChangeOrderEntries(ChangeOrderLines());
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
   CloseFile(j);
@@ -420,7 +450,7 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
     for (const uint64_t key : memory.order)
       remembered += Entry(from, static_cast<uint32_t>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), true,
                           HashText(memory.byKey.at(key).hash));
-  ok = ok && WriteAll(fd, remembered);
+  ok = ok && WriteAll(fd, remembered) && WriteAll(fd, order);
   for (const PendingBlock& b : j.held) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
   for (const PendingBlock& b : j.pending) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
   ok = ok && fdatasync(fd) == 0;
@@ -434,7 +464,18 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
   HandOnWaiting(j);
 }
 
+void JournalChangeOrder(std::string_view lines) {
+  if (lines.empty()) return;
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  if (j.path.empty()) return;
+  if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (j.fd < 0 || !WriteAll(j.fd, ChangeOrderEntries(lines)))
+    AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+}
+
 void ResetJournal() {
+  ResetChangeOrder();
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
   CloseFile(j);

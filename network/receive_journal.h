@@ -80,6 +80,9 @@ int JournalCompetitionOpened(std::string_view competitionPath,
 // The competition was saved under `competitionPath`: its journal holds only the blocks
 // handed on and not yet applied, and those kept as not fitting.
 void JournalCompetitionSaved(std::string_view competitionPath);
+// Lines of which change made here stands at which stamp (change_order.h), appended
+// without waiting for the disk: read back at the next open before the blocks after them.
+void JournalChangeOrder(std::string_view lines);
 // No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
 

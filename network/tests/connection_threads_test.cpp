@@ -336,15 +336,15 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   SendRaw(answers.accepted, "0012 00001OK");
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
-  const size_t marks = kOriginMarkSize + kSenderMarkSize + kRunMarkSize;
+  const size_t marks = kStampMarkSize + kOriginMarkSize + kSenderMarkSize + kRunMarkSize;
   std::string sent = ReceiveRaw(answers.accepted, 21 + marks);
-  EXPECT_EQ(sent.substr(0, 21), "0053X00001LSARJA 0012");
+  EXPECT_EQ(sent.substr(0, 21), "0072X00001LSARJA 0012");
   sent.erase(0, 10);
   EXPECT_NE(TakeRunMark(&sent), 0u);
   EXPECT_TRUE(PumpUntil([] { return Network().sendPeers[0].dropped && Network().sendPeers[1].blocksSent == 1; }));
   EXPECT_EQ(Network().sendPeers[0].socket, platform::kNoSocket);
   EXPECT_FALSE(Network().sendPeers[1].dropped);
-  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0053X00001");
+  EXPECT_EQ(ReceiveRaw(stalls.accepted, 10), "0072X00001");
   // Told quietly: no box stops the window.
   EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   // The unanswered block is kept for the dropped peer; the answered one is gone.

@@ -66,21 +66,12 @@ constexpr const char* kKnownFailing[] = {
     // other (a class's first start and the starts it gave, a finish, a name; seeds 1-5
     // and the committed seed).
     "chain",
-    // Two workstations changing the same competitor, bib or class end differently.
-    "same competitor at two workstations",
-    // Registrations at two workstations at once, then any change: one ends with the
-    // class's first start and its competitors' starts set, the other without.
-    "registrations at two workstations at once",
-    // Deletions at two or three workstations at once: now and then a competitor nobody
-    // touched ends with a flag at one workstation only (H21/102 with start-given at B).
-    "deletions at two workstations at once",
-    // Two or three workstations changing their own competitors at once end differently
-    // (starts, flags, names lost or put on another competitor).
+    // Two or three workstations changing their own competitors at once, now and then:
+    // a class's first start moved at two (each a move by some seconds from what it
+    // holds) and worked out again from its competitors where a received change touched
+    // them, which is not sent on, ends differently (N20's first start, seeds 2, 5 and 8);
+    // a comment's mark or a result worked out at one workstation only (N20/203).
     "two writers at once",
-    // The comments file holds its sections in the order the comments came, which is
-    // not the same at every workstation (the sections themselves are compared always).
-    // Passes alone (seeds 1-10); with "comments of any text" the order differs (seed 2).
-    "comments file in the same order",
 };
 
 std::set<std::string> ByHand(const char* variable) {

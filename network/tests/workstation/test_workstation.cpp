@@ -122,6 +122,9 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
     std::string name;
     in >> cls >> bib;
     std::getline(in >> std::ws, name);
+    // As the desk: a bib the class holds already (one come from a peer meanwhile) is not
+    // given a second time.
+    if (FindCompetitorByClassBib(cls, bib) >= 0) return "taken";
     const int index = AddCompetitor(cls, bib, name, false);
     FindChanges();  // as the window thread does after a command
     return "index " + std::to_string(index);
@@ -273,6 +276,11 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     int cls = 0, shift = 0;
     in >> cls >> shift;
     if (cls < 1 || cls > Event().ClassCount()) return "error";
+    // As the operator's move: no start goes before midnight, which no workstation takes.
+    bool fits = ClassAt(cls).firstStart + shift >= 0;
+    for (int i = 0; i < Event().CompetitorCount() && fits; ++i)
+      fits = CompetitorAt(i).classIndex != cls || CompetitorAt(i).startTime + shift >= 0;
+    if (!fits) return "ok";
     ClassAt(cls).firstStart += shift;
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       if (CompetitorAt(i).classIndex != cls) continue;

@@ -1,0 +1,672 @@
+#include "network/change_order.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/field_catalogue.h"
+#include "core/flat_xml.h"
+#include "core/found_changes.h"
+#include "core/log.h"
+#include "core/records.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+#include "core/xml_records.h"
+#include "network/event_apply.h"
+#include "network/message_block.h"
+#include "network/receive_journal.h"
+#include "services/status_bar.h"
+
+namespace tikora {
+
+namespace {
+
+// Competitors are known by class code, bib and leg ("H21|12|0"); a bib's deletions by
+// class code and bib ("H21|12", "H21|*" for the whole class); a class's fields by class
+// code, record and point ("H21|a|5.000").
+struct Versions {
+  uint64_t created = 0;  // the latest creation that stands, 0: not made by a change
+  std::vector<std::pair<std::string, uint64_t>> fields;
+
+  uint64_t Field(const std::string& sub) const {
+    for (const auto& [name, order] : fields)
+      if (name == sub) return order;
+    return 0;
+  }
+  void SetField(const std::string& sub, uint64_t order) {
+    for (auto& [name, value] : fields)
+      if (name == sub) {
+        value = std::max(value, order);
+        return;
+      }
+    fields.emplace_back(sub, order);
+  }
+};
+
+struct OrderState {
+  std::mutex lock;
+  uint32_t clock = 0;
+  std::unordered_map<std::string, Versions> competitors;
+  std::unordered_map<std::string, uint64_t> classFields;
+  std::unordered_map<std::string, uint64_t> deletions;
+  // Competitor key -> where it went and the move's stamp.
+  std::unordered_map<std::string, std::pair<std::string, uint64_t>> moves;
+};
+
+OrderState& Order() {
+  static OrderState state;
+  return state;
+}
+
+// Tenths of a second since the start of 2025: a change made after another one seen here
+// never gets a smaller clock, and one made later in the day mostly a larger one.
+uint32_t NowTenths() {
+  using namespace std::chrono;
+  const auto tenths = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 100;
+  constexpr int64_t kEpoch = 1735689600LL * 10;
+  return static_cast<uint32_t>(std::max<int64_t>(tenths - kEpoch, 1));
+}
+
+std::string_view From(std::string_view r, size_t column) {
+  return column < r.size() ? r.substr(column) : std::string_view();
+}
+
+int IntegerAt(std::string_view r, size_t column) { return atoi(std::string(From(r, column).substr(0, 12)).c_str()); }
+
+std::string PointAt(std::string_view r, size_t column) {
+  std::string text(From(r, column));
+  char out[32];
+  snprintf(out, sizeof out, "%.3f", ParseDecimal(text.data()));
+  return out;
+}
+
+std::string Trimmed(std::string_view code) {
+  const size_t nul = code.find('\0');
+  if (nul != std::string_view::npos) code = code.substr(0, nul);
+  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+  return std::string(code);
+}
+
+std::string BibKey(const std::string& code, int bib) { return code + "|" + std::to_string(bib); }
+std::string CompetitorKey(const std::string& code, int bib, int leg) {
+  return BibKey(code, bib) + "|" + std::to_string(std::max(leg, 0));
+}
+
+// What a record changes.
+struct Target {
+  enum Kind { None, Competitor, ClassField, Deletion, Move } kind = None;
+  std::string code;
+  int bib = 0;
+  int leg = 0;
+  bool wholeClass = false;
+  std::string field;  // the field of the competitor or the class
+
+  std::string Key() const { return CompetitorKey(code, bib, leg); }
+};
+
+// The leg's field of a whole record.
+constexpr int kFieldLeg = 100;
+// A whole record carries every field: it stands as one field of its own, "W".
+constexpr const char* kWholeField = "W";
+
+// A whole record (XML) of a competitor or a class: what it names. Other XML (a split
+// point, an auxiliary class) names nothing here.
+bool WholeRecord(std::string_view r, Target* t) {
+  if (r.find("<intermediate>") != std::string_view::npos || r.find("<extraclasses>") != std::string_view::npos)
+    return false;
+  std::string code, classCode;
+  int bib = -1, leg = 0, records = 0;
+  bool competitor = false, cls = false;
+  FlatXmlHandler handler;
+  handler.field = [&](std::string_view tag, const std::string& value) {
+    int kind = 0;
+    const int field = LookupFieldKey(tag, &kind);
+    if (field < 0) return true;
+    if (kind == kFieldKindCompetitor) competitor = true;
+    if (kind == kFieldKindClass) cls = true;
+    if (field == kFieldBib) bib = atoi(value.c_str());
+    if (field == kFieldClassId) code = Trimmed(std::string_view(value).substr(0, 6));
+    if (field == kFieldClassCode) classCode = Trimmed(std::string_view(value).substr(0, 6));
+    if (field == kFieldLeg) leg = std::max(atoi(value.c_str()), 0);
+    return true;
+  };
+  handler.record = [&records](std::string_view) { ++records; };
+  if (ScanFlatXml(r, handler) < 0 || records != 1 || competitor == cls) return false;
+  t->field = kWholeField;
+  if (cls) {
+    if (classCode.empty()) return false;
+    t->kind = Target::ClassField;
+    t->code = classCode;
+    return true;
+  }
+  if (bib < 0 || code.empty()) return false;
+  t->kind = Target::Competitor;
+  t->code = code;
+  t->bib = bib;
+  t->leg = leg;
+  return true;
+}
+
+// The records whose fields a whole record carries too, each by its field here.
+struct RecordFields {
+  const char* field;
+  char record;
+  int32_t sub;
+};
+constexpr RecordFields kRecordFields[] = {
+    {"UN", 'U', 0}, {"US", 'U', 1}, {"UL", 'U', 2}, {"UP", 'U', 3}, {"UB", 'U', 4}, {"S", 'S', 0},
+    {"L", 'L', 0},  {"H", 'H', 0},  {"J0", 'J', 0}, {"J1", 'J', 1}, {"P", 'P', 0},
+};
+
+// A comment line ('W', the section, "\\;", the line's key, "\\;", the text): a field of
+// its section. A section cleared or moved with its competitor is no field.
+bool CommentLine(std::string_view r, Target* t) {
+  constexpr std::string_view kSeparator = "\\;";
+  const size_t first = r.find(kSeparator, 1);
+  if (first == std::string_view::npos || first == 1) return false;
+  const size_t keyAt = first + kSeparator.size();
+  const size_t second = r.find(kSeparator, keyAt);
+  const std::string_view key = r.substr(keyAt, second == std::string_view::npos ? std::string_view::npos : second - keyAt);
+  const std::string_view text = second == std::string_view::npos ? std::string_view() : r.substr(second + kSeparator.size());
+  const bool lineKey = !key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos;
+  if (key.empty() || (!lineKey && text.empty())) return false;
+  t->kind = Target::ClassField;
+  t->code = "W" + std::string(r.substr(1, first - 1));
+  t->field = std::string(key);
+  return true;
+}
+
+Target TargetOf(std::string_view r) {
+  Target t;
+  if (!r.empty() && r[0] == '<') {
+    WholeRecord(r, &t);
+    return t;
+  }
+  if (!r.empty() && r[0] == 'W') {
+    CommentLine(r, &t);
+    return t;
+  }
+  // A deletion ends at its bib; every other record has its data after it.
+  if (r.size() < (r[0] == 'D' ? 8u : 12u)) return t;
+  const char kind = r[0];
+  t.code = Trimmed(r.substr(1, 6));
+  switch (kind) {
+    case 'a': case 'b': case 'c': case 'i': case 'v':
+      if (r.size() < 25) return t;
+      t.kind = Target::ClassField;
+      t.field = std::string(1, kind) + PointAt(r, 24);
+      return t;
+    case 'D': {
+      t.kind = Target::Deletion;
+      const std::string_view bib = From(r, 7);
+      const size_t first = bib.find_first_not_of(' ');
+      t.wholeClass = first != std::string_view::npos && bib[first] == '*';
+      t.bib = t.wholeClass ? 0 : IntegerAt(r, 7);
+      return t;
+    }
+    default: break;
+  }
+  t.bib = IntegerAt(r.substr(0, 11), 7);
+  t.leg = std::max(LegOfMark(r), 0);
+  switch (kind) {
+    case 'X':
+      if (r.size() < 19) return t;
+      t.kind = Target::Move;
+      t.field = "X";
+      return t;
+    case 'U': case 'J':
+      t.kind = Target::Competitor;
+      t.field = std::string(1, kind) + r[12];
+      return t;
+    case 'C':
+      if (r.size() < 25) return t;
+      t.kind = Target::Competitor;
+      t.field = "C" + std::to_string(std::abs(IntegerAt(r, 24)));
+      return t;
+    case 'R':
+      if (r.size() < 25) return t;
+      t.kind = Target::Competitor;
+      t.field = "R" + std::to_string(IntegerAt(r, 24));
+      return t;
+    case 'V': case 'B':
+      if (r.size() < 25) return t;
+      t.kind = Target::Competitor;
+      t.field = std::string(1, kind) + PointAt(r, 24);
+      return t;
+    case 'L': case 'S': case 'H': case 'P':
+      t.kind = Target::Competitor;
+      t.field = std::string(1, kind);
+      return t;
+    default: return t;
+  }
+}
+
+// The start-given flag is set by a start record and by the flags record alike: it has a
+// stamp of its own, so that of the two the later one decides it.
+constexpr const char* kStartGivenField = "F";
+bool SetsStartGiven(char kind) { return kind == 'S' || kind == 'P'; }
+
+int CompetitorIndex(const Target& t) {
+  const int cls = FindClassByCode(t.code);
+  if (cls < 1) return -1;
+  return FindCompetitorByClassBibLeg(cls, t.bib, t.leg);
+}
+
+// The record as it names the competitor at `key` ("code|bib|leg").
+std::string Forwarded(std::string_view record, const std::string& key) {
+  std::string r(record);
+  const size_t bar = key.find('|');
+  const std::string code = key.substr(0, bar);
+  const int bib = atoi(key.c_str() + bar + 1);
+  char text[16];
+  snprintf(text, sizeof text, "%-6.6s%04d", code.c_str(), bib);
+  if (r.size() < 11) r.resize(11, ' ');
+  r.replace(1, 10, text, 10);
+  return r;
+}
+
+enum class Verdict { Apply, Stale, Deleted, Wait };
+
+struct Decision {
+  Verdict verdict = Verdict::Apply;
+  Target target;
+  ChangeStamp stamp;
+  std::string record;  // as applied (a change of a moved bib names where it went)
+  // Flags the change leaves as they are here: the start-given flag when a later change
+  // decided it, and the comment mark, which follows the comments held here.
+  uint32_t keepFlags = 0;
+  // A start whose workstation did not send the finish the competitor has here: the
+  // result is worked out here (its maker works it out with its finish record).
+  bool workOut = false;
+  // A whole record: the fields a later change decided, kept as they are.
+  std::vector<const RecordFields*> keep;
+};
+
+void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
+
+// Whether the record stands; the state is not changed. Called under the lock.
+Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) {
+  Decision d;
+  d.stamp = stamp;
+  d.record = std::string(text);
+  const uint64_t s = stamp.Order();
+  for (int hops = 0; hops < 8; ++hops) {
+    d.target = TargetOf(d.record);
+    const Target& t = d.target;
+    switch (t.kind) {
+      case Target::None: return d;
+      case Target::ClassField: {
+        const auto at = o.classFields.find(t.code + "|" + t.field);
+        if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
+        return d;
+      }
+      case Target::Deletion: {
+        if (t.wholeClass) return d;
+        // A bib made again after this deletion was made stays.
+        for (int leg = 0; leg <= 52; ++leg) {
+          const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, leg));
+          if (at != o.competitors.end() && at->second.created > s) {
+            d.verdict = Verdict::Stale;
+            return d;
+          }
+        }
+        const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
+        if (moved != o.moves.end() && moved->second.second > s && CompetitorIndex(t) < 0) {
+          // Deletes the competitor where it went.
+          const std::string& to = moved->second.first;
+          const size_t bar = to.find('|');
+          char bib[16];
+          snprintf(bib, sizeof bib, "%04d ", atoi(to.c_str() + bar + 1));
+          d.record = Forwarded(d.record, to).substr(0, 7) + bib;
+          continue;
+        }
+        return d;
+      }
+      case Target::Competitor:
+      case Target::Move: {
+        const std::string key = t.Key();
+        const bool here = CompetitorIndex(t) >= 0;
+        if (!here) {
+          // Made before the move was (it did not see it): it goes where the competitor
+          // went. One made after it names a competitor given the bib since.
+          const auto moved = o.moves.find(key);
+          if (moved != o.moves.end() && moved->second.second > s) {
+            d.record = Forwarded(d.record, moved->second.first);
+            continue;
+          }
+          uint64_t deleted = 0;
+          for (const std::string& k : {BibKey(t.code, t.bib), t.code + "|*"}) {
+            const auto at = o.deletions.find(k);
+            if (at != o.deletions.end()) deleted = std::max(deleted, at->second);
+          }
+          if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
+          if (s < deleted) {
+            d.verdict = Verdict::Deleted;
+            return d;
+          }
+          // Later than the deletion: a competitor made again makes it; any other change
+          // waits for the one made again.
+          if (!stamp.creation) d.verdict = Verdict::Wait;
+          return d;
+        }
+        const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
+        if (setsFlags) d.keepFlags |= kFlagHasComment;
+        const auto at = o.competitors.find(key);
+        if (at == o.competitors.end()) return d;
+        const Versions& v = at->second;
+        // A change of the competitor that had the bib before this one was made.
+        if (!stamp.creation && s < v.created) {
+          d.verdict = Verdict::Deleted;
+          return d;
+        }
+        if (v.Field(t.field) > s) {
+          d.verdict = Verdict::Stale;
+          return d;
+        }
+        if (d.record[0] == 'S') {
+          const uint64_t finish = v.Field("L");
+          d.workOut = finish != 0 && static_cast<uint32_t>(finish) != stamp.run;
+        }
+        if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
+          d.keepFlags |= kFlagOwnStartTime;
+        if (t.field == kWholeField)
+          for (const RecordFields& f : kRecordFields)
+            if (v.Field(f.field) > s) d.keep.push_back(&f);
+        return d;
+      }
+    }
+  }
+  return d;
+}
+
+// Keys are written with their blanks as '\x1f', so that a line splits at its blanks.
+std::string Word(std::string key) {
+  std::replace(key.begin(), key.end(), ' ', '\x1f');
+  return key;
+}
+std::string Unword(std::string key) {
+  std::replace(key.begin(), key.end(), '\x1f', ' ');
+  return key;
+}
+
+std::string Hex(uint64_t v) {
+  char number[24];
+  snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(v));
+  return number;
+}
+
+// What stands is kept as lines, each one step, and the journal keeps the same lines:
+//   c <competitor> <stamp>          a creation of the competitor stands
+//   f <competitor> <field> <stamp>  a change of its field stands
+//   k <class field> <stamp>         a change of a class's field stands
+//   d <bib or class> <stamp>        a deletion stands (a bib's: its competitors go)
+//   m <competitor> <competitor> <stamp>  the competitor was moved there
+// Stamps in hex, clock and run. Called under the lock.
+void ApplyLine(OrderState& o, const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at <= line.size();) {
+    const size_t blank = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  const auto order = [](const std::string& text) { return static_cast<uint64_t>(std::strtoull(text.c_str(), nullptr, 16)); };
+  if (words.size() == 3 && words[0] == "c") {
+    Versions& v = o.competitors[Unword(words[1])];
+    v.created = std::max(v.created, order(words[2]));
+  } else if (words.size() == 4 && words[0] == "f") {
+    o.competitors[Unword(words[1])].SetField(Unword(words[2]), order(words[3]));
+  } else if (words.size() == 3 && words[0] == "k") {
+    uint64_t& v = o.classFields[Unword(words[1])];
+    v = std::max(v, order(words[2]));
+  } else if (words.size() == 3 && words[0] == "d") {
+    const std::string key = Unword(words[1]);
+    uint64_t& v = o.deletions[key];
+    v = std::max(v, order(words[2]));
+    if (key.size() < 2 || key.compare(key.size() - 2, 2, "|*") != 0)
+      for (int leg = 0; leg <= 52; ++leg) o.competitors.erase(key + "|" + std::to_string(leg));
+  } else if (words.size() == 4 && words[0] == "m") {
+    const std::string from = Unword(words[1]), to = Unword(words[2]);
+    if (from == to) return;
+    const auto at = o.competitors.find(from);
+    if (at != o.competitors.end()) {
+      Versions v = std::move(at->second);
+      o.competitors.erase(at);
+      o.competitors[to] = std::move(v);
+    }
+    auto& move = o.moves[from];
+    if (move.second < order(words[3])) move = {to, order(words[3])};
+    o.moves.erase(to);
+  } else {
+    return;
+  }
+  o.clock = std::max(o.clock, static_cast<uint32_t>(order(words.back()) >> 32));
+}
+
+// The lines of what the change sets, standing at its stamp.
+std::string SettledLines(const Decision& d) {
+  const Target& t = d.target;
+  const std::string s = Hex(d.stamp.Order());
+  switch (t.kind) {
+    case Target::None: return {};
+    case Target::ClassField: return "k " + Word(t.code + "|" + t.field) + " " + s + "\n";
+    case Target::Deletion: return "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
+    case Target::Competitor:
+    case Target::Move: {
+      const std::string key = Word(t.Key());
+      std::string out = "f " + key + " " + Word(t.field) + " " + s + "\n";
+      if (SetsStartGiven(d.record[0]) || t.field == kWholeField)
+        out += "f " + key + " " + kStartGivenField + " " + s + "\n";
+      if (t.field == kWholeField)
+        for (const RecordFields& f : kRecordFields) out += "f " + key + " " + f.field + " " + s + "\n";
+      if (d.stamp.creation) out += "c " + key + " " + s + "\n";
+      if (t.kind == Target::Move)
+        out += "m " + key + " " + Word(CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg)) +
+               " " + s + "\n";
+      return out;
+    }
+  }
+  return {};
+}
+
+void ApplyLines(OrderState& o, std::string_view lines) {
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    ApplyLine(o, std::string(lines.substr(0, end)));
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+  }
+}
+
+std::string Shown(std::string_view record) { return std::string(record.substr(0, 60)); }
+
+// Applies the decided change with `apply`; false when it did not fit the competition.
+bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& apply) {
+  EventApplyHooks& hooks = EventApply();
+  const int before = hooks.unapplied;
+  std::string record = d.record;
+  const int index = d.keepFlags || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
+  const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
+  apply(record);
+  if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
+    Competitor& c = CompetitorAt(index);
+    for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
+    c.flags = (c.flags & ~d.keepFlags) | (before_.flags & d.keepFlags);
+    if (!d.keep.empty() || (d.workOut && c.finishTime != 0)) RecomputeCompetitor(index);
+  }
+  return hooks.unapplied == before;
+}
+
+// Everything but applying: the decision, its log line, and what stands after it.
+// `input` stays as it is: a change that waits is kept with its stamp.
+template <typename Apply>
+void InOrder(const std::string& input, Apply&& apply) {
+  ChangeStamp stamp;
+  std::string body = input;
+  const bool stamped = TakeStampMark(&body, &stamp);
+  body.resize(strnlen(body.data(), body.size()));
+  if (!stamped) stamp = StampUnstamped(body);
+  ApplyStampedInOrder(body, stamp, apply);
+}
+
+}  // namespace
+
+void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
+                         const std::function<void(std::string&)>& apply) {
+  OrderState& o = Order();
+  const std::string body = input.substr(0, strnlen(input.data(), input.size()));
+  Decision d;
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    Raise(o, stamp.clock);
+    d = Decide(o, body, stamp);
+  }
+  switch (d.verdict) {
+    case Verdict::Stale:
+      AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
+      return;
+    case Verdict::Deleted:
+      // The operator hears of a change that a deletion made elsewhere kept out.
+      AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
+      PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);
+      return;
+    case Verdict::Wait: {
+      EventApplyHooks& hooks = EventApply();
+      ++hooks.unapplied;
+      if (!hooks.quiet) AppendLog("Verkko: odottaa uudelleen tehty\xe4 kilpailijaa:", Shown(body).c_str());
+      return;
+    }
+    case Verdict::Apply: break;
+  }
+  if (d.target.kind == Target::Competitor && d.stamp.creation && CompetitorIndex(d.target) >= 0) {
+    const std::lock_guard<std::mutex> guard(o.lock);
+    const auto at = o.competitors.find(d.target.Key());
+    // Two workstations gave the bib to a new competitor at once: of each field the later
+    // stands; the operator hears of it.
+    if (at == o.competitors.end() || at->second.created != stamp.Order()) {
+      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa:", Shown(body).c_str());
+      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa (ks. loki)", 4);
+    }
+  }
+  if (!ApplyDecided(d, apply)) return;
+  std::lock_guard<std::mutex> guard(o.lock);
+  ApplyLines(o, SettledLines(d));
+}
+
+std::string StampMark(const ChangeStamp& stamp) {
+  char mark[kStampMarkSize + 1];
+  snprintf(mark, sizeof mark, "%cT%08X%08X%c", 0, stamp.clock, stamp.run, stamp.creation ? 'N' : 'E');
+  return std::string(mark, kStampMarkSize);
+}
+
+bool TakeStampMark(std::string* body, ChangeStamp* stamp) {
+  if (body->size() < kStampMarkSize) return false;
+  const size_t at = body->size() - kStampMarkSize;
+  const char* p = body->data() + at;
+  if (p[0] != 0 || p[1] != 'T' || (p[18] != 'N' && p[18] != 'E')) return false;
+  uint32_t values[2] = {};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 8; ++i) {
+      const char c = p[2 + k * 8 + i];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return false;
+      values[k] = values[k] << 4 | static_cast<uint32_t>(digit);
+    }
+  if (values[0] == 0) return false;
+  *stamp = {values[0], values[1], p[18] == 'N'};
+  body->resize(at);
+  return true;
+}
+
+ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook) {
+  const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
+  OrderState& o = Order();
+  Decision d;
+  std::string lines;
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    o.clock = std::max(o.clock + 1, NowTenths());
+    d.stamp = {o.clock, WorkstationRun(), creation};
+    d.record = std::string(record);
+    d.target = TargetOf(record);
+    if (overtook) {
+      *overtook = false;
+      uint64_t before = 0;
+      if (d.target.kind == Target::Competitor) {
+        const auto at = o.competitors.find(d.target.Key());
+        if (at != o.competitors.end()) before = at->second.Field(d.target.field);
+      } else if (d.target.kind == Target::ClassField) {
+        const auto at = o.classFields.find(d.target.code + "|" + d.target.field);
+        if (at != o.classFields.end()) before = at->second;
+      }
+      *overtook = before != 0 && static_cast<uint32_t>(before) != d.stamp.run;
+    }
+    lines = SettledLines(d);
+    ApplyLines(o, lines);
+  }
+  // Kept beside the competition, so that a start after a kill knows what stands.
+  JournalChangeOrder(lines);
+  return d.stamp;
+}
+
+ChangeStamp StampUnstamped(std::string_view input) {
+  const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
+  OrderState& o = Order();
+  std::lock_guard<std::mutex> guard(o.lock);
+  o.clock = std::max(o.clock + 1, NowTenths());
+  ChangeStamp stamp{o.clock, WorkstationRun(), false};
+  const Target t = TargetOf(record);
+  stamp.creation = !record.empty() && record[0] == 'U' && t.kind == Target::Competitor && CompetitorIndex(t) < 0;
+  return stamp;
+}
+
+void ApplyReceivedInOrder(std::string& body) {
+  InOrder(body, [](std::string& record) { ApplyReceivedBlock(record); });
+}
+
+int32_t ApplyRecordInOrder(std::string& body) {
+  int32_t result = MakeEventResult(-2, -11);
+  InOrder(body, [&result](std::string& record) { result = ApplyEventRecord(record); });
+  return result;
+}
+
+void ResetChangeOrder() {
+  OrderState& o = Order();
+  std::lock_guard<std::mutex> guard(o.lock);
+  o.competitors.clear();
+  o.classFields.clear();
+  o.deletions.clear();
+  o.moves.clear();
+}
+
+std::string ChangeOrderLines() {
+  OrderState& o = Order();
+  std::lock_guard<std::mutex> guard(o.lock);
+  // Deletions and moves first: read back, they would take what a later line makes.
+  std::string out;
+  for (const auto& [key, order] : o.deletions) out += "d " + Word(key) + " " + Hex(order) + "\n";
+  for (const auto& [key, to] : o.moves) out += "m " + Word(key) + " " + Word(to.first) + " " + Hex(to.second) + "\n";
+  for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
+  for (const auto& [key, v] : o.competitors) {
+    if (v.created) out += "c " + Word(key) + " " + Hex(v.created) + "\n";
+    for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
+  }
+  return out;
+}
+
+void LoadChangeOrderLines(std::string_view lines) {
+  OrderState& o = Order();
+  std::lock_guard<std::mutex> guard(o.lock);
+  ApplyLines(o, lines);
+}
+
+}  // namespace tikora

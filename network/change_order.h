@@ -1,0 +1,66 @@
+// Which change stands when workstations change the same thing at once. Every change
+// carries a stamp: a clock that never runs behind a change this workstation has applied
+// (nor behind the time of day), with the run of the program that made it to tell two
+// equal clocks apart. What stands is decided by the stamps alone, so every workstation
+// ends the same whatever order the changes reach it in (docs/replication.md):
+// - Of two changes to one field of a competitor or a class, the later stamp stands.
+// - A deletion stands over every change of the competitor it did not see.
+// - A competitor made after a deletion of its bib stands; one made before it goes.
+// - A change to a bib that was moved away goes to where it went.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tikora {
+
+struct ChangeStamp {
+  uint32_t clock = 0;  // 0: none (a block of an older peer)
+  uint32_t run = 0;
+  bool creation = false;  // the record that makes a new competitor at the peers
+
+  // Ordered by clock, then run.
+  uint64_t Order() const { return static_cast<uint64_t>(clock) << 32 | run; }
+};
+
+// The stamp rides behind the change's text, before the block's other marks
+// (kStampMarkSize, message_block.h): NUL, 'T', the clock and the run (8 hex digits each),
+// then 'N' for a creation or 'E'. A receiver that reads the text as a string does not
+// look there.
+std::string StampMark(const ChangeStamp& stamp);
+// Takes a stamp mark off the end of `body`; false when it has none (`stamp` untouched).
+bool TakeStampMark(std::string* body, ChangeStamp* stamp);
+
+// The stamp of a change made here, going to the peers now; what it sets stands here at
+// that stamp. `*overtook` is set when a change received from another workstation has
+// been applied to the same field since (this change was found before it, stamped after):
+// this change must be applied again here to stand here as it will at the peers.
+ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtook = nullptr);
+
+// The receiving side of a change from another workstation, with its stamp mark (none:
+// an older peer's, stamped here as it is taken): applied when it stands, passed over
+// (logged) when a later change stands already. A change kept out by a deletion is
+// logged; one that waits for the competitor it names counts as not fitting. Blocks of
+// the peers, the journal's blocks at an open and the blocks kept aside all come here.
+void ApplyReceivedInOrder(std::string& body);
+// The same for a change whose stamp was taken off already, applied with `apply`.
+void ApplyStampedInOrder(const std::string& record, const ChangeStamp& stamp,
+                         const std::function<void(std::string&)>& apply);
+// The same, giving what applying returned (nothing applied: the code of an unchanged
+// record) and without showing it.
+int32_t ApplyRecordInOrder(std::string& body);
+
+// A received block without a stamp mark gets one here (its creation as applying it here
+// would make one), so that it goes on to the All peers stamped.
+ChangeStamp StampUnstamped(std::string_view record);
+
+// A competition was opened, made or replaced: nothing of the last one's stamps stays.
+void ResetChangeOrder();
+// What stands at which stamp, as lines for the receive journal, and read back from it
+// (the clock follows the latest stamp read).
+std::string ChangeOrderLines();
+void LoadChangeOrderLines(std::string_view lines);
+
+}  // namespace tikora

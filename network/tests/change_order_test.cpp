@@ -1,0 +1,173 @@
+// Changes made at several workstations at once end the same at every workstation,
+// whatever order they arrive in: each case's changes are applied in every order to the
+// same competition, and every order ends as the rule says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/records.h"
+#include "core/result_computation.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "platform/tests/temp_dir.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "network/change_order.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/receive_journal.h"
+#include "registration/class_delete.h"
+
+namespace tikora {
+namespace {
+
+struct Change {
+  const char* record;
+  uint32_t clock;
+  uint32_t run;
+  bool creation = false;
+};
+
+class ChangeOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetWorkFolder(temp_.path().string());
+    Services().Reset();
+    EventOutput().Reset();
+    EventApply().Reset();
+    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+    ResetJournal();
+  }
+  void TearDown() override {
+    ResetJournal();
+    EventApply().Reset();
+    SetWorkFolder("");
+  }
+
+  static void Fresh() {
+    ResetChangeOrder();
+    Event().Reset(40, 8);
+    Event().Header().seq = 2;
+    FillField(ClassAt(1).code.data(), 6, "H21");
+    FillField(ClassAt(2).code.data(), 6, "N20");
+    AddCompetitor(1, 12, "Virtanen Matti", false);
+    AddCompetitor(1, 5, "Korhonen Pekka", false);
+    AddCompetitor(2, 7, "Nieminen Liisa", false);
+    for (int k = 1; k <= 2; ++k) {
+      ClassAt(k).seq = static_cast<decltype(ClassAt(k).seq)>(k);
+      RecountClass(k);
+    }
+  }
+
+  static void Apply(const Change& c) {
+    std::string body = std::string(c.record) + StampMark({c.clock, c.run, c.creation});
+    ApplyReceivedInOrder(body);
+  }
+
+  // Class/bib: name, finish; sorted.
+  static std::string State() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.classIndex < 1) continue;
+      rows.push_back(std::to_string(c.classIndex) + "/" + std::to_string(c.bib) + ": " +
+                     std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))) + ", " +
+                     std::to_string(c.finishTime));
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string& r : rows) out += r + "; ";
+    return out;
+  }
+
+  testing::TempDir temp_;
+};
+
+TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"two names for one competitor: the later stands",
+       {{"UH21   0012 NAaltonen", 100, kA}, {"UH21   0012 NBerg", 101, kB}},
+       "1/12: Berg, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"equal clocks: the run decides",
+       {{"UH21   0012 NAaltonen", 100, kB}, {"UH21   0012 NBerg", 100, kA}},
+       "1/12: Aaltonen, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a finish timed at two: the later stands",
+       {{"LH21   0005 10.20.00,00", 100, kA}, {"LH21   0005 10.20.05,00", 99, kB}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 3720000; 2/7: Nieminen Liisa, 0; "},
+      {"an edit and a deletion that did not see it: the deletion stands, even when later",
+       {{"UH21   0012 NAaltonen", 105, kA}, {"DH21   0012", 100, kB}, {"LH21   0012 10.30.00,00", 106, kA}},
+       "1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"two deletions of one bib",
+       {{"DH21   0005", 100, kA}, {"DH21   0005", 101, kB}},
+       "1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
+      {"the same bib to two new entrants: one competitor, the later name",
+       {{"UH21   0650 NAaa", 100, kA, true}, {"UH21   0650 NBbb", 101, kB, true}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a bib made again after its deletion stays",
+       {{"DH21   0012", 100, kA}, {"UH21   0012 NUusi", 102, kB, true}},
+       "1/12: Uusi, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a bib made before a deletion it did not see goes",
+       {{"DH21   0650", 102, kA}, {"UH21   0650 NUusi", 100, kB, true}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a bib moved at one and timed at the other: the time goes with the competitor",
+       {{"XH21   0012 H21   00150", 101, kA}, {"LH21   0012 10.40.00,00", 100, kB}},
+       "1/150: Virtanen Matti, 3840000; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  for (const Case& c : cases) {
+    std::vector<size_t> order(c.changes.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    do {
+      Fresh();
+      std::string story;
+      for (size_t k : order) {
+        Apply(c.changes[k]);
+        story += std::string(c.changes[k].record) + " | ";
+      }
+      EXPECT_EQ(State(), c.expected) << c.name << ", in the order " << story;
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+// What stands is kept with the competition: saved, killed and opened again, a
+// workstation still passes over a change older than the one that stands, and its own
+// clock goes on after the latest it knew.
+TEST_F(ChangeOrderTest, WhatStandsOutlastsASaveAndAnOpen) {
+  Fresh();
+  const std::string path = (temp_.path() / "kisa.dat").string();
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  Apply({"UH21   0012 NBerg", 0x7FFFFF00, 0xB0B0B0B0});
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionSaved(path);
+  // A change received after the save, as a peer's block comes: in the journal only.
+  const std::string korpi = std::string("UH21   0005 NKorpi") + StampMark({0x7FFFFF10, 0xB0B0B0B0, false});
+  std::string handed;
+  JournalReceivedBlock(korpi, 0x7F00000B, 1, 1, [&handed, &korpi] { handed = korpi; }, 0xB0B0B0B0);
+  ASSERT_EQ(handed, korpi);
+  ApplyReceivedInOrder(handed);
+  JournalBlockApplied();
+
+  ResetJournal();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  Apply({"UH21   0012 NAaltonen", 0x7FFFFE00, 0xA0A0A0A0});
+  Apply({"UH21   0005 NAla", 0x7FFFFF01, 0xA0A0A0A0});
+  EXPECT_EQ(State(), "1/12: Berg, 0; 1/5: Korpi, 0; 2/7: Nieminen Liisa, 0; ");
+  EXPECT_GT(StampOwnChange("UH21   0007 NNieminen", false).clock, 0x7FFFFF10u);
+}
+
+}  // namespace
+}  // namespace tikora
