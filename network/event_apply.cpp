@@ -531,8 +531,13 @@ int32_t ApplyEventRecord(std::string_view input) {
         SetPointNode(false, cls, distance, static_cast<uint32_t>(TimeAt(r)), nodeKind);
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
     }
-    case 'D':
-      return MakeEventResult(kChangeDeleted, EventApply().deleteCompetitorByBib(cls, From(r, 7)));
+    case 'D': {
+      const int deleted = EventApply().deleteCompetitorByBib(cls, From(r, 7));
+      // A competitor open on its sheet here is deleted once the sheet is closed: the
+      // deletion is kept aside until then, as a record that does not fit yet.
+      if (deleted == -2) TellUnapplied(r, "Poistettava kilpailija on muokattavana:");
+      return MakeEventResult(kChangeDeleted, deleted);
+    }
     default:
       return ApplyCompetitorRecord(cls, IntegerAt(r, 7), r);
   }

@@ -140,7 +140,12 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));
   const int index = FindCompetitorByClassBib(cls, bib);
   if (index < 0) return -1;
+  // The received deletion waits for the sheet and is tried again as the competition
+  // changes: the operator hears of it once for the competitor, not at every try.
+  static int told = -1;
   if (IsCompetitorUnderEdit(index)) {
+    if (told == index) return -2;
+    told = index;
     const Competitor& c = CompetitorAt(index);
     char name[33];
     const int length = CopyField(name, c.name.data(), 32);
@@ -150,6 +155,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     Tell(text, "on haluttu poistaa..");
     return -2;
   }
+  told = -1;
   const int result = DeleteCompetitor(index, true, {}, NoticeBox(MainWindow()));
   return result < 0 ? result : index;
 }

@@ -450,6 +450,9 @@ TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) 
               Type(ShowPage(sheet, 0), kName, "Muutettu");
               EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
               EXPECT_EQ(DeleteCompetitorByBib(1, "5"), -2);
+              // Tried again while the sheet stays open (the received deletion waits for
+              // it): refused again without a second box.
+              EXPECT_EQ(DeleteCompetitorByBib(1, "5"), -2);
               EXPECT_EQ(DeleteCompetitorByBib(1, "*"), -2);
               // Another competitor before it goes: the table compacts under the sheet.
               EXPECT_EQ(DeleteCompetitorByBib(1, "4"), first);
