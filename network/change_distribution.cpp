@@ -289,9 +289,6 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     EventApplyHooks& apply = EventApply();
     apply.source = message->fromAddress == kNoAddress ? std::string() : platform::FormatIPv4(message->fromAddress);
     const int unapplied = apply.unapplied;
-    // What was changed here and not yet found (a dialog open, a command not yet swept)
-    // goes to the peers first: after the block, all that changed is taken as received.
-    FindChanges();
     // Its stamp decides whether it stands here.
     ApplyStampedInOrder(body, stamp, net.applyReceivedBlock);
     fits = apply.unapplied == unapplied;

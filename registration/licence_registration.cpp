@@ -13,6 +13,7 @@
 #include "core/competitor_table.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "registration/registration_fillers.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -310,6 +311,10 @@ void Register(Hwnd dialog) {
   ClearEntryLeftovers(dialog);
   Sarjatarkistus();
   ShowCount(dialog);
+  // The entry goes to the other workstations now, not when the desk is closed: a block
+  // received meanwhile takes what has changed as its own, and the entry would be lost to
+  // them.
+  FindChanges();
 }
 
 void ChooseRow(Hwnd dialog, bool registerToo) {
