@@ -457,6 +457,8 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
         ListClass(dialog, s.currentClass);
         RelistNames(dialog);
         ShowCount(dialog);
+        // As an entry: the deletion goes to the other workstations now.
+        FindChanges();
       }
       break;
     }
