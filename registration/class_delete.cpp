@@ -10,9 +10,11 @@
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "services/operator_boxes.h"
+#include "services/status_bar.h"
 #include "platform/ini.h"
 #include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
@@ -152,7 +154,10 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     name[length] = 0;
     char text[128];
     snprintf(text, sizeof text, "Nro %d (karsina=%d)  %s", bib, index, name);
-    Tell(text, "on haluttu poistaa..");
+    // Told quietly: a box here would stop the operator's work on the sheet for another
+    // workstation's doing.
+    AppendLog("on haluttu poistaa..", text);
+    PostStatusText(std::string(text) + " on haluttu poistaa.. (poistetaan, kun kortti suljetaan)", 4);
     return -2;
   }
   told = -1;

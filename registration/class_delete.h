@@ -23,8 +23,8 @@ int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(
 
 // A delete request: "*" the whole class (its index returned, deleted without questions),
 // else the competitor of the class with that bib (its former index returned). -1 not found; -2 refused while
-// a sheet is open on it (told over the main window, once while that sheet is open); another
-// negative value when the deletion was refused.
+// a sheet is open on it (told in the log and the status bar, once while that sheet is open);
+// another negative value when the deletion was refused.
 int DeleteCompetitorByBib(int cls, std::string_view bibText);
 
 }  // namespace tikora

@@ -6,6 +6,8 @@
 #include "core/competitor_table.h"
 #include "core/found_changes.h"
 #include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/class_delete.h"
@@ -444,15 +446,19 @@ TEST_F(CompetitorSheetTest, TheNextSheetOpensOnTheLastPage) {
 }
 
 TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) {
-  ScriptMessageBox("Nro 5 (karsina=1)  Muutettu", "on haluttu poistaa..", IDOK);
   ScriptMessageBox("Sarja 1 (H21   ) pit\xe4isi poistaa", "Verkkotapahtuma", IDOK);
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
               Type(ShowPage(sheet, 0), kName, "Muutettu");
               EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
               EXPECT_EQ(DeleteCompetitorByBib(1, "5"), -2);
               // Tried again while the sheet stays open (the received deletion waits for
-              // it): refused again without a second box.
+              // it): refused again, told once, and never in a box over the sheet.
               EXPECT_EQ(DeleteCompetitorByBib(1, "5"), -2);
+              std::string log;
+              ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+              const size_t told = log.find("on haluttu poistaa..");
+              EXPECT_NE(told, std::string::npos);
+              EXPECT_EQ(log.find("on haluttu poistaa..", told + 1), std::string::npos) << log;
               EXPECT_EQ(DeleteCompetitorByBib(1, "*"), -2);
               // Another competitor before it goes: the table compacts under the sheet.
               EXPECT_EQ(DeleteCompetitorByBib(1, "4"), first);
