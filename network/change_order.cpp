@@ -530,6 +530,16 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
   }
+  if (d.target.kind == Target::Competitor && d.stamp.creation && CompetitorIndex(d.target) >= 0) {
+    const std::lock_guard<std::mutex> guard(o.lock);
+    const auto at = o.competitors.find(d.target.Key());
+    // Two workstations gave the bib to a new competitor at once: of each field the later
+    // stands, whichever came first; the operator hears of it at every workstation.
+    if (at == o.competitors.end() || at->second.created != stamp.Order()) {
+      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa:", Shown(body).c_str());
+      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa (ks. loki)", 4);
+    }
+  }
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
@@ -546,16 +556,6 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       return;
     }
     case Verdict::Apply: break;
-  }
-  if (d.target.kind == Target::Competitor && d.stamp.creation && CompetitorIndex(d.target) >= 0) {
-    const std::lock_guard<std::mutex> guard(o.lock);
-    const auto at = o.competitors.find(d.target.Key());
-    // Two workstations gave the bib to a new competitor at once: of each field the later
-    // stands; the operator hears of it.
-    if (at == o.competitors.end() || at->second.created != stamp.Order()) {
-      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa:", Shown(body).c_str());
-      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa (ks. loki)", 4);
-    }
   }
   if (!ApplyDecided(d, apply)) return;
   std::lock_guard<std::mutex> guard(o.lock);
