@@ -1,7 +1,8 @@
 // Three real programs, each on an X server of its own and in a home of its own, started
-// on the same competition in the order a crew arrives. A workstation whose peer is not up
-// yet keeps its changes for it and tries it again by itself, quietly: no box over the
-// timing window. A hub passes on what it receives to its peers marked All.
+// on the same competition in the order a crew arrives, each of the six orders among them.
+// A workstation whose peer is not up yet keeps its changes for it and tries it again by
+// itself, quietly: no box over the timing window. A hub passes on what it receives to its
+// peers marked All.
 #include <gtest/gtest.h>
 
 #include <algorithm>
