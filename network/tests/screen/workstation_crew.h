@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "app/tests/real_program.h"
-#include "core/competition_file.h"
 #include "core/event_data.h"
 #include "network/tests/screen/finish_keys.h"
 #include "platform/tests/temp_dir.h"
-#include "services/time_list.h"
+#include "registration/tests/screen/registration_program.h"
 #include "registration/tests/screen/two_workstations.h"
 
 namespace tikora::program {
@@ -36,16 +35,10 @@ class WorkstationCrewTest : public ::testing::Test {
   }
 
   // The competition `build` makes, saved as kisa.dat into each of the homes `names`.
-  // The time list goes too: a reset of the event keeps its rows, and saves read in
-  // before (a round's) would leave theirs in the file.
   void MakeHomes(const std::vector<std::string>& names, const std::function<void()>& build) {
     for (const std::string& name : names) {
       std::filesystem::create_directories(Home(name));
-      Event().Reset();
-      Times().Reset();
-      build();
-      ASSERT_GE(SaveCompetitionFile((Home(name) / "kisa.dat").string()), 0) << name;
-      Event().Reset();
+      ASSERT_TRUE(SaveBuiltCompetition(build, Home(name) / "kisa.dat")) << name;
     }
   }
 
