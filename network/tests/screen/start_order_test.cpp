@@ -1,101 +1,42 @@
 // Three real programs, each on an X server of its own and in a home of its own, started
-// on the same competition in the order a crew arrives. A workstation whose peer is not up
-// yet keeps its changes for it and tries it again by itself, quietly: no box over the
-// timing window. A hub passes on what it receives to its peers marked All.
+// on the same competition in the order a crew arrives, each of the six orders among them.
+// A workstation whose peer is not up yet keeps its changes for it and tries it again by
+// itself, quietly: no box over the timing window. A hub passes on what it receives to its
+// peers marked All.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/tests/real_program.h"
 #include "core/class_table.h"
-#include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/free_port.h"
-#include "platform/socket.h"
-#include "platform/tests/temp_dir.h"
+#include "network/tests/screen/workstation_crew.h"
 #include "registration/tests/screen/two_workstations.h"
 
 namespace tikora::program {
 namespace {
 
-class StartOrderTest : public ::testing::Test {
+// Each home holds a competition of six in H21, all started.
+class StartOrderTest : public WorkstationCrewTest {
  protected:
   void SetUp() override {
-    if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    for (const char* name : {"a", "b", "c"}) {
-      std::filesystem::create_directories(Home(name));
-      Event().Reset();
-      const int cls = CreateClass(0, "H21", 0);
-      for (int bib = 1; bib <= 6; ++bib)
-        CompetitorAt(AddCompetitor(cls, bib, "Hiihtaja " + std::to_string(bib), false)).startTime = 360000;
-      ASSERT_GE(SaveCompetitionFile((Home(name) / "kisa.dat").string()), 0);
-      Event().Reset();
-    }
-  }
-  void TearDown() override {
-    for (auto& [name, program] : programs_) program.Kill();
-    Event().Reset();
+    WorkstationCrewTest::SetUp();
+    if (IsSkipped()) return;
+    MakeHomes({"a", "b", "c"}, Build);
   }
 
-  std::filesystem::path Home(const std::string& name) const { return root_.path() / name; }
-
-  // The home's settings: the shipped ones, printing into a file, and `network`.
-  void Settings(const std::string& name, const std::string& network) {
-    std::ofstream(Home(name) / "Tikora.ini", std::ios::binary)
-        << "[Tulostus]\r\nTiedosto=" << (Home(name) / "tuloste.txt").string() << "\r\n[Network]\r\n" << network;
+  static void Build() {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int bib = 1; bib <= 6; ++bib)
+      CompetitorAt(AddCompetitor(cls, bib, "Hiihtaja " + std::to_string(bib), false)).startTime = 360000;
   }
-
-  // Started on its own X server, its start-up boxes answered: its main window.
-  XWindow Start(const std::string& name, SecondXServer& server, const std::vector<const char*>& boxes) {
-    RealProgram& program = programs_[name];
-    std::string why;
-    const std::string file = (Home(name) / "kisa.dat").string();
-    if (!server.Run([&] { return program.Start(Home(name), {file}, {}, &why); })) {
-      ADD_FAILURE() << name << ": " << why;
-      return {};
-    }
-    for (const char* caption : boxes)
-      EXPECT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << name << " " << caption << "\n" << program.TitleList();
-    return program.WaitForWindow("kisa.dat");
-  }
-
-  // Its interim saves until one has `finished` finishes (the last one written).
-  std::vector<std::string> SavedWith(const std::string& name, const XWindow& main, size_t finished) {
-    std::vector<std::string> rows;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-      rows = TwoWorkstations::Saved(programs_[name], main);
-      if (Finished(rows) >= finished) break;
-      programs_[name].WaitUntil([] { return false; }, 25);
-    }
-    return rows;
-  }
-
-  // A finish for `bib` at the program, typed again when a loaded machine lost it; its
-  // interim save with `finished` finishes, or the last one taken.
-  std::vector<std::string> FinishAt(const std::string& name, const XWindow& main, int bib, size_t finished) {
-    RealProgram& program = programs_[name];
-    std::vector<std::string> rows;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Finish(program, main, bib);
-      program.AnswerBox("Aika on jo", XK_Escape, 100);
-      rows = TwoWorkstations::Saved(program, main);
-      if (Finished(rows) >= finished) break;
-    }
-    return rows;
-  }
-
-  std::string LogOf(const std::string& name) { return RealProgram::ReadFile(Home(name) / "Tikora.log"); }
-
-  tikora::testing::TempDir root_;
-  // B and C on X servers of their own, A on the test's; the servers outlive the programs.
-  SecondXServer serverB_, serverC_;
-  std::map<std::string, RealProgram> programs_;
 };
 
 // A and C each send to the other two, B only listens; C is started before A. A is not
@@ -103,18 +44,14 @@ class StartOrderTest : public ::testing::Test {
 // up. A's finish reaches B and C. All three end the same.
 TEST_F(StartOrderTest, AWorkstationStartedBeforeItsPeerKeepsItsChangesAndReachesItWhenItIsUp) {
   const uint16_t portA = FreePort(), portB = FreePort(), portC = FreePort();
-  const auto sendTo = [](uint16_t one, uint16_t two) {
-    return "Active=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(one) + " Open\r\nSend_IP_2=127.0.0.1:" +
-           std::to_string(two) + " Open\r\n";
-  };
-  Settings("a", sendTo(portB, portC) + "Listening=1\r\nPortti=" + std::to_string(portA) + "\r\n");
+  Settings("a", ListenAndSendTo(portA, {portB, portC}));
   Settings("b", "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
-  Settings("c", sendTo(portA, portB) + "Listening=1\r\nPortti=" + std::to_string(portC) + "\r\n");
+  Settings("c", ListenAndSendTo(portC, {portA, portB}));
   ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
 
-  const XWindow mainB = Start("b", serverB_, {"VerkkoServer"});
+  const XWindow mainB = Start("b", {"VerkkoServer"});
   ASSERT_TRUE(mainB) << programs_["b"].TitleList();
-  const XWindow mainC = Start("c", serverC_, {"VerkkoServer", "VerkkoClient"});
+  const XWindow mainC = Start("c", {"VerkkoServer", "VerkkoClient"});
   ASSERT_TRUE(mainC) << programs_["c"].TitleList();
   RealProgram& c = programs_["c"];
 
@@ -128,12 +65,8 @@ TEST_F(StartOrderTest, AWorkstationStartedBeforeItsPeerKeepsItsChangesAndReaches
   EXPECT_EQ(c.TitleList(), "[" + (Home("c") / "kisa.dat").string() + "] ") << "a box over the window";
 
   // A comes up (on the test's own X server) and gets C's finish; B has it already.
+  const XWindow mainA = Start("a", {"VerkkoServer", "VerkkoClient"});
   RealProgram& a = programs_["a"];
-  std::string why;
-  ASSERT_TRUE(a.Start(Home("a"), {(Home("a") / "kisa.dat").string()}, {}, &why)) << why;
-  for (const char* caption : {"VerkkoServer", "VerkkoClient"})
-    ASSERT_TRUE(a.AnswerBox(caption, XK_Return, 1500)) << caption << a.TitleList();
-  const XWindow mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainA) << a.TitleList();
   const std::vector<std::string> atA = SavedWith("a", mainA, 1);
   EXPECT_EQ(atA, atC) << Differences(atC, atA) << "A's log:\n" << LogOf("a") << "C's log:\n" << LogOf("c");
@@ -158,19 +91,14 @@ TEST_F(StartOrderTest, AHubPassesOneWorkstationsChangesOnToTheOthers) {
   };
   Settings("a", "Active=1\r\nSend_IP_1=" + to(portB, " All") + "Send_IP_2=" + to(portC, " All") +
                     "Listening=1\r\nPortti=" + std::to_string(portA) + "\r\n");
-  Settings("b", "Active=1\r\nSend_IP_1=" + to(portA, "") + "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
-  Settings("c", "Active=1\r\nSend_IP_1=" + to(portA, "") + "Listening=1\r\nPortti=" + std::to_string(portC) + "\r\n");
+  Settings("b", ListenAndSendTo(portB, {portA}));
+  Settings("c", ListenAndSendTo(portC, {portA}));
   ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
-  RealProgram& a = programs_["a"];
-  std::string why;
-  ASSERT_TRUE(a.Start(Home("a"), {(Home("a") / "kisa.dat").string()}, {}, &why)) << why;
-  for (const char* caption : {"VerkkoServer", "VerkkoClient"})
-    ASSERT_TRUE(a.AnswerBox(caption, XK_Return, 1500)) << caption << a.TitleList();
-  const XWindow mainA = a.WaitForWindow("kisa.dat");
+  const XWindow mainA = Start("a", {"VerkkoServer", "VerkkoClient"});
   ASSERT_TRUE(mainA);
-  const XWindow mainB = Start("b", serverB_, {"VerkkoServer", "VerkkoClient"});
+  const XWindow mainB = Start("b", {"VerkkoServer", "VerkkoClient"});
   ASSERT_TRUE(mainB);
-  const XWindow mainC = Start("c", serverC_, {"VerkkoServer", "VerkkoClient"});
+  const XWindow mainC = Start("c", {"VerkkoServer", "VerkkoClient"});
   ASSERT_TRUE(mainC);
 
   RealProgram& b = programs_["b"];
@@ -199,10 +127,8 @@ TEST_F(StartOrderTest, AReceiverStartedWithoutItsFileTakesNothingAndTheSenderKee
   ASSERT_TRUE(b.WaitUntil([&] { return b.Windows().size() == 1; }, 500)) << b.TitleList();
   const XWindow mainB = b.Windows().front();
 
+  const XWindow mainA = Start("a", {"VerkkoClient"});
   RealProgram& a = programs_["a"];
-  ASSERT_TRUE(a.Start(Home("a"), {(Home("a") / "kisa.dat").string()}, {}, &why)) << why;
-  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList();
-  const XWindow mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainA) << a.TitleList();
   TakeKeyboard(a, mainA);
   ASSERT_EQ(Finished(FinishAt("a", mainA, 4, 1)), 1u);
@@ -215,6 +141,53 @@ TEST_F(StartOrderTest, AReceiverStartedWithoutItsFileTakesNothingAndTheSenderKee
   EXPECT_FALSE(LogHas(Home("b"), "Sarjaa ei")) << LogOf("b");
   EXPECT_NE(RealProgram::ReadFile(Home("a") / "kisa.L01").find("H21   0004"), std::string::npos) << "not kept at A";
   b.Screenshot(mainB, "network_real_receiver_without_file");
+}
+
+// Each of the six orders of starting A, B and C, every one listening and sending to the
+// other two, in homes of a round's own with the same competition: the first one up
+// takes a finish while the others are not up and keeps it for both, and the two started
+// after it end holding it, whichever of them comes first. The programs of a round are
+// ended before the next round starts.
+TEST_F(StartOrderTest, InEveryOrderOfStartingThreeTheFirstUpsChangeReachesBothOthers) {
+  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
+  std::string order = "abc";
+  int round = 0;
+  do {
+    SCOPED_TRACE("started in the order " + order);
+    ++round;
+    base_ = root_.path() / order;
+    MakeHomes({"a", "b", "c"}, Build);
+    std::map<std::string, uint16_t> port;
+    for (const char* name : {"a", "b", "c"}) port[name] = FreePort();
+    Settings("a", ListenAndSendTo(port["a"], {port["b"], port["c"]}));
+    Settings("b", ListenAndSendTo(port["b"], {port["c"], port["a"]}));
+    Settings("c", ListenAndSendTo(port["c"], {port["a"], port["b"]}));
+    const std::string first(1, order[0]), second(1, order[1]), third(1, order[2]);
+    std::map<std::string, XWindow> main;
+
+    // The first one up finds neither peer, says so quietly and keeps its finish.
+    main[first] = Start(first, {"VerkkoServer", "VerkkoClient"});
+    ASSERT_TRUE(main[first]) << programs_[first].TitleList();
+    RealProgram& early = programs_[first];
+    ASSERT_TRUE(early.WaitUntil([&] { return LogHas(Home(first), "Verkkoyhteys poikki"); }, 1500)) << LogOf(first);
+    TakeKeyboard(early, main[first]);
+    const std::vector<std::string> atFirst = FinishAt(first, main[first], round, 1);
+    ASSERT_EQ(Finished(atFirst), 1u) << early.TitleList();
+
+    for (const std::string& name : {second, third}) {
+      main[name] = Start(name, {"VerkkoServer", "VerkkoClient"});
+      ASSERT_TRUE(main[name]) << name << " " << programs_[name].TitleList();
+    }
+    for (const std::string& name : {second, third}) {
+      const std::vector<std::string> rows = SavedWith(name, main[name], 1);
+      EXPECT_EQ(rows, atFirst) << name << " differs from " << first << ":\n"
+                               << Differences(atFirst, rows) << NetworkLinesOf(first) << NetworkLinesOf(name);
+    }
+    programs_[third].Screenshot(main[third], "network_real_every_order_" + order + "_last_up");
+    EXPECT_EQ(early.TitleList(), "[" + (Home(first) / "kisa.dat").string() + "] ") << "a box over the window";
+    for (auto& [name, program] : programs_) program.Kill();
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(round, 6);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
+#include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
@@ -39,9 +40,11 @@ inline std::string WriteShippedSettings(const std::filesystem::path& home,
 }
 
 // The competition `build` makes, saved as `file`; the tables are left empty. False when
-// it was not saved.
+// it was not saved. The time list is emptied too: a reset of the event keeps its rows, and
+// the saves an earlier test read in would leave theirs in this file.
 inline bool SaveBuiltCompetition(const std::function<void()>& build, const std::filesystem::path& file) {
   Event().Reset();
+  Times().Reset();
   build();
   const bool saved = SaveCompetitionFile(file.string()) >= 0;
   Event().Reset();

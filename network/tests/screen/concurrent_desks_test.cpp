@@ -1,0 +1,178 @@
+// Two real workstations, each listening and each sending to the other, registering and
+// deleting at the same time: the operators' keys go to both by turns, neither waiting
+// for what the other did to arrive. Entrants of their own, the same bib given to a new
+// entrant at both, a competitor deleted at one while the other has him open on the
+// competitor sheet, both ways. When both are quiet their saves hold the same records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "network/tests/screen/free_port.h"
+#include "network/tests/screen/workstation_crew.h"
+#include "registration/licence_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/sheet_controls.h"
+#include "registration/tests/screen/desk_sheet.h"
+#include "registration/tests/screen/two_workstations.h"
+
+namespace tikora::program {
+namespace {
+
+using namespace registration_ids;
+using ConcurrentDesksTest = WorkstationCrewTest;
+
+constexpr const char* kDesk = "LISENSSIT";
+constexpr const char* kIdentityPage = "Urheilijan_ID_tiedot";
+
+void Build() {
+  CreateClass(0, "H21", 0);
+  AddCompetitor(1, 1, "Virta Aatu", false);
+  AddCompetitor(1, 2, "Koski Kalle", false);
+  AddCompetitor(1, 3, "Lahti Lauri", false);
+}
+
+size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
+  return static_cast<size_t>(
+      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(start, 0) == 0; }));
+}
+size_t RowsWith(const std::vector<std::string>& rows, const std::string& part) {
+  return static_cast<size_t>(
+      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(part) != std::string::npos; }));
+}
+
+XWindow OpenDesk(RealProgram& program, const XWindow& main) {
+  if (!program.MenuCommandByClick(main, kCmdRegistration)) return {};
+  const XWindow desk = program.WaitForWindow("Ilmoittautuminen");
+  if (desk) program.WaitUntilPainted(desk);
+  return desk;
+}
+
+// An entrant typed into the desk with a bib of the operator's own ("Nroa ei saa
+// vaihtaa" ticked once, when `tickKeepBib`), not yet registered.
+void TypeEntrant(RealProgram& program, const XWindow& desk, const std::string& name, int bib, bool tickKeepBib) {
+  ASSERT_TRUE(program.FillControl(desk, kDesk, kNameEdit, name));
+  if (tickKeepBib) {
+    ASSERT_TRUE(program.ClickControl(desk, kDesk, kKeepBib));
+  }
+  ASSERT_TRUE(program.FillControl(desk, kDesk, kBibEdit, std::to_string(bib)));
+}
+
+// The competitor found at the desk by `name` and deleted with "Poista" and Yes.
+void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
+  ASSERT_TRUE(program.FillControl(desk, kDesk, kCurrentName, name));
+  ASSERT_TRUE(program.ClickControl(desk, kDesk, kNameSearch));
+  program.WaitUntilPainted(desk);
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(kDesk);
+  ASSERT_NE(t, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::TemplatePoint(*t, kResultList, &x, &y, true));
+  program.Click(desk, x, y);
+  program.WaitUntilPainted(desk);
+  program.Screenshot(desk, shot);
+  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDelete));
+  const XWindow ask = program.WaitForWindow("Kilpailija poistetaan");
+  ASSERT_TRUE(ask) << program.TitleList();
+  program.WaitUntilPainted(ask);
+  program.ClickBoxButton(ask, 0, 2);
+  ASSERT_TRUE(program.WaitForWindowGone("Kilpailija poistetaan")) << program.TitleList();
+}
+
+void CloseDesk(RealProgram& program, const XWindow& desk) {
+  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDone));
+  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
+}
+
+TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingTheSameRecords) {
+  MakeHomes({"a", "b"}, Build);
+  const uint16_t portA = FreePort(), portB = FreePort();
+  Settings("a", ListenAndSendTo(portA, {portB}));
+  Settings("b", ListenAndSendTo(portB, {portA}));
+  const XWindow mainB = Start("b", {"VerkkoServer", "VerkkoClient"});
+  ASSERT_TRUE(mainB) << programs_["b"].TitleList();
+  const XWindow mainA = Start("a", {"VerkkoServer", "VerkkoClient"});
+  ASSERT_TRUE(mainA) << programs_["a"].TitleList();
+  RealProgram& a = programs_["a"];
+  RealProgram& b = programs_["b"];
+
+  // Both desks open; an entrant of each, then bib 30 for a new entrant at both.
+  const XWindow deskA = OpenDesk(a, mainA);
+  ASSERT_TRUE(deskA) << a.TitleList();
+  const XWindow deskB = OpenDesk(b, mainB);
+  ASSERT_TRUE(deskB) << b.TitleList();
+  TypeEntrant(a, deskA, "Aalto Aino", 21, true);
+  TypeEntrant(b, deskB, "Berg Bruno", 22, true);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(a.ClickControl(deskA, kDesk, kRegister));
+  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kRegister));
+  TypeEntrant(a, deskA, "Uusi Antti", 30, false);
+  TypeEntrant(b, deskB, "Uusi Bertta", 30, false);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(a.ClickControl(deskA, kDesk, kRegister));
+  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kRegister));
+  a.WaitUntilPainted(deskA);
+  b.WaitUntilPainted(deskB);
+  a.Screenshot(deskA, "network_real_concurrent_desk_a_registered");
+  b.Screenshot(deskB, "network_real_concurrent_desk_b_registered");
+  CloseDesk(b, deskB);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // B opens Virta's sheet; A deletes Virta; B renames him and confirms.
+  XWindow deskB2, sheetB;
+  OpenSheetAtTheDesk(b, mainB, "Virta", "Virta Aatu", &deskB2, &sheetB);
+  ASSERT_FALSE(HasFatalFailure());
+  FindAndDelete(a, deskA, "Virta", "network_real_concurrent_delete_at_a");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(b.FillControl(sheetB, kIdentityPage, sheet_ids::kName, "Virta Veikko", true));
+  b.WaitUntilPainted(sheetB);
+  b.Screenshot(sheetB, "network_real_concurrent_sheet_at_b");
+  ConfirmSheetAndCloseTheDesk(b, deskB2, sheetB, "Virta Aatu");
+  ASSERT_FALSE(HasFatalFailure());
+  CloseDesk(a, deskA);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The same the other way: A opens Koski's sheet; B deletes Koski; A changes his club.
+  XWindow deskA2, sheetA;
+  OpenSheetAtTheDesk(a, mainA, "Koski", "Koski Kalle", &deskA2, &sheetA);
+  ASSERT_FALSE(HasFatalFailure());
+  const XWindow deskB3 = OpenDesk(b, mainB);
+  ASSERT_TRUE(deskB3) << b.TitleList();
+  FindAndDelete(b, deskB3, "Koski", "network_real_concurrent_delete_at_b");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(a.FillControl(sheetA, kIdentityPage, sheet_ids::kClub, "Kalevan Kisa", true));
+  ConfirmSheetAndCloseTheDesk(a, deskA2, sheetA, "Koski Kalle");
+  ASSERT_FALSE(HasFatalFailure());
+  CloseDesk(b, deskB3);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Quiet: the saves of both until they agree (the last ones taken).
+  std::vector<std::string> atA, atB;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    atA = TwoWorkstations::Saved(a, mainA);
+    atB = TwoWorkstations::Saved(b, mainB);
+    if (!atA.empty() && atA == atB) break;
+    a.WaitUntil([] { return false; }, 25);
+  }
+  a.Screenshot(mainA, "network_real_concurrent_main_a");
+  b.Screenshot(mainB, "network_real_concurrent_main_b");
+  const std::string logs = NetworkLinesOf("a") + NetworkLinesOf("b");
+  ASSERT_FALSE(atA.empty() || atB.empty()) << "no interim save";
+  EXPECT_EQ(atA, atB) << Differences(atA, atB) << logs;
+  for (const auto& [name, rows] : {std::pair{"A", atA}, std::pair{"B", atB}}) {
+    SCOPED_TRACE(std::string("at ") + name);
+    EXPECT_EQ(RowsOf(rows, "Virta "), 0u) << "deleted at A while edited at B\n" << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(RowsOf(rows, "Koski "), 0u) << "deleted at B while edited at A\n" << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(RowsOf(rows, "Lahti Lauri bib=3 "), 1u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(RowsOf(rows, "Aalto Aino bib=21 "), 1u) << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(RowsOf(rows, "Berg Bruno bib=22 "), 1u) << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(RowsWith(rows, " bib=30 "), 1u) << ::testing::PrintToString(rows) << logs;
+  }
+  // Bib 30 given at both: the operators hear of it.
+  EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
+  EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";
+  EXPECT_EQ(b.TitleList(), "[" + (Home("b") / "kisa.dat").string() + "] ") << "a box left at B";
+}
+
+}  // namespace
+}  // namespace tikora::program
