@@ -41,7 +41,7 @@ class WorkstationLink {
   WorkstationLink& operator=(const WorkstationLink&) = delete;
 
   // What X's send peer is given: "127.0.0.<y>:<port>".
-  std::string Address() const { return "127.0.0." + std::to_string(to_) + ":" + std::to_string(port_); }
+  std::string Address() const { return "127.0.0." + std::to_string(to_) + ":" + std::to_string(port_.load()); }
 
   // Y listens on `port` (0: Y is down). While down, a connection of X is refused when
   // `refuseWhileDown`, else taken and closed.
@@ -156,7 +156,7 @@ class WorkstationLink {
   const int from_, to_;
   std::mt19937 random_;
   int listener_ = -1;
-  uint16_t port_ = 0;
+  std::atomic<uint16_t> port_{0};  // read by the test while the link opens its listener again
   std::atomic<uint16_t> target_{0};
   std::atomic<bool> refuseWhileDown_{false};
   std::atomic<int> delayMs_{0};
