@@ -536,8 +536,8 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     // Two workstations gave the bib to a new competitor at once: of each field the later
     // stands, whichever came first; the operator hears of it at every workstation.
     if (at == o.competitors.end() || at->second.created != stamp.Order()) {
-      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa:", Shown(body).c_str());
-      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6asemassa (ks. loki)", 4);
+      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa:", Shown(body).c_str());
+      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa (ks. loki)", 4);
     }
   }
   switch (d.verdict) {
