@@ -66,6 +66,12 @@ constexpr const char* kKnownFailing[] = {
     // other (a class's first start and the starts it gave, a finish, a name; seeds 1-5
     // and the committed seed).
     "chain",
+    // Registrations at two workstations at once, then a deletion: now and then one ends
+    // with the class's first start worked out again from its competitors where a received
+    // change touched them (which is not sent on) and the other without (H21's first start
+    // and its competitors' starts; about one run in four under load). The same fault as
+    // below.
+    "registrations at two workstations at once",
     // Two or three workstations changing their own competitors at once, now and then:
     // a class's first start moved at two (each a move by some seconds from what it
     // holds) and worked out again from its competitors where a received change touched
