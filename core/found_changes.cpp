@@ -415,7 +415,7 @@ class Shadow final : public CompetitorIndexStore {
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
 
-  int Sweep(bool send);
+  int Sweep(bool send, bool ownClassChanges = false);
 
   // The class the peers knew as `from` is `to` to them now, with the competitors they
   // still hold in it (those deleted here too: their deletions name it as it is then).
@@ -437,8 +437,9 @@ class Shadow final : public CompetitorIndexStore {
   }
 
  private:
-  void SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                    std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted);
+  void SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChange>* renames,
+                    std::vector<FoundChange>* wholes, std::vector<FoundChange>* later, std::vector<FoundChange>* gone,
+                    int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
   void SweepClassPoints(const std::vector<FoundChange>& gone, std::vector<FoundChange>* out, std::set<int>* classes);
 };
@@ -452,8 +453,9 @@ Shadow& TheShadow() {
   return *shadow;
 }
 
-void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vector<FoundChange>* wholes,
-                          std::vector<FoundChange>* later, std::vector<FoundChange>* gone, int* counted) {
+void Shadow::SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChange>* renames,
+                          std::vector<FoundChange>* wholes, std::vector<FoundChange>* later,
+                          std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
   // The common case, a sweep after a time or a competitor's change: no class changed,
   // and every class stands where the peers know it.
@@ -462,6 +464,7 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     return;
   }
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
+  std::vector<std::pair<int, ClassRecord>> ownChanged;
   // The competition header first: the classes' records come after it, as in the file.
   if (!classes.empty() && HeaderDiffers(classes[0], e.Header())) {
     FoundChange f;
@@ -608,6 +611,11 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
     // A class the peers know in its place goes after its competitors' records: applying
     // them recounts the class there, and the class's own fields are what stays.
     const bool inPlace = at != knownAt.end() && at->second == k && !renamed;
+    if (inPlace && ownClassChanges) {
+      // Worked out here from a received competitor: still to be sent, as it was known.
+      ownChanged.emplace_back(k, classes[static_cast<size_t>(k)]);
+      continue;
+    }
     (inPlace ? later : wholes)->push_back(f);
     if (send) FoundChangeMarks::Set(e.classChangedBitmap, k);
     ++*counted;
@@ -616,6 +624,7 @@ void Shadow::SweepClasses(bool send, std::vector<FoundChange>* renames, std::vec
   for (int k = 1; classesInPlace && k <= now; ++k)
     classesInPlace = classIdentities[static_cast<size_t>(k)] == e.classIdentity[static_cast<size_t>(k)];
   TakeClasses();
+  for (const auto& [k, record] : ownChanged) classes[static_cast<size_t>(k)] = record;
 }
 
 // Each class's points against what the peers know of them under its code: a point gone
@@ -744,7 +753,7 @@ void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange
   }
 }
 
-int Shadow::Sweep(bool send) {
+int Shadow::Sweep(bool send, bool ownClassChanges) {
   if (sweeping || holds > 0) return 0;
   sweeping = true;
   Fit();
@@ -754,7 +763,7 @@ int Shadow::Sweep(bool send) {
   std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
   quietClasses.clear();
-  SweepClasses(send, &renames, &classWholes, &classesLater, &classesGone, &counted);
+  SweepClasses(send, ownClassChanges && !send, &renames, &classWholes, &classesLater, &classesGone, &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
     std::set<std::string> gone;
@@ -1094,7 +1103,7 @@ void AddChangeCompanion(std::string name, ChangeCompanion companion) {
 
 int FindChanges() { return TheShadow().Sweep(true); }
 
-int TakeReceivedChanges() { return TheShadow().Sweep(false); }
+int TakeReceivedChanges(bool ownClassChanges) { return TheShadow().Sweep(false, ownClassChanges); }
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
 

@@ -78,7 +78,11 @@ void SetFoundChangeSink(FoundChangeSink sink);
 int FindChanges();
 // After a block from another workstation was applied: what it changed is counted,
 // marked changed and taken as known, so it is not sent back. The number found.
-int TakeReceivedChanges();
+// `ownClassChanges` after a record of a competitor: what applying it worked out here in
+// the competitor's class (its count, first bib and first start from the competitors
+// held here) is this workstation's own change, left for the next FindChanges to send,
+// so that every workstation ends with the class as the last one to work it out.
+int TakeReceivedChanges(bool ownClassChanges = false);
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
 // While a competition file is read in, the tables are half the old competition and half

@@ -71,19 +71,35 @@ struct SendOptions {
 
 // The send peer a received block came from, known by its address and the port it
 // listens on: the run it told is remembered, so nothing made there goes back.
+// The send row of the workstation a block came from: the one with its address and the
+// port it listens on, else the only one with its address (a row may name a port that
+// leads there another way, a forwarded one); -1 none.
+int SendRowOf(uint32_t fromAddress, BlockSender sender) {
+  int only = -1, withAddress = 0;
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    const SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
+    if (p.address == 0 || p.address != fromAddress) continue;
+    if (sender.port != 0 && p.port == sender.port) return i;
+    ++withAddress;
+    only = i;
+  }
+  return withAddress == 1 ? only : -1;
+}
+
 void LearnSender(uint32_t fromAddress, BlockSender sender) {
-  if (sender.run == 0 || sender.port == 0) return;
-  for (SendPeer& p : Network().sendPeers)
-    if (p.address == fromAddress && p.port == sender.port) p.peerRun = sender.run;
+  if (sender.run == 0) return;
+  const int row = SendRowOf(fromAddress, sender);
+  if (row >= 0) Network().sendPeers[static_cast<size_t>(row)].peerRun = sender.run;
 }
 
 // Whether a received block goes to the peer: an All peer it did not come from and that
 // did not make it. A block of an older peer, which names neither, is told by address.
-bool PassesTo(const SendPeer& peer, const SendOptions& options) {
+bool PassesTo(int row, const SendOptions& options) {
+  const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (!peer.all) return false;
   if (options.origin.run == 0) return peer.address != options.fromAddress;
   if (peer.peerRun != 0 && (peer.peerRun == options.origin.run || peer.peerRun == options.sender.run)) return false;
-  return !(peer.address == options.fromAddress && options.sender.port != 0 && peer.port == options.sender.port);
+  return options.fromAddress == kNoAddress || SendRowOf(options.fromAddress, options.sender) != row;
 }
 
 // The marks a block goes with: where it was made (this workstation for its own changes
@@ -117,7 +133,7 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
     // Every peer in the list keeps what it has to get, whatever its connection: closed,
     // never reached, refused or being connected; the connection decides only when it goes.
     if (!HasOutbox(i) || i == net.copyRow) continue;
-    if (options.received && !PassesTo(peer, options)) continue;
+    if (options.received && !PassesTo(i, options)) continue;
     SendToPeer(i, body, options.ack, options.immediate, marks);
     sent = sent || peer.socket != platform::kNoSocket;
   }
@@ -151,7 +167,7 @@ void RetryHeld() {
     hooks.quiet = true;
     ShowAppliedChange(ApplyRecordInOrder(body));
     const bool fits = hooks.unapplied == before;
-    TakeReceivedChanges();  // counted and known: not sent back
+    TakeReceivedChanges(ChangesACompetitor(body));  // counted and known: not sent back
     return fits;
   });
   if (fitted < 1) return;
@@ -210,7 +226,7 @@ void SendOwn(std::string body, bool creation, bool waited) {
   SendToPeers(body, options);
   if (waited && overtook && body[0] != 'S' && body[0] != 'P') {
     ShowAppliedChange(ApplyEventRecord(body));
-    TakeReceivedChanges();  // known to the peers already
+    TakeReceivedChanges(ChangesACompetitor(body));  // known to the peers already
   }
   options.creation = false;
   options.overtook = nullptr;
@@ -257,7 +273,15 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   ChangeStamp stamp;
   const bool stamped = received && TakeStampMark(&body, &stamp);
   body.resize(strnlen(body.data(), body.size()));
-  if (body.empty()) return;
+  if (body.empty()) {
+    // Nothing to apply; a journaled one is answered all the same, or the blocks after it
+    // would be taken for it and its sender would wait for its answer for ever.
+    if (message->journaled) {
+      AppendLog("Verkko:", "tyhj\xe4 tapahtuma ohitettu");
+      JournalBlockApplied(true);
+    }
+    return;
+  }
   // An older peer's change is stamped here, as this workstation's own would be.
   if (received && !stamped && !message->copyRequest) stamp = StampUnstamped(body);
   // A request for the whole competition is served, never applied or passed on.
@@ -303,6 +327,27 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
       RetryHeld();
     else
       TellHeldBlocks();
+  }
+}
+
+void PassOnReplayedBlocks() {
+  for (ReplayedBlock& b : TakeReplayedBlocks()) {
+    std::string& body = b.body;
+    ChangeStamp stamp;
+    const bool stamped = TakeStampMark(&body, &stamp);
+    body.resize(strnlen(body.data(), body.size()));
+    if (body.empty()) continue;
+    SendOptions options;
+    options.received = true;
+    options.ack = Network().settings.ackForward;
+    options.stamp = stamped ? stamp : StampUnstamped(body);
+    // Where the change was made, as its journal entry names it; an older peer's block
+    // by the address it came from.
+    if (b.run != 0 && b.from == b.run)
+      options.origin = {b.run, static_cast<uint32_t>(b.sequence)};
+    else
+      options.fromAddress = b.from;
+    SendToPeers(body, options);
   }
 }
 

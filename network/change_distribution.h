@@ -42,6 +42,10 @@ void RetryHeldBlocksLater();
 
 // The handler of CmdNetMessage (wParam exactly 899 marks a received block).
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
+// After an open, once the outboxes are in place: the blocks read back from the receive
+// journal go on to the peers marked All, as each did when it came (a kill may have come
+// between its arrival and that).
+void PassOnReplayedBlocks();
 
 // Sends one block at once to every connected send peer: into each one's outbox, which
 // its sender empties in order. 0; -1 when length < 1. A send that fails later is told

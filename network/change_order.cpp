@@ -26,6 +26,7 @@
 #include "network/event_apply.h"
 #include "network/message_block.h"
 #include "network/receive_journal.h"
+#include "results/comments.h"
 #include "services/status_bar.h"
 
 namespace tikora {
@@ -110,6 +111,7 @@ struct Target {
   int bib = 0;
   int leg = 0;
   bool wholeClass = false;
+  bool comment = false;  // a line of a comment: `code` is 'W' and its section
   std::string field;  // the field of the competitor or the class
 
   std::string Key() const { return CompetitorKey(code, bib, leg); }
@@ -170,7 +172,10 @@ constexpr RecordFields kRecordFields[] = {
 };
 
 // A comment line ('W', the section, "\\;", the line's key, "\\;", the text): a field of
-// its section. A section cleared or moved with its competitor is no field.
+// its section. A section cleared (no key) is its field "*": it takes away the lines
+// written before it, not those written after it wherever they came first. A section
+// moved with its competitor is no field.
+constexpr const char* kClearedField = "*";
 bool CommentLine(std::string_view r, Target* t) {
   constexpr std::string_view kSeparator = "\\;";
   const size_t first = r.find(kSeparator, 1);
@@ -180,10 +185,11 @@ bool CommentLine(std::string_view r, Target* t) {
   const std::string_view key = r.substr(keyAt, second == std::string_view::npos ? std::string_view::npos : second - keyAt);
   const std::string_view text = second == std::string_view::npos ? std::string_view() : r.substr(second + kSeparator.size());
   const bool lineKey = !key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos;
-  if (key.empty() || (!lineKey && text.empty())) return false;
+  if (!key.empty() && !lineKey && text.empty()) return false;
   t->kind = Target::ClassField;
+  t->comment = true;
   t->code = "W" + std::string(r.substr(1, first - 1));
-  t->field = std::string(key);
+  t->field = key.empty() ? std::string(kClearedField) : std::string(key);
   return true;
 }
 
@@ -257,6 +263,15 @@ Target TargetOf(std::string_view r) {
 constexpr const char* kStartGivenField = "F";
 bool SetsStartGiven(char kind) { return kind == 'S' || kind == 'P'; }
 
+}  // namespace
+
+bool ChangesACompetitor(std::string_view record) {
+  const Target t = TargetOf(record.substr(0, strnlen(record.data(), record.size())));
+  return t.kind == Target::Competitor || t.kind == Target::Move || (t.kind == Target::Deletion && !t.wholeClass);
+}
+
+namespace {
+
 int CompetitorIndex(const Target& t) {
   const int cls = FindClassByCode(t.code);
   if (cls < 1) return -1;
@@ -278,6 +293,36 @@ std::string Forwarded(std::string_view record, const std::string& key) {
 
 enum class Verdict { Apply, Stale, Deleted, Wait };
 
+// The latest deletion of the bib (or of its whole class), 0 none.
+uint64_t DeletedAt(const OrderState& o, const std::string& code, int bib) {
+  uint64_t deleted = 0;
+  for (const std::string& k : {BibKey(code, bib), code + "|*"}) {
+    const auto at = o.deletions.find(k);
+    if (at != o.deletions.end()) deleted = std::max(deleted, at->second);
+  }
+  return deleted;
+}
+
+// A comment line of `section` ('W' and the comment's section) that names a competitor
+// ("class-bib") not held here whose bib was deleted: one written before the deletion goes
+// with the competitor (the workstation that deleted it dropped its comments then); one
+// written after it waits for the competitor made again, as any change of it does.
+Verdict CommentOfDeleted(const OrderState& o, const std::string& section, uint64_t s) {
+  if (section.size() < 2 || section[0] != 'W') return Verdict::Apply;
+  const std::string name = section.substr(1);
+  const size_t dash = name.rfind('-');
+  if (dash == std::string::npos || dash == 0 || dash + 1 == name.size() ||
+      name.find_first_not_of("0123456789", dash + 1) != std::string::npos || FindClassByCode(name) >= 1)
+    return Verdict::Apply;
+  Target t;
+  t.code = Trimmed(name.substr(0, dash));
+  t.bib = atoi(name.c_str() + dash + 1);
+  if (CompetitorIndex(t) >= 0) return Verdict::Apply;
+  const uint64_t deleted = DeletedAt(o, t.code, t.bib);
+  if (deleted == 0) return Verdict::Apply;
+  return deleted > s ? Verdict::Deleted : Verdict::Wait;
+}
+
 struct Decision {
   Verdict verdict = Verdict::Apply;
   Target target;
@@ -291,6 +336,8 @@ struct Decision {
   bool workOut = false;
   // A whole record: the fields a later change decided, kept as they are.
   std::vector<const RecordFields*> keep;
+  // A comment cleared: its lines written after the clear, kept as they are.
+  std::vector<std::string> keepLines;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -309,6 +356,24 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
       case Target::ClassField: {
         const auto at = o.classFields.find(t.code + "|" + t.field);
         if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
+        if (t.comment && t.field == kClearedField) {
+          if (d.verdict == Verdict::Stale) return d;
+          const std::string prefix = t.code + "|";
+          for (const auto& [key, order] : o.classFields)
+            if (order > s && key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+                key.compare(prefix.size(), std::string::npos, kClearedField) != 0)
+              d.keepLines.push_back(key.substr(prefix.size()));
+        } else if (t.comment) {
+          const auto cleared = o.classFields.find(t.code + "|" + kClearedField);
+          if (cleared != o.classFields.end() && cleared->second > s) d.verdict = Verdict::Stale;
+        }
+        // A comment line of a competitor deleted after it was written goes with the
+        // competitor: the workstation that deleted it dropped its comments then.
+        if (d.verdict == Verdict::Apply && t.comment) {
+          const Verdict v = CommentOfDeleted(o, t.code, s);
+          // A clear has nothing to wait for.
+          if (v != Verdict::Wait || t.field != kClearedField) d.verdict = v;
+        }
         return d;
       }
       case Target::Deletion: {
@@ -345,11 +410,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
             d.record = Forwarded(d.record, moved->second.first);
             continue;
           }
-          uint64_t deleted = 0;
-          for (const std::string& k : {BibKey(t.code, t.bib), t.code + "|*"}) {
-            const auto at = o.deletions.find(k);
-            if (at != o.deletions.end()) deleted = std::max(deleted, at->second);
-          }
+          const uint64_t deleted = DeletedAt(o, t.code, t.bib);
           if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
           if (s < deleted) {
             d.verdict = Verdict::Deleted;
@@ -496,12 +557,20 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   std::string record = d.record;
   const int index = d.keepFlags || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
   const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
+  // The lines a later change wrote stay through the clear.
+  std::vector<std::string> kept;
+  const std::string section = d.keepLines.empty() ? std::string() : d.target.code.substr(1);
+  for (const std::string& key : d.keepLines) kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
   apply(record);
+  for (const std::string& line : kept) ApplyCommentEvent(line);
   if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
     Competitor& c = CompetitorAt(index);
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
     c.flags = (c.flags & ~d.keepFlags) | (before_.flags & d.keepFlags);
     if (!d.keep.empty() || (d.workOut && c.finishTime != 0)) RecomputeCompetitor(index);
+    // What was kept is what the peers hold too (the later changes that decided it travel
+    // on their own): known, not this workstation's change to send.
+    TakeReceivedChanges(true);
   }
   return hooks.unapplied == before;
 }

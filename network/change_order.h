@@ -52,6 +52,10 @@ void ApplyStampedInOrder(const std::string& record, const ChangeStamp& stamp,
 // record) and without showing it.
 int32_t ApplyRecordInOrder(std::string& body);
 
+// The record changes a competitor (one of its fields, its whole record, a move or a
+// deletion), not a class, a point of a class or a comment.
+bool ChangesACompetitor(std::string_view record);
+
 // A received block without a stamp mark gets one here (its creation as applying it here
 // would make one), so that it goes on to the All peers stamped.
 ChangeStamp StampUnstamped(std::string_view record);

@@ -22,6 +22,7 @@
 #include "services/history_window.h"
 #include "services/status_bar.h"
 #include "services/time_assign.h"
+#include "network/change_order.h"
 #include "network/event_output.h"
 #include "network/net_copy.h"
 #include "network/output_ports.h"
@@ -563,7 +564,9 @@ void ShowAppliedChange(int32_t result) {
 void ApplyReceivedBlock(std::string& body) {
   SendToOutputPorts(static_cast<int>(body.size()), body.data());
   ShowAppliedChange(ApplyEventRecord(body));
-  TakeReceivedChanges();  // counted and known: not sent back
+  // Counted and known: not sent back. What it made this workstation work out for a
+  // class goes on as its own.
+  TakeReceivedChanges(ChangesACompetitor(body));
 }
 
 }  // namespace tikora

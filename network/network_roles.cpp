@@ -5,6 +5,7 @@
 
 #include "core/service_hooks.h"
 #include "core/work_folder.h"
+#include "network/change_distribution.h"
 #include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
@@ -66,6 +67,7 @@ void InstallNetworkFileHooks() {
     } else if (const std::string own = OwnFileOfInterimSave(path); !own.empty()) {
       LoadOutboxes(own);
     }
+    PassOnReplayedBlocks();
   };
   hooks.competitionSaved = [](std::string_view path) {
     JournalCompetitionSaved(path);

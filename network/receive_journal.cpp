@@ -76,6 +76,7 @@ struct JournalState {
   std::deque<PendingBlock> held;     // did not fit the competition
   std::unordered_map<uint32_t, SenderMemory> senders;
   std::deque<uint32_t> ownRuns;  // earlier runs of this workstation, oldest first
+  std::vector<ReplayedBlock> replayed;  // read back at the last open
 };
 
 JournalState& Journal() {
@@ -343,6 +344,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (j.path.empty()) carried = std::move(j.held);
     j.held.clear();
     j.ownRuns.clear();
+    j.replayed.clear();
     j.path = JournalPath(competitionPath);
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
   }
@@ -399,6 +401,8 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
                  nullptr);
       }
       if (remembered) continue;
+      std::lock_guard<std::mutex> guard(j.lock);
+      j.replayed.push_back({b.from, b.run, b.sequence, body});
     }
     b.body = std::move(body);
     again(b);
@@ -426,6 +430,14 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   for (const PendingBlock& b : j.pending) WriteBlock(j, b);
   HandOnWaiting(j);
   return applied;
+}
+
+std::vector<ReplayedBlock> TakeReplayedBlocks() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  std::vector<ReplayedBlock> out;
+  out.swap(j.replayed);
+  return out;
 }
 
 void JournalCompetitionSaved(std::string_view competitionPath) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/socket.h"
 
@@ -77,6 +78,19 @@ bool ReceivedBlocksHeld();
 // kept), then the blocks that waited for the open are handed on. The number applied.
 int JournalCompetitionOpened(std::string_view competitionPath,
                              const std::function<void(std::string&)>& apply = {});
+// A block the last open read back from the journal: the run where its change was made
+// and its number there (`from` the same run), or an older peer's address, its run and
+// sequence; the block with its stamp mark.
+struct ReplayedBlock {
+  uint32_t from = 0;
+  uint32_t run = 0;
+  int sequence = 0;
+  std::string body;
+};
+// Taken once after an open. A kill between a block's arrival and its passing on leaves
+// it only in the journal (its sender, answered or not, knows it arrived): it goes to the
+// All peers from these, which apply a change that came by two ways once.
+std::vector<ReplayedBlock> TakeReplayedBlocks();
 // The competition was saved under `competitionPath`: its journal holds only the blocks
 // handed on and not yet applied, and those kept as not fitting.
 void JournalCompetitionSaved(std::string_view competitionPath);

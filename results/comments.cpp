@@ -198,6 +198,11 @@ void FixCommentFileName() {
   f.fileName = MakeSiblingFileName(title, &name, std::nullopt, ".txt") == 0 ? name : std::string();
 }
 
+std::string CommentLineText(std::string_view section, const std::string& key) {
+  FixCommentFileName();
+  return CommentFile().fileName.empty() ? std::string() : Value(section, key);
+}
+
 int MakeCommentSection(std::string* section, int cls, int competitor) {
   if (cls < 0) return -1;
   // Another competition may have been opened or the file saved under a new name.

@@ -56,6 +56,8 @@ inline constexpr size_t kCommentRecordRoom = 258;
 // Line `key` of `section` as the other workstations hold it once its record has come:
 // cut to what the record carries, control characters blank, as a value reads back.
 std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view key, std::string_view text);
+// Line `key` of `section` as the file holds it (empty when it holds none).
+std::string CommentLineText(std::string_view section, const std::string& key);
 // Whether a line of the section holds more than blanks: its owner is marked commented.
 bool CommentSectionHoldsText(std::string_view section);
 // The section holds just these lines, keyed 1, 2, ..., each as the other workstations

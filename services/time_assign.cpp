@@ -127,6 +127,8 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
     return -1;
   SetStartTime(competitor, time, thousandths, true);
   CompetitorAt(competitor).flags |= kFlagOwnStartTime;
+  // A competitor who finished already: the result is the finish less this start.
+  if (GetFinishTime(competitor) != 0) RecomputeCompetitor(competitor);
   return competitor;
 }
 

@@ -11,9 +11,11 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/records.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
+#include "core/status_flags.h"
 #include "core/text_utils.h"
 #include "platform/tests/temp_dir.h"
 #include "core/time_value.h"
@@ -22,6 +24,7 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/receive_journal.h"
+#include "network/tests/every_order.h"
 #include "registration/class_delete.h"
 
 namespace tikora {
@@ -125,19 +128,7 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
        {{"XH21   0012 H21   00150", 101, kA}, {"LH21   0012 10.40.00,00", 100, kB}},
        "1/150: Virtanen Matti, 3840000; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
   };
-  for (const Case& c : cases) {
-    std::vector<size_t> order(c.changes.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    do {
-      Fresh();
-      std::string story;
-      for (size_t k : order) {
-        Apply(c.changes[k]);
-        story += std::string(c.changes[k].record) + " | ";
-      }
-      EXPECT_EQ(State(), c.expected) << c.name << ", in the order " << story;
-    } while (std::next_permutation(order.begin(), order.end()));
-  }
+  for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
 }
 
 // What stands is kept with the competition: saved, killed and opened again, a
@@ -167,6 +158,26 @@ TEST_F(ChangeOrderTest, WhatStandsOutlastsASaveAndAnOpen) {
   Apply({"UH21   0005 NAla", 0x7FFFFF01, 0xA0A0A0A0});
   EXPECT_EQ(State(), "1/12: Berg, 0; 1/5: Korpi, 0; 2/7: Nieminen Liisa, 0; ");
   EXPECT_GT(StampOwnChange("UH21   0007 NNieminen", false).clock, 0x7FFFFF10u);
+}
+
+// What a received change leaves as it stands here (a field a later change decided, the
+// comment mark) is no change of this workstation's: sending it as one would stamp it anew
+// and make the peers send theirs back, without end.
+TEST_F(ChangeOrderTest, WhatAReceivedChangeLeavesAsItStandsIsNotSentAsThisWorkstationsOwn) {
+  Fresh();
+  const int index = FindCompetitorByClassBib(1, 12);
+  CompetitorAt(index).flags |= kFlagHasComment;
+  TakeAllAsKnown();
+  // Flags of another workstation, which keeps no comment on him: the mark stays.
+  Apply({"PH21   0012 00000000", 100, 0xA0A0A0A0});
+  EXPECT_TRUE(CompetitorAt(index).flags & kFlagHasComment);
+  EXPECT_EQ(FindChanges(), 0);
+  // An older whole record after a later name: the name stays.
+  Apply({"UH21   0012 NBerg", 102, 0xB0B0B0B0});
+  Apply({"<Competitor><Bib>12</Bib><classID>H21</classID><name>Aaltonen</name><leg>0</leg></Competitor>", 101,
+         0xA0A0A0A0});
+  EXPECT_EQ(State(), "1/12: Berg, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ");
+  EXPECT_EQ(FindChanges(), 0);
 }
 
 }  // namespace

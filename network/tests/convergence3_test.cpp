@@ -54,31 +54,10 @@
 namespace tikora::three_workstations {
 namespace {
 
-// What the committed run leaves out because it fails today, each by the fault it shows.
-// Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print.
-constexpr const char* kKnownFailing[] = {
-    // A hub sends a spoke's own changes back to it when the spoke listens on another port
-    // than its row names (here the link's): the spoke drops them only while it runs the
-    // run that made them, so after a restart an older state of its own comes back and
-    // stands (H21/514's finish and N20's first start lost at C, seed 1).
-    "hub",
-    // The middle of a chain likewise: changes made at one end do not all stand at the
-    // other (a class's first start and the starts it gave, a finish, a name; seeds 1-5
-    // and the committed seed).
-    "chain",
-    // Registrations at two workstations at once, then a deletion: now and then one ends
-    // with the class's first start worked out again from its competitors where a received
-    // change touched them (which is not sent on) and the other without (H21's first start
-    // and its competitors' starts; about one run in four under load). The same fault as
-    // below.
-    "registrations at two workstations at once",
-    // Two or three workstations changing their own competitors at once, now and then:
-    // a class's first start moved at two (each a move by some seconds from what it
-    // holds) and worked out again from its competitors where a received change touched
-    // them, which is not sent on, ends differently (N20's first start, seeds 2, 5 and 8);
-    // a comment's mark or a result worked out at one workstation only (N20/203).
-    "two writers at once",
-};
+// What the committed run leaves out because it fails today, each by the fault it shows
+// (nothing now). Enabled by CONVERGENCE3_ENABLE once mended; the names are those the
+// failures print ("hub", "chain", "two writers at once", ...).
+constexpr std::array<const char*, 0> kKnownFailing{};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -421,12 +400,15 @@ class ThreeWorkstations : public platform::WindowTest {
       std::string all;
       bool empty = true;
       std::vector<std::string> described;
+      notQuiet_.clear();
       for (Station& s : stations_) {
         const std::string pending = s.process->Command(peerCommands_ ? "pendingall" : "pending");
         empty = empty && pending == "pending 0";
         described.push_back(s.process->Command("describe"));
+        notQuiet_ += std::string(1, s.name) + " " + pending + "; ";
       }
       const bool equal = described[0] == described[1] && described[1] == described[2];
+      if (!equal) notQuiet_ += "not equal";
       if (empty && equal && described[0] == last) return true;
       last = equal ? described[0] : "";
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -514,13 +496,14 @@ class ThreeWorkstations : public platform::WindowTest {
           other = SortedSections(CompanionFilePath(At(k).folder + "/kisa.dat", extension));
         }
         EXPECT_TRUE(a == other) << extension << " of A and " << At(k).name << " differ:\nA:\n"
-                                << a << "\n" << At(k).name << ":\n" << other;
+                                << a << "\n" << At(k).name << ":\n" << other << "\n" << story_;
       }
     }
-    EXPECT_TRUE(quiet) << "the three did not become equal and quiet within the bound";
+    EXPECT_TRUE(quiet) << "the three did not become equal and quiet within the bound (last: " << notQuiet_ << ")";
   }
 
   testing::TempDir temp_;
+  std::string notQuiet_;  // what the last look found while not quiet
   std::mt19937 random_;
   std::vector<Station> stations_;
   struct LinkEnd {

@@ -435,8 +435,7 @@ class ConvergenceTest : public platform::WindowTest {
     Open(Path("alku.dat"));
     before_ = Describe() + DescribeComments(Path("b.txt"));
     platform::SetWindowText(CommentFile().mainWindow, Path("b.dat"));
-    for (std::string body : blocks) { if (getenv("DBGB")) fprintf(stderr, "BLOCK %s\n", body.c_str()); ApplyReceivedBlock(body); }
-    if (getenv("DBGB")) for (int k = 0; k <= Event().ClassCount(); ++k) fprintf(stderr, "CLASS %d seq %d %s\n", k, ClassAt(k).seq, Code(k).c_str());
+    for (std::string body : blocks) ApplyReceivedBlock(body);
     ASSERT_GE(SaveCompetitionFile(Path("b.dat")), 0);
 
     Open(Path("a.dat"));

@@ -266,6 +266,18 @@ TEST_F(TimeListLinksTest, ACorrectedGivenTimeIsTheCompetitorsToo) {
 // Del on a row whose time was given, answered Yes, takes the time from the competitor
 // too, counted; putting the removed time back from the timing history gives it again.
 // The menu's "Poista tämä aika" and Ctrl+F9 clear through the same keeping.
+// A start given from the start gate or the time list to a competitor who has finished:
+// the result is the finish less that start, here and (by the finish record that goes with
+// a changed result) at the other workstations.
+TEST_F(TimeListLinksTest, AStartGivenAfterTheFinishGivesTheResultFromIt) {
+  Class(1, "H21", 0);
+  const int runner = Person(1, 1, "Hiihtaja");
+  ASSERT_EQ(SetFinishTimeConfirmed(runner, H(10, 30, 0), false, false), runner);
+  ASSERT_EQ(CompetitorAt(runner).totalTime, H(0, 30, 0));
+  ASSERT_EQ(SetStartTimeConfirmed(runner, H(10, 5, 0), false, false), runner);
+  EXPECT_EQ(CompetitorAt(runner).totalTime, H(0, 25, 0));
+}
+
 TEST_F(TimeListLinksTest, ADeletedGivenTimeLeavesTheCompetitorAndComesBackToIt) {
   SharedBibs();
   struct Case {

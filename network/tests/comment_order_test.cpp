@@ -1,0 +1,121 @@
+// Comments changed at several workstations at once end the same at every workstation,
+// whatever order the changes arrive in. A comment goes to the peers as a clear of its
+// section and then its lines: a clear takes away only the lines written before it, and a
+// line of a competitor deleted meanwhile goes with the competitor (or, written after the
+// deletion, waits for the competitor made again).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/service_hooks.h"
+#include "core/status_flags.h"
+#include "core/work_folder.h"
+#include "network/change_order.h"
+#include "network/event_apply.h"
+#include "network/peer_tables.h"
+#include "network/receive_journal.h"
+#include "network/tests/every_order.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/ini.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/tests/window_test_support.h"
+#include "platform/window/window.h"
+#include "results/comments.h"
+
+namespace tikora {
+namespace {
+
+struct CommentChange {
+  const char* record;
+  uint32_t clock;
+  uint32_t run;
+};
+
+class CommentOrderTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    EventApply().Reset();
+    ResetJournal();
+    main_ = testing::SetUpWorkstation(200, 1);
+    ClassAt(1).seq = 1;
+    competition_ = WorkFilePath("kisa.dat");
+    platform::SetWindowText(main_, competition_);
+    CommentFile().Reset();
+    CommentFile().mainWindow = main_;  // the comments file follows the main window's title
+  }
+  void TearDown() override {
+    CommentFile().Reset();
+    Network().Reset();
+    ResetJournal();
+    ResetChangeOrder();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  // Competitor H21/12 with no comment, and nothing of the last case's stamps.
+  void Fresh() {
+    ResetChangeOrder();
+    ResetJournal();
+    if (FindCompetitorByClassBib(1, 12) < 0) AddCompetitor(1, 12, "Virtanen Matti", false);
+    CompetitorAt(FindCompetitorByClassBib(1, 12)).flags &= ~kFlagHasComment;
+    WriteCommentFileSection("H21-12", {});
+  }
+
+  static void Apply(const CommentChange& c) {
+    std::string body = std::string(c.record) + StampMark({c.clock, c.run, false});
+    ApplyReceivedInOrder(body);
+  }
+
+  // The competitor (or "-") and its comment's lines, and whether it is marked commented.
+  std::string State() {
+    const int index = FindCompetitorByClassBib(1, 12);
+    std::string out = index < 0 ? "-" : (CompetitorAt(index).flags & kFlagHasComment) ? "marked" : "unmarked";
+    for (const std::string& key : platform::ProfileKeys("H21-12", WorkFilePath("kisa.txt")))
+      out += " " + key + "=" + platform::ProfileGetString("H21-12", key, "", WorkFilePath("kisa.txt"));
+    return out;
+  }
+
+  testing::TempDir temp_;
+  platform::Hwnd main_ = 0;
+  std::string competition_;
+};
+
+TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  struct Case {
+    const char* name;
+    std::vector<CommentChange> changes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a comment written at two at once: the later one's lines",
+       {{"WH21-12\\;\\;", 100, kA}, {"WH21-12\\;1\\;Aaa", 101, kA},
+        {"WH21-12\\;\\;", 102, kB}, {"WH21-12\\;1\\;Bbb", 103, kB}},
+       "marked 1=Bbb"},
+      {"a clear does not take away a line written after it",
+       {{"WH21-12\\;1\\;Aaa", 100, kA}, {"WH21-12\\;2\\;Toinen", 101, kA},
+        {"WH21-12\\;\\;", 102, kB}, {"WH21-12\\;1\\;Bbb", 103, kB}},
+       "marked 1=Bbb"},
+      {"a line written after a clear it did not see stays",
+       {{"WH21-12\\;\\;", 101, kB}, {"WH21-12\\;1\\;Aaa", 102, kA}},
+       "marked 1=Aaa"},
+      {"a comment written before a deletion goes with the competitor",
+       {{"WH21-12\\;1\\;Aaa", 100, kA}, {"DH21   0012", 101, kB}},
+       "-"},
+      {"a comment written after a deletion it did not see waits for the competitor",
+       {{"DH21   0012", 100, kB}, {"WH21-12\\;1\\;Aaa", 101, kA}},
+       "-"},
+  };
+  for (const Case& c : cases)
+    testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, [this] { Fresh(); }, Apply, [this] { return State(); });
+}
+
+}  // namespace
+}  // namespace tikora
