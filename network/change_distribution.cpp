@@ -270,16 +270,28 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
     return;
   }
   const bool received = wParam == CmdNetMessage;
+  // A journaled block is answered once, whatever comes of it: the journal pairs the
+  // answers with its blocks in the order they came, so one left unanswered would have
+  // the next block's answer taken for it and its sender wait for ever. One whose
+  // applying ends without an answer (an exception) is kept aside as not fitting.
+  struct Answer {
+    bool journaled;
+    bool given = false;
+    void Give(bool fits) {
+      given = true;
+      if (journaled) JournalBlockApplied(fits);
+    }
+    ~Answer() {
+      if (!given && journaled) JournalBlockApplied(false);
+    }
+  } answer{message->journaled};
   ChangeStamp stamp;
   const bool stamped = received && TakeStampMark(&body, &stamp);
   body.resize(strnlen(body.data(), body.size()));
   if (body.empty()) {
-    // Nothing to apply; a journaled one is answered all the same, or the blocks after it
-    // would be taken for it and its sender would wait for its answer for ever.
-    if (message->journaled) {
-      AppendLog("Verkko:", "tyhj\xe4 tapahtuma ohitettu");
-      JournalBlockApplied(true);
-    }
+    // Nothing to apply.
+    if (message->journaled) AppendLog("Verkko:", "tyhj\xe4 tapahtuma ohitettu");
+    answer.Give(true);
     return;
   }
   // An older peer's change is stamped here, as this workstation's own would be.
@@ -321,8 +333,8 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   }
   // Its answer goes now; one that did not fit stays kept, unanswered, and is tried
   // again. One that fitted may have brought what a kept one lacked.
+  answer.Give(fits);
   if (message->journaled) {
-    JournalBlockApplied(fits);
     if (fits)
       RetryHeld();
     else

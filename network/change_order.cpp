@@ -550,6 +550,19 @@ void ApplyLines(OrderState& o, std::string_view lines) {
 
 std::string Shown(std::string_view record) { return std::string(record.substr(0, 60)); }
 
+// The competitor's comment mark as the comments file says (a change of it is known to
+// the peers, which mark him as their comments say).
+void MarkAsCommentsHeld(int index) {
+  if (index < 0 || index >= Event().CompetitorCount()) return;
+  Competitor& c = CompetitorAt(index);
+  std::string section;
+  if (MakeCommentSection(&section, c.classIndex, index) < 1) return;
+  const bool held = CommentSectionHoldsText(section);
+  if (held == ((c.flags & kFlagHasComment) != 0)) return;
+  c.flags = held ? (c.flags | kFlagHasComment) : (c.flags & ~kFlagHasComment);
+  TakeReceivedChanges(true);
+}
+
 // Applies the decided change with `apply`; false when it did not fit the competition.
 bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& apply) {
   EventApplyHooks& hooks = EventApply();
@@ -561,8 +574,12 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   std::vector<std::string> kept;
   const std::string section = d.keepLines.empty() ? std::string() : d.target.code.substr(1);
   for (const std::string& key : d.keepLines) kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
+  const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
   apply(record);
   for (const std::string& line : kept) ApplyCommentEvent(line);
+  // A competitor made here by this change is marked commented as the comments held here
+  // say: its comment may have come before it.
+  if (absent) MarkAsCommentsHeld(CompetitorIndex(d.target));
   if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
     Competitor& c = CompetitorAt(index);
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);

@@ -117,5 +117,27 @@ TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
     testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, [this] { Fresh(); }, Apply, [this] { return State(); });
 }
 
+// A comment may reach a workstation before the competitor it belongs to (from another
+// workstation, on another link): he is marked commented when he comes, as where the
+// comment came after him.
+TEST_F(CommentOrderTest, ACommentThatCameBeforeItsCompetitorMarksHimWhenHeComes) {
+  const std::vector<CommentChange> changes = {{"WH21-650\\;1\\;Aaa", 101, 0xB0B0B0B0},
+                                              {"UH21   0650 NUusi", 100, 0xA0A0A0A0},
+                                              {"PH21   0650 00000000", 100, 0xA0A0A0A0}};
+  testing::ExpectEveryOrderEndsAs(
+      "a comment and a new competitor", changes, "marked",
+      [this] {
+        Fresh();
+        WriteCommentFileSection("H21-650", {});
+        if (const int index = FindCompetitorByClassBib(1, 650); index >= 0) DeleteCompetitor(index, true);
+        ResetChangeOrder();
+      },
+      Apply,
+      [] {
+        const int index = FindCompetitorByClassBib(1, 650);
+        return index < 0 ? std::string("-") : (CompetitorAt(index).flags & kFlagHasComment) ? "marked" : "unmarked";
+      });
+}
+
 }  // namespace
 }  // namespace tikora

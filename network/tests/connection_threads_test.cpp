@@ -15,6 +15,8 @@
 #include "network/message_block.h"
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
+#include "platform/window/headless.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
@@ -180,6 +182,25 @@ TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocksOnceApplied) {
   EXPECT_EQ(platform::WaitSocket(client, nullptr, 200), platform::WaitResult::TimedOut) << "answered before applied";
   ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
   EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
+  platform::CloseSocket(client);
+}
+
+// A block whose applying fails with an exception is kept aside and answered; the block
+// after it gets its own answer, not the one before it, and its sender goes on.
+TEST_F(NetworkThreadsTest, ABlockThatFailsToApplyLeavesTheNextOneItsOwnAnswer) {
+  Network().applyReceivedBlock = [this](std::string& body) {
+    if (body.rfind("LSARJA 0666", 0) == 0) throw std::runtime_error("rikki");
+    applied.push_back(body);
+  };
+  ASSERT_EQ(StartReceiving(main), 0);
+  SocketHandle client = ConnectToListener();
+  platform::ScriptMessageBox("", "", platform::IDOK);  // the program's fault, told as every one is
+  SendRaw(client, Block("LSARJA 0666 12", 4, true));
+  ASSERT_TRUE(PumpUntil([&] { return HeldBlockCount() == 1; }));
+  EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
+  SendRaw(client, Block("LSARJA 0013 13", 5, true));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
+  EXPECT_EQ(ReceiveRaw(client, 12), "0012 00005OK");
   platform::CloseSocket(client);
 }
 
