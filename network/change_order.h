@@ -42,14 +42,15 @@ ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtoo
 // The receiving side of a change from another workstation, with its stamp mark (none:
 // an older peer's, stamped here as it is taken): applied when it stands, passed over
 // (logged) when a later change stands already. A change kept out by a deletion is
-// logged; one that waits for the competitor it names counts as not fitting. Blocks of
-// the peers, the journal's blocks at an open and the blocks kept aside all come here.
+// logged; one that waits for the competitor it names counts as not fitting. The
+// journal's blocks at an open come here.
 void ApplyReceivedInOrder(std::string& body);
-// The same for a change whose stamp was taken off already, applied with `apply`.
+// The same for a change whose stamp was taken off already, applied with `apply`: the
+// peers' blocks as they come.
 void ApplyStampedInOrder(const std::string& record, const ChangeStamp& stamp,
                          const std::function<void(std::string&)>& apply);
 // The same, giving what applying returned (nothing applied: the code of an unchanged
-// record) and without showing it.
+// record) and without showing it: the blocks kept aside, tried again.
 int32_t ApplyRecordInOrder(std::string& body);
 
 // The record changes a competitor (one of its fields, its whole record, a move or a

@@ -72,6 +72,22 @@ class WorkstationLink {
     port_ = ntohs(a.sin_port);
   }
 
+  // While refusing, the port stays this link's: bound, not listening (a connection is
+  // refused), and without address reuse, so that no workstation starting meanwhile is
+  // given it for its own listener on every address and takes what X sends to Y.
+  void Hold(uint16_t port) {
+    placeholder_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(to_));
+    a.sin_port = htons(port);
+    if (placeholder_ >= 0 && bind(placeholder_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Release();
+  }
+  void Release() {
+    if (placeholder_ >= 0) close(placeholder_);
+    placeholder_ = -1;
+  }
+
   static void Reset(int& fd) {
     if (fd < 0) return;
     linger l = {1, 0};
@@ -96,7 +112,9 @@ class WorkstationLink {
       if (down && refuseWhileDown_ && listener_ >= 0 && client < 0) {
         close(listener_);
         listener_ = -1;
+        Hold(port_);
       } else if ((!down || !refuseWhileDown_) && listener_ < 0) {
+        Release();
         Listen(port_);
       }
       if (cut_.exchange(false) || (down && client >= 0)) {
@@ -147,6 +165,7 @@ class WorkstationLink {
     }
     Reset(client);
     Reset(target);
+    Release();
   }
 
   bool Forward(int fd, const char* data, size_t size) {
@@ -156,6 +175,7 @@ class WorkstationLink {
   const int from_, to_;
   std::mt19937 random_;
   int listener_ = -1;
+  int placeholder_ = -1;  // the port held while refusing
   std::atomic<uint16_t> port_{0};  // read by the test while the link opens its listener again
   std::atomic<uint16_t> target_{0};
   std::atomic<bool> refuseWhileDown_{false};

@@ -10,10 +10,10 @@
 // runs what kKnownFailing holds back, CONVERGENCE3_DISABLE=<name>,<name> leaves out
 // others ("two writers at once", "kills", "cuts", "delays"), to find which one a failure
 // needs; CONVERGENCE3_STEPS a longer run, CONVERGENCE3_KEEP=<folder> keeps the
-// workstations' folders, CONVERGENCE3_TRACE=<class>/<bib, five digits> follows one
-// competitor's row at each workstation. Peers closed and opened, and a class's first
-// start moved, are drawn when the test workstation has the commands for them
-// (closepeer, openpeer, pendingall, firststart).
+// workstations' folders (a folder for each test), CONVERGENCE3_TRACE=<class>/<bib, five
+// digits> follows one competitor's row at each workstation. Peers closed and opened, and
+// a class's first start moved, are drawn when the test workstation has the commands for
+// them (closepeer, openpeer, pendingall, firststart).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -474,8 +474,13 @@ class ThreeWorkstations : public platform::WindowTest {
     for (const auto& [name, text] : boxes) told += name + " " + text + "\n";
 
     if (const char* keep = getenv("CONVERGENCE3_KEEP")) {
-      fs::remove_all(keep);
-      fs::copy(temp_.path(), keep, fs::copy_options::recursive);
+      // A folder for each test of the run: <keep>/<test name>.
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::replace(name.begin(), name.end(), '/', '_');
+      const fs::path to = fs::path(keep) / name;
+      fs::remove_all(to);
+      fs::create_directories(to.parent_path());
+      fs::copy(temp_.path(), to, fs::copy_options::recursive);
     }
     std::vector<std::map<std::string, Record>> records;
     for (Station& s : stations_) {
