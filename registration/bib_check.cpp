@@ -56,4 +56,15 @@ bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash) {
          platform::IDYES;
 }
 
+bool ConfirmBibOfTheClass(platform::Hwnd owner, int holder) {
+  if (holder < 0) return true;
+  const Competitor& other = CompetitorAt(holder);
+  char text[200];
+  snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero silti?", other.bib,
+           TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(), TrimmedField(other.name.data(), 32).c_str());
+  return platform::MessageBox(owner, text, "Sama numero sarjassa",
+                              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) ==
+         platform::IDYES;
+}
+
 }  // namespace tikora

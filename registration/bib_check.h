@@ -22,5 +22,9 @@ BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, i
 // Asks whether to give the bibs all the same, naming the bib and its holder; true when
 // there is no clash or the operator answers Yes.
 bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash);
+// The same for a bib that competitor `holder` of the class itself holds (given since the
+// operator typed it, here or at another workstation): two competitors under one bib of a
+// class are one to the other workstations.
+bool ConfirmBibOfTheClass(platform::Hwnd owner, int holder);
 
 }  // namespace tikora

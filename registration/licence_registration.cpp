@@ -278,6 +278,10 @@ void Register(Hwnd dialog) {
   const int bib = IsDlgButtonChecked(dialog, kKeepBib) ? GetDlgItemInt(dialog, kBibEdit) : BibForEntry(cls);
   const int bibs[] = {bib}, classes[] = {cls};
   if (bib > 0 && !ConfirmBibClash(dialog, FindBibClash(bibs, classes))) return;
+  // A bib kept as typed that a competitor of the class holds by now is asked about too.
+  if (bib > 0 && IsDlgButtonChecked(dialog, kKeepBib) && ClassAt(cls).legs == 0 &&
+      !ConfirmBibOfTheClass(dialog, FindCompetitorByClassBib(cls, bib)))
+    return;
   const int index = AddCompetitor(cls, bib, Ansi(dialog, kNameEdit).substr(0, 32), false);
   if (index < 0) {
     MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);

@@ -349,8 +349,7 @@ TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
 
 // A bib worn in another class makes a typed finish ambiguous: the entry is asked about
 // before the bib is given, naming the bib and its holder; Yes gives it, No adds nobody.
-// Bibs of the class itself are the desk's own business, and a free bib says nothing (an
-// unexpected box fails the test).
+// A free bib says nothing (an unexpected box fails the test).
 TEST_F(RegistrationTest, ABibWornInAnotherClassIsAskedAbout) {
   PreRegister(2, 101, "Niemi Anna", 0);
   const char* const kHeld = "Numero 101 on jo sarjassa N: Niemi Anna\nAnnetaanko numero silti?";
@@ -372,6 +371,27 @@ TEST_F(RegistrationTest, ABibWornInAnotherClassIsAskedAbout) {
   EXPECT_EQ(CompetitorAt(1).bib, 101) << "Yes: the operator gives the bib all the same";
   EXPECT_EQ(CompetitorAt(1).classIndex, 1);
   EXPECT_EQ(CompetitorAt(2).bib, 102);
+}
+
+// A bib kept as typed that a competitor of the class holds by the time it is registered
+// (another workstation's entry came meanwhile) is asked about as well: two competitors
+// under one bib of a class are one to the other workstations. No adds nobody.
+TEST_F(RegistrationTest, AKeptBibTheClassHoldsIsAskedAbout) {
+  PreRegister(1, 30, "Berg Bertta", 0);
+  const char* const kHeld = "Numero 30 on jo sarjassa H: Berg Bertta\nAnnetaanko numero silti?";
+  Run({[&](Hwnd d) {
+    UserSelectItem(Item(d, kClassCombo), 0);
+    Click(d, kKeepBib);
+    Type(d, kNameEdit, "Aho Antti");
+    Type(d, kBibEdit, "30");
+    ScriptMessageBox(kHeld, "Sama numero sarjassa", IDNO);
+    Click(d, kRegister);
+    EXPECT_EQ(Event().CompetitorCount(), 1) << "No: nobody added";
+    ScriptMessageBox(kHeld, "Sama numero sarjassa", IDYES);
+    Click(d, kRegister);
+  }});
+  ASSERT_EQ(Event().CompetitorCount(), 2);
+  EXPECT_EQ(CompetitorAt(1).bib, 30) << "Yes: the operator gives the bib all the same";
 }
 
 // An undrawn class with a first bib of its own takes entries from that bib upward, past

@@ -111,6 +111,17 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(a.ClickControl(deskA, kDesk, kRegister));
   ASSERT_TRUE(b.ClickControl(deskB, kDesk, kRegister));
+  // The other desk's 30 may have come before this one's "Ilmoita": the operator is asked,
+  // and answers No (the default), so one bib 30 stands. Else both gave 30 at once.
+  bool asked = false;
+  for (RealProgram* program : {&a, &b}) {
+    if (const XWindow box = program->WaitForWindow("Sama numero sarjassa", 150)) {
+      asked = true;
+      program->WaitUntilPainted(box);
+      program->ClickBoxButton(box, 1, 2);
+      ASSERT_TRUE(program->WaitForWindowGone("Sama numero sarjassa")) << program->TitleList();
+    }
+  }
   a.WaitUntilPainted(deskA);
   b.WaitUntilPainted(deskB);
   a.Screenshot(deskA, "network_real_concurrent_desk_a_registered");
@@ -168,8 +179,8 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
     EXPECT_EQ(RowsOf(rows, "Berg Bruno bib=22 "), 1u) << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsWith(rows, " bib=30 "), 1u) << ::testing::PrintToString(rows) << logs;
   }
-  // Bib 30 given at both: the operators hear of it.
-  EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
+  // Bib 30 given at both at once: the operators hear of it.
+  if (!asked) EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
   EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";
   EXPECT_EQ(b.TitleList(), "[" + (Home("b") / "kisa.dat").string() + "] ") << "a box left at B";
 }
