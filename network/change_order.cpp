@@ -582,12 +582,15 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   if (absent) MarkAsCommentsHeld(CompetitorIndex(d.target));
   if (index >= 0 && index < Event().CompetitorCount() && CompetitorIndex(d.target) == index) {
     Competitor& c = CompetitorAt(index);
+    const Competitor applied = c;
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
     c.flags = (c.flags & ~d.keepFlags) | (before_.flags & d.keepFlags);
-    if (!d.keep.empty() || (d.workOut && c.finishTime != 0)) RecomputeCompetitor(index);
+    const bool workedOut = !d.keep.empty() || (d.workOut && c.finishTime != 0);
+    if (workedOut) RecomputeCompetitor(index);
     // What was kept is what the peers hold too (the later changes that decided it travel
-    // on their own): known, not this workstation's change to send.
-    TakeReceivedChanges(true);
+    // on their own): known, not this workstation's change to send. The sweep after the
+    // apply took the rest; another is needed only where something was put back.
+    if (workedOut || std::memcmp(&applied, &c, sizeof(Competitor)) != 0) TakeReceivedChanges(true);
   }
   return hooks.unapplied == before;
 }

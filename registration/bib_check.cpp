@@ -39,32 +39,34 @@ BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, i
   return clash;
 }
 
-bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash) {
-  if (clash.holder < 0) return true;
-  const Competitor& other = CompetitorAt(clash.holder);
+namespace {
+
+// "Numero N on jo sarjassa X: name", how many bibs of other classes when more than one,
+// and whether to give it all the same; "Ei" the default.
+bool AskToGiveHeldBib(platform::Hwnd owner, int holder, int count, const char* caption) {
+  const Competitor& other = CompetitorAt(holder);
   char text[240];
-  int length = snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s", clash.bib,
+  int length = snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s", other.bib,
                         TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(),
                         TrimmedField(other.name.data(), 32).c_str());
-  if (clash.count > 1 && length > 0 && length < static_cast<int>(sizeof text))
+  if (count > 1 && length > 0 && length < static_cast<int>(sizeof text))
     length += snprintf(text + length, sizeof text - static_cast<size_t>(length),
-                       "\nToisten sarjojen numeroita yhteens\xe4 %d", clash.count);
+                       "\nToisten sarjojen numeroita yhteens\xe4 %d", count);
   if (length > 0 && length < static_cast<int>(sizeof text))
     snprintf(text + length, sizeof text - static_cast<size_t>(length), "\nAnnetaanko numero silti?");
-  return platform::MessageBox(owner, text, "Sama numero toisessa sarjassa",
+  return platform::MessageBox(owner, text, caption,
                               platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) ==
          platform::IDYES;
 }
 
+}  // namespace
+
+bool ConfirmBibClash(platform::Hwnd owner, const BibClash& clash) {
+  return clash.holder < 0 || AskToGiveHeldBib(owner, clash.holder, clash.count, "Sama numero toisessa sarjassa");
+}
+
 bool ConfirmBibOfTheClass(platform::Hwnd owner, int holder) {
-  if (holder < 0) return true;
-  const Competitor& other = CompetitorAt(holder);
-  char text[200];
-  snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero silti?", other.bib,
-           TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(), TrimmedField(other.name.data(), 32).c_str());
-  return platform::MessageBox(owner, text, "Sama numero sarjassa",
-                              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) ==
-         platform::IDYES;
+  return holder < 0 || AskToGiveHeldBib(owner, holder, 1, "Sama numero sarjassa");
 }
 
 }  // namespace tikora
