@@ -252,6 +252,10 @@ class Shadow final : public CompetitorIndexStore {
   // The classes stand where the peers know them; else a competitor whose record is as it
   // was may be in another class to them (its class merged into the one after it).
   bool classesInPlace = true;
+  // Classes (by identity) this workstation worked out itself after a received change of
+  // a competitor and has not sent yet: a sweep after a later received change leaves them
+  // to the next sweep that sends, as the first did.
+  std::set<uint32_t> classesOwnUnsent;
   std::vector<Deleted> deleted;
   // No record at or past this index is present: the sweep looks no further for records
   // that left the table (a sweep after each device time must not walk the whole table
@@ -408,6 +412,7 @@ class Shadow final : public CompetitorIndexStore {
     }
     presentEnd = static_cast<size_t>(count);
     TakeClasses();
+    classesOwnUnsent.clear();
     TakeClassPoints();
     TakeAux();
     deleted.clear();
@@ -415,7 +420,7 @@ class Shadow final : public CompetitorIndexStore {
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
 
-  int Sweep(bool send, bool ownClassChanges = false);
+  int Sweep(bool send, bool ownClassChanges = false, int receivedClass = 0);
 
   // The class the peers knew as `from` is `to` to them now, with the competitors they
   // still hold in it (those deleted here too: their deletions name it as it is then).
@@ -437,7 +442,7 @@ class Shadow final : public CompetitorIndexStore {
   }
 
  private:
-  void SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChange>* renames,
+  void SweepClasses(bool send, bool ownClassChanges, int receivedClass, std::vector<FoundChange>* renames,
                     std::vector<FoundChange>* wholes, std::vector<FoundChange>* later, std::vector<FoundChange>* gone,
                     int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
@@ -453,7 +458,7 @@ Shadow& TheShadow() {
   return *shadow;
 }
 
-void Shadow::SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChange>* renames,
+void Shadow::SweepClasses(bool send, bool ownClassChanges, int receivedClass, std::vector<FoundChange>* renames,
                           std::vector<FoundChange>* wholes, std::vector<FoundChange>* later,
                           std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
@@ -461,6 +466,7 @@ void Shadow::SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChan
   // and every class stands where the peers know it.
   if (ClassesAsTaken()) {
     classesInPlace = true;
+    classesOwnUnsent.clear();
     return;
   }
   const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
@@ -586,6 +592,10 @@ void Shadow::SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChan
     const bool renamed = renamedHere.count(k) > 0;
     bool changed = at == knownAt.end() || at->second != k || renamed;
     if (!changed) changed = !(ClassFields(classes[static_cast<size_t>(k)]) == ClassFields(c));
+    const uint32_t identity = e.classIdentity[static_cast<size_t>(k)];
+    // Sent now, as the peers know it again, or as a received record of it says: nothing
+    // of this workstation's own is left to send.
+    if (send || !changed || k == receivedClass) classesOwnUnsent.erase(identity);
     if (!changed && k > firstMoved) {
       // No change of its own: neither counted nor marked.
       FoundChange f;
@@ -611,9 +621,10 @@ void Shadow::SweepClasses(bool send, bool ownClassChanges, std::vector<FoundChan
     // A class the peers know in its place goes after its competitors' records: applying
     // them recounts the class there, and the class's own fields are what stays.
     const bool inPlace = at != knownAt.end() && at->second == k && !renamed;
-    if (inPlace && ownClassChanges) {
+    if (inPlace && !send && (ownClassChanges || classesOwnUnsent.count(identity))) {
       // Worked out here from a received competitor: still to be sent, as it was known.
       ownChanged.emplace_back(k, classes[static_cast<size_t>(k)]);
+      classesOwnUnsent.insert(identity);
       continue;
     }
     (inPlace ? later : wholes)->push_back(f);
@@ -753,7 +764,7 @@ void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange
   }
 }
 
-int Shadow::Sweep(bool send, bool ownClassChanges) {
+int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass) {
   if (sweeping || holds > 0) return 0;
   sweeping = true;
   Fit();
@@ -763,7 +774,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges) {
   std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
   quietClasses.clear();
-  SweepClasses(send, ownClassChanges && !send, &renames, &classWholes, &classesLater, &classesGone, &counted);
+  SweepClasses(send, ownClassChanges && !send, receivedClass, &renames, &classWholes, &classesLater, &classesGone, &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
     std::set<std::string> gone;
@@ -1082,7 +1093,15 @@ int Shadow::Sweep(bool send, bool ownClassChanges) {
   append(classPointRecords);
   append(classesGone);
   append(companions);
-  if (send && sink && !all.empty()) sink(all);
+  if (send && sink && !all.empty()) {
+    sink(all);
+    // Formatting a class for the peers makes an unset technique or start place a blank
+    // in its record: the peers hold it so.
+    for (const FoundChange& f : all)
+      if (f.kind == FoundChange::ClassWhole && f.index >= 0 && static_cast<size_t>(f.index) < classes.size() &&
+          f.index < e.MaxClasses())
+        classes[static_cast<size_t>(f.index)] = ClassAt(f.index);
+  }
   sweeping = false;
   return counted;
 }
@@ -1103,7 +1122,9 @@ void AddChangeCompanion(std::string name, ChangeCompanion companion) {
 
 int FindChanges() { return TheShadow().Sweep(true); }
 
-int TakeReceivedChanges(bool ownClassChanges) { return TheShadow().Sweep(false, ownClassChanges); }
+int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
+  return TheShadow().Sweep(false, ownClassChanges, receivedClass);
+}
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
 

@@ -81,8 +81,11 @@ int FindChanges();
 // `ownClassChanges` after a record of a competitor: what applying it worked out here in
 // the competitor's class (its count, first bib and first start from the competitors
 // held here) is this workstation's own change, left for the next FindChanges to send,
-// so that every workstation ends with the class as the last one to work it out.
-int TakeReceivedChanges(bool ownClassChanges = false);
+// so that every workstation ends with the class as the last one to work it out; a class
+// so left stays to be sent through the sweeps after later received blocks, but for the
+// one whose own record such a block was (`receivedClass`, its index): it holds the
+// record's fields now, as the peers do.
+int TakeReceivedChanges(bool ownClassChanges = false, int receivedClass = 0);
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
 // While a competition file is read in, the tables are half the old competition and half

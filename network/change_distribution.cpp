@@ -167,7 +167,7 @@ void RetryHeld() {
     hooks.quiet = true;
     ShowAppliedChange(ApplyRecordInOrder(body));
     const bool fits = hooks.unapplied == before;
-    TakeReceivedChanges(ChangesACompetitor(body));  // counted and known: not sent back
+    TakeAppliedRecord(body);  // counted and known: not sent back
     return fits;
   });
   if (fitted < 1) return;
@@ -226,7 +226,7 @@ void SendOwn(std::string body, bool creation, bool waited) {
   SendToPeers(body, options);
   if (waited && overtook && body[0] != 'S' && body[0] != 'P') {
     ShowAppliedChange(ApplyEventRecord(body));
-    TakeReceivedChanges(ChangesACompetitor(body));  // known to the peers already
+    TakeAppliedRecord(body);  // known to the peers already
   }
   options.creation = false;
   options.overtook = nullptr;

@@ -265,9 +265,12 @@ bool SetsStartGiven(char kind) { return kind == 'S' || kind == 'P'; }
 
 }  // namespace
 
-bool ChangesACompetitor(std::string_view record) {
+void TakeAppliedRecord(std::string_view record) {
   const Target t = TargetOf(record.substr(0, strnlen(record.data(), record.size())));
-  return t.kind == Target::Competitor || t.kind == Target::Move || (t.kind == Target::Deletion && !t.wholeClass);
+  const bool competitor =
+      t.kind == Target::Competitor || t.kind == Target::Move || (t.kind == Target::Deletion && !t.wholeClass);
+  const int cls = t.kind == Target::ClassField && !t.comment ? FindClassByCode(t.code) : 0;
+  TakeReceivedChanges(competitor, std::max(cls, 0));
 }
 
 namespace {

@@ -53,9 +53,11 @@ void ApplyStampedInOrder(const std::string& record, const ChangeStamp& stamp,
 // record) and without showing it: the blocks kept aside, tried again.
 int32_t ApplyRecordInOrder(std::string& body);
 
-// The record changes a competitor (one of its fields, its whole record, a move or a
-// deletion), not a class, a point of a class or a comment.
-bool ChangesACompetitor(std::string_view record);
+// After a received record was applied: what it changed is taken as known to the peers.
+// What a record of a competitor (one of its fields, its whole record, a move or a
+// deletion) made this workstation work out for a class is its own, to be sent; a record
+// of a class itself (its record or a point) leaves that class as the record says.
+void TakeAppliedRecord(std::string_view record);
 
 // A received block without a stamp mark gets one here (its creation as applying it here
 // would make one), so that it goes on to the All peers stamped.

@@ -566,7 +566,7 @@ void ApplyReceivedBlock(std::string& body) {
   ShowAppliedChange(ApplyEventRecord(body));
   // Counted and known: not sent back. What it made this workstation work out for a
   // class goes on as its own.
-  TakeReceivedChanges(ChangesACompetitor(body));
+  TakeAppliedRecord(body);
 }
 
 }  // namespace tikora

@@ -180,5 +180,25 @@ TEST_F(ChangeOrderTest, WhatAReceivedChangeLeavesAsItStandsIsNotSentAsThisWorkst
   EXPECT_EQ(FindChanges(), 0);
 }
 
+// A class this workstation works out again after a received change of a competitor (a
+// deletion recounts the class's first start) goes to the peers as its own change, even
+// when other received changes come before the next sweep that sends: those are taken as
+// the peers know them, the class is not.
+TEST_F(ChangeOrderTest, AClassWorkedOutHereIsSentThoughMoreReceivedChangesCameFirst) {
+  Fresh();
+  const int late = AddCompetitor(2, 8, "Laine Anna", false);
+  SetStartTime(FindCompetitorByClassBib(2, 7), 3600000, false, false);
+  SetStartTime(late, 3630000, false, false);
+  RecountClass(2);
+  TakeAllAsKnown();
+  Apply({"DN20   0007", 100, 0xA0A0A0A0});
+  ASSERT_EQ(ClassAt(2).firstStart, 3630000);
+  // A comment line and a name, both received, before this workstation sweeps to send.
+  Apply({"WH21-12\\;1\\;Hyv\xe4 hiihto", 101, 0xA0A0A0A0});
+  Apply({"UH21   0005 NKorhonen Paavo", 102, 0xA0A0A0A0});
+  EXPECT_EQ(FindChanges(), 1);  // the class, recounted here
+  EXPECT_EQ(FindChanges(), 0);
+}
+
 }  // namespace
 }  // namespace tikora
