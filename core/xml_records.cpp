@@ -204,6 +204,21 @@ int SetField(int index, int code, std::string_view text, TimePrecision precision
 
 void LogXml(const char* label, const std::string& text) { AppendLog(label, text.c_str()); }
 
+// The fields a competitor's record sends empty when they are blank, made blank.
+void BlankSentField(Competitor& c, int code) {
+  switch (code) {
+    case 1: SetText(c.nation, ""); break;
+    case 12: SetText(c.fisCode, ""); break;
+    case 99: SetText(c.name, ""); break;
+    case 101: SetText(c.licence, ""); break;
+    case 102: SetText(c.club, ""); break;
+    case 15: c.gender = 0; break;
+    case 16: c.tag2 = {}; break;
+    case 113: c.tag = {}; break;
+    default: break;
+  }
+}
+
 int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const XmlPrompts& prompts) {
   const auto& bibText = slots[kFieldBib];
   if (!bibText) {
@@ -246,7 +261,14 @@ int StoreXmlCompetitor(const ValueSlots& slots, TimePrecision precision, const X
   c.classIndex = static_cast<int16_t>(cls);
   for (int code = 0; code < kFieldCodes; ++code) {
     const auto& value = slots[static_cast<size_t>(code)];
-    if (!value || value->empty()) continue;
+    if (!value) continue;
+    if (value->empty()) {
+      // A field the sender holds blank goes out empty (its list text would come back as
+      // text): the record as the sender holds it has that field blank here too, or a
+      // later whole record would leave a sex, a tag or a club that it took away.
+      BlankSentField(c, code);
+      continue;
+    }
     if (SetField(index, code, *value, precision, false, prompts, ReadCompact) != 0) break;
   }
   return 0;

@@ -178,6 +178,31 @@ TEST_F(XmlRecordsTest, ACompetitorComesBackTheSameAtEveryPrecision) {
 
 // The record carries the licence without its blanks: a number comes back right-aligned
 // as the registration desks keep it, any other licence from the left.
+// A whole record makes the competitor here as the sender holds him: what is blank there
+// (sent empty) is blank here too, not left as it was here.
+TEST_F(XmlRecordsTest, AFieldBlankAtTheSenderIsBlankHere) {
+  const int i = AddCompetitor(2, 41, "Nieminen Liisa", false);
+  const Competitor sent = CompetitorAt(i);
+  std::string xml;
+  BuildCompetitorXml(i, &xml, AllOfKind(kFieldKindCompetitor));
+  Competitor& c = CompetitorAt(i);
+  FillField(c.club.data(), 36, "Seura");
+  FillField(c.licence.data(), 8, "  123456");
+  FillField(c.nation.data(), 6, "FIN");
+  FillField(c.fisCode.data(), 10, "3421007");
+  PackTagId(c.tag.data(), "04A1B2", 8);
+  PackTagId(c.tag2.data(), "04A1B3", 8);
+  c.gender = 'N';
+  ASSERT_EQ(ParseXmlRecord(xml), 1) << xml;
+  EXPECT_EQ(CompetitorAt(i), sent) << xml;
+  // A record without the field (another selection of fields) leaves it as it is.
+  c.gender = 'N';
+  ASSERT_EQ(ParseXmlRecord("<Competitor><Bib>41</Bib><classID>N&amp;&lt;20</classID><name>Nieminen Liisa</name>"
+                           "</Competitor>"),
+            1);
+  EXPECT_EQ(CompetitorAt(i).gender, 'N');
+}
+
 TEST_F(XmlRecordsTest, ALicenceComesBackAsTheDesksKeepIt) {
   struct Case {
     const char* stored;
