@@ -334,8 +334,7 @@ struct Decision {
   // Flags the change leaves as they are here: the start-given flag when a later change
   // decided it, and the comment mark, which follows the comments held here.
   uint32_t keepFlags = 0;
-  // A start whose workstation did not send the finish the competitor has here: the
-  // result is worked out here (its maker works it out with its finish record).
+  // A start: the result is worked out here from it and the finish held here.
   bool workOut = false;
   // A whole record: the fields a later change decided, kept as they are.
   std::vector<const RecordFields*> keep;
@@ -438,10 +437,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           d.verdict = Verdict::Stale;
           return d;
         }
-        if (d.record[0] == 'S') {
-          const uint64_t finish = v.Field("L");
-          d.workOut = finish != 0 && static_cast<uint32_t>(finish) != stamp.run;
-        }
+        // A start works the result out here from the finish held here: the sender sends
+        // its finish after it only when its own result changed, and this workstation may
+        // hold another (it passed over a start the sender had taken).
+        if (d.record[0] == 'S') d.workOut = true;
         if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
           d.keepFlags |= kFlagOwnStartTime;
         if (t.field == kWholeField)

@@ -200,5 +200,24 @@ TEST_F(ChangeOrderTest, AClassWorkedOutHereIsSentThoughMoreReceivedChangesCameFi
   EXPECT_EQ(FindChanges(), 0);
 }
 
+// A received start works the result out here: the sender sends its finish after a start
+// only when its own result changed, and this workstation may hold another result (it
+// passed over an older start that the sender had taken).
+TEST_F(ChangeOrderTest, AReceivedStartWorksTheResultOutWithoutAFinishAfterIt) {
+  Fresh();
+  const int index = FindCompetitorByClassBib(1, 5);
+  SetStartTime(index, 3600000, false, false);
+  SetFinishTime(index, 3780000, false);
+  RecomputeCompetitor(index);
+  TakeAllAsKnown();
+  constexpr uint32_t kB = 0xB0B0B0B0;
+  Apply({"SH21   0005 10.05.00,00  A", 100, kB});
+  Apply({"LH21   0005 10.30.00,00", 101, kB});
+  EXPECT_EQ(CompetitorAt(index).totalTime, 150000);
+  Apply({"SH21   0005 10.10.00,00  A", 102, kB});
+  EXPECT_EQ(CompetitorAt(index).startTime, 3660000);
+  EXPECT_EQ(CompetitorAt(index).totalTime, 120000);
+}
+
 }  // namespace
 }  // namespace tikora
