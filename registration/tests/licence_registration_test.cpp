@@ -73,6 +73,20 @@ class RegistrationTest : public SheetTest {
       EXPECT_EQ(Field(CompetitorAt(LicenceRegistration().current).name.data(), 32), shown.substr(6)) << shown;
     }
   }
+  // In class H with the bib kept as typed, a bib someone holds (one pre-registered): the
+  // question "Annetaanko numero silti?" answered No adds nobody, then Yes adds the entry.
+  void RegisterAHeldBibAnsweringNoThenYes(Hwnd d, const char* name, const char* bib, const char* text,
+                                          const char* caption) {
+    UserSelectItem(Item(d, kClassCombo), 0);
+    Click(d, kKeepBib);
+    Type(d, kNameEdit, name);
+    Type(d, kBibEdit, bib);
+    ScriptMessageBox(text, caption, IDNO);
+    Click(d, kRegister);
+    EXPECT_EQ(Event().CompetitorCount(), 1) << "No: nobody added";
+    ScriptMessageBox(text, caption, IDYES);
+    Click(d, kRegister);
+  }
   int PreRegister(int cls, int bib, const char* name, int licence) {
     const int i = AddCompetitor(cls, bib, name, false);
     char text[9];
@@ -354,15 +368,7 @@ TEST_F(RegistrationTest, ABibWornInAnotherClassIsAskedAbout) {
   PreRegister(2, 101, "Niemi Anna", 0);
   const char* const kHeld = "Numero 101 on jo sarjassa N: Niemi Anna\nAnnetaanko numero silti?";
   Run({[&](Hwnd d) {
-    UserSelectItem(Item(d, kClassCombo), 0);
-    Click(d, kKeepBib);
-    Type(d, kNameEdit, "Aho Pekka");
-    Type(d, kBibEdit, "101");
-    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDNO);
-    Click(d, kRegister);
-    EXPECT_EQ(Event().CompetitorCount(), 1) << "No: nobody added";
-    ScriptMessageBox(kHeld, "Sama numero toisessa sarjassa", IDYES);
-    Click(d, kRegister);
+    RegisterAHeldBibAnsweringNoThenYes(d, "Aho Pekka", "101", kHeld, "Sama numero toisessa sarjassa");
     Type(d, kNameEdit, "Koski Pekka");
     Type(d, kBibEdit, "102");
     Click(d, kRegister);
@@ -379,17 +385,7 @@ TEST_F(RegistrationTest, ABibWornInAnotherClassIsAskedAbout) {
 TEST_F(RegistrationTest, AKeptBibTheClassHoldsIsAskedAbout) {
   PreRegister(1, 30, "Berg Bertta", 0);
   const char* const kHeld = "Numero 30 on jo sarjassa H: Berg Bertta\nAnnetaanko numero silti?";
-  Run({[&](Hwnd d) {
-    UserSelectItem(Item(d, kClassCombo), 0);
-    Click(d, kKeepBib);
-    Type(d, kNameEdit, "Aho Antti");
-    Type(d, kBibEdit, "30");
-    ScriptMessageBox(kHeld, "Sama numero sarjassa", IDNO);
-    Click(d, kRegister);
-    EXPECT_EQ(Event().CompetitorCount(), 1) << "No: nobody added";
-    ScriptMessageBox(kHeld, "Sama numero sarjassa", IDYES);
-    Click(d, kRegister);
-  }});
+  Run({[&](Hwnd d) { RegisterAHeldBibAnsweringNoThenYes(d, "Aho Antti", "30", kHeld, "Sama numero sarjassa"); }});
   ASSERT_EQ(Event().CompetitorCount(), 2);
   EXPECT_EQ(CompetitorAt(1).bib, 30) << "Yes: the operator gives the bib all the same";
 }
