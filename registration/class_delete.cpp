@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
@@ -13,6 +14,7 @@
 #include "core/log.h"
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
+#include "network/change_distribution.h"
 #include "services/operator_boxes.h"
 #include "services/status_bar.h"
 #include "platform/ini.h"
@@ -47,7 +49,7 @@ int MemberCount(int cls) {
 // The refusals both deletes share: no class, an open sheet, captured times.
 int Refusal(int cls, const char* sheetText, const char* timesCaption) {
   if (cls < 1 || cls > Event().ClassCount()) return -1;
-  if (IsClassUnderEdit(cls) || IsClassMemberUnderEdit(cls)) {
+  if (IsClassUnderEdit(cls) || IsClassMemberUnderEdit(cls) || IsClassCommentShown(cls)) {
     char text[96];
     snprintf(text, sizeof text, sheetText, cls, Code(cls).c_str());
     Tell(text, "Verkkotapahtuma");
@@ -132,20 +134,33 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
   return last;
 }
 
+namespace {
+bool deletionWaits = false;  // a received deletion waits for a sheet or dialog to close
+}  // namespace
+
+void RetryDeletionWaitingForEdit() {
+  if (!std::exchange(deletionWaits, false)) return;
+  RetryHeldBlocksLater();
+}
+
 int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
     // The count is taken afresh: moves received before the delete do not keep it.
     RecountClass(cls);
     const int result = DeleteClass(cls, false, true);
+    if (result == -2) deletionWaits = true;
     return result < 0 ? result : cls;
   }
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));
   const int index = FindCompetitorByClassBib(cls, bib);
   if (index < 0) return -1;
-  // The received deletion waits for the sheet and is tried again as the competition
-  // changes: the operator hears of it once for the competitor, not at every try.
+  // The received deletion waits for the sheet or the comments dialog shown on the
+  // competitor, and is tried again as the competition changes and when it closes: the
+  // operator hears of it once for the competitor, not at every try.
   static int told = -1;
-  if (IsCompetitorUnderEdit(index)) {
+  const bool sheet = IsCompetitorUnderEdit(index);
+  if (sheet || IsCompetitorCommentShown(index)) {
+    deletionWaits = true;
     if (told == index) return -2;
     told = index;
     const Competitor& c = CompetitorAt(index);
@@ -157,7 +172,9 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     // Told quietly: a box here would stop the operator's work on the sheet for another
     // workstation's doing.
     AppendLog("on haluttu poistaa..", text);
-    PostStatusText(std::string(text) + " on haluttu poistaa.. (poistetaan, kun kortti suljetaan)", 4);
+    PostStatusText(std::string(text) + (sheet ? " on haluttu poistaa.. (poistetaan, kun kortti suljetaan)"
+                                              : " on haluttu poistaa.. (poistetaan, kun huomautukset suljetaan)"),
+                   4);
     return -2;
   }
   told = -1;

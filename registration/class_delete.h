@@ -26,5 +26,8 @@ int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(
 // a sheet is open on it (told in the log and the status bar, once while that sheet is open);
 // another negative value when the deletion was refused.
 int DeleteCompetitorByBib(int cls, std::string_view bibText);
+// A sheet or the comments dialog closed: a received deletion that waited for it is tried
+// again now, not only at the next change.
+void RetryDeletionWaitingForEdit();
 
 }  // namespace tikora

@@ -99,6 +99,7 @@ void FollowClassMove(int from, int to) {
   int16_t& at = ClassSheet().sheetClassIndex;
   at = static_cast<int16_t>(MovedClassIndex(at, from, to));
   FollowClassMoveInCompetitorSheet(from, to);
+  FollowClassMovesInComments([from, to](int cls) { return MovedClassIndex(cls, from, to); });
 }
 
 int ShowClassSheet(Hwnd owner, int cls) {

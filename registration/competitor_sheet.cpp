@@ -12,6 +12,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
+#include "registration/class_delete.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/sheet_controls.h"
@@ -262,6 +263,7 @@ int EditCompetitor(Hwnd owner, int index) {
   PropertySheet(header);
   s.sheet = 0;
   UnregisterIndexStore(&IndexStore());
+  RetryDeletionWaitingForEdit();
 
   if (s.recordGone) {
     // Nothing to commit to: the record went away under the sheet.

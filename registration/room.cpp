@@ -30,6 +30,7 @@ void InstallRegistrationRoom() {
   });
 
   InstalledListHooks().editCompetitor = EditCompetitor;
+  InstalledListHooks().commentsClosed = RetryDeletionWaitingForEdit;
   // A deletion received from another workstation.
   InstalledDeleteCompetitorByBib() = DeleteCompetitorByBib;
   EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;

@@ -6,6 +6,7 @@
 // same comments hold the same file, whatever order the comments came in.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,13 @@ platform::LResult CommentsDlgProc(platform::Hwnd dialog, uint32_t message, platf
                                   platform::LParam lParam);
 // Menu command 40088: the dialog without a preselection.
 void OpenComments(platform::Hwnd owner);
+// Whether an open comments dialog shows the competitor, or the class (its own comment or
+// one of its competitors'): a deletion received meanwhile waits for the dialog to close.
+bool IsCompetitorCommentShown(int competitor);
+bool IsClassCommentShown(int cls);
+// The open dialogs' class choices follow classes moved in the table (`moved` gives a
+// class index's new place).
+void FollowClassMovesInComments(const std::function<int(int cls)>& moved);
 
 // Rows "%3d name club" of the comments dialog's competitor list, item data the index;
 // class -1 lists everyone. Return the length of the longest row.

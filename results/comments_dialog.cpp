@@ -1,8 +1,11 @@
 // The comments dialog "OUNASVAARA": a class, optionally one of its competitors, and the
 // comment text of the chosen one.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/ini.h"
@@ -57,12 +60,72 @@ void ShowSection(Hwnd dialog, int cls, int competitor) {
   Unchanged(dialog);
 }
 
+// An open dialog's hold on competitor indexes: the item data of its competitor list, and
+// so the competitor it shows. A deletion under it (another workstation's, or the sheet
+// opened from the dialog) moves them with their records, so that the text goes to the
+// competitor it was written for; the one deleted leaves the list. A deletion received for
+// the competitor shown waits for the dialog to close (IsCompetitorCommentShown).
+class OpenCommentsDialog : public CompetitorIndexStore {
+ public:
+  explicit OpenCommentsDialog(Hwnd dialog) : dialog_(dialog) {}
+  Hwnd Dialog() const { return dialog_; }
+
+  void OnCompetitorDeleted(int index) override {
+    const Hwnd list = GetDlgItem(dialog_, kCommentCompetitorList);
+    const bool shown = SelectedCompetitor(dialog_) == index;
+    for (int k = ListBoxGetCount(list) - 1; k >= 0; --k) {
+      const auto at = static_cast<int>(ListBoxGetItemData(list, k));
+      if (at == index)
+        ListBoxDeleteString(list, k);
+      else if (at > index)
+        ListBoxSetItemData(list, k, at - 1);
+    }
+    // Only the sheet opened from here deletes the competitor shown: the text was his.
+    if (shown) ShowSection(dialog_, SelectedClass(dialog_), -1);
+  }
+
+  // The tables were read afresh: nothing listed names a record any more. The class
+  // choice is offered again; the text stays to be read, and is not accepted for anybody.
+  void OnEventReset() override {
+    FillClasses(dialog_);
+    ListBoxResetContent(GetDlgItem(dialog_, kCommentCompetitorList));
+    Unchanged(dialog_);
+  }
+
+ private:
+  Hwnd dialog_;
+};
+
+// The dialogs open now, innermost last (one can open from the sheet opened from another).
+std::vector<std::unique_ptr<OpenCommentsDialog>>& OpenDialogs() {
+  static std::vector<std::unique_ptr<OpenCommentsDialog>> open;
+  return open;
+}
+
+OpenCommentsDialog* OpenDialog(Hwnd dialog) {
+  for (auto& d : OpenDialogs())
+    if (d->Dialog() == dialog) return d.get();
+  return nullptr;
+}
+
 void SelectClass(Hwnd dialog, int cls) {
   Hwnd combo = GetDlgItem(dialog, kCommentClassCombo);
   for (int k = 0; k < ComboGetCount(combo); ++k)
     if (ComboGetItemData(combo, k) == cls) ComboSetCurSel(combo, k);
   FillCommentCompetitorList(cls, dialog, kCommentCompetitorList);
+  // Registered again after the tables were read afresh.
+  if (OpenCommentsDialog* open = OpenDialog(dialog)) RegisterIndexStore(open);
   ShowSection(dialog, cls, -1);
+}
+
+void ForgetDialog(Hwnd dialog) {
+  auto& open = OpenDialogs();
+  for (auto it = open.begin(); it != open.end(); ++it) {
+    if ((*it)->Dialog() != dialog) continue;
+    UnregisterIndexStore(it->get());
+    open.erase(it);
+    return;
+  }
 }
 
 // False when a change could not be written.
@@ -116,6 +179,7 @@ bool Accept(Hwnd dialog) {
 LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      OpenDialogs().push_back(std::make_unique<OpenCommentsDialog>(dialog));
       FixCommentFileName();
       FillClasses(dialog);
       Unchanged(dialog);
@@ -156,15 +220,46 @@ LResult CommentsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         if (IsWindowEnabled(GetDlgItem(dialog, kCommentAccept)) &&
             MessageBox(dialog, "Talletetaanko muutos", "Varmistus", MB_YESNO) == IDYES && !Accept(dialog))
           return 1;
+        ForgetDialog(dialog);
         EndDialog(dialog, 0);
+        // A deletion received while it was open waited for it.
+        if (ListHooks().commentsClosed) ListHooks().commentsClosed();
       }
       return 1;
     }
+    case WM_DESTROY:
+      ForgetDialog(dialog);
+      return 0;
     default:
       return 0;
   }
 }
 
 void OpenComments(Hwnd owner) { DialogBox(owner, "OUNASVAARA", CommentsDlgProc, 0); }
+
+bool IsCompetitorCommentShown(int competitor) {
+  if (competitor < 0) return false;
+  for (auto& d : OpenDialogs())
+    if (SelectedCompetitor(d->Dialog()) == competitor) return true;
+  return false;
+}
+
+bool IsClassCommentShown(int cls) {
+  for (auto& d : OpenDialogs()) {
+    const int competitor = SelectedCompetitor(d->Dialog());
+    if (SelectedClass(d->Dialog()) == cls ||
+        (competitor >= 0 && competitor < Event().CompetitorCount() && CompetitorAt(competitor).classIndex == cls))
+      return true;
+  }
+  return false;
+}
+
+void FollowClassMovesInComments(const std::function<int(int cls)>& moved) {
+  for (auto& d : OpenDialogs()) {
+    const Hwnd combo = GetDlgItem(d->Dialog(), kCommentClassCombo);
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      ComboSetItemData(combo, k, moved(static_cast<int>(ComboGetItemData(combo, k))));
+  }
+}
 
 }  // namespace tikora

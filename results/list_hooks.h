@@ -19,6 +19,9 @@ struct ListHooksData {
   // Opens the competitor sheet on the competitor and commits it; 0 after it was shown,
   // below 0 when it was not.
   std::function<int(platform::Hwnd owner, int competitor)> editCompetitor;
+  // The comments dialog closed: a deletion received while it showed the competitor is
+  // tried again.
+  std::function<void()> commentsClosed;
   // The rows of a moose class after its heading (see WriteMooseClassRows): the rows
   // written; the controls of the rows listed are added to `controls`.
   std::function<int(int target, int cls, std::span<uint16_t> order, int count, int listKind,

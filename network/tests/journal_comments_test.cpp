@@ -28,7 +28,9 @@
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"
 #include "platform/window/window.h"
+#include "registration/class_delete.h"
 #include "results/comments.h"
+#include "results/list_hooks.h"
 
 namespace tikora {
 namespace {
@@ -53,6 +55,8 @@ class JournalCommentsTest : public platform::WindowTest {
     Services().competitionOpened(competition_);
   }
   void TearDown() override {
+    ListHooks().Reset();
+    EventApply().Reset();
     Services().Reset();
     CommentFile().Reset();
     Network().Reset();
@@ -137,6 +141,50 @@ TEST_F(JournalCommentsTest, TheSenderKeepsOfACommentWhatItsPeersHold) {
     EXPECT_EQ(ShowCommentSection("H21-12"), atSender) << c.name;
     EXPECT_EQ(static_cast<bool>(CompetitorAt(who).flags & kFlagHasComment), markedAtSender) << c.name;
   }
+}
+
+// Another workstation's deletions reach a workstation whose comments window is open on one
+// of them. The competitor shown stays until the window closes (the text typed goes to
+// him, then leaves with him); a competitor before him goes at once, and the window's list
+// follows the records that moved, so the text is not written on his neighbour.
+TEST_F(JournalCommentsTest, ADeletionOfTheCompetitorShownWaitsForTheCommentsWindow) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  ListHooks().commentsClosed = RetryDeletionWaitingForEdit;
+  const int shown = FindCompetitorByClassBib(1, 12);
+  uint32_t sequence = 0;
+  const auto receive = [&](std::string body) {
+    ASSERT_EQ(JournalReceivedBlock(body, testing::LoopbackAddress(2), 1, ++sequence, [] {}), JournalResult::Kept);
+    NetMessage message;
+    message.body = body;
+    message.fromAddress = testing::LoopbackAddress(2);
+    message.journaled = true;
+    platform::PostOwned(main_, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
+  };
+  // The window's first look: the deletions come while it stands open.
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd) {
+    receive("DH21   0012");
+    receive("DH21   0011");
+  });
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    EXPECT_EQ(FindCompetitorByClassBib(1, 11), -1) << "the competitor not shown went at once";
+    const platform::Hwnd list = platform::GetDlgItem(d, kCommentCompetitorList);
+    ASSERT_EQ(platform::ListBoxGetCount(list), 2);
+    EXPECT_EQ(platform::ListBoxGetItemData(list, platform::ListBoxGetCurSel(list)), FindCompetitorByClassBib(1, 12));
+    EXPECT_EQ(platform::ListBoxGetItemData(list, 1), FindCompetitorByClassBib(1, 13));
+    EXPECT_EQ(HeldBlockCount(), 1u);
+    platform::UserSetText(platform::GetDlgItem(d, kCommentText), "Kaatui");
+    platform::UserClick(platform::GetDlgItem(d, kCommentAccept));
+    EXPECT_EQ(Comment("H21-12"), "Kaatui");
+    EXPECT_EQ(Comment("H21-13"), "") << "not on the one that moved into his place";
+    platform::UserClick(platform::GetDlgItem(d, kCommentDone));
+  });
+  platform::DialogBox(main_, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(1u, static_cast<uint32_t>(shown)));
+  // The window's close tries it again: closed without a change, no sweep would.
+  ASSERT_TRUE(testing::PumpUntil([] { return HeldBlockCount() == 0; }));
+  EXPECT_EQ(FindCompetitorByClassBib(1, 12), -1);
+  EXPECT_EQ(Comment("H21-12"), "") << "the comment left with its competitor";
+  EXPECT_GE(FindCompetitorByClassBib(1, 13), 0);
+  EXPECT_FALSE(CompetitorAt(FindCompetitorByClassBib(1, 13)).flags & kFlagHasComment);
 }
 
 }  // namespace
