@@ -519,7 +519,7 @@ int LoadOutboxes(std::string_view competitionPath) {
     }
     if (kept == 0 && PendingBlockCount(row) == 0) continue;
     total += static_cast<int>(kept);
-    LogNet("L\xe4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
+    LogNet("L\xc3\xa4hetysjono luettu", PeerName(peer) + ": " + std::to_string(kept));
     if (peer.connecting) continue;  // its connect, when it ends, sends them or drops it
     // A peer the operator closed keeps them until "Yhdist\xe4 valitut".
     if (peer.socket == platform::kNoSocket && peer.blocksSent < 0 && !peer.dropped) continue;
@@ -561,7 +561,7 @@ void EndPeer(int row, bool forget) {
   if (forget) {
     std::lock_guard<std::mutex> guard(peer.outboxLock);
     if (!peer.outbox.empty())
-      LogNet("L\xe4hetysjono poistettu yhteyden mukana", PeerName(peer) + ": " + std::to_string(peer.outbox.size()));
+      LogNet("L\xc3\xa4hetysjono poistettu yhteyden mukana", PeerName(peer) + ": " + std::to_string(peer.outbox.size()));
     peer.outbox.clear();
     peer.outboxOverflowed = false;
     if (peer.outboxFile >= 0) {
