@@ -753,6 +753,23 @@ class RealProgram {
     return level < static_cast<int>(open.size()) ? open[static_cast<size_t>(level)] : XWindow{};
   }
 
+  // Chooses row `row` of the `rows` of combo `id` of a dialog shown from `templateName`:
+  // the combo clicked, its list opens under the pointer and the row is clicked in it.
+  // False when the list did not open or did not close.
+  bool ChooseComboRow(const XWindow& dialog, std::string_view templateName, int id, int row, int rows) {
+    if (!ClickControl(dialog, templateName, id)) return false;
+    XWindow everywhere;
+    everywhere.y = -100000;
+    XWindow popup;
+    if (!WaitUntil([&] { popup = Popup(everywhere, 0); return static_cast<bool>(popup); }, 250)) return false;
+    for (int i = 0; i < 5; ++i) PollPause();
+    const int y = static_cast<int>((row + 0.5) * popup.height / rows);
+    Move(popup, popup.width / 2, y);
+    for (int i = 0; i < 5; ++i) PollPause();
+    Click(popup, popup.width / 2, y);
+    return WaitUntil([&] { return OpenPopups() == 0; }, 250);
+  }
+
   // Menus and other override-redirect windows on the screen.
   int OpenPopups() {
     ::Window root, up, *children = nullptr;

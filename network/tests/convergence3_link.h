@@ -52,6 +52,11 @@ class WorkstationLink {
   // The connection through the link is reset now; X connects again by itself.
   void Cut() { cut_ = true; }
   int connections() const { return connections_; }
+  // For a run that does not become quiet.
+  std::string State() const {
+    return Address() + " to " + std::to_string(target_.load()) + (listening_ ? " listening" : " not listening") +
+           " connections " + std::to_string(connections_.load());
+  }
 
  private:
   void Listen(uint16_t port) {
@@ -70,6 +75,7 @@ class WorkstationLink {
     socklen_t size = sizeof a;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
     port_ = ntohs(a.sin_port);
+    listening_ = true;
   }
 
   // While refusing, the port stays this link's: bound, not listening (a connection is
@@ -112,6 +118,7 @@ class WorkstationLink {
       if (down && refuseWhileDown_ && listener_ >= 0 && client < 0) {
         close(listener_);
         listener_ = -1;
+        listening_ = false;
         Hold(port_);
       } else if ((!down || !refuseWhileDown_) && listener_ < 0) {
         Release();
@@ -182,6 +189,7 @@ class WorkstationLink {
   std::atomic<int> delayMs_{0};
   std::atomic<bool> cut_{false};
   std::atomic<int> connections_{0};
+  std::atomic<bool> listening_{false};
   platform::StopSignal stop_;
   std::thread thread_;
 };

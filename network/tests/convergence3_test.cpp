@@ -504,7 +504,15 @@ class ThreeWorkstations : public platform::WindowTest {
                                 << a << "\n" << At(k).name << ":\n" << other << "\n" << story_;
       }
     }
-    EXPECT_TRUE(quiet) << "the three did not become equal and quiet within the bound (last: " << notQuiet_ << ")";
+    if (!quiet) {
+      std::string connections;
+      for (Station& s : stations_) connections += std::string(1, s.name) + " " + s.process->Command("peerstate") + "\n";
+      for (size_t k = 0; k < links_.size(); ++k)
+        connections += "link " + std::to_string(k) + " " + std::string(1, static_cast<char>('A' + linkEnds_[k].from)) +
+                       "->" + std::string(1, static_cast<char>('A' + linkEnds_[k].to)) + ": " + links_[k]->State() + "\n";
+      ADD_FAILURE() << "the three did not become equal and quiet within the bound (last: " << notQuiet_ << ")\n"
+                    << connections;
+    }
   }
 
   testing::TempDir temp_;

@@ -2,7 +2,8 @@
 // deleting at the same time: the operators' keys go to both by turns, neither waiting
 // for what the other did to arrive. Entrants of their own, the same bib given to a new
 // entrant at both, a competitor deleted at one while the other has him open on the
-// competitor sheet, both ways. When both are quiet their saves hold the same records.
+// competitor sheet, both ways, and one deleted at A while B's comments window shows him.
+// When both are quiet their saves and their comments files hold the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "registration/sheet_controls.h"
 #include "registration/tests/screen/desk_sheet.h"
 #include "registration/tests/screen/two_workstations.h"
+#include "results/comments.h"
 
 namespace tikora::program {
 namespace {
@@ -31,6 +33,8 @@ void Build() {
   AddCompetitor(1, 1, "Virta Aatu", false);
   AddCompetitor(1, 2, "Koski Kalle", false);
   AddCompetitor(1, 3, "Lahti Lauri", false);
+  CreateClass(0, "N20", 0);
+  AddCompetitor(2, 7, "Salo Sanni", false);
 }
 
 size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
@@ -157,6 +161,39 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   CloseDesk(b, deskB3);
   ASSERT_FALSE(HasFatalFailure());
 
+  // B opens the comments window on Salo (class N20, the first of its list); A deletes
+  // Salo. At B the deletion waits for the window; B writes a comment on her and closes
+  // it, and she goes, her comment with her.
+  ASSERT_TRUE(b.MenuCommandByClick(mainB, kCmdOpenComments));
+  const XWindow notesB = b.WaitForWindow("kommentit", 500);
+  ASSERT_TRUE(notesB) << b.TitleList();
+  b.WaitUntilPainted(notesB);
+  ASSERT_TRUE(b.ChooseComboRow(notesB, "OUNASVAARA", kCommentClassCombo, 2, 3));
+  b.WaitUntilPainted(notesB);
+  const platform::DialogTemplate* notes = platform::FindDialogTemplate("OUNASVAARA");
+  ASSERT_NE(notes, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(RealProgram::TemplatePoint(*notes, kCommentCompetitorList, &x, &y, true));
+  b.Click(notesB, x, y);
+  b.WaitUntilPainted(notesB);
+  b.Screenshot(notesB, "network_real_concurrent_comments_open_at_b");
+  const XWindow deskA3 = OpenDesk(a, mainA);
+  ASSERT_TRUE(deskA3) << a.TitleList();
+  FindAndDelete(a, deskA3, "Salo", "network_real_concurrent_delete_shown_in_comments");
+  ASSERT_FALSE(HasFatalFailure());
+  CloseDesk(a, deskA3);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(b.WaitUntil([&] { return LogOf("b").find("on haluttu poistaa.. Nro 7 ") != std::string::npos; }))
+      << LogOf("b");
+  ASSERT_TRUE(b.FillControl(notesB, "OUNASVAARA", kCommentText, "Sauvat vaihdettu"));
+  b.WaitUntilPainted(notesB);
+  b.Screenshot(notesB, "network_real_concurrent_comments_at_b");
+  ASSERT_TRUE(b.ClickControl(notesB, "OUNASVAARA", kCommentAccept));
+  ASSERT_TRUE(b.WaitUntil([&] { return platform::ProfileGetString("N20-7", "1", "", (Home("b") / "kisa.txt").string()) == "Sauvat vaihdettu"; }))
+      << "B did not keep the comment";
+  ASSERT_TRUE(b.ClickControl(notesB, "OUNASVAARA", kCommentDone));
+  ASSERT_TRUE(b.WaitForWindowGone("kommentit", 250)) << b.TitleList();
+
   // Quiet: the saves of both until they agree (the last ones taken).
   std::vector<std::string> atA, atB;
   for (int attempt = 0; attempt < 40; ++attempt) {
@@ -175,10 +212,16 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
     EXPECT_EQ(RowsOf(rows, "Virta "), 0u) << "deleted at A while edited at B\n" << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsOf(rows, "Koski "), 0u) << "deleted at B while edited at A\n" << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsOf(rows, "Lahti Lauri bib=3 "), 1u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(RowsOf(rows, "Salo "), 0u) << "deleted at A while B's comments window showed her\n"
+                                         << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsOf(rows, "Aalto Aino bib=21 "), 1u) << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsOf(rows, "Berg Bruno bib=22 "), 1u) << ::testing::PrintToString(rows) << logs;
     EXPECT_EQ(RowsWith(rows, " bib=30 "), 1u) << ::testing::PrintToString(rows) << logs;
   }
+  const std::string notesA = RealProgram::ReadFile(Home("a") / "kisa.txt");
+  const std::string notesAtB = RealProgram::ReadFile(Home("b") / "kisa.txt");
+  EXPECT_EQ(notesA, notesAtB) << "the comments files differ";
+  EXPECT_EQ(notesAtB.find("N20-7"), std::string::npos) << notesAtB;
   // Bib 30 given at both at once: the operators hear of it.
   if (!asked) EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
   EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";

@@ -267,6 +267,19 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     }
     return "ok";
   }
+  // For a run that does not become quiet: each send peer's connection as the window sees it.
+  if (command == "peerstate") {
+    std::string out = "peers";
+    for (int row = 0; row < kSendPeerCount; ++row) {
+      const SendPeer& p = net.sendPeers[static_cast<size_t>(row)];
+      if (p.address == 0) continue;
+      out += " | row " + std::to_string(row) + " port " + std::to_string(p.port) +
+             (p.socket != platform::kNoSocket ? " open" : " closed") + (p.dropped ? " dropped" : "") +
+             (p.connecting ? " connecting" : "") + (p.reconnector.joinable() ? " reconnecting" : "") +
+             " sent " + std::to_string(p.blocksSent.load()) + " pending " + std::to_string(PendingBlockCount(row));
+    }
+    return out;
+  }
   if (command == "pendingall") {
     size_t pending = 0;
     for (int row = 0; row < kSendPeerCount; ++row) pending += PendingBlockCount(row);

@@ -69,17 +69,7 @@ void WriteH21CommentAtA(TwoWorkstations& ws, const std::string& text, const std:
   XWindow dialog = a.WaitForWindow("kommentit", 500);
   ASSERT_TRUE(dialog) << a.TitleList();
   Pause(10);
-  ASSERT_TRUE(a.ClickControl(dialog, "OUNASVAARA", kCommentClassCombo));
-  XWindow everywhere;
-  everywhere.y = -100000;
-  XWindow popup;
-  ASSERT_TRUE(a.WaitUntil([&] { popup = a.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
-  Pause(5);
-  const int y = static_cast<int>(1.5 * popup.height / 3);  // the second of three rows
-  a.Move(popup, popup.width / 2, y);
-  Pause(5);
-  a.Click(popup, popup.width / 2, y);
-  ASSERT_TRUE(a.WaitUntil([&] { return a.OpenPopups() == 0; }, 250));
+  ASSERT_TRUE(a.ChooseComboRow(dialog, "OUNASVAARA", kCommentClassCombo, 1, 3));
   Pause(10);
   ASSERT_TRUE(a.FillControl(dialog, "OUNASVAARA", kCommentText, text));
   Pause(10);
