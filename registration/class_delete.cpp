@@ -46,15 +46,31 @@ int MemberCount(int cls) {
   return n;
 }
 
-// The refusals both deletes share: no class, an open sheet, captured times.
-int Refusal(int cls, const char* sheetText, const char* timesCaption) {
+bool deletionWaits = false;  // a received deletion waits for a sheet or dialog to close
+
+// The refusals both deletes share: no class, an open sheet, captured times. Another
+// workstation's deletion (`quiet`) that waits for a sheet or the comments window is told
+// in the log and the status bar, once for the class: a box would stop the operator's work
+// for another workstation's doing, at every try.
+int Refusal(int cls, const char* sheetText, const char* timesCaption, bool quiet = false) {
   if (cls < 1 || cls > Event().ClassCount()) return -1;
+  static int told = -1;
   if (IsClassUnderEdit(cls) || IsClassMemberUnderEdit(cls) || IsClassCommentShown(cls)) {
     char text[96];
     snprintf(text, sizeof text, sheetText, cls, Code(cls).c_str());
-    Tell(text, "Verkkotapahtuma");
+    if (!quiet) {
+      Tell(text, "Verkkotapahtuma");
+      return -2;
+    }
+    deletionWaits = true;
+    if (told != cls) {
+      AppendLog(text, "(poistetaan, kun ikkuna suljetaan)");
+      PostStatusText(std::string(text) + " (poistetaan, kun ikkuna suljetaan)", 4);
+    }
+    told = cls;
     return -2;
   }
+  if (quiet) told = -1;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex == cls && CountHeldTimes(i) > 0) {
       Tell("Sarjan kilpailijoita ajanotton\xe4yt\xf6ss\xe4", timesCaption);
@@ -111,7 +127,7 @@ int DeleteClassCompetitors(int cls) {
 }
 
 int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)>& gone) {
-  if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto")) return refused;
+  if (const int refused = Refusal(cls, "Sarja %d (%6.6s) pit\xe4isi poistaa", "Sarjan poisto", quiet)) return refused;
   const int n = MemberCount(cls);
   if (!quiet && (ask || n >= 1)) {
     char text[64];
@@ -134,10 +150,6 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
   return last;
 }
 
-namespace {
-bool deletionWaits = false;  // a received deletion waits for a sheet or dialog to close
-}  // namespace
-
 void RetryDeletionWaitingForEdit() {
   if (!std::exchange(deletionWaits, false)) return;
   RetryHeldBlocksLater();
@@ -148,7 +160,6 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     // The count is taken afresh: moves received before the delete do not keep it.
     RecountClass(cls);
     const int result = DeleteClass(cls, false, true);
-    if (result == -2) deletionWaits = true;
     return result < 0 ? result : cls;
   }
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));

@@ -17,7 +17,9 @@ int DeleteClassCompetitors(int cls);
 // above and -4 when the operator said No to the class. The class goes behind the others
 // first, so their order and the competitors' class indexes stay right. `ask` asks about
 // an empty class too; `quiet` asks nothing (the request came from another workstation,
-// whose operator already answered), refusals are still shown. `gone` is called once the
+// whose operator already answered), refusals are still shown, but for a sheet or the
+// comments window open on the class: then the deletion waits, told in the log and the
+// status bar. `gone` is called once the
 // class is empty and about to go, while its index still names it.
 int DeleteClass(int cls, bool ask, bool quiet = false, const std::function<void(int cls)>& gone = {});
 

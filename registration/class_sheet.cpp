@@ -9,6 +9,7 @@
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/property_sheet.h"
+#include "registration/class_delete.h"
 #include "registration/class_sheet_internal.h"
 #include "registration/competitor_sheet.h"
 #include "registration/sheet_controls.h"
@@ -140,6 +141,7 @@ int ShowClassSheet(Hwnd owner, int cls) {
   if (at >= 0 && at <= Event().ClassCount() && ClassCodeText(at) != oldCode) MoveClassCommentSections(at, oldCode);
   s.lastClassIndex = s.sheetClassIndex;
   s.sheetClassIndex = -1;
+  RetryDeletionWaitingForEdit();
   return result;
 }
 

@@ -1,7 +1,9 @@
 // One direction between two workstation processes, X sending to Y, as a link of its own:
-// X's send peer names the link's listener at Y's address (127.0.0.<y>), and the link
-// connects on to Y's listener from X's address (127.0.0.<x>), so Y sees X as it would
-// without the link. The link holds back what X sends for a random while, in pieces of
+// X's send peer names the link's listener at Y's address (127.<run>.<y>), and the link
+// connects on to Y's listener from X's address (127.<run>.<x>), so Y sees X as it would
+// without the link. <run> is two octets of this test process's own: runs side by side on
+// one machine never bind each other's addresses, so a port one run's link lets go of
+// cannot become another run's link, and no run takes another's blocks. The link holds back what X sends for a random while, in pieces of
 // random size, cuts the connection on demand, and while Y is down either refuses X's
 // connection (as a workstation that is not up does) or takes it and closes it at once.
 #pragma once
@@ -26,6 +28,18 @@
 
 namespace tikora::testing {
 
+// "127.<run>.<last>": the run's two octets from the process id, never 127.0.
+inline std::string RunAddressText(int last) {
+  static const unsigned pid = static_cast<unsigned>(getpid());
+  return "127." + std::to_string(1 + (pid >> 8) % 254) + "." + std::to_string(pid & 0xFF) + "." + std::to_string(last);
+}
+
+inline uint32_t RunAddress(int last) {
+  uint32_t a = 0;
+  platform::ParseIPv4(RunAddressText(last), &a);
+  return a;
+}
+
 class WorkstationLink {
  public:
   WorkstationLink(int fromLast, int toLast, unsigned seed) : from_(fromLast), to_(toLast), random_(seed) {
@@ -40,8 +54,8 @@ class WorkstationLink {
   WorkstationLink(const WorkstationLink&) = delete;
   WorkstationLink& operator=(const WorkstationLink&) = delete;
 
-  // What X's send peer is given: "127.0.0.<y>:<port>".
-  std::string Address() const { return "127.0.0." + std::to_string(to_) + ":" + std::to_string(port_.load()); }
+  // What X's send peer is given: "127.<run>.<y>:<port>".
+  std::string Address() const { return RunAddressText(to_) + ":" + std::to_string(port_.load()); }
 
   // Y listens on `port` (0: Y is down). While down, a connection of X is refused when
   // `refuseWhileDown`, else taken and closed.
@@ -65,7 +79,7 @@ class WorkstationLink {
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(to_));
+    a.sin_addr.s_addr = RunAddress(to_);
     a.sin_port = htons(port);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 16) != 0) {
       close(listener_);
@@ -85,7 +99,7 @@ class WorkstationLink {
     placeholder_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(to_));
+    a.sin_addr.s_addr = RunAddress(to_);
     a.sin_port = htons(port);
     if (placeholder_ >= 0 && bind(placeholder_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Release();
   }
@@ -105,7 +119,7 @@ class WorkstationLink {
   int ConnectToTarget(uint16_t port) {
     int error = 0;
     const platform::SocketHandle s =
-        platform::ConnectTcp(LoopbackAddress(), port, 2000, &error, LoopbackAddress(from_), &stop_);
+        platform::ConnectTcp(LoopbackAddress(), port, 2000, &error, RunAddress(from_), &stop_);
     return s == platform::kNoSocket ? -1 : static_cast<int>(s);
   }
 

@@ -204,7 +204,7 @@ class ThreeWorkstations : public platform::WindowTest {
  protected:
   struct Station {
     char name;
-    int last;  // 127.0.0.<last>
+    int last;  // 127.<run>.<last>
     std::string folder;
     std::unique_ptr<testing::WorkstationProcess> process;
     bool withFile = true;

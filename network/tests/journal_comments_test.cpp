@@ -187,5 +187,31 @@ TEST_F(JournalCommentsTest, ADeletionOfTheCompetitorShownWaitsForTheCommentsWind
   EXPECT_FALSE(CompetitorAt(FindCompetitorByClassBib(1, 13)).flags & kFlagHasComment);
 }
 
+// The same for a whole class: its deletion waits while the window shows the class's own
+// comment, told quietly (no box over the window), and goes once the window is closed.
+TEST_F(JournalCommentsTest, AClassDeletionWaitsForTheCommentsWindowOnTheClass) {
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  ListHooks().commentsClosed = RetryDeletionWaitingForEdit;
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd) {
+    const std::string body = "DH21   ****";
+    ASSERT_EQ(JournalReceivedBlock(body, testing::LoopbackAddress(2), 1, 1, [] {}), JournalResult::Kept);
+    NetMessage message;
+    message.body = body;
+    message.fromAddress = testing::LoopbackAddress(2);
+    message.journaled = true;
+    platform::PostOwned(main_, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
+  });
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    EXPECT_EQ(Event().ClassCount(), 2) << "the class shown stays while the window is open";
+    EXPECT_EQ(HeldBlockCount(), 1u);
+    platform::UserClick(platform::GetDlgItem(d, kCommentDone));
+  });
+  platform::DialogBox(main_, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(1u, 0xFFFFu));
+  ASSERT_TRUE(testing::PumpUntil([] { return HeldBlockCount() == 0; }));
+  EXPECT_EQ(Event().ClassCount(), 1);
+  EXPECT_EQ(FindCompetitorByClassBib(1, 12), -1);
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+}
+
 }  // namespace
 }  // namespace tikora

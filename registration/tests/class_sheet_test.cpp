@@ -168,7 +168,6 @@ TEST_F(ClassSheetTest, MovingTheClassKeepsTheSheetOnIt) {
 
 TEST_F(ClassSheetTest, ARemoteClassDeleteBeforeTheSheetsClassIsFollowed) {
   ASSERT_EQ(CreateClass(0, "D21", 0), 3);
-  ScriptMessageBox("Sarja 2 (N21   ) pit\xe4isi poistaa", "Verkkotapahtuma", IDOK);
   ASSERT_EQ(Edit(2, [&](Hwnd sheet) {
               Hwnd page = ShowPage(sheet, 0);
               EXPECT_EQ(DeleteCompetitorByBib(2, "*"), -2) << "the class under edit stays";

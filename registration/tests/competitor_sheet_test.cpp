@@ -446,7 +446,6 @@ TEST_F(CompetitorSheetTest, TheNextSheetOpensOnTheLastPage) {
 }
 
 TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) {
-  ScriptMessageBox("Sarja 1 (H21   ) pit\xe4isi poistaa", "Verkkotapahtuma", IDOK);
   ASSERT_EQ(Edit(index, [&](Hwnd sheet) {
               Type(ShowPage(sheet, 0), kName, "Muutettu");
               EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
@@ -459,7 +458,13 @@ TEST_F(CompetitorSheetTest, RemoteDeletesFollowOrAreRefusedWhileTheSheetIsOpen) 
               const size_t told = log.find("on haluttu poistaa..");
               EXPECT_NE(told, std::string::npos);
               EXPECT_EQ(log.find("on haluttu poistaa..", told + 1), std::string::npos) << log;
+              // The class waits too, told the same way.
               EXPECT_EQ(DeleteCompetitorByBib(1, "*"), -2);
+              EXPECT_EQ(DeleteCompetitorByBib(1, "*"), -2);
+              ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+              const size_t classTold = log.find("Sarja 1 (H21   ) pit\xe4isi poistaa");
+              EXPECT_NE(classTold, std::string::npos) << log;
+              EXPECT_EQ(log.find("Sarja 1 (H21   ) pit\xe4isi poistaa", classTold + 1), std::string::npos) << log;
               // Another competitor before it goes: the table compacts under the sheet.
               EXPECT_EQ(DeleteCompetitorByBib(1, "4"), first);
               Type(ShowPage(sheet, 0), kClub, "Uusi seura");
