@@ -578,7 +578,11 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   for (const std::string& key : d.keepLines) kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
   const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
   apply(record);
+  // The lines put back are what the peers hold too (the changes that wrote them travel on
+  // their own): known, not this workstation's change. Sent as its own, they would go
+  // with a later stamp than a line written after them elsewhere and stand over it.
   for (const std::string& line : kept) ApplyCommentEvent(line);
+  if (!kept.empty()) TakeAppliedRecord(d.record);
   // A competitor made here by this change is marked commented as the comments held here
   // say: its comment may have come before it.
   if (absent) MarkAsCommentsHeld(CompetitorIndex(d.target));

@@ -17,6 +17,7 @@
 #include "core/work_folder.h"
 #include "network/change_order.h"
 #include "network/event_apply.h"
+#include "network/found_change_output.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/tests/every_order.h"
@@ -49,8 +50,13 @@ class CommentOrderTest : public platform::WindowTest {
     platform::SetWindowText(main_, competition_);
     CommentFile().Reset();
     CommentFile().mainWindow = main_;  // the comments file follows the main window's title
+    SetFoundChangeSink([this](const std::vector<FoundChange>& found) {
+      for (const FoundChange& f : found)
+        if (f.kind == FoundChange::CommentLine || f.kind == FoundChange::CommentCleared) ++sentAsOwn_;
+    });
   }
   void TearDown() override {
+    SetFoundChangeSink(SendFoundChanges);  // as the network room installs it
     CommentFile().Reset();
     Network().Reset();
     ResetJournal();
@@ -66,6 +72,8 @@ class CommentOrderTest : public platform::WindowTest {
     if (FindCompetitorByClassBib(1, 12) < 0) AddCompetitor(1, 12, "Virtanen Matti", false);
     CompetitorAt(FindCompetitorByClassBib(1, 12)).flags &= ~kFlagHasComment;
     WriteCommentFileSection("H21-12", {});
+    TakeAllAsKnown();
+    sentAsOwn_ = 0;
   }
 
   static void Apply(const CommentChange& c) {
@@ -79,12 +87,17 @@ class CommentOrderTest : public platform::WindowTest {
     std::string out = index < 0 ? "-" : (CompetitorAt(index).flags & kFlagHasComment) ? "marked" : "unmarked";
     for (const std::string& key : platform::ProfileKeys("H21-12", WorkFilePath("kisa.txt")))
       out += " " + key + "=" + platform::ProfileGetString("H21-12", key, "", WorkFilePath("kisa.txt"));
+    // What came from the peers is theirs: the sweep after the command sends none of it
+    // back as this workstation's own comment.
+    FindChanges();
+    if (sentAsOwn_ > 0) out += ", sent as own " + std::to_string(sentAsOwn_);
     return out;
   }
 
   testing::TempDir temp_;
   platform::Hwnd main_ = 0;
   std::string competition_;
+  int sentAsOwn_ = 0;
 };
 
 TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
@@ -105,6 +118,10 @@ TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
        "marked 1=Bbb"},
       {"a line written after a clear it did not see stays",
        {{"WH21-12\\;\\;", 101, kB}, {"WH21-12\\;1\\;Aaa", 102, kA}},
+       "marked 1=Aaa"},
+      {"a clear that keeps a later line, and a line after both: the last line",
+       {{"WH21-12\\;\\;", 99, kB}, {"WH21-12\\;1\\;Bbb", 100, kB},
+        {"WH21-12\\;\\;", 100, kA}, {"WH21-12\\;1\\;Aaa", 101, kA}},
        "marked 1=Aaa"},
       {"a comment written before a deletion goes with the competitor",
        {{"WH21-12\\;1\\;Aaa", 100, kA}, {"DH21   0012", 101, kB}},
