@@ -455,6 +455,7 @@ class ThreeWorkstations : public platform::WindowTest {
     for (int k : order) {
       WriteIni(At(k));
       Start(At(k), true);
+      if (::testing::Test::HasFatalFailure()) return;
     }
     peerCommands_ = At(0).process->Command("pendingall") != "unknown";
   }
@@ -541,6 +542,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
   random_.seed(seed);
   SCOPED_TRACE("CONVERGENCE_SEED=" + std::to_string(seed) + ", " + layout.name);
   StartCrew(layout, seed);
+  // A workstation that did not start (its port not told within the bound) ends the run.
+  if (HasFatalFailure()) return;
   const bool closing = peerCommands_ && Enabled("peer closed and opened");
   // A workstation that changes nothing of its own is started without its file once, at
   // a step of the first half.
@@ -550,7 +553,7 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
   std::map<std::pair<int, int>, int> closed;
   std::map<int, int> withoutFile;  // station -> step its file comes back
   int kills = 0, cuts = 0;
-  for (int step = 0; step < steps; ++step) {
+  for (int step = 0; step < steps && !HasFatalFailure(); ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     for (auto it = closed.begin(); it != closed.end();) {
       if (it->second > step) {
@@ -624,9 +627,11 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
   // Every link up and quiet.
   for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
   for (const auto& [k, until] : withoutFile) {
+    if (HasFatalFailure()) return;
     Kill(At(k));
     Start(At(k), true);
   }
+  if (HasFatalFailure()) return;
   for (auto& link : links_) link->SetDelayMs(0);
   if (Enabled("kills") && Enabled("cuts")) {
     EXPECT_GT(kills + cuts, 0) << "the seed drew no fault";
