@@ -223,7 +223,9 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   EXPECT_EQ(notesA, notesAtB) << "the comments files differ";
   EXPECT_EQ(notesAtB.find("N20-7"), std::string::npos) << notesAtB;
   // Bib 30 given at both at once: the operators hear of it.
-  if (!asked) EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
+  if (!asked) {
+    EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
+  }
   EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";
   EXPECT_EQ(b.TitleList(), "[" + (Home("b") / "kisa.dat").string() + "] ") << "a box left at B";
 }
