@@ -1,6 +1,5 @@
 // The comments dialog "OUNASVAARA": a class, optionally one of its competitors, and the
 // comment text of the chosen one.
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,13 +243,10 @@ bool IsCompetitorCommentShown(int competitor) {
   return false;
 }
 
+// The competitors listed, and so the one shown, are of the class chosen.
 bool IsClassCommentShown(int cls) {
-  for (auto& d : OpenDialogs()) {
-    const int competitor = SelectedCompetitor(d->Dialog());
-    if (SelectedClass(d->Dialog()) == cls ||
-        (competitor >= 0 && competitor < Event().CompetitorCount() && CompetitorAt(competitor).classIndex == cls))
-      return true;
-  }
+  for (auto& d : OpenDialogs())
+    if (SelectedClass(d->Dialog()) == cls) return true;
   return false;
 }
 
