@@ -76,9 +76,7 @@ int ComputeSeriesTotal(int competitor, int best, int minimum, int type, bool all
     if (type == kSeriesTypeTimeSum) {
       sum += e.result;
     } else if (type == kSeriesTypePlacePoints) {
-      const int participation = PlacePoints().participationPoints;
-      if (participation > 0 && e.placing > 0) sum += participation;
-      if (e.placing >= 1 && e.placing <= 31) sum += std::max<int16_t>(0, PlacePoints().placePoints[static_cast<size_t>(e.placing - 1)]);
+      sum += SeriesPlacePoints(e.placing, PlacePoints().placePoints, PlacePoints().participationPoints);
     } else {
       sum += McPlacementPoints(e.placing);
     }

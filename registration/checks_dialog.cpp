@@ -33,6 +33,7 @@ constexpr int kDefaultLatestYear = 1989;
 
 struct CheckRun {
   int advertLines = -1;  // counted once by the first row
+  bool headingDue = false;  // the dialog's list is headed by its first row: no rows, no list
 };
 CheckRun& Run() {
   static CheckRun run;
@@ -303,10 +304,11 @@ void Init(Hwnd dialog) {
   EditSetLimit(GetDlgItem(dialog, kCheckOwnClass), 6);
   for (int id : {kCheckOwnLicence, kCheckDbLicence}) EditSetLimit(GetDlgItem(dialog, id), 9);
   for (int id : {kCheckAll, kCheckCopyFromDb, kCheckFixClubs, kCheckOnlyFound}) CheckDlgButton(dialog, id, BST_CHECKED);
-  PrintResultListHeader(-1, kCheckListKind);
+  Run().headingDue = true;
 }
 
 void Close(Hwnd dialog) {
+  Run().headingDue = false;
   EndPrintPage(0);
   PrintState().printLineNo = PrintLine(kPrintEnd);
   EndLicenceDbSession();
@@ -332,7 +334,8 @@ int PrintCheckRow(int32_t licence, const char* classCode, const char* name, cons
   CheckRun& run = Run();
   if (run.advertLines < 0) run.advertLines = EndPrintPage(1);
   PrintStateData& p = PrintState();
-  if (p.printLineNo > p.pageLines - run.advertLines) PrintResultListHeader(-1, kCheckListKind);
+  if (run.headingDue || p.printLineNo > p.pageLines - run.advertLines) PrintResultListHeader(-1, kCheckListKind);
+  run.headingDue = false;
   ListLine line;
   line.Blank();
   if (licence > 0) line.Put(1, Format("%7ld ", static_cast<long>(licence)));

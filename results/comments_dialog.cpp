@@ -169,6 +169,11 @@ bool Accept(Hwnd dialog) {
   }
   // Marked as a receiving workstation marks it: a comment of blanks is none.
   mark(CommentSectionHoldsText(section));
+  // The text as kept: lines cut to what a record carries, and no line past the 50th.
+  std::string kept;
+  for (size_t k = 0; k < lines.size(); ++k)
+    kept += (k > 0 ? "\r\n" : "") + CommentLineText(section, std::to_string(k + 1));
+  SetDlgItemText(dialog, kCommentText, kept);
   Unchanged(dialog);
   return true;
 }

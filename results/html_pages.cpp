@@ -460,10 +460,8 @@ int WriteHtmlSeriesRaceCells(int output, int competitor, int cls, int highlight)
       char time[kTimeTextSize];
       FormatTime(time, static_cast<TimeValue>(e.result), Clock().defaultPrecision);
       value = time;
-    } else if (scoring.method == 1548 && placing >= 1 && placing <= 31) {
-      int points = scoring.table[static_cast<size_t>(placing - 1)];
-      if (scoring.defaultPoints > 0) points += scoring.defaultPoints;
-      value = Format(" %d", points);
+    } else if (scoring.method == 1548 && placing >= 1) {
+      value = Format(" %d", SeriesPlacePoints(placing, scoring.table, scoring.defaultPoints));
     } else if (scoring.method == 1549 && placing >= 1 && placing <= 30) {
       value = Format(" %d", McPlacementPoints(placing));
     }

@@ -104,6 +104,15 @@ void TakeSettings(Hwnd dialog) {
 
 enum class Run { Results, Teams, Leg, Relay, SprintRelay };
 
+// The runs of this dialog go on one sheet until "Uusi arkki" or the close: what is
+// printed to a printer reaches it, or its PDF file, only when the dialog closes, and
+// the count says so.
+void ShowPrinted(Hwnd dialog, const char* format, int rows) {
+  ShowListStatus(dialog, format, rows);
+  if (rows > 0 && ListPrintPending())
+    SetDlgItemText(dialog, kListStatus, GetDlgItemText(dialog, kListStatus) + ", tulostuu kun ikkuna suljetaan");
+}
+
 // Offers the relay composition rows when another detail row is chosen.
 void OfferRelayRows(Hwnd dialog) {
   if (ListSettings().resultDetailKind == kDetailRelay) return;
@@ -182,7 +191,7 @@ void PrintRun(Hwnd dialog, Run run) {
     total += check.Printed(rows);
   }
   if (run == Run::Leg) SetDlgItemInt(dialog, kLargeLeg, leg + 1);
-  ShowListStatus(dialog, "Yhteens\xe4 tulostettuna %d kilpailijaa/joukkuetta", total);
+  ShowPrinted(dialog, "Yhteens\xe4 tulostettuna %d kilpailijaa/joukkuetta", total);
 }
 
 void PrintFinishOrder(Hwnd dialog) {
@@ -191,7 +200,7 @@ void PrintFinishOrder(Hwnd dialog) {
   const PrintRunCheck check;
   const int rows = check.Printed(PrintFinishOrderRange(-1, from, from + duration));
   StateOf(dialog)->printed = true;
-  ShowListStatus(dialog, "Tulostettu %d rivi\xe4", rows);
+  ShowPrinted(dialog, "Tulostettu %d rivi\xe4", rows);
 }
 
 void SaveDefaults(Hwnd dialog) {

@@ -60,6 +60,17 @@ void EndListPrintJob() {
   PrintState().printLineNo = PrintLine(kPrintEnd);
 }
 
+int EndListPrintRun(int rows) {
+  const PrintRunCheck check;
+  EndListPrintJob();
+  return check.Printed(rows);
+}
+
+bool ListPrintPending() {
+  const PrintStateData& ps = PrintState();
+  return ps.printMode == kPrintModePrinter && ps.printer && ps.printerPageState >= 0;
+}
+
 PrintRunCheck::PrintRunCheck() : lostAtStart_(PrintState().lostLines) {}
 
 bool PrintRunCheck::LostLines() const {

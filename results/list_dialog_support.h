@@ -33,6 +33,13 @@ bool IsTeamResultClass(int cls);
 void ShowListStatus(platform::Hwnd dialog, const char* format, int value);
 // Every list dialog ends its print job so: the page, then the output.
 void EndListPrintJob();
+// A print run ends its job before its rows are reported, so that what the status line
+// counts is at the printer or in its file: `rows`, or 0 when the end lost them (the
+// printer refusing the document).
+int EndListPrintRun(int rows);
+// Whether a printer document is still open: its pages reach the printer, or the PDF
+// file, only when the job ends.
+bool ListPrintPending();
 // The rows of a print run count as printed only when every line of the run reached the
 // output: a run that lost lines (no destination, a page or a write refused) printed
 // nothing the operator can count on.

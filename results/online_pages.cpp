@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -95,6 +96,29 @@ std::vector<std::string> SplitCodes(std::string_view text) {
     at = end + 1;
   }
   return codes;
+}
+
+// What went wrong with an upload command, empty when it succeeded. The shell's own codes
+// for a program it could not find or run are said in words.
+std::string CommandFailure(int status) {
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    if (code == 0) return {};
+    if (code == 127) return "komentoa ei l\xf6ydy";
+    if (code == 126) return "komentoa ei voi suorittaa";
+    return Format("komento p\xe4\xe4ttyi koodiin %d", code);
+  }
+  if (WIFSIGNALED(status)) return Format("komento keskeytyi (signaali %d)", WTERMSIG(status));
+  return Format("komento p\xe4\xe4ttyi tilaan %d", status);
+}
+
+// A page whose upload fails is no longer updated on the web: the operator is told in the
+// status bar and the log, never by a box, since the command ends on its own thread while
+// the timing goes on. Safe from any thread.
+void TellCommandFailure(int page, const std::string& command, const std::string& failure) {
+  const std::string said = "Seuranta " + std::to_string(page + 1) + ": " + failure;
+  AppendLog("ONLINE", (said + ": " + command).c_str());
+  PostStatusText(said, 4);
 }
 
 std::string ClockNow() {
@@ -266,12 +290,20 @@ int RunOnlineCommand(int page, std::string_view commandLine) {
   posix_spawnattr_setpgroup(&attributes, 0);
   const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, const_cast<char* const*>(argv), environ);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return Fail(page, command, "CreateProcess failed "), -1;
+  if (spawned != 0) {
+    TellCommandFailure(page, command, "komentoa ei voi k\xe4ynnist\xe4\xe4");
+    return -1;
+  }
   auto run = std::make_shared<OnlineCommandRun>();
   run->pid = pid;
-  run->thread = std::thread([pid, done = &run->done] {
+  run->thread = std::thread([page, pid, command, done = &run->done] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited == pid) {
+      const std::string failure = CommandFailure(status);
+      if (!failure.empty()) TellCommandFailure(page, command, failure);
     }
     done->store(true);
   });

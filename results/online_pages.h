@@ -47,7 +47,9 @@ platform::LResult OnOnlineUpdate(platform::Hwnd window, uint32_t message, platfo
 // Writes page 0..2; the data rows written, 0 on any failure.
 int WriteOnlinePages(int page);
 // Starts the command line in the background; a page whose previous command still runs
-// skips this one. 0, or -1 when it could not be started or is still running.
+// skips this one. 0, or -1 when it could not be started or is still running. A command
+// that cannot start or ends with a status other than 0 is told in part 4 of the status
+// bar and in the log, never in a box.
 int RunOnlineCommand(int page, std::string_view commandLine);
 // How long closing the program waits for a command still running (an upload) before
 // stopping it.

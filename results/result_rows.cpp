@@ -398,10 +398,8 @@ int PrintSubCompetitionRows(int target, int i) {
       if (scoring.method == 1547) {
         value = TimeText(e.result, Clock().defaultPrecision);
       } else if (scoring.method == 1548) {
-        int points = e.placing >= 1 && e.placing <= 31 ? scoring.table[static_cast<size_t>(e.placing - 1)] : 0;
-        if (e.placing > 31 || points < 1) points = scoring.defaultPoints > 0 ? scoring.defaultPoints : points;
         applies = e.placing >= 1;
-        value = Format(" %d", points);
+        value = Format(" %d", SeriesPlacePoints(e.placing, scoring.table, scoring.defaultPoints));
       } else if (scoring.method == 1549) {
         applies = e.placing >= 1 && e.placing <= 30;
         value = Format(" %d", McPlacementPoints(e.placing));

@@ -53,7 +53,7 @@ int PrintLegResults(int cls, std::span<const uint16_t> order, int leg);
 int WriteLegResultsHtml(int file, int cls, std::span<const uint16_t> order, int leg);
 
 // The scoring of a loaded series: 1547 sum of times, 1548 points from the table by
-// placing (default points beyond it when above 0), 1549 cup points.
+// placing with the participation points (`defaultPoints`) added, 1549 cup points.
 struct SeriesScoringData {
   int16_t method = 1547;
   std::array<int16_t, 32> table{};

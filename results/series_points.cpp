@@ -1,5 +1,7 @@
 #include "results/series_points.h"
 
+#include <algorithm>
+
 namespace tikora {
 
 int McPlacementPoints(int placing) {
@@ -8,6 +10,14 @@ int McPlacementPoints(int placing) {
   if (placing >= 10 && placing <= 14) return 46 - 2 * placing;
   if (placing >= 15 && placing <= 30) return 31 - placing;
   return 0;
+}
+
+int SeriesPlacePoints(int placing, std::span<const int16_t> table, int participation) {
+  if (placing < 1) return 0;
+  int points = std::max(0, participation);
+  if (placing <= 31 && static_cast<size_t>(placing) <= table.size())
+    points += std::max<int>(0, table[static_cast<size_t>(placing - 1)]);
+  return points;
 }
 
 }  // namespace tikora

@@ -149,8 +149,7 @@ void PrintPersonal(Hwnd dialog, int kind) {
     if (PrintState().printOptions & kPrintPageChangeBetweenClasses) EndPrintPage(0);
     rows += check.Printed(printed);
   }
-  EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", EndListPrintRun(rows));
 }
 
 void PrintTeams(Hwnd dialog) {
@@ -168,7 +167,7 @@ void PrintTeams(Hwnd dialog) {
     else
       skipped = true;
   }
-  EndPrintPage(0);
+  rows = EndListPrintRun(rows);
   if (skipped && rows == 0)
     SetDlgItemText(dialog, kListStatus, "Ei joukkuekilpailu, ohitettu");
   else
@@ -187,8 +186,7 @@ void PrintLanes(Hwnd dialog) {
     const PrintRunCheck check;
     rows += check.Printed(sideBySide ? PrintStartQueues(-1, cls, order) : PrintStartQualificationGroups(-1, cls, order));
   }
-  EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", EndListPrintRun(rows));
 }
 
 void PrintTimeRange(Hwnd dialog) {
@@ -203,8 +201,7 @@ void PrintTimeRange(Hwnd dialog) {
   } else {
     rows = PrintStartListByTime(from, to, StartPlace(dialog));
   }
-  EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", check.Printed(rows));
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", EndListPrintRun(check.Printed(rows)));
 }
 
 void PrintBibRange(Hwnd dialog) {
@@ -212,8 +209,7 @@ void PrintBibRange(Hwnd dialog) {
   const PrintRunCheck check;
   const int rows = PrintStartListByBib(GetDlgItemInt(dialog, kStartFirstBib), GetDlgItemInt(dialog, kStartLastBib),
                                        StartPlace(dialog));
-  EndPrintPage(0);
-  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", check.Printed(rows));
+  ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", EndListPrintRun(check.Printed(rows)));
 }
 
 void ChooseClasses(Hwnd dialog, bool ordered) {
@@ -293,6 +289,7 @@ LResult StartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
       return 1;
     case kStartSchedule:
       PrintScheduleList();
+      EndListPrintJob();
       SetDlgItemText(dialog, kListStatus, "Aikataulu tulostettu");
       return 1;
     case IDCANCEL: Close(dialog); return 1;

@@ -69,14 +69,6 @@ void Init(Hwnd dialog, Slips variant) {
 
 int Copies(Hwnd dialog) { return std::clamp(GetDlgItemInt(dialog, kSlipsCopies), 1, 99); }
 
-// Ends the print job; a job that fails at its end (the printer refusing the document)
-// printed none of its rows.
-int EndJobKeeping(int rows) {
-  const PrintRunCheck check;
-  EndListPrintJob();
-  return check.Printed(rows);
-}
-
 // Result lists of the ticked classes, each copy in turn.
 void PrintResultSlips(Hwnd dialog, int kind) {
   ListSettings().wholeSeconds = BoxChecked(dialog, kSlipsChampionship);
@@ -92,7 +84,7 @@ void PrintResultSlips(Hwnd dialog, int kind) {
       if (pageChange) EndPrintPage(0);
       rows += check.Printed(printed);
     }
-  rows = EndJobKeeping(rows);
+  rows = EndListPrintRun(rows);
   ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", rows);
 }
 
@@ -102,9 +94,10 @@ void PrintPressList(Hwnd dialog) {
   classes.push_back(-1);
   const PressListSettings settings = LoadPressListSettings();
   const PrintRunCheck check;
-  const int rows = PrintPressTeamList(classes.data(), settings.width, settings.bestCount, settings.timeOptions);
-  EndListPrintJob();
-  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", check.Printed(std::max(rows, 0)));
+  const int rows = check.Printed(std::max(PrintPressTeamList(classes.data(), settings.width, settings.bestCount,
+                                                             settings.timeOptions),
+                                          0));
+  ShowListStatus(dialog, "Tulostettu %d kilpailijan rivit", EndListPrintRun(rows));
 }
 
 // Start lists (kind 1 or 20) or relay compositions (kind 0) of the ticked classes.
@@ -126,7 +119,7 @@ void PrintStartSlips(Hwnd dialog, int kind) {
       if (options & kPrintPageChangeBetweenClasses) EndPrintPage(0);
       rows += check.Printed(printed);
     }
-  rows = EndJobKeeping(rows);
+  rows = EndListPrintRun(rows);
   ShowListStatus(dialog, "%d kilpailijan rivit tulostettu", rows);
 }
 

@@ -52,29 +52,8 @@ class SeriesTest : public platform::WindowTest {
     Times().Reset();
     PlacePoints().Reset();
     ParsePlacePoints("30,29,28,27,26", &PlacePoints().placePoints);
-    struct Result {
-      const char* name;
-      int32_t time;
-      int placing;
-    };
-    const std::vector<std::vector<Result>> races = {
-        {{"Aalto Antti", kHour, 1}, {"Berg Bertil", kHour + 6000, 2}, {"Corte Carl", kHour + 12000, 3}},
-        {{"Aalto Antti", kHour + 3000, 1}, {"Corte Carl", kHour + 6000, 2}},
-        {{"Berg Bertil", kHour - 6000, 1}, {"Aalto Antti", kHour + 1000, 2}, {"Corte Carl", kHour + 18000, 3}},
-    };
-    for (size_t r = 0; r < races.size(); ++r) {
-      Base(false);
-      int bib = 1;
-      for (const Result& x : races[r]) {
-        const int i = AddCompetitor(cls_, bib++, x.name, false);
-        CompetitorAt(i).totalTime = x.time;
-        CompetitorAt(i).finishTime = x.time;
-        CompetitorAt(i).rank = static_cast<int16_t>(x.placing);
-      }
-      files_.push_back(dir_.File("kisa" + std::to_string(r + 1) + ".dat"));
-      ASSERT_GE(SaveCompetitionFile(files_.back()), 0);
-    }
-    Base(true);
+    for (size_t r = 0; r < races_.size(); ++r) files_.push_back(dir_.File("kisa" + std::to_string(r + 1) + ".dat"));
+    SaveRaces();
     const std::string ini = dir_.File("Tikora.ini");
     platform::ProfileWriteString("Sarjakisa", "Tunniste", "CUP1", ini);
     for (size_t k = 0; k < files_.size(); ++k)
@@ -85,6 +64,21 @@ class SeriesTest : public platform::WindowTest {
     Times().Reset();
     SetWorkFolder("");
     WindowTest::TearDown();
+  }
+  // The race files as `races_` holds them, then the base open again.
+  void SaveRaces() {
+    for (size_t r = 0; r < races_.size(); ++r) {
+      Base(false);
+      int bib = 1;
+      for (const Result& x : races_[r]) {
+        const int i = AddCompetitor(cls_, bib++, x.name, false);
+        CompetitorAt(i).totalTime = x.time;
+        CompetitorAt(i).finishTime = x.time;
+        CompetitorAt(i).rank = static_cast<int16_t>(x.placing);
+      }
+      ASSERT_GE(SaveCompetitionFile(files_[r]), 0);
+    }
+    Base(true);
   }
   void Base(bool skiers) {
     Event().Reset(50, 5);
@@ -116,7 +110,38 @@ class SeriesTest : public platform::WindowTest {
     return notes;
   }
   const Competitor& Skier(int i) { return CompetitorAt(i); }
+  // The best two of place points, printed and paged from the window with each race's
+  // points beside it.
+  void ListAndPage(std::string* list, std::string* html) {
+    const std::string ini = dir_.File("Tikora.ini");
+    const std::string printed = dir_.File("tuloste.txt"), page = dir_.File("sarja.htm");
+    platform::ProfileWriteString("Tulostus", "Tiedosto", printed, ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_1", "n", ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_2", "206", ini);
+    LoadListSettings();
+    ListSettings().resultDetailKind = kDetailSubCompetitions;
+    Sarjatarkistus();    // the classes counted, as an opened competition has them
+    StartPrintOutput();  // the lists go to the file, as the program starts them
+    ASSERT_EQ(PrintState().printMode, kPrintModeFile);
+    Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2, [&](Hwnd d) {
+      Click(d, kSeriesPrint);
+      platform::ScriptFileDialog(page);
+      Click(d, kSeriesHtml);
+    });
+    platform::ReadWholeFile(printed, list);
+    platform::ReadWholeFile(page, html);
+  }
 
+  struct Result {
+    const char* name;
+    int32_t time;
+    int placing;
+  };
+  std::vector<std::vector<Result>> races_ = {
+      {{"Aalto Antti", kHour, 1}, {"Berg Bertil", kHour + 6000, 2}, {"Corte Carl", kHour + 12000, 3}},
+      {{"Aalto Antti", kHour + 3000, 1}, {"Corte Carl", kHour + 6000, 2}},
+      {{"Berg Bertil", kHour - 6000, 1}, {"Aalto Antti", kHour + 1000, 2}, {"Corte Carl", kHour + 18000, 3}},
+  };
   testing::TempDir dir_;
   std::vector<std::string> files_;
   int cls_ = 0;
@@ -157,23 +182,8 @@ TEST_F(SeriesTest, PlacingPointsOfTheBestTwoWithAMinimum) {
 // a list printed after it has no race rows.
 TEST_F(SeriesTest, EachRaceIsListedAndPagedWithThePointsOfItsPlacing) {
   const std::string ini = dir_.File("Tikora.ini");
-  const std::string printed = dir_.File("tuloste.txt"), page = dir_.File("sarja.htm");
-  platform::ProfileWriteString("Tulostus", "Tiedosto", printed, ini);
-  platform::ProfileWriteString("Sarjakisa", "Field_1", "n", ini);
-  platform::ProfileWriteString("Sarjakisa", "Field_2", "206", ini);
-  LoadListSettings();
-  ListSettings().resultDetailKind = kDetailSubCompetitions;
-  Sarjatarkistus();  // the classes counted, as an opened competition has them
-  StartPrintOutput();  // the lists go to the file, as the program starts them
-  ASSERT_EQ(PrintState().printMode, kPrintModeFile);
-  Compute(kSeriesBestN, kSeriesPlacePoints, 2, 2, [&](Hwnd d) {
-    Click(d, kSeriesPrint);
-    platform::ScriptFileDialog(page);
-    Click(d, kSeriesHtml);
-  });
   std::string list, html;
-  platform::ReadWholeFile(printed, &list);
-  platform::ReadWholeFile(page, &html);
+  ListAndPage(&list, &html);
   for (const char* row : {" 1:  30 (1); 2:  30 (1); 3:  29 (2);", " 1:  29 (2); 2: - (-); 3:  30 (1);",
                           " 1:  28 (3); 2:  29 (2); 3:  28 (3);"})
     EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
@@ -196,6 +206,29 @@ TEST_F(SeriesTest, EachRaceIsListedAndPagedWithThePointsOfItsPlacing) {
   platform::ReadWholeFile(later, &afterwards);
   EXPECT_NE(afterwards.find("Aalto Antti"), std::string::npos) << afterwards;
   EXPECT_EQ(afterwards.find(" 1: "), std::string::npos) << afterwards;
+  PrintState().Reset();
+  ListSettings().Reset();
+}
+
+// With participation points each race's figure on paper and on the page is the one the
+// total counts: the place points and the participation points together. Berg's race 3 is
+// placed 40th here, beyond the table: it gives the participation points alone.
+TEST_F(SeriesTest, ParticipationPointsAreListedAndPagedAsTheTotalCountsThem) {
+  PlacePoints().participationPoints = 5;
+  races_[2][0].placing = 40;
+  SaveRaces();
+  std::string list, html;
+  ListAndPage(&list, &html);
+  for (const char* row : {" 1:  35 (1); 2:  35 (1); 3:  34 (2);", " 1:  34 (2); 2: - (-); 3:  5 (40);",
+                          " 1:  33 (3); 2:  34 (2); 3:  33 (3);"})
+    EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
+  for (const char* cells : {"<td> 35 (1) </td><td> 35 (1) </td><td><strike> 34 (2)</strike></td>",
+                            "<td> 34 (2) </td><td> - (-)</td><td> 5 (40) </td>",
+                            "<td> 33 (3) </td><td> 34 (2) </td><td><strike> 33 (3)</strike></td>"})
+    EXPECT_NE(html.find(cells), std::string::npos) << cells << "\n" << html;
+  EXPECT_FLOAT_EQ(Skier(0).points, 70);
+  EXPECT_FLOAT_EQ(Skier(1).points, 39);
+  EXPECT_FLOAT_EQ(Skier(2).points, 67);
   PrintState().Reset();
   ListSettings().Reset();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/found_changes.h"
 #include "core/text_utils.h"
@@ -11,6 +12,7 @@
 #include "disciplines/ranking_points.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/print_surface.h"
 #include "platform/window/headless.h"
 #include "registration/menu_commands.h"
 #include "registration/tests/licence_files.h"
@@ -149,6 +151,40 @@ TEST_F(ChecksTest, TheNumberComparisonPrintsTheCheckList) {
   PrintState().printStream = nullptr;
   PrintState().printMode = kPrintModeNone;
   ExpectGolden("check_list.golden", ReadBytes(path));
+}
+
+// The check list goes to the printer (here a PDF kept in the working folder) only when a
+// comparison printed rows into it: the window opened and closed prints no empty list.
+TEST_F(ChecksTest, TheCheckListIsPrintedOnlyWhenItHasRows) {
+  SetPrintDialogChooser([this](PrintDialogRequest& request) {
+    request.choice.pdfFolder = temp.path().string();
+    return true;
+  });
+  ASSERT_EQ(SelectPrinter(true), 1);
+  const auto pdfs = [this] {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) n += entry.path().extension() == ".pdf";
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int button;  // 0: none
+    int kept;
+  } cases[] = {{"opened and closed", 0, 0}, {"a number comparison", kCheckCompareNumbers, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = pdfs();
+    if (c.kept) ScriptMessageBox("", "Tulostus", IDOK);  // where the list was kept
+    ScriptDialog("TARKISTUS", [&](Hwnd d) {
+      if (c.button) Click(d, c.button);
+      Click(d, kCheckDone);
+    });
+    EXPECT_EQ(RegistrationCommand(owner, kCmdChecks, 0, 0), 0);
+    EXPECT_EQ(pdfs() - before, c.kept);
+  }
+  EXPECT_TRUE(UnusedScripts().empty());
+  PrintState().Reset();
+  ResetPrinting();
 }
 
 TEST_F(ChecksTest, NameComparisonGivesANumberToWhoHasNone) {

@@ -302,6 +302,37 @@ TEST_F(CommentsDialogTest, AcceptWritesTheCompetitorsLinesAndMarksIt) {
   EXPECT_TRUE(CompetitorAt(runner).flags & kFlagHasComment);
 }
 
+// After "Hyv\xe4ksy" the window shows the comment as the file keeps it: of 60 lines typed
+// the first 50, a line longer than a record carries cut as it is stored.
+TEST_F(CommentsDialogTest, AcceptShowsTheTextAsKept) {
+  const int runner = AddCompetitor(h21, 7);
+  std::vector<std::string> typed;
+  for (int k = 1; k <= 60; ++k) typed.push_back("Rivi " + std::to_string(k));
+  typed[2] = std::string(253, 'x');
+  std::string text;
+  for (const std::string& line : typed) text += (text.empty() ? "" : "\r\n") + line;
+  std::string shown;
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    platform::SetDlgItemText(d, kCommentText, text);
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    shown = platform::GetDlgItemText(d, kCommentText);
+    EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(d, kCommentAccept)));
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  const std::vector<std::string> keys = KeysOf("H21-7");
+  ASSERT_EQ(keys.size(), 50u);
+  EXPECT_EQ(keys.back(), "50");
+  std::string kept;
+  for (const std::string& key : keys) kept += (kept.empty() ? "" : "\r\n") + CommentLineText("H21-7", key);
+  EXPECT_EQ(shown, kept);
+  const std::string stored = CommentLineText("H21-7", "3");
+  EXPECT_LT(stored.size(), 253u);
+  EXPECT_EQ(stored, std::string(stored.size(), 'x'));
+  EXPECT_EQ(CommentLineText("H21-7", "50"), "Rivi 50");
+}
+
 // A comments file that cannot be written is told by name; the competitor gets no mark and
 // the text stays to be accepted again.
 TEST_F(CommentsDialogTest, AcceptThatCannotWriteIsToldAndKeepsTheText) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "mainwindow/main_window.h"
+#include "platform/window/bars.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "results/moose_scoring.h"
@@ -13,6 +14,8 @@
 #include "results/tests/html_check.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "services/app_state.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 namespace {
@@ -307,6 +310,38 @@ TEST_F(OnlinePagesTest, AShortCommandIsRunLikeAnyOther) {
     EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   }
   setenv("PATH", path.c_str(), 1);
+}
+
+// An upload that fails leaves the web page behind: the operator is told in the status bar
+// and the log, and no box stops the timing window.
+TEST_F(OnlinePagesTest, AFailingCommandIsToldInTheStatusBarAndTheLog) {
+  ASSERT_EQ(CreateStatusBar(main), 1);
+  struct Case {
+    const char* command;
+    const char* told;  // part 4 of the status bar afterwards
+  } cases[] = {
+      {"tikora-no-such-uploader", "Seuranta 1: komentoa ei l\xf6ydy"},
+      {"exit 3", "Seuranta 1: komento p\xe4\xe4ttyi koodiin 3"},
+      {"kill -9 $$", "Seuranta 1: komento keskeytyi (signaali 9)"},
+      {"true", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Setting("ONLINE_1", "COMMAND", c.command);
+    EXPECT_GT(WriteOnlinePages(0), 0);
+    WaitOnlineCommands();
+    platform::PumpMessages();
+    const std::string shown = platform::StatusBarGetText(AppState().statusBar, 4);
+    if (c.told) {
+      EXPECT_EQ(shown, c.told);
+      EXPECT_NE(ReadFile(dir_.File("Tikora.log")).find(std::string(c.told) + ": " + c.command), std::string::npos)
+          << ReadFile(dir_.File("Tikora.log"));
+    } else {
+      EXPECT_EQ(shown.rfind("Seuranta 1 tehty ", 0), 0u) << shown;
+    }
+  }
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty());
+  AppState().statusBar = 0;
 }
 
 // Closing the program waits for an upload command only so long: one that hangs is

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -461,6 +462,66 @@ TEST_F(ListDialogsTest, PrintRunsThatReachNoOutputReportNothingPrinted) {
   EXPECT_FALSE(ClassAt(competition.h21).flags[1] & kClassResultPrinted) << "a lost list still counts as unprinted";
   for (int cls = 1; cls <= Event().ClassCount(); ++cls)
     EXPECT_FALSE(StartListPrinted(cls)) << "a lost start list still counts as unprinted: " << cls;
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
+// What a print run reports as printed is at the printer when it says so: the start-list
+// and slip dialogs end the document with each run. The extended printouts go on one sheet
+// until the dialog closes, and their count says that the list is printed then.
+TEST_F(ListDialogsTest, ARunReportedAsPrintedHasReachedThePrinter) {
+  UseRecordingPrinter();
+  ASSERT_EQ(SelectPrinter(true), 1);
+  const auto documents = [this] {
+    return std::count(printed.calls.begin(), printed.calls.end(), std::string("EndDoc"));
+  };
+  struct Run {
+    const char* dialog;
+    platform::DialogProc proc;
+    std::function<void(ListDialogsTest*, Hwnd)> print;
+    const char* status;
+    long endedOnTheRun;  // documents ended by the time the status is shown
+    int close = platform::IDCANCEL;
+  };
+  const Run runs[] = {
+      {"LAHTO_LISTAT", StartListsDlgProc, [](ListDialogsTest*, Hwnd d) { Click(d, kStartPrintPersonal); },
+       "38 kilpailijan rivit tulostettu", 1},
+      {"LAHTO_LISTAT", StartListsDlgProc,
+       [](ListDialogsTest*, Hwnd d) {
+         Type(d, kStartFirstBib, "20");
+         Type(d, kStartLastBib, "25");
+         Click(d, kStartPrintBibRange);
+       },
+       "6 kilpailijan rivit tulostettu", 1},
+      {"TULOKSET", TickedStartListsDlgProc,
+       [](ListDialogsTest* t, Hwnd d) {
+         Click(d, kClassBoxBase + t->competition.h21);
+         Click(d, kSlipsPrint);
+       },
+       "11 kilpailijan rivit tulostettu", 1, kSlipsClose},
+      {"LAAJAT_TULOSTEET", LargeListsDlgProc,
+       [](ListDialogsTest* t, Hwnd d) {
+         t->ScriptBoxes({t->competition.h21});
+         Click(d, kLargeChooseBoxes);
+         Click(d, kLargePrint);
+       },
+       "Yhteens\xe4 tulostettuna 11 kilpailijaa/joukkuetta, tulostuu kun ikkuna suljetaan", 0},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::string(run.dialog) + " " + run.status);
+    const long before = documents();
+    std::string shown;
+    long ended = -1;
+    platform::ScriptDialog(run.dialog, [&](Hwnd d) {
+      run.print(this, d);
+      shown = platform::GetDlgItemText(d, kListStatus);
+      ended = documents() - before;
+      Click(d, run.close);
+    });
+    platform::DialogBox(0, run.dialog, run.proc, 0);
+    EXPECT_EQ(shown, run.status);
+    EXPECT_EQ(ended, run.endedOnTheRun);
+    EXPECT_EQ(documents() - before, 1) << "one document, ended by the close at the latest";
+  }
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
