@@ -119,11 +119,19 @@ TEST_F(MooseTest, AStoredLargerTimePointsSurvivesComputeResultButNotRecompute) {
   r.startTime = 3600000;
   r.finishTime = 3600000 + 361000;
   ComputeResult(0);
+  const int16_t computed = r.timePoints;
+  ASSERT_LT(computed, 310);
   // Typed over the computed points of the same result: a larger value stays.
   r.timePoints = 310;
   ComputeResult(0);
   EXPECT_EQ(r.timePoints, 310);
   EXPECT_EQ(r.points, 310 + r.firEstPoints);
+  // A recompute scores the same finished result afresh: the larger stored value goes.
+  RecomputeCompetitor(0);
+  EXPECT_EQ(r.timePoints, computed);
+  EXPECT_EQ(r.points, computed + r.firEstPoints);
+  // Without a finish there are no time points, whatever was stored.
+  r.timePoints = 310;
   r.finishTime = r.startTime;
   RecomputeCompetitor(0);
   EXPECT_EQ(r.timePoints, 0);
