@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/event_data.h"
 #include "core/text_utils.h"
@@ -45,6 +46,167 @@ void PrintCaptions(int target, int kind, const std::string& title, const ListLin
 
 int StartLanes() { return ListSettings().startLanes; }
 
+// Where the text of a caption cell comes from.
+enum class From : uint8_t {
+  Caption,       // the caption of `key` in the settings, `def` (or the key) by default
+  Text,          // `key` as it stands
+  ResultColumn,  // the caption of the settings' result column `number`
+  StartColumn,   // the caption of the start list's chosen column `number` (1 or 2)
+};
+
+struct CaptionCell {
+  int line;    // 0 the first caption line, 1 the second
+  int column;  // where the text starts, or with `right` where it ends
+  bool right;
+  From from;
+  const char* key;
+  const char* def = nullptr;
+  int number = 0;
+};
+
+CaptionCell At(int column, const char* key, const char* def = nullptr) {
+  return {0, column, false, From::Caption, key, def};
+}
+CaptionCell Right(int column, const char* key) { return {0, column, true, From::Caption, key}; }
+CaptionCell Raw(int column, const char* text) { return {0, column, false, From::Text, text}; }
+CaptionCell RawRight(int column, const char* text) { return {0, column, true, From::Text, text}; }
+CaptionCell ResultColumn(int column, int number) { return {0, column, true, From::ResultColumn, "", nullptr, number}; }
+CaptionCell StartColumn(int column, int number) { return {0, column, false, From::StartColumn, "", nullptr, number}; }
+CaptionCell Second(CaptionCell cell) {
+  cell.line = 1;
+  return cell;
+}
+
+// The title and caption lines of the list kinds that are laid out by the table alone.
+struct CaptionLayout {
+  std::vector<int> kinds;
+  const char* titleKey;  // null: the list's own title
+  const char* titleDef;  // null: the key
+  std::vector<CaptionCell> cells;
+};
+
+const std::vector<CaptionLayout>& StartCaptionLayouts() {
+  static const std::vector<CaptionLayout> layouts = {
+      {{0, 1, 37},
+       nullptr,
+       nullptr,
+       {At(3, "L\xe4ht\xf6"), StartColumn(10, 1), StartColumn(20, 2), At(30, "Nro"), At(36, "Nimi"),
+        At(60, "Seura")}},
+      {{2, 10, 11},
+       nullptr,
+       nullptr,
+       {At(0, "Sarja"), At(7, "Nro"), At(13, "Nimi"), At(40, "Seura"), Right(78, "L\xe4ht\xf6" "aika")}},
+      {{4},
+       "ILOT",
+       "I L M O I T E T U T",
+       {At(1, "Seura"), At(30, "Nro"), At(36, "Sarja"), At(44, "Nimi"), At(71, "Lisenssi")}},
+      {{9},
+       "SEOT",
+       "S E U R A L I S T A",
+       {At(0, "Seura"), StartColumn(12, 1), StartColumn(22, 2), At(36, "Nro"), At(40, "Nimi"),
+        Right(78, "L\xe4ht\xf6" "aika")}},
+  };
+  return layouts;
+}
+
+// Result column 60 has no caption: kind 21 leaves its first column blank then.
+const std::vector<CaptionLayout>& ResultCaptionLayouts() {
+  static const std::vector<CaptionLayout> layouts = {
+      {{21, 37},
+       nullptr,
+       nullptr,
+       {At(0, "Sija"), At(5, "Nimi"), At(30, "Seura"), ResultColumn(53, 1), ResultColumn(66, 2),
+        ResultColumn(79, 3)}},
+      {{22},
+       nullptr,
+       nullptr,
+       {At(0, "Sija"), At(5, "Nro"), At(10, "Nimi"), Second(At(10, "Seura")), ResultColumn(53, 1),
+        Second(ResultColumn(53, 4)), ResultColumn(66, 2), Second(ResultColumn(66, 5)), ResultColumn(79, 3),
+        Second(ResultColumn(79, 6))}},
+      {{23},
+       "SPRV",
+       "T U L O K S E T",
+       {At(0, "Sija"), At(5, "Nimi"), At(30, "Seura"), ResultColumn(66, 2), ResultColumn(78, 3)}},
+      {{24},
+       "V\xe4liajat",
+       nullptr,
+       {At(0, "Sija"), At(6, "Nro"), At(10, "Nimi"), At(34, "Seura"), Right(69, "V\xe4liaika"),
+        ResultColumn(79, 3)}},
+      {{25},
+       "Kierrokset",
+       nullptr,
+       {At(0, "Sarja"), At(7, "Nro"), At(13, "Nimi"), At(40, "Seura"), Right(78, "Aika")}},
+      {{26, 27, 38},
+       "OSOT",
+       ".. Vaihtotilanne ..",
+       {At(0, "Sija"), At(5, "Joukkue"), Right(39, "V\xe4liaika"), At(40, "Osuustulos "), Right(73, "Osuusaika"),
+        At(74, "Sija")}},
+      {{28},
+       "HHOT",
+       "Hirvenhiihto/juoksu",
+       {Raw(0, "Sija Nimi                     "), Raw(30, " Nro Piiri    Aika    Arvioint"),
+        Raw(60, "i      Ammunta  Yht.")}},
+      {{29},
+       "HHOT",
+       "Hirvenhiihto/juoksu",
+       {Raw(0, "Sija   Nro Nimi               "), Raw(30, "        Piiri Arviot       Aik"),
+        Raw(60, "a  Ammunta  Pisteet "), Second(Raw(0, "           Seura              ")),
+        Second(Raw(30, "        Rasti                 "))}},
+      {{30},
+       "PISKE",
+       "Pistekertym\xe4",
+       {Raw(0, "Sarja"), Raw(6, "Lisenssi"), Raw(15, "Nimi"), Raw(20, "Seura"), RawRight(66, "Tulos"),
+        RawRight(78, "Pisteet")}},
+      {{31},
+       "TARKI",
+       "Tarkistukset",
+       {Raw(1, "Lisenssi"), Raw(10, "Sarja"), Raw(18, "Nimi"), Raw(44, "Seura"), Raw(70, "Tark.")}},
+      {{33},
+       "OSOT",
+       ".. Vaihtotilanne ..",
+       {At(5, "Seura"), Right(36, "Tulos"), At(37, "Sarja"), At(43, "Nimi"), Right(74, "Tulos"), At(75, "Sija")}},
+      {{35},
+       "Ranki",
+       "Ranking",
+       {Raw(0, "Sija"), Raw(5, "Nimi"), Raw(30, "Seura"), RawRight(66, "Rankipisteet"), Raw(69, "Lisenssi")}},
+      {{36},
+       "PISTE",
+       "P I S T E T I L A N N E",
+       {At(2, "Sarja"), At(7, "Nro"), At(12, "Nimi"), At(38, "Pisteet"), At(50, "Tulos")}},
+  };
+  return layouts;
+}
+
+std::string CellText(const CaptionCell& cell) {
+  switch (cell.from) {
+    case From::Caption: return Cap(cell.key, cell.def ? cell.def : cell.key);
+    case From::Text: return cell.key;
+    case From::ResultColumn: return ResultColumnCaption(cell.number);
+    case From::StartColumn: return GetStartColumnCaption((PrintState().printOptions >> (cell.number == 1 ? 8 : 12)) & 0xF);
+  }
+  return {};
+}
+
+// The kind's title and caption lines from the table; false when the table has no layout
+// for it.
+bool LayCaptions(const std::vector<CaptionLayout>& layouts, int kind, std::string* title, ListLine* lines,
+                 int* count) {
+  for (const CaptionLayout& layout : layouts) {
+    if (std::find(layout.kinds.begin(), layout.kinds.end(), kind) == layout.kinds.end()) continue;
+    if (layout.titleKey) *title = Cap(layout.titleKey, layout.titleDef ? layout.titleDef : layout.titleKey);
+    for (const CaptionCell& cell : layout.cells) {
+      ListLine& line = lines[cell.line];
+      if (cell.right)
+        line.PutRight(cell.column, CellText(cell));
+      else
+        line.Put(cell.column, CellText(cell));
+      *count = std::max(*count, cell.line + 1);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PrintStartListHeader(int target, int kind) {
@@ -52,73 +214,41 @@ bool PrintStartListHeader(int target, int kind) {
   ListLine& a = lines[0];
   int count = 1;
   std::string title = Cap("LAOT", "L \xc4 H T \xd6 L I S T A");
-  uint32_t options = PrintState().printOptions;
-  int column1 = static_cast<int>((options >> 8) & 0xF), column2 = static_cast<int>((options >> 12) & 0xF);
-  switch (kind) {
-    case 0: case 1: case 37:
-      a.Put(3, Cap("L\xe4ht\xf6"));
-      a.Put(10, GetStartColumnCaption(column1));
-      a.Put(20, GetStartColumnCaption(column2));
-      a.Put(30, Cap("Nro"));
-      a.Put(36, Cap("Nimi"));
-      a.Put(60, Cap("Seura"));
-      break;
-    case 2: case 10: case 11:
-      a.Put(0, Cap("Sarja"));
-      a.Put(7, Cap("Nro"));
-      a.Put(13, Cap("Nimi"));
-      a.Put(40, Cap("Seura"));
-      a.PutRight(78, Cap("L\xe4ht\xf6" "aika"));
-      break;
-    case 4:
-      title = Cap("ILOT", "I L M O I T E T U T");
-      a.Put(1, Cap("Seura"));
-      a.Put(30, Cap("Nro"));
-      a.Put(36, Cap("Sarja"));
-      a.Put(44, Cap("Nimi"));
-      a.Put(71, Cap("Lisenssi"));
-      break;
-    case 5: {
-      title = Cap("MAOT", "MAKSUYHTEENVETO");
-      std::string whole = Cap("MARI", "");
-      if (whole.size() >= 2) {
-        a.Put(0, whole);
-      } else {
-        a.Put(1, Cap("Seura"));
-        a.Put(38, "M\xe4\xe4r\xe4  Maksut   J-lis\xe4t      Yhteens\xe4");
+  if (!LayCaptions(StartCaptionLayouts(), kind, &title, lines, &count)) {
+    switch (kind) {
+      case 5: {
+        title = Cap("MAOT", "MAKSUYHTEENVETO");
+        std::string whole = Cap("MARI", "");
+        if (whole.size() >= 2) {
+          a.Put(0, whole);
+        } else {
+          a.Put(1, Cap("Seura"));
+          a.Put(38, "M\xe4\xe4r\xe4  Maksut   J-lis\xe4t      Yhteens\xe4");
+        }
+        break;
       }
-      break;
+      case 7:
+        count = 2;
+        for (int lane = 0; lane < std::min(StartLanes(), 6); ++lane) {
+          a.Put(2 + 20 * lane, Format("L\xe4ht\xf6karsina %d", lane + 1));
+          lines[1].Put(20 * lane, "Nro. L\xe4ht\xf6" "aika");
+        }
+        break;
+      case 8:
+        count = 2;
+        for (int lane = 0; lane < 5; ++lane) {
+          a.Put(1 + 16 * lane, Format("L\xe4ht\xf6karsina %d", lane + 1));
+          lines[1].Put(16 * lane, "Nro.  Startti");
+        }
+        break;
+      case 20:
+        title = Cap("MIOT", "Oma malli");
+        BuildFreeRowCaptionLine(&a);
+        break;
+      default:
+        MissingLayout();
+        break;
     }
-    case 7:
-      count = 2;
-      for (int lane = 0; lane < std::min(StartLanes(), 6); ++lane) {
-        a.Put(2 + 20 * lane, Format("L\xe4ht\xf6karsina %d", lane + 1));
-        lines[1].Put(20 * lane, "Nro. L\xe4ht\xf6" "aika");
-      }
-      break;
-    case 8:
-      count = 2;
-      for (int lane = 0; lane < 5; ++lane) {
-        a.Put(1 + 16 * lane, Format("L\xe4ht\xf6karsina %d", lane + 1));
-        lines[1].Put(16 * lane, "Nro.  Startti");
-      }
-      break;
-    case 9:
-      title = Cap("SEOT", "S E U R A L I S T A");
-      a.Put(0, Cap("Seura"));
-      a.Put(12, GetStartColumnCaption(column1));
-      a.Put(22, GetStartColumnCaption(column2));
-      a.Put(36, Cap("Nro"));
-      a.Put(40, Cap("Nimi"));
-      a.PutRight(78, Cap("L\xe4ht\xf6" "aika"));
-      break;
-    case 20:
-      title = Cap("MIOT", "Oma malli");
-      BuildFreeRowCaptionLine(&a);
-      break;
-    default:
-      MissingLayout();
-      break;
   }
   PrintCaptions(target, kind, title, lines, count);
   return false;
@@ -130,127 +260,15 @@ bool PrintResultListHeader(int target, int kind) {
     return false;
   }
   ListLine lines[2];
-  ListLine& a = lines[0];
   int count = 1;
   std::string title = Cap("TUOT", "T U L O K S E T");
-  switch (kind) {
-    case 21: case 37:
-      a.Put(0, Cap("Sija"));
-      a.Put(5, Cap("Nimi"));
-      a.Put(30, Cap("Seura"));
-      if (ListSettings().resultColumns[0] != 60) a.PutRight(53, ResultColumnCaption(1));
-      a.PutRight(66, ResultColumnCaption(2));
-      a.PutRight(79, ResultColumnCaption(3));
-      break;
-    case 22:
-      count = 2;
-      a.Put(0, Cap("Sija"));
-      a.Put(5, Cap("Nro"));
-      a.Put(10, Cap("Nimi"));
-      lines[1].Put(10, Cap("Seura"));
-      for (int k = 0; k < 3; ++k) {
-        a.PutRight(53 + 13 * k, ResultColumnCaption(k + 1));
-        lines[1].PutRight(53 + 13 * k, ResultColumnCaption(k + 4));
-      }
-      break;
-    case 23:
-      title = Cap("SPRV", "T U L O K S E T");
-      a.Put(0, Cap("Sija"));
-      a.Put(5, Cap("Nimi"));
-      a.Put(30, Cap("Seura"));
-      a.PutRight(66, ResultColumnCaption(2));
-      a.PutRight(78, ResultColumnCaption(3));
-      break;
-    case 24:
-      title = Cap("V\xe4liajat");
-      a.Put(0, Cap("Sija"));
-      a.Put(6, Cap("Nro"));
-      a.Put(10, Cap("Nimi"));
-      a.Put(34, Cap("Seura"));
-      a.PutRight(69, Cap("V\xe4liaika"));
-      a.PutRight(79, ResultColumnCaption(3));
-      break;
-    case 25:
-      title = Cap("Kierrokset");
-      a.Put(0, Cap("Sarja"));
-      a.Put(7, Cap("Nro"));
-      a.Put(13, Cap("Nimi"));
-      a.Put(40, Cap("Seura"));
-      a.PutRight(78, Cap("Aika"));
-      break;
-    case 26: case 27: case 38:
-      title = Cap("OSOT", ".. Vaihtotilanne ..");
-      a.Put(0, Cap("Sija"));
-      a.Put(5, Cap("Joukkue"));
-      a.PutRight(39, Cap("V\xe4liaika"));
-      a.Put(40, Cap("Osuustulos "));
-      a.PutRight(73, Cap("Osuusaika"));
-      a.Put(74, Cap("Sija"));
-      break;
-    case 28:
-      title = Cap("HHOT", "Hirvenhiihto/juoksu");
-      a.Put(0, "Sija Nimi                     ");
-      a.Put(30, " Nro Piiri    Aika    Arvioint");
-      a.Put(60, "i      Ammunta  Yht.");
-      break;
-    case 29:
-      title = Cap("HHOT", "Hirvenhiihto/juoksu");
-      count = 2;
-      a.Put(0, "Sija   Nro Nimi               ");
-      a.Put(30, "        Piiri Arviot       Aik");
-      a.Put(60, "a  Ammunta  Pisteet ");
-      lines[1].Put(0, "           Seura              ");
-      lines[1].Put(30, "        Rasti                 ");
-      break;
-    case 30:
-      title = Cap("PISKE", "Pistekertym\xe4");
-      a.Put(0, "Sarja");
-      a.Put(6, "Lisenssi");
-      a.Put(15, "Nimi");
-      a.Put(20, "Seura");
-      a.PutRight(66, "Tulos");
-      a.PutRight(78, "Pisteet");
-      break;
-    case 31:
-      title = Cap("TARKI", "Tarkistukset");
-      a.Put(1, "Lisenssi");
-      a.Put(10, "Sarja");
-      a.Put(18, "Nimi");
-      a.Put(44, "Seura");
-      a.Put(70, "Tark.");
-      break;
-    case 32:
+  if (!LayCaptions(ResultCaptionLayouts(), kind, &title, lines, &count)) {
+    if (kind == 32) {
       title = Cap("MIOT", "Oma malli");
-      BuildFreeRowCaptionLine(&a);
-      break;
-    case 33:
-      title = Cap("OSOT", ".. Vaihtotilanne ..");
-      a.Put(5, Cap("Seura"));
-      a.PutRight(36, Cap("Tulos"));
-      a.Put(37, Cap("Sarja"));
-      a.Put(43, Cap("Nimi"));
-      a.PutRight(74, Cap("Tulos"));
-      a.Put(75, Cap("Sija"));
-      break;
-    case 35:
-      title = Cap("Ranki", "Ranking");
-      a.Put(0, "Sija");
-      a.Put(5, "Nimi");
-      a.Put(30, "Seura");
-      a.PutRight(66, "Rankipisteet");
-      a.Put(69, "Lisenssi");
-      break;
-    case 36:
-      title = Cap("PISTE", "P I S T E T I L A N N E");
-      a.Put(2, Cap("Sarja"));
-      a.Put(7, Cap("Nro"));
-      a.Put(12, Cap("Nimi"));
-      a.Put(38, Cap("Pisteet"));
-      a.Put(50, Cap("Tulos"));
-      break;
-    default:
+      BuildFreeRowCaptionLine(&lines[0]);
+    } else {
       MissingLayout();
-      break;
+    }
   }
   PrintCaptions(target, kind, title, lines, count);
   return false;
