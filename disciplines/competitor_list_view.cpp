@@ -14,6 +14,12 @@ namespace tikora {
 
 using namespace platform;
 
+void AddCompetitorListControls(DialogTemplate* t, int listHeight) {
+  t->controls.push_back(ListView(kCompetitorListTemplate, 10, 6, 300, listHeight));
+  t->controls.push_back(Label(-1, "Sarjat", 318, 6, 60, 9));
+  t->controls.push_back(CheckBox(kClassGridFirst, "Check1", 318, 18, 44, 10));
+}
+
 Hwnd CreateCompetitorListView(Hwnd dialog, const char* name, int bibWidth, int nameWidth) {
   const Hwnd model = GetDlgItem(dialog, kCompetitorListTemplate);
   if (!model) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -16,6 +17,9 @@ inline constexpr int kClassGridFirst = 3200;
 // Hot keys of the list windows.
 enum : int { kHotKeyUp = 229, kHotKeyRight = 230, kHotKeyDown = 245, kHotKeyLeft = 246, kHotKeyF6 = 4086 };
 
+// The template's head of a list window: the competitor list at (10, 6), 300 wide and
+// `listHeight` high, and beside it the class grid's first box under "Sarjat".
+void AddCompetitorListControls(platform::DialogTemplate* t, int listHeight);
 // Replaces the template control by a report list view named `name` at (10, 6) with the
 // template's size, with columns "Nro" (20) and "Nimi" (`nameWidth`). None on failure.
 platform::Hwnd CreateCompetitorListView(platform::Hwnd dialog, const char* name, int bibWidth, int nameWidth);

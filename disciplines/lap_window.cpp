@@ -378,10 +378,8 @@ namespace {
 
 DialogTemplate MakeLaps() {
   DialogTemplate t{"KIERROKSET", "Kierroslaskenta", 0, 0, 470, 252, {}};
+  AddCompetitorListControls(&t, 180);
   auto& c = t.controls;
-  c.push_back(ListView(kCompetitorListTemplate, 10, 6, 300, 180));
-  c.push_back(Label(-1, "Sarjat", 318, 6, 60, 9));
-  c.push_back(CheckBox(kClassGridFirst, "Check1", 318, 18, 44, 10));
   c.push_back(RadioButton(kLapModeLapTime, "Kierrosaika", 10, 192, 70, 10, WS_GROUP));
   c.push_back(RadioButton(kLapModePassing, "Ohitushetki", 84, 192, 70, 10));
   c.push_back(RadioButton(kLapModeToPrevious, "Ero edelliseen", 158, 192, 72, 10));

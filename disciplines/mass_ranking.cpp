@@ -14,7 +14,6 @@
 #include "services/file_dialog.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
-#include "platform/window/message_box.h"
 #include "platform/window/window.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
@@ -67,12 +66,7 @@ int WriteMassRankingRows(Hwnd dialog, FILE** file, std::span<const uint16_t> mem
     const int length = FormatRnkRow(m, points, &row, true);
     if (length > 0) {
       c.points = static_cast<float>(points);
-      if (*file && fwrite(row.data(), 1, row.size(), *file) != row.size()) {
-        fclose(*file);
-        *file = nullptr;
-        MessageBox(dialog, row, "Kirjoitusvirhe", MB_OK | MB_ICONSTOP);
-        return -1;
-      }
+      if (!AppendRnkRow(dialog, file, row)) return -1;
     } else if (length == 0) {
       c.points = 0;
     }

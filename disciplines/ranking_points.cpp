@@ -402,6 +402,14 @@ int FormatRnkRow(int competitor, double points, std::string* row, bool noLicence
   return static_cast<int>(row->size());
 }
 
+bool AppendRnkRow(Hwnd dialog, FILE** file, const std::string& row) {
+  if (!*file || fwrite(row.data(), 1, row.size(), *file) == row.size()) return true;
+  fclose(*file);
+  *file = nullptr;
+  MessageBox(dialog, row, "Kirjoitusvirhe", MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> members, bool requireLicence,
                           bool includeOutside) {
   const RankingStateData& s = RankingState();
@@ -426,12 +434,7 @@ int WriteRankingPointRows(Hwnd dialog, FILE** file, std::span<const uint16_t> me
     const int length = FormatRnkRow(m, points, &row, false);
     if (length > 0) {
       c.points = static_cast<float>(points);
-      if (*file && fwrite(row.data(), 1, row.size(), *file) != row.size()) {
-        fclose(*file);
-        *file = nullptr;
-        MessageBox(dialog, row, "Kirjoitusvirhe", MB_OK | MB_ICONSTOP);
-        return -1;
-      }
+      if (!AppendRnkRow(dialog, file, row)) return -1;
     }
     if (length >= 0) {
       PrintResultListRow(-1, 30, m, c.totalTime, number);

@@ -87,6 +87,9 @@ int ReadRankingRecord(std::string_view line, RankingRecord* record, const char* 
 // The ".rnk" row of the competitor's points; its length, -1 below 10 points, -2 without
 // licence text, 0 when the licence is no positive number.
 int FormatRnkRow(int competitor, double points, std::string* row, bool noLicenceCheck);
+// The row to the ".rnk" file when one is open; a write that fails closes it (*file
+// null), shows the row in a box and gives false.
+bool AppendRnkRow(platform::Hwnd dialog, FILE** file, const std::string& row);
 // The rows of the members to `file` with their check rows printed; 0, -1 on a write
 // error (the file is closed then and *file null).
 int WriteRankingPointRows(platform::Hwnd dialog, FILE** file, std::span<const uint16_t> members, bool requireLicence,

@@ -533,10 +533,8 @@ namespace {
 
 DialogTemplate MakeShooting() {
   DialogTemplate t{"AMMUNTA", "Ammuntasakot", 0, 0, 470, 250, {}};
+  AddCompetitorListControls(&t, 196);
   auto& c = t.controls;
-  c.push_back(ListView(kCompetitorListTemplate, 10, 6, 300, 196));
-  c.push_back(Label(-1, "Sarjat", 318, 6, 60, 9));
-  c.push_back(CheckBox(kClassGridFirst, "Check1", 318, 18, 44, 10));
   c.push_back(Label(-1, "Sakot:", 10, 210, 28, 9));
   const char* counts[] = {"&1", "&2", "&3", "&4", "&5"};
   for (int k = 0; k < 5; ++k) c.push_back(Button(kShootMiss1 + k, counts[k], 40 + 22 * k, 208, 20, 14));
