@@ -5,12 +5,17 @@
 
 #include <string>
 
+#include "platform/print_surface.h"
+#include "platform/window/controls.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
+#include "results/list_dialogs.h"
 #include "results/placings.h"
 #include "results/situation/class_situation.h"
 #include "results/situation/competitor_list_view.h"
 #include "results/situation/leg_standings.h"
 #include "results/situation/split_situation.h"
+#include "results/print_layer.h"
+#include "results/tests/results_fixture.h"
 #include "results/tests/screen/dialog_shot_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -69,7 +74,26 @@ TEST_F(ResultsScreenTest, EveryResultsWindowOnTheScreen) {
   CurrentSelection().cls = competition_.h21;
 
   ShootCommand(1073, "start_lists", "LAHTO_LISTAT");
-  ShootCommand(40030, "large_lists", "LAAJAT_TULOSTEET");
+  // Printed to a printer, the extended printouts' sheet goes out when the window closes,
+  // and the count says so.
+  testing::RecordingPrinter::Log printed;
+  SetPrintDialogChooser([](PrintDialogRequest& request) {
+    request.choice.printer = "recorder";
+    return true;
+  });
+  SetPrintSurfaceFactory([&printed](const PrinterChoice&) {
+    return std::make_unique<testing::RecordingPrinter>(&printed, 3508);
+  });
+  ASSERT_EQ(SelectPrinter(true), 1);
+  std::string status;
+  ShootCommand(40030, "large_lists", "LAAJAT_TULOSTEET", [&](Hwnd dialog) {
+    SendMessage(dialog, WM_COMMAND, kLargePrint, 0);
+    status = GetDlgItemText(dialog, kListStatus);
+  });
+  EXPECT_NE(status.find(", tulostuu kun ikkuna suljetaan"), std::string::npos) << status;
+  EXPECT_EQ(printed.calls.back(), "EndDoc") << "the sheet went out as the window closed";
+  ReleasePrinter();
+  ResetPrinting();
   ShootCommand(40001, "result_slips", "TULOKSET");
   ShootCommand(40054, "ticked_start_lists", "TULOKSET");
   ShootCommand(40045, "overall_situation", "KISAHALLINTA");
