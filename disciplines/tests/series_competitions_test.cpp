@@ -111,7 +111,13 @@ class SeriesTest : public platform::WindowTest {
   }
   const Competitor& Skier(int i) { return CompetitorAt(i); }
   // The best two of place points, printed and paged from the window with each race's
-  // points beside it.
+  // points beside it: the list holds these rows and the page these cells.
+  void ExpectListedAndPaged(const std::vector<const char*>& rows, const std::vector<const char*>& cells) {
+    std::string list, html;
+    ListAndPage(&list, &html);
+    for (const char* row : rows) EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
+    for (const char* cell : cells) EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+  }
   void ListAndPage(std::string* list, std::string* html) {
     const std::string ini = dir_.File("Tikora.ini");
     const std::string printed = dir_.File("tuloste.txt"), page = dir_.File("sarja.htm");
@@ -182,15 +188,11 @@ TEST_F(SeriesTest, PlacingPointsOfTheBestTwoWithAMinimum) {
 // a list printed after it has no race rows.
 TEST_F(SeriesTest, EachRaceIsListedAndPagedWithThePointsOfItsPlacing) {
   const std::string ini = dir_.File("Tikora.ini");
-  std::string list, html;
-  ListAndPage(&list, &html);
-  for (const char* row : {" 1:  30 (1); 2:  30 (1); 3:  29 (2);", " 1:  29 (2); 2: - (-); 3:  30 (1);",
-                          " 1:  28 (3); 2:  29 (2); 3:  28 (3);"})
-    EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
-  for (const char* cells : {"<td> 30 (1) </td><td> 30 (1) </td><td><strike> 29 (2)</strike></td>",
-                            "<td> 29 (2) </td><td> - (-)</td><td> 30 (1) </td>",
-                            "<td> 28 (3) </td><td> 29 (2) </td><td><strike> 28 (3)</strike></td>"})
-    EXPECT_NE(html.find(cells), std::string::npos) << cells << "\n" << html;
+  ExpectListedAndPaged({" 1:  30 (1); 2:  30 (1); 3:  29 (2);", " 1:  29 (2); 2: - (-); 3:  30 (1);",
+                        " 1:  28 (3); 2:  29 (2); 3:  28 (3);"},
+                       {"<td> 30 (1) </td><td> 30 (1) </td><td><strike> 29 (2)</strike></td>",
+                        "<td> 29 (2) </td><td> - (-)</td><td> 30 (1) </td>",
+                        "<td> 28 (3) </td><td> 29 (2) </td><td><strike> 28 (3)</strike></td>"});
 
   EXPECT_EQ(Event().series.subCompetitionCount, 0);
   EXPECT_TRUE(Event().series.Of(0).empty()) << "the window's entries went with it";
@@ -217,15 +219,11 @@ TEST_F(SeriesTest, ParticipationPointsAreListedAndPagedAsTheTotalCountsThem) {
   PlacePoints().participationPoints = 5;
   races_[2][0].placing = 40;
   SaveRaces();
-  std::string list, html;
-  ListAndPage(&list, &html);
-  for (const char* row : {" 1:  35 (1); 2:  35 (1); 3:  34 (2);", " 1:  34 (2); 2: - (-); 3:  5 (40);",
-                          " 1:  33 (3); 2:  34 (2); 3:  33 (3);"})
-    EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
-  for (const char* cells : {"<td> 35 (1) </td><td> 35 (1) </td><td><strike> 34 (2)</strike></td>",
-                            "<td> 34 (2) </td><td> - (-)</td><td> 5 (40) </td>",
-                            "<td> 33 (3) </td><td> 34 (2) </td><td><strike> 33 (3)</strike></td>"})
-    EXPECT_NE(html.find(cells), std::string::npos) << cells << "\n" << html;
+  ExpectListedAndPaged({" 1:  35 (1); 2:  35 (1); 3:  34 (2);", " 1:  34 (2); 2: - (-); 3:  5 (40);",
+                        " 1:  33 (3); 2:  34 (2); 3:  33 (3);"},
+                       {"<td> 35 (1) </td><td> 35 (1) </td><td><strike> 34 (2)</strike></td>",
+                        "<td> 34 (2) </td><td> - (-)</td><td> 5 (40) </td>",
+                        "<td> 33 (3) </td><td> 34 (2) </td><td><strike> 33 (3)</strike></td>"});
   EXPECT_FLOAT_EQ(Skier(0).points, 70);
   EXPECT_FLOAT_EQ(Skier(1).points, 39);
   EXPECT_FLOAT_EQ(Skier(2).points, 67);
