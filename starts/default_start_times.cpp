@@ -15,6 +15,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/dialog_command_table.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_times.h"
 
@@ -291,45 +292,26 @@ const DialogTemplate& DefaultTimesTemplate() {
   return t;
 }
 
-LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  DefaultTimesStateData& s = DefaultTimesState();
-  switch (id) {
-    case kFirstClass:
-      if (code != static_cast<int>(CBN_SELCHANGE)) return 0;
-      s.firstClass = GetComboSelection(GetDlgItem(dialog, kFirstClass));
-      ShowFirst(dialog);
-      break;
-    case kLastClass:
-      if (code != static_cast<int>(CBN_SELCHANGE)) return 0;
-      s.lastClass = GetComboSelection(GetDlgItem(dialog, kLastClass));
-      ShowLast(dialog);
-      break;
-    case kSpareBibs:
-    case kInterval:
-      if (code != static_cast<int>(EN_CHANGE) || s.opening) return 0;
-      ShowGap(dialog);
-      break;
-    case kCompute: Compute(dialog); break;
-    case kCount: ShowCounts(dialog, CountStartsAt(TimeOf(dialog, kPresentTime)), true); break;
-    case kSetNew:
-      if (BothTimesGiven(dialog)) ShowCounts(dialog, MoveStartsAt(TimeOf(dialog, kPresentTime), TimeOf(dialog, kNewTime)), true);
-      break;
-    case kDone:
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static constexpr DialogCommand kCommands[] = {
+      {kFirstClass, [](Hwnd d, int) {
+         DefaultTimesState().firstClass = GetComboSelection(GetDlgItem(d, kFirstClass));
+         ShowFirst(d);
+       }, 1, CBN_SELCHANGE},
+      {kLastClass, [](Hwnd d, int) {
+         DefaultTimesState().lastClass = GetComboSelection(GetDlgItem(d, kLastClass));
+         ShowLast(d);
+       }, 1, CBN_SELCHANGE},
+      {kSpareBibs, [](Hwnd d, int) { if (!DefaultTimesState().opening) ShowGap(d); }, 1, EN_CHANGE},
+      {kInterval, [](Hwnd d, int) { if (!DefaultTimesState().opening) ShowGap(d); }, 1, EN_CHANGE},
+      {kCompute, [](Hwnd d, int) { Compute(d); }},
+      {kCount, [](Hwnd d, int) { ShowCounts(d, CountStartsAt(TimeOf(d, kPresentTime)), true); }},
+      {kSetNew, [](Hwnd d, int) {
+         if (BothTimesGiven(d)) ShowCounts(d, MoveStartsAt(TimeOf(d, kPresentTime), TimeOf(d, kNewTime)), true);
+       }},
+  };
+  static constexpr CommandDialog kDialog = {Init, Close, kDone, kCommands};
+  return RunCommandDialog(kDialog, dialog, message, wParam, lParam);
 }
 
 LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), DefaultStartTimesProc); }
