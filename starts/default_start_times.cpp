@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
@@ -263,6 +264,7 @@ StartMoveCount CountStartsAt(TimeValue present) {
 
 StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
   StartMoveCount n;
+  std::vector<int> moved;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (GetStartTime(i) != present) continue;
     Competitor& c = CompetitorAt(i);
@@ -272,14 +274,12 @@ StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
     c.startTime = moment;
     c.flags &= ~static_cast<uint32_t>(kFlagThousandths);
     const bool relay = c.classIndex >= 0 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
-    if (relay) {
-      ++n.teams;
-    } else {
-      ComputeResult(i);
-      ++n.individuals;
-    }
+    ++(relay ? n.teams : n.individuals);
+    moved.push_back(i);
   }
-  if (n.individuals > 0) RecomputeAllResults(false);
+  // Results and places follow the moved starts; one who has not finished has none (a
+  // result worked out from no finish would be the start below zero).
+  for (int i : moved) RecomputeCompetitor(i);
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     if (ClassAt(cls).firstStart != present) continue;
     ClassAt(cls).firstStart = moment;
