@@ -479,14 +479,21 @@ TimeEntry* TimeListLoad::FreeRow(int position) {
 int SelectedTimeRow() { return Times().selectedRow; }
 void SetSelectedTimeRow(int position) { Times().selectedRow = position; }
 
-TimeEntry* ReserveTimeRowForCompetitor(int competitor) {
-  // A reserved row waits for a time; a captured time without a bib is never linked here.
-  TimeEntry* row = FreeRowFrom(SelectedTimeRow(), false);
+namespace {
+
+TimeEntry* LinkFreeRow(int competitor, bool timedToo) {
+  TimeEntry* row = FreeRowFrom(SelectedTimeRow(), timedToo);
   if (!row) return nullptr;
   row->competitor = static_cast<int16_t>(competitor);
   row->flags |= kEntryInUse;
   return row;
 }
+
+}  // namespace
+
+TimeEntry* ReserveTimeRowForCompetitor(int competitor) { return LinkFreeRow(competitor, true); }
+
+TimeEntry* ReserveWaitingRowForCompetitor(int competitor) { return LinkFreeRow(competitor, false); }
 
 int ReserveTimeRowForBib(int bib) {
   int alternative = -1;

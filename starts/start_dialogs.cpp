@@ -324,7 +324,7 @@ struct WaitingRows {
   // `team`: the relay team the row is for, 0 for an individual.
   void Reserve(int competitor, int team) {
     if (competitors.contains(competitor) || (team != 0 && teams.contains(team))) return;
-    if (!ReserveTimeRowForCompetitor(competitor)) return;
+    if (!ReserveWaitingRowForCompetitor(competitor)) return;
     competitors.insert(competitor);
     if (team != 0) teams.insert(team);
   }
