@@ -245,11 +245,21 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
     if (Finished(member) && inOrder) {
       ++finished;
       team.penalty = Clamp(int64_t{team.penalty} + member.penalty);
-      previousFinish = GetFinishTime(m);
-      elapsed = int64_t{GetFinishTime(m)} - teamStart;
-      team.totalTime = DefaultTruncate(elapsed);
-      const TimeValue legTime = DefaultTruncate(team.totalTime - sumLegs);
+      const int64_t finish = GetFinishTime(m);
+      // A leg's result follows its own start when the leg was started apart from the
+      // chain: in a mass start, or later than the finish before it (that finish cleared
+      // or taken back); a start before that finish is one the chain has moved on from.
+      const int64_t ownStart = GetStartTime(m);
+      const bool apart = (member.flags & kFlagMassStarted) ? ownStart > 0 : ownStart > previousFinish;
+      const TimeValue legTime = apart ? DefaultTruncate(finish - ownStart)
+                                      : DefaultTruncate(int64_t{DefaultTruncate(finish - teamStart)} -
+                                                        DefaultTruncate(previousFinish - teamStart));
+      previousFinish = finish;
       sumLegs += legTime;
+      // Legs that overlap (a mass start before the exchange) are each counted in full.
+      const bool massStarted = (team.flags | member.flags) & kFlagMassStarted;
+      elapsed = massStarted ? sumLegs : finish - teamStart;
+      team.totalTime = DefaultTruncate(elapsed);
       member.totalTime = DefaultTruncate(int64_t{legTime} + member.penalty);
       ++changes;
     } else {

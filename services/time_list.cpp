@@ -406,10 +406,12 @@ TimeEntry* InsertNewTimeEntry(TimeValue time, bool thousandths) {
   return row;
 }
 
-TimeEntry* GetFreeTimeEntry(int position) {
+namespace {
+
+TimeEntry* FreeRowFrom(int position, bool timedToo) {
   TimeList& list = Times();
   for (TimeEntry* row = GetTimeEntryAt(position < 0 ? 0 : position); row; row = row->next)
-    if (!row->InUse() || row->competitor < 0) return row;
+    if ((!row->InUse() || row->competitor < 0) && (timedToo || !row->HasTime())) return row;
   TimeEntry* row = AllocTimeEntry();
   if (!row) return nullptr;
   if (!list.head) {
@@ -420,6 +422,10 @@ TimeEntry* GetFreeTimeEntry(int position) {
   }
   return row;
 }
+
+}  // namespace
+
+TimeEntry* GetFreeTimeEntry(int position) { return FreeRowFrom(position, true); }
 
 TimeListLoad::TimeListLoad() : appending_(Times().head == nullptr) {}
 
@@ -473,13 +479,21 @@ TimeEntry* TimeListLoad::FreeRow(int position) {
 int SelectedTimeRow() { return Times().selectedRow; }
 void SetSelectedTimeRow(int position) { Times().selectedRow = position; }
 
-TimeEntry* ReserveTimeRowForCompetitor(int competitor) {
-  TimeEntry* row = GetFreeTimeEntry(SelectedTimeRow());
+namespace {
+
+TimeEntry* LinkFreeRow(int competitor, bool timedToo) {
+  TimeEntry* row = FreeRowFrom(SelectedTimeRow(), timedToo);
   if (!row) return nullptr;
   row->competitor = static_cast<int16_t>(competitor);
   row->flags |= kEntryInUse;
   return row;
 }
+
+}  // namespace
+
+TimeEntry* ReserveTimeRowForCompetitor(int competitor) { return LinkFreeRow(competitor, true); }
+
+TimeEntry* ReserveWaitingRowForCompetitor(int competitor) { return LinkFreeRow(competitor, false); }
 
 int ReserveTimeRowForBib(int bib) {
   int alternative = -1;

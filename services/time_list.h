@@ -165,6 +165,9 @@ void SetSelectedTimeRow(int position);
 // negative), -3 when no row can be had.
 int ReserveTimeRowForBib(int bib);
 TimeEntry* ReserveTimeRowForCompetitor(int competitor);
+// The same with a row without a time (a new one when none is free): the row waits for the
+// competitor's time, and a captured time still without a bib stays the operator's.
+TimeEntry* ReserveWaitingRowForCompetitor(int competitor);
 
 inline constexpr int kDelKey = 851;  // the time list's Del key: asks before clearing a time
 

@@ -10,6 +10,7 @@
 #include "core/class_table.h"
 #include "core/event_data.h"
 #include "core/relay_teams.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "services/class_selection.h"
@@ -199,6 +200,9 @@ int DrawRelayTeams(int cls, bool sameBibs) {
       c.totalTime = 0;
       c.finishTime = 0;
     }
+    // No record keeps a place from the results the draw cleared.
+    for (int leg = 0; leg <= legs; ++leg)
+      if (members[static_cast<size_t>(leg)] >= 0) RecomputeCompetitor(members[static_cast<size_t>(leg)]);
     ++bib;
   }
   return 0;

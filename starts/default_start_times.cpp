@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_table.h"
@@ -15,6 +16,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "results/placings.h"
+#include "starts/dialog_command_table.h"
 #include "starts/start_dialogs.h"
 #include "starts/start_times.h"
 
@@ -262,6 +264,7 @@ StartMoveCount CountStartsAt(TimeValue present) {
 
 StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
   StartMoveCount n;
+  std::vector<int> moved;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (GetStartTime(i) != present) continue;
     Competitor& c = CompetitorAt(i);
@@ -271,14 +274,12 @@ StartMoveCount MoveStartsAt(TimeValue present, TimeValue moment) {
     c.startTime = moment;
     c.flags &= ~static_cast<uint32_t>(kFlagThousandths);
     const bool relay = c.classIndex >= 0 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
-    if (relay) {
-      ++n.teams;
-    } else {
-      ComputeResult(i);
-      ++n.individuals;
-    }
+    ++(relay ? n.teams : n.individuals);
+    moved.push_back(i);
   }
-  if (n.individuals > 0) RecomputeAllResults(false);
+  // Results and places follow the moved starts; one who has not finished has none (a
+  // result worked out from no finish would be the start below zero).
+  for (int i : moved) RecomputeCompetitor(i);
   for (int cls = 0; cls <= Event().ClassCount(); ++cls) {
     if (ClassAt(cls).firstStart != present) continue;
     ClassAt(cls).firstStart = moment;
@@ -291,45 +292,26 @@ const DialogTemplate& DefaultTimesTemplate() {
   return t;
 }
 
-LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  DefaultTimesStateData& s = DefaultTimesState();
-  switch (id) {
-    case kFirstClass:
-      if (code != static_cast<int>(CBN_SELCHANGE)) return 0;
-      s.firstClass = GetComboSelection(GetDlgItem(dialog, kFirstClass));
-      ShowFirst(dialog);
-      break;
-    case kLastClass:
-      if (code != static_cast<int>(CBN_SELCHANGE)) return 0;
-      s.lastClass = GetComboSelection(GetDlgItem(dialog, kLastClass));
-      ShowLast(dialog);
-      break;
-    case kSpareBibs:
-    case kInterval:
-      if (code != static_cast<int>(EN_CHANGE) || s.opening) return 0;
-      ShowGap(dialog);
-      break;
-    case kCompute: Compute(dialog); break;
-    case kCount: ShowCounts(dialog, CountStartsAt(TimeOf(dialog, kPresentTime)), true); break;
-    case kSetNew:
-      if (BothTimesGiven(dialog)) ShowCounts(dialog, MoveStartsAt(TimeOf(dialog, kPresentTime), TimeOf(dialog, kNewTime)), true);
-      break;
-    case kDone:
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+LResult DefaultStartTimesProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static constexpr DialogCommand kCommands[] = {
+      {kFirstClass, [](Hwnd d, int) {
+         DefaultTimesState().firstClass = GetComboSelection(GetDlgItem(d, kFirstClass));
+         ShowFirst(d);
+       }, 1, CBN_SELCHANGE},
+      {kLastClass, [](Hwnd d, int) {
+         DefaultTimesState().lastClass = GetComboSelection(GetDlgItem(d, kLastClass));
+         ShowLast(d);
+       }, 1, CBN_SELCHANGE},
+      {kSpareBibs, [](Hwnd d, int) { if (!DefaultTimesState().opening) ShowGap(d); }, 1, EN_CHANGE},
+      {kInterval, [](Hwnd d, int) { if (!DefaultTimesState().opening) ShowGap(d); }, 1, EN_CHANGE},
+      {kCompute, [](Hwnd d, int) { Compute(d); }},
+      {kCount, [](Hwnd d, int) { ShowCounts(d, CountStartsAt(TimeOf(d, kPresentTime)), true); }},
+      {kSetNew, [](Hwnd d, int) {
+         if (BothTimesGiven(d)) ShowCounts(d, MoveStartsAt(TimeOf(d, kPresentTime), TimeOf(d, kNewTime)), true);
+       }},
+  };
+  static constexpr CommandDialog kDialog = {Init, Close, kDone, kCommands};
+  return RunCommandDialog(kDialog, dialog, message, wParam, lParam);
 }
 
 LParam OpenDefaultTimesDialog(Hwnd owner) { return DialogBox(owner, DefaultTimesTemplate(), DefaultStartTimesProc); }

@@ -20,4 +20,21 @@ bool RunDialogCommand(std::span<const DialogCommand> table, platform::Hwnd dialo
   return false;
 }
 
+platform::LResult RunCommandDialog(const CommandDialog& table, platform::Hwnd dialog, uint32_t message,
+                                   platform::WParam wParam, platform::LParam) {
+  switch (message) {
+    case platform::WM_INITDIALOG: table.open(dialog); return 1;
+    case platform::WM_CLOSE: table.close(dialog); return 1;
+    case platform::WM_COMMAND: {
+      const int id = static_cast<int>(platform::LowWord(wParam));
+      if (id == table.doneId || id == platform::IDCANCEL) {
+        table.close(dialog);
+        return 1;
+      }
+      return RunDialogCommand(table.commands, dialog, id, static_cast<int>(platform::HighWord(wParam))) ? 1 : 0;
+    }
+    default: return 0;
+  }
+}
+
 }  // namespace tikora

@@ -6,6 +6,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "platform/window/message_box.h"
@@ -17,6 +18,12 @@
 namespace tikora {
 
 namespace {
+
+// The new starts leave the class without results: no place is kept beside the results
+// cleared, here as at the workstations the starts reach.
+void WorkOut(const std::vector<uint16_t>& list) {
+  for (uint16_t i : list) RecomputeCompetitor(i);
+}
 
 bool ValidResult(const Competitor& c) { return c.totalTime >= 1 && !(c.flags & kFlagOutOfResults); }
 
@@ -101,6 +108,7 @@ int ComputePursuitStarts(std::vector<uint16_t>* list, bool cutToSeconds, bool ke
     c.totalTime = 0;
     if (++lane >= lanes) lane = 0;
   }
+  WorkOut(*list);
   return without;
 }
 
@@ -136,6 +144,7 @@ int OrderStartsByResult(int cls, std::vector<uint16_t>* list, bool bestFirst, bo
     ++number;
     c.finishTime = 0;
   }
+  WorkOut(*list);
   return without;
 }
 
@@ -172,6 +181,7 @@ int RebaseStartTimes(int cls, const std::vector<uint16_t>& list, bool keepBibs) 
     if (++lane >= lanes) lane = 0;
     k.latestStart = start;
   }
+  WorkOut(list);
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "results/placings.h"
 #include "results/relay_rows.h"
 #include "starts/class_caption.h"
+#include "starts/dialog_command_table.h"
 #include "starts/heat_classes.h"
 #include "starts/heat_dialogs.h"
 #include "starts/pursuit.h"
@@ -389,70 +390,49 @@ const DialogTemplate& SprintSchemeTemplate() {
   return t;
 }
 
-LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  if (message == WM_INITDIALOG) {
-    Init(dialog);
-    return 1;
-  }
-  if (message == WM_CLOSE) {
-    Close(dialog);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int id = static_cast<int>(LowWord(wParam));
-  const int code = static_cast<int>(HighWord(wParam));
-  switch (id) {
-    case kSourceCombo:
-      if (code == static_cast<int>(CBN_SELCHANGE)) ShowSource(dialog, GetComboSelection(GetDlgItem(dialog, kSourceCombo)));
-      break;
-    case kShow: ShowSource(dialog, GetComboSelection(GetDlgItem(dialog, kSourceCombo))); break;
-    case kHeatId:
-      if (code == static_cast<int>(CBN_SELCHANGE)) {
-        const int heat = GetComboSelection(GetDlgItem(dialog, kHeatId));
-        if (ValidClass(heat)) SetDlgItemText(dialog, kHeatId, TrimmedField(ClassAt(heat).code.data(), 6));
-        FindHeat(dialog);
-      }
-      break;
-    case kFind: FindHeat(dialog); break;
-    case kFirstHeat: MakeHeat(dialog, true); break;
-    case kNextHeat: MakeHeat(dialog, false); break;
-    case kHeatName:
-      if (code == static_cast<int>(EN_CHANGE)) EnableDlgItem(dialog, kSaveName, true);
-      break;
-    case kSaveName: SaveName(dialog); break;
-    case kMoveSelected: MoveSelected(dialog); break;
-    case kLeftList:
-      if (code == static_cast<int>(LBN_DBLCLK)) MoveSelected(dialog);
-      break;
-    case kMovePlacings: MovePlacings(dialog); break;
-    case kKeepBibs: ShowKeepBibs(dialog); break;
-    case kHideLegs: FillCombos(dialog, ClassInCaption(dialog)); break;
-    case kEditHeatRunner:
-      if (const int c = SelectedOf(dialog, kRightList); c >= 0) {
-        EditCompetitor(dialog, c);
-        Sarjatarkistus();
-        FillRight(dialog, CompetitorAt(c).classIndex);
-      }
-      break;
-    case kEditQualifier:
-      if (const int c = SelectedOf(dialog, kLeftList); c >= 0) {
-        EditCompetitor(dialog, c);
-        Sarjatarkistus();
-        ShowSource(dialog, ClassInCaption(dialog));
-      }
-      break;
-    case kRemoveHeatRunner: RemoveHeatRunner(dialog); break;
-    case kResults: {
-      const int16_t classes[] = {static_cast<int16_t>(ClassInCaption(dialog)), 0};
-      PrintClassResultsList(classes, 1);
-      break;
-    }
-    case kStartLists: DialogBox(dialog, "TULOKSET", TickedStartListsDlgProc); break;
-    case kDone:
-    case IDCANCEL: Close(dialog); break;
-    default: return 0;
-  }
-  return 1;
+LResult SprintSchemeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  static constexpr DialogCommand kCommands[] = {
+      {kSourceCombo, [](Hwnd d, int) { ShowSource(d, GetComboSelection(GetDlgItem(d, kSourceCombo))); }, 1,
+       CBN_SELCHANGE},
+      {kShow, [](Hwnd d, int) { ShowSource(d, GetComboSelection(GetDlgItem(d, kSourceCombo))); }},
+      {kHeatId, [](Hwnd d, int) {
+         const int heat = GetComboSelection(GetDlgItem(d, kHeatId));
+         if (ValidClass(heat)) SetDlgItemText(d, kHeatId, TrimmedField(ClassAt(heat).code.data(), 6));
+         FindHeat(d);
+       }, 1, CBN_SELCHANGE},
+      {kFind, [](Hwnd d, int) { FindHeat(d); }},
+      {kFirstHeat, [](Hwnd d, int) { MakeHeat(d, true); }},
+      {kNextHeat, [](Hwnd d, int) { MakeHeat(d, false); }},
+      {kHeatName, [](Hwnd d, int) { EnableDlgItem(d, kSaveName, true); }, 1, EN_CHANGE},
+      {kSaveName, [](Hwnd d, int) { SaveName(d); }},
+      {kMoveSelected, [](Hwnd d, int) { MoveSelected(d); }},
+      {kLeftList, [](Hwnd d, int) { MoveSelected(d); }, 1, LBN_DBLCLK},
+      {kMovePlacings, [](Hwnd d, int) { MovePlacings(d); }},
+      {kKeepBibs, [](Hwnd d, int) { ShowKeepBibs(d); }},
+      {kHideLegs, [](Hwnd d, int) { FillCombos(d, ClassInCaption(d)); }},
+      {kEditHeatRunner, [](Hwnd d, int) {
+         if (const int c = SelectedOf(d, kRightList); c >= 0) {
+           EditCompetitor(d, c);
+           Sarjatarkistus();
+           FillRight(d, CompetitorAt(c).classIndex);
+         }
+       }},
+      {kEditQualifier, [](Hwnd d, int) {
+         if (const int c = SelectedOf(d, kLeftList); c >= 0) {
+           EditCompetitor(d, c);
+           Sarjatarkistus();
+           ShowSource(d, ClassInCaption(d));
+         }
+       }},
+      {kRemoveHeatRunner, [](Hwnd d, int) { RemoveHeatRunner(d); }},
+      {kResults, [](Hwnd d, int) {
+         const int16_t classes[] = {static_cast<int16_t>(ClassInCaption(d)), 0};
+         PrintClassResultsList(classes, 1);
+       }},
+      {kStartLists, [](Hwnd d, int) { DialogBox(d, "TULOKSET", TickedStartListsDlgProc); }},
+  };
+  static constexpr CommandDialog kDialog = {Init, Close, kDone, kCommands};
+  return RunCommandDialog(kDialog, dialog, message, wParam, lParam);
 }
 
 LParam OpenSprintSchemeDialog(Hwnd owner) { return DialogBox(owner, SprintSchemeTemplate(), SprintSchemeProc); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/class_table.h"
@@ -306,6 +307,29 @@ void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFini
   }
 }
 
+// Who already has a row waiting for a time (linked, no time yet): a competitor by its
+// index, a relay team by its number. A start given again reserves no second row.
+struct WaitingRows {
+  std::unordered_set<int> competitors;
+  std::unordered_set<int> teams;
+
+  WaitingRows() {
+    for (TimeEntry* row = Times().head; row; row = row->next) {
+      if (!row->InUse() || row->HasTime() || row->competitor < 0 || row->competitor >= Event().CompetitorCount())
+        continue;
+      competitors.insert(row->competitor);
+      if (WorkedOutWithRelayTeam(row->competitor)) teams.insert(TeamNumber(CompetitorAt(row->competitor)));
+    }
+  }
+  // `team`: the relay team the row is for, 0 for an individual.
+  void Reserve(int competitor, int team) {
+    if (competitors.contains(competitor) || (team != 0 && teams.contains(team))) return;
+    if (!ReserveWaitingRowForCompetitor(competitor)) return;
+    competitors.insert(competitor);
+    if (team != 0) teams.insert(team);
+  }
+};
+
 }  // namespace
 
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
@@ -314,6 +338,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
   std::unordered_map<int, bool> teams;          // team number: whether it started
   std::unordered_map<int, TimeValue> cleared;   // record: the finish taken from it
   std::unordered_map<int, int> firstLegOfTeam;  // team number: its first leg, finish cleared
+  WaitingRows waiting;
   for (int i : competitors) {
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     const Competitor& c = CompetitorAt(i);
@@ -324,7 +349,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
       if (clearFinish && GetFinishTime(i) > 0) cleared[i] = GetFinishTime(i);
       SetStartTimeConfirmed(i, start.time, false, start.thousandths);
       if (clearFinish) SetFinishTimeConfirmed(i, 0, false, start.thousandths);
-      if (!keepOffTimeList) ReserveTimeRowForCompetitor(i);
+      if (!keepOffTimeList) waiting.Reserve(i, 0);
       ++n.starters;
       continue;
     }
@@ -351,9 +376,11 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
       firstLegOfTeam[team] = firstLeg;
     }
     SetTeamStartTime(members, start.time, clearFinish, start.thousandths);
-    // The cleared finish takes the first leg's result and the team's with it.
-    if (clearFinish) RecomputeCompetitor(firstLeg);
-    if (!keepOffTimeList) ReserveTimeRowForCompetitor(firstLeg);
+    // The new start (and a cleared finish) changes the first leg's result and the team's,
+    // and every leg is placed in its own class on what it now holds.
+    for (int16_t m : members)
+      if (m >= 0) RecomputeCompetitor(m);
+    if (!keepOffTimeList) waiting.Reserve(firstLeg, team);
   }
   FreeClearedFinishRows(cleared, firstLegOfTeam);
   return n;

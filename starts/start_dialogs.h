@@ -51,11 +51,14 @@ struct StartCount {
   std::vector<int> teamsNotStarted;  // team bibs of the teams that could not be collected
 };
 // Gives the competitors the start: an individual its own start (announced, flag 0x400),
-// with `clearFinish` no finish, and unless `keepOffTimeList` a reserved row of the time
-// list; a relay record (a first leg in its leg class too) starts its team once, and with
-// `clearFinish` the first leg loses its finish and the team its result. A time row that
-// gave a cleared finish is left linked but unused, so that F1 gives it back. With
-// `skipNotStarting` a competitor marked did not start is left alone and not counted.
+// with `clearFinish` no finish, and unless `keepOffTimeList` a row of the time list
+// without a time, waiting for its finish (none when one waits already; a captured time
+// without a bib is never taken); a relay record (a first leg in its leg class too) starts
+// its team once, with one waiting row, and with `clearFinish` the first leg loses its
+// finish; every record of the team is worked out and placed on what it then holds. A
+// time row that gave a cleared finish is left linked but unused, so that F1 gives it
+// back. With `skipNotStarting` a competitor marked did not start is left alone and not
+// counted.
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
                             bool keepOffTimeList, bool skipNotStarting);
 

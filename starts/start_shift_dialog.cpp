@@ -66,6 +66,7 @@ void Apply(Hwnd dialog) {
 
 int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
   int moved = 0;
+  std::vector<int> shifted;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     const size_t cls = static_cast<size_t>(c.classIndex);
@@ -74,8 +75,12 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
     SetStartTime(i, start, thousandths, true);
+    shifted.push_back(i);
     ++moved;
   }
+  // A finished competitor's result (a relay team's with it) and the places follow the
+  // start moved, here as at every workstation the start reaches.
+  for (int i : shifted) RecomputeCompetitor(i);
   // A mass start hands its first start to its competitors whenever the classes are
   // checked (on every save): the class's own start moves with them, or the next save
   // would put the old start back.

@@ -183,6 +183,21 @@ TEST_F(RelayTest, AMassStartedLegKeepsItsStartAndTagsMoveOn) {
   EXPECT_EQ(lamp, 5 * 10 + kLampError);
 }
 
+// A leg sent off in the mass start before its team's exchange is timed from the mass
+// start, and the team's legs, which overlap, are each counted in full.
+TEST_F(RelayTest, AMassStartedLegIsTimedFromTheMassStart) {
+  MakeTeam();
+  CompetitorAt(Leg(3)).flags |= kFlagMassStarted;
+  CompetitorAt(Leg(3)).startTime = kTeamStart + 350000;  // before leg 2 came in
+  SetRelayLegFinish(Leg(1), kTeamStart + 180000, false, false, 0);
+  SetRelayLegFinish(Leg(2), kTeamStart + 366000, false, false, 0);
+  SetRelayLegFinish(Leg(3), kTeamStart + 530000, false, false, 0);
+  EXPECT_EQ(CompetitorAt(Leg(2)).totalTime, 186000);
+  EXPECT_EQ(CompetitorAt(Leg(3)).totalTime, 180000) << "from the mass start, not from leg 2's finish";
+  EXPECT_EQ(CompetitorAt(Leg(0)).totalTime, 546000) << "the legs' times";
+  EXPECT_EQ(CompetitorAt(Leg(0)).finishTime, kTeamStart + 546000);
+}
+
 TEST_F(RelayTest, MemberStatusPassesToTheTeam) {
   MakeTeam();
   for (int k = 1; k <= 3; ++k) {

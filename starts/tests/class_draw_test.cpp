@@ -169,6 +169,7 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
   ASSERT_TRUE(platform::ProfileWriteString("Arvonta", "Puuttuvat", "41", WorkFilePath("Tikora.ini")));
   LoadMissingBibs(0, true);
   SeedDrawRandom(5);
+  for (int team : teams) CompetitorAt(team).rank = 3;  // placed on results the draw clears
   TakeAllAsKnown();  // what the other workstations hold
   Event().changeCounter.Reset();
   ASSERT_EQ(DrawRelayTeams(relay, false), 0);
@@ -177,6 +178,7 @@ TEST_F(DrawTest, RelayTeamsShareTheClassStartAndTakeBibsWithoutGaps) {
   for (int team : teams) {
     const Competitor& t = CompetitorAt(team);
     EXPECT_EQ(t.startTime, kTen + 6000);
+    EXPECT_EQ(t.rank, 0) << "no place without a result";
     bibs.insert(t.bib);
     std::vector<int16_t> members(6, -1);
     ASSERT_GE(CheckRelayTeam(team, members, 3), 1);

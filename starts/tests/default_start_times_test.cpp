@@ -148,13 +148,14 @@ TEST_F(DefaultTimesTest, AnEmptyLastClassShowsNoNegativeBibOrTotal) {
   OpenDefaultTimesDialog(owner);
 }
 
-TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecomputed) {
+TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndIsWorkedOutAgain) {
   const int relay = CreateRelayClass(0, "V1");
   ASSERT_GT(relay, 0);
   ASSERT_GE(AddRelayTeam(relay, 1, "Seura", "Joukkue", 0), 0);
   AddCompetitor(1, 5, "Aho", false);
   AddCompetitor(2, 6, "Berg", false);
   AddCompetitor(2, 7, "Carl", false);
+  AddCompetitor(1, 8, "Dahl", false);  // not finished
   // The table keeps its order by class; indexes are taken once all are in.
   const int team = FindCompetitorByClassBib(relay, 1);
   const int a = FindCompetitorByClassBib(1, 5);
@@ -174,22 +175,25 @@ TEST_F(DefaultTimesTest, EverybodyAtOneMomentMovesAndOnlyIndividualsAreRecompute
   for (int cls : {1, 2}) ClassAt(cls).flags[0] |= kClassDrawn;
   ClassAt(1).firstStart = T(11, 0, 0);
   ClassAt(relay).firstStart = T(11, 0, 0);
-  const int relayRecords = Event().CompetitorCount() - 3;
+  const int relayRecords = Event().CompetitorCount() - 4;
   TakeAllAsKnown();  // what the other workstations hold
   ScriptDialog("OLETUS_AJAT", [&](Hwnd d) {
     Type(d, kPresentTime, "11.00.00,00");
     Click(d, kCount);
-    EXPECT_EQ(GetDlgItemInt(d, kIndividuals), 2);
+    EXPECT_EQ(GetDlgItemInt(d, kIndividuals), 3);
     EXPECT_EQ(GetDlgItemInt(d, kTeams), relayRecords);
     Type(d, kNewTime, "11.15.00,00");
     Click(d, kSetNew);
-    EXPECT_EQ(GetDlgItemInt(d, kIndividuals), 2);
+    EXPECT_EQ(GetDlgItemInt(d, kIndividuals), 3);
     Click(d, kDone);
   });
   OpenDefaultTimesDialog(owner);
   FindChanges();  // as the main window does after the command
   EXPECT_EQ(CompetitorAt(a).startTime, T(11, 15, 0));
   EXPECT_EQ(CompetitorAt(a).totalTime, T(0, 15, 0)) << "recomputed";
+  EXPECT_EQ(CompetitorAt(a).rank, 1) << "placed";
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    EXPECT_GE(CompetitorAt(i).totalTime, 0) << "no result below zero without a finish, " << i;
   EXPECT_EQ(fine.startTime, T(11, 15, 0));
   EXPECT_FALSE(fine.flags & kFlagThousandths);
   EXPECT_EQ(fine.finishTime, T(11, 40, 0));

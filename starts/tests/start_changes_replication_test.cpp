@@ -17,6 +17,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
@@ -50,7 +51,8 @@ constexpr int32_t kTen = 3600000;
 constexpr int32_t kNoon = 4320000;
 
 // What a workstation holds of one competitor, keyed by class code and name.
-using Person = std::tuple<int, int32_t, int32_t, int32_t, uint32_t>;  // bib, start, finish, penalty, flags
+// bib, start, finish, penalty, flags; what is worked out from them: result and place
+using Person = std::tuple<int, int32_t, int32_t, int32_t, uint32_t, int32_t, int>;
 using Holding = std::map<std::pair<std::string, std::string>, Person>;
 
 struct Operation {
@@ -124,6 +126,7 @@ class StartChangesTest : public SheetTest {
     std::string name;
     CreateHeatClass("H21_Q1", &name, 1, kStageHeats, kDefaultStageLetters, true, 1, false);
     Sarjatarkistus();
+    for (int i = 0; i < Event().CompetitorCount(); ++i) RecomputeCompetitor(i);  // placed
     ListSummary().lastListedClass = 1;
     TakeAllAsKnown();
   }
@@ -133,13 +136,14 @@ class StartChangesTest : public SheetTest {
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       const Competitor& c = CompetitorAt(i);
       h[{TrimmedField(ClassAt(c.classIndex).code.data(), 6), TrimmedField(c.name.data(), 32)}] =
-          Person{c.bib, c.startTime, c.finishTime, c.penalty, c.flags};
+          Person{c.bib, c.startTime, c.finishTime, c.penalty, c.flags, c.totalTime, c.rank};
     }
     // The classes' start plans: a peer times a class by them.
     for (int k = 1; k <= Event().ClassCount(); ++k) {
       const ClassRecord& c = ClassAt(k);
       h[{TrimmedField(c.code.data(), 6), "(class)"}] =
-          Person{c.firstNumber, c.firstStart, c.interval, c.parallel, c.flags[0] | (c.flags[1] << 8) | (c.flags[2] << 16)};
+          Person{c.firstNumber, c.firstStart, c.interval, c.parallel, c.flags[0] | (c.flags[1] << 8) | (c.flags[2] << 16), 0,
+                 0};
     }
     return h;
   }
@@ -230,6 +234,16 @@ const Operation kOperations[] = {
        });
        OpenStartShiftDialog(t.owner);
      }},
+    {"start shift of a finished class",
+     [](StartChangesTest& t) {
+       ScriptDialog("SIIRTO", [&](Hwnd d) {
+         t.Click(d, kClassBoxBase + 1);
+         t.Type(d, shift_ids::kAmount, "+0:05:00");
+         t.Click(d, shift_ids::kApply);
+         t.Click(d, shift_ids::kReturn);
+       });
+       OpenStartShiftDialog(t.owner);
+     }},
     {"starter error correction",
      [](StartChangesTest& t) {
        ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
@@ -310,7 +324,8 @@ TEST_F(StartChangesTest, AnotherWorkstationEndsWithTheSameRecords) {
         ADD_FAILURE() << who.first << " " << who.second << " missing at B";
         continue;
       }
-      EXPECT_EQ(found->second, person) << who.first << " " << who.second << ": bib, start, finish, penalty, flags";
+      EXPECT_EQ(found->second, person) << who.first << " " << who.second
+                                       << ": bib, start, finish, penalty, flags, result, place";
     }
   }
 }

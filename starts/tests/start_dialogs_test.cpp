@@ -184,6 +184,106 @@ TEST_F(StartDialogsTest, AClearedFinishOfAnIndividualComesBackWithF1OnItsRow) {
   EXPECT_EQ(CompetitorAt(eleven).totalTime, H(0, 21, 0));
 }
 
+// Times captured before the mass start (F10, no bib) stay the operator's: the rows the
+// start reserves are rows without a time, one for each individual and one for each team
+// however often the start is given, and a captured time is never linked to a bib.
+TEST_F(StartDialogsTest, AMassStartReservesRowsWithoutATimeOncePerTeam) {
+  const int relay = CreateClass(0, "VIE", 0);
+  ClassAt(relay).legs = 2;
+  ASSERT_EQ(AddRelayLegClasses(relay), 3);
+  for (int bib : {301, 302}) ASSERT_GE(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), 0);
+  Sarjatarkistus();
+  for (TimeValue t : {H(10, 44, 15, 36), H(10, 50, 0)}) Lisaa_Uusi_Aika(t, 'F', false);
+  auto timedRowsLinked = [] {
+    int linked = 0;
+    for (const TimeEntry* row = Times().head; row; row = row->next) linked += row->HasTime() && row->competitor >= 0;
+    return linked;
+  };
+  auto waitingRows = [](int competitor) {
+    int n = 0;
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      n += row->InUse() && !row->HasTime() && row->competitor == competitor;
+    return n;
+  };
+  for (const char* time : {"12.00.00,00", "12.00.30,00"}) {  // given, then given again corrected
+    SCOPED_TRACE(time);
+    ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+      Click(d, kClassBoxBase + relay);
+      Click(d, kClassBoxBase + women);
+      PostMessage(Main(), WM_HOTKEY, static_cast<WParam>(kHotKeyF10), 0);  // the start's own F10 row
+      PumpMessages();
+      Type(d, kStartTime, time);
+      Click(d, kAccept);
+      Click(d, kDone);
+    });
+    Command(kCmdMassStart);
+    EXPECT_EQ(timedRowsLinked(), 0) << "no captured time got a bib";
+    for (int bib : {301, 302}) {
+      std::vector<int16_t> members(3, -1);
+      ASSERT_EQ(CheckRelayTeam(Index(relay, bib), members, 2), 1);
+      EXPECT_EQ(waitingRows(members[1]), 1) << "team " << bib;
+      EXPECT_EQ(waitingRows(members[0]) + waitingRows(members[2]), 0) << "team " << bib;
+    }
+    for (int bib : {21, 22}) EXPECT_EQ(waitingRows(Index(women, bib)), 1) << bib;
+  }
+}
+
+// Every leg's result follows its own start and finish, whatever the mass start did: a
+// later start given without clearing the finishes takes the first leg's result (and the
+// team's) with it; a start that clears the first legs' finishes leaves the second legs
+// their own times, by which they are placed.
+TEST_F(StartDialogsTest, AMassStartLeavesEveryLegTheResultOfItsOwnStartAndFinish) {
+  const int relay = CreateClass(0, "VIE", 0);
+  ClassAt(relay).legs = 2;
+  ASSERT_EQ(AddRelayLegClasses(relay), 3);
+  std::vector<std::vector<int16_t>> teams;
+  for (int bib : {301, 302}) {
+    std::vector<int16_t> members(3, -1);
+    ASSERT_EQ(CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 2), 1) << bib;
+    for (int k : {0, 1}) SetStartTime(members[static_cast<size_t>(k)], H(12, 0, 0), false, false);
+    teams.push_back(members);
+  }
+  Sarjatarkistus();
+  auto massStart = [&](const char* time, bool clearFinish) {
+    ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+      if ((IsDlgButtonChecked(d, kClearFinish) == BST_CHECKED) != clearFinish) Click(d, kClearFinish);
+      Click(d, kClassBoxBase + relay);
+      Type(d, kStartTime, time);
+      Click(d, kAccept);
+      Click(d, kDone);
+    });
+    Command(kCmdMassStart);
+  };
+
+  // Leg 1 finished 20 minutes after a start of 12.00; the start was a minute late.
+  Finish(teams[0][1], H(12, 20, 0));
+  ASSERT_EQ(CompetitorAt(teams[0][1]).totalTime, H(0, 20, 0));
+  massStart("12.01.00,00", false);
+  const Competitor& first = CompetitorAt(teams[0][1]);
+  EXPECT_EQ(first.startTime, H(12, 1, 0));
+  EXPECT_EQ(first.finishTime, H(12, 20, 0));
+  EXPECT_EQ(first.totalTime, H(0, 19, 0)) << "the result of its own start and finish";
+  Finish(teams[0][2], H(12, 40, 0));
+  EXPECT_EQ(CompetitorAt(teams[0][0]).totalTime, H(0, 39, 0)) << "the team from the start given";
+
+  // Both teams run; the start is then given again at 12.00 with the finishes cleared.
+  Finish(teams[1][1], H(12, 18, 30));
+  Finish(teams[0][2], H(12, 37, 15));  // started 12.20.00: 17.15
+  Finish(teams[1][2], H(12, 36, 50));  // started 12.18.30: 18.20
+  massStart("12.00.00,00", true);
+  for (int t : {0, 1}) {
+    EXPECT_EQ(GetFinishTime(teams[static_cast<size_t>(t)][1]), 0) << t;
+    EXPECT_EQ(CompetitorAt(teams[static_cast<size_t>(t)][1]).totalTime, 0) << t;
+    EXPECT_EQ(CompetitorAt(teams[static_cast<size_t>(t)][0]).totalTime, 0) << "no team result without leg 1";
+  }
+  const Competitor& second0 = CompetitorAt(teams[0][2]);
+  const Competitor& second1 = CompetitorAt(teams[1][2]);
+  EXPECT_EQ(second0.totalTime, H(0, 17, 15)) << "not counted from the mass start";
+  EXPECT_EQ(second1.totalTime, H(0, 18, 20));
+  EXPECT_EQ(second0.rank, 1);
+  EXPECT_EQ(second1.rank, 2);
+}
+
 TEST_F(StartDialogsTest, TheSprintStartTakesADeviceTimeInThousandthsForTheHeats) {
   const int heat = CreateClass(0, "H21_Q1", 0);
   ClassAt(heat).flags[1] |= kClassSprint;

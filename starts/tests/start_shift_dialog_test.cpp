@@ -12,6 +12,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "platform/window/headless.h"
@@ -115,6 +116,49 @@ TEST_F(StartShiftTest, TheStartRecordsGiveAnotherWorkstationTheSameStarts) {
   for (int i = 0; i < Event().CompetitorCount(); ++i) CompetitorAt(i).startTime = before[static_cast<size_t>(i)];
   for (const std::string& record : records) ApplyEventRecord(record);
   for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_EQ(CompetitorAt(i).startTime, after[static_cast<size_t>(i)]) << i;
+}
+
+// A shift moves the results of those who finished: here, and at the workstation the
+// starts reach, whose results and places then equal these.
+TEST_F(StartShiftTest, AShiftWorksTheResultsOutHereAndWhereTheStartsArrive) {
+  for (int k = 0; k < 3; ++k) {
+    CompetitorAt(men[static_cast<size_t>(k)]).finishTime = kTen + 180000 - 1000 * k;
+    RecomputeCompetitor(men[static_cast<size_t>(k)]);
+  }
+  struct Held {
+    int32_t start, total;
+    int16_t rank;
+    bool operator==(const Held&) const = default;
+  };
+  auto held = [] {
+    std::vector<Held> h;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      h.push_back({CompetitorAt(i).startTime, CompetitorAt(i).totalTime, CompetitorAt(i).rank});
+    return h;
+  };
+  const std::vector<Held> before = held();
+  ASSERT_GT(before[static_cast<size_t>(men[2])].total, 0);
+  TakeAllAsKnown();
+  events.clear();
+  Shift({1}, "+0:05:00", 3);
+  const std::vector<Held> atA = held();
+  for (int i : men) {
+    const Held& was = before[static_cast<size_t>(i)];
+    EXPECT_EQ(atA[static_cast<size_t>(i)].total, was.total - 30000) << i;
+    EXPECT_EQ(atA[static_cast<size_t>(i)].rank, was.rank) << i;
+  }
+  std::vector<std::string> records;
+  for (const AnnouncedEvent& e : events) records.push_back(e.record);
+
+  EventOutputMask() = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Held& was = before[static_cast<size_t>(i)];
+    CompetitorAt(i).startTime = was.start;
+    CompetitorAt(i).totalTime = was.total;
+    CompetitorAt(i).rank = was.rank;
+  }
+  for (const std::string& record : records) ApplyEventRecord(record);
+  EXPECT_EQ(held(), atA);
 }
 
 TEST_F(StartShiftTest, TheMarkButtonsFollowTheCompleteFlag) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -602,7 +604,10 @@ TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
 }
 
 // "&Yhteislähtö" with only the first leg's class VIE1 ticked: each team and its first
-// leg start at the typed time, and the first leg's finish goes with its result.
+// leg start at the typed time, and the first leg's finish goes with its result; the
+// second legs keep the results of their own starts and finishes. Times captured before
+// (F10, no bib) and the start's own F10 stay without a bib: each team gets one row
+// without a time for its first leg.
 TEST_F(StartsRealProgramTest, AMassStartFromARelaysFirstLegClassStartsTheTeams) {
   const std::string file = MakeCompetition([] {
     const int relay = CreateClass(0, "VIE", 0);
@@ -613,8 +618,13 @@ TEST_F(StartsRealProgramTest, AMassStartFromARelaysFirstLegClassStartsTheTeams) 
       CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 3);
       for (int16_t m : members) SetStartTime(m, kNoon, false, false);
       SetFinishTime(members[1], kNoon + 90000 + 100 * bib, false);
+      // Leg 2 went off at leg 1's finish and ran 20 minutes less a second per bib.
+      SetStartTime(members[2], kNoon + 90000 + 100 * bib, false, false);
+      SetFinishTime(members[2], kNoon + 210000, false);
     }
   });
+  std::ofstream(home_.path() / "kisa.klo", std::ios::binary) << "N 10.44.15,36;0;0;0\r\n"
+                                                                "N 10.50.00,00;0;0;0\r\n";
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
   XWindow dialog = Command(main, kCmdMassStart, Caption("YHTEISLAHTO"));
@@ -630,16 +640,23 @@ TEST_F(StartsRealProgramTest, AMassStartFromARelaysFirstLegClassStartsTheTeams) 
   program_.Click(dialog, x, y);
   Settle(dialog);
   Press(dialog, "YHTEISLAHTO", kFetch);
+  program_.Key(XK_F10);  // the start's own time goes into the list too
+  Settle(dialog);
   TypeInto(dialog, "YHTEISLAHTO", kStartTime, "12.05.00,00");
   Settle(dialog);
   Press(dialog, "YHTEISLAHTO", kAccept);
   Shoot(dialog, "mass_start_first_leg_class");
   Press(dialog, "YHTEISLAHTO", kDone);
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO"))) << program_.TitleList();
+  Shoot(main, "mass_start_relay_time_list");
 
+  const std::filesystem::path klo = home_.path() / "valitalletus.klo";
+  std::filesystem::remove(klo);
   ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  ASSERT_TRUE(program_.WaitForFile("valitalletus.klo", ";", 100));
   const int relay = FindClassByCode("VIE");
   ASSERT_GT(relay, 0);
+  std::vector<int> firstLegBibs;
   for (int bib : {1, 2}) {
     std::vector<int16_t> members(4, -1);
     ASSERT_GE(CheckRelayTeam(FindCompetitorByClassBib(relay, bib), members, 3), 0) << bib;
@@ -647,7 +664,29 @@ TEST_F(StartsRealProgramTest, AMassStartFromARelaysFirstLegClassStartsTheTeams) 
     EXPECT_EQ(GetStartTime(members[1]), kNoon + 30000) << "first leg " << bib;
     EXPECT_EQ(GetFinishTime(members[1]), 0) << "first leg " << bib;
     EXPECT_EQ(CompetitorAt(members[1]).totalTime, 0) << "no result beside no finish, " << bib;
+    EXPECT_EQ(CompetitorAt(members[2]).totalTime, 120000 - 100 * bib) << "leg 2 by its own start, " << bib;
+    firstLegBibs.push_back(CompetitorAt(members[1]).bib);
   }
+  // Every timed row still without a bib; one row without a time for each team.
+  std::istringstream in(RealProgram::ReadFile(klo));
+  int timed = 0;
+  std::vector<int> waiting;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SCOPED_TRACE(line);
+    const size_t semi = line.find(';');
+    ASSERT_NE(semi, std::string::npos);
+    const int bib = std::atoi(line.c_str() + semi + 1);
+    if (line[2] != ' ') {
+      ++timed;
+      EXPECT_EQ(bib, 0) << "a captured time linked by the start";
+    } else {
+      waiting.push_back(bib);
+    }
+  }
+  EXPECT_EQ(timed, 3) << "two captured before and the start's own";
+  std::sort(waiting.begin(), waiting.end());
+  EXPECT_EQ(waiting, firstLegBibs);
 }
 
 // "Karsinnasta erävaiheeseen" with "-1" going on: "Tee 1. erä" is refused with the
