@@ -100,7 +100,7 @@ int DeleteSelectedTime(int selected, int key) {
 
 void ClearRowTime(Hwnd window) {
   TimeEntry* row = SelectedEntry();
-  if (!row) return;
+  if (!row || !ConfirmTimeRemoval(row)) return;
   if (const uint32_t kept = KeepRemovedTime(row)) NoteRemovedTime(kept);
   SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
   const bool leaves = row->competitor < 0 || row->Assigned();

@@ -123,7 +123,8 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   if (!ValidIndex(competitor)) return -1;
   const TimeValue old = GetStartTime(competitor);
   const TimeValue t = thousandths ? time / 10 : time;
-  if (confirm && old > 0 && std::abs(t - old) > 3000 && !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?"))
+  if (confirm && old > 0 && std::abs(t - old) > 3000 &&
+      !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?", MB_DEFBUTTON2))
     return -1;
   SetStartTime(competitor, time, thousandths, true);
   CompetitorAt(competitor).flags |= kFlagOwnStartTime;
@@ -132,15 +133,50 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   return competitor;
 }
 
-int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths) {
+std::string ShortTime(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, kPrecisionTenths);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? s : s.substr(first);
+}
+
+// A result that would stand far from the results the class has by now (a quarter faster
+// than its best, or twice its slowest) is most often another competitor's finish; the
+// question names it. Empty when the result fits, or the class has too few to compare.
+std::string FarFromClassQuestion(int competitor, TimeValue result) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  if (result < 1 || InRelay(CompetitorAt(competitor))) return {};
+  TimeValue best = 0, slowest = 0;
+  int others = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (i == competitor || c.classIndex != cls || c.totalTime < 1 || (c.flags & kFlagOutOfResults)) continue;
+    best = others == 0 ? c.totalTime : std::min<TimeValue>(best, c.totalTime);
+    slowest = std::max<TimeValue>(slowest, c.totalTime);
+    ++others;
+  }
+  if (others < 2) return {};
+  if (int64_t{result} * 4 >= int64_t{best} * 3 && int64_t{result} <= int64_t{slowest} * 2) return {};
+  return "Tulos " + ShortTime(result) + " poikkeaa sarjan muista (" + ShortTime(best) + " - " + ShortTime(slowest) +
+         "). Kirjataanko ?";
+}
+
+int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths, bool byKey) {
   if (!ValidIndex(competitor)) return -1;
   const Hwnd owner = MainWindow();
   const TimeValue t = thousandths ? time / 10 : time;
+  // Each Yes here replaces a finish or accepts an unlikely one: Enter answers No, and the
+  // time stays on its row for the operator.
   if (t != 0 && GetStartTime(competitor) > t + 2000) {
-    if (!confirm || !Ask(owner, "Maalissa ennen l\xe4ht\xf6\xe4")) return -3;
+    if (!confirm || !Ask(owner, "Maalissa ennen l\xe4ht\xf6\xe4", MB_DEFBUTTON2)) return -3;
   }
   if (confirm) {
-    if (GetFinishTime(competitor) > 0 && !Ask(owner, "Uusi aika")) return -4;
+    if (GetFinishTime(competitor) > 0 && !Ask(owner, "Uusi aika", MB_DEFBUTTON2)) return -4;
+    if (byKey && t != 0) {
+      const std::string far = FarFromClassQuestion(competitor, t - GetStartTime(competitor));
+      if (!far.empty() && !Ask(owner, far.c_str(), MB_DEFBUTTON2)) return -6;
+    }
     if (CountMissingPoints(competitor, 'V') > 0 &&
         !Ask(owner, "Vaikka puuttuu v\xe4liaikoja ?", MB_DEFBUTTON2))
       return -5;
@@ -250,7 +286,7 @@ int AssignTimeEntry(int position, int key) {
     result = SetStartTimeConfirmed(row->competitor, row->time, true, thousandths);
     use = kUseStart;
   } else if (key == kAssignFinishKey) {
-    result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths);
+    result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths, true);
     use = kUseFinish;
   } else if (key == kAssignSplitKey) {
     result = FitSplitTime(row, owner);
@@ -283,6 +319,19 @@ static int FinisherOf(int competitor, TimeValue hundredths) {
   return -1;
 }
 
+bool GivenTimeHeld(const TimeEntry* row) {
+  if (!row || !row->Assigned() || !row->HasTime() || !ValidIndex(row->competitor)) return false;
+  const TimeValue t = GetTimeEntryHundredths(row);
+  float key = 0;
+  switch (row->Use()) {
+    case kUseFinish: return FinisherOf(row->competitor, t) >= 0;
+    case kUseStart: return GetStartTime(row->competitor) == t;
+    case kUseSplit: return FindPointByValue(row->competitor, static_cast<uint32_t>(t), &key, 'V') == 0;
+    case kUseLap: return FindPointByValue(row->competitor, static_cast<uint32_t>(t), &key, 'C') == 0;
+    default: return false;
+  }
+}
+
 bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   if (point) *point = 0;
   // The row's use says what it gave; undoing an assignment takes it whether or not the
@@ -297,6 +346,9 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
       return true;
     }
     case kUseStart:
+      // An older start row, whose start a later row replaced, gave nothing that is still
+      // there: the competitor keeps the start it holds.
+      if (GetStartTime(competitor) != hundredths) return false;
       SetStartTimeConfirmed(competitor, 0, false, false);
       CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
       return true;
@@ -389,6 +441,11 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       break;
     }
     case kUseStart:
+      if (GetStartTime(competitor) != before) {
+        MessageBox(MainWindow(), "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika",
+                   "Tiedoksi", MB_OK | MB_ICONINFORMATION);
+        return 0;
+      }
       SetStartTimeConfirmed(competitor, row->time, false, thousandths);
       RecomputeCompetitor(competitor);
       break;

@@ -94,11 +94,12 @@ TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
     TimeValue finish;   // the competitor's finish afterwards
   };
   const Case cases[] = {
-      {"Del, Kyllä", 0, Hms(10, 31, 0)},
+      {"Del, Kyll\xe4", 0, Hms(10, 31, 0)},
       {"Ctrl+F9", 0, Hms(10, 31, 0)},
       {"Poista t\xe4m\xe4 aika", 0, Hms(10, 31, 0)},
       {"Ajan muutos", 0, Hms(10, 31, 0)},
-      {"Del, Kyllä", 1, 0},
+      {"Del, Kyll\xe4", 1, 0},
+      {"Poista t\xe4m\xe4 aika", 1, 0},
       {"Ajan muutos", 1, Hms(10, 32, 15)},
   };
   for (const Case& c : cases) {
@@ -106,8 +107,11 @@ TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
     ASSERT_NO_FATAL_FAILURE(TwoFinishes());
     Select(c.row);
     const std::string what = c.what;
+    // Del and the menu ask alike, and the question says whether the competitor's time
+    // goes too: on the older row it does not.
+    const char* question = c.row == 0 ? kDeleteReplacedTimeText : kDeleteGivenTimeText;
     if (what == "Del, Kyll\xe4") {
-      ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
       Key(VK_DELETE);
     } else if (what == "Ctrl+F9") {
       Key(VK_F9, MOD_CONTROL);
@@ -120,6 +124,7 @@ TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
       });
       SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
     } else {
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
       SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
     }
     PumpMessages();
@@ -145,6 +150,7 @@ TEST_F(GivenRowsTest, AClearedGivenTimeDoesNotComeBackHoldingItsBib) {
   Key(VK_F1);
   ASSERT_EQ(GetFinishTime(second), Hms(10, 40, 0));
   Select(0);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
   SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
   PumpMessages();
   ASSERT_EQ(GetFinishTime(second), 0);
@@ -240,6 +246,106 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   EXPECT_TRUE(stayed) << "Enter with nothing chosen ended the chooser";
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, sevens[1]);
+}
+
+// F1 on a row whose time would replace or contradict what the competitor has: Enter on
+// the question keeps what was there and leaves the row unassigned; the result far from
+// the class's others is asked about before it is taken, Kyllä takes it.
+TEST_F(GivenRowsTest, EnterOnAFinishQuestionKeepsWhatThereWas) {
+  for (int k = 0; k < 2; ++k) {  // two others of the class at 30 and 32 minutes
+    const int other = AddCompetitor(cls, 10 + k, k == 0 ? "Laine Lasse" : "Koski Kalle", false);
+    SetStartTime(other, Hms(10, 0, 0), false, false);
+    SetFinishTime(other, Hms(10, 30 + 2 * k, 0), false);
+    RecomputeCompetitor(other);
+  }
+  struct Case {
+    const char* what;
+    TimeValue finish;  // the competitor's finish before
+    TimeValue row;
+    const char* question;  // asked, or null
+    int answer;
+    TimeValue after;
+  };
+  const Case cases[] = {
+      {"a second finish", Hms(10, 31, 0), Hms(10, 6, 39, 60), "Uusi aika", kAnswerEnter, Hms(10, 31, 0)},
+      {"a finish before the start", 0, Hms(9, 59, 0), "Maalissa ennen l\xe4ht\xf6\xe4", kAnswerEnter, 0},
+      {"a result far below the class's", 0, Hms(10, 6, 39, 60),
+       "Tulos 6.39,6 poikkeaa sarjan muista (30.00,0 - 32.00,0). Kirjataanko ?", kAnswerEnter, 0},
+      {"the same, Kyll\xe4", 0, Hms(10, 6, 39, 60), "Tulos 6.39,6 poikkeaa", IDYES, Hms(10, 6, 39, 60)},
+      {"a result far above the class's", 0, Hms(11, 10, 0), "Tulos 1.10.00,0 poikkeaa", kAnswerEnter, 0},
+      {"a result among the class's", 0, Hms(10, 29, 0), nullptr, 0, Hms(10, 29, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Times().Reset();
+    SetFinishTime(skier, c.finish, false);
+    RecomputeCompetitor(skier);
+    TimeEntry* row = Row(c.row, skier);
+    Select(0);
+    const size_t shown = ShownMessageBoxes().size();
+    if (c.question) ScriptMessageBox("", "", c.answer);
+    Key(VK_F1);
+    ASSERT_EQ(ShownMessageBoxes().size(), shown + (c.question ? 1 : 0));
+    if (c.question) EXPECT_EQ(ShownMessageBoxes().back().text.rfind(c.question, 0), 0u) << ShownMessageBoxes().back().text;
+    EXPECT_EQ(GetFinishTime(skier), c.after);
+    EXPECT_EQ(row->Use() == kUseFinish, c.after == c.row) << "the row's use";
+  }
+}
+
+// Rows A (10.00.05) and later B (10.00.20) given as the start: A taken or corrected
+// leaves B's start and the result counted from it; B still takes its start.
+TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
+  StartupSettings().startGateSource = 'D';
+  SetFinishTime(skier, Hms(10, 30, 0), false);
+  struct Case {
+    const char* what;
+    int row;           // 0 the older row A, 1 the current row B
+    TimeValue start;   // the competitor's start afterwards
+  };
+  const Case cases[] = {
+      {"Del, Kyll\xe4", 0, Hms(10, 0, 20)},
+      {"Ctrl+F9", 0, Hms(10, 0, 20)},
+      {"Poista t\xe4m\xe4 aika", 0, Hms(10, 0, 20)},
+      {"Ajan muutos", 0, Hms(10, 0, 20)},
+      {"Ajan muutos", 1, Hms(10, 0, 25)},
+      {"Ctrl+F9", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
+    Times().Reset();
+    SetStartTime(skier, Hms(10, 0, 0), false, false);
+    RecomputeCompetitor(skier);
+    Row(Hms(10, 0, 5), skier);
+    Row(Hms(10, 0, 20), skier);
+    for (int at = 0; at < 2; ++at) {
+      Select(at);
+      SendMessage(Main(), WM_COMMAND, CmdAssignAsStart, 0);
+      PumpMessages();
+    }
+    ASSERT_EQ(GetStartTime(skier), Hms(10, 0, 20));
+    Select(c.row);
+    const std::string what = c.what;
+    if (what == "Del, Kyll\xe4") {
+      ScriptMessageBox(kDeleteReplacedTimeText, kDeleteTimeCaption, IDYES);
+      Key(VK_DELETE);
+    } else if (what == "Ctrl+F9") {
+      Key(VK_F9, MOD_CONTROL);
+    } else if (what == "Ajan muutos") {
+      if (c.row == 0) ScriptMessageBox("Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika", "", IDOK);
+      ScriptDialog("AIKA_KORJAUS", [](Hwnd dialog) {
+        SetDlgItemText(dialog, kTimeCorrectionField, "10.00.25,00");
+        UserPressKey(VK_RETURN);
+      });
+      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
+    } else {
+      ScriptMessageBox(kDeleteReplacedTimeText, kDeleteTimeCaption, IDYES);
+      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
+    }
+    PumpMessages();
+    EXPECT_EQ(GetStartTime(skier), c.start);
+    RecomputeCompetitor(skier);
+    EXPECT_EQ(CompetitorAt(skier).totalTime, Hms(10, 30, 0) - c.start);
+  }
 }
 
 // On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a
