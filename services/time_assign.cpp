@@ -31,7 +31,8 @@ namespace {
 
 constexpr const char* kConfirm = "Varmista";
 constexpr const char* kError = "Virhe";
-constexpr int kMaxSplitPoints = 64;
+// The split points F4 offers: as many as a class's reads are stored at.
+constexpr int kMaxSplitPoints = 74;
 
 bool ValidIndex(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
@@ -195,28 +196,36 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
   return competitor;
 }
 
-// A captured line that meets a class without split points: the capture goes on, so the
-// status bar tells it and the log has it once for a run of such lines of the class (a
-// box for each line would stack up and stop the timing window). The row stays listed.
-void TellNoSplitPointsQuietly(int competitor) {
-  const int cls = CompetitorAt(competitor).classIndex;
-  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
-  const std::string text = "Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan";
+// A captured line the assigning cannot take (a class without split points, a lap read
+// before the start): the capture goes on, so the status bar tells it and the log has it
+// once for a run of such lines (a box for each line would stack up and stop the timing
+// window). The row stays listed for the operator.
+void TellCapturedQuietly(const std::string& text) {
   // The notices' part, where the class line the list writes as the row is painted does
   // not cover it.
   SetStatusTextColoured(text, 4, 0, StartupSettings().changeColour);
-  std::string& told = CaptureState().noSplitPointsTold;
+  std::string& told = CaptureState().quietNoticeTold;
   if (told == text) return;
   told = text;
   AppendLog("Huom:", text.c_str());
+}
+
+void TellNoSplitPointsQuietly(int competitor) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
+  TellCapturedQuietly("Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan");
 }
 
 int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!row || !ValidIndex(row->competitor)) return -1;
   const int competitor = row->competitor;
-  std::array<float, kMaxSplitPoints> distances{};
-  const int count = GetClassPointDistances(CompetitorAt(competitor).classIndex, distances, 'V');
+  std::vector<float> distances;
+  VisitClassPoints(CompetitorAt(competitor).classIndex, [&distances](const PointNode& n) {
+    if (n.kind == 'V') distances.push_back(n.key);
+    return distances.size() < kMaxSplitPoints;
+  });
+  const int count = static_cast<int>(distances.size());
   if (count < 1) {
     if (captured)
       TellNoSplitPointsQuietly(competitor);
@@ -248,12 +257,16 @@ int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   return 3;
 }
 
-int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner) {
+int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!ValidIndex(competitor)) return -1;
   if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
   if (time < GetStartTime(competitor)) {
-    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    if (captured)
+      TellCapturedQuietly("L\xe4ht\xf6 ei ole viel\xe4 tapahtunut (nro " + std::to_string(CompetitorAt(competitor).bib) +
+                          "): aika j\xe4i aikalistaan");
+    else
+      Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
     return -5;
   }
   int32_t lower = 0, upper = 0;

@@ -32,8 +32,10 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
 // split points, -4 none fits, -5 not started yet. A `captured` line (the capture funnel)
 // meeting a class without split points is told in the status bar and the log, not in a box.
 int FitSplitTime(TimeEntry* row, platform::Hwnd owner, bool captured = false);
-// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused.
-int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
+// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused, -5
+// not started yet. A `captured` time (a device's, a reader's) read before the start is
+// told in the status bar and the log, not in a box, and left to its caller's row.
+int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner, bool captured = false);
 
 // The row at `position` given by the key (a start-gate row always as start). The
 // setter's result, or -1 when the row cannot be assigned or the operator keeps an
