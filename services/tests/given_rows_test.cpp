@@ -348,6 +348,22 @@ TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
   }
 }
 
+// Enter with the pointer over another row's competitor: "Ajan muutos" of the selected row.
+TEST_F(GivenRowsTest, EnterCorrectsTheSelectedRowWhereverThePointerIs) {
+  const int second = AddCompetitor(cls, 2, "Laine Lasse", false);
+  Row(Hms(10, 30, 0), skier);
+  Row(Hms(10, 31, 0), second);
+  Select(0);
+  SetCursorPos(ClientToScreen(Main(), Point{60 * std::max(1, TimeView().charWidth), 3 * TimeView().rowHeight / 2}));
+  std::string shown;
+  ScriptDialog("AIKA_KORJAUS", [&shown](Hwnd dialog) {
+    shown = GetDlgItemText(dialog, kTimeCorrectionField);
+    UserPressKey(VK_ESCAPE);
+  });
+  Key(VK_RETURN);
+  EXPECT_EQ(shown, "10.30.00,00");
+}
+
 // On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a
 // "Poistettu" line in the open window, and a double click on it gives the time back and
 // takes the line away.
