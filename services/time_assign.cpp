@@ -210,6 +210,26 @@ void TellCapturedQuietly(const std::string& text) {
   AppendLog("Huom:", text.c_str());
 }
 
+std::string BibText(int competitor) { return "(nro " + std::to_string(CompetitorAt(competitor).bib) + ")"; }
+
+// A split or lap for a competitor who has finished: the operator's key asks (Ei keeps
+// the time on its row), a captured line is left on its row and told.
+bool SplitAfterFinishTaken(int competitor, Hwnd owner, bool captured) {
+  if (GetFinishTime(competitor) <= 0) return true;
+  if (captured) {
+    TellCapturedQuietly("Kilpailijalla on jo loppuaika " + BibText(competitor) + ": aika j\xe4i aikalistaan");
+    return false;
+  }
+  return Ask(owner, "Vaikka on jo loppuaika ?", MB_DEFBUTTON2);
+}
+
+void TellNotStarted(int competitor, Hwnd owner, bool captured) {
+  if (captured)
+    TellCapturedQuietly("L\xe4ht\xf6 ei ole viel\xe4 tapahtunut " + BibText(competitor) + ": aika j\xe4i aikalistaan");
+  else
+    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+}
+
 void TellNoSplitPointsQuietly(int competitor) {
   const int cls = CompetitorAt(competitor).classIndex;
   const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
@@ -233,10 +253,10 @@ int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
       Tell(owner, "Ei v\xe4liaikapisteit\xe4");
     return -3;
   }
-  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  if (!SplitAfterFinishTaken(competitor, owner, captured)) return -2;
   const TimeValue t = GetTimeEntryHundredths(row);
   if (t - GetStartTime(competitor) < 0) {
-    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    TellNotStarted(competitor, owner, captured);
     return -5;
   }
   const std::span<const float> points(distances.data(), static_cast<size_t>(count));
@@ -260,13 +280,9 @@ int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
 int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!ValidIndex(competitor)) return -1;
-  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  if (!SplitAfterFinishTaken(competitor, owner, captured)) return -2;
   if (time < GetStartTime(competitor)) {
-    if (captured)
-      TellCapturedQuietly("L\xe4ht\xf6 ei ole viel\xe4 tapahtunut (nro " + std::to_string(CompetitorAt(competitor).bib) +
-                          "): aika j\xe4i aikalistaan");
-    else
-      Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    TellNotStarted(competitor, owner, captured);
     return -5;
   }
   int32_t lower = 0, upper = 0;

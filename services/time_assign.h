@@ -30,11 +30,13 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
 int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths, bool byKey = false);
 // 3 given as split, 1 given as finish; -1 no competitor, -2 keeps the finish, -3 no
 // split points, -4 none fits, -5 not started yet. A `captured` line (the capture funnel)
-// meeting a class without split points is told in the status bar and the log, not in a box.
+// meeting a class without split points, a competitor not started or one finished is told
+// in the status bar and the log, not in a box, and stays on its row.
 int FitSplitTime(TimeEntry* row, platform::Hwnd owner, bool captured = false);
-// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused, -5
-// not started yet. A `captured` time (a device's, a reader's) read before the start is
-// told in the status bar and the log, not in a box, and left to its caller's row.
+// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused, -2
+// after the finish, -5 not started yet. A `captured` time (a device's, a reader's) that
+// is refused so is told in the status bar and the log, not in a box, and left to its
+// caller's row.
 int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner, bool captured = false);
 
 // The row at `position` given by the key (a start-gate row always as start). The

@@ -84,6 +84,17 @@ TEST_F(CapturedSplitLinesTest, LapReadsBeforeTheStartComeAsRowsToldOnce) {
   int rows = 0;
   for (const TimeEntry* row = Times().head; row; row = row->next) rows += row->competitor == 0 && !row->Assigned();
   EXPECT_EQ(rows, 4);
+
+  // A lap line for a competitor who has finished stays on its row, told the same way.
+  SetFinishTime(1, Clock10(30, 0), false);
+  ASSERT_EQ(Lisaa_Uusi_Nro_Aika(Clock10(31, 0), 'K', 2, false), 0);
+  PumpMessages();
+  EXPECT_EQ(ShownMessageBoxes().size(), boxes) << ShownMessageBoxes().back().text;
+  EXPECT_NE(StatusBarGetText(AppState().statusBar, 4).find("Kilpailijalla on jo loppuaika (nro 2)"), std::string::npos)
+      << StatusBarGetText(AppState().statusBar, 4);
+  rows = 0;
+  for (const TimeEntry* row = Times().head; row; row = row->next) rows += row->competitor == 1 && !row->Assigned();
+  EXPECT_EQ(rows, 1);
 }
 
 // F4 on a row of a class with 74 split points: the 70th is offered and takes the time.

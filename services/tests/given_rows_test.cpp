@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -80,6 +81,28 @@ class GivenRowsTest : public ProgramTest {
     Select(0);
   }
 
+  // On the selected row: "Del, Kyllä" or "Poista tämä aika" answering Kyllä to
+  // `question`, "Ctrl+F9", or "Ajan muutos" to `corrected`, `told` the box after it.
+  void OnRow(const std::string& what, const char* question, const char* corrected, const char* told) {
+    if (what == "Del, Kyll\xe4") {
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
+      Key(VK_DELETE);
+    } else if (what == "Ctrl+F9") {
+      Key(VK_F9, MOD_CONTROL);
+    } else if (what == "Ajan muutos") {
+      if (told) ScriptMessageBox(told, "", IDOK);
+      ScriptDialog("AIKA_KORJAUS", [corrected](Hwnd dialog) {
+        SetDlgItemText(dialog, kTimeCorrectionField, corrected);
+        UserPressKey(VK_RETURN);
+      });
+      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
+    } else {
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
+      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
+    }
+    PumpMessages();
+  }
+
   int cls = 0;
   int skier = -1;
 };
@@ -106,28 +129,11 @@ TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
     SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
     ASSERT_NO_FATAL_FAILURE(TwoFinishes());
     Select(c.row);
-    const std::string what = c.what;
     // Del and the menu ask alike, and the question says whether the competitor's time
-    // goes too: on the older row it does not.
-    const char* question = c.row == 0 ? kDeleteReplacedTimeText : kDeleteGivenTimeText;
-    if (what == "Del, Kyll\xe4") {
-      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
-      Key(VK_DELETE);
-    } else if (what == "Ctrl+F9") {
-      Key(VK_F9, MOD_CONTROL);
-    } else if (what == "Ajan muutos") {
-      // The row takes the time; that the competitor did not is told.
-      if (c.row == 0) ScriptMessageBox("Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika", "", IDOK);
-      ScriptDialog("AIKA_KORJAUS", [](Hwnd dialog) {
-        SetDlgItemText(dialog, kTimeCorrectionField, "10.32.15,00");
-        UserPressKey(VK_RETURN);
-      });
-      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
-    } else {
-      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
-      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
-    }
-    PumpMessages();
+    // goes too: on the older row it does not. A correction the competitor did not take
+    // is told.
+    OnRow(c.what, c.row == 0 ? kDeleteReplacedTimeText : kDeleteGivenTimeText, "10.32.15,00",
+          c.row == 0 ? "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika" : nullptr);
     EXPECT_EQ(GetFinishTime(skier), c.finish);
     EXPECT_EQ(CompetitorAt(skier).totalTime, c.finish ? c.finish - Hms(10, 0, 0) : 0);
   }
@@ -290,6 +296,17 @@ TEST_F(GivenRowsTest, EnterOnAFinishQuestionKeepsWhatThereWas) {
     EXPECT_EQ(GetFinishTime(skier), c.after);
     EXPECT_EQ(row->Use() == kUseFinish, c.after == c.row) << "the row's use";
   }
+
+  // F4 after the finish: Enter on "Vaikka on jo loppuaika ?" stores no split.
+  SetClassPointNode(cls, 5.0f, 0, 'V', 'V', 'G');
+  Times().Reset();
+  TimeEntry* row = Row(Hms(10, 20, 0), skier);
+  Select(0);
+  ScriptMessageBox("Vaikka on jo loppuaika ?", "", kAnswerEnter);
+  Key(VK_F4);
+  uint32_t at = 0;
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(skier), 5.0f, 'V', &at), 0) << "a split after the finish was stored";
+  EXPECT_EQ(row->Use(), kUseNone);
 }
 
 // Rows A (10.00.05) and later B (10.00.20) given as the start: A taken or corrected
@@ -324,24 +341,8 @@ TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
     }
     ASSERT_EQ(GetStartTime(skier), Hms(10, 0, 20));
     Select(c.row);
-    const std::string what = c.what;
-    if (what == "Del, Kyll\xe4") {
-      ScriptMessageBox(kDeleteReplacedTimeText, kDeleteTimeCaption, IDYES);
-      Key(VK_DELETE);
-    } else if (what == "Ctrl+F9") {
-      Key(VK_F9, MOD_CONTROL);
-    } else if (what == "Ajan muutos") {
-      if (c.row == 0) ScriptMessageBox("Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika", "", IDOK);
-      ScriptDialog("AIKA_KORJAUS", [](Hwnd dialog) {
-        SetDlgItemText(dialog, kTimeCorrectionField, "10.00.25,00");
-        UserPressKey(VK_RETURN);
-      });
-      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
-    } else {
-      ScriptMessageBox(kDeleteReplacedTimeText, kDeleteTimeCaption, IDYES);
-      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
-    }
-    PumpMessages();
+    OnRow(c.what, kDeleteReplacedTimeText, "10.00.25,00",
+          c.row == 0 ? "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika" : nullptr);
     EXPECT_EQ(GetStartTime(skier), c.start);
     RecomputeCompetitor(skier);
     EXPECT_EQ(CompetitorAt(skier).totalTime, Hms(10, 30, 0) - c.start);
