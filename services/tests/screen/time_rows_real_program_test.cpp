@@ -38,30 +38,25 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
     Event().Reset();
     Times().Reset();
     const int men = CreateClass(0, "H21", 0);
-    const int skier = AddCompetitor(men, 1, "Hiihtaja Heikki", false);
-    SetStartTime(skier, Hms(10, 0, 0), false, false);
-    SetFinishTime(skier, Hms(10, 31, 0), false);
-    RecomputeCompetitor(skier);
-    for (const TimeValue t : {Hms(10, 30, 0), Hms(10, 31, 0)}) {
-      TimeEntry* row = InsertTimeEntry(t, false);
-      row->source = 'A';
-      row->competitor = static_cast<int16_t>(skier);
-      row->flags |= kEntryInUse | kEntryAssigned;
-      row->SetUse(kUseFinish);
-    }
+    // A skier with a start and a finish, given rows of `source` for `use`, the later one's
+    // time what the skier holds.
+    auto skier = [men](int bib, const char* name, TimeValue start, TimeValue finish, char source, int use,
+                       std::initializer_list<TimeValue> rows) {
+      const int i = AddCompetitor(men, bib, name, false);
+      SetStartTime(i, start, false, false);
+      SetFinishTime(i, finish, false);
+      RecomputeCompetitor(i);
+      for (const TimeValue t : rows) {
+        TimeEntry* row = InsertTimeEntry(t, false);
+        row->source = source;
+        row->competitor = static_cast<int16_t>(i);
+        row->flags |= kEntryInUse | kEntryAssigned;
+        row->SetUse(use);
+      }
+    };
+    skier(1, "Hiihtaja Heikki", Hms(10, 0, 0), Hms(10, 31, 0), 'A', kUseFinish, {Hms(10, 30, 0), Hms(10, 31, 0)});
     InsertTimeEntry(Hms(11, 0, 0), false)->source = 'C';
-    // H21 2 was given start-gate rows SA (11.00.05) and then SB (11.00.20), SB's its start.
-    const int second = AddCompetitor(men, 2, "Laturi Lauri", false);
-    SetStartTime(second, Hms(11, 0, 20), false, false);
-    SetFinishTime(second, Hms(11, 30, 0), false);
-    RecomputeCompetitor(second);
-    for (const TimeValue t : {Hms(11, 0, 5), Hms(11, 0, 20)}) {
-      TimeEntry* row = InsertTimeEntry(t, false);
-      row->source = 'D';
-      row->competitor = static_cast<int16_t>(second);
-      row->flags |= kEntryInUse | kEntryAssigned;
-      row->SetUse(kUseStart);
-    }
+    skier(2, "Laturi Lauri", Hms(11, 0, 20), Hms(11, 30, 0), 'D', kUseStart, {Hms(11, 0, 5), Hms(11, 0, 20)});
     const std::string path = home_.File("kisa.dat");
     EXPECT_GE(SaveCompetitionFile(path), 0);
     Event().Reset();
