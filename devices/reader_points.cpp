@@ -93,9 +93,10 @@ DialogTemplate MakePlacementTemplate() {
   return t;
 }
 
-// Every split point F4 can fit (64) and the finish, in columns of kFitColumnRows.
-constexpr int kFitRows = 65;
-constexpr int kFitColumnRows = 22;
+// Every split point F4 can fit (as many as reads are stored at) and the finish, in three
+// columns of kFitColumnRows.
+constexpr int kFitRows = kPlacementSplitRows + 1;
+constexpr int kFitColumnRows = 25;
 constexpr int kFitColumnWidth = 290;
 
 DialogTemplate MakeSplitFitTemplate() {

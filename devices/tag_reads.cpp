@@ -292,8 +292,10 @@ int ProcessTagRead(int competitor, char channel, TimeValue time, bool thousandth
   if (c.leg > 0 && c.startTime < 1) return -1;  // a relay leg not started yet
   const TimeValue t = thousandths ? time / 10 : time;
   if (InSources(s.lapSources, channel)) {
-    const int use = SetLapTimeConfirmed(competitor, t, Devices().mainWindow);
-    if (use > 0) AddTagTimeRecord(competitor, channel, time, thousandths, use);
+    // A lap not taken (read before the start) goes to the operator as a row.
+    const int use = SetLapTimeConfirmed(competitor, t, Devices().mainWindow, true);
+    if (use <= 0) return -1;
+    AddTagTimeRecord(competitor, channel, time, thousandths, use);
     return 0;
   }
   // What is neither stored nor the double of a stored read goes back to the caller as

@@ -28,9 +28,8 @@ constexpr uint32_t kScrollTop = 6;
 constexpr uint32_t kScrollBottom = 7;
 constexpr int kMoveUp = 1;
 constexpr int kMoveDown = 2;
-// Character columns of the time part of a row: for the mouse and for Enter.
+// Character columns of the time part of a row, for the mouse.
 constexpr int kMouseTimeColumns = 19;
-constexpr int kEnterTimeColumns = 22;
 constexpr int kNoQuestionDelete = 120;
 
 TimeEntry* SelectedEntry() { return GetTimeEntryAt(TimeView().SelectedRow()); }
@@ -100,7 +99,7 @@ int DeleteSelectedTime(int selected, int key) {
 
 void ClearRowTime(Hwnd window) {
   TimeEntry* row = SelectedEntry();
-  if (!row) return;
+  if (!row || !ConfirmTimeRemoval(row)) return;
   if (const uint32_t kept = KeepRemovedTime(row)) NoteRemovedTime(kept);
   SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);
   const bool leaves = row->competitor < 0 || row->Assigned();
@@ -299,16 +298,9 @@ LResult OnKeyDown(Hwnd window, uint32_t key) {
   const bool control = GetKeyModifiers() & MOD_CONTROL;
   const int selected = view.SelectedRow();
   switch (key) {
-    case VK_RETURN: {
-      TimeEntry* row = SelectedEntry();
-      if (!row) break;
-      const Point mouse = ScreenToClient(window, GetCursorPos());
-      if (mouse.x >= kEnterTimeColumns * view.charWidth && HasCompetitor(row))
-        PostToMain(window, CmdEditCompetitor, row->competitor);
-      else
-        CorrectRow(window, row);
-      break;
-    }
+    // Enter is the keyboard's: the selected row's time correction, wherever the pointer
+    // stands, so that what it opens and for which row never hangs on the mouse.
+    case VK_RETURN: CorrectRow(window, SelectedEntry()); break;
     case VK_PRIOR: PostMoveSelection(window, view.rowsShown, kMoveUp); break;
     case VK_NEXT: PostMoveSelection(window, view.rowsShown, kMoveDown); break;
     case VK_END: PostMoveSelection(window, 9999, kMoveDown); break;

@@ -77,7 +77,7 @@ void GiveBySource(TimeEntry* row, char source, bool splitsAllowed) {
   if (IsChannelInSet(s.finishSources, source, 4)) {
     if (SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths) >= 0) use = kUseFinish;
   } else if (IsChannelInSet(s.lapSources, source, 4)) {
-    const int r = SetLapTimeConfirmed(row->competitor, GetTimeEntryHundredths(row), MainWindow());
+    const int r = SetLapTimeConfirmed(row->competitor, GetTimeEntryHundredths(row), MainWindow(), true);
     if (r > 0) use = r & 7;
   } else if (splitsAllowed) {
     // The split dialog may place the time as the finish: the row says what it became.

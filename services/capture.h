@@ -24,9 +24,9 @@ struct CaptureStateData {
   // The open sprint-start or mass-start dialog, which gets a copy of each plain time;
   // its dialogs set and clear it.
   platform::Hwnd startDialogWindow = 0;
-  // The last "Ei väliaikapisteitä" notice logged for captured lines, so a run of them
-  // is logged once.
-  std::string noSplitPointsTold;
+  // The last notice logged for a captured line the assigning could not take ("Ei
+  // väliaikapisteitä", a lap before the start), so a run of them is logged once.
+  std::string quietNoticeTold;
   void Reset() { *this = CaptureStateData(); }
 };
 CaptureStateData& CaptureState();

@@ -31,7 +31,8 @@ namespace {
 
 constexpr const char* kConfirm = "Varmista";
 constexpr const char* kError = "Virhe";
-constexpr int kMaxSplitPoints = 64;
+// The split points F4 offers: as many as a class's reads are stored at.
+constexpr int kMaxSplitPoints = 74;
 
 bool ValidIndex(int index) { return index >= 0 && index < Event().CompetitorCount(); }
 
@@ -123,7 +124,8 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   if (!ValidIndex(competitor)) return -1;
   const TimeValue old = GetStartTime(competitor);
   const TimeValue t = thousandths ? time / 10 : time;
-  if (confirm && old > 0 && std::abs(t - old) > 3000 && !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?"))
+  if (confirm && old > 0 && std::abs(t - old) > 3000 &&
+      !Ask(MainWindow(), "Uusi l\xe4ht\xf6" "aika ?", MB_DEFBUTTON2))
     return -1;
   SetStartTime(competitor, time, thousandths, true);
   CompetitorAt(competitor).flags |= kFlagOwnStartTime;
@@ -132,15 +134,50 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   return competitor;
 }
 
-int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths) {
+std::string ShortTime(TimeValue t) {
+  char text[kTimeTextSize];
+  FormatTime(text, t, kPrecisionTenths);
+  std::string s = text;
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? s : s.substr(first);
+}
+
+// A result that would stand far from the results the class has by now (a quarter faster
+// than its best, or twice its slowest) is most often another competitor's finish; the
+// question names it. Empty when the result fits, or the class has too few to compare.
+std::string FarFromClassQuestion(int competitor, TimeValue result) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  if (result < 1 || InRelay(CompetitorAt(competitor))) return {};
+  TimeValue best = 0, slowest = 0;
+  int others = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (i == competitor || c.classIndex != cls || c.totalTime < 1 || (c.flags & kFlagOutOfResults)) continue;
+    best = others == 0 ? c.totalTime : std::min<TimeValue>(best, c.totalTime);
+    slowest = std::max<TimeValue>(slowest, c.totalTime);
+    ++others;
+  }
+  if (others < 2) return {};
+  if (int64_t{result} * 4 >= int64_t{best} * 3 && int64_t{result} <= int64_t{slowest} * 2) return {};
+  return "Tulos " + ShortTime(result) + " poikkeaa sarjan muista (" + ShortTime(best) + " - " + ShortTime(slowest) +
+         "). Kirjataanko ?";
+}
+
+int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths, bool byKey) {
   if (!ValidIndex(competitor)) return -1;
   const Hwnd owner = MainWindow();
   const TimeValue t = thousandths ? time / 10 : time;
+  // Each Yes here replaces a finish or accepts an unlikely one: Enter answers No, and the
+  // time stays on its row for the operator.
   if (t != 0 && GetStartTime(competitor) > t + 2000) {
-    if (!confirm || !Ask(owner, "Maalissa ennen l\xe4ht\xf6\xe4")) return -3;
+    if (!confirm || !Ask(owner, "Maalissa ennen l\xe4ht\xf6\xe4", MB_DEFBUTTON2)) return -3;
   }
   if (confirm) {
-    if (GetFinishTime(competitor) > 0 && !Ask(owner, "Uusi aika")) return -4;
+    if (GetFinishTime(competitor) > 0 && !Ask(owner, "Uusi aika", MB_DEFBUTTON2)) return -4;
+    if (byKey && t != 0) {
+      const std::string far = FarFromClassQuestion(competitor, t - GetStartTime(competitor));
+      if (!far.empty() && !Ask(owner, far.c_str(), MB_DEFBUTTON2)) return -6;
+    }
     if (CountMissingPoints(competitor, 'V') > 0 &&
         !Ask(owner, "Vaikka puuttuu v\xe4liaikoja ?", MB_DEFBUTTON2))
       return -5;
@@ -159,28 +196,56 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
   return competitor;
 }
 
-// A captured line that meets a class without split points: the capture goes on, so the
-// status bar tells it and the log has it once for a run of such lines of the class (a
-// box for each line would stack up and stop the timing window). The row stays listed.
-void TellNoSplitPointsQuietly(int competitor) {
-  const int cls = CompetitorAt(competitor).classIndex;
-  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
-  const std::string text = "Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan";
+// A captured line the assigning cannot take (a class without split points, a lap read
+// before the start): the capture goes on, so the status bar tells it and the log has it
+// once for a run of such lines (a box for each line would stack up and stop the timing
+// window). The row stays listed for the operator.
+void TellCapturedQuietly(const std::string& text) {
   // The notices' part, where the class line the list writes as the row is painted does
   // not cover it.
   SetStatusTextColoured(text, 4, 0, StartupSettings().changeColour);
-  std::string& told = CaptureState().noSplitPointsTold;
+  std::string& told = CaptureState().quietNoticeTold;
   if (told == text) return;
   told = text;
   AppendLog("Huom:", text.c_str());
+}
+
+std::string BibText(int competitor) { return "(nro " + std::to_string(CompetitorAt(competitor).bib) + ")"; }
+
+// A split or lap for a competitor who has finished: the operator's key asks (Ei keeps
+// the time on its row), a captured line is left on its row and told.
+bool SplitAfterFinishTaken(int competitor, Hwnd owner, bool captured) {
+  if (GetFinishTime(competitor) <= 0) return true;
+  if (captured) {
+    TellCapturedQuietly("Kilpailijalla on jo loppuaika " + BibText(competitor) + ": aika j\xe4i aikalistaan");
+    return false;
+  }
+  return Ask(owner, "Vaikka on jo loppuaika ?", MB_DEFBUTTON2);
+}
+
+void TellNotStarted(int competitor, Hwnd owner, bool captured) {
+  if (captured)
+    TellCapturedQuietly("L\xe4ht\xf6 ei ole viel\xe4 tapahtunut " + BibText(competitor) + ": aika j\xe4i aikalistaan");
+  else
+    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+}
+
+void TellNoSplitPointsQuietly(int competitor) {
+  const int cls = CompetitorAt(competitor).classIndex;
+  const std::string code = cls >= 1 && cls < Event().MaxClasses() ? TrimmedField(ClassAt(cls).code.data(), 6) : "";
+  TellCapturedQuietly("Ei v\xe4liaikapisteit\xe4 (" + code + "): aika j\xe4i aikalistaan");
 }
 
 int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!row || !ValidIndex(row->competitor)) return -1;
   const int competitor = row->competitor;
-  std::array<float, kMaxSplitPoints> distances{};
-  const int count = GetClassPointDistances(CompetitorAt(competitor).classIndex, distances, 'V');
+  std::vector<float> distances;
+  VisitClassPoints(CompetitorAt(competitor).classIndex, [&distances](const PointNode& n) {
+    if (n.kind == 'V') distances.push_back(n.key);
+    return distances.size() < kMaxSplitPoints;
+  });
+  const int count = static_cast<int>(distances.size());
   if (count < 1) {
     if (captured)
       TellNoSplitPointsQuietly(competitor);
@@ -188,10 +253,10 @@ int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
       Tell(owner, "Ei v\xe4liaikapisteit\xe4");
     return -3;
   }
-  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  if (!SplitAfterFinishTaken(competitor, owner, captured)) return -2;
   const TimeValue t = GetTimeEntryHundredths(row);
   if (t - GetStartTime(competitor) < 0) {
-    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    TellNotStarted(competitor, owner, captured);
     return -5;
   }
   const std::span<const float> points(distances.data(), static_cast<size_t>(count));
@@ -212,12 +277,12 @@ int FitSplitTime(TimeEntry* row, Hwnd owner, bool captured) {
   return 3;
 }
 
-int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner) {
+int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner, bool captured) {
   owner = Owner(owner);
   if (!ValidIndex(competitor)) return -1;
-  if (GetFinishTime(competitor) > 0 && !Ask(owner, "Vaikka on jo loppuaika ?")) return -2;
+  if (!SplitAfterFinishTaken(competitor, owner, captured)) return -2;
   if (time < GetStartTime(competitor)) {
-    Tell(owner, "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut");
+    TellNotStarted(competitor, owner, captured);
     return -5;
   }
   int32_t lower = 0, upper = 0;
@@ -250,7 +315,7 @@ int AssignTimeEntry(int position, int key) {
     result = SetStartTimeConfirmed(row->competitor, row->time, true, thousandths);
     use = kUseStart;
   } else if (key == kAssignFinishKey) {
-    result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths);
+    result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths, true);
     use = kUseFinish;
   } else if (key == kAssignSplitKey) {
     result = FitSplitTime(row, owner);
@@ -283,6 +348,19 @@ static int FinisherOf(int competitor, TimeValue hundredths) {
   return -1;
 }
 
+bool GivenTimeHeld(const TimeEntry* row) {
+  if (!row || !row->Assigned() || !row->HasTime() || !ValidIndex(row->competitor)) return false;
+  const TimeValue t = GetTimeEntryHundredths(row);
+  float key = 0;
+  switch (row->Use()) {
+    case kUseFinish: return FinisherOf(row->competitor, t) >= 0;
+    case kUseStart: return GetStartTime(row->competitor) == t;
+    case kUseSplit: return FindPointByValue(row->competitor, static_cast<uint32_t>(t), &key, 'V') == 0;
+    case kUseLap: return FindPointByValue(row->competitor, static_cast<uint32_t>(t), &key, 'C') == 0;
+    default: return false;
+  }
+}
+
 bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
   if (point) *point = 0;
   // The row's use says what it gave; undoing an assignment takes it whether or not the
@@ -297,6 +375,9 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
       return true;
     }
     case kUseStart:
+      // An older start row, whose start a later row replaced, gave nothing that is still
+      // there: the competitor keeps the start it holds.
+      if (GetStartTime(competitor) != hundredths) return false;
       SetStartTimeConfirmed(competitor, 0, false, false);
       CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
       return true;
@@ -389,6 +470,11 @@ int CorrectTimeEntry(TimeEntry* row, TimeValue time, bool thousandths, char sour
       break;
     }
     case kUseStart:
+      if (GetStartTime(competitor) != before) {
+        MessageBox(MainWindow(), "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika",
+                   "Tiedoksi", MB_OK | MB_ICONINFORMATION);
+        return 0;
+      }
       SetStartTimeConfirmed(competitor, row->time, false, thousandths);
       RecomputeCompetitor(competitor);
       break;

@@ -24,14 +24,20 @@ inline constexpr int CmdClassChanged = 1132;  // to a class's follow window
 // The competitor index, or -1 when the operator refuses.
 int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
 // The competitor index; -3 finish before the start, -4 keeps the old finish, -5 split
-// times missing. A time 0 removes the finish.
-int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
+// times missing, -6 a result far from the class's others kept off. A time 0 removes the
+// finish. The questions' default is No. `byKey`: the operator's F1, which also asks about
+// a result far from the class's others (a device's time is not held up by a box).
+int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths, bool byKey = false);
 // 3 given as split, 1 given as finish; -1 no competitor, -2 keeps the finish, -3 no
 // split points, -4 none fits, -5 not started yet. A `captured` line (the capture funnel)
-// meeting a class without split points is told in the status bar and the log, not in a box.
+// meeting a class without split points, a competitor not started or one finished is told
+// in the status bar and the log, not in a box, and stays on its row.
 int FitSplitTime(TimeEntry* row, platform::Hwnd owner, bool captured = false);
-// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused.
-int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
+// 1 the lap completed the race (the finish is set), 4 a lap; negative when refused, -2
+// after the finish, -5 not started yet. A `captured` time (a device's, a reader's) that
+// is refused so is told in the status bar and the log, not in a box, and left to its
+// caller's row.
+int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner, bool captured = false);
 
 // The row at `position` given by the key (a start-gate row always as start). The
 // setter's result, or -1 when the row cannot be assigned or the operator keeps an
@@ -39,6 +45,9 @@ int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner);
 int AssignTimeEntry(int position, int key);
 // Removes from the competitor what the row gave it; the row stays linked. 0.
 int UndoTimeAssignment(TimeEntry* row);
+// The row gave its competitor a time the competitor still holds (its finish, its start,
+// or a split or lap of that time); a row whose time a later one replaced gives nothing.
+bool GivenTimeHeld(const TimeEntry* row);
 // What an assigned row gave its competitor taken from the competitor, the row left as
 // it is; `hundredths` is the row's time as it was given. A split or lap gives the key
 // of its point in `point`. false when the row gave nothing that could be found.

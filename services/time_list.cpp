@@ -549,22 +549,25 @@ TimeEntry* RestoreRemovedTime(uint32_t id) {
   return row;
 }
 
+const char* TimeRemovalQuestion(const TimeEntry* row) {
+  if (!row->Assigned() || row->Use() == kUseNone) return kDeleteTimeText;
+  return GivenTimeHeld(row) ? kDeleteGivenTimeText : kDeleteReplacedTimeText;
+}
+
+bool ConfirmTimeRemoval(const TimeEntry* row) {
+  if (!row || !row->HasTime()) return true;
+  return platform::MessageBox(0, TimeRemovalQuestion(row), kDeleteTimeCaption,
+                              platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
+}
+
 int DeleteTimeEntry(int n, int key) {
   TimeEntry* row = GetTimeEntryAt(n);
   if (!row) return 0;
-  const auto asked = [key](const char* text) {
-    return key != kDelKey || platform::MessageBox(0, text, kDeleteTimeCaption,
-                                                  platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
-  };
-  if (row->InUse() && !row->Assigned()) {
-    if (row->competitor >= 0) {
-      row->competitor = -1;
-      if (row->HasTime()) return 0;  // the first Del only removes the link
-    }
-    if (row->HasTime() && !asked(kDeleteTimeText)) return 0;
-  } else if (row->InUse() && row->HasTime() && !asked(kDeleteGivenTimeText)) {
-    return 0;
+  if (row->InUse() && !row->Assigned() && row->competitor >= 0) {
+    row->competitor = -1;
+    if (row->HasTime()) return 0;  // the first Del only removes the link
   }
+  if (row->InUse() && key == kDelKey && !ConfirmTimeRemoval(row)) return 0;
   KeepRemovedTime(row);
   row->competitor = -1;
   SetTimeEntryTime(row, 0, row->flags & kEntryThousandths);

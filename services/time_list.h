@@ -209,5 +209,12 @@ int WriteTimeListFile(std::string_view competitionPath);
 inline constexpr const char* kDeleteTimeText = "Aika poistetaan";
 inline constexpr const char* kDeleteTimeCaption = "Pois";
 inline constexpr const char* kDeleteGivenTimeText = "Aika on jo annettu kilpailijalle. Aika poistetaan my\xf6s kilpailijalta";
+inline constexpr const char* kDeleteReplacedTimeText =
+    "Aika poistetaan vain rivilt\xe4: kilpailijalla ei ole en\xe4\xe4 t\xe4t\xe4 aikaa, ja h\xe4nen aikansa s\xe4ilyv\xe4t";
+// The question before a time is taken off its row (Del, "Poista tämä aika"), saying what
+// goes: the time alone, or the competitor's time with it. true when there is no time or
+// the operator answers Kyllä; No is the default.
+const char* TimeRemovalQuestion(const TimeEntry* row);
+bool ConfirmTimeRemoval(const TimeEntry* row);
 
 }  // namespace tikora

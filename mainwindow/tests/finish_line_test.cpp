@@ -641,8 +641,9 @@ TEST_F(FinishLineTest, SplitAndLapAssignment) {
   EXPECT_EQ(CompetitorAt(lapper).totalTime, H(0, 12, 0));
 }
 
-// Where the pointer is on a row decides between the time and the competitor: the
-// mouse splits at 19 character widths, Enter at 22.
+// Where the pointer is on a row decides between the time and the competitor for the
+// mouse, split at 19 character widths; Enter, the keyboard's, is the time's wherever the
+// pointer is.
 TEST_F(FinishLineTest, MouseAndEnterOnARow) {
   Lisaa_Uusi_Aika(H(6, 1, 0), 'A', false);
   Lisaa_Uusi_Aika(H(6, 2, 0), 'A', false);
@@ -659,7 +660,7 @@ TEST_F(FinishLineTest, MouseAndEnterOnARow) {
     bool competitor;  // else AIKA_KORJAUS
   } cases[] = {
       {false, 5, false}, {false, 18, false}, {false, 19, true}, {false, 21, true}, {false, 40, true},
-      {true, 5, false},  {true, 19, false},  {true, 21, false}, {true, 22, true},  {true, 40, true},
+      {true, 5, false},  {true, 19, false},  {true, 21, false}, {true, 22, false}, {true, 40, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.enter ? "Enter" : "double click") + " at column " + std::to_string(c.column));

@@ -11,6 +11,7 @@
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/result_computation.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/tests/window_test_support.h"
@@ -228,12 +229,14 @@ TEST_F(TimeListTest, DeleteUnlinksFirstThenAsksBeforeClearingTheTime) {
 
   // A row given to a competitor is asked about too ("Ei" the default); its competitor's
   // times are another matter.
+  AddCompetitors({10, 11, 12});
   TimeEntry* assigned = InsertTimeEntry(H(12, 5, 0), false);
   EXPECT_EQ(assigned, row);  // the cleared row lay in place
   assigned->competitor = 2;
   assigned->source = 'A';
   assigned->flags |= kEntryAssigned;
   assigned->SetUse(kUseFinish);
+  SetFinishTime(2, H(12, 5, 0), false);  // the finish the row gave
   ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDNO);
   EXPECT_EQ(DeleteTimeEntry(0, kDelKey), 0);
   EXPECT_TRUE(assigned->Assigned());
@@ -253,6 +256,7 @@ TEST_F(TimeListTest, ClearedTimesAreKeptAndRestoredAsTheyWere) {
   given->source = 'A';
   given->flags |= kEntryAssigned;
   given->SetUse(kUseFinish);
+  SetFinishTime(2, H(12, 5, 0), false);  // the finish the row gave
   InsertTimeEntry(H(12, 6, 0), false)->source = 'B';
   ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
   ASSERT_EQ(DeleteTimeEntry(0, kDelKey), 1);

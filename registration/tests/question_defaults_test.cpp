@@ -84,7 +84,7 @@ const DestructiveQuestion kQuestions[] = {
     {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
     {"mainwindow/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
     {"mainwindow/startup.cpp", "bool AskYesToDiscard(", "throws work away"},
-    {"services/time_list.cpp", "const auto asked = [key]", "deletes a captured time"},
+    {"services/time_list.cpp", "bool ConfirmTimeRemoval(", "deletes a captured time"},
     {"services/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
     {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
 };

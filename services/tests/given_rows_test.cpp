@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -80,6 +81,28 @@ class GivenRowsTest : public ProgramTest {
     Select(0);
   }
 
+  // On the selected row: "Del, Kyllä" or "Poista tämä aika" answering Kyllä to
+  // `question`, "Ctrl+F9", or "Ajan muutos" to `corrected`, `told` the box after it.
+  void OnRow(const std::string& what, const char* question, const char* corrected, const char* told) {
+    if (what == "Del, Kyll\xe4") {
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
+      Key(VK_DELETE);
+    } else if (what == "Ctrl+F9") {
+      Key(VK_F9, MOD_CONTROL);
+    } else if (what == "Ajan muutos") {
+      if (told) ScriptMessageBox(told, "", IDOK);
+      ScriptDialog("AIKA_KORJAUS", [corrected](Hwnd dialog) {
+        SetDlgItemText(dialog, kTimeCorrectionField, corrected);
+        UserPressKey(VK_RETURN);
+      });
+      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
+    } else {
+      ScriptMessageBox(question, kDeleteTimeCaption, IDYES);
+      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
+    }
+    PumpMessages();
+  }
+
   int cls = 0;
   int skier = -1;
 };
@@ -94,35 +117,23 @@ TEST_F(GivenRowsTest, AnOlderFinishRowLeavesTheCurrentFinishAlone) {
     TimeValue finish;   // the competitor's finish afterwards
   };
   const Case cases[] = {
-      {"Del, Kyllä", 0, Hms(10, 31, 0)},
+      {"Del, Kyll\xe4", 0, Hms(10, 31, 0)},
       {"Ctrl+F9", 0, Hms(10, 31, 0)},
       {"Poista t\xe4m\xe4 aika", 0, Hms(10, 31, 0)},
       {"Ajan muutos", 0, Hms(10, 31, 0)},
-      {"Del, Kyllä", 1, 0},
+      {"Del, Kyll\xe4", 1, 0},
+      {"Poista t\xe4m\xe4 aika", 1, 0},
       {"Ajan muutos", 1, Hms(10, 32, 15)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
     ASSERT_NO_FATAL_FAILURE(TwoFinishes());
     Select(c.row);
-    const std::string what = c.what;
-    if (what == "Del, Kyll\xe4") {
-      ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
-      Key(VK_DELETE);
-    } else if (what == "Ctrl+F9") {
-      Key(VK_F9, MOD_CONTROL);
-    } else if (what == "Ajan muutos") {
-      // The row takes the time; that the competitor did not is told.
-      if (c.row == 0) ScriptMessageBox("Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika", "", IDOK);
-      ScriptDialog("AIKA_KORJAUS", [](Hwnd dialog) {
-        SetDlgItemText(dialog, kTimeCorrectionField, "10.32.15,00");
-        UserPressKey(VK_RETURN);
-      });
-      SendMessage(Main(), WM_COMMAND, CmdEditRowTime, 0);
-    } else {
-      SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
-    }
-    PumpMessages();
+    // Del and the menu ask alike, and the question says whether the competitor's time
+    // goes too: on the older row it does not. A correction the competitor did not take
+    // is told.
+    OnRow(c.what, c.row == 0 ? kDeleteReplacedTimeText : kDeleteGivenTimeText, "10.32.15,00",
+          c.row == 0 ? "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen loppuaika" : nullptr);
     EXPECT_EQ(GetFinishTime(skier), c.finish);
     EXPECT_EQ(CompetitorAt(skier).totalTime, c.finish ? c.finish - Hms(10, 0, 0) : 0);
   }
@@ -145,6 +156,7 @@ TEST_F(GivenRowsTest, AClearedGivenTimeDoesNotComeBackHoldingItsBib) {
   Key(VK_F1);
   ASSERT_EQ(GetFinishTime(second), Hms(10, 40, 0));
   Select(0);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDYES);
   SendMessage(Main(), WM_COMMAND, CmdClearRowTime, 0);
   PumpMessages();
   ASSERT_EQ(GetFinishTime(second), 0);
@@ -240,6 +252,117 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   EXPECT_TRUE(stayed) << "Enter with nothing chosen ended the chooser";
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, sevens[1]);
+}
+
+// F1 on a row whose time would replace or contradict what the competitor has: Enter on
+// the question keeps what was there and leaves the row unassigned; the result far from
+// the class's others is asked about before it is taken, Kyllä takes it.
+TEST_F(GivenRowsTest, EnterOnAFinishQuestionKeepsWhatThereWas) {
+  for (int k = 0; k < 2; ++k) {  // two others of the class at 30 and 32 minutes
+    const int other = AddCompetitor(cls, 10 + k, k == 0 ? "Laine Lasse" : "Koski Kalle", false);
+    SetStartTime(other, Hms(10, 0, 0), false, false);
+    SetFinishTime(other, Hms(10, 30 + 2 * k, 0), false);
+    RecomputeCompetitor(other);
+  }
+  struct Case {
+    const char* what;
+    TimeValue finish;  // the competitor's finish before
+    TimeValue row;
+    const char* question;  // asked, or null
+    int answer;
+    TimeValue after;
+  };
+  const Case cases[] = {
+      {"a second finish", Hms(10, 31, 0), Hms(10, 6, 39, 60), "Uusi aika", kAnswerEnter, Hms(10, 31, 0)},
+      {"a finish before the start", 0, Hms(9, 59, 0), "Maalissa ennen l\xe4ht\xf6\xe4", kAnswerEnter, 0},
+      {"a result far below the class's", 0, Hms(10, 6, 39, 60),
+       "Tulos 6.39,6 poikkeaa sarjan muista (30.00,0 - 32.00,0). Kirjataanko ?", kAnswerEnter, 0},
+      {"the same, Kyll\xe4", 0, Hms(10, 6, 39, 60), "Tulos 6.39,6 poikkeaa", IDYES, Hms(10, 6, 39, 60)},
+      {"a result far above the class's", 0, Hms(11, 10, 0), "Tulos 1.10.00,0 poikkeaa", kAnswerEnter, 0},
+      {"a result among the class's", 0, Hms(10, 29, 0), nullptr, 0, Hms(10, 29, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Times().Reset();
+    SetFinishTime(skier, c.finish, false);
+    RecomputeCompetitor(skier);
+    TimeEntry* row = Row(c.row, skier);
+    Select(0);
+    const size_t shown = ShownMessageBoxes().size();
+    if (c.question) ScriptMessageBox("", "", c.answer);
+    Key(VK_F1);
+    ASSERT_EQ(ShownMessageBoxes().size(), shown + (c.question ? 1 : 0));
+    if (c.question) EXPECT_EQ(ShownMessageBoxes().back().text.rfind(c.question, 0), 0u) << ShownMessageBoxes().back().text;
+    EXPECT_EQ(GetFinishTime(skier), c.after);
+    EXPECT_EQ(row->Use() == kUseFinish, c.after == c.row) << "the row's use";
+  }
+
+  // F4 after the finish: Enter on "Vaikka on jo loppuaika ?" stores no split.
+  SetClassPointNode(cls, 5.0f, 0, 'V', 'V', 'G');
+  Times().Reset();
+  TimeEntry* row = Row(Hms(10, 20, 0), skier);
+  Select(0);
+  ScriptMessageBox("Vaikka on jo loppuaika ?", "", kAnswerEnter);
+  Key(VK_F4);
+  uint32_t at = 0;
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(skier), 5.0f, 'V', &at), 0) << "a split after the finish was stored";
+  EXPECT_EQ(row->Use(), kUseNone);
+}
+
+// Rows A (10.00.05) and later B (10.00.20) given as the start: A taken or corrected
+// leaves B's start and the result counted from it; B still takes its start.
+TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
+  StartupSettings().startGateSource = 'D';
+  SetFinishTime(skier, Hms(10, 30, 0), false);
+  struct Case {
+    const char* what;
+    int row;           // 0 the older row A, 1 the current row B
+    TimeValue start;   // the competitor's start afterwards
+  };
+  const Case cases[] = {
+      {"Del, Kyll\xe4", 0, Hms(10, 0, 20)},
+      {"Ctrl+F9", 0, Hms(10, 0, 20)},
+      {"Poista t\xe4m\xe4 aika", 0, Hms(10, 0, 20)},
+      {"Ajan muutos", 0, Hms(10, 0, 20)},
+      {"Ajan muutos", 1, Hms(10, 0, 25)},
+      {"Ctrl+F9", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
+    Times().Reset();
+    SetStartTime(skier, Hms(10, 0, 0), false, false);
+    RecomputeCompetitor(skier);
+    Row(Hms(10, 0, 5), skier);
+    Row(Hms(10, 0, 20), skier);
+    for (int at = 0; at < 2; ++at) {
+      Select(at);
+      SendMessage(Main(), WM_COMMAND, CmdAssignAsStart, 0);
+      PumpMessages();
+    }
+    ASSERT_EQ(GetStartTime(skier), Hms(10, 0, 20));
+    Select(c.row);
+    OnRow(c.what, kDeleteReplacedTimeText, "10.00.25,00",
+          c.row == 0 ? "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika" : nullptr);
+    EXPECT_EQ(GetStartTime(skier), c.start);
+    RecomputeCompetitor(skier);
+    EXPECT_EQ(CompetitorAt(skier).totalTime, Hms(10, 30, 0) - c.start);
+  }
+}
+
+// Enter with the pointer over another row's competitor: "Ajan muutos" of the selected row.
+TEST_F(GivenRowsTest, EnterCorrectsTheSelectedRowWhereverThePointerIs) {
+  const int second = AddCompetitor(cls, 2, "Laine Lasse", false);
+  Row(Hms(10, 30, 0), skier);
+  Row(Hms(10, 31, 0), second);
+  Select(0);
+  SetCursorPos(ClientToScreen(Main(), Point{60 * std::max(1, TimeView().charWidth), 3 * TimeView().rowHeight / 2}));
+  std::string shown;
+  ScriptDialog("AIKA_KORJAUS", [&shown](Hwnd dialog) {
+    shown = GetDlgItemText(dialog, kTimeCorrectionField);
+    UserPressKey(VK_ESCAPE);
+  });
+  Key(VK_RETURN);
+  EXPECT_EQ(shown, "10.30.00,00");
 }
 
 // On a 1,280 px screen the timing history fits it, whatever its font; Del on a given row, Kyllä, puts a

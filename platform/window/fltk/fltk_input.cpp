@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/window/fltk/fltk_internal.h"
+#include "platform/window/fltk/key_repeat.h"
 #include "platform/window/joystick.h"
 #include "platform/window/window_internal.h"
 
@@ -62,10 +63,13 @@ bool Grab(uint32_t modifiers, uint32_t vk, bool grab) {
 }
 
 void ReadGrabbedKeys(int, void*) {
+  static HeldKeys held;
   while (grabDisplay && XPending(grabDisplay)) {
     XEvent event;
     XNextEvent(grabDisplay, &event);
-    if (event.type != KeyPress) continue;
+    // A hot key held down (F10, F2) acts once: its repeats would take a time or save
+    // again for every repeat.
+    if (held.Repeats(grabDisplay, event) || event.type != KeyPress) continue;
     KeySym sym = XLookupKeysym(&event.xkey, 0);
     uint32_t vk = KeysymToVirtualKey(sym);
     if (vk) UserPressKey(vk, ModifiersOfState(event.xkey.state));

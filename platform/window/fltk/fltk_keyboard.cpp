@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/window/fltk/fltk_internal.h"
+#include "platform/window/fltk/key_repeat.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -48,6 +49,13 @@ std::deque<HeldKey>& Held() {
 
 bool waiting = false;
 bool replaying = false;
+// The key press FLTK is about to dispatch repeats a held key.
+bool pressRepeats = false;
+
+HeldKeys& HeldOnScreen() {
+  static HeldKeys held;
+  return held;
+}
 
 // A box or chooser of the backend's own on the screen (not a window of the layer). FLTK
 // names a modal window only once the server has mapped it; a key typed before that
@@ -141,6 +149,9 @@ int Dispatch(int event, Fl_Window* window) {
     Held().push_back(std::move(pointer));
     return 1;
   }
+  // A held Enter or function key acted at its first press; its repeats go nowhere, not
+  // even into the queue of keys held back.
+  if (event == FL_KEYBOARD && !replaying && pressRepeats && ActsOncePerPress(Fl::event_key())) return 1;
   // Not in a box of the backend's own (a chooser), which is no sheet's.
   if (event == FL_KEYBOARD && !replaying && !OwnBox() && SheetKey()) return 1;
   if (event == FL_KEYBOARD && !replaying) {
@@ -177,13 +188,51 @@ int RedirectKeyOfGoneWindow(void* event, void*) {
   return 0;
 }
 
+// Read before FLTK handles the event (which may take the press that follows a release
+// as that release's own).
+int NoteKeyRepeat(void* event, void*) {
+  auto* x = static_cast<XEvent*>(event);
+  if (x->type == KeyPress) pressRepeats = HeldOnScreen().Repeats(fl_display, *x);
+  if (x->type == KeyRelease && HeldOnScreen().Repeats(fl_display, *x)) pressRepeats = true;
+  return 0;
+}
+
+// The longest wait between the presses of a held key: a key pressed again later is
+// pressed anew, its release lost on the way.
+constexpr Time kRepeatGap = 1000;
+
 }  // namespace
+
+bool HeldKeys::Repeats(Display* display, const XEvent& event) {
+  const unsigned code = event.xkey.keycode;
+  if (event.type == KeyRelease) {
+    if (XEventsQueued(display, QueuedAfterReading) > 0) {
+      XEvent next;
+      XPeekEvent(display, &next);
+      if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == event.xkey.time) return true;
+    }
+    down_.erase(code);
+    return false;
+  }
+  if (event.type != KeyPress) return false;
+  const auto it = down_.find(code);
+  const bool repeats = it != down_.end() && event.xkey.time - it->second <= kRepeatGap;
+  down_[code] = event.xkey.time;
+  return repeats;
+}
+
+bool ActsOncePerPress(KeySym sym) {
+  return sym == XK_Return || sym == XK_KP_Enter || (sym >= XK_F1 && sym <= XK_F35);
+}
 
 void StartKeyboardRouting() {
   Held().clear();
   Fl::event_dispatch(Dispatch);
   static bool redirecting = false;
-  if (!redirecting) Fl::add_system_handler(RedirectKeyOfGoneWindow, nullptr);
+  if (!redirecting) {
+    Fl::add_system_handler(NoteKeyRepeat, nullptr);
+    Fl::add_system_handler(RedirectKeyOfGoneWindow, nullptr);
+  }
   redirecting = true;
 }
 

@@ -1,9 +1,12 @@
 // The real program, the `tikora` binary on the test's own X server, on a finish where H21 1
-// was given row A (10.30) and then row B (10.31), B's time its finish, and row C (11.00)
-// is nobody's. In "Ajan muutos" slips ("-1", "abc", twelve digits) are refused with a box
-// and change nothing; a correction of the older row A and a Del on it leave H21 1 with
-// B's finish, and the removed row comes back from the timing history, which fits the
-// screen. What the program holds is read back from the interim save that F2 writes.
+// was given row A (10.30) and then row B (10.31), B's time its finish, row C (11.00) is
+// nobody's, and H21 2 was given start rows SA (11.00.05) and then SB (11.00.20). In "Ajan
+// muutos" slips ("-1", "abc", twelve digits) are refused with a box and change nothing; a
+// correction of the older row A and a Del on it leave H21 1 with B's finish, and the
+// removed row comes back from the timing history, which fits the screen. The older start
+// row SA corrected or removed leaves H21 2 with SB's start. A new F10 row given to H21 1
+// with F1 asks, and Enter keeps the finish. What the program holds is read back from the
+// interim save that F2 writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,18 +38,25 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
     Event().Reset();
     Times().Reset();
     const int men = CreateClass(0, "H21", 0);
-    const int skier = AddCompetitor(men, 1, "Hiihtaja Heikki", false);
-    SetStartTime(skier, Hms(10, 0, 0), false, false);
-    SetFinishTime(skier, Hms(10, 31, 0), false);
-    RecomputeCompetitor(skier);
-    for (const TimeValue t : {Hms(10, 30, 0), Hms(10, 31, 0)}) {
-      TimeEntry* row = InsertTimeEntry(t, false);
-      row->source = 'A';
-      row->competitor = static_cast<int16_t>(skier);
-      row->flags |= kEntryInUse | kEntryAssigned;
-      row->SetUse(kUseFinish);
-    }
+    // A skier with a start and a finish, given rows of `source` for `use`, the later one's
+    // time what the skier holds.
+    auto skier = [men](int bib, const char* name, TimeValue start, TimeValue finish, char source, int use,
+                       std::initializer_list<TimeValue> rows) {
+      const int i = AddCompetitor(men, bib, name, false);
+      SetStartTime(i, start, false, false);
+      SetFinishTime(i, finish, false);
+      RecomputeCompetitor(i);
+      for (const TimeValue t : rows) {
+        TimeEntry* row = InsertTimeEntry(t, false);
+        row->source = source;
+        row->competitor = static_cast<int16_t>(i);
+        row->flags |= kEntryInUse | kEntryAssigned;
+        row->SetUse(use);
+      }
+    };
+    skier(1, "Hiihtaja Heikki", Hms(10, 0, 0), Hms(10, 31, 0), 'A', kUseFinish, {Hms(10, 30, 0), Hms(10, 31, 0)});
     InsertTimeEntry(Hms(11, 0, 0), false)->source = 'C';
+    skier(2, "Laturi Lauri", Hms(11, 0, 20), Hms(11, 30, 0), 'D', kUseStart, {Hms(11, 0, 5), Hms(11, 0, 20)});
     const std::string path = home_.File("kisa.dat");
     EXPECT_GE(SaveCompetitionFile(path), 0);
     Event().Reset();
@@ -66,6 +76,20 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
       if (CompetitorAt(i).bib == 1) return CompetitorAt(i).finishTime;
     return -1;
   }
+  static TimeValue SecondStart() {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).bib == 2) return CompetitorAt(i).startTime;
+    return -1;
+  }
+  // The selection `up` rows above the last timed row (End), counted from the end: a row
+  // Del emptied stays in the list as a blank one, near its start.
+  void FromLast(const XWindow& main, int up) {
+    program_.Focus(main);
+    program_.Key(XK_End);
+    program_.Move(main, 20, main.height / 2);
+    for (int i = 0; i < up; ++i) program_.Key(XK_Up);
+    program_.WaitUntil([] { return false; }, 10);
+  }
 
   // The selection on the first row, the pointer over the time column.
   void FirstRow(const XWindow& main) {
@@ -84,8 +108,9 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
 TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlone) {
   XWindow main = StartOn(Competition());
   ASSERT_TRUE(main);
-  const std::vector<std::pair<TimeValue, char>> opened = {
-      {Hms(10, 30, 0), 'A'}, {Hms(10, 31, 0), 'A'}, {Hms(11, 0, 0), 'C'}};
+  const std::vector<std::pair<TimeValue, char>> opened = {{Hms(10, 30, 0), 'A'}, {Hms(10, 31, 0), 'A'},
+                                                           {Hms(11, 0, 0), 'C'},  {Hms(11, 0, 5), 'D'},
+                                                           {Hms(11, 0, 20), 'D'}};
   ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
   ASSERT_EQ(Rows(), opened);
   ASSERT_EQ(Finish(), Hms(10, 31, 0));
@@ -140,6 +165,7 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
   program_.Key(XK_Delete);
   XWindow box = program_.WaitForWindow("Pois", 250);
   ASSERT_TRUE(box) << program_.TitleList();
+  Shoot(box, "older_row_delete_question");
   program_.ClickBoxButton(box, 0, 2);
   ASSERT_TRUE(program_.WaitForWindowGone("Pois"));
   Shoot(main, "older_row_deleted");
@@ -166,6 +192,67 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
       << "the removed row did not come back";
   EXPECT_EQ(Finish(), Hms(10, 31, 0));
   Shoot(journal, "history_after_restore");
+
+  // The older start row SA: "Ajan muutos" gives the row the time and tells that H21 2
+  // keeps SB's start; Ctrl+F9 takes the row away and leaves the start too.
+  ASSERT_EQ(SecondStart(), Hms(11, 0, 20));
+  ASSERT_TRUE(program_.MenuCommandByClick(main, CmdToggleJournal)) << program_.WalkFailure();
+  ASSERT_TRUE(program_.WaitForWindowGone("Ajanoton historiaa"));
+  FromLast(main, 1);
+  program_.Key(XK_Return);
+  correction = program_.WaitForWindow("Ajan muutos", 500);
+  ASSERT_TRUE(correction) << program_.TitleList();
+  program_.Focus(correction);
+  program_.Type("11.00.10,00\n");
+  told = program_.WaitForWindow("Tiedoksi", 500);
+  ASSERT_TRUE(told) << program_.TitleList() << " (the older start row's correction was given)";
+  Shoot(told, "older_start_row_corrected_told");
+  ASSERT_TRUE(program_.AnswerBox("Tiedoksi"));
+  ASSERT_TRUE(program_.WaitForWindowGone("Ajan muutos"));
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  EXPECT_EQ(SecondStart(), Hms(11, 0, 20)) << "the older start row's correction overwrote the start";
+  EXPECT_EQ(Rows()[3].first, Hms(11, 0, 10));
+  FromLast(main, 1);
+  program_.Key(XK_F9, ControlMask);
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && Rows().size() == 4; }, 20));
+  Shoot(main, "older_start_row_removed");
+  EXPECT_EQ(SecondStart(), Hms(11, 0, 20)) << "the older start row's removal took the start";
+
+  // F10 takes a new row; bib 1 and Enter link it to H21 1, who has a finish; F1 asks, and
+  // Enter on the question keeps the finish (Ei is its default).
+  const std::vector<std::pair<TimeValue, char>> before = Rows();
+  for (int attempt = 0; attempt < 20 && Rows().size() == before.size(); ++attempt) {
+    program_.Focus(main);
+    program_.Key(XK_F10);
+    program_.WaitUntil([] { return false; }, 5);
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  }
+  ASSERT_EQ(Rows().size(), before.size() + 1) << "F10 took no row";
+  size_t added = 0;
+  while (added < before.size() && Rows()[added] == before[added]) ++added;
+  const TimeValue capturedAt = Rows()[added].first;
+  FromLast(main, static_cast<int>(before.size() - added));
+  program_.Type("1");
+  XWindow bib = program_.WaitForWindow("Numero", 500);
+  ASSERT_TRUE(bib) << program_.TitleList();
+  program_.Focus(bib);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(program_.WaitForWindowGone("Numero"));
+  program_.Focus(main);
+  program_.Key(XK_F1);
+  XWindow question = program_.WaitForWindow("Varmista", 500);
+  ASSERT_TRUE(question) << program_.TitleList();
+  Shoot(question, "second_finish_question");
+  ASSERT_TRUE(program_.AnswerBox("Varmista"));
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+  EXPECT_EQ(Finish(), Hms(10, 31, 0)) << "Enter replaced the finish";
+  const TimeEntry* captured = nullptr;
+  for (const TimeEntry* row = Times().head; row; row = row->next)
+    if (row->time == capturedAt) captured = row;
+  ASSERT_NE(captured, nullptr);
+  EXPECT_EQ(captured->competitor, 0) << "the row is H21 1's";
+  EXPECT_EQ(captured->Use(), kUseNone) << "the row was given";
+  Shoot(main, "second_finish_kept");
 }
 
 }  // namespace
