@@ -94,6 +94,9 @@ int SaveUnder(Hwnd window, const std::string& path) {
   if (e.saveState >= 0) {
     TakeTimeListAsSaved();
     CopyCommentFile(oldPath, path);
+    // The interim save of this competition is now of the file saved to, where its
+    // outboxes went.
+    InterimSaveOwnerRenamed(oldPath, path);
     // What was received since the last save is in the file now: the network's journal
     // beside it starts again.
     Services().competitionSaved(path);
@@ -226,7 +229,7 @@ std::string ProposedSaveName(Hwnd window) {
   if (path.size() < 4) path = ProfileGetString("Oletus", "File", "", IniPath());
   if (!EndsWithNoCase(path, ".tmp")) return path.size() < 2 ? StartPattern() : path;
   if (EndsWithNoCase(path, "valitalletus.tmp")) {
-    const std::optional<std::string> own = UnsavedInterimSave();
+    const std::optional<std::string> own = InterimSaveOwnFile();
     if (own && own->size() >= 2 && !IsFolderTitle(*own) && !EndsWithNoCase(*own, ".tmp")) return *own;
   }
   return StartPattern();
