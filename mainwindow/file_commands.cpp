@@ -165,9 +165,19 @@ int RestartCompetition(Hwnd window) {
 
 int OpenLastInterimSave(Hwnd window) {
   if (ClearingDeclined(window)) return 0;
-  ClearCompetition();
-  ResetTimeListView(window);
-  return OpenCompetitionInWindow(window, WorkFilePath("valitalletus.tmp"));
+  // The emergency save declined at a start is the rescue the operator reaches here.
+  const auto clear = [window] {
+    ClearCompetition();
+    ResetTimeListView(window);
+  };
+  if (const int rescued = OfferDeclinedRescue(window, clear); rescued != 0) {
+    InvalidateWindow(window);
+    return rescued;
+  }
+  clear();
+  const int result = OpenCompetitionInWindow(window, WorkFilePath("valitalletus.tmp"));
+  if (result >= 0) ForgetDeclinedInterimSave();
+  return result;
 }
 
 int NewCompetition(Hwnd window, bool withSetup) {

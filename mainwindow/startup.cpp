@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "core/competition_file.h"
@@ -122,35 +123,53 @@ std::string AgeText(time_t written) {
   return std::to_string(minutes / (24 * 60)) + " vrk sitten";
 }
 
-// The last session ended without saving its work (the emergency save, or a kill after
-// an interim save that held unsaved changes): the newest file that holds that work is
-// offered before anything else is opened. True when it was opened.
-bool OfferRescuedCompetition(Hwnd window) {
-  const std::string rescuedOwn = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
-  const std::optional<std::string> interimOwn = UnsavedInterimSave();
-  // Asked once: the answer stands, and the files stay where they are either way.
-  if (rescuedOwn != "\x01") ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
-  std::optional<Rescue> offer;
-  if (rescuedOwn != "\x01") offer = RescueFile(WorkFilePath("recovery.tmp"), rescuedOwn);
-  if (interimOwn) {
-    const std::optional<Rescue> interim = RescueFile(WorkFilePath("valitalletus.tmp"), *interimOwn);
-    if (interim && (!offer || interim->written > offer->written)) offer = interim;
+// A rescue the operator declined stays offered while its file is as it was: [Oletus]
+// "Avaamatta <file>" holds the file's time and the competition's own file. Only opening
+// it ends that; a later automatic save over the file (F2, an emergency save) leaves
+// other work in it, which its own record offers.
+std::string DeclinedKey(const std::string& file) {
+  return "Avaamatta " + file.substr(file.find_last_of("/\\") + 1);
+}
+
+std::optional<Rescue> DeclinedRescue(const std::string& file) {
+  const std::string value = ProfileGetString("Oletus", DeclinedKey(file), "", IniPath());
+  const size_t bar = value.find('|');
+  if (bar == std::string::npos) return std::nullopt;
+  std::optional<Rescue> rescue = RescueFile(file, value.substr(bar + 1));
+  if (!rescue || std::to_string(static_cast<long long>(rescue->written)) != value.substr(0, bar)) {
+    ProfileWriteString("Oletus", DeclinedKey(file), std::nullopt, IniPath());
+    return std::nullopt;
   }
-  if (!offer) return false;
-  const std::string own = IsCompetitionPath(offer->own) ? offer->own : std::string();
+  return rescue;
+}
+
+void RememberDeclined(const Rescue& rescue) {
+  ProfileWriteString("Oletus", DeclinedKey(rescue.file),
+                     std::to_string(static_cast<long long>(rescue.written)) + "|" + rescue.own, IniPath());
+}
+
+// "Ei" is the default: Enter leaves the files as they are, offered again.
+bool AskToOpenRescue(Hwnd window, const Rescue& offer) {
+  const std::string own = IsCompetitionPath(offer.own) ? offer.own : std::string();
   std::tm t {};
-  localtime_r(&offer->written, &t);
+  localtime_r(&offer.written, &t);
   char when[64];
   std::strftime(when, sizeof when, "%d.%m.%Y klo %H:%M:%S", &t);
   const std::string question = "Edellinen istunto p\xe4\xe4ttyi tallentamatta. Avataanko pelastettu kilpailu" +
-                               (own.empty() ? std::string() : " (" + own + ")") + "?\n" + offer->file +
-                               ", talletettu " + when + " (" + AgeText(offer->written) + ")";
-  // "Ei" leaves everything as it is: the files stay in the Tiedosto menu.
-  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-    return false;
-  if (OpenCompetitionInWindow(window, offer->file) < 0) return false;
-  // The competition is the one it was rescued from: it is saved under its own name, and
-  // until then it counts as unsaved.
+                               (own.empty() ? std::string() : " (" + own + ")") + "?\n" + offer.file +
+                               ", talletettu " + when + " (" + AgeText(offer.written) + ")";
+  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    return true;
+  RememberDeclined(offer);
+  return false;
+}
+
+// Opens a rescue as the competition it was rescued from: it is saved under its own name,
+// and until then it counts as unsaved.
+bool OpenRescue(Hwnd window, const Rescue& offer) {
+  if (OpenCompetitionInWindow(window, offer.file) < 0) return false;
+  ProfileWriteString("Oletus", DeclinedKey(offer.file), std::nullopt, IniPath());
+  const std::string own = IsCompetitionPath(offer.own) ? offer.own : std::string();
   // What the peers had not got waits beside the competition's own file.
   LoadOutboxes(own);
   if (!own.empty()) {
@@ -161,8 +180,30 @@ bool OfferRescuedCompetition(Hwnd window) {
     ProfileWriteString("Oletus", "File", std::nullopt, IniPath());
   }
   Event().saveState = -1;
-  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + offer->file + ", talleta se kilpailutiedostoksi", 0);
+  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + offer.file + ", talleta se kilpailutiedostoksi", 0);
   return true;
+}
+
+// The last session ended without saving its work (the emergency save, or a kill after
+// an interim save that held unsaved changes), or a rescue was declined earlier: the
+// newest file that holds that work is offered before anything else is opened. True when
+// it was opened.
+bool OfferRescuedCompetition(Hwnd window) {
+  const std::string rescuedOwn = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
+  const std::optional<std::string> interimOwn = UnsavedInterimSave();
+  // Asked once as this session's rescue; declined, its own record offers it again.
+  if (rescuedOwn != "\x01") ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
+  const std::string recovery = WorkFilePath("recovery.tmp");
+  const std::string interimFile = WorkFilePath("valitalletus.tmp");
+  std::optional<Rescue> offer;
+  auto consider = [&offer](const std::optional<Rescue>& r) {
+    if (r && (!offer || r->written > offer->written)) offer = r;
+  };
+  consider(rescuedOwn != "\x01" ? RescueFile(recovery, rescuedOwn) : DeclinedRescue(recovery));
+  consider(interimOwn ? RescueFile(interimFile, *interimOwn) : DeclinedRescue(interimFile));
+  if (!offer) return false;
+  if (!AskToOpenRescue(window, *offer)) return false;
+  return OpenRescue(window, *offer);
 }
 
 void LogEnd() {
@@ -366,6 +407,18 @@ bool HasUnsavedWork() {
 }
 
 void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }
+
+int OfferDeclinedRescue(Hwnd window, const std::function<void()>& clear) {
+  const std::optional<Rescue> declined = DeclinedRescue(WorkFilePath("recovery.tmp"));
+  if (!declined) return 0;
+  if (!AskToOpenRescue(window, *declined)) return 0;
+  clear();
+  return OpenRescue(window, *declined) ? 1 : -1;
+}
+
+void ForgetDeclinedInterimSave() {
+  ProfileWriteString("Oletus", DeclinedKey(WorkFilePath("valitalletus.tmp")), std::nullopt, IniPath());
+}
 
 int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   EventData& e = Event();

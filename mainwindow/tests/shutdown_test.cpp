@@ -202,7 +202,30 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
       EXPECT_NE(proposed.find("kisa.dat"), std::string::npos) << proposed;
       EXPECT_EQ(proposed.find("recovery"), std::string::npos) << proposed;
     }
-    // Asked once: the next start asks nothing.
+    // Opened, it is asked no more; declined, it is asked again at every start, also
+    // after a clean close and a save of the competition, until it is opened.
+    if (answer == IDNO) {
+      ChangeOneRecord();
+      ASSERT_GE(SaveCompetitionAgain(Main()), 0);
+      ScriptMessageBox(kDevices, "Varmistus", IDYES);
+      SendMessage(Main(), WM_CLOSE, 0, 0);
+      ASSERT_FALSE(IsWindow(Main()));
+      ResetWindowSystem();
+      ResetProgramState();
+      ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+      ASSERT_TRUE(Start(path));
+      ASSERT_EQ(ShownMessageBoxes().size(), 1u) << "the declined rescue was not offered again";
+      EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File("recovery.tmp")), std::string::npos);
+      // Tiedosto > "H\xe4t\xe4, avaa viimeinen v\xe4litalletus" reaches it too.
+      ScriptMessageBox("", "Varmistus", IDYES);
+      ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+      SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+      EXPECT_EQ(GetWindowText(Main()), path);
+      bool kept = false;
+      for (const TimeEntry* row = Times().head; row; row = row->next) kept = kept || row->time == 3700000;
+      EXPECT_TRUE(kept) << "the time taken after the last save";
+      EXPECT_LT(Event().saveState, 0);
+    }
     DestroyWindow(Main());
     ResetWindowSystem();
     ResetProgramState();
@@ -377,11 +400,20 @@ TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
         EXPECT_EQ(Ini("Oletus", "File"), path);
       }
       EXPECT_TRUE(std::filesystem::exists(dir.File(c.offered)));
-      // Asked once.
+      // Opened, asked no more; declined, asked again at the next start.
       DestroyWindow(Main());
       ResetWindowSystem();
       ResetProgramState();
+      if (c.answer == IDNO) ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+      ASSERT_TRUE(Start(path));
+      if (c.answer == IDNO) {
+        ASSERT_EQ(ShownMessageBoxes().size(), 1u) << "the declined rescue was not offered again";
+        EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File(c.offered)), std::string::npos);
+        DestroyWindow(Main());
+        ResetWindowSystem();
+        ResetProgramState();
         ASSERT_TRUE(Start(path));
+      }
       EXPECT_TRUE(ShownMessageBoxes().empty());
     }
     DestroyWindow(Main());
