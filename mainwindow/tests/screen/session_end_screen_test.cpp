@@ -93,20 +93,42 @@ TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheS
   Times().Reset();
   Event().Reset();
 
-  // The next start offers the rescued competition before anything else, and opens it
-  // under the competition's own name.
+  // The next start offers the rescued competition before anything else. Enter takes the
+  // default "Ei": the rescue stays, and is offered again at the start after that.
+  {
+    RealProgram declined;
+    ASSERT_TRUE(declined.Start(dir.path(), {}, {}, &why)) << why;
+    XWindow offer = declined.WaitForWindow("Pelastettu kilpailu");
+    ASSERT_TRUE(offer) << "the rescue was not offered; " << declined.TitleList();
+    declined.WaitUntilPainted(offer, 100);
+    declined.Screenshot(offer, "mainwindow_real_rescue_offered");
+    ASSERT_TRUE(declined.AnswerBox("Pelastettu kilpailu")) << declined.TitleList();
+    ASSERT_TRUE(declined.WaitForFile("Tikora.ini", "Avaamatta recovery.tmp")) << declined.Output();
+    declined.Kill();
+  }
   RealProgram again;
   ASSERT_TRUE(again.Start(dir.path(), {}, {}, &why)) << why;
   XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
-  ASSERT_TRUE(offer) << "the rescue was not offered; " << again.TitleList();
+  ASSERT_TRUE(offer) << "the declined rescue was not offered again; " << again.TitleList();
   again.WaitUntilPainted(offer, 100);
-  again.Screenshot(offer, "mainwindow_real_rescue_offered");
+  again.Screenshot(offer, "mainwindow_real_rescue_offered_again");
+  ASSERT_TRUE(again.AnswerBox("Pelastettu kilpailu")) << again.TitleList();
+  // Declined twice, Tiedosto > "H\xe4t\xe4, avaa viimeinen v\xe4litalletus" still reaches
+  // it, and Kyll\xe4 opens it under the competition's own name.
+  XWindow empty = again.WaitForWindow(dir.path().filename().string());
+  ASSERT_TRUE(empty) << again.TitleList();
+  ASSERT_TRUE(again.MenuCommandByClick(empty, 40253)) << again.WalkFailure();
+  XWindow asked = again.WaitForWindow("Pelastettu kilpailu");
+  ASSERT_TRUE(asked) << "the file menu did not offer the rescue; " << again.TitleList();
+  again.WaitUntilPainted(asked, 100);
+  again.Screenshot(asked, "mainwindow_real_rescue_from_the_menu");
   ASSERT_TRUE(AnswerYes(again, "Pelastettu kilpailu"));
   XWindow main = again.WaitForWindow(competition);
   ASSERT_TRUE(main) << again.TitleList();
   again.WaitUntilPainted(main, 100);
   again.Screenshot(main, "mainwindow_real_rescue_opened");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "Avaamatta recovery.tmp", "", dir.File("Tikora.ini")), "");
 }
 
 // SIGKILL (or a crash) writes nothing: the interim save F2 made is what the next start
