@@ -40,6 +40,16 @@ int ConnectDevices(platform::Hwnd mainWindow) {
 
 void DisconnectDevices() { SaveDeviceBindings(true); }
 
+bool AnyDeviceBound() {
+  for (const PortSlot& slot : Devices().slots) {
+    const int code = slot.deviceCode.load();
+    if (slot.thread.joinable() || (code != kDeviceNone && code > 0)) return true;
+  }
+  for (const NetDeviceEntry& d : Network().netDevices)
+    if (d.thread.joinable()) return true;
+  return false;
+}
+
 void ResetDeviceWiring() {
   Devices().Reset();
   DeviceHooks().Reset();

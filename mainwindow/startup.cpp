@@ -324,7 +324,8 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
     if (unsaved() && !AskYesToDiscard(window, "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?")) return 0;
   }
   if (CountTimeListRows() > 0 && !AskYesToDiscard(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
-  if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
+  // Only a bound device has a link to let go.
+  if (AnyDeviceBound() && !AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
   MarkSessionClosed();
   // A rescue written while the session went on (a command that failed) is not offered
   // after a close the operator consented to.

@@ -54,8 +54,8 @@ class ShutdownTest : public ProgramTest {
 };
 
 TEST_F(ShutdownTest, ClosingAsksInOrderAndANoKeepsTheProgramRunning) {
-  const char* questions[] = {kUnsaved, kTimes, kDevices};
-  for (int no = 0; no < 3; ++no) {
+  const char* questions[] = {kUnsaved, kTimes};
+  for (int no = 0; no < 2; ++no) {
     SCOPED_TRACE(no);
     StartWithWork();
     for (int q = 0; q <= no; ++q) ScriptMessageBox(questions[q], "Varmistus", q == no ? IDNO : IDYES);
@@ -73,7 +73,7 @@ TEST_F(ShutdownTest, ClosingAsksInOrderAndANoKeepsTheProgramRunning) {
 TEST_F(ShutdownTest, AConfirmedCloseStopsEverythingSavesThePlacementAndLogsTheEnd) {
   StartWithWork();
   MoveWindow(Main(), Rect{20, 30, 620, 530});
-  for (const char* q : {kUnsaved, kTimes, kDevices}) ScriptMessageBox(q, "Varmistus", IDYES);
+  for (const char* q : {kUnsaved, kTimes}) ScriptMessageBox(q, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
   EXPECT_EQ(Ini("Oletus", "window"), "20,30, 620,530");
@@ -86,13 +86,14 @@ TEST_F(ShutdownTest, AConfirmedCloseStopsEverythingSavesThePlacementAndLogsTheEn
   EXPECT_EQ(Ini("Network", "Active"), "0");
 }
 
-TEST_F(ShutdownTest, NothingToLoseStillAsksAboutTheDevices) {
+// Without a bound device there is no link to let go: nothing to lose closes at once.
+TEST_F(ShutdownTest, NothingToLoseAndNoDeviceClosesWithoutAQuestion) {
   WriteIni();
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));
-  ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_TRUE(ShownMessageBoxes().empty());
 }
 
 TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
@@ -102,7 +103,6 @@ TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
   ASSERT_TRUE(Start(""));
   bool listenerUp = Network().listener.running;
   if (!listenerUp) GTEST_SKIP() << "no listener could be started here";
-  ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
   EXPECT_FALSE(Network().listener.running);
@@ -134,6 +134,11 @@ TEST_F(ShutdownTest, ARunningSerialDeviceThreadIsStoppedAndJoinedBeforeTheWindow
     }
     return MainWindowProc(h, m, w, l);
   });
+  // A bound device is asked about; its default keeps the program and the link.
+  ScriptMessageBox(kDevices, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(IsWindow(Main()));
+  EXPECT_TRUE(running.thread.joinable());
   ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
@@ -207,7 +212,6 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
     if (answer == IDNO) {
       ChangeOneRecord();
       ASSERT_GE(SaveCompetitionAgain(Main()), 0);
-      ScriptMessageBox(kDevices, "Varmistus", IDYES);
       SendMessage(Main(), WM_CLOSE, 0, 0);
       ASSERT_FALSE(IsWindow(Main()));
       ResetWindowSystem();
@@ -352,7 +356,7 @@ TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
       {"closed by the operator after F2", [&] {
          Lisaa_Uusi_Aika(3700000, 'N', false);
          InterimSave(Main());
-         for (const char* q : {kUnsaved, kTimes, kDevices}) ScriptMessageBox(q, "Varmistus", IDYES);
+         for (const char* q : {kUnsaved, kTimes}) ScriptMessageBox(q, "Varmistus", IDYES);
          SendMessage(Main(), WM_CLOSE, 0, 0);
        }, nullptr, 0},
       {"an emergency save after F2", [&] {
