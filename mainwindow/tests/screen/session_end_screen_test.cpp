@@ -95,24 +95,26 @@ TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheS
 
   // The next start offers the rescued competition before anything else. Enter takes the
   // default "Ei": the rescue stays, and is offered again at the start after that.
+  const auto startAndDecline = [&dir](RealProgram& program, const char* shot) {
+    std::string why;
+    if (!program.Start(dir.path(), {}, {}, &why)) return why;
+    XWindow offer = program.WaitForWindow("Pelastettu kilpailu");
+    if (!offer) return "the rescue was not offered; " + program.TitleList();
+    program.WaitUntilPainted(offer, 100);
+    program.Screenshot(offer, shot);
+    if (!program.AnswerBox("Pelastettu kilpailu")) return "Enter did not answer; " + program.TitleList();
+    return std::string();
+  };
   {
     RealProgram declined;
-    ASSERT_TRUE(declined.Start(dir.path(), {}, {}, &why)) << why;
-    XWindow offer = declined.WaitForWindow("Pelastettu kilpailu");
-    ASSERT_TRUE(offer) << "the rescue was not offered; " << declined.TitleList();
-    declined.WaitUntilPainted(offer, 100);
-    declined.Screenshot(offer, "mainwindow_real_rescue_offered");
-    ASSERT_TRUE(declined.AnswerBox("Pelastettu kilpailu")) << declined.TitleList();
+    const std::string failed = startAndDecline(declined, "mainwindow_real_rescue_offered");
+    ASSERT_TRUE(failed.empty()) << failed;
     ASSERT_TRUE(declined.WaitForFile("Tikora.ini", "Avaamatta recovery.tmp")) << declined.Output();
     declined.Kill();
   }
   RealProgram again;
-  ASSERT_TRUE(again.Start(dir.path(), {}, {}, &why)) << why;
-  XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
-  ASSERT_TRUE(offer) << "the declined rescue was not offered again; " << again.TitleList();
-  again.WaitUntilPainted(offer, 100);
-  again.Screenshot(offer, "mainwindow_real_rescue_offered_again");
-  ASSERT_TRUE(again.AnswerBox("Pelastettu kilpailu")) << again.TitleList();
+  const std::string failed = startAndDecline(again, "mainwindow_real_rescue_offered_again");
+  ASSERT_TRUE(failed.empty()) << "offered again: " << failed;
   // Declined twice, Tiedosto > "H\xe4t\xe4, avaa viimeinen v\xe4litalletus" still reaches
   // it, and Kyll\xe4 opens it under the competition's own name.
   XWindow empty = again.WaitForWindow(dir.path().filename().string());
