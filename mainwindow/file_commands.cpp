@@ -36,6 +36,8 @@ namespace tikora {
 
 using namespace platform;
 
+bool EndsWithNoCase(const std::string& text, std::string_view end);
+
 namespace {
 
 // Texts of the window system are Windows-1252.
@@ -96,7 +98,9 @@ int SaveUnder(Hwnd window, const std::string& path) {
     CopyCommentFile(oldPath, path);
     // The interim save of this competition is now of the file saved to, where its
     // outboxes went.
-    InterimSaveOwnerRenamed(oldPath, path);
+    // The interim save reopened is the competition it was made from.
+    InterimSaveOwnerRenamed(
+        EndsWithNoCase(oldPath, "valitalletus.tmp") ? InterimSaveOwnFile().value_or(std::string()) : oldPath, path);
     // What was received since the last save is in the file now: the network's journal
     // beside it starts again.
     Services().competitionSaved(path);

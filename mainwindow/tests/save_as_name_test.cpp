@@ -119,6 +119,21 @@ TEST_F(SaveAsNameTest, TheInterimSaveReopenedAfterSaveAsFindsTheBlocksKeptForAnA
     SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
     ASSERT_EQ(GetWindowText(Main()), WorkFilePath("valitalletus.tmp"));
     EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"kept for the peer"});
+    if (interimFirst) {
+      // The reopened interim save saved under a third name: its blocks go there, and
+      // the interim save reopened once more finds them there.
+      const std::string third = dir.File("kisa4.dat");
+      ScriptFileDialog(third);
+      SendMessage(Main(), WM_COMMAND, kCmdSaveAs, 0);
+      ASSERT_EQ(GetWindowText(Main()), third);
+      StopReconnecting(0);
+      DestroyWindow(Main());
+      ResetProgramState();
+      ASSERT_TRUE(Start(""));
+      configure();
+      SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+      EXPECT_EQ(PendingBlocks(0), std::vector<std::string>{"kept for the peer"}) << "after a save as kisa4.dat";
+    }
     StopReconnecting(0);
     DestroyWindow(Main());
     ResetProgramState();
