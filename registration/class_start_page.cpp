@@ -31,13 +31,19 @@ int Index() { return ClassSheet().sheetClassIndex; }
 TimePrecision Precision() { return static_cast<TimePrecision>(ClassSheet().startPagePrecision); }
 
 
-// The first start is a time of day: hours, minutes and seconds typed without a fraction
-// ("11.00.00") are 11 o'clock, not 11 minutes and a fraction; a fraction follows a comma.
+// The first start is a time of day: typed without a fraction it is read from the hour
+// ("11.00.00" and "11.00" are 11 o'clock, not 11 minutes or seconds and a fraction); a
+// fraction follows a comma.
 TimeValue ReadFirstStart(const std::string& typed, TimePrecision precision) {
   std::string text = typed.substr(0, 13);
   int separators = 0;
   for (char c : text) separators += c == '.' || c == ':' || c == '/';
-  if (precision != kPrecisionSeconds && separators == 2 && text.find(',') == std::string::npos) text += ",0";
+  if ((separators == 1 || separators == 2) && text.find(',') == std::string::npos) {
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (separators == 1) text += ".00";
+    if (precision != kPrecisionSeconds) text += ",0";
+  }
   return ParseTime(text, precision);
 }
 

@@ -255,8 +255,8 @@ TEST_F(ClassSheetTest, AnIntervalTheRecordCannotHoldIsRefused) {
   EXPECT_EQ(ClassAt(1).interval, 45);
 }
 
-// The first start is a time of day: hours, minutes and seconds without a fraction are the
-// hour, whatever the precision; a comma still marks the fraction.
+// The first start is a time of day: typed without a fraction it is read from the hour,
+// whatever the precision; a comma still marks the fraction.
 TEST_F(ClassSheetTest, AFirstStartTypedWithoutAFractionIsATimeOfDay) {
   struct Case {
     const char* typed;
@@ -270,6 +270,8 @@ TEST_F(ClassSheetTest, AFirstStartTypedWithoutAFractionIsATimeOfDay) {
       {"11.00.00,5", kPrecisionHundredths, 11 * 360000 + 50},
       {"11.00,00", kPrecisionHundredths, 11 * 6000},
       {"11.00.00", kPrecisionSeconds, 11 * 360000},
+      {"11.00", kPrecisionHundredths, 11 * 360000},
+      {"9:30", kPrecisionSeconds, 9 * 360000 + 30 * 6000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
