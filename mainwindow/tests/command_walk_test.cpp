@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/point_nodes.h"
+#include "services/app_state.h"
 #include "services/history_window.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tests/program_test_support.h"

@@ -2,6 +2,7 @@
 // the program's temporaries, whose companion files a ".tmp" competition would share.
 #include <string>
 #include <filesystem>
+#include <vector>
 
 #include "core/event_data.h"
 #include "core/text_utils.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,14 @@
 #include <vector>
 
 #include "core/competition_file.h"
+#include "platform/window/headless.h"
+#include "platform/window/dialog.h"
+#include "platform/window/controls.h"
+#include "core/text_utils.h"
+#include "registration/checks_dialog.h"
 #include "registration/class_delete.h"
+#include "registration/menu_commands.h"
+#include "results/print_layer.h"
 #include "registration/licence_db.h"
 #include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
@@ -67,10 +75,9 @@ struct DestructiveQuestion {
 };
 
 // Each question whose Yes loses or replaces something, of the rooms not driven below (the
-// closing and clearing questions are driven by the shutdown test).
+// closing and clearing questions are driven by the shutdown test, a lap's overwrite by the
+// point pages' test).
 const DestructiveQuestion kQuestions[] = {
-    {"registration/checks_dialog.cpp", "Eri lisenssinumerot", "overwrites the licence number"},
-    {"registration/competitor_point_pages.cpp", "Jatketaanko..", "overwrites another lap's time"},
     {"formats/fis_list.cpp", "Sama lisenssi", "adds the same FIS code a second time"},
     {"devices/tag_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
     {"formats/transfer_dialogs.cpp", "std::vector<int> Targets(", "deletes everybody listed"},
@@ -170,6 +177,24 @@ TEST_F(DrivenQuestionTest, RegisteringALicenceThatIsThereAlready) {
   RegisterFromLicenceDb(owner);
   ExpectEveryBoxDefaultsToEi("the same licence again");
   EXPECT_EQ(Event().CompetitorCount(), 1) << "Ei adds nobody";
+  LicenceDb().Reset();
+}
+
+TEST_F(DrivenQuestionTest, TakingTheDatabasesNumberForAnotherNumber) {
+  LicenceDb().Reset();
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{300, "\"M21\"", 1980, "\"Carlsson Carl\"", "\"IF Lanken\"", ""}});
+  PrintState().printMode = kPrintModeNone;
+  const int carl = AddCompetitor(1, 1, "Carlsson Carl", false);
+  FillField(CompetitorAt(carl).club.data(), 36, "IF Lanken");
+  std::memcpy(CompetitorAt(carl).licence.data(), "     999", 8);
+  platform::ScriptMessageBox("Eri lisenssinumerot", "Vaihdetaanko", platform::IDNO);
+  platform::ScriptDialog("TARKISTUS", [](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, kCheckCompareNames));
+    platform::UserClick(platform::GetDlgItem(d, kCheckDone));
+  });
+  RegistrationCommand(owner, kCmdChecks, 0, 0);
+  ExpectEveryBoxDefaultsToEi("another licence number");
+  EXPECT_EQ(std::string(CompetitorAt(carl).licence.data(), 8), "     999") << "Ei keeps the number";
   LicenceDb().Reset();
 }
 
