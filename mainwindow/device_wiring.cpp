@@ -1,5 +1,6 @@
 #include "mainwindow/device_wiring.h"
 
+#include "services/capture.h"
 #include "services/device_messages.h"
 #include "devices/port_slots.h"
 #include "devices/reader_points.h"
@@ -47,7 +48,9 @@ bool AnyDeviceBound() {
   }
   for (const NetDeviceEntry& d : Network().netDevices)
     if (d.thread.joinable()) return true;
-  return false;
+  // Tag readers on the network and the joysticks are devices too.
+  const CaptureStateData& capture = CaptureState();
+  return Network().tagListener.running || capture.joystickCaptured[0] || capture.joystickCaptured[1];
 }
 
 void ResetDeviceWiring() {

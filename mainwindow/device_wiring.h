@@ -12,7 +12,8 @@ namespace tikora {
 int ConnectDevices(platform::Hwnd mainWindow);
 // Writes the bindings back and stops and joins every device thread.
 void DisconnectDevices();
-// A port or a network device is bound: closing lets its link go.
+// A port, a network device, the tag readers' listener or a joystick is bound: closing
+// lets its link go.
 bool AnyDeviceBound();
 // Fresh device state and hooks (tests).
 void ResetDeviceWiring();

@@ -96,6 +96,18 @@ TEST_F(ShutdownTest, NothingToLoseAndNoDeviceClosesWithoutAQuestion) {
   EXPECT_TRUE(ShownMessageBoxes().empty());
 }
 
+// Joysticks read are a device link: the close asks before letting them go.
+TEST_F(ShutdownTest, CapturedJoysticksAreAskedAbout) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  CaptureState().joystickCaptured[1] = true;
+  ScriptMessageBox(kDevices, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(Main())) << "Ei keeps the program";
+  CaptureState().joystickCaptured[1] = false;
+}
+
 TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
   WriteIni("[Network]\r\nListening=1\r\nPortti=0\r\n");
   std::filesystem::current_path(dir.path());
