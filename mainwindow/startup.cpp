@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
@@ -128,7 +130,8 @@ std::string AgeText(time_t written) {
 // it ends that; a later automatic save over the file (F2, an emergency save) leaves
 // other work in it, which its own record offers.
 std::string DeclinedKey(const std::string& file) {
-  return "Avaamatta " + file.substr(file.find_last_of("/\\") + 1);
+  const size_t slash = file.find_last_of("/\\");
+  return "Avaamatta " + (slash == std::string::npos ? file : file.substr(slash + 1));
 }
 
 std::optional<Rescue> DeclinedRescue(const std::string& file) {
@@ -141,6 +144,20 @@ std::optional<Rescue> DeclinedRescue(const std::string& file) {
     return std::nullopt;
   }
   return rescue;
+}
+
+constexpr std::string_view kDeclinedPrefix = "Avaamatta ";
+
+// Every declined rescue whose file is as it was, newest first.
+std::vector<Rescue> DeclinedRescues() {
+  std::vector<Rescue> found;
+  for (const std::string& key : ProfileKeys("Oletus", IniPath())) {
+    if (key.size() <= kDeclinedPrefix.size() || !Cp1252EqualNoCase(key.substr(0, kDeclinedPrefix.size()), kDeclinedPrefix))
+      continue;
+    if (std::optional<Rescue> r = DeclinedRescue(WorkFilePath(key.substr(kDeclinedPrefix.size())))) found.push_back(*r);
+  }
+  std::sort(found.begin(), found.end(), [](const Rescue& a, const Rescue& b) { return a.written > b.written; });
+  return found;
 }
 
 void RememberDeclined(const Rescue& rescue) {
@@ -199,8 +216,9 @@ bool OfferRescuedCompetition(Hwnd window) {
   auto consider = [&offer](const std::optional<Rescue>& r) {
     if (r && (!offer || r->written > offer->written)) offer = r;
   };
-  consider(rescuedOwn != "\x01" ? RescueFile(recovery, rescuedOwn) : DeclinedRescue(recovery));
-  consider(interimOwn ? RescueFile(interimFile, *interimOwn) : DeclinedRescue(interimFile));
+  if (rescuedOwn != "\x01") consider(RescueFile(recovery, rescuedOwn));
+  if (interimOwn) consider(RescueFile(interimFile, *interimOwn));
+  for (const Rescue& declined : DeclinedRescues()) consider(declined);
   if (!offer) return false;
   if (!AskToOpenRescue(window, *offer)) return false;
   return OpenRescue(window, *offer);
@@ -407,14 +425,50 @@ bool HasUnsavedWork() {
   return e.saveState < 0 || e.changeCounter.Value() >= 1 || TimeListUnsavedHere();
 }
 
+namespace {
+
+// A rescue the operator declined is not written over: its files (the competition and its
+// companions, all of one name) move to a name of their own, offered as before.
+void KeepDeclinedRescueAside(const std::string& path) {
+  const std::optional<Rescue> declined = DeclinedRescue(path);
+  if (!declined) return;
+  std::error_code error;
+  const std::filesystem::path file(NativePath(path));
+  const std::string stem = file.stem().string();
+  char when[32];
+  std::tm t {};
+  localtime_r(&declined->written, &t);
+  std::strftime(when, sizeof when, "-%Y%m%d-%H%M%S", &t);
+  const std::string keptStem = stem + when;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+    const std::filesystem::path& p = entry.path();
+    if (p.stem().string() != stem) continue;
+    std::filesystem::rename(p, p.parent_path() / (keptStem + p.extension().string()), error);
+    if (error) {
+      AppendLog("Pelastusta ei voitu siirt\xe4\xe4:", p.string().c_str());
+      return;
+    }
+  }
+  const std::string kept = WorkFilePath(keptStem + file.extension().string());
+  ProfileWriteString("Oletus", DeclinedKey(path), std::nullopt, IniPath());
+  if (std::optional<Rescue> moved = RescueFile(kept, declined->own)) RememberDeclined(*moved);
+  AppendLog("Avaamaton pelastus s\xe4ilytetty:", kept.c_str());
+}
+
+}  // namespace
+
 void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }
 
 int OfferDeclinedRescue(Hwnd window, const std::function<void()>& clear) {
-  const std::optional<Rescue> declined = DeclinedRescue(WorkFilePath("recovery.tmp"));
-  if (!declined) return 0;
-  if (!AskToOpenRescue(window, *declined)) return 0;
-  clear();
-  return OpenRescue(window, *declined) ? 1 : -1;
+  // Newest first, each until one is taken; the interim save is what the command opens
+  // anyway.
+  for (const Rescue& declined : DeclinedRescues()) {
+    if (declined.file == WorkFilePath("valitalletus.tmp")) continue;
+    if (!AskToOpenRescue(window, declined)) continue;
+    clear();
+    return OpenRescue(window, declined) ? 1 : -1;
+  }
+  return 0;
 }
 
 void ForgetDeclinedInterimSave() {
@@ -427,6 +481,7 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   // start must not say that the session ended without saving.
   if (!HasUnsavedWork()) return kNothingToRescue;
   const std::string path = WorkFilePath("recovery.tmp");
+  KeepDeclinedRescueAside(path);
   const std::string oldPath = GetWindowText(window);
   // The rescue is not the competition file: what the counter held stays unsaved (the save
   // resets the counter), added to what earlier emergency or interim saves left unsaved. A

@@ -59,7 +59,7 @@ bool TimeListUnsavedHere();
 void TakeTimeListAsSaved();
 // The rescue written by EmergencySave is no longer offered at the next start.
 void ForgetRescue();
-// A rescue of "recovery.tmp" that the operator declined at a start is offered again, and
+// The emergency saves the operator declined at a start are offered again, newest first, and
 // opened as the competition it came from on Kyllä, after `clear`: 1 opened, 0 none or
 // declined, -1 the open failed.
 int OfferDeclinedRescue(platform::Hwnd window, const std::function<void()>& clear);

@@ -255,6 +255,50 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
   }
 }
 
+// An emergency save does not write over a rescue the operator declined: that one moves to
+// a name of its own and stays offered; Tiedosto > "H\xe4t\xe4" offers each in turn.
+TEST_F(ShutdownTest, AnEmergencySaveKeepsADeclinedRescueAside) {
+  const auto endSession = [this](TimeValue time) {
+    Lisaa_Uusi_Aika(time, 'N', false);
+    ASSERT_EQ(SendMessage(Main(), WM_QUERYENDSESSION, 0, 0), 1);
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+  };
+  StartWithWork();
+  endSession(3700000);
+  std::filesystem::last_write_time(dir.File("recovery.tmp"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  endSession(3800000);
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("recovery-", 0) == 0 && entry.path().extension() == ".tmp")
+      kept = entry.path().string();
+  ASSERT_FALSE(kept.empty()) << "the declined rescue was written over";
+  EXPECT_NE(ReadFile("Tikora.log").find("Avaamaton pelastus s\xe4ilytetty:"), std::string::npos);
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File("recovery.tmp")), std::string::npos) << "the newest first";
+  ScriptMessageBox("Poistetaan vanhan kilpailun tiedot", "Varmistus", IDYES);
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 4u);
+  EXPECT_NE(ShownMessageBoxes()[3].text.find(kept), std::string::npos) << ShownMessageBoxes()[3].text;
+  bool first = false, second = false;
+  for (const TimeEntry* row = Times().head; row; row = row->next) {
+    first = first || row->time == 3700000;
+    second = second || row->time == 3800000;
+  }
+  EXPECT_TRUE(first) << "the declined rescue's own time";
+  EXPECT_FALSE(second);
+  EXPECT_EQ(GetWindowText(Main()), path);
+}
+
 // A question whose Yes throws work away has "Ei" as its default: one Enter keeps the
 // changes, the captured times or the competition.
 TEST_F(ShutdownTest, QuestionsThatDiscardWorkDefaultToNo) {
