@@ -1,5 +1,6 @@
 #include "mainwindow/device_wiring.h"
 
+#include "services/capture.h"
 #include "services/device_messages.h"
 #include "devices/port_slots.h"
 #include "devices/reader_points.h"
@@ -39,6 +40,18 @@ int ConnectDevices(platform::Hwnd mainWindow) {
 }
 
 void DisconnectDevices() { SaveDeviceBindings(true); }
+
+bool AnyDeviceBound() {
+  for (const PortSlot& slot : Devices().slots) {
+    const int code = slot.deviceCode.load();
+    if (slot.thread.joinable() || (code != kDeviceNone && code > 0)) return true;
+  }
+  for (const NetDeviceEntry& d : Network().netDevices)
+    if (d.thread.joinable()) return true;
+  // Tag readers on the network and the joysticks are devices too.
+  const CaptureStateData& capture = CaptureState();
+  return Network().tagListener.running || capture.joystickCaptured[0] || capture.joystickCaptured[1];
+}
 
 void ResetDeviceWiring() {
   Devices().Reset();

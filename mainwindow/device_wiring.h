@@ -12,6 +12,9 @@ namespace tikora {
 int ConnectDevices(platform::Hwnd mainWindow);
 // Writes the bindings back and stops and joins every device thread.
 void DisconnectDevices();
+// A port, a network device, the tag readers' listener or a joystick is bound: closing
+// lets its link go.
+bool AnyDeviceBound();
 // Fresh device state and hooks (tests).
 void ResetDeviceWiring();
 

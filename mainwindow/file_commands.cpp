@@ -36,6 +36,8 @@ namespace tikora {
 
 using namespace platform;
 
+bool EndsWithNoCase(const std::string& text, std::string_view end);
+
 namespace {
 
 // Texts of the window system are Windows-1252.
@@ -94,6 +96,11 @@ int SaveUnder(Hwnd window, const std::string& path) {
   if (e.saveState >= 0) {
     TakeTimeListAsSaved();
     CopyCommentFile(oldPath, path);
+    // The interim save of this competition is now of the file saved to, where its
+    // outboxes went.
+    // The interim save reopened is the competition it was made from.
+    InterimSaveOwnerRenamed(
+        EndsWithNoCase(oldPath, "valitalletus.tmp") ? InterimSaveOwnFile().value_or(std::string()) : oldPath, path);
     // What was received since the last save is in the file now: the network's journal
     // beside it starts again.
     Services().competitionSaved(path);
@@ -162,9 +169,19 @@ int RestartCompetition(Hwnd window) {
 
 int OpenLastInterimSave(Hwnd window) {
   if (ClearingDeclined(window)) return 0;
-  ClearCompetition();
-  ResetTimeListView(window);
-  return OpenCompetitionInWindow(window, WorkFilePath("valitalletus.tmp"));
+  // The emergency save declined at a start is the rescue the operator reaches here.
+  const auto clear = [window] {
+    ClearCompetition();
+    ResetTimeListView(window);
+  };
+  if (const int rescued = OfferDeclinedRescue(window, clear); rescued != 0) {
+    InvalidateWindow(window);
+    return rescued;
+  }
+  clear();
+  const int result = OpenCompetitionInWindow(window, WorkFilePath("valitalletus.tmp"));
+  if (result >= 0) ForgetDeclinedInterimSave();
+  return result;
 }
 
 int NewCompetition(Hwnd window, bool withSetup) {
@@ -226,7 +243,7 @@ std::string ProposedSaveName(Hwnd window) {
   if (path.size() < 4) path = ProfileGetString("Oletus", "File", "", IniPath());
   if (!EndsWithNoCase(path, ".tmp")) return path.size() < 2 ? StartPattern() : path;
   if (EndsWithNoCase(path, "valitalletus.tmp")) {
-    const std::optional<std::string> own = UnsavedInterimSave();
+    const std::optional<std::string> own = InterimSaveOwnFile();
     if (own && own->size() >= 2 && !IsFolderTitle(*own) && !EndsWithNoCase(*own, ".tmp")) return *own;
   }
   return StartPattern();

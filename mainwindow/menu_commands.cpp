@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/event_data.h"
+#include "core/log.h"
 #include "mainwindow/file_commands.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
@@ -124,6 +127,13 @@ LResult ReadExcelCsv(Hwnd window, WParam wParam) {
   if (!name.empty() && name.back() != '\\' && name.back() != '/') name += '/';
   name += "*.csv";
   if (!AskFileName(window, 0, "csv", "Mist\xe4 siirret\xe4\xe4n", name, "Excel Files|*.csv|")) return 0;
+  // The chooser lets a typed name through: a file that is not there is told before the
+  // class is asked for.
+  if (std::error_code error; !std::filesystem::is_regular_file(NativePath(name), error)) {
+    AppendLog("Tiedosto puuttuu:", name.c_str());
+    MessageBox(window, "Tiedosto puuttuu", name, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
   CsvImportRequest request{name, LoadImportParams(IniPath(), "Excel")};
   if (request.classColumn < 0) {
     const int cls = SelectClass(window, kNoHeader);

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/competition_file.h"
 #include "core/event_data.h"
@@ -122,35 +125,68 @@ std::string AgeText(time_t written) {
   return std::to_string(minutes / (24 * 60)) + " vrk sitten";
 }
 
-// The last session ended without saving its work (the emergency save, or a kill after
-// an interim save that held unsaved changes): the newest file that holds that work is
-// offered before anything else is opened. True when it was opened.
-bool OfferRescuedCompetition(Hwnd window) {
-  const std::string rescuedOwn = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
-  const std::optional<std::string> interimOwn = UnsavedInterimSave();
-  // Asked once: the answer stands, and the files stay where they are either way.
-  if (rescuedOwn != "\x01") ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
-  std::optional<Rescue> offer;
-  if (rescuedOwn != "\x01") offer = RescueFile(WorkFilePath("recovery.tmp"), rescuedOwn);
-  if (interimOwn) {
-    const std::optional<Rescue> interim = RescueFile(WorkFilePath("valitalletus.tmp"), *interimOwn);
-    if (interim && (!offer || interim->written > offer->written)) offer = interim;
+// A rescue the operator declined stays offered while its file is as it was: [Oletus]
+// "Avaamatta <file>" holds the file's time and the competition's own file. Only opening
+// it ends that; a later automatic save over the file (F2, an emergency save) leaves
+// other work in it, which its own record offers.
+std::string DeclinedKey(const std::string& file) {
+  const size_t slash = file.find_last_of("/\\");
+  return "Avaamatta " + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+std::optional<Rescue> DeclinedRescue(const std::string& file) {
+  const std::string value = ProfileGetString("Oletus", DeclinedKey(file), "", IniPath());
+  const size_t bar = value.find('|');
+  if (bar == std::string::npos) return std::nullopt;
+  std::optional<Rescue> rescue = RescueFile(file, value.substr(bar + 1));
+  if (!rescue || std::to_string(static_cast<long long>(rescue->written)) != value.substr(0, bar)) {
+    ProfileWriteString("Oletus", DeclinedKey(file), std::nullopt, IniPath());
+    return std::nullopt;
   }
-  if (!offer) return false;
-  const std::string own = IsCompetitionPath(offer->own) ? offer->own : std::string();
+  return rescue;
+}
+
+constexpr std::string_view kDeclinedPrefix = "Avaamatta ";
+
+// Every declined rescue whose file is as it was, newest first.
+std::vector<Rescue> DeclinedRescues() {
+  std::vector<Rescue> found;
+  for (const std::string& key : ProfileKeys("Oletus", IniPath())) {
+    if (key.size() <= kDeclinedPrefix.size() || !Cp1252EqualNoCase(key.substr(0, kDeclinedPrefix.size()), kDeclinedPrefix))
+      continue;
+    if (std::optional<Rescue> r = DeclinedRescue(WorkFilePath(key.substr(kDeclinedPrefix.size())))) found.push_back(*r);
+  }
+  std::sort(found.begin(), found.end(), [](const Rescue& a, const Rescue& b) { return a.written > b.written; });
+  return found;
+}
+
+void RememberDeclined(const Rescue& rescue) {
+  ProfileWriteString("Oletus", DeclinedKey(rescue.file),
+                     std::to_string(static_cast<long long>(rescue.written)) + "|" + rescue.own, IniPath());
+}
+
+// "Ei" is the default: Enter leaves the files as they are, offered again.
+bool AskToOpenRescue(Hwnd window, const Rescue& offer) {
+  const std::string own = IsCompetitionPath(offer.own) ? offer.own : std::string();
   std::tm t {};
-  localtime_r(&offer->written, &t);
+  localtime_r(&offer.written, &t);
   char when[64];
   std::strftime(when, sizeof when, "%d.%m.%Y klo %H:%M:%S", &t);
   const std::string question = "Edellinen istunto p\xe4\xe4ttyi tallentamatta. Avataanko pelastettu kilpailu" +
-                               (own.empty() ? std::string() : " (" + own + ")") + "?\n" + offer->file +
-                               ", talletettu " + when + " (" + AgeText(offer->written) + ")";
-  // "Ei" leaves everything as it is: the files stay in the Tiedosto menu.
-  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-    return false;
-  if (OpenCompetitionInWindow(window, offer->file) < 0) return false;
-  // The competition is the one it was rescued from: it is saved under its own name, and
-  // until then it counts as unsaved.
+                               (own.empty() ? std::string() : " (" + own + ")") + "?\n" + offer.file +
+                               ", talletettu " + when + " (" + AgeText(offer.written) + ")";
+  if (MessageBox(window, question, "Pelastettu kilpailu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    return true;
+  RememberDeclined(offer);
+  return false;
+}
+
+// Opens a rescue as the competition it was rescued from: it is saved under its own name,
+// and until then it counts as unsaved.
+bool OpenRescue(Hwnd window, const Rescue& offer) {
+  if (OpenCompetitionInWindow(window, offer.file) < 0) return false;
+  ProfileWriteString("Oletus", DeclinedKey(offer.file), std::nullopt, IniPath());
+  const std::string own = IsCompetitionPath(offer.own) ? offer.own : std::string();
   // What the peers had not got waits beside the competition's own file.
   LoadOutboxes(own);
   if (!own.empty()) {
@@ -161,8 +197,31 @@ bool OfferRescuedCompetition(Hwnd window) {
     ProfileWriteString("Oletus", "File", std::nullopt, IniPath());
   }
   Event().saveState = -1;
-  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + offer->file + ", talleta se kilpailutiedostoksi", 0);
+  SetStatusText("Pelastettu kilpailu avattu tiedostosta " + offer.file + ", talleta se kilpailutiedostoksi", 0);
   return true;
+}
+
+// The last session ended without saving its work (the emergency save, or a kill after
+// an interim save that held unsaved changes), or a rescue was declined earlier: the
+// newest file that holds that work is offered before anything else is opened. True when
+// it was opened.
+bool OfferRescuedCompetition(Hwnd window) {
+  const std::string rescuedOwn = ProfileGetString("Oletus", kRescueKey, "\x01", IniPath());
+  const std::optional<std::string> interimOwn = UnsavedInterimSave();
+  // Asked once as this session's rescue; declined, its own record offers it again.
+  if (rescuedOwn != "\x01") ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath());
+  const std::string recovery = WorkFilePath("recovery.tmp");
+  const std::string interimFile = WorkFilePath("valitalletus.tmp");
+  std::optional<Rescue> offer;
+  auto consider = [&offer](const std::optional<Rescue>& r) {
+    if (r && (!offer || r->written > offer->written)) offer = r;
+  };
+  if (rescuedOwn != "\x01") consider(RescueFile(recovery, rescuedOwn));
+  if (interimOwn) consider(RescueFile(interimFile, *interimOwn));
+  for (const Rescue& declined : DeclinedRescues()) consider(declined);
+  if (!offer) return false;
+  if (!AskToOpenRescue(window, *offer)) return false;
+  return OpenRescue(window, *offer);
 }
 
 void LogEnd() {
@@ -283,7 +342,8 @@ LResult OnClose(Hwnd window, uint32_t, WParam, LParam lParam) {
     if (unsaved() && !AskYesToDiscard(window, "Muutokset j\xe4tet\xe4\xe4n tallentamatta ?")) return 0;
   }
   if (CountTimeListRows() > 0 && !AskYesToDiscard(window, "Ruudun ajat saavat h\xe4vit\xe4 ?")) return 0;
-  if (!AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
+  // Only a bound device has a link to let go.
+  if (AnyDeviceBound() && !AskYes(window, "Yhteys laitteisiin saa katketa ?")) return 0;
   MarkSessionClosed();
   // A rescue written while the session went on (a command that failed) is not offered
   // after a close the operator consented to.
@@ -365,7 +425,55 @@ bool HasUnsavedWork() {
   return e.saveState < 0 || e.changeCounter.Value() >= 1 || TimeListUnsavedHere();
 }
 
+namespace {
+
+// A rescue the operator declined is not written over: its files (the competition and its
+// companions, all of one name) move to a name of their own, offered as before.
+void KeepDeclinedRescueAside(const std::string& path) {
+  const std::optional<Rescue> declined = DeclinedRescue(path);
+  if (!declined) return;
+  std::error_code error;
+  const std::filesystem::path file(NativePath(path));
+  const std::string stem = file.stem().string();
+  char when[32];
+  std::tm t {};
+  localtime_r(&declined->written, &t);
+  std::strftime(when, sizeof when, "-%Y%m%d-%H%M%S", &t);
+  const std::string keptStem = stem + when;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+    const std::filesystem::path& p = entry.path();
+    if (p.stem().string() != stem) continue;
+    std::filesystem::rename(p, p.parent_path() / (keptStem + p.extension().string()), error);
+    if (error) {
+      AppendLog("Pelastusta ei voitu siirt\xe4\xe4:", p.string().c_str());
+      return;
+    }
+  }
+  const std::string kept = WorkFilePath(keptStem + file.extension().string());
+  ProfileWriteString("Oletus", DeclinedKey(path), std::nullopt, IniPath());
+  if (std::optional<Rescue> moved = RescueFile(kept, declined->own)) RememberDeclined(*moved);
+  AppendLog("Avaamaton pelastus s\xe4ilytetty:", kept.c_str());
+}
+
+}  // namespace
+
 void ForgetRescue() { ProfileWriteString("Oletus", kRescueKey, std::nullopt, IniPath()); }
+
+int OfferDeclinedRescue(Hwnd window, const std::function<void()>& clear) {
+  // Newest first, each until one is taken; the interim save is what the command opens
+  // anyway.
+  for (const Rescue& declined : DeclinedRescues()) {
+    if (declined.file == WorkFilePath("valitalletus.tmp")) continue;
+    if (!AskToOpenRescue(window, declined)) continue;
+    clear();
+    return OpenRescue(window, declined) ? 1 : -1;
+  }
+  return 0;
+}
+
+void ForgetDeclinedInterimSave() {
+  ProfileWriteString("Oletus", DeclinedKey(WorkFilePath("valitalletus.tmp")), std::nullopt, IniPath());
+}
 
 int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   EventData& e = Event();
@@ -373,6 +481,7 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   // start must not say that the session ended without saving.
   if (!HasUnsavedWork()) return kNothingToRescue;
   const std::string path = WorkFilePath("recovery.tmp");
+  KeepDeclinedRescueAside(path);
   const std::string oldPath = GetWindowText(window);
   // The rescue is not the competition file: what the counter held stays unsaved (the save
   // resets the counter), added to what earlier emergency or interim saves left unsaved. A

@@ -5,6 +5,8 @@
 // drop onto the main window.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +59,12 @@ bool TimeListUnsavedHere();
 void TakeTimeListAsSaved();
 // The rescue written by EmergencySave is no longer offered at the next start.
 void ForgetRescue();
+// The emergency saves the operator declined at a start are offered again, newest first, and
+// opened as the competition it came from on Kyllä, after `clear`: 1 opened, 0 none or
+// declined, -1 the open failed.
+int OfferDeclinedRescue(platform::Hwnd window, const std::function<void()>& clear);
+// The interim save declined at a start was opened by hand: it is not offered again.
+void ForgetDeclinedInterimSave();
 platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam);
 

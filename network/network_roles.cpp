@@ -29,10 +29,10 @@ std::string OwnFileOfInterimSave(std::string_view path) {
   std::string tail(path.substr(path.size() - kInterim.size()));
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (tail != kInterim) return {};
-  std::optional<std::string> own = UnsavedInterimSave();
-  // An interim save of a session that ended cleanly: the competition opened last.
+  std::optional<std::string> own = InterimSaveOwnFile();
+  // An interim save made before its competition was recorded: the competition opened last.
   if (!own) own = platform::ProfileGetString("Oletus", "File", "", IniPath());
-  if (!own || !KeepsOutboxes(*own)) return {};
+  if (!KeepsOutboxes(*own)) return {};
   return *own;
 }
 

@@ -136,10 +136,10 @@ void DrainSort() {
   }
 }
 
-}  // namespace
-
-int CollectLicenceHolders() {
-  const std::string path = Setting("Lisenssit", "Muutokset", "LISENSSI.TMP");
+// A change file of the competitors `lineOf` gives a line for (empty: none), written whole
+// or not at all; the number of lines, told with `countFormat`, or -1.
+int WriteChangeFile(const std::string& path, const char* countFormat,
+                    const std::function<std::string(const Competitor&)>& lineOf) {
   AtomicFileWriter out;
   if (!out.Open(path)) {
     Tell(path, "Muutostiedoston teko ei onnistu");
@@ -147,17 +147,8 @@ int CollectLicenceHolders() {
   }
   int written = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    const int32_t licence = ParseLicenceNumber(c.licence.data());
-    if (licence < 1) continue;
-    const int cls = c.classIndex;
-    const char* code = cls >= 0 && cls <= Event().ClassCount() ? ClassAt(cls).code.data() : "   ";
-    char sex = SexOf(c.gender);
-    if (!sex) sex = code[0];
-    char head[48];
-    snprintf(head, sizeof head, "U%08ld;%c%c%c;%4d;", static_cast<long>(licence), sex, code[1], code[2], c.yearOfBirth);
-    const std::string line = head + Trim(std::string_view(c.name.data(), 32)) + ";" +
-                             Trim(std::string_view(c.club.data(), 36)) + "\r\n";
+    const std::string line = lineOf(CompetitorAt(i));
+    if (line.empty()) continue;
     if (!out.Write(line)) {
       Tell(line, "Kirjoitusvirhe");
       return -1;
@@ -168,8 +159,60 @@ int CollectLicenceHolders() {
     Tell(path, "Kirjoitusvirhe");
     return -1;
   }
-  TellCount("Lisenssin haltijoita oli %d kappaletta", written);
+  TellCount(countFormat, written);
   return written;
+}
+
+// The `count` sorted records, a file's own and its changes, merged by number: `begin`
+// takes a number's first record, `more` each later one of the same number (a change
+// comes after the file's own and wins), `end` writes the number once all are in. A
+// record out of order is told and passed over.
+void MergeSortedRecords(int count, const std::function<void(const std::string&)>& begin,
+                        const std::function<void(const std::string&)>& more,
+                        const std::function<void(int32_t)>& end) {
+  int32_t previous = -1;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* record = SortGetRecord();
+    if (!record) break;
+    const std::string line = RecordText(record);
+    const int32_t number = NumberOf(line);
+    if (number > previous) {
+      if (previous >= 0) end(previous);
+      begin(line);
+      previous = number;
+    } else if (number == previous) {
+      more(line);
+    } else {
+      char text[96];
+      snprintf(text, sizeof text, "Lajittelussa on tapahtunut virhe %d < %d !!", number, previous);
+      Tell(text, "Virhe");
+    }
+  }
+  if (previous >= 0) end(previous);
+  if (SortGetRecord()) {
+    Tell("Sorttaus virhe sattui, ilmoita Kalmolle", "Virhe");
+    DrainSort();
+  }
+}
+
+}  // namespace
+
+int CollectLicenceHolders() {
+  return WriteChangeFile(Setting("Lisenssit", "Muutokset", "LISENSSI.TMP"), "Lisenssin haltijoita oli %d kappaletta",
+                         [](const Competitor& c) -> std::string {
+                           const int32_t licence = ParseLicenceNumber(c.licence.data());
+                           if (licence < 1) return {};
+                           const int cls = c.classIndex;
+                           const char* code =
+                               cls >= 0 && cls <= Event().ClassCount() ? ClassAt(cls).code.data() : "   ";
+                           char sex = SexOf(c.gender);
+                           if (!sex) sex = code[0];
+                           char head[48];
+                           snprintf(head, sizeof head, "U%08ld;%c%c%c;%4d;", static_cast<long>(licence), sex,
+                                    code[1], code[2], c.yearOfBirth);
+                           return head + Trim(std::string_view(c.name.data(), 32)) + ";" +
+                                  Trim(std::string_view(c.club.data(), 36)) + "\r\n";
+                         });
 }
 
 std::string FormatLicenceLine(const Competitor& work, std::string_view category, std::string_view rest,
@@ -248,55 +291,37 @@ int UpdateLicenceDb() {
   }
   Competitor work;
   std::string category, rest;
-  int32_t previous = -1;
   int written = 0;
-  auto flush = [&] {
-    if (previous < 0) return;
-    out.Write(FormatLicenceLine(work, category, rest, previous, quote));
-    ++written;
-  };
-  for (int k = 0; k < read + old; ++k) {
-    const uint8_t* record = SortGetRecord();
-    if (!record) break;
-    const std::string line = RecordText(record);
-    const int32_t number = NumberOf(line);
-    bool present = false;
-    const std::string f2 = Field(line, 2, &present);
-    if (number > previous) {
-      flush();
-      work = Competitor{};
-      category = f2.substr(0, 6);
-      work.gender = category.empty() ? ' ' : category[0];
-      work.yearOfBirth = static_cast<int16_t>(std::atoi(Field(line, 3).c_str()));
-      FillField(work.name.data(), 32, Field(line, 4));
-      FillField(work.club.data(), 36, Field(line, 5));
-      const std::string tail = RestOf(line);
-      rest = tail.size() > 3 ? tail : std::string();
-      previous = number;
-    } else if (number == previous) {
-      const char sex = f2.empty() ? 0 : f2[0];
-      if (sex == 'M' || sex == 'N') work.gender = sex;
-      const int year = std::atoi(Field(line, 3).c_str());
-      if (year != 0) work.yearOfBirth = static_cast<int16_t>(year);
-      bool hasName = false, hasClub = false;
-      const std::string name = Field(line, 4, &hasName);
-      const std::string club = Field(line, 5, &hasClub);
-      if (hasName) FillField(work.name.data(), 32, name);
-      if (hasClub) FillField(work.club.data(), 36, club);
-      const std::string tail = RestOf(line);
-      if (tail.size() > 3) rest = tail;
-    } else {
-      char text[96];
-      snprintf(text, sizeof text, "Lajittelussa on tapahtunut virhe %d < %d !!", number, previous);
-      Tell(text, "Virhe");
-      previous = number;
-    }
-  }
-  flush();
-  if (SortGetRecord()) {
-    Tell("Sorttaus virhe sattui, ilmoita Kalmolle", "Virhe");
-    DrainSort();
-  }
+  MergeSortedRecords(
+      read + old,
+      [&](const std::string& line) {
+        work = Competitor{};
+        category = Field(line, 2).substr(0, 6);
+        work.gender = category.empty() ? ' ' : category[0];
+        work.yearOfBirth = static_cast<int16_t>(std::atoi(Field(line, 3).c_str()));
+        FillField(work.name.data(), 32, Field(line, 4));
+        FillField(work.club.data(), 36, Field(line, 5));
+        const std::string tail = RestOf(line);
+        rest = tail.size() > 3 ? tail : std::string();
+      },
+      [&](const std::string& line) {
+        const std::string f2 = Field(line, 2);
+        const char sex = f2.empty() ? 0 : f2[0];
+        if (sex == 'M' || sex == 'N') work.gender = sex;
+        const int year = std::atoi(Field(line, 3).c_str());
+        if (year != 0) work.yearOfBirth = static_cast<int16_t>(year);
+        bool hasName = false, hasClub = false;
+        const std::string name = Field(line, 4, &hasName);
+        const std::string club = Field(line, 5, &hasClub);
+        if (hasName) FillField(work.name.data(), 32, name);
+        if (hasClub) FillField(work.club.data(), 36, club);
+        const std::string tail = RestOf(line);
+        if (tail.size() > 3) rest = tail;
+      },
+      [&](int32_t number) {
+        out.Write(FormatLicenceLine(work, category, rest, number, quote));
+        ++written;
+      });
   if (!out.Commit()) {
     Tell(database, "Uuden lisenssitiedoston tekeminen ei onnistu !!");
     return -1;
@@ -306,43 +331,28 @@ int UpdateLicenceDb() {
 }
 
 int CollectIdentifiers(Hwnd window) {
-  const std::string path = Setting("Tunnisteet", "Muutokset", "tunnisteet.TMP");
-  AtomicFileWriter out;
-  if (!out.Open(path)) {
-    Tell(path, "Muutostiedoston teko ei onnistu");
-    return -1;
-  }
-  int written = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    const int32_t licence = ParseLicenceNumber(c.licence.data());
-    const auto* tag1 = reinterpret_cast<const uint8_t*>(&c.tag);
-    const auto* tag2 = reinterpret_cast<const uint8_t*>(&c.tag2);
-    if (licence < 1 || (tag1[0] < 2 && tag2[0] < 2)) continue;
-    char head[24];
-    snprintf(head, sizeof head, "M%08ld;", static_cast<long>(licence));
-    std::string line = head;
-    char digits[40];
-    if (tag1[0] != 0) {
-      UnpackTagDigits(static_cast<int>(sizeof(TagId)), digits, tag1);
-      line += std::string(digits) + ";";
-    }
-    if (tag2[0] != 0) {
-      UnpackTagDigits(static_cast<int>(sizeof(TagId)), digits, tag2);
-      line += digits;
-    }
-    line += "\r\n";
-    if (!out.Write(line)) {
-      Tell(line, "Kirjoitusvirhe");
-      return -1;
-    }
-    ++written;
-  }
-  if (!out.Commit()) {
-    Tell(path, "Kirjoitusvirhe");
-    return -1;
-  }
-  TellCount("Tunnisteiden haltijoita oli %d kappaletta", written);
+  const int written = WriteChangeFile(
+      Setting("Tunnisteet", "Muutokset", "tunnisteet.TMP"), "Tunnisteiden haltijoita oli %d kappaletta",
+      [](const Competitor& c) -> std::string {
+        const int32_t licence = ParseLicenceNumber(c.licence.data());
+        const auto* tag1 = reinterpret_cast<const uint8_t*>(&c.tag);
+        const auto* tag2 = reinterpret_cast<const uint8_t*>(&c.tag2);
+        if (licence < 1 || (tag1[0] < 2 && tag2[0] < 2)) return {};
+        char head[24];
+        snprintf(head, sizeof head, "M%08ld;", static_cast<long>(licence));
+        std::string line = head;
+        char digits[40];
+        if (tag1[0] != 0) {
+          UnpackTagDigits(static_cast<int>(sizeof(TagId)), digits, tag1);
+          line += std::string(digits) + ";";
+        }
+        if (tag2[0] != 0) {
+          UnpackTagDigits(static_cast<int>(sizeof(TagId)), digits, tag2);
+          line += digits;
+        }
+        return line + "\r\n";
+      });
+  if (written < 0) return -1;
   return MergeIdentifierFile(window);
 }
 
@@ -370,40 +380,19 @@ int MergeIdentifierFile(Hwnd) {
     DrainSort();
     return -1;
   }
-  int32_t previous = -1;
   std::string kept;
   int written = 0;
-  auto flush = [&] {
-    if (previous < 0) return;
+  // The change line comes after the file's own and wins.
+  const auto take = [&kept](const std::string& line) {
+    const size_t semicolon = line.find(';');
+    kept = semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1);
+  };
+  MergeSortedRecords(read + old, take, take, [&](int32_t number) {
     char head[24];
-    snprintf(head, sizeof head, "E%08ld;", static_cast<long>(previous));
+    snprintf(head, sizeof head, "E%08ld;", static_cast<long>(number));
     out.Write(head + kept.substr(0, kept.find_first_of("\r\n")) + "\r\n");
     ++written;
-  };
-  for (int k = 0; k < read + old; ++k) {
-    const uint8_t* record = SortGetRecord();
-    if (!record) break;
-    const std::string line = RecordText(record);
-    const int32_t number = NumberOf(line);
-    const size_t semicolon = line.find(';');
-    const std::string text = semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1);
-    if (number > previous) {
-      flush();
-      kept = text;
-      previous = number;
-    } else if (number == previous) {
-      kept = text;  // the change line comes after the file's own and wins
-    } else {
-      char message[96];
-      snprintf(message, sizeof message, "Lajittelussa on tapahtunut virhe %d < %d !!", number, previous);
-      Tell(message, "Virhe");
-    }
-  }
-  flush();
-  if (SortGetRecord()) {
-    Tell("Sorttaus virhe sattui, ilmoita Kalmolle", "Virhe");
-    DrainSort();
-  }
+  });
   if (!out.Commit()) {
     Tell(tags, "Uuden tunnistenumerotiedoston tekeminen ei onnistu !!");
     return -1;

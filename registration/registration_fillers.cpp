@@ -80,6 +80,8 @@ void ShowCompetitorInRegistration(Hwnd dialog, int index, bool shortForm) {
   using namespace registration_view;
   if (index < 0 || index >= Event().CompetitorCount()) {
     for (int id : {kClassCode, kName, kBib}) SetDlgItemText(dialog, id, "");
+    // No competitor shown: no tag of the one shown before either.
+    if (!shortForm) SetDlgItemText(dialog, kTags, "");
     return;
   }
   Competitor& c = CompetitorAt(index);

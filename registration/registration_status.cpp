@@ -59,7 +59,12 @@ void FillClubs(Hwnd dialog) {
     const int item = ComboAddString(combo, TrimmedField(CompetitorAt(first).club.data(), 36));
     ComboSetItemData(combo, item, first);
   }
-  ComboSetCurSel(combo, -1);
+}
+
+// "..Kaikki" chosen: the window opens on the whole situation.
+void ChooseAll(Hwnd combo) {
+  for (int item = 0; item < ComboGetCount(combo); ++item)
+    if (static_cast<int>(ComboGetItemData(combo, item)) == -1) ComboSetCurSel(combo, item);
 }
 
 void Init(Hwnd dialog) {
@@ -69,6 +74,9 @@ void Init(Hwnd dialog) {
   CheckDlgButton(dialog, kStatusSurnameFirst, RegistrationSort().surnameFirst ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kStatusNameFirst, RegistrationSort().nameFirst ? BST_CHECKED : BST_UNCHECKED);
   FillClubs(dialog);
+  ChooseAll(classes);
+  ChooseAll(GetDlgItem(dialog, kStatusClubCombo));
+  Relist(dialog);
 }
 
 void WriteWeb(Hwnd dialog, int mode) {

@@ -262,10 +262,9 @@ int InterimSave(Hwnd window) {
   // A save that fails puts the mark back as it was.
   const std::optional<std::string> marker = SessionMarker();
   const bool work = e.saveState < 0 || TimeListUnsaved();
-  if (work) {
-    const std::string own = GetWindowText(window);
-    MarkInterimSaveUnsaved(own.empty() || own.back() == '/' || own.back() == '\\' ? std::string() : own);
-  }
+  std::string own = GetWindowText(window);
+  if (own.empty() || own.back() == '/' || own.back() == '\\') own.clear();
+  if (work) MarkInterimSaveUnsaved(own);
   const int result = SaveCompetitionFile(path, [window](const OperatorMessage& m) {
     MessageBox(window, Utf8ToCp1252(m.text), Utf8ToCp1252(m.caption), MB_OK);
   });
@@ -273,6 +272,8 @@ int InterimSave(Hwnd window) {
     e.saveState = before;
     if (work) RestoreSessionMarker(marker);
   }
+  // The interim save reopened is saved for the competition it was made from.
+  if (result >= 0 && own != path) MarkInterimSaveOf(own);
   // What was saved where: the competition's own file is not the interim file.
   if (result >= 0)
     SetStatusText("V\xe4litalletus tiedostoon " + path +

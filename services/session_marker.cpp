@@ -12,6 +12,7 @@ constexpr const char* kSessionKey = "Kesken";
 constexpr const char* kOpen = "auki";
 // Followed by the competition's own file.
 constexpr std::string_view kInterim = "valitalletus|";
+constexpr const char* kInterimOwnKey = "Valitalletus";
 }  // namespace
 
 void MarkSessionOpen() { ProfileWriteString("Oletus", kSessionKey, kOpen, IniPath()); }
@@ -42,6 +43,21 @@ std::optional<std::string> UnsavedInterimSave() {
   const std::string value = ProfileGetString("Oletus", kSessionKey, "", IniPath());
   if (value.rfind(kInterim, 0) != 0) return std::nullopt;
   return value.substr(kInterim.size());
+}
+
+void MarkInterimSaveOf(const std::string& ownFile) {
+  ProfileWriteString("Oletus", kInterimOwnKey, ownFile, IniPath());
+}
+
+void InterimSaveOwnerRenamed(const std::string& oldFile, const std::string& newFile) {
+  if (!oldFile.empty() && ProfileGetString("Oletus", kInterimOwnKey, "", IniPath()) == oldFile)
+    MarkInterimSaveOf(newFile);
+}
+
+std::optional<std::string> InterimSaveOwnFile() {
+  const std::string own = ProfileGetString("Oletus", kInterimOwnKey, "\x01", IniPath());
+  if (own != "\x01") return own;
+  return UnsavedInterimSave();
 }
 
 }  // namespace tikora

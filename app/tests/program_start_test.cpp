@@ -68,12 +68,7 @@ TEST_P(ProgramStartTest, MainWindowComesUpAloneAndClosingEndsTheProgram) {
   } else {
     program.Close(main);
   }
-  // Closing asks whether the devices may be let go; Enter answers the default, Yes.
-  XWindow question = program.WaitForWindow("Varmistus");
-  ASSERT_TRUE(question) << ::testing::PrintToString(Titles(program));
-  program.Screenshot(question, std::string("program_close_question_") + ending.name);
-  program.Focus(question);
-  program.Key(XK_Return);
+  // Nothing unsaved and no device bound: the program ends without a question.
   ASSERT_TRUE(program.WaitForExit()) << "the program did not end; windows: "
                                      << ::testing::PrintToString(Titles(program));
   ASSERT_TRUE(program.ExitStatus().has_value());

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/point_nodes.h"
+#include "services/app_state.h"
 #include "services/history_window.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tests/program_test_support.h"
@@ -139,20 +140,43 @@ TEST_P(CommandWalk, TheCommandDoesWhatTheOperatorCanSee) {
   ResetWindowSystem();
 }
 
-// A room that answers kCommandNotServed gets the box, whatever room it is.
+// A room that answers kCommandNotServed gets the box, whatever room it is, when the
+// operator gave the command (the menu or an accelerator, lParam 0; a toolbar button,
+// lParam its toolbar); the program's own sends with a value of their own (the closing
+// calls) stay quiet and do nothing.
 class NotServedTest : public ProgramTest {};
 
 TEST_F(NotServedTest, TheOperatorIsToldInABox) {
   WriteIni();
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));
+  const Hwnd toolbar = AppState().toolbar;
+  ASSERT_TRUE(IsWindow(toolbar));
   auto notServed = [](Hwnd, int, WParam, LParam) -> LResult { return kCommandNotServed; };
-  CommandRoutes().formats = notServed;
-  CommandRoutes().mainWindow = notServed;
-  for (int id : {1143, 40299}) {
-    SCOPED_TRACE(id);
-    ScriptMessageBox(kNotServedText, kNotServedCaption, IDOK);
-    EXPECT_EQ(SendMessage(Main(), WM_COMMAND, static_cast<WParam>(id), 0), 0);
+  CommandRoutesData& routes = CommandRoutes();
+  for (auto* route : {&routes.mainWindow, &routes.fileCommands, &routes.results, &routes.registration,
+                      &routes.starts, &routes.devices, &routes.network, &routes.disciplines, &routes.formats})
+    *route = notServed;
+  // One command of each room, and a toggle that also tells its state.
+  const struct {
+    int id;
+    const char* room;
+  } commands[] = {{40299, "main window"}, {1015, "file commands"}, {1037, "results"}, {40003, "registration"},
+                  {40082, "starts"},      {1116, "devices"},       {40036, "network"}, {40002, "disciplines"},
+                  {1143, "formats"},      {40025, "a toggle"}};
+  const struct {
+    LParam lParam;
+    const char* from;
+    bool told;
+  } senders[] = {{0, "the menu", true}, {static_cast<LParam>(toolbar), "the toolbar", true}, {3, "the program", false}};
+  for (const auto& c : commands) {
+    for (const auto& from : senders) {
+      SCOPED_TRACE(std::string(c.room) + " from " + from.from);
+      const size_t boxes = ShownMessageBoxes().size();
+      if (from.told) ScriptMessageBox(kNotServedText, kNotServedCaption, IDOK);
+      EXPECT_EQ(SendMessage(Main(), WM_COMMAND, static_cast<WParam>(c.id), from.lParam), 0);
+      EXPECT_EQ(ShownMessageBoxes().size(), boxes + (from.told ? 1 : 0));
+    }
   }
 }
 

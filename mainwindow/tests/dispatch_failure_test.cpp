@@ -121,7 +121,6 @@ TEST_F(DispatchFailureTest, FailuresAfterAnEmergencyOrInterimSaveLeaveTheWorkUns
     EXPECT_TRUE(HasUnsavedWork());
     // Closing offers the save first; the chooser takes the competition's own file.
     ScriptFileDialog(path);
-    ScriptMessageBox("Yhteys laitteisiin saa katketa ?", "Varmistus", IDYES);
     SendMessage(Main(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(Main()));
     Event().Reset();

@@ -559,5 +559,20 @@ TEST_F(MenuCommandsTest, ExcelImportAsksForTheFileAndTheClass) {
   EXPECT_EQ(ClassSelection().currentClass, women);
 }
 
+// A file that is not there is told at once, in a box and in the log, before the class
+// is asked for: nothing is read.
+TEST_F(MenuCommandsTest, ExcelImportOfAFileThatIsNotThereIsTold) {
+  const std::string missing = dir.File("puuttuu.csv");
+  const int before = Event().CompetitorCount();
+  ScriptFileDialog(missing);
+  ScriptMessageBox("Tiedosto puuttuu", missing, IDOK);
+  Command(1081);
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(Event().CompetitorCount(), before);
+  const std::string log = ReadFile("Tikora.log");
+  EXPECT_NE(log.find("Tiedosto puuttuu"), std::string::npos) << log;
+  EXPECT_NE(log.find(missing), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace tikora

@@ -54,8 +54,8 @@ class ShutdownTest : public ProgramTest {
 };
 
 TEST_F(ShutdownTest, ClosingAsksInOrderAndANoKeepsTheProgramRunning) {
-  const char* questions[] = {kUnsaved, kTimes, kDevices};
-  for (int no = 0; no < 3; ++no) {
+  const char* questions[] = {kUnsaved, kTimes};
+  for (int no = 0; no < 2; ++no) {
     SCOPED_TRACE(no);
     StartWithWork();
     for (int q = 0; q <= no; ++q) ScriptMessageBox(questions[q], "Varmistus", q == no ? IDNO : IDYES);
@@ -73,7 +73,7 @@ TEST_F(ShutdownTest, ClosingAsksInOrderAndANoKeepsTheProgramRunning) {
 TEST_F(ShutdownTest, AConfirmedCloseStopsEverythingSavesThePlacementAndLogsTheEnd) {
   StartWithWork();
   MoveWindow(Main(), Rect{20, 30, 620, 530});
-  for (const char* q : {kUnsaved, kTimes, kDevices}) ScriptMessageBox(q, "Varmistus", IDYES);
+  for (const char* q : {kUnsaved, kTimes}) ScriptMessageBox(q, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
   EXPECT_EQ(Ini("Oletus", "window"), "20,30, 620,530");
@@ -86,13 +86,26 @@ TEST_F(ShutdownTest, AConfirmedCloseStopsEverythingSavesThePlacementAndLogsTheEn
   EXPECT_EQ(Ini("Network", "Active"), "0");
 }
 
-TEST_F(ShutdownTest, NothingToLoseStillAsksAboutTheDevices) {
+// Without a bound device there is no link to let go: nothing to lose closes at once.
+TEST_F(ShutdownTest, NothingToLoseAndNoDeviceClosesWithoutAQuestion) {
   WriteIni();
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(Start(""));
-  ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+// Joysticks read are a device link: the close asks before letting them go.
+TEST_F(ShutdownTest, CapturedJoysticksAreAskedAbout) {
+  WriteIni();
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(Start(""));
+  CaptureState().joystickCaptured[1] = true;
+  ScriptMessageBox(kDevices, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(Main())) << "Ei keeps the program";
+  CaptureState().joystickCaptured[1] = false;
 }
 
 TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
@@ -102,7 +115,6 @@ TEST_F(ShutdownTest, NetworkThreadsAreJoinedBeforeTheTablesGo) {
   ASSERT_TRUE(Start(""));
   bool listenerUp = Network().listener.running;
   if (!listenerUp) GTEST_SKIP() << "no listener could be started here";
-  ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
   EXPECT_FALSE(Network().listener.running);
@@ -134,6 +146,11 @@ TEST_F(ShutdownTest, ARunningSerialDeviceThreadIsStoppedAndJoinedBeforeTheWindow
     }
     return MainWindowProc(h, m, w, l);
   });
+  // A bound device is asked about; its default keeps the program and the link.
+  ScriptMessageBox(kDevices, "Varmistus", IDNO);
+  SendMessage(Main(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(IsWindow(Main()));
+  EXPECT_TRUE(running.thread.joinable());
   ScriptMessageBox(kDevices, "Varmistus", IDYES);
   SendMessage(Main(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(Main()));
@@ -202,7 +219,29 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
       EXPECT_NE(proposed.find("kisa.dat"), std::string::npos) << proposed;
       EXPECT_EQ(proposed.find("recovery"), std::string::npos) << proposed;
     }
-    // Asked once: the next start asks nothing.
+    // Opened, it is asked no more; declined, it is asked again at every start, also
+    // after a clean close and a save of the competition, until it is opened.
+    if (answer == IDNO) {
+      ChangeOneRecord();
+      ASSERT_GE(SaveCompetitionAgain(Main()), 0);
+      SendMessage(Main(), WM_CLOSE, 0, 0);
+      ASSERT_FALSE(IsWindow(Main()));
+      ResetWindowSystem();
+      ResetProgramState();
+      ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+      ASSERT_TRUE(Start(path));
+      ASSERT_EQ(ShownMessageBoxes().size(), 1u) << "the declined rescue was not offered again";
+      EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File("recovery.tmp")), std::string::npos);
+      // Tiedosto > "H\xe4t\xe4, avaa viimeinen v\xe4litalletus" reaches it too.
+      ScriptMessageBox("", "Varmistus", IDYES);
+      ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+      SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+      EXPECT_EQ(GetWindowText(Main()), path);
+      bool kept = false;
+      for (const TimeEntry* row = Times().head; row; row = row->next) kept = kept || row->time == 3700000;
+      EXPECT_TRUE(kept) << "the time taken after the last save";
+      EXPECT_LT(Event().saveState, 0);
+    }
     DestroyWindow(Main());
     ResetWindowSystem();
     ResetProgramState();
@@ -214,6 +253,50 @@ TEST_F(ShutdownTest, TheNextStartOffersTheRescuedCompetitionUnderItsOwnName) {
     sent.clear();
     lParams.clear();
   }
+}
+
+// An emergency save does not write over a rescue the operator declined: that one moves to
+// a name of its own and stays offered; Tiedosto > "H\xe4t\xe4" offers each in turn.
+TEST_F(ShutdownTest, AnEmergencySaveKeepsADeclinedRescueAside) {
+  const auto endSession = [this](TimeValue time) {
+    Lisaa_Uusi_Aika(time, 'N', false);
+    ASSERT_EQ(SendMessage(Main(), WM_QUERYENDSESSION, 0, 0), 1);
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+  };
+  StartWithWork();
+  endSession(3700000);
+  std::filesystem::last_write_time(dir.File("recovery.tmp"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  endSession(3800000);
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("recovery-", 0) == 0 && entry.path().extension() == ".tmp")
+      kept = entry.path().string();
+  ASSERT_FALSE(kept.empty()) << "the declined rescue was written over";
+  EXPECT_NE(ReadFile("Tikora.log").find("Avaamaton pelastus s\xe4ilytetty:"), std::string::npos);
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File("recovery.tmp")), std::string::npos) << "the newest first";
+  ScriptMessageBox("Poistetaan vanhan kilpailun tiedot", "Varmistus", IDYES);
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 4u);
+  EXPECT_NE(ShownMessageBoxes()[3].text.find(kept), std::string::npos) << ShownMessageBoxes()[3].text;
+  bool first = false, second = false;
+  for (const TimeEntry* row = Times().head; row; row = row->next) {
+    first = first || row->time == 3700000;
+    second = second || row->time == 3800000;
+  }
+  EXPECT_TRUE(first) << "the declined rescue's own time";
+  EXPECT_FALSE(second);
+  EXPECT_EQ(GetWindowText(Main()), path);
 }
 
 // A question whose Yes throws work away has "Ei" as its default: one Enter keeps the
@@ -329,7 +412,7 @@ TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
       {"closed by the operator after F2", [&] {
          Lisaa_Uusi_Aika(3700000, 'N', false);
          InterimSave(Main());
-         for (const char* q : {kUnsaved, kTimes, kDevices}) ScriptMessageBox(q, "Varmistus", IDYES);
+         for (const char* q : {kUnsaved, kTimes}) ScriptMessageBox(q, "Varmistus", IDYES);
          SendMessage(Main(), WM_CLOSE, 0, 0);
        }, nullptr, 0},
       {"an emergency save after F2", [&] {
@@ -377,11 +460,20 @@ TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
         EXPECT_EQ(Ini("Oletus", "File"), path);
       }
       EXPECT_TRUE(std::filesystem::exists(dir.File(c.offered)));
-      // Asked once.
+      // Opened, asked no more; declined, asked again at the next start.
       DestroyWindow(Main());
       ResetWindowSystem();
       ResetProgramState();
+      if (c.answer == IDNO) ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+      ASSERT_TRUE(Start(path));
+      if (c.answer == IDNO) {
+        ASSERT_EQ(ShownMessageBoxes().size(), 1u) << "the declined rescue was not offered again";
+        EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File(c.offered)), std::string::npos);
+        DestroyWindow(Main());
+        ResetWindowSystem();
+        ResetProgramState();
         ASSERT_TRUE(Start(path));
+      }
       EXPECT_TRUE(ShownMessageBoxes().empty());
     }
     DestroyWindow(Main());

@@ -7,6 +7,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "network/found_change_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "registration/aux_classes.h"
@@ -61,11 +62,26 @@ TEST_F(AuxDialogTest, BoxesShowAndSetTheSelectedCompetitorsMemberships) {
   ManageAuxClasses(owner);
   EXPECT_TRUE(IsAuxClassMember(sm, a));
   EXPECT_FALSE(IsAuxClassMember(vet, a));
+  std::vector<FoundChange> found;
+  SetFoundChangeSink([&found](const std::vector<FoundChange>& f) {
+    found.insert(found.end(), f.begin(), f.end());
+    SendFoundChanges(f);
+  });
   FindChanges();  // as the window thread does after the command
+  SetFoundChangeSink(SendFoundChanges);
   // The competitor's two memberships count once, with its record; showing the classes'
   // members changes no class.
   EXPECT_EQ(Event().changeCounter.Value(), 1);
-  EXPECT_TRUE(events.empty()) << "they travel with the .ESR file, not as events";
+  // They go to the other workstations as the change finder finds them, a membership
+  // added and one removed, not as events the dialog announces.
+  EXPECT_TRUE(events.empty()) << "the dialog announces nothing itself";
+  int added = 0, removed = 0;
+  for (const FoundChange& f : found) {
+    added += f.kind == FoundChange::AuxAdded && f.aux == sm && f.index == a;
+    removed += f.kind == FoundChange::AuxRemoved && f.aux == vet && f.index == a;
+  }
+  EXPECT_EQ(added, 1) << "the membership of SM was not found for the peers";
+  EXPECT_EQ(removed, 1) << "the membership of VET left was not found for the peers";
 }
 
 TEST_F(AuxDialogTest, OpensOnTheCurrentClass) {

@@ -255,6 +255,33 @@ TEST_F(ClassSheetTest, AnIntervalTheRecordCannotHoldIsRefused) {
   EXPECT_EQ(ClassAt(1).interval, 45);
 }
 
+// The first start is a time of day: typed without a fraction it is read from the hour,
+// whatever the precision; a comma still marks the fraction.
+TEST_F(ClassSheetTest, AFirstStartTypedWithoutAFractionIsATimeOfDay) {
+  struct Case {
+    const char* typed;
+    char precision;
+    TimeValue read;
+  };
+  const Case cases[] = {
+      {"11.00.00", kPrecisionHundredths, 11 * 360000},
+      {"11:00:00", kPrecisionHundredths, 11 * 360000},
+      {"9.30.15", kPrecisionHundredths, 9 * 360000 + 30 * 6000 + 1500},
+      {"11.00.00,5", kPrecisionHundredths, 11 * 360000 + 50},
+      {"11.00,00", kPrecisionHundredths, 11 * 6000},
+      {"11.00.00", kPrecisionSeconds, 11 * 360000},
+      {"11.00", kPrecisionHundredths, 11 * 360000},
+      {"9:30", kPrecisionSeconds, 9 * 360000 + 30 * 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ClassSheet().lastPage = 1;
+    ClassSheet().startPagePrecision = c.precision;
+    ASSERT_EQ(Edit(1, [&](Hwnd sheet) { Type(PropSheetGetPage(sheet, 1), kFirstStart, c.typed); }), 1);
+    EXPECT_EQ(ClassAt(1).firstStart, c.read);
+  }
+}
+
 TEST_F(ClassSheetTest, DefaultsAreWrittenAsTyped) {
   ClassSheet().lastPage = 1;
   ASSERT_EQ(Edit(1, [&](Hwnd sheet) {
@@ -265,7 +292,7 @@ TEST_F(ClassSheetTest, DefaultsAreWrittenAsTyped) {
             }, PSBTN_CANCEL),
             0);
   const std::string ini = WorkFilePath("Tikora.ini");
-  EXPECT_EQ(ProfileGetString("Oletus", "H", "", ini), "11.00.00");
+  EXPECT_EQ(ProfileGetString("Oletus", "H", "", ini), "11.00.00,00") << "the time as it is read again";
   EXPECT_EQ(ProfileGetString("Oletus", "J", "", ini), "0.30");
 }
 

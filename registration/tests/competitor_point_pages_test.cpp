@@ -11,6 +11,7 @@
 #include "core/point_nodes.h"
 #include "services/history_window.h"
 #include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 #include "registration/aux_classes.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
@@ -155,6 +156,8 @@ TEST_F(CompetitorPointPagesTest, LapsAreCappedAndCannotBeCancelled) {
         Type(page, kLapNumber, "2");
         ScriptMessageBox("Jatketaanko..", "Kierros eri kuin valitulla rivill\xe4", IDNO);
         Click(page, kLapChange);
+        ASSERT_FALSE(ShownMessageBoxes().empty());
+        EXPECT_EQ(MessageBoxDefaultButton(ShownMessageBoxes().back().type), IDNO) << "Enter keeps the other lap";
         EXPECT_EQ(GetDlgItemInt(page, kLapNumber), 1);
         ScriptMessageBox("Ei voida peruuttaa", "Muutos", IDOK);
       },

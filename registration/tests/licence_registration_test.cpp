@@ -341,10 +341,12 @@ TEST_F(RegistrationTest, TheCurrentCompetitorFollowsADeletion) {
 }
 
 // The name search lists table indexes: after "&Poista" the list holds only who is left,
-// and each row still reaches the competitor it names.
+// and each row still reaches the competitor it names; the deleted one's tag is gone from
+// the form below.
 TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
   PreRegister(1, 7, "Virta Aatu", 0);
   const int middle = PreRegister(1, 8, "Virta Bertta", 0);
+  StoreTags(CompetitorAt(middle), "4711");
   PreRegister(1, 9, "Virta Cecilia", 0);
   Run({[&](Hwnd d) {
     Type(d, kCurrentName, "Virta");
@@ -353,10 +355,12 @@ TEST_F(RegistrationTest, ADeletedCompetitorLeavesTheNameSearchList) {
     ASSERT_EQ(ListBoxGetCount(list), 3);
     ASSERT_TRUE(UserSelectItem(list, ListBoxFindStringExact(list, -1, "T0001 Virta Bertta")));
     ASSERT_EQ(LicenceRegistration().current, middle);
+    EXPECT_EQ(GetDlgItemText(d, kCurrentTags), "4711");
     ScriptMessageBox("Nro 8 (karsina=1)  Virta Bertta", "Kilpailija poistetaan", IDYES);
     Click(d, kDelete);
     ASSERT_EQ(Event().CompetitorCount(), 2);
     ASSERT_EQ(ListBoxGetCount(list), 2) << "the deleted entry is gone from the list";
+    EXPECT_EQ(GetDlgItemText(d, kCurrentTags), "") << "the deleted competitor's tag is shown no more";
     ExpectEachNameRowReachesWhomItNames(list);
   }});
 }

@@ -1,8 +1,11 @@
 // Questions whose Yes deletes, overwrites, clears or throws work away have "Ei" as their
-// default, so that one Enter keeps the data. The walk reads the program's source.
+// default, so that one Enter keeps the data. The program is asked: each operation is
+// driven to its question, whose box must have "Ei" as its default, and Ei must keep the
+// data. Rooms whose questions are not driven here yet are read from the source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,19 @@
 #include <vector>
 
 #include "core/competition_file.h"
+#include "platform/window/headless.h"
+#include "platform/window/dialog.h"
+#include "platform/window/controls.h"
+#include "core/text_utils.h"
+#include "registration/checks_dialog.h"
+#include "registration/class_delete.h"
+#include "registration/menu_commands.h"
+#include "results/print_layer.h"
+#include "registration/licence_db.h"
+#include "registration/licence_registration.h"
+#include "registration/registration_ids.h"
+#include "registration/tests/licence_files.h"
+#include "registration/tests/sheet_fixture.h"
 #include "services/operator_boxes.h"
 #include "platform/window/message_box.h"
 #include "platform/window/tests/window_test_support.h"
@@ -58,13 +74,10 @@ struct DestructiveQuestion {
   const char* why;
 };
 
-// Each question whose Yes loses or replaces something.
+// Each question whose Yes loses or replaces something, of the rooms not driven below (the
+// closing and clearing questions are driven by the shutdown test, a lap's overwrite by the
+// point pages' test).
 const DestructiveQuestion kQuestions[] = {
-    {"services/operator_boxes.cpp", "OperatorQuestion QuestionBox", "deletes a competitor or a relay team"},
-    {"registration/class_delete.cpp", "bool Ask(", "deletes a class or its competitors"},
-    {"registration/licence_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
-    {"registration/checks_dialog.cpp", "Eri lisenssinumerot", "overwrites the licence number"},
-    {"registration/competitor_point_pages.cpp", "Jatketaanko..", "overwrites another lap's time"},
     {"formats/fis_list.cpp", "Sama lisenssi", "adds the same FIS code a second time"},
     {"devices/tag_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
     {"formats/transfer_dialogs.cpp", "std::vector<int> Targets(", "deletes everybody listed"},
@@ -82,8 +95,6 @@ const DestructiveQuestion kQuestions[] = {
     {"devices/ecb_monitor.cpp", "clear the memory of ECB", "clears the device's memory"},
     {"devices/tag_reading_window.cpp", "bool MayDropReads(", "drops unhandled tag reads"},
     {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
-    {"mainwindow/file_commands.cpp", "bool ClearingDeclined(", "clears the competition"},
-    {"mainwindow/startup.cpp", "bool AskYesToDiscard(", "throws work away"},
     {"services/time_list.cpp", "bool ConfirmTimeRemoval(", "deletes a captured time"},
     {"services/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
     {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
@@ -121,6 +132,70 @@ TEST_F(OperationQuestionTest, ADeleteDefaultsToEiAndKeepingTheClassesToKyllae) {
     EXPECT_EQ(platform::MessageBoxDefaultButton(platform::ShownMessageBoxes().back().type), k.defaultButton)
         << k.question.caption;
   }
+}
+
+// The registration's own questions, driven: every box the operation shows has "Ei" as
+// its default, and the scripted Ei keeps what was there.
+class DrivenQuestionTest : public SheetTest {
+ protected:
+  void ExpectEveryBoxDefaultsToEi(const char* what) {
+    ASSERT_FALSE(platform::ShownMessageBoxes().empty()) << what << ": nothing was asked";
+    for (const platform::MessageBoxRequest& box : platform::ShownMessageBoxes())
+      EXPECT_EQ(platform::MessageBoxDefaultButton(box.type), platform::IDNO) << what << ": " << box.text;
+  }
+};
+
+TEST_F(DrivenQuestionTest, DeletingAClassAndItsCompetitors) {
+  AddCompetitor(1, 1, "Aho Antti", false);
+  AddCompetitor(1, 2, "Berg Bo", false);
+  // The class is asked about first; Kyll\xe4 there reaches the question about its members.
+  platform::ScriptMessageBox("Sarja H21    poistetaan", "Sarja poistetaan", platform::IDYES);
+  platform::ScriptMessageBox("2 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDNO);
+  const int classes = Event().ClassCount();
+  EXPECT_LT(DeleteClass(1, false), 0);
+  EXPECT_EQ(platform::ShownMessageBoxes().size(), 2u);
+  ExpectEveryBoxDefaultsToEi("the class delete");
+  EXPECT_EQ(Event().ClassCount(), classes);
+  EXPECT_EQ(Event().CompetitorCount(), 2);
+}
+
+TEST_F(DrivenQuestionTest, RegisteringALicenceThatIsThereAlready) {
+  LicenceDb().Reset();
+  LicenceRegistration().Reset();
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "\"M21\"", 1990, "\"Virtanen Matti\"", "\"Vuokatti Ski\"", ""}});
+  const int known = AddCompetitor(1, 7, "Virtanen Matti", false);
+  std::memcpy(CompetitorAt(known).licence.data(), "     100", 8);
+  platform::ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", platform::IDNO);
+  platform::ScriptDialog("LISENSSIT", [](platform::Hwnd d) {
+    platform::UserSetText(platform::GetDlgItem(d, registration_ids::kLicenceEdit), "100");
+    platform::UserClick(platform::GetDlgItem(d, registration_ids::kLookUp));
+    platform::UserClick(platform::GetDlgItem(d, registration_ids::kRegister));
+  });
+  platform::ScriptDialog("LISENSSIT", [](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, registration_ids::kDone));
+  });
+  RegisterFromLicenceDb(owner);
+  ExpectEveryBoxDefaultsToEi("the same licence again");
+  EXPECT_EQ(Event().CompetitorCount(), 1) << "Ei adds nobody";
+  LicenceDb().Reset();
+}
+
+TEST_F(DrivenQuestionTest, TakingTheDatabasesNumberForAnotherNumber) {
+  LicenceDb().Reset();
+  licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{300, "\"M21\"", 1980, "\"Carlsson Carl\"", "\"IF Lanken\"", ""}});
+  PrintState().printMode = kPrintModeNone;
+  const int carl = AddCompetitor(1, 1, "Carlsson Carl", false);
+  FillField(CompetitorAt(carl).club.data(), 36, "IF Lanken");
+  std::memcpy(CompetitorAt(carl).licence.data(), "     999", 8);
+  platform::ScriptMessageBox("Eri lisenssinumerot", "Vaihdetaanko", platform::IDNO);
+  platform::ScriptDialog("TARKISTUS", [](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, kCheckCompareNames));
+    platform::UserClick(platform::GetDlgItem(d, kCheckDone));
+  });
+  RegistrationCommand(owner, kCmdChecks, 0, 0);
+  ExpectEveryBoxDefaultsToEi("another licence number");
+  EXPECT_EQ(std::string(CompetitorAt(carl).licence.data(), 8), "     999") << "Ei keeps the number";
+  LicenceDb().Reset();
 }
 
 // A question added later is caught by its words even before it is in the table.

@@ -49,9 +49,9 @@ TEST_F(RegistrationStatusTest, ByClassByClubAndByName) {
     Hwnd classes = Item(d, kStatusClassCombo);
     Hwnd clubs = Item(d, kStatusClubCombo);
     EXPECT_EQ(ComboGetCount(clubs), 3) << "..Kaikki and two clubs";
-    EXPECT_TRUE(Rows(d).empty()) << "nothing until a club is chosen";
-    ASSERT_TRUE(UserSelectItem(clubs, ItemOf(clubs, "..Kaikki")));
-    ASSERT_TRUE(UserSelectItem(classes, ItemOf(classes, "..Kaikki")));
+    // The whole situation at once, its count too.
+    EXPECT_EQ(ComboGetCurSel(clubs), ItemOf(clubs, "..Kaikki"));
+    EXPECT_EQ(ComboGetCurSel(classes), ItemOf(classes, "..Kaikki"));
     EXPECT_EQ(Rows(d), (std::vector<std::string>{"100; Aho Pekka", "200; Berg Anna", "300; Virtanen Matti"}));
     EXPECT_EQ(GetDlgItemInt(d, kStatusCount), 3);
     ASSERT_TRUE(UserSelectItem(clubs, ItemOf(clubs, "Vuokatti Ski")));

@@ -93,20 +93,44 @@ TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheS
   Times().Reset();
   Event().Reset();
 
-  // The next start offers the rescued competition before anything else, and opens it
-  // under the competition's own name.
+  // The next start offers the rescued competition before anything else. Enter takes the
+  // default "Ei": the rescue stays, and is offered again at the start after that.
+  const auto startAndDecline = [&dir](RealProgram& program, const char* shot) {
+    std::string why;
+    if (!program.Start(dir.path(), {}, {}, &why)) return why;
+    XWindow offer = program.WaitForWindow("Pelastettu kilpailu");
+    if (!offer) return "the rescue was not offered; " + program.TitleList();
+    program.WaitUntilPainted(offer, 100);
+    program.Screenshot(offer, shot);
+    if (!program.AnswerBox("Pelastettu kilpailu")) return "Enter did not answer; " + program.TitleList();
+    return std::string();
+  };
+  {
+    RealProgram declined;
+    const std::string failed = startAndDecline(declined, "mainwindow_real_rescue_offered");
+    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_TRUE(declined.WaitForFile("Tikora.ini", "Avaamatta recovery.tmp")) << declined.Output();
+    declined.Kill();
+  }
   RealProgram again;
-  ASSERT_TRUE(again.Start(dir.path(), {}, {}, &why)) << why;
-  XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
-  ASSERT_TRUE(offer) << "the rescue was not offered; " << again.TitleList();
-  again.WaitUntilPainted(offer, 100);
-  again.Screenshot(offer, "mainwindow_real_rescue_offered");
+  const std::string failed = startAndDecline(again, "mainwindow_real_rescue_offered_again");
+  ASSERT_TRUE(failed.empty()) << "offered again: " << failed;
+  // Declined twice, Tiedosto > "H\xe4t\xe4, avaa viimeinen v\xe4litalletus" still reaches
+  // it, and Kyll\xe4 opens it under the competition's own name.
+  XWindow empty = again.WaitForWindow(dir.path().filename().string());
+  ASSERT_TRUE(empty) << again.TitleList();
+  ASSERT_TRUE(again.MenuCommandByClick(empty, 40253)) << again.WalkFailure();
+  XWindow asked = again.WaitForWindow("Pelastettu kilpailu");
+  ASSERT_TRUE(asked) << "the file menu did not offer the rescue; " << again.TitleList();
+  again.WaitUntilPainted(asked, 100);
+  again.Screenshot(asked, "mainwindow_real_rescue_from_the_menu");
   ASSERT_TRUE(AnswerYes(again, "Pelastettu kilpailu"));
   XWindow main = again.WaitForWindow(competition);
   ASSERT_TRUE(main) << again.TitleList();
   again.WaitUntilPainted(main, 100);
   again.Screenshot(main, "mainwindow_real_rescue_opened");
   EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
+  EXPECT_EQ(platform::ProfileGetString("Oletus", "Avaamatta recovery.tmp", "", dir.File("Tikora.ini")), "");
 }
 
 // SIGKILL (or a crash) writes nothing: the interim save F2 made is what the next start

@@ -153,10 +153,7 @@ TEST_F(WindowThreadRealProgramTest, AfterTwoFailedCommandsClosingAsksToSaveAndTh
   const XWindow question = ReplaceQuestion(chooser);
   ASSERT_TRUE(question) << program_.TitleList();
   program_.ClickBoxButton(question, 0, 2);
-  // Then the devices.
-  box = program_.WaitForWindow("Varmistus");
-  ASSERT_TRUE(box) << program_.TitleList();
-  program_.ClickBoxButton(box, 0, 2);
+  // No device is bound: nothing more is asked.
   ASSERT_TRUE(program_.WaitForExit()) << program_.TitleList();
   Event().Reset();
   ASSERT_GE(OpenCompetitionFile(own), 0);

@@ -113,16 +113,11 @@ TEST_F(ChangeCountRealProgramTest, AViewOpenedAndClosedLeavesNothingUnsaved) {
     EXPECT_EQ(CountBand(program.Screenshot(main, v.shot)), opened) << "the status bar's count moved for a view";
   }
 
-  // Nothing unsaved: no save is offered, the close asks its last question (the devices'
-  // link may go), whose Yes ends the program.
+  // Nothing unsaved and no device bound: no save is offered and nothing is asked; the
+  // program ends.
   program.Close(main);
-  XWindow box = program.WaitForWindow("Varmistus");
-  ASSERT_TRUE(box) << program.TitleList();
-  EXPECT_FALSE(program.FindWindow("Tilanne talteen")) << "a save was offered after a view";
-  program.WaitUntilPainted(box);
-  program.Screenshot(box, "registration_real_change_count_close_question");
-  ASSERT_TRUE(program.AnswerBox("Varmistus", XK_Return));
-  ASSERT_TRUE(program.WaitForExit()) << program.TitleList();
+  ASSERT_TRUE(program.WaitForExit()) << "a save or a question held the close after a view; "
+                                     << program.TitleList();
   EXPECT_EQ(RealProgram::ReadFile(competition_), before) << "nothing was to be saved";
 }
 
