@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "core/time_value.h"
 #include "services/time_list.h"
@@ -23,6 +24,9 @@ inline constexpr int CmdClassChanged = 1132;  // to a class's follow window
 
 // The competitor index, or -1 when the operator refuses.
 int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
+// The question F1 asks about a result far from the class's others (a quarter faster than
+// its best, or twice its slowest); empty when it fits or the class has too few results.
+std::string FarFromClassQuestion(int competitor, TimeValue result);
 // The competitor index; -3 finish before the start, -4 keeps the old finish, -5 split
 // times missing, -6 a result far from the class's others kept off. A time 0 removes the
 // finish. The questions' default is No. `byKey`: the operator's F1, which also asks about

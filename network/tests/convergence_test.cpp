@@ -602,9 +602,11 @@ class ConvergenceTest : public platform::WindowTest {
     testing::PumpUntil([] { return platform::PendingMessages() == 0; });
   }
   // The questions a finish given with confirmation asks the operator, answered yes.
-  static void AnswerFinishQuestions(int i, TimeValue t) {
+  static void AnswerFinishQuestions(int i, TimeValue t, bool byKey = false) {
     if (GetStartTime(i) > t + 2000) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
     if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
+    if (byKey && !FarFromClassQuestion(i, t - GetStartTime(i)).empty())
+      platform::ScriptMessageBox("", "Varmista", platform::IDYES);
     if (CountMissingPoints(i, 'V') > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
   }
   // The question a bib held in another class asks, answered yes (give it all the same).
@@ -1791,7 +1793,7 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          const int i = Unfinished();
          if (i < 0) return;
          const TimeValue t = std::max<TimeValue>(GetStartTime(i), 3600000) + 100000 + Draw(90000);
-         AnswerFinishQuestions(i, t);
+         AnswerFinishQuestions(i, t, true);
          OnTimeRow(i, t, 1281);
        }},
       {1282, "time row assigned as a start",
