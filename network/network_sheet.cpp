@@ -286,6 +286,7 @@ void AddSendPeer(Hwnd page) {
     p.port = static_cast<uint16_t>(port);
     p.blocksSent = 0;
     p.all = AllChosen(page);
+    p.peerRun = 0;  // told again by whoever is there
     break;
   }
   // In the list: it keeps what is made from now on, until it is removed.
@@ -306,6 +307,7 @@ void ChangeSendPeer(Hwnd page) {
   p.port = static_cast<uint16_t>(port);
   p.blocksSent = 0;
   p.all = AllChosen(page);
+  p.peerRun = 0;
   FillSendPeerList(page);
 }
 
@@ -354,6 +356,7 @@ void RemoveSelected(Hwnd page) {
     p.address = 0;
     p.port = 0;
     p.blocksSent = -1;
+    p.peerRun = 0;
   }
   RaiseScanBound();
   FillSendPeerList(page);
