@@ -185,6 +185,10 @@ void PeerConnectionThread(int row) {
         // it, as blocks do. The asker sends what is missing.
         peer.peerRun = asker.run;
         if (closed) continue;
+        if (!JournalOpenSignal().Raised() && !toldWaiting) {
+          toldWaiting = true;
+          LogNet("Yhteys odottaa kilpailun avaamista", platform::FormatIPv4(from));
+        }
         if (AwaitApplied(JournalOpenSignal(), peer.socket, net.listener.shutdown) != 0) {
           closed = true;
           continue;

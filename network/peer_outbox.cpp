@@ -178,8 +178,10 @@ void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
 int CatchUp(const SenderArgs& a, SendPeer& peer) {
   const std::string request = CatchUpRequest(OwnSenderMark());
   int r = SendBlockOnly(a.socket, static_cast<uint32_t>(request.size()), request.data(), 0, true, a.bounds, a.stop);
+  // A receiver that has no competition open yet answers once it has: until then this
+  // connection waits as an idle one does, and what is made meanwhile waits here.
   char header[kBlockHeaderSize];
-  if (r == 0) r = platform::ReceiveExact(a.socket, header, sizeof header, a.stop, a.bounds.ackMs);
+  if (r == 0) r = platform::ReceiveExact(a.socket, header, sizeof header, a.stop, platform::kNoTimeLimit);
   if (r != 0) return r;
   BlockHeader told;
   if (!ParseBlockHeader(header, &told)) return kBadBlockHeader;

@@ -233,10 +233,15 @@ bool Holds(const JournalState& j, uint32_t run, int number) {
   return at != j.holds.end() && number > 0 && static_cast<uint32_t>(number) <= at->second;
 }
 
+// A test message or a clock time is no change of the competition: given again later it
+// would show an old message or set an old time.
+bool OfTheMoment(std::string_view body) { return !body.empty() && (body[0] == '!' || body[0] == '@'); }
+
 // Held, and kept for the peers that lack it.
 void Keep(JournalState& j, uint32_t from, uint32_t run, int number, const std::string& body) {
   Hold(j, from, run, number);
-  if (run == 0 || from != run || number <= 0 || !j.keptKeys.emplace(Key(run, number), true).second) return;
+  if (run == 0 || from != run || number <= 0 || OfTheMoment(body)) return;
+  if (!j.keptKeys.emplace(Key(run, number), true).second) return;
   j.kept.push_back({run, number, body});
   if (j.kept.size() > kKeptForCatchUp) {
     j.keptKeys.erase(Key(j.kept.front().run, j.kept.front().number));
@@ -610,7 +615,7 @@ void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number) {
   const int sequence = static_cast<int>(number);
   Remember(j, run, run, sequence, BlockHash(body), 0, nullptr);
   Keep(j, run, run, sequence, body);
-  if (j.path.empty()) return;
+  if (j.path.empty() || OfTheMoment(body)) return;
   // Not waited for on the disk: a killed program's writes are there all the same.
   if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (j.fd < 0 || !WriteAll(j.fd, Entry(run, run, sequence, false, body)))

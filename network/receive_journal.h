@@ -107,7 +107,8 @@ void ResetJournal();
 // A change made here (its text with its stamp mark), the run and number it goes out
 // with: in the journal before it leaves, so that a kill after it loses nothing made (the
 // next open applies it again, as it does the blocks received), and held and kept for the
-// peers' catch-up.
+// peers' catch-up. A test message or a clock time ('!', '@') is only held: it is no
+// change of the competition to give again.
 void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number);
 // Of each workstation of origin whose changes are held here, the highest number held
 // (told to a peer that connects, which sends what is missing).
