@@ -39,8 +39,16 @@ constexpr long kFileMarkOffset = kBlockHeaderSize - 1;
 // At a close, what is still waiting is sent for at most this long.
 constexpr int kDrainMs = 200;
 
+// By its address and port, and by the run it told ("#run") once it has: several
+// workstations may share an address. ASCII, as it goes into texts of either code page.
 std::string PeerName(const SendPeer& peer) {
-  return platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
+  std::string name = platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
+  if (const uint32_t run = peer.peerRun) {
+    char text[16];
+    snprintf(text, sizeof text, " #%08X", run);
+    name += text;
+  }
+  return name;
 }
 
 // The block as it goes out: its text with the run it was numbered in.
@@ -204,12 +212,8 @@ int CatchUp(const SenderArgs& a, SendPeer& peer) {
     if (r == 0) r = AwaitBlockAck(a.socket, a.bounds, a.stop);
     if (r != 0) return r;
   }
-  if (!lacking.empty()) {
-    char run[16];
-    snprintf(run, sizeof run, "%08X", peer.peerRun.load());
-    AppendLog("Verkko: puuttuneet tapahtumat l\xe4hetetty,",
-              (PeerName(peer) + " (ty\xf6" "asema " + run + "): " + std::to_string(lacking.size())).c_str());
-  }
+  if (!lacking.empty())
+    AppendLog("Verkko: puuttuneet tapahtumat l\xe4hetetty,", (PeerName(peer) + ": " + std::to_string(lacking.size())).c_str());
   return 0;
 }
 
