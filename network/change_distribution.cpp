@@ -69,23 +69,20 @@ struct SendOptions {
   bool* overtook = nullptr;    // own: set when a received change of its field came since
 };
 
-// The send peer a received block came from, known by its address and the port it
-// listens on: the run it told is remembered, so nothing made there goes back.
-// The send row of the workstation a block came from: the one with its address and the
-// port it listens on, else the only one with its address (a row may name a port that
-// leads there another way, a forwarded one); -1 none.
+// The send row of the workstation a block came from, by the address it connected from
+// and the port it listens on; -1 none. A workstation that does not listen (port 0) has
+// no send row here, and another on the same address is not it: workstations on one PC,
+// or behind one forwarded address, share it.
 int SendRowOf(uint32_t fromAddress, BlockSender sender) {
-  int only = -1, withAddress = 0;
+  if (sender.port == 0) return -1;
   for (int i = 0; i < kSendPeerCount; ++i) {
     const SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
-    if (p.address == 0 || p.address != fromAddress) continue;
-    if (sender.port != 0 && p.port == sender.port) return i;
-    ++withAddress;
-    only = i;
+    if (p.address != 0 && p.address == fromAddress && p.port == sender.port) return i;
   }
-  return withAddress == 1 ? only : -1;
+  return -1;
 }
 
+// The run a block's sender told, for its send row until its connection tells it.
 void LearnSender(uint32_t fromAddress, BlockSender sender) {
   if (sender.run == 0) return;
   const int row = SendRowOf(fromAddress, sender);
@@ -93,24 +90,36 @@ void LearnSender(uint32_t fromAddress, BlockSender sender) {
 }
 
 // Whether a received block goes to the peer: an All peer it did not come from and that
-// did not make it. A block of an older peer, which names neither, is told by address.
+// did not make it, known by the run the peer told (else by its address and port). A
+// block of an older peer, which names neither, is told by address. One sent back where
+// it came from is harmless (the peer takes it once); one not sent on is lost.
 bool PassesTo(int row, const SendOptions& options) {
   const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (!peer.all) return false;
   if (options.origin.run == 0) return peer.address != options.fromAddress;
-  if (peer.peerRun != 0 && (peer.peerRun == options.origin.run || peer.peerRun == options.sender.run)) return false;
+  const uint32_t run = peer.peerRun;
+  if (run != 0) return run != options.origin.run && run != options.sender.run;
   return options.fromAddress == kNoAddress || SendRowOf(options.fromAddress, options.sender) != row;
 }
 
 // The marks a block goes with: where it was made (this workstation for its own changes
 // and for a block of an older peer), and that it goes from here.
 // An own change is stamped here, as it goes.
+// An own change goes into the journal here, before any outbox has it.
 std::string MarksFor(const std::string& body, const SendOptions& options) {
   const BlockOrigin origin = options.origin.run ? options.origin : BlockOrigin{WorkstationRun(), NextChangeNumber()};
-  const uint16_t port = Network().listener.running ? Network().listener.port : 0;
   const ChangeStamp stamp = options.received ? options.stamp : StampOwnChange(body, options.creation, options.overtook);
-  return StampMark(stamp) + OriginMark(origin) + SenderMark({WorkstationRun(), port});
+  if (!options.received) JournalOwnChange(body + StampMark(stamp), origin.run, origin.number);
+  return StampMark(stamp) + OriginMark(origin) + SenderMark(OwnSenderMark());
 }
+
+}  // namespace
+
+BlockSender OwnSenderMark() {
+  return {WorkstationRun(), static_cast<uint16_t>(Network().listener.running ? Network().listener.port : 0)};
+}
+
+namespace {
 
 // Queues the block for every send peer that keeps an outbox; each peer's sender sends it
 // (a failure drops that peer, whose blocks are kept; the others still get it). A peer

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "network/message_block.h"
 #include "platform/window/messages.h"
 
 namespace tikora {
@@ -46,6 +47,9 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam);
 // journal go on to the peers marked All, as each did when it came (a kill may have come
 // between its arrival and that).
 void PassOnReplayedBlocks();
+
+// This workstation as the sender mark names it: its run and the port it listens on.
+BlockSender OwnSenderMark();
 
 // Sends one block at once to every connected send peer: into each one's outbox, which
 // its sender empties in order. 0; -1 when length < 1. A send that fails later is told

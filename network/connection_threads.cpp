@@ -179,6 +179,27 @@ void PeerConnectionThread(int row) {
         body.clear();
         continue;
       }
+      BlockSender asker;
+      if (IsCatchUpRequest(body, &asker)) {
+        // What is held here is known once a competition is open: the question waits for
+        // it, as blocks do. The asker sends what is missing.
+        peer.peerRun = asker.run;
+        if (closed) continue;
+        if (!JournalOpenSignal().Raised() && !toldWaiting) {
+          toldWaiting = true;
+          LogNet("Yhteys odottaa kilpailun avaamista", platform::FormatIPv4(from));
+        }
+        if (AwaitApplied(JournalOpenSignal(), peer.socket, net.listener.shutdown) != 0) {
+          closed = true;
+          continue;
+        }
+        const std::string held = HoldingsBlock(WorkstationRun(), JournalHoldings());
+        const std::string told = FormatBlockHeader(static_cast<int>(held.size()), 0, false) + held;
+        if (platform::SendAll(peer.socket, told.data(), told.size(), &net.listener.shutdown, net.bounds.sendMs) != 0)
+          return false;
+        if (!acknowledge()) return false;
+        continue;
+      }
       ++peer.blocksReceived;
       // On the disk and applied before the sender hears it arrived: a kill here loses
       // nothing acknowledged.
@@ -207,7 +228,7 @@ void PeerConnectionThread(int row) {
             message.sender = sender;
             platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
           },
-          keyRun, header.ackWanted ? &done : nullptr, origin.run);
+          keyRun, header.ackWanted ? &done : nullptr, origin.run, from);
       // A change made here, under this run or an earlier one, come back round the peers:
       // taken, not applied again.
       if (kept == JournalResult::Own) {
@@ -316,6 +337,7 @@ void AcceptPeer(int row, SocketHandle socket, uint32_t address) {
   ReceivePeer& peer = net.receivePeers[static_cast<size_t>(row)];
   if (peer.thread.joinable()) peer.thread.join();  // an ended connection's thread
   peer.address = address;
+  peer.peerRun = 0;
   peer.blocksReceived = 0;
   peer.started = 0;
   peer.socket = socket;

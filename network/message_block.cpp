@@ -125,6 +125,9 @@ int ReceiveMsgBlock(SocketHandle socket, std::string* body, const BlockBounds& b
     r = platform::SendAll(socket, ack.data(), ack.size(), stop, bounds.sendMs);
     if (r != 0) return r;
   }
+  // A reader that keeps no journal answers the question of what it holds alone, as an
+  // older peer does, and reads on.
+  if (IsCatchUpRequest(*body)) return ReceiveMsgBlock(socket, body, bounds, stop, headerWaitMs);
   return 0;
 }
 
@@ -217,6 +220,46 @@ void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender,
       body->resize(at);
     }
   }
+}
+
+std::string CatchUpRequest(BlockSender asker) {
+  char mark[kCatchUpRequestSize + 1];
+  snprintf(mark, sizeof mark, "%cQ%08X%04X", 0, asker.run, asker.port);
+  return std::string(mark, kCatchUpRequestSize);
+}
+
+bool IsCatchUpRequest(const std::string& body, BlockSender* asker) {
+  uint32_t run = 0, port = 0;
+  if (body.size() != kCatchUpRequestSize || body[0] != 0 || body[1] != 'Q' || !ReadHex(body, 2, 8, &run) ||
+      !ReadHex(body, 10, 4, &port))
+    return false;
+  if (asker) *asker = {run, static_cast<uint16_t>(port)};
+  return true;
+}
+
+std::string HoldingsBlock(uint32_t run, const std::vector<Holding>& holdings) {
+  char text[20];
+  snprintf(text, sizeof text, "%cY%08X", 0, run);
+  std::string out(text, 10);
+  // The latest runs when there are more than a block holds (a day has far fewer).
+  const size_t from = holdings.size() > kMaxHoldingsTold ? holdings.size() - kMaxHoldingsTold : 0;
+  for (size_t k = from; k < holdings.size(); ++k) {
+    snprintf(text, sizeof text, "%08X%08X", holdings[k].run, holdings[k].highest);
+    out += text;
+  }
+  return out;
+}
+
+bool ParseHoldings(const std::string& body, uint32_t* run, std::vector<Holding>* holdings) {
+  holdings->clear();
+  if (body.size() < 10 || (body.size() - 10) % 16 != 0 || body[0] != 0 || body[1] != 'Y' || !ReadHex(body, 2, 8, run))
+    return false;
+  for (size_t at = 10; at < body.size(); at += 16) {
+    Holding h;
+    if (!ReadHex(body, at, 8, &h.run) || !ReadHex(body, at + 8, 8, &h.highest)) return false;
+    holdings->push_back(h);
+  }
+  return true;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/socket.h"
 
@@ -107,6 +108,24 @@ uint32_t WorkstationRun();
 uint32_t NextChangeNumber();
 // Tests standing for a program started again: a new run from here on.
 void StartNewWorkstationRunForTest();
+
+// Catch-up when a connection begins: the sender asks what the receiver holds, and sends
+// from its journal what the receiver lacks, whoever made it. The request has no text (an
+// older receiver answers it and applies nothing): NUL, 'Q', the asker's run and listening
+// port (8 and 4 hex digits). A receiver that knows it sends, before the request's answer,
+// a block of what it holds: NUL, 'Y', its run (8 hex digits), then for each workstation
+// of origin its run and the highest number of its changes held here (8 hex digits each).
+// Its length is never that of an answer, which an older receiver sends alone.
+inline constexpr size_t kCatchUpRequestSize = 14;
+inline constexpr size_t kMaxHoldingsTold = (kMaxBlockBody - 10) / 16;
+struct Holding {
+  uint32_t run = 0;
+  uint32_t highest = 0;
+};
+std::string CatchUpRequest(BlockSender asker);
+bool IsCatchUpRequest(const std::string& body, BlockSender* asker = nullptr);
+std::string HoldingsBlock(uint32_t run, const std::vector<Holding>& holdings);
+bool ParseHoldings(const std::string& body, uint32_t* run, std::vector<Holding>* holdings);
 
 // Cuts a byte stream into blocks as the bytes arrive, for receive threads that must
 // not wait inside a block. A block is handed out only when its whole body is there.

@@ -93,8 +93,27 @@ Notice PageNotice(Hwnd page, LParam lParam, int number) {
 
 // ---- receiving ----
 
+// " työasema <run>" once the workstation told who it is; a workstation is known by that,
+// not by its address (several may share one).
+std::string Identity(uint32_t run) {
+  if (run == 0) return {};
+  char text[32];
+  snprintf(text, sizeof text, " ty\xf6" "asema %08X", run);
+  return text;
+}
+
+// A workstation that only receives reaches nobody with its own changes: its page says so.
+void TellWhomChangesReach(Hwnd page) {
+  bool any = false;
+  for (const SendPeer& p : Network().sendPeers) any = any || (p.address != 0 && p.port != 0);
+  platform::SetDlgItemText(page, 1373, any ? std::string()
+                                           : std::string("Ei l\xe4hetysyhteyksi\xe4: t\xe4m\xe4n ty\xf6" "aseman muutokset "
+                                                         "eiv\xe4t l\xe4hde muille"));
+}
+
 void FillServerPage(Hwnd page) {
   const NetworkState& net = Network();
+  TellWhomChangesReach(page);
   ShowHost(page);
   platform::SetDlgItemInt(page, kPortField, net.settings.port);
   platform::CheckDlgButton(page, 1236, net.settings.clock == 0 ? 1 : 0);
@@ -118,8 +137,9 @@ void ListReceivers(Hwnd page) {
     if (!r.running) continue;
     char line[64];
     snprintf(line, sizeof line, "%s (%d)", platform::FormatIPv4(r.address).c_str(), r.blocksReceived.load());
-    platform::ListBoxAddString(list, line);
+    platform::ListBoxAddString(list, line + Identity(r.peerRun));
   }
+  TellWhomChangesReach(page);
 }
 
 LResult ServerPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
@@ -224,7 +244,14 @@ void FillClientPage(Hwnd page) {
   ShowHost(page);
   platform::CheckDlgButton(page, kAckBox, net.settings.ackImmediate ? 1 : 0);
   platform::CheckDlgButton(page, kMonitorBox, net.settings.monitor ? 1 : 0);
-  platform::CheckRadioButton(page, 1230, 1231, 1230);
+  // What the rows are: all of them All, or not.
+  bool any = false, all = true;
+  for (const SendPeer& p : net.sendPeers) {
+    if (p.address == 0) continue;
+    any = true;
+    all = all && p.all;
+  }
+  platform::CheckRadioButton(page, 1230, 1231, any && all ? 1231 : 1230);
   FillSendPeerList(page);
 }
 
@@ -259,6 +286,7 @@ void AddSendPeer(Hwnd page) {
     p.port = static_cast<uint16_t>(port);
     p.blocksSent = 0;
     p.all = AllChosen(page);
+    p.peerRun = 0;  // told again by whoever is there
     break;
   }
   // In the list: it keeps what is made from now on, until it is removed.
@@ -279,6 +307,7 @@ void ChangeSendPeer(Hwnd page) {
   p.port = static_cast<uint16_t>(port);
   p.blocksSent = 0;
   p.all = AllChosen(page);
+  p.peerRun = 0;
   FillSendPeerList(page);
 }
 
@@ -327,6 +356,7 @@ void RemoveSelected(Hwnd page) {
     p.address = 0;
     p.port = 0;
     p.blocksSent = -1;
+    p.peerRun = 0;
   }
   RaiseScanBound();
   FillSendPeerList(page);

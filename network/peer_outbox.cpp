@@ -18,11 +18,13 @@
 #include "core/log.h"
 #include "core/work_folder.h"
 #include "services/status_bar.h"
+#include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/network_sheet.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window/window.h"
@@ -37,8 +39,16 @@ constexpr long kFileMarkOffset = kBlockHeaderSize - 1;
 // At a close, what is still waiting is sent for at most this long.
 constexpr int kDrainMs = 200;
 
+// By its address and port, and by the run it told ("#run") once it has: several
+// workstations may share an address. ASCII, as it goes into texts of either code page.
 std::string PeerName(const SendPeer& peer) {
-  return platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
+  std::string name = platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
+  if (const uint32_t run = peer.peerRun) {
+    char text[16];
+    snprintf(text, sizeof text, " #%08X", run);
+    name += text;
+  }
+  return name;
 }
 
 // The block as it goes out: its text with the run it was numbered in.
@@ -134,7 +144,7 @@ struct SenderArgs {
   const platform::StopSignal* stop;
   platform::StopSignal* work;
   BlockBounds bounds;
-  bool ackNotice;  // the notice of missed blocks asks for the answer as the blocks do
+  bool ackNotice;  // the blocks ask for answers: the notice of missed blocks too, and the catch-up
 };
 
 // The connection failed or closed: the window thread drops the peer and says why.
@@ -169,12 +179,56 @@ void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
   }
 }
 
+// When the connection begins the peer tells what it holds (and who it is), and gets from
+// the journal what it lacks, whoever made it, before the outbox: a peer killed after a
+// change, or rescued from an interim save, gets back what it no longer holds. An older
+// peer only answers the question. 0, or what ended it.
+int CatchUp(const SenderArgs& a, SendPeer& peer) {
+  const std::string request = CatchUpRequest(OwnSenderMark());
+  int r = SendBlockOnly(a.socket, static_cast<uint32_t>(request.size()), request.data(), 0, true, a.bounds, a.stop);
+  // A receiver that has no competition open yet answers once it has: until then this
+  // connection waits as an idle one does, and what is made meanwhile waits here.
+  char header[kBlockHeaderSize];
+  if (r == 0) r = platform::ReceiveExact(a.socket, header, sizeof header, a.stop, platform::kNoTimeLimit);
+  if (r != 0) return r;
+  BlockHeader told;
+  if (!ParseBlockHeader(header, &told)) return kBadBlockHeader;
+  if (told.length == kBlockAckSize) {
+    char rest[kBlockAckSize - kBlockHeaderSize];
+    return platform::ReceiveExact(a.socket, rest, sizeof rest, a.stop, a.bounds.ackMs);
+  }
+  std::string body(static_cast<size_t>(told.length), '\0');
+  r = platform::ReceiveExact(a.socket, body.data(), body.size(), a.stop, a.bounds.receiveMs);
+  if (r == 0) r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+  if (r != 0) return r;
+  uint32_t run = 0;
+  std::vector<Holding> holdings;
+  if (!ParseHoldings(body, &run, &holdings)) return kBadBlockHeader;
+  peer.peerRun = run;
+  const std::vector<ReplayedBlock> lacking = JournalChangesLacking(holdings);
+  for (const ReplayedBlock& b : lacking) {
+    const std::string wire = b.body + OriginMark({b.run, static_cast<uint32_t>(b.sequence)}) + SenderMark(OwnSenderMark());
+    r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), 0, true, a.bounds, a.stop);
+    if (r == 0) r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+    if (r != 0) return r;
+  }
+  if (!lacking.empty())
+    AppendLog("Verkko: puuttuneet tapahtumat l\xe4hetetty,", (PeerName(peer) + ": " + std::to_string(lacking.size())).c_str());
+  return 0;
+}
+
 // The sender thread of one connection.
 void SendOutbox(SenderArgs a) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(a.row)];
   uint64_t inFlight = 0;    // sent, its answer not come when the stop came
   bool brokenOff = false;   // stopped inside a block: nothing more may follow it
-  while (!a.stop->Raised()) {
+  // Catch-up rests on the peer's answers: blocks sent unanswered ("Kuittaus" off) go as
+  // they always did. Stopped inside it, the outbox is not begun.
+  const int caughtUp = a.ackNotice ? CatchUp(a, peer) : 0;
+  if (caughtUp == platform::kSocketClosed) return PostEnd(a, peer, kFdClose, 0);
+  if (caughtUp != 0 && caughtUp != platform::kSocketStopped) return PostEnd(a, peer, kFdSendFailed, caughtUp);
+  brokenOff = caughtUp != 0;
+  while (!brokenOff && !a.stop->Raised()) {
     OutboxBlock next;
     bool have = false;
     bool notice = false;

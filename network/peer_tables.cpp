@@ -125,6 +125,7 @@ void NetworkState::Reset() {
     p.outboxFile = -1;
     p.outboxPath.clear();
     p.dropped = false;
+    p.peerRun = 0;
   }
   for (ReceivePeer& r : receivePeers) {
     r.window = 0;
@@ -132,6 +133,7 @@ void NetworkState::Reset() {
     r.blocksReceived = 0;
     r.started = 0;
     r.address = kNoAddress;
+    r.peerRun = 0;
   }
   for (TagReaderEntry& t : tagReaders) {
     t.window = 0;

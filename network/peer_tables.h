@@ -83,9 +83,10 @@ struct SendPeer {
   std::thread connector;
   std::atomic<platform::SocketHandle> connected{platform::kNoSocket};
   bool connecting = false;        // window thread: started and its outcome not yet taken
-  // The run of the workstation at the other end, once a block from it told it: what was
-  // made there or came from there is not sent back to it. 0 not known.
-  uint32_t peerRun = 0;
+  // The run of the workstation at the other end, as it told it when the connection
+  // began (its answer of what it holds): what was made there or came from there is not
+  // sent back to it. 0 not known (an older peer, or not reached yet).
+  std::atomic<uint32_t> peerRun{0};
 };
 
 struct ReceivePeer {
@@ -96,6 +97,8 @@ struct ReceivePeer {
   std::atomic<int32_t> blocksReceived{0};
   std::atomic<uint16_t> started{0};
   std::atomic<uint32_t> address{kNoAddress};
+  // The run of the workstation that connected, once it told it (0: not told).
+  std::atomic<uint32_t> peerRun{0};
 };
 
 struct TagReaderEntry {

@@ -44,6 +44,11 @@ constexpr char kChangeOrderKind = 'V';
 constexpr size_t kChangeOrderEntryText = 8000;
 // Runs remembered as this workstation's: far more starts than a race day has.
 constexpr size_t kRememberedOwnRuns = 64;
+// An entry of kind '*' holds a change applied before the last save, kept (not applied
+// again) so that a peer lacking it gets it from here when they connect; '+' entries of a
+// change (its origin's run in the sender's place) serve so too. The latest this many.
+constexpr char kKeptKind = '*';
+constexpr size_t kKeptForCatchUp = 10000;
 
 struct SeenBlock {
   uint64_t hash;
@@ -64,6 +69,14 @@ struct PendingBlock {
   BlockDone done;
   std::function<void()> post;  // while it waits for the open
   uint32_t origin = 0;         // the run where the change was made, when told
+  uint32_t address = 0;        // of the workstation it came from; 0 read back or made here
+};
+
+// A change that a peer lacking it gets from here: its origin's run and number there.
+struct KeptChange {
+  uint32_t run;
+  int number;
+  std::string body;  // with its stamp mark
 };
 
 struct JournalState {
@@ -77,11 +90,21 @@ struct JournalState {
   std::unordered_map<uint32_t, SenderMemory> senders;
   std::deque<uint32_t> ownRuns;  // earlier runs of this workstation, oldest first
   std::vector<ReplayedBlock> replayed;  // read back at the last open
+  // Of each workstation of origin, the highest number of its changes held here.
+  std::unordered_map<uint32_t, uint32_t> holds;
+  std::vector<uint32_t> holdOrder;  // the runs in the order first held
+  std::deque<KeptChange> kept;      // oldest first
+  std::unordered_map<uint64_t, bool> keptKeys;
+  platform::StopSignal openSignal;  // raised while blocks may be applied
 };
 
 JournalState& Journal() {
-  static JournalState state;
-  return state;
+  static JournalState* state = [] {
+    auto* j = new JournalState;
+    j->openSignal.Raise();
+    return j;
+  }();
+  return *state;
 }
 
 uint64_t BlockHash(std::string_view body) {
@@ -104,7 +127,10 @@ SeenBlock* Remember(JournalState& j, uint32_t from, uint32_t run, int sequence, 
   const uint64_t key = Key(run, sequence);
   const auto it = m.byKey.find(key);
   if (it != m.byKey.end()) {
-    if (it->second.hash == hash && it->second.connection != connection) return &it->second;
+    // A change known by where it was made (its run in the sender's place) is the same
+    // change whichever way and connection it comes: a peer's catch-up and its outbox may
+    // both carry it.
+    if (it->second.hash == hash && (it->second.connection != connection || from == run)) return &it->second;
     it->second = {hash, connection, done};
     return nullptr;
   }
@@ -129,6 +155,13 @@ std::string Entry(uint32_t from, uint32_t run, int sequence, bool remembered, st
   else
     snprintf(head, sizeof head, "%08x%c", from, remembered ? '-' : ' ');
   return FormatBlockHeader(static_cast<int>(prefix + text.size()), sequence, true) + head + std::string(text);
+}
+
+std::string KeptEntry(const KeptChange& c) {
+  if (kSenderPrefix + kRunPrefix + c.body.size() > static_cast<size_t>(kMaxBlockBody)) return {};
+  char head[kSenderPrefix + kRunPrefix + 1];
+  snprintf(head, sizeof head, "%08x%c%08x", c.run, kKeptKind, c.run);
+  return FormatBlockHeader(static_cast<int>(kSenderPrefix + kRunPrefix + c.body.size()), c.number, true) + head + c.body;
 }
 
 std::string HashText(uint64_t hash) {
@@ -187,6 +220,43 @@ void RememberOwnRun(JournalState& j, uint32_t run) {
   if (j.ownRuns.size() > kRememberedOwnRuns) j.ownRuns.pop_front();
 }
 
+// A change known by its origin (its run in the sender's place) is held here from now.
+void Hold(JournalState& j, uint32_t from, uint32_t run, int number) {
+  if (run == 0 || from != run || number <= 0) return;
+  auto [at, first] = j.holds.emplace(run, static_cast<uint32_t>(number));
+  if (first) j.holdOrder.push_back(run);
+  else if (at->second < static_cast<uint32_t>(number)) at->second = static_cast<uint32_t>(number);
+}
+
+bool Holds(const JournalState& j, uint32_t run, int number) {
+  const auto at = j.holds.find(run);
+  return at != j.holds.end() && number > 0 && static_cast<uint32_t>(number) <= at->second;
+}
+
+// A test message or a clock time is no change of the competition: given again later it
+// would show an old message or set an old time.
+bool OfTheMoment(std::string_view body) { return !body.empty() && (body[0] == '!' || body[0] == '@'); }
+
+// Held, and kept for the peers that lack it.
+void Keep(JournalState& j, uint32_t from, uint32_t run, int number, const std::string& body) {
+  Hold(j, from, run, number);
+  if (run == 0 || from != run || number <= 0 || OfTheMoment(body)) return;
+  if (!j.keptKeys.emplace(Key(run, number), true).second) return;
+  j.kept.push_back({run, number, body});
+  if (j.kept.size() > kKeptForCatchUp) {
+    j.keptKeys.erase(Key(j.kept.front().run, j.kept.front().number));
+    j.kept.pop_front();
+  }
+}
+
+void SetOpen(JournalState& j, bool open) {
+  j.open = open;
+  if (open)
+    j.openSignal.Raise();
+  else
+    j.openSignal.Clear();
+}
+
 std::string OwnRunEntry(uint32_t run) {
   char text[kSenderPrefix + kRunPrefix + 1];
   snprintf(text, sizeof text, "%08x%c%08x", 0u, kOwnRunKind, run);
@@ -213,15 +283,16 @@ std::string ChangeOrderEntries(std::string_view lines) {
 // Hands on the blocks that waited for the open, in the order they came; one made here
 // is answered and dropped. Under the lock.
 void HandOnWaiting(JournalState& j) {
-  j.open = true;
+  SetOpen(j, true);
   while (!j.waiting.empty()) {
     PendingBlock b = std::move(j.waiting.front());
     j.waiting.pop_front();
-    if (IsOwnRun(j, b.origin)) {
+    if (IsOwnRun(j, b.origin) && Holds(j, b.origin, b.sequence)) {
       if (b.done) b.done->Raise();
       continue;
     }
     WriteBlock(j, b);
+    Keep(j, b.from, b.run, b.sequence, b.body);
     const std::function<void()> post = std::move(b.post);
     b.post = nullptr;
     j.pending.push_back(std::move(b));
@@ -229,9 +300,19 @@ void HandOnWaiting(JournalState& j) {
   }
 }
 
+// Named by the address it came from and, for a change that tells it, the workstation
+// where it was made (the journal keys such a block by that run, not by an address).
 void LogHeld(const PendingBlock& b) {
+  std::string who = b.address != 0 ? platform::FormatIPv4(b.address) : std::string("?");
+  if (b.origin != 0) {
+    char run[40];
+    snprintf(run, sizeof run, " (tehty ty\xf6" "asemassa %08X)", b.origin);
+    who += run;
+  } else if (b.address == 0) {
+    who = platform::FormatIPv4(b.from);
+  }
   AppendLog("Vastaanotettu tapahtuma ei sovi kilpailuun, s\xe4ilytetty:",
-            (platform::FormatIPv4(b.from) + " " + b.body.substr(0, strnlen(b.body.data(), b.body.size())).substr(0, 60)).c_str());
+            (who + " " + b.body.substr(0, strnlen(b.body.data(), b.body.size())).substr(0, 60)).c_str());
 }
 
 }  // namespace
@@ -240,24 +321,27 @@ std::string JournalPath(std::string_view competitionPath) { return CompanionFile
 
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
                                    const std::function<void()>& post, uint32_t run, BlockDone* done,
-                                   uint32_t origin) {
+                                   uint32_t origin, uint32_t address) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
-  // An older state of this workstation's own would overwrite what it holds now.
-  if (j.open && IsOwnRun(j, origin)) return JournalResult::Own;
+  // A change made here and held here come back: an older state of it would overwrite
+  // what this workstation holds now. One it no longer holds (made before a kill or a
+  // rescue) is taken back as any peer's.
+  if (j.open && IsOwnRun(j, origin) && Holds(j, origin, sequence)) return JournalResult::Own;
   BlockDone signal = done ? std::make_shared<platform::StopSignal>() : nullptr;
   if (const SeenBlock* original = Remember(j, from, run, sequence, BlockHash(body), connection, signal)) {
     if (done) *done = original->done;
     return JournalResult::Repeated;
   }
   if (done) *done = signal;
-  PendingBlock b{from, run, sequence, body, signal, nullptr, origin};
+  PendingBlock b{from, run, sequence, body, signal, nullptr, origin, address};
   if (!j.open) {
     b.post = post;
     j.waiting.push_back(std::move(b));
     return JournalResult::Waiting;
   }
   const bool ok = WriteBlock(j, b);
+  Keep(j, from, run, sequence, body);
   j.pending.push_back(std::move(b));
   post();
   return ok ? JournalResult::Kept : JournalResult::NotKept;
@@ -315,7 +399,7 @@ size_t HeldBlockCount() {
 void HoldReceivedBlocks() {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
-  j.open = false;
+  SetOpen(j, false);
 }
 
 void ReleaseReceivedBlocks() {
@@ -345,6 +429,10 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     j.held.clear();
     j.ownRuns.clear();
     j.replayed.clear();
+    j.holds.clear();
+    j.holdOrder.clear();
+    j.kept.clear();
+    j.keptKeys.clear();
     j.path = JournalPath(competitionPath);
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
   }
@@ -384,7 +472,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
         }
         continue;
       }
-      const bool withRun = kind == '+' || kind == '=';
+      const bool withRun = kind == '+' || kind == '=' || kind == kKeptKind;
       if (!withRun && kind != ' ' && kind != '-') continue;
       b.from = static_cast<uint32_t>(std::strtoul(body.substr(0, 8).c_str(), nullptr, 16));
       b.sequence = std::atoi(std::string(header.sequence, 5).c_str());
@@ -399,8 +487,12 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
         std::lock_guard<std::mutex> guard(j.lock);
         Remember(j, b.from, b.run, b.sequence, remembered ? std::strtoull(body.c_str(), nullptr, 16) : BlockHash(body), 0,
                  nullptr);
+        if (remembered)
+          Hold(j, b.from, b.run, b.sequence);
+        else
+          Keep(j, b.from, b.run, b.sequence, body);
       }
-      if (remembered) continue;
+      if (remembered || kind == kKeptKind) continue;
       std::lock_guard<std::mutex> guard(j.lock);
       j.replayed.push_back({b.from, b.run, b.sequence, body});
     }
@@ -412,6 +504,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     {
       std::lock_guard<std::mutex> guard(j.lock);
       WriteBlock(j, b);
+      Keep(j, b.from, b.run, b.sequence, b.body);
     }
     again(b);
   }
@@ -463,6 +556,15 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
       remembered += Entry(from, static_cast<uint32_t>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), true,
                           HashText(memory.byKey.at(key).hash));
   ok = ok && WriteAll(fd, remembered) && WriteAll(fd, order);
+  // The changes kept for the peers, except those written below to be applied again.
+  std::unordered_map<uint64_t, bool> again;
+  for (const auto* list : {&j.held, &j.pending})
+    for (const PendingBlock& b : *list)
+      if (b.run != 0 && b.from == b.run) again.emplace(Key(b.run, b.sequence), true);
+  std::string kept;
+  for (const KeptChange& c : j.kept)
+    if (!again.count(Key(c.run, c.number))) kept += KeptEntry(c);
+  ok = ok && WriteAll(fd, kept);
   for (const PendingBlock& b : j.held) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
   for (const PendingBlock& b : j.pending) ok = ok && WriteAll(fd, Entry(b.from, b.run, b.sequence, false, b.body));
   ok = ok && fdatasync(fd) == 0;
@@ -500,7 +602,47 @@ void ResetJournal() {
   j.held.clear();
   j.senders.clear();
   j.ownRuns.clear();
-  j.open = true;
+  j.holds.clear();
+  j.holdOrder.clear();
+  j.kept.clear();
+  j.keptKeys.clear();
+  SetOpen(j, true);
 }
+
+void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number) {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  const int sequence = static_cast<int>(number);
+  Remember(j, run, run, sequence, BlockHash(body), 0, nullptr);
+  Keep(j, run, run, sequence, body);
+  if (j.path.empty() || OfTheMoment(body)) return;
+  // Not waited for on the disk: a killed program's writes are there all the same.
+  if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (j.fd < 0 || !WriteAll(j.fd, Entry(run, run, sequence, false, body)))
+    AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+}
+
+std::vector<Holding> JournalHoldings() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  std::vector<Holding> out;
+  for (const uint32_t run : j.holdOrder) out.push_back({run, j.holds.at(run)});
+  return out;
+}
+
+std::vector<ReplayedBlock> JournalChangesLacking(const std::vector<Holding>& holdings) {
+  std::unordered_map<uint32_t, uint32_t> has;
+  for (const Holding& h : holdings) has[h.run] = h.highest;
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  std::vector<ReplayedBlock> out;
+  for (const KeptChange& c : j.kept) {
+    const auto at = has.find(c.run);
+    if (at == has.end() || static_cast<uint32_t>(c.number) > at->second) out.push_back({c.run, c.run, c.number, c.body});
+  }
+  return out;
+}
+
+const platform::StopSignal& JournalOpenSignal() { return Journal().openSignal; }
 
 }  // namespace tikora

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "network/message_block.h"
 #include "platform/socket.h"
 
 namespace tikora {
@@ -50,11 +51,14 @@ using BlockDone = std::shared_ptr<platform::StopSignal>;
 // when the block (for a repeat: the block it repeats) has been applied; empty when it has
 // been already. `post` may be called later, from the window thread, when Waiting.
 // `origin` is the run where the change was made (0: not told); a change made under one of
-// this workstation's runs (kept in the journal, so they outlast a restart) is Own. One
-// that waited for the open and proves Own then is dropped, its `done` raised.
+// this workstation's runs (kept in the journal, so they outlast a restart) and held here
+// (`sequence` its number there) is Own; one made here and no longer held (made before a
+// kill, or after the interim save a rescue opened) is taken as any peer's. One that
+// waited for the open and proves Own then is dropped, its `done` raised. `address` is
+// the address it came from, for the log.
 JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int sequence, uint32_t connection,
                                    const std::function<void()>& post, uint32_t run = 0, BlockDone* done = nullptr,
-                                   uint32_t origin = 0);
+                                   uint32_t origin = 0, uint32_t address = 0);
 // The window thread applied the oldest block handed on; `applied` false when it did not
 // fit the competition: it stays in the journal, answered, is tried again, and is
 // counted in HeldBlockCount().
@@ -99,5 +103,22 @@ void JournalCompetitionSaved(std::string_view competitionPath);
 void JournalChangeOrder(std::string_view lines);
 // No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
+
+// A change made here (its text with its stamp mark), the run and number it goes out
+// with: in the journal before it leaves, so that a kill after it loses nothing made (the
+// next open applies it again, as it does the blocks received), and held and kept for the
+// peers' catch-up. A test message or a clock time ('!', '@') is only held: it is no
+// change of the competition to give again.
+void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number);
+// Of each workstation of origin whose changes are held here, the highest number held
+// (told to a peer that connects, which sends what is missing).
+std::vector<Holding> JournalHoldings();
+// The changes kept here (made here or received, since the competition's last saves)
+// that a peer holding `holdings` lacks, oldest first: `from` and `run` their origin's run,
+// `sequence` its number there, the body with its stamp mark.
+std::vector<ReplayedBlock> JournalChangesLacking(const std::vector<Holding>& holdings);
+// Raised while blocks may be applied (a competition is open): a peer's question of what
+// is held here waits for it.
+const platform::StopSignal& JournalOpenSignal();
 
 }  // namespace tikora

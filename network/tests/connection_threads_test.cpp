@@ -284,7 +284,9 @@ TEST_F(NetworkThreadsTest, ReceivedChangesGoOnWithWhereTheyWereMadeAndAreTakenOn
   // The same change by the second way, from C: neither applied nor passed on.
   SocketHandle fromC = ConnectToListener(1);
   SendRaw(fromC, MarkedBlock(change, {atB.run, 7}, atC));
-  // A change made here, come back round from C: not applied here again.
+  // A change made here (in the journal before it left), come back round from C: not
+  // applied here again.
+  JournalOwnChange("LSARJA 0003  1.00.03,00", WorkstationRun(), 1);
   SendRaw(fromC, MarkedBlock("LSARJA 0003  1.00.03,00", {WorkstationRun(), 1}, atC));
   // An older peer's block (from another machine, told by its address): applied, and on
   // to B and C as this workstation's.
@@ -342,6 +344,44 @@ TEST_F(NetworkThreadsTest, AnOlderChangeComingHomeDoesNotUndoTheNewer) {
   platform::CloseSocket(fromB);
 }
 
+// A chain on one address: A sends to this workstation B, whose one send row, marked All,
+// is C; all three on 127.0.0.1. A's change goes on to C: a workstation is known by the
+// run it tells (C's when B's connection to it begins), not by its address. C's own
+// change, come to B, does not go back to C.
+TEST_F(NetworkThreadsTest, AChainOnOneAddressPassesChangesOnByWhoMadeThem) {
+  Network().settings.ackForward = true;
+  RawPeer c;
+  AddSendPeer(0, &c, 1, true);
+  Network().sendBound = ConnectSendPeersAndWait(main);
+  Accept(&c);
+  // C tells who it is, and that it holds nothing yet.
+  const uint32_t runC = 0xC0C0C0C0, runA = 0xA0A0A0A0;
+  const std::string request = ReceiveRaw(c.accepted, kBlockHeaderSize + kCatchUpRequestSize);
+  ASSERT_TRUE(IsCatchUpRequest(request.substr(kBlockHeaderSize))) << request;
+  const std::string held = HoldingsBlock(runC, {});
+  SendRaw(c.accepted, FormatBlockHeader(static_cast<int>(held.size()), 0, false) + held + "0012 00000OK");
+  ASSERT_TRUE(PumpUntil([] { return Network().sendPeers[0].peerRun == 0xC0C0C0C0u; }));
+  ASSERT_EQ(StartReceiving(main), 0);
+
+  // A does not listen (port 0), then listens on a port of its own: either way it is not C.
+  SocketHandle fromA = ConnectToListener(1);
+  int number = 0;
+  for (const uint16_t portA : {uint16_t{0}, uint16_t{4321}}) {
+    const std::string change = "LSARJA 000" + std::to_string(++number) + "  1.00.00,00";
+    SendRaw(fromA, MarkedBlock(change, {runA, static_cast<uint32_t>(number)}, {runA, portA}));
+    ASSERT_TRUE(PumpUntil([&] { return applied.size() == static_cast<size_t>(number); }));
+    EXPECT_EQ(NextBody(c.accepted), change) << portA;
+  }
+  // C's own change, come to B from C: applied, not sent back to C.
+  SocketHandle fromC = ConnectToListener(1);
+  SendRaw(fromC, MarkedBlock("LSARJA 0009  1.00.09,00", {runC, 1}, {runC, Network().sendPeers[0].port}));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 3; }));
+  platform::PumpMessages();
+  EXPECT_EQ(PendingBlockCount(0), 0u);
+  platform::CloseSocket(fromA);
+  platform::CloseSocket(fromC);
+}
+
 TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   RawPeer stalls, answers;
   AddSendPeer(0, &stalls, 1, false);
@@ -352,9 +392,13 @@ TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {
   Network().sendBound = ConnectSendPeersAndWait(main);
   Accept(&stalls);
   Accept(&answers);
-  // The answer is there before the block goes, so the short bound cannot run out on it
-  // however slowly this machine runs.
-  SendRaw(answers.accepted, "0012 00001OK");
+  // The answers are there before the blocks go, so the short bound cannot run out on them
+  // however slowly this machine runs: to the question of what each holds (answered as an
+  // older peer answers it), then to the block.
+  SendRaw(stalls.accepted, "0012 00000OK");
+  SendRaw(answers.accepted, "0012 00000OK0012 00001OK");
+  for (const SocketHandle s : {stalls.accepted, answers.accepted})
+    EXPECT_TRUE(IsCatchUpRequest(ReceiveRaw(s, kBlockHeaderSize + kCatchUpRequestSize).substr(kBlockHeaderSize)));
   ASSERT_EQ(QueueNetMessage(11, "LSARJA 0012"), 0);
   platform::PumpMessages();
   const size_t marks = kStampMarkSize + kOriginMarkSize + kSenderMarkSize + kRunMarkSize;

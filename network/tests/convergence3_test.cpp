@@ -185,19 +185,24 @@ std::string SortedSections(const std::string& path) {
   return out;
 }
 
-enum class Layout { AllToAll, Hub, Chain };
+enum class Layout { AllToAll, Hub, Chain, RingOnOneAddress };
 
 struct LayoutCase {
   Layout layout;
   const char* name;
   // Who sends to whom (0 A, 1 B, 2 C), and whether the sender marks the row All.
   std::vector<std::array<int, 3>> links;
+  // Every workstation on one address (one PC, or behind one forwarded address).
+  bool oneAddress = false;
 };
 
 const LayoutCase kLayouts[] = {
     {Layout::AllToAll, "all to all", {{0, 1, 0}, {0, 2, 0}, {1, 0, 0}, {1, 2, 0}, {2, 0, 0}, {2, 1, 0}}},
     {Layout::Hub, "hub", {{0, 1, 1}, {0, 2, 1}, {1, 0, 0}, {2, 0, 0}}},
     {Layout::Chain, "chain", {{0, 1, 1}, {1, 0, 1}, {1, 2, 1}, {2, 1, 1}}},
+    // A chain one way, A to B to C, closed back to A so that every change reaches every
+    // workstation: each has one send row, marked All, on the address it receives from.
+    {Layout::RingOnOneAddress, "ring on one address", {{0, 1, 1}, {1, 2, 1}, {2, 0, 1}}, true},
 };
 
 class ThreeWorkstations : public platform::WindowTest {
@@ -272,16 +277,21 @@ class ThreeWorkstations : public platform::WindowTest {
 
   // Started as the operator starts it, with its competition file or without one; the
   // links to it lead to its listener from then on.
-  void Start(Station& s, bool withFile) {
+  void Start(Station& s, bool withFile, bool rescue = false) {
     s.withFile = withFile;
-    s.process = std::make_unique<testing::WorkstationProcess>(s.folder, withFile ? s.folder + "/kisa.dat" : "");
+    if (rescue)
+      s.process = std::make_unique<testing::WorkstationProcess>(s.folder, s.folder + "/kisa.dat",
+                                                                testing::WorkstationProcess::Rescue{});
+    else
+      s.process = std::make_unique<testing::WorkstationProcess>(s.folder, withFile ? s.folder + "/kisa.dat" : "");
     const std::string port = s.process->Command("port");
     ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << s.name << ": " << port;
     for (size_t k = 0; k < links_.size(); ++k)
       if (linkEnds_[k].to == s.name - 'A') links_[k]->SetTarget(static_cast<uint16_t>(atoi(port.c_str() + 5)));
-    story_ += std::string(1, s.name) + (withFile ? " started\n" : " started without its file\n");
+    story_ += std::string(1, s.name) + (rescue ? " started, the rescued competition taken\n"
+                                       : withFile ? " started\n" : " started without its file\n");
     // For the failure message: what it held before it was killed and no longer holds.
-    if (withFile && !s.beforeKill.empty()) {
+    if (withFile && !rescue && !s.beforeKill.empty()) {
       const std::string now = s.process->Command("describe");
       const auto rows = [](const std::string& text) {
         std::set<std::string> out;
@@ -296,10 +306,10 @@ class ThreeWorkstations : public platform::WindowTest {
         if (!before.count(row)) story_ += "  new after the restart: " + row + "\n";
     }
   }
-  void Kill(Station& s) {
-    // What it made itself is saved first (an interim save); what it received it has in
-    // its journal.
-    if (s.writer && s.withFile) {
+  // `save`: what it made itself is saved first; what it received it has in its
+  // journal. Without it, killed right after its own change, it has that in its journal.
+  void Kill(Station& s, bool save = true) {
+    if (save && s.writer && s.withFile) {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
     }
     s.beforeKill = s.withFile ? s.process->Command("describe") : "";
@@ -391,6 +401,25 @@ class ThreeWorkstations : public platform::WindowTest {
     }
   }
 
+  // A writer killed right after its own change, before any save, and started again; or
+  // (`rescue`) one that made an interim save, then a change, was killed and is started on
+  // the rescued competition (the interim save), which lacks that change. Either gets the
+  // change back. Writers without their file (`withoutFile`) are left alone.
+  void KillRightAfterChange(int step, bool rescue, const std::map<int, int>& withoutFile) {
+    std::vector<int> writers;
+    for (int k = 0; k < 3; ++k)
+      if (At(k).writer && At(k).withFile && !withoutFile.count(k)) writers.push_back(k);
+    if (writers.empty() || !Enabled(rescue ? "rescue" : "killed right after its own change")) return;
+    Station& s = At(writers[static_cast<size_t>(Draw(static_cast<int>(writers.size())))]);
+    if (rescue) {
+      EXPECT_TRUE(Saved(s.process->Command("interim"))) << s.name;
+      story_ += std::string(1, s.name) + " interim save\n";
+    }
+    Change(s, step);
+    Kill(s, false);
+    Start(s, true, rescue);
+  }
+
   // Once every link is up and quiet: nothing waits at any workstation, and all three
   // hold the same competition in two looks in a row. False when that did not come within
   // the bound.
@@ -435,7 +464,9 @@ class ThreeWorkstations : public platform::WindowTest {
     for (const auto& [from, to, all] : layout.links) {
       At(from).outgoing.push_back(static_cast<int>(links_.size()));
       linkEnds_.push_back({from, to, all != 0});
-      links_.push_back(std::make_unique<testing::WorkstationLink>(11 + from, 11 + to, seed * 7u + links_.size()));
+      links_.push_back(std::make_unique<testing::WorkstationLink>(layout.oneAddress ? 11 : 11 + from,
+                                                                  layout.oneAddress ? 11 : 11 + to,
+                                                                  seed * 7u + links_.size()));
       links_.back()->SetRefuseWhileDown(Enabled("peer not up at start"));
     }
     // Two or three writers.
@@ -590,6 +621,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
         break;
       }
     }
+    // Each run has a writer killed right after its own change, and a rescue.
+    if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
     const int what = Draw(40);
     if (what < 28) {
       std::vector<int> writers;
@@ -615,6 +648,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
       const int delay = Draw(3) * 15;
       links_[static_cast<size_t>(k)]->SetDelayMs(delay);
       story_ += "link " + std::to_string(k) + " delays up to " + std::to_string(delay) + " ms\n";
+    } else if (what == 39) {
+      KillRightAfterChange(step, Draw(2) == 1, withoutFile);
     } else if (what == 38 && closing) {
       const int k = Draw(3);
       const int row = Draw(static_cast<int>(At(k).outgoing.size()));

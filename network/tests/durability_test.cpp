@@ -61,6 +61,7 @@ std::vector<std::string> ReadBlocks(platform::SocketHandle s, size_t count) {
     if (!ParseBlockHeader(head.data(), &h)) break;
     std::string body = testing::ReceiveRaw(s, static_cast<size_t>(h.length));
     if (h.ackWanted) testing::SendRaw(s, FormatBlockAck(h));
+    if (IsCatchUpRequest(body)) continue;  // answered as an older peer answers it
     EXPECT_NE(TakeRunMark(&body), 0u) << "every block carries the sender's run";
     BlockOrigin origin;
     BlockSender sender;
@@ -337,6 +338,56 @@ TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain)
   EXPECT_EQ(BlocksInOutboxFile(), kept);
 }
 
+// A change made here is in the journal before it leaves: killed right after it, before
+// any save, with the peer's answer in (nothing waits for it), the workstation has the
+// change again when it opens its file. Its return from the peer is then its own, not
+// applied a second time; a peer that lacks it gets it from here when they connect.
+TEST_F(DurabilityTest, AChangeMadeHereOutlivesAKillBeforeAnySave) {
+  Services().Reset();
+  InstallNetworkFileHooks();
+  Services().competitionOpened(competition_);
+  Network().settings.ackForward = true;
+  AwayPeer();
+  EventOutputMask() |= kNetworkOutputBit;
+  SetFoundChangeSink(SendFoundChanges);
+  TakeAllAsKnown();
+  const int index = FindCompetitorByClassBib(1, 3);
+  ASSERT_GE(index, 0);
+  SetStartTime(index, 3606000, false, false);
+  FindChanges();
+  ASSERT_FALSE(PendingBlocks(0).empty());
+  const uint32_t made = WorkstationRun();
+  const std::vector<Holding> held = JournalHoldings();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].run, made);
+  const std::vector<ReplayedBlock> lacking = JournalChangesLacking({});
+  ASSERT_FALSE(lacking.empty());
+  for (const ReplayedBlock& b : lacking) EXPECT_EQ(b.run, made);
+  EXPECT_TRUE(JournalChangesLacking(held).empty());
+  EndPeer(0, true);  // the peer answered: nothing waits for it
+
+  ResetJournal();
+  StartNewWorkstationRunForTest();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(competition_), 0);
+  ASSERT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 3)).startTime, 0) << "the file was never saved";
+  Services().competitionOpened(competition_);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 3)).startTime, 3606000);
+  // Held, and kept for the peers over a save too.
+  EXPECT_EQ(JournalHoldings()[0].highest, held[0].highest);
+  ASSERT_GE(SaveCompetitionFile(competition_), 0);
+  Services().competitionSaved(competition_);
+  ResetJournal();
+  Services().competitionOpened(competition_);
+  const std::vector<ReplayedBlock> kept = JournalChangesLacking({});
+  for (const ReplayedBlock& b : lacking)
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&b](const ReplayedBlock& k) {
+      return k.run == b.run && k.sequence == b.sequence && k.body == b.body;
+    })) << b.body;
+  for (const ReplayedBlock& b : lacking)
+    EXPECT_EQ(JournalReceivedBlock(b.body, b.run, b.sequence, 9, [] {}, b.run, nullptr, made), JournalResult::Own);
+}
+
 // With a broadcast-graphics output bound, a finish found after a command writes the
 // graphics record and still reaches the peers.
 TEST_F(DurabilityTest, WithAGraphicsOutputBoundTheFinishReachesThePeersToo) {
@@ -457,9 +508,10 @@ TEST_F(DurabilityTest, TheLongestBlockIsJournalledWhole) {
 }
 
 // A workstation killed and started again makes its changes under a new run. Its changes
-// of the earlier run, passed back by a peer that sends everything on, are its own: taken
-// and not applied, so the older state does not overwrite what was made since. Also after a
-// save, and when the block came before the competition was open.
+// of the earlier run that it holds (each in its journal before it left), passed back by a
+// peer that sends everything on, are its own: taken and not applied, so the older state
+// does not overwrite what was made since. Also after a save, and when the block came
+// before the competition was open.
 TEST_F(DurabilityTest, AChangeMadeHereBeforeARestartComingBackIsNotApplied) {
   Services().Reset();
   InstallNetworkFileHooks();
@@ -479,6 +531,8 @@ TEST_F(DurabilityTest, AChangeMadeHereBeforeARestartComingBackIsNotApplied) {
     Services().competitionOpened(competition_);
   };
   const std::string older = Record(1, 3600100), newer = Record(1, 3600200);
+  // Made here under the earlier run, as numbers 1, 3 and 4.
+  for (const int number : {1, 3, 4}) JournalOwnChange(older, earlier, static_cast<uint32_t>(number));
   killAndStart();
   ASSERT_NE(WorkstationRun(), earlier);
   EXPECT_EQ(receive(older, 1, earlier), JournalResult::Own);
@@ -486,10 +540,12 @@ TEST_F(DurabilityTest, AChangeMadeHereBeforeARestartComingBackIsNotApplied) {
   EXPECT_EQ(receive(newer, 2, 0xC0C0C0C0), JournalResult::Kept);
   // Saved, killed and started twice more: both earlier runs are still known.
   const uint32_t second = WorkstationRun();
+  JournalOwnChange(older, second, 3);
   ASSERT_GE(SaveCompetitionFile(competition_), 0);
   Services().competitionSaved(competition_);
   killAndStart();
   killAndStart();
+  JournalOwnChange(older, WorkstationRun(), 3);
   for (const uint32_t run : {earlier, second, WorkstationRun()})
     EXPECT_EQ(receive(older, 3, run), JournalResult::Own) << std::hex << run;
   // Come before the competition was open: answered when it opens, not applied.

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "network/tests/loopback.h"
+#include "network/message_block.h"
 #include "platform/socket.h"
 
 namespace tikora::testing {
@@ -21,7 +23,9 @@ struct ProxyPlan {
   int delayMs = 0;         // pause before each write
   long cutAfter = -1;      // after this many bytes the connection is closed
   bool reset = false;      // ... with a reset instead of a close
-  bool dropAnswers = false;  // what the receiver sends back never reaches the sender
+  // The answers to the blocks never reach the sender; the exchange of what each holds
+  // when the connection begins (its answer numbered 0) does.
+  bool dropAnswers = false;
 };
 
 class FaultProxy {
@@ -48,13 +52,25 @@ class FaultProxy {
         platform::ConnectTcp(LoopbackAddress(), port, 5000, &error, LoopbackAddress(from));
     long forwarded = 0;
     char buffer[8192];
+    std::string back;  // from the receiver, not yet a whole answer or block
     for (bool open = true; open;) {
       pollfd fds[3] = {{client, POLLIN, 0}, {target, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
       if (poll(fds, 3, -1) < 0 || fds[2].revents) break;
       if (fds[1].revents) {  // acknowledgements go back as they are
         long n = platform::ReceiveSome(target, buffer, sizeof buffer, &error);
         if (n <= 0) break;
-        if (!plan_.dropAnswers) platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
+        if (!plan_.dropAnswers) {
+          platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
+        } else {
+          back.append(buffer, static_cast<size_t>(n));
+          for (BlockHeader h; back.size() >= static_cast<size_t>(kBlockHeaderSize) && ParseBlockHeader(back.data(), &h);) {
+            const size_t whole = h.length == kBlockAckSize ? kBlockAckSize : kBlockHeaderSize + static_cast<size_t>(h.length);
+            if (back.size() < whole) break;
+            if (h.length != kBlockAckSize || std::string_view(h.sequence, 5) == "00000")
+              platform::SendAll(client, back.data(), whole, &stop_, 5000);
+            back.erase(0, whole);
+          }
+        }
       }
       if (!fds[0].revents) continue;
       long n = platform::ReceiveSome(client, buffer, sizeof buffer, &error);

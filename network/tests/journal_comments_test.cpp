@@ -26,6 +26,7 @@
 #include "network/tests/workstation_setup.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
 #include "platform/window/tests/window_test_support.h"
 #include "platform/window/window.h"
 #include "registration/class_delete.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "network/message_block.h"
 #include "platform/socket.h"
 
 namespace tikora::testing {
@@ -54,6 +55,18 @@ inline std::string ReceiveRaw(platform::SocketHandle s, size_t n, int timeoutMs 
   std::string got(n, 0);
   if (platform::ReceiveExact(s, got.data(), n, nullptr, timeoutMs) != 0) return "";
   return got;
+}
+
+// The question a sender asks when its connection begins (what the peer holds), read and
+// answered as an older peer answers it: the answer alone. False when something else came.
+inline bool AnswerCatchUpAsOlderPeer(platform::SocketHandle s) {
+  const std::string head = ReceiveRaw(s, 10);
+  BlockHeader h;
+  if (head.size() != 10 || !ParseBlockHeader(head.data(), &h)) return false;
+  const std::string body = ReceiveRaw(s, static_cast<size_t>(h.length));
+  if (!IsCatchUpRequest(body)) return false;
+  SendRaw(s, FormatBlockAck(h));
+  return true;
 }
 
 // True when the peer closed within the bound (any data before is dropped).

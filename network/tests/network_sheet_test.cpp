@@ -77,6 +77,27 @@ class NetworkSheetTest : public platform::WindowTest {
   std::vector<uint32_t> messages_;
 };
 
+// The client page shows what its rows are: with every row All, "Kaikki muutokset"; so
+// "Yhdist\xe4 valitut" keeps them All. A workstation without a send row is told on its
+// receiving page that its changes reach nobody.
+TEST_F(NetworkSheetTest, ThePagesShowWhatTheRowsAreAndWhenChangesReachNobody) {
+  ASSERT_EQ(Run(0, [&](Hwnd page) { EXPECT_NE(Message(page).find("eiv\xe4t l\xe4hde muille"), std::string::npos); }), 1);
+  for (const int all : {1, 0}) {
+    for (int row = 0; row < 2; ++row) {
+      SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+      p.address = testing::LoopbackAddress(2 + row);
+      p.port = static_cast<uint16_t>(9 + row);
+      p.all = static_cast<uint8_t>(all);
+    }
+    ASSERT_EQ(Run(1, [&](Hwnd page) {
+                EXPECT_EQ(platform::IsDlgButtonChecked(page, 1231), all) << all;
+                EXPECT_EQ(platform::IsDlgButtonChecked(page, 1230), 1 - all) << all;
+              }),
+              1);
+    ASSERT_EQ(Run(0, [&](Hwnd page) { EXPECT_EQ(Message(page), ""); }), 1);
+  }
+}
+
 TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
   testing::SocketPair other;  // only its listener is used: the peer to connect to
   const std::string port = std::to_string(platform::LocalPort(other.listener));

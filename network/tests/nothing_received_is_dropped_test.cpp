@@ -117,6 +117,27 @@ class NothingReceivedIsDroppedTest : public platform::WindowTest {
   std::string competition_;
 };
 
+// A block that names where it was made is known in the journal by that workstation's
+// run. Kept aside, it is logged with the address it came from and the workstation where
+// it was made, never with the run read as an address.
+TEST_F(NothingReceivedIsDroppedTest, AKeptAsideBlockIsLoggedWithTheAddressItCameFrom) {
+  Services().competitionOpened(competition_);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  const uint32_t made = 0x2CFAB68C;
+  const platform::SocketHandle a = ConnectToListener();
+  SendRaw(a, Block(Record("LX8", 2, 3700008) + OriginMark({made, 5}) + SenderMark({made, 0}), 1, made));
+  EXPECT_EQ(AnswerOf(a), "0012 00001OK");
+  ASSERT_TRUE(PumpUntil([] { return HeldBlockCount() == 1; }));
+  const std::string log = ReadFile(WorkFilePath("Tikora.log"));
+  const size_t at = log.find("ei sovi kilpailuun");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find(platform::FormatIPv4(LoopbackAddress(2))), std::string::npos) << line;
+  EXPECT_NE(line.find("2CFAB68C"), std::string::npos) << line;
+  EXPECT_EQ(line.find(platform::FormatIPv4(made)), std::string::npos) << line;
+  platform::CloseSocket(a);
+}
+
 // The start-up listens before it opens its competition: what comes meanwhile waits,
 // unanswered (the sender keeps it), and is applied, journalled and answered once the
 // competition is open.

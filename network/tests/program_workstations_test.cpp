@@ -178,5 +178,45 @@ TEST_F(ProgramWorkstationsTest, ABlockWhoseAnswerWasLostIsAppliedOnceWhenSentAga
   EXPECT_TRUE(Has(B->Command("state"), "1/5/Virtanen/4512300"));
 }
 
+// Two workstations sending to each other. A writer killed (-9) right after its change,
+// before any save, with the peer's answer in: started again on its file it has the
+// change, from its own journal. Started on a file that lacks the change and without
+// that journal (as a rescue opens an interim save made before it), it gets the change
+// back from the peer, which tells it what it lacks when they connect.
+TEST_F(ProgramWorkstationsTest, AWriterKilledRightAfterItsChangeHasItAgain) {
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=0\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, Competition(b_));
+  const std::string portB = B->Command("port").substr(5);
+  const std::string both = "Kuittaus=1\r\nJatko=1\r\nActive=1\r\n";
+  Ini(a_, "[Network]\r\nListening=1\r\nPortti=0\r\n" + both + "Send_IP_1=127.0.0.1:" + portB + " Open\r\n");
+  A = std::make_unique<WorkstationProcess>(a_, Competition(a_));
+  const std::string portA = A->Command("port").substr(5);
+  ASSERT_NE(portA, "0");
+  Ini(a_, "[Network]\r\nListening=1\r\nPortti=" + portA + "\r\n" + both + "Send_IP_1=127.0.0.1:" + portB + " Open\r\n");
+  B->Kill();
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=" + portB + "\r\n" + both + "Send_IP_1=127.0.0.1:" + portA + " Open\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, b_ + "/kisa.dat");
+  ASSERT_EQ(B->Command("port"), "port " + portB);
+  const auto took = [&](const std::string& row) {
+    EXPECT_TRUE(Has(B->CommandUntil("state", [&](const std::string& s) { return Has(s, row); }), row)) << row;
+    EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }), "pending 0");
+  };
+
+  ASSERT_EQ(A->Command("finish 1 5 4512300"), "ok");
+  took("1/5/Virtanen/4512300");
+  A->Kill();
+  A = std::make_unique<WorkstationProcess>(a_, a_ + "/kisa.dat");
+  EXPECT_TRUE(Has(A->Command("state"), "1/5/Virtanen/4512300")) << "from A's own journal";
+
+  ASSERT_EQ(A->Command("add 2 8 Uusi Hiihtaja").rfind("index ", 0), 0u);
+  took("2/8/Uusi Hiihtaja/");
+  A->Kill();
+  std::filesystem::remove(a_ + "/kisa.VJO");
+  A = std::make_unique<WorkstationProcess>(a_, a_ + "/kisa.dat");
+  const std::string state = A->CommandUntil("state", [](const std::string& s) { return Has(s, "2/8/Uusi Hiihtaja/"); }, 30000);
+  EXPECT_TRUE(Has(state, "2/8/Uusi Hiihtaja/")) << "from B: " << state;
+  EXPECT_TRUE(Has(state, "1/5/Virtanen/4512300")) << state;
+}
+
 }  // namespace
 }  // namespace tikora

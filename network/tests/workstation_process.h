@@ -28,6 +28,11 @@ class WorkstationProcess {
   WorkstationProcess(const std::string& folder, const std::string& competition) {
     Start({folder, "1", "program", competition});
   }
+  // The same, taking the rescued competition the start-up offers after a kill.
+  struct Rescue {};
+  WorkstationProcess(const std::string& folder, const std::string& competition, Rescue) {
+    Start({folder, "1", "program", competition, "rescue"});
+  }
   ~WorkstationProcess() {
     if (pid_ > 0 && !killed_) {
       Command("quit");

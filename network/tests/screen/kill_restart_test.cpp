@@ -1,7 +1,8 @@
 // A receiving workstation killed in the middle of a burst of finishes and started again
 // comes back with everything A sent: what it had acknowledged from its own journal,
-// the rest from A's send queue once A has reached it again. Both are real programs with
-// the shipped settings.
+// the rest from A's send queue once A has reached it again. Then A, the writer, killed
+// right after a finish of its own that B has taken, before any save, comes back with it.
+// Both are real programs with the shipped settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,8 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
   TwoWorkstations ws;
   const std::string why = ws.Start(root_.path(), [] {
     const int cls = CreateClass(0, "H21", 0);
-    for (int k = 0; k < kFinishes; ++k)
+    // One more than the burst finishes: A's last finish, given before its kill.
+    for (int k = 0; k <= kFinishes; ++k)
       CompetitorAt(AddCompetitor(cls, 100 + k, "Hiihtaja " + std::to_string(k), false)).startTime = 360000;
   });
   ASSERT_TRUE(why.empty()) << why;
@@ -38,21 +40,24 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
   // killed part of the way through; A goes on.
   a.Focus(ws.mainA);
   a.Click(ws.mainA, ws.mainA.width / 2, ws.mainA.height / 2);
+  const auto giveFinish = [&](int bib) {
+    // Each key is given time: a key that reaches a slow A early lands on another row.
+    a.Key(XK_F10);
+    a.WaitUntil([] { return false; }, 5);
+    a.Key(XK_Down);
+    a.Type(std::to_string(bib));
+    a.Key(XK_Return);
+    a.WaitUntil([] { return false; }, 5);
+    a.Key(XK_F1);
+    a.WaitUntil([] { return false; }, 10);
+  };
   for (int k = 0; k < kFinishes; ++k) {
     if (k == kKilledAfter) {
       b.Screenshot(ws.mainB, "kill_restart_before_kill");
       b.Signal(SIGKILL);
       ASSERT_TRUE(b.WaitUntil([&] { return !b.Running(); }, 250));
     }
-    // Each key is given time: a key that reaches a slow A early lands on another row.
-    a.Key(XK_F10);
-    a.WaitUntil([] { return false; }, 5);
-    a.Key(XK_Down);
-    a.Type(std::to_string(100 + k));
-    a.Key(XK_Return);
-    a.WaitUntil([] { return false; }, 5);
-    a.Key(XK_F1);
-    a.WaitUntil([] { return false; }, 10);
+    giveFinish(100 + k);
     // The time row's own keys met a row already given (A was busy): that bib again.
     if (a.AnswerBox("Aika on jo", XK_Escape, 1)) {
       a.Focus(ws.mainA);
@@ -72,7 +77,7 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
     if (!atA.empty() && atA == previous) break;
     a.WaitUntil([] { return false; }, 25);
   }
-  ASSERT_EQ(atA.size(), static_cast<size_t>(kFinishes + 1));
+  ASSERT_EQ(atA.size(), static_cast<size_t>(kFinishes + 2));
   // The burst happened: A has the finishes (a key the loaded X server dropped costs one).
   a.Screenshot(ws.mainA, "kill_restart_sender_burst");
   ASSERT_GE(finished(atA), kFinishes - 5) << a.TitleList() << ::testing::PrintToString(atA);
@@ -96,6 +101,30 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
   a.Screenshot(ws.mainA, "kill_restart_sender");
   b.Screenshot(ws.mainB, "kill_restart_receiver");
   EXPECT_EQ(atB, atA) << ws.Explain(atA, atB) << "A's log:\n" << RealProgram::ReadFile(ws.HomeA() / "Tikora.log");
+
+  // A's own finish, taken by B; A killed before any save of its file.
+  a.Focus(ws.mainA);
+  giveFinish(100 + kFinishes);
+  a.Screenshot(ws.mainA, "kill_restart_writer_before_kill");
+  for (int attempt = 0; attempt < 40 && finished(atB) <= finished(atA); ++attempt) {
+    atB = TwoWorkstations::Saved(b, ws.mainB);
+    if (finished(atB) <= finished(atA)) b.WaitUntil([] { return false; }, 25);
+  }
+  ASSERT_EQ(finished(atB), finished(atA) + 1) << "B took A's last finish\n" << ws.Explain(atA, atB);
+  a.Signal(SIGKILL);
+  ASSERT_TRUE(a.WaitUntil([&] { return !a.Running(); }, 250));
+  ASSERT_TRUE(a.Start(ws.HomeA(), {(ws.HomeA() / "kisa.dat").string()}, {}, &started)) << started;
+  // Its start-up box, then the offer of its interim save (the one the comparisons wrote,
+  // older than the finish), declined: its own file is opened.
+  ASSERT_TRUE(a.WaitUntil([&] { return a.FindWindow("VerkkoClient") || !a.Running(); }, 30000));
+  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList() << a.Output();
+  ASSERT_TRUE(a.WaitUntil([&] { return a.FindWindow("Pelastettu kilpailu") || !a.Running(); }, 30000));
+  ASSERT_TRUE(a.AnswerBox("Pelastettu kilpailu", XK_Return, 1500)) << a.TitleList();
+  ws.mainA = a.WaitForWindow("kisa.dat");
+  ASSERT_TRUE(ws.mainA) << a.TitleList();
+  const std::vector<std::string> again = TwoWorkstations::Saved(a, ws.mainA);
+  a.Screenshot(ws.mainA, "kill_restart_writer_again");
+  EXPECT_EQ(again, atB) << ws.Explain(atB, again);
 }
 
 }  // namespace

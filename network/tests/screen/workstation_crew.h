@@ -25,6 +25,9 @@ namespace tikora::program {
 
 class WorkstationCrewTest : public ::testing::Test {
  protected:
+  // Ten minutes of looks: only a program that hangs runs into it.
+  static constexpr int kStartUpPolls = 30000;
+
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
     base_ = root_.path();
@@ -80,8 +83,13 @@ class WorkstationCrewTest : public ::testing::Test {
       ADD_FAILURE() << name << ": " << why;
       return {};
     }
-    for (const char* caption : boxes)
+    // Each start-up box comes when the start-up gets there, however loaded the machine:
+    // it is waited for as long as the program runs (the bound only keeps a hung program
+    // from holding the suite).
+    for (const char* caption : boxes) {
+      program.WaitUntil([&] { return program.FindWindow(caption) || !program.Running(); }, kStartUpPolls);
       EXPECT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << name << " " << caption << "\n" << program.TitleList();
+    }
     return program.WaitForWindow("kisa.dat");
   }
 

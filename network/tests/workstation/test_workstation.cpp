@@ -20,6 +20,9 @@
 //   copying                     -> "copying <0|1>" whether a copy is under way here
 //   quit                        -> "bye"
 //
+// A fifth argument "rescue" answers the start-up's offer of the rescued competition
+// ("Pelastettu kilpailu") with Yes, as an operator after a kill takes it.
+//
 // With a third argument "program" and a fourth, the competition file, it is the program
 // itself: its own start-up (settings and network roles from Tikora.ini of the folder, the
 // competition opened, the real main window) with no test reset of any state, so what
@@ -39,6 +42,7 @@
 //   name <class> <bib> <name>   -> "ok"            the name typed on the competitor sheet, OK
 //   comment <class> <bib> <text> -> "ok"           the competitor's comment written and accepted
 //   save                        -> "saved <rc>"    "&Entiselle nimelle talteen"
+//   interim                     -> "saved <rc>"    the interim save (F2, "valitalletus.tmp")
 //   closepeer <row>             -> "ok"            the row closed on the client page ("Sulje valitut")
 //   openpeer <row>              -> "ok"            the row connected on the client page ("Yhdist\xe4 valitut")
 //   pendingall                  -> "pending <n>"   blocks waiting for all send peers
@@ -68,6 +72,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "mainwindow/startup.h"
+#include "services/capture.h"
 #include "services/time_assign.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
@@ -254,6 +259,7 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     return "ok";
   }
   if (command == "save") return "saved " + std::to_string(FileCommand(main, kCmdSaveAgain));
+  if (command == "interim") return "saved " + std::to_string(InterimSave(main));
   if (command == "closepeer" || command == "openpeer") {
     int row = 0;
     in >> row;
@@ -344,9 +350,10 @@ int Serve(platform::Hwnd main, bool program) {
 }
 
 // The program's own start-up in the folder (TIKORA_HOME), on the headless window system.
-int RunProgram(const char* folder, const char* competition) {
+int RunProgram(const char* folder, const char* competition, bool rescue) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
+  if (rescue) platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
   setenv("TIKORA_HOME", folder, 1);
   if (chdir(folder) != 0) return 3;
   int code = 0;
@@ -378,6 +385,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: test_workstation <folder> <last octet of 127.0.0.x> [program <competition>]\n");
     return 2;
   }
-  if (argc >= 5 && std::string(argv[3]) == "program") return tikora::RunProgram(argv[1], argv[4]);
+  if (argc >= 5 && std::string(argv[3]) == "program")
+    return tikora::RunProgram(argv[1], argv[4], argc >= 6 && std::string(argv[5]) == "rescue");
   return tikora::Run(argv[1], atoi(argv[2]));
 }
