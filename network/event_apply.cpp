@@ -466,6 +466,9 @@ EventApplyHooks& EventApply() {
 int32_t ApplyEventRecord(std::string_view input) {
   const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
   if (r.empty()) return kNothingChanged;
+  // What a dialog still open has changed here is this workstation's own, whatever the
+  // record changes: found now, it is not taken for the record's.
+  KeepOwnChanges();
   const char kind = r[0];
   switch (kind) {
     case '@':
