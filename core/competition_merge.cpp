@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +94,9 @@ int ClassHereFor(const ClassRecord& record) {
 // stand there.
 class WornBibs {
  public:
+  // Bib entry takes four digits, as the records carry them.
+  static constexpr int kHighestBib = 9999;
+
   WornBibs() : highest_(static_cast<size_t>(Event().MaxClasses()), 0) {
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       const Competitor& c = CompetitorAt(i);
@@ -113,17 +117,23 @@ class WornBibs {
   }
   // A bib of either file: no new bib is given under it.
   void Reserve(int cls, int bib) {
-    if (cls >= 0 && static_cast<size_t>(cls) < highest_.size())
-      highest_[static_cast<size_t>(cls)] = std::max(highest_[static_cast<size_t>(cls)], bib);
+    if (cls < 0 || static_cast<size_t>(cls) >= highest_.size()) return;
+    highest_[static_cast<size_t>(cls)] = std::max(highest_[static_cast<size_t>(cls)], bib);
+    if (bib > 0) used_.insert(Pair(cls, bib));
   }
   // Once every record of the other file was read: the bib for those of (class, bib)
-  // that needed another, above every bib of the class in both files, the same for every
-  // leg of a team; 0 when none is left.
+  // that needed another, above every bib of the class in both files, else the highest
+  // bib entry takes that neither file holds; the same for every leg of a team; 0 when
+  // none is left.
   int NewBib(int cls, int bib) {
     auto [given, fresh] = given_.try_emplace(Pair(cls, bib), 0);
     if (fresh && cls >= 0 && static_cast<size_t>(cls) < highest_.size()) {
       int& top = highest_[static_cast<size_t>(cls)];
-      if (top < INT16_MAX) given->second = ++top;
+      int free = top < kHighestBib ? ++top : 0;
+      for (int b = kHighestBib; free == 0 && b >= 1; --b)
+        if (!used_.count(Pair(cls, b))) free = b;
+      if (free > 0) used_.insert(Pair(cls, free));
+      given->second = free;
     }
     return given->second;
   }
@@ -140,6 +150,7 @@ class WornBibs {
   // Looked up for every record read: hashed, not trees of (class, bib).
   std::unordered_set<uint32_t> leaving_;     // (class, bib in the other file)
   std::unordered_map<uint32_t, int> given_;  // (class, bib in the other file) -> bib here
+  std::unordered_set<uint32_t> used_;        // (class, bib) of either file or given
   std::vector<int> highest_;                  // by class
 };
 
@@ -197,6 +208,8 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   std::vector<int> renumber;
   // What the log gets of the records, written at once.
   std::vector<std::string> logged;
+  // Names found here under another class or bib: (code and bib there, the one here).
+  std::vector<std::tuple<std::array<char, 6>, int, int>> matched;
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -217,6 +230,14 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
       if (otherBib) renumber.push_back(index);
+    } else if (matches == 1 && record.leg == 0 && record.bib != 0 &&
+               (CompetitorAt(existing).bib != record.bib || !SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code))) {
+      // The other file's split lines name this one by the bib it wears there.
+      matched.emplace_back(code, record.bib, existing);
+      if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
+        ++s.otherClass;
+        logged.push_back("Sarjaero:" + LoggedName(record));
+      }
     } else if (matches > 1) {
       ++s.duplicates;
       logged.push_back("Useita : " + LoggedName(record));
@@ -260,14 +281,27 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // The added records and the created classes are counted now, not at the next save.
   RecountClasses(recount);
   int skipped = 0;
-  ReadSplitPointFile(path, nullptr, nullptr, [&left, &skipped](std::string_view line) {
-    if (left.empty() || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
+  ReadSplitPointFile(path, nullptr, nullptr, [&left, &matched, &skipped](std::string_view line) {
+    if ((left.empty() && matched.empty()) || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
     std::array<char, 6> code{};
     for (size_t k = 0; k < code.size(); ++k) code[k] = line[1 + k];
     int bib = 0;
     size_t at = 7;
     while (at < line.size() && line[at] == ' ') ++at;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') bib = bib * 10 + (line[at++] - '0');
+    // A name found here: its splits go to him, under the class and bib he wears here.
+    for (const auto& [there, wore, here] : matched)
+      if (wore == bib && SameClassCode(there, code)) {
+        const Competitor& c = CompetitorAt(here);
+        std::string moved(line);
+        if (moved.size() < 11) moved.resize(11, ' ');
+        const auto& hereCode = ClassAt(c.classIndex).code;
+        char name[24];
+        snprintf(name, sizeof name, "%-6.*s%3d ", TrimmedLength(hereCode.data(), 6), hereCode.data(), c.bib);
+        moved.replace(1, 10, name, 10);
+        ApplySplitPointLine(moved);
+        return true;
+      }
     for (const auto& [cls, wore] : left)
       if (wore == bib && SameClassCode(ClassAt(cls).code, code)) {
         ++skipped;

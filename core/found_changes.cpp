@@ -229,6 +229,40 @@ std::vector<std::pair<std::string, ChangeCompanion>>& Companions() {
   return companions;
 }
 
+// The changes whose `index` is a competitor's.
+bool CompetitorIndexed(FoundChange::Kind kind) {
+  switch (kind) {
+    case FoundChange::CompetitorNew:
+    case FoundChange::CompetitorWhole:
+    case FoundChange::CompetitorRecord:
+    case FoundChange::CompetitorMoved:
+    case FoundChange::AuxAdded:
+    case FoundChange::AuxRemoved:
+    case FoundChange::CommentLine:
+    case FoundChange::CommentCleared: return true;
+    default: return false;
+  }
+}
+
+// The changes whose `index` is a class's (0 the competition header).
+bool ClassIndexed(FoundChange::Kind kind) {
+  return kind == FoundChange::ClassWhole || kind == FoundChange::ClassPoint || kind == FoundChange::ClassRenamed;
+}
+
+uint32_t IdentityOf(int cls) {
+  const std::vector<uint32_t>& identities = Event().classIdentity;
+  return cls >= 1 && static_cast<size_t>(cls) < identities.size() ? identities[static_cast<size_t>(cls)] : 0;
+}
+
+// The class of the identity now, -1 gone.
+int ClassOfIdentity(uint32_t identity) {
+  const EventData& e = Event();
+  const int now = std::min(e.ClassCount(), e.MaxClasses() - 1);
+  for (int k = 1; k <= now && static_cast<size_t>(k) < e.classIdentity.size(); ++k)
+    if (e.classIdentity[static_cast<size_t>(k)] == identity) return k;
+  return -1;
+}
+
 struct Deleted {
   Code code{};
   int bib = 0;
@@ -265,6 +299,19 @@ class Shadow final : public CompetitorIndexStore {
   int holds = 0;  // a competition being read in
   // Classes that go to the peers uncounted (their complete flag alone changed).
   std::vector<FoundChange> quietClasses;
+  // What this workstation changed, found before a received change was applied and kept
+  // for the next sweep that sends (the classes by identity: a received class may come or
+  // go before it).
+  struct Held {
+    FoundChange change;
+    uint32_t cls = 0;
+    uint32_t aux = 0;
+  };
+  std::vector<Held> held;
+  // A received change is being applied: since KeepOwnChanges, until the next sweep that
+  // sends. Outside it nothing received was applied, and what differs is this
+  // workstation's own.
+  bool receiving = false;
   FoundChangeSink sink;
 
   void Register() { RegisterIndexStore(this); }
@@ -297,6 +344,22 @@ class Shadow final : public CompetitorIndexStore {
     drop(known, Competitor());
     drop(present, uint8_t{0});
     if (static_cast<size_t>(index) < presentEnd) --presentEnd;
+    // A change kept for the competitor goes with him; the others follow their records.
+    std::erase_if(held, [index](Held& h) {
+      FoundChange& f = h.change;
+      if (!CompetitorIndexed(f.kind) || f.index < index) return false;
+      if (f.index > index) {
+        --f.index;
+        return false;
+      }
+      // A comment goes by its section, a move by its codes.
+      if (f.kind == FoundChange::CommentLine || f.kind == FoundChange::CommentCleared ||
+          f.kind == FoundChange::CompetitorMoved) {
+        f.index = -1;
+        return false;
+      }
+      return true;
+    });
     drop(knownCode, Code{});
     drop(passings, Passings{});
     for (auto& [code, bits] : aux) drop(bits, uint8_t{0});
@@ -315,6 +378,8 @@ class Shadow final : public CompetitorIndexStore {
     classPoints.clear();
     deleted.clear();
     presentEnd = 0;
+    held.clear();
+    receiving = false;
     // This store lives for the whole run.
     Register();
   }
@@ -416,11 +481,15 @@ class Shadow final : public CompetitorIndexStore {
     TakeClassPoints();
     TakeAux();
     deleted.clear();
+    held.clear();
+    receiving = false;
     for (auto& [name, companion] : Companions())
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
 
-  int Sweep(bool send, bool ownClassChanges = false, int receivedClass = 0);
+  int Sweep(bool send, bool ownClassChanges = false, int receivedClass = 0, bool keep = false);
+  void Hold(const std::vector<FoundChange>& found);
+  void Release(std::vector<FoundChange>* out);
 
   // The class the peers knew as `from` is `to` to them now, with the competitors they
   // still hold in it (those deleted here too: their deletions name it as it is then).
@@ -442,7 +511,7 @@ class Shadow final : public CompetitorIndexStore {
   }
 
  private:
-  void SweepClasses(bool send, bool ownClassChanges, int receivedClass, std::vector<FoundChange>* renames,
+  void SweepClasses(bool send, bool keepOwnUnsent, bool ownClassChanges, int receivedClass, std::vector<FoundChange>* renames,
                     std::vector<FoundChange>* wholes, std::vector<FoundChange>* later, std::vector<FoundChange>* gone,
                     int* counted);
   void OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange>* out);
@@ -458,7 +527,8 @@ Shadow& TheShadow() {
   return *shadow;
 }
 
-void Shadow::SweepClasses(bool send, bool ownClassChanges, int receivedClass, std::vector<FoundChange>* renames,
+void Shadow::SweepClasses(bool send, bool keepOwnUnsent, bool ownClassChanges, int receivedClass,
+                          std::vector<FoundChange>* renames,
                           std::vector<FoundChange>* wholes, std::vector<FoundChange>* later,
                           std::vector<FoundChange>* gone, int* counted) {
   EventData& e = Event();
@@ -595,7 +665,7 @@ void Shadow::SweepClasses(bool send, bool ownClassChanges, int receivedClass, st
     const uint32_t identity = e.classIdentity[static_cast<size_t>(k)];
     // Sent now, as the peers know it again, or as a received record of it says: nothing
     // of this workstation's own is left to send.
-    if (send || !changed || k == receivedClass) classesOwnUnsent.erase(identity);
+    if ((send && !keepOwnUnsent) || !changed || k == receivedClass) classesOwnUnsent.erase(identity);
     if (!changed && k > firstMoved) {
       // No change of its own: neither counted nor marked.
       FoundChange f;
@@ -621,7 +691,7 @@ void Shadow::SweepClasses(bool send, bool ownClassChanges, int receivedClass, st
     // A class the peers know in its place goes after its competitors' records: applying
     // them recounts the class there, and the class's own fields are what stays.
     const bool inPlace = at != knownAt.end() && at->second == k && !renamed;
-    if (inPlace && !send && (ownClassChanges || classesOwnUnsent.count(identity))) {
+    if (inPlace && (!send || keepOwnUnsent) && (ownClassChanges || classesOwnUnsent.count(identity))) {
       // Worked out here from a received competitor: still to be sent, as it was known.
       ownChanged.emplace_back(k, classes[static_cast<size_t>(k)]);
       classesOwnUnsent.insert(identity);
@@ -764,7 +834,68 @@ void Shadow::OrderMoves(std::vector<FoundChange>* moves, std::vector<FoundChange
   }
 }
 
-int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass) {
+void Shadow::Hold(const std::vector<FoundChange>& found) {
+  for (const FoundChange& f : found) {
+    Held h{f};
+    if (ClassIndexed(f.kind) && f.index >= 1) h.cls = IdentityOf(f.index);
+    if (f.kind == FoundChange::AuxAdded || f.kind == FoundChange::AuxRemoved) h.aux = IdentityOf(f.aux);
+    held.push_back(h);
+  }
+}
+
+// The kept changes as they go now: each class where it stands, each time or point as it
+// stands (a received change may have set it since; what goes is what the tables hold).
+void Shadow::Release(std::vector<FoundChange>* out) {
+  EventData& e = Event();
+  const int count = e.CompetitorCount();
+  for (Held& h : held) {
+    FoundChange f = h.change;
+    if (h.cls) {
+      f.index = ClassOfIdentity(h.cls);
+      if (f.index < 1 && f.kind != FoundChange::ClassRenamed) continue;
+    }
+    if (h.aux) {
+      f.aux = ClassOfIdentity(h.aux);
+      if (f.aux < 1) continue;
+    }
+    if (CompetitorIndexed(f.kind) && f.kind != FoundChange::CompetitorMoved && f.kind != FoundChange::CommentLine &&
+        f.kind != FoundChange::CommentCleared && (f.index < 0 || f.index >= count))
+      continue;
+    if (f.kind == FoundChange::CompetitorRecord) {
+      const Competitor& c = e.competitorTable[static_cast<size_t>(f.index)];
+      switch (f.record) {
+        case 'S': f.value = c.startTime; break;
+        case 'L': f.value = c.finishTime; break;
+        case 'H': f.value = c.penalty; break;
+        case 'B': case 'C': case 'R': case 'V': {
+          f.value = f.record == 'B' ? -1 : 0;
+          for (NodeHandle n = c.pointList; n != kNoNode; n = e.pointNodes[n].next) {
+            const PointNode& p = e.pointNodes[n];
+            if (p.kind != static_cast<uint8_t>(f.record) || p.key != f.x) continue;
+            f.value = p.kind == 'B' ? static_cast<int32_t>(p.value) * 100 : static_cast<int32_t>(p.value);
+            break;
+          }
+          break;
+        }
+        default: break;
+      }
+    } else if (f.kind == FoundChange::ClassPoint) {
+      const uint8_t kind = f.record == 'c' || f.record == 'i' ? static_cast<uint8_t>(f.record)
+                                                              : static_cast<uint8_t>(f.record - ('a' - 'A'));
+      f.value = -1;
+      for (NodeHandle n = ClassAt(f.index).pointList; n != kNoNode; n = e.pointNodes[n].next) {
+        const PointNode& p = e.pointNodes[n];
+        if (p.kind != kind || p.key != f.x) continue;
+        f.value = static_cast<int32_t>(std::min<uint32_t>(p.value, INT32_MAX));
+        break;
+      }
+    }
+    out->push_back(f);
+  }
+  held.clear();
+}
+
+int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep) {
   if (sweeping || holds > 0) return 0;
   sweeping = true;
   Fit();
@@ -774,7 +905,8 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass) {
   std::map<int, std::vector<FoundChange>> records;
   int counted = 0;
   quietClasses.clear();
-  SweepClasses(send, ownClassChanges && !send, receivedClass, &renames, &classWholes, &classesLater, &classesGone, &counted);
+  SweepClasses(send, keep, ownClassChanges && !send, receivedClass, &renames, &classWholes, &classesLater, &classesGone,
+               &counted);
   // A class found deleted takes its competitors with it at the peers too.
   if (!classesGone.empty()) {
     std::set<std::string> gone;
@@ -1093,6 +1225,18 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass) {
   append(classPointRecords);
   append(classesGone);
   append(companions);
+  if (keep) {
+    Hold(all);
+    sweeping = false;
+    return counted;
+  }
+  if (send) {
+    // What was kept before received changes goes first: it was made before this.
+    std::vector<FoundChange> first;
+    Release(&first);
+    all.insert(all.begin(), first.begin(), first.end());
+    receiving = false;
+  }
   if (send && sink && !all.empty()) {
     sink(all);
     // Formatting a class for the peers makes an unset technique or start place a blank
@@ -1122,8 +1266,18 @@ void AddChangeCompanion(std::string name, ChangeCompanion companion) {
 
 int FindChanges() { return TheShadow().Sweep(true); }
 
+int KeepOwnChanges() {
+  Shadow& shadow = TheShadow();
+  const int found = shadow.Sweep(true, false, 0, true);
+  if (shadow.holds == 0 && !shadow.sweeping) shadow.receiving = true;
+  return found;
+}
+
 int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
-  return TheShadow().Sweep(false, ownClassChanges, receivedClass);
+  Shadow& shadow = TheShadow();
+  // Nothing received was applied since the last sweep that sent: what differs is ours.
+  if (!shadow.receiving) return shadow.Sweep(true, false, 0, true);
+  return shadow.Sweep(false, ownClassChanges, receivedClass);
 }
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }

@@ -73,11 +73,21 @@ using FoundChangeSink = std::function<void(const std::vector<FoundChange>&)>;
 void SetFoundChangeSink(FoundChangeSink sink);
 
 // Compares the tables with what was last counted and sent. Each record that really
-// changed counts once, gets its changed bit, and goes to the sink. This is the one place
-// that counts and marks: the operations only change the records. The number found.
+// changed counts once, gets its changed bit, and goes to the sink, after what was kept
+// before received changes. This is the one place that counts and marks: the operations
+// only change the records. The number found.
 int FindChanges();
-// After a block from another workstation was applied: what it changed is counted,
-// marked changed and taken as known, so it is not sent back. The number found.
+// Before a change from another workstation is applied: what the tables hold that the
+// peers were not given (what a dialog still open put there) is this workstation's own.
+// It is counted and marked as FindChanges would and kept for the next FindChanges, which
+// sends it first, each field as it stands then; so the sweep after the received change
+// takes only what that change did. A class this workstation worked out after an earlier
+// received change stays as it was left (see TakeReceivedChanges). The number found.
+int KeepOwnChanges();
+// After a block from another workstation was applied (since KeepOwnChanges): what it
+// changed is counted, marked changed and taken as known, so it is not sent back. Called
+// when nothing received was applied since the last FindChanges, it keeps what differs
+// as KeepOwnChanges does. The number found.
 // `ownClassChanges` after a record of a competitor: what applying it worked out here in
 // the competitor's class (its count, first bib and first start from the competitors
 // held here) is this workstation's own change, left for the next FindChanges to send,

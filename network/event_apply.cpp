@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/class_table.h"
+#include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
@@ -466,6 +467,9 @@ EventApplyHooks& EventApply() {
 int32_t ApplyEventRecord(std::string_view input) {
   const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
   if (r.empty()) return kNothingChanged;
+  // What a dialog still open has changed here is this workstation's own, whatever the
+  // record changes: found now, it is not taken for the record's.
+  KeepOwnChanges();
   const char kind = r[0];
   switch (kind) {
     case '@':
@@ -533,7 +537,18 @@ int32_t ApplyEventRecord(std::string_view input) {
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
     }
     case 'D': {
-      const int deleted = EventApply().deleteCompetitorByBib(cls, From(r, 7));
+      // A competitor with a time row here keeps it: the refusal is told quietly (a box
+      // would hold this block's answer, and every later block of its sender, until it
+      // is closed), and the deletion is kept aside until the row is gone.
+      const std::string_view bibText = From(r, 7);
+      if (bibText.find('*') == std::string_view::npos) {
+        const int index = FindCompetitorByClassBib(cls, IntegerAt(r, 7));
+        if (index >= 0 && CountHeldTimes(index) > 0) {
+          TellUnapplied(r, "Poistettavalla kilpailijalla on aikarivi aikaluettelossa:");
+          return MakeEventResult(kChangeDeleted, -2);
+        }
+      }
+      const int deleted = EventApply().deleteCompetitorByBib(cls, bibText);
       // A competitor open on its sheet here is deleted once the sheet is closed: the
       // deletion is kept aside until then, as a record that does not fit yet.
       if (deleted == -2) TellUnapplied(r, "Poistettava kilpailija on muokattavana:");

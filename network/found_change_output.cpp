@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/aux_class_xml.h"
@@ -13,6 +14,8 @@
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
+#include "platform/ini.h"
+#include "results/comments.h"
 
 namespace tikora {
 
@@ -73,6 +76,9 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
   if (!EventOutputMask()) return;
   // Kept for the peers before the command that made them is answered.
   const SendChangesAtOnce atOnce;
+  // A comment goes as its section holds it now: a change found before a received block
+  // was applied goes after it, and the block may have written the same section.
+  std::set<std::string> sectionsSent;
   for (const FoundChange& f : changes) {
     switch (f.kind) {
       case FoundChange::ClassRenamed: AnnounceClassRename(f.oldCode, f.newCode); break;
@@ -112,8 +118,18 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
       case FoundChange::AuxAdded: SendEventRecord(FormatAuxClassMemberXml(f.aux, f.index)); break;
       case FoundChange::AuxRemoved: SendEventRecord(FormatAuxClassRemovalXml(f.aux, f.index)); break;
       // Cleared with a text of its own separator, as old peers expect.
-      case FoundChange::CommentCleared: AnnounceComment(f.section, "", "\\;"); break;
-      case FoundChange::CommentLine: AnnounceComment(f.section, f.line.c_str(), f.text.c_str()); break;
+      case FoundChange::CommentCleared: {
+        AnnounceComment(f.section, "", "\\;");
+        FixCommentFileName();
+        if (CommentFile().fileName.empty()) break;
+        for (const std::string& key : platform::ProfileKeys(f.section, CommentFile().fileName))
+          AnnounceComment(f.section, key.c_str(), CommentLineText(f.section, key).c_str());
+        sectionsSent.insert(f.section);
+        break;
+      }
+      case FoundChange::CommentLine:
+        if (!sectionsSent.count(f.section)) AnnounceComment(f.section, f.line.c_str(), f.text.c_str());
+        break;
     }
   }
 }

@@ -109,6 +109,30 @@ void ForEachField(Visit&& visit) {
 
 }  // namespace
 
+namespace {
+
+// A personal field (each travels as a record of its own) that the page wrote back as it
+// showed it, while another workstation's change or a reader wrote it meanwhile, keeps
+// that: two edits of different fields of one competitor both stand.
+void KeepPersonalFieldsWrittenMeanwhile(const Competitor& before, const Competitor& shown, Competitor* live) {
+  auto keep = [&](auto member) {
+    if (live->*member == shown.*member && before.*member != shown.*member) live->*member = before.*member;
+  };
+  keep(&Competitor::name);
+  keep(&Competitor::club);
+  keep(&Competitor::licence);
+  keep(&Competitor::tag);
+  keep(&Competitor::tag2);
+  keep(&Competitor::fisCode);
+  keep(&Competitor::nation);
+  keep(&Competitor::points);
+  keep(&Competitor::racePoints);
+  keep(&Competitor::yearOfBirth);
+  keep(&Competitor::gender);
+}
+
+}  // namespace
+
 void NoteSheetWrites(const Competitor& before) {
   CompetitorSheetState& s = CompetitorSheet();
   const Competitor* live = EditedRecord();
@@ -181,16 +205,20 @@ bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill
     case PSN_SETACTIVE:
       s.sheet = GetParent(page);
       s.lastPage = index;
-      if (!s.pageFilled[at]) fill(page);
+      if (!s.pageFilled[at]) {
+        if (const Competitor* live = EditedRecord()) s.pageShown[at] = *live;
+        fill(page);
+      }
       return true;
     case PSN_KILLACTIVE:
       return true;
     case PSN_APPLY: {
       // Refilled from the stored values when next shown.
       s.pageFilled[at] = 0;
-      const Competitor* live = EditedRecord();
+      Competitor* live = EditedRecord();
       const Competitor before = live ? *live : Competitor{};
       apply(page);
+      if (live) KeepPersonalFieldsWrittenMeanwhile(before, s.pageShown[at], live);
       NoteSheetWrites(before);
       SetDlgMsgResult(page, PSNRET_NOERROR);
       return true;

@@ -51,6 +51,9 @@ struct CompetitorSheetState {
   Competitor sheetWrote;
   std::bitset<48> wroteFields;
   std::array<int32_t, kCompetitorPages> pageFilled{};
+  // The record as each page was filled from it: a personal field the operator left as
+  // shown keeps what another workstation wrote meanwhile.
+  std::array<Competitor, kCompetitorPages> pageShown{};
   int32_t lastPage = 0;       // kept for the program's life
   uint32_t changeCount = 0;
   int32_t fillingDone = 1;

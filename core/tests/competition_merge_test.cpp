@@ -302,12 +302,13 @@ TEST_F(MergeTest, ANewNameUnderAClassAndBibWornHereIsAddedUnderAFreeBibAndTold) 
   EXPECT_EQ(s.duplicates, 0);
   EXPECT_EQ(s.renumbered, 5);
   ASSERT_EQ(Event().CompetitorCount(), 12);
-  // The highest bib of H21 is worn on both sides: no bib is left above it.
+  // A bib of H21 above what bib entry takes is worn on both sides: the new bibs are the
+  // highest that entry takes and neither file holds.
   const int matti = FindCompetitorByName("Virtanen Matti", nullptr, 0, true);
   ASSERT_GE(matti, 0);
-  EXPECT_EQ(CompetitorAt(matti).bib, 0);
+  EXPECT_EQ(CompetitorAt(matti).bib, 9999);
   EXPECT_EQ(CompetitorAt(FindCompetitorByName("Laine Anna", nullptr, 0, true)).bib, 4);
-  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Viimeinen Numero", nullptr, 0, true)).bib, 0);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Viimeinen Numero", nullptr, 0, true)).bib, 9998);
   for (const char* name : {"Vieras joukkue", "Osuus Yksi", "Osuus Kaksi"}) {
     const int i = FindCompetitorByName(name, nullptr, 0, true);
     ASSERT_GE(i, 0) << name;
@@ -316,7 +317,7 @@ TEST_F(MergeTest, ANewNameUnderAClassAndBibWornHereIsAddedUnderAFreeBibAndTold) 
   ASSERT_EQ(told.size(), 1u);
   const std::string box = told[0].text;
   EXPECT_EQ(box.rfind("Luettu 7, lisätty 7, tuplia 0, eri sarjassa 0\n", 0), 0u) << box;
-  EXPECT_NE(box.find("H21 Virtanen Matti: numero 1 varattu, tarvitsee numeron"), std::string::npos) << box;
+  EXPECT_NE(box.find("H21 Virtanen Matti: numero 1 varattu, sai numeron 9999"), std::string::npos) << box;
   EXPECT_NE(box.find("VIESTI Osuus Yksi: numero 10 varattu, sai numeron 11"), std::string::npos) << box;
   EXPECT_NE(Log().find("Yhdistely VIESTI Osuus Kaksi: numero 10 varattu, sai numeron 11\n"), std::string::npos);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
@@ -361,6 +362,41 @@ TEST_F(MergeTest, TheNewBibIsAboveEveryBibOfTheClassInBothFiles) {
   EXPECT_EQ(split, 370000u);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].text.find("1 väliaikaa jätettiin pois: numero vaihtui"), std::string::npos) << told[0].text;
+}
+
+// A class whose every bib entry takes is worn: the new name is added without a bib,
+// and the operator is told it needs one.
+TEST_F(MergeTest, ANewNameGetsNoBibAboveWhatEntryTakesAndIsToldWhenNoneIsFree) {
+  const int h21 = Class("H21");
+  Person(h21, 1, "Uusi Nimi");
+  const std::string other = SaveAsOther("toinen.dat");
+  Event().Reset(10050, 30);
+  const int h = Class("H21");
+  for (int bib = 1; bib <= 9999; ++bib) Person(h, bib, ("Hiihtaja " + std::to_string(bib)).c_str());
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(CompetitorAt(FindCompetitorByName("Uusi Nimi", nullptr, 0, true)).bib, 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.find("H21 Uusi Nimi: numero 1 varattu, tarvitsee numeron"), std::string::npos) << told[0].text;
+}
+
+// A name found here under another bib: the other file's split lines of it go to him,
+// not to whoever wears that bib here.
+TEST_F(MergeTest, TheSplitsOfANameFoundHereFollowHimWhateverBibHeWears) {
+  const int h21 = Class("H21");
+  const int there = Person(h21, 3, "Virtanen Matti");
+  SetPointNode(true, there, 5.0f, 360000, 'V');
+  const std::string other = SaveAsOther("toinen.dat");
+  const int h = Class("H21");
+  const int wearer = Person(h, 3, "Kolmonen Kalle");
+  const int matti = Person(h, 5, "Virtanen Matti");
+  MergeStatistics s;
+  ASSERT_EQ(Merge(other, &s), 0);
+  EXPECT_EQ(s.added, 0);
+  uint32_t split = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(matti), 5.0f, 'V', &split), 0);
+  EXPECT_EQ(split, 360000u);
+  EXPECT_NE(GetCompetitorPointValue(CompetitorAt(wearer), 5.0f, 'V', &split), 0) << "nothing lands on bib 3 here";
 }
 
 // Far more new names than the name index starts with room for, each under a bib worn

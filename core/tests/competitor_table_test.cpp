@@ -199,7 +199,7 @@ TEST_F(CompetitorTableTest, DeletionIsRefusedWithTimesAndAsksUnlessSilent) {
   std::vector<OperatorMessage> told;
   EXPECT_EQ(DeleteCompetitor(2, true, {}, [&](const OperatorMessage& m) { told.push_back(m); }), -3);
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].text, "Nron 3 poistaminen ei onnistu");
+  EXPECT_EQ(told[0].text, "Nron 3 poistaminen ei onnistu: hänellä on aikarivi aikaluettelossa");
   EXPECT_EQ(DeleteCompetitor(10, true), -1);
   EXPECT_EQ(DeleteCompetitor(-1, true), -1);
 

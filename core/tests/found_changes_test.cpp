@@ -372,6 +372,7 @@ TEST_F(FoundChangesTest, AClassFoundDeletedTakesItsCompetitorsWithIt) {
 }
 
 TEST_F(FoundChangesTest, ReceivedAndSavedChangesAreNotSentAgain) {
+  KeepOwnChanges();  // a received change is applied from here
   FillField(CompetitorAt(1).name.data(), 32, "Vastaanotettu");
   EXPECT_EQ(TakeReceivedChanges(), 1);
   EXPECT_EQ(Event().changeCounter.Value(), 1);
@@ -409,6 +410,75 @@ TEST_F(FoundChangesTest, ASweepWhileACompetitionIsReadInSendsNothing) {
   EXPECT_EQ(foundDuringTheOpen, 0);
   EXPECT_EQ(FindChanges(), 0);
   EXPECT_EQ(Found(), "");
+}
+
+}  // namespace
+}  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// What a dialog left open changed here is this workstation's own, whatever a received
+// change applied before the dialog closes did: found before the received change, it
+// goes out with the next sweep, each field as the tables hold it then, and the class or
+// competitor it names found where it stands (a received deletion moves the records).
+TEST_F(FoundChangesTest, AChangeMadeBeforeAReceivedOneGoesOutWhateverTheReceivedOneDid) {
+  struct Case {
+    const char* name;
+    std::function<void()> own;
+    std::function<void()> received;
+    std::string expected;  // what the next sweep sends (and the times it sends)
+  };
+  const Case cases[] = {
+      {"a new entrant, another's name received",
+       [&] { AddCompetitor(h21, 200, "Uusi Hiihtaja", false); },
+       [] { FillField(CompetitorAt(1).name.data(), 32, "Vastaanotettu"); }, "new:200 class:1"},
+      {"a club, the finish of the same competitor received",
+       [] { FillField(CompetitorAt(0).club.data(), 36, "Oma Seura"); },
+       [] {
+         CompetitorAt(0).finishTime = 3800000;
+         RecomputeCompetitor(0);
+       },
+       "U:100/1"},
+      {"a start, a start of the same competitor received",
+       [] { CompetitorAt(2).startTime = 3650000; },
+       [] { CompetitorAt(2).startTime = 3660000; }, "S:102 P:102 S=3660000"},
+      {"a membership, a name received",
+       [&] { AddAuxClassMember(aux, 3); },
+       [] { FillField(CompetitorAt(1).name.data(), 32, "Vastaanotettu"); }, "aux+:103"},
+      {"a split, the competitor before it deleted",
+       [] { SetPointNode(true, 4, 5.0f, 3650000, 'V'); },
+       [] { DeleteCompetitor(0, true); }, "V:104 class:1 V=3650000"},
+      {"a class's interval, a class before it deleted",
+       [&] { ClassAt(aux).interval = 60; },
+       [&] { DeleteClass(n20, false, true); }, "class:2"},
+  };
+  const int competitors = Event().CompetitorCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(Event().CompetitorCount(), competitors);
+    c.own();
+    KeepOwnChanges();
+    c.received();
+    TakeReceivedChanges(true);
+    found.clear();
+    FindChanges();
+    std::string values;
+    for (const FoundChange& f : found)
+      if (f.kind == FoundChange::CompetitorRecord && (f.record == 'S' || f.record == 'V'))
+        values += " " + std::string(1, f.record) + "=" + std::to_string(f.value);
+    EXPECT_EQ(Found() + values, c.expected);
+  }
+}
+
+// Taken after nothing received was applied (a kept block tried again and still not
+// fitting), what differs is this workstation's own, not the peers'.
+TEST_F(FoundChangesTest, NothingReceivedAppliedTakesNothingMadeHere) {
+  FillField(CompetitorAt(1).club.data(), 36, "Oma Seura");
+  TakeReceivedChanges(true);
+  FindChanges();
+  EXPECT_EQ(Found(), "U:101/1");
 }
 
 }  // namespace

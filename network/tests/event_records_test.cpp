@@ -7,6 +7,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/found_changes.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
@@ -107,6 +108,7 @@ class EventRecordsTest : public ::testing::Test {
     AddCompetitor(2, 1234, "Nieminen Liisa", false);
     AddCompetitor(1, 5, "Korhonen Pekka", false);
     for (int k = 1; k <= 3; ++k) RecountClass(k);
+    TakeAllAsKnown();  // every workstation starts from this competition
     Event().changeCounter.Reset();
   }
 
@@ -291,6 +293,7 @@ TEST_F(EventRecordsTest, ClockAndClassCodeRecordsReachTheOtherWorkstation) {
 
 TEST_F(EventRecordsTest, ShortAndMalformedRecordsChangeNothing) {
   SetPointNode(true, 0, 7.5f, 2, 'B');
+  TakeAllAsKnown();
   const Snapshot before = Take();
   const char* records[] = {
       "",

@@ -22,6 +22,8 @@
 #include "network/output_ports.h"
 #include "network/peer_tables.h"
 #include "network/tests/workstation_setup.h"
+#include "core/competitor_index_stores.h"
+#include "registration/class_delete.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -211,6 +213,33 @@ TEST_F(ReceivedChangesTest, AFailedGraphicsWriteIsTold) {
   };
   EXPECT_EQ(WriteGraphicsRecord(1, 'L', index_, 0, 0), kGraphicsRecordSize);
   EXPECT_EQ(platform::ShownMessageBoxes().size(), 3u);
+}
+
+// Another workstation deletes a competitor who has a time row here: no box stops this
+// workstation (it would hold the block's answer, and every later block of its sender);
+// the refusal is logged and shown in the status bar, and the deletion kept aside.
+TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowIsRefusedQuietly) {
+  struct TimeRow final : CompetitorIndexStore {
+    int index = -1;
+    int HeldTimes(int i) const override { return i == index ? 1 : 0; }
+    void OnCompetitorDeleted(int i) override {
+      if (index > i) --index;
+    }
+    void OnEventReset() override { index = -1; }
+  } row;
+  row.index = index_;
+  RegisterIndexStore(&row);
+  EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+  std::vector<std::string> told;
+  EventApply().tellUnapplied = [&told](const OperatorMessage& m) { told.push_back(m.text); };
+  std::string deletion = "DH21   0012";
+  Receive(deletion);
+  platform::PumpMessages();
+  UnregisterIndexStore(&row);
+  EXPECT_EQ(FindCompetitorByClassBib(1, 12), index_);
+  EXPECT_EQ(EventApply().unapplied, 1) << "kept aside, tried again as the competition changes";
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("aikarivi"), std::string::npos) << told[0];
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// What a dialog left open changes here goes to the other workstations, whatever blocks
+// arrive and are applied before it closes: the desk entering many competitors while
+// another workstation times them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/text_utils.h"
+#include "core/time_value.h"
+#include "core/work_folder.h"
+#include "network/change_order.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/found_change_output.h"
+#include "network/event_output.h"
+#include "network/peer_tables.h"
+#include "network/tests/peer_outbox_catch.h"
+#include "network/tests/workstation_setup.h"
+#include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/property_sheet.h"
+#include "platform/window/tests/window_test_support.h"
+#include "registration/competitor_sheet.h"
+#include "registration/mass_registration.h"
+#include "registration/sheet_controls.h"
+#include "services/class_selection.h"
+#include "starts/class_draw.h"
+#include "starts/draw_dialog.h"
+
+namespace tikora {
+namespace {
+
+class OpenDialogChangesTest : public platform::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetWorkFolder(temp_.path().string());
+    EventApply().Reset();
+    main_ = testing::SetUpWorkstation(200, 1);
+    for (int bib = 1; bib <= 3; ++bib) AddCompetitor(1, bib, "Hiihtaja " + std::to_string(bib), false);
+    TakeAllAsKnown();
+    ClassSelection().Reset();
+    ClassSelection().currentClass = 1;
+    EventOutputMask() |= kNetworkOutputBit;
+    SetFoundChangeSink(SendFoundChanges);
+  }
+  void TearDown() override {
+    ClassSelection().Reset();
+    DrawSettings().Reset();
+    CompetitorSheet().Reset();
+    EventApply().Reset();
+    Network().Reset();
+    SetWorkFolder("");
+    WindowTest::TearDown();
+  }
+
+  // Another workstation's finish of `bib`, applied as the window applies a peer's block.
+  static void FinishFromPeer(int bib, const char* time) {
+    char text[48];
+    snprintf(text, sizeof text, "LH21   %04d %s", bib, time);
+    FromPeer(text);
+  }
+  static void FromPeer(std::string body) { ApplyReceivedInOrder(body); }
+
+  testing::TempDir temp_;
+  platform::Hwnd main_ = 0;
+};
+
+// Each entry of the desk reaches the peers, though the other workstation's finishes
+// were applied between them, with the dialog open.
+TEST_F(OpenDialogChangesTest, MassRegistrationEntriesGoOutThoughBlocksArriveMeanwhile) {
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("MASSAILMO", [](platform::Hwnd d) {
+    for (int n = 0; n < 3; ++n) {
+      platform::UserSetText(platform::GetDlgItem(d, kMassBib), std::to_string(50 + n));
+      platform::UserSetText(platform::GetDlgItem(d, kMassName), "Uusi Tulija " + std::to_string(n));
+      platform::UserSetText(platform::GetDlgItem(d, kMassClub), "Oma Seura");
+      platform::UserClick(platform::GetDlgItem(d, kMassAdd));
+      FinishFromPeer(1 + n, "10.30.00,00");
+    }
+    platform::UserClick(platform::GetDlgItem(d, kMassDone));
+  });
+  OpenMassRegistration(main_);
+  FindChanges();  // as the main window does after the command
+  platform::PumpMessages();
+  std::vector<std::string> entries;
+  for (const std::string& block : peer.Take()) {
+    if (block.rfind("UH21   005", 0) == 0) entries.push_back(block.substr(0, 11));
+    EXPECT_NE(block.rfind("LH21   000", 0), 0u) << "the peer's finish is not sent back: " << block.substr(0, 30);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"UH21   0050", "UH21   0051", "UH21   0052"}));
+  for (int bib = 1; bib <= 3; ++bib) EXPECT_NE(CompetitorAt(FindCompetitorByClassBib(1, bib)).finishTime, 0);
+}
+
+// A draw of a class keeping its bibs, the dialog left open while another workstation
+// registers into the class and times it: every start the draw gave goes out.
+TEST_F(OpenDialogChangesTest, ADrawGoesOutThoughTheClassIsRegisteredIntoMeanwhile) {
+  ClassRecord& h21 = ClassAt(1);
+  h21.firstNumber = 1;
+  h21.firstStart = 3600000;
+  h21.interval = 30;
+  h21.parallel = 1;
+  TakeAllAsKnown();
+  DrawSettings().Reset();
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("ARVONTA", [](platform::Hwnd d) {
+    SeedDrawRandom(3);
+    platform::CheckDlgButton(d, draw_ids::kSameBibs, platform::BST_CHECKED);
+    platform::UserClick(platform::GetDlgItem(d, draw_ids::kDrawThis));
+    FromPeer("UH21   0060 NVieras Tulija");
+    FinishFromPeer(2, "10.31.00,00");
+    platform::UserClick(platform::GetDlgItem(d, draw_ids::kDone));
+  });
+  OpenDrawDialog(main_);
+  FindChanges();
+  platform::PumpMessages();
+  std::map<int, int32_t> drawn;
+  for (int bib = 1; bib <= 3; ++bib) {
+    const int32_t start = CompetitorAt(FindCompetitorByClassBib(1, bib)).startTime;
+    ASSERT_NE(start, 0) << bib;
+    drawn[bib] = start;
+  }
+  std::map<int, int32_t> sent;
+  for (const std::string& block : peer.Take())
+    if (block.rfind("SH21   000", 0) == 0) {
+      const int bib = atoi(block.c_str() + 7);
+      sent[bib] = ParseTime(block.substr(12, 11), kPrecisionHundredths);
+    }
+  EXPECT_EQ(sent, drawn);
+}
+
+// One workstation renames a competitor while another has his sheet open and changes his
+// club: both edits stand, here and at the peers. The sheet's OK sends the club alone.
+TEST_F(OpenDialogChangesTest, ASheetsOkOfOneFieldKeepsAnotherFieldReceivedMeanwhile) {
+  const int who = FindCompetitorByClassBib(1, 2);
+  FillField(CompetitorAt(who).name.data(), 32, "Uusi Nimi");
+  const std::string renamed = BuildEventRecord('U', who, 0, 0);
+  FillField(CompetitorAt(who).name.data(), 32, "Hiihtaja 2");
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("KILPAILIJA", [&](platform::Hwnd sheet) {
+    platform::PropSheetSetCurSel(sheet, 0);
+    const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+    platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClub), "Oma Seura");
+    FromPeer(renamed);
+    EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+  });
+  EditCompetitor(main_, who);
+  FindChanges();
+  platform::PumpMessages();
+  EXPECT_EQ(TrimmedField(CompetitorAt(who).name.data(), 32), "Uusi Nimi");
+  EXPECT_EQ(TrimmedField(CompetitorAt(who).club.data(), 36), "Oma Seura");
+  // The club goes as its record; nothing sent carries the old name back.
+  bool club = false;
+  for (const std::string& block : peer.Take()) {
+    club = club || block.rfind("UH21   0002 SOma Seura", 0) == 0;
+    EXPECT_EQ(block.find("Hiihtaja 2"), std::string::npos) << block.substr(0, 40);
+  }
+  EXPECT_TRUE(club);
+}
+
+}  // namespace
+}  // namespace tikora
