@@ -877,8 +877,9 @@ void TellClash(const std::string& bibKey, const std::string& earlierKey) {
   snprintf(text, sizeof text, "%s %d %s; %s numerolle %d, anna uusi numero", bib.code.c_str(), bib.bib,
            nameOf(later).c_str(), nameOf(moved).c_str(), earlier.bib);
   AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa:", text);
-  snprintf(text, sizeof text, "Sama numero %d (%s) kahdelle uudelle kilpailijalle: %s numerolle %d (ks. loki)", bib.bib,
-           bib.code.c_str(), nameOf(moved).c_str(), earlier.bib);
+  // What matters first: the status bar's pane shows the start of it.
+  snprintf(text, sizeof text, "Nro %d kahdesti, %s nyt %d (%s, ks. loki)", bib.bib, nameOf(moved).c_str(), earlier.bib,
+           bib.code.c_str());
   PostStatusText(text, 4);
 }
 
