@@ -683,6 +683,7 @@ std::string Hex(uint64_t v) {
 //   d <bib or class> <stamp>        a deletion stands (a bib's: its competitors go)
 //   e <bib> <stamp>                 a deletion of the bib that went where its competitor went
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
+//   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash took it there from the second
@@ -702,6 +703,14 @@ void ApplyLine(OrderState& o, const std::string& line) {
     return;
   } else if (words.size() == 3 && words[0] == "o") {
     o.competitors[Unword(words[1])].origin = Unword(words[2]);
+    return;
+  } else if (words.size() == 3 && words[0] == "v") {
+    const std::string from = Unword(words[1]), to = Unword(words[2]);
+    const auto at = o.competitors.find(from);
+    Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
+    if (at != o.competitors.end()) o.competitors.erase(at);
+    if (moved.origin.empty()) moved.origin = from;
+    o.competitors[to] = std::move(moved);
     return;
   } else if (words.size() == 4 && words[0] == "x") {
     o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
@@ -834,7 +843,8 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
 // The competitor at `from` goes to `to`; of two there, the one made later stays and the
 // other goes on to its own clash bib, so that every workstation ends with them in the
 // order they were made whatever order they came in. Where it went; empty: nowhere.
-std::string PlaceAt(const std::string& from, const std::string& to, int depth, int index = -1) {
+// `lines` gathers what stands after it, as the journal keeps it.
+std::string PlaceAt(const std::string& from, const std::string& to, int depth, int index, std::string* lines) {
   OrderState& o = Order();
   if (index < 0) index = CompetitorIndex(TargetAt(from));
   if (index < 0 || depth > 8) return {};
@@ -845,25 +855,27 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
       mine = CreatedAt(o, from);
       theirs = CreatedAt(o, to);
     }
-    if (theirs > mine) return PlaceAt(from, ClashKey(to), depth + 1);
-    if (PlaceAt(to, ClashKey(to), depth + 1).empty()) return {};
+    if (theirs > mine) return PlaceAt(from, ClashKey(to), depth + 1, index, lines);
+    if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
   }
   CompetitorAt(index).bib = static_cast<int16_t>(TargetAt(to).bib);
   // Every workstation does the same itself: nothing of it is sent.
   TakeCompetitorAsKnown(index);
+  const std::string line = "v " + Word(from) + " " + Word(to) + "\n";
   std::lock_guard<std::mutex> guard(o.lock);
-  const auto at = o.competitors.find(from);
-  Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
-  if (at != o.competitors.end()) o.competitors.erase(at);
-  if (moved.origin.empty()) moved.origin = from;
-  o.competitors[to] = std::move(moved);
+  ApplyLines(o, line);
+  *lines += line;
   return to;
 }
 
 // The competitor at `key` (`index`: of two there, that one) makes room for a later new
-// one under its bib. Where it went.
-std::string MoveToClashBib(const std::string& key, int index = -1) {
-  return PlaceAt(key, ClashKey(key), 0, index);
+// one under its bib. Where it went. One moved so for a change made here is journaled as
+// the change is: a received one is decided again from its block at the next open.
+std::string MoveToClashBib(const std::string& key, int index = -1, bool journal = false) {
+  std::string lines;
+  const std::string to = PlaceAt(key, ClashKey(key), 0, index, &lines);
+  if (journal) JournalChangeOrder(lines);
+  return to;
 }
 
 // At every workstation alike: which two were given one bib, and where the earlier went.
@@ -1030,7 +1042,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
     }
     if (earlier >= 0) {
       const std::string key = TargetOf(record).Key();
-      TellClash(key, MoveToClashBib(key, earlier));
+      TellClash(key, MoveToClashBib(key, earlier, true));
     }
   }
   {

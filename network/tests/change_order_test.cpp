@@ -23,6 +23,7 @@
 #include "network/change_order.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/message_block.h"
 #include "network/receive_journal.h"
 #include "network/tests/every_order.h"
 #include "registration/class_delete.h"
@@ -192,6 +193,61 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
        "1/150: Virtanen Matti, 3840000; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
   };
   for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
+}
+
+// A change names the competitor it was made on in a mark before its stamp: it stays with
+// the stamp through the block's marks, and a peer that reads the stamp at its place from
+// the end and the text up to the first NUL (as the previous version does) still finds
+// both.
+TEST(ChangeStampMarkTest, TheCompetitorsCreationRidesBeforeTheStampWhereAnOlderReaderDoesNotLook) {
+  const std::string text = "LH21   0650 10.30.00,00";
+  ChangeStamp stamp{0x1234, 0xA0A0A0A0, false};
+  stamp.ofKnown = true;
+  stamp.of = static_cast<uint64_t>(Made(0x1200, 0xB0B0B0B0));
+  std::string block = text + StampMark(stamp) + OriginMark({0xA0A0A0A0, 7}) + SenderMark({0xA0A0A0A0, 5000});
+
+  std::string older = block;
+  older.resize(older.size() - kSenderMarkSize - kOriginMarkSize);
+  EXPECT_EQ(older.substr(older.size() - kStampMarkSize, 2), std::string("\0T", 2));
+  EXPECT_EQ(std::string(older.c_str()), text);
+
+  std::string body = block, mark;
+  BlockOrigin origin;
+  BlockSender sender;
+  TakeBlockMarks(&body, &origin, &sender, &mark);
+  EXPECT_EQ(body, text);
+  std::string journaled = body + mark;
+  ChangeStamp read;
+  ASSERT_TRUE(TakeStampMark(&journaled, &read));
+  EXPECT_EQ(journaled, text);
+  EXPECT_EQ(read.Order(), stamp.Order());
+  EXPECT_TRUE(read.ofKnown);
+  EXPECT_EQ(read.of, stamp.of);
+
+  // A change that names none (a class's, or a creation) has no such mark.
+  std::string plain = text + StampMark({0x1234, 0xA0A0A0A0, true});
+  ASSERT_TRUE(TakeStampMark(&plain, &read));
+  EXPECT_EQ(plain, text);
+  EXPECT_FALSE(read.ofKnown);
+}
+
+// The operator gives a bib that a new entrant received from another workstation holds
+// to a new entrant all the same: the received one, made earlier, goes to its clash bib
+// here as at the peers, and that is not sent as a move of this workstation's.
+TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlierAsThePeersDo) {
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, 0xA0A0A0A0, true});
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  StampOwnChange("UH21   0650 NBbb", true);
+  EXPECT_EQ(State(), "1/-650: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+  EXPECT_EQ(FindChanges(), 0);
+  // A change of Aaa made at its workstation finds it.
+  Apply({"LH21   0650 10.30.00,00", 101, 0xA0A0A0A0, false, Made(100, 0xA0A0A0A0)});
+  EXPECT_EQ(State(), "1/-650: Aaa, 3780000; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
 }
 
 // What stands is kept with the competition: saved, killed and opened again, a
