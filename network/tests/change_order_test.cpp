@@ -248,6 +248,10 @@ TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlier
   Apply({"LH21   0650 10.30.00,00", 101, 0xA0A0A0A0, false, Made(100, 0xA0A0A0A0)});
   EXPECT_EQ(State(), "1/-650: Aaa, 3780000; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
                      "2/7: Nieminen Liisa, 0; ");
+  // An operator gives it another bib: the move reaches it as any move.
+  Apply({"XH21   -650 H21   00651", 102, 0xC0C0C0C0, false, Made(100, 0xA0A0A0A0)});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; 1/651: Aaa, 3780000; "
+                     "2/7: Nieminen Liisa, 0; ");
 }
 
 // What stands is kept with the competition: saved, killed and opened again, a
