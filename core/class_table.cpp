@@ -277,7 +277,9 @@ struct ClassTally {
   void Add(int i) {
     const Competitor& c = CompetitorAt(i);
     ++count;
-    lowestBib = std::min<int>(lowestBib, c.bib);
+    // A competitor under a clash bib (below 0), waiting for the operator to give it
+    // another, says nothing of the class's first bib.
+    if (c.bib >= 0) lowestBib = std::min<int>(lowestBib, c.bib);
     // A competitor without a start (an undrawn class) says nothing of the class's first
     // start: taking its 0 would start the next draw from midnight.
     if (c.startTime == 0) return;
@@ -368,7 +370,7 @@ int Sarjatarkistus() {
       ClassRecord& c = classTable[r.classIndex];
       ++c.athletes;
       ++total;
-      c.firstNumber = std::min(c.firstNumber, r.bib);
+      if (r.bib >= 0) c.firstNumber = std::min(c.firstNumber, r.bib);  // not a clash bib
       const TimeValue start = StartTimeOf(r);
       if (c.flags[0] & kClassDrawn) {
         c.firstStart = std::min(c.firstStart, start);

@@ -1282,6 +1282,12 @@ int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
 
+void TakeCompetitorAsKnown(int index) {
+  Shadow& shadow = TheShadow();
+  if (index >= 0 && index < Event().CompetitorCount() && static_cast<size_t>(index) < shadow.known.size())
+    shadow.TakeCompetitor(index);
+}
+
 ChangeSweepHold::ChangeSweepHold() { ++TheShadow().holds; }
 
 ChangeSweepHold::~ChangeSweepHold() {

@@ -98,6 +98,10 @@ int KeepOwnChanges();
 int TakeReceivedChanges(bool ownClassChanges = false, int receivedClass = 0);
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
+// The competitor as it stands is what the peers have: a change each workstation makes
+// itself alike (one of two new competitors given one bib at once moved off it). Also
+// while a sweep sends.
+void TakeCompetitorAsKnown(int index);
 // While a competition file is read in, the tables are half the old competition and half
 // the new one: a box the open shows dispatches messages, and a sweep then would send
 // that to the peers. No sweep runs while a hold lives; when the last one ends, what the

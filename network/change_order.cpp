@@ -38,7 +38,21 @@ namespace {
 // code, record and point ("H21|a|5.000").
 struct Versions {
   uint64_t created = 0;  // the latest creation that stands, 0: not made by a change
+  // Every creation this competitor stands for (the same entrant made at two, or made
+  // over one read from the file, which is 0); none: read from the file only.
+  std::vector<uint64_t> creations;
+  uint32_t name = 0;  // the name its latest creation gave it (NameHash), 0: not known
+  std::string origin;  // moved away from a clash: the competitor it was made as
   std::vector<std::pair<std::string, uint64_t>> fields;
+
+  // Whether a change made on the competitor of creation `of` is of this one.
+  bool Holds(uint64_t of) const {
+    return creations.empty() ? of == 0 : std::find(creations.begin(), creations.end(), of) != creations.end();
+  }
+  void Created(uint64_t order) {
+    created = std::max(created, order);
+    if (!Holds(order) || creations.empty()) creations.push_back(order);
+  }
 
   uint64_t Field(const std::string& sub) const {
     for (const auto& [name, order] : fields)
@@ -63,6 +77,9 @@ struct OrderState {
   std::unordered_map<std::string, uint64_t> deletions;
   // Competitor key -> where it went and the move's stamp.
   std::unordered_map<std::string, std::pair<std::string, uint64_t>> moves;
+  // A bib's latest deletion: the creation of the competitor it took and its name, so
+  // that a new one given the bib at once, made earlier, comes after it as after a clash.
+  std::unordered_map<std::string, std::pair<uint64_t, uint32_t>> deletedMade;
 };
 
 OrderState& Order() {
@@ -128,8 +145,8 @@ bool WholeRecord(std::string_view r, Target* t) {
   if (r.find("<intermediate>") != std::string_view::npos || r.find("<extraclasses>") != std::string_view::npos)
     return false;
   std::string code, classCode;
-  int bib = -1, leg = 0, records = 0;
-  bool competitor = false, cls = false;
+  int bib = 0, leg = 0, records = 0;
+  bool competitor = false, cls = false, hasBib = false;
   FlatXmlHandler handler;
   handler.field = [&](std::string_view tag, const std::string& value) {
     int kind = 0;
@@ -137,7 +154,10 @@ bool WholeRecord(std::string_view r, Target* t) {
     if (field < 0) return true;
     if (kind == kFieldKindCompetitor) competitor = true;
     if (kind == kFieldKindClass) cls = true;
-    if (field == kFieldBib) bib = atoi(value.c_str());
+    if (field == kFieldBib) {
+      bib = atoi(value.c_str());
+      hasBib = true;
+    }
     if (field == kFieldClassId) code = Trimmed(std::string_view(value).substr(0, 6));
     if (field == kFieldClassCode) classCode = Trimmed(std::string_view(value).substr(0, 6));
     if (field == kFieldLeg) leg = std::max(atoi(value.c_str()), 0);
@@ -152,7 +172,7 @@ bool WholeRecord(std::string_view r, Target* t) {
     t->code = classCode;
     return true;
   }
-  if (bib < 0 || code.empty()) return false;
+  if (!hasBib || code.empty()) return false;
   t->kind = Target::Competitor;
   t->code = code;
   t->bib = bib;
@@ -281,12 +301,45 @@ int CompetitorIndex(const Target& t) {
   return FindCompetitorByClassBibLeg(cls, t.bib, t.leg);
 }
 
+// The competitor a key ("code|bib|leg") names.
+Target TargetAt(const std::string& key) {
+  Target t;
+  const size_t bar = key.find('|');
+  const size_t second = key.find('|', bar + 1);
+  t.kind = Target::Competitor;
+  t.code = key.substr(0, bar);
+  t.bib = atoi(key.c_str() + bar + 1);
+  t.leg = second == std::string::npos ? 0 : atoi(key.c_str() + second + 1);
+  return t;
+}
+
+// The value of a tag of a whole record (XML) replaced; the tag's case as it stands.
+std::string WithXmlValue(std::string r, const char* tag, const std::string& value) {
+  std::string lower = r;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+  std::string name(tag);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+  const size_t open = lower.find("<" + name + ">");
+  if (open == std::string::npos) return r;
+  const size_t from = open + name.size() + 2;
+  const size_t close = lower.find("</" + name + ">", from);
+  if (close == std::string::npos) return r;
+  r.replace(from, close - from, value);
+  return r;
+}
+
 // The record as it names the competitor at `key` ("code|bib|leg").
 std::string Forwarded(std::string_view record, const std::string& key) {
   std::string r(record);
   const size_t bar = key.find('|');
   const std::string code = key.substr(0, bar);
   const int bib = atoi(key.c_str() + bar + 1);
+  if (!r.empty() && r[0] == '<') {
+    r = WithXmlValue(r, FieldCatalogue(kFieldBib).key, std::to_string(bib));
+    Target named;
+    if (WholeRecord(r, &named) && named.code != code) r = WithXmlValue(r, FieldCatalogue(kFieldClassId).key, code);
+    return r;
+  }
   char text[16];
   snprintf(text, sizeof text, "%-6.6s%04d", code.c_str(), bib);
   if (r.size() < 11) r.resize(11, ' ');
@@ -295,6 +348,58 @@ std::string Forwarded(std::string_view record, const std::string& key) {
 }
 
 enum class Verdict { Apply, Stale, Deleted, Wait };
+
+std::string ClashKey(const std::string& key) {
+  const Target t = TargetAt(key);
+  return CompetitorKey(t.code, ClashBib(t.bib), t.leg);
+}
+
+// A name as a creation gives it ('U' and 'N' at 12, the name from 13): trimmed, hashed;
+// 0 none.
+uint32_t NameHash(std::string_view name) {
+  name = name.substr(0, 32);
+  while (!name.empty() && (name.back() == ' ' || name.back() == 0)) name.remove_suffix(1);
+  if (name.empty()) return 0;
+  uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h ? h : 1;
+}
+uint32_t CreationName(std::string_view r) {
+  return r.size() > 13 && r[0] == 'U' && r[12] == 'N' ? NameHash(r.substr(13)) : 0;
+}
+
+// Where the competitor made at `of` (0: read from the file as `key`) is now: `key`
+// itself, or where a move or a clash took it; empty when it is nowhere here. One held
+// at `key` of which nothing is known here (a copy of the competition taken without
+// what stands) is taken for it.
+std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  const bool here = CompetitorIndex(TargetAt(key)) >= 0;
+  if (here && (at == o.competitors.end() ? of == 0 : at->second.Holds(of))) return key;
+  for (const auto& [other, v] : o.competitors)
+    if (other != key && (of == 0 ? v.origin == key && v.Holds(0) : v.Holds(of)) && CompetitorIndex(TargetAt(other)) >= 0)
+      return other;
+  if (here && at == o.competitors.end()) return key;
+  return {};
+}
+
+// A competitor taken away from `key` by a clash, made before `before`: the latest such.
+std::string FindMovedAway(const OrderState& o, const std::string& key, uint64_t before) {
+  std::string found;
+  uint64_t latest = 0;
+  for (const auto& [other, v] : o.competitors)
+    if (v.origin == key && v.created < before && (found.empty() || v.created >= latest) &&
+        CompetitorIndex(TargetAt(other)) >= 0) {
+      found = other;
+      latest = v.created;
+    }
+  return found;
+}
+
+uint64_t CreatedAt(const OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  return at == o.competitors.end() ? 0 : at->second.created;
+}
 
 // The latest deletion of the bib (or of its whole class), 0 none.
 uint64_t DeletedAt(const OrderState& o, const std::string& code, int bib) {
@@ -340,6 +445,18 @@ struct Decision {
   std::vector<const RecordFields*> keep;
   // A comment cleared: its lines written after the clear, kept as they are.
   std::vector<std::string> keepLines;
+  // A creation: two new competitors under one bib. `moveAway` the one held here, which
+  // goes to its clash bib first; without it the change itself went to its clash bib.
+  bool clash = false;
+  std::string moveAway;
+  std::string clashOf;  // the bib both were given
+  // A creation over the same entrant read from the file here: that one is it too.
+  bool overFile = false;
+  // A deletion forwarded to where its competitor went: the bib it named.
+  std::string namedBib;
+  // A deletion: the creation and the name of the competitor it takes, when made.
+  uint64_t deletedCreation = 0;
+  uint32_t deletedName = 0;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -380,6 +497,30 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
       }
       case Target::Deletion: {
         if (t.wholeClass) return d;
+        // The competitor it was made on, where a clash took it: deleted there. One of
+        // an older peer, which does not name it: the one a later creation took the bib
+        // from.
+        const std::string first = CompetitorKey(t.code, t.bib, 0);
+        std::string away;
+        if (stamp.ofKnown) {
+          away = FindIncarnation(o, stamp.of, first);
+        } else {
+          for (int leg = 0; leg <= 52; ++leg)
+            if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
+        }
+        // Made on a new competitor not here yet, where another holds the bib: it waits
+        // for that one (the two clash when it comes).
+        if (stamp.ofKnown && stamp.of != 0 && away.empty() && CompetitorIndex(TargetAt(first)) >= 0) {
+          d.verdict = Verdict::Wait;
+          return d;
+        }
+        if (!away.empty() && away != first) {
+          if (d.namedBib.empty()) d.namedBib = BibKey(t.code, t.bib);
+          char bib[16];
+          snprintf(bib, sizeof bib, "%04d ", TargetAt(away).bib);
+          d.record = Forwarded(d.record, away).substr(0, 7) + bib;
+          continue;
+        }
         // A bib made again after this deletion was made stays.
         for (int leg = 0; leg <= 52; ++leg) {
           const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, leg));
@@ -388,6 +529,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
             return d;
           }
         }
+        const auto taken = o.competitors.find(first);
+        const bool known = taken != o.competitors.end() && (!stamp.ofKnown || taken->second.Holds(stamp.of));
+        d.deletedCreation = stamp.ofKnown ? stamp.of : known ? taken->second.created : 0;
+        d.deletedName = known ? taken->second.name : 0;
         const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
         if (moved != o.moves.end() && moved->second.second > s && CompetitorIndex(t) < 0) {
           // Deletes the competitor where it went.
@@ -404,6 +549,52 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
       case Target::Move: {
         const std::string key = t.Key();
         const bool here = CompetitorIndex(t) >= 0;
+        // The competitor it was made on: where a move or a clash took it, or, where
+        // another holds the bib, deleted (the change goes with it) or not here yet.
+        if (stamp.ofKnown && !stamp.creation) {
+          const std::string where = FindIncarnation(o, stamp.of, key);
+          if (!where.empty() && where != key) {
+            d.record = Forwarded(d.record, where);
+            continue;
+          }
+          // Not here (made after a deletion, or its creation not here yet), or another
+          // holds the bib.
+          if (where.empty() && (here || stamp.of != 0)) {
+            d.verdict = DeletedAt(o, t.code, t.bib) > stamp.of ? Verdict::Deleted : Verdict::Wait;
+            return d;
+          }
+        }
+        if (stamp.creation && here) {
+          const auto at = o.competitors.find(key);
+          const Versions held = at == o.competitors.end() ? Versions{} : at->second;
+          const int index = CompetitorIndex(t);
+          const uint32_t heldName =
+              held.name ? held.name : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
+          const uint32_t name = CreationName(d.record);
+          const int cls = FindClassByCode(t.code);
+          if (!held.Holds(s) && heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0) {
+            // Another new entrant was given the bib at another workstation at once (or
+            // one read from the file here that the maker had deleted): both stay, the
+            // one made later under the bib.
+            if (DeletedAt(o, t.code, t.bib) > s) {
+              d.verdict = Verdict::Deleted;
+              return d;
+            }
+            d.clash = true;
+            if (d.clashOf.empty()) d.clashOf = key;
+            if (s > held.created) {
+              // Made anew once the one held moves away: what stands of that one
+              // (changes later than this) goes with it.
+              d.moveAway = key;
+              return d;
+            } else {
+              d.record = Forwarded(d.record, ClashKey(key));
+              continue;
+            }
+          } else if (!held.Holds(s) && held.creations.empty()) {
+            d.overFile = true;
+          }
+        }
         if (!here) {
           // Made before the move was (it did not see it): it goes where the competitor
           // went. One made after it names a competitor given the bib since.
@@ -414,7 +605,23 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           }
           const uint64_t deleted = DeletedAt(o, t.code, t.bib);
           if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
+          // Made on a competitor deleted since, or on one made again after it.
+          if (stamp.ofKnown && !stamp.creation) {
+            d.verdict = stamp.of < deleted ? Verdict::Deleted : Verdict::Wait;
+            return d;
+          }
           if (s < deleted) {
+            // Another new entrant given the bib at once, made later than this one and
+            // deleted since: this one stays, where it went had it come before it.
+            const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
+            const uint32_t name = CreationName(d.record);
+            if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first > s && name &&
+                taken->second.second != name) {
+              d.clash = true;
+              if (d.clashOf.empty()) d.clashOf = key;
+              d.record = Forwarded(d.record, ClashKey(key));
+              continue;
+            }
             d.verdict = Verdict::Deleted;
             return d;
           }
@@ -429,7 +636,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
         if (at == o.competitors.end()) return d;
         const Versions& v = at->second;
         // A change of the competitor that had the bib before this one was made.
-        if (!stamp.creation && s < v.created) {
+        if (!stamp.creation && !stamp.ofKnown && s < v.created) {
           d.verdict = Verdict::Deleted;
           return d;
         }
@@ -474,7 +681,12 @@ std::string Hex(uint64_t v) {
 //   f <competitor> <field> <stamp>  a change of its field stands
 //   k <class field> <stamp>         a change of a class's field stands
 //   d <bib or class> <stamp>        a deletion stands (a bib's: its competitors go)
+//   e <bib> <stamp>                 a deletion of the bib that went where its competitor went
+//   x <bib> <creation> <name>       the competitor the bib's latest deletion took
+//   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
+//   n <competitor> <name>           the name its latest creation gave it (hex hash)
+//   o <competitor> <competitor>     a clash took it there from the second
 // Stamps in hex, clock and run. Called under the lock.
 void ApplyLine(OrderState& o, const std::string& line) {
   std::vector<std::string> words;
@@ -485,8 +697,27 @@ void ApplyLine(OrderState& o, const std::string& line) {
   }
   const auto order = [](const std::string& text) { return static_cast<uint64_t>(std::strtoull(text.c_str(), nullptr, 16)); };
   if (words.size() == 3 && words[0] == "c") {
-    Versions& v = o.competitors[Unword(words[1])];
-    v.created = std::max(v.created, order(words[2]));
+    o.competitors[Unword(words[1])].Created(order(words[2]));
+  } else if (words.size() == 3 && words[0] == "n") {
+    o.competitors[Unword(words[1])].name = static_cast<uint32_t>(order(words[2]));
+    return;
+  } else if (words.size() == 3 && words[0] == "o") {
+    o.competitors[Unword(words[1])].origin = Unword(words[2]);
+    return;
+  } else if (words.size() == 3 && words[0] == "v") {
+    const std::string from = Unword(words[1]), to = Unword(words[2]);
+    const auto at = o.competitors.find(from);
+    Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
+    if (at != o.competitors.end()) o.competitors.erase(at);
+    if (moved.origin.empty()) moved.origin = from;
+    o.competitors[to] = std::move(moved);
+    return;
+  } else if (words.size() == 4 && words[0] == "x") {
+    o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
+    return;
+  } else if (words.size() == 3 && words[0] == "e") {
+    uint64_t& v = o.deletions[Unword(words[1])];
+    v = std::max(v, order(words[2]));
   } else if (words.size() == 4 && words[0] == "f") {
     o.competitors[Unword(words[1])].SetField(Unword(words[2]), order(words[3]));
   } else if (words.size() == 3 && words[0] == "k") {
@@ -523,7 +754,13 @@ std::string SettledLines(const Decision& d) {
   switch (t.kind) {
     case Target::None: return {};
     case Target::ClassField: return "k " + Word(t.code + "|" + t.field) + " " + s + "\n";
-    case Target::Deletion: return "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
+    case Target::Deletion: {
+      std::string out = "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
+      if (!d.namedBib.empty()) out += "e " + Word(d.namedBib) + " " + s + "\n";
+      if (d.deletedCreation && !t.wholeClass)
+        out += "x " + Word(BibKey(t.code, t.bib)) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
+      return out;
+    }
     case Target::Competitor:
     case Target::Move: {
       const std::string key = Word(t.Key());
@@ -532,7 +769,9 @@ std::string SettledLines(const Decision& d) {
         out += "f " + key + " " + kStartGivenField + " " + s + "\n";
       if (t.field == kWholeField)
         for (const RecordFields& f : kRecordFields) out += "f " + key + " " + f.field + " " + s + "\n";
+      if (d.overFile) out += "c " + key + " 0\n";
       if (d.stamp.creation) out += "c " + key + " " + s + "\n";
+      if (d.stamp.creation && CreationName(d.record)) out += "n " + key + " " + Hex(CreationName(d.record)) + "\n";
       if (t.kind == Target::Move)
         out += "m " + key + " " + Word(CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg)) +
                " " + s + "\n";
@@ -601,6 +840,61 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   return hooks.unapplied == before;
 }
 
+// The competitor at `from` goes to `to`; of two there, the one made later stays and the
+// other goes on to its own clash bib, so that every workstation ends with them in the
+// order they were made whatever order they came in. Where it went; empty: nowhere.
+// `lines` gathers what stands after it, as the journal keeps it.
+std::string PlaceAt(const std::string& from, const std::string& to, int depth, int index, std::string* lines) {
+  OrderState& o = Order();
+  if (index < 0) index = CompetitorIndex(TargetAt(from));
+  if (index < 0 || depth > 8) return {};
+  if (CompetitorIndex(TargetAt(to)) >= 0) {
+    uint64_t mine = 0, theirs = 0;
+    {
+      std::lock_guard<std::mutex> guard(o.lock);
+      mine = CreatedAt(o, from);
+      theirs = CreatedAt(o, to);
+    }
+    if (theirs > mine) return PlaceAt(from, ClashKey(to), depth + 1, index, lines);
+    if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
+  }
+  CompetitorAt(index).bib = static_cast<int16_t>(TargetAt(to).bib);
+  // Every workstation does the same itself: nothing of it is sent.
+  TakeCompetitorAsKnown(index);
+  const std::string line = "v " + Word(from) + " " + Word(to) + "\n";
+  std::lock_guard<std::mutex> guard(o.lock);
+  ApplyLines(o, line);
+  *lines += line;
+  return to;
+}
+
+// The competitor at `key` (`index`: of two there, that one) makes room for a later new
+// one under its bib. Where it went. One moved so for a change made here is journaled as
+// the change is: a received one is decided again from its block at the next open.
+std::string MoveToClashBib(const std::string& key, int index = -1, bool journal = false) {
+  std::string lines;
+  const std::string to = PlaceAt(key, ClashKey(key), 0, index, &lines);
+  if (journal) JournalChangeOrder(lines);
+  return to;
+}
+
+// At every workstation alike: which two were given one bib, and where the earlier went.
+void TellClash(const std::string& bibKey, const std::string& earlierKey) {
+  const Target bib = TargetAt(bibKey), earlier = TargetAt(earlierKey);
+  const int later = CompetitorIndex(bib), moved = earlierKey.empty() ? -1 : CompetitorIndex(earlier);
+  const auto nameOf = [](int index) {
+    return index < 0 ? std::string("(poistettu)") : Trimmed(std::string_view(CompetitorAt(index).name.data(), 32));
+  };
+  char text[200];
+  snprintf(text, sizeof text, "%s %d %s; %s numerolle %d, anna uusi numero", bib.code.c_str(), bib.bib,
+           nameOf(later).c_str(), nameOf(moved).c_str(), earlier.bib);
+  AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa:", text);
+  // What matters first: the status bar's pane shows the start of it.
+  snprintf(text, sizeof text, "Nro %d kahdesti, %s nyt %d (%s, ks. loki)", bib.bib, nameOf(moved).c_str(), earlier.bib,
+           bib.code.c_str());
+  PostStatusText(text, 4);
+}
+
 // Everything but applying: the decision, its log line, and what stands after it.
 // `input` stays as it is: a change that waits is kept with its stamp.
 template <typename Apply>
@@ -625,19 +919,18 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
   }
-  if (d.target.kind == Target::Competitor && d.stamp.creation && CompetitorIndex(d.target) >= 0) {
-    const std::lock_guard<std::mutex> guard(o.lock);
-    const auto at = o.competitors.find(d.target.Key());
-    // Two workstations gave the bib to a new competitor at once: of each field the later
-    // stands, whichever came first; the operator hears of it at every workstation.
-    if (at == o.competitors.end() || at->second.created != stamp.Order()) {
-      AppendLog("Verkko: sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa:", Shown(body).c_str());
-      PostStatusText("Sama numero uudelle kilpailijalle kahdessa ty\xf6" "asemassa (ks. loki)", 4);
-    }
-  }
+  // Two new competitors under one bib: the one made earlier goes to its clash bib (the
+  // one here first, or the change itself went there).
+  std::string earlier = d.clash ? d.target.Key() : std::string();
+  if (d.verdict == Verdict::Apply && !d.moveAway.empty()) earlier = MoveToClashBib(d.moveAway);
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
+      // The same entrant made at two: changes made on either are of it.
+      if (d.stamp.creation && d.target.kind == Target::Competitor) {
+        const std::lock_guard<std::mutex> guard(o.lock);
+        o.competitors[d.target.Key()].Created(d.stamp.Order());
+      }
       return;
     case Verdict::Deleted:
       // The operator hears of a change that a deletion made elsewhere kept out.
@@ -653,14 +946,42 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     case Verdict::Apply: break;
   }
   if (!ApplyDecided(d, apply)) return;
-  std::lock_guard<std::mutex> guard(o.lock);
-  ApplyLines(o, SettledLines(d));
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    ApplyLines(o, SettledLines(d));
+  }
+  if (d.clash) TellClash(d.clashOf, earlier);
 }
 
+namespace {
+
+constexpr size_t kOfMarkSize = kCreationMarkSize;
+
+// Two numbers of 8 upper-case hex digits each at `p`.
+bool ReadTwoHex(const char* p, uint32_t values[2]) {
+  for (int k = 0; k < 2; ++k) {
+    values[k] = 0;
+    for (int i = 0; i < 8; ++i) {
+      const char c = p[k * 8 + i];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return false;
+      values[k] = values[k] << 4 | static_cast<uint32_t>(digit);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string StampMark(const ChangeStamp& stamp) {
-  char mark[kStampMarkSize + 1];
+  char mark[kOfMarkSize + kStampMarkSize + 1];
+  std::string out;
+  if (stamp.ofKnown) {
+    snprintf(mark, sizeof mark, "%cG%08X%08X", 0, static_cast<uint32_t>(stamp.of >> 32), static_cast<uint32_t>(stamp.of));
+    out.assign(mark, kOfMarkSize);
+  }
   snprintf(mark, sizeof mark, "%cT%08X%08X%c", 0, stamp.clock, stamp.run, stamp.creation ? 'N' : 'E');
-  return std::string(mark, kStampMarkSize);
+  return out + std::string(mark, kStampMarkSize);
 }
 
 bool TakeStampMark(std::string* body, ChangeStamp* stamp) {
@@ -669,24 +990,61 @@ bool TakeStampMark(std::string* body, ChangeStamp* stamp) {
   const char* p = body->data() + at;
   if (p[0] != 0 || p[1] != 'T' || (p[18] != 'N' && p[18] != 'E')) return false;
   uint32_t values[2] = {};
-  for (int k = 0; k < 2; ++k)
-    for (int i = 0; i < 8; ++i) {
-      const char c = p[2 + k * 8 + i];
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (digit < 0) return false;
-      values[k] = values[k] << 4 | static_cast<uint32_t>(digit);
-    }
-  if (values[0] == 0) return false;
+  if (!ReadTwoHex(p + 2, values) || values[0] == 0) return false;
   *stamp = {values[0], values[1], p[18] == 'N'};
   body->resize(at);
+  if (body->size() >= kOfMarkSize) {
+    const size_t of = body->size() - kOfMarkSize;
+    uint32_t made[2] = {};
+    if ((*body)[of] == 0 && (*body)[of + 1] == 'G' && ReadTwoHex(body->data() + of + 2, made)) {
+      stamp->ofKnown = true;
+      stamp->of = static_cast<uint64_t>(made[0]) << 32 | made[1];
+      body->resize(of);
+    }
+  }
   return true;
 }
+
+namespace {
+
+// A new competitor made here under a bib held by another new one (one received, or read
+// from the file) of another name, which the operator gave all the same: of the two, the
+// one made earlier goes to its clash bib here as at the peers. Its index, -1 none.
+int EarlierUnderOwnCreation(const OrderState& o, std::string_view record) {
+  const Target t = TargetOf(record);
+  const uint32_t name = CreationName(record);
+  const int cls = t.kind == Target::Competitor ? FindClassByCode(t.code) : 0;
+  if (!name || cls < 1 || t.leg != 0 || ClassAt(cls).legs != 0) return -1;
+  const auto at = o.competitors.find(t.Key());
+  int other = -1, count = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.bib != t.bib || c.leg != 0) continue;
+    ++count;
+    const uint32_t held = NameHash(std::string_view(c.name.data(), 32));
+    if (held != name && (at == o.competitors.end() || !at->second.name || at->second.name == held)) other = i;
+  }
+  return count > 1 ? other : -1;
+}
+
+}  // namespace
 
 ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook) {
   const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
   OrderState& o = Order();
   Decision d;
   std::string lines;
+  int earlier = -1;
+  if (creation) {
+    {
+      std::lock_guard<std::mutex> guard(o.lock);
+      earlier = EarlierUnderOwnCreation(o, record);
+    }
+    if (earlier >= 0) {
+      const std::string key = TargetOf(record).Key();
+      TellClash(key, MoveToClashBib(key, earlier, true));
+    }
+  }
   {
     std::lock_guard<std::mutex> guard(o.lock);
     o.clock = std::max(o.clock + 1, NowTenths());
@@ -704,6 +1062,19 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         if (at != o.classFields.end()) before = at->second;
       }
       *overtook = before != 0 && static_cast<uint32_t>(before) != d.stamp.run;
+    }
+    // The change names the competitor it was made on, so that it never lands on another
+    // given the bib since, wherever it comes.
+    const Target& t = d.target;
+    if (!creation && (t.kind == Target::Competitor || t.kind == Target::Move ||
+                      (t.kind == Target::Deletion && !t.wholeClass))) {
+      d.stamp.ofKnown = true;
+      d.stamp.of = CreatedAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
+      if (t.kind == Target::Deletion) {
+        const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
+        d.deletedCreation = d.stamp.of;
+        d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
+      }
     }
     lines = SettledLines(d);
     ApplyLines(o, lines);
@@ -728,6 +1099,11 @@ void ApplyReceivedInOrder(std::string& body) {
   InOrder(body, [](std::string& record) { ApplyReceivedBlock(record); });
 }
 
+int ClashBib(int bib) {
+  const int n = bib >= 1 ? bib - 1 : -bib;
+  return -(n % 999 + 1);
+}
+
 int32_t ApplyRecordInOrder(std::string& body) {
   int32_t result = MakeEventResult(-2, -11);
   InOrder(body, [&result](std::string& record) { result = ApplyEventRecord(record); });
@@ -741,6 +1117,7 @@ void ResetChangeOrder() {
   o.classFields.clear();
   o.deletions.clear();
   o.moves.clear();
+  o.deletedMade.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -751,8 +1128,12 @@ std::string ChangeOrderLines() {
   for (const auto& [key, order] : o.deletions) out += "d " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, to] : o.moves) out += "m " + Word(key) + " " + Word(to.first) + " " + Hex(to.second) + "\n";
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
+  for (const auto& [key, made] : o.deletedMade)
+    out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";
   for (const auto& [key, v] : o.competitors) {
-    if (v.created) out += "c " + Word(key) + " " + Hex(v.created) + "\n";
+    for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
+    if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
+    if (!v.origin.empty()) out += "o " + Word(key) + " " + Word(v.origin) + "\n";
     for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
   }
   return out;

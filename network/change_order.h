@@ -7,6 +7,10 @@
 // - A deletion stands over every change of the competitor it did not see.
 // - A competitor made after a deletion of its bib stands; one made before it goes.
 // - A change to a bib that was moved away goes to where it went.
+// - A change names the competitor it was made on (its creation); it never lands on
+//   another competitor given the bib since.
+// - Two new competitors under one bib are both kept: the later under the bib, the
+//   earlier under its clash bib (ClashBib), for the operator to give another.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,10 @@ struct ChangeStamp {
   uint32_t clock = 0;  // 0: none (a block of an older peer)
   uint32_t run = 0;
   bool creation = false;  // the record that makes a new competitor at the peers
+  // A change of a competitor: the creation (its Order()) of the competitor it was made
+  // on, 0 one not made by a change (read from the file). Not known: an older peer's.
+  bool ofKnown = false;
+  uint64_t of = 0;
 
   // Ordered by clock, then run.
   uint64_t Order() const { return static_cast<uint64_t>(clock) << 32 | run; }
@@ -28,7 +36,9 @@ struct ChangeStamp {
 // The stamp rides behind the change's text, before the block's other marks
 // (kStampMarkSize, message_block.h): NUL, 'T', the clock and the run (8 hex digits each),
 // then 'N' for a creation or 'E'. A receiver that reads the text as a string does not
-// look there.
+// look there. A stamp that names its competitor's creation has another mark before it:
+// NUL, 'G', the creation's clock and run (8 hex digits each); an older receiver cuts the
+// text at the first NUL and does not see it either.
 std::string StampMark(const ChangeStamp& stamp);
 // Takes a stamp mark off the end of `body`; false when it has none (`stamp` untouched).
 bool TakeStampMark(std::string* body, ChangeStamp* stamp);
@@ -62,6 +72,11 @@ void TakeAppliedRecord(std::string_view record);
 // A received block without a stamp mark gets one here (its creation as applying it here
 // would make one), so that it goes on to the All peers stamped.
 ChangeStamp StampUnstamped(std::string_view record);
+
+// Where a new competitor goes whose bib of the class another new competitor, made later
+// at another workstation at once, was given: -1 to -999, so that its records still carry
+// it. The same at every workstation.
+int ClashBib(int bib);
 
 // A competition was opened, made or replaced: nothing of the last one's stamps stays.
 void ResetChangeOrder();

@@ -216,8 +216,14 @@ void TakeBlockMarks(std::string* body, BlockOrigin* origin, BlockSender* sender,
   if (body->size() >= kStampMarkSize) {
     const size_t at = body->size() - kStampMarkSize;
     if ((*body)[at] == 0 && (*body)[at + 1] == 'T') {
-      if (stampMark) stampMark->assign(*body, at, kStampMarkSize);
-      body->resize(at);
+      // The creation of the competitor the change was made on, when it names it, rides
+      // before the stamp and stays with it.
+      const size_t from =
+          at >= kCreationMarkSize && (*body)[at - kCreationMarkSize] == 0 && (*body)[at - kCreationMarkSize + 1] == 'G'
+              ? at - kCreationMarkSize
+              : at;
+      if (stampMark) stampMark->assign(*body, from, body->size() - from);
+      body->resize(from);
     }
   }
 }

@@ -84,6 +84,9 @@ inline constexpr size_t kSenderMarkSize = 14;
 // Before the origin, the change's stamp (change_order.h), which stays with the change in
 // the receive journal.
 inline constexpr size_t kStampMarkSize = 19;
+// Before the stamp, a change of a competitor names the competitor's creation (NUL, 'G',
+// 16 hex digits; change_order.h).
+inline constexpr size_t kCreationMarkSize = 18;
 // A change longer than this leaves no room for its marks and is not sent.
 inline constexpr int kMaxChangeBody =
     kMaxBlockBody - static_cast<int>(kStampMarkSize + kOriginMarkSize + kSenderMarkSize + kRunMarkSize);

@@ -23,6 +23,7 @@
 #include "network/change_order.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
+#include "network/message_block.h"
 #include "network/receive_journal.h"
 #include "network/tests/every_order.h"
 #include "registration/class_delete.h"
@@ -30,12 +31,19 @@
 namespace tikora {
 namespace {
 
+constexpr int64_t kOfUnknown = -1;
+
 struct Change {
   const char* record;
   uint32_t clock;
   uint32_t run;
   bool creation = false;
+  // The creation of the competitor it was made on (ChangeStamp::of); unknown: an older
+  // peer's change.
+  int64_t of = kOfUnknown;
 };
+
+constexpr int64_t Made(uint32_t clock, uint32_t run) { return static_cast<int64_t>(uint64_t{clock} << 32 | run); }
 
 class ChangeOrderTest : public ::testing::Test {
  protected:
@@ -53,7 +61,7 @@ class ChangeOrderTest : public ::testing::Test {
     SetWorkFolder("");
   }
 
-  static void Fresh() {
+  static void FreshCompetition() {
     ResetChangeOrder();
     Event().Reset(40, 8);
     Event().Header().seq = 2;
@@ -68,10 +76,38 @@ class ChangeOrderTest : public ::testing::Test {
     }
   }
 
-  static void Apply(const Change& c) {
-    std::string body = std::string(c.record) + StampMark({c.clock, c.run, c.creation});
-    ApplyReceivedInOrder(body);
+  static void Fresh() {
+    FreshCompetition();
+    held_.clear();
   }
+
+  // As the program does: a change that does not fit is kept aside and tried again after
+  // every change that fits.
+  static void Apply(const Change& c) {
+    ChangeStamp stamp{c.clock, c.run, c.creation};
+    stamp.ofKnown = c.of != kOfUnknown;
+    stamp.of = static_cast<uint64_t>(std::max<int64_t>(c.of, 0));
+    std::string body = std::string(c.record) + StampMark(stamp);
+    if (!ApplyFits(body)) {
+      held_.push_back(body);
+      return;
+    }
+    for (bool more = true; more;) {
+      more = false;
+      for (size_t k = 0; k < held_.size(); ++k)
+        if (ApplyFits(held_[k])) {
+          held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(k));
+          more = true;
+          break;
+        }
+    }
+  }
+  static bool ApplyFits(std::string body) {
+    const int before = EventApply().unapplied;
+    ApplyReceivedInOrder(body);
+    return EventApply().unapplied == before;
+  }
+  static inline std::vector<std::string> held_;
 
   // Class/bib: name, finish; sorted.
   static std::string State() {
@@ -93,7 +129,7 @@ class ChangeOrderTest : public ::testing::Test {
 };
 
 TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
-  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
   struct Case {
     const char* name;
     std::vector<Change> changes;
@@ -115,9 +151,37 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
       {"two deletions of one bib",
        {{"DH21   0005", 100, kA}, {"DH21   0005", 101, kB}},
        "1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
-      {"the same bib to two new entrants: one competitor, the later name",
-       {{"UH21   0650 NAaa", 100, kA, true}, {"UH21   0650 NBbb", 101, kB, true}},
-       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+      {"the same bib to two new entrants: both kept, the later under the bib; a change of the earlier finds it",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"UH21   0650 NBbb", 101, kB, true},
+        {"<Competitor><Bib>650</Bib><classID>H21</classID><name>Aaa Anna</name><leg>0</leg></Competitor>", 102, kA,
+         false, Made(100, kA)},
+        {"LH21   0650 10.30.00,00", 103, kA, false, Made(100, kA)}},
+       "1/-650: Aaa Anna, 3780000; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+       "2/7: Nieminen Liisa, 0; "},
+      {"the same bib to three new entrants: all kept, in the order they were made",
+       {{"UH21   0650 NAaa", 100, kA, true}, {"UH21   0650 NBbb", 101, kB, true}, {"UH21   0650 NCcc", 102, kC, true}},
+       "1/-650: Bbb, 0; 1/-651: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Ccc, 0; "
+       "2/7: Nieminen Liisa, 0; "},
+      {"the same bib to two new entrants, the later deleted at once: the earlier kept",
+       {{"UN20   0502 NUusi B0", 100, kB, true},
+        {"UN20   0502 NUusi A6", 101, kA, true},
+        {"DN20   0502", 102, kA, false, Made(101, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/-502: Uusi B0, 0; 2/7: Nieminen Liisa, 0; "},
+      {"the same entrant under the same bib at two: one competitor",
+       {{"UH21   0650 NAaa", 100, kA, true}, {"UH21   0650 NAaa", 101, kB, true},
+        {"LH21   0650 10.30.00,00", 102, kA, false, Made(100, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 3780000; 2/7: Nieminen Liisa, 0; "},
+      {"a change of a deleted competitor, later than the deletion, never lands on the newcomer given its bib",
+       {{"DH21   0012", 100, kB, false, 0},
+        {"LH21   0012 10.30.00,00", 105, kA, false, 0},
+        {"UH21   0012 NUusi", 102, kC, true}},
+       "1/12: Uusi, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a deletion, a new entrant under the bib and a later finish of the one deleted, each at its own",
+       {{"DH21   0012", 100, kA},  // an older peer's: the competitor it deleted not named
+        {"UH21   0012 NUusi", 101, kB, true},
+        {"LH21   0012 10.30.00,00", 105, kC, false, 0}},
+       "1/12: Uusi, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
       {"a bib made again after its deletion stays",
        {{"DH21   0012", 100, kA}, {"UH21   0012 NUusi", 102, kB, true}},
        "1/12: Uusi, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
@@ -129,6 +193,65 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
        "1/150: Virtanen Matti, 3840000; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
   };
   for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
+}
+
+// A change names the competitor it was made on in a mark before its stamp: it stays with
+// the stamp through the block's marks, and a peer that reads the stamp at its place from
+// the end and the text up to the first NUL (as the previous version does) still finds
+// both.
+TEST(ChangeStampMarkTest, TheCompetitorsCreationRidesBeforeTheStampWhereAnOlderReaderDoesNotLook) {
+  const std::string text = "LH21   0650 10.30.00,00";
+  ChangeStamp stamp{0x1234, 0xA0A0A0A0, false};
+  stamp.ofKnown = true;
+  stamp.of = static_cast<uint64_t>(Made(0x1200, 0xB0B0B0B0));
+  std::string block = text + StampMark(stamp) + OriginMark({0xA0A0A0A0, 7}) + SenderMark({0xA0A0A0A0, 5000});
+
+  std::string older = block;
+  older.resize(older.size() - kSenderMarkSize - kOriginMarkSize);
+  EXPECT_EQ(older.substr(older.size() - kStampMarkSize, 2), std::string("\0T", 2));
+  EXPECT_EQ(std::string(older.c_str()), text);
+
+  std::string body = block, mark;
+  BlockOrigin origin;
+  BlockSender sender;
+  TakeBlockMarks(&body, &origin, &sender, &mark);
+  EXPECT_EQ(body, text);
+  std::string journaled = body + mark;
+  ChangeStamp read;
+  ASSERT_TRUE(TakeStampMark(&journaled, &read));
+  EXPECT_EQ(journaled, text);
+  EXPECT_EQ(read.Order(), stamp.Order());
+  EXPECT_TRUE(read.ofKnown);
+  EXPECT_EQ(read.of, stamp.of);
+
+  // A change that names none (a class's, or a creation) has no such mark.
+  std::string plain = text + StampMark({0x1234, 0xA0A0A0A0, true});
+  ASSERT_TRUE(TakeStampMark(&plain, &read));
+  EXPECT_EQ(plain, text);
+  EXPECT_FALSE(read.ofKnown);
+}
+
+// The operator gives a bib that a new entrant received from another workstation holds
+// to a new entrant all the same: the received one, made earlier, goes to its clash bib
+// here as at the peers, and that is not sent as a move of this workstation's.
+TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlierAsThePeersDo) {
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, 0xA0A0A0A0, true});
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  StampOwnChange("UH21   0650 NBbb", true);
+  EXPECT_EQ(State(), "1/-650: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+  EXPECT_EQ(FindChanges(), 0);
+  // A change of Aaa made at its workstation finds it.
+  Apply({"LH21   0650 10.30.00,00", 101, 0xA0A0A0A0, false, Made(100, 0xA0A0A0A0)});
+  EXPECT_EQ(State(), "1/-650: Aaa, 3780000; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+  // An operator gives it another bib: the move reaches it as any move.
+  Apply({"XH21   -650 H21   00651", 102, 0xC0C0C0C0, false, Made(100, 0xA0A0A0A0)});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; 1/651: Aaa, 3780000; "
+                     "2/7: Nieminen Liisa, 0; ");
 }
 
 // What stands is kept with the competition: saved, killed and opened again, a

@@ -126,6 +126,16 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
       ASSERT_TRUE(program->WaitForWindowGone("Sama numero sarjassa")) << program->TitleList();
     }
   }
+  // Given at both at once, both entrants stay: the one made later keeps 30, the other
+  // goes to -30, and both operators are told in the status bar.
+  if (!asked) {
+    for (const char* home : {"a", "b"})
+      ASSERT_TRUE(programs_[home].WaitUntil([&] { return LogOf(home).find("Verkko: sama numero uudelle") != std::string::npos; }))
+          << LogOf(home);
+    a.WaitUntilPainted(mainA);
+    a.Screenshot(mainA, "network_real_concurrent_same_bib_told_at_a");
+    b.Screenshot(mainB, "network_real_concurrent_same_bib_told_at_b");
+  }
   a.WaitUntilPainted(deskA);
   b.WaitUntilPainted(deskB);
   a.Screenshot(deskA, "network_real_concurrent_desk_a_registered");
@@ -222,9 +232,14 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   const std::string notesAtB = RealProgram::ReadFile(Home("b") / "kisa.txt");
   EXPECT_EQ(notesA, notesAtB) << "the comments files differ";
   EXPECT_EQ(notesAtB.find("N20-7"), std::string::npos) << notesAtB;
-  // Bib 30 given at both at once: the operators hear of it.
+  // Bib 30 given at both at once: the operators hear of it, and neither entrant is lost.
   if (!asked) {
     EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
+    for (const auto& rows : {atA, atB}) {
+      EXPECT_EQ(RowsOf(rows, "Uusi Antti "), 1u) << ::testing::PrintToString(rows) << logs;
+      EXPECT_EQ(RowsOf(rows, "Uusi Bertta "), 1u) << ::testing::PrintToString(rows) << logs;
+      EXPECT_EQ(RowsWith(rows, " bib=-30 "), 1u) << ::testing::PrintToString(rows) << logs;
+    }
   }
   EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";
   EXPECT_EQ(b.TitleList(), "[" + (Home("b") / "kisa.dat").string() + "] ") << "a box left at B";
