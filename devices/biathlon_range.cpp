@@ -28,9 +28,11 @@ int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
 void ShowRangeMessage(const std::string& text) { SetStatusTextColoured(text, kMessagePart, kRaised, kRed); }
 
-// The message of SetNextShootingPenalty's result; empty for success.
+// The message of SetNextShootingPenalty's result; empty for success. A garbled count
+// (more targets down than the range has) is logged there and told here too.
 std::string PenaltyResultMessage(int result, int bib) {
   switch (result) {
+    case -4: return Format("Nron %d ammunnan tulos ei kelpaa", bib);
     case -3: return Format("Nron %d kaikki sakot jo saatu", bib);
     case -2: return Format("Nroa %d ei ole kisassa", bib);
     case -1: return Format("Nron %d sarjassa ei sakkokohtia", bib);

@@ -13,6 +13,7 @@
 #include "core/work_folder.h"
 #include "formats/fis_points.h"
 #include "formats/fis_results_xml.h"
+#include "formats/form_dialog.h"
 #include "formats/race_xml.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"
@@ -553,8 +554,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t{"FIS_KANSI", "FIS-FrontPage", 0, 0, 480, 372, {}};
   auto& c = t.controls;
   auto field = [&](int id, const char* label, int x, int y, int labelWidth, int width) {
-    c.push_back(Label(-1, label, x, y + 2, labelWidth, 9));
-    c.push_back(EditBox(id, x + labelWidth + 2, y, width, 12));
+    AddLabelledEdit(c, id, label, x, y, labelWidth, width);
   };
   c.push_back(GroupBox(-1, "Race", 5, 4, 230, 128));
   c.push_back(Label(-1, "Date", 10, 18, 40, 9));
@@ -630,23 +630,11 @@ bool AdvanceCoverFieldFocus(Hwnd dialog) {
   return false;
 }
 
-LResult FisCoverProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  (void)lParam;
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND:
-      Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF));
-      return 1;
-    case WM_CLOSE: Leave(dialog); return 1;
-    default: return 0;
-  }
-}
-
 const DialogTemplate& FisCoverTemplate() {
   static const DialogTemplate t = MakeTemplate();
   return t;
 }
 
-int ShowFisCover(Hwnd owner) { return static_cast<int>(DialogBox(owner, FisCoverTemplate(), FisCoverProc)); }
+int ShowFisCover(Hwnd owner) { return ShowForm(owner, FisCoverTemplate(), {Init, Command, Leave}); }
 
 }  // namespace tikora

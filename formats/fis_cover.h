@@ -40,8 +40,6 @@ std::string FisXmlFileName(std::string_view infoFile, platform::Hwnd owner);
 // none of them.
 bool AdvanceCoverFieldFocus(platform::Hwnd dialog);
 
-platform::LResult FisCoverProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
-                               platform::LParam lParam);
 const platform::DialogTemplate& FisCoverTemplate();  // FIS_KANSI
 int ShowFisCover(platform::Hwnd owner);
 

@@ -8,6 +8,7 @@
 #include "core/competition_merge.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
+#include "formats/form_dialog.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/settings.h"
@@ -355,23 +356,13 @@ void ReportRaceInfoNotWritten(Hwnd owner, std::string_view file) {
   MessageBox(owner, "Tiedostoa " + std::string(file) + " ei voi kirjoittaa", "Tallennus", MB_ICONEXCLAMATION);
 }
 
-LResult FisPointsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  (void)lParam;
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND:
-      Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF));
-      return 1;
-    case WM_CLOSE: EndDialog(dialog, 0); return 1;
-    default: return 0;
-  }
-}
-
 const DialogTemplate& FisPointsTemplate() {
   static const DialogTemplate t = MakeTemplate();
   return t;
 }
 
-int ShowFisPoints(Hwnd owner) { return static_cast<int>(DialogBox(owner, FisPointsTemplate(), FisPointsProc)); }
+int ShowFisPoints(Hwnd owner) {
+  return ShowForm(owner, FisPointsTemplate(), {Init, Command, [](Hwnd dialog) { EndDialog(dialog, 0); }});
+}
 
 }  // namespace tikora

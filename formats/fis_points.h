@@ -36,8 +36,6 @@ std::string RaceInfoFile();
 // comments file); the dialog keeps what was typed, to be saved again.
 void ReportRaceInfoNotWritten(platform::Hwnd owner, std::string_view file);
 
-platform::LResult FisPointsProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
-                                platform::LParam lParam);
 const platform::DialogTemplate& FisPointsTemplate();  // FISPOINTS
 int ShowFisPoints(platform::Hwnd owner);
 

@@ -9,6 +9,7 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "formats/fis_points.h"
+#include "formats/form_dialog.h"
 #include "formats/race_xml.h"
 #include "formats/xml_output.h"
 #include "services/bit_sets.h"
@@ -356,8 +357,7 @@ DialogTemplate MakeTemplate() {
   DialogTemplate t{"DOR_KANSI", "Maastohiihdon XML-arkistoon vienti", 0, 0, 430, 306, {}};
   auto& c = t.controls;
   auto field = [&](int id, const char* label, int x, int y, int labelWidth, int width) {
-    c.push_back(Label(-1, label, x, y + 2, labelWidth, 9));
-    c.push_back(EditBox(id, x + labelWidth + 2, y, width, 12));
+    AddLabelledEdit(c, id, label, x, y, labelWidth, width);
   };
   field(kSkiSeason, "Kausi", 8, 8, 60, 40);
   field(kSkiCode, "Kalenterinumero", 8, 24, 60, 40);
@@ -391,23 +391,11 @@ DialogTemplate MakeTemplate() {
 
 }  // namespace
 
-LResult SkiXmlProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  (void)lParam;
-  switch (message) {
-    case WM_INITDIALOG: Init(dialog); return 1;
-    case WM_COMMAND:
-      Command(dialog, static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF));
-      return 1;
-    case WM_CLOSE: Leave(dialog); return 1;
-    default: return 0;
-  }
-}
-
 const DialogTemplate& SkiXmlTemplate() {
   static const DialogTemplate t = MakeTemplate();
   return t;
 }
 
-int ShowSkiXml(Hwnd owner) { return static_cast<int>(DialogBox(owner, SkiXmlTemplate(), SkiXmlProc)); }
+int ShowSkiXml(Hwnd owner) { return ShowForm(owner, SkiXmlTemplate(), {Init, Command, Leave}); }
 
 }  // namespace tikora

@@ -44,8 +44,6 @@ int WriteSkiFederationXml(platform::Hwnd owner, const SkiXmlRequest& request, st
 // One athlete element with the status text ("OK" for a result), in UTF-8.
 std::string WriteSkiXmlAthlete(int competitor, const char* status, unsigned optional);
 
-platform::LResult SkiXmlProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
-                             platform::LParam lParam);
 const platform::DialogTemplate& SkiXmlTemplate();  // DOR_KANSI
 int ShowSkiXml(platform::Hwnd owner);
 

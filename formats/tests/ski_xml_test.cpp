@@ -100,13 +100,25 @@ TEST_F(SkiXmlTest, TheDialogWritesTheTickedClassesWithTheirAthletesAndTeams) {
   EXPECT_EQ(XmlQuery(path, "[[u.find('osuus').text for u in j] for j in root.iter('joukkue')]"), "[['0', '1', '2']]");
 }
 
+// With no age classification ticked the file is neither asked for nor written, though a
+// name for it is at hand; one ticked, the same choices write it.
 TEST_F(SkiXmlTest, WithoutAnAgeClassificationNothingIsWritten) {
+  const std::string path = dir_.File("K123.xml");
   ScriptMessageBox("Luokitus unohtui ?", "Varmistus", IDOK);
+  ScriptFileDialog(path);
   ScriptDialog("DOR_KANSI", [&](Hwnd d) {
+    UserClick(GetDlgItem(d, kSkiAllClasses));
+    const std::string status = GetDlgItemText(d, kSkiStatus);
     UserClick(GetDlgItem(d, kSkiMake));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "written without a classification";
+    EXPECT_EQ(GetDlgItemText(d, kSkiStatus), status);
+    UserClick(GetDlgItem(d, kSkiClassBoxes));
+    UserClick(GetDlgItem(d, kSkiMake));
+    EXPECT_EQ(GetDlgItemText(d, kSkiStatus).rfind("XML:ss\xe4 on ", 0), 0u) << GetDlgItemText(d, kSkiStatus);
     UserClick(GetDlgItem(d, kSkiExit));
   });
   ShowSkiXml(0);
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(SkiXmlTest, SavingKeepsTheDateInTheRaceInformationAndTheCodeInTheHeader) {

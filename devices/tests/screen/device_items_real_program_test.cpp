@@ -52,6 +52,7 @@ TEST_F(DeviceItemsRealProgramTest, AGarbledECardMessageIsToldAndMakesNoRow) {
   });
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitForLineOpened(ecb)) << "the reader's line was not opened";
   ecb.Send("\x02" "C12;Nzz;Exx:yy" "\x03");
   ASSERT_TRUE(program_.WaitUntil([&] {
     return Log().find("Virheellinen viesti lukijalta hyl\xe4tty: C12;Nzz;Exx:yy") != std::string::npos;
@@ -75,6 +76,7 @@ TEST_F(DeviceItemsRealProgramTest, AnAtuXWithoutAFilterKeepsAnEarlierTimeOnItsCh
   });
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitForLineOpened(atux)) << "the ATU-X's line was not opened";
   for (const char* trigger : {"TRIGGER\x02" "12:34:56.78;3", "TRIGGER\x02" "12:34:50.00;3"})
     atux.Send(std::string("\x01") + trigger + "\x04");
   const std::vector<const TimeEntry*> rows = Rows(main, [](const auto& r) { return r.size() >= 2; });
@@ -155,7 +157,7 @@ TEST_F(DeviceItemsRealProgramTest, ShortCardLinesOpenAndConfirmedEditsTimeTheRel
   ASSERT_TRUE(program_.ClickControl(dialog, "EMITPURKU", kPunchDone));
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("EMITPURKU"))) << program_.TitleList();
 
-  ASSERT_TRUE(ReadBackInterimSave(main, {".EMT"})) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
   int legs[3] = {-1, -1, -1};
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).bib == 20 && CompetitorAt(i).leg <= 2) legs[CompetitorAt(i).leg] = i;
@@ -261,7 +263,7 @@ TEST_F(DeviceItemsRealProgramTest, ThePlacementOfAClassOfSeventyFourPoints) {
   ASSERT_TRUE(program_.ClickControl(dialog, "LUKIJASIJOITTELU", kPlacementDone));
   ASSERT_TRUE(program_.WaitForWindowGone(Caption("LUKIJASIJOITTELU"))) << program_.TitleList();
 
-  ASSERT_TRUE(ReadBackInterimSave(main, {".VAJ"})) << program_.Output();
+  ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'A'), 740000) << "the last point's lower limit";
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'V'), 1480000);
   EXPECT_EQ(GetClassPointValue(1, 1.0f, 'A'), 10000);

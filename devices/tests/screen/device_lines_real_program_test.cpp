@@ -63,6 +63,7 @@ TEST_F(DeviceLinesRealProgramTest, ATimyWhoseLineGoesIsToldAndBoundAgain) {
   WriteSettings(link.string(), kDeviceTimy);
   XWindow main = StartOn(file);
   ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitForLineOpened(*first)) << "the Timy's line was not opened";
   first->Send(kTimyLine);
   EXPECT_EQ(WaitForTimyTime(main), 1) << "the Timy reads before its line goes";
   const int redBefore = RedPixels(main, "timy_reading");
@@ -150,6 +151,8 @@ TEST_F(DeviceLinesRealProgramTest, ADevicePathTypedInTheDevicesDialogIsBound) {
     return com > 0;
   })) << "the path is written to Tikora.ini";
   Shoot(dialog, "path_added");
+  // The look at the path in the dialog opened it too; the bind's opening comes after.
+  const int looked = timy.Flushes();
 
   // The new port's row is in use: "Alge, Timy" is picked from the device list and bound.
   ChooseDevice(dialog, kDeviceTimy);
@@ -160,6 +163,7 @@ TEST_F(DeviceLinesRealProgramTest, ADevicePathTypedInTheDevicesDialogIsBound) {
   ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
   ASSERT_TRUE(program_.WaitForWindowGone(caption)) << program_.TitleList();
   EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM" + std::to_string(com), 0, Ini()), kDeviceTimy);
+  ASSERT_TRUE(WaitForLineOpened(timy, looked)) << "the bound Timy's line was not opened";
   timy.Send(kTimyLine);
   EXPECT_EQ(WaitForTimyTime(main), 1) << "the Timy on the typed path times";
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +40,10 @@ inline int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
 
 // The device end of a pseudo-terminal. The program started from here must not inherit
 // it: it would keep the line up after the test unplugs it.
+//
+// The program empties a port's line as it opens it, so bytes sent before that are lost:
+// a test sends once the program has opened the line. The device end is in packet mode,
+// where the terminal tells each emptying of the line (Flushes counts them).
 struct DevicePty {
   DevicePty() {
     char name[256];
@@ -45,6 +51,8 @@ struct DevicePty {
     path = name;
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
+    int packets = 1;
+    if (ioctl(master, TIOCPKT, &packets) != 0) ADD_FAILURE() << "TIOCPKT";
   }
   ~DevicePty() {
     Unplug();
@@ -59,7 +67,22 @@ struct DevicePty {
   void Send(const std::string& bytes) const {
     EXPECT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // How often the line has been emptied since the terminal was made (each opening of the
+  // port by the program, a look at the port in "&Ulkoiset laitteet" too). What the
+  // program wrote to the device is read and dropped on the way.
+  int Flushes() {
+    pollfd ready{master, POLLIN | POLLPRI, 0};
+    while (master >= 0 && ::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLIN | POLLPRI))) {
+      char packet[512];
+      if (::read(master, packet, sizeof packet) <= 0) break;
+      // A packet of data begins with TIOCPKT_DATA (0); a packet of the line's state is
+      // that one byte.
+      if (packet[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) ++flushes;
+    }
+    return flushes;
+  }
   int master = -1, slave = -1;
+  int flushes = 0;
   std::string path;
 };
 
@@ -177,44 +200,56 @@ class DeviceProgramTest : public ::testing::Test {
     ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
   }
 
+  // Waits until the program has opened `device`'s line once more than `seen` times (the
+  // count of Flushes before the step that opens it); what is sent after that is read.
+  bool WaitForLineOpened(DevicePty& device, int seen = 0) {
+    return program_.WaitUntil([&] { return device.Flushes() > seen; });
+  }
+
   // F2 writes the running competition with its time list into "valitalletus.tmp"; it is
   // read back into this process. The files beside it (the split points ".VAJ", the time
-  // list ".klo", the cards ".EMT") are written after it, one by one: the read waits for
-  // the `companions` the test looks at, each removed first so that none left by an earlier
-  // save stands in for it.
-  bool ReadBackInterimSave(const XWindow& main, const std::vector<std::string>& companions = {}) {
+  // list ".klo", the cards ".EMT") are written before it, and one with nothing to hold
+  // (an empty time list's) is removed: the save is whole once the file is there. An
+  // earlier save's file is removed first, so that it does not stand in for this one.
+  bool ReadBackInterimSave(const XWindow& main) {
     const std::filesystem::path file = home_.path() / "valitalletus.tmp";
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    for (const std::string& extension : companions) std::filesystem::remove(CompanionFilePath(file.string(), extension), ec);
     program_.Focus(main);
     program_.Key(XK_F2);
     return program_.WaitUntil([&] {
       std::error_code ec;
       if (!std::filesystem::exists(file, ec)) return false;
-      for (const std::string& extension : companions)
-        if (!std::filesystem::exists(CompanionFilePath(file.string(), extension), ec)) return false;
       Event().Reset();
       Times().Reset();
       return OpenCompetitionFile(file.string()) > 0;
     });
   }
 
-  // The rows of the time list in use, read back once `enough` holds of them (at most a
-  // few interim saves); empty when no save came.
+  // Interim saves read back one after another until `done` holds of what was read: the
+  // program takes what a test sent in its own time, and only a program that hangs fails
+  // the wait. False when it did not come to hold, or when no save came.
+  bool ReadBackUntil(const XWindow& main, const std::function<bool()>& done) {
+    bool saved = true;
+    const bool held = program_.WaitUntil([&] {
+      saved = ReadBackInterimSave(main);
+      return !saved || done();
+    }, 500);
+    if (!saved) ADD_FAILURE() << "no interim save\n" << program_.Output();
+    return saved && held;
+  }
+
+  // The rows of the time list in use, read back once `enough` holds of them; empty when
+  // no save came.
   std::vector<const TimeEntry*> Rows(const XWindow& main,
                                      const std::function<bool(const std::vector<const TimeEntry*>&)>& enough) {
     std::vector<const TimeEntry*> rows;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      if (!ReadBackInterimSave(main, {".klo"})) {
-        ADD_FAILURE() << "no interim save\n" << program_.Output();
-        return {};
-      }
+    ReadBackUntil(main, [&] {
       rows.clear();
       for (const TimeEntry* row = Times().head; row; row = row->next)
         if (row->InUse()) rows.push_back(row);
-      if (enough(rows)) break;
-    }
+      return enough(rows);
+    });
     return rows;
   }
 

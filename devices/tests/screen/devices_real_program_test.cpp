@@ -39,12 +39,11 @@ class DevicesRealProgramTest : public DeviceProgramTest {
   // A Timy line on the port becomes a time of the running program's time list.
   void ExpectTimyTime(const XWindow& main) {
     timy_.Send(" 0012 C1  12:34:56.7890 00\r");
-    bool found = false;
-    for (int attempt = 0; attempt < 20 && !found; ++attempt) {
-      ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    const bool found = ReadBackUntil(main, [] {
       for (TimeEntry* row = Times().head; row; row = row->next)
-        found = found || (row->InUse() && row->time == 12 * 360000 + 34 * 6000 + 56 * 100 + 78);
-    }
+        if (row->InUse() && row->time == 12 * 360000 + 34 * 6000 + 56 * 100 + 78) return true;
+      return false;
+    });
     EXPECT_TRUE(found) << "the Timy's time in the time list";
     Shoot(main, "timy_time_in_the_list");
   }
@@ -57,10 +56,12 @@ class DevicesRealProgramTest : public DeviceProgramTest {
     ChooseDevice(dialog, kDeviceTimy);
     if (HasFatalFailure()) return;
     Shoot(dialog, shots + "timy_chosen");
+    const int looked = timy_.Flushes();
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
     Shoot(dialog, shots + "timy_bound");
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
     ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
+    ASSERT_TRUE(WaitForLineOpened(timy_, looked)) << "the bound Timy's line was not opened";
   }
 
   XWindow StartWithTagReader(const std::string& file, char letter, platform::SocketHandle* reader);
@@ -158,12 +159,9 @@ TEST_F(DevicesRealProgramTest, TagReaderLinesOnALoopbackSocketBecomeFinishes) {
   ASSERT_NE(reader, platform::kNoSocket);
   const std::string lines = "A0000002\r\nxx\r\nA0000001\r\n";  // a line too short to be a tag between
   ASSERT_EQ(platform::SendAll(reader, lines.data(), lines.size(), nullptr, 5000), 0);
-  bool both = false;
-  for (int attempt = 0; attempt < 20 && !both; ++attempt) {
-    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
-    both = Event().CompetitorCount() == 2 && CompetitorAt(0).finishTime > 0 && CompetitorAt(1).finishTime > 0;
-  }
-  ASSERT_TRUE(both) << "both read tags finished";
+  ASSERT_TRUE(ReadBackUntil(main, [] {
+    return Event().CompetitorCount() == 2 && CompetitorAt(0).finishTime > 0 && CompetitorAt(1).finishTime > 0;
+  })) << "both read tags finished";
   EXPECT_LE(CompetitorAt(1).finishTime, CompetitorAt(0).finishTime) << "bib 2 was read first";
   Shoot(main, "tag_reader_finishes");
 }
@@ -188,12 +186,9 @@ TEST_F(DevicesRealProgramTest, ATagReadAtTheSeventiethPointIsItsSplit) {
   const std::string line = "A0000007\r\n";
   ASSERT_EQ(platform::SendAll(reader, line.data(), line.size(), nullptr, 5000), 0);
   uint32_t at = 0;
-  bool split = false;
-  for (int attempt = 0; attempt < 20 && !split; ++attempt) {
-    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
-    split = Event().CompetitorCount() == 1 && GetCompetitorPointValue(CompetitorAt(0), 70.0f, 'V', &at) == 0;
-  }
-  ASSERT_TRUE(split) << "the split at 70 km";
+  ASSERT_TRUE(ReadBackUntil(main, [&] {
+    return Event().CompetitorCount() == 1 && GetCompetitorPointValue(CompetitorAt(0), 70.0f, 'V', &at) == 0;
+  })) << "the split at 70 km";
   EXPECT_GT(static_cast<TimeValue>(at), now - 30000);
   int rows = 0;
   for (TimeEntry* row = Times().head; row; row = row->next)
