@@ -1076,7 +1076,11 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
       f.index = i;
       f.record = static_cast<char>(p.kind);
       // A shooting passing is kept in seconds, its record in hundredths.
-      const int32_t value = p.kind == 'B' ? static_cast<int32_t>(p.value) * 100 : static_cast<int32_t>(p.value);
+      // A damaged value goes as far as a record can carry it, never wrapped.
+      const int32_t value = p.kind == 'B'
+                                ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{static_cast<int32_t>(p.value)} * 100,
+                                                                           INT32_MIN, INT32_MAX))
+                                : static_cast<int32_t>(p.value);
       f.value = gone ? (p.kind == 'B' ? -1 : 0) : value;
       f.x = p.key;
       records[i].push_back(f);

@@ -302,6 +302,19 @@ TimeValue ReadShownTime(std::string_view text, TimePrecision shown, bool* thousa
   return ParseTime(text, *thousandths ? kPrecisionThousandths : kPrecisionHundredths);
 }
 
+TimeValue ParseTimeOfDay(std::string_view typed, TimePrecision precision) {
+  std::string text(typed.substr(0, 13));
+  int separators = 0;
+  for (char c : text) separators += c == '.' || c == ':' || c == '/';
+  if ((separators == 1 || separators == 2) && text.find(',') == std::string::npos) {
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (separators == 1) text += ".00";
+    if (precision != kPrecisionSeconds) text += ",0";
+  }
+  return ParseTime(text, precision);
+}
+
 TimeValue ParseCompactTime(std::string_view text) {
   const bool fraction = text.find_first_of(".,") != std::string_view::npos;
   return ParseTime(text, fraction ? kPrecisionHundredths : kPrecisionSeconds);

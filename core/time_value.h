@@ -70,6 +70,11 @@ int FormatCompactTime(char* buffer, TimeValue t, TimePrecision precision);
 // for '='). Thousandths for '@'. What cannot be read counts as 0; never overflows.
 TimeValue ParseTime(std::string_view text, TimePrecision precision);
 
+// A time of day as the operator types it: without a fraction it is read from the hour
+// ("11.00.00" and "11.00" are 11 o'clock, not 11 minutes or seconds and a fraction); a
+// fraction follows a comma. Otherwise as ParseTime.
+TimeValue ParseTimeOfDay(std::string_view typed, TimePrecision precision);
+
 // A time as FormatCompactTime writes it, read back whatever the precision: a '.' or ','
 // begins the fraction; without one the last field is the seconds.
 TimeValue ParseCompactTime(std::string_view text);

@@ -31,22 +31,6 @@ int Index() { return ClassSheet().sheetClassIndex; }
 TimePrecision Precision() { return static_cast<TimePrecision>(ClassSheet().startPagePrecision); }
 
 
-// The first start is a time of day: typed without a fraction it is read from the hour
-// ("11.00.00" and "11.00" are 11 o'clock, not 11 minutes or seconds and a fraction); a
-// fraction follows a comma.
-TimeValue ReadFirstStart(const std::string& typed, TimePrecision precision) {
-  std::string text = typed.substr(0, 13);
-  int separators = 0;
-  for (char c : text) separators += c == '.' || c == ':' || c == '/';
-  if ((separators == 1 || separators == 2) && text.find(',') == std::string::npos) {
-    const size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    if (separators == 1) text += ".00";
-    if (precision != kPrecisionSeconds) text += ",0";
-  }
-  return ParseTime(text, precision);
-}
-
 int UnsignedNumber(Hwnd page, int id) {
   return static_cast<int>(std::strtoul(GetDlgItemText(page, id).c_str(), nullptr, 10));
 }
@@ -108,7 +92,7 @@ bool Store(Hwnd page) {
   ProfileWriteString("Oletus", "Varanumerot", std::string(reserve), Ini());
   c.firstNumber = static_cast<int16_t>(UnsignedNumber(page, kFirstBib));
   s.startPagePrecision = IsDlgButtonChecked(page, kWholeSeconds) ? kPrecisionSeconds : kPrecisionHundredths;
-  c.firstStart = ReadFirstStart(GetDlgItemText(page, kFirstStart), Precision());
+  c.firstStart = ParseTimeOfDay(GetDlgItemText(page, kFirstStart), Precision());
   c.interval = static_cast<int16_t>(interval);
   c.parallel = static_cast<int16_t>(UnsignedNumber(page, kParallel));
   return true;
@@ -130,7 +114,7 @@ void Chain(Hwnd page) {
 
 void SwitchPrecision(Hwnd page) {
   ClassSheetState& s = ClassSheet();
-  const TimeValue start = ReadFirstStart(GetDlgItemText(page, kFirstStart), Precision());
+  const TimeValue start = ParseTimeOfDay(GetDlgItemText(page, kFirstStart), Precision());
   s.startPagePrecision = IsDlgButtonChecked(page, kWholeSeconds) ? kPrecisionSeconds : kPrecisionHundredths;
   SetDlgItemText(page, kFirstStart, SheetTimeText(start, Precision()));
 }
@@ -141,7 +125,7 @@ void MakeDefaults(Hwnd page) {
   for (const auto& [key, id] : keys) ProfileWriteString("Oletus", key, GetDlgItemText(page, id), Ini());
   // The default first start is read with a fraction: written as the time it was read as.
   ProfileWriteString("Oletus", "H",
-                     SheetTimeText(ReadFirstStart(GetDlgItemText(page, kFirstStart), Precision()), kPrecisionHundredths),
+                     SheetTimeText(ParseTimeOfDay(GetDlgItemText(page, kFirstStart), Precision()), kPrecisionHundredths),
                      Ini());
 }
 

@@ -10,6 +10,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
+#include "core/time_value.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
 #include "platform/ini.h"
@@ -153,7 +154,7 @@ void Compute(Hwnd dialog) {
   if (!ValidClass(s.firstClass)) return;
   s.mode = IsDlgButtonChecked(dialog, kAll) == BST_CHECKED ? kChainAll : kChainFree;
   ClassRecord& first = ClassAt(s.firstClass);
-  first.firstStart = ParseTime(GetDlgItemText(dialog, kFirstStart).substr(0, 12), kPrecisionHundredths);
+  first.firstStart = ParseTimeOfDay(GetDlgItemText(dialog, kFirstStart).substr(0, 12), kPrecisionHundredths);
   first.firstNumber = static_cast<int16_t>(std::strtol(GetDlgItemText(dialog, kFirstBib).c_str(), nullptr, 10));
   s.parallel = GetDlgItemInt(dialog, kParallel);
   s.interval = ReadInterval(dialog);
@@ -175,7 +176,7 @@ void ShowCounts(Hwnd dialog, const StartMoveCount& n, bool teams) {
   if (teams) SetDlgItemInt(dialog, kTeams, n.teams);
 }
 
-TimeValue TimeOf(Hwnd dialog, int id) { return ParseTime(GetDlgItemText(dialog, id), kPrecisionHundredths); }
+TimeValue TimeOf(Hwnd dialog, int id) { return ParseTimeOfDay(GetDlgItemText(dialog, id), kPrecisionHundredths); }
 
 // An empty field would read as 0: everybody without a start would be moved, or
 // everybody at the present time would lose the start.

@@ -1234,6 +1234,15 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       Settle(5);
       program.Key(XK_F1);
       Settle(5);
+      // The keyboard's time taken at the clock of the day stands far from the timer's two
+      // results: F1 asks before it gives it ("poikkeaa sarjan muista"), and it is given.
+      if (bib == timedBibs.back())
+        if (XWindow ask = program.WaitForWindow("Varmista", 100)) {
+          Shoot(ask, "far_result_question");
+          program.ClickBoxButton(ask, 0, 2);
+          program.WaitForWindowGone("Varmista", 100);
+          Settle(5);
+        }
     }
     // The reader at the finish reports Mäkinen's tag; the read comes with his bib, and
     // F1 on its row stores his finish.

@@ -106,6 +106,24 @@ TEST_F(TimeValueTest, ParseTimeFields) {
   for (const Case& c : cases) EXPECT_EQ(ParseTime(c.text, c.precision), c.value) << c.text;
 }
 
+// A time of day typed without a fraction is read from the hour; with a comma as ParseTime.
+TEST_F(TimeValueTest, ParseTimeOfDayReadsFromTheHour) {
+  const struct Case {
+    const char* text;
+    TimePrecision precision;
+    TimeValue value;
+  } cases[] = {
+      {"11.00.00", kPrecisionHundredths, 11 * 360000},
+      {"11:00:00", kPrecisionHundredths, 11 * 360000},
+      {"11.00", kPrecisionHundredths, 11 * 360000},
+      {"11.00 ", kPrecisionTenths, 11 * 360000},
+      {"11.00.30", kPrecisionSeconds, 11 * 360000 + 3000},
+      {"11.00.00,50", kPrecisionHundredths, 11 * 360000 + 50},
+      {"0.11.00,00", kPrecisionHundredths, 11 * 6000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text, c.precision), c.value) << c.text;
+}
+
 TEST_F(TimeValueTest, RoundAndTruncate) {
   EXPECT_EQ(RoundTime(12313, '>'), 12310);
   EXPECT_EQ(RoundTime(12315, '>'), 12320);

@@ -185,6 +185,7 @@ TEST_F(ChecksTest, TheCheckListIsPrintedOnlyWhenItHasRows) {
   EXPECT_TRUE(UnusedScripts().empty());
   PrintState().Reset();
   ResetPrinting();
+  platform::ReleasePrintFonts();  // the fonts cairo loaded, for the leak check
 }
 
 TEST_F(ChecksTest, NameComparisonGivesANumberToWhoHasNone) {

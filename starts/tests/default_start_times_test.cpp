@@ -120,6 +120,20 @@ TEST_F(DefaultTimesTest, TheDialogComputesTheRunAndShowsItsTotals) {
   EXPECT_EQ(ProfileGetString("Oletus", "Varanumerot", "", WorkFilePath("Tikora.ini")), "0");
 }
 
+// A first start typed as a time of day without a fraction is that hour, not minutes.
+TEST_F(DefaultTimesTest, AFirstStartTypedWithoutAFractionIsATimeOfDay) {
+  for (int k = 0; k < 3; ++k) AddCompetitor(1, 0, "A" + std::to_string(k), false);
+  ScriptDialog("OLETUS_AJAT", [&](Hwnd d) {
+    Type(d, kFirstBib, "1");
+    Type(d, kFirstStart, "11.00.00");
+    Type(d, kInterval, "30");
+    Click(d, kCompute);
+    Click(d, kDone);
+  });
+  OpenDefaultTimesDialog(owner);
+  EXPECT_EQ(ClassAt(1).firstStart, T(11, 0, 0));
+}
+
 // A last class nobody is in yet, never numbered: no last bib -1 and no negative total;
 // once computed, the class's plan shows.
 TEST_F(DefaultTimesTest, AnEmptyLastClassShowsNoNegativeBibOrTotal) {
