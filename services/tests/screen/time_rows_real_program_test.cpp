@@ -6,9 +6,9 @@
 // removed row comes back from the timing history, which fits the screen. The older start
 // row SA corrected or removed leaves H21 2 with SB's start. A new F10 row given to H21 1
 // with F1 asks, and Enter keeps the finish. A text tag reader on the lap channel K, tag
-// reads assigned at once, reads the tag of H35 3, who starts at 23.00: no box stops the
-// window, each read is a row of H35 3 that gives nothing, and the status bar and one log
-// line tell it. What the program holds is read back from the interim save that F2 writes.
+// reads assigned at once, reads the tag of H35 3, who starts at 23.00, and a Timy sends
+// H35 3's bib on its lap channel: no box stops the window, each read is a row of H35 3
+// that gives nothing, and the status bar and one log line tell it. What the program holds is read back from the interim save that F2 writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,7 @@
 #include "core/event_data.h"
 #include "core/result_computation.h"
 #include "core/tag_id.h"
+#include "devices/tests/screen/device_program.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "services/dialog_templates.h"
@@ -77,8 +78,9 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
   }
 
   // The program started on `competition` with a text tag reader of the lap channel K
-  // listed as a serial-server device on 127.0.0.1, tag reads assigned at once ("ECBTRY");
-  // the reader's end is `reader_`.
+  // listed as a serial-server device on 127.0.0.1, tag reads assigned at once ("ECBTRY"),
+  // and a Timy on COM1 whose channel 1 is a lap channel too, bib times given at once;
+  // the reader's end is `reader_`, the Timy's `timy_`.
   XWindow StartWithLapReader(const std::string& competition) {
     int error = 0;
     listener_ = platform::ListenTcp(0, &error);
@@ -89,7 +91,10 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
         << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n"
         << "[Network]\r\nSerPolling=1\r\nSer_IP_1=127.0.0.1 :" << port << ", 159, 1\r\n"
         << "[Tagilukija]\r\n127.0.0.1:" << port << "=K\r\n"
-        << "[EMIT]\r\nECBTRY=1\r\n";
+        << "[EMIT]\r\nECBTRY=1\r\n"
+        << "[Kierros]\r\nPortti=K1\r\n"
+        << "[Oletus]\r\nCOM1=" << kDeviceTimy << "\r\n"
+        << "[COM1]\r\nLaite=" << timy_.path << "\r\nnronkuittaus=2\r\n";
     std::thread accept([&] {
       if (platform::WaitSocket(listener_, nullptr, 20000) != platform::WaitResult::Ready) return;
       uint32_t from = 0;
@@ -165,6 +170,7 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
 
   platform::SocketHandle listener_ = platform::kNoSocket;
   platform::SocketHandle reader_ = platform::kNoSocket;
+  DevicePty timy_;
 };
 
 TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlone) {
@@ -317,8 +323,9 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
   EXPECT_EQ(captured->Use(), kUseNone) << "the row was given";
   Shoot(main, "second_finish_kept");
 
-  // Three reads of H35 3's tag on the lap channel, hours before the start: no box, three
-  // rows of H35 3 that give nothing, the status bar tells it and the log once.
+  // Three reads of H35 3's tag on the lap channel, hours before the start, and a Timy's
+  // bib line: no box, a row of H35 3 for each that gives nothing, the status bar tells
+  // it and the log once.
   const size_t windows = program_.Windows().size();
   for (int k = 0; k < 3; ++k) {
     const std::string line = "A0000003\r\n";
@@ -329,6 +336,14 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
       << program_.TitleList() << RealProgram::ReadFile(home_.path() / "Tikora.log") << program_.Output();
   ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && UnassignedRowsOf(3) == 3; }, 20))
       << UnassignedRowsOf(3) << " rows of H35 3";
+  // The Timy's bib line for H35 3 on its lap channel, at noon: one more row, the same
+  // notice, still no new log line.
+  timy_.Send(" 0003 C1  12:00:00.0000 00\r");
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && UnassignedRowsOf(3) == 4; }, 20))
+      << UnassignedRowsOf(3) << " rows of H35 3\n" << RealProgram::ReadFile(home_.path() / "Tikora.log");
+  bool noon = false;
+  for (const TimeEntry* row = Times().head; row; row = row->next) noon = noon || row->time == Hms(12, 0, 0);
+  EXPECT_TRUE(noon) << "the Timy's row";
   EXPECT_EQ(program_.Windows().size(), windows) << program_.TitleList();
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).bib == 3) EXPECT_EQ(CompetitorAt(i).startTime, Hms(23, 0, 0));
