@@ -5,13 +5,16 @@
 // correction of the older row A and a Del on it leave H21 1 with B's finish, and the
 // removed row comes back from the timing history, which fits the screen. The older start
 // row SA corrected or removed leaves H21 2 with SB's start. A new F10 row given to H21 1
-// with F1 asks, and Enter keeps the finish. What the program holds is read back from the
-// interim save that F2 writes.
+// with F1 asks, and Enter keeps the finish. A text tag reader on the lap channel K, tag
+// reads assigned at once, reads the tag of H35 3, who starts at 23.00, and a Timy sends
+// H35 3's bib on its lap channel: no box stops the window, each read is a row of H35 3
+// that gives nothing, and the status bar and one log line tell it. What the program holds is read back from the interim save that F2 writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,9 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/result_computation.h"
+#include "core/tag_id.h"
+#include "devices/tests/screen/device_program.h"
+#include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 #include "services/dialog_templates.h"
 #include "services/history_window.h"
@@ -57,11 +63,69 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
     skier(1, "Hiihtaja Heikki", Hms(10, 0, 0), Hms(10, 31, 0), 'A', kUseFinish, {Hms(10, 30, 0), Hms(10, 31, 0)});
     InsertTimeEntry(Hms(11, 0, 0), false)->source = 'C';
     skier(2, "Laturi Lauri", Hms(11, 0, 20), Hms(11, 30, 0), 'D', kUseStart, {Hms(11, 0, 5), Hms(11, 0, 20)});
+    // A class whose start is after any read of the evening race: a competitor without
+    // a result takes the class's start.
+    const int laps = CreateClass(0, "H35", 0);
+    ClassAt(laps).firstStart = Hms(23, 0, 0);
+    const int late = AddCompetitor(laps, 3, "Kiertaja Kalle", false);
+    SetStartTime(late, Hms(23, 0, 0), false, false);
+    PackTagId(CompetitorAt(late).tag.data(), "A0000003", 8);
     const std::string path = home_.File("kisa.dat");
     EXPECT_GE(SaveCompetitionFile(path), 0);
     Event().Reset();
     Times().Reset();
     return path;
+  }
+
+  // The program started on `competition` with a text tag reader of the lap channel K
+  // listed as a serial-server device on 127.0.0.1, tag reads assigned at once ("ECBTRY"),
+  // and a Timy on COM1 whose channel 1 is a lap channel too, bib times given at once;
+  // the reader's end is `reader_`, the Timy's `timy_`.
+  XWindow StartWithLapReader(const std::string& competition) {
+    int error = 0;
+    listener_ = platform::ListenTcp(0, &error);
+    EXPECT_NE(listener_, platform::kNoSocket) << error;
+    if (listener_ == platform::kNoSocket) return {};
+    const std::string port = std::to_string(platform::LocalPort(listener_));
+    std::ofstream(home_.File("Tikora.ini"), std::ios::binary)
+        << "[Tulostus]\r\nTiedosto=" << home_.File("tuloste.txt") << "\r\n"
+        << "[Network]\r\nSerPolling=1\r\nSer_IP_1=127.0.0.1 :" << port << ", 159, 1\r\n"
+        << "[Tagilukija]\r\n127.0.0.1:" << port << "=K\r\n"
+        << "[EMIT]\r\nECBTRY=1\r\n"
+        << "[Kierros]\r\nPortti=K1\r\n"
+        << "[Oletus]\r\nCOM1=" << kDeviceTimy << "\r\n"
+        << "[COM1]\r\nLaite=" << timy_.path << "\r\nnronkuittaus=2\r\n";
+    std::thread accept([&] {
+      if (platform::WaitSocket(listener_, nullptr, 20000) != platform::WaitResult::Ready) return;
+      uint32_t from = 0;
+      int acceptError = 0;
+      reader_ = platform::AcceptTcp(listener_, &from, &acceptError);
+    });
+    std::string why;
+    EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
+    EXPECT_TRUE(program_.AnswerBox("SerialServer")) << program_.TitleList();
+    accept.join();
+    EXPECT_NE(reader_, platform::kNoSocket) << "the program did not connect to the reader";
+    XWindow main = program_.WaitForWindow("kisa.dat");
+    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
+    EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
+    program_.WaitUntil([] { return false; }, 25);
+    return main;
+  }
+  void TearDown() override {
+    program_.Kill();
+    for (platform::SocketHandle s : {reader_, listener_})
+      if (s != platform::kNoSocket) platform::CloseSocket(s);
+    TimeListProgramTest::TearDown();
+  }
+
+  // The rows linked to bib `bib` that give it nothing.
+  static int UnassignedRowsOf(int bib) {
+    int rows = 0;
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      rows += row->HasTime() && row->competitor >= 0 && row->competitor < Event().CompetitorCount() &&
+              CompetitorAt(row->competitor).bib == bib && !row->Assigned();
+    return rows;
   }
 
   // The timed rows in list order with their sources, and H21 1's finish.
@@ -103,11 +167,16 @@ class TimeRowsRealProgramTest : public TimeListProgramTest {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "services_real_" + name);
   }
+
+  platform::SocketHandle listener_ = platform::kNoSocket;
+  platform::SocketHandle reader_ = platform::kNoSocket;
+  DevicePty timy_;
 };
 
 TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlone) {
-  XWindow main = StartOn(Competition());
+  XWindow main = StartWithLapReader(Competition());
   ASSERT_TRUE(main);
+  ASSERT_NE(reader_, platform::kNoSocket);
   const std::vector<std::pair<TimeValue, char>> opened = {{Hms(10, 30, 0), 'A'}, {Hms(10, 31, 0), 'A'},
                                                            {Hms(11, 0, 0), 'C'},  {Hms(11, 0, 5), 'D'},
                                                            {Hms(11, 0, 20), 'D'}};
@@ -253,6 +322,35 @@ TEST_F(TimeRowsRealProgramTest, SlipsAreRefusedAndTheOlderRowLeavesTheFinishAlon
   EXPECT_EQ(captured->competitor, 0) << "the row is H21 1's";
   EXPECT_EQ(captured->Use(), kUseNone) << "the row was given";
   Shoot(main, "second_finish_kept");
+
+  // Three reads of H35 3's tag on the lap channel, hours before the start, and a Timy's
+  // bib line: no box, a row of H35 3 for each that gives nothing, the status bar tells
+  // it and the log once.
+  const size_t windows = program_.Windows().size();
+  for (int k = 0; k < 3; ++k) {
+    const std::string line = "A0000003\r\n";
+    ASSERT_EQ(platform::SendAll(reader_, line.data(), line.size(), nullptr, 5000), 0);
+  }
+  const std::string notStarted = "L\xe4ht\xf6 ei ole viel\xe4 tapahtunut (nro 3): aika j\xe4i aikalistaan";
+  ASSERT_TRUE(program_.WaitForFile("Tikora.log", notStarted))
+      << program_.TitleList() << RealProgram::ReadFile(home_.path() / "Tikora.log") << program_.Output();
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && UnassignedRowsOf(3) == 3; }, 20))
+      << UnassignedRowsOf(3) << " rows of H35 3";
+  // The Timy's bib line for H35 3 on its lap channel, at noon: one more row, the same
+  // notice, still no new log line.
+  timy_.Send(" 0003 C1  12:00:00.0000 00\r");
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && UnassignedRowsOf(3) == 4; }, 20))
+      << UnassignedRowsOf(3) << " rows of H35 3\n" << RealProgram::ReadFile(home_.path() / "Tikora.log");
+  bool noon = false;
+  for (const TimeEntry* row = Times().head; row; row = row->next) noon = noon || row->time == Hms(12, 0, 0);
+  EXPECT_TRUE(noon) << "the Timy's row";
+  EXPECT_EQ(program_.Windows().size(), windows) << program_.TitleList();
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).bib == 3) EXPECT_EQ(CompetitorAt(i).startTime, Hms(23, 0, 0));
+  const std::string log = RealProgram::ReadFile(home_.path() / "Tikora.log");
+  const size_t first = log.find(notStarted);
+  EXPECT_EQ(log.find(notStarted, first + 1), std::string::npos) << "logged once for the run";
+  Shoot(main, "lap_reads_before_the_start");
 }
 
 }  // namespace
