@@ -90,7 +90,8 @@ TEST_F(FisSprintSemisTest, TwoBestAndTheLuckyLosersFillTheSemiFinals) {
     Click(d, kShowLuckyLosers);
     EXPECT_EQ(ListBoxGetSelCount(Item(d, kQuarterList1)), 2) << "QF1's places 3 and 4 are the fastest";
     Click(d, kMoveLuckyLosers);
-    ScriptMessageBox("Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", IDNO);
+    // Enter, the question's default, keeps the lucky losers moved in.
+    ScriptMessageBox("Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", kAnswerEnter);
     Click(d, kTwoBest);
     Click(d, kDone);
   });

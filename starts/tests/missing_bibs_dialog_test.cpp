@@ -64,9 +64,9 @@ TEST_F(MissingBibsTest, RemovingAndEmptyingAskBeforeTheyAreLost) {
     ListBoxSetCurSel(Item(d, kList), 0);
     Click(d, kRemove);
     EXPECT_EQ(Rows(d), std::vector<std::string>{"  6"});
-    ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", IDNO);
+    ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", kAnswerEnter);
     Click(d, kReturn);
-    EXPECT_TRUE(IsWindow(d)) << "No keeps the dialog open";
+    EXPECT_TRUE(IsWindow(d)) << "Enter, the question's default, keeps the dialog open";
     Click(d, kClear);
     EXPECT_TRUE(Rows(d).empty());
     ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", IDYES);

@@ -49,8 +49,8 @@ TEST_F(TemplateArchiveTest, ArchiveStoresAndRestoresTemplates) {
     SetDlgItemText(a, kArchiveName, "Tulokset & <nimet>");
     Click(a, kArchiveStore);
     EXPECT_EQ(ListBoxGetCount(GetDlgItem(a, kArchiveTemplates)), 1);
-    // The same name again asks first; No leaves the template as it was.
-    ScriptMessageBox("Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", IDNO);
+    // The same name again asks first; Enter, its default, leaves the template as it was.
+    ScriptMessageBox("Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", kAnswerEnter);
     Click(a, kArchiveStore);
     Click(a, kArchiveDone);
   });
