@@ -11,6 +11,7 @@
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/start_times.h"
 
@@ -67,6 +68,7 @@ TEST_F(MissingBibsTest, RemovingAndEmptyingAskBeforeTheyAreLost) {
     ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", kAnswerEnter);
     Click(d, kReturn);
     EXPECT_TRUE(IsWindow(d)) << "Enter, the question's default, keeps the dialog open";
+    EXPECT_EQ(MessageBoxDefaultButton(ShownMessageBoxes().back().type), IDNO);
     Click(d, kClear);
     EXPECT_TRUE(Rows(d).empty());
     ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", IDYES);
