@@ -66,6 +66,10 @@ TEST_F(DeviceMonitorTest, TimyMonitorSendsCommandsAndFillsReplies) {
   Press(monitor, kMonitorRequestRange);
   EXPECT_EQ(GetDlgItemText(monitor, kMonitorCommand), "RSS0000500120");
   EXPECT_EQ(timy.Receive(15), "RSS0000500120\r\n");
+  // Enter, the question's default, sends no CLR: the timer keeps its memory.
+  ScriptMessageBox("Nollataan TIMYn muisti", "Varmastiko", kAnswerEnter);
+  Press(monitor, kMonitorClearMemory);
+  EXPECT_EQ(GetDlgItemText(monitor, kMonitorCommand), "RSS0000500120");
   Press(monitor, kMonitorVersion);
   EXPECT_EQ(timy.Receive(7), "PROG?\r\n");
   timy.Send("PROG 4.12\r");

@@ -123,6 +123,10 @@ TEST_F(EcbMonitorTest, ReaderOnALine) {
   UserClick(GetDlgItem(monitor, kEcbQueryThis));
   PumpMessages();
   EXPECT_EQ(GetDlgItemText(monitor, kEcbCommand), "/QC17");
+  // Enter, the question's default, sends no /CL: the reader keeps its memory.
+  ScriptMessageBox("Do you want clear the memory of ECB", "Are you sure", kAnswerEnter);
+  Press(monitor, kEcbClearMemory);
+  EXPECT_EQ(GetDlgItemText(monitor, kEcbCommand), "/QC17");
   Press(monitor, kEcbSend);
   EXPECT_EQ(ecb.Receive(7), "/QC17\r\n");
 

@@ -105,7 +105,8 @@ TEST_F(TagReadingWindowTest, ClosingWithUnhandledReadsAsksAndNoKeepsTheWindow) {
   EXPECT_EQ(Reads(), std::vector<std::string>{"34"});
   EXPECT_EQ(GetDlgItemText(window, kTokenIdentifier), "12") << "the removed read stays in the field";
 
-  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "Tunnistelistalla on k\xe4sittelem\xe4tt\xf6mi\xe4 !!", IDNO);
+  // Enter, the question's default, keeps the window and its reads.
+  ScriptMessageBox("Lopetat t\xe4lt\xe4 er\xe4\xe4", "Tunnistelistalla on k\xe4sittelem\xe4tt\xf6mi\xe4 !!", kAnswerEnter);
   EXPECT_NE(SendDialogMessage(window, WM_COMMAND, kTokenDone, 0), 0);
   PumpMessages();
   EXPECT_EQ(TokenWindow(), window);

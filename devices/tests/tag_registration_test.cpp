@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
@@ -66,6 +68,13 @@ TEST_F(TagRegistrationTest, AReadTagEntersTheAthleteWithBothTags) {
     EXPECT_EQ(GetDlgItemText(d, kTagRegClub), "Kiri");
     UserClick(GetDlgItem(d, kTagRegAdd));
     EXPECT_EQ(GetDlgItemText(d, kTagRegBib), "3");
+    EXPECT_EQ(ListBoxGetCount(GetDlgItem(d, kTagRegCompetitors)), 2);
+    // A licence somebody holds (Berg's, as the registration desk stored it): Enter, the
+    // question's default, adds nobody.
+    std::memcpy(CompetitorAt(0).licence.data(), "     100", 8);
+    UserSetText(GetDlgItem(d, kTagRegLicence), "100");
+    ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", kAnswerEnter);
+    UserClick(GetDlgItem(d, kTagRegAdd));
     EXPECT_EQ(ListBoxGetCount(GetDlgItem(d, kTagRegCompetitors)), 2);
 
     // A tag nobody holds.

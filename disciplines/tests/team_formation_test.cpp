@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -152,6 +154,39 @@ TEST_F(TeamFormationTest, OneTeamPerClubOnlyForOnePerClubAndSmallClubsSkipped) {
   EXPECT_NE(TeamOf(3), 0);
   EXPECT_EQ(TeamOf(3), TeamOf(6));
   EXPECT_EQ(TeamOf(8), 0) << "a club of one with size 2";
+}
+
+// Forming again over the class's teams and starting a new team for a member both ask;
+// Enter, the questions' default, keeps the teams there and the member in its team.
+TEST_F(TeamFormationTest, EnterOnTheTeamQuestionsKeepsTheTeamsThere) {
+  std::vector<int> formed;
+  int team = 0;
+  platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+    Type(d, kTeamSize, "3");
+    Click(d, kClassBoxBase + source);
+    Click(d, kTeamByClubName);
+    formed = TeamRecords();
+    EXPECT_FALSE(formed.empty());
+    platform::ScriptMessageBox("Poistetaanko vanhat joukkueet", "Sarjassa on jo joukkueita", platform::kAnswerEnter);
+    Click(d, kTeamByClubName);
+    const std::vector<int> now = TeamRecords();
+    EXPECT_TRUE(now.size() >= formed.size() && std::equal(formed.begin(), formed.end(), now.begin()))
+        << "the teams formed first are kept";
+    // Bib 1, in a team, made the first of a new team.
+    team = TeamOf(1);
+    EXPECT_NE(team, 0);
+    Click(d, kTeamListCompetitors);
+    const Hwnd people = platform::GetDlgItem(d, kTeamCompetitors);
+    for (int k = 0; k < platform::ListBoxGetCount(people); ++k)
+      if (platform::ListBoxGetItemData(people, k) == 0) {
+        EXPECT_TRUE(platform::UserSelectItem(people, k));
+      }
+    platform::ScriptMessageBox("Vaihdetaanko toiseen", "JoukkueID on jo", platform::kAnswerEnter);
+    Click(d, kTeamStartNew);
+    Click(d, kTeamDone);
+  });
+  OpenTeamCompetitionsDialog(0);
+  EXPECT_EQ(TeamOf(1), team);
 }
 
 TEST_F(TeamFormationTest, CollectedClubPointsReachThePrintedTeamResults) {

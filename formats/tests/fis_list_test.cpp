@@ -178,9 +178,10 @@ TEST_F(FisListTest, AnEnteredFisCodeIsStoredAsTheSheetStoresIt) {
       Type(d, kRowFisCode, c.typed);
       Click(d, kEnter);
     }
-    // The same number typed without its blanks is the athlete already entered.
+    // The same number typed without its blanks is the athlete already entered; Enter, the
+    // question's default, adds nobody.
     Type(d, kRowFisCode, "100");
-    ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", IDNO);
+    ScriptMessageBox("Sama lisenssi l\xf6ytyy jo", "Lis\xe4t\xe4\xe4nk\xf6 silti", kAnswerEnter);
     Click(d, kEnter);
     Click(d, kExit);
   });

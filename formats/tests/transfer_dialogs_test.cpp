@@ -276,6 +276,29 @@ TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerSh
   EXPECT_EQ(std::string(CompetitorAt(0).club.data(), 8), "Vuokatti");
 }
 
+// Both deletes ask, the whole list's and each competitor's; Enter, their default, deletes
+// nobody.
+TEST_F(TransferDialogsTest, EnterOnTheDeleteQuestionsDeletesNobody) {
+  const int competitors = Event().CompetitorCount();
+  ScriptMessageBox("Ei valittuja, poistetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", kAnswerEnter);
+  ScriptMessageBox("", "Kilpailija poistetaan", kAnswerEnter);
+  ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
+    ChooseField(d, 1);
+    UserClick(GetDlgItem(d, kSacConditionButton));
+    UserSetText(GetDlgItem(d, kSacLower), "FIN");
+    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
+    UserClick(GetDlgItem(d, kSacSearch));
+    ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
+    UserClick(GetDlgItem(d, kSacDelete));  // none chosen: the whole list
+    UserSelectItem(GetDlgItem(d, kSacList), 0);
+    UserClick(GetDlgItem(d, kSacDelete));
+    EXPECT_EQ(GetDlgItemText(d, kSacCount), "2");
+    UserClick(GetDlgItem(d, kSacDone));
+  });
+  EXPECT_EQ(FormatsCommand(0, 40268, 0, 0), 0);
+  EXPECT_EQ(Event().CompetitorCount(), competitors);
+}
+
 TEST_F(TransferDialogsTest, ARelayTeamFileBuildsTheRelayAndItsLegClasses) {
   Event().Reset(200, 20);
   TransferColumns().delimiter = ';';

@@ -1,7 +1,7 @@
 // Questions whose Yes deletes, overwrites, clears or throws work away have "Ei" as their
 // default, so that one Enter keeps the data. The program is asked: each operation is
 // driven to its question, whose box must have "Ei" as its default, and Ei must keep the
-// data. Rooms whose questions are not driven here yet are read from the source.
+// data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,61 +57,25 @@ std::string CallAt(const std::string& text, size_t open) {
   return text.substr(open);
 }
 
-// The buttons of the question asked at `question` (its text, or the line of the helper that
-// asks it for several callers): from the first MB_YESNO after it to the end of that
-// statement; empty when no question follows closely.
-std::string QuestionButtons(const std::string& text, const std::string& question) {
-  const size_t at = text.find(question);
-  if (at == std::string::npos) return {};
-  const size_t buttons = text.find("MB_YESNO", at);
-  if (buttons == std::string::npos || buttons - at > 700) return {};
-  return text.substr(buttons, text.find(';', buttons) - buttons);
-}
-
-struct DestructiveQuestion {
-  const char* file;
-  const char* question;  // text of the question, or the helper that asks it
-  const char* why;
-};
-
-// Each question whose Yes loses or replaces something, of the rooms not driven below (the
-// closing and clearing questions are driven by the shutdown test, a lap's overwrite by the
-// point pages' test).
-const DestructiveQuestion kQuestions[] = {
-    {"formats/fis_list.cpp", "Sama lisenssi", "adds the same FIS code a second time"},
-    {"devices/tag_registration.cpp", "Sama lisenssi", "adds the same licence a second time"},
-    {"formats/transfer_dialogs.cpp", "std::vector<int> Targets(", "deletes everybody listed"},
-    {"formats/transfer_dialogs.cpp", "void DeleteListed(", "deletes a competitor"},
-    {"results/web/club_group_dialog.cpp", "case kClubRename:", "renames a club of every member"},
-    {"results/web/club_group_dialog.cpp", "case kClubSetNation:", "overwrites the nation of every member"},
-    {"results/web/template_archives.cpp", "Tunnus on jo", "overwrites an archived template"},
-    {"starts/start_parameter_edits.cpp", "bool ConfirmRedraw(", "throws the drawn order away"},
-    {"starts/pursuit_dialog.cpp", "void Pursuit(", "throws the drawn order away"},
-    {"starts/pursuit_dialog.cpp", "Sama tunnus on jo", "copies over an existing class"},
-    {"starts/fis_sprint_finals_dialog.cpp", "Sama tunnus on jo", "copies over an existing class"},
-    {"starts/fis_sprint_semis_dialog.cpp", "Sarjoissa on jo kilpailijoita", "moves over the competitors already there"},
-    {"starts/missing_bibs_dialog.cpp", "Viimeiset muutokset", "throws unsaved changes away"},
-    {"devices/device_monitors.cpp", "Nollataan TIMYn muisti", "clears the timer's memory"},
-    {"devices/ecb_monitor.cpp", "clear the memory of ECB", "clears the device's memory"},
-    {"devices/tag_reading_window.cpp", "bool MayDropReads(", "drops unhandled tag reads"},
-    {"disciplines/team_formation.cpp", "bool Ask(", "replaces a team, deletes the old teams"},
-    {"services/time_list.cpp", "bool ConfirmTimeRemoval(", "deletes a captured time"},
-    {"services/time_list.cpp", "mode == kDelKey &&", "deletes captured times"},
-    {"platform/window/fltk/fltk_file_chooser.cpp", "OFN_OVERWRITEPROMPT", "overwrites a file"},
-};
-
-TEST(QuestionDefaults, EveryQuestionThatLosesDataDefaultsToNo) {
-  const fs::path root = SourceRoot();
-  for (const DestructiveQuestion& q : kQuestions) {
-    const std::string text = ReadSource(root / q.file);
-    ASSERT_FALSE(text.empty()) << q.file;
-    const std::string buttons = QuestionButtons(text, q.question);
-    ASSERT_FALSE(buttons.empty()) << q.file << ": no question at \"" << q.question << "\"";
-    EXPECT_NE(buttons.find("MB_DEFBUTTON2"), std::string::npos)
-        << q.file << ": \"" << q.question << "\" " << q.why << " but Yes is its default: " << buttons;
-  }
-  std::printf("%zu questions that lose data default to No\n", std::size(kQuestions));
-}
+// The other rooms' questions whose Yes loses or replaces something are driven in their
+// own tests, answered as Enter answers (kAnswerEnter), each checking that the default
+// keeps the data:
+//   the same FIS code again                 formats/tests/fis_list_test.cpp
+//   the same licence at the tag desk        devices/tests/tag_registration_test.cpp
+//   deleting the listed / a competitor      formats/tests/transfer_dialogs_test.cpp
+//   renaming a club, a group's nation       results/web/tests/club_group_dialog_test.cpp
+//   an archived template's name again       results/web/tests/template_archives_test.cpp
+//   drawing a drawn class again             starts/tests/draw_dialog_test.cpp, pursuit_test.cpp
+//   copying onto an existing class          starts/tests/pursuit_test.cpp, fis_sprint_whole_test.cpp
+//   semi-finals with competitors in them    starts/tests/fis_sprint_semis_test.cpp
+//   leaving missing bibs unsaved            starts/tests/missing_bibs_dialog_test.cpp
+//   clearing the Timy's / the ECB's memory  devices/tests/device_monitors_test.cpp, ecb_monitor_test.cpp
+//   leaving unhandled tag reads             devices/tests/tag_reading_window_test.cpp
+//   old teams, a member's team              disciplines/tests/team_formation_test.cpp
+//   deleting a captured time, unlinking     services/tests/time_list_links_test.cpp
+//   overwriting a chosen file               platform/window/fltk/tests/fltk_sheet_chooser_test.cpp
+// The closing and clearing questions are driven by the shutdown test, a lap's overwrite
+// by the point pages' test.
 
 // The operations' own questions: a delete defaults to "Ei"; keeping the classes of a
 // cleared competition, whose "Ei" throws them away, keeps "Kyllä".

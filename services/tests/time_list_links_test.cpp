@@ -323,16 +323,28 @@ TEST_F(TimeListLinksTest, ADeletedGivenTimeLeavesTheCompetitorAndComesBackToIt) 
     EXPECT_GT(record.totalTime, 0);
   }
 
-  // "Ei" keeps both the row and the competitor's time.
+  // Enter, the question's default "Ei", keeps both the row and the competitor's time.
   const int competitor = h21[6];
   CompetitorAt(competitor).finishTime = H(11, 0, 0);
   TimeEntry* row = Given(H(11, 0, 0), competitor);
   int position = 0;
   for (const TimeEntry* r = Times().head; r != row; r = r->next) ++position;
-  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, IDNO);
+  ScriptMessageBox(kDeleteGivenTimeText, kDeleteTimeCaption, kAnswerEnter);
   EXPECT_EQ(DeleteTimeEntry(position, kDelKey), 0);
   EXPECT_EQ(CompetitorAt(competitor).finishTime, H(11, 0, 0));
   EXPECT_TRUE(row->Assigned());
+
+  // Unlinking every row with Del asks row by row; Enter, the default, keeps each link.
+  std::vector<int> links;
+  for (const TimeEntry* r = Times().head; r; r = r->next)
+    if (r->InUse() && r->competitor >= 0) links.push_back(r->competitor);
+  ASSERT_FALSE(links.empty());
+  for (size_t k = 0; k < links.size(); ++k) ScriptMessageBox(kDeleteTimeText, kDeleteTimeCaption, kAnswerEnter);
+  DetachAllTimes(kDelKey);
+  std::vector<int> kept;
+  for (const TimeEntry* r = Times().head; r; r = r->next)
+    if (r->InUse() && r->competitor >= 0) kept.push_back(r->competitor);
+  EXPECT_EQ(kept, links);
 }
 
 // Each F2 adds the changes it saved to the interim file to those the earlier ones left

@@ -124,9 +124,9 @@ TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
     EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn));
     drawn = Take();
 
-    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kDrawThis);
-    EXPECT_EQ(Take(), drawn) << "No keeps the draw";
+    EXPECT_EQ(Take(), drawn) << "Enter, the question's default, keeps the draw";
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
     SeedDrawRandom(3);
     Click(d, kDrawThis);

@@ -15,6 +15,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 #include "registration/competitor_copy.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/placings.h"
@@ -90,8 +91,11 @@ TEST_F(FisSprintSemisTest, TwoBestAndTheLuckyLosersFillTheSemiFinals) {
     Click(d, kShowLuckyLosers);
     EXPECT_EQ(ListBoxGetSelCount(Item(d, kQuarterList1)), 2) << "QF1's places 3 and 4 are the fastest";
     Click(d, kMoveLuckyLosers);
-    ScriptMessageBox("Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", IDNO);
+    // Enter, the question's default, keeps the lucky losers moved in.
+    ScriptMessageBox("Siirret\xe4\xe4nk\xf6 p\xe4\xe4lle ?", "Sarjoissa on jo kilpailijoita", kAnswerEnter);
     Click(d, kTwoBest);
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    EXPECT_EQ(MessageBoxDefaultButton(ShownMessageBoxes().back().type), IDNO);
     Click(d, kDone);
   });
   OpenFisSprintSemis(owner);

@@ -192,6 +192,17 @@ TEST_F(FisSprintWholeTest, FromQualificationToFinalsAAndB) {
   EXPECT_FLOAT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 101)).points, 1.0f);
   EXPECT_FLOAT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 107)).points, 2.0f);
 
+  // The result class again: its code is taken, and Enter, the question's default, copies
+  // nothing over the kept time trial.
+  const int competitors = Event().CompetitorCount();
+  ScriptDialog("FISSPRINFIN", [&](Hwnd d) {
+    ScriptMessageBox("", "Siihenk\xf6 kopio ?", kAnswerEnter);
+    Click(d, final_ids::kMakeResultClass);
+    Click(d, final_ids::kDone);
+  });
+  OpenFisSprintFinals(owner);
+  EXPECT_EQ(ClassAt(copy).athletes, 30);
+  EXPECT_EQ(Event().CompetitorCount(), competitors);
 }
 
 }  // namespace

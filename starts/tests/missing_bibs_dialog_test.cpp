@@ -11,6 +11,7 @@
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/start_times.h"
 
@@ -64,9 +65,10 @@ TEST_F(MissingBibsTest, RemovingAndEmptyingAskBeforeTheyAreLost) {
     ListBoxSetCurSel(Item(d, kList), 0);
     Click(d, kRemove);
     EXPECT_EQ(Rows(d), std::vector<std::string>{"  6"});
-    ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", IDNO);
+    ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", kAnswerEnter);
     Click(d, kReturn);
-    EXPECT_TRUE(IsWindow(d)) << "No keeps the dialog open";
+    EXPECT_TRUE(IsWindow(d)) << "Enter, the question's default, keeps the dialog open";
+    EXPECT_EQ(MessageBoxDefaultButton(ShownMessageBoxes().back().type), IDNO);
     Click(d, kClear);
     EXPECT_TRUE(Rows(d).empty());
     ScriptMessageBox("Viimeiset muutokset j\xe4tet\xe4\xe4n tallettamatta", "Varmistus", IDYES);

@@ -219,8 +219,16 @@ TEST_F(PursuitTest, PagingChangesNothingAndAClassWithResultsIsNotAskedAbout) {
   Run([&](Hwnd d) {
     Click(d, kPursuit);
     EXPECT_TRUE(IsDlgButtonChecked(d, kDrawn));
-    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDNO);
+    const auto starts = [] {
+      std::vector<long long> s;
+      for (int i = 0; i < Event().CompetitorCount(); ++i) s.push_back(CompetitorAt(i).startTime);
+      return s;
+    };
+    const std::vector<long long> drawn = starts();
+    Type(d, kFirstStart, "11.00.00");  // a redraw would move every start
+    ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kPursuit);
+    EXPECT_EQ(starts(), drawn) << "Enter, the question's default, keeps the drawn order";
   });
   EXPECT_TRUE(UnusedScripts().empty()) << "the second pursuit did not ask";
 }
@@ -233,6 +241,11 @@ TEST_F(PursuitTest, ShiftingCopyingClearingAndSettingApart) {
     EXPECT_EQ(GetWindowText(d).substr(0, 3), "3: ") << "the copy is shown";
     Click(d, kPrevious);
     Click(d, kPrevious);
+    // Onto the copy again: Enter, the question's default, copies nothing over it.
+    Type(d, kCopyCode, "H21B");
+    ScriptMessageBox("", "Siihenk\xf6 kopio ?", kAnswerEnter);
+    Click(d, kCopyClass);
+    EXPECT_EQ(GetWindowText(d).substr(0, 3), "1: ");
     Click(d, kClearPrevious);
     EXPECT_EQ(GetDlgItemText(d, kStatus), "Nollattu 3 kilpailijan sakkokentt\xe4(=ed.kisan tulos)");
     Click(d, kMoveNoResult);

@@ -145,5 +145,29 @@ TEST_F(ClubGroupDialogTest, GroupEditingAndTheNationCode) {
   EXPECT_EQ(FieldText(CompetitorAt(0).nation), "ETEL\xc4");
 }
 
+// Renaming a club and setting the group's nation rewrite every member; Enter, the
+// questions' default, leaves them all as they were.
+TEST_F(ClubGroupDialogTest, EnterOnTheRenameAndNationQuestionsChangesNobody) {
+  const auto clubsAndNations = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      all.push_back(FieldText(CompetitorAt(i).club) + "/" + FieldText(CompetitorAt(i).nation));
+    return all;
+  };
+  const std::vector<std::string> before = clubsAndNations();
+  Run([&](Hwnd d) {
+    EXPECT_TRUE(UserSelectItem(GetDlgItem(d, kClubAllList), Find(d, kClubAllList, "Vuokatti Ski Team")));
+    SetDlgItemText(d, kClubSelected, "Uusi Seura");
+    ScriptMessageBox("Vuokatti Ski Team -->> Uusi Seura", "Vaihdetaanko", kAnswerEnter);
+    Click(d, kClubRename);
+    Click(d, kClubAll);
+    SetDlgItemText(d, kClubNation, "ETEL\xc4");
+    ScriptMessageBox("", "Vaihdetaanko", kAnswerEnter);
+    Click(d, kClubSetNation);
+    Click(d, kClubDone);
+  });
+  EXPECT_EQ(clubsAndNations(), before);
+}
+
 }  // namespace
 }  // namespace tikora

@@ -5,6 +5,8 @@
 #include "core/field_catalogue.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
+#include "platform/window/headless.h"
+#include "platform/window/message_box.h"
 #include "results/html_pages.h"
 #include "results/list_settings.h"
 #include "results/row_layouts.h"
@@ -49,9 +51,10 @@ TEST_F(TemplateArchiveTest, ArchiveStoresAndRestoresTemplates) {
     SetDlgItemText(a, kArchiveName, "Tulokset & <nimet>");
     Click(a, kArchiveStore);
     EXPECT_EQ(ListBoxGetCount(GetDlgItem(a, kArchiveTemplates)), 1);
-    // The same name again asks first; No leaves the template as it was.
-    ScriptMessageBox("Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", IDNO);
+    // The same name again asks first; Enter, its default, leaves the template as it was.
+    ScriptMessageBox("Tunnus on jo, vaihdetaanko sis\xe4lt\xf6?", "Virhe", kAnswerEnter);
     Click(a, kArchiveStore);
+    EXPECT_EQ(MessageBoxDefaultButton(ShownMessageBoxes().back().type), IDNO);
     Click(a, kArchiveDone);
   });
   EditHtmlRowParameters(0, 40189);

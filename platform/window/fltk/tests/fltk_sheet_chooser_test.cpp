@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,16 @@ class Steps {
 Fl_Window* ShownBox() {
   Fl_Window* w = Fl::first_window();
   return w && w->shown() && w->modal() ? w : nullptr;
+}
+
+// Whether a widget of the group, or of a group in it, has `text` in its label.
+bool Shows(Fl_Group* group, const char* text) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* c = group->child(i);
+    if (c->label() && std::strstr(c->label(), text)) return true;
+    if (c->as_group() && Shows(c->as_group(), text)) return true;
+  }
+  return false;
 }
 
 DialogTemplate Page(const char* name, const char* caption, int editId) {
@@ -387,6 +398,57 @@ TEST_F(ScreenTest, FileChooserShowsItsTitleAndKeepsATypedPath) {
   EXPECT_EQ(title, "Valitse ilmoittautumistiedosto – Äänekoski");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(request.fileName, typed);
+
+  // Saving onto that file, now there, asks first; Enter, the question's default, takes
+  // back the choice so nothing is written over it.
+  std::ofstream(typed) << "ilmot";
+  Steps save(
+      {
+          {"the save chooser shows",
+           [&] {
+             return ShownBox() != nullptr;
+           },
+           [&] {
+             KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+             XTestFakeKeyEvent(display_, control, True, 0);
+             PressKeysym(XK_a);
+             XTestFakeKeyEvent(display_, control, False, 0);
+             PressKeysym(XK_BackSpace);
+             TypeText(typed);
+           }},
+          {"the path is typed",
+           [&] {
+             auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
+             return input && typed == input->value();
+           },
+           [&] { PressKeysym(XK_Return); }},
+          {"the overwrite question shows",
+           [&] {
+             return ShownBox() != nullptr && Shows(ShownBox(), "korvata");
+           },
+           [&] {
+             XTestFakeMotionEvent(display_, -1, ShownBox()->x_root() + 20, ShownBox()->y_root() + 20, 0);
+             XSync(fl_display, False);
+             screen::Image shot;
+             screen::CaptureWindowOf(display_, fl_xid(ShownBox()), "overwrite_question", &shot);
+             PressKeysym(XK_Return);
+           }},
+      },
+      [&] {
+        if (ShownBox()) ShownBox()->do_callback();
+      });
+  FileDialogRequest saving;
+  saving.owner = owner.hwnd;
+  saving.save = true;
+  saving.flags = OFN_OVERWRITEPROMPT;
+  saving.filters = {{"CSV-tiedostot", "*.csv"}};
+  saving.fileName = "*.csv";
+  saving.initialFolder = dir.path().string();
+  setenv("TIKORA_FILE_CHOOSER", "fltk", 1);
+  const bool overwrite = GetSaveFileName(saving);
+  unsetenv("TIKORA_FILE_CHOOSER");
+  EXPECT_TRUE(save.Done());
+  EXPECT_FALSE(overwrite) << "Enter overwrote " << saving.fileName;
 }
 
 // A question that throws work away has "Ei" as its default: Enter answers no, and so
