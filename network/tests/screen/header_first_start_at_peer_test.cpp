@@ -14,9 +14,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
-#include "network/tests/screen/free_port.h"
 #include "network/tests/screen/two_homes.h"
-#include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
@@ -61,40 +59,25 @@ class HeaderFirstStartAtPeerTest : public TwoHomesTest {
 };
 
 TEST_F(HeaderFirstStartAtPeerTest, TheFirstStartKeptAtAReachesB) {
-  const uint16_t port = FreePort();
-  ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) + "\r\n");
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {Competition(Home("b"))}, {}, &why); })) << why;
-  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.Output();
-  XWindow mainB = b.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
-
-  RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
-  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.Output();
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+  ASSERT_TRUE(SendToB()) << "no free port";
+  SenderAndListener two;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(two, Competition(Home("b")), Competition(Home("a"))));
 
   // "Sarjat" / "Lähtöaika-asetukset": the window shows the classes' totals and keeps the
   // earliest first start in the header; "Valmis" closes it.
-  ASSERT_TRUE(a.MenuCommandByClick(mainA, 1076)) << a.TitleList();
-  XWindow settings = a.WaitForWindow("Oletusl");
-  ASSERT_TRUE(settings) << a.TitleList();
-  a.Screenshot(settings, "network_header_first_start_settings");
-  a.Focus(settings);
-  a.Key(XK_Escape);
-  ASSERT_TRUE(a.WaitForWindowGone("Oletusl")) << a.TitleList();
+  ASSERT_TRUE(two.a.MenuCommandByClick(two.mainA, 1076)) << two.a.TitleList();
+  XWindow settings = two.a.WaitForWindow("Oletusl");
+  ASSERT_TRUE(settings) << two.a.TitleList();
+  two.a.Screenshot(settings, "network_header_first_start_settings");
+  two.a.Focus(settings);
+  two.a.Key(XK_Escape);
+  ASSERT_TRUE(two.a.WaitForWindowGone("Oletusl")) << two.a.TitleList();
 
-  EXPECT_EQ(SavedFirstStart(a, mainA, Home("a"), 360000), 360000);
-  EXPECT_EQ(SavedFirstStart(b, mainB, Home("b"), 360000), 360000) << "the header's first start did not reach B";
-  b.Screenshot(mainB, "network_header_first_start_receiver");
-  a.Kill();
-  b.Kill();
+  EXPECT_EQ(SavedFirstStart(two.a, two.mainA, Home("a"), 360000), 360000);
+  EXPECT_EQ(SavedFirstStart(two.b, two.mainB, Home("b"), 360000), 360000) << "the header's first start did not reach B";
+  two.b.Screenshot(two.mainB, "network_header_first_start_receiver");
+  two.a.Kill();
+  two.b.Kill();
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
-#include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/free_port.h"
 #include "network/tests/screen/two_homes.h"
 #include "platform/socket.h"
@@ -167,41 +166,14 @@ class RealWorkstationsTest : public TwoHomesTest {
 };
 
 TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
-  const uint16_t port = FreePort();
-  ASSERT_NE(port, 0);
-  SendToOnlinePage(port);
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
-  const std::string fileB = Competition(Home("b"));
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
-  AnswerStarted(b, "VerkkoServer");
-  XWindow mainB = b.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
-  ASSERT_TRUE(b.WaitForFile("online.htm"));
-
-  RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
-  AnswerStarted(a, "VerkkoClient");
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
-
-  // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
-  // then the same for bib 8, whom nobody has: it is added to N20 as it is typed.
-  TakeKeyboard(a, mainA);
-  for (const int bib : {5, 8}) Finish(a, mainA, bib);
-  a.Screenshot(mainA, "network_real_sender");
-
-  // B holds both: Virtanen's result and the new competitor's row.
-  const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
-  // A row with a result: the name's cell followed by a time's.
-  const auto result = [&](const std::string& cells) { return OnlineResultShown(Home("b") / "online.htm", cells); };
-  const bool arrived = b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); });
-  b.Screenshot(b.FindWindow("kisa.dat"), "network_real_receiver");
-  EXPECT_TRUE(arrived) << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();
-  a.Kill();
-  b.Kill();
+  ASSERT_TRUE(SendToOnlinePage()) << "no free port";
+  SenderAndListener two;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(two, Competition(Home("b")), Competition(Home("a")), {}, "online.htm"));
+  // A finish for Virtanen and one for bib 8, whom nobody has (added to N20 as it is
+  // typed), given at A: B holds both, Virtanen's result and the new competitor's row.
+  EXPECT_TRUE(FinishesAtAShownAtB(two, "network_real"));
+  two.a.Kill();
+  two.b.Kill();
 }
 
 // A joins late and pulls the whole competition from B ("Imurointi verkosta"). B's settings
@@ -211,46 +183,31 @@ TEST_F(RealWorkstationsTest, AFinishAndANewCompetitorTypedAtAReachB) {
 // gets is B's file, or `made`, the rows of the competition as `served` made it.
 void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::filesystem::path&)>& served,
                                      size_t records, const std::string& shot, const std::vector<std::string>* made) {
-  const uint16_t port = FreePort();
-  ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) +
-                     "\r\n[XML]\r\nSarja=66,69,\r\nKilpailija=98,99,102,103,104,\r\n");
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
+  ASSERT_TRUE(SendToB({}, "[XML]\r\nSarja=66,69,\r\nKilpailija=98,99,102,103,104,\r\n")) << "no free port";
+  SenderAndListener two;
   const std::string fileB = served(Home("b"));
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
-  AnswerStarted(b, "VerkkoServer");
-  ASSERT_TRUE(b.WaitForWindow("kisa.dat")) << b.TitleList() << b.Output();
-
-  RealProgram a;
-  // The backend's own chooser, the same whether GTK is on the machine or not.
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {"TIKORA_FILE_CHOOSER=fltk"}, &why)) << why;
-  AnswerStarted(a, "VerkkoClient");
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+  // A with the backend's own chooser, the same whether GTK is on the machine or not.
+  ASSERT_NO_FATAL_FAILURE(StartBoth(two, fileB, Competition(Home("a")), {"TIKORA_FILE_CHOOSER=fltk"}));
 
   // The copy ends in the save question: a file chooser over A's main window, which is
   // titled with A's own folder, never with B's path.
-  const XWindow chooser = AskNetworkCopy(a, mainA, shot);
-  ASSERT_TRUE(chooser) << a.TitleList() << "\n" << a.Output();
-  a.Screenshot(chooser, shot + "_save");
-  const std::string titles = a.TitleList();
+  const XWindow chooser = AskNetworkCopy(two.a, two.mainA, shot);
+  ASSERT_TRUE(chooser) << two.a.TitleList() << "\n" << two.a.Output();
+  two.a.Screenshot(chooser, shot + "_save");
+  const std::string titles = two.a.TitleList();
   EXPECT_NE(titles.find("[" + (Home("a") / "kisa.dat").string() + "]"), std::string::npos) << titles;
   EXPECT_EQ(titles.find((Home("b") / "kisa.dat").string()), std::string::npos) << titles;
   EXPECT_EQ(titles.find("Imurointi verkosta"), std::string::npos) << "no failure box: " << titles;
   // The operator takes an interim save (F2, which reaches the program also while the
   // chooser waits for a name): what A holds is B's competition.
-  a.Key(XK_F2);
-  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
+  two.a.Key(XK_F2);
+  ASSERT_TRUE(two.a.WaitForFile("valitalletus.tmp")) << two.a.TitleList();
   const std::string copy = (Home("a") / "valitalletus.tmp").string();
   const std::vector<std::string> atB = Rows(fileB);
   EXPECT_EQ(atB.size(), records);
   EXPECT_EQ(Rows(copy), made ? *made : atB);
-  a.Kill();
-  b.Kill();
+  two.a.Kill();
+  two.b.Kill();
 }
 
 TEST_F(RealWorkstationsTest, AWholeCompetitionIsCopiedFromTheOtherProgram) {
@@ -372,40 +329,24 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFi
 // "&Lähdön siirto", typing the amount as its hint shows it. B applies the start records
 // A sends: its interim save (F2 at B) holds the same new start times as A's.
 TEST_F(RealWorkstationsTest, StartsShiftedAtAReachB) {
-  const uint16_t port = FreePort();
-  ASSERT_NE(port, 0);
-  Ini(Home("a"), "[Network]\r\nActive=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(port) + " Open\r\n");
-  Ini(Home("b"), "[Network]\r\nListening=1\r\nPortti=" + std::to_string(port) + "\r\n");
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
-  const std::string fileB = IntervalStartCompetition(Home("b"));
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;
-  AnswerStarted(b, "VerkkoServer");
-  XWindow mainB = b.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
-
-  RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {IntervalStartCompetition(Home("a"))}, {}, &why)) << why;
-  AnswerStarted(a, "VerkkoClient");
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
+  ASSERT_TRUE(SendToB()) << "no free port";
+  SenderAndListener two;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(two, IntervalStartCompetition(Home("b")), IntervalStartCompetition(Home("a"))));
 
   const std::string caption = "L\xc3\xa4ht\xc3\xb6" "aikojen siirt\xc3\xa4minen";
-  ASSERT_TRUE(a.MenuCommandByClick(mainA, kCmdStartShiftDialog)) << a.TitleList();
-  XWindow shift = a.WaitForWindow(caption);
-  ASSERT_TRUE(shift) << a.TitleList();
-  a.WaitUntil([] { return false; }, 10);
-  a.Focus(shift);
-  ASSERT_TRUE(a.ClickControl(shift, "SIIRTO", shift_ids::kTickAll));
-  ASSERT_TRUE(a.FillControl(shift, "SIIRTO", shift_ids::kAmount, "+00:10:00"));
-  ASSERT_TRUE(a.ClickControl(shift, "SIIRTO", shift_ids::kApply));
-  a.WaitUntil([] { return false; }, 25);
-  a.Screenshot(shift, "network_real_start_shift");
-  a.Focus(shift);
-  a.Key(XK_Escape);
-  EXPECT_TRUE(a.WaitForWindowGone(caption)) << a.TitleList();
+  ASSERT_TRUE(two.a.MenuCommandByClick(two.mainA, kCmdStartShiftDialog)) << two.a.TitleList();
+  XWindow shift = two.a.WaitForWindow(caption);
+  ASSERT_TRUE(shift) << two.a.TitleList();
+  two.a.WaitUntil([] { return false; }, 10);
+  two.a.Focus(shift);
+  ASSERT_TRUE(two.a.ClickControl(shift, "SIIRTO", shift_ids::kTickAll));
+  ASSERT_TRUE(two.a.FillControl(shift, "SIIRTO", shift_ids::kAmount, "+00:10:00"));
+  ASSERT_TRUE(two.a.ClickControl(shift, "SIIRTO", shift_ids::kApply));
+  two.a.WaitUntil([] { return false; }, 25);
+  two.a.Screenshot(shift, "network_real_start_shift");
+  two.a.Focus(shift);
+  two.a.Key(XK_Escape);
+  EXPECT_TRUE(two.a.WaitForWindowGone(caption)) << two.a.TitleList();
 
   // The start times of a saved competition, by bib.
   const auto starts = [](const std::string& path) {
@@ -417,24 +358,24 @@ TEST_F(RealWorkstationsTest, StartsShiftedAtAReachB) {
     return out;
   };
   const std::map<int, int32_t> shifted = {{5, 420000}, {6, 423000}, {7, 420000}};  // 1.10.00, 1.10.30
-  a.Focus(mainA);
-  a.Key(XK_F2);
-  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
+  two.a.Focus(two.mainA);
+  two.a.Key(XK_F2);
+  ASSERT_TRUE(two.a.WaitForFile("valitalletus.tmp")) << two.a.TitleList();
   EXPECT_EQ(starts((Home("a") / "valitalletus.tmp").string()), shifted);
 
   // At B: F2 until its save holds the shifted starts (they arrive over the network).
   std::map<int, int32_t> atB;
-  const bool arrived = b.WaitUntil([&] {
-    b.Focus(mainB);
-    b.Key(XK_F2);
-    if (!b.WaitForFile("valitalletus.tmp", {}, 50)) return false;
+  const bool arrived = two.b.WaitUntil([&] {
+    two.b.Focus(two.mainB);
+    two.b.Key(XK_F2);
+    if (!two.b.WaitForFile("valitalletus.tmp", {}, 50)) return false;
     atB = starts((Home("b") / "valitalletus.tmp").string());
     return atB == shifted;
   }, 60);
-  b.Screenshot(b.FindWindow("kisa.dat"), "network_real_start_shift_receiver");
-  EXPECT_TRUE(arrived) << "B: 5=" << atB[5] << " 6=" << atB[6] << " 7=" << atB[7] << "\n" << b.Output();
-  a.Kill();
-  b.Kill();
+  two.b.Screenshot(two.b.FindWindow("kisa.dat"), "network_real_start_shift_receiver");
+  EXPECT_TRUE(arrived) << "B: 5=" << atB[5] << " 6=" << atB[6] << " 7=" << atB[7] << "\n" << two.b.Output();
+  two.a.Kill();
+  two.b.Kill();
 }
 
 }  // namespace

@@ -17,10 +17,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
-#include "network/tests/screen/finish_keys.h"
-#include "network/tests/screen/free_port.h"
 #include "network/tests/screen/two_homes.h"
-#include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
 
 namespace tikora::program {
@@ -75,44 +72,19 @@ class SameResultAtPeerTest : public TwoHomesTest {
 };
 
 TEST_F(SameResultAtPeerTest, AFinishAndANewCompetitorGivenAtAHaveTheSameResultsAtB) {
-  const uint16_t port = FreePort();
-  ASSERT_NE(port, 0);
-  SendToOnlinePage(port);
-  SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
-  RealProgram b;
-  std::string why;
-  ASSERT_TRUE(serverB.Run([&] { return b.Start(Home("b"), {Competition(Home("b"))}, {}, &why); })) << why;
-  ASSERT_TRUE(b.AnswerBox("VerkkoServer", XK_Return, 1500)) << b.Output();
-  XWindow mainB = b.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainB) << b.TitleList() << b.Output();
-  ASSERT_TRUE(b.WaitForFile("online.htm"));
-
-  RealProgram a;
-  ASSERT_TRUE(a.Start(Home("a"), {Competition(Home("a"))}, {}, &why)) << why;
-  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.Output();
-  XWindow mainA = a.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(mainA) << a.TitleList() << a.Output();
-
-  // At A: F10 takes a time, the bib and Enter give it to Virtanen, F1 stores the finish;
-  // then the same for bib 8, whom nobody has: it is added as it is typed.
-  TakeKeyboard(a, mainA);
-  for (const int bib : {5, 8}) Finish(a, mainA, bib);
-  a.Screenshot(mainA, "network_same_result_sender");
-
-  // B has both once its on-line page shows Virtanen's result and bib 8's row.
-  const auto page = [&] { return RealProgram::ReadFile(Home("b") / "online.htm"); };
-  const auto result = [&](const std::string& cells) { return OnlineResultShown(Home("b") / "online.htm", cells); };
-  ASSERT_TRUE(b.WaitUntil([&] { return result("<td>Virtanen") && result("<td>  8</td><td>U"); }))
-      << page() << "\nA:" << a.TitleList() << "\nB:" << b.TitleList();
-  b.Screenshot(b.FindWindow("kisa.dat"), "network_same_result_receiver");
+  ASSERT_TRUE(SendToOnlinePage()) << "no free port";
+  SenderAndListener two;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(two, Competition(Home("b")), Competition(Home("a")), {}, "online.htm"));
+  // A finish for Virtanen and one for bib 8, whom nobody has, given at A; B has both once
+  // its on-line page shows them.
+  ASSERT_TRUE(FinishesAtAShownAtB(two, "network_same_result"));
 
   // The interim save of each: the same records, results and statuses.
-  a.Key(XK_F2);
-  ASSERT_TRUE(a.WaitForFile("valitalletus.tmp")) << a.TitleList();
-  b.Focus(mainB);
-  b.Key(XK_F2);
-  ASSERT_TRUE(b.WaitForFile("valitalletus.tmp")) << b.TitleList();
+  two.a.Key(XK_F2);
+  ASSERT_TRUE(two.a.WaitForFile("valitalletus.tmp")) << two.a.TitleList();
+  two.b.Focus(two.mainB);
+  two.b.Key(XK_F2);
+  ASSERT_TRUE(two.b.WaitForFile("valitalletus.tmp")) << two.b.TitleList();
   // The saves are written whole before they are renamed into place.
   const std::vector<std::string> atA = Results(Home("a") / "valitalletus.tmp");
   const std::vector<std::string> atB = Results(Home("b") / "valitalletus.tmp");
@@ -127,8 +99,8 @@ TEST_F(SameResultAtPeerTest, AFinishAndANewCompetitorGivenAtAHaveTheSameResultsA
   EXPECT_EQ(std::find_if(atA.begin(), atA.end(), [](const std::string& r) { return r.find("/5/Virtanen") != std::string::npos; })
                 ->find("/t 0/"),
             std::string::npos);
-  a.Kill();
-  b.Kill();
+  two.a.Kill();
+  two.b.Kill();
 }
 
 }  // namespace
