@@ -63,6 +63,14 @@ class TransferDialogsTest : public testing::ResultsTest {
     for (int row = 0; row < ListBoxGetCount(list); ++row)
       if (ListBoxGetItemData(list, row) == code) UserSelectItem(list, row);
   }
+  // Lists the competitors whose field `code` lies from `lower` to `upper`.
+  static void Search(Hwnd d, int code, const char* lower, const char* upper) {
+    ChooseField(d, code);
+    UserClick(GetDlgItem(d, kSacConditionButton));
+    UserSetText(GetDlgItem(d, kSacLower), lower);
+    UserSetText(GetDlgItem(d, kSacUpper), upper);
+    UserClick(GetDlgItem(d, kSacSearch));
+  }
   ListCompetition build;
   int h21 = 0;
 };
@@ -121,11 +129,7 @@ TEST_F(TransferDialogsTest, ConditionsCompareByTheirFieldsAndAndBindsBeforeOr) {
 TEST_F(TransferDialogsTest, SearchAndChangeSetsAFieldOfTheListedCompetitors) {
   ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
   ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
-    ChooseField(d, 1);
-    UserClick(GetDlgItem(d, kSacConditionButton));
-    UserSetText(GetDlgItem(d, kSacLower), "FIN");
-    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
-    UserClick(GetDlgItem(d, kSacSearch));
+    Search(d, 1, "FIN", "FINZ");
     EXPECT_EQ(GetDlgItemText(d, kSacCount), "2");
     ChooseField(d, 'f');
     UserClick(GetDlgItem(d, kSacChangeField));
@@ -175,11 +179,7 @@ TEST_F(TransferDialogsTest, SearchAndChangeCarriesWhatFollowsFromTheFieldItSets)
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
-      ChooseField(d, 'c');
-      UserClick(GetDlgItem(d, kSacConditionButton));
-      UserSetText(GetDlgItem(d, kSacLower), "Virtanen");
-      UserSetText(GetDlgItem(d, kSacUpper), "Virtanen Z");
-      UserClick(GetDlgItem(d, kSacSearch));
+      Search(d, 'c', "Virtanen", "Virtanen Z");
       ASSERT_EQ(GetDlgItemText(d, kSacCount), "1");
       UserSelectItem(GetDlgItem(d, kSacList), 0);
       ChooseField(d, k.field);
@@ -222,11 +222,7 @@ TEST_F(TransferDialogsTest, SearchAndChangeRefusesABibAnotherOfTheClassWears) {
     ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
     ScriptMessageBox(k.told, "Sama numero samassa sarjassa", IDOK);
     ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
-      ChooseField(d, 1);
-      UserClick(GetDlgItem(d, kSacConditionButton));
-      UserSetText(GetDlgItem(d, kSacLower), "FIN");
-      UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
-      UserClick(GetDlgItem(d, kSacSearch));
+      Search(d, 1, "FIN", "FINZ");
       ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
       ChooseField(d, k.field);
       UserClick(GetDlgItem(d, kSacChangeField));
@@ -248,11 +244,7 @@ TEST_F(TransferDialogsTest, SearchAndChangeNeverWritesToARecordItsListNoLongerSh
   ScriptMessageBox("", "Lis\xe4tietoa", IDOK);  // the list had changed
   ScriptMessageBox("Ei erikseen valittuja, muutetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", IDYES);
   ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
-    ChooseField(d, 1);
-    UserClick(GetDlgItem(d, kSacConditionButton));
-    UserSetText(GetDlgItem(d, kSacLower), "FIN");
-    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
-    UserClick(GetDlgItem(d, kSacSearch));
+    Search(d, 1, "FIN", "FINZ");
     ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
     // Deleting the first listed moves the later records down: the list follows.
     UserSelectItem(GetDlgItem(d, kSacList), 0);
@@ -283,11 +275,7 @@ TEST_F(TransferDialogsTest, EnterOnTheDeleteQuestionsDeletesNobody) {
   ScriptMessageBox("Ei valittuja, poistetaanko kaikki listallaolijat ?", "Lis\xe4tietoa", kAnswerEnter);
   ScriptMessageBox("", "Kilpailija poistetaan", kAnswerEnter);
   ScriptDialog("MANIPULAATTORI", [&](Hwnd d) {
-    ChooseField(d, 1);
-    UserClick(GetDlgItem(d, kSacConditionButton));
-    UserSetText(GetDlgItem(d, kSacLower), "FIN");
-    UserSetText(GetDlgItem(d, kSacUpper), "FINZ");
-    UserClick(GetDlgItem(d, kSacSearch));
+    Search(d, 1, "FIN", "FINZ");
     ASSERT_EQ(GetDlgItemText(d, kSacCount), "2");
     UserClick(GetDlgItem(d, kSacDelete));  // none chosen: the whole list
     UserSelectItem(GetDlgItem(d, kSacList), 0);

@@ -130,6 +130,19 @@ class DurabilityTest : public platform::WindowTest {
     return peer;
   }
 
+  // Changes go with answers to peer 0, which is away; bib 3 of the first class is given
+  // a start after everything was taken as known. Its index, -1 when not found.
+  int StartMovedForAnAwayPeer() {
+    Network().settings.ackForward = true;
+    AwayPeer();
+    EventOutputMask() |= kNetworkOutputBit;
+    SetFoundChangeSink(SendFoundChanges);
+    TakeAllAsKnown();
+    const int index = FindCompetitorByClassBib(1, 3);
+    if (index >= 0) SetStartTime(index, 3606000, false, false);
+    return index;
+  }
+
   // Send peer 0 connected to a listener of this test, which plays the other
   // workstation; the accepted end.
   platform::SocketHandle ConnectPeer() {
@@ -314,15 +327,8 @@ TEST_F(DurabilityTest, ChangesForAPeerThatDoesNotAnswerAreQueuedWithoutWaitingFo
 // that is not the competitor's own goes with the flags after it, which clear the mark the
 // peer would otherwise set.
 TEST_F(DurabilityTest, ChangesFoundAfterACommandAreKeptBeforeTheWindowRunsAgain) {
-  NetworkState& net = Network();
-  net.settings.ackForward = true;
-  AwayPeer();
-  EventOutputMask() |= kNetworkOutputBit;
-  SetFoundChangeSink(SendFoundChanges);
-  TakeAllAsKnown();
-  const int index = FindCompetitorByClassBib(1, 3);
+  const int index = StartMovedForAnAwayPeer();
   ASSERT_GE(index, 0);
-  SetStartTime(index, 3606000, false, false);
   ASSERT_EQ(CompetitorAt(index).flags & kFlagOwnStartTime, 0u);
   FindChanges();
 
@@ -346,14 +352,8 @@ TEST_F(DurabilityTest, AChangeMadeHereOutlivesAKillBeforeAnySave) {
   Services().Reset();
   InstallNetworkFileHooks();
   Services().competitionOpened(competition_);
-  Network().settings.ackForward = true;
-  AwayPeer();
-  EventOutputMask() |= kNetworkOutputBit;
-  SetFoundChangeSink(SendFoundChanges);
-  TakeAllAsKnown();
-  const int index = FindCompetitorByClassBib(1, 3);
+  const int index = StartMovedForAnAwayPeer();
   ASSERT_GE(index, 0);
-  SetStartTime(index, 3606000, false, false);
   FindChanges();
   ASSERT_FALSE(PendingBlocks(0).empty());
   const uint32_t made = WorkstationRun();
