@@ -480,7 +480,9 @@ TEST_F(CorrectionsRaceDay, CorrectionsOnSharedBibsReachTheResultLists) {
     Settle(10);
     // H21's others finished in half an hour; a time of the keyboard at the clock of the
     // day stands far from them, and F1 asks before it gives it.
-    if (k == 0 && program_.WaitForWindow("Varmista", 100)) ASSERT_NO_FATAL_FAILURE(Yes("Varmista"));
+    if (k == 0 && program_.WaitForWindow("Varmista", 100)) {
+      ASSERT_NO_FATAL_FAILURE(Yes("Varmista"));
+    }
   }
   ASSERT_TRUE(ReadBack(main));
   const std::vector<std::pair<TimeValue, Holder>> given = {{taken[0], h21}, {taken[1], n21}, {taken[2], relayLeg_}};

@@ -388,7 +388,9 @@ class RealProgram {
     if (modifiers & ControlMask) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Mod1Mask) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     for (KeyCode m : held) XTestFakeKeyEvent(display_, m, True, 0);
-    XTestFakeKeyEvent(display_, code, True, 0);
+    // The press a moment after what came before, as a hand's: a release and a press of
+    // one server time are how the server repeats a held key, and the program takes them so.
+    XTestFakeKeyEvent(display_, code, True, 2);
     XTestFakeKeyEvent(display_, code, False, 0);
     for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, 0);
     XFlush(display_);

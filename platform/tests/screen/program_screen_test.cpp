@@ -159,8 +159,9 @@ class ProgramPrintTest : public ProgramScreenTest {
   }
 
   // Raportit > Lähtölistat ja asetuksia, "Ylläoleva Nro-väli" (bibs 5 to 7), and the
-  // dialog closed: the job ends there.
-  void PrintStartList(const XWindow& main) {
+  // dialog closed. The button ends the job: with `keptAsPdf` the notice of where the PDF
+  // was kept comes right after the click, over the dialog, and is answered there.
+  void PrintStartList(const XWindow& main, bool keptAsPdf) {
     program_.Focus(main);
     program_.Key(XK_r, Mod1Mask);
     program_.Key(XK_Down);
@@ -176,6 +177,18 @@ class ProgramPrintTest : public ProgramScreenTest {
     int x = 0, y = 0;
     ASSERT_TRUE(RealProgram::ControlCentre("LAHTO_LISTAT", 1554, &x, &y));
     program_.Click(dialog, x, y);
+    if (keptAsPdf) {
+      XWindow told = program_.WaitForWindow("Tulostus");
+      if (!told) program_.ScreenshotAll("program_print_no_notice");
+      ASSERT_TRUE(told) << "no word of the PDF: " << Titles();
+      program_.WaitUntil([&] {
+        Image shot = program_.Screenshot(told, "program_printed_pdf_notice");
+        return shot.width > 10 && shot.Pixel(5, 5) != 0 && shot.Pixel(shot.width - 5, shot.height - 5) != 0;
+      }, 200);
+      program_.Focus(told);
+      program_.Key(XK_Return);
+      ASSERT_TRUE(program_.WaitForWindowGone("Tulostus")) << Titles();
+    }
     program_.WaitUntil([&] { return program_.Screenshot(dialog, "program_start_lists_printed").width > 0; }, 50);
     program_.Focus(dialog);
     program_.Key(XK_Escape);
@@ -199,16 +212,7 @@ TEST_F(ProgramPrintTest, AListPrintedWithoutAPrinterLandsAsAPdf) {
   }
   XWindow main = StartOnCompetition((home_.path() / "nocups").string());
   ASSERT_TRUE(main) << Titles() << program_.Output();
-  PrintStartList(main);
-  XWindow told = program_.WaitForWindow("Tulostus");
-  if (!told) program_.ScreenshotAll("program_print_no_notice");
-  ASSERT_TRUE(told) << "no word of the PDF: " << Titles();
-  program_.WaitUntil([&] {
-    Image shot = program_.Screenshot(told, "program_printed_pdf_notice");
-    return shot.width > 10 && shot.Pixel(5, 5) != 0 && shot.Pixel(shot.width - 5, shot.height - 5) != 0;
-  }, 200);
-  program_.Focus(told);
-  program_.Key(XK_Return);
+  ASSERT_NO_FATAL_FAILURE(PrintStartList(main, true));
   std::vector<fs::path> pdfs = PdfsUnder(home_.path());
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0].filename().string().rfind("LAHTOLISTA_", 0), 0u) << pdfs[0];
@@ -255,7 +259,7 @@ TEST_F(ProgramPrintTest, AListPrintedToACupsPrinterReachesItThroughLp) {
   program_.Screenshot(choose, "program_choose_printer");
   program_.Key(XK_Return);
   ASSERT_TRUE(program_.WaitForWindowGone("Valitse kirjoitin")) << Titles();
-  PrintStartList(main);
+  ASSERT_NO_FATAL_FAILURE(PrintStartList(main, false));
   EXPECT_FALSE(program_.WaitForWindow("Tulostus", 100)) << "a printed list is no kept PDF";
   fs::path found;
   EXPECT_TRUE(program_.WaitUntil([&] {
