@@ -176,21 +176,30 @@ TEST_F(ResultsRealProgramTest, CsvResultsCarryTheResultTimesOfTheRace) {
   program_.Key(XK_Return);
   Settle(5);
   program_.Key(XK_F1);
-  // Bib 3 has no time at the 5 km split: "Vaikka puuttuu väliaikoja ?" is answered Kyllä.
-  XWindow question;
-  program_.WaitUntil([&] {
-    for (const XWindow& w : program_.Windows())
-      if (w.id != main.id) question = w;
-    return static_cast<bool>(question);
-  }, 250);
-  ASSERT_TRUE(question) << "no question about the missing split";
-  Settle(10);
-  program_.Screenshot(question, "results_real_missing_split_question");
-  program_.Focus(question);
-  program_.Key(XK_Tab, ShiftMask);
-  program_.Key(XK_space);
-  EXPECT_TRUE(program_.WaitForWindowGone(question.title, 250));
-  Settle(10);
+  // Bib 3's result stands far from the others' ("poikkeaa sarjan muista") and he has no
+  // time at the 5 km split ("Vaikka puuttuu väliaikoja ?"): each question is answered Kyllä.
+  for (int asked = 0; asked < 2; ++asked) {
+    XWindow question;
+    program_.WaitUntil([&] {
+      for (const XWindow& w : program_.Windows())
+        if (w.id != main.id) question = w;
+      return static_cast<bool>(question);
+    }, 250);
+    ASSERT_TRUE(question || asked > 0) << "no question about the missing split";
+    if (!question) break;
+    Settle(10);
+    program_.Screenshot(question, asked == 0 ? "results_real_far_result_question" : "results_real_missing_split_question");
+    program_.Focus(question);
+    program_.Key(XK_Tab, ShiftMask);
+    program_.Key(XK_space);
+    // Both questions are "Varmista": this one is gone when its window is.
+    EXPECT_TRUE(program_.WaitUntil([&] {
+      for (const XWindow& w : program_.Windows())
+        if (w.id == question.id) return false;
+      return true;
+    }, 250));
+    Settle(10);
+  }
   program_.Screenshot(main, "results_real_finish_assigned");
   ASSERT_TRUE(ReadBackInterimSave()) << "F2 wrote no interim save";
   int third = -1;
