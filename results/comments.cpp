@@ -23,7 +23,6 @@ namespace tikora {
 namespace {
 
 constexpr int kValueWidth = 255;
-constexpr int kShowLimit = 1024;
 constexpr size_t kClassCodeWidth = 6;
 constexpr std::string_view kSeparator = "\\;";
 
@@ -449,14 +448,10 @@ int ApplyCommentEvent(std::string_view record) {
 }
 
 std::string ShowCommentSection(std::string_view section) {
+  // Every line, whole: what the window shows is what "Hyväksy" writes back, so a part
+  // left out here would be lost from the file and at every workstation.
   std::string text;
-  for (const std::string& key : Keys(section)) {
-    int room = kShowLimit - static_cast<int>(text.size());
-    if (room < 3) break;
-    std::string value = Value(section, key);
-    if (static_cast<int>(value.size()) > room) value.resize(static_cast<size_t>(room - 3));
-    text += value + "\r\n";
-  }
+  for (const std::string& key : Keys(section)) text += Value(section, key) + "\r\n";
   if (text.size() >= 2) text.resize(text.size() - 2);
   return text;
 }

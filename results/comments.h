@@ -91,7 +91,7 @@ void MoveClassCommentSections(int cls, std::string_view oldCode);
 // competition's own (the race information), -1 unknown class, -2 unknown bib.
 int ApplyClassCodeChange(std::string_view record);
 int ApplyCommentEvent(std::string_view record);
-// The section's lines joined with CR LF, within 1024 characters.
+// The section's lines, each as read back, joined with CR LF: the whole comment.
 std::string ShowCommentSection(std::string_view section);
 
 // The comments dialog "OUNASVAARA" and its controls.

@@ -270,13 +270,6 @@ TEST_F(CommentsTest, OutputToPrinterAndFile) {
   EXPECT_EQ(ReadFile(html), "\xEF\xBB\xBFyksi\r\nkaksi\r\nkolme\r\n\r\n");
 }
 
-TEST_F(CommentsTest, ShownTextIsLimited) {
-  for (int k = 1; k <= 6; ++k) Write("H21", std::to_string(k).c_str(), std::string(250, 'a').c_str());
-  std::string shown = ShowCommentSection("H21");
-  EXPECT_LE(shown.size(), 1024u);
-  EXPECT_EQ(shown.substr(0, 252), std::string(250, 'a') + "\r\n");
-}
-
 }  // namespace
 }  // namespace tikora
 
@@ -299,6 +292,39 @@ TEST_F(CommentsDialogTest, AcceptWritesTheCompetitorsLinesAndMarksIt) {
   platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc, platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(ShowCommentSection("H21-7"), "Protesti\r\nhyv\xe4ksytty");
+  EXPECT_TRUE(CompetitorAt(runner).flags & kFlagHasComment);
+}
+
+// A long comment (a jury's decision of eight lines of 200 characters, 1,614 in all) is
+// shown whole; the operator corrects a word of its first line and accepts: every line
+// stays, the last as it was. Accepting writes back what the window holds, so a part not
+// shown would be lost from the file and, by the sweep, at every workstation.
+TEST_F(CommentsDialogTest, ALongCommentIsShownWholeAndKeptWholeThroughAnEdit) {
+  const int runner = AddCompetitor(h21, 7);
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 8; ++k) {
+    lines.push_back("Rivi " + std::to_string(k) + " " + std::string(192, static_cast<char>('a' + k)));
+    Write("H21-7", std::to_string(k).c_str(), lines.back().c_str());
+  }
+  CompetitorAt(runner).flags |= kFlagHasComment;
+  std::string whole;
+  for (const std::string& line : lines) whole += (whole.empty() ? "" : "\r\n") + line;
+  std::string shown;
+  platform::ScriptDialog("OUNASVAARA", [&](platform::Hwnd d) {
+    shown = platform::GetDlgItemText(d, kCommentText);
+    std::string edited = shown;
+    edited.replace(0, 4, "RIVI");
+    platform::SetDlgItemText(d, kCommentText, edited);
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentAccept, 0), 0);
+    platform::SendDialogMessage(d, platform::WM_COMMAND, platform::MakeWParam(kCommentDone, 0), 0);
+  });
+  platform::DialogBox(0, "OUNASVAARA", CommentsDlgProc,
+                      platform::MakeLParam(static_cast<uint32_t>(h21), static_cast<uint32_t>(runner)));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  EXPECT_EQ(shown, whole);
+  ASSERT_EQ(KeysOf("H21-7").size(), 8u);
+  EXPECT_EQ(CommentLineText("H21-7", "1"), "RIVI" + lines[0].substr(4));
+  EXPECT_EQ(CommentLineText("H21-7", "8"), lines[7]);
   EXPECT_TRUE(CompetitorAt(runner).flags & kFlagHasComment);
 }
 

@@ -2,7 +2,7 @@
 // started on a competition file, a finish captured with F10 and given to its bib with F1,
 // the CSV results written from "Raportit > CSV-tulokset" and read back with Python's csv
 // module; the own-club item of the list-order menu chosen from the menu bar; a comment
-// written from the menu and found again.
+// written from the menu and found again, and a long one edited without losing a line.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -366,6 +366,43 @@ TEST_F(ResultsRealProgramTest, ACommentFromTheMenuIsKeptBesideTheCompetition) {
   ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentDone));
   EXPECT_TRUE(program_.WaitForWindowGone("kommentit", 250)) << program_.TitleList();
   EXPECT_EQ(program_.Windows().size(), 1u) << program_.TitleList();
+}
+
+// A class comment longer than a screenful (eight lines of 200 characters, 1,614 in all)
+// opened from the menu: the operator goes to its start with Ctrl+Home, types a word and
+// accepts. The file beside the competition keeps all eight lines, the last as it was.
+TEST_F(ResultsRealProgramTest, ALongCommentEditedFromTheMenuKeepsEveryLine) {
+  const std::string file = MakeCompetition();
+  const std::string notes = Home("kisa.txt");
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 8; ++k) {
+    lines.push_back("Rivi " + std::to_string(k) + " " + std::string(192, static_cast<char>('a' + k)));
+    platform::ProfileWriteString("H21", std::to_string(k), lines.back(), notes);
+  }
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(program_.MenuCommandByClick(main, kCmdOpenComments));
+  XWindow dialog = program_.WaitForWindow("kommentit", 500);
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Settle(10);
+  // Class H21, the second of the class list (the competition itself is the first).
+  ASSERT_TRUE(program_.ChooseComboRow(dialog, "OUNASVAARA", kCommentClassCombo, 1, 2));
+  Settle(10);
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentText));
+  ASSERT_TRUE(program_.WaitForKeyboard(dialog));
+  Settle(5);
+  program_.Key(XK_Home, ControlMask);
+  program_.Type("Tarkistettu. ");
+  Settle(10);
+  program_.Screenshot(dialog, "results_real_long_comment_edited");
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentAccept));
+  const bool kept = program_.WaitUntil(
+      [&] { return platform::ProfileGetString("H21", "1", "", notes) == "Tarkistettu. " + lines[0]; }, 500);
+  EXPECT_TRUE(kept) << "line 1: " << platform::ProfileGetString("H21", "1", "", notes);
+  EXPECT_EQ(platform::ProfileKeys("H21", notes).size(), 8u);
+  EXPECT_EQ(platform::ProfileGetString("H21", "8", "", notes), lines[7]);
+  ASSERT_TRUE(program_.ClickControl(dialog, "OUNASVAARA", kCommentDone));
+  EXPECT_TRUE(program_.WaitForWindowGone("kommentit", 250)) << program_.TitleList();
 }
 
 }  // namespace
