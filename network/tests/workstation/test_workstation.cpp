@@ -54,8 +54,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/competitor_table.h"
@@ -315,18 +317,50 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
 }
 
 // Lines from the test until it goes or says "quit"; everything that arrived is handled
-// before the next command is answered.
+// before the next command is answered. The lines are read on a thread of their own that
+// wakes the window thread as a post does, and the window thread waits as the program's
+// loop waits: a block a connection thread posts is applied at once, not at the next look
+// at the input.
 int Serve(platform::Hwnd main, bool program) {
+  struct Input {
+    std::mutex lock;
+    std::string pending;
+    bool ended = false;
+  };
+  // Left to the process's end: the reader may still wait in read() after "quit".
+  auto* input = new Input;
+  std::thread([input, main] {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      {
+        std::lock_guard<std::mutex> guard(input->lock);
+        if (n <= 0)
+          input->ended = true;  // the test has gone
+        else
+          input->pending.append(buffer, static_cast<size_t>(n));
+      }
+      platform::PostMessage(main, platform::WM_NULL, 0, 0);
+      if (n <= 0) return;
+    }
+  }).detach();
   std::string pending;
   for (;;) {
-    pollfd in = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, platform::PendingMessages() ? 0 : 2) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) break;  // the test has gone
-      pending.append(buffer, static_cast<size_t>(n));
-    }
+    const auto arrived = [&] {
+      std::lock_guard<std::mutex> guard(input->lock);
+      return input->ended || input->pending.find('\n') != std::string::npos;
+    };
+    // A quit message left queued ends the wait at once: then the input is looked at
+    // every 2 ms.
+    if (!platform::RunNestedLoop(0, arrived) && !arrived()) usleep(2000);
     platform::PumpMessages();
+    bool ended;
+    {
+      std::lock_guard<std::mutex> guard(input->lock);
+      pending += input->pending;
+      input->pending.clear();
+      ended = input->ended;
+    }
     size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
       const std::string line = pending.substr(0, end);
@@ -344,6 +378,7 @@ int Serve(platform::Hwnd main, bool program) {
       printf("%s\n", reply.c_str());
       fflush(stdout);
     }
+    if (ended) break;
   }
   StopNetworkThreads();
   return 0;
