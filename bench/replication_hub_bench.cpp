@@ -22,13 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/baseline.h"
+#include "bench/workstations.h"
 
 #include "core/class_table.h"
 #include "core/competition_file.h"
@@ -120,34 +119,6 @@ class BareHub {
   size_t sentToB_ = 0, sentToC_ = 0;
 };
 
-// A port free now on the loopback, for a listener of a workstation to come.
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
-// The rows (competitors, classes) of two described competitions that only one holds.
-double Unequal(const std::string& a, const std::string& b) {
-  const auto rows = [](const std::string& text) {
-    std::set<std::string> out;
-    std::stringstream in(text);
-    for (std::string row; std::getline(in, row, '|');) out.insert(row);
-    return out;
-  };
-  const std::set<std::string> ra = rows(a), rb = rows(b);
-  double only = 0;
-  for (const std::string& row : ra) only += !rb.count(row);
-  for (const std::string& row : rb) only += !ra.count(row);
-  return only;
-}
-
 void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   namespace fs = std::filesystem;
   char folderTemplate[] = "/tmp/tikora_hub_XXXXXX";
@@ -177,7 +148,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
     return;
   }
 
-  const uint16_t ports[3] = {FreePort(), FreePort(), FreePort()};
+  const uint16_t ports[3] = {tikora::bench::FreePort(), tikora::bench::FreePort(), tikora::bench::FreePort()};
   // Rows of each: A to B and C (All), B and C to A.
   const std::vector<std::vector<int>> sendsTo = {{1, 2}, {0}, {0}};
   std::vector<std::string> folders;
@@ -234,8 +205,8 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
         if (da == db && db == dc) break;
         if (ms > kBoundMs) {
           equal = 0;
-          unequalAtB = Unequal(da, db);
-          unequalAtC = Unequal(da, dc);
+          unequalAtB = tikora::bench::UnequalRows(da, db);
+          unequalAtC = tikora::bench::UnequalRows(da, dc);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
