@@ -71,6 +71,10 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const Competitor& c = CompetitorAt(i);
     const size_t cls = static_cast<size_t>(c.classIndex);
     if (c.classIndex < 0 || cls >= classes.size() || !classes[cls] || NotStarting(c)) continue;
+    // A competitor without a start (a late entry not yet given one) has none to move: a
+    // moved zero would be a start just after midnight, or one before it that no other
+    // workstation takes, and a result from it.
+    if (c.startTime == 0) continue;
     const bool thousandths = (c.flags & kFlagThousandths) != 0;
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
