@@ -91,8 +91,10 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
   const bool pushed = !(Event().Header().flags[0] & kClassDrawn);
   for (int cls = 1; pushed && cls <= Event().ClassCount() && static_cast<size_t>(cls) < classes.size(); ++cls) {
     ClassRecord& c = ClassAt(cls);
+    // A class without a first start has none to move (moved, it would give its late
+    // entries a start before midnight).
     if (!classes[static_cast<size_t>(cls)] || (c.flags[0] & kClassDrawn) || c.interval != 0 || c.legs != 0 ||
-        c.firstStart == NoTime)
+        c.firstStart == NoTime || c.firstStart == 0)
       continue;
     c.firstStart = static_cast<TimeValue>(
         std::clamp<int64_t>(static_cast<int64_t>(c.firstStart) + amount, INT32_MIN, INT32_MAX));

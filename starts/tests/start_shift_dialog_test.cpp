@@ -98,6 +98,7 @@ TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersAndThoseWithout
   EXPECT_EQ(CompetitorAt(men[1]).startTime, notStarting);
   EXPECT_EQ(CompetitorAt(men[2]).startTime, 0) << "no start to move";
   EXPECT_EQ(CompetitorAt(men[2]).totalTime, 0);
+  EXPECT_EQ(ClassAt(1).firstStart, 0) << "a mass start without a first start keeps none";
   EXPECT_EQ(CompetitorAt(women[0]).startTime, kTen + 3000 * women[0]);
   EXPECT_EQ(CompetitorAt(women[1]).startTime, kTen + 3000 * women[1] - 6000);
 }
