@@ -11,7 +11,8 @@
 // others ("two writers at once", "kills", "cuts", "delays"), to find which one a failure
 // needs; CONVERGENCE3_STEPS a longer run, CONVERGENCE3_KEEP=<folder> keeps the
 // workstations' folders (a folder for each test), CONVERGENCE3_TRACE=<class>/<bib, five
-// digits> follows one competitor's row at each workstation. Peers closed and opened, and
+// digits> follows one competitor's row at each workstation, CONVERGENCE3_STORY=1 prints
+// what the run did when it passes too. Peers closed and opened, and
 // a class's first start moved, are drawn when the test workstation has the commands for
 // them (closepeer, openpeer, pendingall, firststart).
 //
@@ -448,7 +449,7 @@ class ThreeWorkstations : public platform::WindowTest {
   // a row closed may hold it back; then the dialog closes without it.
   bool Receives(Station& s, const std::string& text) {
     const std::string reply = s.process->CommandUntil(
-        "describe", [&](const std::string& d) { return d.find(text) != std::string::npos; }, 400);
+        "describe", [&](const std::string& d) { return d.find(text) != std::string::npos; }, 250);
     const bool came = reply.find(text) != std::string::npos;
     story_ += std::string(1, s.name) + (came ? " received " : " did not receive ") + text + " with the dialog open\n";
     return came;
@@ -494,23 +495,32 @@ class ThreeWorkstations : public platform::WindowTest {
     ++touches_[{cls, bib}];
   }
 
-  // One of the changes in dialogs (`kind` 0..3); false when it cannot be made now (fewer
-  // than two writers, or left out), and another change is made instead.
+  // One of the changes in dialogs (`kind` 0..3, the last of two kinds); false when it
+  // cannot be made now (fewer than two writers, or left out), and another change is made
+  // instead.
   bool InDialog(int kind, int step) {
-    static constexpr const char* kNames[] = {"sheet of one field", "draw", "start shift", "dialog left open"};
+    static constexpr const char* kNames[] = {"sheet of one field", "draw", "start shift", "dialog left open",
+                                             "dialog left open"};
+    if (kind == 3) kind += Draw(2);
+    // The first five go through the kinds in a drawn order, so that a run has each.
+    if (dialogKinds_.empty()) {
+      dialogKinds_ = {0, 1, 2, 3, 4};
+      std::shuffle(dialogKinds_.begin(), dialogKinds_.end(), random_);
+    }
+    if (dialogsMade_ < dialogKinds_.size()) kind = dialogKinds_[dialogsMade_];
     if (!peerCommands_ || !Enabled("dialogs") || !Enabled(kNames[kind])) return false;
     int x = 0, y = 0;
     if (!TwoWriters(&x, &y)) return false;
     Station& s = At(x);
     Station& other = At(y);
+    ++dialogsMade_;
     const std::string tag = std::to_string(step);
     switch (kind) {
       case 0: return SheetOfOneField(s, other, tag, false);
       case 1: return DrawWhileRegistered(s, other, tag);
       case 2: return StartShiftWhileTimed(s, other, tag);
-      default:
-        if (Draw(2)) return SheetOfOneField(s, other, tag, true);
-        return MassRegistrationWhileReceiving(s, other, tag);
+      case 3: return SheetOfOneField(s, other, tag, true);
+      default: return MassRegistrationWhileReceiving(s, other, tag);
     }
   }
 
@@ -619,6 +629,8 @@ class ThreeWorkstations : public platform::WindowTest {
   std::vector<SheetEdit> sheetEdits_;
   std::map<std::pair<int, int>, int> touches_;  // (class, bib) -> name, club and deletion commands
   std::set<int> renumbered_;                      // classes drawn anew without their bibs
+  std::vector<int> dialogKinds_;
+  size_t dialogsMade_ = 0;
   // ---- end of the changes made in dialogs ----
 
   // Once every link is up and quiet: nothing waits at any workstation, and all three
@@ -881,6 +893,7 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
   }
   SettleAndCompare();
   CheckBothFieldsStand();
+  if (getenv("CONVERGENCE3_STORY")) printf("%s", story_.c_str());
 }
 
 // Changes made at two workstations in quick turns, each given before the other's has
