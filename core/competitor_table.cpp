@@ -92,9 +92,11 @@ int AddCompetitor(int cls, int bib, std::string_view name, bool autoNumber,
   const ClassRecord& klass = ClassAt(cls);
   if (cls > 0 && (klass.flags[0] & kClassDrawn)) {
     c.flags = (c.flags | kFlagLateEntry) & ~kFlagThousandths;
-    SetStartTime(index, CalcStartTime(c.bib, klass.firstNumber, klass.firstStart, klass.parallel,
-                                      klass.interval),
-                 false, false);
+    // A bib far below the class's first one would start before midnight, a start that no
+    // other workstation takes: such an entrant gets none and is given one by hand.
+    const TimeValue start =
+        CalcStartTime(c.bib, klass.firstNumber, klass.firstStart, klass.parallel, klass.interval);
+    SetStartTime(index, start < 0 ? 0 : start, false, false);
     RecountClass(cls);
   }
   return index;

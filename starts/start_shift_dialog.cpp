@@ -71,6 +71,10 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     const Competitor& c = CompetitorAt(i);
     const size_t cls = static_cast<size_t>(c.classIndex);
     if (c.classIndex < 0 || cls >= classes.size() || !classes[cls] || NotStarting(c)) continue;
+    // A competitor without a start (a late entry not yet given one) has none to move: a
+    // moved zero would be a start just after midnight, or one before it that no other
+    // workstation takes, and a result from it.
+    if (c.startTime == 0) continue;
     const bool thousandths = (c.flags & kFlagThousandths) != 0;
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
@@ -87,8 +91,10 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
   const bool pushed = !(Event().Header().flags[0] & kClassDrawn);
   for (int cls = 1; pushed && cls <= Event().ClassCount() && static_cast<size_t>(cls) < classes.size(); ++cls) {
     ClassRecord& c = ClassAt(cls);
+    // A class without a first start has none to move (moved, it would give its late
+    // entries a start before midnight).
     if (!classes[static_cast<size_t>(cls)] || (c.flags[0] & kClassDrawn) || c.interval != 0 || c.legs != 0 ||
-        c.firstStart == NoTime)
+        c.firstStart == NoTime || c.firstStart == 0)
       continue;
     c.firstStart = static_cast<TimeValue>(
         std::clamp<int64_t>(static_cast<int64_t>(c.firstStart) + amount, INT32_MIN, INT32_MAX));

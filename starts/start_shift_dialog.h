@@ -19,8 +19,8 @@ enum : int {
 };
 }  // namespace shift_ids
 
-// Every competitor of the classes (nonzero at the class index) who has no did-not-
-// start mark gets its start moved by `amount` hundredths (ten times as many units when
+// Every competitor of the classes (nonzero at the class index) who has a start and no
+// did-not-start mark gets its start moved by `amount` hundredths (ten times as many units when
 // its times are in thousandths), stored, announced ('S', then its status 'P') and put in
 // the history, even when the amount is 0. The number moved.
 int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount);

@@ -128,6 +128,9 @@ TEST_F(CompetitorTableTest, LateEntryToADrawnClassTakesTheStartOfItsBib) {
   EXPECT_EQ(announced[0].kind, 'U');
   EXPECT_EQ(announced[1].kind, 'S');
   EXPECT_EQ(announced[1].value, 3600000 + 4 * 3000);
+  // A bib far below the first of a class started just after midnight: no start before it.
+  c.firstStart = 60000;
+  EXPECT_EQ(CompetitorAt(AddCompetitor(2, 50, "Early", false)).startTime, 0);
 }
 
 TEST_F(CompetitorTableTest, NextBibGoesBelowTheLowestOrAboveTheHighest) {

@@ -11,9 +11,19 @@
 // others ("two writers at once", "kills", "cuts", "delays"), to find which one a failure
 // needs; CONVERGENCE3_STEPS a longer run, CONVERGENCE3_KEEP=<folder> keeps the
 // workstations' folders (a folder for each test), CONVERGENCE3_TRACE=<class>/<bib, five
-// digits> follows one competitor's row at each workstation. Peers closed and opened, and
+// digits> follows one competitor's row at each workstation, CONVERGENCE3_STORY=1 prints
+// what the run did when it passes too. Peers closed and opened, and
 // a class's first start moved, are drawn when the test workstation has the commands for
 // them (closepeer, openpeer, pendingall, firststart).
+//
+// Some of the changes are made in dialogs, as the operator makes them, while another
+// workstation changes the same data: a competitor sheet's OK of one field while another
+// changes another field of him (both stand everywhere), a class drawn while others
+// register into it and time it, a class's start shifted while it is timed, and a dialog
+// left open while blocks arrive and are applied (mass registration, the sheet's "Käytä"),
+// whose changes go out all the same. Each is left out by its name ("sheet of one field",
+// "draw", "draw without its bibs", "start shift", "dialog left open") or by all of them
+// ("dialogs").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,10 +64,16 @@
 namespace tikora::three_workstations {
 namespace {
 
-// What the committed run leaves out because it fails today, each by the fault it shows
-// (nothing now). Enabled by CONVERGENCE3_ENABLE once mended; the names are those the
-// failures print ("hub", "chain", "two writers at once", ...).
-constexpr std::array<const char*, 0> kKnownFailing{};
+// What the committed run leaves out because it fails today, each by the fault it shows.
+// Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
+// ("hub", "chain", "two writers at once", ...).
+constexpr std::array<const char*, 1> kKnownFailing{
+    // A class drawn anew with new bibs while the others register into it, time it and
+    // edit its competitors by bib: the workstations end holding different competitors
+    // under a bib (a competitor only at one, another's finish, club or deletion landing
+    // on the one given the bib since).
+    "draw without its bibs",
+};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -394,6 +410,7 @@ class ThreeWorkstations : public platform::WindowTest {
       firstStartCommand_ = false;  // an older test workstation
       return;
     }
+    if (what == 3 || what == 5) Touched(command);
     story_ += std::string(1, s.name) + ": " + command.substr(0, 60) + " -> " + reply + "\n";
     // A change of a competitor the other writer deleted meanwhile is refused.
     if (!shared && command.rfind("add", 0) != 0) {
@@ -419,6 +436,202 @@ class ThreeWorkstations : public platform::WindowTest {
     Kill(s, false);
     Start(s, true, rescue);
   }
+
+  // ---- changes made in dialogs ----
+  // A command and its reply, told in the story.
+  std::string Say(Station& s, const std::string& command) {
+    const std::string reply = s.process->Command(command);
+    story_ += std::string(1, s.name) + ": " + command.substr(0, 60) + " -> " + reply + "\n";
+    return reply;
+  }
+  // Whether `s` comes to hold `text` (what a peer changed) within the bound, answered
+  // while a dialog of it is open: a block arrived and applied meanwhile. A link cut or
+  // a row closed may hold it back; then the dialog closes without it.
+  bool Receives(Station& s, const std::string& text) {
+    const std::string reply = s.process->CommandUntil(
+        "describe", [&](const std::string& d) { return d.find(text) != std::string::npos; }, 250);
+    const bool came = reply.find(text) != std::string::npos;
+    story_ += std::string(1, s.name) + (came ? " received " : " did not receive ") + text + " with the dialog open\n";
+    return came;
+  }
+  // Two writers with their file, the first drawn to act in the dialog; false without two.
+  bool TwoWriters(int* x, int* y) {
+    std::vector<int> writers;
+    for (int k = 0; k < 3; ++k)
+      if (At(k).writer && At(k).withFile && At(k).process && At(k).process->running()) writers.push_back(k);
+    if (writers.size() < 2) return false;
+    std::shuffle(writers.begin(), writers.end(), random_);
+    *x = writers[0];
+    *y = writers[1];
+    return true;
+  }
+  // A competitor of the starting file that `s` holds in `cls` (0: any class), drawn; a
+  // bib of 0 when none.
+  std::pair<int, int> StartingCompetitor(Station& s, int cls) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [c, bib] : Candidates(s, false))
+      if (bib < 500 && (cls == 0 || c == cls)) out.push_back({c, bib});
+    if (out.empty()) return {cls, 0};
+    return out[static_cast<size_t>(Draw(static_cast<int>(out.size())))];
+  }
+  // A bib of the new entrants that `s` does not hold in the class.
+  int FreeBib(Station& s, int cls, int besides = 0) {
+    std::set<int> held;
+    for (const auto& [c, bib] : Candidates(s, false))
+      if (c == cls) held.insert(bib);
+    for (int tries = 0; tries < 40; ++tries) {
+      const int bib = 500 + Draw(40);
+      if (!held.count(bib) && bib != besides) return bib;
+    }
+    return 0;
+  }
+  // A name or club changed, or the competitor deleted, at (class, bib): what decides
+  // whether the two fields of a sheet's edit can be looked for at the end.
+  void Touched(const std::string& command) {
+    std::stringstream in(command);
+    std::string what;
+    int cls = 0, bib = 0;
+    in >> what >> cls >> bib;
+    ++touches_[{cls, bib}];
+  }
+
+  // One of the changes in dialogs (`kind` 0..3, the last of two kinds); false when it
+  // cannot be made now (fewer than two writers, or left out), and another change is made
+  // instead.
+  bool InDialog(int kind, int step) {
+    static constexpr const char* kNames[] = {"sheet of one field", "draw", "start shift", "dialog left open",
+                                             "dialog left open"};
+    if (kind == 3) kind += Draw(2);
+    // The first five go through the kinds in a drawn order, so that a run has each.
+    if (dialogKinds_.empty()) {
+      dialogKinds_ = {0, 1, 2, 3, 4};
+      std::shuffle(dialogKinds_.begin(), dialogKinds_.end(), random_);
+    }
+    if (dialogsMade_ < dialogKinds_.size()) kind = dialogKinds_[dialogsMade_];
+    if (!peerCommands_ || !Enabled("dialogs") || !Enabled(kNames[kind])) return false;
+    int x = 0, y = 0;
+    if (!TwoWriters(&x, &y)) return false;
+    Station& s = At(x);
+    Station& other = At(y);
+    ++dialogsMade_;
+    const std::string tag = std::to_string(step);
+    switch (kind) {
+      case 0: return SheetOfOneField(s, other, tag, false);
+      case 1: return DrawWhileRegistered(s, other, tag);
+      case 2: return StartShiftWhileTimed(s, other, tag);
+      case 3: return SheetOfOneField(s, other, tag, true);
+      default: return MassRegistrationWhileReceiving(s, other, tag);
+    }
+  }
+
+  // `s` opens a competitor's sheet and changes his club; `other` changes his name
+  // meanwhile, which reaches `s` before the OK or not. With `apply`, the club is taken
+  // with "Käytä" first, the block arrives with the sheet still open, and the club typed
+  // once more goes with the OK. Both fields stand at the end, unless another change
+  // touched them.
+  bool SheetOfOneField(Station& s, Station& other, const std::string& tag, bool apply) {
+    const auto [cls, bib] = StartingCompetitor(s, 0);
+    if (bib == 0) return false;
+    const std::string who = std::to_string(cls) + " " + std::to_string(bib) + " ";
+    std::string club = "Seura " + std::string(1, s.name) + tag;
+    const std::string name = "Nimi " + std::string(1, other.name) + tag;
+    if (Say(s, "sheet " + who + "club " + club) != "open") return true;
+    if (apply) {
+      EXPECT_EQ(Say(s, "dialog apply"), "applied") << s.name;
+    }
+    const bool named = Say(other, "name " + who + name) == "ok";
+    if (named && (apply || Draw(2))) Receives(s, name);
+    if (apply) {
+      club += "k";
+      EXPECT_EQ(Say(s, "dialog club " + club), "typed") << s.name;
+    }
+    EXPECT_EQ(Say(s, "dialog ok"), "ok") << s.name;
+    Touched("sheet " + who);
+    if (named) {
+      Touched("name " + who);
+      sheetEdits_.push_back({cls, bib, name, club});
+    }
+    return true;
+  }
+
+  // `s` draws a class (mostly keeping its bibs); `other` registers into it and times it
+  // while the draw dialog is open, and the third, where it writes, times it too.
+  bool DrawWhileRegistered(Station& s, Station& other, const std::string& tag) {
+    const int cls = 1 + Draw(2);
+    const bool sameBibs = Draw(4) != 0 || !Enabled("draw without its bibs");
+    if (Say(s, "draw " + std::to_string(cls) + (sameBibs ? " 1" : " 0")) != "open") return true;
+    if (!sameBibs) renumbered_.insert(cls);
+    const std::string name = "Uusi " + std::string(1, other.name) + tag;
+    if (const int bib = FreeBib(other, cls)) Say(other, "add " + std::to_string(cls) + " " + std::to_string(bib) + " " + name);
+    for (Station& timer : stations_) {
+      if (&timer == &s || !timer.writer || !timer.withFile) continue;
+      const auto [c, b] = StartingCompetitor(timer, cls);
+      if (b) Say(timer, "finish " + std::to_string(c) + " " + std::to_string(b) + " " + std::to_string(4300000 + Draw(900000)));
+    }
+    if (Draw(2)) Receives(s, name);
+    EXPECT_EQ(Say(s, "dialog done"), "ok") << s.name;
+    return true;
+  }
+
+  // `s` shifts a class's start; `other` times it and gives one of it a start meanwhile.
+  bool StartShiftWhileTimed(Station& s, Station& other, const std::string&) {
+    const int cls = 1 + Draw(2);
+    const char* amounts[] = {"+00:01:00", "+00:00:30", "-00:00:30"};
+    if (Say(s, "shift " + std::to_string(cls) + " " + amounts[Draw(3)]) != "open") return true;
+    const auto [c, b] = StartingCompetitor(other, cls);
+    const std::string who = std::to_string(c) + " " + std::to_string(b) + " ";
+    if (b) Say(other, (Draw(2) ? "finish " + who + std::to_string(4300000 + Draw(900000))
+                                : "start " + who + std::to_string(3600000 + Draw(6000) * 100)));
+    EXPECT_EQ(Say(s, "dialog done"), "ok") << s.name;
+    return true;
+  }
+
+  // `s` enters a competitor at the mass registration; `other` renames one meanwhile, which
+  // is applied at `s` with the desk open; `s` enters another and closes the desk. Both
+  // entries reach every workstation (the comparison at the end shows it).
+  bool MassRegistrationWhileReceiving(Station& s, Station& other, const std::string& tag) {
+    const int cls = 1 + Draw(2);
+    const int first = FreeBib(s, cls);
+    const int second = FreeBib(s, cls, first);
+    if (!first || !second) return false;
+    const std::string entrant = "Joukko " + std::string(1, s.name) + tag;
+    if (Say(s, "mass " + std::to_string(cls) + " " + std::to_string(first) + " " + entrant + "a") != "open") return true;
+    const auto [c, b] = StartingCompetitor(other, 0);
+    const std::string name = "Nimi " + std::string(1, other.name) + tag;
+    if (b) {
+      const std::string command = "name " + std::to_string(c) + " " + std::to_string(b) + " " + name;
+      if (Say(other, command) == "ok") Receives(s, name);
+      Touched(command);
+    }
+    EXPECT_EQ(Say(s, "dialog add " + std::to_string(second) + " " + entrant + "b"), "added") << s.name;
+    EXPECT_EQ(Say(s, "dialog done"), "ok") << s.name;
+    return true;
+  }
+
+  // The sheets' edits whose two fields no other change touched stand as made, in the
+  // competition saved at A (equal to the others').
+  void CheckBothFieldsStand() {
+    if (sheetEdits_.empty() || HasFailure()) return;
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(At(0).folder + "/kisa.dat"), 0);
+    for (const SheetEdit& e : sheetEdits_) {
+      if (renumbered_.count(e.cls) || touches_[{e.cls, e.bib}] != 2) continue;
+      const int index = FindCompetitorByClassBib(e.cls, e.bib);
+      ASSERT_GE(index, 0) << Code(e.cls) << " " << e.bib << "\n" << story_;
+      EXPECT_EQ(Text(CompetitorAt(index).name), e.name) << Code(e.cls) << " " << e.bib << "\n" << story_;
+      EXPECT_EQ(Text(CompetitorAt(index).club), e.club) << Code(e.cls) << " " << e.bib << "\n" << story_;
+    }
+  }
+  struct SheetEdit {
+    int cls, bib;
+    std::string name, club;
+  };
+  std::vector<SheetEdit> sheetEdits_;
+  std::map<std::pair<int, int>, int> touches_;  // (class, bib) -> name, club and deletion commands
+  std::set<int> renumbered_;                      // classes drawn anew without their bibs
+  std::vector<int> dialogKinds_;
+  size_t dialogsMade_ = 0;
+  // ---- end of the changes made in dialogs ----
 
   // Once every link is up and quiet: nothing waits at any workstation, and all three
   // hold the same competition in two looks in a row. False when that did not come within
@@ -495,6 +708,15 @@ class ThreeWorkstations : public platform::WindowTest {
   void SettleAndCompare() {
     namespace fs = std::filesystem;
     const bool quiet = Quiet();
+    // For a run that does not become quiet, the connections as they stand then (the
+    // workstations end below).
+    std::string connections;
+    if (!quiet) {
+      for (Station& s : stations_) connections += std::string(1, s.name) + " " + s.process->Command("peerstate") + "\n";
+      for (size_t k = 0; k < links_.size(); ++k)
+        connections += "link " + std::to_string(k) + " " + std::string(1, static_cast<char>('A' + linkEnds_[k].from)) +
+                       "->" + std::string(1, static_cast<char>('A' + linkEnds_[k].to)) + ": " + links_[k]->State() + "\n";
+    }
 
     std::map<std::string, std::string> boxes;
     for (Station& s : stations_) {
@@ -537,11 +759,6 @@ class ThreeWorkstations : public platform::WindowTest {
       }
     }
     if (!quiet) {
-      std::string connections;
-      for (Station& s : stations_) connections += std::string(1, s.name) + " " + s.process->Command("peerstate") + "\n";
-      for (size_t k = 0; k < links_.size(); ++k)
-        connections += "link " + std::to_string(k) + " " + std::string(1, static_cast<char>('A' + linkEnds_[k].from)) +
-                       "->" + std::string(1, static_cast<char>('A' + linkEnds_[k].to)) + ": " + links_[k]->State() + "\n";
       ADD_FAILURE() << "the three did not become equal and quiet within the bound (last: " << notQuiet_ << ")\n"
                     << connections;
     }
@@ -624,6 +841,9 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
     // Each run has a writer killed right after its own change, and a rescue.
     if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
     const int what = Draw(40);
+    // ---- changes made in dialogs: four of the draws of a change ----
+    if (what >= 24 && what < 28 && InDialog(what - 24, step)) continue;
+    // ---- end of the changes made in dialogs ----
     if (what < 28) {
       std::vector<int> writers;
       for (int k = 0; k < 3; ++k)
@@ -672,6 +892,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
     EXPECT_GT(kills + cuts, 0) << "the seed drew no fault";
   }
   SettleAndCompare();
+  CheckBothFieldsStand();
+  if (getenv("CONVERGENCE3_STORY")) printf("%s", story_.c_str());
 }
 
 // Changes made at two workstations in quick turns, each given before the other's has

@@ -82,7 +82,7 @@ TEST_F(StartShiftTest, AShiftedMassStartSurvivesTheClassCheck) {
   for (int i : men) EXPECT_EQ(CompetitorAt(i).startTime, kTen + 3000 * i + 60000);
 }
 
-TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersStay) {
+TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersAndThoseWithoutAStartStay) {
   Competitor& fine = CompetitorAt(men[0]);
   fine.flags |= kFlagThousandths;
   fine.startTime = kTen * 10 + 5;
@@ -90,11 +90,15 @@ TEST_F(StartShiftTest, ThousandthsMoveByTheSameTimeAndNonStartersStay) {
   CompetitorAt(men[1]).flags |= kFlagDidNotStart;
   CompetitorAt(women[0]).flags |= kFlagDoctorsNote;
   const int32_t notStarting = CompetitorAt(men[1]).startTime;
-  Shift({1, 2}, "-1.00", 3);
+  CompetitorAt(men[2]).startTime = 0;  // a late entry without a start yet
+  Shift({1, 2}, "-1.00", 2);
   EXPECT_EQ(fine.startTime, kTen * 10 + 5 - 60000);
   EXPECT_TRUE(fine.flags & kFlagThousandths);
   EXPECT_EQ(fine.finishTime, kTen * 10 + 600005) << "finishes are kept";
   EXPECT_EQ(CompetitorAt(men[1]).startTime, notStarting);
+  EXPECT_EQ(CompetitorAt(men[2]).startTime, 0) << "no start to move";
+  EXPECT_EQ(CompetitorAt(men[2]).totalTime, 0);
+  EXPECT_EQ(ClassAt(1).firstStart, 0) << "a mass start without a first start keeps none";
   EXPECT_EQ(CompetitorAt(women[0]).startTime, kTen + 3000 * women[0]);
   EXPECT_EQ(CompetitorAt(women[1]).startTime, kTen + 3000 * women[1] - 6000);
 }

@@ -47,6 +47,18 @@
 //   openpeer <row>              -> "ok"            the row connected on the client page ("Yhdist\xe4 valitut")
 //   pendingall                  -> "pending <n>"   blocks waiting for all send peers
 //   firststart <class> <shift>  -> "ok"            the class's first start and its starts moved by shift
+// Dialogs the operator leaves open: each opening command answers "open" once the dialog
+// is up, then serves the other commands while blocks arrive and are applied, until a
+// "dialog ..." line for it; the one that closes it gets the opening command's reply.
+//   sheet <class> <bib> <name|club> <text>  the competitor sheet, the field typed on its
+//       first page; then "dialog apply" ("Käytä", -> "applied"), "dialog name|club <text>"
+//       (-> "typed"), "dialog ok" / "dialog cancel" (-> "ok")
+//   mass <class> <bib> <name>   "Massailmoittautumiset" (menu), one entry accepted; then
+//       "dialog add <bib> <name>" (-> "added"), "dialog done" (-> "ok")
+//   draw <class> <0|1>          "Arvonta" (menu): the class drawn, 1 keeping its bibs
+//       ("Entiset numerot säilyvät"); then "dialog done" (-> "ok")
+//   shift <class> <amount>      "Lähdön siirto" (menu): the class's starts moved by
+//       "+TT:MM:SS" ("Muuta"); then "dialog done" (-> "ok")
 //   state, describe, boxes, copying as above
 #include <poll.h>
 #include <unistd.h>
@@ -54,18 +66,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "mainwindow/file_commands.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/property_sheet.h"
 #include "registration/competitor_sheet.h"
+#include "registration/mass_registration.h"
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
 #include "core/event_data.h"
@@ -75,6 +90,10 @@
 #include "core/work_folder.h"
 #include "mainwindow/startup.h"
 #include "services/capture.h"
+#include "services/class_selection.h"
+#include "starts/draw_dialog.h"
+#include "starts/start_parameter_edits.h"
+#include "starts/start_shift_dialog.h"
 #include "services/time_assign.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
@@ -194,12 +213,178 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
   return "unknown";
 }
 
+// ---- Dialogs the operator leaves open ----
+std::string HandleProgram(platform::Hwnd main, const std::string& line);
+bool NextLine(std::string* line);
+void Reply(const std::string& text);
+
+// The dialog is up: "open" is told, and the test's lines are served while it stays open
+// (what arrives meanwhile is applied by the program's own messages, as in its modal loop)
+// until one for the dialog ("dialog ..."), which `act` takes; an empty answer closed it.
+void ServeWhileOpen(platform::Hwnd main, const std::function<std::string(const std::string&)>& act) {
+  Reply("open");
+  for (std::string line; NextLine(&line);) {
+    if (line.rfind("dialog ", 0) != 0) {
+      Reply(HandleProgram(main, line));
+      continue;
+    }
+    const std::string answer = act(line.substr(7));
+    if (answer.empty()) return;
+    Reply(answer);
+  }
+}
+
+// A line's first word and the rest.
+std::pair<std::string, std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::string first, rest;
+  in >> first;
+  std::getline(in >> std::ws, rest);
+  return {first, rest};
+}
+
+void PickClass(platform::Hwnd combo, int cls) {
+  for (int item = 0; item < platform::ComboGetCount(combo); ++item)
+    if (platform::ComboGetItemData(combo, item) == cls) platform::UserSelectItem(combo, item);
+}
+
+// The sheet of a competitor (as the lists and the time list open it), one field typed.
+std::string OpenSheet(platform::Hwnd main, int index, const std::string& field, const std::string& text) {
+  platform::ScriptDialog("KILPAILIJA", [main, field, text](platform::Hwnd sheet) {
+    platform::PropSheetSetCurSel(sheet, 0);
+    const auto type = [sheet](const std::string& f, const std::string& t) {
+      const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+      platform::UserSetText(platform::GetDlgItem(page, f == "name" ? sheet_ids::kName : sheet_ids::kClub), t);
+    };
+    type(field, text);
+    ServeWhileOpen(main, [&](const std::string& line) -> std::string {
+      const auto [what, rest] = Words(line);
+      if (what == "apply") return platform::PropSheetPressButton(sheet, platform::PSBTN_APPLYNOW) ? "applied" : "error";
+      if (what == "name" || what == "club") {
+        type(what, rest);
+        return "typed";
+      }
+      if (what == "ok" || what == "cancel") {
+        platform::PropSheetPressButton(sheet, what == "ok" ? platform::PSBTN_OK : platform::PSBTN_CANCEL);
+        return "";
+      }
+      return "unknown";
+    });
+  });
+  EditCompetitor(main, index);
+  return "ok";
+}
+
+// "Massailmoittautumiset" from the menu, an entry accepted.
+std::string OpenMassRegistrationDesk(platform::Hwnd main, int cls, int bib, const std::string& name) {
+  platform::ScriptDialog("MASSAILMO", [main, cls, bib, name](platform::Hwnd d) {
+    PickClass(platform::GetDlgItem(d, kMassClass), cls);
+    const auto enter = [d](int b, const std::string& n) {
+      platform::UserSetText(platform::GetDlgItem(d, kMassBib), std::to_string(b));
+      platform::UserSetText(platform::GetDlgItem(d, kMassName), n);
+      platform::UserSetText(platform::GetDlgItem(d, kMassClub), "Joukkoilmo");
+      platform::UserClick(platform::GetDlgItem(d, kMassAdd));
+    };
+    enter(bib, name);
+    ServeWhileOpen(main, [&](const std::string& line) -> std::string {
+      const auto [what, rest] = Words(line);
+      if (what == "add") {
+        const auto [number, text] = Words(rest);
+        enter(atoi(number.c_str()), text);
+        return "added";
+      }
+      if (what == "done") {
+        platform::UserClick(platform::GetDlgItem(d, kMassDone));
+        return "";
+      }
+      return "unknown";
+    });
+  });
+  platform::SendMessage(main, platform::WM_COMMAND, kCmdMassRegistration, 0);
+  return "ok";
+}
+
+// "Arvonta" from the menu: the class drawn with "Arvo tämä". A class without a first
+// start, an interval, starters side by side or a first bib gets them typed first.
+std::string OpenDraw(platform::Hwnd main, int cls, bool sameBibs) {
+  platform::ScriptDialog("ARVONTA", [main, cls, sameBibs](platform::Hwnd d) {
+    using namespace draw_ids;
+    PickClass(platform::GetDlgItem(d, kClassCombo), cls);
+    const ClassRecord& k = ClassAt(cls);
+    if (k.firstStart <= 0) platform::UserSetText(platform::GetDlgItem(d, kFirstStart), "10.00.00");
+    if (k.interval <= 0) platform::UserSetText(platform::GetDlgItem(d, kInterval), "30");
+    if (k.parallel <= 0) platform::UserSetText(platform::GetDlgItem(d, kParallel), "1");
+    if (k.firstNumber <= 0) platform::UserSetText(platform::GetDlgItem(d, kFirstBib), std::to_string(100 * cls));
+    if ((platform::IsDlgButtonChecked(d, kSameBibs) == platform::BST_CHECKED) != sameBibs)
+      platform::UserClick(platform::GetDlgItem(d, kSameBibs));
+    if (ClassCountsAsDrawn(cls)) platform::ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", platform::IDYES);
+    platform::UserClick(platform::GetDlgItem(d, kDrawThis));
+    ServeWhileOpen(main, [&](const std::string& line) -> std::string {
+      if (line != "done") return "unknown";
+      platform::UserClick(platform::GetDlgItem(d, kDone));
+      return "";
+    });
+  });
+  platform::SendMessage(main, platform::WM_COMMAND, kCmdDrawDialog, 0);
+  return "ok";
+}
+
+// "Lähdön siirto" from the menu: only the class ticked, the amount typed, "Muuta".
+std::string OpenStartShift(platform::Hwnd main, int cls, const std::string& amount) {
+  platform::ScriptDialog("SIIRTO", [main, cls, amount](platform::Hwnd d) {
+    platform::UserClick(platform::GetDlgItem(d, shift_ids::kUntickAll));
+    platform::UserClick(platform::GetDlgItem(d, kClassBoxBase + cls));
+    platform::UserSetText(platform::GetDlgItem(d, shift_ids::kAmount), amount);
+    platform::UserClick(platform::GetDlgItem(d, shift_ids::kApply));
+    ServeWhileOpen(main, [&](const std::string& line) -> std::string {
+      if (line != "done") return "unknown";
+      platform::UserClick(platform::GetDlgItem(d, shift_ids::kReturn));
+      return "";
+    });
+  });
+  platform::SendMessage(main, platform::WM_COMMAND, kCmdStartShiftDialog, 0);
+  return "ok";
+}
+
+std::string HandleDialogCommand(platform::Hwnd main, const std::string& command, std::istringstream& in) {
+  int cls = 0;
+  in >> cls;
+  if (cls < 1 || cls > Event().ClassCount()) return "error";
+  if (command == "sheet") {
+    int bib = 0;
+    std::string field, text;
+    in >> bib >> field;
+    std::getline(in >> std::ws, text);
+    const int index = FindCompetitorByClassBib(cls, bib);
+    if (index < 0 || (field != "name" && field != "club")) return "error";
+    return OpenSheet(main, index, field, text);
+  }
+  if (command == "mass") {
+    int bib = 0;
+    std::string name;
+    in >> bib;
+    std::getline(in >> std::ws, name);
+    return OpenMassRegistrationDesk(main, cls, bib, name);
+  }
+  if (command == "draw") {
+    int same = 0;
+    in >> same;
+    return OpenDraw(main, cls, same != 0);
+  }
+  std::string amount;
+  in >> amount;
+  return OpenStartShift(main, cls, amount);
+}
+// ---- end of the dialogs left open ----
+
 std::string HandleProgram(platform::Hwnd main, const std::string& line) {
   std::istringstream in(line);
   std::string command;
   in >> command;
   NetworkState& net = Network();
   if (command == "port") return "port " + std::to_string(net.listener.port);
+  if (command == "sheet" || command == "mass" || command == "draw" || command == "shift")
+    return HandleDialogCommand(main, command, in);
   if (command == "finish") {
     int cls = 0, bib = 0, time = 0;
     in >> cls >> bib >> time;
@@ -316,69 +501,96 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
   return "unknown";
 }
 
-// Lines from the test until it goes or says "quit"; everything that arrived is handled
-// before the next command is answered. The lines are read on a thread of their own that
-// wakes the window thread as a post does, and the window thread waits as the program's
-// loop waits: a block a connection thread posts is applied at once, not at the next look
-// at the input.
-int Serve(platform::Hwnd main, bool program) {
-  struct Input {
-    std::mutex lock;
-    std::string pending;
-    bool ended = false;
-  };
-  // Left to the process's end: the reader may still wait in read() after "quit".
-  auto* input = new Input;
-  std::thread([input, main] {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      {
-        std::lock_guard<std::mutex> guard(input->lock);
-        if (n <= 0)
-          input->ended = true;  // the test has gone
-        else
-          input->pending.append(buffer, static_cast<size_t>(n));
-      }
-      platform::PostMessage(main, platform::WM_NULL, 0, 0);
-      if (n <= 0) return;
-    }
-  }).detach();
+// What the test wrote that no command has taken yet. The lines are read on a thread of
+// their own that wakes the window thread as a post does, and the window thread waits as
+// the program's loop waits: a block a connection thread posts is applied at once, not at
+// the next look at the input. The loop and the loops of dialogs left open read from it.
+struct Input {
+  std::mutex lock;
   std::string pending;
+  bool ended = false;
+};
+
+Input& TheInput(platform::Hwnd main) {
+  // Left to the process's end: the reader may still wait in read() after "quit".
+  static Input* input = [main] {
+    auto* made = new Input;
+    std::thread([made, main] {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        {
+          std::lock_guard<std::mutex> guard(made->lock);
+          if (n <= 0)
+            made->ended = true;  // the test has gone
+          else
+            made->pending.append(buffer, static_cast<size_t>(n));
+        }
+        platform::PostMessage(main, platform::WM_NULL, 0, 0);
+        if (n <= 0) return;
+      }
+    }).detach();
+    return made;
+  }();
+  return *input;
+}
+
+platform::Hwnd& ServedWindow() {
+  static platform::Hwnd main = 0;
+  return main;
+}
+
+// The next line of the test, with everything that arrived handled first; false once the
+// test has gone.
+bool NextLine(std::string* line) {
+  Input& input = TheInput(ServedWindow());
+  static std::string taken;
   for (;;) {
+    bool ended;
+    {
+      std::lock_guard<std::mutex> guard(input.lock);
+      taken += input.pending;
+      input.pending.clear();
+      ended = input.ended;
+    }
+    if (const size_t end = taken.find('\n'); end != std::string::npos) {
+      platform::PumpMessages();
+      *line = taken.substr(0, end);
+      taken.erase(0, end + 1);
+      return true;
+    }
+    if (ended) return false;
     const auto arrived = [&] {
-      std::lock_guard<std::mutex> guard(input->lock);
-      return input->ended || input->pending.find('\n') != std::string::npos;
+      std::lock_guard<std::mutex> guard(input.lock);
+      return input.ended || input.pending.find('\n') != std::string::npos;
     };
     // A quit message left queued ends the wait at once: then the input is looked at
     // every 2 ms.
     if (!platform::RunNestedLoop(0, arrived) && !arrived()) usleep(2000);
     platform::PumpMessages();
-    bool ended;
-    {
-      std::lock_guard<std::mutex> guard(input->lock);
-      pending += input->pending;
-      input->pending.clear();
-      ended = input->ended;
+  }
+}
+
+void Reply(const std::string& text) {
+  printf("%s\n", text.c_str());
+  fflush(stdout);
+}
+
+// Lines from the test until it goes or says "quit"; everything that arrived is handled
+// before the next command is answered.
+int Serve(platform::Hwnd main, bool program) {
+  ServedWindow() = main;
+  for (std::string line; NextLine(&line);) {
+    if (line == "quit") {
+      Reply("bye");
+      StopNetworkThreads();
+      return 0;
     }
-    size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-      const std::string line = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      if (line == "quit") {
-        printf("bye\n");
-        fflush(stdout);
-        StopNetworkThreads();
-        return 0;
-      }
-      const std::string reply = program ? HandleProgram(main, line) : Handle(main, line);
-      // A command of the program came as the operator's message to its main window, after
-      // which the window finds what changed and sends it.
-      if (program) FindChanges();
-      printf("%s\n", reply.c_str());
-      fflush(stdout);
-    }
-    if (ended) break;
+    const std::string reply = program ? HandleProgram(main, line) : Handle(main, line);
+    // A command of the program came as the operator's message to its main window, after
+    // which the window finds what changed and sends it.
+    if (program) FindChanges();
+    Reply(reply);
   }
   StopNetworkThreads();
   return 0;
