@@ -21,6 +21,7 @@
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -66,6 +67,12 @@ struct RequestState {
   int competitors = 0;
   std::string title;
   std::vector<std::string> records;
+  // The stamps that stand and the holdings of the copy, when the other workstation told
+  // them (an older one does not).
+  bool stampsTold = false;
+  std::string stampLines;
+  bool holdingsTold = false;
+  std::vector<Holding> holdings;
   Hwnd bar = 0;
 };
 
@@ -87,8 +94,8 @@ void ReadCopyBlocks(CopySource from, Hwnd dialog) {
   const platform::SocketHandle socket =
       platform::ConnectTcp(from.address, from.port, from.connectMs, &error, from.bindAddress, stop);
   if (socket == platform::kNoSocket) return fail(error, "MakeConnection");
-  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestText.size()), kNetCopyRequestText.data(),
-                                from.sequence, from.ack, from.bounds, stop);
+  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestWithStamps.size()),
+                                kNetCopyRequestWithStamps.data(), from.sequence, from.ack, from.bounds, stop);
   if (sent != 0) {
     close(socket);
     return fail(sent, "SendMsgBlock data");
@@ -99,7 +106,7 @@ void ReadCopyBlocks(CopySource from, Hwnd dialog) {
     block.result = ReceiveMsgBlock(socket, &block.body, from.bounds, stop, from.idleMs);
     if (block.result == platform::kSocketStopped) break;
     const bool last = block.result != 0 || block.body.empty() ||
-                      (first ? block.body[0] != 'K' : block.body[0] != '<');
+                      (first ? block.body[0] != 'K' : block.body[0] != '<' && !IsNetCopyStampBlock(block.body));
     platform::PostOwned(dialog, MsgNetCopyBlock, 0, platform::MakePayload(std::move(block)));
     first = false;
     if (last) break;
@@ -176,6 +183,9 @@ void Store(Hwnd dialog, RequestState& s) {
   }
   const int classes = Event().ClassCount();
   const int competitors = Event().CompetitorCount();
+  // What stands goes with the copy: a change the other workstation passed over is passed
+  // over here too when it comes, and what reached only this workstation is applied again.
+  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr);
   const int announcedClasses = s.classes;
   const int announcedCompetitors = s.competitors;
   const std::string title = s.title;
@@ -217,6 +227,16 @@ void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
   }
   if (!s.headerSeen) {
     TakeHeader(dialog, s, block.body);
+    return;
+  }
+  if (IsNetCopyStampBlock(block.body)) {
+    if (block.body[1] == 'V') {
+      s.stampsTold = true;
+      s.stampLines.append(block.body, 2);
+    } else {
+      uint32_t run = 0;
+      s.holdingsTold = ParseHoldings(block.body, &run, &s.holdings);
+    }
     return;
   }
   if (!block.body.empty() && block.body[0] == '<') {

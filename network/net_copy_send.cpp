@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
@@ -18,10 +20,12 @@
 #include "core/xml_records.h"
 #include "services/progress_bar.h"
 #include "core/aux_class_xml.h"
+#include "network/change_order.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "network/xml_transfer.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -54,6 +58,11 @@ struct ServeState {
   int competitors = 0;
   bool failed = false;
   bool complete = false;  // every record went out: only then the end text
+  // For a requester that takes them: what stood and what was held when the copy began,
+  // as the records that go out hold it.
+  bool stamps = false;
+  std::string stampLines;
+  std::vector<Holding> holdings;
 };
 
 ServeState* StateOf(Hwnd dialog) { return reinterpret_cast<ServeState*>(platform::GetUserData(dialog)); }
@@ -133,6 +142,25 @@ void SendMemberships(Hwnd dialog, ServeState& s) {
   Post(dialog, kStepSplitClass, 1);
 }
 
+// What is held of each workstation of origin, then the stamps that stand, in blocks of
+// whole lines.
+bool SendStamps(Hwnd dialog, ServeState& s) {
+  const int sequence = Event().CompetitorCount() + 1;
+  if (!Send(dialog, s, HoldingsBlock(WorkstationRun(), s.holdings), sequence, true)) return false;
+  constexpr size_t kLinesPerBlock = 8000;
+  std::string_view lines = s.stampLines;
+  while (!lines.empty()) {
+    size_t take = std::min(lines.size(), kLinesPerBlock);
+    if (take < lines.size()) {
+      const size_t end = lines.rfind('\n', take - 1);
+      if (end != std::string_view::npos) take = end + 1;
+    }
+    if (!Send(dialog, s, std::string("\0V", 2) + std::string(lines.substr(0, take)), sequence, true)) return false;
+    lines.remove_prefix(take);
+  }
+  return true;
+}
+
 int Distances(int cls, std::array<float, 64>* out) {
   return GetClassPointDistances(cls, std::span<float, 64>(*out), 0);
 }
@@ -149,6 +177,7 @@ void SendSplitClass(Hwnd dialog, ServeState& s, int from) {
     Post(dialog, kStepSplitValues, cls);
     return;
   }
+  if (s.stamps && !SendStamps(dialog, s)) return;
   s.complete = true;
   platform::PostMessage(dialog, platform::WM_CLOSE, 0, 0);
 }
@@ -173,6 +202,10 @@ NetCopyRequest::~NetCopyRequest() {
   if (finished) finished->Raise();
 }
 
+bool IsNetCopyStampBlock(std::string_view body) {
+  return body.size() >= 2 && body[0] == '\0' && (body[1] == 'V' || body[1] == 'Y');
+}
+
 bool IsNetCopyRequest(std::string_view body) { return body.substr(0, kNetCopyRequestText.size()) == kNetCopyRequestText; }
 
 LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
@@ -182,6 +215,11 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       s = new ServeState;
       platform::SetUserData(dialog, reinterpret_cast<LParam>(s));
       s->socket = reinterpret_cast<NetCopyRequest*>(lParam)->socket;
+      s->stamps = reinterpret_cast<NetCopyRequest*>(lParam)->stamps;
+      if (s->stamps) {
+        s->stampLines = ChangeOrderLines();
+        s->holdings = JournalHoldingsApplied();
+      }
       s->classes = Event().ClassCount();
       s->competitors = Event().CompetitorCount();
       platform::ShowWindow(dialog, true);

@@ -420,6 +420,32 @@ class ThreeWorkstations : public platform::WindowTest {
     Start(s, true, rescue);
   }
 
+  // A workstation takes the competition of its first send peer by the network copy
+  // ("Imurointi verkosta") and saves it over its own file, as an operator replacing a
+  // competition gone astray. With no connection up the copy is refused, and told.
+  void CopyFromPeer() {
+    std::vector<int> stations;
+    for (int k = 0; k < 3; ++k)
+      if (At(k).withFile) stations.push_back(k);
+    if (stations.empty() || !Enabled("network copy")) return;
+    Station& s = At(stations[static_cast<size_t>(Draw(static_cast<int>(stations.size())))]);
+    const std::string offered = s.process->Command("offered");
+    EXPECT_EQ(s.process->Command("savechoice " + s.folder + "/kisa.dat"), "ok");
+    EXPECT_EQ(s.process->Command("copy"), "ok");
+    // Each command is answered after the messages that came are handled: once the copy
+    // no longer runs, its Save As has come or it will not.
+    std::string result = "not taken";
+    for (int round = 0; round < 300; ++round) {
+      if (s.process->Command("copying") == "copying 1") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (s.process->Command("offered") != offered) result = "taken and saved";
+      break;
+    }
+    story_ += std::string(1, s.name) + " copied the competition of its first send peer: " + result + "\n";
+  }
+
   // Once every link is up and quiet: nothing waits at any workstation, and all three
   // hold the same competition in two looks in a row. False when that did not come within
   // the bound.
@@ -623,6 +649,7 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
     }
     // Each run has a writer killed right after its own change, and a rescue.
     if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
+    if (step == steps / 2) CopyFromPeer();
     const int what = Draw(40);
     if (what < 28) {
       std::vector<int> writers;
