@@ -22,11 +22,12 @@ inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
 // A requester that takes the stamps that stand asks with this (the request text, then
 // behind a NUL, where an older server does not look, 'V'). The server then sends, after
 // the split points and before the end text, what it holds of each workstation of origin
-// (the holdings block of the catch-up, NUL 'Y') and the stamps' lines (NUL 'V', then
-// lines, in as many blocks as they need). An older server sends neither; an older
-// requester never asks.
+// (the holdings block of the catch-up, NUL 'Y'), its comments file (NUL 'C', then the
+// file's bytes, in as many blocks as they need, at least one) and the stamps' lines
+// (NUL 'V', then lines, in as many blocks as they need). An older server sends none of
+// them; an older requester never asks.
 inline constexpr std::string_view kNetCopyRequestWithStamps{"ANNA KISA\0V", 11};
-// A block of the stamps (NUL 'V') or holdings (NUL 'Y') of a copy.
+// A block of the stamps (NUL 'V'), holdings (NUL 'Y') or comments (NUL 'C') of a copy.
 bool IsNetCopyStampBlock(std::string_view body);
 
 // A request that arrived on a receive thread's connection. The receive thread lends the

@@ -22,6 +22,7 @@
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
+#include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -73,6 +74,8 @@ struct RequestState {
   std::string stampLines;
   bool holdingsTold = false;
   std::vector<Holding> holdings;
+  bool commentsTold = false;
+  std::string comments;  // the text of its comments file
   Hwnd bar = 0;
 };
 
@@ -183,14 +186,26 @@ void Store(Hwnd dialog, RequestState& s) {
   }
   const int classes = Event().ClassCount();
   const int competitors = Event().CompetitorCount();
-  // What stands goes with the copy: a change the other workstation passed over is passed
-  // over here too when it comes, and what reached only this workstation is applied again.
-  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr);
   const int announcedClasses = s.classes;
   const int announcedCompetitors = s.competitors;
   const std::string title = s.title;
+  const bool whole = refused == 0 && classes >= announcedClasses && competitors >= announcedCompetitors;
+  // The comments file of the copy is the other workstation's, when it told it: the
+  // comments come with their competitors, and none of this workstation's stays behind.
+  if (owner) platform::SetWindowText(owner, whole ? LocalTitle(title) : WorkFolderTitle());
+  if (whole && s.commentsTold) {
+    const std::string comments = CompanionFilePath(LocalTitle(title), ".txt");
+    std::string error;
+    if (s.comments.empty())
+      std::remove(platform::NativePath(comments).c_str());
+    else if (!platform::WriteFileAtomic(comments, s.comments, &error))
+      AppendLog("Huomautustiedoston kirjoitus ep\xe4onnistui:", (comments + " " + error).c_str());
+  }
+  // What stands goes with the copy: a change the other workstation passed over is passed
+  // over here too when it comes, and what reached only this workstation is applied again.
+  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr);
   platform::DestroyWindow(dialog);  // `s` goes with it
-  if (refused > 0 || classes < announcedClasses || competitors < announcedCompetitors) {
+  if (!whole) {
     char counts[256];
     snprintf(counts, sizeof counts, "saatiin %d/%d sarjaa ja %d/%d kilpailijaa, %d tietuetta hyl\xe4ttiin",
              classes, announcedClasses, competitors, announcedCompetitors, refused);
@@ -202,11 +217,9 @@ void Store(Hwnd dialog, RequestState& s) {
     std::string text = "Kilpailun kopiointi verkosta ep\xe4onnistui: " + why + ".";
     if (!firstRefused.empty()) text += "\nEnsimm\xe4inen hyl\xe4tty: " + firstRefused;
     text += "\n(ks. loki)";
-    if (owner) platform::SetWindowText(owner, WorkFolderTitle());
     platform::MessageBox(owner, text, kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
-  if (owner) platform::SetWindowText(owner, LocalTitle(title));
   // The operator names the copied competition.
   if (owner) platform::PostMessage(owner, platform::WM_COMMAND, kCmdSaveAs, 0);
 }
@@ -233,6 +246,9 @@ void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
     if (block.body[1] == 'V') {
       s.stampsTold = true;
       s.stampLines.append(block.body, 2);
+    } else if (block.body[1] == 'C') {
+      s.commentsTold = true;
+      s.comments.append(block.body, 2);
     } else {
       uint32_t run = 0;
       s.holdingsTold = ParseHoldings(block.body, &run, &s.holdings);

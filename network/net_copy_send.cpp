@@ -12,6 +12,7 @@
 
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
+#include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/log.h"
@@ -27,6 +28,7 @@
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/xml_transfer.h"
+#include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
@@ -63,6 +65,7 @@ struct ServeState {
   bool stamps = false;
   std::string stampLines;
   std::vector<Holding> holdings;
+  std::string comments;  // the comments file's text
 };
 
 ServeState* StateOf(Hwnd dialog) { return reinterpret_cast<ServeState*>(platform::GetUserData(dialog)); }
@@ -108,11 +111,9 @@ void SendClass(Hwnd dialog, ServeState& s, int cls) {
   }
   std::string text;
   // A class goes whole, with what no field code names (the moose best, the estimates, its
-  // precision); the header (0) with every field of the catalogue.
-  if (cls >= 1)
-    BuildWholeClassXml(cls, &text, kClassXmlCapacity);
-  else
-    BuildClassXml(cls, &text, AllXmlRecordFields(), kClassXmlCapacity, kPrecisionHundredths);
+  // precision); the header (0) with its own fields, as a copy must hold it (the others are
+  // counts or mean other things, and would blank its technique and start place there).
+  BuildWholeClassXml(cls, &text, kClassXmlCapacity);
   if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, cls);
   Post(dialog, kStepClass, cls + 1);
@@ -147,10 +148,17 @@ void SendMemberships(Hwnd dialog, ServeState& s) {
 bool SendStamps(Hwnd dialog, ServeState& s) {
   const int sequence = Event().CompetitorCount() + 1;
   if (!Send(dialog, s, HoldingsBlock(WorkstationRun(), s.holdings), sequence, true)) return false;
-  constexpr size_t kLinesPerBlock = 8000;
+  constexpr size_t kBytesPerBlock = 8000;
+  // The comments file as it is, at least one block (none: an empty file).
+  std::string_view comments = s.comments;
+  do {
+    const size_t take = std::min(comments.size(), kBytesPerBlock);
+    if (!Send(dialog, s, std::string("\0C", 2) + std::string(comments.substr(0, take)), sequence, true)) return false;
+    comments.remove_prefix(take);
+  } while (!comments.empty());
   std::string_view lines = s.stampLines;
   while (!lines.empty()) {
-    size_t take = std::min(lines.size(), kLinesPerBlock);
+    size_t take = std::min(lines.size(), kBytesPerBlock);
     if (take < lines.size()) {
       const size_t end = lines.rfind('\n', take - 1);
       if (end != std::string_view::npos) take = end + 1;
@@ -203,7 +211,7 @@ NetCopyRequest::~NetCopyRequest() {
 }
 
 bool IsNetCopyStampBlock(std::string_view body) {
-  return body.size() >= 2 && body[0] == '\0' && (body[1] == 'V' || body[1] == 'Y');
+  return body.size() >= 2 && body[0] == '\0' && (body[1] == 'V' || body[1] == 'Y' || body[1] == 'C');
 }
 
 bool IsNetCopyRequest(std::string_view body) { return body.substr(0, kNetCopyRequestText.size()) == kNetCopyRequestText; }
@@ -219,6 +227,8 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       if (s->stamps) {
         s->stampLines = ChangeOrderLines();
         s->holdings = JournalHoldingsApplied();
+        platform::ReadWholeFile(CompanionFilePath(platform::GetWindowText(platform::GetOwner(dialog)), ".txt"),
+                                &s->comments);
       }
       s->classes = Event().ClassCount();
       s->competitors = Event().CompetitorCount();
