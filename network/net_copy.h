@@ -27,6 +27,8 @@ inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
 // (NUL 'V', then lines, in as many blocks as they need). An older server sends none of
 // them; an older requester never asks.
 inline constexpr std::string_view kNetCopyRequestWithStamps{"ANNA KISA\0V", 11};
+// The answer of a workstation that has no competition file open (started without it).
+inline constexpr std::string_view kNetCopyNoCompetitionText = "Ei kilpailutiedostoa auki";
 // A block of the stamps (NUL 'V'), holdings (NUL 'Y') or comments (NUL 'C') of a copy.
 bool IsNetCopyStampBlock(std::string_view body);
 

@@ -134,8 +134,9 @@ void Abandon(Hwnd dialog, const std::string& why) {
 
 bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
   if (body.empty() || body[0] != 'K') {
-    AppendLog("Loppu", std::string(body.data(), strnlen(body.data(), body.size())).c_str());
-    Abandon(dialog, "vastaus ei ole kilpailun otsikko");
+    const std::string text(body.data(), strnlen(body.data(), body.size()));
+    AppendLog("Loppu", text.c_str());
+    Abandon(dialog, "vastaus ei ole kilpailun otsikko" + (text.empty() ? std::string() : " (" + text.substr(0, 60) + ")"));
     return false;
   }
   const std::string text = body + std::string(12, '\0');
@@ -155,6 +156,16 @@ bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
   return true;
 }
 
+// The competition's code and name (empty when both are blank): a copy under the same is
+// a copy of the competition held here.
+std::string CompetitionName() {
+  const CompetitionHeader& h = Event().Header();
+  std::string both = std::string(h.code.data(), h.code.size()) + std::string(h.name.data(), h.name.size());
+  for (char& c : both)
+    if (c == '\0') c = ' ';
+  return both.find_first_not_of(' ') == std::string::npos ? std::string() : both;
+}
+
 // The name the copy is offered under: the other workstation's file name in this
 // workstation's working folder. Its path means nothing here, and on a shared disk it
 // would be the other workstation's own file.
@@ -170,6 +181,7 @@ void Store(Hwnd dialog, RequestState& s) {
   // it goes back to the peers, and what it leaves is what they hold.
   const ChangeSweepHold hold;
   const Hwnd owner = platform::GetOwner(dialog);
+  const std::string heldName = CompetitionName();
   ClearCompetition();
   int refused = 0;
   std::string firstRefused;
@@ -203,7 +215,8 @@ void Store(Hwnd dialog, RequestState& s) {
   }
   // What stands goes with the copy: a change the other workstation passed over is passed
   // over here too when it comes, and what reached only this workstation is applied again.
-  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr);
+  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr,
+                           !heldName.empty() && heldName == CompetitionName());
   platform::DestroyWindow(dialog);  // `s` goes with it
   if (!whole) {
     char counts[256];

@@ -270,6 +270,14 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
 }
 
 void ServeNetCopy(NetCopyRequest& request) {
+  // A workstation started without its competition file has no competition to give (what
+  // it shows is no one's): the requester is told so and keeps its own.
+  if (ReceivedBlocksHeld()) {
+    LogNet("SendCompetition", std::string(kNetCopyNoCompetitionText).c_str());
+    SendMsgBlock(request.socket, static_cast<uint32_t>(kNetCopyNoCompetitionText.size()),
+                 kNetCopyNoCompetitionText.data(), 0, false, Network().bounds);
+    return;
+  }
   platform::DialogBox(Network().mainWindow, NetCopyProgressTemplate(), SendCompetitionDlgProc,
                       reinterpret_cast<LParam>(&request));
 }

@@ -683,7 +683,7 @@ std::vector<Holding> JournalHoldingsApplied() {
   return out;
 }
 
-int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings) {
+int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings, bool sameCompetition) {
   ResetChangeOrder();
   if (lines) LoadChangeOrderLines(*lines);
   if (!holdings) return 0;
@@ -693,10 +693,11 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
     std::lock_guard<std::mutex> guard(j.lock);
     std::unordered_map<uint32_t, uint32_t> copied;
     for (const Holding& h : *holdings) copied[h.run] = h.highest;
-    // The copy is of the competition this workstation held when a workstation of origin
-    // is known to both: what was held here and the copy lacks is of it too. Otherwise
-    // what is kept here is of another competition, and stays out of this one.
-    bool shared = false;
+    // The copy is of the competition this workstation held when it is named alike or a
+    // workstation of origin is known to both: what was held here and the copy lacks is
+    // of it too. Otherwise what is kept here is of another competition, and stays out of
+    // this one.
+    bool shared = sameCompetition;
     for (const auto& [run, highest] : j.holds) shared = shared || copied.count(run) > 0;
     if (shared)
       for (const KeptChange& c : j.kept) {

@@ -131,10 +131,10 @@ std::vector<Holding> JournalHoldingsApplied();
 // What stands is the copy's stamps (`lines`; none: an older peer's copy, nothing known).
 // With the copy's holdings (`holdings`), the changes kept here that the copy lacks (above
 // what it holds of their origin) are applied again at their stamps, when the copy is of
-// the competition held here (a workstation of origin is known to both), so that what
-// reached only this workstation is not lost; and what the copy holds is held here. The
-// number applied again.
-int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings);
+// the competition held here (`sameCompetition`: named alike; or a workstation of origin
+// is known to both), so that what reached only this workstation is not lost; and what
+// the copy holds is held here. The number applied again.
+int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings, bool sameCompetition);
 
 // The stamps that stand, in a file beside the competition file, written with it at every
 // save (the competition file, Save As, the interim save, the rescue) and read with it at

@@ -429,6 +429,9 @@ class ThreeWorkstations : public platform::WindowTest {
       if (At(k).withFile) stations.push_back(k);
     if (stations.empty() || !Enabled("network copy")) return;
     Station& s = At(stations[static_cast<size_t>(Draw(static_cast<int>(stations.size())))]);
+    // As an operator would, once a connection is up (one just started connects first).
+    for (int round = 0; round < 100 && s.process->Command("peerstate").find(" open") == std::string::npos; ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string offered = s.process->Command("offered");
     EXPECT_EQ(s.process->Command("savechoice " + s.folder + "/kisa.dat"), "ok");
     EXPECT_EQ(s.process->Command("copy"), "ok");

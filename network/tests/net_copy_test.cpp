@@ -234,6 +234,28 @@ TEST_F(NetCopyTest, ACopyPassesOverTheOldChangeItsSourcePassedOver) {
   ResetJournal();
 }
 
+// A workstation started without its competition file has none to give: the requester is
+// told and keeps its own.
+TEST_F(NetCopyTest, AWorkstationWithoutItsCompetitionFileGivesNoCopy) {
+  testing::PopulateCompetition(10);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  HoldReceivedBlocks();
+  auto b = Start(2);
+  ASSERT_EQ(b->Command("add 1 7 Oma Kilpailija"), "index 0");
+  const std::string own = b->Command("describe");
+  ASSERT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 0"), "ok");
+  ASSERT_EQ(b->Command("connect"), "bound 1");
+  ASSERT_EQ(b->CommandUntil("copy", [](const std::string& r) { return r == "ok"; }), "ok");
+  const std::string told = b->CommandUntil("boxes", [](const std::string& r) {
+    platform::PumpMessages();
+    return r.find(kNetCopyNoCompetitionText) != std::string::npos;
+  });
+  EXPECT_NE(told.find(kNetCopyNoCompetitionText), std::string::npos) << told;
+  // The box's second line comes as a line of its own first.
+  EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) { return r == own; }), own);
+  ResetJournal();
+}
+
 TEST_F(NetCopyTest, NoConnectedPeerIsToldAndNothingStarts) {
   platform::ScriptMessageBox("Ei yht\xe4\xe4n yhteytt\xe4 auki", "", platform::IDOK);
   EXPECT_EQ(StartNetCopy(main_), -1);
