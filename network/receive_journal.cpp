@@ -757,6 +757,9 @@ int WriteStandingStamps(std::string_view competitionPath) {
   std::string error;
   if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + lines, &error)) {
     AppendLog("Voimassa olevien leimojen kirjoitus ep\xe4onnistui:", (path + " " + error).c_str());
+    // An older file would stand for these at the next open: without it the journal's
+    // copy of the save's stamps does.
+    std::remove(platform::NativePath(path).c_str());
     return -2;
   }
   return 0;
