@@ -266,11 +266,17 @@ int QueueNetMessage(int length, const char* text) {
 void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   NetMessage* message = platform::PayloadValue<NetMessage>(lParam);
   if (!message) return;
+  NetworkState& net = Network();
+  if (net.servingCopy) {
+    if (std::unique_ptr<platform::Payload> payload = platform::TakePayload(lParam)) {
+      net.waitingForCopy.emplace_back(wParam, std::move(payload));
+      return;
+    }
+  }
   if (message->retryHeld) {
     RetryHeld();
     return;
   }
-  NetworkState& net = Network();
   if (wParam != CmdNetMessage && net.queuedOwn > 0) --net.queuedOwn;
   std::string& body = message->body;
   // Goes out as it would have at once, its closing NUL and all.
@@ -307,7 +313,14 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   if (received && !stamped && !message->copyRequest) stamp = StampUnstamped(body);
   // A request for the whole competition is served, never applied or passed on.
   if (message->copyRequest) {
+    net.servingCopy = true;
     ServeNetCopy(*message->copyRequest);
+    net.servingCopy = false;
+    // What came meanwhile, in the order it came (the journal pairs the answers with its
+    // blocks in that order); nothing still queued came before it.
+    std::vector<std::pair<platform::WParam, std::unique_ptr<platform::Payload>>> waiting;
+    waiting.swap(net.waitingForCopy);
+    for (auto& [w, payload] : waiting) DistributeNetMessage(w, reinterpret_cast<platform::LParam>(payload.get()));
     return;
   }
   if (received) LearnSender(message->fromAddress, message->sender);

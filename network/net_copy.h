@@ -19,6 +19,18 @@ inline constexpr uint32_t MsgNetCopyBlock = platform::WM_APP + 0x92;  // payload
 inline constexpr int kNetCopyTextField = 1502;
 inline constexpr std::string_view kNetCopyRequestText = "ANNA KISA";
 inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
+// A requester that takes the stamps that stand asks with this (the request text, then
+// behind a NUL, where an older server does not look, 'V'). The server then sends, after
+// the split points and before the end text, what it holds of each workstation of origin
+// (the holdings block of the catch-up, NUL 'Y'), its comments file (NUL 'C', then the
+// file's bytes, in as many blocks as they need, at least one) and the stamps' lines
+// (NUL 'V', then lines, in as many blocks as they need). An older server sends none of
+// them; an older requester never asks.
+inline constexpr std::string_view kNetCopyRequestWithStamps{"ANNA KISA\0V", 11};
+// The answer of a workstation that has no competition file open (started without it).
+inline constexpr std::string_view kNetCopyNoCompetitionText = "Ei kilpailutiedostoa auki";
+// A block of the stamps (NUL 'V'), holdings (NUL 'Y') or comments (NUL 'C') of a copy.
+bool IsNetCopyStampBlock(std::string_view body);
 
 // A request that arrived on a receive thread's connection. The receive thread lends the
 // connection to the GUI thread for the copy and takes it back when this goes (the copy
@@ -26,6 +38,7 @@ inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
 struct NetCopyRequest {
   platform::SocketHandle socket = platform::kNoSocket;  // a duplicate, closed with this
   std::shared_ptr<platform::StopSignal> finished;
+  bool stamps = false;  // the requester takes the stamps that stand
   NetCopyRequest() = default;
   NetCopyRequest(const NetCopyRequest&) = delete;
   NetCopyRequest& operator=(const NetCopyRequest&) = delete;

@@ -21,6 +21,8 @@
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
+#include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -66,6 +68,14 @@ struct RequestState {
   int competitors = 0;
   std::string title;
   std::vector<std::string> records;
+  // The stamps that stand and the holdings of the copy, when the other workstation told
+  // them (an older one does not).
+  bool stampsTold = false;
+  std::string stampLines;
+  bool holdingsTold = false;
+  std::vector<Holding> holdings;
+  bool commentsTold = false;
+  std::string comments;  // the text of its comments file
   Hwnd bar = 0;
 };
 
@@ -87,8 +97,8 @@ void ReadCopyBlocks(CopySource from, Hwnd dialog) {
   const platform::SocketHandle socket =
       platform::ConnectTcp(from.address, from.port, from.connectMs, &error, from.bindAddress, stop);
   if (socket == platform::kNoSocket) return fail(error, "MakeConnection");
-  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestText.size()), kNetCopyRequestText.data(),
-                                from.sequence, from.ack, from.bounds, stop);
+  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestWithStamps.size()),
+                                kNetCopyRequestWithStamps.data(), from.sequence, from.ack, from.bounds, stop);
   if (sent != 0) {
     close(socket);
     return fail(sent, "SendMsgBlock data");
@@ -99,7 +109,7 @@ void ReadCopyBlocks(CopySource from, Hwnd dialog) {
     block.result = ReceiveMsgBlock(socket, &block.body, from.bounds, stop, from.idleMs);
     if (block.result == platform::kSocketStopped) break;
     const bool last = block.result != 0 || block.body.empty() ||
-                      (first ? block.body[0] != 'K' : block.body[0] != '<');
+                      (first ? block.body[0] != 'K' : block.body[0] != '<' && !IsNetCopyStampBlock(block.body));
     platform::PostOwned(dialog, MsgNetCopyBlock, 0, platform::MakePayload(std::move(block)));
     first = false;
     if (last) break;
@@ -124,8 +134,9 @@ void Abandon(Hwnd dialog, const std::string& why) {
 
 bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
   if (body.empty() || body[0] != 'K') {
-    AppendLog("Loppu", std::string(body.data(), strnlen(body.data(), body.size())).c_str());
-    Abandon(dialog, "vastaus ei ole kilpailun otsikko");
+    const std::string text(body.data(), strnlen(body.data(), body.size()));
+    AppendLog("Loppu", text.c_str());
+    Abandon(dialog, "vastaus ei ole kilpailun otsikko" + (text.empty() ? std::string() : " (" + text.substr(0, 60) + ")"));
     return false;
   }
   const std::string text = body + std::string(12, '\0');
@@ -145,6 +156,16 @@ bool TakeHeader(Hwnd dialog, RequestState& s, const std::string& body) {
   return true;
 }
 
+// The competition's code and name (empty when both are blank): a copy under the same is
+// a copy of the competition held here.
+std::string CompetitionName() {
+  const CompetitionHeader& h = Event().Header();
+  std::string both = std::string(h.code.data(), h.code.size()) + std::string(h.name.data(), h.name.size());
+  for (char& c : both)
+    if (c == '\0') c = ' ';
+  return both.find_first_not_of(' ') == std::string::npos ? std::string() : both;
+}
+
 // The name the copy is offered under: the other workstation's file name in this
 // workstation's working folder. Its path means nothing here, and on a shared disk it
 // would be the other workstation's own file.
@@ -160,6 +181,7 @@ void Store(Hwnd dialog, RequestState& s) {
   // it goes back to the peers, and what it leaves is what they hold.
   const ChangeSweepHold hold;
   const Hwnd owner = platform::GetOwner(dialog);
+  const std::string heldName = CompetitionName();
   ClearCompetition();
   int refused = 0;
   std::string firstRefused;
@@ -179,8 +201,24 @@ void Store(Hwnd dialog, RequestState& s) {
   const int announcedClasses = s.classes;
   const int announcedCompetitors = s.competitors;
   const std::string title = s.title;
+  const bool whole = refused == 0 && classes >= announcedClasses && competitors >= announcedCompetitors;
+  // The comments file of the copy is the other workstation's, when it told it: the
+  // comments come with their competitors, and none of this workstation's stays behind.
+  if (owner) platform::SetWindowText(owner, whole ? LocalTitle(title) : WorkFolderTitle());
+  if (whole && s.commentsTold) {
+    const std::string comments = CompanionFilePath(LocalTitle(title), ".txt");
+    std::string error;
+    if (s.comments.empty())
+      std::remove(platform::NativePath(comments).c_str());
+    else if (!platform::WriteFileAtomic(comments, s.comments, &error))
+      AppendLog("Huomautustiedoston kirjoitus ep\xe4onnistui:", (comments + " " + error).c_str());
+  }
+  // What stands goes with the copy: a change the other workstation passed over is passed
+  // over here too when it comes, and what reached only this workstation is applied again.
+  JournalCompetitionCopied(s.stampsTold ? &s.stampLines : nullptr, s.holdingsTold ? &s.holdings : nullptr,
+                           !heldName.empty() && heldName == CompetitionName());
   platform::DestroyWindow(dialog);  // `s` goes with it
-  if (refused > 0 || classes < announcedClasses || competitors < announcedCompetitors) {
+  if (!whole) {
     char counts[256];
     snprintf(counts, sizeof counts, "saatiin %d/%d sarjaa ja %d/%d kilpailijaa, %d tietuetta hyl\xe4ttiin",
              classes, announcedClasses, competitors, announcedCompetitors, refused);
@@ -192,11 +230,9 @@ void Store(Hwnd dialog, RequestState& s) {
     std::string text = "Kilpailun kopiointi verkosta ep\xe4onnistui: " + why + ".";
     if (!firstRefused.empty()) text += "\nEnsimm\xe4inen hyl\xe4tty: " + firstRefused;
     text += "\n(ks. loki)";
-    if (owner) platform::SetWindowText(owner, WorkFolderTitle());
     platform::MessageBox(owner, text, kCopyCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
-  if (owner) platform::SetWindowText(owner, LocalTitle(title));
   // The operator names the copied competition.
   if (owner) platform::PostMessage(owner, platform::WM_COMMAND, kCmdSaveAs, 0);
 }
@@ -217,6 +253,19 @@ void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
   }
   if (!s.headerSeen) {
     TakeHeader(dialog, s, block.body);
+    return;
+  }
+  if (IsNetCopyStampBlock(block.body)) {
+    if (block.body[1] == 'V') {
+      s.stampsTold = true;
+      s.stampLines.append(block.body, 2);
+    } else if (block.body[1] == 'C') {
+      s.commentsTold = true;
+      s.comments.append(block.body, 2);
+    } else {
+      uint32_t run = 0;
+      s.holdingsTold = ParseHoldings(block.body, &run, &s.holdings);
+    }
     return;
   }
   if (!block.body.empty() && block.body[0] == '<') {

@@ -3,13 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/aux_class_members.h"
 #include "core/class_table.h"
+#include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/log.h"
@@ -18,11 +21,14 @@
 #include "core/xml_records.h"
 #include "services/progress_bar.h"
 #include "core/aux_class_xml.h"
+#include "network/change_order.h"
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "network/xml_transfer.h"
+#include "platform/files.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
@@ -54,6 +60,12 @@ struct ServeState {
   int competitors = 0;
   bool failed = false;
   bool complete = false;  // every record went out: only then the end text
+  // For a requester that takes them: what stood and what was held when the copy began,
+  // as the records that go out hold it.
+  bool stamps = false;
+  std::string stampLines;
+  std::vector<Holding> holdings;
+  std::string comments;  // the comments file's text
 };
 
 ServeState* StateOf(Hwnd dialog) { return reinterpret_cast<ServeState*>(platform::GetUserData(dialog)); }
@@ -99,11 +111,9 @@ void SendClass(Hwnd dialog, ServeState& s, int cls) {
   }
   std::string text;
   // A class goes whole, with what no field code names (the moose best, the estimates, its
-  // precision); the header (0) with every field of the catalogue.
-  if (cls >= 1)
-    BuildWholeClassXml(cls, &text, kClassXmlCapacity);
-  else
-    BuildClassXml(cls, &text, AllXmlRecordFields(), kClassXmlCapacity, kPrecisionHundredths);
+  // precision); the header (0) with its own fields, as a copy must hold it (the others are
+  // counts or mean other things, and would blank its technique and start place there).
+  BuildWholeClassXml(cls, &text, kClassXmlCapacity);
   if (!Send(dialog, s, WithNul(std::move(text)), cls + 1, true)) return;
   if (s.bar) platform::ProgressSetPos(s.bar, cls);
   Post(dialog, kStepClass, cls + 1);
@@ -133,6 +143,32 @@ void SendMemberships(Hwnd dialog, ServeState& s) {
   Post(dialog, kStepSplitClass, 1);
 }
 
+// What is held of each workstation of origin, then the stamps that stand, in blocks of
+// whole lines.
+bool SendStamps(Hwnd dialog, ServeState& s) {
+  const int sequence = Event().CompetitorCount() + 1;
+  if (!Send(dialog, s, HoldingsBlock(WorkstationRun(), s.holdings), sequence, true)) return false;
+  constexpr size_t kBytesPerBlock = 8000;
+  // The comments file as it is, at least one block (none: an empty file).
+  std::string_view comments = s.comments;
+  do {
+    const size_t take = std::min(comments.size(), kBytesPerBlock);
+    if (!Send(dialog, s, std::string("\0C", 2) + std::string(comments.substr(0, take)), sequence, true)) return false;
+    comments.remove_prefix(take);
+  } while (!comments.empty());
+  std::string_view lines = s.stampLines;
+  while (!lines.empty()) {
+    size_t take = std::min(lines.size(), kBytesPerBlock);
+    if (take < lines.size()) {
+      const size_t end = lines.rfind('\n', take - 1);
+      if (end != std::string_view::npos) take = end + 1;
+    }
+    if (!Send(dialog, s, std::string("\0V", 2) + std::string(lines.substr(0, take)), sequence, true)) return false;
+    lines.remove_prefix(take);
+  }
+  return true;
+}
+
 int Distances(int cls, std::array<float, 64>* out) {
   return GetClassPointDistances(cls, std::span<float, 64>(*out), 0);
 }
@@ -149,6 +185,7 @@ void SendSplitClass(Hwnd dialog, ServeState& s, int from) {
     Post(dialog, kStepSplitValues, cls);
     return;
   }
+  if (s.stamps && !SendStamps(dialog, s)) return;
   s.complete = true;
   platform::PostMessage(dialog, platform::WM_CLOSE, 0, 0);
 }
@@ -173,6 +210,10 @@ NetCopyRequest::~NetCopyRequest() {
   if (finished) finished->Raise();
 }
 
+bool IsNetCopyStampBlock(std::string_view body) {
+  return body.size() >= 2 && body[0] == '\0' && (body[1] == 'V' || body[1] == 'Y' || body[1] == 'C');
+}
+
 bool IsNetCopyRequest(std::string_view body) { return body.substr(0, kNetCopyRequestText.size()) == kNetCopyRequestText; }
 
 LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
@@ -182,6 +223,13 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       s = new ServeState;
       platform::SetUserData(dialog, reinterpret_cast<LParam>(s));
       s->socket = reinterpret_cast<NetCopyRequest*>(lParam)->socket;
+      s->stamps = reinterpret_cast<NetCopyRequest*>(lParam)->stamps;
+      if (s->stamps) {
+        s->stampLines = ChangeOrderLines();
+        s->holdings = JournalHoldingsApplied();
+        platform::ReadWholeFile(CompanionFilePath(platform::GetWindowText(platform::GetOwner(dialog)), ".txt"),
+                                &s->comments);
+      }
       s->classes = Event().ClassCount();
       s->competitors = Event().CompetitorCount();
       platform::ShowWindow(dialog, true);
@@ -222,6 +270,14 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
 }
 
 void ServeNetCopy(NetCopyRequest& request) {
+  // A workstation started without its competition file has no competition to give (what
+  // it shows is no one's): the requester is told so and keeps its own.
+  if (ReceivedBlocksHeld()) {
+    LogNet("SendCompetition", std::string(kNetCopyNoCompetitionText).c_str());
+    SendMsgBlock(request.socket, static_cast<uint32_t>(kNetCopyNoCompetitionText.size()),
+                 kNetCopyNoCompetitionText.data(), 0, false, Network().bounds);
+    return;
+  }
   platform::DialogBox(Network().mainWindow, NetCopyProgressTemplate(), SendCompetitionDlgProc,
                       reinterpret_cast<LParam>(&request));
 }

@@ -108,6 +108,8 @@ void NetworkState::Reset() {
   StopNetworkThreads();
   settings = NetworkSettings{};
   queuedOwn = 0;
+  servingCopy = false;
+  waitingForCopy.clear();
   for (SendPeer& p : sendPeers) {
     p.window = 0;
     p.socket = platform::kNoSocket;

@@ -13,11 +13,13 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "network/message_block.h"
 #include "platform/socket.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace tikora {
 
@@ -198,6 +200,11 @@ struct NetworkState {
   int copyRow = -1;
   std::thread copyReader;
   platform::StopSignal copyStop;
+  // While this workstation serves a copy, the messages of the network (received blocks,
+  // changes made here) wait, in order, and are handled after it: the copy goes out as the
+  // competition, its stamps and its comments stood when it began.
+  bool servingCopy = false;
+  std::vector<std::pair<platform::WParam, std::unique_ptr<platform::Payload>>> waitingForCopy;
   // The toolbar lamp that shows a dropped peer (-1 none lit), and how the drop is shown
   // (status text and lamp; by default the main window's).
   int lamp = -1;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/competition_file.h"
+#include "core/service_hooks.h"
 #include "core/log.h"
 #include "network/event_apply.h"
 #include "network/message_block.h"
@@ -41,6 +42,10 @@ constexpr char kOwnRunKind = 'W';
 // An entry of kind 'V' holds lines of which change stands at which stamp (see
 // change_order.cpp): at a save all of them, between saves those of the changes made here.
 constexpr char kChangeOrderKind = 'V';
+// An entry of kind 'U' holds the same lines, all of them, as they stood at a save. The
+// file of standing stamps beside the competition file (".VOI") holds them too: read
+// with the competition, it stands for these, which an older journal does not have.
+constexpr char kStandingOrderKind = 'U';
 constexpr size_t kChangeOrderEntryText = 8000;
 // Runs remembered as this workstation's: far more starts than a race day has.
 constexpr size_t kRememberedOwnRuns = 64;
@@ -96,6 +101,8 @@ struct JournalState {
   std::deque<KeptChange> kept;      // oldest first
   std::unordered_map<uint64_t, bool> keptKeys;
   platform::StopSignal openSignal;  // raised while blocks may be applied
+  // The competition file whose standing stamps were read with it (its ".VOI").
+  std::string stampsReadFor;
 };
 
 JournalState& Journal() {
@@ -264,7 +271,7 @@ std::string OwnRunEntry(uint32_t run) {
 }
 
 // The lines as entries of their own, none longer than a block may be.
-std::string ChangeOrderEntries(std::string_view lines) {
+std::string ChangeOrderEntries(std::string_view lines, char kind = kChangeOrderKind) {
   std::string out;
   while (!lines.empty()) {
     size_t take = std::min(lines.size(), kChangeOrderEntryText);
@@ -273,7 +280,7 @@ std::string ChangeOrderEntries(std::string_view lines) {
       if (end != std::string_view::npos) take = end + 1;
     }
     char head[kSenderPrefix + 1];
-    snprintf(head, sizeof head, "%08x%c", 0u, kChangeOrderKind);
+    snprintf(head, sizeof head, "%08x%c", 0u, kind);
     out += FormatBlockHeader(static_cast<int>(kSenderPrefix + take), 0, true) + head + std::string(lines.substr(0, take));
     lines.remove_prefix(take);
   }
@@ -418,8 +425,15 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   JournalState& j = Journal();
   std::string data;
   std::deque<PendingBlock> carried;
-  // What stood in the last competition: this one's journal tells what stands in it.
-  ResetChangeOrder();
+  // What stood in the last competition goes; this one's file of standing stamps, read
+  // with it, or else its journal tells what stands in it.
+  bool stampsRead = false;
+  {
+    std::lock_guard<std::mutex> guard(j.lock);
+    stampsRead = !j.stampsReadFor.empty() && j.stampsReadFor == competitionPath;
+    j.stampsReadFor.clear();
+  }
+  if (!stampsRead) ResetChangeOrder();
   {
     std::lock_guard<std::mutex> guard(j.lock);
     CloseFile(j);
@@ -461,10 +475,11 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
-      if (kind == kChangeOrderKind) {
+      if (kind == kChangeOrderKind || (kind == kStandingOrderKind && !stampsRead)) {
         LoadChangeOrderLines(std::string_view(body).substr(kSenderPrefix));
         continue;
       }
+      if (kind == kStandingOrderKind) continue;
       if (kind == kOwnRunKind) {
         if (body.size() >= kSenderPrefix + kRunPrefix) {
           std::lock_guard<std::mutex> guard(j.lock);
@@ -535,7 +550,7 @@ std::vector<ReplayedBlock> TakeReplayedBlocks() {
 
 void JournalCompetitionSaved(std::string_view competitionPath) {
   // Taken before the journal's lock: the order's own lock is never taken under it.
-  const std::string order = ChangeOrderEntries(ChangeOrderLines());
+  const std::string order = ChangeOrderEntries(ChangeOrderLines(), kStandingOrderKind);
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
   CloseFile(j);
@@ -606,6 +621,7 @@ void ResetJournal() {
   j.holdOrder.clear();
   j.kept.clear();
   j.keptKeys.clear();
+  j.stampsReadFor.clear();
   SetOpen(j, true);
 }
 
@@ -644,5 +660,109 @@ std::vector<ReplayedBlock> JournalChangesLacking(const std::vector<Holding>& hol
 }
 
 const platform::StopSignal& JournalOpenSignal() { return Journal().openSignal; }
+
+std::vector<Holding> JournalHoldingsApplied() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  // A change handed on and not applied yet, or kept aside, is not in the tables: what is
+  // held of its origin counts to below it.
+  std::unordered_map<uint32_t, uint32_t> below;
+  for (const auto* list : {&j.waiting, &j.pending, &j.held})
+    for (const PendingBlock& b : *list) {
+      if (b.run == 0 || b.from != b.run || b.sequence <= 0) continue;
+      const uint32_t number = static_cast<uint32_t>(b.sequence);
+      const auto [at, first] = below.emplace(b.run, number);
+      if (!first && number < at->second) at->second = number;
+    }
+  std::vector<Holding> out;
+  for (const uint32_t run : j.holdOrder) {
+    uint32_t highest = j.holds.at(run);
+    if (const auto at = below.find(run); at != below.end() && at->second <= highest) highest = at->second - 1;
+    out.push_back({run, highest});
+  }
+  return out;
+}
+
+int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings, bool sameCompetition) {
+  ResetChangeOrder();
+  if (lines) LoadChangeOrderLines(*lines);
+  if (!holdings) return 0;
+  JournalState& j = Journal();
+  std::vector<KeptChange> again;
+  {
+    std::lock_guard<std::mutex> guard(j.lock);
+    std::unordered_map<uint32_t, uint32_t> copied;
+    for (const Holding& h : *holdings) copied[h.run] = h.highest;
+    // The copy is of the competition this workstation held when it is named alike or a
+    // workstation of origin is known to both: what was held here and the copy lacks is
+    // of it too. Otherwise what is kept here is of another competition, and stays out of
+    // this one.
+    bool shared = sameCompetition;
+    for (const auto& [run, highest] : j.holds) shared = shared || copied.count(run) > 0;
+    if (shared)
+      for (const KeptChange& c : j.kept) {
+        const auto at = copied.find(c.run);
+        if (at == copied.end() || static_cast<uint32_t>(c.number) > at->second) again.push_back(c);
+      }
+    for (const Holding& h : *holdings)
+      if (h.highest > 0) Hold(j, h.run, h.run, static_cast<int>(h.highest));
+  }
+  // Applied as at an open, oldest first, each at its stamp; one that does not fit is kept
+  // aside and tried again.
+  for (const KeptChange& c : again) {
+    std::string body = c.body;
+    const int before = EventApply().unapplied;
+    ApplyReceivedInOrder(body);
+    if (EventApply().unapplied == before) continue;
+    std::lock_guard<std::mutex> guard(j.lock);
+    j.held.push_back(PendingBlock{c.run, c.run, c.number, c.body, nullptr, nullptr});
+  }
+  if (!again.empty())
+    AppendLog("Kopioidulta kilpailulta puuttuneet tapahtumat palautettu:", std::to_string(again.size()).c_str());
+  return static_cast<int>(again.size());
+}
+
+std::string StandingStampsPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VOI"); }
+
+CompanionReport ReadStandingStamps(std::string_view competitionPath) {
+  CompanionReport report;
+  // Whatever stood in the competition before: only this file's stamps stand now.
+  ResetChangeOrder();
+  JournalState& j = Journal();
+  {
+    std::lock_guard<std::mutex> guard(j.lock);
+    j.stampsReadFor.clear();
+  }
+  std::string data;
+  if (!platform::ReadWholeFile(StandingStampsPath(competitionPath), &data)) return report;
+  if (data.compare(0, kStandingStampsTag.size(), kStandingStampsTag) != 0) {
+    report.unusable = true;
+    report.firstRefused = 1;
+    return report;
+  }
+  LoadChangeOrderLines(std::string_view(data).substr(kStandingStampsTag.size()));
+  std::lock_guard<std::mutex> guard(j.lock);
+  j.stampsReadFor = std::string(competitionPath);
+  return report;
+}
+
+int WriteStandingStamps(std::string_view competitionPath) {
+  const std::string path = StandingStampsPath(competitionPath);
+  const std::string lines = ChangeOrderLines();
+  if (lines.empty()) {
+    // Nothing decided: no file, so that an older one does not stand for this competition.
+    std::remove(platform::NativePath(path).c_str());
+    return 0;
+  }
+  std::string error;
+  if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + lines, &error)) {
+    AppendLog("Voimassa olevien leimojen kirjoitus ep\xe4onnistui:", (path + " " + error).c_str());
+    // An older file would stand for these at the next open: without it the journal's
+    // copy of the save's stamps does.
+    std::remove(platform::NativePath(path).c_str());
+    return -2;
+  }
+  return 0;
+}
 
 }  // namespace tikora

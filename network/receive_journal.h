@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/service_hooks.h"
 #include "network/message_block.h"
 #include "platform/socket.h"
 
@@ -120,5 +121,29 @@ std::vector<ReplayedBlock> JournalChangesLacking(const std::vector<Holding>& hol
 // Raised while blocks may be applied (a competition is open): a peer's question of what
 // is held here waits for it.
 const platform::StopSignal& JournalOpenSignal();
+
+// What is held here as JournalHoldings(), each origin counted only to below its changes
+// not yet applied (handed on, waiting, or kept aside): what the tables hold now, as a
+// copy of the competition taken from them holds it.
+std::vector<Holding> JournalHoldingsApplied();
+
+// This workstation's competition was replaced by a copy of another's (the network copy).
+// What stands is the copy's stamps (`lines`; none: an older peer's copy, nothing known).
+// With the copy's holdings (`holdings`), the changes kept here that the copy lacks (above
+// what it holds of their origin) are applied again at their stamps, when the copy is of
+// the competition held here (`sameCompetition`: named alike; or a workstation of origin
+// is known to both), so that what reached only this workstation is not lost; and what
+// the copy holds is held here. The number applied again.
+int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings, bool sameCompetition);
+
+// The stamps that stand, in a file beside the competition file, written with it at every
+// save (the competition file, Save As, the interim save, the rescue) and read with it at
+// every open, so that a file carried elsewhere or a rescue decides as its workstation did.
+// Text: the tag line, then the lines of ChangeOrderLines(). Read, it takes the place of
+// the journal's lines of a save (JournalCompetitionOpened reads only those made since).
+inline constexpr std::string_view kStandingStampsTag = "Tikora voimassa 1\n";
+std::string StandingStampsPath(std::string_view competitionPath);
+CompanionReport ReadStandingStamps(std::string_view competitionPath);
+int WriteStandingStamps(std::string_view competitionPath);
 
 }  // namespace tikora

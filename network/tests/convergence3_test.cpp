@@ -633,6 +633,35 @@ class ThreeWorkstations : public platform::WindowTest {
   size_t dialogsMade_ = 0;
   // ---- end of the changes made in dialogs ----
 
+  // A workstation takes the competition of its first send peer by the network copy
+  // ("Imurointi verkosta") and saves it over its own file, as an operator replacing a
+  // competition gone astray. With no connection up the copy is refused, and told.
+  void CopyFromPeer() {
+    std::vector<int> stations;
+    for (int k = 0; k < 3; ++k)
+      if (At(k).withFile) stations.push_back(k);
+    if (stations.empty() || !Enabled("network copy")) return;
+    Station& s = At(stations[static_cast<size_t>(Draw(static_cast<int>(stations.size())))]);
+    // As an operator would, once a connection is up (one just started connects first).
+    for (int round = 0; round < 100 && s.process->Command("peerstate").find(" open") == std::string::npos; ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string offered = s.process->Command("offered");
+    EXPECT_EQ(s.process->Command("savechoice " + s.folder + "/kisa.dat"), "ok");
+    EXPECT_EQ(s.process->Command("copy"), "ok");
+    // Each command is answered after the messages that came are handled: once the copy
+    // no longer runs, its Save As has come or it will not.
+    std::string result = "not taken";
+    for (int round = 0; round < 300; ++round) {
+      if (s.process->Command("copying") == "copying 1") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (s.process->Command("offered") != offered) result = "taken and saved";
+      break;
+    }
+    story_ += std::string(1, s.name) + " copied the competition of its first send peer: " + result + "\n";
+  }
+
   // Once every link is up and quiet: nothing waits at any workstation, and all three
   // hold the same competition in two looks in a row. False when that did not come within
   // the bound.
@@ -840,6 +869,7 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
     }
     // Each run has a writer killed right after its own change, and a rescue.
     if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
+    if (step == steps / 2) CopyFromPeer();
     const int what = Draw(40);
     // ---- changes made in dialogs: four of the draws of a change ----
     if (what >= 24 && what < 28 && InDialog(what - 24, step)) continue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "network/change_distribution.h"
+#include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -643,6 +645,45 @@ TEST_F(DurabilityTest, ABlockSentAgainAfterItsAnswerWasLostIsAppliedOnce) {
     EXPECT_EQ(receiveInRun(0, Record(1, 3700001), a, 1, connection), JournalResult::Kept);
   }
   EXPECT_EQ(posted.size(), 7u);
+}
+
+// What stands goes with the competition file: a file carried to another PC without its
+// journal, and the interim save opened as the rescue, pass over the old change of two at
+// once that the workstation passed over, when it comes there later.
+TEST_F(DurabilityTest, TheStampsThatStandGoWithTheFileWhereverItGoes) {
+  ASSERT_GE(JournalCompetitionOpened(competition_), 0);
+  const auto stamped = [](int time, uint32_t clock, uint32_t run) {
+    ChangeStamp stamp{clock, run, false};
+    stamp.ofKnown = true;  // made on the competitor read from the file
+    return Record(3, time) + StampMark(stamp);
+  };
+  const std::string later = stamped(3700300, 0x7FFF0200, 0xB0B0B0B0);
+  const std::string earlier = stamped(3600300, 0x7FFF0100, 0xC0C0C0C0);
+  const auto finish = [] { return CompetitorAt(FindCompetitorByClassBib(1, 3)).finishTime; };
+  for (std::string body : {later, earlier}) ApplyReceivedInOrder(body);
+  ASSERT_EQ(finish(), 3700300) << "the later change stands";
+  std::filesystem::create_directories(WorkFilePath("muualla"));
+  for (const std::string& path : {WorkFilePath("muualla/kisa.dat"), WorkFilePath("valitalletus.tmp")}) {
+    SCOPED_TRACE(path);
+    ASSERT_GE(SaveCompetitionFile(path), 0);
+    ASSERT_FALSE(platform::FileExists(JournalPath(path)));
+    // Another PC, or a start after a kill: nothing of it in memory.
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(path), 0);
+    JournalCompetitionOpened(path);
+    std::string again = earlier;
+    ApplyReceivedInOrder(again);
+    EXPECT_EQ(finish(), 3700300);
+  }
+  // A file without them (an older program's) opens as before: nothing is known to stand.
+  std::remove(StandingStampsPath(WorkFilePath("valitalletus.tmp")).c_str());
+  ResetJournal();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(WorkFilePath("valitalletus.tmp")), 0);
+  std::string again = earlier;
+  ApplyReceivedInOrder(again);
+  EXPECT_EQ(finish(), 3600300);
 }
 
 }  // namespace

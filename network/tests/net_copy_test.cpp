@@ -16,6 +16,7 @@
 #include "core/result_computation.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
+#include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -23,6 +24,7 @@
 #include "network/message_block.h"
 #include "network/net_copy.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_process.h"
 #include "network/tests/workstation_setup.h"
@@ -188,6 +190,72 @@ TEST_F(NetCopyTest, ServingHereSendsTheCompetitionAndTakesTheConnectionBack) {
   EXPECT_TRUE(Network().receivePeers[0].running);
 }
 
+// A copy taken after this workstation decided two changes made at once carries what
+// stands: the old change it passed over, arriving at the copy later, is passed over there
+// too, and both end alike.
+TEST_F(NetCopyTest, ACopyPassesOverTheOldChangeItsSourcePassedOver) {
+  ResetJournal();
+  ASSERT_GE(AddCompetitor(1, 5, "Virtanen Matti", false), 0);
+  TakeAllAsKnown();
+  const auto stamped = [](int time, uint32_t clock, uint32_t run) {
+    char text[40];
+    snprintf(text, sizeof text, "LH21   0005 %2d.%02d.%02d,%02d", time / 360000, time / 6000 % 60, time / 100 % 60,
+             time % 100);
+    ChangeStamp stamp{clock, run, false};
+    stamp.ofKnown = true;
+    return std::string(text) + StampMark(stamp);
+  };
+  const std::string later = stamped(3700500, 0x7FFF0200, 0xB0B0B0B0);
+  const std::string earlier = stamped(3600500, 0x7FFF0100, 0xC0C0C0C0);
+  for (std::string body : {later, earlier}) ApplyReceivedInOrder(body);
+  ASSERT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 5)).finishTime, 3700500);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  auto b = Start(2);
+  const uint16_t port = Listen(*b);
+  ASSERT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 0"), "ok");
+  ASSERT_EQ(b->Command("connect"), "bound 1");
+  const std::string here = DescribeCompetition();
+  ASSERT_EQ(b->CommandUntil("copy", [](const std::string& r) { return r == "ok"; }), "ok");
+  ASSERT_EQ(b->CommandUntil("copying", [](const std::string& r) {
+    platform::PumpMessages();
+    return r == "copying 0";
+  }), "copying 0");
+  ASSERT_EQ(b->Command("describe"), here);
+
+  // The old change reaches B from the workstation that made it.
+  int error = 0;
+  const SocketHandle s = platform::ConnectTcp(LoopbackAddress(2), port, 5000, &error, LoopbackAddress(3));
+  ASSERT_NE(s, platform::kNoSocket);
+  const std::string wire = WithRunMark(earlier + OriginMark({0xC0C0C0C0, 1}) + SenderMark({0xC0C0C0C0, 0}), 0xC0C0C0C0);
+  testing::SendRaw(s, FormatBlockHeader(static_cast<int>(wire.size()), 1, true) + wire);
+  EXPECT_EQ(testing::ReceiveRaw(s, 12).size(), 12u) << "answered once applied";
+  platform::CloseSocket(s);
+  EXPECT_EQ(b->Command("describe"), here);
+  ResetJournal();
+}
+
+// A workstation started without its competition file has none to give: the requester is
+// told and keeps its own.
+TEST_F(NetCopyTest, AWorkstationWithoutItsCompetitionFileGivesNoCopy) {
+  testing::PopulateCompetition(10);
+  ASSERT_EQ(StartReceiving(main_), 0);
+  HoldReceivedBlocks();
+  auto b = Start(2);
+  ASSERT_EQ(b->Command("add 1 7 Oma Kilpailija"), "index 0");
+  const std::string own = b->Command("describe");
+  ASSERT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 0"), "ok");
+  ASSERT_EQ(b->Command("connect"), "bound 1");
+  ASSERT_EQ(b->CommandUntil("copy", [](const std::string& r) { return r == "ok"; }), "ok");
+  const std::string told = b->CommandUntil("boxes", [](const std::string& r) {
+    platform::PumpMessages();
+    return r.find(kNetCopyNoCompetitionText) != std::string::npos;
+  });
+  EXPECT_NE(told.find(kNetCopyNoCompetitionText), std::string::npos) << told;
+  // The box's second line comes as a line of its own first.
+  EXPECT_EQ(b->CommandUntil("describe", [&](const std::string& r) { return r == own; }), own);
+  ResetJournal();
+}
+
 TEST_F(NetCopyTest, NoConnectedPeerIsToldAndNothingStarts) {
   platform::ScriptMessageBox("Ei yht\xe4\xe4n yhteytt\xe4 auki", "", platform::IDOK);
   EXPECT_EQ(StartNetCopy(main_), -1);
@@ -231,7 +299,7 @@ TEST_F(NetCopyTest, ACopyThatBreaksOffLeavesTheCompetitionAsItWas) {
     const SocketHandle copy = AcceptCopy(listener);
     std::string request;
     ASSERT_EQ(ReceiveMsgBlock(copy, &request, {}, nullptr, 5000), 0);
-    EXPECT_EQ(request, "ANNA KISA");
+    EXPECT_EQ(request, kNetCopyRequestWithStamps);
     for (const std::string& bytes : c.blocks) testing::SendRaw(copy, bytes);
     if (c.close) platform::CloseSocket(copy);
     EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
