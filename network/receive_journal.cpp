@@ -181,7 +181,20 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// A connection that takes several blocks in one read writes them without waiting for the
+// disk, and syncs them once before any is answered (JournalSync). Whether this thread
+// does; whether the file holds blocks written so and not yet synced (under the lock).
+thread_local bool deferSync = false;
+bool unsynced = false;
+
+bool SyncFile(JournalState& j) {
+  if (!unsynced || j.fd < 0) return true;
+  unsynced = false;
+  return fdatasync(j.fd) == 0;
+}
+
 void CloseFile(JournalState& j) {
+  if (!SyncFile(j)) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
   if (j.fd >= 0) close(j.fd);
   j.fd = -1;
 }
@@ -190,7 +203,9 @@ void CloseFile(JournalState& j) {
 bool WriteBlock(JournalState& j, const PendingBlock& b) {
   if (j.path.empty()) return true;
   if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const bool ok = j.fd >= 0 && WriteAll(j.fd, Entry(b.from, b.run, b.sequence, false, b.body)) && fdatasync(j.fd) == 0;
+  bool ok = j.fd >= 0 && WriteAll(j.fd, Entry(b.from, b.run, b.sequence, false, b.body));
+  if (ok) unsynced = true;
+  if (ok && !deferSync) ok = SyncFile(j);
   if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
   return ok;
 }
@@ -662,5 +677,15 @@ std::vector<ReplayedBlock> JournalChangesLacking(const std::vector<Holding>& hol
 }
 
 const platform::StopSignal& JournalOpenSignal() { return Journal().openSignal; }
+
+void DeferJournalSync(bool defer) { deferSync = defer; }
+
+bool JournalSync() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  const bool ok = SyncFile(j);
+  if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+  return ok;
+}
 
 }  // namespace tikora
