@@ -158,20 +158,51 @@ void PeerConnectionThread(int row) {
   BlockStream stream;
   bool closed = false;  // the sender went while a block waited: what is left is kept, not answered
   bool toldWaiting = false;
+  // The blocks that one read brings are written to the journal, and handed on, one after
+  // another; once the read is used up (or another kind of block comes) the journal is
+  // synced once, each apply waited for in order, and their answers go in one send. None
+  // is answered before it is on the disk and applied; a sender that waits for each
+  // answer before the next block gets them one by one as before.
+  struct Answer {
+    BlockDone done;   // raised once the block is applied; empty: nothing to wait for
+    std::string ack;  // empty: the sender wants none
+  };
+  std::vector<Answer> answers;
+  DeferJournalSync(true);
+  auto answerTaken = [&] {
+    if (answers.empty()) return true;
+    JournalSync();
+    std::string acks;
+    for (const Answer& a : answers) {
+      if (closed) break;
+      if (a.done && AwaitApplied(*a.done, peer.socket, net.listener.shutdown) != 0) closed = true;
+      else acks += a.ack;
+    }
+    answers.clear();
+    // The sender went meanwhile: it sends again what it did not hear of, and is told
+    // apart then.
+    if (closed || acks.empty()) return true;
+    return platform::SendAll(peer.socket, acks.data(), acks.size(), &net.listener.shutdown, net.bounds.sendMs) == 0;
+  };
   int status = ConnectionLoop(peer.socket, net.listener.shutdown, [&](const char* data, size_t n) {
     stream.Append(data, n);
     BlockHeader header;
     std::string body;
     for (;;) {
       BlockStream::Next next = stream.Take(&header, &body);
-      if (next == BlockStream::Next::NeedMore) return true;
-      if (next == BlockStream::Next::BadHeader) return false;
+      if (next == BlockStream::Next::NeedMore) return answerTaken();
+      if (next == BlockStream::Next::BadHeader) {
+        answerTaken();
+        return false;
+      }
       auto acknowledge = [&] {
         if (!header.ackWanted) return true;
         std::string ack = FormatBlockAck(header);
         return platform::SendAll(peer.socket, ack.data(), ack.size(), &net.listener.shutdown,
                                  net.bounds.sendMs) == 0;
       };
+      // What is not a change is answered after the changes before it.
+      if ((body.empty() || IsNetCopyRequest(body) || IsCatchUpRequest(body)) && !answerTaken()) return false;
       if (body.empty() || IsNetCopyRequest(body)) {
         if (!acknowledge()) return false;
         if (body.empty()) continue;
@@ -234,7 +265,7 @@ void PeerConnectionThread(int row) {
       // taken, not applied again.
       if (kept == JournalResult::Own) {
         body.clear();
-        if (!acknowledge()) return false;
+        if (header.ackWanted) answers.push_back({nullptr, FormatBlockAck(header)});
         continue;
       }
       // Applied already: only the answer was lost on the way. Not applied yet: it may be
@@ -256,15 +287,13 @@ void PeerConnectionThread(int row) {
       if (closed) continue;
       // The answer waits for the apply; a sender that gives up meanwhile closes, and gets
       // the answer when it sends the block again.
-      if (done) {
-        if (AwaitApplied(*done, peer.socket, net.listener.shutdown) != 0) {
-          closed = true;
-          continue;
-        }
-      }
-      if (!acknowledge()) return false;
+      // One unanswered is synced with the others all the same.
+      answers.push_back({std::move(done), header.ackWanted ? FormatBlockAck(header) : std::string()});
     }
   });
+  // What came after the sender went is on the disk too.
+  JournalSync();
+  DeferJournalSync(false);
   platform::CloseGracefully(peer.socket);
   peer.socket = kNoSocket;
   if (monitor) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,6 +39,16 @@ namespace {
 constexpr long kFileMarkOffset = kBlockHeaderSize - 1;
 // At a close, what is still waiting is sent for at most this long.
 constexpr int kDrainMs = 200;
+// Blocks sent before the first of them is answered: the peer takes them in few reads and
+// syncs and answers each read's together. An older peer, answering one at a time, gets
+// them all the same: only the answers' count and order are relied on.
+constexpr size_t kBlocksInFlight = 64;
+
+// An answer has come (or begun to come) and can be read without waiting.
+bool AnswerReady(platform::SocketHandle socket) {
+  pollfd p = {socket, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
 
 // By its address and port, and by the run it told ("#run") once it has: several
 // workstations may share an address. ASCII, as it goes into texts of either code page.
@@ -206,10 +217,19 @@ int CatchUp(const SenderArgs& a, SendPeer& peer) {
   if (!ParseHoldings(body, &run, &holdings)) return kBadBlockHeader;
   peer.peerRun = run;
   const std::vector<ReplayedBlock> lacking = JournalChangesLacking(holdings);
-  for (const ReplayedBlock& b : lacking) {
-    const std::string wire = b.body + OriginMark({b.run, static_cast<uint32_t>(b.sequence)}) + SenderMark(OwnSenderMark());
-    r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), 0, true, a.bounds, a.stop);
-    if (r == 0) r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+  // A connection broken meanwhile gives what was not answered again next time (the
+  // peer tells what it holds then), and a change that came twice is applied once.
+  size_t sent = 0, answered = 0;
+  while (answered < lacking.size()) {
+    // Sent while there is room; then the answers, at least one, all that have come.
+    if (sent < lacking.size() && sent - answered < kBlocksInFlight && (sent == answered || !AnswerReady(a.socket))) {
+      const ReplayedBlock& b = lacking[sent++];
+      const std::string wire = b.body + OriginMark({b.run, static_cast<uint32_t>(b.sequence)}) + SenderMark(OwnSenderMark());
+      r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), 0, true, a.bounds, a.stop);
+    } else {
+      r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+      ++answered;
+    }
     if (r != 0) return r;
   }
   if (!lacking.empty())
@@ -217,10 +237,12 @@ int CatchUp(const SenderArgs& a, SendPeer& peer) {
   return 0;
 }
 
-// The sender thread of one connection.
+// The sender thread of one connection. Up to kBlocksInFlight blocks go before the first
+// is answered; a block leaves the outbox only when its own answer comes, in order, so
+// that a connection broken meanwhile leaves every unanswered one for the next (the peer
+// tells a block sent again by its number and applies it once).
 void SendOutbox(SenderArgs a) {
   SendPeer& peer = Network().sendPeers[static_cast<size_t>(a.row)];
-  uint64_t inFlight = 0;    // sent, its answer not come when the stop came
   bool brokenOff = false;   // stopped inside a block: nothing more may follow it
   // Catch-up rests on the peer's answers: blocks sent unanswered ("Kuittaus" off) go as
   // they always did. Stopped inside it, the outbox is not begun.
@@ -228,20 +250,46 @@ void SendOutbox(SenderArgs a) {
   if (caughtUp == platform::kSocketClosed) return PostEnd(a, peer, kFdClose, 0);
   if (caughtUp != 0 && caughtUp != platform::kSocketStopped) return PostEnd(a, peer, kFdSendFailed, caughtUp);
   brokenOff = caughtUp != 0;
+  struct Sent {
+    uint64_t id;  // 0: the notice of missed blocks
+    bool immediate;
+  };
+  std::deque<Sent> unanswered;  // oldest first
+  uint64_t lastSent = 0;        // the outbox's last block sent on this connection
   while (!brokenOff && !a.stop->Raised()) {
     OutboxBlock next;
     bool have = false;
     bool notice = false;
-    {
+    if (unanswered.size() < kBlocksInFlight && (unanswered.empty() || !AnswerReady(a.socket))) {
       std::lock_guard<std::mutex> guard(peer.outboxLock);
-      if (peer.outboxOverflowed) {
+      const bool noticeSent =
+          std::any_of(unanswered.begin(), unanswered.end(), [](const Sent& u) { return u.id == 0; });
+      if (peer.outboxOverflowed && !noticeSent) {
         notice = have = true;
         next.body = MissedBlocksNotice();
         next.ack = a.ackNotice;
-      } else if (!peer.outbox.empty()) {
-        next = peer.outbox.front();
-        have = true;
+      } else {
+        for (const OutboxBlock& b : peer.outbox) {
+          if (b.id <= lastSent) continue;
+          next = b;
+          have = true;
+          break;
+        }
       }
+    }
+    if (!have && !unanswered.empty()) {
+      const Sent answered = unanswered.front();
+      const int r = AwaitBlockAck(a.socket, a.bounds, a.stop);
+      if (r == platform::kSocketStopped) break;
+      if (r != 0) return PostEnd(a, peer, answered.immediate ? kFdSendFailedImmediate : kFdSendFailed, r);
+      unanswered.pop_front();
+      peer.failureShown = false;
+      std::lock_guard<std::mutex> guard(peer.outboxLock);
+      if (answered.id == 0)
+        peer.outboxOverflowed = false;
+      else
+        Delivered(peer, answered.id);
+      continue;
     }
     if (!have) {
       pollfd fds[3] = {{a.socket, POLLRDHUP, 0}, {a.stop->fd(), POLLIN, 0}, {a.work->fd(), POLLIN, 0}};
@@ -260,22 +308,19 @@ void SendOutbox(SenderArgs a) {
       return PostEnd(a, peer, kFdClose, error);
     }
     const std::string wire = notice ? next.body : WireBody(next);
-    int r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), next.sequence, next.ack, a.bounds,
-                          a.stop);
+    const int r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), next.sequence, next.ack,
+                                a.bounds, a.stop);
     if (r == platform::kSocketStopped) {
       brokenOff = true;
       break;
     }
-    if (r == 0 && next.ack) {
-      r = AwaitBlockAck(a.socket, a.bounds, a.stop);
-      if (r == platform::kSocketStopped) {
-        inFlight = next.id;
-        ++peer.blocksSent;
-        break;
-      }
-    }
     if (r != 0) return PostEnd(a, peer, next.immediate ? kFdSendFailedImmediate : kFdSendFailed, r);
     ++peer.blocksSent;
+    if (!notice) lastSent = next.id;
+    if (next.ack) {
+      unanswered.push_back({notice ? 0 : next.id, next.immediate});
+      continue;
+    }
     peer.failureShown = false;
     std::lock_guard<std::mutex> guard(peer.outboxLock);
     if (notice) {
@@ -284,7 +329,8 @@ void SendOutbox(SenderArgs a) {
       Delivered(peer, next.id);
     }
   }
-  if (peer.draining && !brokenOff) Drain(a, peer, inFlight);
+  // What was sent goes no second time on this connection, answered or not.
+  if (peer.draining && !brokenOff) Drain(a, peer, lastSent);
 }
 
 // More for the connection's sender; a connection handed over without one (or in place

@@ -99,7 +99,7 @@ struct JournalState {
   std::unordered_map<uint32_t, uint32_t> holds;
   std::vector<uint32_t> holdOrder;  // the runs in the order first held
   std::deque<KeptChange> kept;      // oldest first
-  std::unordered_map<uint64_t, bool> keptKeys;
+  std::unordered_map<uint64_t, uint64_t> keptKeys;  // to the hash of the body
   platform::StopSignal openSignal;  // raised while blocks may be applied
   // The competition file whose standing stamps were read with it (its ".VOI").
   std::string stampsReadFor;
@@ -188,7 +188,20 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// A connection that takes several blocks in one read writes them without waiting for the
+// disk, and syncs them once before any is answered (JournalSync). Whether this thread
+// does; whether the file holds blocks written so and not yet synced (under the lock).
+thread_local bool deferSync = false;
+bool unsynced = false;
+
+bool SyncFile(JournalState& j) {
+  if (!unsynced || j.fd < 0) return true;
+  unsynced = false;
+  return fdatasync(j.fd) == 0;
+}
+
 void CloseFile(JournalState& j) {
+  if (!SyncFile(j)) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
   if (j.fd >= 0) close(j.fd);
   j.fd = -1;
 }
@@ -197,7 +210,9 @@ void CloseFile(JournalState& j) {
 bool WriteBlock(JournalState& j, const PendingBlock& b) {
   if (j.path.empty()) return true;
   if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const bool ok = j.fd >= 0 && WriteAll(j.fd, Entry(b.from, b.run, b.sequence, false, b.body)) && fdatasync(j.fd) == 0;
+  bool ok = j.fd >= 0 && WriteAll(j.fd, Entry(b.from, b.run, b.sequence, false, b.body));
+  if (ok) unsynced = true;
+  if (ok && !deferSync) ok = SyncFile(j);
   if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
   return ok;
 }
@@ -248,12 +263,28 @@ bool OfTheMoment(std::string_view body) { return !body.empty() && (body[0] == '!
 void Keep(JournalState& j, uint32_t from, uint32_t run, int number, const std::string& body) {
   Hold(j, from, run, number);
   if (run == 0 || from != run || number <= 0 || OfTheMoment(body)) return;
-  if (!j.keptKeys.emplace(Key(run, number), true).second) return;
+  if (!j.keptKeys.emplace(Key(run, number), BlockHash(body)).second) return;
   j.kept.push_back({run, number, body});
   if (j.kept.size() > kKeptForCatchUp) {
     j.keptKeys.erase(Key(j.kept.front().run, j.kept.front().number));
     j.kept.pop_front();
   }
+}
+
+// A change known by its origin and kept here for the catch-up, come again: the same
+// change, whatever the memory of blocks still tells. A catch-up may send more changes
+// than that memory holds of one origin, and the peer's outbox then sends the same ones.
+// `done` is set to the signal of the change when it still waits to be applied.
+bool KeptAlready(const JournalState& j, uint32_t from, uint32_t run, int number, uint64_t hash, BlockDone* done) {
+  if (run == 0 || from != run) return false;
+  const auto kept = j.keptKeys.find(Key(run, number));
+  if (kept == j.keptKeys.end() || kept->second != hash) return false;
+  if (done) {
+    done->reset();
+    for (const PendingBlock& b : j.pending)
+      if (b.from == from && b.run == run && b.sequence == number) *done = b.done;
+  }
+  return true;
 }
 
 void SetOpen(JournalState& j, bool open) {
@@ -335,8 +366,10 @@ JournalResult JournalReceivedBlock(const std::string& body, uint32_t from, int s
   // what this workstation holds now. One it no longer holds (made before a kill or a
   // rescue) is taken back as any peer's.
   if (j.open && IsOwnRun(j, origin) && Holds(j, origin, sequence)) return JournalResult::Own;
+  const uint64_t hash = BlockHash(body);
+  if (KeptAlready(j, from, run, sequence, hash, done)) return JournalResult::Repeated;
   BlockDone signal = done ? std::make_shared<platform::StopSignal>() : nullptr;
-  if (const SeenBlock* original = Remember(j, from, run, sequence, BlockHash(body), connection, signal)) {
+  if (const SeenBlock* original = Remember(j, from, run, sequence, hash, connection, signal)) {
     if (done) *done = original->done;
     return JournalResult::Repeated;
   }
@@ -763,6 +796,16 @@ int WriteStandingStamps(std::string_view competitionPath) {
     return -2;
   }
   return 0;
+}
+
+void DeferJournalSync(bool defer) { deferSync = defer; }
+
+bool JournalSync() {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  const bool ok = SyncFile(j);
+  if (!ok) AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+  return ok;
 }
 
 }  // namespace tikora

@@ -146,4 +146,12 @@ std::string StandingStampsPath(std::string_view competitionPath);
 CompanionReport ReadStandingStamps(std::string_view competitionPath);
 int WriteStandingStamps(std::string_view competitionPath);
 
+// On the calling thread from now (`defer` true), received blocks are written to the
+// journal without waiting for the disk: a connection that takes several in one read
+// syncs them with JournalSync() once, before it answers any of them.
+void DeferJournalSync(bool defer);
+// What was written is on the disk (each block written since, from any thread, too);
+// false, told in the log, when the disk refused.
+bool JournalSync();
+
 }  // namespace tikora

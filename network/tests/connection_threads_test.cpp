@@ -174,7 +174,8 @@ TEST_F(NetworkThreadsTest, ReceivedStreamsGiveWholeBlocksOnly) {
   }
 }
 
-// The answer goes once the block has been applied (the window thread applies it).
+// The answer goes once the block has been applied (the window thread applies it). Blocks
+// sent together, without waiting for answers, are answered each, in order, once applied.
 TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocksOnceApplied) {
   ASSERT_EQ(StartReceiving(main), 0);
   SocketHandle client = ConnectToListener();
@@ -182,6 +183,10 @@ TEST_F(NetworkThreadsTest, ReceiverAnswersAcknowledgedBlocksOnceApplied) {
   EXPECT_EQ(platform::WaitSocket(client, nullptr, 200), platform::WaitResult::TimedOut) << "answered before applied";
   ASSERT_TRUE(PumpUntil([&] { return applied.size() == 1; }));
   EXPECT_EQ(ReceiveRaw(client, 12), "0012 00004OK");
+  SendRaw(client, Block("LSARJA 0013 13", 5, true) + Block("LSARJA 0014 14", 6, true) + Block("LSARJA 0015 15", 7, true));
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 4; }));
+  EXPECT_EQ(ReceiveRaw(client, 36), "0012 00005OK0012 00006OK0012 00007OK");
+  EXPECT_EQ(applied.back(), "LSARJA 0015 15");
   platform::CloseSocket(client);
 }
 

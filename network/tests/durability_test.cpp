@@ -686,5 +686,40 @@ TEST_F(DurabilityTest, TheStampsThatStandGoWithTheFileWhereverItGoes) {
   EXPECT_EQ(finish(), 3600300);
 }
 
+// A peer away long gets up to every change kept for the catch-up in one go, far more
+// than the receiver remembers of one origin's blocks; its outbox then sends the newest
+// of them again. Each is applied once, and one still waiting for its apply is answered
+// after it (its signal), the others at once.
+TEST_F(DurabilityTest, ChangesGivenByACatchUpAndThenByTheOutboxAreAppliedOnce) {
+  ResetJournal();  // no file: nothing waits for the disk
+  const uint32_t origin = 0x5eed0001;
+  const int count = 4200;  // more than the blocks remembered of one origin
+  int posted = 0;
+  auto receive = [&](int number, uint32_t connection, BlockDone* done) {
+    return JournalReceivedBlock(Record(number % 20 + 1, 3700000 + number), origin, number, connection,
+                                [&] { ++posted; }, origin, done, origin, LoopbackAddress(2));
+  };
+  for (int number = 1; number <= count; ++number) {
+    BlockDone first;
+    ASSERT_EQ(receive(number, 1, &first), JournalResult::Kept) << number;
+    if (number < count) JournalBlockApplied();
+  }
+  for (const int number : {1, 2, count / 2, count - 1}) {
+    BlockDone done = std::make_shared<platform::StopSignal>();
+    EXPECT_EQ(receive(number, 2, &done), JournalResult::Repeated) << number;
+    EXPECT_FALSE(done) << "applied already: answered at once";
+  }
+  BlockDone waiting;
+  EXPECT_EQ(receive(count, 2, &waiting), JournalResult::Repeated);
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(waiting->Raised());
+  JournalBlockApplied();
+  EXPECT_TRUE(waiting->Raised());
+  EXPECT_EQ(posted, count);
+  // Another change under a number held (its text not the one kept) is not taken for it.
+  EXPECT_EQ(JournalReceivedBlock(Record(3, 1), origin, 1, 3, [&] { ++posted; }, origin, nullptr, origin),
+            JournalResult::Kept);
+}
+
 }  // namespace
 }  // namespace tikora
