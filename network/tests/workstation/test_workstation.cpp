@@ -64,6 +64,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -509,30 +510,46 @@ struct Input {
   std::mutex lock;
   std::string pending;
   bool ended = false;
+  std::atomic<bool> stop{false};
+  std::thread reader;
 };
 
+// Left to the process's end (a workstation killed or ended otherwise has no reader to join).
+Input& Inputs() {
+  static Input* input = new Input;
+  return *input;
+}
+
 Input& TheInput(platform::Hwnd main) {
-  // Left to the process's end: the reader may still wait in read() after "quit".
-  static Input* input = [main] {
-    auto* made = new Input;
-    std::thread([made, main] {
+  Input& input = Inputs();
+  if (!input.reader.joinable() && !input.stop)
+    input.reader = std::thread([main, &input] {
       char buffer[4096];
-      for (;;) {
+      // Looks for the stop between waits, so that the reader ends before the window
+      // system goes (StopInput) and never posts to it after.
+      while (!input.stop) {
+        pollfd in = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, 50) <= 0) continue;
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         {
-          std::lock_guard<std::mutex> guard(made->lock);
+          std::lock_guard<std::mutex> guard(input.lock);
           if (n <= 0)
-            made->ended = true;  // the test has gone
+            input.ended = true;  // the test has gone
           else
-            made->pending.append(buffer, static_cast<size_t>(n));
+            input.pending.append(buffer, static_cast<size_t>(n));
         }
         platform::PostMessage(main, platform::WM_NULL, 0, 0);
         if (n <= 0) return;
       }
-    }).detach();
-    return made;
-  }();
-  return *input;
+    });
+  return input;
+}
+
+// The reader ended, before the process ends.
+void StopInput() {
+  Input& input = Inputs();
+  input.stop = true;
+  if (input.reader.joinable()) input.reader.join();
 }
 
 platform::Hwnd& ServedWindow() {
@@ -583,6 +600,7 @@ int Serve(platform::Hwnd main, bool program) {
   for (std::string line; NextLine(&line);) {
     if (line == "quit") {
       Reply("bye");
+      StopInput();
       StopNetworkThreads();
       return 0;
     }
@@ -592,6 +610,7 @@ int Serve(platform::Hwnd main, bool program) {
     if (program) FindChanges();
     Reply(reply);
   }
+  StopInput();
   StopNetworkThreads();
   return 0;
 }
