@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mainwindow/file_commands.h"
@@ -77,6 +78,26 @@ class BusyCrewTest : public WorkstationCrewTest {
     }
   }
 
+  // Closes a dialog with its button `id`, clicked again when a loaded program lost the
+  // click; false when it stays.
+  static bool CloseWith(RealProgram& program, const XWindow& dialog, std::string_view templateName, int id,
+                        std::string_view caption) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!program.ClickControl(dialog, templateName, id)) return false;
+      if (program.WaitForWindowGone(caption, 300)) return true;
+    }
+    return false;
+  }
+
+  // The time list given the keys again after a dialog (a click on it), its selection
+  // then on its last row (End): the click selects the row under the pointer, and once
+  // the list fills the window that is a row already given.
+  static void TimeListEnd(RealProgram& program, const XWindow& main) {
+    TakeKeyboard(program, main);
+    program.Key(XK_End);
+    program.WaitUntil([] { return false; }, 10);
+  }
+
   // At the desk: an entrant with the operator's own bib, registered, the desk closed.
   void Register(const std::string& name, const XWindow& main, const std::string& entrant, int bib) {
     RealProgram& program = programs_[name];
@@ -89,8 +110,7 @@ class BusyCrewTest : public WorkstationCrewTest {
     ASSERT_TRUE(program.FillControl(desk, kDesk, kBibEdit, std::to_string(bib)));
     ASSERT_TRUE(program.ClickControl(desk, kDesk, kRegister));
     program.WaitUntilPainted(desk, 50);
-    ASSERT_TRUE(program.ClickControl(desk, kDesk, kDone));
-    ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << name << " " << program.TitleList();
+    ASSERT_TRUE(CloseWith(program, desk, kDesk, kDone, "Ilmoittautuminen")) << name << " " << program.TitleList();
   }
 
   // Sarjat > Arvonta at C: the second class, N20, drawn (again, when it was: "Kyllä").
@@ -100,8 +120,12 @@ class BusyCrewTest : public WorkstationCrewTest {
     const XWindow draw = c.WaitForWindow("Arvonta");
     ASSERT_TRUE(draw) << c.TitleList();
     c.WaitUntilPainted(draw, 100);
-    ASSERT_TRUE(c.ClickControl(draw, "ARVONTA", draw_ids::kNext));
-    ASSERT_TRUE(c.WaitForWindow("2: N20")) << c.TitleList();
+    // A click that comes before the dialog takes clicks is lost: "Seuraava" again.
+    for (int attempt = 0; attempt < 5 && !c.FindWindow("2: N20"); ++attempt) {
+      ASSERT_TRUE(c.ClickControl(draw, "ARVONTA", draw_ids::kNext));
+      c.WaitForWindow("2: N20", 200);
+    }
+    ASSERT_TRUE(c.FindWindow("2: N20")) << c.TitleList();
     c.WaitUntilPainted(draw, 100);
     ASSERT_TRUE(c.ClickControl(draw, "ARVONTA", draw_ids::kDrawThis));
     if (const XWindow again = c.WaitForWindow("Sarja on arvottu", 50)) {
@@ -112,8 +136,7 @@ class BusyCrewTest : public WorkstationCrewTest {
     c.WaitUntilPainted(draw, 100);
     ++draws_;
     if (draws_ == 1) c.Screenshot(draw, "network_real_busy_crew_draw_at_c");
-    ASSERT_TRUE(c.ClickControl(draw, "ARVONTA", draw_ids::kDone));
-    c.WaitForWindowGone("Arvonta");
+    ASSERT_TRUE(CloseWith(c, draw, "ARVONTA", draw_ids::kDone, "Arvonta")) << c.TitleList();
   }
 
   // Sarjat > Lähdön siirto at C: every class ticked, H21 (the first box) unticked again,
@@ -137,8 +160,7 @@ class BusyCrewTest : public WorkstationCrewTest {
       ASSERT_TRUE(c.WaitUntil([&] { return !c.Running(); }, 250));
       return;
     }
-    ASSERT_TRUE(c.ClickControl(shift, "SIIRTO", shift_ids::kReturn));
-    c.WaitForWindowGone(kShiftCaption);
+    ASSERT_TRUE(CloseWith(c, shift, "SIIRTO", shift_ids::kReturn, kShiftCaption)) << c.TitleList();
   }
 
   // A killed workstation started again on its file, its network roles' boxes answered;
@@ -250,9 +272,9 @@ TEST_F(BusyCrewTest, TwoDesksAndADrawingWorkstationKilledAndRescuedEndWithEveryR
     // The desks: an entrant each, then a finish each.
     ASSERT_NO_FATAL_FAILURE(Register("a", mains["a"], "Aalto " + std::to_string(round), 1000 + round));
     ASSERT_NO_FATAL_FAILURE(Register("b", mains["b"], "Berg " + std::to_string(round), 3000 + round));
-    TakeKeyboard(a, mains["a"]);
+    TimeListEnd(a, mains["a"]);
     Finish(a, mains["a"], 1 + (2 * finishesA++) % kH21);
-    TakeKeyboard(b, mains["b"]);
+    TimeListEnd(b, mains["b"]);
     Finish(b, mains["b"], 2 + (2 * finishesB++) % kH21);
     AnswerLeftBoxes("a", mains["a"]);
     AnswerLeftBoxes("b", mains["b"]);
@@ -312,15 +334,25 @@ TEST_F(BusyCrewTest, TwoDesksAndADrawingWorkstationKilledAndRescuedEndWithEveryR
   Event().Reset();
   ASSERT_GE(OpenCompetitionFile((Home("a") / "lopuksi.dat").string()), 0);
   int finished = 0, n20 = 0, n20Started = 0;
+  std::string unfinished;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     finished += c.finishTime != 0 && c.finishTime != NoTime ? 1 : 0;
+    if (c.bib <= 2 * round && (c.finishTime == 0 || c.finishTime == NoTime))
+      unfinished += " " + ClassCodeOf(c.classIndex) + "/" + std::to_string(c.bib) + " start " +
+                    std::to_string(c.startTime) + " flags " + std::to_string(c.flags) + ";";
     if (ClassCodeOf(c.classIndex) != "N20") continue;
     ++n20;
     n20Started += c.startTime >= 360000 && c.startTime != NoTime ? 1 : 0;
   }
   Event().Reset();
-  EXPECT_GE(finished, (finishesA + finishesB) * 9 / 10) << finishesA << " + " << finishesB << " given";
+  EXPECT_GE(finished, (finishesA + finishesB) * 9 / 10)
+      << finishesA << " + " << finishesB << " given; without a finish:" << unfinished << "\nA's log:\n"
+      << LogOf("a").substr(LogOf("a").size() > 6000 ? LogOf("a").size() - 6000 : 0);
+  if (const char* keep = std::getenv("TIKORA_CREW_KEEP")) {
+    std::error_code error;
+    std::filesystem::copy(root_.path(), keep, std::filesystem::copy_options::recursive, error);
+  }
   EXPECT_EQ(n20, 12);
   EXPECT_EQ(n20Started, 12);
 }
