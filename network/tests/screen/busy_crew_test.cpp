@@ -41,9 +41,10 @@ constexpr const char* kDesk = "LISENSSIT";
 constexpr int kH21 = 150;  // H21's bibs 1..150, started; A finishes odd ones, B even ones
 const std::string kShiftCaption = "L\xc3\xa4ht\xc3\xb6" "aikojen siirt\xc3\xa4minen";
 
-// H21 started at 1.00.00; N20, twelve entrants to be drawn from 1.00.00 at 30 seconds.
+// H21 started together at 1.00.00; N20, twelve entrants to be drawn from 1.00.00 at 30 seconds.
 void Build() {
   const int h21 = CreateClass(0, "H21", 0);
+  ClassAt(h21).firstStart = 360000;
   for (int bib = 1; bib <= kH21; ++bib)
     CompetitorAt(AddCompetitor(h21, bib, "Hiihtaja " + std::to_string(bib), false)).startTime = 360000;
   const int n20 = CreateClass(0, "N20", 0);
@@ -139,8 +140,25 @@ class BusyCrewTest : public WorkstationCrewTest {
     ASSERT_TRUE(CloseWith(c, draw, "ARVONTA", draw_ids::kDone, "Arvonta")) << c.TitleList();
   }
 
-  // Sarjat > Lähdön siirto at C: every class ticked, H21 (the first box) unticked again,
-  // N20's starts moved a minute on. With `killedAfter`, C is killed right after the
+  // A class's box of the start shift window: the program lays the boxes out in a row
+  // from the template's model box, each as wide as it and two pixels apart. A lost
+  // click leaves the class unticked and the shift moves nobody.
+  static bool ClickClassBox(RealProgram& program, const XWindow& shift, int cls) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate("SIIRTO");
+    int x = 0, y = 0;
+    if (!t || !RealProgram::TemplatePoint(*t, kClassBoxBase, &x, &y)) return false;
+    for (const auto& control : t->controls) {
+      if (control.id != kClassBoxBase) continue;
+      double sx = 1, sy = 1;
+      RealProgram::DialogScale(&sx, &sy);
+      const platform::Rect r = platform::DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
+      x += (cls - 1) * (static_cast<int>(r.Width() * sx) + 2);
+    }
+    program.Click(shift, x, y);
+    return true;
+  }
+
+  // Sarjat > Lähdön siirto at C: N20's box ticked, its starts moved a minute on. With `killedAfter`, C is killed right after the
   // shift, the dialog still open.
   void ShiftN20(const XWindow& main, bool killedAfter) {
     RealProgram& c = programs_["c"];
@@ -148,8 +166,7 @@ class BusyCrewTest : public WorkstationCrewTest {
     const XWindow shift = c.WaitForWindow(kShiftCaption);
     ASSERT_TRUE(shift) << c.TitleList();
     c.WaitUntilPainted(shift, 100);
-    ASSERT_TRUE(c.ClickControl(shift, "SIIRTO", shift_ids::kTickAll));
-    ASSERT_TRUE(c.ClickControl(shift, "SIIRTO", kClassBoxBase));
+    ASSERT_TRUE(ClickClassBox(c, shift, 2));
     ASSERT_TRUE(c.FillControl(shift, "SIIRTO", shift_ids::kAmount, "+00:01:00"));
     ASSERT_TRUE(c.ClickControl(shift, "SIIRTO", shift_ids::kApply));
     c.WaitUntilPainted(shift, 50);
@@ -329,11 +346,11 @@ TEST_F(BusyCrewTest, TwoDesksAndADrawingWorkstationKilledAndRescuedEndWithEveryR
                                    << differences << notes_ << NetworkLinesOf("a") << NetworkLinesOf("b")
                                    << NetworkLinesOf("c");
   // The day's work is in them: every entrant, the finishes given (a key a loaded server
-  // dropped costs one), every N20 entrant given a start by the draw.
+  // dropped costs one), every N20 entrant given a start by the draw, H21's kept.
   EXPECT_EQ(records_, static_cast<size_t>(3 + kH21 + 12 + 2 * round)) << notes_;
   Event().Reset();
   ASSERT_GE(OpenCompetitionFile((Home("a") / "lopuksi.dat").string()), 0);
-  int finished = 0, n20 = 0, n20Started = 0;
+  int finished = 0, n20 = 0, n20Started = 0, h21Moved = 0;
   std::string unfinished;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
@@ -341,6 +358,7 @@ TEST_F(BusyCrewTest, TwoDesksAndADrawingWorkstationKilledAndRescuedEndWithEveryR
     if (c.bib <= 2 * round && (c.finishTime == 0 || c.finishTime == NoTime))
       unfinished += " " + ClassCodeOf(c.classIndex) + "/" + std::to_string(c.bib) + " start " +
                     std::to_string(c.startTime) + " flags " + std::to_string(c.flags) + ";";
+    if (ClassCodeOf(c.classIndex) == "H21" && c.bib <= kH21 && c.startTime != 360000) ++h21Moved;
     if (ClassCodeOf(c.classIndex) != "N20") continue;
     ++n20;
     n20Started += c.startTime >= 360000 && c.startTime != NoTime ? 1 : 0;
@@ -355,6 +373,7 @@ TEST_F(BusyCrewTest, TwoDesksAndADrawingWorkstationKilledAndRescuedEndWithEveryR
   }
   EXPECT_EQ(n20, 12);
   EXPECT_EQ(n20Started, 12);
+  EXPECT_EQ(h21Moved, 0) << "only N20 was to be moved";
 }
 
 // A chain on one address: A sends to B; B listens and has one send row, marked All
