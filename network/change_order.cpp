@@ -843,15 +843,19 @@ std::string Shown(std::string_view record) { return std::string(record.substr(0,
 
 // The competitor's comment mark as the comments file says (a change of it is known to
 // the peers, which mark him as their comments say).
-void MarkAsCommentsHeld(int index) {
-  if (index < 0 || index >= Event().CompetitorCount()) return;
+// False when it was so already.
+bool MarkFollowsComments(int index) {
+  if (index < 0 || index >= Event().CompetitorCount()) return false;
   Competitor& c = CompetitorAt(index);
   std::string section;
-  if (MakeCommentSection(&section, c.classIndex, index) < 1) return;
+  if (MakeCommentSection(&section, c.classIndex, index) < 1) return false;
   const bool held = CommentSectionHoldsText(section);
-  if (held == ((c.flags & kFlagHasComment) != 0)) return;
+  if (held == ((c.flags & kFlagHasComment) != 0)) return false;
   c.flags = held ? (c.flags | kFlagHasComment) : (c.flags & ~kFlagHasComment);
-  TakeReceivedChanges(true);
+  return true;
+}
+void MarkAsCommentsHeld(int index) {
+  if (MarkFollowsComments(index)) TakeReceivedChanges(true);
 }
 
 // Applies the decided change with `apply`; false when it did not fit the competition.
@@ -909,6 +913,9 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
     if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
   }
   CompetitorAt(index).bib = static_cast<int16_t>(TargetAt(to).bib);
+  // Its comment mark follows the comments held under its new bib, as where it came to
+  // the clash bib straight (the comments written under the bib stay with the bib).
+  MarkFollowsComments(index);
   // Every workstation does the same itself: nothing of it is sent.
   TakeCompetitorAsKnown(index);
   const std::string line = "v " + Word(from) + " " + Word(to) + "\n";
