@@ -868,7 +868,11 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   // The lines a later change wrote stay through the clear.
   std::vector<std::string> kept;
   const std::string section = d.keepLines.empty() ? std::string() : d.target.code.substr(1);
-  for (const std::string& key : d.keepLines) kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
+  // Only those held here: a later line waiting for its competitor made again, or dropped
+  // with him, is not made here as an empty one.
+  for (const std::string& key : d.keepLines)
+    if (CommentLineHeld(section, key))
+      kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
   const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
   apply(record);
   // The lines put back are what the peers hold too (the changes that wrote them travel on
