@@ -1277,6 +1277,13 @@ int KeepOwnChanges() {
   return found;
 }
 
+std::vector<FoundChange> KeptOwnMoves() {
+  std::vector<FoundChange> out;
+  for (const auto& h : TheShadow().held)
+    if (h.change.kind == FoundChange::CompetitorMoved) out.push_back(h.change);
+  return out;
+}
+
 int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
   Shadow& shadow = TheShadow();
   // Nothing received was applied since the last sweep that sent: what differs is ours.

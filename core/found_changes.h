@@ -84,6 +84,9 @@ int FindChanges();
 // takes only what that change did. A class this workstation worked out after an earlier
 // received change stays as it was left (see TakeReceivedChanges). The number found.
 int KeepOwnChanges();
+// The moves of competitors KeepOwnChanges kept and no sweep has sent yet, in the order
+// they go (a ring of moves through a free bib).
+std::vector<FoundChange> KeptOwnMoves();
 // After a block from another workstation was applied (since KeepOwnChanges): what it
 // changed is counted, marked changed and taken as known, so it is not sent back. Called
 // when nothing received was applied since the last FindChanges, it keeps what differs

@@ -457,9 +457,59 @@ struct Decision {
   // A deletion: the creation and the name of the competitor it takes, when made.
   uint64_t deletedCreation = 0;
   uint32_t deletedName = 0;
+  // Applied where a move made here, not sent yet, took its competitor: it stands at the
+  // competitor it named (`settled`), which that move carries on when it is stamped.
+  bool settledElsewhere = false;
+  Target settled;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
+
+// The competitors this workstation moved (a draw, a sheet in a dialog still open) whose
+// moves have not gone to the peers: where each competitor, by the key it had, is now.
+// Those moves are stamped when they go, after every received change applied before, so
+// they are later than all of them.
+std::unordered_map<std::string, std::string> KeptMoves() {
+  std::unordered_map<std::string, std::string> now;
+  for (const FoundChange& f : KeptOwnMoves()) {
+    const std::string from = CompetitorKey(Trimmed(f.oldCode), f.oldBib, f.leg);
+    const std::string to = CompetitorKey(Trimmed(f.newCode), f.newBib, f.leg);
+    const auto went = std::find_if(now.begin(), now.end(), [&from](const auto& p) { return p.second == from; });
+    if (went != now.end())
+      went->second = to;
+    else
+      now[from] = to;
+  }
+  std::erase_if(now, [](const auto& p) { return p.first == p.second; });
+  return now;
+}
+
+// A received change that stands, of a competitor a move made here and not sent yet took
+// elsewhere: it was made before that move (the move is stamped later), so it lands on
+// the competitor where the move took him, as at the peers, which take it before the
+// move; never on another given the bib here since. It stands at the bib it named, which
+// the move, when it is stamped, carries on with the competitor.
+void FollowKeptMove(Decision& d, const std::unordered_map<std::string, std::string>& kept) {
+  if (kept.empty() || d.verdict != Verdict::Apply || d.stamp.creation || d.clash) return;
+  const Target t = d.target;
+  std::string key;
+  if (t.kind == Target::Competitor || t.kind == Target::Move)
+    key = t.Key();
+  else if (t.kind == Target::Deletion && !t.wholeClass)
+    key = CompetitorKey(t.code, t.bib, 0);
+  const auto to = key.empty() ? kept.end() : kept.find(key);
+  if (to == kept.end()) return;
+  if (t.kind == Target::Deletion) {
+    char bib[16];
+    snprintf(bib, sizeof bib, "%04d ", TargetAt(to->second).bib);
+    d.record = Forwarded(d.record, to->second).substr(0, 7) + bib;
+  } else {
+    d.record = Forwarded(d.record, to->second);
+  }
+  d.settledElsewhere = true;
+  d.settled = t;
+  d.target = TargetOf(d.record);
+}
 
 // Whether the record stands; the state is not changed. Called under the lock.
 Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) {
@@ -749,7 +799,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
 
 // The lines of what the change sets, standing at its stamp.
 std::string SettledLines(const Decision& d) {
-  const Target& t = d.target;
+  const Target& t = d.settledElsewhere ? d.settled : d.target;
   const std::string s = Hex(d.stamp.Order());
   switch (t.kind) {
     case Target::None: return {};
@@ -793,15 +843,19 @@ std::string Shown(std::string_view record) { return std::string(record.substr(0,
 
 // The competitor's comment mark as the comments file says (a change of it is known to
 // the peers, which mark him as their comments say).
-void MarkAsCommentsHeld(int index) {
-  if (index < 0 || index >= Event().CompetitorCount()) return;
+// False when it was so already.
+bool MarkFollowsComments(int index) {
+  if (index < 0 || index >= Event().CompetitorCount()) return false;
   Competitor& c = CompetitorAt(index);
   std::string section;
-  if (MakeCommentSection(&section, c.classIndex, index) < 1) return;
+  if (MakeCommentSection(&section, c.classIndex, index) < 1) return false;
   const bool held = CommentSectionHoldsText(section);
-  if (held == ((c.flags & kFlagHasComment) != 0)) return;
+  if (held == ((c.flags & kFlagHasComment) != 0)) return false;
   c.flags = held ? (c.flags | kFlagHasComment) : (c.flags & ~kFlagHasComment);
-  TakeReceivedChanges(true);
+  return true;
+}
+void MarkAsCommentsHeld(int index) {
+  if (MarkFollowsComments(index)) TakeReceivedChanges(true);
 }
 
 // Applies the decided change with `apply`; false when it did not fit the competition.
@@ -814,7 +868,11 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   // The lines a later change wrote stay through the clear.
   std::vector<std::string> kept;
   const std::string section = d.keepLines.empty() ? std::string() : d.target.code.substr(1);
-  for (const std::string& key : d.keepLines) kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
+  // Only those held here: a later line waiting for its competitor made again, or dropped
+  // with him, is not made here as an empty one.
+  for (const std::string& key : d.keepLines)
+    if (CommentLineHeld(section, key))
+      kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
   const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
   apply(record);
   // The lines put back are what the peers hold too (the changes that wrote them travel on
@@ -859,6 +917,9 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
     if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
   }
   CompetitorAt(index).bib = static_cast<int16_t>(TargetAt(to).bib);
+  // Its comment mark follows the comments held under its new bib, as where it came to
+  // the clash bib straight (the comments written under the bib stay with the bib).
+  MarkFollowsComments(index);
   // Every workstation does the same itself: nothing of it is sent.
   TakeCompetitorAsKnown(index);
   const std::string line = "v " + Word(from) + " " + Word(to) + "\n";
@@ -914,10 +975,15 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   OrderState& o = Order();
   const std::string body = input.substr(0, strnlen(input.data(), input.size()));
   Decision d;
+  // What a dialog still open changed here is found first: its moves decide where a
+  // change made before them lands.
+  KeepOwnChanges();
+  const std::unordered_map<std::string, std::string> kept = KeptMoves();
   {
     std::lock_guard<std::mutex> guard(o.lock);
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
+    FollowKeptMove(d, kept);
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).

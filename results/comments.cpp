@@ -202,6 +202,11 @@ std::string CommentLineText(std::string_view section, const std::string& key) {
   return CommentFile().fileName.empty() ? std::string() : Value(section, key);
 }
 
+bool CommentLineHeld(std::string_view section, const std::string& key) {
+  const std::vector<std::string> keys = Keys(section);
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 int MakeCommentSection(std::string* section, int cls, int competitor) {
   if (cls < 0) return -1;
   // Another competition may have been opened or the file saved under a new name.

@@ -59,6 +59,8 @@ inline constexpr size_t kCommentRecordRoom = 258;
 std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view key, std::string_view text);
 // Line `key` of `section` as the file holds it (empty when it holds none).
 std::string CommentLineText(std::string_view section, const std::string& key);
+// Whether the comments file holds the line (an empty line is held too).
+bool CommentLineHeld(std::string_view section, const std::string& key);
 // Whether a line of the section holds more than blanks: its owner is marked commented.
 bool CommentSectionHoldsText(std::string_view section);
 // The section holds just these lines, keyed 1, 2, ..., each as the other workstations

@@ -254,6 +254,21 @@ TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlier
                      "2/7: Nieminen Liisa, 0; ");
 }
 
+// A new entrant commented on and then moved to his clash bib by a later one given his
+// bib elsewhere: the comment stays with the bib, and his mark follows the comments held
+// under his clash bib, as at a workstation where the later one came first.
+TEST_F(ChangeOrderTest, AnEntrantMovedToHisClashBibIsMarkedAsTheCommentsThereSay) {
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, 0xA0A0A0A0, true});
+  const int aaa = FindCompetitorByClassBib(1, 650);
+  ASSERT_GE(aaa, 0);
+  // Commented on here under 650 (no comment is held under -650).
+  CompetitorAt(aaa).flags |= kFlagHasComment;
+  Apply({"UH21   0650 NBbb", 102, 0xB0B0B0B0, true});
+  ASSERT_EQ(CompetitorAt(aaa).bib, -650);
+  EXPECT_EQ(CompetitorAt(aaa).flags & kFlagHasComment, 0u);
+}
+
 // What stands is kept with the competition: saved, killed and opened again, a
 // workstation still passes over a change older than the one that stands, and its own
 // clock goes on after the latest it knew.

@@ -134,6 +134,17 @@ TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
     testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, [this] { Fresh(); }, Apply, [this] { return State(); });
 }
 
+// What stands may name a line this workstation does not hold (a copy of the competition
+// brings the stamp of a line that waits here for its competitor made again): a clear
+// made before that line does not make it here as an empty one.
+TEST_F(CommentOrderTest, AClearMakesNoEmptyLineOfALaterOneNotHeldHere) {
+  Fresh();
+  Apply({"DH21   0012", 100, 0xB0B0B0B0});
+  LoadChangeOrderLines("k WH21-12|1 66a0a0a0a0\n");  // clock 0x66 (102), run A0A0A0A0
+  Apply({"WH21-12\\;\\;", 101, 0xA0A0A0A0});
+  EXPECT_EQ(State(), "-");
+}
+
 // A comment may reach a workstation before the competitor it belongs to (from another
 // workstation, on another link): he is marked commented when he comes, as where the
 // comment came after him.

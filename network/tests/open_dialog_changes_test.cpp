@@ -135,6 +135,27 @@ TEST_F(OpenDialogChangesTest, ADrawGoesOutThoughTheClassIsRegisteredIntoMeanwhil
   EXPECT_EQ(sent, drawn);
 }
 
+// A draw giving the class new bibs, its dialog still open, while another workstation
+// times a competitor by the bib he had: the time lands on him where the draw took him,
+// as at the peers, which take the time before the draw's moves; not on the one the draw
+// gave his bib. His moves go out all the same.
+TEST_F(OpenDialogChangesTest, ATimeMadeBeforeADrawsNewBibsFollowsItsCompetitor) {
+  testing::PeerOutboxCatch peer;
+  const int first = FindCompetitorByClassBib(1, 1), second = FindCompetitorByClassBib(1, 2);
+  CompetitorAt(first).bib = 2;
+  CompetitorAt(second).bib = 1;
+  ChangeStamp stamp{1000, 99, false};
+  stamp.ofKnown = true;
+  FromPeer("LH21   0002 10.31.00,00" + StampMark(stamp));
+  EXPECT_NE(CompetitorAt(second).finishTime, 0);
+  EXPECT_EQ(CompetitorAt(first).finishTime, 0);
+  FindChanges();
+  platform::PumpMessages();
+  int moves = 0;
+  for (const std::string& block : peer.Take()) moves += block.rfind("XH21   000", 0) == 0;
+  EXPECT_GE(moves, 2);
+}
+
 // One workstation renames a competitor while another has his sheet open and changes his
 // club: both edits stand, here and at the peers. The sheet's OK sends the club alone.
 TEST_F(OpenDialogChangesTest, ASheetsOkOfOneFieldKeepsAnotherFieldReceivedMeanwhile) {
