@@ -126,24 +126,9 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
 
-  // The starting competition: H21 of 200 competitors, started, and N20.
-  Event().Reset(400, 16);
-  Event().Header().seq = 2;
-  FillField(Event().Header().code.data(), 6, "HUB");
-  FillField(ClassAt(1).code.data(), 6, "H21");
-  FillField(ClassAt(1).name.data(), 35, "Miehet");
-  FillField(ClassAt(2).code.data(), 6, "N20");
-  FillField(ClassAt(2).name.data(), 35, "Naiset 20");
-  ClassAt(1).seq = 1;
-  ClassAt(2).seq = 2;
-  for (int i = 0; i < kCompetitors; ++i) {
-    const int c = AddCompetitor(1, i + 1, "Hiihtaja " + std::to_string(i), false);
-    SetStartTime(c, 3600000, false, false);
-  }
-  Event().changedBitmap.ClearAll();
-  for (int k = 0; k <= Event().ClassCount(); ++k) Event().classChangedBitmap.Clear(k);
+  // The starting competition at every workstation.
   const std::string start = root + "/alku.dat";
-  if (SaveCompetitionFile(start) < 0) {
+  if (!tikora::bench::SaveStartingCompetition("HUB", kCompetitors, start)) {
     state.SkipWithError("the starting competition could not be saved");
     return;
   }

@@ -12,6 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/result_computation.h"
+#include "core/text_utils.h"
+
 namespace tikora::bench {
 
 // A socket bound to a free port of the loopback; `address` tells where.
@@ -46,6 +53,27 @@ inline double UnequalRows(const std::string& a, const std::string& b) {
   for (const std::string& row : ra) only += !rb.count(row);
   for (const std::string& row : rb) only += !ra.count(row);
   return only;
+}
+
+// The competition the workstations start from, saved to `path`: H21 of `competitors`,
+// all started, and N20, nothing marked changed. False when it could not be saved.
+inline bool SaveStartingCompetition(const char* code, int competitors, const std::string& path) {
+  Event().Reset(400, 16);
+  Event().Header().seq = 2;
+  FillField(Event().Header().code.data(), 6, code);
+  FillField(ClassAt(1).code.data(), 6, "H21");
+  FillField(ClassAt(1).name.data(), 35, "Miehet");
+  FillField(ClassAt(2).code.data(), 6, "N20");
+  FillField(ClassAt(2).name.data(), 35, "Naiset 20");
+  ClassAt(1).seq = 1;
+  ClassAt(2).seq = 2;
+  for (int i = 0; i < competitors; ++i) {
+    const int c = AddCompetitor(1, i + 1, "Hiihtaja " + std::to_string(i), false);
+    SetStartTime(c, 3600000, false, false);
+  }
+  Event().changedBitmap.ClearAll();
+  for (int k = 0; k <= Event().ClassCount(); ++k) Event().classChangedBitmap.Clear(k);
+  return SaveCompetitionFile(path) >= 0;
 }
 
 }  // namespace tikora::bench
