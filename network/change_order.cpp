@@ -42,13 +42,17 @@ struct Versions {
   // over one read from the file, which is 0); none: read from the file only.
   std::vector<uint64_t> creations;
   uint32_t name = 0;  // the name its latest creation gave it (NameHash), 0: not known
-  std::string origin;  // moved away from a clash: the competitor it was made as
+  // Moved away by a clash, or (one read from the file) by a move: the competitor it was
+  // made as, or the place it had in the file.
+  std::string origin;
   std::vector<std::pair<std::string, uint64_t>> fields;
 
   // Whether a change made on the competitor of creation `of` is of this one.
   bool Holds(uint64_t of) const {
     return creations.empty() ? of == 0 : std::find(creations.begin(), creations.end(), of) != creations.end();
   }
+  // Read from the file (made by no change, or the same entrant as one read from it).
+  bool FromFile() const { return Holds(0); }
   void Created(uint64_t order) {
     created = std::max(created, order);
     if (!Holds(order) || creations.empty()) creations.push_back(order);
@@ -80,6 +84,9 @@ struct OrderState {
   // A bib's latest deletion: the creation of the competitor it took and its name, so
   // that a new one given the bib at once, made earlier, comes after it as after a clash.
   std::unordered_map<std::string, std::pair<uint64_t, uint32_t>> deletedMade;
+  // A competitor read from the file, moved and then deleted: its file mark -> the
+  // deletion's stamp, so that a change of it made unaware of the deletion goes with it.
+  std::unordered_map<uint32_t, uint64_t> fileDeletions;
 };
 
 OrderState& Order() {
@@ -368,20 +375,58 @@ uint32_t CreationName(std::string_view r) {
   return r.size() > 13 && r[0] == 'U' && r[12] == 'N' ? NameHash(r.substr(13)) : 0;
 }
 
-// Where the competitor made at `of` (0: read from the file as `key`) is now: `key`
-// itself, or where a move or a clash took it; empty when it is nowhere here. One held
-// at `key` of which nothing is known here (a copy of the competition taken without
-// what stands) is taken for it.
+// A competitor read from the file is known by the place it had there (its class, bib
+// and leg), which stays with him whatever moves him: a change of one that moved names it
+// by that place's mark (clock 0, its hash), so that a change made unaware of a move (a
+// class drawn anew with new bibs elsewhere) follows him, never the one given his bib
+// since. One that never moved is named 0, as ever: the place it holds.
+uint32_t FileHash(const std::string& key) {
+  uint32_t h = 2166136261u;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h ? h : 1;
+}
+bool IsFileMark(uint64_t of) { return of != 0 && (of >> 32) == 0; }
+// The place in the file of the competitor read from it held at `key` with `v`.
+const std::string& FilePlace(const Versions& v, const std::string& key) { return v.origin.empty() ? key : v.origin; }
+
+// What a change made here names its competitor by: its creation; for one read from the
+// file that moved, the mark of its place in the file; 0 otherwise.
+uint64_t IdentityAt(const OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  if (at == o.competitors.end()) return 0;
+  const Versions& v = at->second;
+  if (v.created) return v.created;
+  if (v.FromFile() && !v.origin.empty() && v.origin != key) return FileHash(v.origin);
+  return 0;
+}
+
+// Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
+// from the file at the place it names) is now: `key` itself, or where a move or a clash
+// took it; empty when it is nowhere here. One held at `key` of which nothing is known
+// here (a copy of the competition taken without what stands) is taken for it.
 std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string& key) {
   const auto at = o.competitors.find(key);
   const bool here = CompetitorIndex(TargetAt(key)) >= 0;
-  if (here && (at == o.competitors.end() ? of == 0 : at->second.Holds(of))) return key;
+  if (of == 0 || IsFileMark(of)) {
+    const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(key);
+    const auto fromPlace = [place](const Versions& v, const std::string& k) {
+      return v.FromFile() && FileHash(FilePlace(v, k)) == place;
+    };
+    // Where nothing is known of the one held, it has its place in the file.
+    if (here && (at == o.competitors.end() ? FileHash(key) == place : fromPlace(at->second, key))) return key;
+    for (const auto& [other, v] : o.competitors)
+      if (other != key && !v.origin.empty() && fromPlace(v, other) && CompetitorIndex(TargetAt(other)) >= 0) return other;
+    return {};
+  }
+  if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
   for (const auto& [other, v] : o.competitors)
-    if (other != key && (of == 0 ? v.origin == key && v.Holds(0) : v.Holds(of)) && CompetitorIndex(TargetAt(other)) >= 0)
-      return other;
+    if (other != key && v.Holds(of) && CompetitorIndex(TargetAt(other)) >= 0) return other;
   if (here && at == o.competitors.end()) return key;
   return {};
 }
+
+// The named competitor is not here: whether it was deleted (0: not known to be).
+uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t);
 
 // A competitor taken away from `key` by a clash, made before `before`: the latest such.
 std::string FindMovedAway(const OrderState& o, const std::string& key, uint64_t before) {
@@ -409,6 +454,30 @@ uint64_t DeletedAt(const OrderState& o, const std::string& code, int bib) {
     if (at != o.deletions.end()) deleted = std::max(deleted, at->second);
   }
   return deleted;
+}
+
+// The places in the file (their marks) of the competitors read from it whom a move
+// brought to the bib.
+std::vector<uint32_t> MovedHereFromFile(const OrderState& o, const std::string& code, int bib) {
+  std::vector<uint32_t> out;
+  for (int leg = 0; leg <= 52; ++leg) {
+    const auto held = o.competitors.find(CompetitorKey(code, bib, leg));
+    if (held != o.competitors.end() && held->second.FromFile() && !held->second.origin.empty())
+      out.push_back(FileHash(held->second.origin));
+  }
+  return out;
+}
+
+uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
+  if (of != 0 && !IsFileMark(of)) {
+    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
+    return deleted > of ? deleted : 0;
+  }
+  // Read from the file: deleted after a move took it elsewhere, or at its place there.
+  const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
+  const auto moved = o.fileDeletions.find(place);
+  if (moved != o.fileDeletions.end()) return moved->second;
+  return FileHash(t.Key()) == place ? DeletedAt(o, t.code, t.bib) : 0;
 }
 
 // A comment line of `section` ('W' and the comment's section) that names a competitor
@@ -454,8 +523,10 @@ struct Decision {
   bool overFile = false;
   // A deletion forwarded to where its competitor went: the bib it named.
   std::string namedBib;
-  // A deletion: the creation and the name of the competitor it takes, when made.
+  // A deletion: the creation and the name of the competitor it takes, when made; the
+  // places in the file of those it takes that a move brought to the bib.
   uint64_t deletedCreation = 0;
+  std::vector<uint32_t> deletedPlaces;
   uint32_t deletedName = 0;
   // Applied where a move made here, not sent yet, took its competitor: it stands at the
   // competitor it named (`settled`), which that move carries on when it is stamped.
@@ -512,11 +583,21 @@ void FollowKeptMove(Decision& d, const std::unordered_map<std::string, std::stri
 }
 
 // Whether the record stands; the state is not changed. Called under the lock.
-Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) {
+Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) {
   Decision d;
-  d.stamp = stamp;
+  d.stamp = given;
   d.record = std::string(text);
-  const uint64_t s = stamp.Order();
+  const uint64_t s = given.Order();
+  // A change of a competitor read from the file that never moved where it was made names
+  // the place it names: wherever the record is forwarded, it stays the one from there.
+  ChangeStamp stamp = given;
+  if (stamp.ofKnown && stamp.of == 0 && !stamp.creation) {
+    const Target first = TargetOf(text);
+    if (first.kind == Target::Competitor || first.kind == Target::Move)
+      stamp.of = FileHash(first.Key());
+    else if (first.kind == Target::Deletion && !first.wholeClass)
+      stamp.of = FileHash(CompetitorKey(first.code, first.bib, 0));
+  }
   for (int hops = 0; hops < 8; ++hops) {
     d.target = TargetOf(d.record);
     const Target& t = d.target;
@@ -559,9 +640,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
             if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
         }
         // Made on a new competitor not here yet, where another holds the bib: it waits
-        // for that one (the two clash when it comes).
+        // for that one (the two clash when it comes). One read from the file that a move
+        // took away and a deletion took since is gone already.
         if (stamp.ofKnown && stamp.of != 0 && away.empty() && CompetitorIndex(TargetAt(first)) >= 0) {
-          d.verdict = Verdict::Wait;
+          d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
           return d;
         }
         if (!away.empty() && away != first) {
@@ -580,8 +662,13 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           }
         }
         const auto taken = o.competitors.find(first);
-        const bool known = taken != o.competitors.end() && (!stamp.ofKnown || taken->second.Holds(stamp.of));
-        d.deletedCreation = stamp.ofKnown ? stamp.of : known ? taken->second.created : 0;
+        const bool known =
+            taken != o.competitors.end() &&
+            (!stamp.ofKnown || (IsFileMark(stamp.of) ? taken->second.FromFile() : taken->second.Holds(stamp.of)));
+        d.deletedCreation = stamp.ofKnown && !IsFileMark(stamp.of) ? stamp.of : known ? taken->second.created : 0;
+        // One read from the file that a move brought here: a change of it made unaware
+        // of the deletion, naming its place in the file, goes with it.
+        d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
         d.deletedName = known ? taken->second.name : 0;
         const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
         if (moved != o.moves.end() && moved->second.second > s && CompetitorIndex(t) < 0) {
@@ -610,7 +697,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& stamp) 
           // Not here (made after a deletion, or its creation not here yet), or another
           // holds the bib.
           if (where.empty() && (here || stamp.of != 0)) {
-            d.verdict = DeletedAt(o, t.code, t.bib) > stamp.of ? Verdict::Deleted : Verdict::Wait;
+            d.verdict = DeletionOfNamed(o, stamp.of, t) ? Verdict::Deleted : Verdict::Wait;
             return d;
           }
         }
@@ -737,6 +824,8 @@ std::string Hex(uint64_t v) {
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash took it there from the second
+//   y <place> <stamp>               a deletion took the competitor read from the file at
+//                                   the place of this mark (hex), which a move took away
 // Stamps in hex, clock and run. Called under the lock.
 void ApplyLine(OrderState& o, const std::string& line) {
   std::vector<std::string> words;
@@ -762,6 +851,9 @@ void ApplyLine(OrderState& o, const std::string& line) {
     if (moved.origin.empty()) moved.origin = from;
     o.competitors[to] = std::move(moved);
     return;
+  } else if (words.size() == 3 && words[0] == "y") {
+    uint64_t& v = o.fileDeletions[static_cast<uint32_t>(order(words[1]))];
+    v = std::max(v, order(words[2]));
   } else if (words.size() == 4 && words[0] == "x") {
     o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
     return;
@@ -783,9 +875,16 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
     if (from == to) return;
     const auto at = o.competitors.find(from);
+    Versions v;
     if (at != o.competitors.end()) {
-      Versions v = std::move(at->second);
+      v = std::move(at->second);
       o.competitors.erase(at);
+    }
+    // One read from the file keeps the place it had there.
+    if (v.FromFile() && v.origin.empty()) v.origin = from;
+    if (v.origin == to && v.creations.empty() && v.fields.empty() && !v.name) {
+      o.competitors.erase(to);  // back where it was, and nothing else known of it
+    } else {
       o.competitors[to] = std::move(v);
     }
     auto& move = o.moves[from];
@@ -809,6 +908,7 @@ std::string SettledLines(const Decision& d) {
       if (!d.namedBib.empty()) out += "e " + Word(d.namedBib) + " " + s + "\n";
       if (d.deletedCreation && !t.wholeClass)
         out += "x " + Word(BibKey(t.code, t.bib)) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
+      for (const uint32_t place : d.deletedPlaces) out += "y " + Hex(place) + " " + s + "\n";
       return out;
     }
     case Target::Competitor:
@@ -1135,11 +1235,12 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
     if (!creation && (t.kind == Target::Competitor || t.kind == Target::Move ||
                       (t.kind == Target::Deletion && !t.wholeClass))) {
       d.stamp.ofKnown = true;
-      d.stamp.of = CreatedAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
+      d.stamp.of = IdentityAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
       if (t.kind == Target::Deletion) {
         const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
-        d.deletedCreation = d.stamp.of;
+        d.deletedCreation = CreatedAt(o, CompetitorKey(t.code, t.bib, 0));
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
+        d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
       }
     }
     lines = SettledLines(d);
@@ -1184,6 +1285,7 @@ void ResetChangeOrder() {
   o.deletions.clear();
   o.moves.clear();
   o.deletedMade.clear();
+  o.fileDeletions.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -1196,6 +1298,7 @@ std::string ChangeOrderLines() {
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, made] : o.deletedMade)
     out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";
+  for (const auto& [place, order] : o.fileDeletions) out += "y " + Hex(place) + " " + Hex(order) + "\n";
   for (const auto& [key, v] : o.competitors) {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
