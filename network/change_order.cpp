@@ -380,11 +380,7 @@ uint32_t CreationName(std::string_view r) {
 // by that place's mark (clock 0, its hash), so that a change made unaware of a move (a
 // class drawn anew with new bibs elsewhere) follows him, never the one given his bib
 // since. One that never moved is named 0, as ever: the place it holds.
-uint32_t FileHash(const std::string& key) {
-  uint32_t h = 2166136261u;
-  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h ? h : 1;
-}
+uint32_t FileHash(const std::string& key) { return static_cast<uint32_t>(FilePlaceMark(key)); }
 bool IsFileMark(uint64_t of) { return of != 0 && (of >> 32) == 0; }
 // The place in the file of the competitor read from it held at `key` with `v`.
 const std::string& FilePlace(const Versions& v, const std::string& key) { return v.origin.empty() ? key : v.origin; }
@@ -477,7 +473,10 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
   const auto moved = o.fileDeletions.find(place);
   if (moved != o.fileDeletions.end()) return moved->second;
-  return FileHash(t.Key()) == place ? DeletedAt(o, t.code, t.bib) : 0;
+  uint64_t deleted = 0;
+  for (const auto& [bib, order] : o.deletions)
+    if (order > deleted && FileHash(bib + "|" + std::to_string(t.leg)) == place) deleted = order;
+  return deleted;
 }
 
 // A comment line of `section` ('W' and the comment's section) that names a competitor
@@ -1264,6 +1263,12 @@ ChangeStamp StampUnstamped(std::string_view input) {
 
 void ApplyReceivedInOrder(std::string& body) {
   InOrder(body, [](std::string& record) { ApplyReceivedBlock(record); });
+}
+
+uint64_t FilePlaceMark(std::string_view key) {
+  uint32_t h = 2166136261u;
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h ? h : 1;
 }
 
 int ClashBib(int bib) {

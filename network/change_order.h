@@ -25,7 +25,8 @@ struct ChangeStamp {
   uint32_t run = 0;
   bool creation = false;  // the record that makes a new competitor at the peers
   // A change of a competitor: the creation (its Order()) of the competitor it was made
-  // on, 0 one not made by a change (read from the file). Not known: an older peer's.
+  // on; of one read from the file (made by no change), 0 where it has the place it had
+  // in the file, else that place's mark (FilePlaceMark). Not known: an older peer's.
   bool ofKnown = false;
   uint64_t of = 0;
 
@@ -72,6 +73,10 @@ void TakeAppliedRecord(std::string_view record);
 // A received block without a stamp mark gets one here (its creation as applying it here
 // would make one), so that it goes on to the All peers stamped.
 ChangeStamp StampUnstamped(std::string_view record);
+
+// What names a competitor read from the file that a move took away from its place there
+// ("<class code>|<bib>|<leg>" as it was in the file): clock 0, the place's hash.
+uint64_t FilePlaceMark(std::string_view key);
 
 // Where a new competitor goes whose bib of the class another new competitor, made later
 // at another workstation at once, was given: -1 to -999, so that its records still carry

@@ -195,6 +195,46 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
   for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
 }
 
+// A class drawn anew at A: its two competitors read from the file change bibs, through a
+// free bib as the draw sends it. B changes them by bib unaware of the draw, earlier or
+// later by the clock: each change follows the competitor it was made on, never the one
+// given his bib since; A's own changes after the draw name them by their place in the
+// file. Each workstation's changes arrive in the order it made them.
+TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  const int64_t virtanen = static_cast<int64_t>(FilePlaceMark("H21|12|0"));
+  const std::vector<Change> draw = {{"XH21   0012 H21   09999", 101, kA, false, 0},
+                                    {"XH21   0005 H21   00012", 102, kA, false, 0},
+                                    {"XH21   9999 H21   00005", 103, kA, false, virtanen}};
+  const auto with = [&draw](std::vector<Change> more) {
+    std::vector<Change> all = draw;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a rename by the old bib, later by the clock",
+       with({{"UH21   0012 NAaltonen", 104, kB, false, 0}}),
+       "1/12: Korhonen Pekka, 0; 1/5: Aaltonen, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a finish by the old bib, earlier by the clock",
+       with({{"LH21   0005 10.40.00,00", 100, kB, false, 0}}),
+       "1/12: Korhonen Pekka, 3840000; 1/5: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a finish made after the draw where it was made and a rename unaware of it",
+       with({{"LH21   0005 10.30.00,00", 104, kA, false, virtanen}, {"UH21   0012 NAaltonen", 105, kB, false, 0}}),
+       "1/12: Korhonen Pekka, 0; 1/5: Aaltonen, 3780000; 2/7: Nieminen Liisa, 0; "},
+      {"a deletion unaware of the draw takes its competitor and a change of him made after the draw",
+       with({{"DH21   0012", 104, kB, false, 0}, {"LH21   0005 10.30.00,00", 105, kA, false, virtanen}}),
+       "1/12: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  // Nothing is left waiting for a competitor that will not come.
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
+}
+
 // A change names the competitor it was made on in a mark before its stamp: it stays with
 // the stamp through the block's marks, and a peer that reads the stamp at its place from
 // the end and the text up to the first NUL (as the previous version does) still finds

@@ -10,6 +10,30 @@
 
 namespace tikora::testing {
 
+// Every order the changes could arrive in at one workstation: each workstation's (each
+// run's) changes come in the order it made them, as every link carries them; the
+// changes of different workstations cross in every way.
+template <typename Change, typename Fresh, typename Apply, typename State>
+void ExpectEveryArrivalEndsAs(const char* name, const std::vector<Change>& changes, const std::string& expected,
+                              Fresh&& fresh, Apply&& apply, State&& state) {
+  std::vector<size_t> order(changes.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  do {
+    bool arrives = true;
+    for (size_t a = 0; a < order.size() && arrives; ++a)
+      for (size_t b = a + 1; b < order.size() && arrives; ++b)
+        arrives = changes[order[a]].run != changes[order[b]].run || order[a] < order[b];
+    if (!arrives) continue;
+    fresh();
+    std::string story;
+    for (size_t k : order) {
+      apply(changes[k]);
+      story += std::string(changes[k].record) + " | ";
+    }
+    EXPECT_EQ(state(), expected) << name << ", in the order " << story;
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
 template <typename Change, typename Fresh, typename Apply, typename State>
 void ExpectEveryOrderEndsAs(const char* name, const std::vector<Change>& changes, const std::string& expected,
                             Fresh&& fresh, Apply&& apply, State&& state) {
