@@ -695,7 +695,9 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           }
           // Not here (made after a deletion, or its creation not here yet), or another
           // holds the bib.
-          if (where.empty() && (here || stamp.of != 0)) {
+          // One read from the file that never moved where it was made, with nobody
+          // under its bib here: as ever (a whole record makes it).
+          if (where.empty() && (here || given.of != 0)) {
             d.verdict = DeletionOfNamed(o, stamp.of, t) ? Verdict::Deleted : Verdict::Wait;
             return d;
           }
