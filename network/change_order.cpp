@@ -410,8 +410,15 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
     };
     // Where nothing is known of the one held, it has its place in the file.
     if (here && (at == o.competitors.end() ? FileHash(key) == place : fromPlace(at->second, key))) return key;
+    bool ahead = false;
     for (const auto& [other, v] : o.competitors)
-      if (other != key && !v.origin.empty() && fromPlace(v, other) && CompetitorIndex(TargetAt(other)) >= 0) return other;
+      if (other != key && !v.origin.empty() && fromPlace(v, other)) {
+        if (CompetitorIndex(TargetAt(other)) >= 0) return other;
+        ahead = true;
+      }
+    // What stands says he went on from here, where nobody holds his new bib yet: the
+    // journal giving back this workstation's own moves at an open, their lines first.
+    if (here && at == o.competitors.end() && ahead) return key;
     return {};
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
@@ -824,7 +831,8 @@ std::string Hex(uint64_t v) {
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
-//   o <competitor> <competitor>     a clash took it there from the second
+//   o <competitor> <competitor>     a clash or a move took it there from the second
+//                                   (for one read from the file: its place there)
 //   y <place> <stamp>               a deletion took the competitor read from the file at
 //                                   the place of this mark (hex), which a move took away
 // Stamps in hex, clock and run. Called under the lock.
