@@ -68,10 +68,12 @@ namespace {
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
 constexpr std::array<const char*, 1> kKnownFailing{
-    // A class drawn anew with new bibs while the others register into it, time it and
-    // edit its competitors by bib: the workstations end holding different competitors
-    // under a bib (a competitor only at one, another's finish, club or deletion landing
-    // on the one given the bib since).
+    // A class drawn anew with new bibs while the others register into it, time it,
+    // delete and edit its competitors by bib. A change by the old bib follows its
+    // competitor now (ChangeOrderTest.AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor),
+    // but the workstations still end apart where the draw renumbers while new entrants
+    // and deletions cross it (a competitor only at one, the class's first bib and first
+    // start, the drawn starts against the desks').
     "draw without its bibs",
 };
 
