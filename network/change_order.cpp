@@ -410,15 +410,8 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
     };
     // Where nothing is known of the one held, it has its place in the file.
     if (here && (at == o.competitors.end() ? FileHash(key) == place : fromPlace(at->second, key))) return key;
-    bool ahead = false;
     for (const auto& [other, v] : o.competitors)
-      if (other != key && !v.origin.empty() && fromPlace(v, other)) {
-        if (CompetitorIndex(TargetAt(other)) >= 0) return other;
-        ahead = true;
-      }
-    // What stands says he went on from here, where nobody holds his new bib yet: the
-    // journal giving back this workstation's own moves at an open, their lines first.
-    if (here && at == o.competitors.end() && ahead) return key;
+      if (other != key && !v.origin.empty() && fromPlace(v, other) && CompetitorIndex(TargetAt(other)) >= 0) return other;
     return {};
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
@@ -884,16 +877,9 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
     if (from == to) return;
     const auto at = o.competitors.find(from);
-    Versions v;
     if (at != o.competitors.end()) {
-      v = std::move(at->second);
+      Versions v = std::move(at->second);
       o.competitors.erase(at);
-    }
-    // One read from the file keeps the place it had there.
-    if (v.FromFile() && v.origin.empty()) v.origin = from;
-    if (v.origin == to && v.creations.empty() && v.fields.empty() && !v.name) {
-      o.competitors.erase(to);  // back where it was, and nothing else known of it
-    } else {
       o.competitors[to] = std::move(v);
     }
     auto& move = o.moves[from];
@@ -931,9 +917,14 @@ std::string SettledLines(const Decision& d) {
       if (d.overFile) out += "c " + key + " 0\n";
       if (d.stamp.creation) out += "c " + key + " " + s + "\n";
       if (d.stamp.creation && CreationName(d.record)) out += "n " + key + " " + Hex(CreationName(d.record)) + "\n";
-      if (t.kind == Target::Move)
-        out += "m " + key + " " + Word(CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg)) +
-               " " + s + "\n";
+      if (t.kind == Target::Move) {
+        const std::string to = CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg);
+        out += "m " + key + " " + Word(to) + " " + s + "\n";
+        // One read from the file keeps the place it had there (called under the lock).
+        const auto held = Order().competitors.find(t.Key());
+        if (held == Order().competitors.end() || (held->second.FromFile() && held->second.origin.empty()))
+          out += "o " + Word(to) + " " + key + "\n";
+      }
       return out;
     }
   }

@@ -488,6 +488,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   BlockHeader header;
   std::string body;
   int applied = 0;
+  std::string movesAfter;
   // Applies one block again; one that does not fit stays kept.
   auto again = [&](PendingBlock& b) {
     const int before = EventApply().unapplied;
@@ -509,7 +510,13 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
       if (kind == kChangeOrderKind || (kind == kStandingOrderKind && !stampsRead)) {
-        LoadChangeOrderLines(std::string_view(body).substr(kSenderPrefix));
+        const std::string_view lines = std::string_view(body).substr(kSenderPrefix);
+        // A move made here is journalled as what stands after it, then its block: the
+        // block is applied first, so that it finds its competitor where he was.
+        if (kind == kChangeOrderKind && (lines.substr(0, 2) == "m " || lines.find("\nm ") != std::string_view::npos))
+          movesAfter += lines;
+        else
+          LoadChangeOrderLines(lines);
         continue;
       }
       if (kind == kStandingOrderKind) continue;
@@ -546,7 +553,10 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     }
     b.body = std::move(body);
     again(b);
+    if (!movesAfter.empty()) LoadChangeOrderLines(movesAfter);
+    movesAfter.clear();
   }
+  if (!movesAfter.empty()) LoadChangeOrderLines(movesAfter);
   if (stream.Pending() > 0) AppendLog("Vastaanottop\xe4iv\xe4kirjan loppu vajaa, ohitettu tavuja:", std::to_string(stream.Pending()).c_str());
   for (PendingBlock& b : carried) {
     {
