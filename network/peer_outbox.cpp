@@ -28,6 +28,7 @@
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/window/window.h"
 
@@ -635,7 +636,7 @@ void PeerDropped(int row, const std::string& why) {
   peer.dropped = true;
   if (!already) {
     const std::string text = "Yhteys ty\xf6" "asemaan " + PeerName(peer) + " katkesi: " + why;
-    LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + why);
+    LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + platform::Cp1252ToUtf8(why));
     ShowState(text, true);
   }
   StartReconnecting(row);
@@ -670,6 +671,12 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
   ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
   SendPeerConnectEnded();
+}
+
+void PeerConnected(int row) {
+  const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (peer.dropped) return;  // its background try, when it ends, tells it back
+  ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " avattu", AnyDropped());
 }
 
 int LoadOutboxes(std::string_view competitionPath) {
