@@ -40,7 +40,8 @@ constexpr size_t kSenderPrefix = 9;
 constexpr size_t kRunPrefix = 8;
 constexpr char kOwnRunKind = 'W';
 // An entry of kind 'V' holds lines of which change stands at which stamp (see
-// change_order.cpp): at a save all of them, between saves those of the changes made here.
+// change_order.cpp), those of a change made here, written as it is stamped; an open
+// decides the change again from its block instead.
 constexpr char kChangeOrderKind = 'V';
 // An entry of kind 'U' holds the same lines, all of them, as they stood at a save. The
 // file of standing stamps beside the competition file (".VOI") holds them too: read
@@ -508,7 +509,14 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
-      if (kind == kChangeOrderKind || (kind == kStandingOrderKind && !stampsRead)) {
+      // What a change made here since the save left standing is not read ahead of it:
+      // its block, journalled right after its lines, is decided again in its turn, as a
+      // received one is, against what the tables hold then. So whatever else it did is
+      // done again too (the new entrant it gave a held bib sends the one holding it to his
+      // clash bib); its lines read first would say it stood already, over tables that lack
+      // what it moved, and his later changes would wait for him for good.
+      if (kind == kChangeOrderKind) continue;
+      if (kind == kStandingOrderKind && !stampsRead) {
         LoadChangeOrderLines(std::string_view(body).substr(kSenderPrefix));
         continue;
       }

@@ -100,7 +100,8 @@ std::vector<ReplayedBlock> TakeReplayedBlocks();
 // handed on and not yet applied, and those kept as not fitting.
 void JournalCompetitionSaved(std::string_view competitionPath);
 // Lines of which change made here stands at which stamp (change_order.h), appended
-// without waiting for the disk: read back at the next open before the blocks after them.
+// without waiting for the disk. An open does not read them back: the change's own block,
+// journalled after them, is decided again there in its turn, which stands it again.
 void JournalChangeOrder(std::string_view lines);
 // No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
