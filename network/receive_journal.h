@@ -142,6 +142,11 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
 // every open, so that a file carried elsewhere or a rescue decides as its workstation did.
 // Text: the tag line, then the lines of ChangeOrderLines(). Read, it takes the place of
 // the journal's lines of a save (JournalCompetitionOpened reads only those made since).
+// Written for a copy saved elsewhere while the journal goes on (the interim save, the
+// emergency save), it marks the journal there and leaves beside the copy a journal file
+// that names the journal and the mark: the copy opened (a rescue) reads that journal and
+// applies again what the copy lacks, the changes after the mark and those not applied
+// then, each decided again from its block; and its journal goes on there.
 inline constexpr std::string_view kStandingStampsTag = "Tikora voimassa 1\n";
 std::string StandingStampsPath(std::string_view competitionPath);
 CompanionReport ReadStandingStamps(std::string_view competitionPath);

@@ -1,7 +1,7 @@
-// A workstation killed after the last save of its competition file opens that older file
-// again with its receive journal: every change journalled since is applied again, and the
-// tables end as they stood before the kill, what a change moved besides its own fields
-// included.
+// A workstation killed after the last save of its competition file opens that older file,
+// or its interim save (the rescue), again with its receive journal: every change
+// journalled that the file lacks is applied again, and the tables end as they stood
+// before the kill, what a change moved besides its own fields included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,46 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
   ApplyReceivedInOrder(body);
   EXPECT_EQ(EventApply().unapplied, unapplied);
   EXPECT_EQ(State(), "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+}
+
+// The rescue: the interim save taken, then a peer's block applied that had come before
+// it, and a change made here that sends the peer's entrant to his clash bib; killed
+// before any save. The interim save opened as the rescue gets back all of it from the
+// competition's journal, and its journal goes on there: the competition's own file,
+// older than both, opened after the next kill, ends the same.
+TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInterimSave) {
+  const std::string path = (temp_.path() / "kisa.dat").string();
+  const std::string interim = WorkFilePath("valitalletus.tmp");
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  JournalCompetitionSaved(path);
+
+  constexpr uint32_t kPeer = 0xA0A0A0A0;
+  Receive("UH21   0650 NAaa", {0x7FFFFF00, kPeer, true}, 1);
+  // Handed on, not applied yet when the interim save is taken.
+  const std::string ccc = std::string("UH21   0700 NCcc") + StampMark({0x7FFFFF01, kPeer, true});
+  std::string handed;
+  JournalReceivedBlock(ccc, 0x7F00000B, 2, 1, [&handed, &ccc] { handed = ccc; }, kPeer, nullptr, kPeer);
+  ASSERT_GE(SaveCompetitionFile(interim), 0);
+  ApplyReceivedInOrder(handed);
+  JournalBlockApplied();
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const std::string bbb = "UH21   0650 NBbb";
+  JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
+  const std::string before = State();
+  ASSERT_EQ(before, "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; 700: Ccc, 0; ");
+
+  for (const std::string& opened : {interim, path}) {
+    SCOPED_TRACE(opened);
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(opened), 0);
+    JournalCompetitionOpened(opened);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(HeldBlockCount(), 0u);
+  }
 }
 
 }  // namespace
