@@ -80,7 +80,10 @@ bool ReceivedBlocksHeld();
 
 // The competition was opened: its journal is read and its blocks applied again (with
 // `apply`, by default as received blocks; a block the default finds not fitting stays
-// kept), then the blocks that waited for the open are handed on. The number applied.
+// kept), each change decided again from its block, those made here too; then the blocks
+// that waited for the open are handed on. A copy saved elsewhere (a rescue: see
+// WriteStandingStamps) reads the journal it was taken from, from the copy's mark. The
+// number applied.
 int JournalCompetitionOpened(std::string_view competitionPath,
                              const std::function<void(std::string&)>& apply = {});
 // A block the last open read back from the journal: the run where its change was made
