@@ -11,8 +11,8 @@
 // Counters: "equal" 1 when B became equal within the bound (120 s), else 0 and the time
 // is the bound; "unequal_at_b" the rows of B's competition that then differ from A's;
 // "waiting_at_a" the blocks in A's outbox for B before the connect (each change once);
-// "outbox_drained_ms" when A's outbox for B was empty after the connect (its blocks, sent
-// after the catch-up, are repeats that B answers without applying).
+// "outbox_drained_ms" when A's outbox for B was empty after the connect (the blocks whose
+// change the catch-up gave leave it unsent).
 //
 // TIKORA_BENCH_HOLD_MS=<ms> prints the two workstations' process ids before the connect
 // and waits that long, for attaching strace or perf to them.

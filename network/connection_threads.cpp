@@ -512,6 +512,7 @@ void OnPeerConnectEnded(int row, int error) {
       platform::CloseSocket(s);  // connected again meanwhile
     } else {
       AdoptSendPeerSocket(row, s);
+      PeerConnected(row);
     }
   }
   // A peer not up yet (refused, silent) is tried again by itself, as a lost one is; its

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/competition_file.h"
@@ -27,6 +28,7 @@
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/window/window.h"
 
@@ -190,11 +192,75 @@ void Drain(const SenderArgs& a, SendPeer& peer, uint64_t after) {
   }
 }
 
+// What the peer holds, as the beginning of its connection showed: of each workstation of
+// origin the highest number it told, and the changes the catch-up gave it (the first
+// `answered` of `given` were answered).
+struct PeerHoldings {
+  std::unordered_map<uint32_t, uint32_t> highest;
+  std::vector<ReplayedBlock> given;
+  size_t answered = 0;
+};
+
+uint64_t ChangeKey(uint32_t run, uint32_t number) { return static_cast<uint64_t>(run) << 32 | number; }
+
+// Whether the peer holds the outbox block's change for certain: the catch-up gave it the
+// same change (its origin, number and text) and it answered, or it told that number as
+// the highest it holds of that origin. A lower number is no proof: it may have got the
+// higher one another way (passed on by a third workstation, a copy) and lack this one, so
+// the block goes. A block that names no origin (an older program's), a test message or a
+// clock time (never kept for the catch-up) goes as it always did.
+bool PeerHolds(const OutboxBlock& block, const PeerHoldings& holdings,
+               const std::unordered_map<uint64_t, const std::string*>& given) {
+  if (block.body.empty() || block.body[0] == '!' || block.body[0] == '@') return false;
+  std::string text = block.body + block.marks;
+  BlockOrigin origin;
+  BlockSender sender;
+  std::string stamp;
+  TakeBlockMarks(&text, &origin, &sender, &stamp);
+  if (origin.run == 0 || origin.number == 0) return false;
+  if (const auto at = given.find(ChangeKey(origin.run, origin.number)); at != given.end() && *at->second == text + stamp)
+    return true;
+  const auto highest = holdings.highest.find(origin.run);
+  return highest != holdings.highest.end() && highest->second == origin.number;
+}
+
+// Before the outbox drains, the blocks whose change the peer holds leave it (its memory
+// and its file), as if answered: sent again they would only be answered as repeats, each
+// told in the peer's log. Logged with their number.
+void DropWhatPeerHolds(SendPeer& peer, const PeerHoldings& holdings) {
+  if (holdings.highest.empty() && holdings.answered == 0) return;
+  std::unordered_map<uint64_t, const std::string*> given;
+  for (size_t k = 0; k < holdings.answered; ++k) {
+    const ReplayedBlock& b = holdings.given[k];
+    given.emplace(ChangeKey(b.run, static_cast<uint32_t>(b.sequence)), &b.body);
+  }
+  size_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> guard(peer.outboxLock);
+    std::deque<OutboxBlock> rest;
+    for (OutboxBlock& b : peer.outbox) {
+      if (!PeerHolds(b, holdings, given)) {
+        rest.push_back(std::move(b));
+        continue;
+      }
+      ++dropped;
+      if (peer.outboxFile >= 0 && b.fileAt >= 0 && pwrite(peer.outboxFile, "1", 1, b.fileAt + kFileMarkOffset) != 1)
+        AppendLog("L\xe4hetysjonon merkint\xe4 ep\xe4onnistui:", strerror(errno));
+    }
+    peer.outbox.swap(rest);
+    if (dropped > 0 && peer.outbox.empty() && peer.outboxFile >= 0 && ftruncate(peer.outboxFile, 0) != 0)
+      AppendLog("L\xe4hetysjonon tyhjennys ep\xe4onnistui:", strerror(errno));
+  }
+  if (dropped > 0)
+    AppendLog("Verkko: jo saadut tapahtumat pois l\xe4hetysjonosta,", (PeerName(peer) + ": " + std::to_string(dropped)).c_str());
+}
+
 // When the connection begins the peer tells what it holds (and who it is), and gets from
 // the journal what it lacks, whoever made it, before the outbox: a peer killed after a
 // change, or rescued from an interim save, gets back what it no longer holds. An older
-// peer only answers the question. 0, or what ended it.
-int CatchUp(const SenderArgs& a, SendPeer& peer) {
+// peer only answers the question. 0, or what ended it; `held` what the peer told and
+// what it was given and answered, however it ended.
+int CatchUp(const SenderArgs& a, SendPeer& peer, PeerHoldings* held) {
   const std::string request = CatchUpRequest(OwnSenderMark());
   int r = SendBlockOnly(a.socket, static_cast<uint32_t>(request.size()), request.data(), 0, true, a.bounds, a.stop);
   // A receiver that has no competition open yet answers once it has: until then this
@@ -216,10 +282,13 @@ int CatchUp(const SenderArgs& a, SendPeer& peer) {
   std::vector<Holding> holdings;
   if (!ParseHoldings(body, &run, &holdings)) return kBadBlockHeader;
   peer.peerRun = run;
-  const std::vector<ReplayedBlock> lacking = JournalChangesLacking(holdings);
+  for (const Holding& h : holdings) held->highest[h.run] = h.highest;
+  held->given = JournalChangesLacking(holdings);
+  const std::vector<ReplayedBlock>& lacking = held->given;
+  size_t& answered = held->answered;
   // A connection broken meanwhile gives what was not answered again next time (the
   // peer tells what it holds then), and a change that came twice is applied once.
-  size_t sent = 0, answered = 0;
+  size_t sent = 0;
   while (answered < lacking.size()) {
     // Sent while there is room; then the answers, at least one, all that have come.
     if (sent < lacking.size() && sent - answered < kBlocksInFlight && (sent == answered || !AnswerReady(a.socket))) {
@@ -228,7 +297,7 @@ int CatchUp(const SenderArgs& a, SendPeer& peer) {
       r = SendBlockOnly(a.socket, static_cast<uint32_t>(wire.size()), wire.data(), 0, true, a.bounds, a.stop);
     } else {
       r = AwaitBlockAck(a.socket, a.bounds, a.stop);
-      ++answered;
+      if (r == 0) ++answered;
     }
     if (r != 0) return r;
   }
@@ -246,7 +315,9 @@ void SendOutbox(SenderArgs a) {
   bool brokenOff = false;   // stopped inside a block: nothing more may follow it
   // Catch-up rests on the peer's answers: blocks sent unanswered ("Kuittaus" off) go as
   // they always did. Stopped inside it, the outbox is not begun.
-  const int caughtUp = a.ackNotice ? CatchUp(a, peer) : 0;
+  PeerHoldings held;
+  const int caughtUp = a.ackNotice ? CatchUp(a, peer, &held) : 0;
+  DropWhatPeerHolds(peer, held);
   if (caughtUp == platform::kSocketClosed) return PostEnd(a, peer, kFdClose, 0);
   if (caughtUp != 0 && caughtUp != platform::kSocketStopped) return PostEnd(a, peer, kFdSendFailed, caughtUp);
   brokenOff = caughtUp != 0;
@@ -565,7 +636,7 @@ void PeerDropped(int row, const std::string& why) {
   peer.dropped = true;
   if (!already) {
     const std::string text = "Yhteys ty\xf6" "asemaan " + PeerName(peer) + " katkesi: " + why;
-    LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + why);
+    LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + platform::Cp1252ToUtf8(why));
     ShowState(text, true);
   }
   StartReconnecting(row);
@@ -600,6 +671,12 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
   ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
   SendPeerConnectEnded();
+}
+
+void PeerConnected(int row) {
+  const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  if (peer.dropped) return;  // its background try, when it ends, tells it back
+  ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " avattu", AnyDropped());
 }
 
 int LoadOutboxes(std::string_view competitionPath) {

@@ -51,6 +51,9 @@ bool OutboxOverflowed(int row);
 void PeerDropped(int row, const std::string& why);
 // The background try reached the peer (from OnPeerSocketEvent): it gets its outbox.
 void PeerReconnected(int row, platform::SocketHandle socket);
+// A connect (at the start or the operator's) reached the peer at its first try: shown as
+// a peer back is, so that a workstation started after its peers tells its connections too.
+void PeerConnected(int row);
 // Stops trying to reach the peer again (joins the thread).
 void StopReconnecting(int row);
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/competition_file.h"
 #include "core/service_hooks.h"
@@ -40,7 +41,8 @@ constexpr size_t kSenderPrefix = 9;
 constexpr size_t kRunPrefix = 8;
 constexpr char kOwnRunKind = 'W';
 // An entry of kind 'V' holds lines of which change stands at which stamp (see
-// change_order.cpp): at a save all of them, between saves those of the changes made here.
+// change_order.cpp), those of a change made here, written as it is stamped; an open
+// decides the change again from its block instead.
 constexpr char kChangeOrderKind = 'V';
 // An entry of kind 'U' holds the same lines, all of them, as they stood at a save. The
 // file of standing stamps beside the competition file (".VOI") holds them too: read
@@ -54,6 +56,15 @@ constexpr size_t kRememberedOwnRuns = 64;
 // change (its origin's run in the sender's place) serve so too. The latest this many.
 constexpr char kKeptKind = '*';
 constexpr size_t kKeptForCatchUp = 10000;
+// A copy of the competition saved elsewhere while this journal goes on (the interim
+// save, the emergency save) is marked in it by entries of kind 'I': the copy's mark on
+// the first line, then the blocks handed on or kept aside and not applied then, which the
+// copy lacks, one "<sender> <run> <number>" a line (as many entries as they need). The
+// copy's own journal file holds one entry of kind 'R' instead: the journal it was taken
+// from and the mark. Opened, the copy reads that journal: the changes before the mark
+// are in the copy, those after it (and those listed) are applied again.
+constexpr char kCopyMarkKind = 'I';
+constexpr char kCopyPlaceKind = 'R';
 
 struct SeenBlock {
   uint64_t hash;
@@ -103,6 +114,7 @@ struct JournalState {
   platform::StopSignal openSignal;  // raised while blocks may be applied
   // The competition file whose standing stamps were read with it (its ".VOI").
   std::string stampsReadFor;
+  uint32_t copiesMarked = 0;
 };
 
 JournalState& Journal() {
@@ -301,6 +313,13 @@ std::string OwnRunEntry(uint32_t run) {
   return FormatBlockHeader(static_cast<int>(kSenderPrefix + kRunPrefix), 0, true) + text;
 }
 
+// An entry of this journal's own (no sender) of `kind`.
+std::string KindEntry(char kind, std::string_view text) {
+  char head[kSenderPrefix + 1];
+  snprintf(head, sizeof head, "%08x%c", 0u, kind);
+  return FormatBlockHeader(static_cast<int>(kSenderPrefix + text.size()), 0, true) + head + std::string(text);
+}
+
 // The lines as entries of their own, none longer than a block may be.
 std::string ChangeOrderEntries(std::string_view lines, char kind = kChangeOrderKind) {
   std::string out;
@@ -310,9 +329,7 @@ std::string ChangeOrderEntries(std::string_view lines, char kind = kChangeOrderK
       const size_t end = lines.rfind('\n', take - 1);
       if (end != std::string_view::npos) take = end + 1;
     }
-    char head[kSenderPrefix + 1];
-    snprintf(head, sizeof head, "%08x%c", 0u, kind);
-    out += FormatBlockHeader(static_cast<int>(kSenderPrefix + take), 0, true) + head + std::string(lines.substr(0, take));
+    out += KindEntry(kind, lines.substr(0, take));
     lines.remove_prefix(take);
   }
   return out;
@@ -351,6 +368,65 @@ void LogHeld(const PendingBlock& b) {
   }
   AppendLog("Vastaanotettu tapahtuma ei sovi kilpailuun, s\xe4ilytetty:",
             (who + " " + b.body.substr(0, strnlen(b.body.data(), b.body.size())).substr(0, 60)).c_str());
+}
+
+// A block's name in a copy's mark: its sender, run and number as its entry keeps them.
+std::string CopyKey(uint32_t from, uint32_t run, int sequence) {
+  int wrapped = sequence % 100000;
+  if (wrapped < 0) wrapped += 100000;
+  char key[40];
+  snprintf(key, sizeof key, "%08x %08x %d", from, run, wrapped);
+  return key;
+}
+
+// The entries of a copy's mark: the mark, then the blocks not applied then.
+std::string CopyMarkEntries(const std::string& mark, const std::vector<std::string>& notApplied) {
+  const size_t room = static_cast<size_t>(kMaxBlockBody) - kSenderPrefix;
+  std::string out, text = mark + "\n";
+  for (const std::string& key : notApplied) {
+    if (text.size() + key.size() + 1 > room) {
+      out += KindEntry(kCopyMarkKind, text);
+      text = mark + "\n";
+    }
+    text += key + "\n";
+  }
+  return out + KindEntry(kCopyMarkKind, text);
+}
+
+// The first entry of `data` when it is of `kind`: its text.
+bool FirstEntryOf(const std::string& data, char kind, std::string* text) {
+  BlockStream stream;
+  stream.Append(data.data(), data.size());
+  BlockHeader header;
+  std::string body;
+  if (stream.Take(&header, &body) != BlockStream::Next::Block || !header.ackWanted || body.size() < kSenderPrefix ||
+      body[kSenderPrefix - 1] != kind)
+    return false;
+  *text = body.substr(kSenderPrefix);
+  return true;
+}
+
+// Whether `journal` holds the copy's `mark`; the blocks it lists as not applied then.
+bool FindCopyMark(const std::string& journal, const std::string& mark, std::vector<std::string>* notApplied) {
+  BlockStream stream;
+  stream.Append(journal.data(), journal.size());
+  BlockHeader header;
+  std::string body;
+  bool found = false;
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    if (!header.ackWanted || body.size() < kSenderPrefix || body[kSenderPrefix - 1] != kCopyMarkKind) continue;
+    std::string_view text = std::string_view(body).substr(kSenderPrefix);
+    const size_t end = text.find('\n');
+    if (text.substr(0, end) != mark) continue;
+    found = true;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    while (!text.empty()) {
+      const size_t line = text.find('\n');
+      notApplied->emplace_back(text.substr(0, line));
+      text.remove_prefix(line == std::string_view::npos ? text.size() : line + 1);
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -458,6 +534,8 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
   JournalState& j = Journal();
   std::string data;
   std::deque<PendingBlock> carried;
+  std::string copyMark;
+  std::unordered_set<std::string> notInCopy;
   // What stood in the last competition goes; this one's file of standing stamps, read
   // with it, or else its journal tells what stands in it.
   bool stampsRead = false;
@@ -482,13 +560,34 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     j.keptKeys.clear();
     j.path = JournalPath(competitionPath);
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
+    // A copy saved elsewhere (the interim save, the emergency save) goes on in the journal
+    // it was taken from, from its mark, while that journal still holds the mark (a save
+    // of the competition since starts that journal again: the copy is then older than
+    // the file, and only the copy is opened).
+    std::string place;
+    if (FirstEntryOf(data, kCopyPlaceKind, &place)) {
+      const size_t end = place.find('\n');
+      const std::string journal = place.substr(0, end);
+      const std::string mark = end == std::string::npos ? std::string() : place.substr(end + 1);
+      std::string taken;
+      std::vector<std::string> listed;
+      if (!mark.empty() && journal != j.path && platform::ReadWholeFile(journal, &taken) &&
+          FindCopyMark(taken, mark, &listed)) {
+        j.path = journal;
+        data = std::move(taken);
+        copyMark = mark;
+        notInCopy.insert(listed.begin(), listed.end());
+      }
+    }
   }
+  // Before the copy's mark, what the journal holds is in the copy: known and kept for the
+  // peers, but applied again only where the mark lists it as not applied then.
+  bool inCopy = !copyMark.empty();
   BlockStream stream;
   stream.Append(data.data(), data.size());
   BlockHeader header;
   std::string body;
   int applied = 0;
-  std::string movesAfter;
   // Applies one block again; one that does not fit stays kept.
   auto again = [&](PendingBlock& b) {
     const int before = EventApply().unapplied;
@@ -509,17 +608,23 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     if (header.ackWanted) {
       // The sender's entry: remembered, and applied unless it is only remembered.
       const char kind = body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
-      if (kind == kChangeOrderKind || (kind == kStandingOrderKind && !stampsRead)) {
-        const std::string_view lines = std::string_view(body).substr(kSenderPrefix);
-        // A move made here is journalled as what stands after it, then its block: the
-        // block is applied first, so that it finds its competitor where he was.
-        if (kind == kChangeOrderKind && (lines.substr(0, 2) == "m " || lines.find("\nm ") != std::string_view::npos))
-          movesAfter += lines;
-        else
-          LoadChangeOrderLines(lines);
+      // What a change made here since the save left standing is not read ahead of it:
+      // its block, journalled right after its lines, is decided again in its turn, as a
+      // received one is, against what the tables hold then. So whatever else it did is
+      // done again too (the new entrant it gave a held bib sends the one holding it to his
+      // clash bib); its lines read first would say it stood already, over tables that lack
+      // what it moved, and his later changes would wait for him for good.
+      if (kind == kChangeOrderKind) continue;
+      if (kind == kStandingOrderKind && !stampsRead) {
+        LoadChangeOrderLines(std::string_view(body).substr(kSenderPrefix));
         continue;
       }
-      if (kind == kStandingOrderKind) continue;
+      if (kind == kStandingOrderKind || kind == kCopyPlaceKind) continue;
+      if (kind == kCopyMarkKind) {
+        if (inCopy && std::string_view(body).substr(kSenderPrefix).substr(0, copyMark.size() + 1) == copyMark + "\n")
+          inCopy = false;
+        continue;
+      }
       if (kind == kOwnRunKind) {
         if (body.size() >= kSenderPrefix + kRunPrefix) {
           std::lock_guard<std::mutex> guard(j.lock);
@@ -548,15 +653,16 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
           Keep(j, b.from, b.run, b.sequence, body);
       }
       if (remembered || kind == kKeptKind) continue;
+      if (inCopy && !notInCopy.count(CopyKey(b.from, b.run, b.sequence))) continue;
       std::lock_guard<std::mutex> guard(j.lock);
       j.replayed.push_back({b.from, b.run, b.sequence, body});
+    } else if (inCopy) {
+      // Kept bare, it names no block: taken as in the copy.
+      continue;
     }
     b.body = std::move(body);
     again(b);
-    if (!movesAfter.empty()) LoadChangeOrderLines(movesAfter);
-    movesAfter.clear();
   }
-  if (!movesAfter.empty()) LoadChangeOrderLines(movesAfter);
   if (stream.Pending() > 0) AppendLog("Vastaanottop\xe4iv\xe4kirjan loppu vajaa, ohitettu tavuja:", std::to_string(stream.Pending()).c_str());
   for (PendingBlock& b : carried) {
     {
@@ -789,7 +895,47 @@ CompanionReport ReadStandingStamps(std::string_view competitionPath) {
   return report;
 }
 
+namespace {
+
+// A copy of the competition saved elsewhere (the interim save, the emergency save, a save
+// under another name before its journal moves there): marked in the journal, and the
+// copy's own journal file names the journal and the mark.
+void MarkCopySaved(std::string_view competitionPath) {
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  const std::string place = JournalPath(competitionPath);
+  // The journal's own file: its save starts the journal again.
+  if (place == j.path) return;
+  std::string old, text;
+  // No journal goes on (a competition without a file): a place an earlier copy left
+  // there would send this one to another competition's journal.
+  if (j.path.empty()) {
+    if (platform::ReadWholeFile(place, &old) && FirstEntryOf(old, kCopyPlaceKind, &text))
+      std::remove(platform::NativePath(place).c_str());
+    return;
+  }
+  char mark[32];
+  snprintf(mark, sizeof mark, "%08x-%08x", WorkstationRun(), ++j.copiesMarked);
+  std::vector<std::string> notApplied;
+  for (const auto* list : {&j.pending, &j.held})
+    for (const PendingBlock& b : *list) notApplied.push_back(CopyKey(b.from, b.run, b.sequence));
+  // The mark is on the disk before the copy names it.
+  if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  bool ok = j.fd >= 0 && WriteAll(j.fd, CopyMarkEntries(mark, notApplied)) && fdatasync(j.fd) == 0;
+  std::string error = ok ? std::string() : std::string(strerror(errno));
+  ok = ok && platform::WriteFileAtomic(place, KindEntry(kCopyPlaceKind, j.path + "\n" + mark), &error);
+  if (!ok) {
+    // Without it the copy opens alone, as an older program's does; the peers' catch-up
+    // still gives back what they hold.
+    AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", (place + " " + error).c_str());
+    std::remove(platform::NativePath(place).c_str());
+  }
+}
+
+}  // namespace
+
 int WriteStandingStamps(std::string_view competitionPath) {
+  MarkCopySaved(competitionPath);
   const std::string path = StandingStampsPath(competitionPath);
   const std::string lines = ChangeOrderLines();
   if (lines.empty()) {

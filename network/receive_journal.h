@@ -80,7 +80,10 @@ bool ReceivedBlocksHeld();
 
 // The competition was opened: its journal is read and its blocks applied again (with
 // `apply`, by default as received blocks; a block the default finds not fitting stays
-// kept), then the blocks that waited for the open are handed on. The number applied.
+// kept), each change decided again from its block, those made here too; then the blocks
+// that waited for the open are handed on. A copy saved elsewhere (a rescue: see
+// WriteStandingStamps) reads the journal it was taken from, from the copy's mark. The
+// number applied.
 int JournalCompetitionOpened(std::string_view competitionPath,
                              const std::function<void(std::string&)>& apply = {});
 // A block the last open read back from the journal: the run where its change was made
@@ -100,7 +103,8 @@ std::vector<ReplayedBlock> TakeReplayedBlocks();
 // handed on and not yet applied, and those kept as not fitting.
 void JournalCompetitionSaved(std::string_view competitionPath);
 // Lines of which change made here stands at which stamp (change_order.h), appended
-// without waiting for the disk: read back at the next open before the blocks after them.
+// without waiting for the disk. An open does not read them back: the change's own block,
+// journalled after them, is decided again there in its turn, which stands it again.
 void JournalChangeOrder(std::string_view lines);
 // No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
@@ -141,6 +145,11 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
 // every open, so that a file carried elsewhere or a rescue decides as its workstation did.
 // Text: the tag line, then the lines of ChangeOrderLines(). Read, it takes the place of
 // the journal's lines of a save (JournalCompetitionOpened reads only those made since).
+// Written for a copy saved elsewhere while the journal goes on (the interim save, the
+// emergency save), it marks the journal there and leaves beside the copy a journal file
+// that names the journal and the mark: the copy opened (a rescue) reads that journal and
+// applies again what the copy lacks, the changes after the mark and those not applied
+// then, each decided again from its block; and its journal goes on there.
 inline constexpr std::string_view kStandingStampsTag = "Tikora voimassa 1\n";
 std::string StandingStampsPath(std::string_view competitionPath);
 CompanionReport ReadStandingStamps(std::string_view competitionPath);

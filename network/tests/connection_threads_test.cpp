@@ -16,6 +16,7 @@
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
+#include "platform/files.h"
 #include "platform/window/headless.h"
 #include "network/tests/loopback.h"
 #include "network/tests/workstation_setup.h"
@@ -385,6 +386,79 @@ TEST_F(NetworkThreadsTest, AChainOnOneAddressPassesChangesOnByWhoMadeThem) {
   EXPECT_EQ(PendingBlockCount(0), 0u);
   platform::CloseSocket(fromA);
   platform::CloseSocket(fromC);
+}
+
+// After the catch-up the outbox sends only what the peer may lack: neither a change the
+// catch-up gave and the peer answered, nor the one it told as the highest it holds of its
+// origin. A lower one of that origin still goes (the peer may have got the higher one
+// another way and lack it), and so does a block that names no origin; the outbox file
+// keeps just those, so a kill before they are answered loses none of them.
+TEST_F(NetworkThreadsTest, AfterACatchUpTheOutboxSendsOnlyWhatThePeerMayLack) {
+  ResetJournal();
+  Network().settings.ackForward = true;
+  RawPeer c;
+  AddSendPeer(0, &c, 2, false);
+  EventOutputMask() |= kNetworkOutputBit;
+  // Made while the peer is away: five changes, then an older program's block.
+  std::vector<std::string> made;
+  for (int bib = 1; bib <= 5; ++bib) {
+    made.push_back("LSARJA 000" + std::to_string(bib) + "  1.00.0" + std::to_string(bib) + ",00");
+    ASSERT_EQ(QueueNetMessage(static_cast<int>(made.back().size()), made.back().c_str()), 0);
+  }
+  ASSERT_TRUE(PumpUntil([] { return PendingBlockCount(0) == 5; }));
+  const std::string older = "LSARJA 0009  1.00.09,00";
+  ASSERT_EQ(SendToPeer(0, older, true), 0);
+  const std::vector<ReplayedBlock> kept = JournalChangesLacking({});
+  ASSERT_EQ(kept.size(), 5u);
+
+  Network().sendBound = ConnectSendPeersAndWait(main);
+  Accept(&c);
+  const std::string request = ReceiveRaw(c.accepted, kBlockHeaderSize + kCatchUpRequestSize);
+  ASSERT_TRUE(IsCatchUpRequest(request.substr(kBlockHeaderSize))) << request;
+  const std::string held = HoldingsBlock(0xC0C0C0C0, {{kept[2].run, static_cast<uint32_t>(kept[2].sequence)}});
+  SendRaw(c.accepted, FormatBlockHeader(static_cast<int>(held.size()), 0, false) + held + "0012 00000OK");
+  // The next block's text; answered only when asked.
+  std::string answers;
+  const auto next = [&](bool answer) {
+    const std::string head = ReceiveRaw(c.accepted, kBlockHeaderSize);
+    BlockHeader h;
+    if (head.size() != kBlockHeaderSize || !ParseBlockHeader(head.data(), &h)) return std::string("?");
+    std::string body = ReceiveRaw(c.accepted, static_cast<size_t>(h.length));
+    answers += FormatBlockAck(h);
+    if (answer) {
+      SendRaw(c.accepted, answers);
+      answers.clear();
+    }
+    TakeRunMark(&body);
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    return body;
+  };
+  // The catch-up: what lies above the number the peer told.
+  EXPECT_EQ(next(true), made[3]);
+  EXPECT_EQ(next(true), made[4]);
+  // The outbox, in order: the two below it, and the block naming no origin.
+  const std::vector<std::string> rest = {next(false), next(false), next(false)};
+  EXPECT_EQ(rest, (std::vector<std::string>{made[0], made[1], older}));
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(OutboxPath(0), &file));
+  BlockStream stream;
+  stream.Append(file.data(), file.size());
+  std::vector<std::string> waiting;
+  BlockHeader header;
+  for (std::string body; stream.Take(&header, &body) == BlockStream::Next::Block;) {
+    if (header.sequence[4] != '0') continue;  // marked answered
+    TakeRunMark(&body);
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    waiting.push_back(body);
+  }
+  EXPECT_EQ(waiting, rest) << "the outbox file";
+  SendRaw(c.accepted, answers);
+  EXPECT_TRUE(PumpUntil([] { return PendingBlockCount(0) == 0; }));
+  ResetJournal();
 }
 
 TEST_F(NetworkThreadsTest, StalledAcknowledgementDropsThatPeerOnly) {

@@ -666,7 +666,9 @@ TEST_F(DurabilityTest, TheStampsThatStandGoWithTheFileWhereverItGoes) {
   for (const std::string& path : {WorkFilePath("muualla/kisa.dat"), WorkFilePath("valitalletus.tmp")}) {
     SCOPED_TRACE(path);
     ASSERT_GE(SaveCompetitionFile(path), 0);
-    ASSERT_FALSE(platform::FileExists(JournalPath(path)));
+    // Carried without its journal file (beside the copy it names only its place in this
+    // workstation's journal).
+    std::remove(JournalPath(path).c_str());
     // Another PC, or a start after a kill: nothing of it in memory.
     ResetJournal();
     ClearCompetition();

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "network/tests/loopback.h"
 #include "network/message_block.h"
@@ -23,9 +24,13 @@ struct ProxyPlan {
   int delayMs = 0;         // pause before each write
   long cutAfter = -1;      // after this many bytes the connection is closed
   bool reset = false;      // ... with a reset instead of a close
-  // The answers to the blocks never reach the sender; the exchange of what each holds
-  // when the connection begins (its answer numbered 0) does.
+  // The answers to the blocks never reach the sender (those to the changes the catch-up
+  // gives too); the exchange of what each holds when the connection begins, the first
+  // answer, does.
   bool dropAnswers = false;
+  // What the receiver holds never reaches the sender, only the answer to its question:
+  // the receiver looks like an older one, and the sender serves it from its outbox alone.
+  bool hideHoldings = false;
 };
 
 class FaultProxy {
@@ -43,6 +48,12 @@ class FaultProxy {
   }
   uint16_t port() const { return platform::LocalPort(listener_); }
 
+  // The bodies of the blocks the sender sent (as they came, with their marks), in order.
+  std::vector<std::string> SentBlocks() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sent_;
+  }
+
  private:
   void Serve(uint16_t port, int from) {
     if (platform::WaitSocket(listener_, &stop_, 10000) != platform::WaitResult::Ready) return;
@@ -53,21 +64,24 @@ class FaultProxy {
     long forwarded = 0;
     char buffer[8192];
     std::string back;  // from the receiver, not yet a whole answer or block
+    int answersPassed = 0;
     for (bool open = true; open;) {
       pollfd fds[3] = {{client, POLLIN, 0}, {target, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
       if (poll(fds, 3, -1) < 0 || fds[2].revents) break;
       if (fds[1].revents) {  // acknowledgements go back as they are
         long n = platform::ReceiveSome(target, buffer, sizeof buffer, &error);
         if (n <= 0) break;
-        if (!plan_.dropAnswers) {
+        if (!plan_.dropAnswers && !plan_.hideHoldings) {
           platform::SendAll(client, buffer, static_cast<size_t>(n), &stop_, 5000);
         } else {
           back.append(buffer, static_cast<size_t>(n));
           for (BlockHeader h; back.size() >= static_cast<size_t>(kBlockHeaderSize) && ParseBlockHeader(back.data(), &h);) {
-            const size_t whole = h.length == kBlockAckSize ? kBlockAckSize : kBlockHeaderSize + static_cast<size_t>(h.length);
+            const bool answer = h.length == kBlockAckSize;
+            const size_t whole = answer ? kBlockAckSize : kBlockHeaderSize + static_cast<size_t>(h.length);
             if (back.size() < whole) break;
-            if (h.length != kBlockAckSize || std::string_view(h.sequence, 5) == "00000")
-              platform::SendAll(client, back.data(), whole, &stop_, 5000);
+            const bool passes = answer ? !plan_.dropAnswers || answersPassed == 0 : !plan_.hideHoldings;
+            if (passes) platform::SendAll(client, back.data(), whole, &stop_, 5000);
+            if (passes && answer) ++answersPassed;
             back.erase(0, whole);
           }
         }
@@ -75,6 +89,12 @@ class FaultProxy {
       if (!fds[0].revents) continue;
       long n = platform::ReceiveSome(client, buffer, sizeof buffer, &error);
       if (n <= 0) break;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        stream_.Append(buffer, static_cast<size_t>(n));
+        BlockHeader header;
+        for (std::string body; stream_.Take(&header, &body) == BlockStream::Next::Block;) sent_.push_back(body);
+      }
       for (long at = 0; at < n;) {
         long part = n - at;
         if (plan_.splitBytes) part = std::min(part, static_cast<long>(plan_.splitBytes));
@@ -101,6 +121,9 @@ class FaultProxy {
   }
 
   ProxyPlan plan_;
+  std::mutex lock_;
+  BlockStream stream_;             // what the sender sent, taken apart into blocks
+  std::vector<std::string> sent_;  // their bodies
   platform::SocketHandle listener_ = platform::kNoSocket;
   platform::StopSignal stop_;
   std::thread thread_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "core/class_table.h"
@@ -15,6 +16,8 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/work_folder.h"
+#include "network/message_block.h"
+#include "network/peer_outbox.h"
 #include "network/tests/fault_proxy.h"
 #include "network/tests/workstation_process.h"
 #include "platform/tests/temp_dir.h"
@@ -137,7 +140,9 @@ TEST_F(ProgramWorkstationsTest, ChangesBNeverAnsweredReachItWhenItIsBackAfterAKi
 
 // B applies and keeps a block, but its answer never reaches A (lost on the way), and
 // both are killed. Started again, B has the block from its journal and A sends it again
-// from its outbox: B answers it without applying it a second time.
+// from its outbox: B answers it without applying it a second time. (B is seen through a
+// proxy that keeps back what B tells it holds, as an older receiver tells nothing: one
+// that tells it holds the block is not sent it again.)
 TEST_F(ProgramWorkstationsTest, ABlockWhoseAnswerWasLostIsAppliedOnceWhenSentAgain) {
   Ini(b_, "[Network]\r\nListening=1\r\nPortti=0\r\n");
   B = std::make_unique<WorkstationProcess>(b_, Competition(b_));
@@ -163,7 +168,9 @@ TEST_F(ProgramWorkstationsTest, ABlockWhoseAnswerWasLostIsAppliedOnceWhenSentAga
   B = std::make_unique<WorkstationProcess>(b_, b_ + "/kisa.dat");
   ASSERT_EQ(B->Command("port"), port);
   EXPECT_TRUE(Has(B->Command("state"), "1/5/Virtanen/4512300")) << "from B's journal";
-  sendingTo(static_cast<uint16_t>(std::atoi(port.substr(5).c_str())));
+  testing::FaultProxy older(static_cast<uint16_t>(std::atoi(port.substr(5).c_str())), 1,
+                            testing::ProxyPlan{.hideHoldings = true});
+  sendingTo(older.port());
   A = std::make_unique<WorkstationProcess>(a_, a_ + "/kisa.dat");
   EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }, 30000), "pending 0");
   std::string log;
@@ -176,6 +183,63 @@ TEST_F(ProgramWorkstationsTest, ABlockWhoseAnswerWasLostIsAppliedOnceWhenSentAga
   EXPECT_TRUE(Has(log, "Sama tapahtuma uudelleen, ohitettu"))
       << log << "A:\n" << std::string(std::istreambuf_iterator<char>(aLog), {});
   EXPECT_TRUE(Has(B->Command("state"), "1/5/Virtanen/4512300"));
+}
+
+// B is away (A's row to it closed) while A gives changes; they wait in A's journal and in
+// its outbox. Back, B gets them by the catch-up, and the outbox sends none of them again:
+// each change is once on the wire, and B logs no repeat. What the catch-up did not give
+// still goes from the outbox: an older program's block there, which names no origin, and
+// a change of a run whose journal A no longer has.
+TEST_F(ProgramWorkstationsTest, ChangesTheCatchUpGaveAreNotSentAgainFromTheOutbox) {
+  Ini(b_, "[Network]\r\nListening=1\r\nPortti=0\r\nKuittaus=1\r\nJatko=1\r\n");
+  B = std::make_unique<WorkstationProcess>(b_, Competition(b_));
+  const std::string port = B->Command("port");
+  ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << port;
+  testing::FaultProxy proxy(static_cast<uint16_t>(std::atoi(port.substr(5).c_str())), 1, testing::ProxyPlan{});
+  Ini(a_, "[Network]\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(proxy.port()) +
+              "\r\n");
+  const std::string competition = Competition(a_);
+  {
+    const std::string older = "LN20   0007  1.15.00,00";
+    const std::string gone = "LH21   0006  1.16.00,00" + OriginMark({0x0A0A0A0A, 1}) + SenderMark({0x0A0A0A0A, 0});
+    std::ofstream(OutboxPath(0, competition), std::ios::binary)
+        << FormatBlockHeader(static_cast<int>(older.size()), 10, true) << older
+        << FormatBlockHeader(static_cast<int>(gone.size()) + static_cast<int>(kRunMarkSize), 20, true)
+        << WithRunMark(gone, 0x0B0B0B0B);
+  }
+  A = std::make_unique<WorkstationProcess>(a_, competition);
+  ASSERT_EQ(A->Command("finish 1 5 4512300"), "ok");
+  ASSERT_EQ(A->Command("add 2 8 Uusi Hiihtaja").rfind("index ", 0), 0u);
+  const std::string waiting = A->Command("pending");
+  ASSERT_EQ(A->Command("openpeer 0"), "ok");
+  const std::string state = B->CommandUntil("state", [](const std::string& s) {
+    return Has(s, "1/5/Virtanen/4512300") && Has(s, "2/8/Uusi Hiihtaja/") && Has(s, "2/7/Niemi/450000") &&
+           Has(s, "1/6/Laine/456000");
+  });
+  EXPECT_TRUE(Has(state, "1/5/Virtanen/4512300") && Has(state, "2/8/Uusi Hiihtaja/")) << state;
+  EXPECT_TRUE(Has(state, "2/7/Niemi/450000")) << "the block naming no origin: " << state;
+  EXPECT_TRUE(Has(state, "1/6/Laine/456000")) << "the change A's journal lacks: " << state;
+  EXPECT_EQ(A->CommandUntil("pending", [](const std::string& r) { return r == "pending 0"; }), "pending 0");
+
+  // Each change once on the wire: those with an origin by it, the older block by its text.
+  std::map<std::string, int> times;
+  int changes = 0;
+  for (std::string body : proxy.SentBlocks()) {
+    if (IsCatchUpRequest(body)) continue;
+    TakeRunMark(&body);
+    BlockOrigin origin;
+    BlockSender sender;
+    TakeBlockMarks(&body, &origin, &sender);
+    char key[24];
+    snprintf(key, sizeof key, "%08X/%u", origin.run, origin.number);
+    ++times[origin.run ? std::string(key) : body];
+    ++changes;
+  }
+  for (const auto& [change, count] : times) EXPECT_EQ(count, 1) << change;
+  EXPECT_GE(changes, 4) << waiting;
+  std::ifstream in(b_ + "/Tikora.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(Has(log, "Sama tapahtuma uudelleen")) << log;
 }
 
 // Two workstations sending to each other. A writer killed (-9) right after its change,

@@ -3,7 +3,8 @@
 // registers entrants at the registration desk and gives finishes with the keyboard (F10,
 // the bib, F1). C draws class N20 (Sarjat > Arvonta) and moves its starts on a minute
 // (Sarjat > Lähdön siirto). While they work, C is killed right after a start shift of its
-// own, before any save, and started again on its file; B takes its interim save (F2) and
+// own, before any save, and started again on its file (its status bar then tells its
+// connections, as a workstation started first does); B takes its interim save (F2) and
 // opens it again (Tiedosto > Hätä, avaa viimeinen välitalletus) while the others go on.
 // Once all are quiet, every record of the three saved competitions is equal.
 //
@@ -201,7 +202,30 @@ class BusyCrewTest : public WorkstationCrewTest {
       notes_ += name + ": its interim save was offered at the start again, declined\n";
       program.AnswerBox("Pelastettu", XK_Return, 100);
     }
-    return program.WaitForWindow("kisa.dat");
+    const XWindow main = program.WaitForWindow("kisa.dat");
+    // Started among running peers, its connects reach them at the first try: the status
+    // bar tells them all the same ("Yhteys työasemaan ..."), as it does at a workstation
+    // started before its peers, whose connects came back.
+    if (main) {
+      const bool told = program.WaitUntil([&] { return NetworkPartInk(program, main) > 20; }, 500);
+      program.Screenshot(main, "network_real_busy_crew_restarted_" + name);
+      EXPECT_TRUE(told) << name << "'s status bar tells no connection after its restart";
+    }
+    return main;
+  }
+
+  // The dark pixels of the status bar's last part, where the connections are told: the
+  // main window's lowest rows, from the part's left edge to the resize grip. None while
+  // the part is empty.
+  static int NetworkPartInk(RealProgram& program, const XWindow& main) {
+    const Image shot = program.ShotOf(main);
+    int ink = 0;
+    for (int y = shot.height - 16; y < shot.height - 5; ++y)
+      for (int x = shot.width - 190; x < shot.width - 40; ++x) {
+        const uint32_t p = shot.Pixel(x, y);
+        ink += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 300 ? 1 : 0;
+      }
+    return ink;
   }
 
   // At B: its interim save (F2), then Tiedosto > Hätä, avaa viimeinen välitalletus; the

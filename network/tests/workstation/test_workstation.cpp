@@ -619,7 +619,12 @@ int Serve(platform::Hwnd main, bool program) {
 int RunProgram(const char* folder, const char* competition, bool rescue) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
-  if (rescue) platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
+  // The boxes come in turn: the network roles tell they started before the offer.
+  if (rescue) {
+    platform::ScriptMessageBox("", "VerkkoServer", platform::IDOK);
+    platform::ScriptMessageBox("", "VerkkoClient", platform::IDOK);
+    platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
+  }
   setenv("TIKORA_HOME", folder, 1);
   if (chdir(folder) != 0) return 3;
   int code = 0;

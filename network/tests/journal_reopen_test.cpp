@@ -1,0 +1,170 @@
+// A workstation killed after the last save of its competition file opens that older file,
+// or its interim save (the rescue), again with its receive journal: every change
+// journalled that the file lacks is applied again, and the tables end as they stood
+// before the kill, what a change moved besides its own fields included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/class_table.h"
+#include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/records.h"
+#include "core/service_hooks.h"
+#include "core/text_utils.h"
+#include "core/work_folder.h"
+#include "network/change_order.h"
+#include "network/event_apply.h"
+#include "network/event_output.h"
+#include "network/message_block.h"
+#include "network/receive_journal.h"
+#include "platform/tests/temp_dir.h"
+#include "registration/class_delete.h"
+
+namespace tikora {
+namespace journal_reopen {
+namespace {
+
+class JournalReopenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetWorkFolder(temp_.path().string());
+    Services().Reset();
+    EventOutput().Reset();
+    EventApply().Reset();
+    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
+    ResetJournal();
+    ResetChangeOrder();
+    Event().Reset(40, 8);
+    Event().Header().seq = 1;
+    FillField(ClassAt(1).code.data(), 6, "H21");
+    AddCompetitor(1, 12, "Virtanen Matti", false);
+    ClassAt(1).seq = 1;
+    RecountClass(1);
+  }
+  void TearDown() override {
+    ResetJournal();
+    EventApply().Reset();
+    SetWorkFolder("");
+  }
+
+  // A peer's change as its block comes: journalled, then applied.
+  static void Receive(const std::string& record, const ChangeStamp& stamp, int number) {
+    const std::string body = record + StampMark(stamp);
+    std::string handed;
+    ASSERT_EQ(JournalReceivedBlock(body, 0x7F00000B, number, 1, [&handed, &body] { handed = body; }, stamp.run,
+                                   nullptr, stamp.run),
+              JournalResult::Kept);
+    ApplyReceivedInOrder(handed);
+    JournalBlockApplied();
+  }
+
+  // Class/bib: name, finish; sorted.
+  static std::string State() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.classIndex < 1) continue;
+      rows.push_back(std::to_string(c.bib) + ": " +
+                     std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))) + ", " +
+                     std::to_string(c.finishTime));
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string& r : rows) out += r + "; ";
+    return out;
+  }
+
+  testing::TempDir temp_;
+};
+
+// The operator gives bib 650, which a peer's new entrant holds, to a new entrant all the
+// same: the peer's goes to his clash bib -650, as at the peers. Killed before the next
+// save, the workstation opens its file (without either) and its journal: both entrants
+// are back where they stood, and a change of the peer's entrant made at his workstation
+// finds him at -650 instead of waiting for him for good.
+TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAfterTheReopen) {
+  const std::string path = (temp_.path() / "kisa.dat").string();
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  JournalCompetitionSaved(path);
+
+  constexpr uint32_t kPeer = 0xA0A0A0A0;
+  const ChangeStamp aaa{0x7FFFFF00, kPeer, true};
+  Receive("UH21   0650 NAaa", aaa, 1);
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  // As a change made here goes out: stamped, then journalled with its stamp.
+  const std::string bbb = "UH21   0650 NBbb";
+  JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
+  const std::string before = State();
+  ASSERT_EQ(before, "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+
+  // Killed: the file saved before either comes back with the journal.
+  ResetJournal();
+  ClearCompetition();
+  ASSERT_GE(OpenCompetitionFile(path), 0);
+  ASSERT_EQ(State(), "12: Virtanen Matti, 0; ");
+  JournalCompetitionOpened(path);
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(HeldBlockCount(), 0u);
+
+  // Aaa's finish, made at his workstation on the competitor it created.
+  ChangeStamp finish{0x7FFFFF20, kPeer, false};
+  finish.ofKnown = true;
+  finish.of = aaa.Order();
+  std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
+  const int unapplied = EventApply().unapplied;
+  ApplyReceivedInOrder(body);
+  EXPECT_EQ(EventApply().unapplied, unapplied);
+  EXPECT_EQ(State(), "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+}
+
+// The rescue: the interim save taken, then a peer's block applied that had come before
+// it, and a change made here that sends the peer's entrant to his clash bib; killed
+// before any save. The interim save opened as the rescue gets back all of it from the
+// competition's journal, and its journal goes on there: the competition's own file,
+// older than both, opened after the next kill, ends the same.
+TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInterimSave) {
+  const std::string path = (temp_.path() / "kisa.dat").string();
+  const std::string interim = WorkFilePath("valitalletus.tmp");
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  JournalCompetitionSaved(path);
+
+  constexpr uint32_t kPeer = 0xA0A0A0A0;
+  Receive("UH21   0650 NAaa", {0x7FFFFF00, kPeer, true}, 1);
+  // Handed on, not applied yet when the interim save is taken.
+  const std::string ccc = std::string("UH21   0700 NCcc") + StampMark({0x7FFFFF01, kPeer, true});
+  std::string handed;
+  JournalReceivedBlock(ccc, 0x7F00000B, 2, 1, [&handed, &ccc] { handed = ccc; }, kPeer, nullptr, kPeer);
+  ASSERT_GE(SaveCompetitionFile(interim), 0);
+  ApplyReceivedInOrder(handed);
+  JournalBlockApplied();
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const std::string bbb = "UH21   0650 NBbb";
+  JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
+  const std::string before = State();
+  ASSERT_EQ(before, "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; 700: Ccc, 0; ");
+
+  for (const std::string& opened : {interim, path}) {
+    SCOPED_TRACE(opened);
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(opened), 0);
+    JournalCompetitionOpened(opened);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(HeldBlockCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace journal_reopen
+}  // namespace tikora
