@@ -4,9 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/codepage.h"
@@ -176,6 +180,112 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
+std::string Upper(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void SetCommentMark(int competitor, bool marked) {
+  uint32_t& flags = CompetitorAt(competitor).flags;
+  flags = marked ? (flags | kFlagHasComment) : (flags & ~kFlagHasComment);
+}
+
+// The section the competitor's comment is kept under (its class code and bib); empty
+// for one of no class.
+std::string SectionOf(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.classIndex < 1 || c.classIndex >= Event().MaxClasses()) return {};
+  return ClassCode(c.classIndex) + "-" + std::to_string(c.bib);
+}
+
+// The comment marks follow the comments held: a competitor is marked exactly when the
+// section of its class and bib holds text. Nothing else decides it (no record of another
+// workstation, no move, no journal given back), and it is worked out again wherever it
+// can change: at each sweep of found changes, for every competitor under another class
+// or bib than it was worked out for (moved by a draw, a sheet, a received move or a
+// clash; new; the table shifted under it) or marked otherwise since, and for the owners
+// of every section written since; and for every competitor once the comments file is another or the competition
+// was read in again (an open, a rescue, a network copy). Every workstation holds the
+// same comments, so every one ends with the same marks, whatever order the changes
+// came in. Without a comments file nothing is known of the comments: the marks stay.
+class CommentMarks final : public CompetitorIndexStore {
+ public:
+  void OnCompetitorDeleted(int index) override {
+    if (index >= 0 && static_cast<size_t>(index) < for_.size()) for_.erase(for_.begin() + index);
+  }
+  void OnEventReset() override { Forget(); }
+  void Forget() {
+    for_.clear();
+    file_.clear();
+  }
+
+  void Follow(const std::vector<CommentSection>& written) {
+    const std::string& file = CommentFile().fileName;
+    if (file.empty()) return;
+    RegisterIndexStore(this);  // again after an event reset ended the registration
+    const int count = std::max(Event().CompetitorCount(), 0);
+    if (file != file_) {
+      file_ = file;
+      MarkAll(count);
+      return;
+    }
+    for_.resize(static_cast<size_t>(count), {-1, 0, false});
+    for (int i = 0; i < count; ++i) {
+      if (for_[static_cast<size_t>(i)] == For(i)) continue;
+      const std::string section = SectionOf(i);
+      if (!section.empty()) SetCommentMark(i, SectionHoldsText(section));
+      for_[static_cast<size_t>(i)] = For(i);
+    }
+    for (const CommentSection& s : written) MarkOwners(s.name, count);
+  }
+
+ private:
+  // The class and bib, and the mark as it was worked out: a mark set since by anything
+  // else (a record of another workstation, a file carried in) is worked out again.
+  using Place = std::tuple<int, int, bool>;
+  static Place For(int i) {
+    const Competitor& c = CompetitorAt(i);
+    return {c.classIndex, c.bib, (c.flags & kFlagHasComment) != 0};
+  }
+
+  // The sections holding text are read once.
+  void MarkAll(int count) {
+    std::set<std::string> held;
+    for (const std::string& section : platform::ProfileSections(file_))
+      if (OfClassOrCompetitor(section) && section.find('-') != std::string::npos && SectionHoldsText(section))
+        held.insert(Upper(section));
+    for_.assign(static_cast<size_t>(count), {-1, 0, false});
+    for (int i = 0; i < count; ++i) {
+      const std::string section = SectionOf(i);
+      if (!section.empty()) SetCommentMark(i, held.count(Upper(section)) > 0);
+      for_[static_cast<size_t>(i)] = For(i);
+    }
+  }
+
+  // Every competitor whose section it is (each leg of a team shares it).
+  static void MarkOwners(const std::string& section, int count) {
+    if (!OfClassOrCompetitor(section) || section.find('-') == std::string::npos) return;
+    const std::string name = Upper(section);
+    bool read = false, marked = false;
+    for (int i = 0; i < count; ++i) {
+      const std::string own = SectionOf(i);
+      if (own.empty() || Upper(own) != name) continue;
+      if (!read) marked = SectionHoldsText(section);
+      read = true;
+      SetCommentMark(i, marked);
+    }
+  }
+
+  std::vector<Place> for_;  // by competitor
+  std::string file_;        // the comments file they were worked out from
+};
+
+CommentMarks& Marks() {
+  static CommentMarks* marks = new CommentMarks;
+  return *marks;
+}
+
 }  // namespace
 
 CommentFileData& CommentFile() {
@@ -299,12 +409,14 @@ bool WriteCommentFileValue(std::string_view section, std::string_view key, std::
 
 void FindCommentChanges(std::vector<FoundChange>* found) {
   CommentFileData& f = CommentFile();
-  if (f.given.empty()) return;
   std::vector<CommentSection> given;
   given.swap(f.given);
   FixCommentFileName();
   // Written in a file that is no longer the competition's: nothing of it to compare.
-  if (f.givenFile != f.fileName) return;
+  if (f.givenFile != f.fileName) given.clear();
+  // The marks as the comments held now say, before anything goes: they are no change of
+  // their own (each workstation works them out from the comments it holds).
+  Marks().Follow(given);
   for (const CommentSection& before : given) {
     const std::vector<std::pair<std::string, std::string>> now = Lines(before.name);
     if (now == before.lines) continue;
@@ -321,6 +433,13 @@ void FindCommentChanges(std::vector<FoundChange>* found) {
       found->push_back(change);
     }
   }
+}
+
+void TakeCommentsAsKnown() {
+  CommentFile().given.clear();
+  CommentFile().givenFile.clear();
+  // The competition was read in (or cleared): every mark is worked out again.
+  Marks().Forget();
 }
 
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
