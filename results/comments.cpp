@@ -249,11 +249,12 @@ class CommentMarks final : public CompetitorIndexStore {
     return {c.classIndex, c.bib, (c.flags & kFlagHasComment) != 0};
   }
 
-  // The sections holding text are read once.
+  // The file is read once: the sections holding text.
   void MarkAll(int count) {
     std::set<std::string> held;
-    for (const std::string& section : platform::ProfileSections(file_))
-      if (OfClassOrCompetitor(section) && section.find('-') != std::string::npos && SectionHoldsText(section))
+    for (const auto& [section, lines] : platform::ProfileAllSections(file_))
+      if (OfClassOrCompetitor(section) && section.find('-') != std::string::npos &&
+          std::any_of(lines.begin(), lines.end(), [](const auto& line) { return !line.second.empty(); }))
         held.insert(Upper(section));
     for_.assign(static_cast<size_t>(count), {-1, 0, false});
     for (int i = 0; i < count; ++i) {
