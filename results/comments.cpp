@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -200,14 +201,15 @@ std::string SectionOf(int competitor) {
 }
 
 // The comment marks follow the comments held: a competitor is marked exactly when the
-// section of its class and bib holds text. Nothing else decides it (no record of another
-// workstation, no move, no journal given back), and it is worked out again wherever it
-// can change: at each sweep of found changes, for every competitor under another class
-// or bib than it was worked out for (moved by a draw, a sheet, a received move or a
-// clash; new; the table shifted under it) or marked otherwise since, and for the owners
-// of every section written since; and for every competitor once the comments file is another or the competition
-// was read in again (an open, a rescue, a network copy). Every workstation holds the
-// same comments, so every one ends with the same marks, whatever order the changes
+// section of its class and bib holds text (of the records sharing a bib, a relay team's,
+// the first in the table, which a received comment marks too). Nothing else decides it
+// (no record of another workstation, no move, no journal given back), and it is worked
+// out again wherever it can change: at each sweep of found changes, for the bibs a
+// competitor left or came to (a draw, a sheet, a received move, a clash; a new one; the
+// table shifted under it), a competitor marked otherwise since, and every section
+// written since; and for every competitor once the comments file is another or the
+// competition was read in again (an open, a rescue, a network copy). Every workstation
+// that holds the same comments ends with the same marks, whatever order the changes
 // came in. Without a comments file nothing is known of the comments: the marks stay.
 class CommentMarks final : public CompetitorIndexStore {
  public:
@@ -230,14 +232,32 @@ class CommentMarks final : public CompetitorIndexStore {
       MarkAll(count);
       return;
     }
+    std::set<std::string> touched;
+    for (const CommentSection& s : written) touched.insert(Upper(s.name));
     for_.resize(static_cast<size_t>(count), {-1, 0, false});
     for (int i = 0; i < count; ++i) {
-      if (for_[static_cast<size_t>(i)] == For(i)) continue;
-      const std::string section = SectionOf(i);
-      if (!section.empty()) SetCommentMark(i, SectionHoldsText(section));
+      Place& was = for_[static_cast<size_t>(i)];
+      if (was == For(i)) continue;
+      const int cls = std::get<0>(was);
+      if (cls >= 1 && cls < Event().MaxClasses()) touched.insert(Upper(ClassCode(cls) + "-" + std::to_string(std::get<1>(was))));
+      const std::string now = SectionOf(i);
+      if (!now.empty()) touched.insert(Upper(now));
+      was = For(i);
+    }
+    if (touched.empty()) return;
+    std::set<std::string> seen;
+    std::vector<std::pair<int, std::string>> owners;  // each touched section's records
+    for (int i = 0; i < count; ++i) {
+      std::string section = Upper(SectionOf(i));
+      if (touched.count(section)) owners.emplace_back(i, std::move(section));
+    }
+    std::map<std::string, bool> held;
+    for (const auto& [i, section] : owners) {
+      const bool first = seen.insert(section).second;
+      if (first && !held.count(section)) held[section] = SectionHoldsText(SectionOf(i));
+      SetCommentMark(i, first && held[section]);
       for_[static_cast<size_t>(i)] = For(i);
     }
-    for (const CommentSection& s : written) MarkOwners(s.name, count);
   }
 
  private:
@@ -251,30 +271,16 @@ class CommentMarks final : public CompetitorIndexStore {
 
   // The file is read once: the sections holding text.
   void MarkAll(int count) {
-    std::set<std::string> held;
+    std::set<std::string> held, seen;
     for (const auto& [section, lines] : platform::ProfileAllSections(file_))
       if (OfClassOrCompetitor(section) && section.find('-') != std::string::npos &&
           std::any_of(lines.begin(), lines.end(), [](const auto& line) { return !line.second.empty(); }))
         held.insert(Upper(section));
     for_.assign(static_cast<size_t>(count), {-1, 0, false});
     for (int i = 0; i < count; ++i) {
-      const std::string section = SectionOf(i);
-      if (!section.empty()) SetCommentMark(i, held.count(Upper(section)) > 0);
+      const std::string section = Upper(SectionOf(i));
+      if (!section.empty()) SetCommentMark(i, seen.insert(section).second && held.count(section) > 0);
       for_[static_cast<size_t>(i)] = For(i);
-    }
-  }
-
-  // Every competitor whose section it is (each leg of a team shares it).
-  static void MarkOwners(const std::string& section, int count) {
-    if (!OfClassOrCompetitor(section) || section.find('-') == std::string::npos) return;
-    const std::string name = Upper(section);
-    bool read = false, marked = false;
-    for (int i = 0; i < count; ++i) {
-      const std::string own = SectionOf(i);
-      if (own.empty() || Upper(own) != name) continue;
-      if (!read) marked = SectionHoldsText(section);
-      read = true;
-      SetCommentMark(i, marked);
     }
   }
 

@@ -94,6 +94,14 @@ TEST_F(CommentsTest, MarksFollowTheCommentsHeldUnderEachBib) {
   FindChanges();
   EXPECT_TRUE(CompetitorAt(a).flags & kFlagHasComment);
   EXPECT_TRUE(CompetitorAt(b).flags & kFlagHasComment);
+
+  // Records sharing a bib (a team's legs): the first is marked, as a received comment
+  // marks it.
+  const int leg = AddCompetitor(h21, 12);
+  CompetitorAt(leg).leg = 2;
+  FindChanges();
+  EXPECT_TRUE(CompetitorAt(b).flags & kFlagHasComment);
+  EXPECT_FALSE(CompetitorAt(leg).flags & kFlagHasComment);
 }
 
 TEST_F(CommentsTest, ClassRenameMovesItsSections) {
