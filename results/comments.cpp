@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -232,30 +231,30 @@ class CommentMarks final : public CompetitorIndexStore {
       MarkAll(count);
       return;
     }
-    std::set<std::string> touched;
-    for (const CommentSection& s : written) touched.insert(Upper(s.name));
+    // The bibs (class and bib) whose marks are worked out again.
+    std::set<std::pair<int, int>> touched;
+    for (const CommentSection& s : written) {
+      const size_t dash = s.name.find('-');
+      if (!OfClassOrCompetitor(s.name) || dash == std::string::npos) continue;
+      const int cls = FindClassByCode(s.name.substr(0, dash));
+      if (cls >= 1) touched.insert({cls, atoi(s.name.c_str() + dash + 1)});
+    }
     for_.resize(static_cast<size_t>(count), {-1, 0, false});
     for (int i = 0; i < count; ++i) {
       Place& was = for_[static_cast<size_t>(i)];
       if (was == For(i)) continue;
-      const int cls = std::get<0>(was);
-      if (cls >= 1 && cls < Event().MaxClasses()) touched.insert(Upper(ClassCode(cls) + "-" + std::to_string(std::get<1>(was))));
-      const std::string now = SectionOf(i);
-      if (!now.empty()) touched.insert(Upper(now));
+      touched.insert({std::get<0>(was), std::get<1>(was)});
+      touched.insert({CompetitorAt(i).classIndex, CompetitorAt(i).bib});
       was = For(i);
     }
     if (touched.empty()) return;
-    std::set<std::string> seen;
-    std::vector<std::pair<int, std::string>> owners;  // each touched section's records
+    std::set<std::pair<int, int>> seen;
     for (int i = 0; i < count; ++i) {
-      std::string section = Upper(SectionOf(i));
-      if (touched.count(section)) owners.emplace_back(i, std::move(section));
-    }
-    std::map<std::string, bool> held;
-    for (const auto& [i, section] : owners) {
-      const bool first = seen.insert(section).second;
-      if (first && !held.count(section)) held[section] = SectionHoldsText(SectionOf(i));
-      SetCommentMark(i, first && held[section]);
+      const std::pair<int, int> bib{CompetitorAt(i).classIndex, CompetitorAt(i).bib};
+      if (!touched.count(bib)) continue;
+      const std::string section = SectionOf(i);
+      if (section.empty()) continue;
+      SetCommentMark(i, seen.insert(bib).second && SectionHoldsText(section));
       for_[static_cast<size_t>(i)] = For(i);
     }
   }
