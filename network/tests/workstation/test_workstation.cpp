@@ -619,7 +619,11 @@ int Serve(platform::Hwnd main, bool program) {
 int RunProgram(const char* folder, const char* competition, bool rescue) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
-  if (rescue) platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
+  if (rescue) {
+    platform::ScriptMessageBox("", "VerkkoServer", platform::IDOK);
+    platform::ScriptMessageBox("", "VerkkoClient", platform::IDOK);
+    platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
+  }
   setenv("TIKORA_HOME", folder, 1);
   if (chdir(folder) != 0) return 3;
   int code = 0;
