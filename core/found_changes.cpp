@@ -968,6 +968,9 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
     const Competitor& c = table[at];
     Competitor k = known[at];
     CopyGroup(Local(), c, k);
+    // The comment mark is worked out at every workstation from the comments it holds,
+    // which travel as records of their own: it is no change to send.
+    k.flags = (k.flags & ~kFlagHasComment) | (c.flags & kFlagHasComment);
     const Code code = CodeOf(c.classIndex);
     const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
     if (moved && k.leg == c.leg) {

@@ -209,6 +209,25 @@ std::vector<std::string> ProfileSections(std::string_view file) {
   return sections;
 }
 
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ProfileAllSections(
+    std::string_view file) {
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+  const IniFile ini = Load(file);
+  bool taking = false;
+  for (const Line& l : ini.lines) {
+    if (l.kind == Line::kSection) {
+      taking = std::none_of(out.begin(), out.end(), [&l](const auto& s) { return Cp1252EqualNoCase(s.first, l.name); });
+      if (taking) out.push_back({l.name, {}});
+    } else if (l.kind == Line::kKey && taking) {
+      auto& keys = out.back().second;
+      // A key named twice is the first, as FindKey finds it.
+      if (std::none_of(keys.begin(), keys.end(), [&l](const auto& k) { return Cp1252EqualNoCase(k.first, l.name); }))
+        keys.emplace_back(l.name, Unquote(l.value));
+    }
+  }
+  return out;
+}
+
 bool ProfileOrderSections(std::string_view file,
                           const std::function<std::string(std::string_view section)>& sortKey) {
   IniFile ini = Load(file);

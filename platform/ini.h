@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tikora::platform {
@@ -32,6 +33,11 @@ bool ProfileWriteString(std::string_view section, std::optional<std::string_view
 // The keys of a section and the sections of a file, in file order, as written there.
 std::vector<std::string> ProfileKeys(std::string_view section, std::string_view file);
 std::vector<std::string> ProfileSections(std::string_view file);
+// The sections of a file in file order, each with its keys and values (as
+// ProfileGetString reads them) in file order, from one read of the file. A section named
+// twice (in any case) is the first of that name, as every other call finds it.
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ProfileAllSections(
+    std::string_view file);
 
 // Puts the sections of the file in the order of the keys `sortKey` gives their names
 // (bytes compared unsigned; sections of equal keys keep their order), each with all its

@@ -4,9 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/codepage.h"
@@ -176,6 +180,118 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
+std::string Upper(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void SetCommentMark(int competitor, bool marked) {
+  uint32_t& flags = CompetitorAt(competitor).flags;
+  flags = marked ? (flags | kFlagHasComment) : (flags & ~kFlagHasComment);
+}
+
+// The section the competitor's comment is kept under (its class code and bib); empty
+// for one of no class.
+std::string SectionOf(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.classIndex < 1 || c.classIndex >= Event().MaxClasses()) return {};
+  return ClassCode(c.classIndex) + "-" + std::to_string(c.bib);
+}
+
+// The comment marks follow the comments held: a competitor is marked exactly when the
+// section of its class and bib holds text (of the records sharing a bib, a relay team's,
+// the first in the table, which a received comment marks too). Nothing else decides it
+// (no record of another workstation, no move, no journal given back), and it is worked
+// out again wherever it can change: at each sweep of found changes, for the bibs a
+// competitor left or came to (a draw, a sheet, a received move, a clash; a new one; the
+// table shifted under it), a competitor marked otherwise since, and every section
+// written since; and for every competitor once the comments file is another or the
+// competition was read in again (an open, a rescue, a network copy). Every workstation
+// that holds the same comments ends with the same marks, whatever order the changes
+// came in. Without a comments file nothing is known of the comments: the marks stay.
+class CommentMarks final : public CompetitorIndexStore {
+ public:
+  void OnCompetitorDeleted(int index) override {
+    if (index >= 0 && static_cast<size_t>(index) < for_.size()) for_.erase(for_.begin() + index);
+  }
+  void OnEventReset() override { Forget(); }
+  void Forget() {
+    for_.clear();
+    file_.clear();
+  }
+
+  void Follow(const std::vector<CommentSection>& written) {
+    const std::string& file = CommentFile().fileName;
+    if (file.empty()) return;
+    RegisterIndexStore(this);  // again after an event reset ended the registration
+    const int count = std::max(Event().CompetitorCount(), 0);
+    if (file != file_) {
+      file_ = file;
+      MarkAll(count);
+      return;
+    }
+    // The bibs (class and bib) whose marks are worked out again.
+    std::set<std::pair<int, int>> touched;
+    for (const CommentSection& s : written) {
+      const size_t dash = s.name.find('-');
+      if (!OfClassOrCompetitor(s.name) || dash == std::string::npos) continue;
+      const int cls = FindClassByCode(s.name.substr(0, dash));
+      if (cls >= 1) touched.insert({cls, atoi(s.name.c_str() + dash + 1)});
+    }
+    for_.resize(static_cast<size_t>(count), {-1, 0, false});
+    for (int i = 0; i < count; ++i) {
+      Place& was = for_[static_cast<size_t>(i)];
+      if (was == For(i)) continue;
+      touched.insert({std::get<0>(was), std::get<1>(was)});
+      touched.insert({CompetitorAt(i).classIndex, CompetitorAt(i).bib});
+      was = For(i);
+    }
+    if (touched.empty()) return;
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < count; ++i) {
+      const std::pair<int, int> bib{CompetitorAt(i).classIndex, CompetitorAt(i).bib};
+      if (!touched.count(bib)) continue;
+      const std::string section = SectionOf(i);
+      if (section.empty()) continue;
+      SetCommentMark(i, seen.insert(bib).second && SectionHoldsText(section));
+      for_[static_cast<size_t>(i)] = For(i);
+    }
+  }
+
+ private:
+  // The class and bib, and the mark as it was worked out: a mark set since by anything
+  // else (a record of another workstation, a file carried in) is worked out again.
+  using Place = std::tuple<int, int, bool>;
+  static Place For(int i) {
+    const Competitor& c = CompetitorAt(i);
+    return {c.classIndex, c.bib, (c.flags & kFlagHasComment) != 0};
+  }
+
+  // The file is read once: the sections holding text.
+  void MarkAll(int count) {
+    std::set<std::string> held, seen;
+    for (const auto& [section, lines] : platform::ProfileAllSections(file_))
+      if (OfClassOrCompetitor(section) && section.find('-') != std::string::npos &&
+          std::any_of(lines.begin(), lines.end(), [](const auto& line) { return !line.second.empty(); }))
+        held.insert(Upper(section));
+    for_.assign(static_cast<size_t>(count), {-1, 0, false});
+    for (int i = 0; i < count; ++i) {
+      const std::string section = Upper(SectionOf(i));
+      if (!section.empty()) SetCommentMark(i, seen.insert(section).second && held.count(section) > 0);
+      for_[static_cast<size_t>(i)] = For(i);
+    }
+  }
+
+  std::vector<Place> for_;  // by competitor
+  std::string file_;        // the comments file they were worked out from
+};
+
+CommentMarks& Marks() {
+  static CommentMarks* marks = new CommentMarks;
+  return *marks;
+}
+
 }  // namespace
 
 CommentFileData& CommentFile() {
@@ -299,12 +415,14 @@ bool WriteCommentFileValue(std::string_view section, std::string_view key, std::
 
 void FindCommentChanges(std::vector<FoundChange>* found) {
   CommentFileData& f = CommentFile();
-  if (f.given.empty()) return;
   std::vector<CommentSection> given;
   given.swap(f.given);
   FixCommentFileName();
   // Written in a file that is no longer the competition's: nothing of it to compare.
-  if (f.givenFile != f.fileName) return;
+  if (f.givenFile != f.fileName) given.clear();
+  // The marks as the comments held now say, before anything goes: they are no change of
+  // their own (each workstation works them out from the comments it holds).
+  Marks().Follow(given);
   for (const CommentSection& before : given) {
     const std::vector<std::pair<std::string, std::string>> now = Lines(before.name);
     if (now == before.lines) continue;
@@ -321,6 +439,13 @@ void FindCommentChanges(std::vector<FoundChange>* found) {
       found->push_back(change);
     }
   }
+}
+
+void TakeCommentsAsKnown() {
+  CommentFile().given.clear();
+  CommentFile().givenFile.clear();
+  // The competition was read in (or cleared): every mark is worked out again.
+  Marks().Forget();
 }
 
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {

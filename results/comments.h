@@ -81,7 +81,12 @@ bool WriteCommentFileValue(std::string_view section, std::string_view key, std::
 // The sweep of found changes asks here: each section written since it last asked that
 // now differs from what the other workstations have goes as its lines, after a record
 // that clears it there. Installed by the results room.
+// The comment marks are worked out here too, before anything goes: a competitor is
+// marked exactly when the section of its class and bib holds text (see comments.cpp).
 void FindCommentChanges(std::vector<FoundChange>* found);
+// Everything the comments file holds is what the peers have (a competition read in or
+// cleared); every comment mark is worked out again at the next sweep.
+void TakeCommentsAsKnown();
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
 // After a class code changed: the sections of the old code (trimmed or as stored) move to

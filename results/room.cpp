@@ -33,10 +33,7 @@ void InstallResultsRoom() {
   s.penaltyTimeTotal = GetPenaltyTimeTotal;
   s.countClassCompetitors = CountClassCompetitors;
   // The comments travel beside the records: the sweep asks what was written.
-  AddChangeCompanion("comments", ChangeCompanion{FindCommentChanges, [] {
-                       CommentFile().given.clear();
-                       CommentFile().givenFile.clear();
-                     }});
+  AddChangeCompanion("comments", ChangeCompanion{FindCommentChanges, TakeCommentsAsKnown});
   s.removeCommentSection = [](int competitor) {
     const Competitor& c = CompetitorAt(competitor);
     MoveCommentSection(-1, competitor, c.classIndex, c.bib);

@@ -67,6 +67,43 @@ TEST_F(CommentsTest, SectionFollowsABibChange) {
   EXPECT_TRUE(KeysOf("H21-16").empty());
 }
 
+// The mark is what the comments held say, under the competitor's bib now: a draw that
+// swaps two bibs leaves the comments with the bibs, and the marks follow them; a stray
+// mark (a flags record, a file carried in) is worked out again and is no change to send.
+TEST_F(CommentsTest, MarksFollowTheCommentsHeldUnderEachBib) {
+  const int a = AddCompetitor(h21, 12, 0, kFlagHasComment);
+  const int b = AddCompetitor(h21, 13);
+  Write("H21-12", "1", "Protesti");
+  TakeAllAsKnown();
+  FindChanges();
+  ASSERT_TRUE(CompetitorAt(a).flags & kFlagHasComment);
+
+  CompetitorAt(a).bib = 13;
+  CompetitorAt(b).bib = 12;
+  FindChanges();
+  EXPECT_FALSE(CompetitorAt(a).flags & kFlagHasComment) << "no comment under 13";
+  EXPECT_TRUE(CompetitorAt(b).flags & kFlagHasComment) << "the comment of 12 stayed with the bib";
+
+  CompetitorAt(a).flags |= kFlagHasComment;
+  EXPECT_EQ(FindChanges(), 0) << "the mark alone is no change of its own";
+  EXPECT_FALSE(CompetitorAt(a).flags & kFlagHasComment);
+
+  // Read in again with a comments file that holds another comment.
+  Write("H21-13", "1", "Kuittaamatta");
+  TakeAllAsKnown();
+  FindChanges();
+  EXPECT_TRUE(CompetitorAt(a).flags & kFlagHasComment);
+  EXPECT_TRUE(CompetitorAt(b).flags & kFlagHasComment);
+
+  // Records sharing a bib (a team's legs): the first is marked, as a received comment
+  // marks it.
+  const int leg = AddCompetitor(h21, 12);
+  CompetitorAt(leg).leg = 2;
+  FindChanges();
+  EXPECT_TRUE(CompetitorAt(b).flags & kFlagHasComment);
+  EXPECT_FALSE(CompetitorAt(leg).flags & kFlagHasComment);
+}
+
 TEST_F(CommentsTest, ClassRenameMovesItsSections) {
   AddCompetitor(h21, 12, 0, kFlagHasComment);
   AddCompetitor(h21, 13);
