@@ -507,8 +507,6 @@ struct Decision {
   // Flags the change leaves as they are here: the start-given flag when a later change
   // decided it, and the comment mark, which follows the comments held here.
   uint32_t keepFlags = 0;
-  // A start: the result is worked out here from it and the finish held here.
-  bool workOut = false;
   // A whole record: the fields a later change decided, kept as they are.
   std::vector<const RecordFields*> keep;
   // A comment cleared: its lines written after the clear, kept as they are.
@@ -782,10 +780,6 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           d.verdict = Verdict::Stale;
           return d;
         }
-        // A start works the result out here from the finish held here: the sender sends
-        // its finish after it only when its own result changed, and this workstation may
-        // hold another (it passed over a start the sender had taken).
-        if (d.record[0] == 'S') d.workOut = true;
         if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
           d.keepFlags |= kFlagOwnStartTime;
         if (t.field == kWholeField)
@@ -963,7 +957,7 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   EventApplyHooks& hooks = EventApply();
   const int before = hooks.unapplied;
   std::string record = d.record;
-  const int index = d.keepFlags || d.workOut || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
+  const int index = d.keepFlags || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
   const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
   // The lines a later change wrote stay through the clear.
   std::vector<std::string> kept;
@@ -988,7 +982,9 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
     const Competitor applied = c;
     for (const RecordFields* f : d.keep) CopyRecordFields(f->record, f->sub, before_, &c);
     c.flags = (c.flags & ~d.keepFlags) | (before_.flags & d.keepFlags);
-    const bool workedOut = !d.keep.empty() || (d.workOut && c.finishTime != 0);
+    // A start applied has worked the result out already (ApplyEventRecord), as every
+    // record the result hangs on does.
+    const bool workedOut = !d.keep.empty();
     if (workedOut) RecomputeCompetitor(index);
     // What was kept is what the peers hold too (the later changes that decided it travel
     // on their own): known, not this workstation's change to send. The sweep after the

@@ -275,6 +275,15 @@ int ApplyMoose(int index, std::string_view r) {
   return kChangeMoose;
 }
 
+// Whether a received record of the competitor works his result out here: a finish, a
+// penalty, a shooting; a start where a finish is held (as the start given at the sender
+// worked it out there) or the competitor is worked out with a relay team (the start may
+// be the last of the team's records to come).
+bool WorksOutResult(char kind, int index) {
+  if (kind == 'L' || kind == 'H' || kind == 'B') return true;
+  return kind == 'S' && (CompetitorAt(index).finishTime != 0 || WorkedOutWithRelayTeam(index));
+}
+
 int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
   const char kind = r[0];
   const int leg = LegOfMark(r);
@@ -317,7 +326,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
         RemovePointNodes(true, index, distance, 'B');
       else
         SetPointNode(true, index, distance, static_cast<uint32_t>(t / 100), 'B');
-      RecomputeCompetitor(index);
       break;
     }
     case 'C':
@@ -342,7 +350,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     case 'H':
       if (!Duration(TimeAt(r))) return RefuseTime(r);
       c.penalty = TimeAt(r);
-      RecomputeCompetitor(index);
       code = kChangePenalty;
       break;
     case 'J':
@@ -356,7 +363,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
       if (given && !ClockTime(t, thousandths)) return RefuseTime(r);
       if (kind == 'L') {
         SetFinishTime(index, t, thousandths);
-        RecomputeCompetitor(index);
         code = kChangeFinish;
       } else {
         SetStartTime(index, t, thousandths, true);
@@ -364,9 +370,6 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
           c.flags |= kFlagOwnStartTime;
         else
           c.flags &= ~kFlagOwnStartTime;
-        // A start of a relay team's record changes its team as at the sender, which works
-        // the team out with it: the start may be the last of the team's records to come.
-        if (WorkedOutWithRelayTeam(index)) RecomputeCompetitor(index);
       }
       break;
     }
@@ -402,6 +405,11 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
     }
     default: break;
   }
+  // The result and the places are worked out from what is held here as soon as a record
+  // they hang on is applied, whatever is known of the competitor and whatever comes
+  // after: the sender's finish after its start may be passed over here (a later one
+  // stands) or not come at all (the sender's own result did not change).
+  if (WorksOutResult(kind, index)) RecomputeCompetitor(index);
   return MakeEventResult(code, index);
 }
 

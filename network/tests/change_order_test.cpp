@@ -380,7 +380,9 @@ TEST_F(ChangeOrderTest, AClassWorkedOutHereIsSentThoughMoreReceivedChangesCameFi
 
 // A received start works the result out here: the sender sends its finish after a start
 // only when its own result changed, and this workstation may hold another result (it
-// passed over an older start that the sender had taken).
+// passed over an older start that the sender had taken, or a later finish than the
+// sender's stands here), also where it is the first change known of a competitor read
+// from the file.
 TEST_F(ChangeOrderTest, AReceivedStartWorksTheResultOutWithoutAFinishAfterIt) {
   Fresh();
   const int index = FindCompetitorByClassBib(1, 5);
@@ -390,6 +392,8 @@ TEST_F(ChangeOrderTest, AReceivedStartWorksTheResultOutWithoutAFinishAfterIt) {
   TakeAllAsKnown();
   constexpr uint32_t kB = 0xB0B0B0B0;
   Apply({"SH21   0005 10.05.00,00  A", 100, kB});
+  EXPECT_EQ(CompetitorAt(index).totalTime, 150000);
+  EXPECT_EQ(FindChanges(), 0) << "what it worked out here is not this workstation's change";
   Apply({"LH21   0005 10.30.00,00", 101, kB});
   EXPECT_EQ(CompetitorAt(index).totalTime, 150000);
   Apply({"SH21   0005 10.10.00,00  A", 102, kB});
