@@ -25,6 +25,7 @@
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/receive_journal.h"
+#include "network/tests/competitor_rows.h"
 #include "network/tests/every_order.h"
 #include "registration/class_delete.h"
 
@@ -110,20 +111,7 @@ class ChangeOrderTest : public ::testing::Test {
   static inline std::vector<std::string> held_;
 
   // Class/bib: name, finish; sorted.
-  static std::string State() {
-    std::vector<std::string> rows;
-    for (int i = 0; i < Event().CompetitorCount(); ++i) {
-      const Competitor& c = CompetitorAt(i);
-      if (c.classIndex < 1) continue;
-      rows.push_back(std::to_string(c.classIndex) + "/" + std::to_string(c.bib) + ": " +
-                     std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))) + ", " +
-                     std::to_string(c.finishTime));
-    }
-    std::sort(rows.begin(), rows.end());
-    std::string out;
-    for (const std::string& r : rows) out += r + "; ";
-    return out;
-  }
+  static std::string State() { return testing::CompetitorRows(true); }
 
   testing::TempDir temp_;
 };

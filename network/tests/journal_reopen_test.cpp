@@ -22,6 +22,7 @@
 #include "network/event_output.h"
 #include "network/message_block.h"
 #include "network/receive_journal.h"
+#include "network/tests/competitor_rows.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/class_delete.h"
 
@@ -63,21 +64,17 @@ class JournalReopenTest : public ::testing::Test {
     JournalBlockApplied();
   }
 
-  // Class/bib: name, finish; sorted.
-  static std::string State() {
-    std::vector<std::string> rows;
-    for (int i = 0; i < Event().CompetitorCount(); ++i) {
-      const Competitor& c = CompetitorAt(i);
-      if (c.classIndex < 1) continue;
-      rows.push_back(std::to_string(c.bib) + ": " +
-                     std::string(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))) + ", " +
-                     std::to_string(c.finishTime));
-    }
-    std::sort(rows.begin(), rows.end());
-    std::string out;
-    for (const std::string& r : rows) out += r + "; ";
-    return out;
+  // Bib 650, held by a peer's new entrant, given here to a new entrant all the same:
+  // as a change made here goes out, stamped, then journalled with its stamp.
+  static void GiveBibAllTheSame() {
+    ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+    EXPECT_GE(FindChanges(), 1);
+    const std::string bbb = "UH21   0650 NBbb";
+    JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
   }
+
+  // Bib: name, finish; sorted.
+  static std::string State() { return testing::CompetitorRows(false); }
 
   testing::TempDir temp_;
 };
@@ -97,11 +94,7 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
   const ChangeStamp aaa{0x7FFFFF00, kPeer, true};
   Receive("UH21   0650 NAaa", aaa, 1);
   TakeAllAsKnown();
-  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
-  EXPECT_GE(FindChanges(), 1);
-  // As a change made here goes out: stamped, then journalled with its stamp.
-  const std::string bbb = "UH21   0650 NBbb";
-  JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
+  GiveBibAllTheSame();
   const std::string before = State();
   ASSERT_EQ(before, "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
 
@@ -147,10 +140,7 @@ TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInteri
   ApplyReceivedInOrder(handed);
   JournalBlockApplied();
   TakeAllAsKnown();
-  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
-  EXPECT_GE(FindChanges(), 1);
-  const std::string bbb = "UH21   0650 NBbb";
-  JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
+  GiveBibAllTheSame();
   const std::string before = State();
   ASSERT_EQ(before, "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; 700: Ccc, 0; ");
 
