@@ -46,21 +46,8 @@ struct Change {
 
 constexpr int64_t Made(uint32_t clock, uint32_t run) { return static_cast<int64_t>(uint64_t{clock} << 32 | run); }
 
-class ChangeOrderTest : public ::testing::Test {
+class ChangeOrderTest : public testing::OrderFixture {
  protected:
-  void SetUp() override {
-    SetWorkFolder(temp_.path().string());
-    Services().Reset();
-    EventOutput().Reset();
-    EventApply().Reset();
-    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
-    ResetJournal();
-  }
-  void TearDown() override {
-    ResetJournal();
-    EventApply().Reset();
-    SetWorkFolder("");
-  }
 
   static void FreshCompetition() {
     ResetChangeOrder();
@@ -112,8 +99,6 @@ class ChangeOrderTest : public ::testing::Test {
 
   // Class/bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(true); }
-
-  testing::TempDir temp_;
 };
 
 TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {

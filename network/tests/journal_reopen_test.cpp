@@ -30,15 +30,10 @@ namespace tikora {
 namespace journal_reopen {
 namespace {
 
-class JournalReopenTest : public ::testing::Test {
+class JournalReopenTest : public testing::OrderFixture {
  protected:
   void SetUp() override {
-    SetWorkFolder(temp_.path().string());
-    Services().Reset();
-    EventOutput().Reset();
-    EventApply().Reset();
-    EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
-    ResetJournal();
+    OrderFixture::SetUp();
     ResetChangeOrder();
     Event().Reset(40, 8);
     Event().Header().seq = 1;
@@ -47,12 +42,6 @@ class JournalReopenTest : public ::testing::Test {
     ClassAt(1).seq = 1;
     RecountClass(1);
   }
-  void TearDown() override {
-    ResetJournal();
-    EventApply().Reset();
-    SetWorkFolder("");
-  }
-
   // A peer's change as its block comes: journalled, then applied.
   static void Receive(const std::string& record, const ChangeStamp& stamp, int number) {
     const std::string body = record + StampMark(stamp);
@@ -75,8 +64,6 @@ class JournalReopenTest : public ::testing::Test {
 
   // Bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(false); }
-
-  testing::TempDir temp_;
 };
 
 // The operator gives bib 650, which a peer's new entrant holds, to a new entrant all the
