@@ -18,6 +18,10 @@ inline constexpr TimeValue kDayHundredths = 8640000;
 // One hundredth past midnight: "no time". Searches for the earliest time start here.
 inline constexpr TimeValue NoTime = 8640001;
 
+// A duration (a penalty or credit, a result kept as one) that every workstation takes
+// from another: within a day either way. A longer one is no time a race gives.
+constexpr bool DurationWithinDay(TimeValue t) { return t >= -kDayHundredths && t <= kDayHundredths; }
+
 // Precision codes, one character each.
 using TimePrecision = char;
 inline constexpr TimePrecision kPrecisionSeconds = '=';

@@ -113,7 +113,7 @@ int32_t RefuseTime(std::string_view record) {
 }
 
 bool ClockTime(TimeValue t, bool thousandths) { return t >= 0 && t <= (thousandths ? kDay * 10 : kDay); }
-bool Duration(TimeValue t) { return t >= -kDay && t <= kDay; }
+bool Duration(TimeValue t) { return DurationWithinDay(t); }
 
 // A record naming a class or competitor this workstation lacks: the log holds each, the
 // operator sees how many there have been and the latest.

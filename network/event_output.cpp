@@ -165,7 +165,16 @@ std::string CompetitorRecord(char kind, int index, int32_t value, float x) {
       r.Time(kDataColumn, value);
       Distance(&r, x);
       break;
-    case 'H': r.Time(kDataColumn, value); break;
+    case 'H':
+      // No workstation takes a penalty beyond a day: it is told here, where it stays.
+      if (!DurationWithinDay(value)) {
+        char text[64];
+        snprintf(text, sizeof text, "H %.6s %d", Code(c.classIndex).data(), c.bib);
+        AppendLog("Tapahtumaa ei l\xE4hetetty, sakko yli vuorokauden:", text);
+        return {};
+      }
+      r.Time(kDataColumn, value);
+      break;
     case 'L':
     case 'S':
       r.Time(kDataColumn, value, (c.flags & kFlagThousandths) ? kPrecisionThousandths : kPrecisionHundredths);

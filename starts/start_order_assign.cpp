@@ -1,12 +1,14 @@
 #include "starts/start_order_assign.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
+#include "core/text_utils.h"
 #include "core/time_value.h"
 #include "registration/relay_team_records.h"
 #include "results/placings.h"
@@ -57,8 +59,12 @@ bool AllListed(std::span<const uint16_t> list, int count) {
   return true;
 }
 
+// A result kept in the penalty goes to every workstation as a penalty, which none takes
+// beyond a day: a longer one (a result from a start not given, carried through draws) is
+// not kept but told, or this workstation alone would hold a different combined result.
+// `notKept` gathers those competitors.
 void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepResult, bool keepBibs,
-               int resetPenalty, int classLegs) {
+               int resetPenalty, int classLegs, std::vector<int>* notKept) {
   Competitor& c = CompetitorAt(index);
   const int32_t oldResult = c.totalTime;
   if (!keepBibs) c.bib = static_cast<int16_t>(counter);
@@ -71,9 +77,12 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
     c.startTime = start;
   }
   Competitor& r = CompetitorAt(index);
+  // A result too long to keep leaves the penalty as the draw leaves it without keeping.
+  const bool kept = keepResult && walk != Walk::List && DurationWithinDay(oldResult);
+  if (keepResult && !kept && notKept) notKept->push_back(index);
   if (walk == Walk::List)
     r.penalty = 0;
-  else if (keepResult)
+  else if (kept)
     r.penalty = oldResult;
   else if (resetPenalty == 1)
     r.penalty = 0;
@@ -90,6 +99,17 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
   // the time points of the result just cleared (every workstation that is given the new
   // start and finish works them out afresh).
   RecomputeCompetitor(index);
+}
+
+void TellResultsNotKept(const std::vector<int>& notKept, const OperatorNotice& notice) {
+  if (notKept.empty() || !notice) return;
+  std::string text = "Tulos yli vuorokauden, sit\xC3\xA4 ei siirretty yhteistulokseen:";
+  for (int index : notKept) {
+    const Competitor& c = CompetitorAt(index);
+    text += "\n" + std::to_string(c.bib) + " " +
+            AnsiToUtf8(std::string_view(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), static_cast<int>(c.name.size())))));
+  }
+  notice({text, "Arvonta"});
 }
 
 }  // namespace
@@ -117,13 +137,15 @@ int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepRe
   const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
   int32_t latest = k.firstStart;
   int counter = k.firstNumber;
+  std::vector<int> notKept;
   for (int p = 0; p < count; ++p) {
     counter = NextFreeBib(counter);
     const int index = GetListedCompetitor(list, p, count);
-    AssignOne(index, counter, plan, Walk::Class, keepResult, keepBibs, resetPenalty, k.legs);
+    AssignOne(index, counter, plan, Walk::Class, keepResult, keepBibs, resetPenalty, k.legs, &notKept);
     latest = std::max(latest, CompetitorAt(index).startTime);
     ++counter;
   }
+  TellResultsNotKept(notKept, notice);
   return latest;
 }
 
@@ -137,7 +159,7 @@ int AssignBibsAndStartsFrom(int count, std::span<const uint16_t> list, int first
   int counter = firstBib;
   for (int p = 0; p < count; ++p) {
     counter = NextFreeBib(counter);
-    AssignOne(GetListedCompetitor(list, p, count), counter, plan, Walk::List, false, false, 0, 0);
+    AssignOne(GetListedCompetitor(list, p, count), counter, plan, Walk::List, false, false, 0, 0, nullptr);
     ++counter;
   }
   return 0;
@@ -168,12 +190,14 @@ int OrderByRankingPoints(int cls, std::span<uint16_t> list, bool keepResult, boo
   const ClassRecord& k = ClassAt(cls);
   const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
   int counter = k.firstNumber;
+  std::vector<int> notKept;
   for (int p = 0; p < count; ++p) {
     counter = NextFreeBib(counter);
     AssignOne(list[static_cast<size_t>(p)], counter, plan, Walk::Ranking, keepResult, keepBibs, resetPenalty,
-              k.legs);
+              k.legs, &notKept);
     ++counter;
   }
+  TellResultsNotKept(notKept, notice);
   return withoutPoints;
 }
 

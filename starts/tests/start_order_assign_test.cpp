@@ -123,6 +123,28 @@ TEST_F(AssignTest, KeptBibsKeptResultsAndWhatIsCleared) {
   EXPECT_EQ(CompetitorAt(list[0]).bib, 101);
 }
 
+// A kept result goes to the other workstations as a penalty, which none of them takes
+// beyond a day. A result that long (from a start never given, carried through an earlier
+// draw) is not kept but told; one as long as a time of day is still kept.
+TEST_F(AssignTest, AResultBeyondADayIsNotKeptAsThePenaltyButTold) {
+  const std::vector<uint16_t> list = Add(2);
+  for (const int reset : {1, 0}) {
+    SCOPED_TRACE(reset);
+    notices.clear();
+    Competitor& tooLong = CompetitorAt(list[0]);
+    tooLong.penalty = 4695540;
+    tooLong.totalTime = 8916360;  // 24.46.03,60
+    CompetitorAt(list[1]).totalTime = 4695540;  // 13.02.35,40
+    ASSERT_GE(AssignBibsAndStarts(cls, list, true, false, reset, 2, Notice()), 0);
+    EXPECT_EQ(CompetitorAt(list[0]).penalty, reset ? 0 : 4695540) << "as without keeping the result";
+    EXPECT_EQ(CompetitorAt(list[1]).penalty, 4695540);
+    EXPECT_EQ(notices, std::vector<std::string>{"Tulos yli vuorokauden, sit\xC3\xA4 ei siirretty yhteistulokseen:\n101 "
+                                                "Kilpailija / Arvonta"});
+  }
+  EXPECT_TRUE(BuildEventRecord('H', list[0], 8916360, 0.0f).empty()) << "not sent for the peers to refuse";
+  EXPECT_FALSE(BuildEventRecord('H', list[1], 4695540, 0.0f).empty());
+}
+
 TEST_F(AssignTest, APositionWithoutACompetitorChangesNothing) {
   std::vector<uint16_t> list = Add(3);
   list[2] = 59;  // beyond the competitors
