@@ -747,12 +747,20 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             return d;
           }
           if (s < deleted) {
-            // Another new entrant given the bib at once, made later than this one and
-            // deleted since: this one stays, where it went had it come before it.
+            // Another new entrant given the bib at once and deleted since: this one
+            // stays, where it went had it come before it. Made later than this one, it
+            // held the bib and this one went to its clash bib; made earlier, it went to
+            // its clash bib, where the deletion took it, and this one keeps the bib.
             const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
             const uint32_t name = CreationName(d.record);
-            if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first > s && name &&
+            if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
                 taken->second.second != name) {
+              if (taken->second.first < s) {
+                const int cls = FindClassByCode(t.code);
+                if (cls >= 0 && ClassAt(cls).legs == 0) return d;
+                d.verdict = Verdict::Deleted;  // a relay team: the one competitor
+                return d;
+              }
               d.clash = true;
               if (d.clashOf.empty()) d.clashOf = key;
               d.record = Forwarded(d.record, ClashKey(key));
