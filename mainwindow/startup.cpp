@@ -190,6 +190,9 @@ bool OpenRescue(Hwnd window, const Rescue& offer) {
   // What the peers had not got waits beside the competition's own file.
   LoadOutboxes(own);
   if (!own.empty()) {
+    // The comments the rescue went on with (its own and those its journal gave back)
+    // are the competition's: its own comments file may lack what came after the save.
+    CopyCommentFile(offer.file, own);
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());
   } else {
