@@ -495,7 +495,7 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   const int result = SaveCompetitionFile(path, notice);
   if (result < 0) e.saveState = before;
   if (result >= 0) {
-    CopyCommentFile(oldPath, path);
+    CarryCommentFile(IsCompetitionPath(oldPath) ? oldPath : std::string(), path);
     // Only a file that was written may become the last competition.
     ProfileWriteString("Oletus", "File", path, IniPath());
     // A rescue of a rescue keeps the name of the competition it came from.

@@ -1,7 +1,6 @@
 #include "services/capture.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
@@ -277,13 +276,7 @@ int InterimSave(Hwnd window) {
   if (result >= 0 && own != path) MarkInterimSaveOf(own);
   // Its comments go with it, as its stamps do: the rescue goes on from them. Without
   // comments of its own the last interim save's are not left to be taken for them.
-  if (result >= 0 && own != path) {
-    std::error_code ignored;
-    if (!own.empty() && std::filesystem::exists(CompanionFilePath(own, ".txt"), ignored))
-      CopyCommentFile(own, path);
-    else
-      std::filesystem::remove(CompanionFilePath(path, ".txt"), ignored);
-  }
+  if (result >= 0) CarryCommentFile(own, path);
   // What was saved where: the competition's own file is not the interim file.
   if (result >= 0)
     SetStatusText("V\xe4litalletus tiedostoon " + path +

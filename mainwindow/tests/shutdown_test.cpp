@@ -408,6 +408,10 @@ TEST_F(ShutdownTest, TheRescueKeepsTheCommentsOfTheInterimSaveAndThoseGivenBackT
   ASSERT_EQ(GetWindowText(Main()), path);
   EXPECT_EQ(ProfileGetString("H21-1", "1", "", dir.File("kisa.txt")), "ennen");
   EXPECT_EQ(ProfileGetString("H21-2", "1", "", dir.File("kisa.txt")), "perassa");
+  // Without comments the next interim save leaves none of the last one's beside it.
+  std::filesystem::remove(dir.File("kisa.txt"));
+  InterimSave(Main());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("valitalletus.txt")));
   DestroyWindow(Main());
 }
 
