@@ -451,4 +451,13 @@ void CopyCommentFile(std::string_view oldPath, std::string_view newPath) {
                              std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
+void CarryCommentFile(std::string_view oldPath, std::string_view newPath) {
+  if (oldPath == newPath) return;
+  std::error_code ignored;
+  if (!oldPath.empty() && std::filesystem::exists(CompanionFilePath(oldPath, ".txt"), ignored))
+    CopyCommentFile(oldPath, newPath);
+  else
+    std::filesystem::remove(CompanionFilePath(newPath, ".txt"), ignored);
+}
+
 }  // namespace tikora

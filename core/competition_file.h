@@ -85,6 +85,10 @@ inline constexpr const char* kKeepClassesCaption = "Kilpailijat on poistettu";
 
 // Copies the ".txt" companion of `oldPath` over that of `newPath` when they differ.
 void CopyCommentFile(std::string_view oldPath, std::string_view newPath);
+// The same for a copy that stands for the competition (an interim or emergency save): a
+// competition without comments (or without a file) leaves none beside the copy, not
+// those of an earlier copy.
+void CarryCommentFile(std::string_view oldPath, std::string_view newPath);
 
 inline constexpr const char* kWrongFormatCaption = "V\xc3\xa4\xc3\xa4r\xc3\xa4 muoto";
 inline constexpr const char* kSaveFailedCaption = "Talletus ei onnistu";

@@ -190,6 +190,9 @@ bool OpenRescue(Hwnd window, const Rescue& offer) {
   // What the peers had not got waits beside the competition's own file.
   LoadOutboxes(own);
   if (!own.empty()) {
+    // The comments the rescue went on with (its own and those its journal gave back)
+    // are the competition's: its own comments file may lack what came after the save.
+    CopyCommentFile(offer.file, own);
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());
   } else {
@@ -492,7 +495,7 @@ int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   const int result = SaveCompetitionFile(path, notice);
   if (result < 0) e.saveState = before;
   if (result >= 0) {
-    CopyCommentFile(oldPath, path);
+    CarryCommentFile(IsCompetitionPath(oldPath) ? oldPath : std::string(), path);
     // Only a file that was written may become the last competition.
     ProfileWriteString("Oletus", "File", path, IniPath());
     // A rescue of a rescue keeps the name of the competition it came from.

@@ -274,6 +274,9 @@ int InterimSave(Hwnd window) {
   }
   // The interim save reopened is saved for the competition it was made from.
   if (result >= 0 && own != path) MarkInterimSaveOf(own);
+  // Its comments go with it, as its stamps do: the rescue goes on from them. Without
+  // comments of its own the last interim save's are not left to be taken for them.
+  if (result >= 0) CarryCommentFile(own, path);
   // What was saved where: the competition's own file is not the interim file.
   if (result >= 0)
     SetStatusText("V\xe4litalletus tiedostoon " + path +

@@ -389,6 +389,32 @@ using namespace platform;
 // A kill writes nothing: what the next start finds is the marker of the session that
 // never closed and the interim save it made. Only work no competition file holds is
 // offered, the newest file of it, under the competition's own name.
+// The comments go with the interim save, and the rescue keeps those it went on with: a
+// comment its journal gave back at the open (written beside the interim save, as the open
+// writes it) is the competition's after the rescue, beside its own file.
+TEST_F(ShutdownTest, TheRescueKeepsTheCommentsOfTheInterimSaveAndThoseGivenBackToIt) {
+  StartWithWork();
+  ProfileWriteString("H21-1", "1", "ennen", dir.File("kisa.txt"));
+  Lisaa_Uusi_Aika(3700000, 'N', false);
+  InterimSave(Main());
+  EXPECT_EQ(ProfileGetString("H21-1", "1", "", dir.File("valitalletus.txt")), "ennen");
+  ProfileWriteString("H21-2", "1", "perassa", dir.File("valitalletus.txt"));
+  DestroyWindow(Main());  // the kill
+  ResetWindowSystem();
+  ResetProgramState();
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(GetWindowText(Main()), path);
+  EXPECT_EQ(ProfileGetString("H21-1", "1", "", dir.File("kisa.txt")), "ennen");
+  EXPECT_EQ(ProfileGetString("H21-2", "1", "", dir.File("kisa.txt")), "perassa");
+  // Without comments the next interim save leaves none of the last one's beside it.
+  std::filesystem::remove(dir.File("kisa.txt"));
+  InterimSave(Main());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("valitalletus.txt")));
+  DestroyWindow(Main());
+}
+
 TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
   const auto hoursAgo = [this](const char* name, int hours) {
     std::filesystem::last_write_time(dir.File(name),
