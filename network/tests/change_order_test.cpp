@@ -207,6 +207,13 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
       {"a deletion unaware of the draw takes its competitor and a change of him made after the draw",
        with({{"DH21   0012", 104, kB, false, 0}, {"LH21   0005 10.30.00,00", 105, kA, false, virtanen}}),
        "1/12: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      // B's sheet, open on Virtanen at 12 while the draw came, written back with its bib:
+      // Virtanen goes back to 12, which the draw gave Korhonen. The later move keeps the
+      // bib, Korhonen goes to its clash bib, and A's finish of him follows him there.
+      {"a sheet written back after the draw moves its competitor onto a bib the draw gave another",
+       with({{"XH21   0005 H21   00012", 104, kB, false, virtanen},
+             {"LH21   0012 10.30.00,00", 105, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))}}),
+       "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
   };
   // Nothing is left waiting for a competitor that will not come.
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
