@@ -220,6 +220,29 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
 }
 
+// The same sheet written back where it was open: the move made here onto the bib the
+// draw gave Korhonen sends Korhonen to his clash bib here too, as at the peers, and that
+// is not sent as this workstation's move; a change of Korhonen made unaware follows him.
+TEST_F(ChangeOrderTest, AMoveMadeHereOntoABibADrawGaveAnotherMovesThatOneAsThePeersDo) {
+  constexpr uint32_t kA = 0xA0A0A0A0;
+  Fresh();
+  const int virtanen = FindCompetitorByClassBib(1, 12), korhonen = FindCompetitorByClassBib(1, 5);
+  Apply({"XH21   0012 H21   09999", 101, kA, false, 0});
+  Apply({"XH21   0005 H21   00012", 102, kA, false, 0});
+  Apply({"XH21   9999 H21   00005", 103, kA, false, static_cast<int64_t>(FilePlaceMark("H21|12|0"))});
+  TakeAllAsKnown();
+  CompetitorAt(virtanen).bib = 12;
+  {
+    const SendingOwnMove moving(virtanen);
+    const ChangeStamp stamp = StampOwnChange("XH21   0005 H21   00012", false);
+    EXPECT_EQ(stamp.of, FilePlaceMark("H21|12|0"));
+  }
+  EXPECT_EQ(CompetitorAt(korhonen).bib, -12);
+  EXPECT_EQ(FindChanges(), 1) << "only the move made here";
+  Apply({"LH21   0012 10.30.00,00", 104, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))});
+  EXPECT_EQ(State(), "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
 // A change names the competitor it was made on in a mark before its stamp: it stays with
 // the stamp through the block's marks, and a peer that reads the stamp at its place from
 // the end and the text up to the first NUL (as the previous version does) still finds
