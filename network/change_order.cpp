@@ -529,6 +529,9 @@ struct Decision {
   // competitor it named (`settled`), which that move carries on when it is stamped.
   bool settledElsewhere = false;
   Target settled;
+  // A move onto a bib another holds who was moved there later: the mover goes on to the
+  // bib's clash bib instead (`moveAway` and `clash`: the one held goes there).
+  std::string clashInstead;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -577,6 +580,33 @@ void FollowKeptMove(Decision& d, const std::unordered_map<std::string, std::stri
   d.settledElsewhere = true;
   d.settled = t;
   d.target = TargetOf(d.record);
+}
+
+// A move within a class onto a bib another competitor holds (a sheet kept open while a
+// draw gave its competitor's bib to another, and written back): of the two, the one moved
+// there later (by the stamp of the move that brought him; one never moved, 0) keeps the
+// bib, and the other goes to its clash bib, as two new entrants given one bib do. So every
+// workstation ends alike whichever of the two moves came first, and a change by the bib
+// lands on the same one everywhere. Called under the lock, once the move stands.
+Decision& OntoHeldBib(const OrderState& o, Decision& d, uint64_t s) {
+  const Target& t = d.target;
+  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return d;
+  const std::string code = Trimmed(d.record.substr(12, 6));
+  const int bib = IntegerAt(d.record, 18);
+  const int cls = FindClassByCode(code);
+  const std::string to = CompetitorKey(code, bib, 0);
+  if (code != t.code || bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
+      CompetitorIndex(TargetAt(to)) < 0)
+    return d;
+  const auto held = o.competitors.find(to);
+  const uint64_t heldSince = held == o.competitors.end() ? 0 : held->second.Field("X");
+  d.clash = true;
+  d.clashOf = to;
+  if (heldSince > s)
+    d.clashInstead = ClashKey(to);
+  else
+    d.moveAway = to;
+  return d;
 }
 
 // Whether the record stands; the state is not changed. Called under the lock.
@@ -777,7 +807,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
         if (setsFlags) d.keepFlags |= kFlagHasComment;
         const auto at = o.competitors.find(key);
-        if (at == o.competitors.end()) return d;
+        if (at == o.competitors.end()) return OntoHeldBib(o, d, s);
         const Versions& v = at->second;
         // A change of the competitor that had the bib before this one was made.
         if (!stamp.creation && !stamp.ofKnown && s < v.created) {
@@ -793,7 +823,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         if (t.field == kWholeField)
           for (const RecordFields& f : kRecordFields)
             if (v.Field(f.field) > s) d.keep.push_back(&f);
-        return d;
+        return OntoHeldBib(o, d, s);
       }
     }
   }
@@ -1115,6 +1145,19 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     }
     case Verdict::Apply: break;
   }
+  if (!d.clashInstead.empty()) {
+    // The one held there was moved there later: this one goes to the clash bib, where the
+    // move brings him as it would have brought him to the bib.
+    std::string lines;
+    earlier = PlaceAt(d.target.Key(), d.clashInstead, 0, -1, &lines);
+    if (!earlier.empty()) {
+      const std::string s = Hex(d.stamp.Order());
+      std::lock_guard<std::mutex> guard(o.lock);
+      ApplyLines(o, "m " + Word(d.target.Key()) + " " + Word(earlier) + " " + s + "\nf " + Word(earlier) + " X " + s + "\n");
+    }
+    TellClash(d.clashOf, earlier);
+    return;
+  }
   if (!ApplyDecided(d, apply)) return;
   {
     std::lock_guard<std::mutex> guard(o.lock);
@@ -1197,7 +1240,34 @@ int EarlierUnderOwnCreation(const OrderState& o, std::string_view record) {
   return count > 1 ? other : -1;
 }
 
+// The competitor a move made here that is being sent moved, -1 none.
+thread_local int ownMove = -1;
+
+// A move made here onto a bib another competitor holds (a sheet written back after a
+// draw gave its competitor's bib to another): the one held there, moved there earlier
+// than this move, goes to its clash bib, as at the peers. Its index, -1 none.
+int HeldUnderOwnMove(std::string_view record) {
+  const Target t = TargetOf(record);
+  if (t.kind != Target::Move || ownMove < 0 || ownMove >= Event().CompetitorCount() || t.leg != 0 ||
+      record.size() < 19)
+    return -1;
+  const std::string code = Trimmed(record.substr(12, 6));
+  const int bib = IntegerAt(record, 18);
+  const int cls = FindClassByCode(code);
+  if (code != t.code || bib < 1 || bib == t.bib || cls < 1 || ClassAt(cls).legs != 0) return -1;
+  const Competitor& moved = CompetitorAt(ownMove);
+  if (moved.classIndex != cls || moved.bib != bib || moved.leg != 0) return -1;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (i != ownMove && c.classIndex == cls && c.bib == bib && c.leg == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+SendingOwnMove::SendingOwnMove(int index) : previous_(ownMove) { ownMove = index; }
+SendingOwnMove::~SendingOwnMove() { ownMove = previous_; }
 
 ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook) {
   const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
@@ -1214,6 +1284,9 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
       const std::string key = TargetOf(record).Key();
       TellClash(key, MoveToClashBib(key, earlier, true));
     }
+  } else if (const int held = HeldUnderOwnMove(record); held >= 0) {
+    const std::string to = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
+    TellClash(to, MoveToClashBib(to, held, true));
   }
   {
     std::lock_guard<std::mutex> guard(o.lock);

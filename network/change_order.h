@@ -50,6 +50,19 @@ bool TakeStampMark(std::string* body, ChangeStamp* stamp);
 // this change must be applied again here to stand here as it will at the peers.
 ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtook = nullptr);
 
+// While a move made here goes to the peers: the competitor it moved (his index). Of two
+// under the bib it gave him, the other goes to its clash bib, as at the peers.
+class SendingOwnMove {
+ public:
+  explicit SendingOwnMove(int index);
+  ~SendingOwnMove();
+  SendingOwnMove(const SendingOwnMove&) = delete;
+  SendingOwnMove& operator=(const SendingOwnMove&) = delete;
+
+ private:
+  int previous_;
+};
+
 // The receiving side of a change from another workstation, with its stamp mark (none:
 // an older peer's, stamped here as it is taken): applied when it stands, passed over
 // (logged) when a later change stands already. A change kept out by a deletion is

@@ -11,6 +11,7 @@
 #include "core/text_utils.h"
 #include "core/xml_records.h"
 #include "network/change_distribution.h"
+#include "network/change_order.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
@@ -85,9 +86,11 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
       case FoundChange::ClassWhole: SendClassWhole(f.index); break;
       case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib)); break;
       case FoundChange::ClassDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, -1)); break;
-      case FoundChange::CompetitorMoved:
+      case FoundChange::CompetitorMoved: {
+        const SendingOwnMove moving(f.index);
         SendEventRecord(BuildMoveRecord(f.oldCode, f.oldBib, f.leg, f.newCode, f.newBib));
         break;
+      }
       case FoundChange::CompetitorNew: {
         // Made at the peers by its name record, then given every field; the times last
         // in their own records, which keep their precision, the finish after the status,

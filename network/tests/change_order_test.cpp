@@ -207,10 +207,40 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
       {"a deletion unaware of the draw takes its competitor and a change of him made after the draw",
        with({{"DH21   0012", 104, kB, false, 0}, {"LH21   0005 10.30.00,00", 105, kA, false, virtanen}}),
        "1/12: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      // B's sheet, open on Virtanen at 12 while the draw came, written back with its bib:
+      // Virtanen goes back to 12, which the draw gave Korhonen. The later move keeps the
+      // bib, Korhonen goes to its clash bib, and A's finish of him follows him there.
+      {"a sheet written back after the draw moves its competitor onto a bib the draw gave another",
+       with({{"XH21   0005 H21   00012", 104, kB, false, virtanen},
+             {"LH21   0012 10.30.00,00", 105, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))}}),
+       "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
   };
   // Nothing is left waiting for a competitor that will not come.
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
+}
+
+// The same sheet written back where it was open: the move made here onto the bib the
+// draw gave Korhonen sends Korhonen to his clash bib here too, as at the peers, and that
+// is not sent as this workstation's move; a change of Korhonen made unaware follows him.
+TEST_F(ChangeOrderTest, AMoveMadeHereOntoABibADrawGaveAnotherMovesThatOneAsThePeersDo) {
+  constexpr uint32_t kA = 0xA0A0A0A0;
+  Fresh();
+  const int virtanen = FindCompetitorByClassBib(1, 12), korhonen = FindCompetitorByClassBib(1, 5);
+  Apply({"XH21   0012 H21   09999", 101, kA, false, 0});
+  Apply({"XH21   0005 H21   00012", 102, kA, false, 0});
+  Apply({"XH21   9999 H21   00005", 103, kA, false, static_cast<int64_t>(FilePlaceMark("H21|12|0"))});
+  TakeAllAsKnown();
+  CompetitorAt(virtanen).bib = 12;
+  {
+    const SendingOwnMove moving(virtanen);
+    const ChangeStamp stamp = StampOwnChange("XH21   0005 H21   00012", false);
+    EXPECT_EQ(stamp.of, FilePlaceMark("H21|12|0"));
+  }
+  EXPECT_EQ(CompetitorAt(korhonen).bib, -12);
+  EXPECT_EQ(FindChanges(), 1) << "only the move made here";
+  Apply({"LH21   0012 10.30.00,00", 104, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))});
+  EXPECT_EQ(State(), "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; ");
 }
 
 // A change names the competitor it was made on in a mark before its stamp: it stays with
