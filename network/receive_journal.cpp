@@ -853,8 +853,11 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
         const auto at = copied.find(c.run);
         if (at == copied.end() || static_cast<uint32_t>(c.number) > at->second) again.push_back(c);
       }
-    for (const Holding& h : *holdings)
-      if (h.highest > 0) Hold(j, h.run, h.run, static_cast<int>(h.highest));
+    // What the copy holds is in the tables only, not kept here as blocks: told to the
+    // senders as held, they would leave out the latest of it, and this workstation could
+    // neither pass it on to its All peers nor give it in their catch-up. Held as the
+    // journal holds it, the senders give it again (applied once more at its stamp), and
+    // it is kept and goes on as any change received.
   }
   // Applied as at an open, oldest first, each at its stamp; one that does not fit is kept
   // aside and tried again.

@@ -136,8 +136,10 @@ std::vector<Holding> JournalHoldingsApplied();
 // With the copy's holdings (`holdings`), the changes kept here that the copy lacks (above
 // what it holds of their origin) are applied again at their stamps, when the copy is of
 // the competition held here (`sameCompetition`: named alike; or a workstation of origin
-// is known to both), so that what reached only this workstation is not lost; and what
-// the copy holds is held here. The number applied again.
+// is known to both), so that what reached only this workstation is not lost. What the
+// copy holds is not told as held here (only what the journal keeps is): the senders give
+// it again by their catch-up, so that it is kept here and passed on. The number applied
+// again.
 int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding>* holdings, bool sameCompetition);
 
 // The stamps that stand, in a file beside the competition file, written with it at every

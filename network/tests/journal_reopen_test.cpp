@@ -142,6 +142,56 @@ TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInteri
   }
 }
 
+
+// A network copy: the server's tables held a peer's entrant and his name that never came
+// here as blocks. Told as held, the peer's outbox would leave out the latest of them and
+// this workstation, a hub, could pass neither on to its All peers. Held as the journal
+// keeps them, they come again by the catch-up, are applied once more over the copy
+// without a second entrant, and are kept for the peers that lack them.
+TEST_F(JournalReopenTest, WhatACopyHeldComesAgainAndIsKeptForThePeers) {
+  const std::string path = (temp_.path() / "kisa.dat").string();
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  JournalCompetitionOpened(path);
+  JournalCompetitionSaved(path);
+
+  constexpr uint32_t kPeer = 0xA0A0A0A0;
+  // Known by its origin, as a block with its origin mark comes.
+  const auto receive = [](const std::string& record, const ChangeStamp& stamp, int number) {
+    const std::string body = record + StampMark(stamp);
+    std::string handed;
+    ASSERT_EQ(JournalReceivedBlock(body, kPeer, number, 1, [&handed, &body] { handed = body; }, kPeer, nullptr, kPeer),
+              JournalResult::Kept);
+    ApplyReceivedInOrder(handed);
+    JournalBlockApplied();
+  };
+  receive("UH21   0650 NAaa", {0x7FFFFF00, kPeer, true}, 1);
+  // The copy: the server had applied numbers 2 and 3 of the same peer.
+  const ChangeStamp created{0x7FFFFF01, kPeer, true};
+  ChangeStamp renamed{0x7FFFFF02, kPeer, false};
+  renamed.ofKnown = true;
+  renamed.of = created.Order();
+  const std::vector<std::pair<std::string, ChangeStamp>> served{{"UH21   0700 NCcc", created},
+                                                                {"UH21   0700 NDdd", renamed}};
+  for (const auto& [record, stamp] : served) {
+    std::string body = record + StampMark(stamp);
+    ApplyReceivedInOrder(body);
+  }
+  const std::string copied = State();
+  ASSERT_EQ(copied, "12: Virtanen Matti, 0; 650: Aaa, 0; 700: Ddd, 0; ");
+  const std::string lines = ChangeOrderLines();
+  const std::vector<Holding> holdings{{kPeer, 3}};
+  JournalCompetitionCopied(&lines, &holdings, true);
+
+  const std::vector<Holding> told = JournalHoldings();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].highest, 1u) << "what only the copy's tables hold is not told as held";
+  for (size_t k = 0; k < served.size(); ++k) receive(served[k].first, served[k].second, static_cast<int>(k) + 2);
+  EXPECT_EQ(State(), copied);
+  std::vector<int> lacking;
+  for (const ReplayedBlock& b : JournalChangesLacking({{kPeer, 1}})) lacking.push_back(b.sequence);
+  EXPECT_EQ(lacking, (std::vector<int>{2, 3}));
+}
+
 }  // namespace
 }  // namespace journal_reopen
 }  // namespace tikora
