@@ -1136,7 +1136,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
   }
   // ---- a second workstation, listening on its own X server, on a copy of the file -------
   SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no second X server: " << serverB.Why();
+  ASSERT_FALSE(serverB.Display().empty()) << "no second X server";
   RealProgram b;
   const std::filesystem::path homeB = home.path() / "b";
   XWindow mainB;

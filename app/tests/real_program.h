@@ -1122,13 +1122,37 @@ class RealProgram {
 };
 
 // An X server of a second workstation's own: each program grabs the capture keys (F10,
-// F2) on its server, and on one server only the first would get them. Started on a
-// display number the server chooses (StartXvfb); Display() is empty when none could be
-// had, with the reason in Why().
+// F2) on its server, and on one server only the first would get them. Started with Xvfb
+// on a free display number; Display() is empty when none could be had.
 class SecondXServer {
  public:
   SecondXServer() {
-    if (!platform::screen::StartXvfb(&display_, &pid_, &why_)) display_.clear();
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const int first = 600 + static_cast<int>(getpid() % 300);
+    for (int n = first; n < first + 20 && display_.empty(); ++n) {
+      const std::string name = ":" + std::to_string(n);
+      const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                            "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
+      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) break;
+      int pipeCopy = dup(fds[0]);
+      std::string written;
+      char c;
+      // The number comes when the server is ready; nothing when it gave up.
+      pollfd p = {pipeCopy, POLLIN, 0};
+      while (poll(&p, 1, 10000) > 0 && read(pipeCopy, &c, 1) == 1 && c != '\n') written += c;
+      close(pipeCopy);
+      if (!written.empty()) {
+        display_ = ":" + written;
+      } else {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+      }
+    }
+    close(fds[0]);
+    close(fds[1]);
   }
   SecondXServer(const SecondXServer&) = delete;
   SecondXServer& operator=(const SecondXServer&) = delete;
@@ -1139,7 +1163,6 @@ class SecondXServer {
     }
   }
   const std::string& Display() const { return display_; }
-  const std::string& Why() const { return why_; }
 
   // Runs `start` with DISPLAY naming this server: a RealProgram started there, and its
   // connection to the server, both take it.
@@ -1155,7 +1178,6 @@ class SecondXServer {
  private:
   pid_t pid_ = 0;
   std::string display_;
-  std::string why_;
 };
 
 // Owns the X clipboard as a spreadsheet or a browser would, answering the program's

@@ -246,9 +246,9 @@ TEST_F(RealWorkstationsTest, ARelayCompetitionCopiedOnToAThirdWorkstationIsTheFi
   Ini(Home("c"), sendTo(portB));
   // A and B on servers of their own, C on the test's.
   SecondXServer serverA;
-  ASSERT_FALSE(serverA.Display().empty()) << "no second X server: " << serverA.Why();
+  ASSERT_FALSE(serverA.Display().empty()) << "no second X server";
   SecondXServer serverB;
-  ASSERT_FALSE(serverB.Display().empty()) << "no third X server: " << serverB.Why();
+  ASSERT_FALSE(serverB.Display().empty()) << "no third X server";
 
   std::string why;
   RealProgram a;

@@ -47,8 +47,7 @@ TEST_F(StartOrderTest, AWorkstationStartedBeforeItsPeerKeepsItsChangesAndReaches
   Settings("a", ListenAndSendTo(portA, {portB, portC}));
   Settings("b", "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
   Settings("c", ListenAndSendTo(portC, {portA, portB}));
-  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty())
-      << "no second X server: " << serverB_.Why() << serverC_.Why();
+  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
 
   const XWindow mainB = Start("b", {"VerkkoServer"});
   ASSERT_TRUE(mainB) << programs_["b"].TitleList();
@@ -94,8 +93,7 @@ TEST_F(StartOrderTest, AHubPassesOneWorkstationsChangesOnToTheOthers) {
                     "Listening=1\r\nPortti=" + std::to_string(portA) + "\r\n");
   Settings("b", ListenAndSendTo(portB, {portA}));
   Settings("c", ListenAndSendTo(portC, {portA}));
-  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty())
-      << "no second X server: " << serverB_.Why() << serverC_.Why();
+  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
   const XWindow mainA = Start("a", {"VerkkoServer", "VerkkoClient"});
   ASSERT_TRUE(mainA);
   const XWindow mainB = Start("b", {"VerkkoServer", "VerkkoClient"});
@@ -121,7 +119,7 @@ TEST_F(StartOrderTest, AReceiverStartedWithoutItsFileTakesNothingAndTheSenderKee
   // A block leaves A's outbox only once B answered that it kept it.
   Settings("a", "Active=1\r\nKuittaus=1\r\nJatko=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(portB) + " Open\r\n");
   Settings("b", "Listening=1\r\nPortti=" + std::to_string(portB) + "\r\n");
-  ASSERT_FALSE(serverB_.Display().empty()) << "no second X server: " << serverB_.Why();
+  ASSERT_FALSE(serverB_.Display().empty()) << "no second X server";
   RealProgram& b = programs_["b"];
   std::string why;
   ASSERT_TRUE(serverB_.Run([&] { return b.Start(Home("b"), {}, {}, &why); })) << why;
@@ -151,8 +149,7 @@ TEST_F(StartOrderTest, AReceiverStartedWithoutItsFileTakesNothingAndTheSenderKee
 // after it end holding it, whichever of them comes first. The programs of a round are
 // ended before the next round starts.
 TEST_F(StartOrderTest, InEveryOrderOfStartingThreeTheFirstUpsChangeReachesBothOthers) {
-  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty())
-      << "no second X server: " << serverB_.Why() << serverC_.Why();
+  ASSERT_FALSE(serverB_.Display().empty() || serverC_.Display().empty()) << "no second X server";
   std::string order = "abc";
   int round = 0;
   do {

@@ -65,7 +65,7 @@ class TwoHomesTest : public ::testing::Test {
   // once B has written that file into its home.
   void StartBoth(SenderAndListener& two, const std::string& fileB, const std::string& fileA,
                  const std::vector<std::string>& environmentA = {}, const char* writtenByB = nullptr) {
-    ASSERT_FALSE(two.serverB.Display().empty()) << "no second X server: " << two.serverB.Why();
+    ASSERT_FALSE(two.serverB.Display().empty()) << "no second X server";
     std::string why;
     RealProgram& b = two.b;
     ASSERT_TRUE(two.serverB.Run([&] { return b.Start(Home("b"), {fileB}, {}, &why); })) << why;

@@ -76,7 +76,7 @@ class WorkstationCrewTest : public ::testing::Test {
     const auto start = [&] { return program.Start(Home(name), {file}, {}, &why); };
     SecondXServer* server = ServerOf(name);
     if (server && server->Display().empty()) {
-      ADD_FAILURE() << name << ": no X server of its own: " << server->Why();
+      ADD_FAILURE() << name << ": no X server of its own";
       return {};
     }
     if (!(server ? server->Run(start) : start())) {

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,81 +53,6 @@ inline const char* ScreenLeakSuppressions() {
 inline bool SkipIsFailure() {
   const char* value = std::getenv("TIKORA_NO_SKIP");
   return value && *value && std::string_view(value) != "0";
-}
-
-// Starts an Xvfb of the caller's own and gives its display (":N") and process id. The
-// server chooses the number itself: asked with -displayfd and no number, it takes the
-// first one whose socket it can bind, and binding is what decides, so test programs
-// starting servers side by side (ctest -j) can never be handed the same number. A server
-// that still ends at once (a number taken between its choice and its start, a lock file
-// of another's) is followed by a fresh one, a few times. What the servers wrote is kept
-// for the reason when none starts; otherwise it goes nowhere, the numbers it passed over
-// being no news. False with the reason in *why.
-inline bool StartXvfb(std::string* display, pid_t* pid, std::string* why) {
-  constexpr int kTries = 5;
-  // A server that has not told its number within this long (a machine under a full
-  // suite under a sanitizer) is stopped and another one tried.
-  constexpr int kStartMilliseconds = 30000;
-  std::string said;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      *why = "no pipe";
-      return false;
-    }
-    // The write end goes to the server as descriptor 3; the test's own copies are closed
-    // at every exec, so no other child holds the pipe open and an ended server is seen
-    // at once as the end of the pipe.
-    char errors[] = "/tmp/tikora-xvfb-XXXXXX";
-    const int errorFd = mkostemp(errors, O_CLOEXEC);
-    if (errorFd >= 0) unlink(errors);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (errorFd >= 0)
-      posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
-    else
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          "-noreset", nullptr};
-    const int failed = posix_spawnp(pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (failed != 0) {
-      close(fds[0]);
-      if (errorFd >= 0) close(errorFd);
-      *pid = 0;
-      *why = "Xvfb is not installed";
-      return false;
-    }
-    // The number comes with a new line once the server takes connections; the end of
-    // the pipe when it gave up.
-    std::string written;
-    char c;
-    pollfd p = {fds[0], POLLIN, 0};
-    while (poll(&p, 1, kStartMilliseconds) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') written += c;
-    close(fds[0]);
-    if (!written.empty()) {
-      if (errorFd >= 0) close(errorFd);
-      *display = ":" + written;
-      return true;
-    }
-    kill(*pid, SIGTERM);
-    waitpid(*pid, nullptr, 0);
-    *pid = 0;
-    if (errorFd >= 0) {
-      said.clear();
-      char buffer[512];
-      ssize_t n;
-      while ((n = pread(errorFd, buffer, sizeof buffer, static_cast<off_t>(said.size()))) > 0 && said.size() < 4096)
-        said.append(buffer, static_cast<size_t>(n));
-      close(errorFd);
-    }
-  }
-  *why = "Xvfb did not start (" + std::to_string(kTries) + " tries): " + said;
-  return false;
 }
 
 // One X server for the whole test program, stopped when it ends.
@@ -211,9 +135,43 @@ class XServer {
 
  private:
   XServer() {
-    std::string display;
-    ready_ = StartXvfb(&display, &pid_, &why_);
-    if (ready_) setenv("DISPLAY", display.c_str(), 1);
+    // Test programs run side by side: each asks for a display number of its own and
+    // moves on when that one is taken.
+    int first = 100 + static_cast<int>(getpid() % 400);
+    for (int n = first; n < first + 20 && !ready_; ++n) Start(n);
+  }
+
+  void Start(int number) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why_ = "no pipe";
+      return;
+    }
+    std::string display = ":" + std::to_string(number);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = 0;
+      why_ = "Xvfb is not installed";
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    close(fds[1]);
+    // The number comes when the server is ready; end of file when it gave up.
+    std::string written;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') written += c;
+    close(fds[0]);
+    if (written.empty()) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+      why_ = "Xvfb did not start";
+      return;
+    }
+    setenv("DISPLAY", (":" + written).c_str(), 1);
+    ready_ = true;
   }
 
   pid_t pid_ = 0;
