@@ -55,6 +55,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "network/tests/convergence3_link.h"
+#include "network/tests/saved_records.h"
 #include "network/tests/workstation_process.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -99,15 +100,6 @@ std::string Text(const std::array<char, N>& field) {
 
 std::string Code(int cls) { return cls >= 0 && cls < Event().MaxClasses() ? Text(ClassAt(cls).code) : "?"; }
 
-std::string Hex(const uint8_t* bytes, size_t size) {
-  std::string out;
-  char two[3];
-  for (size_t k = 0; k < size; ++k) {
-    snprintf(two, sizeof two, "%02x", bytes[k]);
-    out += two;
-  }
-  return out;
-}
 
 std::string Points(NodeHandle list, bool withReader) {
   std::string out;
@@ -124,65 +116,17 @@ std::string Points(NodeHandle list, bool withReader) {
   return out;
 }
 
-// The competition open now, record by record keyed by identity: key -> (layout, hex,
-// what follows the record). The placing, the team's number and the list handles, which
-// each workstation works out for itself, are blanked.
-struct Record {
-  const RecordLayout* layout;
-  std::string hex;
-  std::string rest;
-};
-std::map<std::string, Record> Records() {
-  std::map<std::string, Record> out;
-  for (int k = 0; k <= Event().ClassCount(); ++k) {
-    ClassRecord c = ClassAt(k);
-    c.latestStart = 0;
-    c.athletes = 0;
-    uint8_t bytes[kClassRecordSize];
-    EncodeClassRecord(c, bytes);
-    out["class " + (k == 0 ? std::string("#") : Code(k))] = {&ClassRecordLayout(), Hex(bytes, sizeof bytes),
-                                                              Points(ClassAt(k).pointList, true)};
-  }
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    Competitor c = CompetitorAt(i);
-    c.rank = 0;
-    c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
-    c.pointList = kNoNode;
-    uint8_t bytes[kCompetitorSize];
-    EncodeCompetitor(c, bytes);
-    std::string rest = Points(CompetitorAt(i).pointList, false);
-    for (int k = 1; k <= Event().ClassCount(); ++k)
-      if (ClassKindOf(ClassAt(k)) == kKindAuxiliary && IsAuxClassMember(k, i) > 0) rest += "|member of " + Code(k);
-    char key[48];
-    snprintf(key, sizeof key, "competitor %s/%d/%d", Code(c.classIndex).c_str(), c.bib, c.leg);
-    std::string name = key;
-    while (out.count(name)) name += "'";  // the same identity twice is a difference too
-    out[name] = {&CompetitorLayout(), Hex(bytes, sizeof bytes), rest};
-  }
-  return out;
-}
-
-// The records of `b` that differ from `a`'s, by field name.
-std::string RecordDifferences(const std::map<std::string, Record>& a, const std::map<std::string, Record>& b,
-                              const std::string& nameA, const std::string& nameB) {
-  std::string out;
-  for (const auto& [key, ra] : a) {
-    const auto other = b.find(key);
-    if (other == b.end()) {
-      out += key + " only at " + nameA + "\n";
-      continue;
-    }
-    const Record& rb = other->second;
-    for (const CodecField& f : ra.layout->fields) {
-      const std::string fa = ra.hex.substr(2u * f.fileOffset, 2u * f.width);
-      const std::string fb = rb.hex.substr(2u * f.fileOffset, 2u * f.width);
-      if (fa != fb) out += key + " " + f.name + ": " + nameA + " " + fa + " " + nameB + " " + fb + "\n";
-    }
-    if (ra.rest != rb.rest) out += key + " points: " + nameA + " " + ra.rest + " " + nameB + " " + rb.rest + "\n";
-  }
-  for (const auto& [key, rb] : b)
-    if (!a.count(key)) out += key + " only at " + nameB + "\n";
-  return out;
+// The competition open now, record by record keyed by identity, each with its points
+// and its auxiliary classes.
+std::map<std::string, testing::SavedRecord> Records() {
+  return testing::RecordsHeld([](int k) { return Points(ClassAt(k).pointList, true); },
+                              [](int i) {
+                                std::string rest = Points(CompetitorAt(i).pointList, false);
+                                for (int k = 1; k <= Event().ClassCount(); ++k)
+                                  if (ClassKindOf(ClassAt(k)) == kKindAuxiliary && IsAuxClassMember(k, i) > 0)
+                                    rest += "|member of " + Code(k);
+                                return rest;
+                              });
 }
 
 // The files beside a competition that travel with it (the comments, the auxiliary
@@ -767,7 +711,7 @@ class ThreeWorkstations : public platform::WindowTest {
       fs::create_directories(to.parent_path());
       fs::copy(temp_.path(), to, fs::copy_options::recursive);
     }
-    std::vector<std::map<std::string, Record>> records;
+    std::vector<std::map<std::string, testing::SavedRecord>> records;
     for (Station& s : stations_) {
       ClearCompetition();
       ASSERT_GE(OpenCompetitionFile(s.folder + "/kisa.dat"), 0) << s.name;
@@ -775,7 +719,7 @@ class ThreeWorkstations : public platform::WindowTest {
     }
     for (int k = 1; k < 3; ++k) {
       const std::string differences =
-          RecordDifferences(records[0], records[static_cast<size_t>(k)], "A", std::string(1, At(k).name));
+          testing::SavedRecordDifferences(records[0], records[static_cast<size_t>(k)], "A", std::string(1, At(k).name));
       EXPECT_TRUE(differences.empty()) << "A and " << At(k).name << " differ:\n" << differences << told << story_;
       for (const char* extension : kCompanions) {
         std::string a, other;
@@ -975,13 +919,13 @@ TEST(ThreeWorkstationsByHand, DISABLED_CompareTwoSavedCompetitions) {
   const char* paths = getenv("CONVERGENCE3_COMPARE");
   if (!paths || !strchr(paths, ',')) GTEST_SKIP() << "CONVERGENCE3_COMPARE=<first.dat>,<second.dat>";
   const std::string first(paths, strchr(paths, ',')), second(strchr(paths, ',') + 1);
-  std::vector<std::map<std::string, Record>> records;
+  std::vector<std::map<std::string, testing::SavedRecord>> records;
   for (const std::string& path : {first, second}) {
     ClearCompetition();
     ASSERT_GE(OpenCompetitionFile(path), 0) << path;
     records.push_back(Records());
   }
-  const std::string differences = RecordDifferences(records[0], records[1], "first", "second");
+  const std::string differences = testing::SavedRecordDifferences(records[0], records[1], "first", "second");
   EXPECT_TRUE(differences.empty()) << differences;
 }
 

@@ -61,6 +61,7 @@
 #include "devices/tag_registration.h"
 #include "services/class_selection.h"
 #include "services/time_assign.h"
+#include "network/tests/saved_records.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -1061,22 +1062,13 @@ TEST_F(ConvergenceTest, AFileMergedAgainAfterARenameHereReachesB) {
 std::string RecordBytes() {
   std::vector<std::string> rows;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    Competitor c = CompetitorAt(i);
-    c.rank = 0;
-    c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
-    c.pointList = kNoNode;
+    const Competitor& c = CompetitorAt(i);
     // As saved, so that a difference is named by the record's own field.
     uint8_t bytes[kCompetitorSize];
-    EncodeCompetitor(c, bytes);
+    testing::ComparableCompetitorBytes(i, bytes);
     char key[32];
     snprintf(key, sizeof key, "%s|%05d|%d|", Code(c.classIndex).c_str(), c.bib, c.leg);
-    std::string row = key;
-    for (size_t k = 0; k < sizeof bytes; ++k) {
-      char hex[3];
-      snprintf(hex, sizeof hex, "%02x", bytes[k]);
-      row += hex;
-    }
-    rows.push_back(row);
+    rows.push_back(key + testing::HexOf(bytes, sizeof bytes));
   }
   std::sort(rows.begin(), rows.end());
   std::string out;

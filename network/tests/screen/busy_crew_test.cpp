@@ -24,7 +24,7 @@
 
 #include "mainwindow/file_commands.h"
 #include "network/tests/screen/free_port.h"
-#include "network/tests/screen/saved_records.h"
+#include "network/tests/saved_records.h"
 #include "network/tests/screen/workstation_crew.h"
 #include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
@@ -37,6 +37,10 @@ namespace {
 
 using namespace registration_ids;
 using Clock = std::chrono::steady_clock;
+using testing::ClassCodeOf;
+using testing::SavedRecord;
+using testing::SavedRecordDifferences;
+using testing::SavedRecords;
 
 constexpr const char* kDesk = "LISENSSIT";
 constexpr int kH21 = 150;  // H21's bibs 1..150, started; A finishes odd ones, B even ones

@@ -1,7 +1,8 @@
-// Saved competitions compared record by record: every class and competitor record's
-// bytes as the file stores them, keyed by class, bib and leg, with its split nodes. The
-// placing, the team's number and the list handles, which each workstation works out for
-// itself, are blanked, as are a class's counts.
+// Competitions compared record by record, as workstations that replicate must end:
+// every class and competitor record's bytes as the file stores them, keyed by class,
+// bib and leg, with what follows the record (its split nodes). The placing, the team's
+// number and the list handles, which each workstation works out for itself, are blanked,
+// as are a class's counts.
 #pragma once
 
 #include <cstdio>
@@ -18,12 +19,12 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 
-namespace tikora::program {
+namespace tikora::testing {
 
 struct SavedRecord {
   const RecordLayout* layout = nullptr;
   std::string hex;
-  std::string nodes;
+  std::string rest;  // what follows the record: its split nodes, memberships
 };
 
 inline std::string ClassCodeOf(int cls) {
@@ -53,11 +54,22 @@ inline std::string NodesOf(NodeHandle list) {
   return out;
 }
 
-// The records of a saved competition; empty when it does not open.
-inline std::map<std::string, SavedRecord> SavedRecords(const std::filesystem::path& file) {
+// Competitor `i`'s record as saved, with what each workstation works out or hands out
+// for itself blanked: the placing, the team's number, the handle of its split list.
+inline void ComparableCompetitorBytes(int i, uint8_t (&bytes)[kCompetitorSize]) {
+  Competitor c = CompetitorAt(i);
+  c.rank = 0;
+  c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
+  c.pointList = kNoNode;
+  EncodeCompetitor(c, bytes);
+}
+
+// The records of the competition held, by identity; `classRest(k)` and
+// `competitorRest(i)` say what follows each (its split nodes as the caller compares
+// them). The same identity twice is a difference too (a "'" added).
+template <typename ClassRest, typename CompetitorRest>
+std::map<std::string, SavedRecord> RecordsHeld(ClassRest&& classRest, CompetitorRest&& competitorRest) {
   std::map<std::string, SavedRecord> out;
-  Event().Reset();
-  if (OpenCompetitionFile(file.string()) < 0) return out;
   for (int k = 0; k <= Event().ClassCount(); ++k) {
     ClassRecord c = ClassAt(k);
     c.latestStart = 0;
@@ -65,21 +77,28 @@ inline std::map<std::string, SavedRecord> SavedRecords(const std::filesystem::pa
     uint8_t bytes[kClassRecordSize];
     EncodeClassRecord(c, bytes);
     out["class " + (k == 0 ? std::string("#") : ClassCodeOf(k))] = {&ClassRecordLayout(), HexOf(bytes, sizeof bytes),
-                                                                    NodesOf(ClassAt(k).pointList)};
+                                                                    classRest(k)};
   }
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    Competitor c = CompetitorAt(i);
-    c.rank = 0;
-    c.teamWord = static_cast<uint16_t>(c.teamWord & 7u);
-    c.pointList = kNoNode;
     uint8_t bytes[kCompetitorSize];
-    EncodeCompetitor(c, bytes);
+    ComparableCompetitorBytes(i, bytes);
+    const Competitor& c = CompetitorAt(i);
     char key[48];
     std::snprintf(key, sizeof key, "competitor %s/%d/%d", ClassCodeOf(c.classIndex).c_str(), c.bib, c.leg);
     std::string name = key;
-    while (out.count(name)) name += "'";  // the same identity twice is a difference too
-    out[name] = {&CompetitorLayout(), HexOf(bytes, sizeof bytes), NodesOf(CompetitorAt(i).pointList)};
+    while (out.count(name)) name += "'";
+    out[name] = {&CompetitorLayout(), HexOf(bytes, sizeof bytes), competitorRest(i)};
   }
+  return out;
+}
+
+// The records of a saved competition; empty when it does not open.
+inline std::map<std::string, SavedRecord> SavedRecords(const std::filesystem::path& file) {
+  std::map<std::string, SavedRecord> out;
+  Event().Reset();
+  if (OpenCompetitionFile(file.string()) >= 0)
+    out = RecordsHeld([](int k) { return NodesOf(ClassAt(k).pointList); },
+                      [](int i) { return NodesOf(CompetitorAt(i).pointList); });
   Event().Reset();
   return out;
 }
@@ -101,11 +120,11 @@ inline std::string SavedRecordDifferences(const std::map<std::string, SavedRecor
       const std::string fb = rb.hex.substr(2u * f.fileOffset, 2u * f.width);
       if (fa != fb) out += "  " + key + " " + f.name + ": " + nameA + " " + fa + " " + nameB + " " + fb + "\n";
     }
-    if (ra.nodes != rb.nodes) out += "  " + key + " splits: " + nameA + " " + ra.nodes + " " + nameB + " " + rb.nodes + "\n";
+    if (ra.rest != rb.rest) out += "  " + key + " points: " + nameA + " " + ra.rest + " " + nameB + " " + rb.rest + "\n";
   }
   for (const auto& [key, rb] : b)
     if (!a.count(key)) out += "  " + key + " only at " + nameB + "\n";
   return out;
 }
 
-}  // namespace tikora::program
+}  // namespace tikora::testing
