@@ -131,7 +131,9 @@ int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask,
   ReleasePointList(true, index);
   if (ValidClass(cls) && ClassKindOf(ClassAt(cls)) == kKindTeamResult && victim.teamWord > 7)
     DissolveTeam(TeamNumber(victim));
-  if (victim.flags & kFlagHasComment) Services().removeCommentSection(index);
+  // His comment goes with him, also one of empty lines only (unmarked): every workstation
+  // clears the section his deletion names, whatever it holds.
+  Services().removeCommentSection(index);
 
   const int count = Count();
   auto first = e.competitorTable.begin() + index;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -479,24 +480,16 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   return deleted;
 }
 
-// A comment line of `section` ('W' and the comment's section) that names a competitor
-// ("class-bib") not held here whose bib was deleted: one written before the deletion goes
-// with the competitor (the workstation that deleted it dropped its comments then); one
-// written after it waits for the competitor made again, as any change of it does.
-Verdict CommentOfDeleted(const OrderState& o, const std::string& section, uint64_t s) {
-  if (section.size() < 2 || section[0] != 'W') return Verdict::Apply;
-  const std::string name = section.substr(1);
-  const size_t dash = name.rfind('-');
-  if (dash == std::string::npos || dash == 0 || dash + 1 == name.size() ||
-      name.find_first_not_of("0123456789", dash + 1) != std::string::npos || FindClassByCode(name) >= 1)
-    return Verdict::Apply;
-  Target t;
-  t.code = Trimmed(name.substr(0, dash));
-  t.bib = atoi(name.c_str() + dash + 1);
-  if (CompetitorIndex(t) >= 0) return Verdict::Apply;
-  const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-  if (deleted == 0) return Verdict::Apply;
-  return deleted > s ? Verdict::Deleted : Verdict::Wait;
+// The keys of the lines of comment section `code` ('W' and the section) that a change
+// after `s` wrote: a clear made at `s` takes away only the lines written before it.
+std::vector<std::string> LinesWrittenAfter(const OrderState& o, const std::string& code, uint64_t s) {
+  std::vector<std::string> out;
+  const std::string prefix = code + "|";
+  for (const auto& [key, order] : o.classFields)
+    if (order > s && key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+        key.compare(prefix.size(), std::string::npos, kClearedField) != 0)
+      out.push_back(key.substr(prefix.size()));
+  return out;
 }
 
 struct Decision {
@@ -511,6 +504,11 @@ struct Decision {
   std::vector<const RecordFields*> keep;
   // A comment cleared: its lines written after the clear, kept as they are.
   std::vector<std::string> keepLines;
+  // A deletion of a competitor clears the comment section of the bib it names as it was
+  // made ('W' and the section; empty for a class), as the deleting workstation dropped
+  // it: a competitor renumbered here meanwhile does not take another's comment with him.
+  std::string clearsComment;
+  std::vector<std::string> commentKept;
   // A creation: two new competitors under one bib. `moveAway` the one held here, which
   // goes to its clash bib first; without it the change itself went to its clash bib.
   bool clash = false;
@@ -625,6 +623,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
     else if (first.kind == Target::Deletion && !first.wholeClass)
       stamp.of = FileHash(CompetitorKey(first.code, first.bib, 0));
   }
+  if (const Target named = TargetOf(text); named.kind == Target::Deletion && !named.wholeClass) {
+    d.clearsComment = "W" + named.code + "-" + std::to_string(named.bib);
+    d.commentKept = LinesWrittenAfter(o, d.clearsComment, s);
+  }
   for (int hops = 0; hops < 8; ++hops) {
     d.target = TargetOf(d.record);
     const Target& t = d.target;
@@ -633,23 +635,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
       case Target::ClassField: {
         const auto at = o.classFields.find(t.code + "|" + t.field);
         if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
+        // A comment goes by its section's name alone, whoever holds the bib here: a line
+        // written before a clear of its section (or a deletion of the competitor the
+        // bib named where it was made) is taken away with it, a later one stays.
         if (t.comment && t.field == kClearedField) {
           if (d.verdict == Verdict::Stale) return d;
-          const std::string prefix = t.code + "|";
-          for (const auto& [key, order] : o.classFields)
-            if (order > s && key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
-                key.compare(prefix.size(), std::string::npos, kClearedField) != 0)
-              d.keepLines.push_back(key.substr(prefix.size()));
+          d.keepLines = LinesWrittenAfter(o, t.code, s);
         } else if (t.comment) {
           const auto cleared = o.classFields.find(t.code + "|" + kClearedField);
           if (cleared != o.classFields.end() && cleared->second > s) d.verdict = Verdict::Stale;
-        }
-        // A comment line of a competitor deleted after it was written goes with the
-        // competitor: the workstation that deleted it dropped its comments then.
-        if (d.verdict == Verdict::Apply && t.comment) {
-          const Verdict v = CommentOfDeleted(o, t.code, s);
-          // A clear has nothing to wait for.
-          if (v != Verdict::Wait || t.field != kClearedField) d.verdict = v;
         }
         return d;
       }
@@ -933,6 +927,7 @@ std::string SettledLines(const Decision& d) {
     case Target::Deletion: {
       std::string out = "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
       if (!d.namedBib.empty()) out += "e " + Word(d.namedBib) + " " + s + "\n";
+      if (!d.clearsComment.empty()) out += "k " + Word(d.clearsComment + "|" + kClearedField) + " " + s + "\n";
       if (d.deletedCreation && !t.wholeClass)
         out += "x " + Word(BibKey(t.code, t.bib)) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
       for (const uint32_t place : d.deletedPlaces) out += "y " + Hex(place) + " " + s + "\n";
@@ -990,6 +985,36 @@ void MarkAsCommentsHeld(int index) {
   if (MarkFollowsComments(index)) TakeReceivedChanges(true);
 }
 
+// The records of the lines `keys` of `section` as held here. Only those held: a later
+// line not come yet is not made here as an empty one.
+std::vector<std::string> HeldLines(const std::string& section, const std::vector<std::string>& keys) {
+  std::vector<std::string> out;
+  for (const std::string& key : keys)
+    if (CommentLineHeld(section, key)) out.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
+  return out;
+}
+
+// A deletion of a competitor, decided: the comment section of the bib it named where it
+// was made loses the lines written before it, whoever holds the bib here (the deletion
+// itself took none). What is put back is what the peers hold: nothing of it is sent.
+// `settle`: the deletion itself does not stand (a later change of the bib does); its
+// clear of the comment stands all the same.
+void ClearCommentOfDeletion(const Decision& d, bool settle = false) {
+  if (d.clearsComment.empty()) return;
+  const std::string section = d.clearsComment.substr(1);
+  if (CommentSectionHeld(section)) {
+    const std::vector<std::string> kept = HeldLines(section, d.commentKept);
+    ApplyCommentEvent("W" + section + "\\;\\;");
+    for (const std::string& line : kept) ApplyCommentEvent(line);
+    TakeAppliedRecord(d.record);
+  }
+  if (settle) {
+    OrderState& o = Order();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    ApplyLines(o, "k " + Word(d.clearsComment + "|" + kClearedField) + " " + Hex(d.stamp.Order()) + "\n");
+  }
+}
+
 // Applies the decided change with `apply`; false when it did not fit the competition.
 bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& apply) {
   EventApplyHooks& hooks = EventApply();
@@ -998,15 +1023,14 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   const int index = d.keepFlags || !d.keep.empty() ? CompetitorIndex(d.target) : -1;
   const Competitor before_ = index >= 0 ? CompetitorAt(index) : Competitor{};
   // The lines a later change wrote stay through the clear.
-  std::vector<std::string> kept;
-  const std::string section = d.keepLines.empty() ? std::string() : d.target.code.substr(1);
-  // Only those held here: a later line waiting for its competitor made again, or dropped
-  // with him, is not made here as an empty one.
-  for (const std::string& key : d.keepLines)
-    if (CommentLineHeld(section, key))
-      kept.push_back("W" + section + "\\;" + key + "\\;" + CommentLineText(section, key));
+  const std::vector<std::string> kept =
+      HeldLines(d.keepLines.empty() ? std::string() : d.target.code.substr(1), d.keepLines);
   const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
-  apply(record);
+  {
+    std::optional<CommentsKeptThroughDeletion> keep;
+    if (!d.clearsComment.empty()) keep.emplace();
+    apply(record);
+  }
   // The lines put back are what the peers hold too (the changes that wrote them travel on
   // their own): known, not this workstation's change. Sent as its own, they would go
   // with a later stamp than a line written after them elsewhere and stand over it.
@@ -1126,6 +1150,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
+      ClearCommentOfDeletion(d, true);
       // The same entrant made at two: changes made on either are of it.
       if (d.stamp.creation && d.target.kind == Target::Competitor) {
         const std::lock_guard<std::mutex> guard(o.lock);
@@ -1133,6 +1158,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       }
       return;
     case Verdict::Deleted:
+      ClearCommentOfDeletion(d, true);
       // The operator hears of a change that a deletion made elsewhere kept out.
       AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
       PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);
@@ -1159,6 +1185,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     return;
   }
   if (!ApplyDecided(d, apply)) return;
+  ClearCommentOfDeletion(d);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     ApplyLines(o, SettledLines(d));
@@ -1314,6 +1341,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
       d.stamp.ofKnown = true;
       d.stamp.of = IdentityAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
       if (t.kind == Target::Deletion) {
+        d.clearsComment = "W" + t.code + "-" + std::to_string(t.bib);
         const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
         d.deletedCreation = CreatedAt(o, CompetitorKey(t.code, t.bib, 0));
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;

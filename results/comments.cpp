@@ -323,6 +323,11 @@ bool CommentLineHeld(std::string_view section, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+bool CommentSectionHeld(std::string_view section) {
+  FixCommentFileName();
+  return !CommentFile().fileName.empty() && !Keys(section).empty();
+}
+
 int MakeCommentSection(std::string* section, int cls, int competitor) {
   if (cls < 0) return -1;
   // Another competition may have been opened or the file saved under a new name.
@@ -448,7 +453,15 @@ void TakeCommentsAsKnown() {
   Marks().Forget();
 }
 
+namespace {
+int keptThroughDeletion = 0;
+}  // namespace
+
+CommentsKeptThroughDeletion::CommentsKeptThroughDeletion() { ++keptThroughDeletion; }
+CommentsKeptThroughDeletion::~CommentsKeptThroughDeletion() { --keptThroughDeletion; }
+
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
+  if (cls < 1 && keptThroughDeletion > 0) return;
   FixCommentFileName();
   if (CommentFile().fileName.empty() || oldClass < 0 || oldClass >= Event().MaxClasses()) return;
   std::string oldSection = ClassCode(oldClass) + "-" + std::to_string(oldBib);

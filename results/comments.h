@@ -61,6 +61,8 @@ std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view 
 std::string CommentLineText(std::string_view section, const std::string& key);
 // Whether the comments file holds the line (an empty line is held too).
 bool CommentLineHeld(std::string_view section, const std::string& key);
+// Whether the comments file holds any line of the section.
+bool CommentSectionHeld(std::string_view section);
 // Whether a line of the section holds more than blanks: its owner is marked commented.
 bool CommentSectionHoldsText(std::string_view section);
 // The section holds just these lines, keyed 1, 2, ..., each as the other workstations
@@ -89,6 +91,16 @@ void FindCommentChanges(std::vector<FoundChange>* found);
 void TakeCommentsAsKnown();
 // After a competitor's class or bib changed, or its deletion (no valid class).
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
+// While one stands, a competitor's deletion leaves the comments file as it is: a deletion
+// received from another workstation clears, in the order of changes, the section of the
+// bib it named where it was made, which may be another's here (a class drawn anew).
+class CommentsKeptThroughDeletion {
+ public:
+  CommentsKeptThroughDeletion();
+  ~CommentsKeptThroughDeletion();
+  CommentsKeptThroughDeletion(const CommentsKeptThroughDeletion&) = delete;
+  CommentsKeptThroughDeletion& operator=(const CommentsKeptThroughDeletion&) = delete;
+};
 // After a class code changed: the sections of the old code (trimmed or as stored) move to
 // the class's present code. A class index outside the table (-1: the class was deleted)
 // drops the old code's sections and those of its competitors.
