@@ -757,9 +757,11 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         }
         if (!here) {
           // Made before the move was (it did not see it): it goes where the competitor
-          // went. One made after it names a competitor given the bib since.
+          // went. One made after it names a competitor given the bib since, and so does
+          // a creation whenever it was made: a new entrant given the bib at another
+          // workstation is never the one a move (a class drawn anew) took from it.
           const auto moved = o.moves.find(key);
-          if (moved != o.moves.end() && moved->second.second > s) {
+          if (moved != o.moves.end() && moved->second.second > s && !stamp.creation) {
             d.record = Forwarded(d.record, moved->second.first);
             continue;
           }

@@ -214,6 +214,13 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
        with({{"XH21   0005 H21   00012", 104, kB, false, virtanen},
              {"LH21   0012 10.30.00,00", 105, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))}}),
        "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
+      // A new entrant of A's moved by A's draw while B gives his bib to a new entrant of
+      // its own: the draw moves A's, B's keeps the bib, whichever came first.
+      {"a new entrant given the bib a draw took another new entrant from stays under it",
+       {{"UH21   0600 NAaa", 100, kA, true},
+        {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
+        {"UH21   0600 NBbb", 102, kB, true}},
+       "1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 1/600: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
   };
   // Nothing is left waiting for a competitor that will not come.
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
