@@ -757,13 +757,17 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         }
         if (!here) {
           // Made before the move was (it did not see it): it goes where the competitor
-          // went. One made after it names a competitor given the bib since, and so does
-          // a creation whenever it was made: a new entrant given the bib at another
+          // went. One made after it names a competitor given the bib since. A creation
+          // goes after the move only where it made the one the move took (it comes again,
+          // or after a copy that held him): a new entrant given the bib at another
           // workstation is never the one a move (a class drawn anew) took from it.
           const auto moved = o.moves.find(key);
-          if (moved != o.moves.end() && moved->second.second > s && !stamp.creation) {
-            d.record = Forwarded(d.record, moved->second.first);
-            continue;
+          if (moved != o.moves.end() && moved->second.second > s) {
+            const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.first;
+            if (!to.empty() && to != key) {
+              d.record = Forwarded(d.record, to);
+              continue;
+            }
           }
           const uint64_t deleted = DeletedAt(o, t.code, t.bib);
           if (deleted == 0) return d;  // as ever: a name makes it, others wait for it

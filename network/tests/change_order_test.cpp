@@ -227,6 +227,18 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
 }
 
+// A new entrant's creation that comes again after a move of him (the catch-up after a
+// copy of the competition that held him, the draw made here since) goes where he is; it
+// makes no second competitor under the bib he left.
+TEST_F(ChangeOrderTest, ACreationThatComesAgainAfterAMoveOfItsEntrantFindsHim) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  Fresh();
+  Apply({"UH21   0600 NBbb", 100, kB, true});
+  Apply({"XH21   0600 H21   00030", 103, kA, false, Made(100, kB)});
+  Apply({"UH21   0600 NBbb", 100, kB, true});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/30: Bbb, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
 // The same sheet written back where it was open: the move made here onto the bib the
 // draw gave Korhonen sends Korhonen to his clash bib here too, as at the peers, and that
 // is not sent as this workstation's move; a change of Korhonen made unaware follows him.
