@@ -68,15 +68,7 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
-constexpr std::array<const char*, 1> kKnownFailing{
-    // A class drawn anew with new bibs while the others register into it, time it,
-    // delete and edit its competitors by bib. A change by the old bib follows its
-    // competitor now (ChangeOrderTest.AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor),
-    // but the workstations still end apart where the draw renumbers while new entrants
-    // and deletions cross it (a competitor only at one, the class's first bib and first
-    // start, the drawn starts against the desks').
-    "draw without its bibs",
-};
+constexpr std::array<const char*, 0> kKnownFailing{};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -169,6 +161,8 @@ const LayoutCase kLayouts[] = {
 
 class ThreeWorkstations : public platform::WindowTest {
  protected:
+  // A run of `seed`'s changes and faults on the layout; every workstation ends equal.
+  void RunSeed(const LayoutCase& layout, unsigned seed);
   struct Station {
     char name;
     int last;  // 127.<run>.<last>
@@ -758,9 +752,33 @@ class ThreeWorkstations : public platform::WindowTest {
 class ThreeWorkstationsTest : public ThreeWorkstations, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
+  RunSeed(GetParam(), getenv("CONVERGENCE_SEED") ? static_cast<unsigned>(atoi(getenv("CONVERGENCE_SEED"))) : 6565u);
+}
+
+// The seeds that once failed, each in the layout it failed in, run in every build: each
+// showed a fault of its own (a comment of a competitor deleted while his class was drawn
+// anew, a new entrant given a bib a draw took another from, a creation come again after
+// a copy, a rescue, a clash) and keeps it mended.
+struct FailedSeed {
+  unsigned seed;
+  Layout layout;
+};
+constexpr FailedSeed kFailedSeeds[] = {
+    {17, Layout::Chain}, {26, Layout::Chain}, {45, Layout::Hub},
+    {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
+    {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
+    {168, Layout::Chain}, {200, Layout::Chain},
+};
+
+class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
+
+TEST_P(FailedSeedsTest, EndEqual) {
+  for (const LayoutCase& layout : kLayouts)
+    if (layout.layout == GetParam().layout) RunSeed(layout, GetParam().seed);
+}
+
+void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
   namespace fs = std::filesystem;
-  const LayoutCase& layout = GetParam();
-  const unsigned seed = getenv("CONVERGENCE_SEED") ? static_cast<unsigned>(atoi(getenv("CONVERGENCE_SEED"))) : 6565u;
   const int steps = getenv("CONVERGENCE3_STEPS") ? atoi(getenv("CONVERGENCE3_STEPS")) : 60;
   random_.seed(seed);
   SCOPED_TRACE("CONVERGENCE_SEED=" + std::to_string(seed) + ", " + layout.name);
@@ -957,6 +975,14 @@ INSTANTIATE_TEST_SUITE_P(Crossings, CrossingChangesTest, ::testing::ValuesIn(Ena
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ThreeWorkstationsTest, ::testing::ValuesIn(EnabledLayouts()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return CaseName(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FailedSeedsTest, ::testing::ValuesIn(kFailedSeeds),
+                         [](const ::testing::TestParamInfo<FailedSeed>& info) {
+                           for (const LayoutCase& l : kLayouts)
+                             if (l.layout == info.param.layout)
+                               return std::to_string(info.param.seed) + CaseName(l.name);
+                           return std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace tikora::three_workstations
