@@ -111,9 +111,11 @@ void ForEachField(Visit&& visit) {
 
 namespace {
 
-// A personal field (each travels as a record of its own) that the page wrote back as it
-// showed it, while another workstation's change or a reader wrote it meanwhile, keeps
-// that: two edits of different fields of one competitor both stand.
+// A personal field (each travels as a record of its own), or the class and bib (a move),
+// that the page wrote back as it showed it, while another workstation's change (a class
+// drawn anew there), a reader or a clash wrote it meanwhile, keeps that: two edits of
+// different fields of one competitor both stand, and a bib the operator left as it was
+// moves nobody off the bib a draw gave another.
 void KeepPersonalFieldsWrittenMeanwhile(const Competitor& before, const Competitor& shown, Competitor* live) {
   auto keep = [&](auto member) {
     if (live->*member == shown.*member && before.*member != shown.*member) live->*member = before.*member;
@@ -129,6 +131,22 @@ void KeepPersonalFieldsWrittenMeanwhile(const Competitor& before, const Competit
   keep(&Competitor::racePoints);
   keep(&Competitor::yearOfBirth);
   keep(&Competitor::gender);
+  if (live->classIndex == shown.classIndex && live->bib == shown.bib &&
+      (before.classIndex != shown.classIndex || before.bib != shown.bib)) {
+    live->classIndex = before.classIndex;
+    live->bib = before.bib;
+  }
+}
+
+// Whether the sheet itself wrote `field` of the record (since it opened).
+template <typename Field>
+bool SheetWrote(Field field) {
+  bool wrote = false;
+  ForEachField([&](int k, auto member) {
+    if constexpr (std::is_same_v<decltype(member), Field>)
+      if (member == field && CompetitorSheet().wroteFields.test(static_cast<size_t>(k))) wrote = true;
+  });
+  return wrote;
 }
 
 }  // namespace
@@ -304,7 +322,10 @@ int EditCompetitor(Hwnd owner, int index) {
   const int edited = s.editedIndex;
   const Competitor& now = CompetitorAt(edited);
   const Competitor saved = s.savedCopy;
-  if (now.classIndex != saved.classIndex || now.bib != saved.bib)
+  // The comments go with a bib or class the operator changed here (a move received
+  // meanwhile leaves them under the bib, as everywhere).
+  if ((SheetWrote(&Competitor::classIndex) || SheetWrote(&Competitor::bib)) &&
+      (now.classIndex != saved.classIndex || now.bib != saved.bib))
     MoveCommentSection(now.classIndex, edited, saved.classIndex, saved.bib);
   // What the sheet really changed is counted and marked by the sweep after the command.
   s.changeCount = 0;

@@ -185,5 +185,31 @@ TEST_F(OpenDialogChangesTest, ASheetsOkOfOneFieldKeepsAnotherFieldReceivedMeanwh
   EXPECT_TRUE(club);
 }
 
+// A class drawn anew at another workstation moves the competitor whose sheet is open
+// here: the sheet's OK of his club keeps the bib the draw gave him (written back, it would
+// move him back onto a bib the draw gave another) and sends the club alone.
+TEST_F(OpenDialogChangesTest, ASheetsOkKeepsTheBibAMoveReceivedMeanwhileGaveItsCompetitor) {
+  const int who = FindCompetitorByClassBib(1, 2);
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("KILPAILIJA", [&](platform::Hwnd sheet) {
+    platform::PropSheetSetCurSel(sheet, 0);
+    const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+    platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClub), "Oma Seura");
+    FromPeer("XH21   0002 H21   00007");
+    EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+  });
+  EditCompetitor(main_, who);
+  FindChanges();
+  platform::PumpMessages();
+  EXPECT_EQ(CompetitorAt(who).bib, 7);
+  EXPECT_EQ(TrimmedField(CompetitorAt(who).club.data(), 36), "Oma Seura");
+  bool club = false;
+  for (const std::string& block : peer.Take()) {
+    club = club || block.rfind("UH21   0007 SOma Seura", 0) == 0;
+    EXPECT_NE(block[0], 'X') << "no move back: " << block.substr(0, 40);
+  }
+  EXPECT_TRUE(club);
+}
+
 }  // namespace
 }  // namespace tikora
