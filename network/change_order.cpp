@@ -558,8 +558,8 @@ std::unordered_map<std::string, std::string> KeptMoves() {
 // the competitor where the move took him, as at the peers, which take it before the
 // move; never on another given the bib here since. It stands at the bib it named, which
 // the move, when it is stamped, carries on with the competitor.
-void FollowKeptMove(Decision& d, const std::unordered_map<std::string, std::string>& kept) {
-  if (kept.empty() || d.verdict != Verdict::Apply || d.stamp.creation || d.clash) return;
+void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<std::string, std::string>& kept) {
+  if (kept.empty() || d.verdict != Verdict::Apply || d.clash) return;
   const Target t = d.target;
   std::string key;
   if (t.kind == Target::Competitor || t.kind == Target::Move)
@@ -567,7 +567,22 @@ void FollowKeptMove(Decision& d, const std::unordered_map<std::string, std::stri
   else if (t.kind == Target::Deletion && !t.wholeClass)
     key = CompetitorKey(t.code, t.bib, 0);
   const auto to = key.empty() ? kept.end() : kept.find(key);
-  if (to == kept.end()) return;
+  if (to == kept.end()) {
+    // One the dialog's move brought to the bib is not the one a change made before that
+    // move names: the change waits until the move is stamped, and is then decided by it.
+    for (const auto& [from, into] : kept)
+      if (into == key) {
+        d.verdict = Verdict::Wait;
+        return;
+      }
+    return;
+  }
+  // A creation follows only where it made the one the move took (it comes again, as after
+  // a copy that held him): another new entrant given the bib stays under it.
+  if (d.stamp.creation) {
+    const auto at = o.competitors.find(key);
+    if (at == o.competitors.end() || at->second.creations.empty() || !at->second.Holds(d.stamp.Order())) return;
+  }
   if (t.kind == Target::Deletion) {
     char bib[16];
     snprintf(bib, sizeof bib, "%04d ", TargetAt(to->second).bib);
@@ -732,6 +747,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
               held.name ? held.name : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
           const uint32_t name = CreationName(d.record);
           const int cls = FindClassByCode(t.code);
+          // The same entrant come again where a move or a clash took him since: he is
+          // there, not a second one under the bib.
+          if (!held.Holds(s)) {
+            const std::string where = FindIncarnation(o, s, key);
+            if (!where.empty() && where != key) {
+              d.record = Forwarded(d.record, where);
+              continue;
+            }
+          }
           if (!held.Holds(s) && heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0) {
             // Another new entrant was given the bib at another workstation at once (or
             // one read from the file here that the maker had deleted): both stay, the
@@ -1147,7 +1171,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     std::lock_guard<std::mutex> guard(o.lock);
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
-    FollowKeptMove(d, kept);
+    FollowKeptMove(o, d, kept);
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).

@@ -758,7 +758,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
 // The seeds that once failed, each in the layout it failed in, run in every build: each
 // showed a fault of its own (a comment of a competitor deleted while his class was drawn
 // anew, a new entrant given a bib a draw took another from, a creation come again after
-// a copy, a rescue, a clash) and keeps it mended.
+// a copy, a sheet's OK writing back the bib a draw changed, a deletion made before a draw
+// whose dialog was still open, a rescue, a clash) and keeps it mended.
 struct FailedSeed {
   unsigned seed;
   Layout layout;
@@ -767,7 +768,8 @@ constexpr FailedSeed kFailedSeeds[] = {
     {17, Layout::Chain}, {26, Layout::Chain}, {45, Layout::Hub},
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
-    {168, Layout::Chain}, {200, Layout::Chain},
+    {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
+    {404, Layout::Hub}, {583, Layout::Hub},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};

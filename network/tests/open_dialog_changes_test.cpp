@@ -156,6 +156,44 @@ TEST_F(OpenDialogChangesTest, ATimeMadeBeforeADrawsNewBibsFollowsItsCompetitor) 
   EXPECT_GE(moves, 2);
 }
 
+// A peer's new entrant moved by a draw here whose dialog is still open, and his creation
+// come again meanwhile (the catch-up after a copy that held him): it finds him where the
+// draw took him and makes no second one under the bib he left. The draw's move goes out.
+TEST_F(OpenDialogChangesTest, ACreationComeAgainFindsItsEntrantADrawStillOpenMoved) {
+  ChangeStamp made{1000, 99, true};
+  FromPeer("UH21   0060 NVieras Tulija" + StampMark(made));
+  const int vieras = FindCompetitorByClassBib(1, 60);
+  ASSERT_GE(vieras, 0);
+  testing::PeerOutboxCatch peer;
+  CompetitorAt(vieras).bib = 4;  // the draw, not found yet
+  FromPeer("UH21   0060 NVieras Tulija" + StampMark(made));
+  EXPECT_LT(FindCompetitorByClassBib(1, 60), 0) << "a second one under the bib he left";
+  EXPECT_EQ(FindCompetitorByClassBib(1, 4), vieras);
+  FindChanges();
+  platform::PumpMessages();
+  bool moved = false;
+  for (const std::string& block : peer.Take()) moved = moved || block.rfind("XH21   0060 H21   00004", 0) == 0;
+  EXPECT_TRUE(moved);
+}
+
+// A deletion made elsewhere before a draw here, whose dialog is still open, gave the
+// deleted one's bib to another: it does not take the one the draw brought there (the
+// peers take the deletion before the draw's move), here or once the move goes out.
+TEST_F(OpenDialogChangesTest, ADeletionMadeBeforeADrawStillOpenSparesTheOneItBroughtToTheBib) {
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 2), true), 0);
+  TakeAllAsKnown();
+  const int third = FindCompetitorByClassBib(1, 3);
+  CompetitorAt(third).bib = 2;  // the draw, not found yet
+  ChangeStamp deleted{1000, 99, false};
+  deleted.ofKnown = true;  // made on the one read from the file under 2
+  FromPeer("DH21   0002" + StampMark(deleted));
+  EXPECT_EQ(FindCompetitorByClassBib(1, 2), third);
+  FindChanges();
+  platform::PumpMessages();
+  EXPECT_EQ(FindCompetitorByClassBib(1, 2), third);
+  EXPECT_EQ(TrimmedField(CompetitorAt(third).name.data(), 32), "Hiihtaja 3");
+}
+
 // One workstation renames a competitor while another has his sheet open and changes his
 // club: both edits stand, here and at the peers. The sheet's OK sends the club alone.
 TEST_F(OpenDialogChangesTest, ASheetsOkOfOneFieldKeepsAnotherFieldReceivedMeanwhile) {
