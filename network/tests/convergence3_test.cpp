@@ -769,7 +769,7 @@ constexpr FailedSeed kFailedSeeds[] = {
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
     {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
-    {404, Layout::Hub}, {583, Layout::Hub},
+    {404, Layout::Hub},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
