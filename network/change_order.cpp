@@ -1286,15 +1286,19 @@ int EarlierUnderOwnCreation(const OrderState& o, std::string_view record) {
   const int cls = t.kind == Target::Competitor ? FindClassByCode(t.code) : 0;
   if (!name || cls < 1 || t.leg != 0 || ClassAt(cls).legs != 0) return -1;
   const auto at = o.competitors.find(t.Key());
-  int other = -1, count = 0;
+  // The other is the one of another name; the one the stamps describe first, but one
+  // renamed since it was made (its name no longer the one it was made with) all the same.
+  int other = -1, described = -1, count = 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.classIndex != cls || c.bib != t.bib || c.leg != 0) continue;
     ++count;
     const uint32_t held = NameHash(std::string_view(c.name.data(), 32));
-    if (held != name && (at == o.competitors.end() || !at->second.name || at->second.name == held)) other = i;
+    if (held == name) continue;
+    other = i;
+    if (at == o.competitors.end() || !at->second.name || at->second.name == held) described = i;
   }
-  return count > 1 ? other : -1;
+  return count > 1 ? (described >= 0 ? described : other) : -1;
 }
 
 // The competitor a move made here that is being sent moved, -1 none.

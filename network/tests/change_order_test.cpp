@@ -321,6 +321,20 @@ TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlier
                      "2/7: Nieminen Liisa, 0; ");
 }
 
+// The same where the received newcomer was renamed since he was made: he is the earlier
+// one all the same, not one competitor with the entrant made here.
+TEST_F(ChangeOrderTest, ANewEntrantGivenARenamedReceivedNewcomersBibHereMovesTheEarlier) {
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, 0xA0A0A0A0, true});
+  Apply({"UH21   0650 NAalto", 101, 0xA0A0A0A0, false, Made(100, 0xA0A0A0A0)});
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  StampOwnChange("UH21   0650 NBbb", true);
+  EXPECT_EQ(State(), "1/-650: Aalto, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+}
+
 // A new entrant commented on and then moved to his clash bib by a later one given his
 // bib elsewhere: the comment stays with the bib, and his mark follows the comments held
 // under his clash bib, as at a workstation where the later one came first.

@@ -759,7 +759,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
 // showed a fault of its own (a comment of a competitor deleted while his class was drawn
 // anew, a new entrant given a bib a draw took another from, a creation come again after
 // a copy, a sheet's OK writing back the bib a draw changed, a deletion made before a draw
-// whose dialog was still open, a rescue, a clash) and keeps it mended.
+// whose dialog was still open, a new entrant given the bib of a received one renamed
+// since, a rescue, a clash) and keeps it mended.
 struct FailedSeed {
   unsigned seed;
   Layout layout;
@@ -769,7 +770,7 @@ constexpr FailedSeed kFailedSeeds[] = {
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
     {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
-    {404, Layout::Hub},
+    {404, Layout::Hub}, {583, Layout::Hub},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
