@@ -766,7 +766,7 @@ struct FailedSeed {
   Layout layout;
 };
 constexpr FailedSeed kFailedSeeds[] = {
-    {17, Layout::Chain}, {26, Layout::Chain}, {45, Layout::Hub},
+    {17, Layout::Chain}, {26, Layout::Chain}, {42, Layout::RingOnOneAddress}, {45, Layout::Hub},
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
     {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
