@@ -480,26 +480,6 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   return deleted;
 }
 
-// A comment line of `section` ('W' and the comment's section) that names a competitor
-// ("class-bib") not held here whose bib was deleted: one written before the deletion goes
-// with the competitor (the workstation that deleted it dropped its comments then); one
-// written after it waits for the competitor made again, as any change of it does.
-Verdict CommentOfDeleted(const OrderState& o, const std::string& section, uint64_t s) {
-  if (section.size() < 2 || section[0] != 'W') return Verdict::Apply;
-  const std::string name = section.substr(1);
-  const size_t dash = name.rfind('-');
-  if (dash == std::string::npos || dash == 0 || dash + 1 == name.size() ||
-      name.find_first_not_of("0123456789", dash + 1) != std::string::npos || FindClassByCode(name) >= 1)
-    return Verdict::Apply;
-  Target t;
-  t.code = Trimmed(name.substr(0, dash));
-  t.bib = atoi(name.c_str() + dash + 1);
-  if (CompetitorIndex(t) >= 0) return Verdict::Apply;
-  const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-  if (deleted == 0) return Verdict::Apply;
-  return deleted > s ? Verdict::Deleted : Verdict::Wait;
-}
-
 // The keys of the lines of comment section `code` ('W' and the section) that a change
 // after `s` wrote: a clear made at `s` takes away only the lines written before it.
 std::vector<std::string> LinesWrittenAfter(const OrderState& o, const std::string& code, uint64_t s) {
@@ -670,21 +650,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
       case Target::ClassField: {
         const auto at = o.classFields.find(t.code + "|" + t.field);
         if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
-        // A line written before a clear of its section (or a deletion of the competitor
-        // the bib named where it was made) is taken away with it, a later one stays.
+        // A comment goes by its section's name alone, whoever holds the bib here: a line
+        // written before a clear of its section (or a deletion of the competitor the
+        // bib named where it was made) is taken away with it, a later one stays.
         if (t.comment && t.field == kClearedField) {
           if (d.verdict == Verdict::Stale) return d;
           d.keepLines = LinesWrittenAfter(o, t.code, s);
         } else if (t.comment) {
           const auto cleared = o.classFields.find(t.code + "|" + kClearedField);
           if (cleared != o.classFields.end() && cleared->second > s) d.verdict = Verdict::Stale;
-        }
-        // A comment line of a competitor deleted after it was written goes with the
-        // competitor: the workstation that deleted it dropped its comments then.
-        if (d.verdict == Verdict::Apply && t.comment) {
-          const Verdict v = CommentOfDeleted(o, t.code, s);
-          // A clear has nothing to wait for.
-          if (v != Verdict::Wait || t.field != kClearedField) d.verdict = v;
         }
         return d;
       }
@@ -1053,22 +1027,21 @@ std::vector<std::string> HeldLines(const std::string& section, const std::vector
 // A deletion of a competitor, decided: the comment section of the bib it named where it
 // was made loses the lines written before it, whoever holds the bib here (the deletion
 // itself took none). What is put back is what the peers hold: nothing of it is sent.
-// A deletion of a competitor that a move took from the bib it named (a class drawn anew
-// here): his comments here are under another's bib now, and the deletion takes none with
-// him; it clears what the bib it named held before it, as the deleting workstation did.
-bool DeletesRenumbered(const Decision& d) {
-  return !d.clearsComment.empty() && d.target.kind == Target::Deletion &&
-         d.clearsComment != "W" + d.target.code + "-" + std::to_string(d.target.bib);
-}
-
-void ClearCommentOfDeletion(const Decision& d) {
-  if (!DeletesRenumbered(d)) return;
+// `settle`: the deletion itself does not stand (a later change of the bib does); its
+// clear of the comment stands all the same.
+void ClearCommentOfDeletion(const Decision& d, bool settle = false) {
+  if (d.clearsComment.empty()) return;
   const std::string section = d.clearsComment.substr(1);
   if (CommentSectionHeld(section)) {
     const std::vector<std::string> kept = HeldLines(section, d.commentKept);
     ApplyCommentEvent("W" + section + "\\;\\;");
     for (const std::string& line : kept) ApplyCommentEvent(line);
     TakeAppliedRecord(d.record);
+  }
+  if (settle) {
+    OrderState& o = Order();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    ApplyLines(o, "k " + Word(d.clearsComment + "|" + kClearedField) + " " + Hex(d.stamp.Order()) + "\n");
   }
 }
 
@@ -1085,7 +1058,7 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   const bool absent = d.target.kind == Target::Competitor && CompetitorIndex(d.target) < 0;
   {
     std::optional<CommentsKeptThroughDeletion> keep;
-    if (DeletesRenumbered(d)) keep.emplace();
+    if (!d.clearsComment.empty()) keep.emplace();
     apply(record);
   }
   // The lines put back are what the peers hold too (the changes that wrote them travel on
@@ -1207,6 +1180,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
+      ClearCommentOfDeletion(d, true);
       // The same entrant made at two: changes made on either are of it.
       if (d.stamp.creation && d.target.kind == Target::Competitor) {
         const std::lock_guard<std::mutex> guard(o.lock);
@@ -1214,6 +1188,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       }
       return;
     case Verdict::Deleted:
+      ClearCommentOfDeletion(d, true);
       // The operator hears of a change that a deletion made elsewhere kept out.
       AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
       PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);

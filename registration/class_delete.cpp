@@ -48,6 +48,12 @@ int MemberCount(int cls) {
 
 bool deletionWaits = false;  // a received deletion waits for a sheet or dialog to close
 
+// The competitor whose received deletion waits for the comments window shown on him (its
+// class and bib then), none: class 0.
+struct WaitingForComments {
+  int cls = 0, bib = 0;
+} waitingForComments;
+
 // The refusals both deletes share: no class, an open sheet, captured times. Another
 // workstation's deletion (`quiet`) that waits for a sheet or the comments window is told
 // in the log and the status bar, once for the class: a box would stop the operator's work
@@ -151,6 +157,15 @@ int DeleteClass(int cls, bool ask, bool quiet, const std::function<void(int cls)
 }
 
 void RetryDeletionWaitingForEdit() {
+  // The comments window closed on one whose deletion waited for it: what the operator
+  // wrote on him there goes with him. His comment is dropped here now, as this
+  // workstation's own change (the peers drop it by its clear), before the deletion is
+  // tried again: the deletion, made before the comment, would keep a later line.
+  const WaitingForComments waited = std::exchange(waitingForComments, WaitingForComments{});
+  if (waited.cls > 0) {
+    const int index = FindCompetitorByClassBib(waited.cls, waited.bib);
+    if (index >= 0 && !IsCompetitorCommentShown(index)) MoveCommentSection(-1, index, waited.cls, waited.bib);
+  }
   if (!std::exchange(deletionWaits, false)) return;
   RetryHeldBlocksLater();
 }
@@ -172,6 +187,7 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   const bool sheet = IsCompetitorUnderEdit(index);
   if (sheet || IsCompetitorCommentShown(index)) {
     deletionWaits = true;
+    if (!sheet) waitingForComments = {cls, bib};
     if (told == index) return -2;
     told = index;
     const Competitor& c = CompetitorAt(index);

@@ -1,9 +1,9 @@
 // Comments changed at several workstations at once end the same at every workstation,
 // whatever order the changes arrive in. A comment goes to the peers as a clear of its
-// section and then its lines: a clear takes away only the lines written before it, and a
-// line of a competitor deleted meanwhile goes with the competitor (or, written after the
-// deletion, waits for the competitor made again). A deletion of one a class drawn anew
-// here moved elsewhere clears the bib it named, not the one he holds here.
+// section and then its lines: a clear takes away only the lines written before it. A
+// comment goes by its section's name: a deletion of a competitor clears the section of
+// the bib it named where it was made (lines written before it go with him, one written
+// after it stays under the bib), whoever holds that bib at each workstation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,9 +130,9 @@ TEST_F(CommentOrderTest, EveryOrderOfConcurrentCommentChangesEndsTheSame) {
       {"a deletion that follows its competitor moved elsewhere clears the bib it named",
        {{"WH21-12\\;1\\;Aaa", 100, kA}, {"DH21   0012", 101, kB}, {"XH21   0012 H21   00013", 102, kA}},
        "-"},
-      {"a comment written after a deletion it did not see waits for the competitor",
+      {"a comment written after a deletion it did not see stays under the bib",
        {{"DH21   0012", 100, kB}, {"WH21-12\\;1\\;Aaa", 101, kA}},
-       "-"},
+       "- 1=Aaa"},
   };
   for (const Case& c : cases)
     testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, [this] { Fresh(); }, Apply, [this] { return State(); });
