@@ -80,8 +80,14 @@ struct OrderState {
   std::unordered_map<std::string, Versions> competitors;
   std::unordered_map<std::string, uint64_t> classFields;
   std::unordered_map<std::string, uint64_t> deletions;
-  // Competitor key -> where it went and the move's stamp.
-  std::unordered_map<std::string, std::pair<std::string, uint64_t>> moves;
+  // Competitor key -> where it went, the move's stamp, and when the one it took had come
+  // to the key (his creation there, or the move that brought him; 0: not known).
+  struct Moved {
+    std::string to;
+    uint64_t at = 0;
+    uint64_t arrived = 0;
+  };
+  std::unordered_map<std::string, Moved> moves;
   // A bib's latest deletion: the creation of the competitor it took and its name, so
   // that a new one given the bib at once, made earlier, comes after it as after a clash.
   std::unordered_map<std::string, std::pair<uint64_t, uint32_t>> deletedMade;
@@ -465,10 +471,22 @@ std::vector<uint32_t> MovedHereFromFile(const OrderState& o, const std::string& 
   return out;
 }
 
+// The deletion that took the new competitor made at `of`, wherever a move had taken him
+// (the latest deletion of a bib knows whom it took); 0 none.
+uint64_t DeletedElsewhere(const OrderState& o, uint64_t of) {
+  if (of == 0 || IsFileMark(of)) return 0;
+  for (const auto& [bib, made] : o.deletedMade)
+    if (made.first == of) {
+      const auto at = o.deletions.find(bib);
+      return at == o.deletions.end() ? 1 : std::max<uint64_t>(at->second, 1);
+    }
+  return 0;
+}
+
 uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   if (of != 0 && !IsFileMark(of)) {
     const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-    return deleted > of ? deleted : 0;
+    return deleted > of ? deleted : DeletedElsewhere(o, of);
   }
   // Read from the file: deleted after a move took it elsewhere, or at its place there.
   const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
@@ -479,6 +497,7 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
     if (order > deleted && FileHash(bib + "|" + std::to_string(t.leg)) == place) deleted = order;
   return deleted;
 }
+
 
 // The keys of the lines of comment section `code` ('W' and the section) that a change
 // after `s` wrote: a clear made at `s` takes away only the lines written before it.
@@ -558,8 +577,24 @@ std::unordered_map<std::string, std::string> KeptMoves() {
 // the competitor where the move took him, as at the peers, which take it before the
 // move; never on another given the bib here since. It stands at the bib it named, which
 // the move, when it is stamped, carries on with the competitor.
-void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<std::string, std::string>& kept) {
-  if (kept.empty() || d.verdict != Verdict::Apply || d.clash) return;
+void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<std::string, std::string>& kept,
+                    const std::string& named) {
+  if (kept.empty() || d.verdict != Verdict::Apply) return;
+  // A new entrant given a bib the dialog's move took another from or brought another to:
+  // who held the bib when he was made, and which of the two stays, the moves decide once
+  // they are stamped; he waits for them. The same entrant come again follows him below.
+  if (d.stamp.creation) {
+    const auto at = o.competitors.find(named);
+    const bool same = at != o.competitors.end() && !at->second.creations.empty() && at->second.Holds(d.stamp.Order());
+    const bool touched = std::any_of(kept.begin(), kept.end(), [&named](const auto& move) {
+      return move.first == named || move.second == named;
+    });
+    if (touched && !same) {
+      d.verdict = Verdict::Wait;
+      return;
+    }
+  }
+  if (d.clash) return;
   const Target t = d.target;
   std::string key;
   if (t.kind == Target::Competitor || t.kind == Target::Move)
@@ -678,7 +713,12 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         // Made on a new competitor not here yet, where another holds the bib: it waits
         // for that one (the two clash when it comes). One read from the file that a move
         // took away and a deletion took since is gone already.
-        if (stamp.ofKnown && stamp.of != 0 && away.empty() && CompetitorIndex(TargetAt(first)) >= 0) {
+        // Made on one a move brought to the bib (a new entrant, or one read from the file
+        // elsewhere), with the bib empty here: it waits for that move too, which may come
+        // after it, and takes him then; the bib's deletion alone would let him in.
+        const bool broughtHere = stamp.ofKnown && stamp.of != 0 && away.empty() &&
+                                 (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
+        if (stamp.ofKnown && stamp.of != 0 && away.empty() && (CompetitorIndex(TargetAt(first)) >= 0 || broughtHere)) {
           d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
           return d;
         }
@@ -707,9 +747,9 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
         d.deletedName = known ? taken->second.name : 0;
         const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
-        if (moved != o.moves.end() && moved->second.second > s && CompetitorIndex(t) < 0) {
+        if (moved != o.moves.end() && moved->second.at > s && CompetitorIndex(t) < 0) {
           // Deletes the competitor where it went.
-          const std::string& to = moved->second.first;
+          const std::string& to = moved->second.to;
           const size_t bar = to.find('|');
           char bib[16];
           snprintf(bib, sizeof bib, "%04d ", atoi(to.c_str() + bar + 1));
@@ -722,6 +762,12 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
       case Target::Move: {
         const std::string key = t.Key();
         const bool here = CompetitorIndex(t) >= 0;
+        // A creation come again (a catch-up after a copy that held him) of one a deletion
+        // took since, where a move had taken him: he is not made anew.
+        if (stamp.creation && DeletedElsewhere(o, s) && FindIncarnation(o, s, key).empty()) {
+          d.verdict = Verdict::Deleted;
+          return d;
+        }
         // The competitor it was made on: where a move or a clash took it, or, where
         // another holds the bib, deleted (the change goes with it) or not here yet.
         if (stamp.ofKnown && !stamp.creation) {
@@ -734,7 +780,9 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           // holds the bib.
           // One read from the file that never moved where it was made, with nobody
           // under its bib here: as ever (a whole record makes it).
-          if (where.empty() && (here || given.of != 0)) {
+          // One read from the file that a move took elsewhere and a deletion took since:
+          // the change goes with him, as where it came before the deletion.
+          if (where.empty() && (here || given.of != 0 || (IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t)))) {
             d.verdict = DeletionOfNamed(o, stamp.of, t) ? Verdict::Deleted : Verdict::Wait;
             return d;
           }
@@ -766,7 +814,9 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             }
             d.clash = true;
             if (d.clashOf.empty()) d.clashOf = key;
-            if (s > held.created) {
+            // The one held came to the bib by his creation or by a move that brought him
+            // (a class drawn anew): of the two, the later under the bib keeps it.
+            if (s > std::max(held.created, held.Field("X"))) {
               // Made anew once the one held moves away: what stands of that one
               // (changes later than this) goes with it.
               d.moveAway = key;
@@ -786,10 +836,20 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           // or after a copy that held him): a new entrant given the bib at another
           // workstation is never the one a move (a class drawn anew) took from it.
           const auto moved = o.moves.find(key);
-          if (moved != o.moves.end() && moved->second.second > s) {
-            const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.first;
+          if (moved != o.moves.end() && moved->second.at > s) {
+            const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.to;
             if (!to.empty() && to != key) {
               d.record = Forwarded(d.record, to);
+              continue;
+            }
+            // A new entrant given the bib after this one was made, and moved away since
+            // (a class drawn anew): the two were under the bib at once, and this one, made
+            // earlier, went to its clash bib, as where it came before the other.
+            if (stamp.creation && to.empty() && moved->second.arrived > s && t.leg == 0 &&
+                ClassAt(FindClassByCode(t.code)).legs == 0) {
+              d.clash = true;
+              if (d.clashOf.empty()) d.clashOf = key;
+              d.record = Forwarded(d.record, ClashKey(key));
               continue;
             }
           }
@@ -879,6 +939,7 @@ std::string Hex(uint64_t v) {
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
+//   a <competitor> <stamp>          the one the move from it took had come to it then
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash or a move took it there from the second
 //                                   (for one read from the file: its place there)
@@ -939,8 +1000,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
       o.competitors[to] = std::move(v);
     }
     auto& move = o.moves[from];
-    if (move.second < order(words[3])) move = {to, order(words[3])};
+    if (move.at < order(words[3])) move = {to, order(words[3]), 0};
     o.moves.erase(to);
+  } else if (words.size() == 3 && words[0] == "a") {
+    // When the one the key's latest move took had come to it.
+    const auto at = o.moves.find(Unword(words[1]));
+    if (at != o.moves.end()) at->second.arrived = order(words[2]);
+    return;
   } else {
     return;
   }
@@ -979,6 +1045,10 @@ std::string SettledLines(const Decision& d) {
         out += "m " + key + " " + Word(to) + " " + s + "\n";
         // One read from the file keeps the place it had there (called under the lock).
         const auto held = Order().competitors.find(t.Key());
+        if (held != Order().competitors.end()) {
+          const uint64_t arrived = std::max(held->second.created, held->second.Field("X"));
+          if (arrived) out += "a " + key + " " + Hex(arrived) + "\n";
+        }
         if (held == Order().competitors.end() || (held->second.FromFile() && held->second.origin.empty()))
           out += "o " + Word(to) + " " + key + "\n";
       }
@@ -1171,7 +1241,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     std::lock_guard<std::mutex> guard(o.lock);
     Raise(o, stamp.clock);
     d = Decide(o, body, stamp);
-    FollowKeptMove(o, d, kept);
+    FollowKeptMove(o, d, kept, TargetOf(body).Key());
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).
@@ -1439,7 +1509,10 @@ std::string ChangeOrderLines() {
   // Deletions and moves first: read back, they would take what a later line makes.
   std::string out;
   for (const auto& [key, order] : o.deletions) out += "d " + Word(key) + " " + Hex(order) + "\n";
-  for (const auto& [key, to] : o.moves) out += "m " + Word(key) + " " + Word(to.first) + " " + Hex(to.second) + "\n";
+  for (const auto& [key, to] : o.moves) {
+    out += "m " + Word(key) + " " + Word(to.to) + " " + Hex(to.at) + "\n";
+    if (to.arrived) out += "a " + Word(key) + " " + Hex(to.arrived) + "\n";
+  }
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, made] : o.deletedMade)
     out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";

@@ -221,6 +221,33 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
         {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
         {"UH21   0600 NBbb", 102, kB, true}},
        "1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 1/600: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+      // B's made earlier by the stamps: both were under the bib before the draw moved
+      // A's, and B's went to its clash bib, wherever B's came after the draw.
+      {"a new entrant made before the one a draw took from the bib goes to its clash bib",
+       {{"UH21   0600 NAaa", 100, kA, true},
+        {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
+        {"UH21   0600 NBbb", 99, kB, true}},
+       "1/-600: Bbb, 0; 1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      // A draw brought Virtanen to a bib B had given a new entrant of its own: the one
+      // brought there later keeps it.
+      // B deletes by the new bibs once the draw reached it: the deletion takes the one
+      // it was made on whenever it comes, before, between or after the draw's moves.
+      {"a deletion made after the draw takes the one the draw brought to the bib",
+       with({{"DH21   0012", 104, kB, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))}}),
+       "1/5: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a rename by the old bib, left empty, of one the draw moved and a deletion took since",
+       {{"XH21   0012 H21   00030", 101, kA, false, 0},
+        {"DH21   0030", 102, kA, false, virtanen},
+        {"UH21   0012 NAaltonen", 105, kB, false, 0}},
+       "1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a deletion made after a draw moved a new entrant takes him",
+       {{"UH21   0600 NAaa", 100, kA, true},
+        {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
+        {"DH21   0030", 105, kB, false, Made(100, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a new entrant under the bib a draw brought another to later goes to its clash bib",
+       {{"XH21   0012 H21   00600", 103, kA, false, 0}, {"UH21   0600 NBbb", 100, kB, true}},
+       "1/-600: Bbb, 0; 1/5: Korhonen Pekka, 0; 1/600: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; "},
   };
   // Nothing is left waiting for a competitor that will not come.
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
@@ -237,6 +264,23 @@ TEST_F(ChangeOrderTest, ACreationThatComesAgainAfterAMoveOfItsEntrantFindsHim) {
   Apply({"XH21   0600 H21   00030", 103, kA, false, Made(100, kB)});
   Apply({"UH21   0600 NBbb", 100, kB, true});
   EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/30: Bbb, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
+// The same entrant's changes come again (the catch-up after a copy of the competition
+// taken after a draw moved him and a deletion took him): he is not made anew, and his
+// other changes do not wait for him.
+TEST_F(ChangeOrderTest, ACreationThatComesAgainAfterItsEntrantWasMovedAndDeletedMakesNobody) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  Fresh();
+  Apply({"UH21   0600 NBbb", 100, kB, true});
+  Apply({"LH21   0600 10.30.00,00", 101, kB, false, Made(100, kB)});
+  Apply({"XH21   0600 H21   00030", 103, kA, false, Made(100, kB)});
+  Apply({"DH21   0030", 105, kA, false, Made(100, kB)});
+  Apply({"UH21   0600 NBbb", 100, kB, true});
+  Apply({"LH21   0600 10.30.00,00", 101, kB, false, Made(100, kB)});
+  Apply({"XH21   0600 H21   00030", 103, kA, false, Made(100, kB)});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ");
+  EXPECT_TRUE(held_.empty()) << held_[0].substr(0, 24);
 }
 
 // The same sheet written back where it was open: the move made here onto the bib the

@@ -176,6 +176,29 @@ TEST_F(OpenDialogChangesTest, ACreationComeAgainFindsItsEntrantADrawStillOpenMov
   EXPECT_TRUE(moved);
 }
 
+// A peer's new entrant made before another given the same bib, which a draw here, its
+// dialog still open, moved elsewhere: the two were under the bib at once before the draw,
+// and the earlier goes to its clash bib, as at the peers, which take both before the
+// draw's move; not under the bib the draw emptied.
+TEST_F(OpenDialogChangesTest, ANewEntrantMadeBeforeOneADrawStillOpenMovedGoesToItsClashBib) {
+  FromPeer("UH21   0060 NVieras Tulija" + StampMark(ChangeStamp{1000, 99, true}));
+  const int vieras = FindCompetitorByClassBib(1, 60);
+  ASSERT_GE(vieras, 0);
+  CompetitorAt(vieras).bib = 4;  // the draw, not found yet
+  const std::string toinenMade = "UH21   0060 NToinen Tulija" + StampMark(ChangeStamp{900, 98, true});
+  const int waiting = EventApply().unapplied;
+  FromPeer(toinenMade);
+  EXPECT_EQ(EventApply().unapplied, waiting + 1) << "it waits for the draw's moves";
+  FindChanges();
+  platform::PumpMessages();
+  FromPeer(toinenMade);  // tried again, as the journal tries what waited
+  EXPECT_EQ(FindCompetitorByClassBib(1, 4), vieras);
+  EXPECT_LT(FindCompetitorByClassBib(1, 60), 0);
+  const int toinen = FindCompetitorByClassBib(1, ClashBib(60));
+  ASSERT_GE(toinen, 0);
+  EXPECT_EQ(TrimmedField(CompetitorAt(toinen).name.data(), 32), "Toinen Tulija");
+}
+
 // A deletion made elsewhere before a draw here, whose dialog is still open, gave the
 // deleted one's bib to another: it does not take the one the draw brought there (the
 // peers take the deletion before the draw's move), here or once the move goes out.
