@@ -134,6 +134,9 @@ class WorkstationLink {
         listener_ = -1;
         listening_ = false;
         Hold(port_);
+        // Never left unbound: a workstation listening on every address could be given
+        // the port and take what X sends to Y (a workstation of another test too).
+        if (placeholder_ < 0) Listen(port_);
       } else if ((!down || !refuseWhileDown_) && listener_ < 0) {
         Release();
         Listen(port_);
@@ -153,8 +156,13 @@ class WorkstationLink {
           Reset(target);
           const uint16_t port = target_;
           target = port ? ConnectToTarget(port) : -1;
+          // Y went meanwhile: its port may be another process's now.
+          if (target >= 0 && target_ != port) Reset(target);
           if (target < 0) {
-            close(accepted);
+            // Reset, not closed: a close leaves the port in TIME_WAIT, which keeps the
+            // placeholder above from holding it.
+            int taken = accepted;
+            Reset(taken);
           } else {
             client = accepted;
             ++connections_;

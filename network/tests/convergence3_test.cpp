@@ -180,8 +180,8 @@ class ThreeWorkstations : public platform::WindowTest {
     SetWorkFolder(temp_.path().string());
   }
   void TearDown() override {
-    for (Station& s : stations_) s.process.reset();
     links_.clear();
+    for (Station& s : stations_) s.process.reset();
     SetWorkFolder("");
     WindowTest::TearDown();
   }
@@ -269,9 +269,10 @@ class ThreeWorkstations : public platform::WindowTest {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
     }
     s.beforeKill = s.withFile ? s.process->Command("describe") : "";
-    s.process->Kill();
+    // No link leads to its port once it is gone (see SettleAndCompare).
     for (size_t k = 0; k < links_.size(); ++k)
       if (linkEnds_[k].to == s.name - 'A') links_[k]->SetTarget(0);
+    s.process->Kill();
     story_ += std::string(1, s.name) + " killed\n";
   }
   static bool Saved(const std::string& reply) { return reply.rfind("saved ", 0) == 0 && reply.size() > 6 && reply[6] != '-'; }
@@ -691,8 +692,12 @@ class ThreeWorkstations : public platform::WindowTest {
     for (Station& s : stations_) {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
       boxes[std::string(1, s.name)] = s.process->Command("boxes");
-      s.process.reset();
     }
+    // The links go before the workstations: a link left leading to a port a workstation
+    // has left would hand a reconnecting peer to whatever listens there next, another
+    // test's workstation among them.
+    links_.clear();
+    for (Station& s : stations_) s.process.reset();
     std::string told;
     for (const auto& [name, text] : boxes) told += name + " " + text + "\n";
 
@@ -770,7 +775,8 @@ constexpr FailedSeed kFailedSeeds[] = {
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
     {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
-    {404, Layout::Hub}, {583, Layout::Hub},
+    {404, Layout::Hub}, {550, Layout::Chain}, {583, Layout::Hub}, {602, Layout::RingOnOneAddress},
+    {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {1131, Layout::Chain},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
