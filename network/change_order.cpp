@@ -618,6 +618,25 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
     const auto at = o.competitors.find(key);
     if (at == o.competitors.end() || at->second.creations.empty() || !at->second.Holds(d.stamp.Order())) return;
   }
+  // A change of a field decided here since (his bib left empty by the move, the
+  // decision above did not see him): passed over, as where he had not moved.
+  if (!d.stamp.creation && (t.kind == Target::Competitor || t.kind == Target::Move)) {
+    const auto at = o.competitors.find(key);
+    if (at != o.competitors.end()) {
+      const Versions& v = at->second;
+      const uint64_t s = d.stamp.Order();
+      if (v.Field(t.field) > s) {
+        d.verdict = Verdict::Stale;
+        return;
+      }
+      if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
+        d.keepFlags |= kFlagOwnStartTime;
+      if (t.field == kWholeField)
+        for (const RecordFields& f : kRecordFields)
+          if (v.Field(f.field) > s && std::find(d.keep.begin(), d.keep.end(), &f) == d.keep.end())
+            d.keep.push_back(&f);
+    }
+  }
   if (t.kind == Target::Deletion) {
     char bib[16];
     snprintf(bib, sizeof bib, "%04d ", TargetAt(to->second).bib);

@@ -73,35 +73,45 @@ class WorkstationLink {
   }
 
  private:
-  void Listen(uint16_t port) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // The listener and the placeholder below share the port (SO_REUSEPORT, which no
+  // workstation sets), so that one is bound before the other goes: the port is never
+  // free for a moment, in which a workstation listening on every address (of another
+  // test too) could be given it and take what X sends to Y. False when it could not be
+  // bound (the listener held before stays).
+  bool Listen(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = RunAddress(to_);
     a.sin_port = htons(port);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 16) != 0) {
-      close(listener_);
-      listener_ = -1;
-      return;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+      close(fd);
+      return false;
     }
+    listener_ = fd;
     socklen_t size = sizeof a;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
     port_ = ntohs(a.sin_port);
     listening_ = true;
+    return true;
   }
 
   // While refusing, the port stays this link's: bound, not listening (a connection is
   // refused), and without address reuse, so that no workstation starting meanwhile is
   // given it for its own listener on every address and takes what X sends to Y.
-  void Hold(uint16_t port) {
+  bool Hold(uint16_t port) {
     placeholder_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(placeholder_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = RunAddress(to_);
     a.sin_port = htons(port);
     if (placeholder_ >= 0 && bind(placeholder_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) Release();
+    return placeholder_ >= 0;
   }
   void Release() {
     if (placeholder_ >= 0) close(placeholder_);
@@ -129,17 +139,16 @@ class WorkstationLink {
     while (!stop_.Raised()) {
       // Refusing while Y is down: the listener is closed, and opened again on its port.
       const bool down = target_ == 0;
+      // The one bound before the other goes (see Listen); where it cannot be, the port
+      // stays as it is and this is tried again.
       if (down && refuseWhileDown_ && listener_ >= 0 && client < 0) {
-        close(listener_);
-        listener_ = -1;
-        listening_ = false;
-        Hold(port_);
-        // Never left unbound: a workstation listening on every address could be given
-        // the port and take what X sends to Y (a workstation of another test too).
-        if (placeholder_ < 0) Listen(port_);
+        if (Hold(port_)) {
+          close(listener_);
+          listener_ = -1;
+          listening_ = false;
+        }
       } else if ((!down || !refuseWhileDown_) && listener_ < 0) {
-        Release();
-        Listen(port_);
+        if (Listen(port_)) Release();
       }
       if (cut_.exchange(false) || (down && client >= 0)) {
         Reset(client);

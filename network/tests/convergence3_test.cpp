@@ -774,7 +774,7 @@ constexpr FailedSeed kFailedSeeds[] = {
     {17, Layout::Chain}, {26, Layout::Chain}, {42, Layout::RingOnOneAddress}, {45, Layout::Hub},
     {53, Layout::RingOnOneAddress}, {59, Layout::Hub}, {128, Layout::Chain}, {153, Layout::Chain},
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
-    {168, Layout::Chain}, {200, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
+    {168, Layout::Chain}, {200, Layout::Chain}, {212, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
     {404, Layout::Hub}, {550, Layout::Chain}, {583, Layout::Hub}, {602, Layout::RingOnOneAddress},
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {1131, Layout::Chain},
 };

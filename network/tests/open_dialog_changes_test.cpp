@@ -176,6 +176,24 @@ TEST_F(OpenDialogChangesTest, ACreationComeAgainFindsItsEntrantADrawStillOpenMov
   EXPECT_TRUE(moved);
 }
 
+// A rename made here stands over an older one of a peer that reaches here while a draw,
+// its dialog still open, moved the competitor and left his bib empty: the older is
+// passed over, as at the peers, not written onto him where the draw took him.
+TEST_F(OpenDialogChangesTest, AnOlderChangeOfOneADrawStillOpenMovedIsPassedOver) {
+  const int second = FindCompetitorByClassBib(1, 2);
+  FillField(CompetitorAt(second).name.data(), 32, "Oma Nimi");
+  FindChanges();
+  platform::PumpMessages();
+  CompetitorAt(second).bib = 40;  // the draw, not found yet
+  ChangeStamp older{1000, 99, false};
+  older.ofKnown = true;  // made on the one read from the file under 2
+  FromPeer("UH21   0002 NVanha Nimi" + StampMark(older));
+  FindChanges();
+  platform::PumpMessages();
+  EXPECT_EQ(FindCompetitorByClassBib(1, 40), second);
+  EXPECT_EQ(TrimmedField(CompetitorAt(second).name.data(), 32), "Oma Nimi");
+}
+
 // A peer's new entrant made before another given the same bib, which a draw here, its
 // dialog still open, moved elsewhere: the two were under the bib at once before the draw,
 // and the earlier goes to its clash bib, as at the peers, which take both before the
