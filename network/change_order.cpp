@@ -94,6 +94,8 @@ struct OrderState {
   // A competitor read from the file, moved and then deleted: its file mark -> the
   // deletion's stamp, so that a change of it made unaware of the deletion goes with it.
   std::unordered_map<uint32_t, uint64_t> fileDeletions;
+  // While a received change is decided: the moves made here and not sent yet (KeptMoves).
+  const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
 
 OrderState& Order() {
@@ -493,8 +495,14 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   const auto moved = o.fileDeletions.find(place);
   if (moved != o.fileDeletions.end()) return moved->second;
   uint64_t deleted = 0;
-  for (const auto& [bib, order] : o.deletions)
-    if (order > deleted && FileHash(bib + "|" + std::to_string(t.leg)) == place) deleted = order;
+  for (const auto& [bib, order] : o.deletions) {
+    if (order <= deleted || FileHash(bib + "|" + std::to_string(t.leg)) != place) continue;
+    // The one read from the file there had moved away before the bib was deleted: the
+    // deletion took another.
+    const auto moved = o.moves.find(bib + "|" + std::to_string(t.leg));
+    if (moved != o.moves.end() && moved->second.at < order) continue;
+    deleted = order;
+  }
   return deleted;
 }
 
@@ -791,6 +799,16 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         // another holds the bib, deleted (the change goes with it) or not here yet.
         if (stamp.ofKnown && !stamp.creation) {
           const std::string where = FindIncarnation(o, stamp.of, key);
+          // Held at the bib it names, where a move made here and not sent yet took his row:
+          // it follows him there (FollowKeptMove), as at the peers, which take it first.
+          if (where.empty() && o.kept && o.kept->count(key)) {
+            const auto at = o.competitors.find(key);
+            if (at != o.competitors.end() &&
+                (IsFileMark(stamp.of) ? at->second.FromFile() && FileHash(FilePlace(at->second, key)) ==
+                                                                   static_cast<uint32_t>(stamp.of)
+                                      : at->second.Holds(stamp.of)))
+              return d;
+          }
           if (!where.empty() && where != key) {
             d.record = Forwarded(d.record, where);
             continue;
@@ -1259,7 +1277,9 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   {
     std::lock_guard<std::mutex> guard(o.lock);
     Raise(o, stamp.clock);
+    o.kept = &kept;
     d = Decide(o, body, stamp);
+    o.kept = nullptr;
     FollowKeptMove(o, d, kept, TargetOf(body).Key());
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the

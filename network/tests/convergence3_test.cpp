@@ -776,7 +776,8 @@ constexpr FailedSeed kFailedSeeds[] = {
     {155, Layout::Hub}, {157, Layout::Chain}, {161, Layout::Hub}, {161, Layout::RingOnOneAddress},
     {168, Layout::Chain}, {200, Layout::Chain}, {212, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
     {404, Layout::Hub}, {550, Layout::Chain}, {583, Layout::Hub}, {602, Layout::RingOnOneAddress},
-    {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {1131, Layout::Chain},
+    {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
+    {1131, Layout::Chain},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};

@@ -194,6 +194,31 @@ TEST_F(OpenDialogChangesTest, AnOlderChangeOfOneADrawStillOpenMovedIsPassedOver)
   EXPECT_EQ(TrimmedField(CompetitorAt(second).name.data(), 32), "Oma Nimi");
 }
 
+// A peer's draw moved the first to 40 and the second to his old bib, which a deletion
+// took since; a draw here, its dialog still open, moves the first on to 5. A finish of
+// the first made by his bib 40 finds him there: the bib he had in the file was deleted
+// with another under it, not with him.
+TEST_F(OpenDialogChangesTest, AChangeOfOneADrawStillOpenMovedFindsHimThoughHisOldBibWasDeleted) {
+  const int first = FindCompetitorByClassBib(1, 1);
+  const auto from = [](uint32_t clock, int64_t of) {
+    ChangeStamp stamp{clock, 98, false};
+    stamp.ofKnown = true;
+    stamp.of = static_cast<uint64_t>(of);
+    return StampMark(stamp);
+  };
+  FromPeer("XH21   0001 H21   00040" + from(1000, 0));
+  FromPeer("XH21   0002 H21   00001" + from(1001, 0));
+  FromPeer("DH21   0001" + from(1002, static_cast<int64_t>(FilePlaceMark("H21|2|0"))));
+  ASSERT_EQ(FindCompetitorByClassBib(1, 40), first);
+  CompetitorAt(first).bib = 5;  // the draw, not found yet
+  FromPeer("LH21   0040 10.31.00,00" + from(1003, static_cast<int64_t>(FilePlaceMark("H21|1|0"))));
+  EXPECT_NE(CompetitorAt(first).finishTime, 0);
+  FindChanges();
+  platform::PumpMessages();
+  EXPECT_EQ(FindCompetitorByClassBib(1, 5), first);
+  EXPECT_NE(CompetitorAt(first).finishTime, 0);
+}
+
 // A peer's new entrant made before another given the same bib, which a draw here, its
 // dialog still open, moved elsewhere: the two were under the bib at once before the draw,
 // and the earlier goes to its clash bib, as at the peers, which take both before the
