@@ -799,9 +799,10 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         // another holds the bib, deleted (the change goes with it) or not here yet.
         if (stamp.ofKnown && !stamp.creation) {
           const std::string where = FindIncarnation(o, stamp.of, key);
-          // Held at the bib it names, where a move made here and not sent yet took his row:
-          // it follows him there (FollowKeptMove), as at the peers, which take it first.
-          if (where.empty() && o.kept && o.kept->count(key)) {
+          // A field of one held at the bib it names, where a move made here and not sent
+          // yet took his row: it follows him there (FollowKeptMove), as at the peers, which
+          // take it first. A move waits for that move (both would move him).
+          if (where.empty() && t.kind == Target::Competitor && o.kept && o.kept->count(key)) {
             const auto at = o.competitors.find(key);
             if (at != o.competitors.end() &&
                 (IsFileMark(stamp.of) ? at->second.FromFile() && FileHash(FilePlace(at->second, key)) ==

@@ -777,7 +777,7 @@ constexpr FailedSeed kFailedSeeds[] = {
     {168, Layout::Chain}, {200, Layout::Chain}, {212, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
     {404, Layout::Hub}, {550, Layout::Chain}, {583, Layout::Hub}, {602, Layout::RingOnOneAddress},
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
-    {1131, Layout::Chain},
+    {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};

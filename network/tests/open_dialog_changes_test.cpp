@@ -219,6 +219,30 @@ TEST_F(OpenDialogChangesTest, AChangeOfOneADrawStillOpenMovedFindsHimThoughHisOl
   EXPECT_NE(CompetitorAt(first).finishTime, 0);
 }
 
+// A peer's draw and a draw here, its dialog still open, move the same new entrant to the
+// same bib: he stays the one made, so that a deletion of him made after both takes him.
+TEST_F(OpenDialogChangesTest, ANewEntrantTwoDrawsMovedAloneIsTheOneTheirDeletionTakes) {
+  constexpr uint64_t kMade = uint64_t{1000} << 32 | 99;
+  FromPeer("UH21   0060 NVieras Tulija" + StampMark(ChangeStamp{1000, 99, true}));
+  const int vieras = FindCompetitorByClassBib(1, 60);
+  ASSERT_GE(vieras, 0);
+  CompetitorAt(vieras).bib = 4;  // the draw here, not found yet
+  ChangeStamp moved{1001, 98, false};
+  moved.ofKnown = true;
+  moved.of = kMade;
+  const std::string peerDraw = "XH21   0060 H21   00004" + StampMark(moved);
+  FromPeer(peerDraw);
+  FindChanges();
+  platform::PumpMessages();
+  FromPeer(peerDraw);  // tried again, as the journal tries what waited
+  ChangeStamp deleted{0xF0000000u, 97, false};
+  deleted.ofKnown = true;
+  deleted.of = kMade;
+  FromPeer("DH21   0004" + StampMark(deleted));
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    EXPECT_NE(TrimmedField(CompetitorAt(i).name.data(), 32), "Vieras Tulija") << CompetitorAt(i).bib;
+}
+
 // A peer's new entrant made before another given the same bib, which a draw here, its
 // dialog still open, moved elsewhere: the two were under the bib at once before the draw,
 // and the earlier goes to its clash bib, as at the peers, which take both before the
