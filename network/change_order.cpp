@@ -409,18 +409,24 @@ uint64_t IdentityAt(const OrderState& o, const std::string& key) {
 // from the file at the place it names) is now: `key` itself, or where a move or a clash
 // took it; empty when it is nowhere here. One held at `key` of which nothing is known
 // here (a copy of the competition taken without what stands) is taken for it.
+// Whether the competitor held at `k` with `v` is the one a change made on `of` names (0 or a
+// file mark: the one read from the file at that place, 0 the place `named`).
+bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::string& named) {
+  if (of != 0 && !IsFileMark(of)) return v.Holds(of);
+  const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(named);
+  return v.FromFile() && FileHash(FilePlace(v, k)) == place;
+}
+
 std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string& key) {
   const auto at = o.competitors.find(key);
   const bool here = CompetitorIndex(TargetAt(key)) >= 0;
   if (of == 0 || IsFileMark(of)) {
     const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(key);
-    const auto fromPlace = [place](const Versions& v, const std::string& k) {
-      return v.FromFile() && FileHash(FilePlace(v, k)) == place;
-    };
     // Where nothing is known of the one held, it has its place in the file.
-    if (here && (at == o.competitors.end() ? FileHash(key) == place : fromPlace(at->second, key))) return key;
+    if (here && (at == o.competitors.end() ? FileHash(key) == place : IsNamed(at->second, key, of, key))) return key;
     for (const auto& [other, v] : o.competitors)
-      if (other != key && !v.origin.empty() && fromPlace(v, other) && CompetitorIndex(TargetAt(other)) >= 0) return other;
+      if (other != key && !v.origin.empty() && IsNamed(v, other, of, key) && CompetitorIndex(TargetAt(other)) >= 0)
+        return other;
     return {};
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
@@ -580,6 +586,23 @@ std::unordered_map<std::string, std::string> KeptMoves() {
   return now;
 }
 
+// A change of the competitor held with `v` against what stands of his fields: false (and
+// Stale) where a later change of its field stands; else the flags and fields of a whole
+// record that later changes decided are kept.
+bool WeighFields(const Versions& v, Decision& d, uint64_t s) {
+  const Target& t = d.target;
+  if (v.Field(t.field) > s) {
+    d.verdict = Verdict::Stale;
+    return false;
+  }
+  if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
+    d.keepFlags |= kFlagOwnStartTime;
+  if (t.field == kWholeField)
+    for (const RecordFields& f : kRecordFields)
+      if (v.Field(f.field) > s) d.keep.push_back(&f);
+  return true;
+}
+
 // A received change that stands, of a competitor a move made here and not sent yet took
 // elsewhere: it was made before that move (the move is stamped later), so it lands on
 // the competitor where the move took him, as at the peers, which take it before the
@@ -628,22 +651,11 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
   }
   // A change of a field decided here since (his bib left empty by the move, the
   // decision above did not see him): passed over, as where he had not moved.
-  if (!d.stamp.creation && (t.kind == Target::Competitor || t.kind == Target::Move)) {
+  // Weighed once: where the bib was held here, the decision above did it.
+  if (!d.stamp.creation && (t.kind == Target::Competitor || t.kind == Target::Move) &&
+      CompetitorIndex(TargetAt(key)) < 0) {
     const auto at = o.competitors.find(key);
-    if (at != o.competitors.end()) {
-      const Versions& v = at->second;
-      const uint64_t s = d.stamp.Order();
-      if (v.Field(t.field) > s) {
-        d.verdict = Verdict::Stale;
-        return;
-      }
-      if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
-        d.keepFlags |= kFlagOwnStartTime;
-      if (t.field == kWholeField)
-        for (const RecordFields& f : kRecordFields)
-          if (v.Field(f.field) > s && std::find(d.keep.begin(), d.keep.end(), &f) == d.keep.end())
-            d.keep.push_back(&f);
-    }
+    if (at != o.competitors.end() && !WeighFields(at->second, d, d.stamp.Order())) return;
   }
   if (t.kind == Target::Deletion) {
     char bib[16];
@@ -743,8 +755,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
         // Made on one a move brought to the bib (a new entrant, or one read from the file
         // elsewhere), with the bib empty here: it waits for that move too, which may come
         // after it, and takes him then; the bib's deletion alone would let him in.
-        const bool broughtHere = stamp.ofKnown && stamp.of != 0 && away.empty() &&
-                                 (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
+        const bool broughtHere = (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
         if (stamp.ofKnown && stamp.of != 0 && away.empty() && (CompetitorIndex(TargetAt(first)) >= 0 || broughtHere)) {
           d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
           return d;
@@ -804,11 +815,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           // take it first. A move waits for that move (both would move him).
           if (where.empty() && t.kind == Target::Competitor && o.kept && o.kept->count(key)) {
             const auto at = o.competitors.find(key);
-            if (at != o.competitors.end() &&
-                (IsFileMark(stamp.of) ? at->second.FromFile() && FileHash(FilePlace(at->second, key)) ==
-                                                                   static_cast<uint32_t>(stamp.of)
-                                      : at->second.Holds(stamp.of)))
-              return d;
+            if (at != o.competitors.end() && IsNamed(at->second, key, stamp.of, key)) return d;
           }
           if (!where.empty() && where != key) {
             d.record = Forwarded(d.record, where);
@@ -936,15 +943,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           d.verdict = Verdict::Deleted;
           return d;
         }
-        if (v.Field(t.field) > s) {
-          d.verdict = Verdict::Stale;
-          return d;
-        }
-        if ((SetsStartGiven(d.record[0]) || t.field == kWholeField) && v.Field(kStartGivenField) > s)
-          d.keepFlags |= kFlagOwnStartTime;
-        if (t.field == kWholeField)
-          for (const RecordFields& f : kRecordFields)
-            if (v.Field(f.field) > s) d.keep.push_back(&f);
+        if (!WeighFields(v, d, s)) return d;
         return OntoHeldBib(o, d, s);
       }
     }

@@ -67,6 +67,14 @@ class OpenDialogChangesTest : public platform::WindowTest {
     FromPeer(text);
   }
   static void FromPeer(std::string body) { ApplyReceivedInOrder(body); }
+  // A peer's stamp of a change made on the competitor `of` names (0: the one read from
+  // the file under the bib the change names).
+  static std::string MadeOn(uint32_t clock, uint32_t run, uint64_t of = 0) {
+    ChangeStamp stamp{clock, run, false};
+    stamp.ofKnown = true;
+    stamp.of = of;
+    return StampMark(stamp);
+  }
 
   testing::TempDir temp_;
   platform::Hwnd main_ = 0;
@@ -144,9 +152,7 @@ TEST_F(OpenDialogChangesTest, ATimeMadeBeforeADrawsNewBibsFollowsItsCompetitor) 
   const int first = FindCompetitorByClassBib(1, 1), second = FindCompetitorByClassBib(1, 2);
   CompetitorAt(first).bib = 2;
   CompetitorAt(second).bib = 1;
-  ChangeStamp stamp{1000, 99, false};
-  stamp.ofKnown = true;
-  FromPeer("LH21   0002 10.31.00,00" + StampMark(stamp));
+  FromPeer("LH21   0002 10.31.00,00" + MadeOn(1000, 99));
   EXPECT_NE(CompetitorAt(second).finishTime, 0);
   EXPECT_EQ(CompetitorAt(first).finishTime, 0);
   FindChanges();
@@ -185,9 +191,7 @@ TEST_F(OpenDialogChangesTest, AnOlderChangeOfOneADrawStillOpenMovedIsPassedOver)
   FindChanges();
   platform::PumpMessages();
   CompetitorAt(second).bib = 40;  // the draw, not found yet
-  ChangeStamp older{1000, 99, false};
-  older.ofKnown = true;  // made on the one read from the file under 2
-  FromPeer("UH21   0002 NVanha Nimi" + StampMark(older));
+  FromPeer("UH21   0002 NVanha Nimi" + MadeOn(1000, 99));  // on the one read from the file under 2
   FindChanges();
   platform::PumpMessages();
   EXPECT_EQ(FindCompetitorByClassBib(1, 40), second);
@@ -200,18 +204,12 @@ TEST_F(OpenDialogChangesTest, AnOlderChangeOfOneADrawStillOpenMovedIsPassedOver)
 // with another under it, not with him.
 TEST_F(OpenDialogChangesTest, AChangeOfOneADrawStillOpenMovedFindsHimThoughHisOldBibWasDeleted) {
   const int first = FindCompetitorByClassBib(1, 1);
-  const auto from = [](uint32_t clock, int64_t of) {
-    ChangeStamp stamp{clock, 98, false};
-    stamp.ofKnown = true;
-    stamp.of = static_cast<uint64_t>(of);
-    return StampMark(stamp);
-  };
-  FromPeer("XH21   0001 H21   00040" + from(1000, 0));
-  FromPeer("XH21   0002 H21   00001" + from(1001, 0));
-  FromPeer("DH21   0001" + from(1002, static_cast<int64_t>(FilePlaceMark("H21|2|0"))));
+  FromPeer("XH21   0001 H21   00040" + MadeOn(1000, 98));
+  FromPeer("XH21   0002 H21   00001" + MadeOn(1001, 98));
+  FromPeer("DH21   0001" + MadeOn(1002, 98, FilePlaceMark("H21|2|0")));
   ASSERT_EQ(FindCompetitorByClassBib(1, 40), first);
   CompetitorAt(first).bib = 5;  // the draw, not found yet
-  FromPeer("LH21   0040 10.31.00,00" + from(1003, static_cast<int64_t>(FilePlaceMark("H21|1|0"))));
+  FromPeer("LH21   0040 10.31.00,00" + MadeOn(1003, 98, FilePlaceMark("H21|1|0")));
   EXPECT_NE(CompetitorAt(first).finishTime, 0);
   FindChanges();
   platform::PumpMessages();
@@ -227,18 +225,12 @@ TEST_F(OpenDialogChangesTest, ANewEntrantTwoDrawsMovedAloneIsTheOneTheirDeletion
   const int vieras = FindCompetitorByClassBib(1, 60);
   ASSERT_GE(vieras, 0);
   CompetitorAt(vieras).bib = 4;  // the draw here, not found yet
-  ChangeStamp moved{1001, 98, false};
-  moved.ofKnown = true;
-  moved.of = kMade;
-  const std::string peerDraw = "XH21   0060 H21   00004" + StampMark(moved);
+  const std::string peerDraw = "XH21   0060 H21   00004" + MadeOn(1001, 98, kMade);
   FromPeer(peerDraw);
   FindChanges();
   platform::PumpMessages();
   FromPeer(peerDraw);  // tried again, as the journal tries what waited
-  ChangeStamp deleted{0xF0000000u, 97, false};
-  deleted.ofKnown = true;
-  deleted.of = kMade;
-  FromPeer("DH21   0004" + StampMark(deleted));
+  FromPeer("DH21   0004" + MadeOn(0xF0000000u, 97, kMade));
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     EXPECT_NE(TrimmedField(CompetitorAt(i).name.data(), 32), "Vieras Tulija") << CompetitorAt(i).bib;
 }
@@ -274,9 +266,7 @@ TEST_F(OpenDialogChangesTest, ADeletionMadeBeforeADrawStillOpenSparesTheOneItBro
   TakeAllAsKnown();
   const int third = FindCompetitorByClassBib(1, 3);
   CompetitorAt(third).bib = 2;  // the draw, not found yet
-  ChangeStamp deleted{1000, 99, false};
-  deleted.ofKnown = true;  // made on the one read from the file under 2
-  FromPeer("DH21   0002" + StampMark(deleted));
+  FromPeer("DH21   0002" + MadeOn(1000, 99));  // on the one read from the file under 2
   EXPECT_EQ(FindCompetitorByClassBib(1, 2), third);
   FindChanges();
   platform::PumpMessages();
