@@ -685,6 +685,12 @@ Decision& OntoHeldBib(const OrderState& o, Decision& d, uint64_t s) {
   if (code != t.code || bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
       CompetitorIndex(TargetAt(to)) < 0)
     return d;
+  // Brought there by a move made here and not sent yet (a draw still open), which is
+  // stamped later than this: the move waits for it and is decided by it then.
+  if (o.kept && std::any_of(o.kept->begin(), o.kept->end(), [&to](const auto& move) { return move.second == to; })) {
+    d.verdict = Verdict::Wait;
+    return d;
+  }
   const auto held = o.competitors.find(to);
   const uint64_t heldSince = held == o.competitors.end() ? 0 : held->second.Field("X");
   d.clash = true;
@@ -813,9 +819,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           // A field of one held at the bib it names, where a move made here and not sent
           // yet took his row: it follows him there (FollowKeptMove), as at the peers, which
           // take it first. A move waits for that move (both would move him).
-          if (where.empty() && t.kind == Target::Competitor && o.kept && o.kept->count(key)) {
+          // Held there by what stands (one read from the file of which nothing is known
+          // yet, too), his row is not: another the move brought there may be.
+          if ((where.empty() || (where == key && t.kind == Target::Move)) && o.kept && o.kept->count(key)) {
             const auto at = o.competitors.find(key);
-            if (at != o.competitors.end() && IsNamed(at->second, key, stamp.of, key)) return d;
+            if (at != o.competitors.end() ? IsNamed(at->second, key, stamp.of, key)
+                                          : t.kind == Target::Move && where == key) {
+              if (t.kind == Target::Move) d.verdict = Verdict::Wait;
+              return d;
+            }
           }
           if (!where.empty() && where != key) {
             d.record = Forwarded(d.record, where);

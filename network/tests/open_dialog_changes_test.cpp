@@ -69,6 +69,20 @@ class OpenDialogChangesTest : public platform::WindowTest {
   static void FromPeer(std::string body) { ApplyReceivedInOrder(body); }
   // A peer's stamp of a change made on the competitor `of` names (0: the one read from
   // the file under the bib the change names).
+  // A peer's new entrant under 60, made at 1000 by run 99 (kVierasMade): his index here.
+  static constexpr uint64_t kVierasMade = uint64_t{1000} << 32 | 99;
+  static int VierasFromPeer() {
+    FromPeer("UH21   0060 NVieras Tulija" + StampMark(ChangeStamp{1000, 99, true}));
+    return FindCompetitorByClassBib(1, 60);
+  }
+  // Peers' blocks received while a draw here is still open, then again once its moves
+  // are found and stamped, as the journal tries again what waited.
+  static void ReceivedBeforeAndAfterTheDrawIsFound(const std::vector<std::string>& blocks) {
+    for (const std::string& block : blocks) FromPeer(block);
+    FindChanges();
+    platform::PumpMessages();
+    for (const std::string& block : blocks) FromPeer(block);
+  }
   static std::string MadeOn(uint32_t clock, uint32_t run, uint64_t of = 0) {
     ChangeStamp stamp{clock, run, false};
     stamp.ofKnown = true;
@@ -220,19 +234,42 @@ TEST_F(OpenDialogChangesTest, AChangeOfOneADrawStillOpenMovedFindsHimThoughHisOl
 // A peer's draw and a draw here, its dialog still open, move the same new entrant to the
 // same bib: he stays the one made, so that a deletion of him made after both takes him.
 TEST_F(OpenDialogChangesTest, ANewEntrantTwoDrawsMovedAloneIsTheOneTheirDeletionTakes) {
-  constexpr uint64_t kMade = uint64_t{1000} << 32 | 99;
-  FromPeer("UH21   0060 NVieras Tulija" + StampMark(ChangeStamp{1000, 99, true}));
-  const int vieras = FindCompetitorByClassBib(1, 60);
+  const int vieras = VierasFromPeer();
   ASSERT_GE(vieras, 0);
   CompetitorAt(vieras).bib = 4;  // the draw here, not found yet
-  const std::string peerDraw = "XH21   0060 H21   00004" + MadeOn(1001, 98, kMade);
-  FromPeer(peerDraw);
-  FindChanges();
-  platform::PumpMessages();
-  FromPeer(peerDraw);  // tried again, as the journal tries what waited
-  FromPeer("DH21   0004" + MadeOn(0xF0000000u, 97, kMade));
+  ReceivedBeforeAndAfterTheDrawIsFound({"XH21   0060 H21   00004" + MadeOn(1001, 98, kVierasMade)});
+  FromPeer("DH21   0004" + MadeOn(0xF0000000u, 97, kVierasMade));
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     EXPECT_NE(TrimmedField(CompetitorAt(i).name.data(), 32), "Vieras Tulija") << CompetitorAt(i).bib;
+}
+
+// A peer's draw and a draw here, its dialog still open, make the same moves: one read
+// from the file goes from 1 to 4 and a new entrant from 60 to the bib he left. The
+// peer's move of the first, come while the entrant is under 1 here, waits for the draw's
+// own and does not take the entrant to 4; each stays where both draws took him.
+TEST_F(OpenDialogChangesTest, APeersMoveOfOneADrawStillOpenMovedDoesNotTakeTheOneItBroughtToHisBib) {
+  const int vieras = VierasFromPeer(), first = FindCompetitorByClassBib(1, 1);
+  ASSERT_GE(vieras, 0);
+  CompetitorAt(first).bib = 4;  // the draw here, not found yet
+  CompetitorAt(vieras).bib = 1;
+  ReceivedBeforeAndAfterTheDrawIsFound({"XH21   0001 H21   00004" + MadeOn(1001, 98),
+                                        "XH21   0060 H21   00001" + MadeOn(1002, 98, kVierasMade)});
+  EXPECT_EQ(FindCompetitorByClassBib(1, 4), first);
+  EXPECT_EQ(FindCompetitorByClassBib(1, 1), vieras);
+  EXPECT_LT(FindCompetitorByClassBib(1, ClashBib(4)), 0);
+  EXPECT_LT(FindCompetitorByClassBib(1, ClashBib(1)), 0);
+}
+
+// A peer's move of a new entrant onto the bib a draw here, its dialog still open, gave
+// another: the draw's move is the later, as at the peers, which take it after the peer's;
+// the one it brought keeps the bib and the entrant goes to the clash bib.
+TEST_F(OpenDialogChangesTest, APeersMoveOntoABibADrawStillOpenFilledGoesToItsClashBib) {
+  const int vieras = VierasFromPeer(), first = FindCompetitorByClassBib(1, 1);
+  ASSERT_GE(vieras, 0);
+  CompetitorAt(first).bib = 4;  // the draw here, not found yet
+  ReceivedBeforeAndAfterTheDrawIsFound({"XH21   0060 H21   00004" + MadeOn(1002, 98, kVierasMade)});
+  EXPECT_EQ(FindCompetitorByClassBib(1, 4), first);
+  EXPECT_EQ(FindCompetitorByClassBib(1, ClashBib(4)), vieras);
 }
 
 // A peer's new entrant made before another given the same bib, which a draw here, its
@@ -240,8 +277,7 @@ TEST_F(OpenDialogChangesTest, ANewEntrantTwoDrawsMovedAloneIsTheOneTheirDeletion
 // and the earlier goes to its clash bib, as at the peers, which take both before the
 // draw's move; not under the bib the draw emptied.
 TEST_F(OpenDialogChangesTest, ANewEntrantMadeBeforeOneADrawStillOpenMovedGoesToItsClashBib) {
-  FromPeer("UH21   0060 NVieras Tulija" + StampMark(ChangeStamp{1000, 99, true}));
-  const int vieras = FindCompetitorByClassBib(1, 60);
+  const int vieras = VierasFromPeer();
   ASSERT_GE(vieras, 0);
   CompetitorAt(vieras).bib = 4;  // the draw, not found yet
   const std::string toinenMade = "UH21   0060 NToinen Tulija" + StampMark(ChangeStamp{900, 98, true});

@@ -665,6 +665,13 @@ int64_t NextTimerWait() {
   return wait;
 }
 
+// Whether WM_QUIT is the next message (left where it is).
+bool QuitIsNext() {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.queueMutex);
+  return !s.queue.empty() && s.queue.front().message == WM_QUIT && s.queue.front().hwnd == 0;
+}
+
 bool TakeQuit(int* code) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.queueMutex);
@@ -692,10 +699,10 @@ int RunMessageLoop() {
 bool RunNestedLoop(Hwnd modal, const std::function<bool()>& done) {
   while (!done()) {
     if (PumpOne()) continue;
-    if (PendingMessages() > 0) {
-      // WM_QUIT ends the nested loop and stays for the outer one.
-      return false;
-    }
+    // WM_QUIT ends the nested loop and stays for the outer one. Another message, posted
+    // by another thread (a peer's block) since PumpOne looked, is taken on the next turn:
+    // it never ends the dialog.
+    if (QuitIsNext()) return false;
     if (done()) break;
     if (!GetBackend().WaitForEvents(modal, NextTimerWait())) return false;
   }

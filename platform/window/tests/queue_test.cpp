@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -90,6 +91,29 @@ TEST_F(QueueTest, SendIsADirectCallAndQuitEndsTheLoopWithItsCode) {
   // The loop stops at the quit; later posts wait for the next loop.
   EXPECT_EQ(log.back().message, WM_USER + 6u);
   EXPECT_EQ(PendingMessages(), 1u);
+}
+
+// A dialog's loop runs until the dialog ends, however the posts of another thread (a
+// peer's blocks) fall between its looks at the queue; only WM_QUIT ends it early.
+TEST_F(QueueTest, PostsOfAnotherThreadNeverEndANestedLoopButQuitDoes) {
+  std::vector<Received> log;
+  Hwnd w = MakeRecordingWindow(&log);
+  log.clear();
+  constexpr size_t kPosts = 100000;
+  std::thread poster([w] {
+    for (size_t i = 0; i < kPosts; ++i) {
+      PostMessage(w, WM_USER + 8, 0, 0);
+      // Now and then the queue runs dry and the loop looks at it again just then.
+      for (volatile size_t spin = 0; spin < (i * 7919) % 512; spin = spin + 1) {
+      }
+    }
+  });
+  const bool ended = RunNestedLoop(0, [&log] { return log.size() >= kPosts; });
+  poster.join();
+  EXPECT_TRUE(ended) << "ended after " << log.size() << " of " << kPosts;
+  PostQuitMessage(0);
+  EXPECT_FALSE(RunNestedLoop(0, [] { return false; }));
+  EXPECT_EQ(PendingMessages(), 1u) << "the quit stays for the outer loop";
 }
 
 TEST_F(QueueTest, DroppedFilesArriveAsOnePostWithThePaths) {
