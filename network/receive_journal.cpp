@@ -672,6 +672,26 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     }
     again(b);
   }
+  // One that waited for a block journalled after it (a change of a new entrant come before
+  // his creation) is tried again, as it was when that block came, until none fits more.
+  for (size_t before = 0;;) {
+    std::deque<PendingBlock> waited;
+    {
+      std::lock_guard<std::mutex> guard(j.lock);
+      if (j.held.empty() || j.held.size() == before) break;
+      before = j.held.size();
+      waited.swap(j.held);
+    }
+    // Told when it first waited, not again.
+    EventApplyHooks& hooks = EventApply();
+    const bool quiet = hooks.quiet;
+    hooks.quiet = true;
+    for (PendingBlock& b : waited) {
+      again(b);
+      --applied;  // counted once, when first applied
+    }
+    hooks.quiet = quiet;
+  }
   if (applied > 0) {
     AppendLog("Vastaanottop\xe4iv\xe4kirjasta palautettu tapahtumia:", std::to_string(applied).c_str());
   }

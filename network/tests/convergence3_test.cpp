@@ -180,10 +180,36 @@ class ThreeWorkstations : public platform::WindowTest {
     SetWorkFolder(temp_.path().string());
   }
   void TearDown() override {
-    links_.clear();
-    for (Station& s : stations_) s.process.reset();
+    StopAll();
+    if (HasFailure() && !kept_) KeepFolders();  // a run that stopped short, as one that ended
     SetWorkFolder("");
     WindowTest::TearDown();
+  }
+
+  // The workstations go, then the links. First the links lead nowhere, keeping their
+  // ports: a link left leading to a port a workstation has left would hand a peer to
+  // whatever listens there next, and a link's port let go of while a workstation still
+  // quitting connects to it again could be another test's workstation's by then (it
+  // listens on every address); either would take what is not its own.
+  void StopAll() {
+    for (auto& link : links_) link->SetTarget(0);
+    for (Station& s : stations_) s.process.reset();
+    links_.clear();
+  }
+
+  // CONVERGENCE3_KEEP: the workstations' folders copied to <keep>/<test name>.
+  void KeepFolders() {
+    namespace fs = std::filesystem;
+    const char* keep = getenv("CONVERGENCE3_KEEP");
+    if (!keep) return;
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path to = fs::path(keep) / name;
+    std::error_code ignored;
+    fs::remove_all(to, ignored);
+    fs::create_directories(to.parent_path(), ignored);
+    fs::copy(temp_.path(), to, fs::copy_options::recursive, ignored);
+    kept_ = true;
   }
 
   Station& At(int k) { return stations_[static_cast<size_t>(k)]; }
@@ -241,7 +267,8 @@ class ThreeWorkstations : public platform::WindowTest {
     else
       s.process = std::make_unique<testing::WorkstationProcess>(s.folder, withFile ? s.folder + "/kisa.dat" : "");
     const std::string port = s.process->Command("port");
-    ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << s.name << ": " << port;
+    ASSERT_TRUE(port.rfind("port ", 0) == 0 && port != "port 0") << s.name << " did not start: " << port << "\n"
+                                                                 << story_;
     for (size_t k = 0; k < links_.size(); ++k)
       if (linkEnds_[k].to == s.name - 'A') links_[k]->SetTarget(static_cast<uint16_t>(atoi(port.c_str() + 5)));
     story_ += std::string(1, s.name) + (rescue ? " started, the rescued competition taken\n"
@@ -269,7 +296,7 @@ class ThreeWorkstations : public platform::WindowTest {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
     }
     s.beforeKill = s.withFile ? s.process->Command("describe") : "";
-    // No link leads to its port once it is gone (see SettleAndCompare).
+    // No link leads to its port once it is gone (see StopAll).
     for (size_t k = 0; k < links_.size(); ++k)
       if (linkEnds_[k].to == s.name - 'A') links_[k]->SetTarget(0);
     s.process->Kill();
@@ -693,23 +720,11 @@ class ThreeWorkstations : public platform::WindowTest {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
       boxes[std::string(1, s.name)] = s.process->Command("boxes");
     }
-    // The links go before the workstations: a link left leading to a port a workstation
-    // has left would hand a reconnecting peer to whatever listens there next, another
-    // test's workstation among them.
-    links_.clear();
-    for (Station& s : stations_) s.process.reset();
+    StopAll();
     std::string told;
     for (const auto& [name, text] : boxes) told += name + " " + text + "\n";
 
-    if (const char* keep = getenv("CONVERGENCE3_KEEP")) {
-      // A folder for each test of the run: <keep>/<test name>.
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      std::replace(name.begin(), name.end(), '/', '_');
-      const fs::path to = fs::path(keep) / name;
-      fs::remove_all(to);
-      fs::create_directories(to.parent_path());
-      fs::copy(temp_.path(), to, fs::copy_options::recursive);
-    }
+    KeepFolders();
     std::vector<std::map<std::string, testing::SavedRecord>> records;
     for (Station& s : stations_) {
       ClearCompetition();
@@ -752,6 +767,7 @@ class ThreeWorkstations : public platform::WindowTest {
   bool firstStartCommand_ = true;
   bool peerCommands_ = true;
   std::string story_;
+  bool kept_ = false;
 };
 
 class ThreeWorkstationsTest : public ThreeWorkstations, public ::testing::WithParamInterface<LayoutCase> {};

@@ -62,6 +62,22 @@ class JournalReopenTest : public testing::OrderFixture {
     JournalOwnChange(bbb + StampMark(StampOwnChange(bbb, true)), WorkstationRun(), 1);
   }
 
+  // The competition saved as kisa.dat with its journal begun: its path.
+  std::string SavedWithItsJournal() {
+    const std::string path = (temp_.path() / "kisa.dat").string();
+    EXPECT_GE(SaveCompetitionFile(path), 0);
+    JournalCompetitionOpened(path);
+    JournalCompetitionSaved(path);
+    return path;
+  }
+  // Killed: `path` opened again with the journal, as the next start does.
+  static void KilledAndOpened(const std::string& path) {
+    ResetJournal();
+    ClearCompetition();
+    ASSERT_GE(OpenCompetitionFile(path), 0);
+    JournalCompetitionOpened(path);
+  }
+
   // Bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(false); }
 };
@@ -72,10 +88,7 @@ class JournalReopenTest : public testing::OrderFixture {
 // are back where they stood, and a change of the peer's entrant made at his workstation
 // finds him at -650 instead of waiting for him for good.
 TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAfterTheReopen) {
-  const std::string path = (temp_.path() / "kisa.dat").string();
-  ASSERT_GE(SaveCompetitionFile(path), 0);
-  JournalCompetitionOpened(path);
-  JournalCompetitionSaved(path);
+  const std::string path = SavedWithItsJournal();
 
   constexpr uint32_t kPeer = 0xA0A0A0A0;
   const ChangeStamp aaa{0x7FFFFF00, kPeer, true};
@@ -105,17 +118,38 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
   EXPECT_EQ(State(), "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
 }
 
+// A peer's finish of his new entrant came before the entrant's creation (by another
+// way): it waited, and the creation, once applied, let it in. Killed before the next
+// save, the workstation opens its file and journal, which hold the two in the order they
+// came: the finish waits again and is applied once the creation is, not kept aside for good.
+TEST_F(JournalReopenTest, AChangeThatWaitedForItsEntrantsCreationIsAppliedAfterTheReopen) {
+  const std::string path = SavedWithItsJournal();
+
+  constexpr uint32_t kPeer = 0xA0A0A0A0;
+  const ChangeStamp aaa{0x7FFFFF00, kPeer, true};
+  ChangeStamp finish{0x7FFFFF20, 0xB0B0B0B0, false};
+  finish.ofKnown = true;
+  finish.of = aaa.Order();
+  Receive("LH21   0650 10.30.00,00", finish, 1);
+  Receive("UH21   0650 NAaa", aaa, 2);
+  std::string again = "LH21   0650 10.30.00,00" + StampMark(finish);
+  ApplyReceivedInOrder(again);  // tried again, as a block that fits has it tried
+  const std::string before = State();
+  ASSERT_EQ(before, "12: Virtanen Matti, 0; 650: Aaa, 3780000; ");
+
+  KilledAndOpened(path);
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(HeldBlockCount(), 0u);
+}
+
 // The rescue: the interim save taken, then a peer's block applied that had come before
 // it, and a change made here that sends the peer's entrant to his clash bib; killed
 // before any save. The interim save opened as the rescue gets back all of it from the
 // competition's journal, and its journal goes on there: the competition's own file,
 // older than both, opened after the next kill, ends the same.
 TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInterimSave) {
-  const std::string path = (temp_.path() / "kisa.dat").string();
+  const std::string path = SavedWithItsJournal();
   const std::string interim = WorkFilePath("valitalletus.tmp");
-  ASSERT_GE(SaveCompetitionFile(path), 0);
-  JournalCompetitionOpened(path);
-  JournalCompetitionSaved(path);
 
   constexpr uint32_t kPeer = 0xA0A0A0A0;
   Receive("UH21   0650 NAaa", {0x7FFFFF00, kPeer, true}, 1);
