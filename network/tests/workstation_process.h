@@ -92,14 +92,17 @@ class WorkstationProcess {
   void Start(const std::vector<std::string>& args) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    // Built before the fork: the child of a process with threads (the links) may only
+    // call what takes no lock until it execs; an allocation there can wait for ever on a
+    // lock another thread held at the fork.
+    std::vector<char*> argv = {const_cast<char*>(TIKORA_TEST_WORKSTATION)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(toChild[0], STDIN_FILENO);
       dup2(fromChild[1], STDOUT_FILENO);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      std::vector<char*> argv = {const_cast<char*>(TIKORA_TEST_WORKSTATION)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
       execv(TIKORA_TEST_WORKSTATION, argv.data());
       _exit(127);
     }
