@@ -781,7 +781,8 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
 // anew, a new entrant given a bib a draw took another from, a creation come again after
 // a copy, a sheet's OK writing back the bib a draw changed, a deletion made before a draw
 // whose dialog was still open, a new entrant given the bib of a received one renamed
-// since, a rescue, a clash) and keeps it mended.
+// since, a rescue, a clash, a change kept aside before a restart, a workstation that
+// never started) and keeps it mended.
 struct FailedSeed {
   unsigned seed;
   Layout layout;
@@ -793,7 +794,8 @@ constexpr FailedSeed kFailedSeeds[] = {
     {168, Layout::Chain}, {200, Layout::Chain}, {212, Layout::Chain}, {219, Layout::RingOnOneAddress}, {309, Layout::RingOnOneAddress},
     {404, Layout::Hub}, {550, Layout::Chain}, {583, Layout::Hub}, {602, Layout::RingOnOneAddress},
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
-    {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress},
+    {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress}, {3160, Layout::Chain}, {3261, Layout::Hub},
+    {3401, Layout::AllToAll}, {3710, Layout::RingOnOneAddress}, {3861, Layout::RingOnOneAddress},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
