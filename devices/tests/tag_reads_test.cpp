@@ -233,6 +233,54 @@ TEST_F(TagReadsTest, SplitReadsThatNoPointTakesComeToTheOperator) {
   EXPECT_EQ(RowsWithUse(3), 2) << "a split row for each stored split";
 }
 
+// Lap tags read after the start, automatic assignment on, in a class of two laps whose
+// laps take 4 to 8 minutes: a read is its competitor's next lap, measured from the lap
+// before, and the read of the last lap is the finish. Each read is one row of its use,
+// and none asks the operator anything.
+TEST_F(TagReadsTest, LapReadsAfterTheStartAreTheLapsAndTheLastLapTheFinish) {
+  EmitOptions().options = kTagAutoAssign;
+  SetLapTimeLimits(men_, 4 * 6000, 8 * 6000, 2);
+  const size_t boxes = platform::ShownMessageBoxes().size();
+  struct Read {
+    const char* what;
+    const char* tag;
+    TimeValue time;
+    int competitor;
+    int laps;           // the competitor's laps after the read
+    TimeValue finish;   // his finish after it, 0 none
+    int use;            // the read's row
+  } reads[] = {
+      {"the first lap of 11", "100011", T(10, 5, 0, 0), 0, 1, 0, kUseLap},
+      {"the first lap of 12 by his second tag", "200012", T(10, 7, 30, 0), 1, 1, 0, kUseLap},
+      {"the last lap of 11, 6 minutes after his first", "100011", T(10, 11, 0, 0), 0, 2, T(10, 11, 0, 0), kUseFinish},
+      {"the last lap of 12", "100012", T(10, 15, 0, 50), 1, 2, T(10, 15, 0, 50), kUseFinish},
+  };
+  int rows = 0;
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(HandleReceivedTag(main_, r.tag, r.time, 'K'), 0);
+    const Competitor& c = CompetitorAt(r.competitor);
+    EXPECT_EQ(c.rounds, r.laps);
+    uint32_t at = 0;
+    EXPECT_EQ(GetCompetitorPointValue(c, static_cast<float>(-r.laps), 'C', &at), 0);
+    EXPECT_EQ(at, static_cast<uint32_t>(r.time)) << "the lap's passing";
+    EXPECT_EQ(c.finishTime, r.finish);
+    EXPECT_EQ(RowsWithUse(kUseLap) + RowsWithUse(kUseFinish), ++rows) << "one row for the read";
+    const TimeEntry* row = Times().head;
+    while (row && !(row->InUse() && row->time == r.time)) row = row->next;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->competitor, r.competitor);
+    EXPECT_EQ(row->Use(), r.use);
+    EXPECT_EQ(row->source, 'K');
+  }
+  EXPECT_EQ(RowsWithUse(kUseLap), 2);
+  EXPECT_EQ(RowsWithUse(kUseFinish), 2);
+  EXPECT_EQ(CompetitorAt(2).rounds, 0) << "13 read nothing";
+  platform::PumpMessages();
+  EXPECT_TRUE(times.empty()) << "no read went back to the operator";
+  EXPECT_EQ(platform::ShownMessageBoxes().size(), boxes) << platform::ShownMessageBoxes().back().text;
+}
+
 TEST_F(TagReadsTest, SecondTagOfAnAthleteIsADoubleRead) {
   EmitOptions().options = kTagAutoAssign | kTagTwoPerAthlete;
   CreateTagReads(10);
