@@ -86,8 +86,8 @@ std::string Trim(std::string s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The year of a birth date as the lists write it: "1990", "90", "12.05.1990",
-// "12.05.90", "1990-05-12", "05/12/1990", "12/05/90", "19900512". A year of two digits is
+// The year of a birth date as the lists write it: "1990", "90", "12.05.1990", "12.05.90",
+// "1990-05-12", "05/12/1990", "12/05/90", "19900512", "12051990". A year of two digits is
 // of this century unless that is still to come (85 is 1985, 05 is 2005). A date without
 // its year ("12.05.", "1.5.") or a figure that is no year gives 0, which no update stores.
 int BirthYear(const std::string& text) {
@@ -114,7 +114,8 @@ int BirthYear(const std::string& text) {
     const std::string& g = groups[0];
     if (g.size() == 2) return twoDigits(g);
     if (g.size() == 4) return fourDigits(g);
-    if (g.size() == 8) return fourDigits(g.substr(0, 4));  // 19900512
+    // 19900512, or 12051990
+    if (g.size() == 8) return fourDigits(g.substr(0, 4)) ? fourDigits(g.substr(0, 4)) : fourDigits(g.substr(4));
     return 0;
   }
   // A date: its year is the group of four digits, or a last group of two after the day
