@@ -267,14 +267,88 @@ void RelistAndRefresh(Hwnd dialog, int com) {
   Refresh(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kPortList)));
 }
 
+std::string TypedPath(Hwnd dialog) {
+  const std::string path = GetDlgItemText(dialog, kDevicePathEdit);
+  const size_t first = path.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
+}
+
+// The typed or picked path as a COM port of its own, listed and selected. A path already
+// some port's is that port; a path with no device behind it is refused. The port's
+// number, 0 after telling why there is none.
+int AddPortPath(Hwnd dialog) {
+  const std::string path = TypedPath(dialog);
+  if (path.empty()) {
+    Message(dialog, "Anna laitteen polku");
+    return 0;
+  }
+  char text[160];
+  if (const int known = ComNumberOfPath(path); known > 0) {
+    RelistAndRefresh(dialog, known);
+    std::snprintf(text, sizeof text, "Polku on jo portilla COM%d", known);
+    Message(dialog, text);
+    return known;
+  }
+  int error = 0;
+  const SerialHandle h = OpenSerialPort(path, SerialLine{}, &error);
+  if (h != kNoSerial) {
+    CloseSerialPort(h);
+  } else if (error != EBUSY && error != EACCES && error != EPERM) {
+    std::snprintf(text, sizeof text, "Polussa %s ei ole sarjaporttia", path.substr(0, 100).c_str());
+    Message(dialog, text);
+    return 0;
+  }
+  const int com = AddComPortPath(path);
+  if (com == 0) {
+    Message(dialog, "Vapaita porttinumeroita ei ole");
+    return 0;
+  }
+  RelistAndRefresh(dialog, com);
+  std::snprintf(text, sizeof text, "Portti COM%d lis\xe4tty", com);
+  Message(dialog, text);
+  return com;
+}
+
+// The row a device is chosen or bound on. The field "Laitteen polku" shows the row's own
+// path; a path the operator typed or picked there instead is the port he means, so it
+// becomes the row in use (added as a port when new) rather than the row selected before.
+// A free port made so takes the device `code` with its defaults. -1 after telling, when
+// that path is no port or no row is chosen.
+int RowForDevice(Hwnd dialog, int code) {
+  const std::string path = TypedPath(dialog);
+  const Hwnd list = GetDlgItem(dialog, kPortList);
+  const int selected = ListBoxGetCurSel(list);
+  const int shown = selected >= 0 ? RowCom(dialog, selected) : ListBoxGetCount(list) == 1 ? RowCom(dialog, 0) : 0;
+  if (path.empty() || (shown > 0 && ComNumberOfPath(path) == shown)) return RowInUse(dialog);
+  if (AddPortPath(dialog) == 0) return -1;
+  const int row = ListBoxGetCurSel(list);
+  if (row < 0) return -1;
+  PortSlot& slot = SlotOf(RowSlot(dialog, row));
+  if (slot.runFlag != 1) {
+    slot.deviceCode = code;
+    slot.state = -1;
+    slot.keptCode = 0;
+    Refresh(dialog, row);
+  }
+  return row;
+}
+
 void ChooseDevice(Hwnd dialog) {
-  const int row = RowInUse(dialog);
-  if (row < 0) return;
+  // The choice is read first: making the typed path's row refills the list.
+  const int code = ChosenCode(dialog);
+  const int row = RowForDevice(dialog, code);
+  if (row < 0) {
+    // Nothing was chosen for any port: the list shows the selected port's device again.
+    const int selected = ListBoxGetCurSel(GetDlgItem(dialog, kPortList));
+    const int kept = selected < 0 ? 0 : SlotOf(RowSlot(dialog, selected)).deviceCode.load();
+    FillDeviceCombo(GetDlgItem(dialog, kDeviceCombo), kept < 1 ? static_cast<int>(kDeviceNone) : kept);
+    return;
+  }
   PortSlot& slot = SlotOf(RowSlot(dialog, row));
   if (slot.runFlag == 1) {
     Message(dialog, "Vanha laite on aktiivinen");
   } else {
-    slot.deviceCode = ChosenCode(dialog);
+    slot.deviceCode = code;
     slot.state = -1;
     slot.keptCode = 0;
   }
@@ -282,7 +356,8 @@ void ChooseDevice(Hwnd dialog) {
 }
 
 void Bind(Hwnd dialog) {
-  const int row = RowInUse(dialog);
+  const int code = ChosenCode(dialog);
+  const int row = RowForDevice(dialog, code);
   if (row < 0) return;
   const int index = RowSlot(dialog, row);
   PortSlot& slot = SlotOf(index);
@@ -290,7 +365,6 @@ void Bind(Hwnd dialog) {
     Message(dialog, "Portissa on jo laite k\xe4ynniss\xe4");
     return;
   }
-  const int code = ChosenCode(dialog);
   ReadDeviceParams(dialog);
   const int com = RowCom(dialog, row);
   if (code != kDeviceNone) {
@@ -365,34 +439,6 @@ void FillPathCombo(Hwnd dialog) {
   const Hwnd combo = GetDlgItem(dialog, kDevicePathCombo);
   ComboResetContent(combo);
   for (const std::string& path : MachineSerialPaths()) ComboAddString(combo, path);
-}
-
-// The typed or picked path as a COM port of its own, listed and selected. A path already
-// some port's is that port; a path with no device behind it is refused.
-void AddPortPath(Hwnd dialog) {
-  std::string path = GetDlgItemText(dialog, kDevicePathEdit);
-  const size_t first = path.find_first_not_of(' ');
-  path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
-  if (path.empty()) return Message(dialog, "Anna laitteen polku");
-  char text[160];
-  if (const int known = ComNumberOfPath(path); known > 0) {
-    RelistAndRefresh(dialog, known);
-    std::snprintf(text, sizeof text, "Polku on jo portilla COM%d", known);
-    return Message(dialog, text);
-  }
-  int error = 0;
-  const SerialHandle h = OpenSerialPort(path, SerialLine{}, &error);
-  if (h != kNoSerial) {
-    CloseSerialPort(h);
-  } else if (error != EBUSY && error != EACCES && error != EPERM) {
-    std::snprintf(text, sizeof text, "Polussa %s ei ole sarjaporttia", path.substr(0, 100).c_str());
-    return Message(dialog, text);
-  }
-  const int com = AddComPortPath(path);
-  if (com == 0) return Message(dialog, "Vapaita porttinumeroita ei ole");
-  RelistAndRefresh(dialog, com);
-  std::snprintf(text, sizeof text, "Portti COM%d lis\xe4tty", com);
-  Message(dialog, text);
 }
 
 void ToggleMonitor(Hwnd dialog) {

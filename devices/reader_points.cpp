@@ -94,17 +94,19 @@ DialogTemplate MakePlacementTemplate() {
 }
 
 // Every split point F4 can fit (as many as reads are stored at) and the finish, in three
-// columns of kFitColumnRows.
+// columns of kFitColumnRows. The columns are as narrow as their texts let them be (a limit
+// is whole seconds, a distance "%6.1f km"), so that the dialog with all three fits a
+// screen of 1,280 pixels also where the screen draws it larger than its units.
 constexpr int kFitRows = kPlacementSplitRows + 1;
 constexpr int kFitColumnRows = 25;
-constexpr int kFitColumnWidth = 290;
+constexpr int kFitColumnWidth = 186;
 
 DialogTemplate MakeSplitFitTemplate() {
   constexpr int columns = (kFitRows + kFitColumnRows - 1) / kFitColumnRows;
   DialogTemplate t;
   t.name = "VAIKASOVITUS";
   t.caption = "V\xe4liajan sovitus";
-  t.cx = 10 + columns * kFitColumnWidth;
+  t.cx = 6 + columns * kFitColumnWidth;
   t.cy = 40 + kFitColumnRows * 12 + 24;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   t.controls = {
@@ -114,22 +116,28 @@ DialogTemplate MakeSplitFitTemplate() {
       Label(-1, "Aikaa l\xe4hd\xf6st\xe4", 110, 16, 70, 9),
       Label(kFitElapsed, "", 180, 16, 70, 9),
   };
+  // Per column: the point's button, its distance, the split this time would give, and the
+  // class's lower and upper limits there.
+  struct Cell {
+    int x, cx;
+  };
+  constexpr Cell kButton{6, 24}, kDistance{32, 40}, kElapsed{74, 50}, kLower{126, 28}, kUpper{156, 28};
   for (int column = 0; column < columns; ++column) {
     const int x = column * kFitColumnWidth;
-    t.controls.push_back(Label(-1, "Piste", x + 6, 30, 30, 9));
-    t.controls.push_back(Label(-1, "Matka", x + 40, 30, 50, 9));
-    t.controls.push_back(Label(-1, "V\xe4liaika", x + 96, 30, 70, 9));
-    t.controls.push_back(Label(-1, "Alaraja", x + 170, 30, 56, 9));
-    t.controls.push_back(Label(-1, "Yl\xe4raja", x + 230, 30, 56, 9));
+    t.controls.push_back(Label(-1, "Piste", x + kButton.x, 30, kButton.cx, 9));
+    t.controls.push_back(Label(-1, "Matka", x + kDistance.x, 30, kDistance.cx, 9));
+    t.controls.push_back(Label(-1, "V\xe4liaika", x + kElapsed.x, 30, kElapsed.cx, 9));
+    t.controls.push_back(Label(-1, "Alaraja", x + kLower.x, 30, kLower.cx, 9));
+    t.controls.push_back(Label(-1, "Yl\xe4raja", x + kUpper.x, 30, kUpper.cx, 9));
   }
   for (int i = 0; i < kFitRows; ++i) {
     const int x = i / kFitColumnRows * kFitColumnWidth;
     const int y = 40 + i % kFitColumnRows * 12;
-    t.controls.push_back(Hidden(Button(kPointReaderBase + i, "", x + 6, y, 28, 11)));
-    t.controls.push_back(Label(kPointLabelBase + i, "", x + 40, y + 1, 50, 9));
-    t.controls.push_back(Label(kPointElapsedBase + i, "", x + 96, y + 1, 70, 9));
-    t.controls.push_back(Label(kPointLowerBase + i, "", x + 170, y + 1, 56, 9));
-    t.controls.push_back(Label(kPointUpperBase + i, "", x + 230, y + 1, 56, 9));
+    t.controls.push_back(Hidden(Button(kPointReaderBase + i, "", x + kButton.x, y, kButton.cx, 11)));
+    t.controls.push_back(Label(kPointLabelBase + i, "", x + kDistance.x, y + 1, kDistance.cx, 9));
+    t.controls.push_back(Label(kPointElapsedBase + i, "", x + kElapsed.x, y + 1, kElapsed.cx, 9));
+    t.controls.push_back(Label(kPointLowerBase + i, "", x + kLower.x, y + 1, kLower.cx, 9));
+    t.controls.push_back(Label(kPointUpperBase + i, "", x + kUpper.x, y + 1, kUpper.cx, 9));
   }
   t.controls.push_back(Button(kPlacementDone, "&Peruuta", t.cx - 62, t.cy - 20, 56, 14));
   return t;
@@ -150,8 +158,18 @@ void CentreOverOwner(Hwnd dialog) {
   if (!owner) return;
   const Rect o = GetWindowRect(owner);
   const Rect d = GetWindowRect(dialog);
-  const int left = std::max(0, o.left + (o.Width() - d.Width()) / 2);
-  const int top = std::max(0, o.top + (o.Height() - d.Height()) / 2);
+  // All of it on the screen, measured in the dialog's own units (a screen backend draws a
+  // dialog larger than the layer's pixels).
+  const Size screen = GetScreenSize();
+  const double scale = DialogScreenScale();
+  const int right = screen.cx - static_cast<int>(std::lround(d.Width() * scale));
+  const int bottom = screen.cy - static_cast<int>(std::lround(d.Height() * scale));
+  int left = o.left + (o.Width() - d.Width()) / 2;
+  int top = o.top + (o.Height() - d.Height()) / 2;
+  if (screen.cx > 0) left = std::min(left, right);
+  if (screen.cy > 0) top = std::min(top, bottom);
+  left = std::max(0, left);
+  top = std::max(0, top);
   MoveWindow(dialog, Rect{left, top, left + d.Width(), top + d.Height()});
 }
 

@@ -124,19 +124,24 @@ void ReleaseTagRead(const TagId& tag) {
 }
 
 int AddTagRead(int which, TimeValue time, int competitor) {
-  for (TagRead& r : Reads().entries) {
-    if (r.used) continue;
-    const Competitor& c = CompetitorAt(competitor);
-    r.time = time;
-    r.competitor = static_cast<int16_t>(competitor);
-    r.bib = c.bib;
-    r.tag = which == 1 ? c.tag2 : c.tag;
-    std::memcpy(r.classCode.data(), ClassAt(c.classIndex).code.data(),
-                std::min(r.classCode.size(), ClassAt(c.classIndex).code.size()));
-    r.used = true;
-    return 0;
-  }
-  return -1;
+  const Competitor& c = CompetitorAt(competitor);
+  const TagId& other = which == 1 ? c.tag2 : c.tag;
+  // One entry a tag: a tag awaited since an earlier passing, where it was not read, now
+  // awaits this one (two entries would pair a read with the older passing).
+  TagRead* entry = nullptr;
+  for (TagRead& r : Reads().entries)
+    if (r.used && TagIdsEqual(r.tag, other)) entry = &r;
+  for (TagRead& r : Reads().entries)
+    if (!entry && !r.used) entry = &r;
+  if (!entry) return -1;
+  entry->time = time;
+  entry->competitor = static_cast<int16_t>(competitor);
+  entry->bib = c.bib;
+  entry->tag = other;
+  std::memcpy(entry->classCode.data(), ClassAt(c.classIndex).code.data(),
+              std::min(entry->classCode.size(), ClassAt(c.classIndex).code.size()));
+  entry->used = true;
+  return 0;
 }
 
 int ListTagReads(Hwnd dialog, int listId) {
@@ -345,8 +350,14 @@ int HandleTag(Hwnd window, std::string_view tagText, TimeValue time, char channe
     const int known = FindTagRead(tag, &earlier);
     if (known >= 0) {
       ReleaseTagRead(tag);
-      if (earlier < time) return -1;  // the second tag of an athlete read a moment ago
-      candidates.push_back(known);
+      // The athlete's other tag read a moment ago: the same passing, dropped when later,
+      // the one to keep when earlier. A tag awaited since an earlier passing, where it was
+      // not read, is read at a passing of its own.
+      const int64_t gap = int64_t{StartupSettings().startFilterGap} * (thousandths ? 10 : 1);
+      if (std::llabs(int64_t{time} - earlier) <= gap) {
+        if (earlier < time) return -1;
+        candidates.push_back(known);
+      }
     }
   }
   if (candidates.empty()) {

@@ -15,6 +15,7 @@
 #include "services/file_dialog.h"
 #include "services/app_state.h"
 #include "services/settings.h"
+#include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -85,16 +86,44 @@ std::string Trim(std::string s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// "12.05.1990" and "1990-05-12" are 1990; a short text is a number, below 1900 a year of
-// the 1900s. A date without its year ("12.05.", "1.5.") gives none: 0, which no update
-// stores.
+// The year of a birth date as the lists write it: "1990", "90", "12.05.1990", "12.05.90",
+// "1990-05-12", "05/12/1990", "12/05/90", "19900512", "12051990". A year of two digits is
+// of this century unless that is still to come (85 is 1985, 05 is 2005). A date without
+// its year ("12.05.", "1.5.") or a figure that is no year gives 0, which no update stores.
 int BirthYear(const std::string& text) {
-  if (const size_t dot = text.rfind('.'); dot != std::string::npos) return std::atoi(text.c_str() + dot + 1);
-  if (text.size() < 6) {
-    const int year = std::atoi(text.c_str());
-    return year > 0 && year < 1900 ? year + 1900 : year;
+  std::vector<std::string> groups;
+  for (size_t at = 0; at < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    const size_t end = text.find_first_not_of("0123456789", at);
+    groups.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? text.size() : end;
   }
-  return std::atoi(text.substr(0, text.find('-')).c_str());
+  const int thisYear = platform::NowLocal().year;
+  auto fourDigits = [&](const std::string& g) {
+    const int year = std::atoi(g.c_str());
+    return year >= 1900 && year <= thisYear ? year : 0;
+  };
+  auto twoDigits = [&](const std::string& g) {
+    const int year = 2000 + std::atoi(g.c_str());
+    return year <= thisYear ? year : year - 100;
+  };
+  if (groups.size() == 1) {
+    const std::string& g = groups[0];
+    if (g.size() == 2) return twoDigits(g);
+    if (g.size() == 4) return fourDigits(g);
+    // 19900512, or 12051990
+    if (g.size() == 8) return fourDigits(g.substr(0, 4)) ? fourDigits(g.substr(0, 4)) : fourDigits(g.substr(4));
+    return 0;
+  }
+  // A date: its year is the group of four digits, or a last group of two after the day
+  // and the month.
+  for (const std::string& g : groups)
+    if (g.size() == 4) return fourDigits(g);
+  if (groups.size() == 3 && groups[2].size() == 2) return twoDigits(groups[2]);
+  return 0;
 }
 
 std::string Ini() { return IniPath(); }

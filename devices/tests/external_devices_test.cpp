@@ -54,6 +54,55 @@ class ExternalDevicesTest : public DeviceTest {
     });
     EXPECT_EQ(DevicesCommand(main_, 1043, 1043, 0), 0);
   }
+  // A path typed in "Laitteen polku" and the Timy chosen and bound (see the tests below).
+  void BindOnATypedPath(bool chooseFirst) {
+    PtyPair chip, timy;
+    BindPath(1, chip.path());
+    for (int n = 2; n <= 30; ++n) ProfileWriteString("COM" + std::to_string(n), "Laite", std::nullopt, Ini());
+    int com = 0;
+    RunDialog([&](Hwnd dialog) {
+      ASSERT_EQ(ListBoxGetCurSel(GetDlgItem(dialog, kPortList)), 0);
+      const Hwnd edit = GetDlgItem(dialog, kDevicePathEdit);
+      EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), chip.path()) << "the field shows the selected port";
+      // A path leading nowhere: told, and no port takes the device.
+      UserSetText(edit, "/nonexistent/ttyX");
+      Choose(dialog, "Alge, Timy");
+      EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), "Polussa /nonexistent/ttyX ei ole sarjaporttia");
+      EXPECT_EQ(Devices().slots[0].deviceCode, kDeviceNone) << "the first port took no device";
+      const Hwnd combo = GetDlgItem(dialog, kDeviceCombo);
+      EXPECT_EQ(ComboGetItemText(combo, ComboGetCurSel(combo)), " -ei mit\xe4\xe4n-");
+      Press(dialog, kBindDevice);
+      EXPECT_EQ(Devices().slots[0].runFlag, 0);
+
+      if (chooseFirst) {
+        UserSetText(edit, chip.path());
+        Choose(dialog, "Alge, Timy");
+      }
+      UserSetText(edit, timy.path());
+      if (!chooseFirst) Choose(dialog, "Alge, Timy");
+      const Hwnd list = GetDlgItem(dialog, kPortList);
+      if (!chooseFirst) {
+        const std::string row = ListBoxGetText(list, ListBoxGetCurSel(list));
+        ASSERT_EQ(row.rfind("COM", 0), 0u) << row;
+        com = std::atoi(row.c_str() + 3);
+        EXPECT_EQ(GetDlgItemText(dialog, kDeviceMessageLine), "Portti COM" + std::to_string(com) + " lis\xe4tty");
+        EXPECT_EQ(GetDlgItemText(dialog, kDevicePathEdit), timy.path());
+        EXPECT_EQ(ComboGetItemText(combo, ComboGetCurSel(combo)), "Alge, Timy");
+        EXPECT_EQ(GetDlgItemText(dialog, kChannelColumnField), "8") << "the Timy's own defaults";
+      }
+      Press(dialog, kBindDevice);
+      const std::string row = ListBoxGetText(list, ListBoxGetCurSel(list));
+      com = std::atoi(row.c_str() + 3);
+      EXPECT_EQ(row, "COM" + std::to_string(com) + " * Alge, Timy");
+    });
+    ASSERT_GE(com, 2);
+    EXPECT_EQ(ProfileGetString("COM" + std::to_string(com), "Laite", "", Ini()), timy.path());
+    EXPECT_EQ(ProfileGetString("Oletus", "COM" + std::to_string(com), "", Ini()), "144");
+    EXPECT_EQ(ProfileGetString("Oletus", "COM1", "none", Ini()), "none") << "the first port is not bound";
+    timy.Send(" 0012 C1  12:34:56.7890 00\r");
+    ASSERT_TRUE(WaitForTimes(1)) << "the line on the typed path is read";
+    EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
+  }
 };
 
 TEST_F(ExternalDevicesTest, ListsExistingPortsAndMarksOnesHeldElsewhere) {
@@ -234,6 +283,14 @@ TEST_F(ExternalDevicesTest, ADevicePathTypedOrPickedBecomesAPortOfItsOwn) {
   ASSERT_TRUE(WaitForTimes(1));
   EXPECT_EQ(times[0].time, T(12, 34, 56, 78));
 }
+
+// A path typed in "Laitteen polku" and then a device chosen, or bound, without "Lisää
+// portti": the device goes on the typed path, never on the port selected before it (a
+// serial chip here, listed first); a path with no port behind it is told and nothing is
+// chosen or bound. Or the device is chosen on the first port, and the path typed after
+// it and bound.
+TEST_F(ExternalDevicesTest, ADeviceChosenAfterAPathTypedGoesOnThatPath) { BindOnATypedPath(false); }
+TEST_F(ExternalDevicesTest, APathTypedAfterTheDeviceIsTheOneBound) { BindOnATypedPath(true); }
 
 TEST_F(ExternalDevicesTest, ParametersShownPerDevice) {
   PtyPair port;

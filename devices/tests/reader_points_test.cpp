@@ -113,6 +113,38 @@ TEST_F(ReaderPointsTest, EverySplitPointF4TakesIsOffered) {
   EXPECT_EQ(at, static_cast<uint32_t>(T(10, 20, 0, 0)));
 }
 
+// 74 points and the finish on a screen of 1,280 pixels (and of 1,024), the owner at its
+// right edge: the dialog is all on the screen, and every column, the third one's last
+// point and "Peruuta" within the dialog.
+TEST_F(ReaderPointsTest, TheFittingOfSeventyFourPointsFitsTheScreen) {
+  for (int i = 0; i < 72; ++i) SetClassPointNode(cls_, 5.5f + 0.5f * static_cast<float>(i), 0, 'V', 'V', 'G');
+  TimeEntry* row = Row(T(10, 20, 0, 0));
+  for (const Size screen : {Size{1280, 1024}, Size{1024, 768}}) {
+    SCOPED_TRACE(screen.cx);
+    SetScreenSize(screen);
+    MoveWindow(main_, Rect{screen.cx - 400, 100, screen.cx, 700});
+    ScriptDialog("VAIKASOVITUS", [screen](Hwnd dialog) {
+      const Rect placed = GetWindowRect(dialog);
+      EXPECT_GE(placed.left, 0);
+      EXPECT_GE(placed.top, 0);
+      EXPECT_LE(placed.right, screen.cx) << "the dialog is " << placed.Width() << " px wide";
+      EXPECT_LE(placed.bottom, screen.cy);
+      const Rect inside = GetClientRect(dialog);
+      for (const int id : {kPointReaderBase + 73, kPointUpperBase + 73, kPointLabelBase + 74, kPlacementDone}) {
+        const Rect r = GetWindowRect(GetDlgItem(dialog, id));
+        EXPECT_LE(r.right, inside.right) << id;
+        EXPECT_LE(r.bottom, inside.bottom) << id;
+      }
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kPointReaderBase + 73)));
+      EXPECT_EQ(GetDlgItemText(dialog, kPointLabelBase + 74), "MAALI");
+      UserClick(GetDlgItem(dialog, kPlacementDone));
+    });
+    ScriptMessageBox("Ei sopivaa v\xe4liaikapistett\xe4", "", IDOK);
+    EXPECT_EQ(FitSplitTime(row, main_), -4);
+  }
+  EXPECT_TRUE(FindOverlappingControls(SplitFitTemplate()).empty());
+}
+
 TEST_F(ReaderPointsTest, SplitsAllTakenStillAskTheOperator) {
   SetPointNode(true, runner_, 2.5f, T(10, 10, 0, 0), 'V');
   SetPointNode(true, runner_, 5.0f, T(10, 20, 0, 0), 'V');

@@ -1,5 +1,5 @@
 // Tag reads to times: text tag readers behind a serial-port server on a loopback socket,
-// tag reader packets, the channel letters that make a read a start, finish or split,
+// tag reader packets, the channel letters that make a read a start, finish, lap or split,
 // double reads of two-tag athletes, and the Timy that the "SerPolling" role starts.
 #include "devices/tag_reads.h"
 
@@ -231,6 +231,94 @@ TEST_F(TagReadsTest, SplitReadsThatNoPointTakesComeToTheOperator) {
     }
   }
   EXPECT_EQ(RowsWithUse(3), 2) << "a split row for each stored split";
+}
+
+// Lap tags read after the start, automatic assignment on, in a class of two laps whose
+// laps take 4 to 8 minutes: a read is its competitor's next lap, measured from the lap
+// before, and the read of the last lap is the finish. Each read is one row of its use,
+// and none asks the operator anything.
+TEST_F(TagReadsTest, LapReadsAfterTheStartAreTheLapsAndTheLastLapTheFinish) {
+  EmitOptions().options = kTagAutoAssign;
+  SetLapTimeLimits(men_, 4 * 6000, 8 * 6000, 2);
+  const size_t boxes = platform::ShownMessageBoxes().size();
+  struct Read {
+    const char* what;
+    const char* tag;
+    TimeValue time;
+    int competitor;
+    int laps;           // the competitor's laps after the read
+    TimeValue finish;   // his finish after it, 0 none
+    int use;            // the read's row
+  } reads[] = {
+      {"the first lap of 11", "100011", T(10, 5, 0, 0), 0, 1, 0, kUseLap},
+      {"the first lap of 12 by his second tag", "200012", T(10, 7, 30, 0), 1, 1, 0, kUseLap},
+      {"the last lap of 11, 6 minutes after his first", "100011", T(10, 11, 0, 0), 0, 2, T(10, 11, 0, 0), kUseFinish},
+      {"the last lap of 12", "100012", T(10, 15, 0, 50), 1, 2, T(10, 15, 0, 50), kUseFinish},
+  };
+  int rows = 0;
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(HandleReceivedTag(main_, r.tag, r.time, 'K'), 0);
+    const Competitor& c = CompetitorAt(r.competitor);
+    EXPECT_EQ(c.rounds, r.laps);
+    uint32_t at = 0;
+    EXPECT_EQ(GetCompetitorPointValue(c, static_cast<float>(-r.laps), 'C', &at), 0);
+    EXPECT_EQ(at, static_cast<uint32_t>(r.time)) << "the lap's passing";
+    EXPECT_EQ(c.finishTime, r.finish);
+    EXPECT_EQ(RowsWithUse(kUseLap) + RowsWithUse(kUseFinish), ++rows) << "one row for the read";
+    const TimeEntry* row = Times().head;
+    while (row && !(row->InUse() && row->time == r.time)) row = row->next;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->competitor, r.competitor);
+    EXPECT_EQ(row->Use(), r.use);
+    EXPECT_EQ(row->source, 'K');
+  }
+  EXPECT_EQ(RowsWithUse(kUseLap), 2);
+  EXPECT_EQ(RowsWithUse(kUseFinish), 2);
+  EXPECT_EQ(CompetitorAt(2).rounds, 0) << "13 read nothing";
+  platform::PumpMessages();
+  EXPECT_TRUE(times.empty()) << "no read went back to the operator";
+  EXPECT_EQ(platform::ShownMessageBoxes().size(), boxes) << platform::ShownMessageBoxes().back().text;
+}
+
+// Athletes with two tags on the lap channel, in a class of three laps: a tag not read at
+// one passing is read at the next one as a passing of its own, and the other tag a moment
+// after the first is the same passing, never a lap of its own.
+TEST_F(TagReadsTest, TwoTagLapsWhereOneTagWentUnread) {
+  EmitOptions().options = kTagAutoAssign | kTagTwoPerAthlete;
+  CreateTagReads(10);
+  SetLapTimeLimits(men_, 4 * 6000, 8 * 6000, 3);
+  const size_t boxes = platform::ShownMessageBoxes().size();
+  struct Read {
+    const char* what;
+    const char* tag;
+    TimeValue time;
+    int competitor;
+    int laps;           // the competitor's laps after the read
+    TimeValue passing;  // the last lap's passing
+  } reads[] = {
+      {"11's first lap, his second tag unread", "100011", T(10, 5, 0, 0), 0, 1, T(10, 5, 0, 0)},
+      {"11's second lap read by the tag missed before", "200011", T(10, 11, 0, 0), 0, 2, T(10, 11, 0, 0)},
+      {"11's last lap", "100011", T(10, 17, 0, 0), 0, 3, T(10, 17, 0, 0)},
+      {"11's other tag a moment later", "200011", T(10, 17, 0, 50), 0, 3, T(10, 17, 0, 0)},
+      {"12's first lap, his second tag unread", "100012", T(10, 5, 0, 0), 1, 1, T(10, 5, 0, 0)},
+      {"12's second lap by the same tag", "100012", T(10, 11, 0, 0), 1, 2, T(10, 11, 0, 0)},
+      {"12's other tag a moment later", "200012", T(10, 11, 0, 50), 1, 2, T(10, 11, 0, 0)},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.what);
+    HandleReceivedTag(main_, r.tag, r.time, 'K');
+    const Competitor& c = CompetitorAt(r.competitor);
+    EXPECT_EQ(c.rounds, r.laps);
+    uint32_t at = 0;
+    EXPECT_EQ(GetCompetitorPointValue(c, static_cast<float>(-r.laps), 'C', &at), 0);
+    EXPECT_EQ(at, static_cast<uint32_t>(r.passing));
+  }
+  EXPECT_EQ(CompetitorAt(0).finishTime, T(10, 17, 0, 0)) << "the last lap is the finish";
+  EXPECT_EQ(RowsWithUse(kUseLap) + RowsWithUse(kUseFinish), 5) << "a row for each passing";
+  platform::PumpMessages();
+  EXPECT_TRUE(times.empty()) << "no read went back to the operator";
+  EXPECT_EQ(platform::ShownMessageBoxes().size(), boxes) << platform::ShownMessageBoxes().back().text;
 }
 
 TEST_F(TagReadsTest, SecondTagOfAnAthleteIsADoubleRead) {

@@ -279,31 +279,36 @@ TEST_F(FisListTest, TheLookupUpdatesByFisCodeFromTheLetteredColumns) {
 }
 
 TEST_F(FisListTest, TheLookupStoresTheYearOfABirthDateInAnyForm) {
-  const std::string path = Write("syntyneet.csv",
-                                 "1;x;3420001;12.05.1990\r\n"
-                                 "2;x;3420002;1991-03-04\r\n"
-                                 "3;x;3420003;1992\r\n"
-                                 "4;x;3420004;85\r\n"
-                                 "5;x;3420005;\r\n"
-                                 "6;x;3420006;   \r\n"
-                                 "7;x;3420007;12.05.\r\n"
-                                 "8;x;3420008;1.5.\r\n");
-  for (int k = 1; k <= 8; ++k) {
+  // 1977 is the year the competitor had: a cell that tells no year leaves it.
+  struct Form {
+    const char* cell;
+    int year;
+  } forms[] = {
+      {"12.05.1990", 1990}, {"1991-03-04", 1991}, {"1992", 1992},       {"85", 1985},
+      {"", 1977},           {"   ", 1977},        {"12.05.", 1977},     {"1.5.", 1977},
+      {"12.05.90", 1990},   {"05/12/1990", 1990}, {"12/05/90", 1990},   {"1.5.1993", 1993},
+      {"12.05.05", 2005},   {"05", 2005},         {"19940512", 1994},   {"12-05-1995", 1995},
+      {"1996/05/12", 1996}, {" 1997 ", 1997},     {"12 May 1998", 1998}, {"5", 1977},
+      {"190", 1977},        {"12.05.3000", 1977}, {"12051999", 1999},
+  };
+  std::string rows;
+  const int count = static_cast<int>(std::size(forms));
+  for (int k = 1; k <= count; ++k) {
+    rows += std::to_string(k) + ";x;" + std::to_string(3420000 + k) + ";" + forms[k - 1].cell + "\r\n";
     const int i = AddCompetitor(1, k, "Nimi " + std::to_string(k), false);
-    FillField(CompetitorAt(i).fisCode.data(), 10, "342000" + std::to_string(k));
+    FillField(CompetitorAt(i).fisCode.data(), 10, std::to_string(3420000 + k));
     CompetitorAt(i).yearOfBirth = 1977;
   }
+  const std::string path = Write("syntyneet.csv", rows);
   FisListColumnsData& columns = FisListColumns();
   columns = FisListColumnsData{};
   for (int* column : {&columns.surname, &columns.forename, &columns.sex, &columns.club, &columns.country})
     *column = -1;
   columns.fisCode = 2;
   columns.birthdate = 3;
-  EXPECT_EQ(ApplyFisListPoints(path, ';'), 8);
-  // An empty birth-date cell, or a date without its year, tells nothing: the year known
-  // stays.
-  const int16_t years[] = {1990, 1991, 1992, 1985, 1977, 1977, 1977, 1977};
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, k)).yearOfBirth, years[k - 1]) << k;
+  EXPECT_EQ(ApplyFisListPoints(path, ';'), count);
+  for (int k = 1; k <= count; ++k)
+    EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, k)).yearOfBirth, forms[k - 1].year) << '"' << forms[k - 1].cell << '"';
 }
 
 }  // namespace

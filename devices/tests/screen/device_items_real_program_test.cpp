@@ -3,7 +3,8 @@
 // an earlier time on a channel as a row of its own; a card file of short lines is read at
 // the open without a damage report, and confirmed punch edits keep the card's start record
 // for the relay legs; binding and releasing a device more often than there are lamps
-// leaves a lamp for it; the reader placement of a class of 74 split points.
+// leaves a lamp for it; the reader placement of a class of 74 split points, and F4's split
+// fitting for such a class on a 1,280-pixel screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +268,60 @@ TEST_F(DeviceItemsRealProgramTest, ThePlacementOfAClassOfSeventyFourPoints) {
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'A'), 740000) << "the last point's lower limit";
   EXPECT_EQ(GetClassPointValue(1, 74.0f, 'V'), 1480000);
   EXPECT_EQ(GetClassPointValue(1, 1.0f, 'A'), 10000);
+}
+
+// F4 on a time of a competitor whose class has 74 split points: "Väliajan sovitus" is all
+// on the 1,280-pixel screen, and the operator reaches the 74th point, in its third column,
+// and "Peruuta".
+TEST_F(DeviceItemsRealProgramTest, TheFittingOfSeventyFourPointsFitsTheScreen) {
+  const std::string file = MakeCompetition([] {
+    const int many = CreateClass(0, "H35", 0);
+    ClassAt(many).distance = 80.0f;
+    AddCompetitor(many, 1, "Aalto Aino", false);
+    for (int i = 0; i < 74; ++i) SetClassPointNode(many, 1.0f + i, 0, 'V', 'V', 12);
+  });
+  WriteSettings();
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  const std::string caption = Caption("VAIKASOVITUS");
+  // A time (F10) given to bib 1 (typed), then fitted as a split (F4): once with "Peruuta",
+  // once at the 74th point.
+  bool timed = false;
+  for (int attempt = 0; attempt < 10 && !timed; ++attempt) {
+    program_.Focus(main);
+    program_.Key(XK_F10);
+    ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
+    for (const TimeEntry* row = Times().head; row; row = row->next) timed = timed || row->InUse();
+  }
+  ASSERT_TRUE(timed) << "F10 gave no time";
+  program_.Focus(main);
+  program_.Type("1");
+  XWindow numero = program_.WaitForWindow("Numerosy", 250);
+  ASSERT_TRUE(numero) << program_.TitleList();
+  program_.Focus(numero);
+  program_.Key(XK_Return);
+  ASSERT_TRUE(program_.WaitForWindowGone("Numerosy")) << program_.TitleList();
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "Peruuta" : "the 74th point");
+    program_.Focus(main);
+    program_.Key(XK_Home);
+    program_.Key(XK_F4);
+    XWindow dialog = program_.WaitForWindow(caption, 500);
+    ASSERT_TRUE(dialog) << program_.TitleList();
+    program_.WaitUntilPainted(dialog);
+    Shoot(dialog, "fitting_of_74_points");
+    EXPECT_GE(dialog.x, 0);
+    EXPECT_LE(dialog.x + dialog.width, 1280) << "the dialog is " << dialog.width << " px wide at " << dialog.x;
+    EXPECT_LE(dialog.y + dialog.height, 1024);
+    ASSERT_TRUE(program_.ClickControl(dialog, "VAIKASOVITUS", cancel ? kPlacementDone : kPointReaderBase + 73));
+    ASSERT_TRUE(program_.WaitForWindowGone(caption)) << program_.TitleList();
+    if (cancel) EXPECT_TRUE(program_.AnswerBox("Virhe")) << "no split point chosen: told";
+  }
+  uint32_t at = 0;
+  ASSERT_TRUE(ReadBackUntil(main, [&] {
+    return Event().CompetitorCount() > 0 && GetCompetitorPointValue(CompetitorAt(0), 74.0f, 'V', &at) == 0;
+  })) << "the 74th point took no split";
+  EXPECT_GT(at, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Device lines in the real program: a Timy whose line goes is told (status bar, log, red
 // lamp) and is bound again when its line comes back; a second device on the address of a
 // serial-port server already read is refused; a device path typed in "&Ulkoiset laitteet"
-// becomes a port the operator binds a Timy on.
+// becomes a port the operator binds a Timy on, also when he chooses the device at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,6 +166,44 @@ TEST_F(DeviceLinesRealProgramTest, ADevicePathTypedInTheDevicesDialogIsBound) {
   ASSERT_TRUE(WaitForLineOpened(timy, looked)) << "the bound Timy's line was not opened";
   timy.Send(kTimyLine);
   EXPECT_EQ(WaitForTimyTime(main), 1) << "the Timy on the typed path times";
+}
+
+// The machine's first port is a terminal of its own; the operator types the Timy's path
+// in "Laitteen polku" and chooses "Alge, Timy" straight away, without "Lisää portti": the
+// Timy is bound on the typed path, whose line is read, and the first port stays free.
+TEST_F(DeviceLinesRealProgramTest, ADeviceChosenAfterItsPathIsTypedIsBoundThere) {
+  const std::string file = MakeCompetition();
+  DevicePty chip, timy;
+  const std::string path = timy.path;
+  WriteSettings(chip.path);
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  const std::string caption = Caption("SARJA_PORTTI");
+  XWindow dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  ASSERT_TRUE(program_.FillControl(dialog, "SARJA_PORTTI", kDevicePathEdit, path));
+  Shoot(dialog, "typed_path_before_choice");
+  ChooseDevice(dialog, kDeviceTimy);
+  if (HasFatalFailure()) return;
+  int com = 0;
+  ASSERT_TRUE(program_.WaitUntil([&] {
+    for (int n = 2; n <= 30 && com == 0; ++n)
+      if (platform::ProfileGetString("COM" + std::to_string(n), "Laite", "", Ini()) == path) com = n;
+    return com > 0;
+  })) << "the typed path became a port of its own";
+  Shoot(dialog, "typed_path_timy_chosen");
+  // The look at the path when it became a port opened it too; the bind's opening follows.
+  const int looked = timy.Flushes();
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
+  Shoot(dialog, "typed_path_bound");
+  ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
+  ASSERT_TRUE(program_.WaitForWindowGone(caption)) << program_.TitleList();
+  EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM" + std::to_string(com), 0, Ini()), kDeviceTimy);
+  EXPECT_EQ(platform::ProfileGetInt("Oletus", "COM1", 0, Ini()), 0) << "the first port was bound";
+  ASSERT_TRUE(WaitForLineOpened(timy, looked)) << "the Timy's line on the typed path was not opened";
+  timy.Send(kTimyLine);
+  EXPECT_EQ(WaitForTimyTime(main), 1) << "the line on the typed path is read";
+  Shoot(main, "typed_path_timy_time");
 }
 
 }  // namespace
