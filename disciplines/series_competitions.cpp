@@ -378,7 +378,9 @@ void Compute(Hwnd dialog) {
   EventData& e = Event();
   DetachAllTimes(0);
   CompactTimeList(0);
-  FreePointLists(4 | 2, true);
+  // The races' results are kept apart from the split points, laps and shootings: these
+  // stay as they are. Freed, their removal would go out to every workstation, which
+  // would lose its split data for a list computed here.
   const int count = static_cast<int>(lines.size());
   e.series.Clear();
   e.series.subCompetitionCount = static_cast<int16_t>(count);

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,15 +15,18 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "core/point_nodes.h"
 #include "core/record_codec.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
+#include "network/found_change_output.h"
 #include "results/list_dialog_support.h"
 #include "results/list_settings.h"
 #include "results/moose_scoring.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
+#include "results/split_values.h"
 #include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/files.h"
@@ -317,6 +321,50 @@ TEST_F(SeriesTest, TheTotalsAreFoundAndCountedThoughTheCountStartsAfresh) {
   EXPECT_GE(Event().changeCounter.Value(), 3);
   for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_TRUE(Event().changedBitmap.Test(i)) << i;
   EXPECT_EQ(FindChanges(), 0) << "found once";
+}
+
+// The series is computed at one workstation: its races' results are kept apart from the
+// split data, so no split point, split, lap or shooting of the open competition is taken
+// away, here or at the workstations the sweep sends to. What goes out carries no point of
+// a class and no measured point of a competitor; what stays here is what was there.
+TEST_F(SeriesTest, ASeriesRunLeavesTheSplitDataHereAndAtThePeersAsItWas) {
+  ASSERT_GE(SetClassPointNode(cls_, 5.0f, 0, 'v', 'V', 'G'), 0);
+  ASSERT_GE(SetPointNode(true, 0, 5.0f, kHour / 2, 'V'), 0);
+  ASSERT_GE(SetPointNode(true, 2, 5.0f, kHour / 2 + 3000, 'V'), 0);
+  ASSERT_GE(SetPointNode(true, 2, -1.0f, kHour / 4, 'C'), 0);
+  const auto points = [] {
+    std::vector<std::tuple<int, float, uint32_t, int>> held;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+        held.emplace_back(i, n.key, n.value, n.kind);
+        return true;
+      });
+    WalkPointList(ClassAt(1).pointList, [&held](const PointNode& n) {
+      held.emplace_back(-1, n.key, n.value, n.kind);
+      return true;
+    });
+    return held;
+  };
+  const auto before = points();
+  ASSERT_EQ(before.size(), 4u);
+  TakeAllAsKnown();  // what the other workstations hold
+  std::vector<FoundChange> sent;
+  SetFoundChangeSink([&sent](const std::vector<FoundChange>& found) {
+    sent.insert(sent.end(), found.begin(), found.end());
+    SendFoundChanges(found);
+  });
+  Compute(kSeriesAll, kSeriesTimeSum);
+  FindChanges();  // as the window thread does after the command
+  SetFoundChangeSink(SendFoundChanges);
+  EXPECT_FALSE(sent.empty()) << "the totals go out";
+  for (const FoundChange& f : sent) {
+    EXPECT_NE(f.kind, FoundChange::ClassPoint) << "a class point went out: " << f.record << " at " << f.x;
+    if (f.kind == FoundChange::CompetitorRecord) {
+      EXPECT_TRUE(f.record != 'V' && f.record != 'C' && f.record != 'B') << "a measured point went out: " << f.record;
+    }
+  }
+  EXPECT_EQ(points(), before) << "the splits, the lap and the class split point stay";
+  EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000) << "the total is the races' alone";
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
