@@ -1,6 +1,7 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -436,11 +437,40 @@ struct NoDecimals {
   ~NoDecimals() { ListSettings().pointsDecimals = saved; }
 };
 
+// The totals are the series' result. The column of the final time shows the result a
+// class is placed by (a class placed by points has no time: its points), and a list
+// whose columns show no result gets one, or it would print the totals nowhere.
+struct TotalsColumns {
+  std::array<uint8_t, 6> saved = ListSettings().resultColumns;
+  TotalsColumns() {
+    constexpr uint8_t kResult = 47, kResultOrGap = 48, kFinalTime = 49, kPoints = 58, kPointsFine = 59, kEmpty = 60;
+    auto& columns = ListSettings().resultColumns;
+    bool shown = false;
+    for (uint8_t& code : columns) {
+      if (code == kFinalTime) code = kResult;
+      shown = shown || code == kResult || code == kResultOrGap || code == kPoints || code == kPointsFine;
+    }
+    if (shown) return;
+    // The first empty one of the columns every row model prints, else the middle one.
+    for (size_t k = 0; k < 3; ++k)
+      if (columns[k] == kEmpty) {
+        columns[k] = kResult;
+        return;
+      }
+    columns[1] = kResult;
+  }
+  ~TotalsColumns() { ListSettings().resultColumns = saved; }
+};
+
 void PrintTotals(Hwnd dialog) {
   NoDecimals noDecimals;
+  TotalsColumns totals;
+  const PrintRunCheck check;
   const std::vector<std::string> lines = FileLines(dialog);
+  int classes = 0;
   for (int16_t cls : ChosenClasses()) {
     if (cls < 1) break;
+    ++classes;
     std::vector<uint16_t> order = NewClassOrder();
     const bool points = ClassAt(cls).flags[0] & kClassByPoints;
     const int count = CollectClassOrder(cls, order, points ? kPlaceByPoints : 7, kOrderPlacing);
@@ -456,6 +486,8 @@ void PrintTotals(Hwnd dialog) {
     PrintState().printLineNo = PrintLine(kPrintRow, Format("%d. %s", ++k, shown.c_str()));
   }
   EndListPrintJob();
+  const std::string failure = check.Failure();
+  Note(dialog, failure.empty() ? Format("Tulostettu %d sarjaa", classes) : "Ei tulostettu: " + failure);
 }
 
 void WriteTotalsHtml(Hwnd dialog) {
@@ -463,7 +495,9 @@ void WriteTotalsHtml(Hwnd dialog) {
   std::vector<std::string> files;
   for (const std::string& line : FileLines(dialog)) files.push_back(PathOfLine(line));
   const std::vector<int16_t> classes = ChosenClasses();
-  WriteHtmlTableResults(classes.data(), "Sarjakisa", files);
+  std::string written;
+  const int rows = WriteHtmlTableResults(classes.data(), "Sarjakisa", files, &written);
+  if (!written.empty()) Note(dialog, Format("HTML-tulokset, %d kilpailijaa: ", rows) + written);
 }
 
 void Init(Hwnd dialog) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "core/work_folder.h"
 #include "network/found_change_output.h"
 #include "results/list_dialog_support.h"
+#include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/moose_scoring.h"
 #include "results/placings.h"
@@ -233,6 +236,90 @@ TEST_F(SeriesTest, ParticipationPointsAreListedAndPagedAsTheTotalCountsThem) {
   EXPECT_FLOAT_EQ(Skier(2).points, 67);
   PrintState().Reset();
   ListSettings().Reset();
+}
+
+// The printed list shows each total as the result, whatever columns the list settings
+// hold: the final time ("Loppuaika") of a class placed by points shows its points, and a
+// list with no result column gets one. The best two of cup points: Aalto 1, 1 (200),
+// Berg 2, 1 (180), Corte 2, 3 (140); a time sum of all three lists Aalto's 3.00.40.
+TEST_F(SeriesTest, ThePrintedListShowsEachTotalWhateverTheColumns) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> columns;  // [Tulostus] "Sarake_1".."Sarake_3"; none: the defaults
+    int kind, type;
+    std::vector<const char*> rows;  // each a row's name and the total after it
+  };
+  const Case cases[] = {
+      {"the default columns", {}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"no result column", {"Tyhj\xe4", "Tyhj\xe4", "Ero k\xe4rkeen"}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"the points column", {"Pisteet", "Tyhj\xe4", "Tyhj\xe4"}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"a time sum", {}, kSeriesAll, kSeriesTimeSum, {"Aalto Antti ", "3.00.40"}},
+  };
+  const std::string ini = dir_.File("Tikora.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base(true);
+    for (int k = 0; k < 3; ++k)
+      platform::ProfileWriteString("Tulostus", Format("Sarake_%d", k + 1).c_str(),
+                                   c.columns.empty() ? std::nullopt : std::optional<std::string>(c.columns[static_cast<size_t>(k)]),
+                                   ini);
+    const std::string printed = dir_.File(std::string("lista_") + std::to_string(&c - cases) + ".txt");
+    platform::ProfileWriteString("Tulostus", "Tiedosto", printed, ini);
+    LoadListSettings();
+    const auto columnsBefore = ListSettings().resultColumns;
+    PrintState().Reset();
+    StartPrintOutput();
+    std::string note;
+    Compute(c.kind, c.type, c.kind == kSeriesBestN ? 2 : 0, c.kind == kSeriesBestN ? 2 : 0, [&](Hwnd d) {
+      Click(d, kSeriesPrint);
+      const Hwnd notes = platform::GetDlgItem(d, kSeriesNotes);
+      note = platform::ListBoxGetText(notes, platform::ListBoxGetCount(notes) - 1);
+    });
+    std::string list;
+    platform::ReadWholeFile(printed, &list);
+    EXPECT_EQ(list.find("0.00,0"), std::string::npos) << list;
+    size_t at = 0;
+    for (size_t k = 0; k + 1 < c.rows.size(); k += 2) {
+      at = list.find(c.rows[k], at);
+      ASSERT_NE(at, std::string::npos) << c.rows[k] << "\n" << list;
+      const size_t end = list.find('\n', at);
+      EXPECT_NE(list.substr(at, end - at).find(c.rows[k + 1]), std::string::npos) << c.rows[k + 1] << "\n" << list;
+    }
+    EXPECT_EQ(note, "Tulostettu 1 sarjaa") << "the print is told";
+    EXPECT_EQ(ListSettings().resultColumns, columnsBefore) << "the settings' columns come back";
+  }
+  PrintState().Reset();
+  ListSettings().Reset();
+}
+
+// "&HTML-tulokset" without a layout for the series says so and asks no file: no page of
+// headings alone. With one, the page written is named in the notes.
+TEST_F(SeriesTest, TheSeriesPageIsWrittenOnlyWithItsCellsAndToldWhereItWent) {
+  const std::string ini = dir_.File("Tikora.ini");
+  const std::string page = dir_.File("sarja.htm");
+  Sarjatarkistus();  // the classes counted, as an opened competition has them
+  std::vector<std::string> notes;
+  Compute(kSeriesBestN, kSeriesCupPoints, 2, 2, [&](Hwnd d) {
+    platform::ScriptMessageBox("Ei m\xe4\xe4ritetty tietosarakkeita", "Sarjakisa", platform::IDOK);
+    Click(d, kSeriesHtml);
+    EXPECT_FALSE(std::filesystem::exists(page));
+    platform::ProfileWriteString("Sarjakisa", "Field_1", "n", ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_2", "c", ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_3", "206", ini);
+    platform::ScriptFileDialog(page);
+    Click(d, kSeriesHtml);
+    const Hwnd list = platform::GetDlgItem(d, kSeriesNotes);
+    for (int k = 0; k < platform::ListBoxGetCount(list); ++k) notes.push_back(platform::ListBoxGetText(list, k));
+  });
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "HTML-tulokset, 3 kilpailijaa: " + page);
+  std::string html;
+  platform::ReadWholeFile(page, &html);
+  EXPECT_NE(html.find("Aalto Antti"), std::string::npos) << html;
 }
 
 TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
