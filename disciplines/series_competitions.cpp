@@ -13,7 +13,6 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "services/shell_hooks.h"
-#include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/series_read.h"
