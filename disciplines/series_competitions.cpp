@@ -415,6 +415,17 @@ void Compute(Hwnd dialog) {
     }
   }
   WorkOutFromTotals();
+  // The base's own shooting misses stay with it (every workstation holds them): where its
+  // class has a shooting place they are worked into a time sum, here and at every
+  // workstation alike. The operator is told; taking them away is his to choose.
+  if (type == kSeriesTypeTimeSum) {
+    int withMisses = 0;
+    for (int i = 0; i < e.CompetitorCount(); ++i)
+      if (!e.series.Of(i).empty() && CompetitorAt(i).totalTime > 0 && Services().penaltyTimeTotal(CompetitorAt(i)) > 0)
+        ++withMisses;
+    if (withMisses > 0)
+      Note(dialog, Format("%d kilpailijan summaan sis\xe4ltyy pohjakisan ammuntasakko", withMisses));
+  }
   // The lists show each race's points as the totals counted them.
   UseSeriesScoring(kSeriesTimeSum + type);
   e.changeCounter.Reset();

@@ -454,6 +454,21 @@ TEST_F(SeriesTest, ASeriesRunLeavesTheSplitDataHereAndAtThePeersAsItWas) {
   EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000) << "the total is the races' alone";
 }
 
+// The base's shooting misses stay with it, and a class with a shooting place works them
+// into a time sum at every workstation alike: the notes say so, so that the operator
+// can take them away if he chooses. Points are not touched by them.
+TEST_F(SeriesTest, ATimeSumThatTakesInTheBasesShootingMissesIsTold) {
+  ASSERT_GE(SetClassPointNode(cls_, 2.5f, 6000, 'B', 'V', 'G'), 0);  // a minute a miss
+  ASSERT_GE(SetPointNode(true, 0, 2.5f, 2, 'B'), 0);                 // Aalto missed two
+  std::vector<std::string> notes = Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000 + 2 * 6000) << "as every workstation works it out";
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "1 kilpailijan summaan sis\xe4ltyy pohjakisan ammuntasakko");
+  notes = Compute(kSeriesBestOnly, kSeriesCupPoints);
+  EXPECT_FLOAT_EQ(Skier(0).points, 100);
+  for (const std::string& note : notes) EXPECT_EQ(note.find("ammuntasakko"), std::string::npos) << note;
+}
+
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {
   Event().series.subCompetitionCount = 3;
   auto set = [](int i, std::vector<std::pair<int32_t, int>> entries) {
