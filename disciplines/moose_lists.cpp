@@ -179,6 +179,7 @@ int WriteMooseHtmlCmd(Hwnd window, int command) {
   const int listed = WriteHtmlResultPage(&output, classes.data(), ListSettings().mooseRowModel,
                                          ListSettings().resultDetailKind);
   if (output < 0 || !CloseOutputFileReported(output)) return 0;
+  SetStatusText(Format("HH-tulokset kirjoitettu: %s", name.c_str()), 0);
   return listed;
 }
 

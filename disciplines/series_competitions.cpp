@@ -1,6 +1,7 @@
 #include "disciplines/series_competitions.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -12,7 +13,6 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "services/shell_hooks.h"
-#include "core/point_nodes.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/series_read.h"
@@ -378,7 +378,9 @@ void Compute(Hwnd dialog) {
   EventData& e = Event();
   DetachAllTimes(0);
   CompactTimeList(0);
-  FreePointLists(4 | 2, true);
+  // The races' results are kept apart from the split points, laps and shootings: these
+  // stay as they are. Freed, their removal would go out to every workstation, which
+  // would lose its split data for a list computed here.
   const int count = static_cast<int>(lines.size());
   e.series.Clear();
   e.series.subCompetitionCount = static_cast<int16_t>(count);
@@ -413,6 +415,17 @@ void Compute(Hwnd dialog) {
     }
   }
   WorkOutFromTotals();
+  // The base's own shooting misses stay with it (every workstation holds them): where its
+  // class has a shooting place they are worked into a time sum, here and at every
+  // workstation alike. The operator is told; taking them away is his to choose.
+  if (type == kSeriesTypeTimeSum) {
+    int withMisses = 0;
+    for (int i = 0; i < e.CompetitorCount(); ++i)
+      if (!e.series.Of(i).empty() && CompetitorAt(i).totalTime > 0 && Services().penaltyTimeTotal(CompetitorAt(i)) > 0)
+        ++withMisses;
+    if (withMisses > 0)
+      Note(dialog, Format("%d kilpailijan summaan sis\xe4ltyy pohjakisan ammuntasakko", withMisses));
+  }
   // The lists show each race's points as the totals counted them.
   UseSeriesScoring(kSeriesTimeSum + type);
   e.changeCounter.Reset();
@@ -434,11 +447,40 @@ struct NoDecimals {
   ~NoDecimals() { ListSettings().pointsDecimals = saved; }
 };
 
+// The totals are the series' result. The column of the final time shows the result a
+// class is placed by (a class placed by points has no time: its points), and a list
+// whose columns show no result gets one, or it would print the totals nowhere.
+struct TotalsColumns {
+  std::array<uint8_t, 6> saved = ListSettings().resultColumns;
+  TotalsColumns() {
+    constexpr uint8_t kResult = 47, kResultOrGap = 48, kFinalTime = 49, kPoints = 58, kPointsFine = 59, kEmpty = 60;
+    auto& columns = ListSettings().resultColumns;
+    bool shown = false;
+    for (uint8_t& code : columns) {
+      if (code == kFinalTime) code = kResult;
+      shown = shown || code == kResult || code == kResultOrGap || code == kPoints || code == kPointsFine;
+    }
+    if (shown) return;
+    // The first empty one of the columns every row model prints, else the middle one.
+    for (size_t k = 0; k < 3; ++k)
+      if (columns[k] == kEmpty) {
+        columns[k] = kResult;
+        return;
+      }
+    columns[1] = kResult;
+  }
+  ~TotalsColumns() { ListSettings().resultColumns = saved; }
+};
+
 void PrintTotals(Hwnd dialog) {
   NoDecimals noDecimals;
+  TotalsColumns totals;
+  const PrintRunCheck check;
   const std::vector<std::string> lines = FileLines(dialog);
+  int classes = 0;
   for (int16_t cls : ChosenClasses()) {
     if (cls < 1) break;
+    ++classes;
     std::vector<uint16_t> order = NewClassOrder();
     const bool points = ClassAt(cls).flags[0] & kClassByPoints;
     const int count = CollectClassOrder(cls, order, points ? kPlaceByPoints : 7, kOrderPlacing);
@@ -454,6 +496,8 @@ void PrintTotals(Hwnd dialog) {
     PrintState().printLineNo = PrintLine(kPrintRow, Format("%d. %s", ++k, shown.c_str()));
   }
   EndListPrintJob();
+  const std::string failure = check.Failure();
+  Note(dialog, failure.empty() ? Format("Tulostettu %d sarjaa", classes) : "Ei tulostettu: " + failure);
 }
 
 void WriteTotalsHtml(Hwnd dialog) {
@@ -461,7 +505,9 @@ void WriteTotalsHtml(Hwnd dialog) {
   std::vector<std::string> files;
   for (const std::string& line : FileLines(dialog)) files.push_back(PathOfLine(line));
   const std::vector<int16_t> classes = ChosenClasses();
-  WriteHtmlTableResults(classes.data(), "Sarjakisa", files);
+  std::string written;
+  const int rows = WriteHtmlTableResults(classes.data(), "Sarjakisa", files, &written);
+  if (!written.empty()) Note(dialog, Format("HTML-tulokset, %d kilpailijaa: ", rows) + written);
 }
 
 void Init(Hwnd dialog) {

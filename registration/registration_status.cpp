@@ -38,6 +38,18 @@ void ReadFlags(Hwnd dialog) {
   o.nameFirst = IsDlgButtonChecked(dialog, kStatusNameFirst) != 0;
 }
 
+// Who registered: the competitors and the relay teams listed. A relay team's legs are
+// listed under it but registered with it: they are not counted again.
+int CountRegistered(Hwnd dialog) {
+  const Hwnd list = GetDlgItem(dialog, kStatusList);
+  int count = 0;
+  for (int item = 0; item < ListBoxGetCount(list); ++item) {
+    const int i = static_cast<int>(ListBoxGetItemData(list, item));
+    if (!IsRecord(i) || CompetitorAt(i).leg == 0 || TeamNumber(CompetitorAt(i)) == 0) ++count;
+  }
+  return count;
+}
+
 void Relist(Hwnd dialog) {
   bool classChosen = false, clubChosen = false;
   const int cls = ComboData(dialog, kStatusClassCombo, &classChosen);
@@ -45,7 +57,7 @@ void Relist(Hwnd dialog) {
   if (!classChosen || !clubChosen) return;
   ReadFlags(dialog);
   const int rows = club >= 0 ? ListClubRegistered(club, cls, dialog, kStatusList) : ListAllRegistered(cls, dialog, kStatusList);
-  if (club < 0 || rows > 0) SetDlgItemInt(dialog, kStatusCount, ListBoxGetCount(GetDlgItem(dialog, kStatusList)));
+  if (club < 0 || rows > 0) SetDlgItemInt(dialog, kStatusCount, CountRegistered(dialog));
 }
 
 void FillClubs(Hwnd dialog) {

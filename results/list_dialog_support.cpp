@@ -11,6 +11,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
 #include "results/list_dialogs.h"
+#include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
@@ -79,6 +80,12 @@ bool PrintRunCheck::LostLines() const {
 }
 
 int PrintRunCheck::Printed(int rows) const { return LostLines() ? 0 : rows; }
+
+std::string PrintRunCheck::Failure() const {
+  if (!LostLines()) return {};
+  if (PrintState().printMode == kPrintModeNone) return "tulostinta tai tulostustiedostoa ei ole valittu";
+  return Format("%u rivi\xe4 j\xe4i tulostamatta", static_cast<unsigned>(PrintState().lostLines - lostAtStart_));
+}
 
 bool BoxChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 

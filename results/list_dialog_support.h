@@ -50,6 +50,9 @@ class PrintRunCheck {
   bool LostLines() const;
   // `rows`, or 0 when lines were lost since the check began.
   int Printed(int rows) const;
+  // Why lines were lost, for the operator: no destination chosen, or the count of lines
+  // the printer or the print file refused. Empty when none was lost.
+  std::string Failure() const;
 
  private:
   uint32_t lostAtStart_;

@@ -287,11 +287,16 @@ LResult StartListsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
     case kStartEditOwnModel:
       ShowRowParamsDialog(dialog);
       return 1;
-    case kStartSchedule:
+    case kStartSchedule: {
+      // Said printed only when every line reached the output; else why not.
+      const PrintRunCheck check;
       PrintScheduleList();
       EndListPrintJob();
-      SetDlgItemText(dialog, kListStatus, "Aikataulu tulostettu");
+      const std::string failure = check.Failure();
+      SetDlgItemText(dialog, kListStatus,
+                     failure.empty() ? std::string("Aikataulu tulostettu") : "Aikataulua ei tulostettu: " + failure);
       return 1;
+    }
     case IDCANCEL: Close(dialog); return 1;
     default: return 0;
   }

@@ -242,6 +242,9 @@ TEST_F(MooseListsTest, ResultsDialogPrintsTheTickedClassesInTheStyleOfTheCommand
 }
 
 TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
+  Hwnd main = platform::CreateWindowFrom(platform::WindowDescription{});
+  AppState().mainWindow = main;
+  ASSERT_EQ(CreateStatusBar(main), 1);
   platform::ScriptDialog("VALINTA_BOXIT", [&](Hwnd d) {
     platform::CheckDlgButton(d, kClassBoxBase + race, platform::BST_CHECKED);
     platform::UserClick(platform::GetDlgItem(d, platform::IDOK));
@@ -250,6 +253,8 @@ TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
   platform::ScriptFileDialog(path, [](const platform::FileDialogRequest& r) { EXPECT_EQ(r.title, "Minne HTML tuloste"); });
   EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 3);
   ExpectSoundPage(path, {"Virtanen Ville", "   3:    110,   155"});
+  EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), "HH-tulokset kirjoitettu: " + path) << "told where";
+  platform::StatusBarSetText(AppState().statusBar, 0, "");
 
   // A file that cannot be made is told, not passed over.
   platform::ScriptDialog("VALINTA_BOXIT", [&](Hwnd d) {
@@ -260,7 +265,9 @@ TEST_F(MooseListsTest, PreformattedPageCommandAsksClassesAndFile) {
   platform::ScriptFileDialog(bad);
   platform::ScriptMessageBox("Tiedostoa ei voi luoda", bad, platform::IDOK);
   EXPECT_EQ(WriteMooseHtmlCmd(0, kCmdMooseHtmlByClass), 0);
+  EXPECT_EQ(platform::StatusBarGetText(AppState().statusBar, 0), "") << "nothing written, nothing said written";
   EXPECT_TRUE(platform::UnusedScripts().empty());
+  AppState().Reset();
 }
 
 // In frame mode the menu's page is the three files that link together, the class frame

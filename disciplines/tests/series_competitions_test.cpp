@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,15 +17,19 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
+#include "core/point_nodes.h"
 #include "core/record_codec.h"
 #include "core/result_computation.h"
 #include "core/work_folder.h"
+#include "network/found_change_output.h"
 #include "results/list_dialog_support.h"
+#include "results/list_line.h"
 #include "results/list_settings.h"
 #include "results/moose_scoring.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_rows.h"
+#include "results/split_values.h"
 #include "results/team_results.h"
 #include "services/time_list.h"
 #include "platform/files.h"
@@ -231,6 +238,90 @@ TEST_F(SeriesTest, ParticipationPointsAreListedAndPagedAsTheTotalCountsThem) {
   ListSettings().Reset();
 }
 
+// The printed list shows each total as the result, whatever columns the list settings
+// hold: the final time ("Loppuaika") of a class placed by points shows its points, and a
+// list with no result column gets one. The best two of cup points: Aalto 1, 1 (200),
+// Berg 2, 1 (180), Corte 2, 3 (140); a time sum of all three lists Aalto's 3.00.40.
+TEST_F(SeriesTest, ThePrintedListShowsEachTotalWhateverTheColumns) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> columns;  // [Tulostus] "Sarake_1".."Sarake_3"; none: the defaults
+    int kind, type;
+    std::vector<const char*> rows;  // each a row's name and the total after it
+  };
+  const Case cases[] = {
+      {"the default columns", {}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"no result column", {"Tyhj\xe4", "Tyhj\xe4", "Ero k\xe4rkeen"}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"the points column", {"Pisteet", "Tyhj\xe4", "Tyhj\xe4"}, kSeriesBestN, kSeriesCupPoints,
+       {"Aalto Antti ", " 200", "Berg Bertil ", " 180", "Corte Carl ", " 140"}},
+      {"a time sum", {}, kSeriesAll, kSeriesTimeSum, {"Aalto Antti ", "3.00.40"}},
+  };
+  const std::string ini = dir_.File("Tikora.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base(true);
+    for (int k = 0; k < 3; ++k)
+      platform::ProfileWriteString("Tulostus", Format("Sarake_%d", k + 1).c_str(),
+                                   c.columns.empty() ? std::nullopt : std::optional<std::string>(c.columns[static_cast<size_t>(k)]),
+                                   ini);
+    const std::string printed = dir_.File(std::string("lista_") + std::to_string(&c - cases) + ".txt");
+    platform::ProfileWriteString("Tulostus", "Tiedosto", printed, ini);
+    LoadListSettings();
+    const auto columnsBefore = ListSettings().resultColumns;
+    PrintState().Reset();
+    StartPrintOutput();
+    std::string note;
+    Compute(c.kind, c.type, c.kind == kSeriesBestN ? 2 : 0, c.kind == kSeriesBestN ? 2 : 0, [&](Hwnd d) {
+      Click(d, kSeriesPrint);
+      const Hwnd notes = platform::GetDlgItem(d, kSeriesNotes);
+      note = platform::ListBoxGetText(notes, platform::ListBoxGetCount(notes) - 1);
+    });
+    std::string list;
+    platform::ReadWholeFile(printed, &list);
+    EXPECT_EQ(list.find("0.00,0"), std::string::npos) << list;
+    size_t at = 0;
+    for (size_t k = 0; k + 1 < c.rows.size(); k += 2) {
+      at = list.find(c.rows[k], at);
+      ASSERT_NE(at, std::string::npos) << c.rows[k] << "\n" << list;
+      const size_t end = list.find('\n', at);
+      EXPECT_NE(list.substr(at, end - at).find(c.rows[k + 1]), std::string::npos) << c.rows[k + 1] << "\n" << list;
+    }
+    EXPECT_EQ(note, "Tulostettu 1 sarjaa") << "the print is told";
+    EXPECT_EQ(ListSettings().resultColumns, columnsBefore) << "the settings' columns come back";
+  }
+  PrintState().Reset();
+  ListSettings().Reset();
+}
+
+// "&HTML-tulokset" without a layout for the series says so and asks no file: no page of
+// headings alone. With one, the page written is named in the notes.
+TEST_F(SeriesTest, TheSeriesPageIsWrittenOnlyWithItsCellsAndToldWhereItWent) {
+  const std::string ini = dir_.File("Tikora.ini");
+  const std::string page = dir_.File("sarja.htm");
+  Sarjatarkistus();  // the classes counted, as an opened competition has them
+  std::vector<std::string> notes;
+  Compute(kSeriesBestN, kSeriesCupPoints, 2, 2, [&](Hwnd d) {
+    platform::ScriptMessageBox("Ei m\xe4\xe4ritetty tietosarakkeita", "Sarjakisa", platform::IDOK);
+    Click(d, kSeriesHtml);
+    EXPECT_FALSE(std::filesystem::exists(page));
+    platform::ProfileWriteString("Sarjakisa", "Field_1", "n", ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_2", "c", ini);
+    platform::ProfileWriteString("Sarjakisa", "Field_3", "206", ini);
+    platform::ScriptFileDialog(page);
+    Click(d, kSeriesHtml);
+    const Hwnd list = platform::GetDlgItem(d, kSeriesNotes);
+    for (int k = 0; k < platform::ListBoxGetCount(list); ++k) notes.push_back(platform::ListBoxGetText(list, k));
+  });
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "HTML-tulokset, 3 kilpailijaa: " + page);
+  std::string html;
+  platform::ReadWholeFile(page, &html);
+  EXPECT_NE(html.find("Aalto Antti"), std::string::npos) << html;
+}
+
 TEST_F(SeriesTest, CupPointsOfTheBestResultOnly) {
   Compute(kSeriesBestOnly, kSeriesCupPoints);
   EXPECT_FLOAT_EQ(Skier(0).points, 100);
@@ -317,6 +408,65 @@ TEST_F(SeriesTest, TheTotalsAreFoundAndCountedThoughTheCountStartsAfresh) {
   EXPECT_GE(Event().changeCounter.Value(), 3);
   for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_TRUE(Event().changedBitmap.Test(i)) << i;
   EXPECT_EQ(FindChanges(), 0) << "found once";
+}
+
+// The series is computed at one workstation: its races' results are kept apart from the
+// split data, so no split point, split, lap or shooting of the open competition is taken
+// away, here or at the workstations the sweep sends to. What goes out carries no point of
+// a class and no measured point of a competitor; what stays here is what was there.
+TEST_F(SeriesTest, ASeriesRunLeavesTheSplitDataHereAndAtThePeersAsItWas) {
+  ASSERT_GE(SetClassPointNode(cls_, 5.0f, 0, 'v', 'V', 'G'), 0);
+  ASSERT_GE(SetPointNode(true, 0, 5.0f, kHour / 2, 'V'), 0);
+  ASSERT_GE(SetPointNode(true, 2, 5.0f, kHour / 2 + 3000, 'V'), 0);
+  ASSERT_GE(SetPointNode(true, 2, -1.0f, kHour / 4, 'C'), 0);
+  const auto points = [] {
+    std::vector<std::tuple<int, float, uint32_t, int>> held;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      WalkPointList(CompetitorAt(i).pointList, [&](const PointNode& n) {
+        held.emplace_back(i, n.key, n.value, n.kind);
+        return true;
+      });
+    WalkPointList(ClassAt(1).pointList, [&held](const PointNode& n) {
+      held.emplace_back(-1, n.key, n.value, n.kind);
+      return true;
+    });
+    return held;
+  };
+  const auto before = points();
+  ASSERT_EQ(before.size(), 4u);
+  TakeAllAsKnown();  // what the other workstations hold
+  std::vector<FoundChange> sent;
+  SetFoundChangeSink([&sent](const std::vector<FoundChange>& found) {
+    sent.insert(sent.end(), found.begin(), found.end());
+    SendFoundChanges(found);
+  });
+  Compute(kSeriesAll, kSeriesTimeSum);
+  FindChanges();  // as the window thread does after the command
+  SetFoundChangeSink(SendFoundChanges);
+  EXPECT_FALSE(sent.empty()) << "the totals go out";
+  for (const FoundChange& f : sent) {
+    EXPECT_NE(f.kind, FoundChange::ClassPoint) << "a class point went out: " << f.record << " at " << f.x;
+    if (f.kind == FoundChange::CompetitorRecord) {
+      EXPECT_TRUE(f.record != 'V' && f.record != 'C' && f.record != 'B') << "a measured point went out: " << f.record;
+    }
+  }
+  EXPECT_EQ(points(), before) << "the splits, the lap and the class split point stay";
+  EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000) << "the total is the races' alone";
+}
+
+// The base's shooting misses stay with it, and a class with a shooting place works them
+// into a time sum at every workstation alike: the notes say so, so that the operator
+// can take them away if he chooses. Points are not touched by them.
+TEST_F(SeriesTest, ATimeSumThatTakesInTheBasesShootingMissesIsTold) {
+  ASSERT_GE(SetClassPointNode(cls_, 2.5f, 6000, 'B', 'V', 'G'), 0);  // a minute a miss
+  ASSERT_GE(SetPointNode(true, 0, 2.5f, 2, 'B'), 0);                 // Aalto missed two
+  std::vector<std::string> notes = Compute(kSeriesAll, kSeriesTimeSum);
+  EXPECT_EQ(Skier(0).totalTime, 3 * kHour + 4000 + 2 * 6000) << "as every workstation works it out";
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "1 kilpailijan summaan sis\xe4ltyy pohjakisan ammuntasakko");
+  notes = Compute(kSeriesBestOnly, kSeriesCupPoints);
+  EXPECT_FLOAT_EQ(Skier(0).points, 100);
+  for (const std::string& note : notes) EXPECT_EQ(note.find("ammuntasakko"), std::string::npos) << note;
 }
 
 TEST_F(SeriesTest, TotalsByTheRulesOfCountingAndTheMinimum) {

@@ -11,6 +11,7 @@
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/menu_commands.h"
+#include "registration/relay_team_records.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -63,6 +64,45 @@ TEST_F(RegistrationStatusTest, ByClassByClubAndByName) {
   });
   EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
   EXPECT_TRUE(RegistrationSort().nameFirst) << "kept for the next opening";
+}
+
+// "Kappalemäärä" counts who registered: a relay team once, not its leg rows, which are
+// listed under it. Two teams of three legs beside the three skiers, as a whole and by
+// the relay class; a club's count the same way.
+TEST_F(RegistrationStatusTest, TheCountTakesARelayTeamOnceWithoutItsLegRows) {
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 3;
+  ASSERT_GE(AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0), 0);
+  ASSERT_GE(AddRelayTeam(relay, 102, "Kalevan Kisa", "Kalevan Kisa 1", 0), 0);
+  struct Case {
+    const char* className;
+    const char* club;
+    int rows;
+    int count;
+  };
+  const Case cases[] = {
+      {"..Kaikki", "..Kaikki", 3 + 2 * 4, 3 + 2},
+      {"VIESTI", "..Kaikki", 2 * 4, 2},
+      {"..Kaikki", "Vuokatti Ski", 2 + 4, 2 + 1},
+  };
+  ScriptDialog("ILMO_TILANNE", [&](Hwnd d) {
+    Hwnd classes = Item(d, kStatusClassCombo);
+    Hwnd clubs = Item(d, kStatusClubCombo);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.className) + " / " + c.club);
+      int shown = -1;
+      for (int k = 0; k < ComboGetCount(classes) && shown < 0; ++k)
+        if (ComboGetItemText(classes, k).find(c.className) != std::string::npos) shown = k;
+      ASSERT_GE(shown, 0) << c.className;
+      ASSERT_TRUE(UserSelectItem(classes, shown));
+      ASSERT_TRUE(UserSelectItem(clubs, ItemOf(clubs, c.club)));
+      EXPECT_EQ(static_cast<int>(Rows(d).size()), c.rows);
+      EXPECT_EQ(GetDlgItemInt(d, kStatusCount), c.count);
+    }
+    Click(d, kStatusBack);
+  });
+  EXPECT_EQ(RegistrationCommand(owner, kCmdRegistrationStatus, 0, 0), 0);
 }
 
 // The entry lists the window writes, by club and by class (names turned the second

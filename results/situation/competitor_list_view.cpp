@@ -72,6 +72,10 @@ TimePrecision ClassPrecision(int cls) {
   return p ? static_cast<TimePrecision>(p) : Clock().defaultPrecision;
 }
 
+bool PlacedByPoints(const Competitor& c) {
+  return c.classIndex > 0 && c.classIndex < Event().MaxClasses() && (ClassAt(c.classIndex).flags[0] & kClassByPoints);
+}
+
 TimeValue NetTime(int i) {
   TimeValue start = GetStartTime(i), finish = GetFinishTime(i);
   return finish > start ? finish - start : 0;
@@ -151,7 +155,10 @@ std::string FormatListViewCell(int competitor, int column) {
     case 'f': return Text(c.club.data(), 36);
     case 'g': return TimeText(c.startTime, own);
     case 'h': return TimeText(c.finishTime, own);
-    case 'i': return TimeText(c.totalTime, ClassPrecision(c.classIndex));
+    case 'i':
+      // The result a class is placed by: a class placed by points has its points.
+      if (PlacedByPoints(c)) return Format("%6.2f", static_cast<double>(c.points));
+      return TimeText(c.totalTime, ClassPrecision(c.classIndex));
     case 'j': return TimeText(c.penalty, kPrecisionHundredths);
     case 'k': return Format("%d", TeamNumber(c));
     case 'l': return Format("%d", DrawGroup(c) + 1);
@@ -216,7 +223,11 @@ int CompareListViewRows(int a, int b, int column) {
     case 'f': d = CompareBytes(x.club.data(), y.club.data(), 36); break;
     case 'g': d = Difference(GetStartTime(a), GetStartTime(b)); break;
     case 'h': d = Difference(GetFinishTime(a), GetFinishTime(b)); break;
-    case 'i': d = Difference(x.totalTime, y.totalTime); break;
+    case 'i':
+      // The better result first: more points, or less time.
+      if (PlacedByPoints(x) && PlacedByPoints(y)) d = hundredths(y.points) - hundredths(x.points);
+      else d = Difference(x.totalTime, y.totalTime);
+      break;
     case 'j': d = Difference(x.penalty, y.penalty); break;
     case 'k': d = TeamNumber(x) - TeamNumber(y); break;
     case 'l': d = DrawGroup(x) - DrawGroup(y); break;

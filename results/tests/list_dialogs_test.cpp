@@ -465,6 +465,54 @@ TEST_F(ListDialogsTest, PrintRunsThatReachNoOutputReportNothingPrinted) {
   EXPECT_TRUE(platform::UnusedScripts().empty());
 }
 
+// "Aikataulu tulostettu" only when the schedule reached its output; else why it did not:
+// no destination chosen, or the lines the print file's full disk refused.
+TEST_F(ListDialogsTest, TheScheduleIsSaidPrintedOnlyWhenEveryLineReachedTheOutput) {
+  struct Case {
+    const char* name;
+    std::function<void()> use;
+    const char* status;  // the status line begins so
+  };
+  const std::string printed = dir_.File("aikataulu.txt");
+  const Case cases[] = {
+      {"a print file",
+       [&] {
+         PrintState().printMode = kPrintModeFile;
+         PrintState().printStream = fopen(printed.c_str(), "wb");
+       },
+       "Aikataulu tulostettu"},
+      {"no destination", [] { PrintState().printMode = kPrintModeNone; },
+       "Aikataulua ei tulostettu: tulostinta tai tulostustiedostoa ei ole valittu"},
+      {"a full disk",
+       [] {
+         PrintState().printMode = kPrintModeFile;
+         PrintState().printStream = fopen("/dev/full", "wb");
+       },
+       "Aikataulua ei tulostettu: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.use();
+    std::string shown;
+    platform::ScriptDialog("LAHTO_LISTAT", [&](Hwnd d) {
+      Click(d, kStartSchedule);
+      shown = platform::GetDlgItemText(d, kListStatus);
+      Click(d, platform::IDCANCEL);
+    });
+    platform::DialogBox(0, "LAHTO_LISTAT", StartListsDlgProc, 0);
+    EXPECT_EQ(shown.substr(0, std::min(shown.size(), std::string(c.status).size())), c.status) << shown;
+    if (std::string(c.name) == "a full disk") {
+      EXPECT_NE(shown.find(" rivi\xe4 j\xe4i tulostamatta"), std::string::npos) << shown;
+    }
+    if (PrintState().printStream) fclose(PrintState().printStream);
+    PrintState().printStream = nullptr;
+  }
+  std::string schedule;
+  platform::ReadWholeFile(printed, &schedule);
+  EXPECT_NE(schedule.find(ClassAt(competition.h21).code.data(), 0, 3), std::string::npos) << schedule;
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+}
+
 // What a print run reports as printed is at the printer when it says so: the start-list
 // and slip dialogs end the document with each run. The extended printouts go on one sheet
 // until the dialog closes, and their count says that the list is printed then.

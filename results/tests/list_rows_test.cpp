@@ -1,6 +1,8 @@
 // Number formats, captions, rows and the list printers' edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/field_catalogue.h"
@@ -90,6 +92,86 @@ TEST_F(ListRowsTest, CaptionLinesAndTheStartListDate) {
   size_t b = text.find("B");
   ASSERT_NE(a, std::string::npos) << "a start-list page without date";
   EXPECT_NE(text.substr(b, 40).find("2.3.2024"), std::string::npos) << "result pages keep the date";
+}
+
+// The caption lines of the kinds laid out by their table alone, cell by cell: each text
+// at its column (or ending at it), nothing else on the line, and the kind's title in the
+// page header. Result columns 1-3 are "Pisteet", "Lisenssi" and "Tulos"; the start
+// list's optional columns "Sarja" and "Lisenssi".
+TEST_F(ListRowsTest, EachTableKindHasItsCaptionsAtTheirColumns) {
+  struct Cell {
+    int line;
+    int column;
+    bool right;  // the text ends at `column`
+    const char* text;
+  };
+  struct Case {
+    int kind;
+    const char* title;
+    std::vector<Cell> cells;
+  };
+  const Case cases[] = {
+      {4, "I L M O I T E T U T",
+       {{0, 1, false, "Seura"}, {0, 30, false, "Nro"}, {0, 36, false, "Sarja"}, {0, 44, false, "Nimi"},
+        {0, 71, false, "Lisenssi"}}},
+      {9, "S E U R A L I S T A",
+       {{0, 0, false, "Seura"}, {0, 12, false, "Sarja"}, {0, 22, false, "Lisenssi"}, {0, 36, false, "Nro"},
+        {0, 40, false, "Nimi"}, {0, 78, true, "L\xe4ht\xf6" "aika"}}},
+      {23, "T U L O K S E T",
+       {{0, 0, false, "Sija"}, {0, 5, false, "Nimi"}, {0, 30, false, "Seura"}, {0, 66, true, "Lisenssi"},
+        {0, 78, true, "Tulos"}}},
+      {24, "V\xe4liajat",
+       {{0, 0, false, "Sija"}, {0, 6, false, "Nro"}, {0, 10, false, "Nimi"}, {0, 34, false, "Seura"},
+        {0, 69, true, "V\xe4liaika"}, {0, 79, true, "Tulos"}}},
+      {25, "Kierrokset",
+       {{0, 0, false, "Sarja"}, {0, 7, false, "Nro"}, {0, 13, false, "Nimi"}, {0, 40, false, "Seura"},
+        {0, 78, true, "Aika"}}},
+      {26, ".. Vaihtotilanne ..",
+       {{0, 0, false, "Sija"}, {0, 5, false, "Joukkue"}, {0, 39, true, "V\xe4liaika"}, {0, 40, false, "Osuustulos "},
+        {0, 73, true, "Osuusaika"}, {0, 74, false, "Sija"}}},
+      {27, ".. Vaihtotilanne ..",
+       {{0, 0, false, "Sija"}, {0, 5, false, "Joukkue"}, {0, 39, true, "V\xe4liaika"}, {0, 40, false, "Osuustulos "},
+        {0, 73, true, "Osuusaika"}, {0, 74, false, "Sija"}}},
+      {38, ".. Vaihtotilanne ..",
+       {{0, 0, false, "Sija"}, {0, 5, false, "Joukkue"}, {0, 39, true, "V\xe4liaika"}, {0, 40, false, "Osuustulos "},
+        {0, 73, true, "Osuusaika"}, {0, 74, false, "Sija"}}},
+      {28, "Hirvenhiihto/juoksu",
+       {{0, 0, false, "Sija Nimi                     "}, {0, 30, false, " Nro Piiri    Aika    Arvioint"},
+        {0, 60, false, "i      Ammunta  Yht."}}},
+      {29, "Hirvenhiihto/juoksu",
+       {{0, 0, false, "Sija   Nro Nimi               "}, {0, 30, false, "        Piiri Arviot       Aik"},
+        {0, 60, false, "a  Ammunta  Pisteet "}, {1, 0, false, "           Seura              "},
+        {1, 30, false, "        Rasti                 "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ListSettings().resultColumns = {58, 50, 47, 60, 60, 60};
+    PrintState().printOptions = (PrintState().printOptions & 0xFFFF00FF) | (2u << 8) | (3u << 12);
+    std::string path = UseTextFile();
+    if (c.kind <= 20) PrintStartListHeader(-1, c.kind);
+    else PrintResultListHeader(-1, c.kind);
+    EndPrintPage(0);
+    const std::vector<std::string> lines = Lines(CloseTextFile(path));
+    ASSERT_GE(lines.size(), 5u);
+    const size_t titleLength = std::string(c.title).size();
+    EXPECT_EQ(lines[0].substr(std::min<size_t>(42, lines[0].size()), titleLength), c.title) << lines[0];
+    EXPECT_EQ(lines[1].substr(std::min<size_t>(42, lines[1].size()), titleLength + 1), std::string(titleLength, '-') + " ")
+        << "the title underlined: " << lines[1];
+    std::string expected[2] = {std::string(120, ' '), std::string(120, ' ')};
+    int captionLines = 1;
+    for (const Cell& cell : c.cells) {
+      const size_t length = std::string(cell.text).size();
+      const size_t at = cell.right ? static_cast<size_t>(cell.column) - length : static_cast<size_t>(cell.column);
+      expected[cell.line].replace(at, length, cell.text);
+      captionLines = std::max(captionLines, cell.line + 1);
+    }
+    for (int k = 0; k < captionLines; ++k) {
+      expected[k].erase(expected[k].find_last_not_of(' ') + 1);
+      EXPECT_EQ(lines[static_cast<size_t>(3 + k)], expected[k]) << "caption line " << k + 1;
+    }
+    EXPECT_EQ(lines[static_cast<size_t>(3 + captionLines)], "") << "the gap after the captions";
+  }
+  EXPECT_TRUE(platform::UnusedScripts().empty()) << "every kind has its layout";
 }
 
 TEST_F(ListRowsTest, ResultColumnsOfTheLeaderAndTheSecond) {

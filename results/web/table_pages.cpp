@@ -66,6 +66,12 @@ bool HtmlRowLayout::LoadOrClose(int output, std::string_view section) {
   count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
   if (count > 0) return true;
   CloseOutputFileReported(output);
+  return LoadOrTell(section);
+}
+
+bool HtmlRowLayout::LoadOrTell(std::string_view section) {
+  count = LoadRowParams(section, Ini(), codes.data(), widths.data(), kHtmlRowCapacity);
+  if (count > 0) return true;
   platform::MessageBox(PrintState().owner, "Ei m\xe4\xe4ritetty tietosarakkeita", section, platform::MB_ICONINFORMATION);
   return false;
 }
@@ -257,7 +263,11 @@ int WriteHtmlSeriesRaceHeader(int output, const uint8_t* codes, const uint32_t* 
 }
 
 int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
-                          const std::vector<std::string>& seriesFiles) {
+                          const std::vector<std::string>& seriesFiles, std::string* written) {
+  if (written) written->clear();
+  // A page without its cells would be only its heading: the layout comes first.
+  Layout layout;
+  if (!layout.LoadOrTell(section)) return 0;
   std::string path;
   if (!ChooseHtmlFile("Minne HTML tuloste", &path)) return 0;
   std::vector<int16_t> index;
@@ -271,8 +281,6 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
   WriteHtmlClassIndexWrapped(output, 37, index.data());
   output = ContinueInTablesFrame(output, section);
   if (output < 0) return 0;
-  Layout layout;
-  if (!layout.LoadOrClose(output, section)) return 0;
   Line(output, Format("<TABLE border=\"%d\">", Border()));
   int columns = WriteHtmlSeriesRaceHeader(output, layout.codes.data(), layout.widths.data(), layout.count, seriesFiles);
   std::vector<uint16_t> order = OrderBuffer();
@@ -301,6 +309,7 @@ int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
   Line(output, "</TABLE>");
   WriteHtmlFooter(output, section);
   if (!CloseOutputFileReported(output)) return 0;
+  if (written) *written = path;
   return rows;
 }
 

@@ -28,6 +28,8 @@ struct HtmlRowLayout {
   // Without fields the page ends here: the output is closed and the operator told
   // "Ei m\xe4\xe4ritetty tietosarakkeita".
   bool LoadOrClose(int output, std::string_view section);
+  // The same before any output: without fields the operator is told and nothing written.
+  bool LoadOrTell(std::string_view section);
   // The page's one table and its caption row.
   void OpenTable(int output) const;
   int Cells(int cls) const;
@@ -63,9 +65,10 @@ int WriteWebResultsSummary(int kind, const int16_t* classes, std::string_view ca
 int WriteHtmlUnrankedRows(int output, int orderLength, const uint16_t* order, const int16_t* clubs,
                           int clubCount, const uint8_t* codes, int count);
 // The series overall results in the layout `section` (classes ended by an entry below 1).
-// Asks the file. Returns the rows.
+// A layout without fields is told before any file is asked, and no page written. Asks
+// the file; the page written is named in `written` (empty: none). Returns the rows.
 int WriteHtmlTableResults(const int16_t* classes, std::string_view section,
-                          const std::vector<std::string>& seriesFiles);
+                          const std::vector<std::string>& seriesFiles, std::string* written = nullptr);
 // The race line per race of the series and the caption row; returns the caption cells.
 int WriteHtmlSeriesRaceHeader(int output, const uint8_t* codes, const uint32_t* widths, int count,
                               const std::vector<std::string>& seriesFiles);

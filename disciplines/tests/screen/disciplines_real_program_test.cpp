@@ -469,6 +469,85 @@ TEST_F(RealDisciplinesTest, SeriesPlacingPointsArePrintedAndPagedForEachRace) {
   Click(results, "TULOKSET", kSlipsClose);
 }
 
+// A cup of "MC-pisteet" over the best two races with the shipped settings: the printed
+// list shows each total (Aalto 1, 1: 200; Berg 2, 1: 180; Corte 2, 3: 140) where the
+// settings' columns had the final time, and no "0.00,0"; "&HTML-tulokset" without a layout
+// for the series says so and asks no file, with one it writes the page and names it in
+// the notes; "Sarjan tilanne" shows the points as the result. The base's split point and
+// Aalto's split stay.
+TEST_F(RealDisciplinesTest, ACupSeriesPrintsPagesAndShowsItsTotals) {
+  ASSERT_NO_FATAL_FAILURE(SaveThreeRaces(SeriesSetting(), home_.path().string()));
+  ASSERT_GE(SetClassPointNode(1, 5.0f, 0, 'V', 'V', 'G'), 0);
+  ASSERT_GE(SetPointNode(true, 0, 5.0f, tikora::testing::kTen + kHour / 2, 'V'), 0);
+  Setting("Sarjakisa", "Luonne", "1");
+  Setting("Sarjakisa", "Parhaita", "2");
+  Setting("Sarjakisa", "Minimi", "2");
+  ASSERT_NO_FATAL_FAILURE(StartOverCompetition({"TIKORA_FILE_CHOOSER=fltk"}));
+
+  XWindow series = MenuCommand(40272, "Sarjakilpailujen hoitaminen");
+  ASSERT_TRUE(series) << program_.TitleList();
+  Click(series, "SARJAKILPAILUT", kSeriesCupPoints);
+  Click(series, "SARJAKILPAILUT", kSeriesCompute);
+  EXPECT_TRUE(ClickUntil(series, "SARJAKILPAILUT", kSeriesPrint, [&] {
+    return Printed().find("Osakilpailut:") != std::string::npos;
+  })) << Printed();
+  const std::string list = Printed();
+  EXPECT_EQ(list.find("0.00,0"), std::string::npos) << list;
+  for (const auto& [name, total] : std::vector<std::pair<std::string, std::string>>{
+           {"Aalto Antti", " 200"}, {"Berg Bertil", " 180"}, {"Corte Carl", " 140"}}) {
+    const size_t at = list.find(name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << list;
+    EXPECT_NE(list.substr(at, list.find('\n', at) - at).find(total), std::string::npos) << name << "\n" << list;
+  }
+
+  // No layout for the series in the shipped settings: told, no file asked, none written.
+  Click(series, "SARJAKILPAILUT", kSeriesHtml);
+  XWindow box = program_.WaitForWindow("Sarjakisa");
+  ASSERT_TRUE(box) << program_.TitleList();
+  Shoot(box, "disciplines_real_cup_series_no_layout");
+  ASSERT_TRUE(program_.AnswerBox("Sarjakisa"));
+  EXPECT_FALSE(program_.WaitForWindow("Minne HTML", 100)) << "a file was asked for a page it cannot fill";
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path()))
+    EXPECT_NE(entry.path().extension(), ".htm") << entry.path();
+
+  // With a layout the page is written and named.
+  Setting("Sarjakisa", "Field_1", "n");
+  Setting("Sarjakisa", "Field_2", "c");
+  Setting("Sarjakisa", "Field_3", "206");
+  Setting("Sarjakisa", "Field_4", "o");
+  Click(series, "SARJAKILPAILUT", kSeriesHtml);
+  ASSERT_TRUE(program_.ChooseFile("Minne HTML", Home("cup.htm"))) << program_.TitleList();
+  ASSERT_TRUE(program_.WaitForFile("cup.htm", "</HTML>"));
+  EXPECT_NE(RealProgram::ReadFile(Home("cup.htm")).find("Aalto Antti"), std::string::npos);
+  program_.WaitUntilPainted(series, 100);
+  // The notes list scrolled to its end (its scroll bar's arrow at the foot) shows the
+  // print and the page told.
+  double sx = 1, sy = 1;
+  RealProgram::DialogScale(&sx, &sy);
+  const platform::Rect notes = platform::DialogUnitsToPixels(7, 236, 307, 58);  // the notes list
+  for (int k = 0; k < 6; ++k)
+    program_.Click(series, static_cast<int>(notes.right * sx) - 10, static_cast<int>(notes.bottom * sy) - 24);
+  Shoot(series, "disciplines_real_cup_series_told");
+  Click(series, "SARJAKILPAILUT", platform::IDOK);
+  ASSERT_TRUE(program_.WaitForWindowGone(series.title));
+
+  // "Sarjan tilanne": the result column holds the points.
+  XWindow situation = MenuCommand(1063, "1: H21");
+  ASSERT_TRUE(situation) << program_.TitleList();
+  Shoot(situation, "disciplines_real_cup_series_situation");
+  program_.Close(situation);
+  ASSERT_TRUE(program_.WaitForWindowGone("1: H21"));
+
+  ASSERT_NO_FATAL_FAILURE(ReadInterimSave());
+  EXPECT_FLOAT_EQ(CompetitorAt(0).points, 200);
+  EXPECT_FLOAT_EQ(CompetitorAt(1).points, 180);
+  EXPECT_FLOAT_EQ(CompetitorAt(2).points, 140);
+  uint32_t split = 0;
+  EXPECT_EQ(GetCompetitorPointValue(CompetitorAt(0), 5.0f, 'V', &split), 0) << "Aalto's split stays";
+  EXPECT_EQ(split, static_cast<uint32_t>(tikora::testing::kTen + kHour / 2));
+  EXPECT_EQ(FindClassPointValue(1, 5.0f, 'V'), 0) << "the class's split point stays";
+}
+
 TEST_F(RealDisciplinesTest, TeamsAreFormedByClubWithClubPointsByPlacing) {
   // The points table comes with the settings at start-up.
   Setting("Pisteet", "Jako", "10,8,6,5,4,3,2,1");

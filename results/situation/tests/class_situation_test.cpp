@@ -16,6 +16,7 @@
 #include "platform/window/property_sheet.h"
 #include "registration/class_delete.h"
 #include "registration/sheet_controls.h"
+#include "results/list_line.h"
 #include "results/placings.h"
 #include "results/result_rows.h"
 #include "results/situation/competitor_list_view.h"
@@ -98,6 +99,45 @@ TEST_F(ClassSituationTest, ShowsPlacingOrderSortsAndStepsThroughTheClasses) {
   EXPECT_EQ(titles[2].substr(0, 9), "5: JOUK  ");  // before class 1 comes the last
   EXPECT_EQ(titles[3].substr(0, 3), "1: ");         // after the last comes class 1
   EXPECT_EQ(titles[4].substr(0, 3), "2: ");
+}
+
+// In a class placed by points (a series of cup points) the result column shows the
+// points the class is placed by, not the time it does not have, and sorts the most first.
+TEST_F(ClassSituationTest, TheResultOfAClassPlacedByPointsIsItsPoints) {
+  competition.Build();
+  ClassRecord& h21 = ClassAt(competition.h21);
+  h21.flags[0] |= kClassByPoints;
+  std::vector<std::pair<int, float>> given;
+  float points = 100;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    Competitor& c = CompetitorAt(i);
+    if (c.classIndex != competition.h21) continue;
+    c.totalTime = c.finishTime = c.startTime = 0;
+    c.points = points;
+    given.emplace_back(i, points);
+    points = points == 100 ? 180 : points - 20;
+  }
+  ASSERT_GE(given.size(), 3u);
+  std::vector<std::string> shown, sorted;
+  ScriptDialog("SARJATILANNE", [&](Hwnd dialog) {
+    EXPECT_EQ(ListViewGetColumnHeading(List(), 4), "Kilpailijan tulos");
+    shown = Column(4);
+    ASSERT_TRUE(UserClickColumn(List(), 4));
+    sorted = Column(4);
+    Press(dialog, kSituationDone);
+  });
+  EXPECT_EQ(OpenClassStandingDialog(0), 1);
+  std::vector<std::string> expected;
+  for (const auto& [i, p] : given) expected.push_back(Format("%6.2f", static_cast<double>(p)));
+  std::vector<std::string> unordered = shown;
+  std::sort(unordered.begin(), unordered.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(unordered, expected) << "each row shows its points";
+  ASSERT_FALSE(sorted.empty());
+  EXPECT_EQ(sorted.front(), "180.00") << "the most points first";
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return std::stod(a) > std::stod(b);
+  }));
 }
 
 // The headings have room ("Kilpailijan numero", not "Kilpa..."), and the right-click menu
