@@ -73,14 +73,19 @@ class BoxAnswerer {
       Fl_Window* box = Fl::modal();
       if (!box) return 0;
       if (caption_.empty()) {
-        caption_ = box->label() ? box->label() : "";
+        // Answered once it is on the screen: mapped and drawn, its picture taken.
         Fl::flush();
         XSync(fl_display, False);
+        XWindowAttributes a {};
+        const bool mapped = box->shown() && XGetWindowAttributes(fl_display, fl_xid(box), &a) && a.map_state == IsViewable;
+        if ((!mapped || box->damage()) && ++ticks_ <= 400) return 0;
+        ticks_ = 0;
         const std::filesystem::path working = std::filesystem::current_path();
         std::filesystem::current_path(shots);
         Image shot;
         CaptureWindowOf(display, fl_xid(box), "mainwindow_screen_command_failure_box", &shot);
         std::filesystem::current_path(working);
+        caption_ = box->label() ? box->label() : "";
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, 0);
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, 0);
         XFlush(display);
