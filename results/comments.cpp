@@ -51,17 +51,21 @@ std::vector<std::string> Keys(std::string_view section) {
   return platform::ProfileKeys(section, CommentFile().fileName);
 }
 
-// From one read of the file, each value as Value() gives it.
-std::vector<std::pair<std::string, std::string>> Lines(std::string_view section) {
+// The section's lines from one read of the file, each value whole.
+std::vector<std::pair<std::string, std::string>> StoredLines(std::string_view section) {
   FixCommentFileName();
   if (CommentFile().fileName.empty()) return {};
-  for (auto& [name, lines] : platform::ProfileAllSections(CommentFile().fileName)) {
-    if (!platform::Cp1252EqualNoCase(name, section)) continue;
-    for (auto& line : lines)
-      if (line.second.size() > kValueWidth) line.second.resize(kValueWidth);
-    return std::move(lines);
-  }
+  for (auto& [name, lines] : platform::ProfileAllSections(CommentFile().fileName))
+    if (platform::Cp1252EqualNoCase(name, section)) return std::move(lines);
   return {};
+}
+
+// The same, each value as Value() gives it.
+std::vector<std::pair<std::string, std::string>> Lines(std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> lines = StoredLines(section);
+  for (auto& line : lines)
+    if (line.second.size() > kValueWidth) line.second.resize(kValueWidth);
+  return lines;
 }
 
 // A value as the file gives it back (the blanks around it and enclosing quotes dropped,
@@ -172,7 +176,6 @@ std::string SectionOrderKey(std::string_view section) {
   upper(bib);
   return key;
 }
-
 
 // Line `key` (in any case) takes the text; a new key comes last.
 void SetLine(std::vector<std::pair<std::string, std::string>>* lines, const std::string& key, std::string text) {
@@ -370,7 +373,7 @@ int CopyCommentSection(std::string_view newSection, std::string_view oldSection)
   const std::vector<std::pair<std::string, std::string>> old = Lines(oldSection);
   if (old.empty()) return 0;
   // Every key of the old section over those of the new one, the others kept: one write.
-  std::vector<std::pair<std::string, std::string>> lines = Lines(newSection);
+  std::vector<std::pair<std::string, std::string>> lines = StoredLines(newSection);
   // Under its new name a line is sent in a record of another length.
   for (const auto& [key, text] : old) SetLine(&lines, key, CommentLineAsPeersHoldIt(newSection, key, text));
   WriteSectionWhole(newSection, lines);
@@ -569,7 +572,7 @@ int ApplyCommentEvent(std::string_view record) {
       }
     } else {
       // An empty line is a line of the comment like any other.
-      std::vector<std::pair<std::string, std::string>> lines = Lines(section);
+      std::vector<std::pair<std::string, std::string>> lines = StoredLines(section);
       SetLine(&lines, key, text);
       WriteSectionWhole(section, lines);
     }

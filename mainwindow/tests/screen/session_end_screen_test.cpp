@@ -41,6 +41,23 @@ bool AnswerYes(RealProgram& program, std::string_view title) {
   return program.WaitForWindowGone(title, 500);
 }
 
+// F10 and F2 until there is an interim save to offer: its record in Tikora.ini, a time
+// in its time list and the competition file itself.
+bool TimeAndInterimSave(RealProgram& program, const tikora::testing::TempDir& dir, const std::string& competition) {
+  SetWorkFolder(dir.path().string());
+  bool captured = false;
+  for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
+    program.Key(XK_F10);
+    program.Key(XK_F2);
+    captured = program.WaitUntil([&] {
+      return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
+             UnsavedInterimSave() == competition && std::filesystem::exists(dir.File("valitalletus.tmp"));
+    }, 50);
+  }
+  SetWorkFolder("");
+  return captured;
+}
+
 TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheSameCompetition) {
   if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   tikora::testing::TempDir dir;
@@ -155,18 +172,7 @@ TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
     // it holds work the competition file lacks (written first), the time list beside it
     // and, written last, the competition file itself. The first F2's time list alone is
     // no interim save yet: a kill before its competition file follows leaves nothing.
-    SetWorkFolder(dir.path().string());
-    const auto whole = [&] { return std::filesystem::exists(dir.File("valitalletus.tmp")); };
-    bool captured = false;
-    for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
-      program.Key(XK_F10);
-      program.Key(XK_F2);
-      captured = program.WaitUntil([&] {
-        return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
-               UnsavedInterimSave() == competition && whole();
-      }, 50);
-    }
-    SetWorkFolder("");
+    const bool captured = TimeAndInterimSave(program, dir, competition);
     ASSERT_TRUE(captured) << "F10 and F2 did not reach the program\n" << program.Output();
     program.Kill();
   }
@@ -186,23 +192,6 @@ TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
   EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
   // The interim save stays where it was.
   EXPECT_TRUE(std::filesystem::exists(dir.File("valitalletus.tmp")));
-}
-
-// F10 and F2 until there is an interim save to offer: its record in Tikora.ini, a time
-// in its time list and the competition file itself.
-bool TimeAndInterimSave(RealProgram& program, const tikora::testing::TempDir& dir, const std::string& competition) {
-  SetWorkFolder(dir.path().string());
-  bool captured = false;
-  for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
-    program.Key(XK_F10);
-    program.Key(XK_F2);
-    captured = program.WaitUntil([&] {
-      return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
-             UnsavedInterimSave() == competition && std::filesystem::exists(dir.File("valitalletus.tmp"));
-    }, 50);
-  }
-  SetWorkFolder("");
-  return captured;
 }
 
 // An interim save declined at a start holds the killed run's work: the next F2 moves it
