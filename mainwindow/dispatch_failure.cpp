@@ -1,7 +1,6 @@
 #include "mainwindow/dispatch_failure.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "core/log.h"
@@ -113,14 +112,6 @@ DispatchFailureHandler MakeDispatchFailureHandler() {
   return [telling = std::make_shared<bool>(false)](const DispatchFailure& failure) {
     OnDispatchFailure(failure, telling.get());
   };
-}
-
-int TestFailingCommand() {
-  static const int id = [] {
-    const char* value = std::getenv("TIKORA_TEST_FAIL_COMMAND");
-    return value ? std::atoi(value) : 0;
-  }();
-  return id;
 }
 
 }  // namespace tikora

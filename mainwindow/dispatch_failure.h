@@ -14,8 +14,4 @@ std::string DescribeDispatch(const platform::DispatchFailure& failure);
 // The window thread's handler of those failures (platform::SetDispatchFailureHandler).
 platform::DispatchFailureHandler MakeDispatchFailureHandler();
 
-// A command that throws when the program was started with TIKORA_TEST_FAIL_COMMAND set to
-// its id: the screen tests' way to reach the catch in the real program. 0 when unset.
-int TestFailingCommand();
-
 }  // namespace tikora

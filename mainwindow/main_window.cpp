@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 
 #include "core/event_data.h"
@@ -14,7 +13,6 @@
 #include "devices/tag_reads.h"
 #include "disciplines/menu_commands.h"
 #include "formats/menu_commands.h"
-#include "mainwindow/dispatch_failure.h"
 #include "mainwindow/menu_commands.h"
 #include "mainwindow/session_end.h"
 #include "services/settings.h"
@@ -47,9 +45,6 @@ constexpr size_t kHelpTextSize = 128;
 constexpr int kTopLevelHelp[12] = {1109, 1099, 1101, 1103, 1105, 1107, 1102, 40048, 40046, 1112, 1110, 28};
 
 LResult OnCommand(Hwnd window, uint32_t, WParam wParam, LParam lParam) {
-  // Only the screen tests start the program so that a command fails.
-  if (const int failing = TestFailingCommand(); failing != 0 && static_cast<int>(LowWord(wParam)) == failing)
-    throw std::length_error("test failure of command " + std::to_string(failing));
   return DispatchCommand(CommandDescriptor{MainCommandTable(), kDefaultWindow}, window, wParam, lParam);
 }
 

@@ -337,7 +337,11 @@ LResult TimeListMessage(Hwnd window, uint32_t message, WParam wParam, LParam lPa
     case WM_PAINT: PaintTimeList(window); return 0;
     case WM_KEYDOWN: return OnKeyDown(window, static_cast<uint32_t>(wParam));
     case WM_CHAR: return OnChar(window, static_cast<char>(wParam));
-    case WM_HOTKEY: return OnHotKey(window, wParam);
+    case WM_HOTKEY:
+      // F2 (the key, the menu, the class status's limit) writes the interim save: a
+      // declined one is not written over.
+      if (static_cast<int>(wParam) == kHotKeyF02) KeepDeclinedInterimSaveAside();
+      return OnHotKey(window, wParam);
     case WM_CONTEXTMENU: return OnContextMenu(window, wParam, lParam);
     case MM_JOY1BUTTONDOWN: return OnJoyButtonDown(window, 0, wParam);
     case MM_JOY2BUTTONDOWN: return OnJoyButtonDown(window, 1, wParam);

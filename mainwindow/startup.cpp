@@ -46,6 +46,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "results/comments.h"
 #include "results/moose_scoring.h"
 #include "results/print_layer.h"
 
@@ -127,8 +128,8 @@ std::string AgeText(time_t written) {
 
 // A rescue the operator declined stays offered while its file is as it was: [Oletus]
 // "Avaamatta <file>" holds the file's time and the competition's own file. Only opening
-// it ends that; a later automatic save over the file (F2, an emergency save) leaves
-// other work in it, which its own record offers.
+// it ends that; an automatic save that would write over it (F2, an emergency save) first
+// moves it aside, where its record follows it.
 std::string DeclinedKey(const std::string& file) {
   const size_t slash = file.find_last_of("/\\");
   return "Avaamatta " + (slash == std::string::npos ? file : file.substr(slash + 1));
@@ -190,9 +191,11 @@ bool OpenRescue(Hwnd window, const Rescue& offer) {
   // What the peers had not got waits beside the competition's own file.
   LoadOutboxes(own);
   if (!own.empty()) {
-    // The comments the rescue went on with (its own and those its journal gave back)
-    // are the competition's: its own comments file may lack what came after the save.
-    CopyCommentFile(offer.file, own);
+    // The comments file was written as comments came, the rescue's is a copy of an
+    // earlier moment: what the competition's own holds stays (comments accepted since the
+    // rescue was made), and what only the rescue holds (comments its journal gave back)
+    // is added to it.
+    TakeRescuedComments(offer.file, own);
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());
   } else {
@@ -477,6 +480,8 @@ int OfferDeclinedRescue(Hwnd window, const std::function<void()>& clear) {
 void ForgetDeclinedInterimSave() {
   ProfileWriteString("Oletus", DeclinedKey(WorkFilePath("valitalletus.tmp")), std::nullopt, IniPath());
 }
+
+void KeepDeclinedInterimSaveAside() { KeepDeclinedRescueAside(WorkFilePath("valitalletus.tmp")); }
 
 int EmergencySave(Hwnd window, const OperatorNotice& notice) {
   EventData& e = Event();

@@ -65,6 +65,10 @@ void ForgetRescue();
 int OfferDeclinedRescue(platform::Hwnd window, const std::function<void()>& clear);
 // The interim save declined at a start was opened by hand: it is not offered again.
 void ForgetDeclinedInterimSave();
+// Before F2 writes the interim save: one the operator declined at a start holds another
+// run's work, which moves aside (as the emergency save moves a declined rescue) and stays
+// offered under its new name.
+void KeepDeclinedInterimSaveAside();
 platform::LResult OnQueryEndSession(platform::Hwnd window, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -120,6 +121,41 @@ Line MakeLine(std::string text) {
   return l;
 }
 
+// Every write is a load, a change and a save of the whole file: two at once (the window
+// thread and a device or network thread, on Tikora.ini) would leave only the later
+// one's change. One at a time within the program.
+std::mutex& WriteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The sections in the order of `sortKey` (bytes compared unsigned; equal keys keep their
+// order), each with all its lines; what comes before the first section stays first.
+// False when they stood in that order already.
+bool OrderSections(IniFile& ini, const std::function<std::string(std::string_view section)>& sortKey) {
+  struct Block {
+    std::string key;
+    size_t begin, end;
+  };
+  std::vector<Block> blocks;
+  for (size_t i = 0; i < ini.lines.size(); ++i) {
+    if (ini.lines[i].kind != Line::kSection) continue;
+    if (!blocks.empty()) blocks.back().end = i;
+    blocks.push_back({sortKey(ini.lines[i].name), i, ini.lines.size()});
+  }
+  const auto before = [](const Block& a, const Block& b) { return a.key < b.key; };
+  if (std::is_sorted(blocks.begin(), blocks.end(), before)) return false;
+  const size_t first = blocks.front().begin;
+  std::stable_sort(blocks.begin(), blocks.end(), before);
+  IniFile ordered;
+  ordered.lines.reserve(ini.lines.size());
+  for (size_t i = 0; i < first; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
+  for (const Block& b : blocks)
+    for (size_t i = b.begin; i < b.end; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
+  ini = std::move(ordered);
+  return true;
+}
+
 }  // namespace
 
 std::string ProfileGetString(std::string_view section, std::string_view key,
@@ -156,6 +192,7 @@ int ProfileGetInt(std::string_view section, std::string_view key, int def,
 
 bool ProfileWriteString(std::string_view section, std::optional<std::string_view> key,
                         std::optional<std::string_view> value, std::string_view file) {
+  std::lock_guard<std::mutex> lock(WriteLock());
   IniFile ini = Load(file);
   size_t header, end;
   bool haveSection = FindSection(ini, section, &header, &end);
@@ -230,28 +267,41 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
 
 bool ProfileOrderSections(std::string_view file,
                           const std::function<std::string(std::string_view section)>& sortKey) {
+  std::lock_guard<std::mutex> lock(WriteLock());
   IniFile ini = Load(file);
-  // Each section from its header up to the next one; lines before the first stay first.
-  struct Block {
-    std::string key;
-    size_t begin, end;
-  };
-  std::vector<Block> blocks;
-  for (size_t i = 0; i < ini.lines.size(); ++i) {
-    if (ini.lines[i].kind != Line::kSection) continue;
-    if (!blocks.empty()) blocks.back().end = i;
-    blocks.push_back({sortKey(ini.lines[i].name), i, ini.lines.size()});
+  return !OrderSections(ini, sortKey) || Save(ini, file);
+}
+
+bool ProfileWriteSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines,
+                         std::string_view file,
+                         const std::function<std::string(std::string_view section)>& sortKey) {
+  std::lock_guard<std::mutex> lock(WriteLock());
+  IniFile ini = Load(file);
+  const IniFile before = ini;
+  // As a removal of the section and a write of each key would leave it: the old block
+  // gone (every one of the name, so that none hides the new), the new one last.
+  for (size_t header, end; FindSection(ini, section, &header, &end);)
+    ini.lines.erase(ini.lines.begin() + static_cast<ptrdiff_t>(header), ini.lines.begin() + static_cast<ptrdiff_t>(end));
+  if (!lines.empty()) {
+    const size_t header = ini.lines.size();
+    ini.lines.push_back(MakeLine("[" + std::string(Trim(section)) + "]"));
+    for (const auto& [key, value] : lines) {
+      // A key given twice is one line, the later value, as a write of each would leave it.
+      size_t at;
+      Line line = MakeLine(std::string(Trim(key)) + "=" + value);
+      if (FindKey(ini, header + 1, ini.lines.size(), key, &at))
+        ini.lines[at] = std::move(line);
+      else
+        ini.lines.push_back(std::move(line));
+    }
   }
-  const auto before = [](const Block& a, const Block& b) { return a.key < b.key; };
-  if (std::is_sorted(blocks.begin(), blocks.end(), before)) return true;
-  const size_t first = blocks.front().begin;
-  std::stable_sort(blocks.begin(), blocks.end(), before);
-  IniFile ordered;
-  ordered.lines.reserve(ini.lines.size());
-  for (size_t i = 0; i < first; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
-  for (const Block& b : blocks)
-    for (size_t i = b.begin; i < b.end; ++i) ordered.lines.push_back(std::move(ini.lines[i]));
-  return Save(ordered, file);
+  if (sortKey) OrderSections(ini, sortKey);
+  const auto same = [](const IniFile& a, const IniFile& b) {
+    return a.lines.size() == b.lines.size() &&
+           std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(),
+                      [](const Line& x, const Line& y) { return x.text == y.text; });
+  };
+  return same(ini, before) || Save(ini, file);
 }
 
 }  // namespace tikora::platform

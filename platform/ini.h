@@ -30,6 +30,16 @@ int ProfileGetInt(std::string_view section, std::string_view key, int def,
 bool ProfileWriteString(std::string_view section, std::optional<std::string_view> key,
                         std::optional<std::string_view> value, std::string_view file);
 
+// The section holds just these lines (key, value), in this order, written in one
+// replacement of the file: a kill or a failure leaves the section whole as it was or
+// whole as given, never a part. No lines remove the section; a section written goes
+// last, or, with `sortKey`, into the order ProfileOrderSections gives, in the same
+// write. Nothing is written when the file would stay as it is. False when the file
+// could not be written (the old file stays).
+bool ProfileWriteSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines,
+                         std::string_view file,
+                         const std::function<std::string(std::string_view section)>& sortKey = {});
+
 // The keys of a section and the sections of a file, in file order, as written there.
 std::vector<std::string> ProfileKeys(std::string_view section, std::string_view file);
 std::vector<std::string> ProfileSections(std::string_view file);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/class_table.h"
+#include "core/competition_file.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -49,9 +51,20 @@ std::vector<std::string> Keys(std::string_view section) {
   return platform::ProfileKeys(section, CommentFile().fileName);
 }
 
+// The section's lines from one read of the file, each value whole.
+std::vector<std::pair<std::string, std::string>> StoredLines(std::string_view section) {
+  FixCommentFileName();
+  if (CommentFile().fileName.empty()) return {};
+  for (auto& [name, lines] : platform::ProfileAllSections(CommentFile().fileName))
+    if (platform::Cp1252EqualNoCase(name, section)) return std::move(lines);
+  return {};
+}
+
+// The same, each value as Value() gives it.
 std::vector<std::pair<std::string, std::string>> Lines(std::string_view section) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  for (const std::string& key : Keys(section)) lines.emplace_back(key, Value(section, key));
+  std::vector<std::pair<std::string, std::string>> lines = StoredLines(section);
+  for (auto& line : lines)
+    if (line.second.size() > kValueWidth) line.second.resize(kValueWidth);
   return lines;
 }
 
@@ -89,11 +102,6 @@ void DeleteSection(std::string_view section) {
   if (CommentFile().fileName.empty()) return;
   NoteWrite(section);
   platform::ProfileWriteString(section, std::nullopt, std::nullopt, CommentFile().fileName);
-}
-
-void WriteLine(std::string_view section, const std::string& key, const std::string& text) {
-  NoteWrite(section);
-  platform::ProfileWriteString(section, key, text, CommentFile().fileName);
 }
 
 // A section of a class or a competitor is named by a class code, at most six
@@ -169,8 +177,22 @@ std::string SectionOrderKey(std::string_view section) {
   return key;
 }
 
-// After a write that may have made a section: every section in its place.
-bool KeepSectionsInOrder() { return platform::ProfileOrderSections(CommentFile().fileName, SectionOrderKey); }
+// Line `key` (in any case) takes the text; a new key comes last.
+void SetLine(std::vector<std::pair<std::string, std::string>>* lines, const std::string& key, std::string text) {
+  const auto at = std::find_if(lines->begin(), lines->end(),
+                               [&key](const auto& line) { return platform::Cp1252EqualNoCase(line.first, key); });
+  if (at != lines->end())
+    at->second = std::move(text);
+  else
+    lines->emplace_back(key, std::move(text));
+}
+
+// The section holds just these lines, in one write of the file that stands whole or not
+// at all, in its place among the others.
+bool WriteSectionWhole(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines) {
+  NoteWrite(section);
+  return platform::ProfileWriteSection(section, lines, CommentFile().fileName, SectionOrderKey);
+}
 
 std::string Trimmed(std::string_view text) {
   size_t end = text.size();
@@ -348,14 +370,14 @@ int OutputComments(int target, std::string_view section) {
 }
 
 int CopyCommentSection(std::string_view newSection, std::string_view oldSection) {
-  int copied = 0;
-  for (const std::string& key : Keys(oldSection)) {
-    // Under its new name a line is sent in a record of another length.
-    WriteLine(newSection, key, CommentLineAsPeersHoldIt(newSection, key, Value(oldSection, key)));
-    ++copied;
-  }
-  if (copied > 0) KeepSectionsInOrder();
-  return copied;
+  const std::vector<std::pair<std::string, std::string>> old = Lines(oldSection);
+  if (old.empty()) return 0;
+  // Every key of the old section over those of the new one, the others kept: one write.
+  std::vector<std::pair<std::string, std::string>> lines = StoredLines(newSection);
+  // Under its new name a line is sent in a record of another length.
+  for (const auto& [key, text] : old) SetLine(&lines, key, CommentLineAsPeersHoldIt(newSection, key, text));
+  WriteSectionWhole(newSection, lines);
+  return static_cast<int>(old.size());
 }
 
 std::string CommentLineAsPeersHoldIt(std::string_view section, std::string_view key, std::string_view text) {
@@ -373,30 +395,25 @@ bool CommentSectionHoldsText(std::string_view section) { return SectionHoldsText
 
 bool ReplaceCommentLines(std::string_view section, const std::vector<std::string>& lines) {
   FixCommentFileName();
-  const std::string& file = CommentFile().fileName;
-  if (file.empty()) return false;
-  NoteWrite(section);
-  bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
+  if (CommentFile().fileName.empty()) return false;
   // Kept as the peers will hold it, so that both sides have the same.
+  std::vector<std::pair<std::string, std::string>> stored;
   for (size_t k = 0; k < lines.size(); ++k) {
-    const std::string key = std::to_string(k + 1);
-    ok = platform::ProfileWriteString(section, key, CommentLineAsPeersHoldIt(section, key, lines[k]), file) && ok;
+    std::string key = std::to_string(k + 1);
+    std::string text = CommentLineAsPeersHoldIt(section, key, lines[k]);
+    stored.emplace_back(std::move(key), std::move(text));
   }
-  return KeepSectionsInOrder() && ok;
+  return WriteSectionWhole(section, stored);
 }
 
 bool WriteCommentFileSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines) {
   FixCommentFileName();
-  const std::string& file = CommentFile().fileName;
-  if (file.empty() || section.empty()) return false;
+  if (CommentFile().fileName.empty() || section.empty()) return false;
   // Kept as the peers will hold it, as a comment's lines are.
   std::vector<std::pair<std::string, std::string>> stored;
   for (const auto& [key, text] : lines) stored.emplace_back(key, CommentLineAsPeersHoldIt(section, key, text));
   if (Lines(section) == stored) return true;
-  NoteWrite(section);
-  bool ok = platform::ProfileWriteString(section, std::nullopt, std::nullopt, file);
-  for (const auto& [key, text] : stored) ok = platform::ProfileWriteString(section, key, text, file) && ok;
-  return KeepSectionsInOrder() && ok;
+  return WriteSectionWhole(section, stored);
 }
 
 bool WriteCommentFileValue(std::string_view section, std::string_view key, std::optional<std::string_view> text) {
@@ -555,8 +572,9 @@ int ApplyCommentEvent(std::string_view record) {
       }
     } else {
       // An empty line is a line of the comment like any other.
-      WriteLine(section, key, text);
-      KeepSectionsInOrder();
+      std::vector<std::pair<std::string, std::string>> lines = StoredLines(section);
+      SetLine(&lines, key, text);
+      WriteSectionWhole(section, lines);
     }
   }
   if (own) return 0;
@@ -588,6 +606,23 @@ int ApplyCommentEvent(std::string_view record) {
     return cls;
   }
   return -2;
+}
+
+void TakeRescuedComments(std::string_view rescue, std::string_view ownCompetition) {
+  const std::string from = CompanionFilePath(rescue, ".txt");
+  const std::string into = CompanionFilePath(ownCompetition, ".txt");
+  if (from == into || !platform::FileExists(from)) return;
+  if (!platform::FileExists(into)) {
+    CopyCommentFile(rescue, ownCompetition);
+    return;
+  }
+  const auto held = platform::ProfileAllSections(into);
+  for (const auto& [section, lines] : platform::ProfileAllSections(from)) {
+    const bool ownHasIt = std::any_of(held.begin(), held.end(), [&section = section](const auto& s) {
+      return platform::Cp1252EqualNoCase(s.first, section);
+    });
+    if (!ownHasIt && !lines.empty()) platform::ProfileWriteSection(section, lines, into, SectionOrderKey);
+  }
 }
 
 std::string ShowCommentSection(std::string_view section) {

@@ -110,6 +110,12 @@ void MoveClassCommentSections(int cls, std::string_view oldCode);
 // competition's own (the race information), -1 unknown class, -2 unknown bib.
 int ApplyClassCodeChange(std::string_view record);
 int ApplyCommentEvent(std::string_view record);
+// A rescue opened as the competition `ownCompetition`: the sections of the rescue's
+// comments file that the competition's own lacks (comments given back to the rescue) are
+// written into it, each whole in its place; what the own file holds (comments accepted
+// since the rescue was made) stays as it is. Without an own comments file the rescue's is
+// taken whole.
+void TakeRescuedComments(std::string_view rescue, std::string_view ownCompetition);
 // The section's lines, each as read back, joined with CR LF: the whole comment.
 std::string ShowCommentSection(std::string_view section);
 

@@ -512,3 +512,103 @@ TEST_F(ShutdownTest, AfterAKillTheNextStartOffersTheNewestRescueOfUnsavedWork) {
 
 }  // namespace
 }  // namespace tikora
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+// F2 does not write over an interim save the operator declined at a start (another
+// run's work): it moves to a name of its own, as the emergency save moves a declined
+// rescue. After the next kill the newest is offered, and Tiedosto > "H\xe4t\xe4, avaa
+// viimeinen v\xe4litalletus" reaches the first run's.
+TEST_F(ShutdownTest, AnInterimSaveKeepsADeclinedInterimSaveAside) {
+  const auto kill = [this] {
+    DestroyWindow(Main());
+    ResetWindowSystem();
+    ResetProgramState();
+  };
+  const auto has = [](TimeValue time) {
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      if (row->time == time) return true;
+    return false;
+  };
+  StartWithWork();
+  Lisaa_Uusi_Aika(3700000, 'N', false);
+  SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+  std::filesystem::last_write_time(dir.File("valitalletus.tmp"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  kill();
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  Lisaa_Uusi_Aika(3800000, 'N', false);
+  SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("valitalletus-", 0) == 0 && entry.path().extension() == ".tmp")
+      kept = entry.path().string();
+  ASSERT_FALSE(kept.empty()) << "the declined interim save was written over";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(kept).replace_extension(".klo")));
+  kill();
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDNO);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_NE(ShownMessageBoxes()[0].text.find(dir.File("valitalletus.tmp")), std::string::npos)
+      << "the newest first: " << ShownMessageBoxes()[0].text;
+  ScriptMessageBox("Poistetaan vanhan kilpailun tiedot", "Varmistus", IDYES);
+  ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 3u);
+  EXPECT_NE(ShownMessageBoxes()[2].text.find(kept), std::string::npos) << ShownMessageBoxes()[2].text;
+  EXPECT_TRUE(has(3700000)) << "the first run's time";
+  EXPECT_FALSE(has(3800000));
+  EXPECT_EQ(GetWindowText(Main()), path);
+  // The second run's is where F2 left it, opened by the same command.
+  ScriptMessageBox("Poistetaan vanhan kilpailun tiedot", "Varmistus", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdOpenInterimSave, 0);
+  EXPECT_TRUE(has(3800000)) << "the second run's time";
+  DestroyWindow(Main());
+}
+
+// Comments are written to the competition's own comments file as they are accepted; a
+// rescue's is a copy of an earlier moment. Opening the rescue keeps what was accepted
+// since (a comment changed and one added after F2), also for the operator who then opens
+// his own file again without saving; only what the rescue alone holds is added.
+TEST_F(ShutdownTest, OpeningARescueKeepsTheCommentsAcceptedSinceItWasMade) {
+  const std::string own = dir.File("kisa.txt");
+  StartWithWork();
+  ProfileWriteString("H21-1", "1", "ennen", own);
+  Lisaa_Uusi_Aika(3700000, 'N', false);
+  SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
+  ASSERT_EQ(ProfileGetString("H21-1", "1", "", dir.File("valitalletus.txt")), "ennen");
+  ProfileWriteString("H21-1", "1", "j\xe4lkeen", own);
+  ProfileWriteString("H21-1", "2", "toinen rivi", own);
+  ProfileWriteString("H21-3", "1", "uusi", own);
+  ProfileWriteString("H21-2", "1", "palautettu", dir.File("valitalletus.txt"));
+  DestroyWindow(Main());  // the kill
+  ResetWindowSystem();
+  ResetProgramState();
+
+  ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
+  ASSERT_TRUE(Start(path));
+  ASSERT_EQ(GetWindowText(Main()), path);
+  const auto check = [&] {
+    EXPECT_EQ(ProfileGetString("H21-1", "1", "", own), "j\xe4lkeen");
+    EXPECT_EQ(ProfileGetString("H21-1", "2", "", own), "toinen rivi");
+    EXPECT_EQ(ProfileGetString("H21-3", "1", "", own), "uusi");
+    EXPECT_EQ(ProfileGetString("H21-2", "1", "", own), "palautettu");
+  };
+  check();
+  // Back to his own file without saving: the comments are as he left them.
+  ScriptMessageBox("", "Varmistus", IDYES);
+  SendMessage(Main(), WM_COMMAND, kCmdRestartCompetition, 0);
+  EXPECT_EQ(GetWindowText(Main()), path);
+  check();
+  DestroyWindow(Main());
+}
+
+}  // namespace
+}  // namespace tikora

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
@@ -147,6 +150,54 @@ TEST_F(IniTest, AFailedWriteKeepsTheOldFile) {
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     EXPECT_EQ(Contents(), "[A]\r\nx=1\r\n");
   }
+}
+
+// A section written whole: the old block goes (every one of the name), the new one
+// takes its place in the order given, in one write; the same section again writes
+// nothing; no lines remove it.
+TEST_F(IniTest, ASectionIsWrittenWholeInOneWrite) {
+  Put("; kommentti\r\n[B]\r\nx=1\r\n[a]\r\nold=1\r\nold2=2\r\n[C]\r\ny=2\r\n[A]\r\nstray=3\r\n");
+  const auto byName = [](std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return key;
+  };
+  ASSERT_TRUE(ProfileWriteSection("A", {{"1", "yksi"}, {"2", "kaksi"}, {"1", "taas"}}, path_, byName));
+  EXPECT_EQ(Contents(), "; kommentti\r\n[A]\r\n1=taas\r\n2=kaksi\r\n[B]\r\nx=1\r\n[C]\r\ny=2\r\n");
+  const auto stamp = std::filesystem::last_write_time(path_);
+  const ino_t inode = [&] { struct stat st {}; stat(path_.c_str(), &st); return st.st_ino; }();
+  ASSERT_TRUE(ProfileWriteSection("A", {{"1", "taas"}, {"2", "kaksi"}}, path_, byName));
+  struct stat after {};
+  stat(path_.c_str(), &after);
+  EXPECT_EQ(after.st_ino, inode) << "the same section written again";
+  EXPECT_EQ(std::filesystem::last_write_time(path_), stamp);
+  ASSERT_TRUE(ProfileWriteSection("B", {}, path_));
+  EXPECT_EQ(Contents(), "; kommentti\r\n[A]\r\n1=taas\r\n2=kaksi\r\n[C]\r\ny=2\r\n");
+  ASSERT_TRUE(ProfileWriteSection("D", {{"k", "v"}}, path_));
+  EXPECT_EQ(ProfileSections(path_), (std::vector<std::string>{"A", "C", "D"}));
+  std::string missing = (dir_ / "no" / "such.ini").string();
+  EXPECT_FALSE(ProfileWriteSection("A", {{"1", "x"}}, missing));
+}
+
+// Two threads of the program writing one file (each write a load, a change and a save)
+// keep each other's keys.
+TEST_F(IniTest, WritesFromTwoThreadsKeepEachOthersKeys) {
+  constexpr int kEach = 60;
+  const auto writer = [this](const char* prefix) {
+    for (int k = 0; k < kEach; ++k) ProfileWriteString("Oletus", prefix + std::to_string(k), "1", path_);
+  };
+  std::thread first(writer, "a");
+  std::thread second([this] {
+    for (int k = 0; k < kEach; ++k) {
+      ProfileWriteString("Muu", "b" + std::to_string(k), "1", path_);
+      ProfileWriteSection("Osa", {{"c", std::to_string(k)}}, path_);
+    }
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(ProfileKeys("Oletus", path_).size(), static_cast<size_t>(kEach));
+  EXPECT_EQ(ProfileKeys("Muu", path_).size(), static_cast<size_t>(kEach));
+  EXPECT_EQ(ProfileGetString("Osa", "c", "", path_), std::to_string(kEach - 1));
 }
 
 }  // namespace

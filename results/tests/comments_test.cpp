@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "core/found_changes.h"
 
@@ -305,6 +308,63 @@ TEST_F(CommentsTest, OutputToPrinterAndFile) {
   EXPECT_EQ(OutputComments(out, "H21-12"), 3);
   CloseOutputFile(out, nullptr);
   EXPECT_EQ(ReadFile(html), "\xEF\xBB\xBFyksi\r\nkaksi\r\nkolme\r\n\r\n");
+}
+
+// Each write of a section, a comment accepted, a section of another room, one moved
+// with its competitor or a line received, replaces the comments file once: a kill
+// leaves the section whole as it was or whole as written, never some of its lines, and
+// the cost does not grow with the lines. The file's replacements are counted as the
+// system sees them (each save is one rename onto the file).
+TEST_F(CommentsTest, EachSectionIsWrittenInOneReplacementOfTheFile) {
+  const int moved = AddCompetitor(h21, 15, 0, kFlagHasComment);
+  AddCompetitor(h21, 12);
+  std::vector<std::string> eight;
+  for (int k = 1; k <= 8; ++k) eight.push_back("Rivi " + std::to_string(k));
+  Write("H21-3", "1", "a");
+  Write("H21-3", "2", "b");
+  Write("H21-3", "3", "c");
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    const char* section;
+    size_t lines;
+    int replacements;
+  };
+  const Case cases[] = {
+      {"a comment of eight lines", [&] { EXPECT_TRUE(ReplaceCommentLines("H21-12", eight)); }, "H21-12", 8, 1},
+      {"the same comment shorter", [&] { EXPECT_TRUE(ReplaceCommentLines("H21-12", {"yksi", "kaksi"})); }, "H21-12", 2, 1},
+      {"a section of another room",
+       [] { EXPECT_TRUE(WriteCommentFileSection("JURYINFO", {{"TD", "Matti"}, {"Chief", "Pekka"}, {"Extra", "x"}})); },
+       "JURYINFO", 3, 1},
+      // The new section whole, then the old one gone: the comment is never lost between.
+      {"a section moved with its bib", [&] { MoveCommentSection(h21, moved, h21, 3); }, "H21-15", 3, 2},
+      {"a line received", [&] { EXPECT_EQ(ApplyCommentEvent("WH21-12\\;3\\;kolme"), h21); }, "H21-12", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    c.write();
+    int replaced = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string(event->name) == "kisa.txt" && (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)))
+          ++replaced;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    close(watch);
+    EXPECT_EQ(replaced, c.replacements);
+    EXPECT_EQ(KeysOf(c.section).size(), c.lines);
+  }
+  EXPECT_EQ(ShowCommentSection("H21-12"), "yksi\r\nkaksi\r\nkolme");
+  EXPECT_EQ(ShowCommentSection("H21-15"), "a\r\nb\r\nc");
+  EXPECT_TRUE(KeysOf("H21-3").empty());
+  // The sections stand in their order: the competition's own first, then by class and bib.
+  EXPECT_EQ(platform::ProfileSections(CommentFile().fileName), (std::vector<std::string>{"JURYINFO", "H21-12", "H21-15"}));
 }
 
 }  // namespace

@@ -41,6 +41,23 @@ bool AnswerYes(RealProgram& program, std::string_view title) {
   return program.WaitForWindowGone(title, 500);
 }
 
+// F10 and F2 until there is an interim save to offer: its record in Tikora.ini, a time
+// in its time list and the competition file itself.
+bool TimeAndInterimSave(RealProgram& program, const tikora::testing::TempDir& dir, const std::string& competition) {
+  SetWorkFolder(dir.path().string());
+  bool captured = false;
+  for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
+    program.Key(XK_F10);
+    program.Key(XK_F2);
+    captured = program.WaitUntil([&] {
+      return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
+             UnsavedInterimSave() == competition && std::filesystem::exists(dir.File("valitalletus.tmp"));
+    }, 50);
+  }
+  SetWorkFolder("");
+  return captured;
+}
+
 TEST(SessionEndScreenTest, SigtermWithUnsavedTimesLeavesARecoveryThatOpensToTheSameCompetition) {
   if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
   tikora::testing::TempDir dir;
@@ -151,20 +168,11 @@ TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
     RealProgram program;
     ASSERT_TRUE(program.Start(dir.path(), {competition}, {}, &why)) << why;
     ASSERT_TRUE(program.WaitForFile("Tikora.log", "Avaus: " + competition)) << program.Output();
-    // The kill comes once the interim save is whole: its files and, written last, the
-    // record in Tikora.ini that it holds work the competition file lacks. The time in
-    // the files alone says nothing of the record, which a kill a moment later prevents.
-    SetWorkFolder(dir.path().string());
-    bool captured = false;
-    for (int attempt = 0; attempt < 20 && !captured; ++attempt) {
-      program.Key(XK_F10);
-      program.Key(XK_F2);
-      captured = program.WaitUntil([&] {
-        return RealProgram::ReadFile(dir.File("valitalletus.klo")).find(';') != std::string::npos &&
-               UnsavedInterimSave() == competition;
-      }, 50);
-    }
-    SetWorkFolder("");
+    // The kill comes once there is an interim save to offer: the record in Tikora.ini that
+    // it holds work the competition file lacks (written first), the time list beside it
+    // and, written last, the competition file itself. The first F2's time list alone is
+    // no interim save yet: a kill before its competition file follows leaves nothing.
+    const bool captured = TimeAndInterimSave(program, dir, competition);
     ASSERT_TRUE(captured) << "F10 and F2 did not reach the program\n" << program.Output();
     program.Kill();
   }
@@ -184,6 +192,68 @@ TEST(SessionEndScreenTest, AKillAfterF2OffersTheInterimSaveAtTheNextStart) {
   EXPECT_EQ(platform::ProfileGetString("Oletus", "File", "", dir.File("Tikora.ini")), competition);
   // The interim save stays where it was.
   EXPECT_TRUE(std::filesystem::exists(dir.File("valitalletus.tmp")));
+}
+
+// An interim save declined at a start holds the killed run's work: the next F2 moves it
+// aside, as the emergency save moves a declined rescue, and writes its own. After the
+// next kill the second run's is offered, and Tiedosto > "H\xe4t\xe4, avaa viimeinen
+// v\xe4litalletus" offers the first run's under its new name and opens it.
+TEST(SessionEndScreenTest, TheNextF2KeepsADeclinedInterimSaveAside) {
+  if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
+  tikora::testing::TempDir dir;
+  Event().Reset();
+  AddCompetitor(CreateClass(0, "H21", 0), 5, "Virtanen", false);
+  const std::string competition = dir.File("kisa.dat");
+  ASSERT_GE(SaveCompetitionFile(competition), 0);
+  Event().Reset();
+  std::ofstream(dir.File("Tikora.ini"), std::ios::binary)
+      << "[Tulostus]\r\nTiedosto=" << dir.File("tuloste.txt") << "\r\n";
+  std::string why;
+  {
+    RealProgram program;
+    ASSERT_TRUE(program.Start(dir.path(), {competition}, {}, &why)) << why;
+    ASSERT_TRUE(program.WaitForFile("Tikora.log", "Avaus: " + competition)) << program.Output();
+    ASSERT_TRUE(TimeAndInterimSave(program, dir, competition)) << program.Output();
+    program.Kill();
+  }
+  const std::string firstList = RealProgram::ReadFile(dir.File("valitalletus.klo"));
+  {
+    RealProgram program;
+    ASSERT_TRUE(program.Start(dir.path(), {competition}, {}, &why)) << why;
+    ASSERT_TRUE(program.WaitForWindow("Pelastettu kilpailu")) << program.TitleList();
+    ASSERT_TRUE(program.AnswerBox("Pelastettu kilpailu"));  // Enter: Ei
+    const XWindow main = program.WaitForWindow(competition);
+    ASSERT_TRUE(main) << program.TitleList();
+    program.Focus(main);
+    ASSERT_TRUE(TimeAndInterimSave(program, dir, competition)) << program.Output();
+    program.Kill();
+  }
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("valitalletus-", 0) == 0 && entry.path().extension() == ".tmp")
+      kept = entry.path();
+  ASSERT_FALSE(kept.empty()) << "the declined interim save was written over";
+  EXPECT_EQ(RealProgram::ReadFile(std::filesystem::path(kept).replace_extension(".klo")), firstList);
+
+  RealProgram again;
+  ASSERT_TRUE(again.Start(dir.path(), {competition}, {}, &why)) << why;
+  ASSERT_TRUE(again.WaitForWindow("Pelastettu kilpailu")) << again.TitleList();
+  ASSERT_TRUE(again.AnswerBox("Pelastettu kilpailu"));
+  XWindow main = again.WaitForWindow(competition);
+  ASSERT_TRUE(main) << again.TitleList();
+  ASSERT_TRUE(again.MenuCommandByClick(main, 40253)) << again.WalkFailure();
+  ASSERT_TRUE(AnswerYes(again, "Varmistus")) << again.TitleList();
+  XWindow offer = again.WaitForWindow("Pelastettu kilpailu");
+  ASSERT_TRUE(offer) << "the first run's interim save was not offered; " << again.TitleList();
+  again.WaitUntilPainted(offer, 100);
+  again.Screenshot(offer, "mainwindow_real_declined_interim_save_offered");
+  ASSERT_TRUE(AnswerYes(again, "Pelastettu kilpailu"));
+  EXPECT_TRUE(again.WaitForFile("Tikora.log", "Avaus: " + kept.string()))
+      << RealProgram::ReadFile(dir.path() / "Tikora.log");
+  main = again.WaitForWindow(competition);
+  ASSERT_TRUE(main) << again.TitleList();
+  again.WaitUntilPainted(main, 100);
+  again.Screenshot(main, "mainwindow_real_declined_interim_save_opened");
 }
 
 // The X server ends under the program (a logout that stops it first): the work since

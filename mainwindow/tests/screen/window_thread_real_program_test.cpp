@@ -1,7 +1,8 @@
 // The real program, the `tikora` binary on the test's own X server, where the window
-// thread meets what an operator does: a command that fails does not end the program, a
-// menu left dropped down does not stop the clock, the rewrites of every name ask first,
-// and a competition reopened from the interim save is saved under its own name.
+// thread meets what an operator does: a menu left dropped down does not stop the clock,
+// the rewrites of every name ask first, and a competition reopened from the interim save
+// is saved under its own name. (A command that fails is caught on the window thread:
+// command_failure_screen_test.cpp, with a failing handler of the test's own.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,68 +98,6 @@ class WindowThreadRealProgramTest : public ::testing::Test {
   tikora::testing::TempDir home_;
   RealProgram program_;
 };
-
-// A command that throws (here the one the test names at the start) is caught where the
-// window thread dispatched it: the box tells it, the log names the command, and the
-// program goes on with its competition.
-TEST_F(WindowThreadRealProgramTest, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
-  XWindow main = StartOn(Competition(), {"TIKORA_TEST_FAIL_COMMAND=" + std::to_string(CmdAbout)});
-  ASSERT_TRUE(main);
-  ASSERT_TRUE(program_.MenuCommandByClick(main, CmdAbout)) << program_.WalkFailure();
-  XWindow box = program_.WaitForWindow("Virhe");
-  ASSERT_TRUE(box) << program_.TitleList() << program_.Output();
-  Shoot(box, "command_failure_box");
-  EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Virhe: komento 1001 \"Ohjelmatietoja\": test failure"))
-      << RealProgram::ReadFile(home_.path() / "Tikora.log");
-  ASSERT_TRUE(program_.AnswerBox("Virhe"));
-  EXPECT_TRUE(program_.Running()) << program_.Output();
-  main = program_.WaitForWindow("kisa.dat");
-  ASSERT_TRUE(main);
-  Shoot(main, "after_command_failure");
-  // The competition is still there: F2 saves it whole.
-  program_.Focus(main);
-  ASSERT_TRUE(InterimCompetition());
-  EXPECT_EQ(Event().CompetitorCount(), 2);
-}
-
-// A command that fails twice after a change: each failure writes the emergency file,
-// which is not the competition file. Closing still offers the save, and the change
-// reaches kisa.dat.
-TEST_F(WindowThreadRealProgramTest, AfterTwoFailedCommandsClosingAsksToSaveAndTheChangeIsInTheFile) {
-  const std::string own = Competition();
-  XWindow main = StartOn(own, {"TIKORA_TEST_FAIL_COMMAND=" + std::to_string(CmdAbout)});
-  ASSERT_TRUE(main);
-  // The change: every name rewritten (the first button, "Kylla").
-  ASSERT_TRUE(program_.MenuCommandByClick(main, kUncapitalizeNames)) << program_.WalkFailure();
-  XWindow box = program_.WaitForWindow("Varmistus");
-  ASSERT_TRUE(box) << program_.TitleList();
-  program_.ClickBoxButton(box, 0, 2);
-  ASSERT_TRUE(program_.WaitForWindowGone("Varmistus"));
-  for (int failure = 0; failure < 2; ++failure) {
-    SCOPED_TRACE(failure);
-    main = program_.WaitForWindow("kisa.dat");
-    ASSERT_TRUE(program_.MenuCommandByClick(main, CmdAbout)) << program_.WalkFailure();
-    ASSERT_TRUE(program_.WaitForWindow("Virhe")) << program_.TitleList() << program_.Output();
-    ASSERT_TRUE(program_.AnswerBox("Virhe"));
-  }
-  ASSERT_TRUE(std::filesystem::exists(home_.path() / "recovery.tmp"));
-  main = program_.WaitForWindow("kisa.dat");
-  program_.Close(main);
-  // The save is offered first: the chooser proposes the competition's own file.
-  XWindow chooser = program_.WaitForWindow("Tilanne talteen");
-  ASSERT_TRUE(chooser) << "closing did not offer the save; " << program_.TitleList();
-  Shoot(chooser, "close_after_two_failures_offers_save");
-  program_.Focus(chooser);
-  program_.Key(XK_Return);
-  const XWindow question = ReplaceQuestion(chooser);
-  ASSERT_TRUE(question) << program_.TitleList();
-  program_.ClickBoxButton(question, 0, 2);
-  // No device is bound: nothing more is asked.
-  ASSERT_TRUE(program_.WaitForExit()) << program_.TitleList();
-  Event().Reset();
-  ASSERT_GE(OpenCompetitionFile(own), 0);
-  EXPECT_EQ(TrimmedField(CompetitorAt(0).name.data(), 32), "Virtanen Matti");
-}
 
 // A menu left dropped down does not stop the window: the status bar's clock goes on
 // while it is open, and the menu still answers afterwards.
