@@ -209,8 +209,10 @@ void Pursuit(Hwnd dialog, int cls) {
   if (RefuseAuxiliary(dialog, cls)) return;
   ClassRecord& k = ClassAt(cls);
   if (PursuitState().drawn &&
-      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    Status(dialog, kRedrawDeclined);
     return;
+  }
   if (k.athletes == 0) {
     Status(dialog, "Sarjassa ei ole kilpailijoita");
     return;

@@ -108,7 +108,11 @@ void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int
 
 bool ConfirmRedraw(Hwnd dialog, int cls) {
   if (!ClassCountsAsDrawn(cls)) return true;
-  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  if (MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    return true;
+  // Ei leaves the class as drawn; the dialog says so, not a command that did nothing.
+  SetDlgItemText(dialog, class_field_ids::kMessage, kRedrawDeclined);
+  return false;
 }
 
 bool RefuseAuxiliaryDraw(Hwnd dialog, int cls) {

@@ -26,6 +26,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "starts/class_draw.h"
+#include "starts/start_parameter_edits.h"
 
 namespace tikora {
 namespace {
@@ -127,6 +128,7 @@ TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kDrawThis);
     EXPECT_EQ(Take(), drawn) << "Enter, the question's default, keeps the draw";
+    EXPECT_EQ(GetDlgItemText(d, class_field_ids::kMessage), kRedrawDeclined) << "and the dialog says so";
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
     SeedDrawRandom(3);
     Click(d, kDrawThis);

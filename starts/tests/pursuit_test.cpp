@@ -24,6 +24,7 @@
 #include "results/print_layer.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit.h"
+#include "starts/start_parameter_edits.h"
 
 namespace tikora {
 namespace {
@@ -229,6 +230,7 @@ TEST_F(PursuitTest, PagingChangesNothingAndAClassWithResultsIsNotAskedAbout) {
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kPursuit);
     EXPECT_EQ(starts(), drawn) << "Enter, the question's default, keeps the drawn order";
+    EXPECT_EQ(GetDlgItemText(d, kStatus), kRedrawDeclined) << "and the dialog says so";
   });
   EXPECT_TRUE(UnusedScripts().empty()) << "the second pursuit did not ask";
 }
