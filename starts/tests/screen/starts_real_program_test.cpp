@@ -606,8 +606,8 @@ TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
 // "&Yhteisl\xe4ht\xf6" of every class with "12.04.00" typed and "Nollaa maaliintulohetki"
 // taken off: every team and competitor starts at four minutes past noon (not 0:12:04),
 // the finishes stay, and a row without a time waits only for those still without a
-// finish (team 102's first leg and H21's bib 2), none for team 101, whose first leg
-// has finished.
+// finish (team 102's first leg, the second legs, started from their own leg class, and
+// H21's bib 2), none for team 101, whose first leg has finished.
 TEST_F(StartsRealProgramTest, AMassStartTypedAsATimeOfDayKeepingTheFinishesWaitsOnlyForTheUnfinished) {
   const std::string file = MakeCompetition([] {
     const int relay = CreateClass(0, "VIE", 0);
@@ -656,6 +656,7 @@ TEST_F(StartsRealProgramTest, AMassStartTypedAsATimeOfDayKeepingTheFinishesWaits
     EXPECT_EQ(GetStartTime(members[1]), kStart) << "first leg " << bib;
     EXPECT_EQ(GetFinishTime(members[1]), bib == 101 ? kNoon + 90000 : 0) << "first leg " << bib;
     if (bib == 102) waitingFor.push_back(CompetitorAt(members[1]).bib);
+    waitingFor.push_back(CompetitorAt(members[2]).bib);
   }
   for (int bib : {1, 2}) EXPECT_EQ(GetStartTime(FindCompetitorByClassBib(h21, bib)), kStart) << bib;
   EXPECT_EQ(GetFinishTime(FindCompetitorByClassBib(h21, 1)), kNoon + 180000) << "kept";
