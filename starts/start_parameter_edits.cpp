@@ -35,7 +35,8 @@ bool ReadStartParameters(Hwnd dialog, StartParameters* p) {
     return false;
   }
   const std::string startText = GetDlgItemText(dialog, kFirstStart);
-  const int64_t firstStart = static_cast<int64_t>(ParseSignedSeconds(startText)) * 100;
+  // A time of day, read as the class sheet reads it: "10.30" is half past ten.
+  const int64_t firstStart = ParseTimeOfDay(startText, kPrecisionSeconds);
   if (firstStart < 0 || firstStart >= kDayHundredths) {
     MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
     return false;

@@ -112,7 +112,7 @@ TEST_F(PursuitTest, WholeSecondsLanesAndCompetitorsWithoutAResult) {
     EXPECT_TRUE(IsDlgButtonChecked(d, kIncomplete));
     EXPECT_EQ(GetDlgItemText(d, kStatus), "1 kilpailijaa ilman tulosta");
     EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 1);
-    Type(d, kFirstStart, "11.00.00");
+    Type(d, kFirstStart, "11.00");  // a time of day without seconds: eleven o'clock
     Type(d, kLanes, "40");
     Click(d, kPursuit);
   });
