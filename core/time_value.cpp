@@ -302,17 +302,39 @@ TimeValue ReadShownTime(std::string_view text, TimePrecision shown, bool* thousa
   return ParseTime(text, *thousandths ? kPrecisionThousandths : kPrecisionHundredths);
 }
 
-TimeValue ParseTimeOfDay(std::string_view typed, TimePrecision precision) {
-  std::string text(typed.substr(0, 13));
+namespace {
+
+// "11.00.00" and "11.00" written out as the hours, minutes and seconds they mean, with
+// `fraction` after a comma; any other text as it stands. A first number of 24 or more
+// is no hour of a day: such a text keeps its reading as minutes and seconds.
+std::string TimeOfDayText(std::string text, const char* fraction) {
   int separators = 0;
   for (char c : text) separators += c == '.' || c == ':' || c == '/';
-  if ((separators == 1 || separators == 2) && text.find(',') == std::string::npos) {
-    const size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    if (separators == 1) text += ".00";
-    if (precision != kPrecisionSeconds) text += ",0";
-  }
-  return ParseTime(text, precision);
+  if ((separators != 1 && separators != 2) || text.find(',') != std::string::npos) return text;
+  const size_t digits = text.find_first_of("0123456789");
+  if (digits == std::string::npos || std::strtol(text.c_str() + digits, nullptr, 10) >= 24) return text;
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  if (separators == 1) text += ".00";
+  return text + fraction;
+}
+
+}  // namespace
+
+TimeValue ParseTimeOfDay(std::string_view typed, TimePrecision precision) {
+  return ParseTime(TimeOfDayText(std::string(typed.substr(0, 13)), precision == kPrecisionSeconds ? "" : ",0"),
+                   precision);
+}
+
+TimeValue ReadTimeOfDay(std::string_view typed, bool* thousandths) {
+  std::string text = TimeOfDayText(std::string(typed.substr(0, 63)), ",00");
+  char* fields[kMaxTimeFields] = {};
+  int count = SplitTimeFields(text.data(), fields, static_cast<int>(text.size()));
+  *thousandths = false;
+  if (count < 1) return 0;
+  const TimeValue t = CombineTimeFields(fields, &count);
+  *thousandths = count == 1;
+  return t;
 }
 
 TimeValue ParseCompactTime(std::string_view text) {

@@ -78,6 +78,10 @@ TimeValue ParseTime(std::string_view text, TimePrecision precision);
 // ("11.00.00" and "11.00" are 11 o'clock, not 11 minutes or seconds and a fraction); a
 // fraction follows a comma. Otherwise as ParseTime.
 TimeValue ParseTimeOfDay(std::string_view typed, TimePrecision precision);
+// The same reading for a start or finish typed into a dialog, by the field rules of
+// SplitTimeFields and CombineTimeFields: hundredths, or thousandths (`thousandths` set)
+// when the fraction has three digits. No digits give 0.
+TimeValue ReadTimeOfDay(std::string_view typed, bool* thousandths);
 
 // A time as FormatCompactTime writes it, read back whatever the precision: a '.' or ','
 // begins the fraction; without one the last field is the seconds.

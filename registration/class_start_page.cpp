@@ -70,7 +70,10 @@ void Fill(Hwnd page) {
     SetDlgItemText(page, kPreviousStart, SheetTimeText(p.latestStart, kPrecisionHundredths));
   } else {
     SetDlgItemInt(page, kPreviousBib, p.firstNumber);
-    SetDlgItemText(page, kPreviousStart, SheetTimeText(p.firstStart, kPrecisionHundredths));
+    // No class starts before the first: its own first start stands there, as in the draw
+    // dialogs. The competition's default first start (" 11.01.30,0" as shipped) would read
+    // as some previous class's last start.
+    SetDlgItemText(page, kPreviousStart, SheetTimeText(c.firstStart, kPrecisionHundredths));
   }
   SetDlgItemInt(page, kAthletes, c.athletes);
   ShowLast(page, c.firstNumber, c.firstStart, reserve);

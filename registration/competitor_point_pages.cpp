@@ -53,7 +53,8 @@ float RowDistance(const std::string& row) {
 
 std::string Shown(TimeValue t) { return SheetTimeText(t, Clock().defaultPrecision); }
 
-TimeValue Typed(Hwnd page, int id) { return ParseTime(GetDlgItemText(page, id), Clock().defaultPrecision); }
+// A passing is a time of day: typed without a fraction it is read from the hour.
+TimeValue Typed(Hwnd page, int id) { return ParseTimeOfDay(GetDlgItemText(page, id), Clock().defaultPrecision); }
 
 // Every edit here goes to the timing history.
 void Historise(char kind, int32_t value, float key) { AddHistorySplitLine(Edited(), kind, value, key); }

@@ -51,21 +51,6 @@ TimePrecision ClassPrecision(const Competitor& c) {
 }
 
 
-// The operator's time text; `thousandths` tells whether it had three decimals.
-TimeValue ParseTimeText(const std::string& text, bool* thousandths) {
-  char buffer[64];
-  snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  char* fields[kMaxTimeFields] = {};
-  int count = SplitTimeFields(buffer, fields, static_cast<int>(strlen(buffer)));
-  if (count < 1) {
-    *thousandths = false;
-    return 0;
-  }
-  const TimeValue t = CombineTimeFields(fields, &count);
-  *thousandths = count == 1;
-  return t;
-}
-
 float ParseFloat(const std::string& text) {
   std::string copy = text;
   return static_cast<float>(ParseDecimal(copy.data()));
@@ -172,14 +157,14 @@ void Apply(Hwnd page) {
   if (Changed(page, kPenalty)) c->penalty = ParseTime(GetDlgItemText(page, kPenalty), precision);
   bool thousandths = false;
   if (Changed(page, kStart)) {
-    const TimeValue start = ParseTimeText(GetDlgItemText(page, kStart), &thousandths);
+    const TimeValue start = ReadTimeOfDay(GetDlgItemText(page, kStart), &thousandths);
     c->flags &= ~kFlagThousandths;
     SetStartTime(index, start, thousandths, false);
   }
   c = EditedRecord();
   if (!IsDlgButtonChecked(page, kFromResult)) {
     if (Changed(page, kFinish)) {
-      const TimeValue finish = ParseTimeText(GetDlgItemText(page, kFinish), &thousandths);
+      const TimeValue finish = ReadTimeOfDay(GetDlgItemText(page, kFinish), &thousandths);
       SetFinishTime(index, finish, thousandths);
     }
   } else if (Changed(page, kResult)) {

@@ -80,7 +80,25 @@ void ListClass(Hwnd dialog, int cls) {
   ClassRows().Follow(GetDlgItem(dialog, kClassList));
 }
 
-void ShowCurrent(Hwnd dialog) { ShowCompetitorInRegistration(dialog, S().current, false); }
+// Showing a competitor puts his birth year and FIS code into the form's fields; they are
+// remembered, so that an entry typed next does not take them as its own.
+void ShowCurrent(Hwnd dialog) {
+  LicenceRegistrationState& s = S();
+  ShowCompetitorInRegistration(dialog, s.current, false);
+  if (s.current < 0 || s.current >= Event().CompetitorCount()) return;
+  s.shownInForm = true;
+  s.shownYear = GetDlgItemText(dialog, kYearEdit);
+  s.shownFis = GetDlgItemText(dialog, kFisEdit);
+}
+
+// A field of the form for a new entry: empty while it still holds what a shown
+// competitor put there.
+std::string EntryField(Hwnd dialog, int id) {
+  const LicenceRegistrationState& s = S();
+  const std::string text = GetDlgItemText(dialog, id);
+  if (s.shownInForm && text == (id == kYearEdit ? s.shownYear : s.shownFis)) return {};
+  return text;
+}
 
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 
@@ -149,6 +167,7 @@ void ClearCurrent(Hwnd dialog) {
 // belongs to that athlete: an entry typed next must not take his birth year, FIS code,
 // tags or draw group with it.
 void ClearEntryLeftovers(Hwnd dialog) {
+  S().shownInForm = false;
   for (int id : {kYearEdit, kFisEdit, kTagEdit}) SetDlgItemText(dialog, id, "");
   Competitor none{};
   SetDrawGroup(&none, dialog);
@@ -230,6 +249,8 @@ void LookUp(Hwnd dialog) {
     t = t.c_str();
     return t.substr(0, t.find_last_not_of(' ') + 1);
   };
+  // The database's data are the entry's own.
+  S().shownInForm = false;
   SetDlgItemText(dialog, kFisEdit, trimmed(r.fisCode.data(), 11));
   SetDlgItemText(dialog, kTagEdit, trimmed(r.tag.data(), 15));
   SetDlgItemInt(dialog, kYearEdit, r.birthYear);
@@ -293,7 +314,7 @@ void Register(Hwnd dialog) {
   BlankControls(c.club.data(), 36);
   c.teamWord = static_cast<uint16_t>((c.teamWord & ~7u) | static_cast<unsigned>(GetDrawGroup(dialog)));
   c.gender = IsDlgButtonChecked(dialog, kMaleRadio) ? 'M' : 'N';
-  c.yearOfBirth = static_cast<int16_t>(GetDlgItemInt(dialog, kYearEdit));
+  c.yearOfBirth = static_cast<int16_t>(std::strtol(EntryField(dialog, kYearEdit).c_str(), nullptr, 10));
   char licence[9];
   FormatLicenceNumber(licence, Ansi(dialog, kLicenceEdit), 0, false);
   std::memcpy(c.licence.data(), licence, 8);
@@ -302,7 +323,7 @@ void Register(Hwnd dialog) {
   // As the competitor sheet and the FIS list keep it: a number right-justified, any
   // other text as typed, a control character read from a pasted or scanned text blanked
   // as in the club.
-  FillCodeField(c.fisCode.data(), 10, Ansi(dialog, kFisEdit));
+  FillCodeField(c.fisCode.data(), 10, EntryField(dialog, kFisEdit));
   FillField(c.nation.data(), 6, Ansi(dialog, kNationEdit));
   BlankControls(c.nation.data(), 6);
   for (int aux = 1; aux <= Event().ClassCount(); ++aux)

@@ -22,6 +22,10 @@ struct LicenceRegistrationState {
   bool variant = false;        // opened as the e-mail or clipboard desk
   bool namesListed = false;    // the search list holds the event's competitors, not athletes
   std::string namePrefix;      // what they were listed by
+  // The birth year and FIS code the form shows of a competitor of this event shown below
+  // (chosen, clicked, opened with Korjaa): his, not the next entry's.
+  bool shownInForm = false;
+  std::string shownYear, shownFis;
 
   void Reset() { *this = LicenceRegistrationState{}; }
 };

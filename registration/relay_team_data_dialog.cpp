@@ -81,7 +81,9 @@ int Collect(int team, std::vector<int16_t>& members, Hwnd dialog) {
   return CheckRelayTeam(team, members, Legs(CompetitorAt(team).classIndex), dialog ? NoticeBox(dialog) : OperatorNotice{});
 }
 
-TimeValue ParseTimeText(const std::string& text, bool* thousandths) {
+// A leg time typed (a duration: "35.10,5" is 35 minutes); the starts and finishes are
+// times of day (ReadTimeOfDay).
+TimeValue ParseLegTimeText(const std::string& text, bool* thousandths) {
   char buffer[64];
   snprintf(buffer, sizeof buffer, "%s", text.c_str());
   char* fields[kMaxTimeFields] = {};
@@ -204,10 +206,14 @@ void SaveLeg(Hwnd dialog) {
   }
   // 6. Start, with the previous leg's finish.
   bool thousandths = false;
-  const TimeValue start = ParseTimeText(GetDlgItemText(dialog, kDataLegStart), &thousandths);
-  if (start != CompetitorAt(leg).startTime) SetStartTime(leg, start, thousandths, true);
+  const TimeValue start = ReadTimeOfDay(GetDlgItemText(dialog, kDataLegStart), &thousandths);
+  const bool startTyped = start != CompetitorAt(leg).startTime;
+  if (startTyped) SetStartTime(leg, start, thousandths, true);
   const TimeValue legStart = CompetitorAt(leg).startTime;
-  if (k > 1) {
+  // A start typed here is the handover: the previous leg finishes then. A start left as
+  // it was (the class's start given to every leg, while the previous leg still runs) is
+  // none, and no start at all says nothing of the previous leg's finish.
+  if (k > 1 && startTyped && legStart > 0) {
     const int previous = members[static_cast<size_t>(k - 1)];
     if (IsRecord(previous) && !(CompetitorAt(leg).flags & kFlagMassStarted) &&
         !(CompetitorAt(previous).flags & kFlagMassStarted) && CompetitorAt(previous).finishTime != legStart) {
@@ -215,21 +221,21 @@ void SaveLeg(Hwnd dialog) {
       RecomputeCompetitor(previous);
       History(previous, kHistoryFinish);
     }
-  } else if (IsRecord(members[0]) && CompetitorAt(members[0]).startTime != legStart) {
+  } else if (k == 1 && IsRecord(members[0]) && CompetitorAt(members[0]).startTime != legStart) {
     SetStartTime(members[0], legStart, InThousandths(CompetitorAt(leg)), false);
   }
   // 7. Finish, typed or from the leg time.
   TimeValue finish = 0;
   if (IsDlgButtonChecked(dialog, kDataFromLegTime)) {
     bool legThousandths = false;
-    TimeValue legTime = ParseTimeText(GetDlgItemText(dialog, kDataLegResult), &legThousandths);
+    TimeValue legTime = ParseLegTimeText(GetDlgItemText(dialog, kDataLegResult), &legThousandths);
     const bool recordThousandths = InThousandths(CompetitorAt(leg));
     if (recordThousandths && !legThousandths) legTime *= 10;
     if (!recordThousandths && legThousandths) legTime /= 10;
     finish = CompetitorAt(leg).startTime + legTime;
     thousandths = recordThousandths;
   } else {
-    finish = ParseTimeText(GetDlgItemText(dialog, kDataLegFinish), &thousandths);
+    finish = ReadTimeOfDay(GetDlgItemText(dialog, kDataLegFinish), &thousandths);
   }
   if (finish != CompetitorAt(leg).finishTime) {
     SetFinishTime(leg, finish, thousandths);
@@ -238,9 +244,12 @@ void SaveLeg(Hwnd dialog) {
   }
   // 8. The chain goes on: the next leg starts, or the team finishes.
   const TimeValue legFinish = CompetitorAt(leg).finishTime;
+  // Only a finish the leg has hands the next leg its start: a leg not yet finished (a
+  // new name saved on it) leaves the next leg's start as it was given.
   if (k < legs) {
     const int next = members[static_cast<size_t>(k + 1)];
-    if (IsRecord(next) && !(CompetitorAt(next).flags & kFlagMassStarted) && CompetitorAt(next).startTime != legFinish)
+    if (legFinish > 0 && IsRecord(next) && !(CompetitorAt(next).flags & kFlagMassStarted) &&
+        CompetitorAt(next).startTime != legFinish)
       SetStartTime(next, legFinish, InThousandths(CompetitorAt(leg)), true);
   } else if (IsRecord(members[0])) {
     const int teamRecord = members[0];
@@ -453,8 +462,9 @@ void SwapNames(Hwnd dialog) {
 
 void ReturnTime(Hwnd dialog, int field) {
   bool thousandths = false;
-  const TimeValue t = ParseTimeText(GetDlgItemText(dialog, field), &thousandths);
+  TimeValue t = ReadTimeOfDay(GetDlgItemText(dialog, field), &thousandths);
   if (t == 0) return;
+  if (thousandths) t /= 10;  // the time list takes hundredths here
   if (MainWindow()) PostMessage(MainWindow(), kMsgAddTime, static_cast<WParam>('X') << 16, t);
   SetDlgItemText(dialog, field, "");
 }

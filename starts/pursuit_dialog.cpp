@@ -100,6 +100,8 @@ DialogTemplate MakeTemplate() {
 std::string Ini() { return WorkFilePath("Tikora.ini"); }
 bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 int32_t TimeField(Hwnd dialog, int id) { return ParseSignedSeconds(GetDlgItemText(dialog, id)) * 100; }
+// The first start is a time of day, read as the class sheet reads it.
+int32_t FirstStartField(Hwnd dialog) { return ParseTimeOfDay(GetDlgItemText(dialog, kFirstStart), kPrecisionSeconds); }
 bool ValidResult(const Competitor& c) { return c.totalTime >= 1 && !(c.flags & kFlagOutOfResults); }
 
 void Status(Hwnd dialog, const std::string& text) { SetDlgItemText(dialog, kStatus, text); }
@@ -209,14 +211,16 @@ void Pursuit(Hwnd dialog, int cls) {
   if (RefuseAuxiliary(dialog, cls)) return;
   ClassRecord& k = ClassAt(cls);
   if (PursuitState().drawn &&
-      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    Status(dialog, kRedrawDeclined);
     return;
+  }
   if (k.athletes == 0) {
     Status(dialog, "Sarjassa ei ole kilpailijoita");
     return;
   }
   Status(dialog, "");
-  k.firstStart = TimeField(dialog, kFirstStart);
+  k.firstStart = FirstStartField(dialog);
   k.firstNumber = static_cast<int16_t>(FirstBibField(dialog));
   ReadOptions(dialog);
   ReadLanes(dialog);
@@ -238,7 +242,7 @@ void EvenInterval(Hwnd dialog, int cls) {
   }
   Status(dialog, "");
   ReadOptions(dialog);
-  k.firstStart = TimeField(dialog, kFirstStart);
+  k.firstStart = FirstStartField(dialog);
   k.interval = static_cast<int16_t>(std::clamp(GetDlgItemInt(dialog, kInterval), 0, 32767));
   k.firstNumber = static_cast<int16_t>(FirstBibField(dialog));
   ReadLanes(dialog);
@@ -259,7 +263,7 @@ void Rebase(Hwnd dialog, int cls) {
   if (RefuseAuxiliary(dialog, cls)) return;
   Status(dialog, "");
   DrawSettings().sameBibs = Checked(dialog, kKeepBibs);
-  k.firstStart = TimeField(dialog, kFirstStart);
+  k.firstStart = FirstStartField(dialog);
   k.firstNumber = static_cast<int16_t>(FirstBibField(dialog));
   ReadLanes(dialog);
   if (RebaseStartTimes(cls, PursuitState().order, DrawSettings().sameBibs) < 0) return;

@@ -276,11 +276,13 @@ TypedStart ParseStartText(std::string_view text) {
   std::string copy(text.substr(0, std::min<size_t>(text.size(), 15)));
   if (copy.find_first_of("0123456789") == std::string::npos) return {};
   if (copy.find_first_not_of("0123456789.:, ") != std::string::npos) return {};
+  std::string walked = copy;
   char* fields[kMaxTimeFields] = {};
-  int count = SplitTimeFields(copy.data(), fields, static_cast<int>(copy.size()));
+  const int count = SplitTimeFields(walked.data(), fields, static_cast<int>(walked.size()));
   if (count < 1 || count > kMaxTimeFields) return {};
-  const TimeValue time = CombineTimeFields(fields, &count);
-  const bool thousandths = count == 1;
+  // A time of day as the class sheet reads it: "12.04.00" is four minutes past noon.
+  bool thousandths = false;
+  const TimeValue time = ReadTimeOfDay(copy, &thousandths);
   if (time < 0 || time >= (thousandths ? 10 : 1) * kDayHundredths) return {};
   return {time, thousandths, true};
 }
@@ -349,7 +351,9 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
       if (clearFinish && GetFinishTime(i) > 0) cleared[i] = GetFinishTime(i);
       SetStartTimeConfirmed(i, start.time, false, start.thousandths);
       if (clearFinish) SetFinishTimeConfirmed(i, 0, false, start.thousandths);
-      if (!keepOffTimeList) waiting.Reserve(i, 0);
+      // A row waits for a finish to come; one kept (no "Nollaa maaliintulohetki") has
+      // come, and a row reserved for it would take the next time without a bib.
+      if (!keepOffTimeList && GetFinishTime(i) == 0) waiting.Reserve(i, 0);
       ++n.starters;
       continue;
     }
@@ -380,7 +384,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
     // and every leg is placed in its own class on what it now holds.
     for (int16_t m : members)
       if (m >= 0) RecomputeCompetitor(m);
-    if (!keepOffTimeList) waiting.Reserve(firstLeg, team);
+    if (!keepOffTimeList && GetFinishTime(firstLeg) == 0) waiting.Reserve(firstLeg, team);
   }
   FreeClearedFinishRows(cleared, firstLegOfTeam);
   return n;

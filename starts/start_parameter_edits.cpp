@@ -35,7 +35,8 @@ bool ReadStartParameters(Hwnd dialog, StartParameters* p) {
     return false;
   }
   const std::string startText = GetDlgItemText(dialog, kFirstStart);
-  const int64_t firstStart = static_cast<int64_t>(ParseSignedSeconds(startText)) * 100;
+  // A time of day, read as the class sheet reads it: "10.30" is half past ten.
+  const int64_t firstStart = ParseTimeOfDay(startText, kPrecisionSeconds);
   if (firstStart < 0 || firstStart >= kDayHundredths) {
     MessageBox(dialog, startText, "L\xe4ht\xf6" "aika ei kelpaa", MB_OK | MB_ICONSTOP);
     return false;
@@ -108,7 +109,11 @@ void ShowClassStartFields(Hwnd dialog, int cls, std::string_view withResult, int
 
 bool ConfirmRedraw(Hwnd dialog, int cls) {
   if (!ClassCountsAsDrawn(cls)) return true;
-  return MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  if (MessageBox(dialog, "Uusitaanko arvonta", "Sarja on arvottu", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    return true;
+  // Ei leaves the class as drawn; the dialog says so, not a command that did nothing.
+  SetDlgItemText(dialog, class_field_ids::kMessage, kRedrawDeclined);
+  return false;
 }
 
 bool RefuseAuxiliaryDraw(Hwnd dialog, int cls) {

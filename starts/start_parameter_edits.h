@@ -54,8 +54,10 @@ void ShowClassStartFields(platform::Hwnd dialog, int cls, std::string_view withR
 
 // A class is drawn when a draw marked it or when competitors of it already have a result.
 bool ClassCountsAsDrawn(int cls);
-// A drawn class asks "Uusitaanko arvonta" before it is drawn again; true to go on.
+// A drawn class asks "Uusitaanko arvonta" before it is drawn again; true to go on. Ei
+// shows kRedrawDeclined in the dialog's message field.
 bool ConfirmRedraw(platform::Hwnd dialog, int cls);
+inline constexpr const char* kRedrawDeclined = "Arvontaa ei uusittu: l\xe4ht\xf6j\xe4rjestys ennallaan";
 
 // An auxiliary class is not drawn: the operator is told so (true) and nothing is done.
 bool RefuseAuxiliaryDraw(platform::Hwnd dialog, int cls);

@@ -11,9 +11,12 @@
 #include "core/result_computation.h"
 #include "core/time_value.h"
 #include "services/class_selection.h"
+#include "services/time_assign.h"
+#include "services/time_list.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
 #include "platform/window/controls.h"
+#include "platform/window/message_box.h"
 
 namespace tikora {
 
@@ -49,7 +52,20 @@ DialogTemplate MakeTemplate() {
   return t;
 }
 
+constexpr const char* kCaption = "L\xe4ht\xf6" "aikojen siirt\xe4minen";
+
 bool NotStarting(const Competitor& c) { return (c.flags & (kFlagDidNotStart | kFlagDoctorsNote)) != 0; }
+
+// The competitors whose start is the time of a start row they took: a measured start,
+// which the row and the competitor keep alike.
+std::vector<uint8_t> StartsFromRows() {
+  std::vector<uint8_t> measured(static_cast<size_t>(Event().CompetitorCount()), 0);
+  for (const TimeEntry* row = Times().head; row; row = row->next)
+    if (row->InUse() && row->Use() == kUseStart && row->competitor >= 0 &&
+        row->competitor < Event().CompetitorCount() && GivenTimeHeld(row))
+      measured[static_cast<size_t>(row->competitor)] = 1;
+  return measured;
+}
 
 void Apply(Hwnd dialog) {
   std::vector<uint8_t> classes(static_cast<size_t>(Event().ClassCount()) + 1, 0);
@@ -58,15 +74,31 @@ void Apply(Hwnd dialog) {
   // would read as no amount at all.
   std::string text = GetDlgItemText(dialog, kAmount).substr(0, 13);
   std::erase(text, '+');
+  if (text.find_first_of("0123456789") == std::string::npos) {
+    MessageBox(dialog, "Siirto puuttuu: kirjoita muutos muodossa +TT:MM:SS (esim. +00:05:00), mit\xe4\xe4n ei muutettu",
+               kCaption, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, kAmount));
+    return;
+  }
   const int64_t amount = static_cast<int64_t>(ParseSignedSeconds(text)) * 100;
-  SetDlgItemInt(dialog, kMoved, ShiftStartTimes(classes, static_cast<int32_t>(std::clamp<int64_t>(amount, -kDayHundredths, kDayHundredths))));
+  int measured = 0;
+  const int moved =
+      ShiftStartTimes(classes, static_cast<int32_t>(std::clamp<int64_t>(amount, -kDayHundredths, kDayHundredths)), &measured);
+  SetDlgItemInt(dialog, kMoved, moved);
+  if (measured > 0)
+    MessageBox(dialog,
+               std::to_string(moved) + " l\xe4ht\xf6" "aikaa siirretty. " + std::to_string(measured) +
+                   " mitattua l\xe4ht\xf6\xe4 (l\xe4ht\xf6" "rivilt\xe4 otettu aika) j\xe4tettiin ennalleen.",
+               kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
 
-int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
+int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount, int* measuredKept) {
   int moved = 0;
+  int measured = 0;
   std::vector<int> shifted;
+  const std::vector<uint8_t> fromRows = StartsFromRows();
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     const size_t cls = static_cast<size_t>(c.classIndex);
@@ -75,6 +107,12 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     // moved zero would be a start just after midnight, or one before it that no other
     // workstation takes, and a result from it.
     if (c.startTime == 0) continue;
+    // A measured start is when the competitor went, whatever the plan: moved, it would
+    // no longer be the time its row shows.
+    if (fromRows[static_cast<size_t>(i)]) {
+      ++measured;
+      continue;
+    }
     const bool thousandths = (c.flags & kFlagThousandths) != 0;
     const int64_t moved64 = static_cast<int64_t>(c.startTime) + static_cast<int64_t>(amount) * (thousandths ? 10 : 1);
     const int32_t start = static_cast<int32_t>(std::clamp<int64_t>(moved64, INT32_MIN, INT32_MAX));
@@ -82,6 +120,7 @@ int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount) {
     shifted.push_back(i);
     ++moved;
   }
+  if (measuredKept) *measuredKept = measured;
   // A finished competitor's result (a relay team's with it) and the places follow the
   // start moved, here as at every workstation the start reaches.
   for (int i : shifted) RecomputeCompetitor(i);

@@ -22,8 +22,10 @@ enum : int {
 // Every competitor of the classes (nonzero at the class index) who has a start and no
 // did-not-start mark gets its start moved by `amount` hundredths (ten times as many units when
 // its times are in thousandths), stored, announced ('S', then its status 'P') and put in
-// the history, even when the amount is 0. The number moved.
-int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount);
+// the history, even when the amount is 0. A start taken from a start row of the time list
+// (a measured start) stays as its row shows it; `measuredKept` counts those. The number
+// moved.
+int ShiftStartTimes(std::span<const uint8_t> classes, int32_t amount, int* measuredKept = nullptr);
 
 const platform::DialogTemplate& StartShiftTemplate();
 platform::LResult StartShiftDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

@@ -227,12 +227,11 @@ void MoveStarts(Hwnd dialog, bool later) {
 
 // The freed time back to the time list as a captured time, to be assigned again.
 void Reuse(Hwnd dialog) {
-  std::string text = GetDlgItemText(dialog, kFreedTime).substr(0, 13);
+  const std::string text = GetDlgItemText(dialog, kFreedTime).substr(0, 13);
   if (text.find_first_of("0123456789") == std::string::npos) return;
-  char* fields[kMaxTimeFields] = {};
-  int count = SplitTimeFields(text.data(), fields, static_cast<int>(text.size()));
-  const TimeValue time = CombineTimeFields(fields, &count);
-  PostMessage(AppState().mainWindow, MsgAddTime, TimeMessageWParam(kReturnedTimeSource, count == 1),
+  bool thousandths = false;
+  const TimeValue time = ReadTimeOfDay(text, &thousandths);
+  PostMessage(AppState().mainWindow, MsgAddTime, TimeMessageWParam(kReturnedTimeSource, thousandths),
               static_cast<LParam>(time));
 }
 

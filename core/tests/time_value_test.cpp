@@ -120,8 +120,33 @@ TEST_F(TimeValueTest, ParseTimeOfDayReadsFromTheHour) {
       {"11.00.30", kPrecisionSeconds, 11 * 360000 + 3000},
       {"11.00.00,50", kPrecisionHundredths, 11 * 360000 + 50},
       {"0.11.00,00", kPrecisionHundredths, 11 * 6000},
+      {"30.15", kPrecisionHundredths, 3015},  // no hour of a day: read as ParseTime does
+      {"45.00.00", kPrecisionHundredths, 45 * 6000},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text, c.precision), c.value) << c.text;
+}
+
+// The dialogs' start and finish fields: the same reading, and a fraction of three digits
+// gives thousandths.
+TEST_F(TimeValueTest, ReadTimeOfDayReadsFromTheHourWithTheThousandthsFlag) {
+  const struct Case {
+    const char* text;
+    TimeValue value;
+    bool thousandths;
+  } cases[] = {
+      {"12.04.00", 12 * 360000 + 4 * 6000, false},
+      {"12:04", 12 * 360000 + 4 * 6000, false},
+      {"12.04.00,5", 12 * 360000 + 4 * 6000 + 50, false},
+      {"10.02.03,456", (10 * 3600 + 2 * 60 + 3) * 1000 + 456, true},
+      {"30.15", 3015, false},
+      {"", 0, false},
+      {"abc", 0, false},
+  };
+  for (const Case& c : cases) {
+    bool thousandths = !c.thousandths;
+    EXPECT_EQ(ReadTimeOfDay(c.text, &thousandths), c.value) << c.text;
+    EXPECT_EQ(thousandths, c.thousandths) << c.text;
+  }
 }
 
 TEST_F(TimeValueTest, RoundAndTruncate) {

@@ -239,6 +239,20 @@ TEST_F(ClassSheetTest, ClassOneChainsAfterTheCompetitionDefaults) {
   EXPECT_EQ(ClassAt(1).firstStart, 3600000 + 24000);
 }
 
+// No class starts before class 1: its sheet shows its own first start where a later
+// class shows the previous class's last one, not the competition's default first start.
+TEST_F(ClassSheetTest, TheFirstClassShowsNoPreviousClassesLastStart) {
+  Event().Header().firstStart = 3969000;  // the shipped default " 11.01.30,0"
+  Event().Header().latestStart = 4500000;
+  ClassAt(1).firstStart = 3600000;
+  ClassSheet().lastPage = 1;
+  ASSERT_EQ(Edit(1, [&](Hwnd sheet) {
+              Hwnd page = PropSheetGetPage(sheet, 1);
+              EXPECT_EQ(GetDlgItemText(page, kPreviousStart), "10.00.00,00");
+            }),
+            1);
+}
+
 TEST_F(ClassSheetTest, AnIntervalTheRecordCannotHoldIsRefused) {
   ClassSheet().lastPage = 1;
   ScriptMessageBox("-30", "L\xe4ht\xf6v\xe4li ei kelpaa", IDOK);

@@ -85,6 +85,25 @@ TEST_F(CompetitorPointPagesTest, SplitsAndMissesAreStoredAtOnceAndSentEvenAfterC
   EXPECT_EQ(Event().changeCounter.Value(), 1) << "counted although the sheet was cancelled";
 }
 
+// A passing typed as a time of day without a fraction is read from the hour, as the
+// class sheet reads a first start; with a fraction as it is shown.
+TEST_F(CompetitorPointPagesTest, APassingTypedWithoutAFractionIsATimeOfDay) {
+  const struct Case {
+    const char* typed;
+    uint32_t value;
+  } cases[] = {{"10.21.30", 3729000u}, {"10.21", 3726000u}, {"10.21.30,5", 3729050u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Edit([&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 2);
+      EXPECT_TRUE(UserSelectItem(List(page), 1));
+      Type(page, kSplitPassing, c.typed);
+      Click(page, kSplitChange);
+    });
+    EXPECT_EQ(Value(5.0f, 'V'), c.value);
+  }
+}
+
 TEST_F(CompetitorPointPagesTest, ADeletedSplitReturnsToTheTimeList) {
   SetPointNode(true, index, 5.0f, 3720000, 'V');
   Edit([&](Hwnd sheet) {

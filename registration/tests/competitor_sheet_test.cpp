@@ -287,6 +287,30 @@ TEST_F(CompetitorSheetTest, AFinishCapturedWhileTheSheetIsOpenSurvivesApplyAndCa
   EXPECT_EQ(CompetitorAt(index).penalty, penalty) << "an earlier sheet's change stays";
 }
 
+// A start or finish typed as a time of day without a fraction is that time of day, as
+// the class sheet reads a first start: "11.00.00" is 11 o'clock, not 11 minutes.
+TEST_F(CompetitorSheetTest, AStartOrFinishTypedWithoutAFractionIsATimeOfDay) {
+  const struct Case {
+    int field;
+    const char* text;
+    TimeValue Competitor::*time;
+    TimeValue value;
+  } cases[] = {
+      {kStart, "11.00.00", &Competitor::startTime, 3960000},
+      {kStart, "11.05", &Competitor::startTime, 3990000},
+      {kFinish, "11.30.15", &Competitor::finishTime, 4141500},
+      {kFinish, "11.30.15,5", &Competitor::finishTime, 4141550},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Edit(index, [&](Hwnd sheet) {
+      Hwnd page = ShowPage(sheet, 1);
+      Type(page, c.field, c.text);
+    });
+    EXPECT_EQ(CompetitorAt(index).*c.time, c.value);
+  }
+}
+
 TEST_F(CompetitorSheetTest, ABibOrYearOutsideItsFieldIsRefused) {
   Edit(index, [&](Hwnd sheet) {
     Hwnd page = ShowPage(sheet, 0);

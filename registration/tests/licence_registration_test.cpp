@@ -301,6 +301,55 @@ TEST_F(RegistrationTest, AMissingDatabaseIsToldOnceAndTheNameFieldSaysSo) {
   EXPECT_EQ(ShownMessageBoxes().size(), 1u);
 }
 
+// A competitor shown at the desk (opened with Korjaa, a row of his class clicked, or
+// chosen from the name search) shows his birth year and FIS code in the form; the next
+// entry typed takes neither.
+TEST_F(RegistrationTest, AnEntryAfterACompetitorWasShownDoesNotTakeHisYearOrFisCode) {
+  const struct Road {
+    const char* what;
+    std::function<void(Hwnd)> show;
+  } roads[] = {
+      {"Korjaa",
+       [&](Hwnd d) {
+         ListBoxSetCurSel(Item(d, kClassList), 0);
+         ASSERT_TRUE(UserSelectItem(Item(d, kClassList), 0));
+         ScriptDialog("KILPAILIJA", [](Hwnd sheet) { EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK)); });
+         Click(d, kEdit);
+       }},
+      {"a class row clicked", [&](Hwnd d) { ASSERT_TRUE(UserSelectItem(Item(d, kClassList), 0)); }},
+      {"a name row chosen",
+       [&](Hwnd d) {
+         Type(d, kCurrentName, "Virtanen");
+         Click(d, kNameSearch);
+         ASSERT_TRUE(UserSelectItem(Item(d, kResultList), 0));
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    Event().Reset(60, 12);
+    for (const char* code : {"H", "N"}) CreateClass(0, code, 0);
+    const int known = PreRegister(1, 7, "Virtanen Matti", 100);
+    CompetitorAt(known).yearOfBirth = 1990;
+    FillField(CompetitorAt(known).fisCode.data(), 10, "3456789");
+    Run({[&](Hwnd d) {
+           UserSelectItem(Item(d, kClassCombo), 0);
+           road.show(d);
+         },
+         [&](Hwnd d) {
+           EXPECT_EQ(LicenceRegistration().current, known);
+           Type(d, kLicenceEdit, "");
+           Type(d, kNameEdit, "Uusi Hiihtaja");
+           Click(d, kRegister);
+         }});
+    ASSERT_EQ(Event().CompetitorCount(), 2);
+    const Competitor& entry = CompetitorAt(1);
+    EXPECT_EQ(Field(entry.name.data(), 32), "Uusi Hiihtaja");
+    EXPECT_EQ(entry.yearOfBirth, 0) << "not the shown competitor's 1990";
+    EXPECT_EQ(Field(entry.fisCode.data(), 10), "") << "not the shown competitor's FIS code";
+    EXPECT_EQ(CompetitorAt(known).yearOfBirth, 1990);
+  }
+}
+
 TEST_F(RegistrationTest, NameSearchRowsReachCompetitorZero) {
   PreRegister(3, 11, "Virtanen Ville", 0);
   PreRegister(3, 12, "Aho Ville", 0);

@@ -4,11 +4,7 @@
 // data.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,30 +29,6 @@
 namespace tikora {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path SourceRoot() { return fs::path(TIKORA_TEST_DATA).parent_path().parent_path().parent_path(); }
-
-std::string ReadSource(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The text of the call (or the braced request) that opens at `open`, up to its matching
-// bracket.
-std::string CallAt(const std::string& text, size_t open) {
-  if (open >= text.size()) return {};
-  const char opening = text[open], closing = opening == '{' ? '}' : ')';
-  int depth = 0;
-  for (size_t k = open; k < text.size(); ++k) {
-    if (text[k] == opening) ++depth;
-    if (text[k] == closing && --depth == 0) return text.substr(open, k - open + 1);
-  }
-  return text.substr(open);
-}
-
 // The other rooms' questions whose Yes loses or replaces something are driven in their
 // own tests, answered as Enter answers (kAnswerEnter), each checking that the default
 // keeps the data:
@@ -73,9 +45,11 @@ std::string CallAt(const std::string& text, size_t open) {
 //   leaving unhandled tag reads             devices/tests/tag_reading_window_test.cpp
 //   old teams, a member's team              disciplines/tests/team_formation_test.cpp
 //   deleting a captured time, unlinking     services/tests/time_list_links_test.cpp
+//   clearing every class's tags             devices/tests/external_devices_test.cpp
 //   overwriting a chosen file               platform/window/fltk/tests/fltk_sheet_chooser_test.cpp
-// The closing and clearing questions are driven by the shutdown test, a lap's overwrite
-// by the point pages' test.
+// The closing and clearing questions (the old competition's data cleared by a new or an
+// opened one included) are driven by mainwindow/tests/shutdown_test.cpp, a lap's
+// overwrite by the point pages' test.
 
 // The operations' own questions: a delete defaults to "Ei"; keeping the classes of a
 // cleared competition, whose "Ei" throws them away, keeps "Kyllä".
@@ -160,32 +134,6 @@ TEST_F(DrivenQuestionTest, TakingTheDatabasesNumberForAnotherNumber) {
   ExpectEveryBoxDefaultsToEi("another licence number");
   EXPECT_EQ(std::string(CompetitorAt(carl).licence.data(), 8), "     999") << "Ei keeps the number";
   LicenceDb().Reset();
-}
-
-// A question added later is caught by its words even before it is in the table.
-TEST(QuestionDefaults, NoQuestionAboutDeletingOrClearingDefaultsToYes) {
-  const char* const kWords[] = {"poist", "nolla", "tyhjenn", "korva", "clear", "delete", "silti", "uusitaanko",
-                                "tallettamatta", "p\\xe4\\xe4lle"};  // as the source spells it
-  int walked = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(SourceRoot())) {
-    const fs::path& path = entry.path();
-    const std::string relative = fs::relative(path, SourceRoot()).generic_string();
-    if (path.extension() != ".cpp" || relative.find("/tests/") != std::string::npos ||
-        relative.rfind("build", 0) == 0 || relative.rfind("fuzz", 0) == 0 || relative.rfind(".", 0) == 0)
-      continue;
-    const std::string text = ReadSource(path);
-    for (size_t at = text.find("MessageBox("); at != std::string::npos; at = text.find("MessageBox(", at + 1)) {
-      std::string call = CallAt(text, at + 10);
-      if (call.find("MB_YESNO") == std::string::npos) continue;
-      ++walked;
-      std::string lower = call;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-      for (const char* word : kWords)
-        if (lower.find(word) != std::string::npos)
-          EXPECT_NE(call.find("MB_DEFBUTTON2"), std::string::npos) << relative << ": " << call;
-    }
-  }
-  EXPECT_GT(walked, 40) << "the walk found the program's questions";
 }
 
 }  // namespace

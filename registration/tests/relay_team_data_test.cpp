@@ -125,6 +125,42 @@ TEST_F(RelayTeamDataTest, ASavedLegLeavesTheTeamAsTheTimesWorkItOut) {
   }
 }
 
+// Every leg was given the class's start (10.00.00) and nobody has finished: a new name
+// saved on any leg is no handover, and every leg keeps its start and its empty finish.
+TEST_F(RelayTeamDataTest, ANewNameSavedOnALegLeavesEveryLegsTimes) {
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    Run([&](Hwnd d) {
+      ChooseLeg(d, k);
+      EXPECT_EQ(GetDlgItemText(d, kDataLegStart), "10.00.00,00");
+      Type(d, kDataLegName, "Uusi Nimi " + std::to_string(k));
+      Click(d, kDataSaveLeg);
+      ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+    });
+    EXPECT_EQ(Name(Leg(k)), "Uusi Nimi " + std::to_string(k));
+    for (int leg = 0; leg <= 3; ++leg) {
+      EXPECT_EQ(CompetitorAt(Leg(leg)).startTime, 10 * kHour) << "leg " << leg;
+      EXPECT_EQ(CompetitorAt(Leg(leg)).finishTime, 0) << "leg " << leg;
+    }
+  }
+}
+
+// A start or finish typed as a time of day without a fraction is read from the hour, as
+// the class sheet reads a first start; a leg time stays a duration.
+TEST_F(RelayTeamDataTest, StartsAndFinishesTypedWithoutAFractionAreTimesOfDay) {
+  Run([&](Hwnd d) {
+    ChooseLeg(d, 2);
+    Type(d, kDataLegStart, "10.15.00");
+    Type(d, kDataLegFinish, "10.40");
+    Click(d, kDataSaveLeg);
+    ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+  });
+  EXPECT_EQ(CompetitorAt(Leg(2)).startTime, 10 * kHour + 15 * 6000);
+  EXPECT_EQ(CompetitorAt(Leg(2)).finishTime, 10 * kHour + 40 * 6000);
+  EXPECT_EQ(CompetitorAt(Leg(1)).finishTime, 10 * kHour + 15 * 6000) << "the typed start is the handover";
+  EXPECT_EQ(CompetitorAt(Leg(3)).startTime, 10 * kHour + 40 * 6000);
+}
+
 TEST_F(RelayTeamDataTest, NameSwapTakesTheNextLegOrForTheLastThePreviousOne) {
   EventOutputMask() = 0x80;
   Run([&](Hwnd d) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,7 @@
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "starts/class_draw.h"
+#include "starts/start_parameter_edits.h"
 
 namespace tikora {
 namespace {
@@ -127,6 +129,7 @@ TEST_F(DrawDialogTest, ASeededDrawGivesTheExactOrderAndANewDrawWaitsForYes) {
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kDrawThis);
     EXPECT_EQ(Take(), drawn) << "Enter, the question's default, keeps the draw";
+    EXPECT_EQ(GetDlgItemText(d, class_field_ids::kMessage), kRedrawDeclined) << "and the dialog says so";
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", IDYES);
     SeedDrawRandom(3);
     Click(d, kDrawThis);
@@ -207,6 +210,26 @@ TEST_F(DrawDialogTest, ParametersTypedAndChainedChangeNothingUntilAnOperationRea
   });
   EXPECT_EQ(Take().starts, std::vector<int32_t>(5, 0));
   EXPECT_EQ(CompetitorAt(competitors[1]).bib, 12);
+}
+
+// The first start is a time of day, read as the class sheet reads it: "10.30" is half
+// past ten, not ten minutes thirty; "10.30.15" as before.
+TEST_F(DrawDialogTest, AFirstStartTypedAsATimeOfDayIsReadFromTheHour) {
+  const struct Case {
+    const char* typed;
+    int32_t start;
+  } cases[] = {{"10.30", kTen + 180000}, {"10.30.15", kTen + 181500}, {"9:05", kTen - 55 * 6000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ClassAt(1).flags[0] &= static_cast<uint8_t>(~kClassDrawn);
+    Run([&](Hwnd d) {
+      Type(d, kFirstStart, c.typed);
+      Click(d, kDrawThis);
+    });
+    EXPECT_EQ(ClassAt(1).firstStart, c.start);
+    const std::vector<int32_t> starts = Take().starts;
+    EXPECT_EQ(*std::min_element(starts.begin(), starts.end()), c.start) << "the first starter";
+  }
 }
 
 // Paging through the classes writes nothing, so the count of unsaved changes stays: a

@@ -24,6 +24,7 @@
 #include "results/print_layer.h"
 #include "starts/draw_dialog.h"
 #include "starts/pursuit.h"
+#include "starts/start_parameter_edits.h"
 
 namespace tikora {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(PursuitTest, WholeSecondsLanesAndCompetitorsWithoutAResult) {
     EXPECT_TRUE(IsDlgButtonChecked(d, kIncomplete));
     EXPECT_EQ(GetDlgItemText(d, kStatus), "1 kilpailijaa ilman tulosta");
     EXPECT_EQ(ListBoxGetCount(Item(d, kRightList)), 1);
-    Type(d, kFirstStart, "11.00.00");
+    Type(d, kFirstStart, "11.00");  // a time of day without seconds: eleven o'clock
     Type(d, kLanes, "40");
     Click(d, kPursuit);
   });
@@ -229,6 +230,7 @@ TEST_F(PursuitTest, PagingChangesNothingAndAClassWithResultsIsNotAskedAbout) {
     ScriptMessageBox("Uusitaanko arvonta", "Sarja on arvottu", kAnswerEnter);
     Click(d, kPursuit);
     EXPECT_EQ(starts(), drawn) << "Enter, the question's default, keeps the drawn order";
+    EXPECT_EQ(GetDlgItemText(d, kStatus), kRedrawDeclined) << "and the dialog says so";
   });
   EXPECT_TRUE(UnusedScripts().empty()) << "the second pursuit did not ask";
 }

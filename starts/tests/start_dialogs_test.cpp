@@ -228,6 +228,57 @@ TEST_F(StartDialogsTest, AMassStartReservesRowsWithoutATimeOncePerTeam) {
   }
 }
 
+// A start given without "Nollaa maaliintulohetki" leaves the finishes: a row waits only
+// for those still without one. A line that lands in a waiting row reaches its
+// competitor only through F1's checks: a finish before the typed start is asked about,
+// and Enter (Ei) leaves it on its row.
+TEST_F(StartDialogsTest, AStartKeepingTheFinishesReservesRowsOnlyForThoseWithoutOne) {
+  const int relay = CreateClass(0, "VIE", 0);
+  ClassAt(relay).legs = 2;
+  ASSERT_EQ(AddRelayLegClasses(relay), 3);
+  std::vector<std::vector<int16_t>> teams;
+  for (int bib : {101, 102}) {
+    std::vector<int16_t> members(3, -1);
+    ASSERT_EQ(CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 2), 1) << bib;
+    teams.push_back(members);
+  }
+  Sarjatarkistus();
+  SetFinishTime(teams[0][1], H(11, 30, 0), false);
+  SetFinishTime(Index(women, 21), H(11, 40, 0), false);
+  auto waitingRows = [](int competitor) {
+    int n = 0;
+    for (const TimeEntry* row = Times().head; row; row = row->next)
+      n += row->InUse() && !row->HasTime() && row->competitor == competitor;
+    return n;
+  };
+  ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+    Click(d, kClearFinish);
+    Click(d, kClassBoxBase + relay);
+    Click(d, kClassBoxBase + women);
+    Type(d, kStartTime, "12.04.00");
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  Command(kCmdMassStart);
+  EXPECT_EQ(GetFinishTime(teams[0][1]), H(11, 30, 0)) << "kept";
+  EXPECT_EQ(waitingRows(teams[0][1]), 0) << "a first leg with its finish";
+  EXPECT_EQ(waitingRows(Index(women, 21)), 0) << "an individual with her finish";
+  EXPECT_EQ(waitingRows(teams[1][1]), 1);
+  EXPECT_EQ(waitingRows(Index(women, 22)), 1);
+
+  // A line lands in team 102's waiting row an hour before the start typed.
+  int position = 0;
+  TimeEntry* row = Times().head;
+  for (; row && !(row->InUse() && !row->HasTime() && row->competitor == teams[1][1]); row = row->next) ++position;
+  ASSERT_TRUE(row);
+  SetTimeEntryTime(row, H(10, 59, 30), false);
+  ASSERT_EQ(GetStartTime(teams[1][1]), H(12, 4, 0));
+  ScriptMessageBox("Maalissa ennen l\xe4ht\xf6\xe4", "", kAnswerEnter);
+  EXPECT_LT(AssignTimeEntry(position, kAssignFinishKey), 0);
+  EXPECT_EQ(GetFinishTime(teams[1][1]), 0) << "Ei keeps the time on its row";
+  EXPECT_EQ(CompetitorAt(teams[1][0]).totalTime, 0);
+}
+
 // Every leg's result follows its own start and finish, whatever the mass start did: a
 // later start given without clearing the finishes takes the first leg's result (and the
 // team's) with it; a start that clears the first legs' finishes leaves the second legs
@@ -366,6 +417,41 @@ TEST_F(StartDialogsTest, AnEmptyOrBadStartTimeIsRefusedAndChangesNothing) {
   }
   EXPECT_TRUE(ParseStartText("0.00.00").valid) << "midnight typed is a time";
   EXPECT_TRUE(ParseStartText("10.02.03,456").valid);
+}
+
+// A start typed as a time of day means that time, as the class sheet reads a first
+// start: "12.04.00" is four minutes past noon, not 0:12:04. A fraction after a comma
+// keeps the field reading, three digits of it thousandths.
+TEST_F(StartDialogsTest, AStartTypedAsATimeOfDayIsReadFromTheHour) {
+  const struct Case {
+    const char* text;
+    TimeValue time;
+    bool thousandths;
+  } cases[] = {
+      {"12.04.00", H(12, 4, 0), false},
+      {"12:04:00", H(12, 4, 0), false},
+      {"12.04", H(12, 4, 0), false},
+      {" 9.30.15 ", H(9, 30, 15), false},
+      {"12.04.00,5", H(12, 4, 0, 50), false},
+      {"12.04.00,25", H(12, 4, 0, 25), false},
+      {"10.02.03,456", H(10, 2, 3) * 10 + 456, true},
+      {"0.00.00", 0, false},
+      {"30.15", 3015, false},  // no hour of a day: seconds and hundredths as before
+  };
+  for (const Case& c : cases) {
+    const TypedStart start = ParseStartText(c.text);
+    EXPECT_TRUE(start.valid) << c.text;
+    EXPECT_EQ(start.time, c.time) << c.text;
+    EXPECT_EQ(start.thousandths, c.thousandths) << c.text;
+  }
+  ScriptDialog("YHTEISLAHTO", [&](Hwnd d) {
+    Click(d, kClassBoxBase + women);
+    Type(d, kStartTime, "12.04.00");
+    Click(d, kAccept);
+    Click(d, kDone);
+  });
+  Command(kCmdMassStart);
+  for (int bib : {21, 22}) EXPECT_EQ(CompetitorAt(Index(women, bib)).startTime, H(12, 4, 0)) << bib;
 }
 
 }  // namespace

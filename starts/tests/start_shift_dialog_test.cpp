@@ -16,6 +16,8 @@
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "platform/window/headless.h"
+#include "services/time_assign.h"
+#include "services/time_list.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -57,7 +59,7 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     const char* amount;
     int32_t delta;
   };
-  const Case cases[] = {{"-0.30", -3000}, {"0.-30", -3000}, {"1.00.00", 360000}, {"+0:15", 1500}, {"+1:00:00", 360000}, {"", 0}};
+  const Case cases[] = {{"-0.30", -3000}, {"0.-30", -3000}, {"1.00.00", 360000}, {"+0:15", 1500}, {"+1:00:00", 360000}, {"0", 0}};
   for (const Case& c : cases) {
     std::vector<int32_t> before;
     for (int i = 0; i < Event().CompetitorCount(); ++i) before.push_back(CompetitorAt(i).startTime);
@@ -66,6 +68,45 @@ TEST_F(StartShiftTest, TheAmountMovesTheTickedClassesOnly) {
     for (int i : women) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]) << c.amount;
   }
   EXPECT_EQ(Count('S'), 15) << "each start that moved once; an amount of 0 sends nothing";
+}
+
+// An amount left empty (or only its sign) is no shift: the operator is told, and no
+// start moves or goes out.
+TEST_F(StartShiftTest, AnEmptyAmountIsToldAndMovesNothing) {
+  std::vector<int32_t> before;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) before.push_back(CompetitorAt(i).startTime);
+  for (const char* amount : {"", "   ", "+"}) {
+    SCOPED_TRACE(amount);
+    const size_t shown = ShownMessageBoxes().size();
+    ScriptMessageBox("", "L\xe4ht\xf6" "aikojen siirt\xe4minen", IDOK);
+    Shift({1, 2}, amount, 0);
+    EXPECT_EQ(ShownMessageBoxes().size(), shown + 1) << "the operator is told";
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_EQ(CompetitorAt(i).startTime, before[static_cast<size_t>(i)]);
+  EXPECT_EQ(Count('S'), 0);
+}
+
+// A start the competitor took from a start row is when he went: the shift leaves it as
+// the row shows it (the row and the competitor never disagree) and says how many stayed.
+TEST_F(StartShiftTest, AStartTakenFromAStartRowStaysAsItsRowShowsIt) {
+  const TimeValue measured = kTen + 4900;  // "11.00.49,00L" of a 10 o'clock plan
+  TimeEntry* row = InsertTimeEntry(measured, false);
+  ASSERT_TRUE(row);
+  row->competitor = static_cast<int16_t>(men[1]);
+  row->SetUse(kUseStart);
+  row->flags |= kEntryAssigned;
+  SetStartTime(men[1], measured, false, false);
+  ASSERT_TRUE(GivenTimeHeld(row));
+  const int32_t first = CompetitorAt(men[0]).startTime;
+  ScriptMessageBox("", "L\xe4ht\xf6" "aikojen siirt\xe4minen", IDOK);
+  Shift({1}, "+00:05:00", 2);
+  EXPECT_EQ(CompetitorAt(men[1]).startTime, measured);
+  EXPECT_EQ(GetTimeEntryHundredths(row), measured);
+  EXPECT_TRUE(GivenTimeHeld(row)) << "the row and its competitor agree";
+  EXPECT_EQ(CompetitorAt(men[0]).startTime, first + 30000) << "a planned start moves";
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_NE(ShownMessageBoxes().back().text.find("1 mitattua"), std::string::npos);
+  Times().Reset();
 }
 
 // A mass start's class start goes to its competitors at every class check (each save):

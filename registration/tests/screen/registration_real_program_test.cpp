@@ -553,5 +553,47 @@ TEST_F(RegistrationRealProgramTest, ADsqTickIsAChangeThatClosingAsksAbout) {
   EXPECT_TRUE(CompetitorAt(0).flags & kFlagDisqualified) << "the tick was saved";
 }
 
+// Virta Aatu (born 1990, FIS code 3456789) opened with "Korjaa" and closed with OK: the
+// desk's form shows his year and code; a new entrant typed next with a name only takes
+// neither.
+TEST_F(RegistrationRealProgramTest, ANewEntrantAfterKorjaaTakesNoYearOrFisCodeOfTheEditedOne) {
+  StartOn([] {
+    CreateClass(0, "H21", 0);
+    const int aatu = AddCompetitor(1, 1, "Virta Aatu", false);
+    CompetitorAt(aatu).yearOfBirth = 1990;
+    FillField(CompetitorAt(aatu).fisCode.data(), 10, "3456789");
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  XWindow desk = DeskOnFirstNamed(*t, "Virta");
+  ASSERT_TRUE(desk);
+  ClickAt(desk, *t, registration_ids::kEdit);
+  XWindow sheet = WaitFor("Virta Aatu");
+  ASSERT_TRUE(sheet);
+  Settle(25);
+  SheetOk(sheet);
+  ASSERT_TRUE(Gone("Virta Aatu", "registration_real_korjaa_sheet_stays")) << program_.Output();
+  Settle(25);
+  program_.Screenshot(desk, "registration_real_after_korjaa");
+  TypeOver(desk, *t, registration_ids::kNameEdit, "Uusi Ukko");
+  ClickAt(desk, *t, registration_ids::kRegister);
+  Settle(25);
+  program_.Screenshot(desk, "registration_real_entry_after_korjaa");
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_real_korjaa_desk_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int added = FindCompetitorNamed("Uusi Ukko");
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(CompetitorAt(added).yearOfBirth, 0) << "not Virta Aatu's year";
+  EXPECT_EQ(TrimmedField(CompetitorAt(added).fisCode.data(), 10), "") << "nor his FIS code";
+  const int aatu = FindCompetitorNamed("Virta Aatu");
+  ASSERT_GE(aatu, 0);
+  EXPECT_EQ(CompetitorAt(aatu).yearOfBirth, 1990);
+  EXPECT_EQ(TrimmedField(CompetitorAt(aatu).fisCode.data(), 10), "3456789");
+}
+
 }  // namespace
 }  // namespace tikora

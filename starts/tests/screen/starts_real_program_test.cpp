@@ -603,6 +603,77 @@ TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
   }
 }
 
+// "&Yhteisl\xe4ht\xf6" of every class with "12.04.00" typed and "Nollaa maaliintulohetki"
+// taken off: every team and competitor starts at four minutes past noon (not 0:12:04),
+// the finishes stay, and a row without a time waits only for those still without a
+// finish (team 102's first leg, the second legs, started from their own leg class, and
+// H21's bib 2), none for team 101, whose first leg has finished.
+TEST_F(StartsRealProgramTest, AMassStartTypedAsATimeOfDayKeepingTheFinishesWaitsOnlyForTheUnfinished) {
+  const std::string file = MakeCompetition([] {
+    const int relay = CreateClass(0, "VIE", 0);
+    ClassAt(relay).legs = 2;
+    AddRelayLegClasses(relay);
+    for (int bib : {101, 102}) {
+      std::vector<int16_t> members(3, -1);
+      CheckRelayTeam(AddRelayTeam(relay, bib, "Seura", "Joukkue", 0), members, 2);
+      for (int16_t m : members) SetStartTime(m, kNoon, false, false);
+      if (bib == 101) SetFinishTime(members[1], kNoon + 90000, false);
+    }
+    const int h21 = CreateClass(0, "H21", 0);
+    for (int bib : {1, 2}) SetStartTime(AddCompetitor(h21, bib, "Hiiht\xe4j\xe4 " + std::to_string(bib), false), kNoon, false, false);
+    SetFinishTime(FindCompetitorByClassBib(h21, 1), kNoon + 180000, false);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdMassStart, Caption("YHTEISLAHTO"));
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace start_dialog_ids;
+  Press(dialog, "YHTEISLAHTO", kTickAll);
+  Press(dialog, "YHTEISLAHTO", kClearFinish);
+  Press(dialog, "YHTEISLAHTO", kFetch);
+  TypeInto(dialog, "YHTEISLAHTO", kStartTime, "12.04.00");
+  Settle(dialog);
+  Press(dialog, "YHTEISLAHTO", kAccept);
+  Shoot(dialog, "mass_start_time_of_day");
+  Press(dialog, "YHTEISLAHTO", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone(Caption("YHTEISLAHTO"))) << program_.TitleList();
+  Shoot(main, "mass_start_time_of_day_time_list");
+
+  const std::filesystem::path klo = home_.path() / "valitalletus.klo";
+  std::filesystem::remove(klo);
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  ASSERT_TRUE(program_.WaitForFile("valitalletus.klo", ";", 100));
+  constexpr int32_t kStart = kNoon + 4 * 6000;
+  const int relay = FindClassByCode("VIE");
+  const int h21 = FindClassByCode("H21");
+  ASSERT_GT(relay, 0);
+  ASSERT_GT(h21, 0);
+  std::vector<int> waitingFor;
+  for (int bib : {101, 102}) {
+    std::vector<int16_t> members(3, -1);
+    ASSERT_GE(CheckRelayTeam(FindCompetitorByClassBib(relay, bib), members, 2), 0) << bib;
+    EXPECT_EQ(GetStartTime(members[0]), kStart) << "team " << bib;
+    EXPECT_EQ(GetStartTime(members[1]), kStart) << "first leg " << bib;
+    EXPECT_EQ(GetFinishTime(members[1]), bib == 101 ? kNoon + 90000 : 0) << "first leg " << bib;
+    if (bib == 102) waitingFor.push_back(CompetitorAt(members[1]).bib);
+    waitingFor.push_back(CompetitorAt(members[2]).bib);
+  }
+  for (int bib : {1, 2}) EXPECT_EQ(GetStartTime(FindCompetitorByClassBib(h21, bib)), kStart) << bib;
+  EXPECT_EQ(GetFinishTime(FindCompetitorByClassBib(h21, 1)), kNoon + 180000) << "kept";
+  waitingFor.push_back(2);
+  std::istringstream in(RealProgram::ReadFile(klo));
+  std::vector<int> waiting;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t semi = line.find(';');
+    ASSERT_NE(semi, std::string::npos) << line;
+    if (line[2] == ' ') waiting.push_back(std::atoi(line.c_str() + semi + 1));
+  }
+  std::sort(waiting.begin(), waiting.end());
+  std::sort(waitingFor.begin(), waitingFor.end());
+  EXPECT_EQ(waiting, waitingFor);
+}
+
 // "&Yhteislähtö" with only the first leg's class VIE1 ticked: each team and its first
 // leg start at the typed time, and the first leg's finish goes with its result; the
 // second legs keep the results of their own starts and finishes. Times captured before
