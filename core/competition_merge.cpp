@@ -17,6 +17,7 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/other_competition_internal.h"
+#include "core/relay_teams.h"
 #include "core/split_point_file.h"
 #include "core/text_utils.h"
 
@@ -154,6 +155,21 @@ class WornBibs {
   std::vector<int> highest_;                  // by class
 };
 
+bool SameName(const Competitor& a, const Competitor& b) {
+  return NameMatchKey(a.name.data(), a.name.size()) == NameMatchKey(b.name.data(), b.name.size());
+}
+
+// The individuals (and team records) of the open competition by class code and bib.
+std::unordered_map<uint64_t, int> IndividualsByClassBib() {
+  std::unordered_map<uint64_t, int> wearers;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib != 0 && c.leg == 0 && c.classIndex >= 1 && c.classIndex < Event().MaxClasses())
+      wearers.emplace(ClassBibKey(ClassAt(c.classIndex).code, c.bib), i);
+  }
+  return wearers;
+}
+
 }  // namespace
 
 int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, const NoteLine& note,
@@ -208,8 +224,13 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   std::vector<int> renumber;
   // What the log gets of the records, written at once.
   std::vector<std::string> logged;
-  // Names found here under another class or bib: (code and bib there, the one here).
-  std::vector<std::tuple<std::array<char, 6>, int, int>> matched;
+  // The other file's split lines name a competitor by class code and bib, which here may
+  // be nobody's, or someone else's: those of a name found here go to him by his index
+  // (he may wear another bib here, or none), those of a name that several share here go
+  // to the namesake who wears that bib here, else to nobody.
+  std::unordered_map<uint64_t, int> matched;  // (code, bib there) -> the one here
+  std::unordered_set<uint64_t> unplaced;      // (code, bib there) of a name several share
+  std::unordered_map<uint64_t, int> wearers;  // (code, bib) -> the individual here, built when needed
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
@@ -230,20 +251,23 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
       if (otherBib) renumber.push_back(index);
-    } else if (matches == 1 && record.leg == 0 && record.bib != 0 &&
-               (CompetitorAt(existing).bib != record.bib || !SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code))) {
-      // The other file's split lines name this one by the bib it wears there.
-      matched.emplace_back(code, record.bib, existing);
+    } else if (matches > 1) {
+      ++s.duplicates;
+      logged.push_back("Useita : " + LoggedName(record));
+      if (record.leg == 0 && record.bib != 0) {
+        if (wearers.empty()) wearers = IndividualsByClassBib();
+        const auto wearer = wearers.find(ClassBibKey(code, record.bib));
+        if (wearer != wearers.end() && SameName(CompetitorAt(wearer->second), record))
+          matched.emplace(ClassBibKey(code, record.bib), wearer->second);
+        else
+          unplaced.insert(ClassBibKey(code, record.bib));
+      }
+    } else {
+      if (record.leg == 0 && record.bib != 0) matched.emplace(ClassBibKey(code, record.bib), existing);
       if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
         ++s.otherClass;
         logged.push_back("Sarjaero:" + LoggedName(record));
       }
-    } else if (matches > 1) {
-      ++s.duplicates;
-      logged.push_back("Useita : " + LoggedName(record));
-    } else if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
-      ++s.otherClass;
-      logged.push_back("Sarjaero:" + LoggedName(record));
     }
   }
   other.file.reset();
@@ -252,11 +276,11 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // the first of them; every one is in the log.
   constexpr size_t kShown = 20;
   std::vector<std::string> renumbered;
-  // (class, bib in the other file) of each record that left its bib: the other file's
+  // (code, bib in the other file) of each record that left its bib: the other file's
   // split lines under that class and bib are not this competition's wearer's.
-  std::vector<std::pair<int, int>> left;
+  std::unordered_set<uint64_t> left;
   left.reserve(renumber.size());
-  for (int index : renumber) left.emplace_back(CompetitorAt(index).classIndex, CompetitorAt(index).bib);
+  for (int index : renumber) left.insert(ClassBibKey(ClassAt(CompetitorAt(index).classIndex).code, CompetitorAt(index).bib));
   logged.reserve(logged.size() + renumber.size());
   for (int index : renumber) {
     Competitor& c = CompetitorAt(index);
@@ -281,32 +305,32 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // The added records and the created classes are counted now, not at the next save.
   RecountClasses(recount);
   int skipped = 0;
-  ReadSplitPointFile(path, nullptr, nullptr, [&left, &matched, &skipped](std::string_view line) {
-    if ((left.empty() && matched.empty()) || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
+  int unplacedLines = 0;
+  ReadSplitPointFile(path, nullptr, nullptr, [&](std::string_view line) {
+    if ((left.empty() && matched.empty() && unplaced.empty()) || line.size() < 8 || !std::strchr("BCRV", line[0]))
+      return false;
     std::array<char, 6> code{};
     for (size_t k = 0; k < code.size(); ++k) code[k] = line[1 + k];
     int bib = 0;
     size_t at = 7;
     while (at < line.size() && line[at] == ' ') ++at;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') bib = bib * 10 + (line[at++] - '0');
-    // A name found here: its splits go to him, under the class and bib he wears here.
-    for (const auto& [there, wore, here] : matched)
-      if (wore == bib && SameClassCode(there, code)) {
-        const Competitor& c = CompetitorAt(here);
-        std::string moved(line);
-        if (moved.size() < 11) moved.resize(11, ' ');
-        const auto& hereCode = ClassAt(c.classIndex).code;
-        char name[24];
-        snprintf(name, sizeof name, "%-6.*s%3d ", TrimmedLength(hereCode.data(), 6), hereCode.data(), c.bib);
-        moved.replace(1, 10, name, 10);
-        ApplySplitPointLine(moved);
+    const uint64_t key = ClassBibKey(code, bib);
+    // A line of the record itself, not of a leg of a team under that bib.
+    if (LegOfMark(line) <= 0) {
+      if (const auto found = matched.find(key); found != matched.end()) {
+        ApplyCompetitorPointLine(found->second, line);
         return true;
       }
-    for (const auto& [cls, wore] : left)
-      if (wore == bib && SameClassCode(ClassAt(cls).code, code)) {
-        ++skipped;
+      if (unplaced.count(key)) {
+        ++unplacedLines;
         return true;
       }
+    }
+    if (left.count(key)) {
+      ++skipped;
+      return true;
+    }
     return false;
   });
   // Every line for the box: the renumbered records, after the splits left out.
@@ -315,6 +339,13 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     // Their splits in the other file name the bib they left: they would land on the
     // competitor here who wears it.
     const std::string line = std::to_string(skipped) + " väliaikaa jätettiin pois: numero vaihtui";
+    AppendLog("Yhdistely", line.c_str());
+    renumbered.insert(renumbered.begin(), line);
+    ++toldLines;
+  }
+  if (unplacedLines > 0) {
+    // Several here have the name, and the one wearing the bib here is not among them.
+    const std::string line = std::to_string(unplacedLines) + " väliaikaa jätettiin pois: nimi usealla kilpailijalla";
     AppendLog("Yhdistely", line.c_str());
     renumbered.insert(renumbered.begin(), line);
     ++toldLines;

@@ -70,13 +70,22 @@ int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex
   return index;
 }
 
+namespace {
+
+unsigned char CodeByte(char c) { return platform::Cp1252ToUpper(c ? static_cast<unsigned char>(c) : ' '); }
+
+}  // namespace
+
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = a[i] ? static_cast<unsigned char>(a[i]) : ' ';
-    const unsigned char y = b[i] ? static_cast<unsigned char>(b[i]) : ' ';
-    if (platform::Cp1252ToUpper(x) != platform::Cp1252ToUpper(y)) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (CodeByte(a[i]) != CodeByte(b[i])) return false;
   return true;
+}
+
+uint64_t ClassBibKey(const std::array<char, 6>& code, int bib) {
+  uint64_t key = static_cast<uint16_t>(bib);
+  for (size_t i = 0; i < code.size(); ++i) key |= static_cast<uint64_t>(CodeByte(code[i])) << (16 + 8 * i);
+  return key;
 }
 
 namespace {

@@ -49,6 +49,8 @@ int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex
 
 // Two class codes alike as FindClassByCode takes them: upper case, a zero byte a blank.
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b);
+// A class code and a bib as one key: equal for codes SameClassCode takes as the same.
+uint64_t ClassBibKey(const std::array<char, 6>& code, int bib);
 
 // A name as the name match compares it: cut at the first control character, at most 31
 // characters, trailing blanks off, upper case.

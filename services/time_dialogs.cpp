@@ -227,24 +227,26 @@ bool HasTimeOrRow(int competitor) {
 }
 
 // The entries that may own a time typed for the bib: each competitor not out, a relay
-// team once (by its first leg still out there, without a finish or a row). An
-// individual with a time or a row is still offered: whose the new time is, is the
-// operator's to say, not the relay team's by default.
+// team once (by its first leg still out there, without a finish or a row; once every leg
+// has one, by its last leg). An individual or a team with a time or a row is still
+// offered: whose the new time is, is the operator's to say, not one of them by default.
 std::vector<int> BibCandidates(int bib) {
   std::vector<int> candidates;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib != bib || c.classIndex < 1 || c.classIndex > Event().ClassCount()) continue;
+    const bool timed = HasTimeOrRow(i);
+    // A team's own record with a time is the team its legs stand for.
     if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || (c.flags & kFlagOutOfResults) ||
-        (RelayRecord(c) && HasTimeOrRow(i)))
+        (RelayRecord(c) && c.leg == 0 && timed))
       continue;
     bool sameTeam = false;
     for (int& other : candidates) {
       const Competitor& o = CompetitorAt(other);
-      if (c.leg > 0 && o.leg > 0 && o.classIndex == c.classIndex && TeamNumber(o) == TeamNumber(c)) {
-        if (c.leg < o.leg) other = i;
-        sameTeam = true;
-      }
+      if (c.leg == 0 || o.leg == 0 || o.classIndex != c.classIndex || TeamNumber(o) != TeamNumber(c)) continue;
+      sameTeam = true;
+      const bool otherTimed = HasTimeOrRow(other);
+      if (otherTimed != timed ? otherTimed : (timed ? c.leg > o.leg : c.leg < o.leg)) other = i;
     }
     if (!sameTeam) candidates.push_back(i);
   }
@@ -258,7 +260,7 @@ std::string CandidateText(int competitor) {
     text += "  (" + std::to_string(c.leg) + ". osuus)";
   else if (ClassAt(c.classIndex).legs > 0)
     text += "  (viestijoukkue)";
-  if (!RelayRecord(c) && HasTimeOrRow(competitor)) text += "  (on jo aika)";
+  if (HasTimeOrRow(competitor)) text += "  (on jo aika)";
   return text;
 }
 
