@@ -219,6 +219,37 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, skier);
 
+  // The team has results too (every leg a finish, the team's given from its row): still
+  // asked, and the operator's pick of the team taken.
+  for (int16_t m : members)
+    if (m >= 0) SetFinishTime(m, Hms(10, 40, 0), false);
+  RecomputeCompetitor(team);
+  Times().Reset();
+  TimeEntry* given = Row(Hms(10, 40, 0), team);
+  given->flags |= kEntryAssigned;
+  given->SetUse(kUseFinish);
+  Select(1);
+  int picked = -1;
+  ScriptDialog("NUMERO", [&](Hwnd dialog) {
+    SetDlgItemText(dialog, kBibEntryField, "1");
+    ScriptDialog("NUMERO_VALINTA", [&](Hwnd chooser) {
+      const Hwnd list = GetDlgItem(chooser, kBibChoiceList);
+      offered.clear();
+      for (int k = 0; k < ListBoxGetCount(list); ++k) offered.push_back(ListBoxGetText(list, k));
+      picked = ListBoxGetCurSel(list);
+      ListBoxSetCurSel(list, 1);
+      UserPressKey(VK_RETURN);
+    });
+    UserPressKey(VK_RETURN);
+  });
+  Key('1');
+  ASSERT_EQ(offered.size(), 2u) << "the bib went to the team without asking";
+  EXPECT_EQ(picked, 0) << "the individual is offered";
+  EXPECT_NE(offered[1].find("on jo aika"), std::string::npos) << offered[1];
+  ASSERT_NE(given->next, nullptr);
+  EXPECT_EQ(given->next->competitor, team);
+  Select(0);
+
   // Bib 7 is two relay teams' and nobody's alone: nothing is offered, Enter picks
   // nothing, and the operator's pick is taken.
   const int other = CreateClass(0, "VIESTI2", 0);
