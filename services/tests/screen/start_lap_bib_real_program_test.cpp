@@ -1,8 +1,9 @@
 // The real program, the `tikora` binary on the test's own X server:
-// - a start-gate row (F10 under "[Lähtö] Portti=T") given to H21 2 as his start and then
-//   taken away with Ctrl+F9 gives him back his drawn start, not the time of day as a result;
+// - a Timy's start-gate row given to H21 2 as his start (bib 2, F1) and then taken away
+//   with Ctrl+F9 gives him back his drawn start, not the time of day as a result;
 // - bib 1 is H21 Heikki's and a relay team's, both with results: a new row with "1" Enter
-//   asks whose it is every time, and F1 right after the chooser reaches the time list;
+//   asks whose it is every time (Heikki offered), and F1 right after the chooser reaches
+//   the time list wherever the pointer rests;
 // - a Timy's bib lines on the lap channel, bib times given at once: laps of a class
 //   without lap limits are taken without a box; in a two-lap class a lap outside its
 //   limits and a last lap with a split missing are told in the status bar and the log
@@ -29,6 +30,7 @@
 #include "mainwindow/tests/screen/time_list_program.h"
 #include "registration/relay_leg_classes.h"
 #include "registration/relay_team_records.h"
+#include "services/class_selection.h"
 #include "services/time_list.h"
 
 namespace tikora::program {
@@ -57,7 +59,7 @@ class StartLapBibRealProgramTest : public TimeListProgramTest {
     std::string why;
     EXPECT_TRUE(program_.Start(home_.path(), {competition}, {}, &why)) << why;
     XWindow main = program_.WaitForWindow("kisa.dat");
-    EXPECT_TRUE(main) << program_.TitleList() << program_.Output();
+    EXPECT_TRUE(main) << program_.TitleList();
     EXPECT_TRUE(program_.WaitForFile("Tikora.log", "Avaus: " + competition)) << program_.Output();
     program_.WaitUntil([] { return false; }, 25);
     return main;
@@ -100,6 +102,14 @@ class StartLapBibRealProgramTest : public TimeListProgramTest {
       if (row->HasTime()) last = row;
     return last;
   }
+  // The pointer off the program's windows, at the screen's far corner: where the keyboard
+  // goes must not hang on where the mouse rests.
+  void PointerAway() {
+    Display* display = program_.XDisplay();
+    XTestFakeMotionEvent(display, -1, DisplayWidth(display, DefaultScreen(display)) - 3,
+                         DisplayHeight(display, DefaultScreen(display)) - 3, 0);
+    XSync(display, False);
+  }
   void Shoot(const XWindow& window, const std::string& name) {
     program_.WaitUntilPainted(window, 100);
     program_.Screenshot(window, "services_real_" + name);
@@ -107,19 +117,26 @@ class StartLapBibRealProgramTest : public TimeListProgramTest {
 };
 
 TEST_F(StartLapBibRealProgramTest, AStartRowTakenAwayGivesBackTheDrawnStart) {
+  DevicePty timy;
   Event().Reset();
   Times().Reset();
   const int men = CreateClass(0, "H21", 0);
+  ClassAt(men).firstStart = Hms(10, 0, 0);
   const int lauri = AddCompetitor(men, 2, "Laturi Lauri", false);
   SetStartTime(lauri, Hms(10, 0, 0), false, false);
   SetFinishTime(lauri, Hms(10, 30, 0), false);
   RecomputeCompetitor(lauri);
-  XWindow main = Start(Save(), "[L\xe4ht\xf6]\r\nPortti=T\r\n");
+  XWindow main = Start(Save(), std::string("[L\xe4ht\xf6]\r\nPortti=4\r\n[Oletus]\r\nCOM1=") +
+                                   std::to_string(kDeviceTimy) + "\r\n[COM1]\r\nLaite=" + timy.path + "\r\n");
   ASSERT_TRUE(main);
 
-  // F10 on the start gate, bib 2, F1: "Uusi lähtöaika ?" Kyllä gives him the row's start.
-  ASSERT_TRUE(NewRow(main)) << "F10 took no row";
+  // The start gate at 10.00.40, bib 2, F1: "Uusi lähtöaika ?" Kyllä gives him the row's start.
+  timy.Send(" 0000 C4  10:00:40.0000 00\r");
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadBackInterimSave(main) && TimedRows() == 1; }, 40))
+      << RealProgram::ReadFile(home_.path() / "Tikora.log");
   const TimeValue gate = LastRow()->time;
+  ASSERT_EQ(gate, Hms(10, 0, 40));
+  Last(main);
   program_.Type("2");
   XWindow bib = program_.WaitForWindow("Numero", 500);
   ASSERT_TRUE(bib) << program_.TitleList();
@@ -130,10 +147,12 @@ TEST_F(StartLapBibRealProgramTest, AStartRowTakenAwayGivesBackTheDrawnStart) {
   program_.Key(XK_F1);
   XWindow question = program_.WaitForWindow("Varmista", 500);
   ASSERT_TRUE(question) << program_.TitleList();
+  Shoot(question, "start_row_new_start_question");
   program_.ClickBoxButton(question, 0, 2);
   ASSERT_TRUE(program_.WaitForWindowGone("Varmista"));
   ASSERT_TRUE(ReadBackInterimSave(main)) << program_.Output();
   ASSERT_EQ(GetStartTime(OfBib(2)), gate) << "the start row gave no start";
+  ASSERT_EQ(CompetitorAt(OfBib(2)).totalTime, Hms(0, 29, 20));
 
   // Ctrl+F9 on it: the drawn start is back, and the result is 30 minutes again.
   Last(main);
@@ -185,6 +204,7 @@ TEST_F(StartLapBibRealProgramTest, ABibOfAnIndividualAndATeamWithResultsIsAskedE
     ASSERT_TRUE(chooser) << "no chooser: " << program_.TitleList();
     Shoot(chooser, toTeam ? "shared_bib_chooser_team" : "shared_bib_chooser");
     program_.Focus(chooser);
+    PointerAway();
     if (toTeam) program_.Key(XK_Down);
     program_.Key(XK_Return);
     ASSERT_TRUE(program_.WaitForWindowGone("Sama numero"));
@@ -201,7 +221,9 @@ TEST_F(StartLapBibRealProgramTest, ABibOfAnIndividualAndATeamWithResultsIsAskedE
     ASSERT_GE(row->competitor, 0);
     const Competitor& c = CompetitorAt(row->competitor);
     EXPECT_EQ(c.bib, 1);
-    EXPECT_EQ(c.leg, toTeam ? 3 : 0) << "the row went to the wrong entry";
+    EXPECT_EQ(c.leg, 0);
+    EXPECT_EQ(TrimmedField(ClassAt(c.classIndex).code.data(), 6), toTeam ? "VIESTI" : "H21")
+        << "the row went to the wrong entry";
     EXPECT_EQ(row->Use(), kUseNone);
   }
   EXPECT_EQ(GetFinishTime(OfBib(1)), Hms(10, 31, 0));
@@ -214,6 +236,7 @@ TEST_F(StartLapBibRealProgramTest, LapReadsAreNeverABoxAndARefusedOneLeavesNothi
   // H35: no lap limits. H40: two laps of 4.00 to 6.00 and a split point at 5 km.
   const int free = CreateClass(0, "H35", 0);
   const int limited = CreateClass(0, "H40", 0);
+  ClassAt(free).firstStart = ClassAt(limited).firstStart = Hms(10, 0, 0);
   SetLapTimeLimits(limited, Hms(0, 4, 0), Hms(0, 6, 0), 2);
   SetClassPointNode(limited, 5.0f, 0, 'V', 'V', 0);
   SetStartTime(AddCompetitor(free, 3, "Kiertaja Kalle", false), Hms(10, 0, 0), false, false);
