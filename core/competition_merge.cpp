@@ -7,7 +7,6 @@
 #include <cstring>
 #include <unordered_set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +16,10 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/other_competition_internal.h"
+#include "core/relay_teams.h"
 #include "core/split_point_file.h"
 #include "core/text_utils.h"
+#include "platform/files.h"
 
 namespace tikora {
 
@@ -92,34 +93,73 @@ int ClassHereFor(const ClassRecord& record) {
 // class in both files, the same for every leg of its team in the other file.
 // Unnumbered records (bib 0) stay free; the other file's own records are taken as they
 // stand there.
+// Bits by class and bib: a row of bits for each class, as long as its highest bib, made
+// when first needed. Every record of both files is looked up: no node or hash per bib.
+class ClassBibBits {
+ public:
+  explicit ClassBibBits(size_t classes) : rows_(classes) {}
+  bool Test(int cls, int bib) const {
+    const size_t at = static_cast<uint16_t>(bib);
+    if (cls < 0 || static_cast<size_t>(cls) >= rows_.size()) return false;
+    const std::vector<uint64_t>& row = rows_[static_cast<size_t>(cls)];
+    return at / 64 < row.size() && (row[at / 64] >> (at % 64)) & 1;
+  }
+  void Set(int cls, int bib) {
+    const size_t at = static_cast<uint16_t>(bib);
+    if (cls < 0 || static_cast<size_t>(cls) >= rows_.size()) return;
+    std::vector<uint64_t>& row = rows_[static_cast<size_t>(cls)];
+    if (at / 64 >= row.size()) row.resize(at / 64 + 1, 0);
+    row[at / 64] |= uint64_t{1} << (at % 64);
+  }
+
+ private:
+  std::vector<std::vector<uint64_t>> rows_;
+};
+
+// The class, bib and leg each record of the open competition wore before the merge:
+// the peers know a record by them, so a merged record must not take those of one here.
+// A new name under a class, bib and leg worn here (most likely someone renamed here
+// since, but it may be a new competitor) is added under a bib above every bib of its
+// class in both files, the same for every leg of its team in the other file.
+// Unnumbered records (bib 0) stay free; the other file's own records are taken as they
+// stand there.
 class WornBibs {
  public:
   // Bib entry takes four digits, as the records carry them.
   static constexpr int kHighestBib = 9999;
 
-  WornBibs() : highest_(static_cast<size_t>(Event().MaxClasses()), 0) {
+  WornBibs()
+      : highest_(static_cast<size_t>(Event().MaxClasses()), 0),
+        wornAlone_(static_cast<size_t>(Event().MaxClasses())),
+        leaving_(static_cast<size_t>(Event().MaxClasses())),
+        used_(static_cast<size_t>(Event().MaxClasses())) {
     for (int i = 0; i < Event().CompetitorCount(); ++i) {
       const Competitor& c = CompetitorAt(i);
       if (c.bib == 0) continue;
-      worn_.push_back(Key(c.classIndex, c.bib, c.leg));
+      if (c.leg == 0)
+        wornAlone_.Set(c.classIndex, c.bib);
+      else
+        wornLegs_.push_back(Key(c.classIndex, c.bib, c.leg));
       Reserve(c.classIndex, c.bib);
     }
-    std::sort(worn_.begin(), worn_.end());
+    std::sort(wornLegs_.begin(), wornLegs_.end());
   }
   // True when the other file's record must not keep its bib here: someone here wears
   // its class, bib and leg, or another leg of its team had to leave that bib.
   bool NeedsOtherBib(int cls, const Competitor& c) {
     if (c.bib == 0) return false;
-    if (leaving_.count(Pair(cls, c.bib))) return true;
-    if (!std::binary_search(worn_.begin(), worn_.end(), Key(cls, c.bib, c.leg))) return false;
-    leaving_.insert(Pair(cls, c.bib));
+    if (leaving_.Test(cls, c.bib)) return true;
+    const bool worn = c.leg == 0 ? wornAlone_.Test(cls, c.bib)
+                                 : std::binary_search(wornLegs_.begin(), wornLegs_.end(), Key(cls, c.bib, c.leg));
+    if (!worn) return false;
+    leaving_.Set(cls, c.bib);
     return true;
   }
   // A bib of either file: no new bib is given under it.
   void Reserve(int cls, int bib) {
     if (cls < 0 || static_cast<size_t>(cls) >= highest_.size()) return;
     highest_[static_cast<size_t>(cls)] = std::max(highest_[static_cast<size_t>(cls)], bib);
-    if (bib > 0) used_.insert(Pair(cls, bib));
+    if (bib > 0) used_.Set(cls, bib);
   }
   // Once every record of the other file was read: the bib for those of (class, bib)
   // that needed another, above every bib of the class in both files, else the highest
@@ -131,12 +171,13 @@ class WornBibs {
       int& top = highest_[static_cast<size_t>(cls)];
       int free = top < kHighestBib ? ++top : 0;
       for (int b = kHighestBib; free == 0 && b >= 1; --b)
-        if (!used_.count(Pair(cls, b))) free = b;
-      if (free > 0) used_.insert(Pair(cls, free));
+        if (!used_.Test(cls, b)) free = b;
+      if (free > 0) used_.Set(cls, free);
       given->second = free;
     }
     return given->second;
   }
+  void ExpectNewBibs(size_t count) { given_.reserve(count); }
 
  private:
   static uint64_t Key(int cls, int bib, int leg) {
@@ -146,13 +187,28 @@ class WornBibs {
   static uint32_t Pair(int cls, int bib) {
     return (static_cast<uint32_t>(static_cast<uint16_t>(cls)) << 16) | static_cast<uint16_t>(bib);
   }
-  std::vector<uint64_t> worn_;  // sorted
-  // Looked up for every record read: hashed, not trees of (class, bib).
-  std::unordered_set<uint32_t> leaving_;     // (class, bib in the other file)
-  std::unordered_map<uint32_t, int> given_;  // (class, bib in the other file) -> bib here
-  std::unordered_set<uint32_t> used_;        // (class, bib) of either file or given
   std::vector<int> highest_;                  // by class
+  ClassBibBits wornAlone_;                    // (class, bib) an individual or a team record wears here
+  std::vector<uint64_t> wornLegs_;            // (class, bib, leg) a relay leg wears here, sorted
+  ClassBibBits leaving_;                      // (class, bib in the other file) that must leave it
+  ClassBibBits used_;                         // (class, bib) of either file or given
+  std::unordered_map<uint32_t, int> given_;   // (class, bib in the other file) -> bib here
 };
+
+bool SameName(const Competitor& a, const Competitor& b) {
+  return NameMatchKey(a.name.data(), a.name.size()) == NameMatchKey(b.name.data(), b.name.size());
+}
+
+// The individuals (and team records) of the open competition by class code and bib.
+std::unordered_map<uint64_t, int> IndividualsByClassBib() {
+  std::unordered_map<uint64_t, int> wearers;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib != 0 && c.leg == 0 && c.classIndex >= 1 && c.classIndex < Event().MaxClasses())
+      wearers.emplace(ClassBibKey(ClassAt(c.classIndex).code, c.bib), i);
+  }
+  return wearers;
+}
 
 }  // namespace
 
@@ -208,21 +264,29 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   std::vector<int> renumber;
   // What the log gets of the records, written at once.
   std::vector<std::string> logged;
-  // Names found here under another class or bib: (code and bib there, the one here).
-  std::vector<std::tuple<std::array<char, 6>, int, int>> matched;
+  // The other file's split lines name a competitor by class code and bib, which here may
+  // be nobody's, or someone else's: those of a name found here go to him by his index
+  // (he may wear another bib here, or none), those of a name that several share here go
+  // to the namesake who wears that bib here, else to nobody.
+  std::unordered_map<uint64_t, int> matched;  // (code, bib there) -> the one here
+  std::unordered_set<uint64_t> unplaced;      // (code, bib there) of a name several share
+  std::unordered_map<uint64_t, int> wearers;  // (code, bib) -> the individual here, built when needed
+  // Without a split file there is nothing to place.
+  const bool splitLines = platform::FileExists(CompanionFilePath(path, ".VAJ"));
   Competitor record;
   for (int n = 0; n < other.header.athletes; ++n) {
     if (!ReadOtherCompetitor(other, &record)) break;
     ++s.read;
     int matches = 0;
-    const int existing = names.Find(record.name.data(), record.name.size(), &matches);
+    NameLookup lookup;
+    const int existing = names.Find(record.name.data(), record.name.size(), &matches, &lookup);
     const auto& code = other.codes[static_cast<size_t>(record.classIndex)];
     worn.Reserve(target[static_cast<size_t>(record.classIndex)], record.bib);
     if (matches == 0) {
       const int cls = target[static_cast<size_t>(record.classIndex)];
       if (!teams.Renumber(record)) logged.push_back("Joukkuenumerot loppuivat: " + LoggedName(record));
       const bool otherBib = worn.NeedsOtherBib(cls, record);
-      const int index = AppendOtherCompetitor(record, cls, names);
+      const int index = AppendOtherCompetitor(record, cls, names, &lookup);
       if (index < 0) {
         logged.push_back("Ei tilaa: " + LoggedName(record));
         continue;
@@ -230,20 +294,23 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
       ++s.added;
       recount[static_cast<size_t>(cls)] = true;
       if (otherBib) renumber.push_back(index);
-    } else if (matches == 1 && record.leg == 0 && record.bib != 0 &&
-               (CompetitorAt(existing).bib != record.bib || !SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code))) {
-      // The other file's split lines name this one by the bib it wears there.
-      matched.emplace_back(code, record.bib, existing);
+    } else if (matches > 1) {
+      ++s.duplicates;
+      logged.push_back("Useita : " + LoggedName(record));
+      if (splitLines && record.leg == 0 && record.bib != 0) {
+        if (wearers.empty()) wearers = IndividualsByClassBib();
+        const auto wearer = wearers.find(ClassBibKey(code, record.bib));
+        if (wearer != wearers.end() && SameName(CompetitorAt(wearer->second), record))
+          matched.emplace(ClassBibKey(code, record.bib), wearer->second);
+        else
+          unplaced.insert(ClassBibKey(code, record.bib));
+      }
+    } else {
+      if (splitLines && record.leg == 0 && record.bib != 0) matched.emplace(ClassBibKey(code, record.bib), existing);
       if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
         ++s.otherClass;
         logged.push_back("Sarjaero:" + LoggedName(record));
       }
-    } else if (matches > 1) {
-      ++s.duplicates;
-      logged.push_back("Useita : " + LoggedName(record));
-    } else if (!SameClassCode(ClassAt(CompetitorAt(existing).classIndex).code, code)) {
-      ++s.otherClass;
-      logged.push_back("Sarjaero:" + LoggedName(record));
     }
   }
   other.file.reset();
@@ -252,27 +319,35 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // the first of them; every one is in the log.
   constexpr size_t kShown = 20;
   std::vector<std::string> renumbered;
-  // (class, bib in the other file) of each record that left its bib: the other file's
+  // (code, bib in the other file) of each record that left its bib: the other file's
   // split lines under that class and bib are not this competition's wearer's.
-  std::vector<std::pair<int, int>> left;
-  left.reserve(renumber.size());
-  for (int index : renumber) left.emplace_back(CompetitorAt(index).classIndex, CompetitorAt(index).bib);
+  std::unordered_set<uint64_t> left;
+  if (splitLines) {
+    left.reserve(renumber.size());
+    for (int index : renumber)
+      left.insert(ClassBibKey(ClassAt(CompetitorAt(index).classIndex).code, CompetitorAt(index).bib));
+  }
   logged.reserve(logged.size() + renumber.size());
+  worn.ExpectNewBibs(renumber.size());
   for (int index : renumber) {
     Competitor& c = CompetitorAt(index);
     const int wore = c.bib;
     c.bib = static_cast<int16_t>(worn.NewBib(c.classIndex, wore));
+    // Thousands of these are made by a big merge: put together, not formatted.
     const auto& code = ClassAt(c.classIndex).code;
-    const int codeLength = TrimmedLength(code.data(), 6);
-    const int nameLength = TrimmedLength(c.name.data(), 32);
-    char line[120];
-    if (c.bib != 0)
-      snprintf(line, sizeof line, "%.*s %.*s: numero %d varattu, sai numeron %d", codeLength, code.data(), nameLength,
-               c.name.data(), wore, c.bib);
-    else
-      snprintf(line, sizeof line, "%.*s %.*s: numero %d varattu, tarvitsee numeron", codeLength, code.data(),
-               nameLength, c.name.data(), wore);
-    logged.emplace_back(line);
+    std::string& line = logged.emplace_back();
+    line.reserve(80);
+    line.append(code.data(), strnlen(code.data(), static_cast<size_t>(TrimmedLength(code.data(), 6))));
+    line += ' ';
+    line.append(c.name.data(), strnlen(c.name.data(), static_cast<size_t>(TrimmedLength(c.name.data(), 32))));
+    line += ": numero ";
+    line += std::to_string(wore);
+    if (c.bib != 0) {
+      line += " varattu, sai numeron ";
+      line += std::to_string(c.bib);
+    } else {
+      line += " varattu, tarvitsee numeron";
+    }
     if (renumbered.size() < kShown) renumbered.emplace_back(line);
   }
   s.renumbered = static_cast<int>(renumber.size());
@@ -281,32 +356,32 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
   // The added records and the created classes are counted now, not at the next save.
   RecountClasses(recount);
   int skipped = 0;
-  ReadSplitPointFile(path, nullptr, nullptr, [&left, &matched, &skipped](std::string_view line) {
-    if ((left.empty() && matched.empty()) || line.size() < 8 || !std::strchr("BCRV", line[0])) return false;
+  int unplacedLines = 0;
+  ReadSplitPointFile(path, nullptr, nullptr, [&](std::string_view line) {
+    if ((left.empty() && matched.empty() && unplaced.empty()) || line.size() < 8 || !std::strchr("BCRV", line[0]))
+      return false;
     std::array<char, 6> code{};
     for (size_t k = 0; k < code.size(); ++k) code[k] = line[1 + k];
     int bib = 0;
     size_t at = 7;
     while (at < line.size() && line[at] == ' ') ++at;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') bib = bib * 10 + (line[at++] - '0');
-    // A name found here: its splits go to him, under the class and bib he wears here.
-    for (const auto& [there, wore, here] : matched)
-      if (wore == bib && SameClassCode(there, code)) {
-        const Competitor& c = CompetitorAt(here);
-        std::string moved(line);
-        if (moved.size() < 11) moved.resize(11, ' ');
-        const auto& hereCode = ClassAt(c.classIndex).code;
-        char name[24];
-        snprintf(name, sizeof name, "%-6.*s%3d ", TrimmedLength(hereCode.data(), 6), hereCode.data(), c.bib);
-        moved.replace(1, 10, name, 10);
-        ApplySplitPointLine(moved);
+    const uint64_t key = ClassBibKey(code, bib);
+    // A line of the record itself, not of a leg of a team under that bib.
+    if (LegOfMark(line) <= 0) {
+      if (const auto found = matched.find(key); found != matched.end()) {
+        ApplyCompetitorPointLine(found->second, line);
         return true;
       }
-    for (const auto& [cls, wore] : left)
-      if (wore == bib && SameClassCode(ClassAt(cls).code, code)) {
-        ++skipped;
+      if (unplaced.count(key)) {
+        ++unplacedLines;
         return true;
       }
+    }
+    if (left.count(key)) {
+      ++skipped;
+      return true;
+    }
     return false;
   });
   // Every line for the box: the renumbered records, after the splits left out.
@@ -315,6 +390,13 @@ int MergeCompetitionFile(std::string_view path, const OperatorNotice& notice, co
     // Their splits in the other file name the bib they left: they would land on the
     // competitor here who wears it.
     const std::string line = std::to_string(skipped) + " väliaikaa jätettiin pois: numero vaihtui";
+    AppendLog("Yhdistely", line.c_str());
+    renumbered.insert(renumbered.begin(), line);
+    ++toldLines;
+  }
+  if (unplacedLines > 0) {
+    // Several here have the name, and the one wearing the bib here is not among them.
+    const std::string line = std::to_string(unplacedLines) + " väliaikaa jätettiin pois: nimi usealla kilpailijalla";
     AppendLog("Yhdistely", line.c_str());
     renumbered.insert(renumbered.begin(), line);
     ++toldLines;

@@ -59,24 +59,33 @@ bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record) {
          record->classIndex <= other.header.seq;
 }
 
-int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names) {
+int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names, const NameLookup* lookup) {
   const int index = AllocateCompetitorRecords(cls, 1);
   if (index < 0) return -1;
   Competitor& c = CompetitorAt(index);
   c = record;
   c.pointList = kNoNode;
   c.classIndex = static_cast<int16_t>(cls);
-  names.Add(index);
+  names.Add(index, lookup);
   return index;
 }
 
+namespace {
+
+unsigned char CodeByte(char c) { return platform::Cp1252ToUpper(c ? static_cast<unsigned char>(c) : ' '); }
+
+}  // namespace
+
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = a[i] ? static_cast<unsigned char>(a[i]) : ' ';
-    const unsigned char y = b[i] ? static_cast<unsigned char>(b[i]) : ' ';
-    if (platform::Cp1252ToUpper(x) != platform::Cp1252ToUpper(y)) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (CodeByte(a[i]) != CodeByte(b[i])) return false;
   return true;
+}
+
+uint64_t ClassBibKey(const std::array<char, 6>& code, int bib) {
+  uint64_t key = static_cast<uint16_t>(bib);
+  for (size_t i = 0; i < code.size(); ++i) key |= static_cast<uint64_t>(CodeByte(code[i])) << (16 + 8 * i);
+  return key;
 }
 
 namespace {
@@ -144,13 +153,19 @@ void CompetitorNameIndex::Grow() {
   }
 }
 
-void CompetitorNameIndex::Add(int competitor) {
+void CompetitorNameIndex::Add(int competitor, const NameLookup* lookup) {
   const Competitor& c = CompetitorAt(competitor);
   if (c.classIndex < 1) return;
   if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-  char key[31];
-  const size_t length = MatchKeyOf(c.name.data(), c.name.size(), key);
-  const uint32_t hash = KeyHash(key, length);
+  NameLookup made;
+  if (!lookup) {
+    made.length = MatchKeyOf(c.name.data(), c.name.size(), made.key.data());
+    made.hash = KeyHash(made.key.data(), made.length);
+    lookup = &made;
+  }
+  const char* key = lookup->key.data();
+  const size_t length = lookup->length;
+  const uint32_t hash = lookup->hash;
   Slot& slot = slots_[SlotOf(key, length, hash)];
   if (slot.entry < 0) {
     slot.hash = hash;
@@ -163,10 +178,14 @@ void CompetitorNameIndex::Add(int competitor) {
   if (entry.count++ == 0) entry.first = competitor;
 }
 
-int CompetitorNameIndex::Find(const char* name, size_t width, int* count) const {
-  char key[31];
-  const size_t length = MatchKeyOf(name, width, key);
-  const Slot& slot = slots_[SlotOf(key, length, KeyHash(key, length))];
+int CompetitorNameIndex::Find(const char* name, size_t width, int* count, NameLookup* lookup) const {
+  NameLookup made;
+  NameLookup& l = lookup ? *lookup : made;
+  l.length = MatchKeyOf(name, width, l.key.data());
+  l.hash = KeyHash(l.key.data(), l.length);
+  const char* key = l.key.data();
+  const size_t length = l.length;
+  const Slot& slot = slots_[SlotOf(key, length, l.hash)];
   if (slot.entry < 0) {
     *count = 0;
     return -1;

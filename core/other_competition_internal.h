@@ -43,12 +43,17 @@ int ReadOtherClass(OtherCompetition& other, int position, ClassRecord* record);
 bool ReadOtherCompetitor(OtherCompetition& other, Competitor* record);
 
 class CompetitorNameIndex;
+struct NameLookup;
 // Appends a copy of the other file's record in class `cls` here, marked changed and
-// known to `names`; its index, or -1 when the table is full.
-int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names);
+// known to `names` (`lookup`: what Find made of its name); its index, or -1 when the
+// table is full.
+int AppendOtherCompetitor(const Competitor& record, int cls, CompetitorNameIndex& names,
+                          const NameLookup* lookup = nullptr);
 
 // Two class codes alike as FindClassByCode takes them: upper case, a zero byte a blank.
 bool SameClassCode(const std::array<char, 6>& a, const std::array<char, 6>& b);
+// A class code and a bib as one key: equal for codes SameClassCode takes as the same.
+uint64_t ClassBibKey(const std::array<char, 6>& code, int bib);
 
 // A name as the name match compares it: cut at the first control character, at most 31
 // characters, trailing blanks off, upper case.
@@ -57,12 +62,21 @@ std::string NameMatchKey(const char* name, size_t width);
 // The open competition's competitors in a class (1 or more) by name key, kept current
 // while records are appended; the same answers as FindCompetitorByName from index 0,
 // without walking the table for each record read.
+// A name's key and hash as Find made them, for the Add of the same name that follows.
+struct NameLookup {
+  std::array<char, 31> key{};
+  size_t length = 0;
+  uint32_t hash = 0;
+};
+
 class CompetitorNameIndex {
  public:
   CompetitorNameIndex();
-  void Add(int competitor);
+  // `lookup`: the competitor's name as a Find just made it (a new name is looked up, then
+  // added: its key is made once).
+  void Add(int competitor, const NameLookup* lookup = nullptr);
   // The first competitor of that name, -1 when none; `count` gets the number of them.
-  int Find(const char* name, size_t width, int* count) const;
+  int Find(const char* name, size_t width, int* count, NameLookup* lookup = nullptr) const;
 
  private:
   // Every record of both files is looked up or added: a flat table of small slots probed

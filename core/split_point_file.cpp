@@ -232,6 +232,25 @@ bool ApplySplitPointLine(std::string_view line) {
   }
 }
 
+bool ApplyCompetitorPointLine(int index, std::string_view line) {
+  if (line.size() <= kKeyColumn || index < 0 || index >= Event().CompetitorCount()) return false;
+  const uint8_t kind = static_cast<uint8_t>(line[0]);
+  if (!std::strchr("BCRV", kind) || kind == 0) return false;
+  const TimeValue t = ParseTime(line.substr(kTimeColumn, kKeyColumn - kTimeColumn), kPrecisionHundredths);
+  std::string tail(line.substr(kKeyColumn));
+  float key = 0;
+  switch (kind) {
+    case 'C': key = -static_cast<float>(std::abs(atoi(tail.c_str()))); break;  // minus the lap
+    case 'R': key = static_cast<float>(atoi(tail.c_str())); break;
+    default: key = static_cast<float>(ParseDecimal(tail.data())); break;
+  }
+  // The misses at a shooting are written as a time of that many seconds; none is a count.
+  const TimeValue value = kind == 'B' ? t / 100 : t;
+  if (value < (kind == 'B' ? 0 : 1)) return false;
+  SetPointNode(true, index, key, static_cast<uint32_t>(value), kind);
+  return true;
+}
+
 int ReadSplitPointFile(std::string_view competitionPath, int* refused, int* firstRefused,
                        const std::function<bool(std::string_view line)>& skip) {
   if (refused) *refused = 0;

@@ -27,6 +27,10 @@ int ReadSplitPointFile(std::string_view competitionPath, int* refused = nullptr,
                        const std::function<bool(std::string_view line)>& skip = {});
 // Applies one line of the file; false when it is not a node line.
 bool ApplySplitPointLine(std::string_view line);
+// A competitor's line (kinds 'B', 'C', 'R', 'V') given to the competitor at `index`
+// whatever class and bib the line names; false when it is no such line or holds no
+// value.
+bool ApplyCompetitorPointLine(int index, std::string_view line);
 
 // One "intermediate" record of the class's point (competitor -1) or of the competitor's
 // node at the key; empty when there is no node there.

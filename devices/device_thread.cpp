@@ -45,12 +45,9 @@ int IdleLamp::OnByte() {
 }
 
 int IdleLamp::OnEmptyRead() {
-  if (++empty_ <= 10) return -1;
-  if (++cycles_ >= 11) {
-    cycles_ = 0;
-    return kLampError;
-  }
-  return kLampQuiet;
+  // A sound line that is silent is yellow however long it is silent: red is for errors.
+  if (empty_ <= 10) ++empty_;
+  return empty_ <= 10 ? -1 : kLampQuiet;
 }
 
 DeviceIo::DeviceIo(platform::Hwnd window, uint32_t message, int lamp,

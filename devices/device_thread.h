@@ -38,7 +38,7 @@ bool IsDeviceTimeOfDay(TimeValue time);
 bool IsWithinClockLimit(TimeValue time, TimeValue reference, int32_t limit);
 
 // The lamp of a thread that reads a silent line now and then: green on each byte,
-// yellow after more than 10 empty reads, red every 11th cycle after that.
+// yellow after more than 10 empty reads, and yellow it stays while the line is silent.
 class IdleLamp {
  public:
   int OnByte();
@@ -46,7 +46,6 @@ class IdleLamp {
 
  private:
   int empty_ = 0;
-  int cycles_ = 0;
 };
 
 // A thread's side of the main window. Created on the thread; every call posts.

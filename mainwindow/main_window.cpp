@@ -19,6 +19,7 @@
 #include "mainwindow/startup.h"
 #include "services/status_bar.h"
 #include "services/string_table.h"
+#include "services/time_list.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/menu_commands.h"
@@ -222,9 +223,10 @@ LResult OnTimer(Hwnd) {
   const TimeValue now = GetClockTime(kPrecisionHundredths);
   const std::string clock = ClockText(now);
   SetStatusText(clock, 3);
-  // Changes an interim save holds are still missing from the competition file.
+  // Changes an interim save holds are still missing from the competition file, and so
+  // are the time list's changes while it differs from the save.
   const EventData& e = Event();
-  const int changes = e.changeCounter.Value() + (e.saveState < 0 ? -e.saveState : 0);
+  const int changes = e.changeCounter.Value() + (e.saveState < 0 ? -e.saveState : 0) + UnsavedTimeListChanges();
   const std::string count = std::to_string(changes);
   if (changes < 1) {
     SetStatusTextColoured("Talletettu", 1, SBT_POPOUT, kDefaultColour);

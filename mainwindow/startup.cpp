@@ -421,7 +421,10 @@ uint64_t TimeListFingerprint() {
   return hash == 0 ? 1 : hash;
 }
 
-void TakeTimeListAsSaved() { Event().savedTimeRows = TimeListFingerprint(); }
+void TakeTimeListAsSaved() {
+  Event().savedTimeRows = TimeListFingerprint();
+  Times().unsavedChanges = 0;
+}
 
 bool TimeListUnsavedHere() { return CountTimeListRows() > 0 && TimeListFingerprint() != Event().savedTimeRows; }
 

@@ -230,11 +230,13 @@ int CheckLapTimeLimits(int i, TimeValue passing, TimeValue minLapTime, TimeValue
   });
   TimeValue lapTime = passing - reference;
   if (lapTime < 0) return -8;
-  if (lapTime > maxLapTime || lapTime < minLapTime) {
+  // A class without lap limits holds none (-1 and -1): its laps are not asked about. Enter
+  // on the question keeps the lap out.
+  if (maxLapTime >= 1 && (lapTime > maxLapTime || lapTime < minLapTime)) {
     std::string text = "Kierrosaika " + SecondsText(lapTime) + " ei rajoissa " +
                        SecondsText(minLapTime) + " - " + SecondsText(maxLapTime) + " ";
     if (platform::MessageBox(ownerWindow, text, "Hyv\xe4ksyt\xe4\xe4nk\xf6, vaikka aika ylitt\xe4\xe4 ihanneajan ?",
-                             platform::MB_YESNO) != platform::IDYES)
+                             platform::MB_YESNO | platform::MB_DEFBUTTON2) != platform::IDYES)
       return -7;
   }
   int32_t newKey = key - 1;

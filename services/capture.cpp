@@ -140,7 +140,7 @@ int MatchTimeToStarter(TimeEntry* row, int tolerance) {
   if (FindStarterInTimeRange(first + 1, t - tolerance, t + tolerance) >= 0) return 0;
   row->competitor = static_cast<int16_t>(first);
   if (!(StartupSettings().captureOptions & kCaptureAutoAcknowledge)) return 1;
-  if (SetStartTimeConfirmed(first, row->time, true, row->flags & kEntryThousandths) < 0) return 1;
+  if (GiveStartFromRow(row, true) < 0) return 1;
   row->SetUse(kUseStart);
   row->flags |= kEntryInUse | kEntryAssigned;
   return 1;

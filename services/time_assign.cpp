@@ -3,6 +3,7 @@
 #include "services/history_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <vector>
@@ -134,9 +135,72 @@ int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool tho
   return competitor;
 }
 
-std::string ShortTime(TimeValue t) {
+int GiveStartFromRow(TimeEntry* row, bool confirm) {
+  if (!row || !ValidIndex(row->competitor)) return -1;
+  const Competitor& c = CompetitorAt(row->competitor);
+  const int32_t before = c.startTime;
+  const uint32_t beforeFlags = c.flags & (kFlagThousandths | kFlagOwnStartTime);
+  const int result = SetStartTimeConfirmed(row->competitor, row->time, confirm, row->flags & kEntryThousandths);
+  if (result >= 0) {
+    row->startBeforeKnown = true;
+    row->startBefore = before;
+    row->startBeforeFlags = beforeFlags;
+  }
+  return result;
+}
+
+namespace {
+
+bool GivesStart(const TimeEntry* row, int competitor) {
+  return row->InUse() && row->Assigned() && row->Use() == kUseStart && row->HasTime() && row->competitor == competitor;
+}
+
+// An older start row of the competitor taken away while a later row's start stands: a
+// row given after it that took its start as the one before takes the start before it.
+void PassStartBeforeOn(const TimeEntry* row, TimeValue hundredths) {
+  for (TimeEntry* r = Times().head; r; r = r->next) {
+    if (r == row || !GivesStart(r, row->competitor) || !r->startBeforeKnown) continue;
+    const TimeValue noted = (r->startBeforeFlags & kFlagThousandths) ? r->startBefore / 10 : r->startBefore;
+    if (noted != hundredths) continue;
+    r->startBeforeKnown = row->startBeforeKnown;
+    r->startBefore = row->startBefore;
+    r->startBeforeFlags = row->startBeforeFlags;
+  }
+}
+
+// The competitor's start taken from the row that gave it: the start before it comes
+// back (the drawn start, or an earlier row's). A row read back from the list file does
+// not know it; then the latest other row that gave him a start gives it, and with none
+// the start stays and the operator is told. False when the start stayed.
+bool TakeStartOfRow(const TimeEntry* row) {
+  const int competitor = row->competitor;
+  bool known = row->startBeforeKnown;
+  int32_t before = row->startBefore;
+  uint32_t beforeFlags = row->startBeforeFlags;
+  if (!known) {
+    for (const TimeEntry* r = Times().head; r; r = r->next) {
+      if (r == row || !GivesStart(r, competitor)) continue;
+      known = true;
+      before = r->time;
+      beforeFlags = kFlagOwnStartTime | ((r->flags & kEntryThousandths) ? kFlagThousandths : 0u);
+    }
+  }
+  if (!known) {
+    MessageBox(MainWindow(), "L\xe4ht\xf6" "aika j\xe4i ennalleen: aiempaa l\xe4ht\xf6" "aikaa ei tiedet\xe4",
+               "Tiedoksi", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  SetStartTimeConfirmed(competitor, before, false, beforeFlags & kFlagThousandths);
+  Competitor& c = CompetitorAt(competitor);
+  if (!(beforeFlags & kFlagOwnStartTime)) c.flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
+  return true;
+}
+
+}  // namespace
+
+std::string ShortTime(TimeValue t, TimePrecision precision = kPrecisionTenths) {
   char text[kTimeTextSize];
-  FormatTime(text, t, kPrecisionTenths);
+  FormatTime(text, t, precision);
   std::string s = text;
   const size_t first = s.find_first_not_of(' ');
   return first == std::string::npos ? s : s.substr(first);
@@ -285,15 +349,48 @@ int SetLapTimeConfirmed(int competitor, TimeValue time, Hwnd owner, bool capture
     TellNotStarted(competitor, owner, captured);
     return -5;
   }
+  // Everything that could refuse the lap is settled before it is stored, so a refused
+  // lap leaves nothing behind: the time stays on its row for the operator. A device's
+  // read is told in the status bar and the log; only the operator's key asks.
+  auto refuse = [&](int code, const std::string& why, const char* box) {
+    if (captured)
+      TellCapturedQuietly(why + " " + BibText(competitor) + ": aika j\xe4i aikalistaan");
+    else if (box)
+      Tell(owner, box);
+    return code;
+  };
   int32_t lower = 0, upper = 0;
   const int laps = GetLapTimeLimits(CompetitorAt(competitor).classIndex, &lower, &upper);
-  const int lap = AssignServices().recordLap(competitor, time);
-  if (lap < 0) return lap;
-  if (laps > 0 && lap == laps) {
-    const int r = SetFinishTimeConfirmed(competitor, time, true, false);
-    return r < 0 ? r : 1;
+  float lastKey = 0;
+  GetLastLapTime(competitor, &lastKey);
+  TimeValue reference = GetStartTime(competitor);
+  uint32_t passing = 0;
+  if (lastKey != 0 && GetCompetitorPointValue(CompetitorAt(competitor), lastKey, 'C', &passing) == 0)
+    reference = static_cast<TimeValue>(passing);
+  const int lap = 1 - static_cast<int>(std::lround(lastKey));
+  const TimeValue lapTime = time - reference;
+  if (lapTime < 0) return refuse(-8, "Kierros ennen edellist\xe4", "Aika on ennen edellist\xe4 kierrosta");
+  // A class without a lap count has no limits either: its laps are counted as they come.
+  if (laps > 0 && lap > laps) return refuse(-9, "Kierrosm\xe4\xe4r\xe4 ylittyi", "Kierrosm\xe4\xe4r\xe4 ylittyi");
+  if (captured && laps > 0 && (lapTime > upper || lapTime < lower))
+    return refuse(-7, "Kierrosaika " + ShortTime(lapTime, kPrecisionSeconds) + " ei rajoissa " +
+                          ShortTime(lower, kPrecisionSeconds) + " - " + ShortTime(upper, kPrecisionSeconds),
+                  nullptr);
+  const bool last = laps > 0 && lap == laps;
+  // The last lap is the finish: the finish's question comes before the lap is stored.
+  if (last && CountMissingPoints(competitor, 'V') > 0) {
+    if (captured) return refuse(-5, "V\xe4liaikoja puuttuu", nullptr);
+    if (!Ask(owner, "Vaikka puuttuu v\xe4liaikoja ?", MB_DEFBUTTON2)) return -5;
   }
-  return 4;
+  const int recorded = AssignServices().recordLap(competitor, time);
+  if (recorded < 0) return recorded;
+  if (!last) return 4;
+  const int finish = SetFinishTimeConfirmed(competitor, time, false, false);
+  if (finish >= 0) return 1;
+  // The finish was not taken (a relay team that cannot be put together): nor is the lap.
+  RemovePointNodes(true, competitor, static_cast<float>(-recorded), 'C');
+  AddHistorySplitLine(competitor, 'C', 0, static_cast<float>(-recorded));
+  return finish;
 }
 
 int AssignTimeEntry(int position, int key) {
@@ -312,7 +409,7 @@ int AssignTimeEntry(int position, int key) {
   int result = -1;
   int use = kUseNone;
   if (row->source != 0 && row->source == StartupSettings().startGateSource) {
-    result = SetStartTimeConfirmed(row->competitor, row->time, true, thousandths);
+    result = GiveStartFromRow(row, true);
     use = kUseStart;
   } else if (key == kAssignFinishKey) {
     result = SetFinishTimeConfirmed(row->competitor, row->time, true, thousandths, true);
@@ -330,6 +427,7 @@ int AssignTimeEntry(int position, int key) {
   if (result < 0) return result;
   row->SetUse(use);
   row->flags |= kEntryInUse | kEntryAssigned;
+  CountTimeListChange();
   return result;
 }
 
@@ -377,10 +475,11 @@ bool TakeGivenTime(const TimeEntry* row, TimeValue hundredths, float* point) {
     case kUseStart:
       // An older start row, whose start a later row replaced, gave nothing that is still
       // there: the competitor keeps the start it holds.
-      if (GetStartTime(competitor) != hundredths) return false;
-      SetStartTimeConfirmed(competitor, 0, false, false);
-      CompetitorAt(competitor).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
-      return true;
+      if (GetStartTime(competitor) != hundredths) {
+        PassStartBeforeOn(row, hundredths);
+        return false;
+      }
+      return TakeStartOfRow(row);
     case kUseSplit:
     case kUseLap: {
       const uint8_t kind = row->Use() == kUseSplit ? 'V' : 'C';
@@ -408,7 +507,7 @@ bool GiveTimeAgain(TimeEntry* row, int use, float point) {
       given = SetFinishTimeConfirmed(competitor, row->time, GetFinishTime(competitor) > 0, thousandths) >= 0;
       break;
     case kUseStart:
-      given = SetStartTimeConfirmed(competitor, row->time, true, thousandths) >= 0;
+      given = GiveStartFromRow(row, true) >= 0;
       break;
     case kUseSplit:
     case kUseLap: {
@@ -433,6 +532,7 @@ bool GiveTimeAgain(TimeEntry* row, int use, float point) {
 int UndoTimeAssignment(TimeEntry* row) {
   if (!row) return 0;
   TakeGivenTime(row, GetTimeEntryHundredths(row), nullptr);
+  CountTimeListChange();
   row->SetUse(kUseNone);
   row->flags &= static_cast<uint8_t>(~kEntryAssigned);
   return 0;

@@ -24,6 +24,9 @@ inline constexpr int CmdClassChanged = 1132;  // to a class's follow window
 
 // The competitor index, or -1 when the operator refuses.
 int SetStartTimeConfirmed(int competitor, TimeValue time, bool confirm, bool thousandths);
+// The row's time given to its competitor as the start (SetStartTimeConfirmed), the start
+// he had before noted on the row: taking the row's start away gives that one back.
+int GiveStartFromRow(TimeEntry* row, bool confirm);
 // The question F1 asks about a result far from the class's others (a quarter faster than
 // its best, or twice its slowest); empty when it fits or the class has too few results.
 std::string FarFromClassQuestion(int competitor, TimeValue result);
@@ -38,9 +41,11 @@ int SetFinishTimeConfirmed(int competitor, TimeValue time, bool confirm, bool th
 // in the status bar and the log, not in a box, and stays on its row.
 int FitSplitTime(TimeEntry* row, platform::Hwnd owner, bool captured = false);
 // 1 the lap completed the race (the finish is set), 4 a lap; negative when refused, -2
-// after the finish, -5 not started yet. A `captured` time (a device's, a reader's) that
-// is refused so is told in the status bar and the log, not in a box, and left to its
-// caller's row.
+// after the finish, -5 not started yet (or, on the last lap, split times missing), -7
+// outside the class's lap limits, -8 before the previous lap, -9 past the class's lap
+// count. A refused lap stores nothing. A `captured` time (a device's, a reader's) is
+// never asked about: a refusal is told in the status bar and the log, not in a box, and
+// the time is left to its caller's row.
 int SetLapTimeConfirmed(int competitor, TimeValue time, platform::Hwnd owner, bool captured = false);
 
 // The row at `position` given by the key (a start-gate row always as start). The

@@ -226,26 +226,33 @@ bool HasTimeOrRow(int competitor) {
   return CompetitorAt(competitor).finishTime >= 1 || CountHeldTimes(competitor) > 0;
 }
 
-// The entries that may own a time typed for the bib: each competitor not out, a relay
-// team once (by its first leg still out there, without a finish or a row). An
-// individual with a time or a row is still offered: whose the new time is, is the
-// operator's to say, not the relay team's by default.
+// The entries that may own a time typed for the bib: each competitor not out, and a relay
+// team once, by its first leg still out there (without a finish or a row), else by its
+// team record, else by its last leg. An individual or a team with a time or a row is
+// still offered: whose the new time is, is the operator's to say, not one of them by
+// default.
+int TeamStandInRank(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  const bool timed = HasTimeOrRow(competitor);
+  if (c.leg == 0) return timed ? 2 : 1;
+  return timed ? 3 : 0;
+}
+
 std::vector<int> BibCandidates(int bib) {
   std::vector<int> candidates;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib != bib || c.classIndex < 1 || c.classIndex > Event().ClassCount()) continue;
-    if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || (c.flags & kFlagOutOfResults) ||
-        (RelayRecord(c) && HasTimeOrRow(i)))
-      continue;
+    if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || (c.flags & kFlagOutOfResults)) continue;
     bool sameTeam = false;
-    for (int& other : candidates) {
-      const Competitor& o = CompetitorAt(other);
-      if (c.leg > 0 && o.leg > 0 && o.classIndex == c.classIndex && TeamNumber(o) == TeamNumber(c)) {
-        if (c.leg < o.leg) other = i;
+    if (RelayRecord(c) && TeamNumber(c) != 0)
+      for (int& other : candidates) {
+        const Competitor& o = CompetitorAt(other);
+        if (!RelayRecord(o) || o.classIndex != c.classIndex || TeamNumber(o) != TeamNumber(c)) continue;
         sameTeam = true;
+        const int rank = TeamStandInRank(i), otherRank = TeamStandInRank(other);
+        if (rank < otherRank || (rank == otherRank && (rank == 3 ? c.leg > o.leg : c.leg < o.leg))) other = i;
       }
-    }
     if (!sameTeam) candidates.push_back(i);
   }
   return candidates;
@@ -258,7 +265,7 @@ std::string CandidateText(int competitor) {
     text += "  (" + std::to_string(c.leg) + ". osuus)";
   else if (ClassAt(c.classIndex).legs > 0)
     text += "  (viestijoukkue)";
-  if (!RelayRecord(c) && HasTimeOrRow(competitor)) text += "  (on jo aika)";
+  if (HasTimeOrRow(competitor)) text += "  (on jo aika)";
   return text;
 }
 

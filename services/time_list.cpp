@@ -10,6 +10,7 @@
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "services/shell_hooks.h"
 #include "platform/window/message_box.h"
 
 namespace tikora {
@@ -212,6 +213,7 @@ TimeValue KeyOf(TimeValue time, bool thousandths) { return thousandths ? time / 
 // The insertion of both entry points; `reuseEmpty` fills an empty row in place.
 TimeEntry* InsertOrdered(TimeValue time, bool thousandths, bool reuseEmpty) {
   TimeList& list = Times();
+  ++list.unsavedChanges;
   const TimeValue key = KeyOf(time, thousandths);
   if (!list.head) {
     TimeEntry* row = NewRow(time, thousandths);
@@ -310,6 +312,7 @@ void TimeList::OnEventReset() {
 TimeValue GetTimeEntryHundredths(const TimeEntry* row) { return Hundredths(row); }
 
 void SetTimeEntryTime(TimeEntry* row, TimeValue time, bool thousandths) {
+  ++Times().unsavedChanges;
   row->time = time;
   row->flags = static_cast<uint8_t>((row->flags & ~kEntryThousandths) |
                                     (thousandths ? kEntryThousandths : 0));
@@ -403,6 +406,7 @@ TimeEntry* InsertNewTimeEntry(TimeValue time, bool thousandths) {
   if (!row) return nullptr;
   LinkAfter(list, pred, row);
   Invalidate();
+  ++list.unsavedChanges;
   return row;
 }
 
@@ -484,6 +488,7 @@ namespace {
 TimeEntry* LinkFreeRow(int competitor, bool timedToo) {
   TimeEntry* row = FreeRowFrom(SelectedTimeRow(), timedToo);
   if (!row) return nullptr;
+  CountTimeListChange();
   row->competitor = static_cast<int16_t>(competitor);
   row->flags |= kEntryInUse;
   return row;
@@ -564,6 +569,7 @@ int DeleteTimeEntry(int n, int key) {
   TimeEntry* row = GetTimeEntryAt(n);
   if (!row) return 0;
   if (row->InUse() && !row->Assigned() && row->competitor >= 0) {
+    CountTimeListChange();
     row->competitor = -1;
     if (row->HasTime()) return 0;  // the first Del only removes the link
   }
@@ -583,6 +589,7 @@ int DetachAllTimes(int mode) {
         platform::MessageBox(0, kDeleteTimeText, kDeleteTimeCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
       continue;
+    CountTimeListChange();
     row->competitor = -1;
   }
   return walked;
@@ -595,6 +602,7 @@ int MoveTimeEntry(int n, int direction) {
   TimeEntry* a = GetTimeEntryAt(first);
   TimeEntry* b = a ? a->next : nullptr;
   if (!a || !b) return 0;
+  CountTimeListChange();
   if (!a->Assigned() && !b->Assigned()) {
     std::swap(a->competitor, b->competitor);
     for (TimeEntry* row : {a, b}) {
@@ -615,6 +623,16 @@ int CountTimeListRows() {
   const TimeEntry* row = Times().tail;
   while (row && !row->InUse()) row = row->prev;
   return row ? static_cast<int>(Position(row)) + 1 : 0;
+}
+
+int UnsavedTimeListChanges() {
+  TimeList& list = Times();
+  // As saved again (or never changed): what is counted from here on is new.
+  if (!TimeListUnsaved()) {
+    list.unsavedChanges = 0;
+    return 0;
+  }
+  return std::max(1, list.unsavedChanges);
 }
 
 }  // namespace tikora

@@ -35,6 +35,12 @@ struct TimeEntry {
   TimeEntry* prev = nullptr;   // kept by the list, so a row can be unlinked in place
   char source = 0;
   uint8_t flags = 0;
+  // The start the competitor had before this row gave its own (as the record held it,
+  // with the record's thousandths and own-start flags): taking the row's start away gives
+  // that one back. Known only while the row lives in this run; the list file has no room.
+  bool startBeforeKnown = false;
+  int32_t startBefore = 0;
+  uint32_t startBeforeFlags = 0;
   // The list's position index: a tree over the rows in list order, so that the row at a
   // position and the position of a row are found without walking the list. Only the
   // list's own operations touch these.
@@ -100,6 +106,10 @@ class TimeList final : public CompetitorIndexStore {
   int selectedRow = 0;
   std::vector<RemovedTime> removed;
   uint32_t lastRemovedId = 0;
+  // Changes to the rows since the list was last taken as saved (a time taken, given,
+  // corrected, moved or removed): the status bar counts them as unsaved while the list
+  // differs from the save.
+  int unsavedChanges = 0;
 };
 
 TimeList& Times();
@@ -195,6 +205,13 @@ int MoveTimeEntry(int n, int direction);
 
 // Positions up to and including the last row in use.
 int CountTimeListRows();
+
+// A change to the list's rows made outside the list's own operations (a row given to its
+// competitor or taken back).
+inline void CountTimeListChange() { ++Times().unsavedChanges; }
+// The changes the status bar counts for the list: 0 while it is as saved, else those made
+// since the save (at least 1).
+int UnsavedTimeListChanges();
 
 // The ".klo" file of the competition. Reading returns 0, -1 when no row could be had, or
 // -2 when a file that is there cannot be read (`badLine` 1); a missing file is not an

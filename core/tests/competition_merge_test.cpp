@@ -399,6 +399,56 @@ TEST_F(MergeTest, TheSplitsOfANameFoundHereFollowHimWhateverBibHeWears) {
   EXPECT_NE(GetCompetitorPointValue(CompetitorAt(wearer), 5.0f, 'V', &split), 0) << "nothing lands on bib 3 here";
 }
 
+// The other file's Virtanen Matti wears 3 and has a split at 5 km. Here the split goes
+// to the Matti found by name, whatever bib he wears here or none; where several here have
+// the name, to the one wearing 3, else to nobody, and the box says so. Nobody else here
+// ever gets it.
+TEST_F(MergeTest, AMatchedNamesSplitsReachHimAndNoOtherEntrant) {
+  struct Here {
+    const char* name;
+    int bib;
+    bool getsSplit;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Here> here;
+    const char* told;  // a line of the box, or null
+  };
+  const Case cases[] = {
+      {"Matti and Aapo without bibs", {{"Virtanen Matti", 0, true}, {"Aaltonen Aapo", 0, false}}, nullptr},
+      {"Aapo without a bib before Matti", {{"Aaltonen Aapo", 0, false}, {"Virtanen Matti", 0, true}}, nullptr},
+      {"Matti under the same bib", {{"Aaltonen Aapo", 0, false}, {"Virtanen Matti", 3, true}}, nullptr},
+      {"two Mattis, one wearing 3",
+       {{"Virtanen Matti", 0, false}, {"Virtanen Matti", 3, true}, {"Aaltonen Aapo", 0, false}},
+       nullptr},
+      {"two Mattis, Aapo wearing 3",
+       {{"Virtanen Matti", 0, false}, {"Virtanen Matti", 7, false}, {"Aaltonen Aapo", 3, false}},
+       "1 väliaikaa jätettiin pois: nimi usealla kilpailijalla"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(300, 30);
+    const int h21 = Class("H21");
+    const int there = Person(h21, 3, "Virtanen Matti");
+    SetPointNode(true, there, 5.0f, 360000, 'V');
+    const std::string other = SaveAsOther("toinen.dat");
+    const int h = Class("H21");
+    std::vector<int> indexes;
+    for (const Here& p : c.here) indexes.push_back(Person(h, p.bib, p.name));
+    MergeStatistics s;
+    ASSERT_EQ(Merge(other, &s), 0);
+    EXPECT_EQ(s.added, 0);
+    for (size_t k = 0; k < indexes.size(); ++k) {
+      uint32_t split = 0;
+      const bool has = GetCompetitorPointValue(CompetitorAt(indexes[k]), 5.0f, 'V', &split) == 0;
+      EXPECT_EQ(has, c.here[k].getsSplit) << c.here[k].name << " " << c.here[k].bib;
+      if (c.here[k].getsSplit) EXPECT_EQ(split, 360000u);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    if (c.told) EXPECT_NE(told[0].text.find(c.told), std::string::npos) << told[0].text;
+  }
+}
+
 // Far more new names than the name index starts with room for, each under a bib worn
 // here: all are added under free bibs, the box shows the first 20 and says how many
 // more, the log has every one; merged again, every name is found and none is added.

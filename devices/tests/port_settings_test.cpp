@@ -137,17 +137,19 @@ TEST(DeviceFilters, DuplicateChannelTimeAndClockLimit) {
   EXPECT_FALSE(IsWithinClockLimit(899, 1000, 100));
 }
 
-TEST(DeviceFilters, IdleLampTurnsYellowThenRedEveryEleventhCycle) {
+// A sound line silent for as long as it likes: yellow after 10 empty reads, and never red.
+TEST(DeviceFilters, IdleLampTurnsYellowAndStaysYellowWhileTheLineIsSilent) {
   IdleLamp lamp;
   std::vector<int> states;
-  for (int i = 0; i < 33; ++i) states.push_back(lamp.OnEmptyRead());
+  for (int i = 0; i < 500; ++i) states.push_back(lamp.OnEmptyRead());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(states[static_cast<size_t>(i)], -1);
-  for (int i = 10; i < 20; ++i) EXPECT_EQ(states[static_cast<size_t>(i)], kLampQuiet);
-  EXPECT_EQ(states[20], kLampError);
-  EXPECT_EQ(states[21], kLampQuiet);
-  EXPECT_EQ(states[31], kLampError);
+  EXPECT_EQ(states[10], kLampQuiet);
+  for (size_t i = 10; i < states.size(); ++i)
+    EXPECT_EQ(states[i], kLampQuiet) << "after " << i + 1 << " empty reads of a sound line";
   EXPECT_EQ(lamp.OnByte(), kLampData);
   EXPECT_EQ(lamp.OnEmptyRead(), -1) << "a byte starts the count again";
+  for (int i = 0; i < 9; ++i) lamp.OnEmptyRead();
+  EXPECT_EQ(lamp.OnEmptyRead(), kLampQuiet);
 }
 
 }  // namespace

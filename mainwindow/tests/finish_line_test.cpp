@@ -331,7 +331,8 @@ TEST_F(FinishLineTest, StartTimeQuestionAndUndoOfAStart) {
   ScriptMessageBox("Uusi l\xe4ht\xf6" "aika ?", kConfirm, IDNO);
   EXPECT_EQ(SetStartTimeConfirmed(eleven, H(6, 1, 0), true, false), -1);
 
-  // The start command on a row: given as start, and taken back again.
+  // The start command on a row: given as start, and taken back again: the start he had
+  // before the row (6.00.29, given above) is his again.
   Lisaa_Uusi_Aika(H(6, 0, 40), 'A', false);
   Times().head->competitor = static_cast<int16_t>(eleven);
   SendMessage(Main(), WM_COMMAND, CmdAssignAsStart, 0);
@@ -339,8 +340,8 @@ TEST_F(FinishLineTest, StartTimeQuestionAndUndoOfAStart) {
   EXPECT_EQ(Times().head->source, 'A');
   EXPECT_EQ(GetStartTime(eleven), H(6, 0, 40));
   UndoTimeAssignment(Times().head);
-  EXPECT_EQ(GetStartTime(eleven), 0);
-  EXPECT_FALSE(CompetitorAt(eleven).flags & kFlagOwnStartTime);
+  EXPECT_EQ(GetStartTime(eleven), H(6, 0, 29));
+  EXPECT_TRUE(CompetitorAt(eleven).flags & kFlagOwnStartTime);
 }
 
 TEST_F(FinishLineTest, TimesWithABibAreGivenAtOnceOnlyWithTheOption) {

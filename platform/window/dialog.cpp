@@ -201,10 +201,13 @@ LParam DialogBox(Hwnd owner, const DialogTemplate& t, DialogProc proc, LParam in
   Hwnd previousFocus = GetFocus();
   Hwnd previousActive = GetActiveWindow();
   // The owner takes input again however the dialog ends, also when its procedure threw.
+  // The window that was active is so again before the dialog goes: the keyboard is handed
+  // back to it as the dialog closes, not left where the dialog was (a key typed right
+  // after, F1 after the bib's Enter, would reach no window wherever the pointer rests).
   auto restore = [&] {
-    if (IsWindow(h)) DestroyWindow(h);
     if (owner && ownerWasEnabled) EnableWindow(owner, true);
-    if (IsWindow(previousActive)) SetActiveWindow(previousActive);
+    if (IsWindow(previousActive) && previousActive != h) SetActiveWindow(previousActive);
+    if (IsWindow(h)) DestroyWindow(h);
     if (IsWindow(previousFocus)) SetFocus(previousFocus);
   };
   SetActiveWindow(h);

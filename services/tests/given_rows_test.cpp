@@ -219,6 +219,37 @@ TEST_F(GivenRowsTest, ASharedBibIsAskedEachTimeWithTheIndividualOffered) {
   ASSERT_NE(Times().head, nullptr);
   EXPECT_EQ(Times().head->competitor, skier);
 
+  // The team has results too (every leg a finish, the team's given from its row): still
+  // asked, and the operator's pick of the team taken.
+  for (int16_t m : members)
+    if (m >= 0) SetFinishTime(m, Hms(10, 40, 0), false);
+  RecomputeCompetitor(team);
+  Times().Reset();
+  TimeEntry* given = Row(Hms(10, 40, 0), team);
+  given->flags |= kEntryAssigned;
+  given->SetUse(kUseFinish);
+  Select(1);
+  int picked = -1;
+  ScriptDialog("NUMERO", [&](Hwnd dialog) {
+    SetDlgItemText(dialog, kBibEntryField, "1");
+    ScriptDialog("NUMERO_VALINTA", [&](Hwnd chooser) {
+      const Hwnd list = GetDlgItem(chooser, kBibChoiceList);
+      offered.clear();
+      for (int k = 0; k < ListBoxGetCount(list); ++k) offered.push_back(ListBoxGetText(list, k));
+      picked = ListBoxGetCurSel(list);
+      ListBoxSetCurSel(list, 1);
+      UserPressKey(VK_RETURN);
+    });
+    UserPressKey(VK_RETURN);
+  });
+  Key('1');
+  ASSERT_EQ(offered.size(), 2u) << "the bib went to the team without asking";
+  EXPECT_EQ(picked, 0) << "the individual is offered";
+  EXPECT_NE(offered[1].find("on jo aika"), std::string::npos) << offered[1];
+  ASSERT_NE(given->next, nullptr);
+  EXPECT_EQ(given->next->competitor, team);
+  Select(0);
+
   // Bib 7 is two relay teams' and nobody's alone: nothing is offered, Enter picks
   // nothing, and the operator's pick is taken.
   const int other = CreateClass(0, "VIESTI2", 0);
@@ -309,28 +340,37 @@ TEST_F(GivenRowsTest, EnterOnAFinishQuestionKeepsWhatThereWas) {
   EXPECT_EQ(row->Use(), kUseNone);
 }
 
-// Rows A (10.00.05) and later B (10.00.20) given as the start: A taken or corrected
-// leaves B's start and the result counted from it; B still takes its start.
-TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
+// Rows A (10.00.05) and later B (10.00.20) given as the start over the drawn 10.00.00:
+// A taken or corrected leaves B's start and the result counted from it; B taken gives
+// back the start before it (A's, or the drawn one once A is gone), never no start.
+TEST_F(GivenRowsTest, ATakenStartRowGivesBackTheStartBeforeIt) {
   StartupSettings().startGateSource = 'D';
   SetFinishTime(skier, Hms(10, 30, 0), false);
   struct Case {
     const char* what;
-    int row;           // 0 the older row A, 1 the current row B
-    TimeValue start;   // the competitor's start afterwards
+    std::vector<int> rows;  // taken in this order: 0 the older row A, 1 the current row B
+    TimeValue start;        // the competitor's start afterwards
+    bool own;               // a measured start (not the drawn one)
   };
   const Case cases[] = {
-      {"Del, Kyll\xe4", 0, Hms(10, 0, 20)},
-      {"Ctrl+F9", 0, Hms(10, 0, 20)},
-      {"Poista t\xe4m\xe4 aika", 0, Hms(10, 0, 20)},
-      {"Ajan muutos", 0, Hms(10, 0, 20)},
-      {"Ajan muutos", 1, Hms(10, 0, 25)},
-      {"Ctrl+F9", 1, 0},
+      {"Del, Kyll\xe4", {0}, Hms(10, 0, 20), true},
+      {"Ctrl+F9", {0}, Hms(10, 0, 20), true},
+      {"Poista t\xe4m\xe4 aika", {0}, Hms(10, 0, 20), true},
+      {"Ajan muutos", {0}, Hms(10, 0, 20), true},
+      {"Ajan muutos", {1}, Hms(10, 0, 25), true},
+      {"Del, Kyll\xe4", {1}, Hms(10, 0, 5), true},
+      {"Ctrl+F9", {1}, Hms(10, 0, 5), true},
+      {"Poista t\xe4m\xe4 aika", {1}, Hms(10, 0, 5), true},
+      {"Ctrl+F9", {1, 0}, Hms(10, 0, 0), false},
+      {"Ctrl+F9", {0, 1}, Hms(10, 0, 0), false},
+      {"Del, Kyll\xe4", {0, 1}, Hms(10, 0, 0), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (c.row == 0 ? " on the older row" : " on the current row"));
+    SCOPED_TRACE(std::string(c.what) + " on rows " + std::to_string(c.rows[0]) +
+                 (c.rows.size() > 1 ? " and " + std::to_string(c.rows[1]) : ""));
     Times().Reset();
     SetStartTime(skier, Hms(10, 0, 0), false, false);
+    CompetitorAt(skier).flags &= ~static_cast<uint32_t>(kFlagOwnStartTime);
     RecomputeCompetitor(skier);
     Row(Hms(10, 0, 5), skier);
     Row(Hms(10, 0, 20), skier);
@@ -340,12 +380,45 @@ TEST_F(GivenRowsTest, AnOlderStartRowLeavesTheCurrentStartAlone) {
       PumpMessages();
     }
     ASSERT_EQ(GetStartTime(skier), Hms(10, 0, 20));
-    Select(c.row);
-    OnRow(c.what, kDeleteReplacedTimeText, "10.00.25,00",
-          c.row == 0 ? "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika" : nullptr);
+    for (const int row : c.rows) {
+      Select(row);
+      // The question says whether the competitor's start goes too; a correction the
+      // competitor did not take is told.
+      const bool current = GetStartTime(skier) == (row == 0 ? Hms(10, 0, 5) : Hms(10, 0, 20));
+      OnRow(c.what, current ? kDeleteGivenTimeText : kDeleteReplacedTimeText, "10.00.25,00",
+            current ? nullptr : "Korjattua aikaa ei annettu: kilpailijalla on nyt toinen l\xe4ht\xf6" "aika");
+    }
     EXPECT_EQ(GetStartTime(skier), c.start);
+    EXPECT_EQ((CompetitorAt(skier).flags & kFlagOwnStartTime) != 0, c.own);
     RecomputeCompetitor(skier);
     EXPECT_EQ(CompetitorAt(skier).totalTime, Hms(10, 30, 0) - c.start);
+  }
+}
+
+// A start row read back from the list file does not know the start before it: taken, the
+// start of the other start row comes back; with none, the start stays and that is told.
+TEST_F(GivenRowsTest, AReopenedStartRowTakenKeepsAStart) {
+  StartupSettings().startGateSource = 'D';
+  SetFinishTime(skier, Hms(10, 30, 0), false);
+  for (const bool two : {true, false}) {
+    SCOPED_TRACE(two ? "two start rows" : "one start row");
+    Times().Reset();
+    SetStartTime(skier, Hms(10, 0, 0), false, false);
+    if (two) Row(Hms(10, 0, 5), skier);
+    Row(Hms(10, 0, 20), skier);
+    for (int at = 0; at < (two ? 2 : 1); ++at) {
+      Select(at);
+      SendMessage(Main(), WM_COMMAND, CmdAssignAsStart, 0);
+      PumpMessages();
+    }
+    for (TimeEntry* r = Times().head; r; r = r->next) r->startBeforeKnown = false;  // as a reopened list
+    Select(two ? 1 : 0);
+    if (!two)
+      ScriptMessageBox("L\xe4ht\xf6" "aika j\xe4i ennalleen: aiempaa l\xe4ht\xf6" "aikaa ei tiedet\xe4", "Tiedoksi",
+                       IDOK);
+    Key(VK_F9, MOD_CONTROL);
+    EXPECT_EQ(GetStartTime(skier), two ? Hms(10, 0, 5) : Hms(10, 0, 20));
+    EXPECT_GT(GetStartTime(skier), 0);
   }
 }
 

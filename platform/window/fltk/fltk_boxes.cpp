@@ -24,6 +24,7 @@ namespace tikora::platform::fltkui {
 void RunModalWindow(Fl_Window* window, const std::function<bool()>& done, Hwnd owner, Fl_Widget* focus) {
   ShowModal(window, owner ? MirrorTopWindow(owner) : nullptr, focus);
   RunNestedLoop(0, [&] { return done() || !window->shown(); });
+  ModalHiding(window);
   window->hide();
   ModalHidden(window);
 }

@@ -59,6 +59,10 @@ void RunModalWindow(Fl_Window* window, const std::function<bool()>& done, Hwnd o
 // the window) and the server's keyboard once it is mapped; ModalHidden takes a hidden
 // window off and gives the keyboard back to the one under it.
 void ShowModal(Fl_Window* window, Fl_Window* owner, Fl_Widget* focus);
+// The top modal window is about to be hidden: the server's keyboard goes now to the one
+// that has it next, so no key typed meanwhile finds the window gone and the keyboard
+// nowhere.
+void ModalHiding(Fl_Window* window);
 void ModalHidden(Fl_Window* window);
 Fl_Window* TopModal();
 // True when a modal window other than this one (a top-level window, or the window of a

@@ -1177,6 +1177,7 @@ class TopWindow : public Fl_Double_Window, public Mirrored {
   }
 
   void hide() override {
+    ModalHiding(this);
     Fl_Double_Window::hide();
     ModalHidden(this);
   }

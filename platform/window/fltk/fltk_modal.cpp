@@ -94,6 +94,19 @@ void ShowModal(Fl_Window* window, Fl_Window* owner, Fl_Widget* focus) {
   HandOverKeyboard();
 }
 
+void ModalHiding(Fl_Window* window) {
+  auto& stack = Stack();
+  if (stack.empty() || stack.back() != window || !Shown(window)) return;
+  // The modal window under it, else the layer's active window (a dialog's closing made
+  // its owner active again before the dialog goes).
+  Fl_Window* next = nullptr;
+  for (auto it = stack.rbegin(); it != stack.rend() && !next; ++it)
+    if (*it != window && Shown(*it)) next = *it;
+  if (!next) next = ActiveWindow();
+  if (!next || next == window || !Viewable(next)) return;
+  XSetInputFocus(fl_display, fl_xid(next), RevertToParent, CurrentTime);
+}
+
 void ModalHidden(Fl_Window* window) {
   auto& stack = Stack();
   auto it = std::find(stack.begin(), stack.end(), window);
