@@ -536,10 +536,11 @@ size_t MergeOutboxFile(SendPeer& peer, const std::string& path, bool ack) {
   if (!peer.outbox.empty()) {
     WriteOutboxFile(peer, path);
   } else if (peer.outboxFile >= 0) {
-    // Nothing waits: the file here is opened with the first block.
+    // Nothing waits: the row's file goes, empty, where its blocks go from now on.
     close(peer.outboxFile);
-    peer.outboxFile = -1;
-    peer.outboxPath.clear();
+    if (peer.outboxPath != path) unlink(peer.outboxPath.c_str());
+    peer.outboxPath = path;
+    peer.outboxFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   }
   return kept;
 }
@@ -565,6 +566,13 @@ bool HasOutbox(int row) {
   const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (peer.socket != platform::kNoSocket || peer.dropped || peer.connecting) return true;
   return peer.address != 0 && peer.port != 0 && (EventOutputMask() & kNetworkOutputBit);
+}
+
+void OpenOutbox(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  if (OutboxFile(row) < 0)
+    AppendLog("L\xe4hetysjonon avaus ep\xe4onnistui:", (peer.outboxPath + ": " + strerror(errno)).c_str());
 }
 
 int SendToPeer(int row, const std::string& body, bool ack, bool immediate, const std::string& marks) {
