@@ -68,6 +68,7 @@ TEST_F(StartBoxesLeftOpenTest, BothRestartedWithTheirBoxesOpenCatchUp) {
   const bool caughtUp = b.WaitUntil([&] { return OnlineResultShown(page, "<td>Virtanen"); }, 1000);
   b.ScreenshotAll("start_boxes_left_open_b");
   a.ScreenshotAll("start_boxes_left_open_a");
+  if (const XWindow mainA = a.FindWindow("kisa.dat")) a.Screenshot(mainA, "start_boxes_left_open_a_main");
   EXPECT_TRUE(caughtUp) << RealProgram::ReadFile(page) << "\nB: " << b.TitleList()
                         << "\nA's log:\n" << RealProgram::ReadFile(Home("a") / "Tikora.log")
                         << "\nB's log:\n" << RealProgram::ReadFile(Home("b") / "Tikora.log");
