@@ -72,7 +72,7 @@ TEST_F(NetCopyChoiceTest, TheOperatorChoosesWhichWorkstationTheCopyComesFrom) {
   ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList();
   const XWindow mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(mainA) << a.TitleList();
-  a.WaitUntil([] { return false; }, 50);  // its connects, started with it, end
+  a.WaitUntil([] { return false; }, 100);  // its connects, started before its box, have ended
 
   // "Laitteet", its fourth command: the choice of the workstation, the first chosen.
   ASSERT_TRUE(a.MenuCommandByClick(mainA, 40158)) << a.TitleList();

@@ -65,7 +65,7 @@ TEST_F(StartBoxesLeftOpenTest, BothRestartedWithTheirBoxesOpenCatchUp) {
   ASSERT_TRUE(a.WaitForWindow("VerkkoClient", 1500)) << a.TitleList() << a.Output();
 
   // B shows Virtanen's result on its page within seconds, its box still standing.
-  const bool caughtUp = b.WaitUntil([&] { return OnlineResultShown(page, "<td>Virtanen"); }, 1000);
+  const bool caughtUp = b.WaitUntil([&] { return OnlineResultShown(page, "<td>Virtanen"); }, 1500);
   b.ScreenshotAll("start_boxes_left_open_b");
   a.ScreenshotAll("start_boxes_left_open_a");
   if (const XWindow mainA = a.FindWindow("kisa.dat")) a.Screenshot(mainA, "start_boxes_left_open_a_main");
