@@ -312,7 +312,7 @@ int StartSerialServerRole(platform::Hwnd mainWindow) {
   // The serial-server table comes from the network settings.
   if (Network().initResult < 0 && InitNetwork() < 0) return 0;
   const int started = StartNetDevices(mainWindow);
-  if (started > 0) platform::MessageBox(mainWindow, "K\xe4ynnistetty", "SerialServer", platform::MB_OK);
+  if (started > 0) NoteRoleStarted("SerialServer");
   return started;
 }
 

@@ -45,7 +45,8 @@ struct TagLineFormat {
 TagLineFormat ParseTagLineFormat(const std::string& value);
 
 // The start-up role: with [Network] "SerPolling" on, the serial-server devices start
-// and the operator is told ("Käynnistetty", "SerialServer"). The number started.
+// and the operator is told ("Käynnistetty", "SerialServer") once the start-up has
+// opened the competition (ShowStartedNotices). The number started.
 int StartSerialServerRole(platform::Hwnd mainWindow);
 
 }  // namespace tikora

@@ -562,6 +562,9 @@ bool StartProgram(std::string_view commandLine, bool show, int* exitCode) {
   } else {
     SetUpEmptyCompetition(main);
   }
+  // The roles' notices come once the competition is open: while they stand, the
+  // workstation takes its peers' blocks and catches up, the operator there or not.
+  ShowStartedNotices(main);
   *exitCode = 0;
   return true;
 }

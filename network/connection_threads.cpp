@@ -123,7 +123,7 @@ int ConnectionLoop(SocketHandle socket, const platform::StopSignal& shutdown,
 void LendForNetCopy(ReceivePeer& peer, std::string body, uint32_t from, const platform::StopSignal& shutdown) {
   auto request = std::make_shared<NetCopyRequest>();
   request->socket = dup(peer.socket);
-  request->stamps = body == kNetCopyRequestWithStamps;
+  ReadNetCopyRequest(body, request.get());
   request->finished = std::make_shared<platform::StopSignal>();
   const std::shared_ptr<platform::StopSignal> finished = request->finished;
   platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,

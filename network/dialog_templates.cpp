@@ -17,6 +17,20 @@ DialogTemplate MakeNetCopyProgress() {
   return t;
 }
 
+// Which connected workstation the network copy is taken from, when there are several.
+DialogTemplate MakeNetCopySource() {
+  DialogTemplate t;
+  t.name = "IMUROINTI_LAHDE";
+  t.caption = "Imurointi verkosta";
+  t.cx = 220;
+  t.cy = 112;
+  t.controls = {platform::Label(-1, "Milt\xe4 ty\xf6" "asemalta kilpailu kopioidaan?", 8, 6, 204, 10),
+                platform::ListBox(1220, 8, 18, 204, 66, platform::LBS_NOTIFY | platform::WS_VSCROLL | platform::WS_BORDER),
+                platform::DefaultButton(platform::IDOK, "OK", 56, 90, 50, 14),
+                platform::Button(platform::IDCANCEL, "Peruuta", 114, 90, 50, 14)};
+  return t;
+}
+
 using platform::Button;
 using platform::CheckBox;
 using platform::ControlTemplate;
@@ -72,9 +86,11 @@ DialogTemplate MakeClientPage() {
            Button(1251, "&Yhdist\xe4 valitut", 146, 66, 72, 14), Button(1270, "&Sulje valitut", 222, 66, 70, 14),
            Button(1277, "&Poista listasta valitut yhteydet", 8, 84, 120, 14),
            Button(1279, "&Ei yht\xe4\xe4n valituksi", 132, 84, 78, 14), Button(1280, "&Kaikki valituiksi", 214, 84, 78, 14),
-           ListBox(1220, 8, 102, 200, 66, platform::LBS_NOTIFY | platform::LBS_MULTIPLESEL | platform::WS_VSCROLL | platform::WS_BORDER),
-           Button(1232, "&Aikat\xe4sm\xe4ytys", 214, 102, 78, 14), Button(1233, "&Testisanoma", 214, 120, 78, 14),
-           Button(1271, "&INI-talletus", 214, 138, 78, 14), EditBox(1373, 8, 174, 284, 12)});
+           // Across the page: a row's state ("poikki, yritet\xe4\xe4n uudelleen, odottaa 12")
+           // is read whole.
+           ListBox(1220, 8, 102, 284, 52, platform::LBS_NOTIFY | platform::LBS_MULTIPLESEL | platform::WS_VSCROLL | platform::WS_BORDER),
+           Button(1232, "&Aikat\xe4sm\xe4ytys", 8, 157, 92, 14), Button(1233, "&Testisanoma", 104, 157, 92, 14),
+           Button(1271, "&INI-talletus", 200, 157, 92, 14), EditBox(1373, 8, 174, 284, 12)});
   return t;
 }
 
@@ -161,8 +177,13 @@ const DialogTemplate& NetCopyProgressTemplate() {
   return t;
 }
 
+const DialogTemplate& NetCopySourceTemplate() {
+  static const DialogTemplate t = MakeNetCopySource();
+  return t;
+}
+
 std::vector<const DialogTemplate*> NetworkDialogTemplates() {
-  return {&NetCopyProgressTemplate(), &NetworkPageTemplate(0), &NetworkPageTemplate(1), &NetworkPageTemplate(2),
+  return {&NetCopyProgressTemplate(), &NetCopySourceTemplate(), &NetworkPageTemplate(0), &NetworkPageTemplate(1), &NetworkPageTemplate(2),
           &NetworkPageTemplate(3), &XmlTransferPageTemplate(0), &XmlTransferPageTemplate(1),
           &XmlTransferPageTemplate(2)};
 }

@@ -27,9 +27,17 @@ inline constexpr std::string_view kNetCopyEndText = "Siin\xe4 se";
 // (NUL 'V', then lines, in as many blocks as they need). An older server sends none of
 // them; an older requester never asks.
 inline constexpr std::string_view kNetCopyRequestWithStamps{"ANNA KISA\0V", 11};
+// A requester that also takes each competitor's record as the competition file holds it
+// asks with this ('R' after the 'V'). The server then sends, after the stamps' lines, the
+// competitors' records (NUL 'R', the record's size as "%04d", then whole records in the
+// order of the competitors), which the requester lays over the records the XML gave: the
+// copy holds every field byte for byte (a FIS code to the right, a name padded with
+// NULs). An older server takes the request for one without the stamps and sends none.
+inline constexpr std::string_view kNetCopyRequestWithRecords{"ANNA KISA\0VR", 12};
 // The answer of a workstation that has no competition file open (started without it).
 inline constexpr std::string_view kNetCopyNoCompetitionText = "Ei kilpailutiedostoa auki";
-// A block of the stamps (NUL 'V'), holdings (NUL 'Y') or comments (NUL 'C') of a copy.
+// A block of the stamps (NUL 'V'), holdings (NUL 'Y'), comments (NUL 'C') or records
+// (NUL 'R') of a copy.
 bool IsNetCopyStampBlock(std::string_view body);
 
 // A request that arrived on a receive thread's connection. The receive thread lends the
@@ -38,7 +46,8 @@ bool IsNetCopyStampBlock(std::string_view body);
 struct NetCopyRequest {
   platform::SocketHandle socket = platform::kNoSocket;  // a duplicate, closed with this
   std::shared_ptr<platform::StopSignal> finished;
-  bool stamps = false;  // the requester takes the stamps that stand
+  bool stamps = false;   // the requester takes the stamps that stand
+  bool records = false;  // and the competitors' records as the file holds them
   NetCopyRequest() = default;
   NetCopyRequest(const NetCopyRequest&) = delete;
   NetCopyRequest& operator=(const NetCopyRequest&) = delete;
@@ -46,9 +55,12 @@ struct NetCopyRequest {
 };
 
 bool IsNetCopyRequest(std::string_view body);
+// What the request asks for besides the records (the stamps, the whole records).
+void ReadNetCopyRequest(std::string_view body, NetCopyRequest* request);
 
-// Requesting side: the first connected send peer is asked for the competition. 0, or -1
-// when no peer is connected (box) or a copy is already running.
+// Requesting side: the connected send peer is asked for the competition; with several
+// connected, the operator chooses which ("IMUROINTI_LAHDE"). 0, or -1 when no peer is
+// connected (box), the choice was cancelled or a copy is already running.
 int StartNetCopy(platform::Hwnd window);
 platform::LResult NettiKopio(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                              platform::LParam lParam);

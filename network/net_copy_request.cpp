@@ -14,6 +14,7 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/log.h"
+#include "core/record_codec.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
 #include "network/connection_threads.h"
@@ -76,6 +77,10 @@ struct RequestState {
   std::vector<Holding> holdings;
   bool commentsTold = false;
   std::string comments;  // the text of its comments file
+  // The competitors' records as the other workstation's file holds them, whole records
+  // one after another (none from an older workstation, or of another size).
+  std::string wholeRecords;
+  bool recordsUnfit = false;
   Hwnd bar = 0;
 };
 
@@ -97,8 +102,8 @@ void ReadCopyBlocks(CopySource from, Hwnd dialog) {
   const platform::SocketHandle socket =
       platform::ConnectTcp(from.address, from.port, from.connectMs, &error, from.bindAddress, stop);
   if (socket == platform::kNoSocket) return fail(error, "MakeConnection");
-  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestWithStamps.size()),
-                                kNetCopyRequestWithStamps.data(), from.sequence, from.ack, from.bounds, stop);
+  const int sent = SendMsgBlock(socket, static_cast<uint32_t>(kNetCopyRequestWithRecords.size()),
+                                kNetCopyRequestWithRecords.data(), from.sequence, from.ack, from.bounds, stop);
   if (sent != 0) {
     close(socket);
     return fail(sent, "SendMsgBlock data");
@@ -175,6 +180,33 @@ std::string LocalTitle(const std::string& title) {
   return name.empty() ? WorkFolderTitle() : WorkFilePath(name);
 }
 
+// Each competitor stored from the XML gets its record as the other workstation's file
+// holds it, byte for byte, where the two are the same competitor in the same place (the
+// same class, bib and leg at the same index). The records a field code does not carry
+// as it stands (a FIS code to the right, text padded with NULs) come whole so. The
+// number of competitors whose record did not match (their XML stays).
+int LayRecords(const std::string& records) {
+  const int count = static_cast<int>(records.size() / kCompetitorSize);
+  int unmatched = 0;
+  for (int j = 0; j < count; ++j) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(records.data()) + static_cast<size_t>(j) * kCompetitorSize;
+    const Competitor sent = DecodeCompetitor(bytes);
+    if (j >= Event().CompetitorCount()) {
+      ++unmatched;
+      continue;
+    }
+    Competitor& here = CompetitorAt(j);
+    if (sent.classIndex != here.classIndex || sent.bib != here.bib || sent.leg != here.leg) {
+      ++unmatched;
+      continue;
+    }
+    // Only the fields of the file's record: what this workstation keeps beside them (the
+    // split points, its own handles) stays.
+    DecodeRecord(bytes, CompetitorLayout(), &here);
+  }
+  return unmatched + std::max(0, Event().CompetitorCount() - count);
+}
+
 // The whole copy has come: it takes the place of this workstation's competition.
 void Store(Hwnd dialog, RequestState& s) {
   // The copy is the other workstation's competition, not a change made here: nothing of
@@ -194,6 +226,14 @@ void Store(Hwnd dialog, RequestState& s) {
       AppendLog("Hyl\xe4tty", std::string(text.substr(0, 120)).c_str());
       if (firstRefused.empty()) firstRefused = std::string(text.substr(0, 120));
       ++refused;
+    }
+  }
+  if (!s.wholeRecords.empty() || s.recordsUnfit) {
+    const int unmatched = s.recordsUnfit ? -1 : LayRecords(s.wholeRecords);
+    if (unmatched != 0) {
+      char text[96];
+      snprintf(text, sizeof text, "%d kilpailijaa XML-tiedoin", unmatched < 0 ? Event().CompetitorCount() : unmatched);
+      AppendLog("Imurointi: tietueet eiv\xe4t t\xe4sm\xe4\xe4,", text);
     }
   }
   const int classes = Event().ClassCount();
@@ -262,6 +302,12 @@ void TakeBlock(Hwnd dialog, RequestState& s, CopyBlock& block) {
     } else if (block.body[1] == 'C') {
       s.commentsTold = true;
       s.comments.append(block.body, 2);
+    } else if (block.body[1] == 'R') {
+      char size[5] = {};
+      block.body.copy(size, 4, 2);
+      const size_t bytes = block.body.size() > 6 ? block.body.size() - 6 : 0;
+      if (atoi(size) != kCompetitorSize || bytes % kCompetitorSize != 0) s.recordsUnfit = true;
+      else s.wholeRecords.append(block.body, 6);
     } else {
       uint32_t run = 0;
       s.holdingsTold = ParseHoldings(block.body, &run, &s.holdings);
@@ -336,16 +382,66 @@ LResult NettiKopio(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
   }
 }
 
+namespace {
+
+// The copy's source among several connected workstations: the list of their rows, the
+// first chosen; OK (or a double click) takes the chosen one.
+LResult ChooseSourceProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  constexpr int kList = 1220;
+  const Hwnd list = platform::GetDlgItem(dialog, kList);
+  switch (message) {
+    case platform::WM_INITDIALOG: {
+      for (const int row : *reinterpret_cast<const std::vector<int>*>(lParam)) {
+        const int at = platform::ListBoxAddString(list, FormatSendPeerLine(row));
+        platform::ListBoxSetItemData(list, at, row);
+      }
+      platform::ListBoxSetCurSel(list, 0);
+      return 1;
+    }
+    case platform::WM_COMMAND: {
+      const int id = platform::LowWord(wParam);
+      const bool chosen = id == platform::IDOK || (id == kList && platform::HighWord(wParam) == platform::LBN_DBLCLK);
+      if (chosen) {
+        const int at = platform::ListBoxGetCurSel(list);
+        platform::EndDialog(dialog, at < 0 ? -1 : platform::ListBoxGetItemData(list, at));
+        return 1;
+      }
+      if (id == platform::IDCANCEL) {
+        platform::EndDialog(dialog, -1);
+        return 1;
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void TellNoConnection(Hwnd window) {
+  platform::MessageBox(window, "Ei yht\xe4\xe4n yhteytt\xe4 auki", "Aloita l\xe4hetys jollekin ty\xf6" "asemalle",
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
 int StartNetCopy(Hwnd window) {
   NetworkState& net = Network();
   if (net.copyRow >= 0) return -1;
-  int row = -1;
-  for (int i = 0; i < kSendPeerCount && row < 0; ++i) {
-    if (net.sendPeers[static_cast<size_t>(i)].socket != platform::kNoSocket) row = i;
+  std::vector<int> rows;
+  for (int i = 0; i < kSendPeerCount; ++i) {
+    if (net.sendPeers[static_cast<size_t>(i)].socket != platform::kNoSocket) rows.push_back(i);
   }
-  if (row < 0) {
-    platform::MessageBox(window, "Ei yht\xe4\xe4n yhteytt\xe4 auki", "Aloita l\xe4hetys jollekin ty\xf6" "asemalle",
-                         platform::MB_OK | platform::MB_ICONINFORMATION);
+  if (rows.empty()) {
+    TellNoConnection(window);
+    return -1;
+  }
+  // Several connected: the operator says which competition is taken.
+  const int row = rows.size() == 1 ? rows[0]
+                                   : static_cast<int>(platform::DialogBox(window, NetCopySourceTemplate(), ChooseSourceProc,
+                                                                          reinterpret_cast<LParam>(&rows)));
+  if (row < 0 || row >= kSendPeerCount) return -1;  // cancelled
+  if (net.sendPeers[static_cast<size_t>(row)].socket == platform::kNoSocket) {
+    TellNoConnection(window);  // lost while the operator chose
     return -1;
   }
   const Hwnd dialog = platform::CreateDialog(window, NetCopyProgressTemplate(), NettiKopio);

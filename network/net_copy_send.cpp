@@ -17,6 +17,7 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/record_codec.h"
 #include "core/split_point_file.h"
 #include "core/xml_records.h"
 #include "services/progress_bar.h"
@@ -25,6 +26,7 @@
 #include "network/dialog_templates.h"
 #include "network/message_block.h"
 #include "network/net_copy.h"
+#include "network/peer_outbox.h"
 #include "network/peer_tables.h"
 #include "network/receive_journal.h"
 #include "network/xml_transfer.h"
@@ -63,6 +65,7 @@ struct ServeState {
   // For a requester that takes them: what stood and what was held when the copy began,
   // as the records that go out hold it.
   bool stamps = false;
+  bool records = false;  // the competitors' records as the file holds them, after the stamps
   std::string stampLines;
   std::vector<Holding> holdings;
   std::string comments;  // the comments file's text
@@ -97,7 +100,11 @@ std::string WithNul(std::string text) {
 void SendHeader(Hwnd dialog, ServeState& s) {
   char head[32];
   snprintf(head, sizeof head, "KI%3d;%5d;", s.classes, s.competitors);
+  // The competition's own file names the copy: a rescue or an interim save open here
+  // (files of the working folder) is the competition its outboxes are kept beside.
   std::string title = platform::GetWindowText(platform::GetOwner(dialog));
+  const std::string& own = Network().outboxCompetition;
+  if (!KeepsOutboxes(title) && KeepsOutboxes(own)) title = own;
   if (title.size() > kMaxTitle) title.resize(kMaxTitle);
   std::string body = head + title;
   body.append(2, '\0');
@@ -143,6 +150,28 @@ void SendMemberships(Hwnd dialog, ServeState& s) {
   Post(dialog, kStepSplitClass, 1);
 }
 
+// Every competitor's record as the competition file holds it, in the order of the
+// competitors, as many whole records to a block as go in one.
+bool SendRecords(Hwnd dialog, ServeState& s, int sequence) {
+  constexpr int kRecordsPerBlock = 40;
+  char size[8];
+  snprintf(size, sizeof size, "%04d", kCompetitorSize);
+  const int count = Event().CompetitorCount();
+  int from = 0;
+  do {
+    std::string body = std::string("\0R", 2) + size;
+    const int to = std::min(count, from + kRecordsPerBlock);
+    for (int j = from; j < to; ++j) {
+      uint8_t record[kCompetitorSize];
+      EncodeCompetitor(CompetitorAt(j), record);
+      body.append(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    if (!Send(dialog, s, body, sequence, true)) return false;
+    from = to;
+  } while (from < count);
+  return true;
+}
+
 // What is held of each workstation of origin, then the stamps that stand, in blocks of
 // whole lines.
 bool SendStamps(Hwnd dialog, ServeState& s) {
@@ -166,7 +195,7 @@ bool SendStamps(Hwnd dialog, ServeState& s) {
     if (!Send(dialog, s, std::string("\0V", 2) + std::string(lines.substr(0, take)), sequence, true)) return false;
     lines.remove_prefix(take);
   }
-  return true;
+  return !s.records || SendRecords(dialog, s, sequence);
 }
 
 int Distances(int cls, std::array<float, 64>* out) {
@@ -211,10 +240,16 @@ NetCopyRequest::~NetCopyRequest() {
 }
 
 bool IsNetCopyStampBlock(std::string_view body) {
-  return body.size() >= 2 && body[0] == '\0' && (body[1] == 'V' || body[1] == 'Y' || body[1] == 'C');
+  return body.size() >= 2 && body[0] == '\0' &&
+         (body[1] == 'V' || body[1] == 'Y' || body[1] == 'C' || body[1] == 'R');
 }
 
 bool IsNetCopyRequest(std::string_view body) { return body.substr(0, kNetCopyRequestText.size()) == kNetCopyRequestText; }
+
+void ReadNetCopyRequest(std::string_view body, NetCopyRequest* request) {
+  request->records = body == kNetCopyRequestWithRecords;
+  request->stamps = request->records || body == kNetCopyRequestWithStamps;
+}
 
 LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   ServeState* s = StateOf(dialog);
@@ -224,6 +259,7 @@ LResult SendCompetitionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       platform::SetUserData(dialog, reinterpret_cast<LParam>(s));
       s->socket = reinterpret_cast<NetCopyRequest*>(lParam)->socket;
       s->stamps = reinterpret_cast<NetCopyRequest*>(lParam)->stamps;
+      s->records = reinterpret_cast<NetCopyRequest*>(lParam)->records;
       if (s->stamps) {
         s->stampLines = ChangeOrderLines();
         s->holdings = JournalHoldingsApplied();

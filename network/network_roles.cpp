@@ -40,10 +40,6 @@ int RoleSetting(const char* key) {
   return platform::ProfileGetInt("Network", key, 0, WorkFilePath("Tikora.ini"));
 }
 
-void Started(platform::Hwnd window, const char* caption) {
-  platform::MessageBox(window, "K\xE4ynnistetty", caption, platform::MB_OK);
-}
-
 }  // namespace
 
 void InstallNetworkFileHooks() {
@@ -87,8 +83,8 @@ void StartNetworkRoles(platform::Hwnd mainWindow) {
   if (InitNetwork() < 0) return;
   // What peers send before the competition is open waits for it, unanswered.
   if (listening) HoldReceivedBlocks();
-  if (listening && StartReceiving(mainWindow) == 0) Started(mainWindow, "VerkkoServer");
-  if (tagListening && StartTagReceiving(mainWindow) == 0) Started(mainWindow, "TagiServer");
+  if (listening && StartReceiving(mainWindow) == 0) NoteRoleStarted("VerkkoServer");
+  if (tagListening && StartTagReceiving(mainWindow) == 0) NoteRoleStarted("TagiServer");
   if (active) {
     net.sendBound = ConnectSendPeers(mainWindow);
     // Every peer in the list keeps its outbox, the ones not opened too.
@@ -98,9 +94,21 @@ void StartNetworkRoles(platform::Hwnd mainWindow) {
       EventOutputMask() |= kNetworkOutputBit;
       if (net.sendBound < i + 1) net.sendBound = i + 1;
     }
-    Started(mainWindow, "VerkkoClient");
+    NoteRoleStarted("VerkkoClient");
   }
   // The serial-server devices are started by the device code.
+}
+
+void NoteRoleStarted(const char* caption) { Network().startedNotices.emplace_back(caption); }
+
+void ShowStartedNotices(platform::Hwnd mainWindow) {
+  // Taken first: a box's own loop may run the start-up of another role meanwhile.
+  std::vector<std::string> notices = std::move(Network().startedNotices);
+  Network().startedNotices.clear();
+  for (const std::string& caption : notices) {
+    if (!platform::IsWindow(mainWindow)) return;
+    platform::MessageBox(mainWindow, "K\xE4ynnistetty", caption, platform::MB_OK);
+  }
 }
 
 void StopNetworkRoles() {

@@ -200,9 +200,12 @@ void FillSendPeerList(Hwnd page) {
     if (p.address == 0) continue;
     std::string line = FormatSendPeerLine(i);
     const size_t kept = PendingBlockCount(i);
+    // Each state in words of its own: a dropped peer (Open, tried again) is never read
+    // as one the operator closed (Free).
     if (p.connecting) line += " (yhdistet\xe4\xe4n)";
     else if (p.dropped) line += " (poikki, yritet\xe4\xe4n uudelleen" + Waiting(kept) + ")";
-    else if (p.socket == platform::kNoSocket && kept > 0) line += " (suljettu" + Waiting(kept) + ")";
+    else if (p.socket == platform::kNoSocket && (p.blocksSent < 0 || kept > 0))
+      line += " (suljettu" + Waiting(kept) + ")";
     const int at = platform::ListBoxAddString(list, line);
     platform::ListBoxSetItemData(list, at, i | (p.all << 16));
     if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) platform::ListBoxSetSel(list, true, at);
@@ -280,16 +283,20 @@ void AddSendPeer(Hwnd page) {
   uint32_t address = 0;
   int port = 0;
   if (!ParsedAddress(page, &address, &port)) return;
-  for (SendPeer& p : Network().sendPeers) {
+  int row = -1;
+  for (int i = 0; i < kSendPeerCount && row < 0; ++i) {
+    SendPeer& p = Network().sendPeers[static_cast<size_t>(i)];
     if (p.port != 0) continue;
     p.address = address;
     p.port = static_cast<uint16_t>(port);
     p.blocksSent = 0;
     p.all = AllChosen(page);
     p.peerRun = 0;  // told again by whoever is there
-    break;
+    row = i;
   }
-  // In the list: it keeps what is made from now on, until it is removed.
+  if (row < 0) return Say(page, "Ei ole en\xe4\xe4 tilaa");
+  // In the list: it keeps what is made from now on, until it is removed, in its file.
+  OpenOutbox(row);
   RaiseScanBound();
   FillSendPeerList(page);
 }

@@ -64,6 +64,12 @@ std::string PeerName(const SendPeer& peer) {
   return name;
 }
 
+// A peer's state for the status bar: the state first, then only the address and port,
+// so that the whole text is read in the bar's part (the reason and the run go to the log).
+std::string StateText(const char* state, const SendPeer& peer) {
+  return std::string("Yhteys ") + state + ": " + platform::FormatIPv4(peer.address) + ":" + std::to_string(peer.port);
+}
+
 // The block as it goes out: its text with the run it was numbered in.
 std::string WireBody(const OutboxBlock& block) { return WithRunMark(block.body + block.marks, block.run); }
 
@@ -536,10 +542,11 @@ size_t MergeOutboxFile(SendPeer& peer, const std::string& path, bool ack) {
   if (!peer.outbox.empty()) {
     WriteOutboxFile(peer, path);
   } else if (peer.outboxFile >= 0) {
-    // Nothing waits: the file here is opened with the first block.
+    // Nothing waits: the row's file goes, empty, where its blocks go from now on.
     close(peer.outboxFile);
-    peer.outboxFile = -1;
-    peer.outboxPath.clear();
+    if (peer.outboxPath != path) unlink(peer.outboxPath.c_str());
+    peer.outboxPath = path;
+    peer.outboxFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   }
   return kept;
 }
@@ -565,6 +572,13 @@ bool HasOutbox(int row) {
   const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (peer.socket != platform::kNoSocket || peer.dropped || peer.connecting) return true;
   return peer.address != 0 && peer.port != 0 && (EventOutputMask() & kNetworkOutputBit);
+}
+
+void OpenOutbox(int row) {
+  SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
+  std::lock_guard<std::mutex> guard(peer.outboxLock);
+  if (OutboxFile(row) < 0)
+    AppendLog("L\xe4hetysjonon avaus ep\xe4onnistui:", (peer.outboxPath + ": " + strerror(errno)).c_str());
 }
 
 int SendToPeer(int row, const std::string& body, bool ack, bool immediate, const std::string& marks) {
@@ -635,9 +649,8 @@ void PeerDropped(int row, const std::string& why) {
   const bool already = peer.dropped;
   peer.dropped = true;
   if (!already) {
-    const std::string text = "Yhteys ty\xf6" "asemaan " + PeerName(peer) + " katkesi: " + why;
     LogNet("Verkkoyhteys poikki", PeerName(peer) + ": " + platform::Cp1252ToUtf8(why));
-    ShowState(text, true);
+    ShowState(StateText("poikki", peer), true);
   }
   StartReconnecting(row);
   SendPeerConnectEnded();  // the sending page, when open, shows it
@@ -669,14 +682,14 @@ void PeerReconnected(int row, platform::SocketHandle socket) {
   char count[32];
   snprintf(count, sizeof count, ", odottaneita %zu", PendingBlockCount(row));
   LogNet("Verkkoyhteys palasi", PeerName(peer) + count);
-  ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " palasi", AnyDropped());
+  ShowState(StateText("palasi", peer), AnyDropped());
   SendPeerConnectEnded();
 }
 
 void PeerConnected(int row) {
   const SendPeer& peer = Network().sendPeers[static_cast<size_t>(row)];
   if (peer.dropped) return;  // its background try, when it ends, tells it back
-  ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " avattu", AnyDropped());
+  ShowState(StateText("auki", peer), AnyDropped());
 }
 
 int LoadOutboxes(std::string_view competitionPath) {
@@ -748,7 +761,7 @@ void EndPeer(int row, bool forget) {
     peer.outboxFile = -1;
     peer.outboxPath.clear();
   }
-  if (wasDropped) ShowState("Yhteys ty\xf6" "asemaan " + PeerName(peer) + " suljettu", AnyDropped());
+  if (wasDropped) ShowState(StateText("suljettu", peer), AnyDropped());
 }
 
 }  // namespace tikora

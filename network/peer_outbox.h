@@ -27,6 +27,10 @@ std::string OutboxPath(int row, std::string_view competitionPath = {});
 // (connected, connecting, closed, never reached or refused), or dropped and tried again.
 bool HasOutbox(int row);
 
+// Opens the outbox file of a row just put in the list (it exists from then on, empty
+// until a block waits); nothing when the row's file is open already.
+void OpenOutbox(int row);
+
 // Queues one block for the peer after what it still waits for, asking for the answer
 // when `ack`, and wakes the connection's sender; 0. The window thread never waits here:
 // a failure comes later as MsgPeerSocketEvent (the peer is dropped, the blocks kept).

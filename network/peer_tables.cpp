@@ -108,6 +108,7 @@ void NetworkState::Reset() {
   StopNetworkThreads();
   settings = NetworkSettings{};
   queuedOwn = 0;
+  startedNotices.clear();
   servingCopy = false;
   waitingForCopy.clear();
   for (SendPeer& p : sendPeers) {
@@ -310,7 +311,7 @@ std::string FormatSendPeerLine(int index) {
   const SendPeer& p = Network().sendPeers[static_cast<size_t>(index)];
   char text[96];
   snprintf(text, sizeof text, "%s : %d %s %s", platform::FormatIPv4(p.address).c_str(), p.port,
-           Connected(p.socket) ? "Open" : "Free", p.all ? "All" : "Own");
+           Connected(p.socket) || p.dropped ? "Open" : "Free", p.all ? "All" : "Own");
   return text;
 }
 
@@ -424,14 +425,9 @@ int WriteNetworkSettings() {
   for (int i = 0; i < kSendPeerCount; ++i) {
     const SendPeer& p = net.sendPeers[static_cast<size_t>(i)];
     if (p.port == 0) continue;
-    std::string line = FormatSendPeerLine(i);
-    // A peer lost and being tried again is still the operator's connection: the next
-    // start connects it again and sends it what it has not got.
-    if (p.dropped) {
-      const size_t free = line.find(" Free ");
-      if (free != std::string::npos) line.replace(free, 6, " Open ");
-    }
-    IniWrite(KeyOf("Send_IP_%d", i), line.c_str());
+    // A peer lost and being tried again is still the operator's connection ("Open"): the
+    // next start connects it again and sends it what it has not got.
+    IniWrite(KeyOf("Send_IP_%d", i), FormatSendPeerLine(i).c_str());
     // One that keeps changes for it (closed, never reached) is the sending role's too: the
     // next start keeps its outbox.
     if (Connected(p.socket) || p.dropped || PendingBlockCount(i) > 0) ++active;

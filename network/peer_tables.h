@@ -218,6 +218,9 @@ struct NetworkState {
   // Own changes posted to the main window and not yet sent: a block sent at once waits
   // behind them so that the peers get the changes in the order they were made.
   std::atomic<int> queuedOwn{0};
+  // The captions of the "K\xe4ynnistetty" notices of the roles started, in order, until
+  // they are shown (ShowStartedNotices).
+  std::vector<std::string> startedNotices;
 
   // The program's own hooks are in place from the start; Reset() puts them back.
   NetworkState();
@@ -268,6 +271,9 @@ inline bool NetDeviceSlotFree(const NetDeviceEntry& d) { return NetDeviceStateOf
 // Name of a network device type; row index, or -1 and "Outo laite".
 int GetNetDeviceName(int deviceType, std::string* name);
 std::string FormatNetDeviceLine(int index, int deviceType);
+// "address : port Open|Free Own|All": Open for a peer connected, or dropped and being
+// tried again (still the operator's open connection); the settings value and the client
+// page's line.
 std::string FormatSendPeerLine(int index);
 // Code letter of the reader whose address is in the packet's first 4 bytes ('E' for an
 // unknown one) and the time to use: the clock now, or 0 for a reader without time flag.
@@ -286,6 +292,13 @@ void InstallNetworkFileHooks();
 // The roles switched on in the settings, at start-up; and their end at shut-down.
 void StartNetworkRoles(platform::Hwnd mainWindow);
 void StopNetworkRoles();
+// A role started: its notice "K\xe4ynnistetty" under `caption` waits for
+// ShowStartedNotices, so that the start-up goes on without the operator.
+void NoteRoleStarted(const char* caption);
+// Shows the notices of the roles started, in order, each a box with OK. Called once the
+// competition is open: while the boxes stand, the program takes its peers' blocks and
+// catches up. None is shown once the main window has gone.
+void ShowStartedNotices(platform::Hwnd mainWindow);
 
 // A box with the system's text of `code`, captioned with the failing operation.
 // On the GUI thread only; threads post a notice (PostNetNotice).

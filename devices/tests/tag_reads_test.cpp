@@ -97,10 +97,12 @@ class TagReadsTest : public DeviceTest {
 TEST_F(TagReadsTest, SerPollingStartsATimyBehindASerialServer) {
   platform::ProfileWriteString("Network", "SerPolling", "1", Ini());
   const SocketHandle listener = Server(0, kDeviceTimy);
-  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
   std::thread accept([&] { Accept(listener); });
   EXPECT_EQ(StartSerialServerRole(main_), 1);
   accept.join();
+  // Its notice waits for the start-up's end (once the competition is open).
+  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
+  ShowStartedNotices(main_);
   Send(sockets_.back(), " 0012 C1  12:34:56.7890 00\r");
   ASSERT_TRUE(WaitForTimes(1));
   EXPECT_EQ(times[0], (PostedTime{MsgAddTime, '1', 0, T(12, 34, 56, 78)}));
@@ -117,10 +119,12 @@ TEST_F(TagReadsTest, ASecondDeviceOnTheSameServerIsRefused) {
   platform::ProfileWriteString("Network", "Ser_IP_2", "127.0.0.1 :" + port + ", 139, 1", Ini());
   platform::ScriptMessageBox("Osoite 127.0.0.1:" + port + " on jo k\xe4yt\xf6ss\xe4: Alge, Timy",
                              "Sarjaporttiserverin kuuntelu", platform::IDOK);
-  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
   std::thread accept([&] { Accept(listener); });
   EXPECT_EQ(StartSerialServerRole(main_), 1);
   accept.join();
+  // Its notice waits for the start-up's end (once the competition is open).
+  platform::ScriptMessageBox("K\xe4ynnistetty", "SerialServer", platform::IDOK);
+  ShowStartedNotices(main_);
   EXPECT_FALSE(Network().netDevices[1].thread.joinable()) << "the second never started";
   Send(sockets_.back(), " 0012 C1  12:34:56.7890 00\r");
   ASSERT_TRUE(WaitForTimes(1));

@@ -3,8 +3,10 @@
 // breaks off.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "network/tests/workstation_process.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
@@ -190,6 +193,129 @@ TEST_F(NetCopyTest, ServingHereSendsTheCompetitionAndTakesTheConnectionBack) {
   EXPECT_TRUE(Network().receivePeers[0].running);
 }
 
+// The copy holds every field of every competitor byte for byte, also where the XML of a
+// record would give it otherwise: a FIS code and a licence to the right, text padded
+// with NULs, a name with its blanks in front, a tag of raw bytes.
+TEST_F(NetCopyTest, ACopyHoldsEveryFieldByteForByte) {
+  testing::PopulateCompetition(60);
+  struct Odd {
+    int index;
+    std::array<char, 10> fis;
+    const char* name;  // laid whole, NULs to its end
+    const char* licence;
+  };
+  const Odd odd[] = {
+      {0, {' ', ' ', ' ', '3', '4', '3', '0', '0', '0', '1'}, "Virtanen Matti", "  123456"},
+      {1, {'3', '4', '3', '0', '0', '0', '2', ' ', ' ', ' '}, "  Laine Ville", "AB 1    "},
+      {7, {'3', '4', '3', '0', '0', '0', '3', '\0', '\0', '\0'}, "Niemi", "\0\0\0\0\0\0\0\0"},
+  };
+  for (const Odd& o : odd) {
+    Competitor& c = CompetitorAt(o.index);
+    c.fisCode = o.fis;
+    c.name.fill('\0');
+    std::memcpy(c.name.data(), o.name, std::strlen(o.name));
+    std::memcpy(c.licence.data(), o.licence, c.licence.size());
+    c.nation = {'F', 'I', 'N', '\0', '\0', '\0'};
+  }
+  CompetitorAt(3).tag = {0x01, 0x02, 0x00, 0xff, 'A', ' ', 0x00, 0x7f};
+  platform::SetWindowText(main_, "Piirinmestaruus");
+  ASSERT_EQ(StartReceiving(main_), 0);
+  auto b = Start(2);
+  ASSERT_EQ(b->Command("peer 0 1 " + std::to_string(Network().listener.port) + " 0"), "ok");
+  ASSERT_EQ(b->Command("connect"), "bound 1");
+  const std::string here = testing::DescribeRecords();
+  ASSERT_EQ(b->CommandUntil("copy", [](const std::string& r) { return r == "ok"; }), "ok");
+  ASSERT_EQ(b->CommandUntil("copying", [](const std::string& r) {
+    platform::PumpMessages();
+    return r == "copying 0";
+  }), "copying 0");
+  EXPECT_EQ(b->Command("describe"), DescribeCompetition());
+  EXPECT_EQ(b->Command("records"), here);
+}
+
+// With several workstations connected, the operator chooses which one the copy comes
+// from; cancelled, nothing is asked of any.
+TEST_F(NetCopyTest, WithSeveralConnectedTheOperatorChoosesTheSource) {
+  int error = 0;
+  platform::SocketHandle listeners[2];
+  platform::SocketHandle servers[2];
+  for (int row = 0; row < 2; ++row) {
+    listeners[row] = platform::ListenTcp(0, &error);
+    ASSERT_NE(listeners[row], platform::kNoSocket);
+    SendPeer& p = Network().sendPeers[static_cast<size_t>(row)];
+    p.address = LoopbackAddress(1);
+    p.port = platform::LocalPort(listeners[row]);
+    p.blocksSent = 0;
+  }
+  Network().sendBound = ConnectSendPeersAndWait(main_);
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_NE(Network().sendPeers[static_cast<size_t>(row)].socket, platform::kNoSocket) << row;
+    ASSERT_EQ(platform::WaitSocket(listeners[row], nullptr, 5000), platform::WaitResult::Ready);
+    servers[row] = platform::AcceptTcp(listeners[row], nullptr, &error);
+  }
+
+  std::vector<std::string> offered;
+  platform::ScriptDialog("IMUROINTI_LAHDE", [&](platform::Hwnd dialog) {
+    const platform::Hwnd list = platform::GetDlgItem(dialog, 1220);
+    for (int i = 0; i < platform::ListBoxGetCount(list); ++i) offered.push_back(platform::ListBoxGetText(list, i));
+    ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(dialog, platform::IDCANCEL)));
+  });
+  EXPECT_EQ(StartNetCopy(main_), -1);
+  const std::string second = "127.0.0.1 : " + std::to_string(platform::LocalPort(listeners[1])) + " Open Own";
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], second);
+  EXPECT_EQ(Network().copyRow, -1);
+
+  platform::ScriptDialog("IMUROINTI_LAHDE", [&](platform::Hwnd dialog) {
+    ASSERT_TRUE(platform::UserSelectItem(platform::GetDlgItem(dialog, 1220), 1));
+    ASSERT_TRUE(platform::UserClick(platform::GetDlgItem(dialog, platform::IDOK)));
+  });
+  platform::ScriptMessageBox("", "Imurointi verkosta", platform::IDOK);
+  ASSERT_EQ(StartNetCopy(main_), 0);
+  platform::PumpMessages();
+  EXPECT_EQ(Network().copyRow, 1);
+  // The copy is asked of the second only.
+  const SocketHandle copy = AcceptCopy(listeners[1]);
+  std::string request;
+  ASSERT_EQ(ReceiveMsgBlock(copy, &request, {}, nullptr, 5000), 0);
+  EXPECT_EQ(request, kNetCopyRequestWithRecords);
+  EXPECT_EQ(platform::WaitSocket(listeners[0], nullptr, 50), platform::WaitResult::TimedOut);
+  platform::CloseSocket(copy);
+  EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  for (int row = 0; row < 2; ++row) {
+    platform::CloseSocket(servers[row]);
+    platform::CloseSocket(listeners[row]);
+    CloseSendPeer(row);
+  }
+}
+
+// A workstation on its rescue or interim save (a file of its working folder) gives its
+// competition's own file name with the copy: the requester offers that name.
+TEST_F(NetCopyTest, TheCopyIsNamedByTheCompetitionsOwnFile) {
+  testing::PopulateCompetition(5);
+  platform::SetWindowText(main_, WorkFilePath("valitalletus.tmp"));
+  Network().outboxCompetition = "/kisat/piiri/Piirinmestaruus.dat";
+  ASSERT_EQ(StartReceiving(main_), 0);
+  std::string header;
+  std::atomic<bool> headerRead{false};
+  std::thread requester([&] {
+    int error = 0;
+    const SocketHandle s = platform::ConnectTcp(LoopbackAddress(), Network().listener.port, 5000, &error,
+                                                LoopbackAddress(2));
+    ASSERT_NE(s, platform::kNoSocket);
+    testing::SendRaw(s, Block("ANNA KISA"));
+    ASSERT_EQ(ReceiveMsgBlock(s, &header, {}, nullptr, 5000), 0);
+    headerRead = true;
+    platform::CloseSocket(s);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return headerRead || Network().receivePeers[0].running; }));
+  ASSERT_TRUE(PumpUntil([&] { return !Network().receivePeers[0].running; }));
+  requester.join();
+  EXPECT_EQ(header, Header(5, 5, "/kisat/piiri/Piirinmestaruus.dat"));
+  EXPECT_FALSE(CopyDialogOpen());
+}
+
 // A copy taken after this workstation decided two changes made at once carries what
 // stands: the old change it passed over, arriving at the copy later, is passed over there
 // too, and both end alike.
@@ -299,7 +425,7 @@ TEST_F(NetCopyTest, ACopyThatBreaksOffLeavesTheCompetitionAsItWas) {
     const SocketHandle copy = AcceptCopy(listener);
     std::string request;
     ASSERT_EQ(ReceiveMsgBlock(copy, &request, {}, nullptr, 5000), 0);
-    EXPECT_EQ(request, kNetCopyRequestWithStamps);
+    EXPECT_EQ(request, kNetCopyRequestWithRecords);
     for (const std::string& bytes : c.blocks) testing::SendRaw(copy, bytes);
     if (c.close) platform::CloseSocket(copy);
     EXPECT_TRUE(PumpUntil([&] { return !CopyDialogOpen() && platform::PendingScriptSteps() == 0; }));

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,6 +146,34 @@ TEST_F(NetworkSheetTest, ClientPageAddsConnectsAndSavesASendPeer) {
   EXPECT_EQ(platform::ProfileGetString("Network", "Active", "", WorkFilePath("Tikora.ini")), "1");
 }
 
+// A row added to the list has its outbox file at once, before anything is made for it,
+// and the file goes with the competition when it is saved under a name. A full list
+// says so and takes nothing.
+TEST_F(NetworkSheetTest, ARowAddedHasItsOutboxFileAtOnceAndAFullListSaysSo) {
+  const auto outbox = [](int row, const char* stem) {
+    char name[32];
+    snprintf(name, sizeof name, "%s.L%02d", stem, row + 1);
+    return WorkFilePath(name);
+  };
+  Run(1, [&](Hwnd page) {
+    for (int row = 0; row < kSendPeerCount; ++row) {
+      Type(page, 1199, "127.0.0." + std::to_string(row + 1) + ":" + std::to_string(4000 + row));
+      Click(page, 1278);
+      EXPECT_TRUE(std::filesystem::exists(outbox(row, "Tikora"))) << row;
+      EXPECT_EQ(PendingBlockCount(row), 0u);
+    }
+    Type(page, 1199, "127.0.0.99:4099");
+    Click(page, 1278);
+    EXPECT_EQ(Message(page), "Ei ole en\xe4\xe4 tilaa");
+    EXPECT_EQ(Lines(page).size(), static_cast<size_t>(kSendPeerCount));
+  });
+  MoveOutboxes(WorkFilePath("kisa.dat"));
+  for (int row = 0; row < kSendPeerCount; ++row) {
+    EXPECT_TRUE(std::filesystem::exists(outbox(row, "kisa"))) << row;
+    EXPECT_FALSE(std::filesystem::exists(outbox(row, "Tikora"))) << row;
+  }
+}
+
 TEST_F(NetworkSheetTest, ConnectingTheSelectedRowsLeavesTheOthersAlone) {
   testing::SocketPair first, second;
   const std::string one = "127.0.0.1:" + std::to_string(platform::LocalPort(first.listener));
@@ -186,7 +216,7 @@ TEST_F(NetworkSheetTest, ConnectingToASilentPeerHoldsNothingAndTellsTheFailureQu
     platform::PostMessage(main_, kMarker, 0, 0);
     ASSERT_TRUE(testing::PumpUntil([] { return !AnySendPeerConnecting(); }));
     EXPECT_LT(at(kMarker), at(MsgPeerSocketEvent)) << "the click waited for the connect";
-    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Free Own (poikki, yritet\xe4\xe4n uudelleen)");
+    EXPECT_EQ(Lines(page).at(0), "127.0.0.1 : " + std::to_string(hole.port) + " Open Own (poikki, yritet\xe4\xe4n uudelleen)");
   });
   EXPECT_TRUE(platform::ShownMessageBoxes().empty());
   ASSERT_EQ(shown.size(), 1u);
@@ -332,12 +362,13 @@ TEST_F(NetworkSheetTest, ADroppedPeerShowsOnTheOpenPageAndClosingItEndsItsReconn
     ASSERT_EQ(platform::WaitSocket(listener, nullptr, 5000), platform::WaitResult::Ready);
     platform::CloseSocket(platform::AcceptTcp(listener, nullptr, &error));
     ASSERT_TRUE(testing::PumpUntil([&] { return peer.dropped; }));
-    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free Own (poikki, yritet\xe4\xe4n uudelleen)"});
+    // Dropped, it is still the operator's open connection; closed, it reads so.
+    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Open Own (poikki, yritet\xe4\xe4n uudelleen)"});
     EXPECT_TRUE(peer.reconnector.joinable());
     Click(page, 1270);
     EXPECT_FALSE(peer.reconnector.joinable()) << "closed, yet tried again";
     EXPECT_FALSE(peer.dropped);
-    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free Own"});
+    EXPECT_EQ(Lines(page), std::vector<std::string>{"127.0.0.1 : " + port + " Free Own (suljettu)"});
     Click(page, 1277);  // the row is still chosen
     EXPECT_TRUE(Lines(page).empty());
   });

@@ -72,19 +72,20 @@ TEST_F(PeerStateShownTest, APeerIsToldWhenItIsReachedAtTheStartOrOnceItComesUp) 
       listener = platform::kNoSocket;
     }
     StartWith(port);
-    const std::string name = "Yhteys ty\xf6" "asemaan 127.0.0.1:" + std::to_string(port);
+    // The state first, then the address: read whole in the status bar's part.
+    const std::string name = "127.0.0.1:" + std::to_string(port);
     std::vector<Shown> expected;
     if (!c.listeningAtStart) {
       ASSERT_EQ(shown_.size(), 1u);
-      EXPECT_EQ(shown_[0].first.rfind(name + " katkesi: ", 0), 0u) << shown_[0].first;
+      EXPECT_EQ(shown_[0].first, "Yhteys poikki: " + name);
       EXPECT_TRUE(shown_[0].second) << "a peer not reached lights the lamp red";
       expected.push_back(shown_[0]);
       listener = platform::ListenTcp(port, &error);
       ASSERT_NE(listener, platform::kNoSocket) << error;
       ASSERT_TRUE(testing::PumpUntil([&] { return shown_.size() == 2; }));
-      expected.push_back({name + " palasi", false});
+      expected.push_back({"Yhteys palasi: " + name, false});
     } else {
-      expected.push_back({name + " avattu", false});
+      expected.push_back({"Yhteys auki: " + name, false});
     }
     EXPECT_EQ(shown_, expected);
     EXPECT_NE(Network().sendPeers[0].socket, platform::kNoSocket);

@@ -161,6 +161,23 @@ inline std::string TravellingClassBytes(ClassRecord c) {
   return out;
 }
 
+// Every competitor's record as the competition file holds it, in hex, one '|' after
+// each: what a copy must hold byte for byte.
+inline std::string DescribeRecords() {
+  std::string hex;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    uint8_t record[kCompetitorSize];
+    EncodeCompetitor(CompetitorAt(i), record);
+    for (const uint8_t byte : record) {
+      static const char kDigits[] = "0123456789abcdef";
+      hex += kDigits[byte >> 4];
+      hex += kDigits[byte & 15];
+    }
+    hex += '|';
+  }
+  return hex;
+}
+
 // Everything the copy carries, one line per class, competitor, membership and point, in
 // a fixed order.
 inline std::string DescribeCompetition() {

@@ -197,14 +197,17 @@ class BusyCrewTest : public WorkstationCrewTest {
       ADD_FAILURE() << name << " again: " << why;
       return {};
     }
-    for (const char* caption : {"VerkkoServer", "VerkkoClient"}) {
-      program.WaitUntil([&] { return program.FindWindow(caption) || !program.Running(); }, kStartUpPolls);
-      EXPECT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << name << " " << caption << program.TitleList();
-    }
-    program.WaitUntil([&] { return program.FindWindow("Pelastettu") || program.FindWindow("kisa.dat"); }, 1500);
+    // The offer comes first, when there is one; the roles' boxes once the competition is open.
+    program.WaitUntil([&] {
+      return program.FindWindow("Pelastettu") || program.FindWindow("VerkkoServer") || !program.Running();
+    }, kStartUpPolls);
     if (program.FindWindow("Pelastettu")) {
       notes_ += name + ": its interim save was offered at the start again, declined\n";
       program.AnswerBox("Pelastettu", XK_Return, 100);
+    }
+    for (const char* caption : {"VerkkoServer", "VerkkoClient"}) {
+      program.WaitUntil([&] { return program.FindWindow(caption) || !program.Running(); }, kStartUpPolls);
+      EXPECT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << name << " " << caption << program.TitleList();
     }
     const XWindow main = program.WaitForWindow("kisa.dat");
     // Started among running peers, its connects reach them at the first try: the status

@@ -57,10 +57,10 @@ TEST_F(TwoWorkstationsTest, AReceiverStartedAgainGetsWhatItsSenderKeptAlsoWhenIt
   const std::vector<std::string> atA = TwoWorkstations::Saved(ws.a, ws.mainA);
   ASSERT_EQ(Finished(atA), 3u) << ws.a.TitleList();
 
-  // A reaches B while B's start-up still waits for its operator, before it has opened
-  // its competition: what A sends then waits at B.
+  // A reaches B while B's start-up box still waits for its operator: B has opened its
+  // competition before the box, and takes what A kept for it at once.
   ws.mainB = StartB(ws, [&] {
-    EXPECT_TRUE(ws.b.WaitUntil([&] { return LogHas(ws.HomeB(), "odottaa kilpailun avaamista"); }, 1500))
+    EXPECT_TRUE(ws.a.WaitUntil([&] { return LogHas(ws.HomeA(), "Verkkoyhteys palasi"); }, 1500))
         << "A did not reach B during its start-up\nA's log:\n"
         << RealProgram::ReadFile(ws.HomeA() / "Tikora.log");
     ws.b.ScreenshotAll("network_real_kept_reached_during_start");
@@ -113,8 +113,8 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   ASSERT_TRUE(std::filesystem::exists(ws.HomeA() / "recovery.tmp"));
   std::string started;
   ASSERT_TRUE(ws.a.Start(ws.HomeA(), {renamed}, {}, &started)) << started;
-  // Its start-up box, and the box of the connect to B, which is away, failing; in
-  // whichever order they come (the second stands over the first).
+  // The box of the connect to B, which is away, failing, if one comes, and the offer of
+  // the rescue (the role's box comes once the competition is open).
   for (int round = 0; round < 200 && !ws.a.FindWindow("Pelastettu kilpailu"); ++round) {
     for (const char* title : {"MakeConnection", "VerkkoClient"}) {
       if (!ws.a.FindWindow(title)) continue;
@@ -134,6 +134,10 @@ TEST_F(TwoWorkstationsTest, WhatASenderKeptFollowsItsCompetitionThroughSaveAsAnd
   }
   ws.mainA = ws.a.WaitForWindow("kisa2.dat");
   ASSERT_TRUE(ws.mainA) << ws.a.TitleList();
+  // Its role's box comes once the competition is open.
+  ASSERT_TRUE(ws.a.WaitUntil([&] { return ws.a.FindWindow("VerkkoClient") || !ws.a.Running(); }, 1500))
+      << ws.a.TitleList();
+  ASSERT_TRUE(ws.a.AnswerBox("VerkkoClient", XK_Return, 1500)) << ws.a.TitleList();
   EXPECT_FALSE(std::filesystem::exists(ws.HomeA() / "Tikora.L01")) << "kept beside the competition's own file";
 
   ws.mainB = StartB(ws);

@@ -114,12 +114,12 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
   a.Signal(SIGKILL);
   ASSERT_TRUE(a.WaitUntil([&] { return !a.Running(); }, 250));
   ASSERT_TRUE(a.Start(ws.HomeA(), {(ws.HomeA() / "kisa.dat").string()}, {}, &started)) << started;
-  // Its start-up box, then the offer of its interim save (the one the comparisons wrote,
-  // older than the finish), declined: its own file is opened.
-  ASSERT_TRUE(a.WaitUntil([&] { return a.FindWindow("VerkkoClient") || !a.Running(); }, 30000));
-  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList() << a.Output();
+  // The offer of its interim save (the one the comparisons wrote, older than the
+  // finish), declined: its own file is opened; then its start-up box.
   ASSERT_TRUE(a.WaitUntil([&] { return a.FindWindow("Pelastettu kilpailu") || !a.Running(); }, 30000));
   ASSERT_TRUE(a.AnswerBox("Pelastettu kilpailu", XK_Return, 1500)) << a.TitleList();
+  ASSERT_TRUE(a.WaitUntil([&] { return a.FindWindow("VerkkoClient") || !a.Running(); }, 30000));
+  ASSERT_TRUE(a.AnswerBox("VerkkoClient", XK_Return, 1500)) << a.TitleList() << a.Output();
   ws.mainA = a.WaitForWindow("kisa.dat");
   ASSERT_TRUE(ws.mainA) << a.TitleList();
   const std::vector<std::string> again = TwoWorkstations::Saved(a, ws.mainA);

@@ -25,6 +25,7 @@
 #include "core/result_computation.h"
 #include "core/text_utils.h"
 #include "network/tests/screen/free_port.h"
+#include "network/tests/workstation_setup.h"
 #include "network/tests/screen/two_homes.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
@@ -49,6 +50,8 @@ class RealWorkstationsTest : public TwoHomesTest {
     for (const auto& c : competitors) {
       const int i = AddCompetitor(c.cls, c.bib, c.name, false);
       CompetitorAt(i).startTime = 360000;  // 1.00.00
+      // A FIS code as the identity page keeps it, to the right of its field.
+      FillCodeField(CompetitorAt(i).fisCode.data(), 10, std::to_string(3430000 + c.bib));
     }
     for (int k = 0; k < more; ++k) {
       const int i = AddCompetitor(1 + k % 2, 100 + k, "Hiihtaja " + std::to_string(k), false);
@@ -123,6 +126,15 @@ class RealWorkstationsTest : public TwoHomesTest {
     }
     std::sort(rows.begin(), rows.end());
     return rows;
+  }
+
+  // Every competitor record of a saved competition as the file holds it, in hex.
+  static std::string Records(const std::string& path) {
+    Event().Reset();
+    EXPECT_GE(OpenCompetitionFile(path), 0) << path;
+    const std::string records = testing::DescribeRecords();
+    Event().Reset();
+    return records;
   }
 
   // The same of a saved competition.
@@ -206,6 +218,8 @@ void RealWorkstationsTest::CopyFromB(const std::function<std::string(const std::
   const std::vector<std::string> atB = Rows(fileB);
   EXPECT_EQ(atB.size(), records);
   EXPECT_EQ(Rows(copy), made ? *made : atB);
+  // Every field byte for byte: the FIS code keeps its place to the right.
+  EXPECT_EQ(Records(copy), Records(fileB));
   two.a.Kill();
   two.b.Kill();
 }

@@ -39,10 +39,11 @@ XWindow RestartB(TwoWorkstations& ws, int without) {
   std::string why;
   if (!ws.serverB_.Run([&] { return ws.b.Start(ws.HomeB(), {(ws.HomeB() / "kisa.dat").string()}, {}, &why); }))
     return {};
+  // Its interim save held what it had received: the rescue, when offered (first), is
+  // declined ("Ei"), the journal beside the file brings that back; then its role's box.
+  ws.b.WaitUntil([&] { return ws.b.FindWindow("Pelastettu kilpailu") || ws.b.FindWindow("VerkkoServer"); }, 1500);
+  if (ws.b.FindWindow("Pelastettu kilpailu")) ws.b.AnswerBox("Pelastettu kilpailu", XK_Return, 200);
   if (!ws.b.AnswerBox("VerkkoServer", XK_Return, 1500)) return {};
-  // Its interim save held what it had received: the rescue is declined ("Ei"), the
-  // journal beside the file brings that back.
-  ws.b.AnswerBox("Pelastettu kilpailu", XK_Return, 200);
   return ws.b.WaitForWindow("kisa.dat");
 }
 

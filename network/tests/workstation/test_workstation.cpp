@@ -182,6 +182,7 @@ std::string Handle(platform::Hwnd main, const std::string& line) {
     return "ok";
   }
   if (command == "describe") return testing::DescribeCompetition();
+  if (command == "records") return testing::DescribeRecords();
   if (command == "classbest") {
     int cls = 0, best = 0;
     in >> cls >> best;
@@ -619,11 +620,12 @@ int Serve(platform::Hwnd main, bool program) {
 int RunProgram(const char* folder, const char* competition, bool rescue) {
   platform::ResetWindowSystem();
   platform::SetFailureHook([](const std::string&) {});
-  // The boxes come in turn: the network roles tell they started before the offer.
+  // The boxes come in turn: the offer, then the network roles tell they started (once
+  // the competition is open).
   if (rescue) {
+    platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
     platform::ScriptMessageBox("", "VerkkoServer", platform::IDOK);
     platform::ScriptMessageBox("", "VerkkoClient", platform::IDOK);
-    platform::ScriptMessageBox("", "Pelastettu kilpailu", platform::IDYES);
   }
   setenv("TIKORA_HOME", folder, 1);
   if (chdir(folder) != 0) return 3;
