@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "core/work_folder.h"
@@ -67,7 +68,6 @@ void PostText(Hwnd window, WParam command, std::string text) {
 
 void LineReader(SerialHandle port, Hwnd window, int timeoutMs) {
   HegoLinkContext& link = Link();
-  link.runFlag = 1;
   link.state = 0;
   enum { kIdle, kAck, kReply } state = kIdle;
   std::string reply;
@@ -116,7 +116,6 @@ void LineReader(SerialHandle port, Hwnd window, int timeoutMs) {
 
 void FrameReader(SerialHandle port, Hwnd window) {
   HegoLinkContext& link = Link();
-  link.runFlag = 1;
   link.state = 0;
   std::string message;
   bool inside = false;
@@ -162,11 +161,12 @@ SerialHandle OpenHegoPort(const std::string& lineText, int comNumber, Hwnd dialo
   link.runFlag = 0;
   link.state = -1;
   link.stop.Clear();
-  link.thread = std::thread(reader, h);
-  // The reader says it runs, within the start bound.
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(Devices().startWaitMs);
-  while (link.runFlag != 1 && SteadyClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (link.runFlag != 1) {
+  // The reader runs from its making: one the machine has not yet given time is no
+  // failure. Only a thread that cannot be made is.
+  link.runFlag = 1;
+  try {
+    link.thread = std::thread(reader, h);
+  } catch (const std::system_error&) {
     MessageBox(dialog, "Ei startannut", "S\xe4ie", MB_OK | MB_ICONEXCLAMATION);
     CloseHegoPort();
     return kNoSerial;

@@ -207,7 +207,9 @@ int StartNetDeviceThread(int index) {
   NetDeviceEntry* e = &entry;
   auto startThread = [&](auto body) {
     entry.lamp = DeviceHooks().allocLamp(0, kLampError);
-    entry.state = 0;
+    // Connecting from now on: a thread the machine has not yet run when the start bound
+    // ends is still starting, not failed.
+    entry.state = 1;
     entry.thread = std::thread(body);
   };
   switch (entry.deviceType) {

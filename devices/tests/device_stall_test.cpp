@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -188,6 +189,9 @@ TEST_F(DeviceStallTest, ServersThatNeverAnswerStaySilentOrDrop) {
       {"unaccepted Timy", kDeviceTimy, false, false},
   };
   for (const Case& c : cases) {
+    // The lamps the last case's threads posted are behind us.
+    PumpMessages();
+    lamps.clear();
     int error = 0;
     const SocketHandle listener = ListenTcp(0, &error);
     ASSERT_NE(listener, kNoSocket);
@@ -203,7 +207,8 @@ TEST_F(DeviceStallTest, ServersThatNeverAnswerStaySilentOrDrop) {
     if (c.drop) {
       CloseSocket(server);
       server = kNoSocket;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread sees the end
+      // The restart comes to a thread that has seen the end: its lamp turned red.
+      ASSERT_TRUE(WaitFor([&] { return std::ranges::count(lamps, std::pair<int, int>{3, kLampError}) > 0; })) << c.what;
     }
     // "&Aloita valitun kuuntelu" on the running entry restarts it; then it is stopped.
     Answers(c.what, [] { StartNetDeviceThread(0); });
@@ -216,6 +221,30 @@ TEST_F(DeviceStallTest, ServersThatNeverAnswerStaySilentOrDrop) {
     statuses.clear();
     notices.clear();
   }
+}
+
+TEST_F(DeviceStallTest, AReaderThreadNotYetRunWhenTheBoundEndsIsStillStarting) {
+  // A loaded machine may give the new thread no time before the start bound ends; a
+  // bound of nothing stands for that. The entry is being connected to, no failure: the
+  // start says so without a box and the thread goes on to read the server.
+  Devices().startWaitMs = 0;
+  int error = 0;
+  const SocketHandle listener = ListenTcp(0, &error);
+  ASSERT_NE(listener, kNoSocket);
+  NetEntry(kDeviceTimy, LocalPort(listener));
+  EXPECT_EQ(StartNetDeviceThread(0), 0);
+  EXPECT_TRUE(WaitFor([&] { return Shown("Käynnistys OK"); }));
+  EXPECT_FALSE(Shown("Virhe sarjaporttiserverillä"));
+  ASSERT_EQ(WaitSocket(listener, nullptr, 5000), WaitResult::Ready);
+  uint32_t from = 0;
+  const SocketHandle server = AcceptTcp(listener, &from, &error);
+  ASSERT_NE(server, kNoSocket);
+  const char line[] = " 0012 C1  12:34:56.7890 00\r";
+  ASSERT_EQ(SendAll(server, line, sizeof line - 1, nullptr, 5000), 0);
+  EXPECT_TRUE(WaitForTimes(1)) << "the late thread reads like any other";
+  StopNetDeviceThread(0);
+  CloseSocket(server);
+  CloseSocket(listener);
 }
 
 TEST_F(DeviceStallTest, AServerThatNeverAnswersTheConnection) {
@@ -234,7 +263,8 @@ TEST_F(DeviceStallTest, AServerThatNeverAnswersTheConnection) {
     fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
     ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the backlog fills
+  // The backlog is full once the first filler's connection stands.
+  ASSERT_EQ(WaitSocket(fillers.front(), nullptr, 5000, true), WaitResult::Ready);
   Network().connectWaitMs = 10000;
   NetEntry(kDeviceTimy, ntohs(address.sin_port));
   Answers("start", [] { StartNetDeviceThread(0); });

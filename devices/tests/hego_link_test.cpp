@@ -55,6 +55,17 @@ TEST_F(HegoLinkTest, RepliesAndAcknowledgementsOfTheHegoModels) {
   EXPECT_EQ(commands[1], (std::pair<int, std::string>{CmdHegoReply, "HEGO 2005 V1.2"}));
 }
 
+TEST_F(HegoLinkTest, AReaderNotYetRunWhenTheBoundEndsStillOpensThePort) {
+  // A loaded machine may give the reader no time within the start bound; a bound of
+  // nothing stands for that. The port opens all the same and its replies are read.
+  Devices().startWaitMs = 0;
+  const SerialHandle h = OpenHegoPortLines("baud=9600 Parity=N data=8 stop=1", 1, dialog_);
+  ASSERT_NE(h, kNoSerial);
+  pty_.Send("\x06HEGO 2005 V1.2\r");
+  ASSERT_TRUE(WaitFor([&] { return !commands.empty(); }));
+  EXPECT_EQ(commands[0], (std::pair<int, std::string>{CmdHegoReply, "HEGO 2005 V1.2"}));
+}
+
 TEST_F(HegoLinkTest, Esd2Frames) {
   ASSERT_NE(OpenHegoPortFrames("baud=115200 Parity=N data=8 stop=1", 1, dialog_), kNoSerial);
   pty_.Send("x\x02" "12\t10:00:00\r\n\x03");

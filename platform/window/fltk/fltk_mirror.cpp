@@ -615,8 +615,24 @@ class ListWidget : public Focusing<Base> {
     }
     if (w.topIndex != top_) {
       top_ = w.topIndex;
-      if (top_ >= 0 && top_ < this->size()) this->topline(top_ + 1);
+      if (top_ >= 0 && top_ < this->size()) {
+        this->topline(top_ + 1);
+        placeTop_ = true;
+      }
     }
+  }
+
+  void draw() override {
+    Base::draw();
+    // The browser shows or hides its scroll bars only while drawing, and the last rows'
+    // place depends on them: a horizontal bar that came with a wide line covers the
+    // bottom row. The row the program scrolled to is placed again under the bars as
+    // they now are, so the newest line of a list scrolled to its end stays in sight.
+    if (!placeTop_) return;
+    placeTop_ = false;
+    const int position = this->position();
+    if (top_ >= 0 && top_ < this->size()) this->topline(top_ + 1);
+    if (this->position() != position) Base::draw();
   }
 
  private:
@@ -624,6 +640,7 @@ class ListWidget : public Focusing<Base> {
   std::vector<std::string> texts_;
   std::vector<int> widths_;
   int top_ = 0;
+  bool placeTop_ = false;  // the program's top row waits for the bars of the next drawing
 };
 
 // A combo's height in a template includes its drop-down list; the box is one line.
