@@ -1216,6 +1216,13 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   {
     std::optional<CommentsKeptThroughDeletion> keep;
     if (!d.clearsComment.empty()) keep.emplace();
+    // What a dialog still open changed was kept before the record was decided.
+    struct Kept {
+      bool& flag;
+      const bool before;
+      explicit Kept(bool& f) : flag(f), before(f) { flag = true; }
+      ~Kept() { flag = before; }
+    } kept{hooks.ownChangesKept};
     apply(record);
   }
   // The lines put back are what the peers hold too (the changes that wrote them travel on

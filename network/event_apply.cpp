@@ -449,6 +449,7 @@ void EventApplyHooks::Reset() {
   source.clear();
   unapplied = 0;
   quiet = false;
+  ownChangesKept = false;
   // The status bar takes the program's code page; the message comes as UTF-8.
   tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
@@ -478,8 +479,9 @@ int32_t ApplyEventRecord(std::string_view input) {
   const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
   if (r.empty()) return kNothingChanged;
   // What a dialog still open has changed here is this workstation's own, whatever the
-  // record changes: found now, it is not taken for the record's.
-  KeepOwnChanges();
+  // record changes: found now, it is not taken for the record's (a record decided in its
+  // order had it found before it was decided).
+  if (!EventApply().ownChangesKept) KeepOwnChanges();
   const char kind = r[0];
   switch (kind) {
     case '@':

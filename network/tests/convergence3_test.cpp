@@ -921,7 +921,8 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
 struct CrossingCase {
   const char* name;
   // "<A|B|C>:<command>"; "<A|B|C>~<text>" waits until the workstation's state holds the
-  // text, "<A|B|C>!<text>" until it no longer does (what a peer did has reached it).
+  // text, "<A|B|C>!<text>" until it no longer does (what a peer did has reached it);
+  // "*<ms>" lets the clocks go on, so that the next change is later by the clock.
   std::vector<std::string> commands;
   const char* knownFailing;           // the name in kKnownFailing that holds it back, or null
 };
@@ -950,7 +951,7 @@ const CrossingCase kCrossings[] = {
     // A deletes a no-show, B gives his bib to a new entrant after seeing that, and C,
     // whom neither reached, deletes the no-show later by the clock: the entrant stays.
     {"a bib deleted, given anew, and deleted again by one unaware of both",
-     {"A:closepeer 1", "B:closepeer 1", "A:delete 1 104", "B!|1/104/", "B:add 1 104 Uusi Bb", "C:delete 1 104",
+     {"A:closepeer 1", "B:closepeer 1", "A:delete 1 104", "B!|1/104/", "B:add 1 104 Uusi Bb", "*300", "C:delete 1 104",
       "A:openpeer 1", "B:openpeer 1"},
      nullptr},
     // Deleted elsewhere while his time row is here: deleted here too, the row keeps its time.
@@ -964,6 +965,10 @@ TEST_P(CrossingChangesTest, EndEqual) {
   random_.seed(6565);
   StartCrew(kLayouts[0], 6565);
   for (const std::string& line : crossing.commands) {
+    if (line[0] == '*') {
+      std::this_thread::sleep_for(std::chrono::milliseconds(atoi(line.c_str() + 1)));
+      continue;
+    }
     Station& s = At(line[0] - 'A');
     if (line[1] == '~' || line[1] == '!') {
       const std::string text = line.substr(2);

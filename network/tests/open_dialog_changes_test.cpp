@@ -124,8 +124,8 @@ TEST_F(OpenDialogChangesTest, MassRegistrationEntriesGoOutThoughBlocksArriveMean
 }
 
 // The relay team window left open while another workstation's blocks arrive: a team
-// registered before the block and one after it both go out, each with its legs, and the
-// peer's change stands here and is not sent back.
+// registered before each block both go out, each with its legs, and the peers' changes
+// stand here and are not sent back.
 TEST_F(OpenDialogChangesTest, RelayTeamsRegisteredGoOutThoughBlocksArriveWithTheWindowOpen) {
   const int relay = CreateClass(0, "VIESTI", 0);
   ClassAt(relay).legs = 3;
@@ -138,9 +138,9 @@ TEST_F(OpenDialogChangesTest, RelayTeamsRegisteredGoOutThoughBlocksArriveWithThe
     platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Ensimm\xe4inen");
     platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
     FromPeer("UH21   0002 NVieras Nimi");
-    FinishFromPeer(3, "10.30.00,00");
     platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Toinen");
     platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+    FinishFromPeer(3, "10.30.00,00");
     platform::UserClick(platform::GetDlgItem(d, kTeamDone));
   });
   OpenRelayTeams(main_);
