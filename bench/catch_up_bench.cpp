@@ -154,12 +154,12 @@ void BM_AwayWorkstationCatchesUpTenThousandChanges(benchmark::State& state) {
   {
     // A sends to B, the row closed: no connect at the start.
     std::ofstream ini(folderA + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folderA << "/tuloste.txt\r\n[Network]\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n"
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folderA << "/tuloste.txt\r\n[Network]\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n"
         << "Send_IP_1=127.0.0.1:" << portB << "\r\n";
   }
   {
     std::ofstream ini(folderB + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folderB << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << portB
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folderB << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << portB
         << "\r\nKuittaus=1\r\nJatko=1\r\n";
   }
 

@@ -141,7 +141,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
     fs::create_directories(folder);
     fs::copy_file(start, folder + "/kisa.dat");
     std::ofstream ini(folder + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folder << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << ports[k]
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folder << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << ports[k]
         << "\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n";
     int row = 1;
     for (int to : sendsTo[static_cast<size_t>(k)])

@@ -56,6 +56,12 @@ inline double UnequalRows(const std::string& a, const std::string& b) {
   return only;
 }
 
+// The settings lines that let a workstation open a competition of `competitors` (the
+// program's table holds 1,200 unless told more, "Oletus" / "Maximi").
+inline std::string CapacitySettings(int competitors) {
+  return "[Oletus]\r\nMaximi=" + std::to_string(std::max(1200, competitors + 100)) + "\r\n";
+}
+
 // The competition the workstations start from, saved to `path`: `competitors` started
 // competitors, H21's bibs from 1 first (5,000 a class, as a record's bib holds four
 // digits; then N20's and further classes'), nothing marked changed. The benchmarks'
