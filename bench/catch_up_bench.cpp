@@ -52,6 +52,7 @@ namespace {
 
 using namespace tikora;
 
+// Competitors changed (50 finishes each); the competition holds as many as the run's argument.
 constexpr int kCompetitors = 200;
 constexpr int kChanges = 10000;
 constexpr int kBoundMs = 120000;
@@ -139,7 +140,7 @@ void BM_AwayWorkstationCatchesUpTenThousandChanges(benchmark::State& state) {
 
   // The starting competition at every workstation.
   const std::string start = root + "/alku.dat";
-  if (!tikora::bench::SaveStartingCompetition("CATCH", kCompetitors, start)) {
+  if (!tikora::bench::SaveStartingCompetition("CATCH", static_cast<int>(state.range(0)), start)) {
     state.SkipWithError("the starting competition could not be saved");
     return;
   }
@@ -153,12 +154,12 @@ void BM_AwayWorkstationCatchesUpTenThousandChanges(benchmark::State& state) {
   {
     // A sends to B, the row closed: no connect at the start.
     std::ofstream ini(folderA + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folderA << "/tuloste.txt\r\n[Network]\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n"
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folderA << "/tuloste.txt\r\n[Network]\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n"
         << "Send_IP_1=127.0.0.1:" << portB << "\r\n";
   }
   {
     std::ofstream ini(folderB + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folderB << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << portB
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folderB << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << portB
         << "\r\nKuittaus=1\r\nJatko=1\r\n";
   }
 
@@ -216,6 +217,12 @@ void BM_AwayWorkstationCatchesUpTenThousandChanges(benchmark::State& state) {
   platform::ResetWindowSystem();
   fs::remove_all(root);
 }
-BENCHMARK(BM_AwayWorkstationCatchesUpTenThousandChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The argument: the competitors the competition holds.
+BENCHMARK(BM_AwayWorkstationCatchesUpTenThousandChanges)
+    ->Arg(200)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

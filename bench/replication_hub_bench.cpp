@@ -43,7 +43,6 @@ namespace {
 
 using namespace tikora;
 
-constexpr int kCompetitors = 200;
 constexpr int kChanges = 10000;  // half at A, half at B
 constexpr int kBoundMs = 30000;
 
@@ -128,7 +127,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
 
   // The starting competition at every workstation.
   const std::string start = root + "/alku.dat";
-  if (!tikora::bench::SaveStartingCompetition("HUB", kCompetitors, start)) {
+  if (!tikora::bench::SaveStartingCompetition("HUB", static_cast<int>(state.range(0)), start)) {
     state.SkipWithError("the starting competition could not be saved");
     return;
   }
@@ -142,7 +141,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
     fs::create_directories(folder);
     fs::copy_file(start, folder + "/kisa.dat");
     std::ofstream ini(folder + "/Tikora.ini", std::ios::binary);
-    ini << "[Tulostus]\r\nTiedosto=" << folder << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << ports[k]
+    ini << tikora::bench::CapacitySettings(static_cast<int>(state.range(0))) << "[Tulostus]\r\nTiedosto=" << folder << "/tuloste.txt\r\n[Network]\r\nListening=1\r\nPortti=" << ports[k]
         << "\r\nActive=1\r\nKuittaus=1\r\nJatko=1\r\n";
     int row = 1;
     for (int to : sendsTo[static_cast<size_t>(k)])
@@ -211,6 +210,7 @@ void BM_HubTwoWritersUntilAllEqual(benchmark::State& state) {
   platform::ResetWindowSystem();
   fs::remove_all(root);
 }
-BENCHMARK(BM_HubTwoWritersUntilAllEqual)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The argument: the competitors the competition holds (the changes go to 200 of them).
+BENCHMARK(BM_HubTwoWritersUntilAllEqual)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

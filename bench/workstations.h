@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,20 +56,29 @@ inline double UnequalRows(const std::string& a, const std::string& b) {
   return only;
 }
 
-// The competition the workstations start from, saved to `path`: H21 of `competitors`,
-// all started, and N20, nothing marked changed. False when it could not be saved.
+// The settings lines that let a workstation open a competition of `competitors` (the
+// program's table holds 1,200 unless told more, "Oletus" / "Maximi").
+inline std::string CapacitySettings(int competitors) {
+  return "[Oletus]\r\nMaximi=" + std::to_string(std::max(1200, competitors + 100)) + "\r\n";
+}
+
+// The competition the workstations start from, saved to `path`: `competitors` started
+// competitors, H21's bibs from 1 first (5,000 a class, as a record's bib holds four
+// digits; then N20's and further classes'), nothing marked changed. The benchmarks'
+// changes go to H21's first 200. False when it could not be saved.
 inline bool SaveStartingCompetition(const char* code, int competitors, const std::string& path) {
-  Event().Reset(400, 16);
+  constexpr int kPerClass = 5000;
+  const int classes = std::max(2, (competitors + kPerClass - 1) / kPerClass);
+  Event().Reset(std::max(400, competitors + 100), std::max(16, classes + 4));
   Event().Header().seq = 2;
   FillField(Event().Header().code.data(), 6, code);
-  FillField(ClassAt(1).code.data(), 6, "H21");
-  FillField(ClassAt(1).name.data(), 35, "Miehet");
-  FillField(ClassAt(2).code.data(), 6, "N20");
-  FillField(ClassAt(2).name.data(), 35, "Naiset 20");
-  ClassAt(1).seq = 1;
-  ClassAt(2).seq = 2;
+  for (int k = 1; k <= classes; ++k) {
+    FillField(ClassAt(k).code.data(), 6, k == 1 ? "H21" : k == 2 ? "N20" : "K" + std::to_string(k));
+    FillField(ClassAt(k).name.data(), 35, k == 1 ? "Miehet" : k == 2 ? "Naiset 20" : "Sarja " + std::to_string(k));
+    ClassAt(k).seq = static_cast<decltype(ClassAt(k).seq)>(k);
+  }
   for (int i = 0; i < competitors; ++i) {
-    const int c = AddCompetitor(1, i + 1, "Hiihtaja " + std::to_string(i), false);
+    const int c = AddCompetitor(1 + i / kPerClass, i % kPerClass + 1, "Hiihtaja " + std::to_string(i), false);
     SetStartTime(c, 3600000, false, false);
   }
   Event().changedBitmap.ClearAll();

@@ -22,6 +22,14 @@ int CountHeldTimes(int index) {
   return count;
 }
 
+namespace {
+thread_local int timeRowsKept = 0;
+}  // namespace
+
+DeletionKeepsTimeRows::DeletionKeepsTimeRows() { ++timeRowsKept; }
+DeletionKeepsTimeRows::~DeletionKeepsTimeRows() { --timeRowsKept; }
+bool DeletionKeepsTimeRows::Active() { return timeRowsKept > 0; }
+
 void SelectedCompetitorStore::Select(int index) {
   index_ = index;
   if (index >= 0) RegisterIndexStore(this);

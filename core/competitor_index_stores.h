@@ -42,6 +42,19 @@ void UnregisterIndexStore(CompetitorIndexStore* store);
 // Sum of HeldTimes over the registered stores.
 int CountHeldTimes(int index);
 
+// While one lives, DeleteCompetitor does not refuse a competitor who has captured
+// times: his time rows keep their times without a competitor. A deletion another
+// workstation made is done so, as it is done there, and the operator is told.
+class DeletionKeepsTimeRows {
+ public:
+  DeletionKeepsTimeRows();
+  ~DeletionKeepsTimeRows();
+  DeletionKeepsTimeRows(const DeletionKeepsTimeRows&) = delete;
+  DeletionKeepsTimeRows& operator=(const DeletionKeepsTimeRows&) = delete;
+  // Whether one lives on this thread.
+  static bool Active();
+};
+
 // The one hook of a deletion: the changed bits, the series blocks and every
 // registered store follow the records that moved down over `index`.
 void ShiftCompetitorIndexes(int index);

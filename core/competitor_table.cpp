@@ -108,7 +108,7 @@ int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask,
   if (index < 0 || index >= Count()) return -1;
   Competitor& victim = CompetitorAt(index);
   char text[160];
-  if (const int rows = CountHeldTimes(index); rows > 0) {
+  if (const int rows = DeletionKeepsTimeRows::Active() ? 0 : CountHeldTimes(index); rows > 0) {
     // The times would lose their competitor: the operator takes them away first.
     if (rows == 1)
       snprintf(text, sizeof text, "Nron %d poistaminen ei onnistu: hänellä on aikarivi aikaluettelossa", victim.bib);

@@ -94,6 +94,11 @@ struct OrderState {
   // A competitor read from the file, moved and then deleted: its file mark -> the
   // deletion's stamp, so that a change of it made unaware of the deletion goes with it.
   std::unordered_map<uint32_t, uint64_t> fileDeletions;
+  // A bib's (or a whole class's, "code|*") latest deletion that named nobody: an older
+  // peer's, which takes whoever the bib held when it was made, or a class deleted. A
+  // deletion that names its competitor takes him alone, never a new entrant given the
+  // bib at once elsewhere.
+  std::unordered_map<std::string, uint64_t> unnamedDeletions;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
@@ -491,6 +496,19 @@ uint64_t DeletedElsewhere(const OrderState& o, uint64_t of) {
   return 0;
 }
 
+// The deletion that takes the new entrant made at `s` under the bib `t` names (0 none):
+// one that named him (he was deleted where a move took him, or he comes again), or one
+// that named nobody, later than him. A deletion of another competitor of the bib (one
+// read from the file, or another entrant) never takes him, whatever its stamp.
+uint64_t DeletionOfCreation(const OrderState& o, const Target& t, uint64_t s) {
+  uint64_t unnamed = 0;
+  for (const std::string& k : {BibKey(t.code, t.bib), t.code + "|*"}) {
+    const auto at = o.unnamedDeletions.find(k);
+    if (at != o.unnamedDeletions.end()) unnamed = std::max(unnamed, at->second);
+  }
+  return unnamed > s ? unnamed : DeletedElsewhere(o, s);
+}
+
 uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   if (of != 0 && !IsFileMark(of)) {
     const uint64_t deleted = DeletedAt(o, t.code, t.bib);
@@ -865,7 +883,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             // Another new entrant was given the bib at another workstation at once (or
             // one read from the file here that the maker had deleted): both stay, the
             // one made later under the bib.
-            if (DeletedAt(o, t.code, t.bib) > s) {
+            if (DeletionOfCreation(o, t, s)) {
               d.verdict = Verdict::Deleted;
               return d;
             }
@@ -911,6 +929,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             }
           }
           const uint64_t deleted = DeletedAt(o, t.code, t.bib);
+          // A field change that names its competitor, of one not held here (a class
+          // another workstation holds and this one does not, a competitor whose creation
+          // has not come): it waits for him and never makes one. An older peer's change,
+          // naming none, makes him as ever; so does a whole record.
+          if (deleted == 0 && stamp.ofKnown && !stamp.creation && t.kind == Target::Competitor &&
+              t.field != kWholeField) {
+            d.verdict = Verdict::Wait;
+            return d;
+          }
           if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
           // Made on a competitor deleted since, or on one made again after it.
           if (stamp.ofKnown && !stamp.creation) {
@@ -936,6 +963,12 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
               if (d.clashOf.empty()) d.clashOf = key;
               d.record = Forwarded(d.record, ClashKey(key));
               continue;
+            }
+            // A new entrant is taken only by a deletion that named him or named nobody:
+            // one of another competitor of the bib, made unaware of him, leaves him.
+            if (stamp.creation && !DeletionOfCreation(o, t, s) &&
+                (taken == o.deletedMade.end() || taken->second.first != s)) {
+              if (taken == o.deletedMade.end() || !name || taken->second.second != name) return d;
             }
             d.verdict = Verdict::Deleted;
             return d;
@@ -985,6 +1018,7 @@ std::string Hex(uint64_t v) {
 //   k <class field> <stamp>         a change of a class's field stands
 //   d <bib or class> <stamp>        a deletion stands (a bib's: its competitors go)
 //   e <bib> <stamp>                 a deletion of the bib that went where its competitor went
+//   u <bib or class> <stamp>        a deletion that named nobody (an older peer's, a class's)
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
@@ -1025,6 +1059,9 @@ void ApplyLine(OrderState& o, const std::string& line) {
   } else if (words.size() == 4 && words[0] == "x") {
     o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
     return;
+  } else if (words.size() == 3 && words[0] == "u") {
+    uint64_t& v = o.unnamedDeletions[Unword(words[1])];
+    v = std::max(v, order(words[2]));
   } else if (words.size() == 3 && words[0] == "e") {
     uint64_t& v = o.deletions[Unword(words[1])];
     v = std::max(v, order(words[2]));
@@ -1071,6 +1108,7 @@ std::string SettledLines(const Decision& d) {
     case Target::ClassField: return "k " + Word(t.code + "|" + t.field) + " " + s + "\n";
     case Target::Deletion: {
       std::string out = "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
+      if (!d.stamp.ofKnown) out += "u " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
       if (!d.namedBib.empty()) out += "e " + Word(d.namedBib) + " " + s + "\n";
       if (!d.clearsComment.empty()) out += "k " + Word(d.clearsComment + "|" + kClearedField) + " " + s + "\n";
       if (d.deletedCreation && !t.wholeClass)
@@ -1178,6 +1216,13 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   {
     std::optional<CommentsKeptThroughDeletion> keep;
     if (!d.clearsComment.empty()) keep.emplace();
+    // What a dialog still open changed was kept before the record was decided.
+    struct Kept {
+      bool& flag;
+      const bool before;
+      explicit Kept(bool& f) : flag(f), before(f) { flag = true; }
+      ~Kept() { flag = before; }
+    } kept{hooks.ownChangesKept};
     apply(record);
   }
   // The lines put back are what the peers hold too (the changes that wrote them travel on
@@ -1552,6 +1597,7 @@ void ResetChangeOrder() {
   o.moves.clear();
   o.deletedMade.clear();
   o.fileDeletions.clear();
+  o.unnamedDeletions.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -1560,6 +1606,7 @@ std::string ChangeOrderLines() {
   // Deletions and moves first: read back, they would take what a later line makes.
   std::string out;
   for (const auto& [key, order] : o.deletions) out += "d " + Word(key) + " " + Hex(order) + "\n";
+  for (const auto& [key, order] : o.unnamedDeletions) out += "u " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, to] : o.moves) {
     out += "m " + Word(key) + " " + Word(to.to) + " " + Hex(to.at) + "\n";
     if (to.arrived) out += "a " + Word(key) + " " + Hex(to.arrived) + "\n";

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
@@ -447,6 +449,7 @@ void EventApplyHooks::Reset() {
   source.clear();
   unapplied = 0;
   quiet = false;
+  ownChangesKept = false;
   // The status bar takes the program's code page; the message comes as UTF-8.
   tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
@@ -476,8 +479,9 @@ int32_t ApplyEventRecord(std::string_view input) {
   const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
   if (r.empty()) return kNothingChanged;
   // What a dialog still open has changed here is this workstation's own, whatever the
-  // record changes: found now, it is not taken for the record's.
-  KeepOwnChanges();
+  // record changes: found now, it is not taken for the record's (a record decided in its
+  // order had it found before it was decided).
+  if (!EventApply().ownChangesKept) KeepOwnChanges();
   const char kind = r[0];
   switch (kind) {
     case '@':
@@ -545,18 +549,35 @@ int32_t ApplyEventRecord(std::string_view input) {
       return MakeEventResult(kind == 'b' ? kChangeClassShooting : kChangeClassPoint, cls);
     }
     case 'D': {
-      // A competitor with a time row here keeps it: the refusal is told quietly (a box
-      // would hold this block's answer, and every later block of its sender, until it
-      // is closed), and the deletion is kept aside until the row is gone.
+      // A competitor with a time row here is deleted as at every other workstation (kept,
+      // he would keep changes the others dropped): the row keeps its time without a
+      // competitor, and the operator is told quietly (a box would hold this block's
+      // answer, and every later block of its sender, until it is closed).
       const std::string_view bibText = From(r, 7);
+      int rows = 0;
+      std::string who;
       if (bibText.find('*') == std::string_view::npos) {
         const int index = FindCompetitorByClassBib(cls, IntegerAt(r, 7));
-        if (index >= 0 && CountHeldTimes(index) > 0) {
-          TellUnapplied(r, "Poistettavalla kilpailijalla on aikarivi aikaluettelossa:");
-          return MakeEventResult(kChangeDeleted, -2);
+        if (index >= 0) rows = CountHeldTimes(index);
+        if (rows > 0) {
+          char name[33];
+          name[CopyField(name, CompetitorAt(index).name.data(), 32)] = 0;
+          char text[96];
+          snprintf(text, sizeof text, "Nro %d %s", CompetitorAt(index).bib, name);
+          who = text;
         }
       }
-      const int deleted = EventApply().deleteCompetitorByBib(cls, bibText);
+      int deleted = 0;
+      {
+        std::optional<DeletionKeepsTimeRows> keepRows;
+        if (rows > 0) keepRows.emplace();
+        deleted = EventApply().deleteCompetitorByBib(cls, bibText);
+      }
+      if (deleted >= 0 && rows > 0) {
+        AppendLog("Verkko: toisessa ty\xf6" "asemassa poistettu, aikarivi j\xe4i ilman kilpailijaa:",
+                  (who + " (" + WithSource(r) + ")").c_str());
+        PostStatusText(who + " poistettu toisessa ty\xf6" "asemassa, aikarivi j\xe4i ilman kilpailijaa (ks. loki)", 4);
+      }
       // A competitor open on its sheet here is deleted once the sheet is closed: the
       // deletion is kept aside until then, as a record that does not fit yet.
       if (deleted == -2) TellUnapplied(r, "Poistettava kilpailija on muokattavana:");

@@ -60,6 +60,9 @@ struct EventApplyHooks {
   // While kept blocks are tried again: one that still does not fit is counted, not
   // logged or told again.
   bool quiet = false;
+  // While a received record decided in its order is applied: what a dialog still open
+  // changed here was kept just before it was decided, and is not looked for again.
+  bool ownChangesKept = false;
 
   void Reset();
 };

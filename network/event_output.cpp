@@ -270,13 +270,17 @@ void SendEventRecord(std::string_view record) {
 }
 
 std::string BuildDeletionRecord(std::string_view code, int bib) {
-  if (bib >= 0 && !BibFits(bib, 'D')) return {};
+  if (!BibFits(bib, 'D')) return {};
   RecordText r('D');
   r.Put(1, code.substr(0, 6));
-  if (bib < 0)
-    r.Put(kBibColumn, "**** ");
-  else
-    r.Print(kBibColumn, "%04d ", bib);
+  r.Print(kBibColumn, "%04d ", bib);
+  return r.Done();
+}
+
+std::string BuildClassDeletionRecord(std::string_view code) {
+  RecordText r('D');
+  r.Put(1, code.substr(0, 6));
+  r.Put(kBibColumn, "**** ");
   return r.Done();
 }
 

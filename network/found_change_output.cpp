@@ -85,7 +85,7 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
       case FoundChange::ClassRenamed: AnnounceClassRename(f.oldCode, f.newCode); break;
       case FoundChange::ClassWhole: SendClassWhole(f.index); break;
       case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib)); break;
-      case FoundChange::ClassDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, -1)); break;
+      case FoundChange::ClassDeleted: SendEventRecord(BuildClassDeletionRecord(f.oldCode)); break;
       case FoundChange::CompetitorMoved: {
         const SendingOwnMove moving(f.index);
         SendEventRecord(BuildMoveRecord(f.oldCode, f.oldBib, f.leg, f.newCode, f.newBib));

@@ -173,6 +173,50 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
   for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
 }
 
+// A deletion names the competitor it was made on and takes him alone, wherever a clash
+// took him and whatever bib another holds; a new entrant is weighed against the deletion
+// that named him, not against the latest deletion of his bib; a change of a competitor
+// not held here waits for him and makes nobody.
+TEST_F(ChangeOrderTest, ADeletionTakesTheCompetitorItNamesAndNoOther) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
+  const int64_t virtanen = static_cast<int64_t>(FilePlaceMark("H21|12|0"));
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"two desks gave one bib; the earlier entrant deleted at his clash bib",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"UH21   0650 NBbb", 101, kB, true},
+        {"DH21   -650", 102, kC, false, Made(100, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a held bib given all the same; the one from the file deleted at his clash bib",
+       {{"UH21   0012 NPitaja Aa", 101, kA, true}, {"DH21   -012", 102, kB, false, virtanen}},
+       "1/12: Pitaja Aa, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"a no-show deleted, his bib given anew, and deleted again later by one unaware of both",
+       {{"DH21   0012", 100, kA, false, 0},
+        {"UH21   0012 NUusi", 101, kB, true},
+        {"DH21   0012", 102, kC, false, 0}},
+       "1/12: Uusi, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"an older peer's deletion, naming nobody, still takes an entrant made before it",
+       {{"DH21   0012", 100, kA, false, 0}, {"UH21   0012 NUusi", 101, kB, true}, {"DH21   0012", 102, kC}},
+       "1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  for (const Case& c : cases) testing::ExpectEveryOrderEndsAs(c.name, c.changes, c.expected, Fresh, Apply, State);
+
+  // A field change of a competitor held elsewhere and not here names him: it waits for
+  // him (kept aside) and makes nobody; an older peer's, naming none, makes him as ever.
+  Fresh();
+  Apply({"UH21   0099 NUusi Nimi", 100, kA, false, 0});
+  Apply({"LH21   0099 10.30.00,00", 101, kA, false, 0});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ");
+  EXPECT_EQ(held_.size(), 2u) << "kept aside";
+  Fresh();
+  Apply({"UH21   0099 NUusi Nimi", 100, kA});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/99: Uusi Nimi, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
 // A class drawn anew at A: its two competitors read from the file change bibs, through a
 // free bib as the draw sends it. B changes them by bib unaware of the draw, earlier or
 // later by the clock: each change follows the competitor it was made on, never the one

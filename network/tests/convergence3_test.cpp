@@ -494,9 +494,10 @@ class ThreeWorkstations : public platform::WindowTest {
 
   // `s` opens a competitor's sheet and changes his club; `other` changes his name
   // meanwhile, which reaches `s` before the OK or not. With `apply`, the club is taken
-  // with "Käytä" first, the block arrives with the sheet still open, and the club typed
-  // once more goes with the OK. Both fields stand at the end, unless another change
-  // touched them.
+  // with "Käytä" before the block arrives, and the sheet is left as it is until its OK:
+  // the club that stands everywhere is the one "Käytä" took, which the received block
+  // must not have taken for the peers'. Both fields stand at the end, unless another
+  // change touched them.
   bool SheetOfOneField(Station& s, Station& other, const std::string& tag, bool apply) {
     const auto [cls, bib] = StartingCompetitor(s, 0);
     if (bib == 0) return false;
@@ -509,10 +510,6 @@ class ThreeWorkstations : public platform::WindowTest {
     }
     const bool named = Say(other, "name " + who + name) == "ok";
     if (named && (apply || Draw(2))) Receives(s, name);
-    if (apply) {
-      club += "k";
-      EXPECT_EQ(Say(s, "dialog club " + club), "typed") << s.name;
-    }
     EXPECT_EQ(Say(s, "dialog ok"), "ok") << s.name;
     Touched("sheet " + who);
     if (named) {
@@ -923,7 +920,10 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
 // what two writers at once do.
 struct CrossingCase {
   const char* name;
-  std::vector<std::string> commands;  // "<A|B|C>:<command>"
+  // "<A|B|C>:<command>"; "<A|B|C>~<text>" waits until the workstation's state holds the
+  // text, "<A|B|C>!<text>" until it no longer does (what a peer did has reached it);
+  // "*<ms>" lets the clocks go on, so that the next change is later by the clock.
+  std::vector<std::string> commands;
   const char* knownFailing;           // the name in kKnownFailing that holds it back, or null
 };
 
@@ -944,6 +944,18 @@ const CrossingCase kCrossings[] = {
     {"the same bib registered at two", {"A:add 1 650 Aaa", "B:add 1 650 Bbb"}, "same competitor at two workstations"},
     {"an edit at one and a deletion at the other", {"A:name 1 105 Nimi", "B:delete 1 105"},
      "same competitor at two workstations"},
+    // The one a new entrant took the bib from is deleted at his clash bib elsewhere: he
+    // alone goes, never his class.
+    {"a held bib given all the same, the one moved deleted at his clash bib",
+     {"A:addheld 1 105 Pitaja Aa", "B~|1/-105/", "B:delete 1 -105"}, nullptr},
+    // A deletes a no-show, B gives his bib to a new entrant after seeing that, and C,
+    // whom neither reached, deletes the no-show later by the clock: the entrant stays.
+    {"a bib deleted, given anew, and deleted again by one unaware of both",
+     {"A:closepeer 1", "B:closepeer 1", "A:delete 1 104", "B!|1/104/", "B:add 1 104 Uusi Bb", "*300", "C:delete 1 104",
+      "A:openpeer 1", "B:openpeer 1"},
+     nullptr},
+    // Deleted elsewhere while his time row is here: deleted here too, the row keeps its time.
+    {"a deletion of one with a time row at another", {"A:timerow 1 106", "B~|1/106/", "B:delete 1 106"}, nullptr},
 };
 
 class CrossingChangesTest : public ThreeWorkstations, public ::testing::WithParamInterface<CrossingCase> {};
@@ -953,7 +965,20 @@ TEST_P(CrossingChangesTest, EndEqual) {
   random_.seed(6565);
   StartCrew(kLayouts[0], 6565);
   for (const std::string& line : crossing.commands) {
+    if (line[0] == '*') {
+      std::this_thread::sleep_for(std::chrono::milliseconds(atoi(line.c_str() + 1)));
+      continue;
+    }
     Station& s = At(line[0] - 'A');
+    if (line[1] == '~' || line[1] == '!') {
+      const std::string text = line.substr(2);
+      const bool holds = line[1] == '~';
+      const std::string state = s.process->CommandUntil(
+          "state", [&](const std::string& d) { return (d.find(text) != std::string::npos) == holds; }, 120000);
+      ASSERT_EQ(state.find(text) != std::string::npos, holds) << line << "\n" << state << "\n" << story_;
+      story_ += line + "\n";
+      continue;
+    }
     story_ += line + " -> " + s.process->Command(line.substr(2)) + "\n";
   }
   SettleAndCompare();

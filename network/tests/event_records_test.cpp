@@ -357,6 +357,11 @@ TEST_F(EventRecordsTest, AReceivedPersonalRecordCreatesTheCompetitorWithTheRight
 }
 
 TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
+  // A competitor under a clash bib goes by that bib, never as "****", which a receiver
+  // takes for the whole class; the class's own deletion alone is "****".
+  EXPECT_EQ(BuildDeletionRecord("H21", -97), "DH21   -097");
+  EXPECT_EQ(BuildDeletionRecord("H21", -1), "DH21   -001");
+  EXPECT_EQ(BuildClassDeletionRecord("H21"), "DH21   ****");
   // A whole class goes with "****"; the receiving workstation asks nobody.
   platform::ResetWindowSystem();
   EXPECT_EQ(BuildEventRecord('D', 1, -1, 0), "DH21   ****");

@@ -3,6 +3,7 @@
 // another workstation times them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "platform/window/tests/window_test_support.h"
 #include "registration/competitor_sheet.h"
 #include "registration/mass_registration.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
 #include "services/class_selection.h"
 #include "starts/class_draw.h"
@@ -118,6 +121,44 @@ TEST_F(OpenDialogChangesTest, MassRegistrationEntriesGoOutThoughBlocksArriveMean
   }
   EXPECT_EQ(entries, (std::vector<std::string>{"UH21   0050", "UH21   0051", "UH21   0052"}));
   for (int bib = 1; bib <= 3; ++bib) EXPECT_NE(CompetitorAt(FindCompetitorByClassBib(1, bib)).finishTime, 0);
+}
+
+// The relay team window left open while another workstation's blocks arrive: a team
+// registered before each block both go out, each with its legs, and the peers' changes
+// stand here and are not sent back.
+TEST_F(OpenDialogChangesTest, RelayTeamsRegisteredGoOutThoughBlocksArriveWithTheWindowOpen) {
+  const int relay = CreateClass(0, "VIESTI", 0);
+  ClassAt(relay).legs = 3;
+  ClassAt(relay).firstNumber = 101;
+  ASSERT_EQ(AddRelayLegClasses(relay), 4);
+  TakeAllAsKnown();
+  ClassSelection().currentClass = relay;
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("VIESTIT", [](platform::Hwnd d) {
+    platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Ensimm\xe4inen");
+    platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+    FromPeer("UH21   0002 NVieras Nimi");
+    platform::UserSetText(platform::GetDlgItem(d, kTeamName), "Toinen");
+    platform::UserClick(platform::GetDlgItem(d, kTeamRegister));
+    FinishFromPeer(3, "10.30.00,00");
+    platform::UserClick(platform::GetDlgItem(d, kTeamDone));
+  });
+  OpenRelayTeams(main_);
+  FindChanges();  // as the main window does after the command
+  platform::PumpMessages();
+  std::vector<std::string> made;  // the bib of each team and leg made
+  for (const std::string& block : peer.Take()) {
+    EXPECT_NE(block.rfind("LH21   0003", 0), 0u) << "the peer's finish is not sent back: " << block.substr(0, 30);
+    EXPECT_NE(block.rfind("UH21   0002", 0), 0u) << "the peer's rename is not sent back: " << block.substr(0, 30);
+    if (block.size() > 13 && block[0] == 'U' && block[12] == 'N' && block.compare(1, 6, "H21   ") != 0)
+      made.push_back(block.substr(7, 4));
+  }
+  std::sort(made.begin(), made.end());
+  // Each team (101, 102) with its three legs, which the leg classes number by the leg.
+  EXPECT_EQ(made, (std::vector<std::string>{"0101", "0102", "0201", "0202", "0301", "0302", "0401", "0402"}));
+  EXPECT_EQ(CompetitorAt(FindCompetitorByClassBib(1, 3)).finishTime, 3780000);
+  const auto& name = CompetitorAt(FindCompetitorByClassBib(1, 2)).name;
+  EXPECT_EQ(std::string(name.data(), name.size()).substr(0, 12), "Vieras Nimi ");
 }
 
 // A draw of a class keeping its bibs, the dialog left open while another workstation

@@ -24,6 +24,7 @@
 #include "network/tests/workstation_setup.h"
 #include "core/competitor_index_stores.h"
 #include "registration/class_delete.h"
+#include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -215,15 +216,19 @@ TEST_F(ReceivedChangesTest, AFailedGraphicsWriteIsTold) {
   EXPECT_EQ(platform::ShownMessageBoxes().size(), 3u);
 }
 
-// Another workstation deletes a competitor who has a time row here: no box stops this
-// workstation (it would hold the block's answer, and every later block of its sender);
-// the refusal is logged and shown in the status bar, and the deletion kept aside.
-TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowIsRefusedQuietly) {
+// Another workstation deletes a competitor who has a time row here: he is deleted as at
+// every other workstation (kept, he would keep changes the others dropped), the row keeps
+// its time without a competitor, and the operator is told quietly: no box stops this
+// workstation (it would hold the block's answer, and every later block of its sender).
+TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowDeletesHimAndTheRowKeepsItsTime) {
   struct TimeRow final : CompetitorIndexStore {
     int index = -1;
     int HeldTimes(int i) const override { return i == index ? 1 : 0; }
     void OnCompetitorDeleted(int i) override {
-      if (index > i) --index;
+      if (index == i)
+        index = -1;
+      else if (index > i)
+        --index;
     }
     void OnEventReset() override { index = -1; }
   } row;
@@ -236,10 +241,22 @@ TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowIsRefusedQuie
   Receive(deletion);
   platform::PumpMessages();
   UnregisterIndexStore(&row);
-  EXPECT_EQ(FindCompetitorByClassBib(1, 12), index_);
-  EXPECT_EQ(EventApply().unapplied, 1) << "kept aside, tried again as the competition changes";
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("aikarivi"), std::string::npos) << told[0];
+  EXPECT_LT(FindCompetitorByClassBib(1, 12), 0) << "deleted as at the workstation that deleted him";
+  EXPECT_EQ(row.index, -1) << "the row keeps its time without a competitor";
+  EXPECT_EQ(EventApply().unapplied, 0) << "nothing kept aside";
+  EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(platform::ShownMessageBoxes().empty()) << "told quietly";
+  std::string log;
+  platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+  EXPECT_NE(log.find("aikarivi j\xe4i ilman kilpailijaa"), std::string::npos) << log;
+  EXPECT_NE(log.find("Nro 12 Virtanen Matti"), std::string::npos) << log;
+
+  // An operator's own deletion still refuses a competitor with a time row.
+  const int other = AddCompetitor(1, 13, "Koski Kalle", false);
+  row.index = other;
+  RegisterIndexStore(&row);
+  EXPECT_EQ(DeleteCompetitor(other, true), -3);
+  UnregisterIndexStore(&row);
 }
 
 }  // namespace

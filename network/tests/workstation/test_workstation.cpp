@@ -47,6 +47,10 @@
 //   openpeer <row>              -> "ok"            the row connected on the client page ("Yhdist\xe4 valitut")
 //   pendingall                  -> "pending <n>"   blocks waiting for all send peers
 //   firststart <class> <shift>  -> "ok"            the class's first start and its starts moved by shift
+//   addheld <class> <bib> <name> -> "index <i>"    a new entrant given a bib the class holds all
+//                                                   the same ("Annetaanko numero silti?" Yes):
+//                                                   the one holding it goes to his clash bib
+//   timerow <class> <bib>       -> "ok"            a time row of the time list for the competitor
 // Dialogs the operator leaves open: each opening command answers "open" once the dialog
 // is up, then serves the other commands while blocks arrive and are applied, until a
 // "dialog ..." line for it; the one that closes it gets the opening command's reply.
@@ -96,6 +100,7 @@
 #include "starts/start_parameter_edits.h"
 #include "starts/start_shift_dialog.h"
 #include "services/time_assign.h"
+#include "services/time_list.h"
 #include "network/change_distribution.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
@@ -446,6 +451,22 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     platform::DialogBox(main, "OUNASVAARA", CommentsDlgProc,
                         platform::MakeLParam(static_cast<uint32_t>(cls), static_cast<uint32_t>(index)));
     return "ok";
+  }
+  if (command == "addheld") {
+    int cls = 0, bib = 0;
+    std::string name;
+    in >> cls >> bib;
+    std::getline(in >> std::ws, name);
+    const int index = AddCompetitor(cls, bib, name, false);
+    FindChanges();  // as the window thread does after a command
+    return "index " + std::to_string(index);
+  }
+  if (command == "timerow") {
+    int cls = 0, bib = 0;
+    in >> cls >> bib;
+    const int index = FindCompetitorByClassBib(cls, bib);
+    if (index < 0) return "error";
+    return ReserveTimeRowForCompetitor(index) ? "ok" : "error";
   }
   if (command == "save") return "saved " + std::to_string(FileCommand(main, kCmdSaveAgain));
   if (command == "interim") return "saved " + std::to_string(InterimSave(main));

@@ -1,0 +1,59 @@
+// One record received from another workstation and applied here, decided in its order
+// (its stamp against what stands), as a peer's block is: a finish of one competitor, at
+// 2,000 and at 20,000 competitors. Applying it should cost what it changes, not the size
+// of the tables: the two times stay close. Against setting that finish and working out
+// that competitor's result directly.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/baseline.h"
+#include "bench/workstations.h"
+
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/found_changes.h"
+#include "core/result_computation.h"
+#include "network/change_order.h"
+#include "network/event_apply.h"
+
+namespace {
+
+using namespace tikora;
+
+void BM_OneReceivedRecordApplied(benchmark::State& state) {
+  const int competitors = static_cast<int>(state.range(0));
+  const std::string path = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                           "/tikora_apply_bench_" + std::to_string(competitors) + ".dat";
+  if (!tikora::bench::SaveStartingCompetition("APPLY", competitors, path)) {
+    state.SkipWithError("the starting competition could not be saved");
+    return;
+  }
+  std::remove(path.c_str());
+  ResetChangeOrder();
+  EventApply().Reset();
+  TakeAllAsKnown();
+  tikora::bench::BaselineRatio ratio;
+  uint32_t clock = 1000;
+  int step = 0;
+  for (auto _ : state) {
+    const int bib = 1 + step % 200;
+    char text[40];
+    snprintf(text, sizeof text, "LH21   %04d %02d.%02d.%02d,00", bib, 10 + step / 3600 % 10, step / 60 % 60, step % 60);
+    ++step;
+    std::string body = text + StampMark(ChangeStamp{++clock, 0x77777777u, false});
+    ratio.Job([&] { ApplyReceivedInOrder(body); });
+    ratio.Baseline(state, [&] {
+      const int index = FindCompetitorByClassBib(1, bib);
+      CompetitorAt(index).finishTime = 3600000 + 100 * step;
+      RecomputeCompetitor(index);
+    });
+  }
+  ratio.Report(state);
+  Event().Reset();
+}
+// The argument: the competitors the competition holds.
+BENCHMARK(BM_OneReceivedRecordApplied)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
