@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
@@ -15,6 +17,7 @@
 #include "core/point_nodes.h"
 #include "core/text_utils.h"
 #include "network/change_distribution.h"
+#include "network/event_apply.h"
 #include "services/operator_boxes.h"
 #include "services/status_bar.h"
 #include "platform/ini.h"
@@ -77,6 +80,9 @@ int Refusal(int cls, const char* sheetText, const char* timesCaption, bool quiet
     return -2;
   }
   if (quiet) told = -1;
+  // Another workstation's class deletion leaves the time rows their times (see
+  // DeleteCompetitorByBib): nothing to refuse then.
+  if (DeletionKeepsTimeRows::Active()) return 0;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     if (CompetitorAt(i).classIndex == cls && CountHeldTimes(i) > 0) {
       Tell("Sarjan kilpailijoita ajanotton\xe4yt\xf6ss\xe4", timesCaption);
@@ -119,6 +125,36 @@ void DropClassCommentSection(int cls) {
   if (length < 1) return;
   ProfileWriteString(std::string(code, static_cast<size_t>(length)), std::nullopt, std::nullopt,
                      CommentFile().fileName);
+}
+
+// "Nro 12 Virtanen Matti" for each of the class's competitors who has a time row here.
+std::vector<std::string> MembersWithTimeRows(int cls) {
+  std::vector<std::string> members;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || CountHeldTimes(i) < 1) continue;
+    char name[33];
+    name[CopyField(name, c.name.data(), 32)] = 0;
+    char text[96];
+    snprintf(text, sizeof text, "Nro %d %s", c.bib, name);
+    members.emplace_back(text);
+  }
+  return members;
+}
+
+void TellTimeRowsKept(std::string code, const std::vector<std::string>& members) {
+  code.erase(code.find_last_not_of(' ') + 1);
+  std::string where = " (sarja " + code;
+  if (!EventApply().source.empty()) where += " <- " + EventApply().source;
+  where += ")";
+  std::vector<std::string> lines;
+  for (const std::string& member : members) lines.push_back(member + where);
+  AppendLogLines("Verkko: toisessa ty\xf6" "asemassa poistettu, aikarivi j\xe4i ilman kilpailijaa:", lines);
+  char text[160];
+  snprintf(text, sizeof text,
+           "Sarja %s poistettu toisessa ty\xf6" "asemassa, %d kilpailijan aikarivi j\xe4i ilman kilpailijaa (ks. loki)",
+           code.c_str(), static_cast<int>(members.size()));
+  PostStatusText(text, 4);
 }
 
 }  // namespace
@@ -174,7 +210,19 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
   if (!bibText.empty() && bibText[0] == '*') {
     // The count is taken afresh: moves received before the delete do not keep it.
     RecountClass(cls);
-    const int result = DeleteClass(cls, false, true);
+    // A member with a time row here is deleted as at every other workstation (kept, he
+    // would keep changes the others dropped, and the class could not go): his rows keep
+    // their times without a competitor, and the operator is told quietly, in the log and
+    // the status bar. A box would stop the timing window and hold this block's answer.
+    const std::vector<std::string> timed = MembersWithTimeRows(cls);
+    const std::string code = Code(cls);
+    int result = 0;
+    {
+      std::optional<DeletionKeepsTimeRows> keepRows;
+      if (!timed.empty()) keepRows.emplace();
+      result = DeleteClass(cls, false, true);
+    }
+    if (result >= 0 && !timed.empty()) TellTimeRowsKept(code, timed);
     return result < 0 ? result : cls;
   }
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));
