@@ -1840,7 +1840,9 @@ std::vector<ConvergenceTest::Command> ConvergenceTest::Commands() {
          if (GetFinishTime(i) > 0) platform::ScriptMessageBox("", "Varmista", platform::IDYES);
          int32_t lower = 0, upper = 0;
          const int laps = GetLapTimeLimits(CompetitorAt(i).classIndex, &lower, &upper);
-         if (t - reference > upper || t - reference < lower) platform::ScriptMessageBox("", "", platform::IDYES);
+         // A class without lap limits (-1 and -1) is not asked about.
+         if (upper >= 1 && (t - reference > upper || t - reference < lower))
+           platform::ScriptMessageBox("", "", platform::IDYES);
          if (laps > 0 && 1 - key == laps) AnswerFinishQuestions(i, t);
          OnTimeRow(i, t, 1284);
        }},
