@@ -63,11 +63,11 @@ inline std::string CapacitySettings(int competitors) {
 }
 
 // The competition the workstations start from, saved to `path`: `competitors` started
-// competitors, H21's bibs from 1 first (5,000 a class, as a record's bib holds four
-// digits; then N20's and further classes'), nothing marked changed. The benchmarks'
-// changes go to H21's first 200. False when it could not be saved.
+// competitors, 200 a class as in a mass event (20,000 in 100 classes): H21's bibs 1-200
+// first, then N20's and further classes', each from 1. Nothing marked changed. The
+// benchmarks' changes go to H21's 200. False when it could not be saved.
 inline bool SaveStartingCompetition(const char* code, int competitors, const std::string& path) {
-  constexpr int kPerClass = 5000;
+  constexpr int kPerClass = 200;
   const int classes = std::max(2, (competitors + kPerClass - 1) / kPerClass);
   Event().Reset(std::max(400, competitors + 100), std::max(16, classes + 4));
   Event().Header().seq = 2;

@@ -949,8 +949,21 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
 
   std::vector<int> changed;
   const Competitor* table = e.competitorTable.data();
+  // Runs of records alike to what the peers know are passed over a run at a time, one
+  // compare each while they are in the cache, and those without passings then or now
+  // noted, so that the passings below are not read for them again: a sweep after one
+  // received record costs little more with 20,000 competitors than with 2,000.
+  constexpr int kRun = 32;
+  std::vector<uint8_t> noPassings(static_cast<size_t>(std::max(count, 0)), 0);
   for (int i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i);
+    if (classesInPlace && i % kRun == 0 && i + kRun <= count &&
+        std::memchr(&present[at], 0, kRun) == nullptr &&
+        std::memcmp(&known[at], &table[at], kRun * sizeof(Competitor)) == 0) {
+      for (size_t j = at; j < at + kRun; ++j) noPassings[j] = table[j].pointList == kNoNode && passings[j].empty();
+      i += kRun - 1;
+      continue;
+    }
     if (!present[at]) {
       FoundChange f;
       f.kind = FoundChange::CompetitorNew;
@@ -1065,6 +1078,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
   Passings now;
   for (int i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i);
+    if (noPassings[at]) continue;
     const NodeHandle head = table[at].pointList;
     if (head == kNoNode && passings[at].empty()) continue;
     if (SamePassings(head, passings[at])) continue;
