@@ -1,8 +1,10 @@
-// One record received from another workstation and applied here, decided in its order
-// (its stamp against what stands), as a peer's block is: a finish of one competitor, at
-// 2,000 and at 20,000 competitors. Applying it should cost what it changes, not the size
-// of the tables: the two times stay close. Against setting that finish and working out
-// that competitor's result directly.
+// One record received from another workstation and applied here, as the program's main
+// window takes a peer's block: handed to it by the connection, dispatched, decided in its
+// order (its stamp against what stands) and applied, and what the window's procedure
+// changed looked for at its end. A finish of one competitor, at 2,000 and at 20,000
+// competitors. Applying it should cost what it changes, not the size of the tables: the
+// two times stay close. Against setting that finish and working out that competitor's
+// result directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,8 +17,12 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/result_computation.h"
+#include "mainwindow/main_window.h"
 #include "network/change_order.h"
+#include "network/connection_threads.h"
 #include "network/event_apply.h"
+#include "network/peer_tables.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -26,6 +32,7 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   const int competitors = static_cast<int>(state.range(0));
   const std::string path = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
                            "/tikora_apply_bench_" + std::to_string(competitors) + ".dat";
+  platform::ResetWindowSystem();
   if (!tikora::bench::SaveStartingCompetition("APPLY", competitors, path)) {
     state.SkipWithError("the starting competition could not be saved");
     return;
@@ -33,7 +40,12 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   std::remove(path.c_str());
   ResetChangeOrder();
   EventApply().Reset();
+  Network().Reset();
+  platform::WindowDescription description;
+  description.proc = MainWindowProc;
+  Network().mainWindow = platform::CreateWindowFrom(description);
   TakeAllAsKnown();
+  platform::PumpMessages();
   tikora::bench::BaselineRatio ratio;
   uint32_t clock = 1000;
   int step = 0;
@@ -43,7 +55,14 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
     snprintf(text, sizeof text, "LH21   %04d %02d.%02d.%02d,00", bib, 10 + step / 3600 % 10, step / 60 % 60, step % 60);
     ++step;
     std::string body = text + StampMark(ChangeStamp{++clock, 0x77777777u, false});
-    ratio.Job([&] { ApplyReceivedInOrder(body); });
+    ratio.Job([&] {
+      NetMessage message;
+      message.body = std::move(body);
+      message.fromAddress = 0x0200007Fu;
+      platform::PostOwned(Network().mainWindow, platform::WM_COMMAND, CmdNetMessage,
+                          platform::MakePayload(std::move(message)));
+      platform::PumpMessages();
+    });
     ratio.Baseline(state, [&] {
       const int index = FindCompetitorByClassBib(1, bib);
       CompetitorAt(index).finishTime = 3600000 + 100 * step;
@@ -51,6 +70,8 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
     });
   }
   ratio.Report(state);
+  Network().Reset();
+  platform::ResetWindowSystem();
   Event().Reset();
 }
 // The argument: the competitors the competition holds.

@@ -17,6 +17,7 @@
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/result_computation.h"
+#include "platform/window/procedures_run.h"
 
 namespace tikora {
 
@@ -312,7 +313,28 @@ class Shadow final : public CompetitorIndexStore {
   // sends. Outside it nothing received was applied, and what differs is this
   // workstation's own.
   bool receiving = false;
+  // Procedure events (platform::ProcedureEvents) when the tables were last known to be
+  // what the shadow holds but for what a sweep left on purpose: at the end of the sweep
+  // after a received change (inside a procedure), and at the end of a closing sweep of a
+  // procedure the message loop dispatched. Where no procedure was entered or left since,
+  // no command, dialog, device or timer can have changed the tables.
+  uint64_t appliedAt = UINT64_MAX;
+  uint64_t closedAt = UINT64_MAX;
+  // Received blocks are being applied by the procedure running now, which changed no
+  // table before them.
+  int receivingProcedures = 0;
   FoundChangeSink sink;
+
+  // Nothing but received changes, each taken as it was applied, can have changed the
+  // tables since they were last swept.
+  bool Quiet() const {
+    if (sweeping || holds > 0 || platform::ProcedureDepth() < 1) return false;
+    const uint64_t now = platform::ProcedureEvents();
+    if (now == appliedAt) return true;
+    // The last procedure dispatched ended with a sweep, returned, and the one bringing
+    // the blocks was dispatched next.
+    return receivingProcedures > 0 && closedAt != UINT64_MAX && now == closedAt + 2;
+  }
 
   void Register() { RegisterIndexStore(this); }
 
@@ -380,6 +402,7 @@ class Shadow final : public CompetitorIndexStore {
     presentEnd = 0;
     held.clear();
     receiving = false;
+    appliedAt = closedAt = UINT64_MAX;
     // This store lives for the whole run.
     Register();
   }
@@ -483,6 +506,8 @@ class Shadow final : public CompetitorIndexStore {
     deleted.clear();
     held.clear();
     receiving = false;
+    // What the procedure that read the competition in does after this is not known.
+    appliedAt = closedAt = UINT64_MAX;
     for (auto& [name, companion] : Companions())
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
@@ -1301,12 +1326,42 @@ std::vector<FoundChange> KeptOwnMoves() {
   return out;
 }
 
+int KeepOwnChangesUnlessQuiet() {
+  Shadow& shadow = TheShadow();
+  if (!shadow.Quiet()) return KeepOwnChanges();
+  shadow.receiving = true;
+  return 0;
+}
+
+int FindChangesClosingProcedure() {
+  Shadow& shadow = TheShadow();
+  int found = 0;
+  // After received changes alone, each taken as it was applied, nothing differs but what
+  // is kept to be sent: the sweep would find nothing.
+  const bool pending = !shadow.held.empty() || !shadow.classesOwnUnsent.empty() || !shadow.quietClasses.empty() ||
+                       !shadow.deleted.empty();
+  if (!pending && shadow.receiving && shadow.Quiet() && platform::ProcedureEvents() == shadow.appliedAt)
+    shadow.receiving = false;
+  else
+    found = shadow.Sweep(true);
+  if (!shadow.sweeping && shadow.holds == 0 && platform::ProcedureDepth() == 1)
+    shadow.closedAt = platform::ProcedureEvents();
+  return found;
+}
+
 int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
   Shadow& shadow = TheShadow();
   // Nothing received was applied since the last sweep that sent: what differs is ours.
   if (!shadow.receiving) return shadow.Sweep(true, false, 0, true);
-  return shadow.Sweep(false, ownClassChanges, receivedClass);
+  if (shadow.sweeping || shadow.holds > 0) return 0;
+  const int found = shadow.Sweep(false, ownClassChanges, receivedClass);
+  if (platform::ProcedureDepth() >= 1) shadow.appliedAt = platform::ProcedureEvents();
+  return found;
 }
+
+ReceivedBlocksProcedure::ReceivedBlocksProcedure() { ++TheShadow().receivingProcedures; }
+
+ReceivedBlocksProcedure::~ReceivedBlocksProcedure() { --TheShadow().receivingProcedures; }
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
 

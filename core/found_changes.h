@@ -84,6 +84,29 @@ int FindChanges();
 // takes only what that change did. A class this workstation worked out after an earlier
 // received change stays as it was left (see TakeReceivedChanges). The number found.
 int KeepOwnChanges();
+// KeepOwnChanges where something other than received changes may have changed the
+// tables since they were last swept; else nothing is looked for, and what applying a
+// received change costs does not grow with the tables. Every table write a command,
+// dialog, device or timer makes runs inside a window or dialog procedure: none can have
+// run where no procedure was entered or left since the sweep after the last received
+// change, or since the closing sweep of the procedure dispatched before the one applying
+// the blocks now (a ReceivedBlocksProcedure). Outside any procedure (an open's journal,
+// a test) it always looks.
+int KeepOwnChangesUnlessQuiet();
+// FindChanges at the end of a procedure of the main window. Where only received changes
+// were applied since the last sweep, each taken as it was applied, and nothing of this
+// workstation's own is kept to be sent, nothing is looked for. Marks the procedure's end
+// for KeepOwnChangesUnlessQuiet.
+int FindChangesClosingProcedure();
+// While it stands, the procedure running now applies received blocks and changes no
+// table before them.
+class ReceivedBlocksProcedure {
+ public:
+  ReceivedBlocksProcedure();
+  ~ReceivedBlocksProcedure();
+  ReceivedBlocksProcedure(const ReceivedBlocksProcedure&) = delete;
+  ReceivedBlocksProcedure& operator=(const ReceivedBlocksProcedure&) = delete;
+};
 // The moves of competitors KeepOwnChanges kept and no sweep has sent yet, in the order
 // they go (a ring of moves through a free bib).
 std::vector<FoundChange> KeptOwnMoves();

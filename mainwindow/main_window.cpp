@@ -203,7 +203,7 @@ LResult MainWindowProc(Hwnd window, uint32_t message, WParam wParam, LParam lPar
   for (const MessageEntry& entry : kMessages) {
     if (entry.message != message) continue;
     const LResult result = entry.handler(window, message, wParam, lParam);
-    if (message != WM_PAINT) FindChanges();  // what the command, dialog or time changed goes out
+    if (message != WM_PAINT) FindChangesClosingProcedure();  // what the command, dialog or time changed goes out
     return result;
   }
   return CallDefaultProc(kDefaultWindow, window, message, wParam, lParam);

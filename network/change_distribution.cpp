@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -273,6 +274,9 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
       return;
     }
   }
+  // Nothing this procedure does before the blocks are applied changes a table.
+  std::optional<ReceivedBlocksProcedure> receiving;
+  if (message->retryHeld || wParam == CmdNetMessage) receiving.emplace();
   if (message->retryHeld) {
     RetryHeld();
     return;

@@ -1329,7 +1329,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   Decision d;
   // What a dialog still open changed here is found first: its moves decide where a
   // change made before them lands.
-  KeepOwnChanges();
+  KeepOwnChangesUnlessQuiet();
   const std::unordered_map<std::string, std::string> kept = KeptMoves();
   {
     std::lock_guard<std::mutex> guard(o.lock);

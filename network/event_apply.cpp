@@ -481,7 +481,7 @@ int32_t ApplyEventRecord(std::string_view input) {
   // What a dialog still open has changed here is this workstation's own, whatever the
   // record changes: found now, it is not taken for the record's (a record decided in its
   // order had it found before it was decided).
-  if (!EventApply().ownChangesKept) KeepOwnChanges();
+  if (!EventApply().ownChangesKept) KeepOwnChangesUnlessQuiet();
   const char kind = r[0];
   switch (kind) {
     case '@':

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "network/change_distribution.h"
 #include "network/change_order.h"
+#include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
 #include "network/found_change_output.h"
 #include "network/event_output.h"
 #include "network/peer_tables.h"
+#include "network/tests/loopback.h"
 #include "network/tests/peer_outbox_catch.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/tests/temp_dir.h"
@@ -93,9 +97,109 @@ class OpenDialogChangesTest : public platform::WindowTest {
     return StampMark(stamp);
   }
 
+  // A window procedure of the program's main window: a peer's block handed to the
+  // network, and after every message but a paint a sweep for what it changed.
+  static platform::Hwnd ProgramMainWindow() {
+    platform::WindowDescription description;
+    description.proc = [](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_COMMAND && platform::LowWord(w) == CmdNetMessage) DistributeNetMessage(w, l);
+      if (m != platform::WM_PAINT) FindChangesClosingProcedure();
+      return platform::DefWindowProc(h, m, w, l);
+    };
+    return platform::CreateWindowFrom(description);
+  }
+  // A peer's block as its connection hands it to the main window, and the loop
+  // dispatching it.
+  static void ReceivedByTheWindow(const std::string& body) {
+    NetMessage message;
+    message.body = body;
+    message.fromAddress = testing::LoopbackAddress(2);
+    platform::PostOwned(Network().mainWindow, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
+    platform::PumpMessages();
+  }
+  // A window whose procedure changes the tables as a dialog, a device or a timer does,
+  // with no sweep of its own: `write` on every message it is given.
+  static platform::Hwnd WritingWindow(std::function<void()> write) {
+    platform::WindowDescription description;
+    description.proc = [write](platform::Hwnd h, uint32_t m, platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (m == platform::WM_COMMAND || m == platform::WM_TIMER || m == platform::WM_APP) write();
+      return platform::DefWindowProc(h, m, w, l);
+    };
+    return platform::CreateWindowFrom(description);
+  }
+  static bool ClubSent(const std::vector<std::string>& blocks, int bib, const std::string& club) {
+    char head[24];
+    snprintf(head, sizeof head, "UH21   %04d S", bib);
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const std::string& b) { return b.rfind(head + club, 0) == 0; });
+  }
+
   testing::TempDir temp_;
   platform::Hwnd main_ = 0;
 };
+
+// A change made in a window procedure between two peers' blocks (a dialog's field, a
+// device's line, a timer) is this workstation's own: the second block, though it needs
+// no look of its own after a window that did nothing but apply the first, finds it and
+// it goes out, whichever way the procedure was called.
+TEST_F(OpenDialogChangesTest, AProceduresChangeBetweenTwoReceivedBlocksGoesOut) {
+  struct Case {
+    const char* how;
+    void (*call)(platform::Hwnd window);
+  };
+  const Case cases[] = {
+      {"sent, as a dialog's control tells its dialog",
+       [](platform::Hwnd w) { platform::SendMessage(w, platform::WM_COMMAND, 1, 0); }},
+      {"posted and dispatched, as a device's line",
+       [](platform::Hwnd w) {
+         platform::PostMessage(w, platform::WM_APP, 0, 0);
+         platform::PumpMessages();
+       }},
+      {"a timer's message", [](platform::Hwnd w) { platform::SendMessage(w, platform::WM_TIMER, 1, 0); }},
+  };
+  int bib = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    testing::PeerOutboxCatch peer;
+    Network().mainWindow = ProgramMainWindow();
+    const std::string club = "Seura " + std::to_string(bib);
+    const int who = FindCompetitorByClassBib(1, 2);
+    const platform::Hwnd desk = WritingWindow([who, club] { FillField(CompetitorAt(who).club.data(), 36, club); });
+    char finish[40];
+    snprintf(finish, sizeof finish, "LH21   0001 10.%02d.00,00", 30 + bib);
+    ReceivedByTheWindow(finish);
+    c.call(desk);
+    snprintf(finish, sizeof finish, "LH21   0003 10.%02d.00,00", 30 + bib);
+    ReceivedByTheWindow(finish);
+    const std::vector<std::string> sent = peer.Take();
+    EXPECT_TRUE(ClubSent(sent, 2, club));
+    for (const std::string& block : sent) EXPECT_NE(block[0], 'L') << "a peer's finish sent back: " << block;
+    EXPECT_NE(CompetitorAt(FindCompetitorByClassBib(1, 3)).finishTime, 0);
+    platform::DestroyWindow(desk);
+    platform::DestroyWindow(Network().mainWindow);
+    ++bib;
+  }
+}
+
+// A competition opened in a procedure that applied a peer's change before: what the open
+// changes after the read is its own, and the first change its journal gives again looks
+// for it, as it would with no change applied before.
+TEST_F(OpenDialogChangesTest, TheFirstChangeAppliedAfterAnOpenLooksForWhatTheOpenChanged) {
+  testing::PeerOutboxCatch peer;
+  Network().mainWindow = ProgramMainWindow();
+  const int who = FindCompetitorByClassBib(1, 2);
+  const platform::Hwnd command = WritingWindow([who] {
+    FromPeer("LH21   0001 10.30.00,00");
+    TakeAllAsKnown();  // the competition read in
+    FillField(CompetitorAt(who).club.data(), 36, "Avaus Seura");
+    FromPeer("LH21   0003 10.31.00,00");  // the journal's
+    FindChangesClosingProcedure();
+  });
+  platform::SendMessage(command, platform::WM_COMMAND, 1, 0);
+  platform::PumpMessages();
+  EXPECT_TRUE(ClubSent(peer.Take(), 2, "Avaus Seura"));
+  platform::DestroyWindow(command);
+}
 
 // Each entry of the desk reaches the peers, though the other workstation's finishes
 // were applied between them, with the dialog open.

@@ -290,6 +290,7 @@ LResult SendDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, LParam l
   LResult handled = 0;
   if (w->proc) {
     DialogProc proc = w->proc;
+    const detail::ProcedureRunning running;
     handled = proc(dialog, message, wParam, lParam);
   }
   w = Find(dialog);

@@ -190,5 +190,14 @@ void ListBoxKey(Window& list, uint32_t virtualKey);
 // Cp1252 comparison used by sorted lists.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// While it stands a window or dialog procedure runs: its entry and return are counted
+// (ProcedureEvents) and it is one deeper (ProcedureDepth).
+class ProcedureRunning {
+ public:
+  ProcedureRunning();
+  ~ProcedureRunning();
+  ProcedureRunning(const ProcedureRunning&) = delete;
+  ProcedureRunning& operator=(const ProcedureRunning&) = delete;
+};
 
 }  // namespace tikora::platform::detail

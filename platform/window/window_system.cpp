@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/window/headless.h"
+#include "platform/window/procedures_run.h"
 #include "platform/window/window_internal.h"
 
 namespace tikora::platform {
@@ -496,6 +498,24 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam, LParam) {
   return 0;
 }
 
+namespace {
+std::atomic<uint64_t> procedureEvents{0};
+std::atomic<int> procedureDepth{0};
+}  // namespace
+
+uint64_t ProcedureEvents() { return procedureEvents.load(std::memory_order_relaxed); }
+int ProcedureDepth() { return procedureDepth.load(std::memory_order_relaxed); }
+
+detail::ProcedureRunning::ProcedureRunning() {
+  procedureEvents.fetch_add(1, std::memory_order_relaxed);
+  procedureDepth.fetch_add(1, std::memory_order_relaxed);
+}
+
+detail::ProcedureRunning::~ProcedureRunning() {
+  procedureDepth.fetch_sub(1, std::memory_order_relaxed);
+  procedureEvents.fetch_add(1, std::memory_order_relaxed);
+}
+
 LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   assert(IsGuiThread());
   Window* w = Find(hwnd);
@@ -504,6 +524,7 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     if (w->kind == WindowKind::Dialog) return SendDialogMessage(hwnd, message, wParam, lParam);
     if (w->proc) {
       WindowProc proc = w->proc;  // the procedure may replace itself or destroy the window
+      const detail::ProcedureRunning running;
       return proc(hwnd, message, wParam, lParam);
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
