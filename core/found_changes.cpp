@@ -1010,6 +1010,12 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
     // which travel as records of their own: it is no change to send.
     k.flags = (k.flags & ~kFlagHasComment) | (c.flags & kFlagHasComment);
     const Code code = CodeOf(c.classIndex);
+    // Only what stays here changed (the placings of a class worked out again after one
+    // result): one compare, not one per record kind.
+    if (std::memcmp(&k, &c, sizeof(Competitor)) == 0 && knownCode[at] == code) {
+      std::memcpy(&known[at], &c, sizeof(Competitor));
+      continue;
+    }
     const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
     if (moved && k.leg == c.leg) {
       FoundChange f;
