@@ -46,6 +46,9 @@ struct Versions {
   // Moved away by a clash, or (one read from the file) by a move: the competitor it was
   // made as, or the place it had in the file.
   std::string origin;
+  // The bib it asked for (its creation's or its latest move's) where it stands under
+  // another (a clash bib); 0: the bib it stands under.
+  int asked = 0;
   std::vector<std::pair<std::string, uint64_t>> fields;
 
   // Whether a change made on the competitor of creation `of` is of this one.
@@ -58,6 +61,10 @@ struct Versions {
     created = std::max(created, order);
     if (!Holds(order) || creations.empty()) creations.push_back(order);
   }
+
+  // When its bib was set: by its creation or by the latest move that brought it there
+  // (0: read from the file, never moved).
+  uint64_t BibSet() const { return std::max(created, Field("X")); }
 
   uint64_t Field(const std::string& sub) const {
     for (const auto& [name, order] : fields)
@@ -581,6 +588,8 @@ struct Decision {
   // A move onto a bib another holds who was moved there later: the mover goes on to the
   // bib's clash bib instead (`moveAway` and `clash`: the one held goes there).
   std::string clashInstead;
+  // A creation: the bib it asked for (where it went to a clash bib, it still asks it).
+  int askedBib = 0;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -736,6 +745,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
     else if (first.kind == Target::Deletion && !first.wholeClass)
       stamp.of = FileHash(CompetitorKey(first.code, first.bib, 0));
   }
+  if (const Target named = TargetOf(text); given.creation && named.kind == Target::Competitor) d.askedBib = named.bib;
   if (const Target named = TargetOf(text); named.kind == Target::Deletion && !named.wholeClass) {
     d.clearsComment = "W" + named.code + "-" + std::to_string(named.bib);
     d.commentKept = LinesWrittenAfter(o, d.clearsComment, s);
@@ -1051,7 +1061,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
     Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
     if (at != o.competitors.end()) o.competitors.erase(at);
     if (moved.origin.empty()) moved.origin = from;
+    if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
     o.competitors[to] = std::move(moved);
+    return;
+  } else if (words.size() == 3 && words[0] == "q") {
+    const std::string key = Unword(words[1]);
+    const int asked = atoi(words[2].c_str());
+    o.competitors[key].asked = asked == TargetAt(key).bib ? 0 : asked;
     return;
   } else if (words.size() == 3 && words[0] == "y") {
     uint64_t& v = o.fileDeletions[static_cast<uint32_t>(order(words[1]))];
@@ -1082,6 +1098,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const auto at = o.competitors.find(from);
     if (at != o.competitors.end()) {
       Versions v = std::move(at->second);
+      v.asked = 0;
       o.competitors.erase(at);
       o.competitors[to] = std::move(v);
     }
@@ -1127,6 +1144,7 @@ std::string SettledLines(const Decision& d) {
       if (d.overFile) out += "c " + key + " 0\n";
       if (d.stamp.creation) out += "c " + key + " " + s + "\n";
       if (d.stamp.creation && CreationName(d.record)) out += "n " + key + " " + Hex(CreationName(d.record)) + "\n";
+      if (d.stamp.creation && t.bib < 0 && d.askedBib > 0) out += "q " + key + " " + std::to_string(d.askedBib) + "\n";
       if (t.kind == Target::Move) {
         const std::string to = CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg);
         out += "m " + key + " " + Word(to) + " " + s + "\n";
@@ -1308,6 +1326,108 @@ void TellClash(const std::string& bibKey, const std::string& earlierKey) {
   PostStatusText(text, 4);
 }
 
+// Who wears a bib, worked out from what stands, alike everywhere: of the competitors of
+// the class that ask for `bib` (under it, or under a clash bib they were put at), the
+// one whose bib was set latest (his creation or the move that brought him) wears it;
+// each other stands under the clash bib after it (ClashBib, then its own, skipping one
+// held by a competitor who asks another bib), the later before the earlier. Whoever
+// comes to a clash bib so is told of as a clash.
+struct Asker {
+  int index = 0;
+  int shown = 0;
+  uint64_t since = 0;
+};
+
+std::vector<Asker> AskersOf(const OrderState& o, int cls, const std::string& code, int bib) {
+  std::vector<Asker> out;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.leg != 0) continue;
+    const auto at = o.competitors.find(CompetitorKey(code, c.bib, 0));
+    const int asked = at != o.competitors.end() && at->second.asked ? at->second.asked : c.bib;
+    if (asked == bib) out.push_back({i, c.bib, at == o.competitors.end() ? 0 : at->second.BibSet()});
+  }
+  // The later first; of two alike, the one under the bib now.
+  std::stable_sort(out.begin(), out.end(), [bib](const Asker& a, const Asker& b) {
+    return a.since != b.since ? a.since > b.since : (a.shown == bib) > (b.shown == bib);
+  });
+  return out;
+}
+
+// Where each asker goes: the bib, then clash bibs not held by another.
+std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
+  std::vector<int> out;
+  int place = bib;
+  for (size_t k = 0; k < askers.size(); ++k) {
+    for (int hops = 0; hops < 999 && k > 0; ++hops) {
+      place = ClashBib(place);
+      const int held = FindCompetitorByClassBibLeg(cls, place, 0);
+      if (held < 0 || std::any_of(askers.begin(), askers.end(), [held](const Asker& a) { return a.index == held; }))
+        break;
+    }
+    out.push_back(place);
+  }
+  return out;
+}
+
+void SettleBib(const std::string& code, int bib) {
+  const int cls = FindClassByCode(code);
+  if (bib < 1 || cls < 1 || ClassAt(cls).legs != 0) return;
+  OrderState& o = Order();
+  std::vector<Asker> askers;
+  std::vector<int> places;
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    askers = AskersOf(o, cls, code, bib);
+    places = PlacesFor(askers, cls, bib);
+    // What stands of each goes with him, all at once (two may change places).
+    std::vector<std::pair<std::string, Versions>> moving;
+    for (size_t k = 0; k < askers.size(); ++k) {
+      if (askers[k].shown == places[k]) continue;
+      const std::string from = CompetitorKey(code, askers[k].shown, 0);
+      const auto at = o.competitors.find(from);
+      Versions v = at == o.competitors.end() ? Versions{} : std::move(at->second);
+      if (at != o.competitors.end()) o.competitors.erase(at);
+      if (v.origin.empty() && askers[k].shown > 0) v.origin = from;
+      v.asked = places[k] == bib ? 0 : bib;
+      moving.emplace_back(CompetitorKey(code, places[k], 0), std::move(v));
+    }
+    for (auto& [key, v] : moving) o.competitors[key] = std::move(v);
+  }
+  for (size_t k = 0; k < askers.size(); ++k) {
+    if (askers[k].shown == places[k]) continue;
+    CompetitorAt(askers[k].index).bib = static_cast<int16_t>(places[k]);
+    MarkFollowsComments(askers[k].index);
+    TakeCompetitorAsKnown(askers[k].index);
+  }
+  for (size_t k = 1; k < askers.size(); ++k)
+    if (askers[k].shown != places[k] && askers[k].shown >= 0)
+      TellClash(CompetitorKey(code, bib, 0), CompetitorKey(code, places[k], 0));
+}
+
+// The bibs (class code, bib) whose wearer a decided change may change: the one it names,
+// the one it was forwarded to, the one its competitor asks, the one a move takes him to.
+std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const std::string& body, const Decision& d) {
+  std::vector<std::pair<std::string, int>> out;
+  const auto add = [&out](const std::string& code, int bib) {
+    if (bib > 0 && std::find(out.begin(), out.end(), std::make_pair(code, bib)) == out.end()) out.emplace_back(code, bib);
+  };
+  if (d.verdict != Verdict::Apply) return out;
+  for (const Target& t : {TargetOf(body), d.target}) {
+    if (t.kind != Target::Competitor && t.kind != Target::Move && (t.kind != Target::Deletion || t.wholeClass)) continue;
+    add(t.code, t.bib);
+    const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
+    if (at != o.competitors.end()) add(t.code, at->second.asked);
+  }
+  if (d.target.kind == Target::Move && d.record.size() >= 19) add(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18));
+  if (!d.clashOf.empty()) add(TargetAt(d.clashOf).code, TargetAt(d.clashOf).bib);
+  return out;
+}
+
+void SettleBibs(const std::vector<std::pair<std::string, int>>& bibs) {
+  for (const auto& [code, bib] : bibs) SettleBib(code, bib);
+}
+
 // Everything but applying: the decision, its log line, and what stands after it.
 // `input` stays as it is: a change that waits is kept with its stamp.
 template <typename Apply>
@@ -1327,6 +1447,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   OrderState& o = Order();
   const std::string body = input.substr(0, strnlen(input.data(), input.size()));
   Decision d;
+  std::vector<std::pair<std::string, int>> touched;
   // What a dialog still open changed here is found first: its moves decide where a
   // change made before them lands.
   KeepOwnChanges();
@@ -1338,6 +1459,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     d = Decide(o, body, stamp);
     o.kept = nullptr;
     FollowKeptMove(o, d, kept, TargetOf(body).Key());
+    touched = TouchedBibs(o, body, d);
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).
@@ -1375,9 +1497,11 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     if (!earlier.empty()) {
       const std::string s = Hex(d.stamp.Order());
       std::lock_guard<std::mutex> guard(o.lock);
-      ApplyLines(o, "m " + Word(d.target.Key()) + " " + Word(earlier) + " " + s + "\nf " + Word(earlier) + " X " + s + "\n");
+      ApplyLines(o, "m " + Word(d.target.Key()) + " " + Word(earlier) + " " + s + "\nf " + Word(earlier) + " X " + s +
+                        "\nq " + Word(earlier) + " " + std::to_string(TargetAt(d.clashOf).bib) + "\n");
     }
     TellClash(d.clashOf, earlier);
+    SettleBibs(touched);
     return;
   }
   if (!ApplyDecided(d, apply)) return;
@@ -1387,6 +1511,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     ApplyLines(o, SettledLines(d));
   }
   if (d.clash) TellClash(d.clashOf, earlier);
+  SettleBibs(touched);
 }
 
 namespace {
@@ -1619,6 +1744,7 @@ std::string ChangeOrderLines() {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
     if (!v.origin.empty()) out += "o " + Word(key) + " " + Word(v.origin) + "\n";
+    if (v.asked) out += "q " + Word(key) + " " + std::to_string(v.asked) + "\n";
     for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
   }
   return out;
