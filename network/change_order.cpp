@@ -417,10 +417,6 @@ uint64_t IdentityAt(const OrderState& o, const std::string& key) {
   return 0;
 }
 
-// Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
-// from the file at the place it names) is now: `key` itself, or where a move or a clash
-// took it; empty when it is nowhere here. One held at `key` of which nothing is known
-// here (a copy of the competition taken without what stands) is taken for it.
 // Whether the competitor held at `k` with `v` is the one a change made on `of` names (0 or a
 // file mark: the one read from the file at that place, 0 the place `named`).
 bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::string& named) {
@@ -429,6 +425,11 @@ bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::st
   return v.FromFile() && FileHash(FilePlace(v, k)) == place;
 }
 
+// Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
+// from the file at the place it names) is now: `key` itself, or where a move or a clash
+// took it; empty when it is nowhere here. A new entrant is never taken for one held at
+// `key` of which nothing is known (one read from the file): a change naming him waits
+// for his creation.
 std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string& key) {
   const auto at = o.competitors.find(key);
   const bool here = CompetitorIndex(TargetAt(key)) >= 0;
@@ -444,7 +445,6 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
   for (const auto& [other, v] : o.competitors)
     if (other != key && v.Holds(of) && CompetitorIndex(TargetAt(other)) >= 0) return other;
-  if (here && at == o.competitors.end()) return key;
   return {};
 }
 
@@ -517,10 +517,9 @@ uint64_t DeletionOfCreation(const OrderState& o, const Target& t, uint64_t s) {
 }
 
 uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
-  if (of != 0 && !IsFileMark(of)) {
-    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-    return deleted > of ? deleted : DeletedElsewhere(o, of);
-  }
+  // A new entrant: only a deletion that named him, or one that named nobody later than
+  // him; never a deletion of another competitor of the bib.
+  if (of != 0 && !IsFileMark(of)) return DeletionOfCreation(o, t, of);
   // Read from the file: deleted after a move took it elsewhere, or at its place there.
   const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
   const auto moved = o.fileDeletions.find(place);

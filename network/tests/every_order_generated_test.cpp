@@ -313,20 +313,8 @@ constexpr size_t kMergeMost = 2;
 // order of which still ends apart where the rule still decides by the bib, left out
 // until it is mended; each failing family's first example is told when it is put back.
 const std::vector<std::string> kOrderApart = {
-    "creation+deletion+draw", "creation+deletion+field", "creation+deletion+sheet", "creation+draw+draw",
-    "creation+draw+field", "creation+draw+sheet", "creation+field+sheet", "creation+sheet+sheet",
-    "creation@clash+creation@clash+deletion", "creation@clash+creation@clash+draw",
-    "creation@clash+creation@clash+field", "creation@clash+creation@clash+sheet",
-    "creation@clash+creation@clash+sheet@clash", "creation@clash+deletion", "creation@clash+deletion+deletion",
-    "creation@clash+deletion+draw", "creation@clash+deletion+draw@clash", "creation@clash+deletion+field",
-    "creation@clash+deletion+field@clash", "creation@clash+deletion+sheet", "creation@clash+deletion+sheet@clash",
-    "creation@clash+deletion@clash+draw", "creation@clash+deletion@clash+field",
-    "creation@clash+deletion@clash+sheet", "creation@clash+draw", "creation@clash+draw+draw",
-    "creation@clash+draw+draw@clash", "creation@clash+draw+field", "creation@clash+draw+field@clash",
-    "creation@clash+draw+sheet", "creation@clash+draw+sheet@clash", "creation@clash+draw@clash+field",
-    "creation@clash+draw@clash+sheet", "creation@clash+field", "creation@clash+field+field",
-    "creation@clash+field+field@clash", "creation@clash+field+sheet", "creation@clash+field+sheet@clash",
-    "creation@clash+field@clash+sheet", "creation@clash+sheet", "creation@clash+sheet+sheet",
+    "creation+draw+sheet", "creation+sheet+sheet", "creation@clash+creation@clash+sheet@clash",
+    "creation@clash+draw+sheet", "creation@clash+draw@clash+sheet", "creation@clash+sheet+sheet",
     "creation@clash+sheet+sheet@clash", "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw",
     "deletion+deletion+field", "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
     "deletion+draw@clash+sheet", "deletion+field@clash+sheet", "deletion@clash+draw+sheet", "draw+draw+draw",
@@ -334,7 +322,6 @@ const std::vector<std::string> kOrderApart = {
     "draw@clash+sheet+sheet", "sheet+sheet+sheet",
 };
 const std::vector<std::string> kMergeApart = {
-    "creation@clash+deletion", "creation@clash+draw", "creation@clash+field", "creation@clash+sheet",
     "deletion+deletion",
 };
 // TIKORA_EVERY_ORDER_ALL set: every family is taken, those left out too, to see which a
