@@ -425,6 +425,23 @@ bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::st
   return v.FromFile() && FileHash(FilePlace(v, k)) == place;
 }
 
+// The one held at the place in the file that `place` marks, of the class and leg of `t`,
+// where he never moved (nothing known of him, or known at that place): a change made
+// where a clash or a move had taken him elsewhere finds him here too. Empty: none.
+std::string HeldAtFilePlace(const OrderState& o, const Target& t, uint32_t place) {
+  const int cls = FindClassByCode(t.code);
+  if (cls < 1) return {};
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.leg != t.leg || c.bib < 1) continue;
+    const std::string k = CompetitorKey(t.code, c.bib, t.leg);
+    if (FileHash(k) != place) continue;
+    const auto at = o.competitors.find(k);
+    if (at == o.competitors.end() || (at->second.FromFile() && at->second.origin.empty())) return k;
+  }
+  return {};
+}
+
 // Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
 // from the file at the place it names) is now: `key` itself, or where a move or a clash
 // took it; empty when it is nowhere here. A new entrant is never taken for one held at
@@ -440,7 +457,7 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
     for (const auto& [other, v] : o.competitors)
       if (other != key && !v.origin.empty() && IsNamed(v, other, of, key) && CompetitorIndex(TargetAt(other)) >= 0)
         return other;
-    return {};
+    return HeldAtFilePlace(o, TargetAt(key), place);
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
   for (const auto& [other, v] : o.competitors)
@@ -584,9 +601,6 @@ struct Decision {
   // competitor it named (`settled`), which that move carries on when it is stamped.
   bool settledElsewhere = false;
   Target settled;
-  // A move onto a bib another holds who was moved there later: the mover goes on to the
-  // bib's clash bib instead (`moveAway` and `clash`: the one held goes there).
-  std::string clashInstead;
   // A creation: the bib it asked for (where it went to a clash bib, it still asks it).
   int askedBib = 0;
 };
@@ -717,14 +731,11 @@ Decision& OntoHeldBib(const OrderState& o, Decision& d, uint64_t s) {
     d.verdict = Verdict::Wait;
     return d;
   }
-  const auto held = o.competitors.find(to);
-  const uint64_t heldSince = held == o.competitors.end() ? 0 : held->second.Field("X");
+  // The one held steps aside while the move is applied; who of the two wears the bib is
+  // then worked out from what stands (SettleBib).
   d.clash = true;
   d.clashOf = to;
-  if (heldSince > s)
-    d.clashInstead = ClashKey(to);
-  else
-    d.moveAway = to;
+  d.moveAway = to;
   return d;
 }
 
@@ -1369,9 +1380,11 @@ std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
   return out;
 }
 
-void SettleBib(const std::string& code, int bib) {
+// The keys of the clash bibs it told of.
+std::vector<std::string> SettleBib(const std::string& code, int bib) {
+  std::vector<std::string> told;
   const int cls = FindClassByCode(code);
-  if (bib < 1 || cls < 1 || ClassAt(cls).legs != 0) return;
+  if (bib < 1 || cls < 1 || ClassAt(cls).legs != 0) return told;
   OrderState& o = Order();
   std::vector<Asker> askers;
   std::vector<int> places;
@@ -1400,8 +1413,11 @@ void SettleBib(const std::string& code, int bib) {
     TakeCompetitorAsKnown(askers[k].index);
   }
   for (size_t k = 1; k < askers.size(); ++k)
-    if (askers[k].shown != places[k] && askers[k].shown >= 0)
-      TellClash(CompetitorKey(code, bib, 0), CompetitorKey(code, places[k], 0));
+    if (askers[k].shown != places[k] && askers[k].shown >= 0) {
+      told.push_back(CompetitorKey(code, places[k], 0));
+      TellClash(CompetitorKey(code, bib, 0), told.back());
+    }
+  return told;
 }
 
 // The bibs (class code, bib) whose wearer a decided change may change: the one it names,
@@ -1423,8 +1439,21 @@ std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const 
   return out;
 }
 
-void SettleBibs(const std::vector<std::pair<std::string, int>>& bibs) {
-  for (const auto& [code, bib] : bibs) SettleBib(code, bib);
+std::vector<std::string> SettleBibs(const std::vector<std::pair<std::string, int>>& bibs) {
+  std::vector<std::string> told;
+  for (const auto& [code, bib] : bibs)
+    for (std::string& key : SettleBib(code, bib)) told.push_back(std::move(key));
+  return told;
+}
+
+// The competitor at `key` steps aside for a received change that brings another there:
+// to the first clash bib of its chain nobody holds. Where it went. Who of them wears the
+// bib is worked out after (SettleBib).
+std::string StepAside(const std::string& key) {
+  std::string to = ClashKey(key);
+  for (int hops = 0; hops < 999 && CompetitorIndex(TargetAt(to)) >= 0; ++hops) to = ClashKey(to);
+  std::string lines;
+  return PlaceAt(key, to, 0, -1, &lines);
 }
 
 // Everything but applying: the decision, its log line, and what stands after it.
@@ -1463,7 +1492,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).
   std::string earlier = d.clash ? d.target.Key() : std::string();
-  if (d.verdict == Verdict::Apply && !d.moveAway.empty()) earlier = MoveToClashBib(d.moveAway);
+  if (d.verdict == Verdict::Apply && !d.moveAway.empty()) earlier = StepAside(d.moveAway);
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
@@ -1488,29 +1517,18 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     }
     case Verdict::Apply: break;
   }
-  if (!d.clashInstead.empty()) {
-    // The one held there was moved there later: this one goes to the clash bib, where the
-    // move brings him as it would have brought him to the bib.
-    std::string lines;
-    earlier = PlaceAt(d.target.Key(), d.clashInstead, 0, -1, &lines);
-    if (!earlier.empty()) {
-      const std::string s = Hex(d.stamp.Order());
-      std::lock_guard<std::mutex> guard(o.lock);
-      ApplyLines(o, "m " + Word(d.target.Key()) + " " + Word(earlier) + " " + s + "\nf " + Word(earlier) + " X " + s +
-                        "\nq " + Word(earlier) + " " + std::to_string(TargetAt(d.clashOf).bib) + "\n");
-    }
-    TellClash(d.clashOf, earlier);
-    SettleBibs(touched);
-    return;
-  }
   if (!ApplyDecided(d, apply)) return;
   ClearCommentOfDeletion(d);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     ApplyLines(o, SettledLines(d));
   }
-  if (d.clash) TellClash(d.clashOf, earlier);
-  SettleBibs(touched);
+  const std::vector<std::string> told = SettleBibs(touched);
+  // The one the clash put under a clash bib, where he still stands, is told of (unless
+  // settling the bib put him there and told already).
+  if (d.clash && CompetitorIndex(TargetAt(earlier)) >= 0 && TargetAt(earlier).bib < 0 &&
+      std::find(told.begin(), told.end(), earlier) == told.end())
+    TellClash(d.clashOf, earlier);
 }
 
 namespace {

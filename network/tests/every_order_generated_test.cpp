@@ -305,21 +305,19 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 };
 
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
-// one change at each desk (see Generate). Covered today: 1,364 sets in 7,210 arrival
-// orders, and 214 sets taken twice.
+// one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
+// orders, and 386 sets taken twice.
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
-// order of which still ends apart where the rule still decides by the bib, left out
-// until it is mended; each failing family's first example is told when it is put back.
+// order of which still ends apart, left out until it is mended; each failing family's
+// first example is told when it is put back. Left: two deletions that empty the class.
+// An empty class keeps the first bib its last count gave it, which is the bib deleted
+// second; the workstations end alike through the class record the one that counted it
+// sends, which these sets do not carry.
 const std::vector<std::string> kOrderApart = {
-    "creation+draw+sheet", "creation+sheet+sheet", "creation@clash+creation@clash+sheet@clash",
-    "creation@clash+draw+sheet", "creation@clash+draw@clash+sheet", "creation@clash+sheet+sheet",
-    "creation@clash+sheet+sheet@clash", "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw",
-    "deletion+deletion+field", "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
-    "deletion+draw@clash+sheet", "deletion+field@clash+sheet", "deletion@clash+draw+sheet", "draw+draw+draw",
-    "draw+draw+draw@clash", "draw+draw@clash+sheet", "draw+field@clash+sheet", "draw+sheet+sheet",
-    "draw@clash+sheet+sheet", "sheet+sheet+sheet",
+    "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw", "deletion+deletion+field",
+    "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
 };
 const std::vector<std::string> kMergeApart = {
     "deletion+deletion",
