@@ -87,12 +87,10 @@ struct OrderState {
   std::unordered_map<std::string, Versions> competitors;
   std::unordered_map<std::string, uint64_t> classFields;
   std::unordered_map<std::string, uint64_t> deletions;
-  // Competitor key -> where it went, the move's stamp, and when the one it took had come
-  // to the key (his creation there, or the move that brought him; 0: not known).
+  // Competitor key -> where it went and the move's stamp.
   struct Moved {
     std::string to;
     uint64_t at = 0;
-    uint64_t arrived = 0;
   };
   std::unordered_map<std::string, Moved> moves;
   // A bib's latest deletion: the creation of the competitor it took and its name, so
@@ -907,19 +905,12 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
               d.verdict = Verdict::Deleted;
               return d;
             }
+            // The one held steps aside while it is made; which of the two wears the
+            // bib is worked out after (SettleBib).
             d.clash = true;
             if (d.clashOf.empty()) d.clashOf = key;
-            // The one held came to the bib by his creation or by a move that brought him
-            // (a class drawn anew): of the two, the later under the bib keeps it.
-            if (s > std::max(held.created, held.Field("X"))) {
-              // Made anew once the one held moves away: what stands of that one
-              // (changes later than this) goes with it.
-              d.moveAway = key;
-              return d;
-            } else {
-              d.record = Forwarded(d.record, ClashKey(key));
-              continue;
-            }
+            d.moveAway = key;
+            return d;
           } else if (!held.Holds(s) && held.creations.empty()) {
             d.overFile = true;
           }
@@ -935,16 +926,6 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.to;
             if (!to.empty() && to != key) {
               d.record = Forwarded(d.record, to);
-              continue;
-            }
-            // A new entrant given the bib after this one was made, and moved away since
-            // (a class drawn anew): the two were under the bib at once, and this one, made
-            // earlier, went to its clash bib, as where it came before the other.
-            if (stamp.creation && to.empty() && moved->second.arrived > s && t.leg == 0 &&
-                ClassAt(FindClassByCode(t.code)).legs == 0) {
-              d.clash = true;
-              if (d.clashOf.empty()) d.clashOf = key;
-              d.record = Forwarded(d.record, ClashKey(key));
               continue;
             }
           }
@@ -966,17 +947,17 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           }
           if (s < deleted) {
             // Another new entrant given the bib at once and deleted since: this one
-            // stays, where it went had it come before it. Made later than this one, it
-            // held the bib and this one went to its clash bib; made earlier, it went to
-            // its clash bib, where the deletion took it, and this one keeps the bib.
+            // stays, and asks the bib as it did. A relay team is the one competitor: one
+            // made before the one deleted went to its clash bib, one made after went with
+            // it.
             const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
             const uint32_t name = CreationName(d.record);
             if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
                 taken->second.second != name) {
+              const int cls = FindClassByCode(t.code);
+              if (cls >= 0 && ClassAt(cls).legs == 0) return d;
               if (taken->second.first < s) {
-                const int cls = FindClassByCode(t.code);
-                if (cls >= 0 && ClassAt(cls).legs == 0) return d;
-                d.verdict = Verdict::Deleted;  // a relay team: the one competitor
+                d.verdict = Verdict::Deleted;
                 return d;
               }
               d.clash = true;
@@ -1042,7 +1023,7 @@ std::string Hex(uint64_t v) {
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
-//   a <competitor> <stamp>          the one the move from it took had come to it then
+//   q <competitor> <bib>            the bib it asks, where it stands under a clash bib
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash or a move took it there from the second
 //                                   (for one read from the file: its place there)
@@ -1113,13 +1094,8 @@ void ApplyLine(OrderState& o, const std::string& line) {
       o.competitors[to] = std::move(v);
     }
     auto& move = o.moves[from];
-    if (move.at < order(words[3])) move = {to, order(words[3]), 0};
+    if (move.at < order(words[3])) move = {to, order(words[3])};
     o.moves.erase(to);
-  } else if (words.size() == 3 && words[0] == "a") {
-    // When the one the key's latest move took had come to it.
-    const auto at = o.moves.find(Unword(words[1]));
-    if (at != o.moves.end()) at->second.arrived = order(words[2]);
-    return;
   } else {
     return;
   }
@@ -1160,10 +1136,6 @@ std::string SettledLines(const Decision& d) {
         out += "m " + key + " " + Word(to) + " " + s + "\n";
         // One read from the file keeps the place it had there (called under the lock).
         const auto held = Order().competitors.find(t.Key());
-        if (held != Order().competitors.end()) {
-          const uint64_t arrived = std::max(held->second.created, held->second.Field("X"));
-          if (arrived) out += "a " + key + " " + Hex(arrived) + "\n";
-        }
         if (held == Order().competitors.end() || (held->second.FromFile() && held->second.origin.empty()))
           out += "o " + Word(to) + " " + key + "\n";
       }
@@ -1751,7 +1723,6 @@ std::string ChangeOrderLines() {
   for (const auto& [key, order] : o.unnamedDeletions) out += "u " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, to] : o.moves) {
     out += "m " + Word(key) + " " + Word(to.to) + " " + Hex(to.at) + "\n";
-    if (to.arrived) out += "a " + Word(key) + " " + Hex(to.arrived) + "\n";
   }
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, made] : o.deletedMade)
