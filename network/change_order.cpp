@@ -46,6 +46,9 @@ struct Versions {
   // Moved away by a clash, or (one read from the file) by a move: the competitor it was
   // made as, or the place it had in the file.
   std::string origin;
+  // The bib it asked for (its creation's or its latest move's) where it stands under
+  // another (a clash bib); 0: the bib it stands under.
+  int asked = 0;
   std::vector<std::pair<std::string, uint64_t>> fields;
 
   // Whether a change made on the competitor of creation `of` is of this one.
@@ -58,6 +61,10 @@ struct Versions {
     created = std::max(created, order);
     if (!Holds(order) || creations.empty()) creations.push_back(order);
   }
+
+  // When its bib was set: by its creation or by the latest move that brought it there
+  // (0: read from the file, never moved).
+  uint64_t BibSet() const { return std::max(created, Field("X")); }
 
   uint64_t Field(const std::string& sub) const {
     for (const auto& [name, order] : fields)
@@ -80,12 +87,10 @@ struct OrderState {
   std::unordered_map<std::string, Versions> competitors;
   std::unordered_map<std::string, uint64_t> classFields;
   std::unordered_map<std::string, uint64_t> deletions;
-  // Competitor key -> where it went, the move's stamp, and when the one it took had come
-  // to the key (his creation there, or the move that brought him; 0: not known).
+  // Competitor key -> where it went and the move's stamp.
   struct Moved {
     std::string to;
     uint64_t at = 0;
-    uint64_t arrived = 0;
   };
   std::unordered_map<std::string, Moved> moves;
   // A bib's latest deletion: the creation of the competitor it took and its name, so
@@ -410,10 +415,6 @@ uint64_t IdentityAt(const OrderState& o, const std::string& key) {
   return 0;
 }
 
-// Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
-// from the file at the place it names) is now: `key` itself, or where a move or a clash
-// took it; empty when it is nowhere here. One held at `key` of which nothing is known
-// here (a copy of the competition taken without what stands) is taken for it.
 // Whether the competitor held at `k` with `v` is the one a change made on `of` names (0 or a
 // file mark: the one read from the file at that place, 0 the place `named`).
 bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::string& named) {
@@ -422,6 +423,28 @@ bool IsNamed(const Versions& v, const std::string& k, uint64_t of, const std::st
   return v.FromFile() && FileHash(FilePlace(v, k)) == place;
 }
 
+// The one held at the place in the file that `place` marks, of the class and leg of `t`,
+// where he never moved (nothing known of him, or known at that place): a change made
+// where a clash or a move had taken him elsewhere finds him here too. Empty: none.
+std::string HeldAtFilePlace(const OrderState& o, const Target& t, uint32_t place) {
+  const int cls = FindClassByCode(t.code);
+  if (cls < 1) return {};
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.leg != t.leg || c.bib < 1) continue;
+    const std::string k = CompetitorKey(t.code, c.bib, t.leg);
+    if (FileHash(k) != place) continue;
+    const auto at = o.competitors.find(k);
+    if (at == o.competitors.end() || (at->second.FromFile() && at->second.origin.empty())) return k;
+  }
+  return {};
+}
+
+// Where the competitor made at `of` (0: read from the file as `key`; a file mark: read
+// from the file at the place it names) is now: `key` itself, or where a move or a clash
+// took it; empty when it is nowhere here. A new entrant is never taken for one held at
+// `key` of which nothing is known (one read from the file): a change naming him waits
+// for his creation.
 std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string& key) {
   const auto at = o.competitors.find(key);
   const bool here = CompetitorIndex(TargetAt(key)) >= 0;
@@ -432,12 +455,11 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
     for (const auto& [other, v] : o.competitors)
       if (other != key && !v.origin.empty() && IsNamed(v, other, of, key) && CompetitorIndex(TargetAt(other)) >= 0)
         return other;
-    return {};
+    return HeldAtFilePlace(o, TargetAt(key), place);
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
   for (const auto& [other, v] : o.competitors)
     if (other != key && v.Holds(of) && CompetitorIndex(TargetAt(other)) >= 0) return other;
-  if (here && at == o.competitors.end()) return key;
   return {};
 }
 
@@ -510,10 +532,9 @@ uint64_t DeletionOfCreation(const OrderState& o, const Target& t, uint64_t s) {
 }
 
 uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
-  if (of != 0 && !IsFileMark(of)) {
-    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-    return deleted > of ? deleted : DeletedElsewhere(o, of);
-  }
+  // A new entrant: only a deletion that named him, or one that named nobody later than
+  // him; never a deletion of another competitor of the bib.
+  if (of != 0 && !IsFileMark(of)) return DeletionOfCreation(o, t, of);
   // Read from the file: deleted after a move took it elsewhere, or at its place there.
   const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
   const auto moved = o.fileDeletions.find(place);
@@ -578,9 +599,8 @@ struct Decision {
   // competitor it named (`settled`), which that move carries on when it is stamped.
   bool settledElsewhere = false;
   Target settled;
-  // A move onto a bib another holds who was moved there later: the mover goes on to the
-  // bib's clash bib instead (`moveAway` and `clash`: the one held goes there).
-  std::string clashInstead;
+  // A creation: the bib it asked for (where it went to a clash bib, it still asks it).
+  int askedBib = 0;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -709,14 +729,11 @@ Decision& OntoHeldBib(const OrderState& o, Decision& d, uint64_t s) {
     d.verdict = Verdict::Wait;
     return d;
   }
-  const auto held = o.competitors.find(to);
-  const uint64_t heldSince = held == o.competitors.end() ? 0 : held->second.Field("X");
+  // The one held steps aside while the move is applied; who of the two wears the bib is
+  // then worked out from what stands (SettleBib).
   d.clash = true;
   d.clashOf = to;
-  if (heldSince > s)
-    d.clashInstead = ClashKey(to);
-  else
-    d.moveAway = to;
+  d.moveAway = to;
   return d;
 }
 
@@ -736,6 +753,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
     else if (first.kind == Target::Deletion && !first.wholeClass)
       stamp.of = FileHash(CompetitorKey(first.code, first.bib, 0));
   }
+  if (const Target named = TargetOf(text); given.creation && named.kind == Target::Competitor) d.askedBib = named.bib;
   if (const Target named = TargetOf(text); named.kind == Target::Deletion && !named.wholeClass) {
     d.clearsComment = "W" + named.code + "-" + std::to_string(named.bib);
     d.commentKept = LinesWrittenAfter(o, d.clearsComment, s);
@@ -887,19 +905,12 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
               d.verdict = Verdict::Deleted;
               return d;
             }
+            // The one held steps aside while it is made; which of the two wears the
+            // bib is worked out after (SettleBib).
             d.clash = true;
             if (d.clashOf.empty()) d.clashOf = key;
-            // The one held came to the bib by his creation or by a move that brought him
-            // (a class drawn anew): of the two, the later under the bib keeps it.
-            if (s > std::max(held.created, held.Field("X"))) {
-              // Made anew once the one held moves away: what stands of that one
-              // (changes later than this) goes with it.
-              d.moveAway = key;
-              return d;
-            } else {
-              d.record = Forwarded(d.record, ClashKey(key));
-              continue;
-            }
+            d.moveAway = key;
+            return d;
           } else if (!held.Holds(s) && held.creations.empty()) {
             d.overFile = true;
           }
@@ -915,16 +926,6 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
             const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.to;
             if (!to.empty() && to != key) {
               d.record = Forwarded(d.record, to);
-              continue;
-            }
-            // A new entrant given the bib after this one was made, and moved away since
-            // (a class drawn anew): the two were under the bib at once, and this one, made
-            // earlier, went to its clash bib, as where it came before the other.
-            if (stamp.creation && to.empty() && moved->second.arrived > s && t.leg == 0 &&
-                ClassAt(FindClassByCode(t.code)).legs == 0) {
-              d.clash = true;
-              if (d.clashOf.empty()) d.clashOf = key;
-              d.record = Forwarded(d.record, ClashKey(key));
               continue;
             }
           }
@@ -946,17 +947,17 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
           }
           if (s < deleted) {
             // Another new entrant given the bib at once and deleted since: this one
-            // stays, where it went had it come before it. Made later than this one, it
-            // held the bib and this one went to its clash bib; made earlier, it went to
-            // its clash bib, where the deletion took it, and this one keeps the bib.
+            // stays, and asks the bib as it did. A relay team is the one competitor: one
+            // made before the one deleted went to its clash bib, one made after went with
+            // it.
             const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
             const uint32_t name = CreationName(d.record);
             if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
                 taken->second.second != name) {
+              const int cls = FindClassByCode(t.code);
+              if (cls >= 0 && ClassAt(cls).legs == 0) return d;
               if (taken->second.first < s) {
-                const int cls = FindClassByCode(t.code);
-                if (cls >= 0 && ClassAt(cls).legs == 0) return d;
-                d.verdict = Verdict::Deleted;  // a relay team: the one competitor
+                d.verdict = Verdict::Deleted;
                 return d;
               }
               d.clash = true;
@@ -1022,7 +1023,7 @@ std::string Hex(uint64_t v) {
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
-//   a <competitor> <stamp>          the one the move from it took had come to it then
+//   q <competitor> <bib>            the bib it asks, where it stands under a clash bib
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash or a move took it there from the second
 //                                   (for one read from the file: its place there)
@@ -1051,7 +1052,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
     Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
     if (at != o.competitors.end()) o.competitors.erase(at);
     if (moved.origin.empty()) moved.origin = from;
+    if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
     o.competitors[to] = std::move(moved);
+    return;
+  } else if (words.size() == 3 && words[0] == "q") {
+    const std::string key = Unword(words[1]);
+    const int asked = atoi(words[2].c_str());
+    o.competitors[key].asked = asked == TargetAt(key).bib ? 0 : asked;
     return;
   } else if (words.size() == 3 && words[0] == "y") {
     uint64_t& v = o.fileDeletions[static_cast<uint32_t>(order(words[1]))];
@@ -1082,17 +1089,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const auto at = o.competitors.find(from);
     if (at != o.competitors.end()) {
       Versions v = std::move(at->second);
+      v.asked = 0;
       o.competitors.erase(at);
       o.competitors[to] = std::move(v);
     }
     auto& move = o.moves[from];
-    if (move.at < order(words[3])) move = {to, order(words[3]), 0};
+    if (move.at < order(words[3])) move = {to, order(words[3])};
     o.moves.erase(to);
-  } else if (words.size() == 3 && words[0] == "a") {
-    // When the one the key's latest move took had come to it.
-    const auto at = o.moves.find(Unword(words[1]));
-    if (at != o.moves.end()) at->second.arrived = order(words[2]);
-    return;
   } else {
     return;
   }
@@ -1127,15 +1130,12 @@ std::string SettledLines(const Decision& d) {
       if (d.overFile) out += "c " + key + " 0\n";
       if (d.stamp.creation) out += "c " + key + " " + s + "\n";
       if (d.stamp.creation && CreationName(d.record)) out += "n " + key + " " + Hex(CreationName(d.record)) + "\n";
+      if (d.stamp.creation && t.bib < 0 && d.askedBib > 0) out += "q " + key + " " + std::to_string(d.askedBib) + "\n";
       if (t.kind == Target::Move) {
         const std::string to = CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg);
         out += "m " + key + " " + Word(to) + " " + s + "\n";
         // One read from the file keeps the place it had there (called under the lock).
         const auto held = Order().competitors.find(t.Key());
-        if (held != Order().competitors.end()) {
-          const uint64_t arrived = std::max(held->second.created, held->second.Field("X"));
-          if (arrived) out += "a " + key + " " + Hex(arrived) + "\n";
-        }
         if (held == Order().competitors.end() || (held->second.FromFile() && held->second.origin.empty()))
           out += "o " + Word(to) + " " + key + "\n";
       }
@@ -1308,6 +1308,126 @@ void TellClash(const std::string& bibKey, const std::string& earlierKey) {
   PostStatusText(text, 4);
 }
 
+// Who wears a bib, worked out from what stands, alike everywhere: of the competitors of
+// the class that ask for `bib` (under it, or under a clash bib they were put at), the
+// one whose bib was set latest (his creation or the move that brought him) wears it;
+// each other stands under the clash bib after it (ClashBib, then its own, skipping one
+// held by a competitor who asks another bib), the later before the earlier. Whoever
+// comes to a clash bib so is told of as a clash.
+struct Asker {
+  int index = 0;
+  int shown = 0;
+  uint64_t since = 0;
+};
+
+std::vector<Asker> AskersOf(const OrderState& o, int cls, const std::string& code, int bib) {
+  std::vector<Asker> out;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.leg != 0) continue;
+    const auto at = o.competitors.find(CompetitorKey(code, c.bib, 0));
+    const int asked = at != o.competitors.end() && at->second.asked ? at->second.asked : c.bib;
+    if (asked == bib) out.push_back({i, c.bib, at == o.competitors.end() ? 0 : at->second.BibSet()});
+  }
+  // The later first; of two alike, the one under the bib now.
+  std::stable_sort(out.begin(), out.end(), [bib](const Asker& a, const Asker& b) {
+    return a.since != b.since ? a.since > b.since : (a.shown == bib) > (b.shown == bib);
+  });
+  return out;
+}
+
+// Where each asker goes: the bib, then clash bibs not held by another.
+std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
+  std::vector<int> out;
+  int place = bib;
+  for (size_t k = 0; k < askers.size(); ++k) {
+    for (int hops = 0; hops < 999 && k > 0; ++hops) {
+      place = ClashBib(place);
+      const int held = FindCompetitorByClassBibLeg(cls, place, 0);
+      if (held < 0 || std::any_of(askers.begin(), askers.end(), [held](const Asker& a) { return a.index == held; }))
+        break;
+    }
+    out.push_back(place);
+  }
+  return out;
+}
+
+// The keys of the clash bibs it told of.
+std::vector<std::string> SettleBib(const std::string& code, int bib) {
+  std::vector<std::string> told;
+  const int cls = FindClassByCode(code);
+  if (bib < 1 || cls < 1 || ClassAt(cls).legs != 0) return told;
+  OrderState& o = Order();
+  std::vector<Asker> askers;
+  std::vector<int> places;
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    askers = AskersOf(o, cls, code, bib);
+    places = PlacesFor(askers, cls, bib);
+    // What stands of each goes with him, all at once (two may change places).
+    std::vector<std::pair<std::string, Versions>> moving;
+    for (size_t k = 0; k < askers.size(); ++k) {
+      if (askers[k].shown == places[k]) continue;
+      const std::string from = CompetitorKey(code, askers[k].shown, 0);
+      const auto at = o.competitors.find(from);
+      Versions v = at == o.competitors.end() ? Versions{} : std::move(at->second);
+      if (at != o.competitors.end()) o.competitors.erase(at);
+      if (v.origin.empty() && askers[k].shown > 0) v.origin = from;
+      v.asked = places[k] == bib ? 0 : bib;
+      moving.emplace_back(CompetitorKey(code, places[k], 0), std::move(v));
+    }
+    for (auto& [key, v] : moving) o.competitors[key] = std::move(v);
+  }
+  for (size_t k = 0; k < askers.size(); ++k) {
+    if (askers[k].shown == places[k]) continue;
+    CompetitorAt(askers[k].index).bib = static_cast<int16_t>(places[k]);
+    MarkFollowsComments(askers[k].index);
+    TakeCompetitorAsKnown(askers[k].index);
+  }
+  for (size_t k = 1; k < askers.size(); ++k)
+    if (askers[k].shown != places[k] && askers[k].shown >= 0) {
+      told.push_back(CompetitorKey(code, places[k], 0));
+      TellClash(CompetitorKey(code, bib, 0), told.back());
+    }
+  return told;
+}
+
+// The bibs (class code, bib) whose wearer a decided change may change: the one it names,
+// the one it was forwarded to, the one its competitor asks, the one a move takes him to.
+std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const std::string& body, const Decision& d) {
+  std::vector<std::pair<std::string, int>> out;
+  const auto add = [&out](const std::string& code, int bib) {
+    if (bib > 0 && std::find(out.begin(), out.end(), std::make_pair(code, bib)) == out.end()) out.emplace_back(code, bib);
+  };
+  if (d.verdict != Verdict::Apply) return out;
+  for (const Target& t : {TargetOf(body), d.target}) {
+    if (t.kind != Target::Competitor && t.kind != Target::Move && (t.kind != Target::Deletion || t.wholeClass)) continue;
+    add(t.code, t.bib);
+    const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
+    if (at != o.competitors.end()) add(t.code, at->second.asked);
+  }
+  if (d.target.kind == Target::Move && d.record.size() >= 19) add(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18));
+  if (!d.clashOf.empty()) add(TargetAt(d.clashOf).code, TargetAt(d.clashOf).bib);
+  return out;
+}
+
+std::vector<std::string> SettleBibs(const std::vector<std::pair<std::string, int>>& bibs) {
+  std::vector<std::string> told;
+  for (const auto& [code, bib] : bibs)
+    for (std::string& key : SettleBib(code, bib)) told.push_back(std::move(key));
+  return told;
+}
+
+// The competitor at `key` steps aside for a received change that brings another there:
+// to the first clash bib of its chain nobody holds. Where it went. Who of them wears the
+// bib is worked out after (SettleBib).
+std::string StepAside(const std::string& key) {
+  std::string to = ClashKey(key);
+  for (int hops = 0; hops < 999 && CompetitorIndex(TargetAt(to)) >= 0; ++hops) to = ClashKey(to);
+  std::string lines;
+  return PlaceAt(key, to, 0, -1, &lines);
+}
+
 // Everything but applying: the decision, its log line, and what stands after it.
 // `input` stays as it is: a change that waits is kept with its stamp.
 template <typename Apply>
@@ -1327,6 +1447,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   OrderState& o = Order();
   const std::string body = input.substr(0, strnlen(input.data(), input.size()));
   Decision d;
+  std::vector<std::pair<std::string, int>> touched;
   // What a dialog still open changed here is found first: its moves decide where a
   // change made before them lands.
   KeepOwnChangesUnlessQuiet();
@@ -1338,11 +1459,12 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     d = Decide(o, body, stamp);
     o.kept = nullptr;
     FollowKeptMove(o, d, kept, TargetOf(body).Key());
+    touched = TouchedBibs(o, body, d);
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).
   std::string earlier = d.clash ? d.target.Key() : std::string();
-  if (d.verdict == Verdict::Apply && !d.moveAway.empty()) earlier = MoveToClashBib(d.moveAway);
+  if (d.verdict == Verdict::Apply && !d.moveAway.empty()) earlier = StepAside(d.moveAway);
   switch (d.verdict) {
     case Verdict::Stale:
       AppendLog("Verkko: my\xf6hempi muutos voimassa, ohitettu:", Shown(body).c_str());
@@ -1367,26 +1489,18 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     }
     case Verdict::Apply: break;
   }
-  if (!d.clashInstead.empty()) {
-    // The one held there was moved there later: this one goes to the clash bib, where the
-    // move brings him as it would have brought him to the bib.
-    std::string lines;
-    earlier = PlaceAt(d.target.Key(), d.clashInstead, 0, -1, &lines);
-    if (!earlier.empty()) {
-      const std::string s = Hex(d.stamp.Order());
-      std::lock_guard<std::mutex> guard(o.lock);
-      ApplyLines(o, "m " + Word(d.target.Key()) + " " + Word(earlier) + " " + s + "\nf " + Word(earlier) + " X " + s + "\n");
-    }
-    TellClash(d.clashOf, earlier);
-    return;
-  }
   if (!ApplyDecided(d, apply)) return;
   ClearCommentOfDeletion(d);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     ApplyLines(o, SettledLines(d));
   }
-  if (d.clash) TellClash(d.clashOf, earlier);
+  const std::vector<std::string> told = SettleBibs(touched);
+  // The one the clash put under a clash bib, where he still stands, is told of (unless
+  // settling the bib put him there and told already).
+  if (d.clash && CompetitorIndex(TargetAt(earlier)) >= 0 && TargetAt(earlier).bib < 0 &&
+      std::find(told.begin(), told.end(), earlier) == told.end())
+    TellClash(d.clashOf, earlier);
 }
 
 namespace {
@@ -1609,7 +1723,6 @@ std::string ChangeOrderLines() {
   for (const auto& [key, order] : o.unnamedDeletions) out += "u " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, to] : o.moves) {
     out += "m " + Word(key) + " " + Word(to.to) + " " + Hex(to.at) + "\n";
-    if (to.arrived) out += "a " + Word(key) + " " + Hex(to.arrived) + "\n";
   }
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, made] : o.deletedMade)
@@ -1619,6 +1732,7 @@ std::string ChangeOrderLines() {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
     if (!v.origin.empty()) out += "o " + Word(key) + " " + Word(v.origin) + "\n";
+    if (v.asked) out += "q " + Word(key) + " " + std::to_string(v.asked) + "\n";
     for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
   }
   return out;

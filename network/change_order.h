@@ -9,8 +9,10 @@
 // - A change to a bib that was moved away goes to where it went.
 // - A change names the competitor it was made on (its creation); it never lands on
 //   another competitor given the bib since.
-// - Two new competitors under one bib are both kept: the later under the bib, the
-//   earlier under its clash bib (ClashBib), for the operator to give another.
+// - Who wears a bib is worked out from what stands: of the competitors asking one bib
+//   of a class (by their creation or their latest move), the one whose bib was set
+//   latest wears it; each other stands under a clash bib (ClashBib), for the operator to
+//   give another. A bib left by a deletion or a move goes back to the one still asking it.
 #pragma once
 
 #include <cstdint>

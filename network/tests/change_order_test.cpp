@@ -136,11 +136,12 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
        {{"UH21   0650 NAaa", 100, kA, true}, {"UH21   0650 NBbb", 101, kB, true}, {"UH21   0650 NCcc", 102, kC, true}},
        "1/-650: Bbb, 0; 1/-651: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Ccc, 0; "
        "2/7: Nieminen Liisa, 0; "},
-      {"the same bib to two new entrants, the later deleted at once: the earlier kept",
+      // The bib left to the one who still asks it: the earlier comes back under it.
+      {"the same bib to two new entrants, the later deleted at once: the earlier kept under the bib",
        {{"UN20   0502 NUusi B0", 100, kB, true},
         {"UN20   0502 NUusi A6", 101, kA, true},
         {"DN20   0502", 102, kA, false, Made(101, kA)}},
-       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/-502: Uusi B0, 0; 2/7: Nieminen Liisa, 0; "},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/502: Uusi B0, 0; 2/7: Nieminen Liisa, 0; "},
       {"the same bib to two new entrants, the earlier deleted at once: the later kept under the bib",
        {{"UN20   0502 NUusi B0", 100, kB, true},
         {"UN20   0502 NUusi A6", 101, kA, true},
@@ -265,13 +266,14 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
         {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
         {"UH21   0600 NBbb", 102, kB, true}},
        "1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 1/600: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
-      // B's made earlier by the stamps: both were under the bib before the draw moved
-      // A's, and B's went to its clash bib, wherever B's came after the draw.
-      {"a new entrant made before the one a draw took from the bib goes to its clash bib",
+      // B's made earlier by the stamps: both asked the bib before the draw moved A's; once
+      // the draw took A's away, B's is the only one asking it and wears it, wherever B's
+      // came.
+      {"a new entrant made before the one a draw took from the bib wears it once the draw took the other",
        {{"UH21   0600 NAaa", 100, kA, true},
         {"XH21   0600 H21   00030", 103, kA, false, Made(100, kA)},
         {"UH21   0600 NBbb", 99, kB, true}},
-       "1/-600: Bbb, 0; 1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+       "1/12: Virtanen Matti, 0; 1/30: Aaa, 0; 1/5: Korhonen Pekka, 0; 1/600: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
       // A draw brought Virtanen to a bib B had given a new entrant of its own: the one
       // brought there later keeps it.
       // B deletes by the new bibs once the draw reached it: the deletion takes the one

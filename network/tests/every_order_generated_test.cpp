@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -304,45 +305,27 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 };
 
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
-// one change at each desk (see Generate). Covered today: 1,364 sets in 7,210 arrival
-// orders, and 214 sets taken twice.
+// one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
+// orders, and 386 sets taken twice.
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
-// order of which still ends apart where the rule still decides by the bib, left out
-// until it is mended; each failing family's first example is told when it is put back.
+// order of which still ends apart, left out until it is mended; each failing family's
+// first example is told when it is put back. Left: two deletions that empty the class.
+// An empty class keeps the first bib its last count gave it, which is the bib deleted
+// second; the workstations end alike through the class record the one that counted it
+// sends, which these sets do not carry.
 const std::vector<std::string> kOrderApart = {
-    "creation+creation@clash+deletion", "creation+creation@clash+draw", "creation+creation@clash+sheet",
-    "creation+deletion+draw", "creation+deletion+field", "creation+deletion+sheet", "creation+draw+draw",
-    "creation+draw+field", "creation+draw+sheet", "creation+field+sheet", "creation+sheet+sheet",
-    "creation@clash+creation@clash+deletion", "creation@clash+creation@clash+deletion@clash",
-    "creation@clash+creation@clash+draw", "creation@clash+creation@clash+draw@clash",
-    "creation@clash+creation@clash+field", "creation@clash+creation@clash+sheet",
-    "creation@clash+creation@clash+sheet@clash", "creation@clash+deletion", "creation@clash+deletion+deletion",
-    "creation@clash+deletion+draw", "creation@clash+deletion+draw@clash", "creation@clash+deletion+field",
-    "creation@clash+deletion+field@clash", "creation@clash+deletion+sheet", "creation@clash+deletion+sheet@clash",
-    "creation@clash+deletion@clash+draw", "creation@clash+deletion@clash+field",
-    "creation@clash+deletion@clash+sheet", "creation@clash+deletion@clash+sheet@clash", "creation@clash+draw",
-    "creation@clash+draw+draw", "creation@clash+draw+draw@clash", "creation@clash+draw+field",
-    "creation@clash+draw+field@clash", "creation@clash+draw+sheet", "creation@clash+draw+sheet@clash",
-    "creation@clash+draw@clash+field", "creation@clash+draw@clash+sheet", "creation@clash+draw@clash+sheet@clash",
-    "creation@clash+field", "creation@clash+field+field", "creation@clash+field+field@clash",
-    "creation@clash+field+sheet", "creation@clash+field+sheet@clash", "creation@clash+field@clash+sheet",
-    "creation@clash+sheet", "creation@clash+sheet+sheet", "creation@clash+sheet+sheet@clash",
-    "creation@clash+sheet@clash+sheet@clash", "deletion+deletion", "deletion+deletion+deletion",
-    "deletion+deletion+draw", "deletion+deletion+field", "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
-    "deletion+draw+draw", "deletion+draw+sheet", "deletion+draw@clash+sheet", "deletion+field+sheet",
-    "deletion+field@clash+sheet", "deletion+sheet", "deletion+sheet+sheet", "deletion+sheet+sheet@clash",
-    "deletion@clash+draw+sheet", "draw+draw+draw", "draw+draw+draw@clash", "draw+draw+sheet",
-    "draw+draw@clash+sheet", "draw+field+sheet", "draw+field@clash+sheet", "draw+sheet", "draw+sheet+sheet",
-    "draw+sheet+sheet@clash", "draw@clash+sheet+sheet", "draw@clash+sheet+sheet@clash", "sheet+sheet+sheet",
-    "sheet+sheet+sheet@clash", "sheet+sheet@clash+sheet@clash",
+    "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw", "deletion+deletion+field",
+    "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
 };
 const std::vector<std::string> kMergeApart = {
-    "creation@clash+deletion", "creation@clash+draw", "creation@clash+field", "creation@clash+sheet",
-    "creation@clash+sheet@clash", "deletion+deletion", "deletion+sheet", "draw+sheet", "sheet+sheet@clash",
+    "deletion+deletion",
 };
+// TIKORA_EVERY_ORDER_ALL set: every family is taken, those left out too, to see which a
+// mend has brought together (and why the others are apart).
 bool Covered(const std::string& family, const std::vector<std::string>& apart) {
+  if (std::getenv("TIKORA_EVERY_ORDER_ALL")) return true;
   return std::find(apart.begin(), apart.end(), family) == apart.end();
 }
 

@@ -418,10 +418,10 @@ TEST_F(OpenDialogChangesTest, APeersMoveOntoABibADrawStillOpenFilledGoesToItsCla
 }
 
 // A peer's new entrant made before another given the same bib, which a draw here, its
-// dialog still open, moved elsewhere: the two were under the bib at once before the draw,
-// and the earlier goes to its clash bib, as at the peers, which take both before the
-// draw's move; not under the bib the draw emptied.
-TEST_F(OpenDialogChangesTest, ANewEntrantMadeBeforeOneADrawStillOpenMovedGoesToItsClashBib) {
+// dialog still open, moved elsewhere: it waits for the draw's moves, and then wears the
+// bib the draw emptied, as at the peers, where the draw's move leaves him the only one
+// asking it.
+TEST_F(OpenDialogChangesTest, ANewEntrantMadeBeforeOneADrawStillOpenMovedWearsTheBibItLeft) {
   const int vieras = VierasFromPeer();
   ASSERT_GE(vieras, 0);
   CompetitorAt(vieras).bib = 4;  // the draw, not found yet
@@ -433,8 +433,8 @@ TEST_F(OpenDialogChangesTest, ANewEntrantMadeBeforeOneADrawStillOpenMovedGoesToI
   platform::PumpMessages();
   FromPeer(toinenMade);  // tried again, as the journal tries what waited
   EXPECT_EQ(FindCompetitorByClassBib(1, 4), vieras);
-  EXPECT_LT(FindCompetitorByClassBib(1, 60), 0);
-  const int toinen = FindCompetitorByClassBib(1, ClashBib(60));
+  EXPECT_LT(FindCompetitorByClassBib(1, ClashBib(60)), 0);
+  const int toinen = FindCompetitorByClassBib(1, 60);
   ASSERT_GE(toinen, 0);
   EXPECT_EQ(TrimmedField(CompetitorAt(toinen).name.data(), 32), "Toinen Tulija");
 }
