@@ -24,6 +24,12 @@
 // whose changes go out all the same. Each is left out by its name ("sheet of one field",
 // "draw", "draw without its bibs", "start shift", "dialog left open") or by all of them
 // ("dialogs").
+//
+// Each run also makes four situations once, each at a step drawn from the seed: a
+// deletion at a clash bib, a bib deleted twice across its new entrant, a change of one not
+// held, a deletion against a time row (convergence3_situations.inc tells them). Each is
+// left out by its name, or all by "situations"; CONVERGENCE3_STORY=1 tells, among the
+// rest, each one made ("situation made: ...").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +178,7 @@ class ThreeWorkstations : public platform::WindowTest {
     std::vector<int> outgoing;  // its send peer rows' links, in row order
     bool writer = false;
     int writerIndex = -1;
+    bool acted = false;  // made a change of its own in a situation (see below), writer or not
     std::string beforeKill;  // what it held when it was last killed
   };
 
@@ -292,7 +299,7 @@ class ThreeWorkstations : public platform::WindowTest {
   // `save`: what it made itself is saved first; what it received it has in its
   // journal. Without it, killed right after its own change, it has that in its journal.
   void Kill(Station& s, bool save = true) {
-    if (save && s.writer && s.withFile) {
+    if (save && (s.writer || s.acted) && s.withFile) {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
     }
     s.beforeKill = s.withFile ? s.process->Command("describe") : "";
@@ -598,6 +605,8 @@ class ThreeWorkstations : public platform::WindowTest {
   size_t dialogsMade_ = 0;
   // ---- end of the changes made in dialogs ----
 
+#include "network/tests/convergence3_situations.inc"
+
   // A workstation takes the competition of its first send peer by the network copy
   // ("Imurointi verkosta") and saves it over its own file, as an operator replacing a
   // competition gone astray. With no connection up the copy is refused, and told.
@@ -810,6 +819,7 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
   StartCrew(layout, seed);
   // A workstation that did not start (its port not told within the bound) ends the run.
   if (HasFatalFailure()) return;
+  PlanSituations(seed, steps);
   const bool closing = peerCommands_ && Enabled("peer closed and opened");
   // A workstation that changes nothing of its own is started without its file once, at
   // a step of the first half.
@@ -849,13 +859,14 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
     }
     if (step == filelessStep) {
       for (int k = 0; k < 3; ++k) {
-        if (At(k).writer || withoutFile.count(k)) continue;
+        if (At(k).writer || At(k).acted || withoutFile.count(k)) continue;
         Kill(At(k));
         Start(At(k), false);
         withoutFile[k] = step + 2 + Draw(4);
         break;
       }
     }
+    MakeDueSituations(step, false, closed, withoutFile);
     // Each run has a writer killed right after its own change, and a rescue.
     if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
     if (step == steps / 2) CopyFromPeer();
@@ -898,13 +909,16 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
       story_ += std::string(1, At(k).name) + " closed row " + std::to_string(row) + "\n";
     }
   }
-  // Every link up and quiet.
-  for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
+  // Every workstation with its file, the situations not made yet made, every link up
+  // and quiet.
   for (const auto& [k, until] : withoutFile) {
     if (HasFatalFailure()) return;
     Kill(At(k));
     Start(At(k), true);
   }
+  withoutFile.clear();
+  MakeDueSituations(steps, true, closed, withoutFile);
+  for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
   if (HasFatalFailure()) return;
   for (auto& link : links_) link->SetDelayMs(0);
   if (Enabled("kills") && Enabled("cuts")) {
@@ -912,6 +926,7 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
   }
   SettleAndCompare();
   CheckBothFieldsStand();
+  CheckSituationsMade();
   if (getenv("CONVERGENCE3_STORY")) printf("%s", story_.c_str());
 }
 
