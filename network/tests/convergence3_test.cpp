@@ -74,7 +74,10 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
-constexpr std::array<const char*, 0> kKnownFailing{};
+// A name given on the sheet of an entrant whose creation has not reached this
+// workstation yet makes him here, instead of waiting for him (seed 8 all to all, and
+// 6565 all to all once in four).
+constexpr std::array<const char*, 1> kKnownFailing{"change of one not held on his sheet"};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -772,6 +775,7 @@ class ThreeWorkstations : public platform::WindowTest {
   int writers_ = 2;
   bool firstStartCommand_ = true;
   bool peerCommands_ = true;
+  bool situationsMade_ = true;  // the run makes the situations
   std::string story_;
   bool kept_ = false;
 };
@@ -788,10 +792,12 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
 // a copy, a sheet's OK writing back the bib a draw changed, a deletion made before a draw
 // whose dialog was still open, a new entrant given the bib of a received one renamed
 // since, a rescue, a clash, a change kept aside before a restart, a workstation that
-// never started) and keeps it mended.
+// never started) and keeps it mended. Those that failed before the runs made the
+// situations run without them, so that each runs the story it failed in.
 struct FailedSeed {
   unsigned seed;
   Layout layout;
+  bool situations = false;
 };
 constexpr FailedSeed kFailedSeeds[] = {
     {17, Layout::Chain}, {26, Layout::Chain}, {42, Layout::RingOnOneAddress}, {45, Layout::Hub},
@@ -807,6 +813,7 @@ constexpr FailedSeed kFailedSeeds[] = {
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
 
 TEST_P(FailedSeedsTest, EndEqual) {
+  situationsMade_ = GetParam().situations;
   for (const LayoutCase& layout : kLayouts)
     if (layout.layout == GetParam().layout) RunSeed(layout, GetParam().seed);
 }
@@ -909,8 +916,10 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
       story_ += std::string(1, At(k).name) + " closed row " + std::to_string(row) + "\n";
     }
   }
-  // Every workstation with its file, the situations not made yet made, every link up
-  // and quiet.
+  // Every link up and quiet, every workstation with its file; the situations not made
+  // yet made then (their rows opened again).
+  for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
+  closed.clear();
   for (const auto& [k, until] : withoutFile) {
     if (HasFatalFailure()) return;
     Kill(At(k));

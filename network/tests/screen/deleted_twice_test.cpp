@@ -46,13 +46,16 @@ size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
       std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(start, 0) == 0; }));
 }
 
-// "Laitteet" > "Verkko", the client page, its first send row alone chosen (C's, at A and
-// at B) and `button` clicked; the page shot as `shot` and the sheet closed.
-void OnFirstSendRow(RealProgram& program, const XWindow& main, int button, const std::string& shot) {
+// "Laitteet" > "Verkko", the client page (turned to when the sheet opens on the server
+// page, as it does the first time), its first send row alone chosen (C's, at A and at B)
+// and `button` clicked; the page shot as `shot` and the sheet closed.
+void OnFirstSendRow(RealProgram& program, const XWindow& main, bool turnPage, int button, const std::string& shot) {
   const XWindow sheet = OpenNetworkSheet(program, main);
   ASSERT_TRUE(sheet) << program.TitleList();
-  program.Key(XK_Tab, ControlMask);
-  program.WaitUntilPainted(sheet, 50);
+  if (turnPage) {
+    program.Key(XK_Tab, ControlMask);
+    program.WaitUntilPainted(sheet, 50);
+  }
   ASSERT_TRUE(program.ClickPageControl(sheet, kClientPage, kChooseNone));
   program.WaitUntilPainted(sheet, 50);
   const platform::DialogTemplate* page = platform::FindDialogTemplate(kClientPage);
@@ -123,9 +126,9 @@ TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsThe
   RealProgram& c = programs_["c"];
 
   // A and B close their rows to C.
-  OnFirstSendRow(a, mainA, kCloseChosen, "network_real_deleted_twice_row_closed_at_a");
+  OnFirstSendRow(a, mainA, true, kCloseChosen, "network_real_deleted_twice_row_closed_at_a");
   ASSERT_FALSE(HasFatalFailure());
-  OnFirstSendRow(b, mainB, kCloseChosen, "network_real_deleted_twice_row_closed_at_b");
+  OnFirstSendRow(b, mainB, true, kCloseChosen, "network_real_deleted_twice_row_closed_at_b");
   ASSERT_FALSE(HasFatalFailure());
 
   // A deletes the no-show; B sees it.
@@ -164,9 +167,9 @@ TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsThe
   ASSERT_FALSE(HasFatalFailure());
 
   // A and B connect their rows to C again.
-  OnFirstSendRow(a, mainA, kConnectChosen, "network_real_deleted_twice_row_connected_at_a");
+  OnFirstSendRow(a, mainA, false, kConnectChosen, "network_real_deleted_twice_row_connected_at_a");
   ASSERT_FALSE(HasFatalFailure());
-  OnFirstSendRow(b, mainB, kConnectChosen, "network_real_deleted_twice_row_connected_at_b");
+  OnFirstSendRow(b, mainB, false, kConnectChosen, "network_real_deleted_twice_row_connected_at_b");
   ASSERT_FALSE(HasFatalFailure());
 
   // Quiet: the saves of all three until they agree (the last ones taken).
@@ -181,6 +184,15 @@ TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsThe
   a.Screenshot(mainA, "network_real_deleted_twice_main_a");
   b.Screenshot(mainB, "network_real_deleted_twice_main_b");
   c.Screenshot(mainC, "network_real_deleted_twice_main_c");
+  // Each desk's list of the class, for a person to look at: 104 is Uusi Urho's.
+  for (const auto& [name, main] : {std::pair{"a", mainA}, std::pair{"b", mainB}, std::pair{"c", mainC}}) {
+    RealProgram& program = programs_[name];
+    const XWindow desk = OpenDesk(program, main);
+    ASSERT_TRUE(desk) << name << " " << program.TitleList();
+    program.Screenshot(desk, std::string("network_real_deleted_twice_desk_") + name);
+    CloseDesk(program, desk);
+    ASSERT_FALSE(HasFatalFailure());
+  }
   const std::string logs = NetworkLinesOf("a") + NetworkLinesOf("b") + NetworkLinesOf("c");
   ASSERT_FALSE(atA.empty() || atB.empty() || atC.empty()) << "no interim save";
   EXPECT_EQ(atA, atB) << Differences(atA, atB) << logs;
