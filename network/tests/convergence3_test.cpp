@@ -74,10 +74,10 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
-// A name given on the sheet of an entrant whose creation has not reached this
-// workstation yet makes him here, instead of waiting for him (seed 8 all to all, and
-// 6565 all to all once in four).
-constexpr std::array<const char*, 1> kKnownFailing{"change of one not held on his sheet"};
+// A change of an entrant whose creation has not reached a workstation yet (his name
+// given on his sheet, a finish) now and then makes him there instead of waiting for him:
+// seed 8 all to all, and 6565 all to all once in four.
+constexpr std::array<const char*, 1> kKnownFailing{"change of one not held"};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -808,6 +808,9 @@ constexpr FailedSeed kFailedSeeds[] = {
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
     {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress}, {3160, Layout::Chain}, {3261, Layout::Hub},
     {3401, Layout::AllToAll}, {3710, Layout::RingOnOneAddress}, {3861, Layout::RingOnOneAddress},
+    // With the situations: a finish of an entrant not held yet made him (a change of one
+    // not held, held back by kKnownFailing until mended).
+    {8, Layout::AllToAll, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
