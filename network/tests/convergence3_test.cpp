@@ -30,6 +30,10 @@
 // held, a deletion against a time row (convergence3_situations.inc tells them). Each is
 // left out by its name, or all by "situations"; CONVERGENCE3_STORY=1 tells, among the
 // rest, each one made ("situation made: ...").
+//
+// The committed run is one seed of each layout; many seeds are run by hand, a process
+// each, e.g. for s in $(seq 1 200); do CONVERGENCE_SEED=$s network_tests
+// --gtest_filter='Layouts/*/hub'; done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
