@@ -6,14 +6,13 @@
 // deletion named the no-show, never whoever wears his bib since.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "network/tests/screen/desk_steps.h"
 #include "network/tests/screen/free_port.h"
 #include "network/tests/screen/network_sheet_program.h"
 #include "network/tests/screen/workstation_crew.h"
-#include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/tests/screen/two_workstations.h"
 
@@ -21,9 +20,9 @@ namespace tikora::program {
 namespace {
 
 using namespace registration_ids;
+using desk::RowsOf;
 using DeletedTwiceTest = WorkstationCrewTest;
 
-constexpr const char* kDesk = "LISENSSIT";
 // The client page ("Verkko_Client"): its list of send rows and the buttons acting on the
 // rows chosen there.
 constexpr const char* kClientPage = "Verkko_Client";
@@ -39,11 +38,6 @@ void Build() {
     AddCompetitor(h21, bib, bib == 104 ? std::string("Poissa Pekka") : "Hiihtaja " + std::to_string(bib), false);
   const int n20 = CreateClass(0, "N20", 0);
   AddCompetitor(n20, 7, "Salo Sanni", false);
-}
-
-size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
-  return static_cast<size_t>(
-      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(start, 0) == 0; }));
 }
 
 // "Laitteet" > "Verkko", the client page (turned to when the sheet opens on the server
@@ -73,39 +67,13 @@ void OnFirstSendRow(RealProgram& program, const XWindow& main, bool turnPage, in
   ASSERT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 250)) << program.TitleList();
 }
 
-XWindow OpenDesk(RealProgram& program, const XWindow& main) {
-  if (!program.MenuCommandByClick(main, kCmdRegistration)) return {};
-  const XWindow desk = program.WaitForWindow("Ilmoittautuminen");
-  if (desk) program.WaitUntilPainted(desk);
-  return desk;
-}
-
-void CloseDesk(RealProgram& program, const XWindow& desk) {
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDone));
-  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
-}
-
-// At the desk: the one found by `name` deleted ("Poista", Kyllä).
+// At the desk: the one found by `name` deleted ("Poista", Kyllä), the desk closed.
 void DeleteAtDesk(RealProgram& program, const XWindow& main, const std::string& name, const std::string& shot) {
-  const XWindow desk = OpenDesk(program, main);
-  ASSERT_TRUE(desk) << program.TitleList();
-  ASSERT_TRUE(program.FillControl(desk, kDesk, kCurrentName, name));
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kNameSearch));
-  program.WaitUntilPainted(desk);
-  const platform::DialogTemplate* t = platform::FindDialogTemplate(kDesk);
-  ASSERT_NE(t, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*t, kResultList, &x, &y, true));
-  program.Click(desk, x, y);
-  program.WaitUntilPainted(desk);
-  program.Screenshot(desk, shot);
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDelete));
-  const XWindow sure = program.WaitForWindow("Kilpailija poistetaan");
-  ASSERT_TRUE(sure) << program.TitleList();
-  program.WaitUntilPainted(sure);
-  program.ClickBoxButton(sure, 0, 2);
-  ASSERT_TRUE(program.WaitForWindowGone("Kilpailija poistetaan")) << program.TitleList();
-  CloseDesk(program, desk);
+  const XWindow found = desk::Open(program, main);
+  ASSERT_TRUE(found) << program.TitleList();
+  desk::FindAndDelete(program, found, name, shot);
+  if (::testing::Test::HasFatalFailure()) return;
+  desk::Close(program, found);
 }
 
 TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsTheNewEntrantEverywhere) {
@@ -143,16 +111,16 @@ TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsThe
   ASSERT_EQ(RowsOf(rows, "Poissa "), 0u) << "B never saw A's deletion\n" << ::testing::PrintToString(rows);
 
   // B gives 104 to a new entrant.
-  const XWindow deskB = OpenDesk(b, mainB);
+  const XWindow deskB = desk::Open(b, mainB);
   ASSERT_TRUE(deskB) << b.TitleList();
-  ASSERT_TRUE(b.FillControl(deskB, kDesk, kNameEdit, "Uusi Urho"));
-  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kKeepBib));
-  ASSERT_TRUE(b.FillControl(deskB, kDesk, kBibEdit, "104"));
-  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kRegister));
+  ASSERT_TRUE(b.FillControl(deskB, desk::kTemplate, kNameEdit, "Uusi Urho"));
+  ASSERT_TRUE(b.ClickControl(deskB, desk::kTemplate, kKeepBib));
+  ASSERT_TRUE(b.FillControl(deskB, desk::kTemplate, kBibEdit, "104"));
+  ASSERT_TRUE(b.ClickControl(deskB, desk::kTemplate, kRegister));
   b.WaitUntilPainted(deskB);
   b.Screenshot(deskB, "network_real_deleted_twice_new_entrant_at_b");
   EXPECT_FALSE(b.FindWindow("Sama numero sarjassa")) << "104 was still held at B";
-  CloseDesk(b, deskB);
+  desk::Close(b, deskB);
   ASSERT_FALSE(HasFatalFailure());
   rows = TwoWorkstations::Saved(b, mainB);
   ASSERT_EQ(RowsOf(rows, "Uusi Urho bib=104 class=H21 "), 1u) << ::testing::PrintToString(rows);
@@ -187,10 +155,10 @@ TEST_F(DeletedTwiceTest, ABibDeletedGivenAnewAndDeletedAgainByOneUnawareKeepsThe
   // Each desk's list of the class, for a person to look at: 104 is Uusi Urho's.
   for (const auto& [name, main] : {std::pair{"a", mainA}, std::pair{"b", mainB}, std::pair{"c", mainC}}) {
     RealProgram& program = programs_[name];
-    const XWindow desk = OpenDesk(program, main);
-    ASSERT_TRUE(desk) << name << " " << program.TitleList();
-    program.Screenshot(desk, std::string("network_real_deleted_twice_desk_") + name);
-    CloseDesk(program, desk);
+    const XWindow shown = desk::Open(program, main);
+    ASSERT_TRUE(shown) << name << " " << program.TitleList();
+    program.Screenshot(shown, std::string("network_real_deleted_twice_desk_") + name);
+    desk::Close(program, shown);
     ASSERT_FALSE(HasFatalFailure());
   }
   const std::string logs = NetworkLinesOf("a") + NetworkLinesOf("b") + NetworkLinesOf("c");
