@@ -815,6 +815,11 @@ constexpr FailedSeed kFailedSeeds[] = {
     // With the situations: a finish of an entrant not held yet made him (a change of one
     // not held, held back by kKnownFailing until mended).
     {8, Layout::AllToAll, true},
+    // Once in three: C deletes H21 104, A gives 104 to a new entrant, B (its row from A
+    // closed) deletes the old 104 too; then the entrant is renamed at A while B's sheet
+    // changes his club, C draws H21 anew with new bibs and deletes whoever holds 104
+    // then: A ended with one of them under the clash bib -104, C with him under 104.
+    {53, Layout::RingOnOneAddress, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
@@ -1060,13 +1065,13 @@ INSTANTIATE_TEST_SUITE_P(Crossings, CrossingChangesTest, ::testing::ValuesIn(Ena
 INSTANTIATE_TEST_SUITE_P(Layouts, ThreeWorkstationsTest, ::testing::ValuesIn(EnabledLayouts()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return CaseName(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FailedSeedsTest, ::testing::ValuesIn(kFailedSeeds),
-                         [](const ::testing::TestParamInfo<FailedSeed>& info) {
-                           for (const LayoutCase& l : kLayouts)
-                             if (l.layout == info.param.layout)
-                               return std::to_string(info.param.seed) + CaseName(l.name);
-                           return std::to_string(info.param.seed);
-                         });
+std::string SeedName(const ::testing::TestParamInfo<FailedSeed>& info) {
+  for (const LayoutCase& l : kLayouts)
+    if (l.layout == info.param.layout) return std::to_string(info.param.seed) + CaseName(l.name);
+  return std::to_string(info.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FailedSeedsTest, ::testing::ValuesIn(kFailedSeeds), SeedName);
 
 }  // namespace
 }  // namespace tikora::three_workstations
