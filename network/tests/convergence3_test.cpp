@@ -1067,7 +1067,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ThreeWorkstationsTest, ::testing::ValuesIn(Ena
 
 std::string SeedName(const ::testing::TestParamInfo<FailedSeed>& info) {
   for (const LayoutCase& l : kLayouts)
-    if (l.layout == info.param.layout) return std::to_string(info.param.seed) + CaseName(l.name);
+    if (l.layout == info.param.layout)
+      return std::to_string(info.param.seed) + CaseName(l.name) + (info.param.situations ? "withsituations" : "");
   return std::to_string(info.param.seed);
 }
 
