@@ -24,6 +24,16 @@
 // whose changes go out all the same. Each is left out by its name ("sheet of one field",
 // "draw", "draw without its bibs", "start shift", "dialog left open") or by all of them
 // ("dialogs").
+//
+// Each run also makes four situations once, each at a step drawn from the seed: a
+// deletion at a clash bib, a bib deleted twice across its new entrant, a change of one not
+// held, a deletion against a time row (convergence3_situations.inc tells them). Each is
+// left out by its name, or all by "situations"; CONVERGENCE3_STORY=1 tells, among the
+// rest, each one made ("situation made: ...").
+//
+// The committed run is one seed of each layout; many seeds are run by hand, a process
+// each, e.g. for s in $(seq 1 200); do CONVERGENCE_SEED=$s network_tests
+// --gtest_filter='Layouts/*/hub'; done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +78,10 @@ namespace {
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
-constexpr std::array<const char*, 0> kKnownFailing{};
+// A change of an entrant whose creation has not reached a workstation yet (his name
+// given on his sheet, a finish) now and then makes him there instead of waiting for him:
+// seed 8 all to all, and 6565 all to all once in four.
+constexpr std::array<const char*, 1> kKnownFailing{"change of one not held"};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -172,6 +185,7 @@ class ThreeWorkstations : public platform::WindowTest {
     std::vector<int> outgoing;  // its send peer rows' links, in row order
     bool writer = false;
     int writerIndex = -1;
+    bool acted = false;  // made a change of its own in a situation (see below), writer or not
     std::string beforeKill;  // what it held when it was last killed
   };
 
@@ -292,7 +306,7 @@ class ThreeWorkstations : public platform::WindowTest {
   // `save`: what it made itself is saved first; what it received it has in its
   // journal. Without it, killed right after its own change, it has that in its journal.
   void Kill(Station& s, bool save = true) {
-    if (save && s.writer && s.withFile) {
+    if (save && (s.writer || s.acted) && s.withFile) {
       EXPECT_TRUE(Saved(s.process->Command("save"))) << s.name;
     }
     s.beforeKill = s.withFile ? s.process->Command("describe") : "";
@@ -598,6 +612,8 @@ class ThreeWorkstations : public platform::WindowTest {
   size_t dialogsMade_ = 0;
   // ---- end of the changes made in dialogs ----
 
+#include "network/tests/convergence3_situations.inc"
+
   // A workstation takes the competition of its first send peer by the network copy
   // ("Imurointi verkosta") and saves it over its own file, as an operator replacing a
   // competition gone astray. With no connection up the copy is refused, and told.
@@ -763,6 +779,7 @@ class ThreeWorkstations : public platform::WindowTest {
   int writers_ = 2;
   bool firstStartCommand_ = true;
   bool peerCommands_ = true;
+  bool situationsMade_ = true;  // the run makes the situations
   std::string story_;
   bool kept_ = false;
 };
@@ -779,10 +796,12 @@ TEST_P(ThreeWorkstationsTest, ChangingAtOnceWithFaultsEndEqual) {
 // a copy, a sheet's OK writing back the bib a draw changed, a deletion made before a draw
 // whose dialog was still open, a new entrant given the bib of a received one renamed
 // since, a rescue, a clash, a change kept aside before a restart, a workstation that
-// never started) and keeps it mended.
+// never started) and keeps it mended. Those that failed before the runs made the
+// situations run without them, so that each runs the story it failed in.
 struct FailedSeed {
   unsigned seed;
   Layout layout;
+  bool situations = false;
 };
 constexpr FailedSeed kFailedSeeds[] = {
     {17, Layout::Chain}, {26, Layout::Chain}, {42, Layout::RingOnOneAddress}, {45, Layout::Hub},
@@ -793,11 +812,20 @@ constexpr FailedSeed kFailedSeeds[] = {
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
     {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress}, {3160, Layout::Chain}, {3261, Layout::Hub},
     {3401, Layout::AllToAll}, {3710, Layout::RingOnOneAddress}, {3861, Layout::RingOnOneAddress},
+    // With the situations: a finish of an entrant not held yet made him (a change of one
+    // not held, held back by kKnownFailing until mended).
+    {8, Layout::AllToAll, true},
+    // Once in three: C deletes H21 104, A gives 104 to a new entrant, B (its row from A
+    // closed) deletes the old 104 too; then the entrant is renamed at A while B's sheet
+    // changes his club, C draws H21 anew with new bibs and deletes whoever holds 104
+    // then: A ended with one of them under the clash bib -104, C with him under 104.
+    {53, Layout::RingOnOneAddress, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
 
 TEST_P(FailedSeedsTest, EndEqual) {
+  situationsMade_ = GetParam().situations;
   for (const LayoutCase& layout : kLayouts)
     if (layout.layout == GetParam().layout) RunSeed(layout, GetParam().seed);
 }
@@ -810,6 +838,7 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
   StartCrew(layout, seed);
   // A workstation that did not start (its port not told within the bound) ends the run.
   if (HasFatalFailure()) return;
+  PlanSituations(seed, steps);
   const bool closing = peerCommands_ && Enabled("peer closed and opened");
   // A workstation that changes nothing of its own is started without its file once, at
   // a step of the first half.
@@ -849,13 +878,14 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
     }
     if (step == filelessStep) {
       for (int k = 0; k < 3; ++k) {
-        if (At(k).writer || withoutFile.count(k)) continue;
+        if (At(k).writer || At(k).acted || withoutFile.count(k)) continue;
         Kill(At(k));
         Start(At(k), false);
         withoutFile[k] = step + 2 + Draw(4);
         break;
       }
     }
+    MakeDueSituations(step, false, closed, withoutFile);
     // Each run has a writer killed right after its own change, and a rescue.
     if (step == steps / 3 || step == 2 * steps / 3) KillRightAfterChange(step, step != steps / 3, withoutFile);
     if (step == steps / 2) CopyFromPeer();
@@ -898,13 +928,18 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
       story_ += std::string(1, At(k).name) + " closed row " + std::to_string(row) + "\n";
     }
   }
-  // Every link up and quiet.
+  // Every link up and quiet, every workstation with its file; the situations not made
+  // yet made then (their rows opened again).
   for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
+  closed.clear();
   for (const auto& [k, until] : withoutFile) {
     if (HasFatalFailure()) return;
     Kill(At(k));
     Start(At(k), true);
   }
+  withoutFile.clear();
+  MakeDueSituations(steps, true, closed, withoutFile);
+  for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
   if (HasFatalFailure()) return;
   for (auto& link : links_) link->SetDelayMs(0);
   if (Enabled("kills") && Enabled("cuts")) {
@@ -912,6 +947,7 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
   }
   SettleAndCompare();
   CheckBothFieldsStand();
+  CheckSituationsMade();
   if (getenv("CONVERGENCE3_STORY")) printf("%s", story_.c_str());
 }
 
@@ -1029,13 +1065,14 @@ INSTANTIATE_TEST_SUITE_P(Crossings, CrossingChangesTest, ::testing::ValuesIn(Ena
 INSTANTIATE_TEST_SUITE_P(Layouts, ThreeWorkstationsTest, ::testing::ValuesIn(EnabledLayouts()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return CaseName(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FailedSeedsTest, ::testing::ValuesIn(kFailedSeeds),
-                         [](const ::testing::TestParamInfo<FailedSeed>& info) {
-                           for (const LayoutCase& l : kLayouts)
-                             if (l.layout == info.param.layout)
-                               return std::to_string(info.param.seed) + CaseName(l.name);
-                           return std::to_string(info.param.seed);
-                         });
+std::string SeedName(const ::testing::TestParamInfo<FailedSeed>& info) {
+  for (const LayoutCase& l : kLayouts)
+    if (l.layout == info.param.layout)
+      return std::to_string(info.param.seed) + CaseName(l.name) + (info.param.situations ? "withsituations" : "");
+  return std::to_string(info.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FailedSeedsTest, ::testing::ValuesIn(kFailedSeeds), SeedName);
 
 }  // namespace
 }  // namespace tikora::three_workstations

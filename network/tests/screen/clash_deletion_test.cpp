@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "network/tests/screen/desk_steps.h"
 #include "network/tests/screen/free_port.h"
 #include "network/tests/screen/workstation_crew.h"
-#include "registration/licence_registration.h"
 #include "registration/registration_ids.h"
 #include "registration/tests/screen/two_workstations.h"
 
@@ -19,9 +19,9 @@ namespace tikora::program {
 namespace {
 
 using namespace registration_ids;
+using desk::RowsOf;
+using desk::RowsWith;
 using ClashDeletionTest = WorkstationCrewTest;
-
-constexpr const char* kDesk = "LISENSSIT";
 
 // H21 with ten competitors, bibs 91..100 ("Kivi Kalle" holds 97); N20 with one.
 void Build() {
@@ -30,27 +30,6 @@ void Build() {
     AddCompetitor(h21, bib, bib == 97 ? std::string("Kivi Kalle") : "Hiihtaja " + std::to_string(bib), false);
   const int n20 = CreateClass(0, "N20", 0);
   AddCompetitor(n20, 7, "Salo Sanni", false);
-}
-
-size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
-  return static_cast<size_t>(
-      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(start, 0) == 0; }));
-}
-size_t RowsWith(const std::vector<std::string>& rows, const std::string& part) {
-  return static_cast<size_t>(
-      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(part) != std::string::npos; }));
-}
-
-XWindow OpenDesk(RealProgram& program, const XWindow& main) {
-  if (!program.MenuCommandByClick(main, kCmdRegistration)) return {};
-  const XWindow desk = program.WaitForWindow("Ilmoittautuminen");
-  if (desk) program.WaitUntilPainted(desk);
-  return desk;
-}
-
-void CloseDesk(RealProgram& program, const XWindow& desk) {
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDone));
-  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
 }
 
 TEST_F(ClashDeletionTest, DeletingTheOneMovedToAClashBibDeletesHimAloneAtEveryWorkstation) {
@@ -70,19 +49,19 @@ TEST_F(ClashDeletionTest, DeletingTheOneMovedToAClashBibDeletesHimAloneAtEveryWo
   RealProgram& c = programs_["c"];
 
   // A: "Pitaja Aa" with bib 97, given though Kivi holds it.
-  const XWindow deskA = OpenDesk(a, mainA);
+  const XWindow deskA = desk::Open(a, mainA);
   ASSERT_TRUE(deskA) << a.TitleList();
-  ASSERT_TRUE(a.FillControl(deskA, kDesk, kNameEdit, "Pitaja Aa"));
-  ASSERT_TRUE(a.ClickControl(deskA, kDesk, kKeepBib));
-  ASSERT_TRUE(a.FillControl(deskA, kDesk, kBibEdit, "97"));
-  ASSERT_TRUE(a.ClickControl(deskA, kDesk, kRegister));
+  ASSERT_TRUE(a.FillControl(deskA, desk::kTemplate, kNameEdit, "Pitaja Aa"));
+  ASSERT_TRUE(a.ClickControl(deskA, desk::kTemplate, kKeepBib));
+  ASSERT_TRUE(a.FillControl(deskA, desk::kTemplate, kBibEdit, "97"));
+  ASSERT_TRUE(a.ClickControl(deskA, desk::kTemplate, kRegister));
   const XWindow ask = a.WaitForWindow("Sama numero sarjassa");
   ASSERT_TRUE(ask) << a.TitleList();
   a.WaitUntilPainted(ask);
   a.Screenshot(ask, "network_real_clash_given_all_the_same_at_a");
   a.ClickBoxButton(ask, 0, 2);
   ASSERT_TRUE(a.WaitForWindowGone("Sama numero sarjassa")) << a.TitleList();
-  CloseDesk(a, deskA);
+  desk::Close(a, deskA);
   ASSERT_FALSE(HasFatalFailure());
 
   // Kivi under -97 at all three before B deletes him.
@@ -98,25 +77,11 @@ TEST_F(ClashDeletionTest, DeletingTheOneMovedToAClashBibDeletesHimAloneAtEveryWo
   }
 
   // B: Kivi found at the desk and deleted ("Poista", Kyllä).
-  const XWindow deskB = OpenDesk(b, mainB);
+  const XWindow deskB = desk::Open(b, mainB);
   ASSERT_TRUE(deskB) << b.TitleList();
-  ASSERT_TRUE(b.FillControl(deskB, kDesk, kCurrentName, "Kivi"));
-  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kNameSearch));
-  b.WaitUntilPainted(deskB);
-  const platform::DialogTemplate* t = platform::FindDialogTemplate(kDesk);
-  ASSERT_NE(t, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*t, kResultList, &x, &y, true));
-  b.Click(deskB, x, y);
-  b.WaitUntilPainted(deskB);
-  b.Screenshot(deskB, "network_real_clash_bib_selected_at_b");
-  ASSERT_TRUE(b.ClickControl(deskB, kDesk, kDelete));
-  const XWindow sure = b.WaitForWindow("Kilpailija poistetaan");
-  ASSERT_TRUE(sure) << b.TitleList();
-  b.WaitUntilPainted(sure);
-  b.ClickBoxButton(sure, 0, 2);
-  ASSERT_TRUE(b.WaitForWindowGone("Kilpailija poistetaan")) << b.TitleList();
-  CloseDesk(b, deskB);
+  desk::FindAndDelete(b, deskB, "Kivi", "network_real_clash_bib_selected_at_b");
+  ASSERT_FALSE(HasFatalFailure());
+  desk::Close(b, deskB);
   ASSERT_FALSE(HasFatalFailure());
 
   // Quiet: the saves of all three until they agree (the last ones taken).
