@@ -419,8 +419,6 @@ class Shadow final : public CompetitorIndexStore {
     Register();
   }
 
-  // Byte for byte, so that the sweep's one compare per record holds. The passings are
-  // compared on their own, after the record.
   // The record as the peers know it now; the classes' known members follow it.
   void SetKnown(size_t at, const Competitor& c) {
     if (!present[at] || known[at].classIndex != c.classIndex) knownMembersBuilt = false;
@@ -442,6 +440,8 @@ class Shadow final : public CompetitorIndexStore {
     return cls >= 0 && static_cast<size_t>(cls) < knownMembers.size() ? knownMembers[static_cast<size_t>(cls)] : none;
   }
 
+  // Byte for byte, so that the sweep's one compare per record holds. The passings are
+  // compared on their own, after the record.
   void TakeCompetitor(int i, bool withPassings = true) {
     SetKnown(static_cast<size_t>(i), CompetitorAt(i));
     present[static_cast<size_t>(i)] = 1;
