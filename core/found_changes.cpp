@@ -323,6 +323,14 @@ class Shadow final : public CompetitorIndexStore {
   // Received blocks are being applied by the procedure running now, which changed no
   // table before them.
   int receivingProcedures = 0;
+  // The class whose competitors alone the received record just applied changed (0: not
+  // known), and how many competitors there were then; the next sweep takes it or drops it.
+  int limitClass = 0;
+  int limitCount = -1;
+  // The known competitors of each class by index, built from `known` when first needed
+  // and dropped whenever a known competitor's class changes or the indexes move.
+  std::vector<std::vector<int>> knownMembers;
+  bool knownMembersBuilt = false;
   FoundChangeSink sink;
 
   // Nothing but received changes, each taken as it was applied, can have changed the
@@ -355,6 +363,8 @@ class Shadow final : public CompetitorIndexStore {
 
   void OnCompetitorDeleted(int index) override {
     if (index < 0 || static_cast<size_t>(index) >= known.size()) return;
+    limitClass = 0;
+    knownMembersBuilt = false;
     if (present[static_cast<size_t>(index)]) {
       const Competitor& k = known[static_cast<size_t>(index)];
       deleted.push_back({knownCode[static_cast<size_t>(index)], k.bib, k.leg});
@@ -402,15 +412,38 @@ class Shadow final : public CompetitorIndexStore {
     presentEnd = 0;
     held.clear();
     receiving = false;
+    limitClass = 0;
+    knownMembersBuilt = false;
     appliedAt = closedAt = UINT64_MAX;
     // This store lives for the whole run.
     Register();
   }
 
+  // The record as the peers know it now; the classes' known members follow it.
+  void SetKnown(size_t at, const Competitor& c) {
+    if (!present[at] || known[at].classIndex != c.classIndex) knownMembersBuilt = false;
+    std::memcpy(&known[at], &c, sizeof(Competitor));
+  }
+
+  // The known competitors of the class at `cls`.
+  const std::vector<int>& KnownMembers(int cls) {
+    if (!knownMembersBuilt) {
+      knownMembers.assign(static_cast<size_t>(std::max(Event().MaxClasses(), 0)), {});
+      for (size_t i = 0; i < known.size() && i < presentEnd; ++i) {
+        const int k = known[i].classIndex;
+        if (present[i] && k >= 0 && static_cast<size_t>(k) < knownMembers.size())
+          knownMembers[static_cast<size_t>(k)].push_back(static_cast<int>(i));
+      }
+      knownMembersBuilt = true;
+    }
+    static const std::vector<int> none;
+    return cls >= 0 && static_cast<size_t>(cls) < knownMembers.size() ? knownMembers[static_cast<size_t>(cls)] : none;
+  }
+
   // Byte for byte, so that the sweep's one compare per record holds. The passings are
   // compared on their own, after the record.
   void TakeCompetitor(int i, bool withPassings = true) {
-    std::memcpy(&known[static_cast<size_t>(i)], &CompetitorAt(i), sizeof(Competitor));
+    SetKnown(static_cast<size_t>(i), CompetitorAt(i));
     present[static_cast<size_t>(i)] = 1;
     presentEnd = std::max(presentEnd, static_cast<size_t>(i) + 1);
     knownCode[static_cast<size_t>(i)] = CodeOf(CompetitorAt(i).classIndex);
@@ -468,6 +501,7 @@ class Shadow final : public CompetitorIndexStore {
     // After a reset (a competition opened) the records are copied in once, not first
     // made blank and then overwritten.
     const bool fresh = known.empty();
+    knownMembersBuilt = false;
     const Competitor* table = Event().competitorTable.data();
     if (fresh) {
       // A block at a time, each block's codes and passings taken while its records are
@@ -512,7 +546,21 @@ class Shadow final : public CompetitorIndexStore {
       if (companion.takeAllAsKnown) companion.takeAllAsKnown();
   }
 
-  int Sweep(bool send, bool ownClassChanges = false, int receivedClass = 0, bool keep = false);
+  int Sweep(bool send, bool ownClassChanges = false, int receivedClass = 0, bool keep = false, int onlyClass = 0);
+  // The class whose competitors alone the next sweep after a received record needs to
+  // compare; 0 where the tables are not as the limit was given for.
+  int LimitedClass() const {
+    const EventData& e = Event();
+    if (limitClass < 1 || limitClass > e.ClassCount() || limitClass >= e.MaxClasses()) return 0;
+    // Every competitor held now was here at the last sweep, none went since.
+    if (limitCount != e.CompetitorCount() || !deleted.empty() || presentEnd != static_cast<size_t>(limitCount) ||
+        !classesInPlace || known.size() < static_cast<size_t>(limitCount))
+      return 0;
+    // A membership of an auxiliary class is swept over every competitor.
+    for (int k = 1; k <= e.ClassCount() && k < e.MaxClasses(); ++k)
+      if (ClassKindOf(ClassAt(k)) == kKindAuxiliary) return 0;
+    return limitClass;
+  }
   void Hold(const std::vector<FoundChange>& found);
   void Release(std::vector<FoundChange>* out);
 
@@ -920,9 +968,10 @@ void Shadow::Release(std::vector<FoundChange>* out) {
   held.clear();
 }
 
-int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep) {
+int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep, int onlyClass) {
   if (sweeping || holds > 0) return 0;
   sweeping = true;
+  limitClass = 0;
   Fit();
   EventData& e = Event();
   std::vector<FoundChange> renames, classWholes, classesLater, classesGone, deletions, moves, members;
@@ -974,19 +1023,33 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
 
   std::vector<int> changed;
   const Competitor* table = e.competitorTable.data();
+  // After a received record that changed one class's competitors alone, only they are
+  // compared: the others are as the sweep before it left them, and the class's are those
+  // known in it then (the record moved nobody). Should one not be in it now after all,
+  // everything is compared.
+  std::vector<int> only;
+  bool limited = onlyClass > 0;
+  if (limited) {
+    only = KnownMembers(onlyClass);
+    limited = std::all_of(only.begin(), only.end(), [&](int i) {
+      return i < count && table[static_cast<size_t>(i)].classIndex == onlyClass;
+    });
+  }
+  const int steps = limited ? static_cast<int>(only.size()) : count;
   // Runs of records alike to what the peers know are passed over a run at a time, one
   // compare each while they are in the cache, and those without passings then or now
   // noted, so that the passings below are not read for them again: a sweep after one
   // received record costs little more with 20,000 competitors than with 2,000.
   constexpr int kRun = 32;
-  std::vector<uint8_t> noPassings(static_cast<size_t>(std::max(count, 0)), 0);
-  for (int i = 0; i < count; ++i) {
+  std::vector<uint8_t> noPassings(limited ? 0 : static_cast<size_t>(std::max(count, 0)), 0);
+  for (int step = 0; step < steps; ++step) {
+    const int i = limited ? only[static_cast<size_t>(step)] : step;
     const size_t at = static_cast<size_t>(i);
-    if (classesInPlace && i % kRun == 0 && i + kRun <= count &&
+    if (!limited && classesInPlace && i % kRun == 0 && i + kRun <= count &&
         std::memchr(&present[at], 0, kRun) == nullptr &&
         std::memcmp(&known[at], &table[at], kRun * sizeof(Competitor)) == 0) {
       for (size_t j = at; j < at + kRun; ++j) noPassings[j] = table[j].pointList == kNoNode && passings[j].empty();
-      i += kRun - 1;
+      step += kRun - 1;
       continue;
     }
     if (!present[at]) {
@@ -1013,7 +1076,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
     // Only what stays here changed (the placings of a class worked out again after one
     // result): one compare, not one per record kind.
     if (std::memcmp(&k, &c, sizeof(Competitor)) == 0 && knownCode[at] == code) {
-      std::memcpy(&known[at], &c, sizeof(Competitor));
+      SetKnown(at, c);
       continue;
     }
     const bool moved = k.bib != c.bib || knownCode[at] != code || k.leg != c.leg;
@@ -1076,7 +1139,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
     const bool rest = !(k == c) || (moved && k.leg != c.leg);
     if (!moved && !rest && mine.empty()) {
       // Only what stays here (a placing, a list handle) changed.
-      std::memcpy(&known[at], &c, sizeof(Competitor));
+      SetKnown(at, c);
       continue;
     }
     std::vector<FoundChange>& block = records[i];
@@ -1107,9 +1170,10 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep)
   // Split, lap and shooting passings: each one that came or changed as its record, each
   // one gone as its record without a time, which takes it away at the peers.
   Passings now;
-  for (int i = 0; i < count; ++i) {
+  for (int step = 0; step < steps; ++step) {
+    const int i = limited ? only[static_cast<size_t>(step)] : step;
     const size_t at = static_cast<size_t>(i);
-    if (noPassings[at]) continue;
+    if (!limited && noPassings[at]) continue;
     const NodeHandle head = table[at].pointList;
     if (head == kNoNode && passings[at].empty()) continue;
     if (SamePassings(head, passings[at])) continue;
@@ -1357,12 +1421,20 @@ int FindChangesClosingProcedure() {
 
 int TakeReceivedChanges(bool ownClassChanges, int receivedClass) {
   Shadow& shadow = TheShadow();
+  const int onlyClass = shadow.receiving ? shadow.LimitedClass() : 0;
+  shadow.limitClass = 0;
   // Nothing received was applied since the last sweep that sent: what differs is ours.
   if (!shadow.receiving) return shadow.Sweep(true, false, 0, true);
   if (shadow.sweeping || shadow.holds > 0) return 0;
-  const int found = shadow.Sweep(false, ownClassChanges, receivedClass);
+  const int found = shadow.Sweep(false, ownClassChanges, receivedClass, false, onlyClass);
   if (platform::ProcedureDepth() >= 1) shadow.appliedAt = platform::ProcedureEvents();
   return found;
+}
+
+void LimitNextReceivedSweep(int cls) {
+  Shadow& shadow = TheShadow();
+  shadow.limitClass = cls;
+  shadow.limitCount = Event().CompetitorCount();
 }
 
 ReceivedBlocksProcedure::ReceivedBlocksProcedure() { ++TheShadow().receivingProcedures; }

@@ -122,6 +122,13 @@ std::vector<FoundChange> KeptOwnMoves();
 // one whose own record such a block was (`receivedClass`, its index): it holds the
 // record's fields now, as the peers do.
 int TakeReceivedChanges(bool ownClassChanges = false, int receivedClass = 0);
+// The received record just applied changed, for sure, nothing but competitors of the
+// class at `cls` (their times, passings, status and placings) and that class's record:
+// the next TakeReceivedChanges, if it follows with nothing between, compares those
+// alone, and what applying a record costs does not grow with the competitors of other
+// classes. A sweep that finds the tables not fit for it (a competitor came or went, an
+// auxiliary class) compares everything. 0: nothing is known, everything is compared.
+void LimitNextReceivedSweep(int cls);
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
 // The competitor as it stands is what the peers have: a change each workstation makes

@@ -286,6 +286,27 @@ bool WorksOutResult(char kind, int index) {
   return kind == 'S' && (CompetitorAt(index).finishTime != 0 || WorkedOutWithRelayTeam(index));
 }
 
+// The record of `kind` applied to the competitor `result` names, with `before`
+// competitors held before it, changed nothing outside the competitor's class `cls`: it
+// sets a time, a passing, a penalty or the status of an individual, which re-places his
+// class and nothing else. A record that made a competitor, moved one, or belongs to a
+// relay team (its legs may be in other classes), or a class placed by points (scored
+// against others' best), or any class worked out from other classes' competitors (a
+// team result, an auxiliary or a fitness class), may reach further.
+bool ChangedWithinClass(char kind, int cls, int before, int32_t result) {
+  if (std::strchr("LSHBCRVP", kind) == nullptr) return false;
+  const int index = EventResultIndex(result);
+  const EventData& e = Event();
+  if (index < 0 || index >= e.CompetitorCount() || e.CompetitorCount() != before) return false;
+  const Competitor& c = CompetitorAt(index);
+  if (c.classIndex != cls || c.leg != 0 || TeamNumber(c) != 0 || HasRelayClasses()) return false;
+  for (int k = 1; k <= e.ClassCount() && k < e.MaxClasses(); ++k) {
+    const ClassRecord& other = ClassAt(k);
+    if (ClassKindOf(other) != kKindNormal || other.legs != 0) return false;
+  }
+  return !(ClassAt(cls).flags[0] & kClassByPoints) && !ByPointsWithMethod(ClassAt(cls));
+}
+
 int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
   const char kind = r[0];
   const int leg = LegOfMark(r);
@@ -450,6 +471,7 @@ void EventApplyHooks::Reset() {
   unapplied = 0;
   quiet = false;
   ownChangesKept = false;
+  appliedWithinClass = 0;
   // The status bar takes the program's code page; the message comes as UTF-8.
   tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
@@ -482,6 +504,7 @@ int32_t ApplyEventRecord(std::string_view input) {
   // record changes: found now, it is not taken for the record's (a record decided in its
   // order had it found before it was decided).
   if (!EventApply().ownChangesKept) KeepOwnChangesUnlessQuiet();
+  EventApply().appliedWithinClass = 0;
   const char kind = r[0];
   switch (kind) {
     case '@':
@@ -583,8 +606,12 @@ int32_t ApplyEventRecord(std::string_view input) {
       if (deleted == -2) TellUnapplied(r, "Poistettava kilpailija on muokattavana:");
       return MakeEventResult(kChangeDeleted, deleted);
     }
-    default:
-      return ApplyCompetitorRecord(cls, IntegerAt(r, 7), r);
+    default: {
+      const int before = Event().CompetitorCount();
+      const int32_t result = ApplyCompetitorRecord(cls, IntegerAt(r, 7), r);
+      if (ChangedWithinClass(kind, cls, before, result)) EventApply().appliedWithinClass = cls;
+      return result;
+    }
   }
 }
 
@@ -609,7 +636,8 @@ void ApplyReceivedBlock(std::string& body) {
   SendToOutputPorts(static_cast<int>(body.size()), body.data());
   ShowAppliedChange(ApplyEventRecord(body));
   // Counted and known: not sent back. What it made this workstation work out for a
-  // class goes on as its own.
+  // class goes on as its own. Only what the record can have changed is compared.
+  LimitNextReceivedSweep(EventApply().appliedWithinClass);
   TakeAppliedRecord(body);
 }
 

@@ -63,6 +63,10 @@ struct EventApplyHooks {
   // While a received record decided in its order is applied: what a dialog still open
   // changed here was kept just before it was decided, and is not looked for again.
   bool ownChangesKept = false;
+  // The class whose competitors and record alone the record applied last changed, known
+  // for sure (a time, passing, penalty or status of an individual in a class worked out
+  // on its own); 0 where it may have reached further.
+  int appliedWithinClass = 0;
 
   void Reset();
 };

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/competitor_table.h"
+#include "core/relay_teams.h"
+#include "core/result_computation.h"
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/text_utils.h"
@@ -34,6 +37,7 @@
 #include "registration/competitor_sheet.h"
 #include "registration/mass_registration.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
 #include "services/class_selection.h"
@@ -508,6 +512,75 @@ TEST_F(OpenDialogChangesTest, ASheetsOkKeepsTheBibAMoveReceivedMeanwhileGaveItsC
     EXPECT_NE(block[0], 'X') << "no move back: " << block.substr(0, 40);
   }
   EXPECT_TRUE(club);
+}
+
+// A peer's time is compared in its own class alone where it can change nothing else;
+// where working it out reaches another class (a leg's finish re-times its team in the
+// relay class) everything is compared. Either way what the peer's record changed is the
+// peer's and is not sent back, and what is changed here afterwards in another class goes.
+TEST_F(OpenDialogChangesTest, AReceivedTimeIsTakenWhereverItsWorkingOutReached) {
+  struct Case {
+    const char* what;
+    bool relay;
+  };
+  const Case cases[] = {
+      {"a finish in a class of individuals", false},
+      {"a leg's finish in its leg class, which re-times the team in the relay class", true},
+  };
+  int minute = 30;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int timed = FindCompetitorByClassBib(1, 1);
+    int reached = timed;  // a record the peer's finish works out anew
+    if (k.relay) {
+      const int relay = CreateClass(0, "VIESTI", 0);
+      ClassAt(relay).legs = 2;
+      ClassAt(relay).firstNumber = 101;
+      ASSERT_EQ(AddRelayLegClasses(relay), 3);
+      reached = AddRelayTeam(relay, 101, "Seura", "Joukkue", 0);
+      ASSERT_GE(reached, 0);
+      std::vector<int16_t> members(3, -1);
+      ASSERT_GE(CheckRelayTeam(reached, members, 2), 1);
+      MoveTeamLegsToClass(relay, members, 2, -1);
+      // The first leg is in; the peer's finish of the last one times the team.
+      SetStartTime(reached, 10 * 3600 * 100, false, false);
+      SetFinishTime(members[1], (10 * 3600 + 20 * 60) * 100, false);
+      RecomputeCompetitor(members[1]);
+      timed = members[2];
+      ASSERT_NE(CompetitorAt(timed).classIndex, relay) << "the leg runs in its leg class";
+    }
+    TakeAllAsKnown();
+    // The peer's record of a finish, as it sends it.
+    const Competitor before = CompetitorAt(timed);
+    const Competitor teamBefore = CompetitorAt(reached);
+    const std::string finish = BuildEventRecord('L', timed, (10 * 3600 + minute * 60) * 100, 0);
+    ASSERT_FALSE(finish.empty());
+    testing::PeerOutboxCatch peer;
+    Network().mainWindow = ProgramMainWindow();
+    ReceivedByTheWindow(finish + MadeOn(2000 + static_cast<uint32_t>(minute), 99));
+    ASSERT_NE(CompetitorAt(timed).finishTime, before.finishTime) << "the peer's finish stands";
+    if (k.relay) ASSERT_NE(CompetitorAt(reached).totalTime, teamBefore.totalTime) << "the team is timed anew";
+    // A desk's change in another class afterwards.
+    const platform::Hwnd desk =
+        WritingWindow([] { FillField(CompetitorAt(FindCompetitorByClassBib(1, 2)).club.data(), 36, "Oma Seura"); });
+    platform::SendMessage(desk, platform::WM_COMMAND, 1, 0);
+    FindChanges();
+    const std::vector<std::string> sent = peer.Take();
+    EXPECT_TRUE(ClubSent(sent, 2, "Oma Seura"));
+    const std::string timedClass = "L" + TrimmedField(ClassAt(CompetitorAt(timed).classIndex).code.data(), 6);
+    const std::string reachedClass = TrimmedField(ClassAt(CompetitorAt(reached).classIndex).code.data(), 6);
+    for (const std::string& block : sent) {
+      EXPECT_NE(block.rfind(timedClass, 0), 0u) << "the peer's finish sent back: " << block.substr(0, 30);
+      if (k.relay && std::strchr("LUSHP", block[0]) != nullptr)
+        EXPECT_NE(block.compare(1, reachedClass.size(), reachedClass), 0)
+            << "the team's working-out sent as ours: " << block.substr(0, 30);
+    }
+    FillField(CompetitorAt(FindCompetitorByClassBib(1, 2)).club.data(), 36, "");
+    TakeAllAsKnown();
+    platform::DestroyWindow(desk);
+    platform::DestroyWindow(Network().mainWindow);
+    ++minute;
+  }
 }
 
 }  // namespace
