@@ -79,8 +79,12 @@ namespace {
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
 // ("hub", "chain", "two writers at once", ...).
 // A change of an entrant whose creation has not reached a workstation yet (his name
-// given on his sheet, a finish) now and then makes him there instead of waiting for him:
-// seed 8 all to all, and 6565 all to all once in four.
+// given on his sheet, a finish) now and then finds him held there all the same: seed 8
+// all to all, and 6565 all to all once in four. The situation takes X's closed rows for
+// the only way to Z, but Y's catch-up, when its connection to Z begins again, gives Z
+// every change Y keeps that Z lacks, X's creation among them (in seed 8, Z's log shows
+// X's creation coming again afterwards as one it held). Left out until the situation
+// holds Y's connection to Z steady, or tells a creation that came by a catch-up.
 constexpr std::array<const char*, 1> kKnownFailing{"change of one not held"};
 
 std::set<std::string> ByHand(const char* variable) {
