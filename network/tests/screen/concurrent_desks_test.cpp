@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "network/tests/screen/desk_steps.h"
 #include "network/tests/screen/free_port.h"
 #include "network/tests/screen/workstation_crew.h"
 #include "registration/licence_registration.h"
@@ -37,22 +38,6 @@ void Build() {
   AddCompetitor(2, 7, "Salo Sanni", false);
 }
 
-size_t RowsOf(const std::vector<std::string>& rows, const std::string& start) {
-  return static_cast<size_t>(
-      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(start, 0) == 0; }));
-}
-size_t RowsWith(const std::vector<std::string>& rows, const std::string& part) {
-  return static_cast<size_t>(
-      std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(part) != std::string::npos; }));
-}
-
-XWindow OpenDesk(RealProgram& program, const XWindow& main) {
-  if (!program.MenuCommandByClick(main, kCmdRegistration)) return {};
-  const XWindow desk = program.WaitForWindow("Ilmoittautuminen");
-  if (desk) program.WaitUntilPainted(desk);
-  return desk;
-}
-
 // An entrant typed into the desk with a bib of the operator's own ("Nroa ei saa
 // vaihtaa" ticked once, when `tickKeepBib`), not yet registered.
 void TypeEntrant(RealProgram& program, const XWindow& desk, const std::string& name, int bib, bool tickKeepBib) {
@@ -61,31 +46,6 @@ void TypeEntrant(RealProgram& program, const XWindow& desk, const std::string& n
     ASSERT_TRUE(program.ClickControl(desk, kDesk, kKeepBib));
   }
   ASSERT_TRUE(program.FillControl(desk, kDesk, kBibEdit, std::to_string(bib)));
-}
-
-// The competitor found at the desk by `name` and deleted with "Poista" and Yes.
-void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
-  ASSERT_TRUE(program.FillControl(desk, kDesk, kCurrentName, name));
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kNameSearch));
-  program.WaitUntilPainted(desk);
-  const platform::DialogTemplate* t = platform::FindDialogTemplate(kDesk);
-  ASSERT_NE(t, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*t, kResultList, &x, &y, true));
-  program.Click(desk, x, y);
-  program.WaitUntilPainted(desk);
-  program.Screenshot(desk, shot);
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDelete));
-  const XWindow ask = program.WaitForWindow("Kilpailija poistetaan");
-  ASSERT_TRUE(ask) << program.TitleList();
-  program.WaitUntilPainted(ask);
-  program.ClickBoxButton(ask, 0, 2);
-  ASSERT_TRUE(program.WaitForWindowGone("Kilpailija poistetaan")) << program.TitleList();
-}
-
-void CloseDesk(RealProgram& program, const XWindow& desk) {
-  ASSERT_TRUE(program.ClickControl(desk, kDesk, kDone));
-  ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
 }
 
 TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingTheSameRecords) {
@@ -101,9 +61,9 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   RealProgram& b = programs_["b"];
 
   // Both desks open; an entrant of each, then bib 30 for a new entrant at both.
-  const XWindow deskA = OpenDesk(a, mainA);
+  const XWindow deskA = desk::Open(a, mainA);
   ASSERT_TRUE(deskA) << a.TitleList();
-  const XWindow deskB = OpenDesk(b, mainB);
+  const XWindow deskB = desk::Open(b, mainB);
   ASSERT_TRUE(deskB) << b.TitleList();
   TypeEntrant(a, deskA, "Aalto Aino", 21, true);
   TypeEntrant(b, deskB, "Berg Bruno", 22, true);
@@ -140,35 +100,35 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   b.WaitUntilPainted(deskB);
   a.Screenshot(deskA, "network_real_concurrent_desk_a_registered");
   b.Screenshot(deskB, "network_real_concurrent_desk_b_registered");
-  CloseDesk(b, deskB);
+  desk::Close(b, deskB);
   ASSERT_FALSE(HasFatalFailure());
 
   // B opens Virta's sheet; A deletes Virta; B renames him and confirms.
   XWindow deskB2, sheetB;
   OpenSheetAtTheDesk(b, mainB, "Virta", "Virta Aatu", &deskB2, &sheetB);
   ASSERT_FALSE(HasFatalFailure());
-  FindAndDelete(a, deskA, "Virta", "network_real_concurrent_delete_at_a");
+  desk::FindAndDelete(a, deskA, "Virta", "network_real_concurrent_delete_at_a");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(b.FillControl(sheetB, kIdentityPage, sheet_ids::kName, "Virta Veikko", true));
   b.WaitUntilPainted(sheetB);
   b.Screenshot(sheetB, "network_real_concurrent_sheet_at_b");
   ConfirmSheetAndCloseTheDesk(b, deskB2, sheetB, "Virta Aatu");
   ASSERT_FALSE(HasFatalFailure());
-  CloseDesk(a, deskA);
+  desk::Close(a, deskA);
   ASSERT_FALSE(HasFatalFailure());
 
   // The same the other way: A opens Koski's sheet; B deletes Koski; A changes his club.
   XWindow deskA2, sheetA;
   OpenSheetAtTheDesk(a, mainA, "Koski", "Koski Kalle", &deskA2, &sheetA);
   ASSERT_FALSE(HasFatalFailure());
-  const XWindow deskB3 = OpenDesk(b, mainB);
+  const XWindow deskB3 = desk::Open(b, mainB);
   ASSERT_TRUE(deskB3) << b.TitleList();
-  FindAndDelete(b, deskB3, "Koski", "network_real_concurrent_delete_at_b");
+  desk::FindAndDelete(b, deskB3, "Koski", "network_real_concurrent_delete_at_b");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(a.FillControl(sheetA, kIdentityPage, sheet_ids::kClub, "Kalevan Kisa", true));
   ConfirmSheetAndCloseTheDesk(a, deskA2, sheetA, "Koski Kalle");
   ASSERT_FALSE(HasFatalFailure());
-  CloseDesk(b, deskB3);
+  desk::Close(b, deskB3);
   ASSERT_FALSE(HasFatalFailure());
 
   // B opens the comments window on Salo (class N20, the first of its list); A deletes
@@ -187,11 +147,11 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   b.Click(notesB, x, y);
   b.WaitUntilPainted(notesB);
   b.Screenshot(notesB, "network_real_concurrent_comments_open_at_b");
-  const XWindow deskA3 = OpenDesk(a, mainA);
+  const XWindow deskA3 = desk::Open(a, mainA);
   ASSERT_TRUE(deskA3) << a.TitleList();
-  FindAndDelete(a, deskA3, "Salo", "network_real_concurrent_delete_shown_in_comments");
+  desk::FindAndDelete(a, deskA3, "Salo", "network_real_concurrent_delete_shown_in_comments");
   ASSERT_FALSE(HasFatalFailure());
-  CloseDesk(a, deskA3);
+  desk::Close(a, deskA3);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(b.WaitUntil([&] { return LogOf("b").find("on haluttu poistaa.. Nro 7 ") != std::string::npos; }))
       << LogOf("b");
@@ -219,14 +179,14 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   EXPECT_EQ(atA, atB) << Differences(atA, atB) << logs;
   for (const auto& [name, rows] : {std::pair{"A", atA}, std::pair{"B", atB}}) {
     SCOPED_TRACE(std::string("at ") + name);
-    EXPECT_EQ(RowsOf(rows, "Virta "), 0u) << "deleted at A while edited at B\n" << ::testing::PrintToString(rows) << logs;
-    EXPECT_EQ(RowsOf(rows, "Koski "), 0u) << "deleted at B while edited at A\n" << ::testing::PrintToString(rows) << logs;
-    EXPECT_EQ(RowsOf(rows, "Lahti Lauri bib=3 "), 1u) << ::testing::PrintToString(rows);
-    EXPECT_EQ(RowsOf(rows, "Salo "), 0u) << "deleted at A while B's comments window showed her\n"
+    EXPECT_EQ(desk::RowsOf(rows, "Virta "), 0u) << "deleted at A while edited at B\n" << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(desk::RowsOf(rows, "Koski "), 0u) << "deleted at B while edited at A\n" << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(desk::RowsOf(rows, "Lahti Lauri bib=3 "), 1u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(desk::RowsOf(rows, "Salo "), 0u) << "deleted at A while B's comments window showed her\n"
                                          << ::testing::PrintToString(rows) << logs;
-    EXPECT_EQ(RowsOf(rows, "Aalto Aino bib=21 "), 1u) << ::testing::PrintToString(rows) << logs;
-    EXPECT_EQ(RowsOf(rows, "Berg Bruno bib=22 "), 1u) << ::testing::PrintToString(rows) << logs;
-    EXPECT_EQ(RowsWith(rows, " bib=30 "), 1u) << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(desk::RowsOf(rows, "Aalto Aino bib=21 "), 1u) << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(desk::RowsOf(rows, "Berg Bruno bib=22 "), 1u) << ::testing::PrintToString(rows) << logs;
+    EXPECT_EQ(desk::RowsWith(rows, " bib=30 "), 1u) << ::testing::PrintToString(rows) << logs;
   }
   const std::string notesA = RealProgram::ReadFile(Home("a") / "kisa.txt");
   const std::string notesAtB = RealProgram::ReadFile(Home("b") / "kisa.txt");
@@ -236,9 +196,9 @@ TEST_F(ConcurrentDesksTest, RegisteringAndDeletingAtBothAtOnceLeavesBothHoldingT
   if (!asked) {
     EXPECT_NE(logs.find("sama numero uudelle kilpailijalle"), std::string::npos) << logs;
     for (const auto& rows : {atA, atB}) {
-      EXPECT_EQ(RowsOf(rows, "Uusi Antti "), 1u) << ::testing::PrintToString(rows) << logs;
-      EXPECT_EQ(RowsOf(rows, "Uusi Bertta "), 1u) << ::testing::PrintToString(rows) << logs;
-      EXPECT_EQ(RowsWith(rows, " bib=-30 "), 1u) << ::testing::PrintToString(rows) << logs;
+      EXPECT_EQ(desk::RowsOf(rows, "Uusi Antti "), 1u) << ::testing::PrintToString(rows) << logs;
+      EXPECT_EQ(desk::RowsOf(rows, "Uusi Bertta "), 1u) << ::testing::PrintToString(rows) << logs;
+      EXPECT_EQ(desk::RowsWith(rows, " bib=-30 "), 1u) << ::testing::PrintToString(rows) << logs;
     }
   }
   EXPECT_EQ(a.TitleList(), "[" + (Home("a") / "kisa.dat").string() + "] ") << "a box left at A";
