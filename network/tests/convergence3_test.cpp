@@ -77,15 +77,14 @@ namespace {
 
 // What the committed run leaves out because it fails today, each by the fault it shows.
 // Enabled by CONVERGENCE3_ENABLE once mended; the names are those the failures print
-// ("hub", "chain", "two writers at once", ...).
-// A change of an entrant whose creation has not reached a workstation yet (his name
-// given on his sheet, a finish) now and then finds him held there all the same: seed 8
-// all to all, and 6565 all to all once in four. The situation takes X's closed rows for
-// the only way to Z, but Y's catch-up, when its connection to Z begins again, gives Z
-// every change Y keeps that Z lacks, X's creation among them (in seed 8, Z's log shows
-// X's creation coming again afterwards as one it held). Left out until the situation
-// holds Y's connection to Z steady, or tells a creation that came by a catch-up.
-constexpr std::array<const char*, 1> kKnownFailing{"change of one not held"};
+// ("hub", "chain", "two writers at once", ...). None today.
+// (The change of one not held failed once in four seeds all to all, as seed 8, though the
+// program was right: Z had X's creation from Y's catch-up when Y's connection to Z began
+// again, Z having been started again meanwhile. The situation now connects Y's rows to Z
+// anew and waits for their catch-up before X registers, and at the end tells a competitor
+// that came with his creation, by what Z holds of X's changes, from one made of the
+// change alone.)
+constexpr std::array<const char*, 0> kKnownFailing{};
 
 std::set<std::string> ByHand(const char* variable) {
   std::set<std::string> out;
@@ -816,8 +815,8 @@ constexpr FailedSeed kFailedSeeds[] = {
     {629, Layout::AllToAll}, {677, Layout::RingOnOneAddress}, {840, Layout::RingOnOneAddress},
     {1131, Layout::Chain}, {1541, Layout::RingOnOneAddress}, {3160, Layout::Chain}, {3261, Layout::Hub},
     {3401, Layout::AllToAll}, {3710, Layout::RingOnOneAddress}, {3861, Layout::RingOnOneAddress},
-    // With the situations: a finish of an entrant not held yet made him (a change of one
-    // not held, held back by kKnownFailing until mended).
+    // With the situations: a change of one not held whose creation Z got all the same,
+    // by Y's catch-up (the situation now keeps to its premise).
     {8, Layout::AllToAll, true},
     // Once in three: C deletes H21 104, A gives 104 to a new entrant, B (its row from A
     // closed) deletes the old 104 too; then the entrant is renamed at A while B's sheet

@@ -46,6 +46,9 @@
 //   closepeer <row>             -> "ok"            the row closed on the client page ("Sulje valitut")
 //   openpeer <row>              -> "ok"            the row connected on the client page ("Yhdist\xe4 valitut")
 //   pendingall                  -> "pending <n>"   blocks waiting for all send peers
+//   holdings                    -> "holdings <run> <run>:<n> ..." its own run, then of each
+//                                                   origin the highest change number held
+//                                                   (what it tells a peer's catch-up), hex
 //   firststart <class> <shift>  -> "ok"            the class's first start and its starts moved by shift
 //   addheld <class> <bib> <name> -> "index <i>"    a new entrant given a bib the class holds all
 //                                                   the same ("Annetaanko numero silti?" Yes):
@@ -108,6 +111,7 @@
 #include "network/net_copy.h"
 #include "network/peer_outbox.h"
 #include "network/peer_tables.h"
+#include "network/receive_journal.h"
 #include "network/tests/workstation_setup.h"
 #include "platform/socket.h"
 #include "platform/window/headless.h"
@@ -500,6 +504,16 @@ std::string HandleProgram(platform::Hwnd main, const std::string& line) {
     size_t pending = 0;
     for (int row = 0; row < kSendPeerCount; ++row) pending += PendingBlockCount(row);
     return "pending " + std::to_string(pending);
+  }
+  if (command == "holdings") {
+    char item[24];
+    snprintf(item, sizeof item, "holdings %08X", WorkstationRun());
+    std::string out = item;
+    for (const Holding& h : JournalHoldings()) {
+      snprintf(item, sizeof item, " %08X:%X", h.run, h.highest);
+      out += item;
+    }
+    return out;
   }
   if (command == "firststart") {
     int cls = 0, shift = 0;
