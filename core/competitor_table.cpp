@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/class_table.h"
@@ -16,6 +17,7 @@
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
+#include "core/xml_records.h"
 
 namespace tikora {
 namespace {
@@ -346,6 +348,135 @@ bool StoreTag(TagId& field, std::string_view text) {
   if (PackTagId(field.data(), text, static_cast<int>(field.size())) >= 0) return true;
   AppendLog("Liian pitk\xe4 tunniste:", std::string(text).c_str());
   return false;
+}
+
+namespace {
+
+// Class and bib as one number; a bib or class out of the records' range folds onto
+// another key, which the check of each hit against its record passes over.
+uint32_t ClassBibKey(int cls, int bib) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(cls)) << 16 | static_cast<uint16_t>(bib);
+}
+uint32_t ClassBibKey(const Competitor& c) { return ClassBibKey(c.classIndex, c.bib); }
+
+// The records by class and bib (every leg), each list in table order, and the key each
+// record had when it was last looked at, so that a look at the table moves only those
+// that changed.
+class KeyIndex final : public CompetitorIndexStore {
+ public:
+  bool vouched = false;
+
+  // Whether the lookups may use the index; it is brought up to the table first where
+  // its count is not the table's.
+  bool Usable() {
+    if (!vouched) return false;
+    if (!built_ || indexed_ != Count()) Verify();
+    return true;
+  }
+
+  const std::vector<int>* Holders(int cls, int bib) const {
+    const auto at = holders_.find(ClassBibKey(cls, bib));
+    return at == holders_.end() ? nullptr : &at->second;
+  }
+
+  void Verify() {
+    RegisterIndexStore(this);
+    const int count = Count();
+    const Competitor* table = Event().competitorTable.data();
+    if (!built_ || count < indexed_) {
+      holders_.clear();
+      keyOf_.clear();
+      indexed_ = 0;
+    }
+    for (int i = 0; i < indexed_; ++i) Move(i, ClassBibKey(table[i]));
+    keyOf_.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int i = indexed_; i < count; ++i) {
+      keyOf_[static_cast<size_t>(i)] = ClassBibKey(table[i]);
+      holders_[keyOf_[static_cast<size_t>(i)]].push_back(i);
+    }
+    indexed_ = std::max(count, 0);
+    built_ = true;
+  }
+
+  void Keep(int index) {
+    if (built_ && index >= 0 && index < indexed_ && index < Count()) Move(index, ClassBibKey(CompetitorAt(index)));
+  }
+
+  void OnCompetitorDeleted(int) override { built_ = false; }
+  void OnEventReset() override {
+    built_ = false;
+    vouched = false;
+    holders_.clear();
+    keyOf_.clear();
+    indexed_ = 0;
+  }
+
+ private:
+  void Move(int index, uint32_t key) {
+    uint32_t& had = keyOf_[static_cast<size_t>(index)];
+    if (had == key) return;
+    if (const auto at = holders_.find(had); at != holders_.end()) {
+      std::erase(at->second, index);
+      if (at->second.empty()) holders_.erase(at);
+    }
+    std::vector<int>& to = holders_[key];
+    to.insert(std::lower_bound(to.begin(), to.end(), index), index);
+    had = key;
+  }
+
+  bool built_ = false;
+  int indexed_ = 0;
+  std::vector<uint32_t> keyOf_;
+  std::unordered_map<uint32_t, std::vector<int>> holders_;
+};
+
+KeyIndex& Keys() {
+  static KeyIndex index;
+  return index;
+}
+
+}  // namespace
+
+void VerifyCompetitorKeys() { Keys().Verify(); }
+
+void VouchCompetitorKeys(bool vouched) { Keys().vouched = vouched; }
+
+void KeepCompetitorKey(int index) { Keys().Keep(index); }
+
+// The holders of the class and bib as the index has them; false (and the index looked at
+// again) where one no longer has them: something wrote without telling it.
+bool IndexedHolders(KeyIndex& keys, int cls, int bib, std::vector<int>* out) {
+  if (const std::vector<int>* holders = keys.Holders(cls, bib)) *out = *holders;
+  for (const int i : *out) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex != cls || c.bib != bib) {
+      keys.Verify();
+      out->clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+int KeyedCompetitor(int cls, int bib, int leg) {
+  KeyIndex& keys = Keys();
+  std::vector<int> holders;
+  if (!keys.Usable() || !IndexedHolders(keys, cls, bib, &holders)) return FindCompetitorByClassBibLeg(cls, bib, leg);
+  // As the walk of the table: the first of the leg, else (no leg given) the first.
+  for (const int i : holders)
+    if (CompetitorAt(i).leg == leg || (leg < 0 && CompetitorAt(i).leg == 0)) return i;
+  return leg < 0 && !holders.empty() ? holders.front() : -1;
+}
+
+std::vector<int> KeyedHolders(int cls, int bib, int leg) {
+  KeyIndex& keys = Keys();
+  std::vector<int> holders;
+  if (!keys.Usable() || !IndexedHolders(keys, cls, bib, &holders)) {
+    for (int i = 0; i < Count(); ++i)
+      if (CompetitorAt(i).classIndex == cls && CompetitorAt(i).bib == bib) holders.push_back(i);
+  }
+  std::erase_if(holders, [leg](int i) { return CompetitorAt(i).leg != leg; });
+  return holders;
 }
 
 }  // namespace tikora

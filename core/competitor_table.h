@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/operator_message.h"
 #include "core/records.h"
@@ -47,6 +48,24 @@ int32_t LicenceValue(const Competitor& c);
 // Lookups scan from `from` upwards; the first match wins; -1 when none.
 int FindCompetitorByLicence(int32_t number, int from);
 int FindCompetitorByClassBib(int cls, int bib);
+// Who holds a class's bib (and leg), for one who looks up many in a row: the changes
+// received from the other workstations, each of which would otherwise walk the whole
+// table. Records are changed in place in many places, so the index answers only while
+// its holder vouches that nothing else wrote a class, bib or leg since the index last
+// looked at the table (VerifyCompetitorKeys), and tells every change it makes itself
+// (KeepCompetitorKey); else the lookups walk the table. A count changed or a deletion
+// has it look again; every hit is checked against its record.
+// Looks at the whole table now and takes what it holds.
+void VerifyCompetitorKeys();
+// While true, the holder answers for every write of a class, bib or leg.
+void VouchCompetitorKeys(bool vouched);
+// The competitor at `index` may have another class, bib or leg now.
+void KeepCompetitorKey(int index);
+// As FindCompetitorByClassBibLeg (core/xml_records.h).
+int KeyedCompetitor(int cls, int bib, int leg);
+// Every competitor of the class with the bib and the leg, in table order.
+std::vector<int> KeyedHolders(int cls, int bib, int leg);
+
 // Skips classes marked skipped by bib searches.
 int FindCompetitorByBib(int bib, int from);
 // index | 0x10000 on a first tag, index | 0x20000 on a second tag, 0 when none.

@@ -331,6 +331,9 @@ class Shadow final : public CompetitorIndexStore {
   // and dropped whenever a known competitor's class changes or the indexes move.
   std::vector<std::vector<int>> knownMembers;
   bool knownMembersBuilt = false;
+  // Counts the changes of a known competitor's class, bib or leg, his coming and going,
+  // and every move of the indexes (KnownKeysGeneration).
+  uint64_t keysGeneration = 1;
   FoundChangeSink sink;
 
   // Nothing but received changes, each taken as it was applied, can have changed the
@@ -365,6 +368,7 @@ class Shadow final : public CompetitorIndexStore {
     if (index < 0 || static_cast<size_t>(index) >= known.size()) return;
     limitClass = 0;
     knownMembersBuilt = false;
+    ++keysGeneration;
     if (present[static_cast<size_t>(index)]) {
       const Competitor& k = known[static_cast<size_t>(index)];
       deleted.push_back({knownCode[static_cast<size_t>(index)], k.bib, k.leg});
@@ -414,6 +418,7 @@ class Shadow final : public CompetitorIndexStore {
     receiving = false;
     limitClass = 0;
     knownMembersBuilt = false;
+    ++keysGeneration;
     appliedAt = closedAt = UINT64_MAX;
     // This store lives for the whole run.
     Register();
@@ -422,6 +427,8 @@ class Shadow final : public CompetitorIndexStore {
   // The record as the peers know it now; the classes' known members follow it.
   void SetKnown(size_t at, const Competitor& c) {
     if (!present[at] || known[at].classIndex != c.classIndex) knownMembersBuilt = false;
+    if (!present[at] || known[at].classIndex != c.classIndex || known[at].bib != c.bib || known[at].leg != c.leg)
+      ++keysGeneration;
     std::memcpy(&known[at], &c, sizeof(Competitor));
   }
 
@@ -502,6 +509,7 @@ class Shadow final : public CompetitorIndexStore {
     // made blank and then overwritten.
     const bool fresh = known.empty();
     knownMembersBuilt = false;
+    ++keysGeneration;
     const Competitor* table = Event().competitorTable.data();
     if (fresh) {
       // A block at a time, each block's codes and passings taken while its records are
@@ -1017,6 +1025,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep,
     f.leg = known[static_cast<size_t>(i)].leg;
     deletions.push_back(f);
     present[static_cast<size_t>(i)] = 0;
+    ++keysGeneration;
     ++counted;
   }
   presentEnd = std::min(presentEnd, static_cast<size_t>(count));
@@ -1442,6 +1451,11 @@ ReceivedBlocksProcedure::ReceivedBlocksProcedure() { ++TheShadow().receivingProc
 ReceivedBlocksProcedure::~ReceivedBlocksProcedure() { --TheShadow().receivingProcedures; }
 
 void TakeAllAsKnown() { TheShadow().TakeAll(); }
+
+uint64_t KnownKeysGeneration() {
+  const Shadow& shadow = TheShadow();
+  return shadow.holds > 0 || shadow.sweeping ? 0 : shadow.keysGeneration;
+}
 
 void TakeCompetitorAsKnown(int index) {
   Shadow& shadow = TheShadow();

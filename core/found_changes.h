@@ -131,6 +131,11 @@ int TakeReceivedChanges(bool ownClassChanges = false, int receivedClass = 0);
 void LimitNextReceivedSweep(int cls);
 // Everything as it stands is what the peers have (a competition opened or cleared).
 void TakeAllAsKnown();
+// Moves on with every change of a known competitor's class, bib or leg (one taken as
+// known, one come or gone, the indexes moved). Where it is the same at two moments at
+// which the tables were as known, no competitor's class, bib or leg changed between
+// them. 0 while the tables may be other than known (a competition read in, a sweep).
+uint64_t KnownKeysGeneration();
 // The competitor as it stands is what the peers have: a change each workstation makes
 // itself alike (one of two new competitors given one bib at once moved off it). Also
 // while a sweep sends.

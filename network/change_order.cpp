@@ -104,6 +104,10 @@ struct OrderState {
   // deletion that names its competitor takes him alone, never a new entrant given the
   // bib at once elsewhere.
   std::unordered_map<std::string, uint64_t> unnamedDeletions;
+  // Who may ask a bib ("code|bib"): the competitors (their keys) given that bib as the
+  // one they ask (Versions::asked) since, each checked when looked up (AskingKeys), so
+  // that working out who wears a bib does not walk the whole class.
+  std::unordered_map<std::string, std::vector<std::string>> askedBy;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
@@ -324,7 +328,7 @@ namespace {
 int CompetitorIndex(const Target& t) {
   const int cls = FindClassByCode(t.code);
   if (cls < 1) return -1;
-  return FindCompetitorByClassBibLeg(cls, t.bib, t.leg);
+  return KeyedCompetitor(cls, t.bib, t.leg);
 }
 
 // The competitor a key ("code|bib|leg") names.
@@ -337,6 +341,27 @@ Target TargetAt(const std::string& key) {
   t.bib = atoi(key.c_str() + bar + 1);
   t.leg = second == std::string::npos ? 0 : atoi(key.c_str() + second + 1);
   return t;
+}
+
+// The competitor at `key` asks the bib its Versions say (if any): noted for AskingKeys.
+void NoteAsked(OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  if (at == o.competitors.end() || at->second.asked == 0) return;
+  std::vector<std::string>& keys = o.askedBy[BibKey(TargetAt(key).code, at->second.asked)];
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+}
+
+// The keys of the competitors asking `bib` of the class of `code` while another bib is
+// theirs; those that no longer ask it are let go.
+const std::vector<std::string>& AskingKeys(OrderState& o, const std::string& code, int bib) {
+  static const std::vector<std::string> none;
+  const auto at = o.askedBy.find(BibKey(code, bib));
+  if (at == o.askedBy.end()) return none;
+  std::erase_if(at->second, [&o, bib](const std::string& key) {
+    const auto held = o.competitors.find(key);
+    return held == o.competitors.end() || held->second.asked != bib;
+  });
+  return at->second;
 }
 
 // The value of a tag of a whole record (XML) replaced; the tag's case as it stands.
@@ -1054,11 +1079,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
     if (moved.origin.empty()) moved.origin = from;
     if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
     o.competitors[to] = std::move(moved);
+    NoteAsked(o, to);
     return;
   } else if (words.size() == 3 && words[0] == "q") {
     const std::string key = Unword(words[1]);
     const int asked = atoi(words[2].c_str());
     o.competitors[key].asked = asked == TargetAt(key).bib ? 0 : asked;
+    NoteAsked(o, key);
     return;
   } else if (words.size() == 3 && words[0] == "y") {
     uint64_t& v = o.fileDeletions[static_cast<uint32_t>(order(words[1]))];
@@ -1202,6 +1229,79 @@ void ClearCommentOfDeletion(const Decision& d, bool settle = false) {
   }
 }
 
+// A received change looks up competitors by class, bib and leg many times over (the one it
+// names, who wears a bib, where a clash chain ends): through the table's index
+// (KeyedCompetitor), while this workstation answers for every write of a class, bib or
+// leg. That holds from the start of the change, where the tables are as the peers were
+// last given them (this workstation's own changes were just found, KnownKeysGeneration),
+// to its end: what it moves itself it tells the index, and what applying the record did
+// the applying says (EventApplyHooks::keysTouched) or the index looks at the table again.
+// Between two changes the index is looked at again only where a known competitor's
+// class, bib or leg changed (a command, a dialog, a file read in).
+struct VouchedKeys {
+  uint64_t at = 0;  // KnownKeysGeneration when the last change ended answered for; 0 none
+  int depth = 0;
+  int nested = 0;  // changes begun inside another one's applying
+  bool answered = true;  // the change running answers for every write so far
+};
+VouchedKeys& Vouched() {
+  static VouchedKeys v;
+  return v;
+}
+
+class ReceivedChangeKeys {
+ public:
+  ReceivedChangeKeys() {
+    VouchedKeys& v = Vouched();
+    const uint64_t now = KnownKeysGeneration();
+    if (v.depth++ > 0) {
+      ++v.nested;
+      VerifyCompetitorKeys();
+    } else {
+      v.answered = true;
+      if (now == 0 || now != v.at) VerifyCompetitorKeys();
+    }
+    VouchCompetitorKeys(true);
+  }
+  ~ReceivedChangeKeys() {
+    VouchedKeys& v = Vouched();
+    // Inside another change's applying, which answers for nothing until it is back.
+    VouchCompetitorKeys(false);
+    if (--v.depth > 0) return;
+    v.at = v.answered ? KnownKeysGeneration() : 0;
+  }
+  ReceivedChangeKeys(const ReceivedChangeKeys&) = delete;
+  ReceivedChangeKeys& operator=(const ReceivedChangeKeys&) = delete;
+};
+
+// While the record is applied: what that writes is not this change's to answer for, and
+// the index is not used; after it, what the applying said it wrote is taken in, or the
+// index looks at the table again.
+class ApplyingRecord {
+ public:
+  ApplyingRecord() : nested_(Vouched().nested), vouched_(Vouched().depth > 0) {
+    EventApply().keysTouched = kKeysNotApplied;
+    VouchCompetitorKeys(false);
+  }
+  ~ApplyingRecord() {
+    if (!vouched_) return;
+    const int touched = EventApply().keysTouched;
+    if (Vouched().nested != nested_ || touched == kKeysUnknown || touched == kKeysNotApplied) {
+      VerifyCompetitorKeys();
+      Vouched().answered = false;
+    } else if (touched >= 0) {
+      KeepCompetitorKey(touched);
+    }
+    VouchCompetitorKeys(true);
+  }
+  ApplyingRecord(const ApplyingRecord&) = delete;
+  ApplyingRecord& operator=(const ApplyingRecord&) = delete;
+
+ private:
+  const int nested_;
+  const bool vouched_;
+};
+
 // Applies the decided change with `apply`; false when it did not fit the competition.
 bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& apply) {
   EventApplyHooks& hooks = EventApply();
@@ -1223,6 +1323,7 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
       explicit Kept(bool& f) : flag(f), before(f) { flag = true; }
       ~Kept() { flag = before; }
     } kept{hooks.ownChangesKept};
+    const ApplyingRecord applying;
     apply(record);
   }
   // The lines put back are what the peers hold too (the changes that wrote them travel on
@@ -1269,6 +1370,7 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
     if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
   }
   CompetitorAt(index).bib = static_cast<int16_t>(TargetAt(to).bib);
+  KeepCompetitorKey(index);
   // Its comment mark follows the comments held under its new bib, as where it came to
   // the clash bib straight (the comments written under the bib stay with the bib).
   MarkFollowsComments(index);
@@ -1320,11 +1422,19 @@ struct Asker {
   uint64_t since = 0;
 };
 
-std::vector<Asker> AskersOf(const OrderState& o, int cls, const std::string& code, int bib) {
+std::vector<Asker> AskersOf(OrderState& o, int cls, const std::string& code, int bib) {
+  // Those under the bib and those under another that ask it, in table order.
+  std::vector<int> held = KeyedHolders(cls, bib, 0);
+  for (const std::string& key : AskingKeys(o, code, bib)) {
+    const Target t = TargetAt(key);
+    if (t.leg != 0 || t.bib == bib) continue;
+    for (const int i : KeyedHolders(cls, t.bib, 0)) held.push_back(i);
+  }
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
   std::vector<Asker> out;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+  for (const int i : held) {
     const Competitor& c = CompetitorAt(i);
-    if (c.classIndex != cls || c.leg != 0) continue;
     const auto at = o.competitors.find(CompetitorKey(code, c.bib, 0));
     const int asked = at != o.competitors.end() && at->second.asked ? at->second.asked : c.bib;
     if (asked == bib) out.push_back({i, c.bib, at == o.competitors.end() ? 0 : at->second.BibSet()});
@@ -1343,7 +1453,7 @@ std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
   for (size_t k = 0; k < askers.size(); ++k) {
     for (int hops = 0; hops < 999 && k > 0; ++hops) {
       place = ClashBib(place);
-      const int held = FindCompetitorByClassBibLeg(cls, place, 0);
+      const int held = KeyedCompetitor(cls, place, 0);
       if (held < 0 || std::any_of(askers.begin(), askers.end(), [held](const Asker& a) { return a.index == held; }))
         break;
     }
@@ -1376,11 +1486,15 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
       v.asked = places[k] == bib ? 0 : bib;
       moving.emplace_back(CompetitorKey(code, places[k], 0), std::move(v));
     }
-    for (auto& [key, v] : moving) o.competitors[key] = std::move(v);
+    for (auto& [key, v] : moving) {
+      o.competitors[key] = std::move(v);
+      NoteAsked(o, key);
+    }
   }
   for (size_t k = 0; k < askers.size(); ++k) {
     if (askers[k].shown == places[k]) continue;
     CompetitorAt(askers[k].index).bib = static_cast<int16_t>(places[k]);
+    KeepCompetitorKey(askers[k].index);
     MarkFollowsComments(askers[k].index);
     TakeCompetitorAsKnown(askers[k].index);
   }
@@ -1452,6 +1566,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   // change made before them lands.
   KeepOwnChangesUnlessQuiet();
   const std::unordered_map<std::string, std::string> kept = KeptMoves();
+  const ReceivedChangeKeys keys;
   {
     std::lock_guard<std::mutex> guard(o.lock);
     Raise(o, stamp.clock);
@@ -1712,6 +1827,7 @@ void ResetChangeOrder() {
   o.deletedMade.clear();
   o.fileDeletions.clear();
   o.unnamedDeletions.clear();
+  o.askedBy.clear();
 }
 
 std::string ChangeOrderLines() {

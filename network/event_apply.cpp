@@ -472,6 +472,7 @@ void EventApplyHooks::Reset() {
   quiet = false;
   ownChangesKept = false;
   appliedWithinClass = 0;
+  keysTouched = kKeysUnknown;
   // The status bar takes the program's code page; the message comes as UTF-8.
   tellUnapplied = [](const OperatorMessage& m) { PostStatusText(platform::Utf8ToCp1252(m.text), 4); };
   // The copy replaces this workstation's competition: No is the default.
@@ -497,7 +498,25 @@ EventApplyHooks& EventApply() {
   return hooks;
 }
 
-int32_t ApplyEventRecord(std::string_view input) {
+namespace {
+
+// What a competitor's record did to the classes, bibs and legs (EventApplyHooks::
+// keysTouched): a time, a passing, a penalty or the status none; a move the one it moved.
+int KeysTouchedBy(char kind, int before, int32_t result) {
+  if (Event().CompetitorCount() != before) return kKeysUnknown;
+  if (kind != 0 && std::strchr("BCRVHLSP", kind) != nullptr) return kKeysUntouched;
+  if (kind == 'X' && EventResultCode(result) == kChangeMoved && EventResultIndex(result) >= 0)
+    return EventResultIndex(result);
+  return kKeysUnknown;
+}
+
+// Two records' keysTouched as one.
+int CombinedKeys(int first, int then) {
+  if (first == kKeysNotApplied || first == kKeysUntouched) return then;
+  return then == kKeysUntouched ? first : kKeysUnknown;
+}
+
+int32_t ApplyRecord(std::string_view input, int* keys) {
   const std::string_view r = input.substr(0, strnlen(input.data(), input.size()));
   if (r.empty()) return kNothingChanged;
   // What a dialog still open has changed here is this workstation's own, whatever the
@@ -610,9 +629,20 @@ int32_t ApplyEventRecord(std::string_view input) {
       const int before = Event().CompetitorCount();
       const int32_t result = ApplyCompetitorRecord(cls, IntegerAt(r, 7), r);
       if (ChangedWithinClass(kind, cls, before, result)) EventApply().appliedWithinClass = cls;
+      *keys = KeysTouchedBy(kind, before, result);
       return result;
     }
   }
+}
+
+}  // namespace
+
+int32_t ApplyEventRecord(std::string_view input) {
+  int keys = kKeysUnknown;
+  const int32_t result = ApplyRecord(input, &keys);
+  int& touched = EventApply().keysTouched;
+  touched = CombinedKeys(touched, keys);
+  return result;
 }
 
 void ShowAppliedChange(int32_t result) {

@@ -38,6 +38,11 @@ enum : int {
   kChangeClassShooting = 602,
 };
 
+// EventApplyHooks::keysTouched.
+inline constexpr int kKeysUntouched = -1;
+inline constexpr int kKeysUnknown = -2;
+inline constexpr int kKeysNotApplied = -3;
+
 // What applying calls outside the event data; each has a default.
 struct EventApplyHooks {
   // Deletes the competitor of the class by the record's bib text ("*": the whole
@@ -67,6 +72,11 @@ struct EventApplyHooks {
   // for sure (a time, passing, penalty or status of an individual in a class worked out
   // on its own); 0 where it may have reached further.
   int appliedWithinClass = 0;
+  // What the records applied since this was set to kKeysNotApplied did to the
+  // competitors' classes, bibs and legs, for one who keeps an index of them:
+  // kKeysUntouched none changed (and none came or went), 0 or more the index of the one
+  // competitor a move changed, kKeysUnknown anything.
+  int keysTouched = kKeysUnknown;
 
   void Reset();
 };

@@ -254,6 +254,66 @@ TEST_F(CompetitorTableTest, LookupsTakeTheFirstMatchFromTheStartIndex) {
   EXPECT_EQ(FindCompetitorByTag(TagId{}, 0), 0) << "an empty tag matches nothing";
 }
 
+// The index by class and bib answers as the walk of the table does after records came,
+// went or moved, as long as each move was told; one not told is never given for the
+// bib it left.
+TEST_F(CompetitorTableTest, TheKeyIndexFindsTheOneHoldingTheBibAfterAnAppendADeletionAndAMove) {
+  AddTen();
+  struct Vouch {
+    Vouch() {
+      VerifyCompetitorKeys();
+      VouchCompetitorKeys(true);
+    }
+    ~Vouch() { VouchCompetitorKeys(false); }
+  } vouch;
+  EXPECT_EQ(KeyedCompetitor(2, 4, 0), 3);
+  EXPECT_EQ(KeyedCompetitor(2, 11, 0), -1);
+  EXPECT_EQ(KeyedCompetitor(3, 4, 0), -1);
+
+  // Appended: found without being told.
+  ASSERT_EQ(AddCompetitor(2, 4, "Twin", false), 10);
+  EXPECT_EQ(KeyedHolders(2, 4, 0), (std::vector<int>{3, 10}));
+  EXPECT_EQ(KeyedCompetitor(2, 4, 0), 3);
+
+  // A deletion moves every later index down one.
+  ASSERT_GE(DeleteCompetitor(0, true), 0);
+  EXPECT_EQ(KeyedCompetitor(2, 1, 0), -1);
+  EXPECT_EQ(KeyedHolders(2, 4, 0), (std::vector<int>{2, 9}));
+  EXPECT_EQ(KeyedCompetitor(2, 10, 0), 8);
+
+  // Moves told: found under the new class or bib, gone from the old.
+  CompetitorAt(2).bib = 40;
+  KeepCompetitorKey(2);
+  CompetitorAt(9).classIndex = 3;
+  KeepCompetitorKey(9);
+  EXPECT_EQ(KeyedCompetitor(2, 40, 0), 2);
+  EXPECT_EQ(KeyedCompetitor(3, 4, 0), 9);
+  EXPECT_EQ(KeyedCompetitor(2, 4, 0), -1);
+
+  // Legs share the bib: the leg asked, or (none asked) leg 0, else the first.
+  CompetitorAt(8).leg = 2;
+  EXPECT_EQ(KeyedCompetitor(2, 10, 2), 8);
+  EXPECT_EQ(KeyedCompetitor(2, 10, 0), -1);
+  EXPECT_EQ(KeyedCompetitor(2, 10, -1), 8);
+
+  // A move nobody told: the one found under the bib he left no longer holds it, and the
+  // index looks at the table again.
+  CompetitorAt(5).bib = 70;  // R6, bib 7
+  EXPECT_EQ(KeyedCompetitor(2, 7, 0), -1);
+  EXPECT_EQ(KeyedCompetitor(2, 70, 0), 5);
+
+  // Not vouched for, the table is walked: a move nobody told is found.
+  VouchCompetitorKeys(false);
+  CompetitorAt(4).bib = 80;
+  EXPECT_EQ(KeyedCompetitor(2, 80, 0), 4);
+  EXPECT_EQ(KeyedHolders(2, 80, 0), (std::vector<int>{4}));
+  // A look at the table takes it in.
+  VerifyCompetitorKeys();
+  VouchCompetitorKeys(true);
+  EXPECT_EQ(KeyedCompetitor(2, 80, 0), 4);
+  EXPECT_EQ(KeyedCompetitor(2, 6, 0), -1);
+}
+
 TEST_F(CompetitorTableTest, ChoosingAmongSharedBibs) {
   ClassAt(1).legs = 3;
   ClassAt(3).legs = 0;

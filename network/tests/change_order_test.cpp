@@ -411,6 +411,20 @@ TEST_F(ChangeOrderTest, ANewEntrantGivenAReceivedNewcomersBibHereMovesTheEarlier
                      "2/7: Nieminen Liisa, 0; ");
 }
 
+// A bib given here between two received changes (a sheet, then the sweep after it) is
+// seen by the next one: a new entrant given that bib elsewhere at once clashes with the
+// one moved there, and neither takes the other's name.
+TEST_F(ChangeOrderTest, ABibGivenHereBetweenTwoReceivedChangesIsHeldForTheNext) {
+  Fresh();
+  TakeAllAsKnown();
+  Apply({"LH21   0012 10.30.00,00", 100, 0xA0A0A0A0, false, 0});
+  CompetitorAt(FindCompetitorByClassBib(1, 5)).bib = 650;
+  EXPECT_GE(FindChanges(), 1);
+  Apply({"UH21   0650 NAaa", 101, 0xB0B0B0B0, true});
+  EXPECT_EQ(State(), "1/-650: Korhonen Pekka, 0; 1/12: Virtanen Matti, 3780000; 1/650: Aaa, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+}
+
 // The same where the received newcomer was renamed since he was made: he is the earlier
 // one all the same, not one competitor with the entrant made here.
 TEST_F(ChangeOrderTest, ANewEntrantGivenARenamedReceivedNewcomersBibHereMovesTheEarlier) {
