@@ -823,6 +823,11 @@ constexpr FailedSeed kFailedSeeds[] = {
     // changes his club, C draws H21 anew with new bibs and deletes whoever holds 104
     // then: A ended with one of them under the clash bib -104, C with him under 104.
     {53, Layout::RingOnOneAddress, true},
+    // Five in eight on a loaded machine: B's draw of N20 gave 205 to another competitor
+    // while C (its way to B cut) still had the old 205; the deletion against a time row
+    // took C's 205, rightly not the one B held under 205, and the situation took that
+    // as lost. It now picks a bib the three hold for one competitor.
+    {14, Layout::Hub, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
