@@ -1,5 +1,7 @@
 # Run by ctest (see suite_tests.cmake): lists the program's test suites and adds a test
-# for each. Given exe, target, workdir, environment, processors.
+# for each. Given exe, target, workdir, environment, processors. A unit test runs a little
+# below the screen tests' priority: it only wants the processor, while a screen test's
+# program must answer its keys in time; the builds in the background run below both.
 if(NOT EXISTS "${exe}")
   add_test("${target}_NOT_BUILT" "${exe}")
   return()
@@ -16,7 +18,7 @@ foreach(line IN LISTS lines)
   # A suite's line starts in the first column: "Suite." or "Prefix/Suite.  # TypeParam".
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
-    add_test("${suite}" "${exe}" "--gtest_filter=${suite}.*")
+    add_test("${suite}" nice -n 5 "${exe}" "--gtest_filter=${suite}.*")
     set_tests_properties("${suite}" PROPERTIES
         WORKING_DIRECTORY "${workdir}"
         ENVIRONMENT "${environment}"
