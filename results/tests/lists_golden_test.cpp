@@ -50,7 +50,7 @@ class ListsGoldenTest : public testing::ResultsTest {
   }
 
   void ExpectGolden(const std::string& name, const std::string& printed) {
-    std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    std::string golden = ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name;
     if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
     EXPECT_EQ(printed, ReadFile(golden)) << name;
   }

@@ -69,7 +69,7 @@ TEST_F(PrintLayerTest, PageWithAdvertisementMatchesGoldenBytes) {
   EXPECT_EQ(ps.printLineNo, 1);
   ps.printLineNo = PrintLine(kPrintEnd);
   EXPECT_EQ(ps.printLineNo, kNoPageOpen);
-  EXPECT_EQ(CloseTextFile(path), ReadFile(std::string(TIKORA_TEST_DATA) + "/print_page.golden"));
+  EXPECT_EQ(CloseTextFile(path), ReadFile(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/print_page.golden"));
 }
 
 TEST_F(PrintLayerTest, EndPrintPageModes) {

@@ -125,7 +125,7 @@ class ResultsTest : public platform::WindowTest {
 #ifdef TIKORA_TEST_DATA
   // Against a golden file of the test's data folder; TIKORA_UPDATE_GOLDEN=1 rewrites it.
   void ExpectGolden(const std::string& name, const std::string& printed) {
-    std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    std::string golden = ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name;
     if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
     EXPECT_EQ(printed, ReadFile(golden)) << name;
   }

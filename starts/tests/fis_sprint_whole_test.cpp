@@ -73,7 +73,7 @@ class FisSprintWholeTest : public SheetTest {
   }
   std::string Golden(const char* name) {
     std::string text;
-    EXPECT_TRUE(ReadWholeFile(std::string(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
+    EXPECT_TRUE(ReadWholeFile(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
     return text;
   }
   void Result(int i, int32_t time) {

@@ -127,7 +127,7 @@ class DeviceProgramTest : public ::testing::Test {
   void WriteSettings(const std::string& com1 = "/nonexistent/tty", int code = 0,
                      const std::function<void(const std::string&)>& more = {}, int lastPort = 30) {
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", Ini(),
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", Ini(),
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), Ini());

@@ -185,7 +185,7 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsRegisteredWithItsLegs) {
 }
 
 TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFinnishLetters) {
-  std::ifstream in(std::filesystem::path(TIKORA_SOURCE_DIR) / "registration/tests/data/clipboard_utf8.txt",
+  std::ifstream in(std::filesystem::path(::tikora::test::SourceRoot()) / "registration/tests/data/clipboard_utf8.txt",
                    std::ios::binary);
   std::stringstream fixture;
   fixture << in.rdbuf();
