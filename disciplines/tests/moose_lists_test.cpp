@@ -29,6 +29,7 @@
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "results/print_layer.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

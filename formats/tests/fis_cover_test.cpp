@@ -20,6 +20,7 @@
 #include "results/tests/results_fixture.h"
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -8,6 +8,7 @@
 #include "network/event_output.h"
 #include "services/history_window.h"
 #include "mainwindow/tests/fixture_competition.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

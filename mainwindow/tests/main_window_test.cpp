@@ -20,6 +20,7 @@
 #include "platform/window/menu.h"
 #include "results/online_pages.h"
 #include "results/split_values.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -31,6 +31,7 @@
 #include "registration/competitor_sheet.h"
 #include "results/comments.h"
 #include "starts/start_times.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 

@@ -11,6 +11,7 @@
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "results/transfer_params.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

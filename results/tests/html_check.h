@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/source_tree.h"
+
 namespace tikora::testing {
 
 inline void ExpectSoundPages(const std::vector<std::string>& files, const std::vector<std::string>& texts) {

@@ -20,6 +20,7 @@
 #include "results/team_results.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/text_utils.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/window/tests/window_test_support.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::testing {
 

@@ -23,6 +23,7 @@
 #include "results/placings.h"
 #include "starts/class_draw.h"
 #include "starts/fis_draw.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

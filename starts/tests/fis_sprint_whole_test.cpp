@@ -24,6 +24,7 @@
 #include "starts/fis_sprint_semis_dialog.h"
 #include "starts/heat_classes.h"
 #include "starts/sprint_overall.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -22,6 +22,7 @@
 #include "registration/tests/sheet_fixture.h"
 #include "results/print_layer.h"
 #include "starts/heat_classes.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

@@ -27,6 +27,7 @@
 #include "starts/sprint_final_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/sprint_scheme_dialog.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

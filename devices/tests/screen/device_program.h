@@ -31,6 +31,7 @@
 #include "platform/ini.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 

@@ -41,6 +41,7 @@
 #include "results/split_values.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/screen/program_home.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {

@@ -24,6 +24,7 @@
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 

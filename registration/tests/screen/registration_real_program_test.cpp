@@ -37,6 +37,7 @@
 #include "registration/tests/screen/registration_program.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

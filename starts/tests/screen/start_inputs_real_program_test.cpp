@@ -20,6 +20,7 @@
 #include "starts/heat_classes.h"
 #include "starts/sprint_final_dialog.h"
 #include "starts/start_dialogs.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {

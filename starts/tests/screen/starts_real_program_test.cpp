@@ -44,6 +44,7 @@
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/start_dialogs.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
