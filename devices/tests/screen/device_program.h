@@ -193,10 +193,15 @@ class DeviceProgramTest : public ::testing::Test {
     everywhere.y = -100000;
     XWindow popup;
     ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
-    for (int i = 0; i < 5; ++i) PollPause();
+    // The list is drawn and placed before the pointer goes to its row, and the row is lit
+    // under the pointer before the click: a program slowed by a sanitizer on a busy
+    // machine may still be placing the list when it first shows.
+    program_.WaitUntilPainted(popup, 250);
+    if (XWindow placed = program_.Popup(everywhere, 0)) popup = placed;
     const int y = static_cast<int>((wanted + 0.5) * popup.height / rows);
     program_.Move(popup, popup.width / 2, y);
-    for (int i = 0; i < 10; ++i) PollPause();
+    for (int i = 0; i < 5; ++i) PollPause();
+    program_.WaitUntilPainted(popup, 250);
     program_.Click(popup, popup.width / 2, y);
     ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
   }
