@@ -6,13 +6,15 @@
 # not built gives one failing test, <target>_NOT_BUILT; one whose list cannot be read,
 # <target>_NOT_LISTED. A test that skips itself marks its suite skipped.
 #
-#   tikora_suite_tests(target PROCESSORS n [ENVIRONMENT "A=B"])
+#   tikora_suite_tests(target PROCESSORS n [PREFIX p] [ENVIRONMENT "A=B"])
+# PREFIX goes before each test's name (and before _NOT_BUILT and _NOT_LISTED).
 function(tikora_suite_tests target)
-  cmake_parse_arguments(ARG "" "PROCESSORS;ENVIRONMENT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS;PREFIX;ENVIRONMENT" "" ${ARGN})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${script}" CONTENT
 "set(exe \"$<TARGET_FILE:${target}>\")
 set(target \"${target}\")
+set(prefix \"${ARG_PREFIX}\")
 set(workdir \"${CMAKE_BINARY_DIR}\")
 set(environment \"${ARG_ENVIRONMENT}\")
 set(processors ${ARG_PROCESSORS})

@@ -5,6 +5,7 @@
 #include "app/tests/real_program.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -36,8 +37,7 @@ TEST_P(ProgramStartTest, MainWindowComesUpAloneAndClosingEndsTheProgram) {
   const Ending& ending = GetParam();
   tikora::testing::TempDir home;
   if (*ending.opened || *ending.saved) {
-    const char* source = std::getenv("TIKORA_SOURCE");
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini",
                                home.path() / "Tikora.ini");
     ASSERT_TRUE(platform::ProfileWriteString("Oletus", "FILE", home.File(ending.opened), home.File("Tikora.ini")));
     ASSERT_TRUE(platform::ProfileWriteString("Oletus", "SAVE", home.File(ending.saved), home.File("Tikora.ini")));

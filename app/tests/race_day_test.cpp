@@ -51,6 +51,7 @@
 
 #include "app/tests/real_program.h"
 #include "results/settings/csv_dialogs.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -125,9 +126,8 @@ class RaceDay : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    const char* source = std::getenv("TIKORA_SOURCE");
     std::filesystem::path shipped =
-        std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini";
+        std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini";
     std::filesystem::copy_file(shipped, Ini());
     // No printer on this machine: every printed list is kept as a PDF file of the working
     // folder, as it is for a crew without one.
@@ -772,7 +772,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     // reading draws by the clock and no order can be foretold.
     bool seedRead = false;
     std::error_code ec;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(TIKORA_SOURCE_DIR) / "starts", ec))
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(::tikora::test::SourceRoot()) / "starts", ec))
       seedRead = seedRead || (file.path().extension() == ".cpp" &&
                               RealProgram::ReadFile(file.path()).find("TIKORA_DRAW_SEED") != std::string::npos);
     if (!seedRead) {
@@ -1148,8 +1148,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
     ASSERT_NE(port, 0);
     std::filesystem::create_directories(homeB);
     const std::string iniB = (homeB / "Tikora.ini").string();
-    const char* source = std::getenv("TIKORA_SOURCE");
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", iniB);
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", iniB);
     platform::ProfileWriteString("Network", "Listening", "1", iniB);
     platform::ProfileWriteString("Network", "Portti", std::to_string(port), iniB);
     std::filesystem::copy_file(last, homeB / "kisa.dat");
@@ -1625,7 +1624,7 @@ class MenuWalk : public RaceDay, public ::testing::WithParamInterface<int> {
   }
   // The README's "What it does not do" section.
   static std::string LeftOut() {
-    const std::string readme = RealProgram::ReadFile(std::filesystem::path(TIKORA_SOURCE_DIR) / "README.md");
+    const std::string readme = RealProgram::ReadFile(std::filesystem::path(::tikora::test::SourceRoot()) / "README.md");
     const size_t at = readme.find("## What it does not do");
     return at == std::string::npos ? std::string() : readme.substr(at);
   }

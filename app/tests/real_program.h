@@ -43,10 +43,7 @@
 
 #include "platform/window/fltk/fltk_internal.h"
 #include "platform/window/fltk/tests/screen_test_support.h"
-
-#ifndef TIKORA_BINARY
-#error "TIKORA_BINARY names the program under test"
-#endif
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 
@@ -152,8 +149,7 @@ class RealProgram {
     home_ = home;
     std::filesystem::create_directories(home_);
     if (!std::filesystem::exists(home_ / "Tikora.ini")) {
-      const char* source = std::getenv("TIKORA_SOURCE");
-      std::filesystem::path shipped = std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) /
+      std::filesystem::path shipped = std::filesystem::path(::tikora::test::SourceRoot()) /
                                       "share" / "Tikora.ini";
       std::error_code ec;
       std::filesystem::copy_file(shipped, home_ / "Tikora.ini", ec);
@@ -177,7 +173,7 @@ class RealProgram {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args = {TIKORA_BINARY};
+    std::vector<std::string> args = {::tikora::test::BuildFile("tikora")};
     for (const auto& a : arguments) args.push_back(a);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -200,7 +196,7 @@ class RealProgram {
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
       pid_ = 0;
-      *why = "cannot start " + std::string(TIKORA_BINARY);
+      *why = "cannot start " + ::tikora::test::BuildFile("tikora");
       return false;
     }
     lastPid_ = pid_;

@@ -29,6 +29,7 @@
 #include "results/placings.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -37,7 +38,7 @@ using platform::Hwnd;
 
 // The pages as a browser reads them, by the checker of the results' tests.
 void ExpectSoundPage(const std::string& file, const std::vector<std::string>& texts) {
-  std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py";
+  std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/../../../results/tests/data/check_html.py";
   for (const std::string& t : texts) command += " --expect '" + t + "'";
   command += " '" + file + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -16,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "results/print_layer.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -58,7 +59,7 @@ class RankingWebPagesTest : public testing::ResultsTest {
   // The pages read as a browser reads them, every table's rows equally wide.
   void ExpectSoundPages(const std::vector<std::string>& names, const std::vector<std::string>& texts) {
     // The results' page checker: html5lib, as the Debian package installs it.
-    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py";
+    std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/../../../results/tests/data/check_html.py";
     for (const std::string& t : texts) command += " --expect '" + t + "'";
     for (const std::string& n : names) command += " '" + dir_.File(n) + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -20,6 +20,7 @@
 #include "results/tests/results_fixture.h"
 #include "registration/competitor_copy.h"
 #include "starts/heat_classes.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -60,7 +61,7 @@ class FisCoverTest : public testing::ResultsTest {
     return i;
   }
   static void ExpectSoundPage(const std::string& file, const std::vector<std::string>& texts) {
-    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py";
+    std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/../../../results/tests/data/check_html.py";
     for (const std::string& t : texts) command += " --expect '" + t + "'";
     command += " '" + file + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

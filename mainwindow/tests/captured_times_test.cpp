@@ -8,6 +8,7 @@
 #include "network/event_output.h"
 #include "services/history_window.h"
 #include "mainwindow/tests/fixture_competition.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(CapturedTimesTest, ListsByBibAndWritesTheGoldenCsv) {
     UserClick(GetDlgItem(d, kTimesWriteCsv));
     EXPECT_EQ(GetDlgItemText(d, kTimesStatus), "Kirjoitettu 3 tietuetta");
   });
-  std::ifstream golden(std::string(TIKORA_TEST_DATA) + "/captured_times.csv", std::ios::binary);
+  std::ifstream golden(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/captured_times.csv", std::ios::binary);
   std::stringstream expected;
   expected << golden.rdbuf();
   EXPECT_EQ(ReadFile("ajat.csv"), expected.str());

@@ -20,6 +20,7 @@
 #include "platform/window/menu.h"
 #include "results/online_pages.h"
 #include "results/split_values.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(MainWindowTest, EveryCommandIdReachesItsHandler) {
   r.tagMonitorLine = recorder("tagMonitorLine");
   r.netMessage = recorder("netMessage");
 
-  std::ifstream in(std::string(TIKORA_TEST_DATA) + "/command_owners.csv");
+  std::ifstream in(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/command_owners.csv");
   std::string line;
   std::set<int> ids;
   while (std::getline(in, line)) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/source_tree.h"
+
 namespace tikora::testing {
 
 class WorkstationProcess {
@@ -95,7 +97,8 @@ class WorkstationProcess {
     // Built before the fork: the child of a process with threads (the links) may only
     // call what takes no lock until it execs; an allocation there can wait for ever on a
     // lock another thread held at the fork.
-    std::vector<char*> argv = {const_cast<char*>(TIKORA_TEST_WORKSTATION)};
+    static const std::string program = ::tikora::test::BuildFile("test_workstation");
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_ = fork();
@@ -103,7 +106,7 @@ class WorkstationProcess {
       dup2(toChild[0], STDIN_FILENO);
       dup2(fromChild[1], STDOUT_FILENO);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      execv(TIKORA_TEST_WORKSTATION, argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(toChild[0]);

@@ -21,6 +21,7 @@
 #include "registration/menu_commands.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -34,7 +35,8 @@ class ClassWindowWorkstationsTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     // The build makes the workstation program with these tests: without it they fail.
-    ASSERT_TRUE(std::filesystem::exists(TIKORA_TEST_WORKSTATION)) << TIKORA_TEST_WORKSTATION;
+    ASSERT_TRUE(std::filesystem::exists(::tikora::test::BuildFile("test_workstation")))
+        << ::tikora::test::BuildFile("test_workstation");
     ClassListView().Reset();
     ClassMaintenance().Reset();
     // The same competition as the second workstation's: H21 and N20.

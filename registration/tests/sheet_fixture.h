@@ -31,6 +31,7 @@
 #include "registration/competitor_sheet.h"
 #include "results/comments.h"
 #include "starts/start_times.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 
@@ -89,7 +90,7 @@ class SheetTest : public platform::WindowTest {
   }
   // A written file against tests/data/<name>; TIKORA_UPDATE_GOLDEN rewrites the golden.
   void ExpectGolden(const std::string& name, const std::string& written) {
-    const std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    const std::string golden = ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name;
     if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << written;
     EXPECT_EQ(written, ReadBytes(golden)) << name;
   }

@@ -11,6 +11,7 @@
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "results/transfer_params.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -30,7 +31,7 @@ class CsvResultsTest : public testing::ResultsTest {
   }
   // Python's csv module reads every row back with the same number of fields.
   void ExpectReadsBack(const std::string& path, char delimiter, int fields, const std::vector<std::string>& texts) {
-    std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/check_csv.py '" + std::string(1, delimiter) + "' " +
+    std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/check_csv.py '" + std::string(1, delimiter) + "' " +
                           std::to_string(fields) + " '" + path + "'";
     for (const std::string& t : texts) command += " --expect '" + t + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

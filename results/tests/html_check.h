@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/source_tree.h"
+
 namespace tikora::testing {
 
 inline void ExpectSoundPages(const std::vector<std::string>& files, const std::vector<std::string>& texts) {
   // The Debian package installs html5lib for the system interpreter.
-  std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/check_html.py";
+  std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/check_html.py";
   for (const std::string& t : texts) command += " --expect '" + t + "'";
   for (const std::string& f : files) command += " '" + f + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -20,6 +20,7 @@
 #include "results/team_results.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -50,7 +51,7 @@ class ListsGoldenTest : public testing::ResultsTest {
   }
 
   void ExpectGolden(const std::string& name, const std::string& printed) {
-    std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    std::string golden = ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name;
     if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
     EXPECT_EQ(printed, ReadFile(golden)) << name;
   }

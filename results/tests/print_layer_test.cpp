@@ -8,6 +8,7 @@
 
 #include "core/text_utils.h"
 #include "results/tests/results_fixture.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(PrintLayerTest, PageWithAdvertisementMatchesGoldenBytes) {
   EXPECT_EQ(ps.printLineNo, 1);
   ps.printLineNo = PrintLine(kPrintEnd);
   EXPECT_EQ(ps.printLineNo, kNoPageOpen);
-  EXPECT_EQ(CloseTextFile(path), ReadFile(std::string(TIKORA_TEST_DATA) + "/print_page.golden"));
+  EXPECT_EQ(CloseTextFile(path), ReadFile(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/print_page.golden"));
 }
 
 TEST_F(PrintLayerTest, EndPrintPageModes) {

@@ -21,6 +21,7 @@
 #include "platform/window/tests/window_test_support.h"
 #include "results/list_settings.h"
 #include "results/print_layer.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::testing {
 
@@ -125,7 +126,7 @@ class ResultsTest : public platform::WindowTest {
 #ifdef TIKORA_TEST_DATA
   // Against a golden file of the test's data folder; TIKORA_UPDATE_GOLDEN=1 rewrites it.
   void ExpectGolden(const std::string& name, const std::string& printed) {
-    std::string golden = std::string(TIKORA_TEST_DATA) + "/" + name;
+    std::string golden = ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name;
     if (getenv("TIKORA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << printed;
     EXPECT_EQ(printed, ReadFile(golden)) << name;
   }

@@ -23,6 +23,7 @@
 #include "results/placings.h"
 #include "starts/class_draw.h"
 #include "starts/fis_draw.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(FisDrawTest, AClassDrawnByFisPointsFromTheListGetsTheExactOrder) {
     EXPECT_EQ(ListBoxGetCount(Item(d, kCompetitorColumn)), 9) << "a random column at selection";
     ScriptDialog("PISTEHAKU", [&](Hwnd lookup) {
       EXPECT_EQ(GetDlgItemText(lookup, fis_list_ids::kFisCode), "C");
-      Type(lookup, fis_list_ids::kFileName, std::string(TIKORA_TEST_DATA) + "/fislist.csv");
+      Type(lookup, fis_list_ids::kFileName, ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/fislist.csv");
       Click(lookup, fis_list_ids::kUpdate);
       EXPECT_EQ(GetDlgItemText(lookup, fis_list_ids::kChanged), "7 competitor changed");
       Click(lookup, fis_list_ids::kExit);

@@ -24,6 +24,7 @@
 #include "starts/fis_sprint_semis_dialog.h"
 #include "starts/heat_classes.h"
 #include "starts/sprint_overall.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -73,7 +74,7 @@ class FisSprintWholeTest : public SheetTest {
   }
   std::string Golden(const char* name) {
     std::string text;
-    EXPECT_TRUE(ReadWholeFile(std::string(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
+    EXPECT_TRUE(ReadWholeFile(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
     return text;
   }
   void Result(int i, int32_t time) {

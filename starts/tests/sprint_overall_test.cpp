@@ -22,6 +22,7 @@
 #include "registration/tests/sheet_fixture.h"
 #include "results/print_layer.h"
 #include "starts/heat_classes.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(SprintOverallTest, TheListOnPaperAndAsAPage) {
   ASSERT_TRUE(ReadWholeFile(page, &html));
   EXPECT_NE(html.find("<tr class=PARITON><td>1.</td><td>3</td><td>3420003</td><td>Sprintteri Q3</td>"), std::string::npos)
       << html;
-  const std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py"
+  const std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/../../../results/tests/data/check_html.py"
                               " --expect 'Kokonaistulokset' --expect 'Sprintteri Q8' '" + page + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 

@@ -27,6 +27,7 @@
 #include "starts/sprint_final_dialog.h"
 #include "starts/sprint_overall.h"
 #include "starts/sprint_scheme_dialog.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -110,7 +111,7 @@ class SprintWholeTest : public SheetTest {
   }
   std::string Golden(const char* name) {
     std::string text;
-    EXPECT_TRUE(ReadWholeFile(std::string(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
+    EXPECT_TRUE(ReadWholeFile(::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/" + name, &text)) << name;
     return text;
   }
 };
@@ -205,7 +206,7 @@ TEST_F(SprintWholeTest, QualificationHeatsSemiFinalsAndFinalGiveTheOverallList) 
   std::string html;
   ASSERT_TRUE(ReadWholeFile(page, &html));
   EXPECT_EQ(html, Golden("sprint_overall.htm.golden"));
-  const std::string command = "/usr/bin/python3 " TIKORA_TEST_DATA "/../../../results/tests/data/check_html.py"
+  const std::string command = "/usr/bin/python3 " + ::tikora::test::SourcePath(TIKORA_TEST_DATA) + "/../../../results/tests/data/check_html.py"
                               " --expect 'Kokonaistulokset' --expect 'Sprintteri 59' '" + page + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -25,8 +26,7 @@ class RealCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Get().Ready()) GTEST_SKIP() << XServer::Get().Why();
-    const char* source = std::getenv("TIKORA_SOURCE");
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini",
                                Home("Tikora.ini"));
     SetWorkFolder(home_.path().string());
   }

@@ -31,6 +31,7 @@
 #include "platform/ini.h"
 #include "platform/socket.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 
@@ -127,7 +128,7 @@ class DeviceProgramTest : public ::testing::Test {
   void WriteSettings(const std::string& com1 = "/nonexistent/tty", int code = 0,
                      const std::function<void(const std::string&)>& more = {}, int lastPort = 30) {
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", Ini(),
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", Ini(),
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), Ini());
@@ -192,10 +193,15 @@ class DeviceProgramTest : public ::testing::Test {
     everywhere.y = -100000;
     XWindow popup;
     ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
-    for (int i = 0; i < 5; ++i) PollPause();
+    // The list is drawn and placed before the pointer goes to its row, and the row is lit
+    // under the pointer before the click: a program slowed by a sanitizer on a busy
+    // machine may still be placing the list when it first shows.
+    program_.WaitUntilPainted(popup, 250);
+    if (XWindow placed = program_.Popup(everywhere, 0)) popup = placed;
     const int y = static_cast<int>((wanted + 0.5) * popup.height / rows);
     program_.Move(popup, popup.width / 2, y);
-    for (int i = 0; i < 10; ++i) PollPause();
+    for (int i = 0; i < 5; ++i) PollPause();
+    program_.WaitUntilPainted(popup, 250);
     program_.Click(popup, popup.width / 2, y);
     ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
   }

@@ -41,6 +41,7 @@
 #include "results/split_values.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/screen/program_home.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -630,7 +631,7 @@ TEST_F(RealDisciplinesTest, RankingModeSwitchAndTheRankingWebPages) {
                                           "seuraluokitus.htm"};
   for (const std::string& page : pages) ASSERT_TRUE(program_.WaitForFile(page)) << page;
   EXPECT_TRUE(program_.WaitForFile("seuraluokitus.htm", "</HTML>"));
-  std::string command = "/usr/bin/python3 " TIKORA_SOURCE_DIR "/results/tests/data/check_html.py"
+  std::string command = "/usr/bin/python3 " + ::tikora::test::SourceRoot() + "/results/tests/data/check_html.py"
                         " --expect 'Aalto Antti' --expect 'Corte Carl' --expect 'Vuokatti'";
   for (const std::string& page : pages) command += " '" + Home(page) + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

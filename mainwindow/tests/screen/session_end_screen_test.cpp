@@ -27,6 +27,7 @@
 #include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -295,7 +296,7 @@ TEST(SessionEndScreenTest, TheDisplayEndingUnderTheProgramLeavesARecovery) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string script = "cd \"$0\" && exec \"$@\" > program-output.txt 2>&1";
-  std::string binary = TIKORA_BINARY;
+  std::string binary = ::tikora::test::BuildFile("tikora");
   std::string home = dir.path().string();
   std::string file = competition;
   char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(), home.data(), binary.data(),

@@ -24,6 +24,7 @@
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 
@@ -32,7 +33,7 @@ namespace tikora::program {
 inline std::string WriteShippedSettings(const std::filesystem::path& home,
                                         const std::function<void(const std::string& ini)>& more = {}) {
   const std::string ini = (home / "Tikora.ini").string();
-  std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini,
+  std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", ini,
                              std::filesystem::copy_options::overwrite_existing);
   platform::ProfileWriteString("Tulostus", "Tiedosto", (home / "tuloste.txt").string(), ini);
   if (more) more(ini);

@@ -37,6 +37,7 @@
 #include "registration/tests/screen/registration_program.h"
 #include "registration/relay_teams_dialog.h"
 #include "registration/sheet_controls.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsRegisteredWithItsLegs) {
 }
 
 TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFinnishLetters) {
-  std::ifstream in(std::filesystem::path(TIKORA_SOURCE_DIR) / "registration/tests/data/clipboard_utf8.txt",
+  std::ifstream in(std::filesystem::path(::tikora::test::SourceRoot()) / "registration/tests/data/clipboard_utf8.txt",
                    std::ios::binary);
   std::stringstream fixture;
   fixture << in.rdbuf();

@@ -19,6 +19,7 @@
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "results/tests/screen/real_program_steps.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 
@@ -47,9 +48,8 @@ class ProgramHomeTest : public ::testing::Test {
 
   // The shipped settings (from TIKORA_SOURCE when set), printing into "tuloste.txt".
   void WriteShippedSettings() {
-    const char* source = std::getenv("TIKORA_SOURCE");
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(source ? source : TIKORA_SOURCE_DIR) / "share" / "Tikora.ini",
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini",
                                Home("Tikora.ini"), std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     Setting("Tulostus", "Tiedosto", Home("tuloste.txt"));

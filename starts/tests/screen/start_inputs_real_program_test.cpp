@@ -20,6 +20,7 @@
 #include "starts/heat_classes.h"
 #include "starts/sprint_final_dialog.h"
 #include "starts/start_dialogs.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora {
 namespace {
@@ -46,7 +47,7 @@ class StartInputsRealProgramTest : public ::testing::Test {
     Event().Reset();
     const std::filesystem::path ini = home_.path() / "Tikora.ini";
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini,
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", ini,
                                std::filesystem::copy_options::overwrite_existing, ec);
     EXPECT_FALSE(ec) << ec.message();
     platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), ini.string());

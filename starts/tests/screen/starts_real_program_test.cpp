@@ -44,6 +44,7 @@
 #include "starts/sprint_scheme_dialog.h"
 #include "starts/start_shift_dialog.h"
 #include "starts/start_dialogs.h"
+#include "platform/tests/source_tree.h"
 
 namespace tikora::program {
 namespace {
@@ -72,7 +73,7 @@ class StartsRealProgramTest : public ::testing::Test {
   XWindow StartOn(const std::string& file) {
     const std::filesystem::path ini = home_.path() / "Tikora.ini";
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TIKORA_SOURCE_DIR) / "share" / "Tikora.ini", ini,
+    std::filesystem::copy_file(std::filesystem::path(::tikora::test::SourceRoot()) / "share" / "Tikora.ini", ini,
                                std::filesystem::copy_options::overwrite_existing, ec);
     EXPECT_FALSE(ec) << ec.message();
     platform::ProfileWriteString("Tulostus", "Tiedosto", (home_.path() / "tuloste.txt").string(), ini.string());
