@@ -559,6 +559,12 @@ uint64_t CreatedAt(const OrderState& o, const std::string& key) {
   return at == o.competitors.end() ? 0 : at->second.created;
 }
 
+// When the bib of the competitor at `key` was set (Versions::BibSet), 0 never.
+uint64_t BibSetAt(const OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  return at == o.competitors.end() ? 0 : at->second.BibSet();
+}
+
 // The latest deletion of the bib (or of its whole class), 0 none.
 uint64_t DeletedAt(const OrderState& o, const std::string& code, int bib) {
   uint64_t deleted = 0;
@@ -1443,9 +1449,10 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   return hooks.unapplied == before;
 }
 
-// The competitor at `from` goes to `to`; of two there, the one made later stays and the
-// other goes on to its own clash bib, so that every workstation ends with them in the
-// order they were made whatever order they came in. Where it went; empty: nowhere.
+// The competitor at `from` goes to `to`; of two there, the one whose bib was set later
+// (his creation or the move that brought him, as who wears a bib says) stays and the
+// other goes on to its own clash bib, so that every workstation ends with them in that
+// order whatever order they came in. Where it went; empty: nowhere.
 // `lines` gathers what stands after it, as the journal keeps it.
 std::string PlaceAt(const std::string& from, const std::string& to, int depth, int index, std::string* lines) {
   OrderState& o = Order();
@@ -1455,8 +1462,8 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
     uint64_t mine = 0, theirs = 0;
     {
       std::lock_guard<std::mutex> guard(o.lock);
-      mine = CreatedAt(o, from);
-      theirs = CreatedAt(o, to);
+      mine = BibSetAt(o, from);
+      theirs = BibSetAt(o, to);
     }
     if (theirs > mine) return PlaceAt(from, ClashKey(to), depth + 1, index, lines);
     if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};

@@ -399,6 +399,32 @@ TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsT
   EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
 }
 
+// A new entrant given here, all the same, a bib held by one a move brought there, while
+// its clash bib holds one made after him but brought to the bib before him: the clash
+// bibs go by when each came to the bib, here as at a peer that receives the entrant.
+TEST_F(ChangeOrderTest, ANewEntrantGivenHereAHeldBibLinesTheClashBibsUpAsThePeersDo) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kC = 0xC0C0C0C0;
+  const auto received = [] {
+    Fresh();
+    Apply({"UH21   0040 NAaa", 100, kA, true});
+    Apply({"UH21   0650 NCcc", 200, kC, true});
+    Apply({"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)});
+  };
+  received();
+  ASSERT_EQ(State(), "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
+  const std::string here = State();
+  received();
+  Apply({"UH21   0650 NBbb", own.clock, own.run, true});
+  EXPECT_EQ(here, State()) << "here as at the peer";
+  EXPECT_EQ(here, "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                  "2/7: Nieminen Liisa, 0; ");
+}
+
 // A change names the competitor it was made on in a mark before its stamp: it stays with
 // the stamp through the block's marks, and a peer that reads the stamp at its place from
 // the end and the text up to the first NUL (as the previous version does) still finds
