@@ -353,16 +353,16 @@ Target TargetAt(const std::string& key) {
   return t;
 }
 
+// `key` joins `keys` once.
+void AddKey(std::vector<std::string>& keys, const std::string& key) {
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+}
+
 // The competitor at `key` asks the bib its Versions say (if any): noted for AskingKeys.
 void NoteAsked(OrderState& o, const std::string& key) {
   const auto at = o.competitors.find(key);
   if (at == o.competitors.end() || at->second.asked == 0) return;
-  std::vector<std::string>& keys = o.askedBy[BibKey(TargetAt(key).code, at->second.asked)];
-  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-}
-
-void AddKey(std::vector<std::string>& keys, const std::string& key) {
-  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  AddKey(o.askedBy[BibKey(TargetAt(key).code, at->second.asked)], key);
 }
 
 uint32_t FileHash(const std::string& key);
@@ -801,10 +801,6 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
   d.target = TargetOf(d.record);
 }
 
-// A step of deciding a record: done, or the record forwarded to where its competitor
-// is now and to be decided again there.
-enum class Step { Done, Forwarded };
-
 // A move onto a bib another competitor holds (a sheet kept open while a draw gave its
 // competitor's bib to another, and written back; a sheet moving its competitor to another
 // class onto a bib given there at once elsewhere): of the two, the one moved
@@ -812,29 +808,32 @@ enum class Step { Done, Forwarded };
 // bib, and the other goes to its clash bib, as two new entrants given one bib do. So every
 // workstation ends alike whichever of the two moves came first, and a change by the bib
 // lands on the same one everywhere. Called under the lock, once the move stands.
-Step OntoHeldBib(const OrderState& o, Decision& d) {
+void OntoHeldBib(const OrderState& o, Decision& d) {
   const Target& t = d.target;
-  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return Step::Done;
+  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return;
   const std::string code = Trimmed(d.record.substr(12, 6));
   const int bib = IntegerAt(d.record, 18);
   const int cls = FindClassByCode(code);
   const std::string to = CompetitorKey(code, bib, 0);
   if (bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
       CompetitorIndex(TargetAt(to)) < 0)
-    return Step::Done;
+    return;
   // Brought there by a move made here and not sent yet (a draw still open), which is
   // stamped later than this: the move waits for it and is decided by it then.
   if (o.kept && std::any_of(o.kept->begin(), o.kept->end(), [&to](const auto& move) { return move.second == to; })) {
     d.verdict = Verdict::Wait;
-    return Step::Done;
+    return;
   }
   // The one held steps aside while the move is applied; who of the two wears the bib is
   // then worked out from what stands (SettleBib).
   d.clash = true;
   d.clashOf = to;
   d.moveAway = to;
-  return Step::Done;
 }
+
+// A step of deciding a record: done, or the record forwarded to where its competitor
+// is now and to be decided again there.
+enum class Step { Done, Forwarded };
 
 // A change of a class's field or a comment line: the later stamp of the field stands.
 Step DecideClassField(const OrderState& o, Decision& d, uint64_t s) {
@@ -1067,7 +1066,10 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
   const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
   if (setsFlags) d.keepFlags |= kFlagHasComment;
   const auto at = o.competitors.find(key);
-  if (at == o.competitors.end()) return OntoHeldBib(o, d);
+  if (at == o.competitors.end()) {
+    OntoHeldBib(o, d);
+    return Step::Done;
+  }
   const Versions& v = at->second;
   // A change of the competitor that had the bib before this one was made.
   if (!stamp.creation && !stamp.ofKnown && s < v.created) {
@@ -1075,7 +1077,8 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
     return Step::Done;
   }
   if (!WeighFields(v, d, s)) return Step::Done;
-  return OntoHeldBib(o, d);
+  OntoHeldBib(o, d);
+  return Step::Done;
 }
 
 // Whether the record stands; the state is not changed. Called under the lock.
