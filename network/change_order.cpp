@@ -108,6 +108,16 @@ struct OrderState {
   // one they ask (Versions::asked) since, each checked when looked up (AskingKeys), so
   // that working out who wears a bib does not walk the whole class.
   std::unordered_map<std::string, std::vector<std::string>> askedBy;
+  // Who a change names, found without walking what stands: each identity (a creation, or
+  // the mark of the place in the file of one a move or a clash took from it) -> the keys
+  // it was placed at; each key -> the keys of those a move or a clash took from it; each
+  // creation -> the bibs whose deletion took it. Kept where what stands is placed, checked
+  // when looked up (a key may hold another since).
+  std::unordered_map<uint64_t, std::vector<std::string>> placed;
+  std::unordered_map<std::string, std::vector<std::string>> cameFrom;
+  std::unordered_map<uint64_t, std::vector<std::string>> deletedBibs;
+  // The deleted bibs by the mark of their first leg's place in the file.
+  std::unordered_map<uint32_t, std::vector<std::string>> deletedPlaces;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
@@ -343,12 +353,40 @@ Target TargetAt(const std::string& key) {
   return t;
 }
 
+// `key` joins `keys` once.
+void AddKey(std::vector<std::string>& keys, const std::string& key) {
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+}
+
 // The competitor at `key` asks the bib its Versions say (if any): noted for AskingKeys.
 void NoteAsked(OrderState& o, const std::string& key) {
   const auto at = o.competitors.find(key);
   if (at == o.competitors.end() || at->second.asked == 0) return;
-  std::vector<std::string>& keys = o.askedBy[BibKey(TargetAt(key).code, at->second.asked)];
-  if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  AddKey(o.askedBy[BibKey(TargetAt(key).code, at->second.asked)], key);
+}
+
+uint32_t FileHash(const std::string& key);
+
+// What stands at `key` was placed there (made, moved, or given an origin): its identities
+// and its origin lead to it, and the bib it asks.
+void NotePlaced(OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  if (at == o.competitors.end()) return;
+  const Versions& v = at->second;
+  for (const uint64_t made : v.creations)
+    if (made) AddKey(o.placed[made], key);
+  if (!v.origin.empty()) {
+    AddKey(o.cameFrom[v.origin], key);
+    if (v.FromFile()) AddKey(o.placed[FileHash(v.origin)], key);
+  }
+  NoteAsked(o, key);
+}
+
+// The keys `identity` was placed at (none: an empty list).
+const std::vector<std::string>& PlacedAt(const OrderState& o, uint64_t identity) {
+  static const std::vector<std::string> none;
+  const auto at = o.placed.find(identity);
+  return at == o.placed.end() ? none : at->second;
 }
 
 // The keys of the competitors asking `bib` of the class of `code` while another bib is
@@ -477,14 +515,20 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
     const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(key);
     // Where nothing is known of the one held, it has its place in the file.
     if (here && (at == o.competitors.end() ? FileHash(key) == place : IsNamed(at->second, key, of, key))) return key;
-    for (const auto& [other, v] : o.competitors)
-      if (other != key && !v.origin.empty() && IsNamed(v, other, of, key) && CompetitorIndex(TargetAt(other)) >= 0)
+    for (const std::string& other : PlacedAt(o, place)) {
+      const auto v = o.competitors.find(other);
+      if (other != key && v != o.competitors.end() && !v->second.origin.empty() && IsNamed(v->second, other, of, key) &&
+          CompetitorIndex(TargetAt(other)) >= 0)
         return other;
+    }
     return HeldAtFilePlace(o, TargetAt(key), place);
   }
   if (here && at != o.competitors.end() && at->second.Holds(of)) return key;
-  for (const auto& [other, v] : o.competitors)
-    if (other != key && v.Holds(of) && CompetitorIndex(TargetAt(other)) >= 0) return other;
+  for (const std::string& other : PlacedAt(o, of)) {
+    const auto v = o.competitors.find(other);
+    if (other != key && v != o.competitors.end() && v->second.Holds(of) && CompetitorIndex(TargetAt(other)) >= 0)
+      return other;
+  }
   return {};
 }
 
@@ -495,18 +539,30 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t);
 std::string FindMovedAway(const OrderState& o, const std::string& key, uint64_t before) {
   std::string found;
   uint64_t latest = 0;
-  for (const auto& [other, v] : o.competitors)
+  const auto from = o.cameFrom.find(key);
+  if (from == o.cameFrom.end()) return found;
+  for (const std::string& other : from->second) {
+    const auto at = o.competitors.find(other);
+    if (at == o.competitors.end()) continue;
+    const Versions& v = at->second;
     if (v.origin == key && v.created < before && (found.empty() || v.created >= latest) &&
         CompetitorIndex(TargetAt(other)) >= 0) {
       found = other;
       latest = v.created;
     }
+  }
   return found;
 }
 
 uint64_t CreatedAt(const OrderState& o, const std::string& key) {
   const auto at = o.competitors.find(key);
   return at == o.competitors.end() ? 0 : at->second.created;
+}
+
+// When the bib of the competitor at `key` was set (Versions::BibSet), 0 never.
+uint64_t BibSetAt(const OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  return at == o.competitors.end() ? 0 : at->second.BibSet();
 }
 
 // The latest deletion of the bib (or of its whole class), 0 none.
@@ -535,11 +591,14 @@ std::vector<uint32_t> MovedHereFromFile(const OrderState& o, const std::string& 
 // (the latest deletion of a bib knows whom it took); 0 none.
 uint64_t DeletedElsewhere(const OrderState& o, uint64_t of) {
   if (of == 0 || IsFileMark(of)) return 0;
-  for (const auto& [bib, made] : o.deletedMade)
-    if (made.first == of) {
-      const auto at = o.deletions.find(bib);
-      return at == o.deletions.end() ? 1 : std::max<uint64_t>(at->second, 1);
-    }
+  const auto bibs = o.deletedBibs.find(of);
+  if (bibs == o.deletedBibs.end()) return 0;
+  for (const std::string& bib : bibs->second) {
+    const auto made = o.deletedMade.find(bib);
+    if (made == o.deletedMade.end() || made->second.first != of) continue;
+    const auto at = o.deletions.find(bib);
+    return at == o.deletions.end() ? 1 : std::max<uint64_t>(at->second, 1);
+  }
   return 0;
 }
 
@@ -565,7 +624,17 @@ uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
   const auto moved = o.fileDeletions.find(place);
   if (moved != o.fileDeletions.end()) return moved->second;
   uint64_t deleted = 0;
-  for (const auto& [bib, order] : o.deletions) {
+  // The first leg's deleted bibs are found by their place's mark; another leg's by a walk
+  // of the deleted bibs (a relay's team named by its place in the file).
+  const auto marked = o.deletedPlaces.find(place);
+  std::vector<std::pair<std::string, uint64_t>> bibs;
+  if (t.leg != 0) {
+    bibs.assign(o.deletions.begin(), o.deletions.end());
+  } else if (marked != o.deletedPlaces.end()) {
+    for (const std::string& bib : marked->second)
+      if (const auto at = o.deletions.find(bib); at != o.deletions.end()) bibs.emplace_back(bib, at->second);
+  }
+  for (const auto& [bib, order] : bibs) {
     if (order <= deleted || FileHash(bib + "|" + std::to_string(t.leg)) != place) continue;
     // The one read from the file there had moved away before the bib was deleted: the
     // deletion took another.
@@ -732,34 +801,284 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
   d.target = TargetOf(d.record);
 }
 
-// A move within a class onto a bib another competitor holds (a sheet kept open while a
-// draw gave its competitor's bib to another, and written back): of the two, the one moved
+// A move onto a bib another competitor holds (a sheet kept open while a draw gave its
+// competitor's bib to another, and written back; a sheet moving its competitor to another
+// class onto a bib given there at once elsewhere): of the two, the one moved
 // there later (by the stamp of the move that brought him; one never moved, 0) keeps the
 // bib, and the other goes to its clash bib, as two new entrants given one bib do. So every
 // workstation ends alike whichever of the two moves came first, and a change by the bib
 // lands on the same one everywhere. Called under the lock, once the move stands.
-Decision& OntoHeldBib(const OrderState& o, Decision& d, uint64_t s) {
+void OntoHeldBib(const OrderState& o, Decision& d) {
   const Target& t = d.target;
-  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return d;
+  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return;
   const std::string code = Trimmed(d.record.substr(12, 6));
   const int bib = IntegerAt(d.record, 18);
   const int cls = FindClassByCode(code);
   const std::string to = CompetitorKey(code, bib, 0);
-  if (code != t.code || bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
+  if (bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
       CompetitorIndex(TargetAt(to)) < 0)
-    return d;
+    return;
   // Brought there by a move made here and not sent yet (a draw still open), which is
   // stamped later than this: the move waits for it and is decided by it then.
   if (o.kept && std::any_of(o.kept->begin(), o.kept->end(), [&to](const auto& move) { return move.second == to; })) {
     d.verdict = Verdict::Wait;
-    return d;
+    return;
   }
   // The one held steps aside while the move is applied; who of the two wears the bib is
   // then worked out from what stands (SettleBib).
   d.clash = true;
   d.clashOf = to;
   d.moveAway = to;
-  return d;
+}
+
+// A step of deciding a record: done, or the record forwarded to where its competitor
+// is now and to be decided again there.
+enum class Step { Done, Forwarded };
+
+// A change of a class's field or a comment line: the later stamp of the field stands.
+Step DecideClassField(const OrderState& o, Decision& d, uint64_t s) {
+  const Target& t = d.target;
+  const auto at = o.classFields.find(t.code + "|" + t.field);
+  if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
+  // A comment goes by its section's name alone, whoever holds the bib here: a line
+  // written before a clear of its section (or a deletion of the competitor the
+  // bib named where it was made) is taken away with it, a later one stays.
+  if (t.comment && t.field == kClearedField) {
+    if (d.verdict == Verdict::Stale) return Step::Done;
+    d.keepLines = LinesWrittenAfter(o, t.code, s);
+  } else if (t.comment) {
+    const auto cleared = o.classFields.find(t.code + "|" + kClearedField);
+    if (cleared != o.classFields.end() && cleared->second > s) d.verdict = Verdict::Stale;
+  }
+  return Step::Done;
+}
+
+// A deletion of a competitor: where the one it names is, or whether it waits for him or
+// came too late. `stamp` names the competitor (a file place made explicit), `given` as
+// it came.
+Step DecideDeletion(const OrderState& o, Decision& d, const ChangeStamp& stamp, const ChangeStamp& given,
+                    uint64_t s) {
+  const Target& t = d.target;
+  if (t.wholeClass) return Step::Done;
+  // The competitor it was made on, where a clash took it: deleted there. One of
+  // an older peer, which does not name it: the one a later creation took the bib
+  // from.
+  const std::string first = CompetitorKey(t.code, t.bib, 0);
+  std::string away;
+  if (stamp.ofKnown) {
+    away = FindIncarnation(o, stamp.of, first);
+  } else {
+    for (int leg = 0; leg <= 52; ++leg)
+      if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
+  }
+  // Made on a new competitor not here yet, where another holds the bib: it waits
+  // for that one (the two clash when it comes). One read from the file that a move
+  // took away and a deletion took since is gone already.
+  // Made on one a move brought to the bib (a new entrant, or one read from the file
+  // elsewhere), with the bib empty here: it waits for that move too, which may come
+  // after it, and takes him then; the bib's deletion alone would let him in.
+  const bool broughtHere = (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
+  if (stamp.ofKnown && stamp.of != 0 && away.empty() && (CompetitorIndex(TargetAt(first)) >= 0 || broughtHere)) {
+    d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
+    return Step::Done;
+  }
+  if (!away.empty() && away != first) {
+    if (d.namedBib.empty()) d.namedBib = BibKey(t.code, t.bib);
+    char bib[16];
+    snprintf(bib, sizeof bib, "%04d ", TargetAt(away).bib);
+    d.record = Forwarded(d.record, away).substr(0, 7) + bib;
+    return Step::Forwarded;
+  }
+  // A bib made again after this deletion was made stays.
+  for (int leg = 0; leg <= 52; ++leg) {
+    const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, leg));
+    if (at != o.competitors.end() && at->second.created > s) {
+      d.verdict = Verdict::Stale;
+      return Step::Done;
+    }
+  }
+  const auto taken = o.competitors.find(first);
+  const bool known =
+      taken != o.competitors.end() &&
+      (!stamp.ofKnown || (IsFileMark(stamp.of) ? taken->second.FromFile() : taken->second.Holds(stamp.of)));
+  d.deletedCreation = stamp.ofKnown && !IsFileMark(stamp.of) ? stamp.of : known ? taken->second.created : 0;
+  // One read from the file that a move brought here: a change of it made unaware
+  // of the deletion, naming its place in the file, goes with it.
+  d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
+  d.deletedName = known ? taken->second.name : 0;
+  const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
+  if (moved != o.moves.end() && moved->second.at > s && CompetitorIndex(t) < 0) {
+    // Deletes the competitor where it went.
+    const std::string& to = moved->second.to;
+    const size_t bar = to.find('|');
+    char bib[16];
+    snprintf(bib, sizeof bib, "%04d ", atoi(to.c_str() + bar + 1));
+    d.record = Forwarded(d.record, to).substr(0, 7) + bib;
+    return Step::Forwarded;
+  }
+  return Step::Done;
+}
+
+// A change of a competitor's field, his creation or a move: where the one it names is,
+// and whether a later change of the field, a deletion or a creation decides it.
+Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp, const ChangeStamp& given,
+                      uint64_t s) {
+  const Target& t = d.target;
+  const std::string key = t.Key();
+  const bool here = CompetitorIndex(t) >= 0;
+  // A creation come again (a catch-up after a copy that held him) of one a deletion
+  // took since, where a move had taken him: he is not made anew.
+  if (stamp.creation && DeletedElsewhere(o, s) && FindIncarnation(o, s, key).empty()) {
+    d.verdict = Verdict::Deleted;
+    return Step::Done;
+  }
+  // The competitor it was made on: where a move or a clash took it, or, where
+  // another holds the bib, deleted (the change goes with it) or not here yet.
+  if (stamp.ofKnown && !stamp.creation) {
+    const std::string where = FindIncarnation(o, stamp.of, key);
+    // A field of one held at the bib it names, where a move made here and not sent
+    // yet took his row: it follows him there (FollowKeptMove), as at the peers, which
+    // take it first. A move waits for that move (both would move him).
+    // Held there by what stands (one read from the file of which nothing is known
+    // yet, too), his row is not: another the move brought there may be.
+    if ((where.empty() || (where == key && t.kind == Target::Move)) && o.kept && o.kept->count(key)) {
+      const auto at = o.competitors.find(key);
+      if (at != o.competitors.end() ? IsNamed(at->second, key, stamp.of, key)
+                                    : t.kind == Target::Move && where == key) {
+        if (t.kind == Target::Move) d.verdict = Verdict::Wait;
+        return Step::Done;
+      }
+    }
+    if (!where.empty() && where != key) {
+      d.record = Forwarded(d.record, where);
+      return Step::Forwarded;
+    }
+    // Not here (made after a deletion, or its creation not here yet), or another
+    // holds the bib.
+    // One read from the file that never moved where it was made, with nobody
+    // under its bib here: as ever (a whole record makes it).
+    // One read from the file that a move took elsewhere and a deletion took since:
+    // the change goes with him, as where it came before the deletion.
+    if (where.empty() && (here || given.of != 0 || (IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t)))) {
+      d.verdict = DeletionOfNamed(o, stamp.of, t) ? Verdict::Deleted : Verdict::Wait;
+      return Step::Done;
+    }
+  }
+  if (stamp.creation && here) {
+    const auto at = o.competitors.find(key);
+    const Versions held = at == o.competitors.end() ? Versions{} : at->second;
+    const int index = CompetitorIndex(t);
+    const uint32_t heldName =
+        held.name ? held.name : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
+    const uint32_t name = CreationName(d.record);
+    const int cls = FindClassByCode(t.code);
+    // The same entrant come again where a move or a clash took him since: he is
+    // there, not a second one under the bib.
+    if (!held.Holds(s)) {
+      const std::string where = FindIncarnation(o, s, key);
+      if (!where.empty() && where != key) {
+        d.record = Forwarded(d.record, where);
+        return Step::Forwarded;
+      }
+    }
+    if (!held.Holds(s) && heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0) {
+      // Another new entrant was given the bib at another workstation at once (or
+      // one read from the file here that the maker had deleted): both stay, the
+      // one made later under the bib.
+      if (DeletionOfCreation(o, t, s)) {
+        d.verdict = Verdict::Deleted;
+        return Step::Done;
+      }
+      // The one held steps aside while it is made; which of the two wears the
+      // bib is worked out after (SettleBib).
+      d.clash = true;
+      if (d.clashOf.empty()) d.clashOf = key;
+      d.moveAway = key;
+      return Step::Done;
+    } else if (!held.Holds(s) && held.creations.empty()) {
+      d.overFile = true;
+    }
+  }
+  if (!here) {
+    // Made before the move was (it did not see it): it goes where the competitor
+    // went. One made after it names a competitor given the bib since. A creation
+    // goes after the move only where it made the one the move took (it comes again,
+    // or after a copy that held him): a new entrant given the bib at another
+    // workstation is never the one a move (a class drawn anew) took from it.
+    const auto moved = o.moves.find(key);
+    if (moved != o.moves.end() && moved->second.at > s) {
+      const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.to;
+      if (!to.empty() && to != key) {
+        d.record = Forwarded(d.record, to);
+        return Step::Forwarded;
+      }
+    }
+    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
+    // A field change that names its competitor, of one not held here (a class
+    // another workstation holds and this one does not, a competitor whose creation
+    // has not come): it waits for him and never makes one. An older peer's change,
+    // naming none, makes him as ever; so does a whole record.
+    if (deleted == 0 && stamp.ofKnown && !stamp.creation && t.kind == Target::Competitor &&
+        t.field != kWholeField) {
+      d.verdict = Verdict::Wait;
+      return Step::Done;
+    }
+    if (deleted == 0) return Step::Done;  // as ever: a name makes it, others wait for it
+    // Made on a competitor deleted since, or on one made again after it.
+    if (stamp.ofKnown && !stamp.creation) {
+      d.verdict = stamp.of < deleted ? Verdict::Deleted : Verdict::Wait;
+      return Step::Done;
+    }
+    if (s < deleted) {
+      // Another new entrant given the bib at once and deleted since: this one
+      // stays, and asks the bib as it did. A relay team is the one competitor: one
+      // made before the one deleted went to its clash bib, one made after went with
+      // it.
+      const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
+      const uint32_t name = CreationName(d.record);
+      if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
+          taken->second.second != name) {
+        const int cls = FindClassByCode(t.code);
+        if (cls >= 0 && ClassAt(cls).legs == 0) return Step::Done;
+        if (taken->second.first < s) {
+          d.verdict = Verdict::Deleted;
+          return Step::Done;
+        }
+        d.clash = true;
+        if (d.clashOf.empty()) d.clashOf = key;
+        d.record = Forwarded(d.record, ClashKey(key));
+        return Step::Forwarded;
+      }
+      // A new entrant is taken only by a deletion that named him or named nobody:
+      // one of another competitor of the bib, made unaware of him, leaves him.
+      if (stamp.creation && !DeletionOfCreation(o, t, s) &&
+          (taken == o.deletedMade.end() || taken->second.first != s)) {
+        if (taken == o.deletedMade.end() || !name || taken->second.second != name) return Step::Done;
+      }
+      d.verdict = Verdict::Deleted;
+      return Step::Done;
+    }
+    // Later than the deletion: a competitor made again makes it; any other change
+    // waits for the one made again.
+    if (!stamp.creation) d.verdict = Verdict::Wait;
+    return Step::Done;
+  }
+  const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
+  if (setsFlags) d.keepFlags |= kFlagHasComment;
+  const auto at = o.competitors.find(key);
+  if (at == o.competitors.end()) {
+    OntoHeldBib(o, d);
+    return Step::Done;
+  }
+  const Versions& v = at->second;
+  // A change of the competitor that had the bib before this one was made.
+  if (!stamp.creation && !stamp.ofKnown && s < v.created) {
+    d.verdict = Verdict::Deleted;
+    return Step::Done;
+  }
+  if (!WeighFields(v, d, s)) return Step::Done;
+  OntoHeldBib(o, d);
+  return Step::Done;
 }
 
 // Whether the record stands; the state is not changed. Called under the lock.
@@ -785,239 +1104,15 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
   }
   for (int hops = 0; hops < 8; ++hops) {
     d.target = TargetOf(d.record);
-    const Target& t = d.target;
-    switch (t.kind) {
+    Step step = Step::Done;
+    switch (d.target.kind) {
       case Target::None: return d;
-      case Target::ClassField: {
-        const auto at = o.classFields.find(t.code + "|" + t.field);
-        if (at != o.classFields.end() && at->second > s) d.verdict = Verdict::Stale;
-        // A comment goes by its section's name alone, whoever holds the bib here: a line
-        // written before a clear of its section (or a deletion of the competitor the
-        // bib named where it was made) is taken away with it, a later one stays.
-        if (t.comment && t.field == kClearedField) {
-          if (d.verdict == Verdict::Stale) return d;
-          d.keepLines = LinesWrittenAfter(o, t.code, s);
-        } else if (t.comment) {
-          const auto cleared = o.classFields.find(t.code + "|" + kClearedField);
-          if (cleared != o.classFields.end() && cleared->second > s) d.verdict = Verdict::Stale;
-        }
-        return d;
-      }
-      case Target::Deletion: {
-        if (t.wholeClass) return d;
-        // The competitor it was made on, where a clash took it: deleted there. One of
-        // an older peer, which does not name it: the one a later creation took the bib
-        // from.
-        const std::string first = CompetitorKey(t.code, t.bib, 0);
-        std::string away;
-        if (stamp.ofKnown) {
-          away = FindIncarnation(o, stamp.of, first);
-        } else {
-          for (int leg = 0; leg <= 52; ++leg)
-            if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
-        }
-        // Made on a new competitor not here yet, where another holds the bib: it waits
-        // for that one (the two clash when it comes). One read from the file that a move
-        // took away and a deletion took since is gone already.
-        // Made on one a move brought to the bib (a new entrant, or one read from the file
-        // elsewhere), with the bib empty here: it waits for that move too, which may come
-        // after it, and takes him then; the bib's deletion alone would let him in.
-        const bool broughtHere = (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
-        if (stamp.ofKnown && stamp.of != 0 && away.empty() && (CompetitorIndex(TargetAt(first)) >= 0 || broughtHere)) {
-          d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
-          return d;
-        }
-        if (!away.empty() && away != first) {
-          if (d.namedBib.empty()) d.namedBib = BibKey(t.code, t.bib);
-          char bib[16];
-          snprintf(bib, sizeof bib, "%04d ", TargetAt(away).bib);
-          d.record = Forwarded(d.record, away).substr(0, 7) + bib;
-          continue;
-        }
-        // A bib made again after this deletion was made stays.
-        for (int leg = 0; leg <= 52; ++leg) {
-          const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, leg));
-          if (at != o.competitors.end() && at->second.created > s) {
-            d.verdict = Verdict::Stale;
-            return d;
-          }
-        }
-        const auto taken = o.competitors.find(first);
-        const bool known =
-            taken != o.competitors.end() &&
-            (!stamp.ofKnown || (IsFileMark(stamp.of) ? taken->second.FromFile() : taken->second.Holds(stamp.of)));
-        d.deletedCreation = stamp.ofKnown && !IsFileMark(stamp.of) ? stamp.of : known ? taken->second.created : 0;
-        // One read from the file that a move brought here: a change of it made unaware
-        // of the deletion, naming its place in the file, goes with it.
-        d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
-        d.deletedName = known ? taken->second.name : 0;
-        const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
-        if (moved != o.moves.end() && moved->second.at > s && CompetitorIndex(t) < 0) {
-          // Deletes the competitor where it went.
-          const std::string& to = moved->second.to;
-          const size_t bar = to.find('|');
-          char bib[16];
-          snprintf(bib, sizeof bib, "%04d ", atoi(to.c_str() + bar + 1));
-          d.record = Forwarded(d.record, to).substr(0, 7) + bib;
-          continue;
-        }
-        return d;
-      }
+      case Target::ClassField: step = DecideClassField(o, d, s); break;
+      case Target::Deletion: step = DecideDeletion(o, d, stamp, given, s); break;
       case Target::Competitor:
-      case Target::Move: {
-        const std::string key = t.Key();
-        const bool here = CompetitorIndex(t) >= 0;
-        // A creation come again (a catch-up after a copy that held him) of one a deletion
-        // took since, where a move had taken him: he is not made anew.
-        if (stamp.creation && DeletedElsewhere(o, s) && FindIncarnation(o, s, key).empty()) {
-          d.verdict = Verdict::Deleted;
-          return d;
-        }
-        // The competitor it was made on: where a move or a clash took it, or, where
-        // another holds the bib, deleted (the change goes with it) or not here yet.
-        if (stamp.ofKnown && !stamp.creation) {
-          const std::string where = FindIncarnation(o, stamp.of, key);
-          // A field of one held at the bib it names, where a move made here and not sent
-          // yet took his row: it follows him there (FollowKeptMove), as at the peers, which
-          // take it first. A move waits for that move (both would move him).
-          // Held there by what stands (one read from the file of which nothing is known
-          // yet, too), his row is not: another the move brought there may be.
-          if ((where.empty() || (where == key && t.kind == Target::Move)) && o.kept && o.kept->count(key)) {
-            const auto at = o.competitors.find(key);
-            if (at != o.competitors.end() ? IsNamed(at->second, key, stamp.of, key)
-                                          : t.kind == Target::Move && where == key) {
-              if (t.kind == Target::Move) d.verdict = Verdict::Wait;
-              return d;
-            }
-          }
-          if (!where.empty() && where != key) {
-            d.record = Forwarded(d.record, where);
-            continue;
-          }
-          // Not here (made after a deletion, or its creation not here yet), or another
-          // holds the bib.
-          // One read from the file that never moved where it was made, with nobody
-          // under its bib here: as ever (a whole record makes it).
-          // One read from the file that a move took elsewhere and a deletion took since:
-          // the change goes with him, as where it came before the deletion.
-          if (where.empty() && (here || given.of != 0 || (IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t)))) {
-            d.verdict = DeletionOfNamed(o, stamp.of, t) ? Verdict::Deleted : Verdict::Wait;
-            return d;
-          }
-        }
-        if (stamp.creation && here) {
-          const auto at = o.competitors.find(key);
-          const Versions held = at == o.competitors.end() ? Versions{} : at->second;
-          const int index = CompetitorIndex(t);
-          const uint32_t heldName =
-              held.name ? held.name : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
-          const uint32_t name = CreationName(d.record);
-          const int cls = FindClassByCode(t.code);
-          // The same entrant come again where a move or a clash took him since: he is
-          // there, not a second one under the bib.
-          if (!held.Holds(s)) {
-            const std::string where = FindIncarnation(o, s, key);
-            if (!where.empty() && where != key) {
-              d.record = Forwarded(d.record, where);
-              continue;
-            }
-          }
-          if (!held.Holds(s) && heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0) {
-            // Another new entrant was given the bib at another workstation at once (or
-            // one read from the file here that the maker had deleted): both stay, the
-            // one made later under the bib.
-            if (DeletionOfCreation(o, t, s)) {
-              d.verdict = Verdict::Deleted;
-              return d;
-            }
-            // The one held steps aside while it is made; which of the two wears the
-            // bib is worked out after (SettleBib).
-            d.clash = true;
-            if (d.clashOf.empty()) d.clashOf = key;
-            d.moveAway = key;
-            return d;
-          } else if (!held.Holds(s) && held.creations.empty()) {
-            d.overFile = true;
-          }
-        }
-        if (!here) {
-          // Made before the move was (it did not see it): it goes where the competitor
-          // went. One made after it names a competitor given the bib since. A creation
-          // goes after the move only where it made the one the move took (it comes again,
-          // or after a copy that held him): a new entrant given the bib at another
-          // workstation is never the one a move (a class drawn anew) took from it.
-          const auto moved = o.moves.find(key);
-          if (moved != o.moves.end() && moved->second.at > s) {
-            const std::string to = stamp.creation ? FindIncarnation(o, s, key) : moved->second.to;
-            if (!to.empty() && to != key) {
-              d.record = Forwarded(d.record, to);
-              continue;
-            }
-          }
-          const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-          // A field change that names its competitor, of one not held here (a class
-          // another workstation holds and this one does not, a competitor whose creation
-          // has not come): it waits for him and never makes one. An older peer's change,
-          // naming none, makes him as ever; so does a whole record.
-          if (deleted == 0 && stamp.ofKnown && !stamp.creation && t.kind == Target::Competitor &&
-              t.field != kWholeField) {
-            d.verdict = Verdict::Wait;
-            return d;
-          }
-          if (deleted == 0) return d;  // as ever: a name makes it, others wait for it
-          // Made on a competitor deleted since, or on one made again after it.
-          if (stamp.ofKnown && !stamp.creation) {
-            d.verdict = stamp.of < deleted ? Verdict::Deleted : Verdict::Wait;
-            return d;
-          }
-          if (s < deleted) {
-            // Another new entrant given the bib at once and deleted since: this one
-            // stays, and asks the bib as it did. A relay team is the one competitor: one
-            // made before the one deleted went to its clash bib, one made after went with
-            // it.
-            const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
-            const uint32_t name = CreationName(d.record);
-            if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
-                taken->second.second != name) {
-              const int cls = FindClassByCode(t.code);
-              if (cls >= 0 && ClassAt(cls).legs == 0) return d;
-              if (taken->second.first < s) {
-                d.verdict = Verdict::Deleted;
-                return d;
-              }
-              d.clash = true;
-              if (d.clashOf.empty()) d.clashOf = key;
-              d.record = Forwarded(d.record, ClashKey(key));
-              continue;
-            }
-            // A new entrant is taken only by a deletion that named him or named nobody:
-            // one of another competitor of the bib, made unaware of him, leaves him.
-            if (stamp.creation && !DeletionOfCreation(o, t, s) &&
-                (taken == o.deletedMade.end() || taken->second.first != s)) {
-              if (taken == o.deletedMade.end() || !name || taken->second.second != name) return d;
-            }
-            d.verdict = Verdict::Deleted;
-            return d;
-          }
-          // Later than the deletion: a competitor made again makes it; any other change
-          // waits for the one made again.
-          if (!stamp.creation) d.verdict = Verdict::Wait;
-          return d;
-        }
-        const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
-        if (setsFlags) d.keepFlags |= kFlagHasComment;
-        const auto at = o.competitors.find(key);
-        if (at == o.competitors.end()) return OntoHeldBib(o, d, s);
-        const Versions& v = at->second;
-        // A change of the competitor that had the bib before this one was made.
-        if (!stamp.creation && !stamp.ofKnown && s < v.created) {
-          d.verdict = Verdict::Deleted;
-          return d;
-        }
-        if (!WeighFields(v, d, s)) return d;
-        return OntoHeldBib(o, d, s);
-      }
+      case Target::Move: step = DecideCompetitor(o, d, stamp, given, s); break;
     }
+    if (step == Step::Done) return d;
   }
   return d;
 }
@@ -1065,11 +1160,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
   const auto order = [](const std::string& text) { return static_cast<uint64_t>(std::strtoull(text.c_str(), nullptr, 16)); };
   if (words.size() == 3 && words[0] == "c") {
     o.competitors[Unword(words[1])].Created(order(words[2]));
+    NotePlaced(o, Unword(words[1]));
   } else if (words.size() == 3 && words[0] == "n") {
     o.competitors[Unword(words[1])].name = static_cast<uint32_t>(order(words[2]));
     return;
   } else if (words.size() == 3 && words[0] == "o") {
     o.competitors[Unword(words[1])].origin = Unword(words[2]);
+    NotePlaced(o, Unword(words[1]));
     return;
   } else if (words.size() == 3 && words[0] == "v") {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
@@ -1079,7 +1176,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
     if (moved.origin.empty()) moved.origin = from;
     if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
     o.competitors[to] = std::move(moved);
-    NoteAsked(o, to);
+    NotePlaced(o, to);
     return;
   } else if (words.size() == 3 && words[0] == "q") {
     const std::string key = Unword(words[1]);
@@ -1092,6 +1189,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
     v = std::max(v, order(words[2]));
   } else if (words.size() == 4 && words[0] == "x") {
     o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
+    AddKey(o.deletedBibs[order(words[2])], Unword(words[1]));
     return;
   } else if (words.size() == 3 && words[0] == "u") {
     uint64_t& v = o.unnamedDeletions[Unword(words[1])];
@@ -1099,6 +1197,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
   } else if (words.size() == 3 && words[0] == "e") {
     uint64_t& v = o.deletions[Unword(words[1])];
     v = std::max(v, order(words[2]));
+    AddKey(o.deletedPlaces[FileHash(Unword(words[1]) + "|0")], Unword(words[1]));
   } else if (words.size() == 4 && words[0] == "f") {
     o.competitors[Unword(words[1])].SetField(Unword(words[2]), order(words[3]));
   } else if (words.size() == 3 && words[0] == "k") {
@@ -1108,6 +1207,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const std::string key = Unword(words[1]);
     uint64_t& v = o.deletions[key];
     v = std::max(v, order(words[2]));
+    AddKey(o.deletedPlaces[FileHash(key + "|0")], key);
     if (key.size() < 2 || key.compare(key.size() - 2, 2, "|*") != 0)
       for (int leg = 0; leg <= 52; ++leg) o.competitors.erase(key + "|" + std::to_string(leg));
   } else if (words.size() == 4 && words[0] == "m") {
@@ -1119,6 +1219,7 @@ void ApplyLine(OrderState& o, const std::string& line) {
       v.asked = 0;
       o.competitors.erase(at);
       o.competitors[to] = std::move(v);
+      NotePlaced(o, to);
     }
     auto& move = o.moves[from];
     if (move.at < order(words[3])) move = {to, order(words[3])};
@@ -1351,9 +1452,10 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   return hooks.unapplied == before;
 }
 
-// The competitor at `from` goes to `to`; of two there, the one made later stays and the
-// other goes on to its own clash bib, so that every workstation ends with them in the
-// order they were made whatever order they came in. Where it went; empty: nowhere.
+// The competitor at `from` goes to `to`; of two there, the one whose bib was set later
+// (his creation or the move that brought him, as who wears a bib says) stays and the
+// other goes on to its own clash bib, so that every workstation ends with them in that
+// order whatever order they came in. Where it went; empty: nowhere.
 // `lines` gathers what stands after it, as the journal keeps it.
 std::string PlaceAt(const std::string& from, const std::string& to, int depth, int index, std::string* lines) {
   OrderState& o = Order();
@@ -1363,8 +1465,8 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
     uint64_t mine = 0, theirs = 0;
     {
       std::lock_guard<std::mutex> guard(o.lock);
-      mine = CreatedAt(o, from);
-      theirs = CreatedAt(o, to);
+      mine = BibSetAt(o, from);
+      theirs = BibSetAt(o, to);
     }
     if (theirs > mine) return PlaceAt(from, ClashKey(to), depth + 1, index, lines);
     if (PlaceAt(to, ClashKey(to), depth + 1, -1, lines).empty()) return {};
@@ -1488,7 +1590,7 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
     }
     for (auto& [key, v] : moving) {
       o.competitors[key] = std::move(v);
-      NoteAsked(o, key);
+      NotePlaced(o, key);
     }
   }
   for (size_t k = 0; k < askers.size(); ++k) {
@@ -1588,6 +1690,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       if (d.stamp.creation && d.target.kind == Target::Competitor) {
         const std::lock_guard<std::mutex> guard(o.lock);
         o.competitors[d.target.Key()].Created(d.stamp.Order());
+        NotePlaced(o, d.target.Key());
       }
       return;
     case Verdict::Deleted:
@@ -1684,9 +1787,8 @@ int EarlierUnderOwnCreation(const OrderState& o, std::string_view record) {
   // The other is the one of another name; the one the stamps describe first, but one
   // renamed since it was made (its name no longer the one it was made with) all the same.
   int other = -1, described = -1, count = 0;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+  for (const int i : KeyedHolders(cls, t.bib, 0)) {
     const Competitor& c = CompetitorAt(i);
-    if (c.classIndex != cls || c.bib != t.bib || c.leg != 0) continue;
     ++count;
     const uint32_t held = NameHash(std::string_view(c.name.data(), 32));
     if (held == name) continue;
@@ -1710,13 +1812,11 @@ int HeldUnderOwnMove(std::string_view record) {
   const std::string code = Trimmed(record.substr(12, 6));
   const int bib = IntegerAt(record, 18);
   const int cls = FindClassByCode(code);
-  if (code != t.code || bib < 1 || bib == t.bib || cls < 1 || ClassAt(cls).legs != 0) return -1;
+  if (bib < 1 || (code == t.code && bib == t.bib) || cls < 1 || ClassAt(cls).legs != 0) return -1;
   const Competitor& moved = CompetitorAt(ownMove);
   if (moved.classIndex != cls || moved.bib != bib || moved.leg != 0) return -1;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (i != ownMove && c.classIndex == cls && c.bib == bib && c.leg == 0) return i;
-  }
+  for (const int i : KeyedHolders(cls, bib, 0))
+    if (i != ownMove) return i;
   return -1;
 }
 
@@ -1828,6 +1928,10 @@ void ResetChangeOrder() {
   o.fileDeletions.clear();
   o.unnamedDeletions.clear();
   o.askedBy.clear();
+  o.placed.clear();
+  o.cameFrom.clear();
+  o.deletedBibs.clear();
+  o.deletedPlaces.clear();
 }
 
 std::string ChangeOrderLines() {

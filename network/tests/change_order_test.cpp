@@ -300,6 +300,35 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
 }
 
+// A competitor moved to another class (a sheet) onto a bib a new entrant was given there
+// at once elsewhere: both are held, alike in every order; the one whose bib was set later
+// wears it, and each one's changes, made before the move by the bib they had, land on
+// him wherever he now stands, never on the other under that bib.
+TEST_F(ChangeOrderTest, AMoveToAnotherClassOntoABibGivenThereAtOnceKeepsBothAndTheirChanges) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the move later than the creation",
+       {{"XN20   0007 H21   00040", 101, kA, false, 0},
+        {"UH21   0040 NUusi", 99, kB, true},
+        {"LN20   0007 10.40.00,00", 100, kB, false, 0},
+        {"LH21   0040 10.30.00,00", 102, kB, false, Made(99, kB)}},
+       "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 3840000; 1/5: Korhonen Pekka, 0; "},
+      {"the creation later than the move",
+       {{"XN20   0007 H21   00040", 99, kA, false, 0},
+        {"UH21   0040 NUusi", 101, kB, true},
+        {"LN20   0007 10.40.00,00", 98, kB, false, 0},
+        {"LH21   0040 10.30.00,00", 102, kB, false, Made(101, kB)}},
+       "1/-40: Nieminen Liisa, 3840000; 1/12: Virtanen Matti, 0; 1/40: Uusi, 3780000; 1/5: Korhonen Pekka, 0; "},
+  };
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
+}
+
 // A new entrant's creation that comes again after a move of him (the catch-up after a
 // copy of the competition that held him, the draw made here since) goes where he is; it
 // makes no second competitor under the bib he left.
@@ -350,6 +379,50 @@ TEST_F(ChangeOrderTest, AMoveMadeHereOntoABibADrawGaveAnotherMovesThatOneAsThePe
   EXPECT_EQ(FindChanges(), 1) << "only the move made here";
   Apply({"LH21   0012 10.30.00,00", 104, kA, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))});
   EXPECT_EQ(State(), "1/-12: Korhonen Pekka, 3780000; 1/12: Virtanen Matti, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
+// The same move made here (the operator gave the held bib all the same): the entrant held
+// there goes to his clash bib here too, as at the peers, and his changes find him there.
+TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsThePeersDo) {
+  constexpr uint32_t kB = 0xB0B0B0B0;
+  Fresh();
+  Apply({"UH21   0040 NUusi", 100, kB, true});
+  TakeAllAsKnown();
+  const int nieminen = FindCompetitorByClassBib(2, 7);
+  CompetitorAt(nieminen).classIndex = 1;
+  CompetitorAt(nieminen).bib = 40;
+  {
+    const SendingOwnMove moving(nieminen);
+    StampOwnChange("XN20   0007 H21   00040", false);
+  }
+  Apply({"LH21   0040 10.30.00,00", 101, kB, false, Made(100, kB)});
+  EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
+}
+
+// A new entrant given here, all the same, a bib held by one a move brought there, while
+// its clash bib holds one made after him but brought to the bib before him: the clash
+// bibs go by when each came to the bib, here as at a peer that receives the entrant.
+TEST_F(ChangeOrderTest, ANewEntrantGivenHereAHeldBibLinesTheClashBibsUpAsThePeersDo) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kC = 0xC0C0C0C0;
+  const auto received = [] {
+    Fresh();
+    Apply({"UH21   0040 NAaa", 100, kA, true});
+    Apply({"UH21   0650 NCcc", 200, kC, true});
+    Apply({"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)});
+  };
+  received();
+  ASSERT_EQ(State(), "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; "
+                     "2/7: Nieminen Liisa, 0; ");
+  TakeAllAsKnown();
+  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
+  const std::string here = State();
+  received();
+  Apply({"UH21   0650 NBbb", own.clock, own.run, true});
+  EXPECT_EQ(here, State()) << "here as at the peer";
+  EXPECT_EQ(here, "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+                  "2/7: Nieminen Liisa, 0; ");
 }
 
 // A change names the competitor it was made on in a mark before its stamp: it stays with
