@@ -132,8 +132,10 @@ class DeviceTest : public platform::WindowTest {
   }
 
   // Pumps the queue until `done`, within a bound; false when it never came.
+  // The bound only stops a hang: a device thread on a machine running the whole suite
+  // beside it may take seconds to be scheduled.
   bool WaitFor(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       platform::PumpMessages();
       if (done()) return true;
