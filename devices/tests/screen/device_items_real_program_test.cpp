@@ -204,7 +204,9 @@ TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceAL
     SCOPED_TRACE(round);
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kReleaseDevice));
-    if (program_.AnswerBox(confirm, XK_Return, 100)) ++released;
+    // The question may take seconds to come from a program slowed by a sanitizer; one
+    // that came after the wait would take the next clicks and answer itself later.
+    if (program_.AnswerBox(confirm, XK_Return, 500)) ++released;
     if (round == 0) Shoot(dialog, "timy_released");
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
     ChooseDevice(dialog, kDeviceTimy);
