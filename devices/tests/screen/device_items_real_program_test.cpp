@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -230,10 +231,18 @@ TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceAL
     Shoot(dialog, "timy_bound_the_last_time");
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", platform::IDOK));
     ASSERT_TRUE(program_.WaitForWindowGone(Caption("SARJA_PORTTI"))) << program_.TitleList();
-    timy.Send(" 0012 C1  12:34:56.7890 00\r");
-    if (program_.WaitUntil([&] { return (green = PurePixels(main, "lamp_after_many_binds", 0, 255, 0)) > 20; }, 100))
-      break;
+    // A time lights the lamp green, and a second or so of a silent line turns it yellow:
+    // each look follows a new time and is taken as it comes, not once the window has
+    // stopped changing (under a sanitizer that wait outlasts the green).
+    for (int look = 0; look < 30 && green <= 20; ++look) {
+      char line[40];
+      std::snprintf(line, sizeof line, " %04d C1  12:%02d:%02d.7890 00\r", 12 + look, 34 + attempt, 10 + look);
+      timy.Send(line);
+      program_.WaitUntil([&] { return (green = LitPixels(main, 0, 255, 0)) > 20; }, 25);
+    }
+    if (green > 20) break;
   }
+  Shoot(main, "lamp_after_many_binds");
   EXPECT_GT(green, 20) << "the Timy's lamp shows its time";
 }
 

@@ -275,6 +275,21 @@ class DeviceProgramTest : public ::testing::Test {
     return n;
   }
 
+  // Pixels of one pure colour in the window's toolbar as it is now, without waiting for
+  // the window to stop changing: a lamp lit for a moment.
+  int LitPixels(const XWindow& window, int r, int g, int b, int band = 80) {
+    const Image image = program_.ShotOf(window);
+    int n = 0;
+    const int rows = std::min(image.height, band);
+    auto near = [](int have, int want) { return want > 128 ? have > 230 : have < 30; };
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
+        n += near(image.rgb[at], r) && near(image.rgb[at + 1], g) && near(image.rgb[at + 2], b);
+      }
+    return n;
+  }
+
   void Shoot(const XWindow& window, const std::string& name) {
     program_.WaitUntilPainted(window);
     program_.Screenshot(window, shots_ + name);
