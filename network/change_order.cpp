@@ -147,6 +147,15 @@ class Histories {
     worn_.clear();
     wearer_.clear();
   }
+  // The entry the bib `key` points at, 0 none; the bib an entry is worn under, empty none.
+  uint64_t EntryAt(const std::string& key) const {
+    const auto worn = worn_.find(key);
+    return worn == worn_.end() ? 0 : worn->second;
+  }
+  std::string WearerOf(uint64_t entry) const {
+    const auto at = wearer_.find(entry);
+    return at == wearer_.end() ? std::string() : at->second;
+  }
   // Every bib with what is known of its wearer.
   template <typename Each>
   void ForEach(Each&& each) const {
@@ -154,10 +163,6 @@ class Histories {
   }
 
  private:
-  std::string WearerOf(uint64_t entry) const {
-    const auto at = wearer_.find(entry);
-    return at == wearer_.end() ? std::string() : at->second;
-  }
   void Drop(uint64_t entry) {
     if (entry) entries_.erase(entry);
   }
@@ -196,11 +201,12 @@ struct OrderState {
   // that working out who wears a bib does not walk the whole class.
   std::unordered_map<std::string, std::vector<std::string>> askedBy;
   // Who a change names, found without walking what stands: each identity (a creation, or
-  // the mark of the place in the file of one a move or a clash took from it) -> the keys
-  // it was placed at; each key -> the keys of those a move or a clash took from it; each
-  // creation -> the bibs whose deletion took it. Kept where what stands is placed, checked
-  // when looked up (a key may hold another since).
-  std::unordered_map<uint64_t, std::vector<std::string>> placed;
+  // the mark of the place in the file of one a move or a clash took from it) -> the
+  // entries holding it (Histories), which stay with their competitor through every move;
+  // each key -> the keys of those a move or a clash took from it; each creation -> the
+  // bibs whose deletion took it. Kept where what stands is placed, checked when looked
+  // up (a key may hold another since).
+  std::unordered_map<uint64_t, std::vector<uint64_t>> placed;
   std::unordered_map<std::string, std::vector<std::string>> cameFrom;
   std::unordered_map<uint64_t, std::vector<std::string>> deletedBibs;
   // The deleted bibs by the mark of their first leg's place in the file.
@@ -460,20 +466,28 @@ void NotePlaced(OrderState& o, const std::string& key) {
   const auto at = o.competitors.find(key);
   if (at == o.competitors.end()) return;
   const Versions& v = at->second;
+  const uint64_t entry = o.competitors.EntryAt(key);
+  const auto note = [entry](std::vector<uint64_t>& entries) {
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+  };
   for (const uint64_t made : v.creations)
-    if (made) AddKey(o.placed[made], key);
+    if (made) note(o.placed[made]);
   if (!v.origin.empty()) {
     AddKey(o.cameFrom[v.origin], key);
-    if (v.FromFile()) AddKey(o.placed[FileHash(v.origin)], key);
+    if (v.FromFile()) note(o.placed[FileHash(v.origin)]);
   }
   NoteAsked(o, key);
 }
 
-// The keys `identity` was placed at (none: an empty list).
-const std::vector<std::string>& PlacedAt(const OrderState& o, uint64_t identity) {
-  static const std::vector<std::string> none;
+// The bibs now worn by the entries `identity` was placed in (none: an empty list). An
+// entry keeps its wearer through every move, so this is where he is now.
+std::vector<std::string> PlacedAt(const OrderState& o, uint64_t identity) {
+  std::vector<std::string> out;
   const auto at = o.placed.find(identity);
-  return at == o.placed.end() ? none : at->second;
+  if (at == o.placed.end()) return out;
+  for (const uint64_t entry : at->second)
+    if (std::string key = o.competitors.WearerOf(entry); !key.empty()) out.push_back(std::move(key));
+  return out;
 }
 
 // The keys of the competitors asking `bib` of the class of `code` while another bib is
