@@ -81,10 +81,102 @@ struct Versions {
   }
 };
 
+// What is known of each competitor is kept in an entry of his own, which stays the same
+// whatever bib he wears: a draw, a sheet or a clash that moves him re-points the bib he
+// wears ("code|bib|leg") at his entry and leaves the entry as it is, so no history is
+// copied from bib to bib, and two that change places at once keep each their own.
+class Histories {
+ public:
+  using Entries = std::unordered_map<uint64_t, Versions>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
+
+  iterator find(const std::string& key) {
+    const auto worn = worn_.find(key);
+    return worn == worn_.end() ? entries_.end() : entries_.find(worn->second);
+  }
+  const_iterator find(const std::string& key) const {
+    const auto worn = worn_.find(key);
+    return worn == worn_.end() ? entries_.end() : entries_.find(worn->second);
+  }
+  iterator end() { return entries_.end(); }
+  const_iterator end() const { return entries_.end(); }
+
+  // The entry of the one at `key`, a new empty one where nothing is known of him.
+  Versions& operator[](const std::string& key) {
+    const auto worn = worn_.find(key);
+    if (worn != worn_.end()) return entries_[worn->second];
+    return entries_[Bind(key, 0)];
+  }
+  // The one at `key` is gone: his entry with him.
+  void erase(const std::string& key) { Drop(Release(key)); }
+
+  // The bib `key` no longer points at its entry, which stays: the entry (0 none).
+  uint64_t Release(const std::string& key) {
+    const auto worn = worn_.find(key);
+    if (worn == worn_.end()) return 0;
+    const uint64_t entry = worn->second;
+    worn_.erase(worn);
+    wearer_.erase(entry);
+    return entry;
+  }
+  // `key` points at `entry` (0: a new empty one); an entry it pointed at before goes, as
+  // does the bib `entry` was worn under. The entry.
+  uint64_t Bind(const std::string& key, uint64_t entry) {
+    Drop(Release(key));
+    if (entry == 0) {
+      entry = next_++;
+      entries_.emplace(entry, Versions{});
+    } else {
+      Release(WearerOf(entry));
+    }
+    worn_[key] = entry;
+    wearer_[entry] = key;
+    return entry;
+  }
+  // The one at `from` is at `to` now, his entry with him. False: nothing known of him.
+  bool Move(const std::string& from, const std::string& to) {
+    const uint64_t entry = Release(from);
+    if (entry == 0) return false;
+    Bind(to, entry);
+    return true;
+  }
+
+  void clear() {
+    entries_.clear();
+    worn_.clear();
+    wearer_.clear();
+  }
+  // The entry the bib `key` points at, 0 none; the bib an entry is worn under, empty none.
+  uint64_t EntryAt(const std::string& key) const {
+    const auto worn = worn_.find(key);
+    return worn == worn_.end() ? 0 : worn->second;
+  }
+  std::string WearerOf(uint64_t entry) const {
+    const auto at = wearer_.find(entry);
+    return at == wearer_.end() ? std::string() : at->second;
+  }
+  // Every bib with what is known of its wearer.
+  template <typename Each>
+  void ForEach(Each&& each) const {
+    for (const auto& [key, entry] : worn_) each(key, entries_.at(entry));
+  }
+
+ private:
+  void Drop(uint64_t entry) {
+    if (entry) entries_.erase(entry);
+  }
+
+  Entries entries_;
+  std::unordered_map<std::string, uint64_t> worn_;    // bib worn -> entry
+  std::unordered_map<uint64_t, std::string> wearer_;  // entry -> bib worn
+  uint64_t next_ = 1;
+};
+
 struct OrderState {
   std::mutex lock;
   uint32_t clock = 0;
-  std::unordered_map<std::string, Versions> competitors;
+  Histories competitors;
   std::unordered_map<std::string, uint64_t> classFields;
   std::unordered_map<std::string, uint64_t> deletions;
   // Competitor key -> where it went and the move's stamp.
@@ -109,11 +201,12 @@ struct OrderState {
   // that working out who wears a bib does not walk the whole class.
   std::unordered_map<std::string, std::vector<std::string>> askedBy;
   // Who a change names, found without walking what stands: each identity (a creation, or
-  // the mark of the place in the file of one a move or a clash took from it) -> the keys
-  // it was placed at; each key -> the keys of those a move or a clash took from it; each
-  // creation -> the bibs whose deletion took it. Kept where what stands is placed, checked
-  // when looked up (a key may hold another since).
-  std::unordered_map<uint64_t, std::vector<std::string>> placed;
+  // the mark of the place in the file of one a move or a clash took from it) -> the
+  // entries holding it (Histories), which stay with their competitor through every move;
+  // each key -> the keys of those a move or a clash took from it; each creation -> the
+  // bibs whose deletion took it. Kept where what stands is placed, checked when looked
+  // up (a key may hold another since).
+  std::unordered_map<uint64_t, std::vector<uint64_t>> placed;
   std::unordered_map<std::string, std::vector<std::string>> cameFrom;
   std::unordered_map<uint64_t, std::vector<std::string>> deletedBibs;
   // The deleted bibs by the mark of their first leg's place in the file.
@@ -373,20 +466,28 @@ void NotePlaced(OrderState& o, const std::string& key) {
   const auto at = o.competitors.find(key);
   if (at == o.competitors.end()) return;
   const Versions& v = at->second;
+  const uint64_t entry = o.competitors.EntryAt(key);
+  const auto note = [entry](std::vector<uint64_t>& entries) {
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+  };
   for (const uint64_t made : v.creations)
-    if (made) AddKey(o.placed[made], key);
+    if (made) note(o.placed[made]);
   if (!v.origin.empty()) {
     AddKey(o.cameFrom[v.origin], key);
-    if (v.FromFile()) AddKey(o.placed[FileHash(v.origin)], key);
+    if (v.FromFile()) note(o.placed[FileHash(v.origin)]);
   }
   NoteAsked(o, key);
 }
 
-// The keys `identity` was placed at (none: an empty list).
-const std::vector<std::string>& PlacedAt(const OrderState& o, uint64_t identity) {
-  static const std::vector<std::string> none;
+// The bibs now worn by the entries `identity` was placed in (none: an empty list). An
+// entry keeps its wearer through every move, so this is where he is now.
+std::vector<std::string> PlacedAt(const OrderState& o, uint64_t identity) {
+  std::vector<std::string> out;
   const auto at = o.placed.find(identity);
-  return at == o.placed.end() ? none : at->second;
+  if (at == o.placed.end()) return out;
+  for (const uint64_t entry : at->second)
+    if (std::string key = o.competitors.WearerOf(entry); !key.empty()) out.push_back(std::move(key));
+  return out;
 }
 
 // The keys of the competitors asking `bib` of the class of `code` while another bib is
@@ -1170,12 +1271,11 @@ void ApplyLine(OrderState& o, const std::string& line) {
     return;
   } else if (words.size() == 3 && words[0] == "v") {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
-    const auto at = o.competitors.find(from);
-    Versions moved = at == o.competitors.end() ? Versions{} : std::move(at->second);
-    if (at != o.competitors.end()) o.competitors.erase(at);
+    // Nothing known of him at `from`: he comes to `to` with a new entry.
+    if (!o.competitors.Move(from, to)) o.competitors.Bind(to, 0);
+    Versions& moved = o.competitors[to];
     if (moved.origin.empty()) moved.origin = from;
     if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
-    o.competitors[to] = std::move(moved);
     NotePlaced(o, to);
     return;
   } else if (words.size() == 3 && words[0] == "q") {
@@ -1213,12 +1313,8 @@ void ApplyLine(OrderState& o, const std::string& line) {
   } else if (words.size() == 4 && words[0] == "m") {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
     if (from == to) return;
-    const auto at = o.competitors.find(from);
-    if (at != o.competitors.end()) {
-      Versions v = std::move(at->second);
-      v.asked = 0;
-      o.competitors.erase(at);
-      o.competitors[to] = std::move(v);
+    if (o.competitors.Move(from, to)) {
+      o.competitors[to].asked = 0;
       NotePlaced(o, to);
     }
     auto& move = o.moves[from];
@@ -1576,20 +1672,23 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
     std::lock_guard<std::mutex> guard(o.lock);
     askers = AskersOf(o, cls, code, bib);
     places = PlacesFor(askers, cls, bib);
-    // What stands of each goes with him, all at once (two may change places).
-    std::vector<std::pair<std::string, Versions>> moving;
+    // Each keeps his own entry, all at once (two may change places): every bib left is
+    // let go first, then each is worn anew.
+    std::vector<std::pair<std::string, uint64_t>> moving;
     for (size_t k = 0; k < askers.size(); ++k) {
       if (askers[k].shown == places[k]) continue;
       const std::string from = CompetitorKey(code, askers[k].shown, 0);
-      const auto at = o.competitors.find(from);
-      Versions v = at == o.competitors.end() ? Versions{} : std::move(at->second);
-      if (at != o.competitors.end()) o.competitors.erase(at);
+      moving.emplace_back(from, o.competitors.Release(from));
+    }
+    size_t next = 0;
+    for (size_t k = 0; k < askers.size(); ++k) {
+      if (askers[k].shown == places[k]) continue;
+      const auto& [from, entry] = moving[next++];
+      const std::string key = CompetitorKey(code, places[k], 0);
+      o.competitors.Bind(key, entry);
+      Versions& v = o.competitors[key];
       if (v.origin.empty() && askers[k].shown > 0) v.origin = from;
       v.asked = places[k] == bib ? 0 : bib;
-      moving.emplace_back(CompetitorKey(code, places[k], 0), std::move(v));
-    }
-    for (auto& [key, v] : moving) {
-      o.competitors[key] = std::move(v);
       NotePlaced(o, key);
     }
   }
@@ -1948,13 +2047,13 @@ std::string ChangeOrderLines() {
   for (const auto& [key, made] : o.deletedMade)
     out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";
   for (const auto& [place, order] : o.fileDeletions) out += "y " + Hex(place) + " " + Hex(order) + "\n";
-  for (const auto& [key, v] : o.competitors) {
+  o.competitors.ForEach([&out](const std::string& key, const Versions& v) {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
     if (!v.origin.empty()) out += "o " + Word(key) + " " + Word(v.origin) + "\n";
     if (v.asked) out += "q " + Word(key) + " " + std::to_string(v.asked) + "\n";
     for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
-  }
+  });
   return out;
 }
 

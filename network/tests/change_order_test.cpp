@@ -556,6 +556,41 @@ TEST_F(ChangeOrderTest, WhatStandsOutlastsASaveAndAnOpen) {
   EXPECT_GT(StampOwnChange("UH21   0007 NNieminen", false).clock, 0x7FFFFF10u);
 }
 
+// What stands of each competitor goes with him whatever bib he wears: lines of the journal
+// as an older version wrote them (by the bib worn) load, and after a draw that swapped two
+// bibs and a clash that moved one on, each keeps his own creation, fields and name; the
+// lines written again read back the same.
+TEST_F(ChangeOrderTest, JournalLinesMovedThroughADrawAndAClashKeepEachCompetitorsOwnHistory) {
+  const auto ofCompetitors = [](const std::string& lines) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = std::min(lines.find('\n', at), lines.size());
+      const std::string line = lines.substr(at, end - at);
+      if (!line.empty() && std::string("cfnoq").find(line[0]) != std::string::npos) out.push_back(line);
+      at = end + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  LoadChangeOrderLines(
+      "c H21|5|0 7fffff00a0a0a0a0\n"
+      "n H21|5|0 1234\n"
+      "f H21|5|0 UN 7fffff01a0a0a0a0\n"
+      "c H21|7|0 7fffff02b0b0b0b0\n"
+      "f H21|7|0 US 7fffff03b0b0b0b0\n"
+      "m H21|5|0 H21|9|0 7fffff04a0a0a0a0\n"
+      "m H21|7|0 H21|5|0 7fffff05b0b0b0b0\n"
+      "v H21|9|0 H21|-9|0\n");
+  const std::vector<std::string> expected{
+      "c H21|-9|0 7fffff00a0a0a0a0", "c H21|5|0 7fffff02b0b0b0b0", "f H21|-9|0 UN 7fffff01a0a0a0a0",
+      "f H21|5|0 US 7fffff03b0b0b0b0", "n H21|-9|0 1234", "o H21|-9|0 H21|9|0", "q H21|-9|0 9"};
+  const std::string written = ChangeOrderLines();
+  EXPECT_EQ(ofCompetitors(written), expected);
+  ResetChangeOrder();
+  LoadChangeOrderLines(written);
+  EXPECT_EQ(ofCompetitors(ChangeOrderLines()), expected);
+}
+
 // What a received change leaves as it stands here (a field a later change decided, the
 // comment mark) is no change of this workstation's: sending it as one would stamp it anew
 // and make the peers send theirs back, without end.
