@@ -234,11 +234,11 @@ TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceAL
     // A time lights the lamp green, and a second or so of a silent line turns it yellow:
     // each look follows a new time and is taken as it comes, not once the window has
     // stopped changing (under a sanitizer that wait outlasts the green).
-    for (int look = 0; look < 30 && green <= 20; ++look) {
+    for (int look = 0; look < 10 && green <= 20; ++look) {
       char line[40];
       std::snprintf(line, sizeof line, " %04d C1  12:%02d:%02d.7890 00\r", 12 + look, 34 + attempt, 10 + look);
       timy.Send(line);
-      program_.WaitUntil([&] { return (green = LitPixels(main, 0, 255, 0)) > 20; }, 25);
+      program_.WaitUntil([&] { return (green = LitPixels(main, 0, 255, 0)) > 20; }, 10);
     }
     if (green > 20) break;
   }
