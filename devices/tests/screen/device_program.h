@@ -191,13 +191,21 @@ class DeviceProgramTest : public ::testing::Test {
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kDeviceCombo));
     XWindow everywhere;
     everywhere.y = -100000;
+    // The list is the tallest window of its kind on the screen: a tooltip a slow program
+    // shows while the pointer rests is one too.
+    const auto list = [&] {
+      XWindow tallest;
+      for (int level = 0; level < 4; ++level)
+        if (XWindow w = program_.Popup(everywhere, level); w && w.height > tallest.height) tallest = w;
+      return tallest;
+    };
     XWindow popup;
-    ASSERT_TRUE(program_.WaitUntil([&] { popup = program_.Popup(everywhere, 0); return static_cast<bool>(popup); }, 250));
+    ASSERT_TRUE(program_.WaitUntil([&] { popup = list(); return static_cast<bool>(popup); }, 250));
     // The list is drawn and placed before the pointer goes to its row, and the row is lit
     // under the pointer before the click: a program slowed by a sanitizer on a busy
     // machine may still be placing the list when it first shows.
     program_.WaitUntilPainted(popup, 250);
-    if (XWindow placed = program_.Popup(everywhere, 0)) popup = placed;
+    if (XWindow placed = list()) popup = placed;
     const int y = static_cast<int>((wanted + 0.5) * popup.height / rows);
     program_.Move(popup, popup.width / 2, y);
     for (int i = 0; i < 5; ++i) PollPause();
