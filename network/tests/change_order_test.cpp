@@ -99,15 +99,16 @@ class ChangeOrderTest : public testing::OrderFixture {
 
   // Class/bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(true); }
-};
-
-TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
-  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
+  // A set of changes and the one state every arrival order of them ends in.
   struct Case {
     const char* name;
     std::vector<Change> changes;
     const char* expected;
   };
+};
+
+TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
   const Case cases[] = {
       {"two names for one competitor: the later stands",
        {{"UH21   0012 NAaltonen", 100, kA}, {"UH21   0012 NBerg", 101, kB}},
@@ -181,11 +182,6 @@ TEST_F(ChangeOrderTest, EveryOrderOfConcurrentChangesEndsAsTheRuleSays) {
 TEST_F(ChangeOrderTest, ADeletionTakesTheCompetitorItNamesAndNoOther) {
   constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
   const int64_t virtanen = static_cast<int64_t>(FilePlaceMark("H21|12|0"));
-  struct Case {
-    const char* name;
-    std::vector<Change> changes;
-    const char* expected;
-  };
   const Case cases[] = {
       {"two desks gave one bib; the earlier entrant deleted at his clash bib",
        {{"UH21   0650 NAaa", 100, kA, true},
@@ -233,11 +229,6 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
     std::vector<Change> all = draw;
     all.insert(all.end(), more.begin(), more.end());
     return all;
-  };
-  struct Case {
-    const char* name;
-    std::vector<Change> changes;
-    const char* expected;
   };
   const Case cases[] = {
       {"a rename by the old bib, later by the clock",
@@ -306,11 +297,6 @@ TEST_F(ChangeOrderTest, AChangeMadeUnawareOfADrawsNewBibsFollowsItsCompetitor) {
 // him wherever he now stands, never on the other under that bib.
 TEST_F(ChangeOrderTest, AMoveToAnotherClassOntoABibGivenThereAtOnceKeepsBothAndTheirChanges) {
   constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
-  struct Case {
-    const char* name;
-    std::vector<Change> changes;
-    const char* expected;
-  };
   const Case cases[] = {
       {"the move later than the creation",
        {{"XN20   0007 H21   00040", 101, kA, false, 0},
