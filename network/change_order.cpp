@@ -447,7 +447,8 @@ Target TargetAt(const std::string& key) {
 }
 
 // `key` joins `keys` once.
-void AddKey(std::vector<std::string>& keys, const std::string& key) {
+template <typename T>
+void AddKey(std::vector<T>& keys, const T& key) {
   if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
@@ -467,9 +468,7 @@ void NotePlaced(OrderState& o, const std::string& key) {
   if (at == o.competitors.end()) return;
   const Versions& v = at->second;
   const uint64_t entry = o.competitors.EntryAt(key);
-  const auto note = [entry](std::vector<uint64_t>& entries) {
-    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
-  };
+  const auto note = [entry](std::vector<uint64_t>& entries) { AddKey(entries, entry); };
   for (const uint64_t made : v.creations)
     if (made) note(o.placed[made]);
   if (!v.origin.empty()) {
