@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "services/device_messages.h"
@@ -199,6 +200,15 @@ PortPresence ProbePort(int n) {
   if (error == EBUSY || error == EACCES || error == EPERM) return PortPresence::Held;
   // No such file, no device behind the node (a ttyS without a chip), not a terminal.
   return PortPresence::Missing;
+}
+
+// A port whose device runs is its device's, also while its thread is still opening it
+// or waiting for a lost line to come back: a look by opening it then would take the
+// line from under the thread, which would end unbound. Only whether the device node is
+// there is looked at.
+PortPresence PresenceOfRunning(int n) {
+  std::error_code error;
+  return std::filesystem::exists(ComPortPath(n), error) ? PortPresence::Held : PortPresence::Missing;
 }
 
 int SlotOfPort(int n) {
@@ -544,8 +554,8 @@ int ListCommPorts(Hwnd dialog, int listId, int comNumber) {
   ListBoxResetContent(list);
   MapMachineSerialDevices();
   for (int n = 1; n <= kHighestPort; ++n) {
-    const PortPresence presence = ProbePort(n);
     int slot = SlotOfPort(n);
+    const PortPresence presence = slot >= 0 && SlotOf(slot).runFlag == 1 ? PresenceOfRunning(n) : ProbePort(n);
     if (presence == PortPresence::Missing && slot < 0) continue;
     std::string text = PortName(n);
     // A USB adapter by the machine's name, so the operator knows which COMn it is.

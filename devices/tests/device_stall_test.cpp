@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -156,6 +157,9 @@ TEST_F(DeviceStallTest, PortsThatOpenLateOrNever) {
   }
 }
 
+// The port list the bind makes afresh leaves alone a port whose device is still opening
+// it: a look by opening it (exclusively) while the thread opens would take the line from
+// the thread, and the device would end unbound.
 TEST_F(DeviceStallTest, TheDevicesDialogBindsAPortThatOpensLate) {
   PtyPair pty;
   for (int n = 1; n <= 30; ++n) BindPath(n, n == 2 ? pty.path() : "/nonexistent/ttyT" + std::to_string(n));
@@ -163,10 +167,21 @@ TEST_F(DeviceStallTest, TheDevicesDialogBindsAPortThatOpensLate) {
   ScriptDialog("SARJA_PORTTI", [&](Hwnd dialog) {
     const Hwnd combo = GetDlgItem(dialog, kDeviceCombo);
     UserSelectItem(combo, ComboFindStringExact(combo, -1, "Alge, Timy"));
+    // Every opening of the line from here on is seen.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, pty.path().c_str(), IN_OPEN), 0);
     Answers("bind", [&] { UserClick(GetDlgItem(dialog, kBindDevice)); });
+    char events[256];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the line was opened while its device opened it";
+    ::close(watch);
+    const Hwnd list = GetDlgItem(dialog, kPortList);
+    EXPECT_EQ(ListBoxGetText(list, ListBoxGetCurSel(list)), "COM2 * Alge, Timy") << "the port is its device's";
     Release(false);
     ScriptMessageBox("Laite pois k\xe4yt\xf6st\xe4", "Hyv\xe4ksytk\xf6", IDYES);
     ASSERT_TRUE(WaitFor([] { return Devices().slots[0].handle.load() != kNoSerial; }));
+    pty.Send(" 0012 C1  12:34:56.7890 00\r");
+    EXPECT_TRUE(WaitForTimes(1)) << "the device bound reads its line";
     Answers("release", [&] { UserClick(GetDlgItem(dialog, kReleaseDevice)); });
     UserClick(GetDlgItem(dialog, IDOK));
   });

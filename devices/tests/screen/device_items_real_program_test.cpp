@@ -198,22 +198,32 @@ TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceAL
   XWindow dialog = OpenByMenu(main, 1043, "SARJA_PORTTI");
   ASSERT_TRUE(dialog) << program_.TitleList();
   const std::string confirm = "Hyv\xc3\xa4ksytk\xc3\xb6";
-  // Each release of the running Timy asks first: a question answered is a release of a
-  // bound device. A pick in the device list that the pointer missed only costs a round.
+  // Each step waits for what the program shows of the one before: a click that came
+  // while the program was still busy with the last one would land on a button not yet
+  // offered (a slowed program, a sanitizer's build) and leave the Timy unbound.
   int released = 0;
-  for (int round = 0; round < 40 && released < 17; ++round) {
+  for (int round = 0; round < 17; ++round) {
     SCOPED_TRACE(round);
+    if (round == 0) {
+      ASSERT_TRUE(WaitForButton(dialog, kReleaseDevice, true)) << "the Timy bound at start-up";
+    }
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kReleaseDevice));
-    // The question may take seconds to come from a program slowed by a sanitizer; one
-    // that came after the wait would take the next clicks and answer itself later.
-    if (program_.AnswerBox(confirm, XK_Return, 500)) ++released;
+    // The release of a running device asks first.
+    ASSERT_TRUE(program_.AnswerBox(confirm, XK_Return)) << program_.TitleList();
+    ++released;
+    ASSERT_TRUE(WaitForButton(dialog, kReleaseDevice, false)) << "released";
     if (round == 0) Shoot(dialog, "timy_released");
-    ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
-    ChooseDevice(dialog, kDeviceTimy);
-    program_.WaitUntilPainted(dialog);
+    // A pick in the device list that the pointer missed is made again.
+    bool offered = false;
+    for (int pick = 0; pick < 3 && !offered; ++pick) {
+      ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kPortList));
+      ChooseDevice(dialog, kDeviceTimy);
+      offered = WaitForButton(dialog, kBindDevice, true, 250);
+    }
+    ASSERT_TRUE(offered) << "the Timy picked is offered for binding";
     ASSERT_TRUE(program_.ClickControl(dialog, "SARJA_PORTTI", kBindDevice));
-    program_.WaitUntilPainted(dialog);
+    ASSERT_TRUE(WaitForButton(dialog, kReleaseDevice, true)) << "the Timy bound again";
   }
   ASSERT_EQ(released, 17) << "more binds and releases than there are lamps";
   // The Timy bound last lights its lamp with a time once the dialog is closed; a last

@@ -30,6 +30,7 @@
 #include "services/time_list.h"
 #include "platform/ini.h"
 #include "platform/socket.h"
+#include "platform/window/dialog.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/tests/source_tree.h"
 
@@ -212,6 +213,36 @@ class DeviceProgramTest : public ::testing::Test {
     program_.WaitUntilPainted(popup, 250);
     program_.Click(popup, popup.width / 2, y);
     ASSERT_TRUE(program_.WaitUntil([&] { return program_.OpenPopups() == 0; }, 250));
+  }
+
+  // Whether button `id` of the devices dialog is offered as the operator sees it: its
+  // label drawn dark, not greyed. Only the label's middle rows are looked at, away from
+  // the button's frame and the focus rectangle.
+  bool ButtonOffered(const XWindow& dialog, int id) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate("SARJA_PORTTI");
+    if (!t) return false;
+    for (const auto& c : t->controls) {
+      if (c.id != id) continue;
+      const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+      double sx = 1, sy = 1;
+      RealProgram::DialogScale(&sx, &sy);
+      const Image image = program_.ShotOf(dialog);
+      const int middle = static_cast<int>((r.top + r.bottom) / 2.0 * sy);
+      int dark = 0;
+      for (int y = middle - 4; y <= middle + 4; ++y)
+        for (int x = static_cast<int>(r.left * sx) + 8; x < static_cast<int>(r.right * sx) - 8; ++x) {
+          const uint32_t p = image.Pixel(x, y);
+          if (p != 0xFFFFFFFF && (p >> 16 & 0xFF) < 64 && (p >> 8 & 0xFF) < 64 && (p & 0xFF) < 64) ++dark;
+        }
+      return dark > 8;
+    }
+    return false;
+  }
+
+  // Waits until button `id` of the devices dialog is offered (or greyed, `offered`
+  // false): the program has done what the last click asked, and shows it.
+  bool WaitForButton(const XWindow& dialog, int id, bool offered, int polls = 1500) {
+    return program_.WaitUntil([&] { return ButtonOffered(dialog, id) == offered; }, polls);
   }
 
   // Waits until the program has opened `device`'s line once more than `seen` times (the
