@@ -213,6 +213,9 @@ TEST_F(DeviceItemsRealProgramTest, BindingAndReleasingManyTimesLeavesTheDeviceAL
     ASSERT_TRUE(program_.AnswerBox(confirm, XK_Return)) << program_.TitleList();
     ++released;
     ASSERT_TRUE(WaitForButton(dialog, kReleaseDevice, false)) << "released";
+    // The device list is picked from once the dialog shows its new state whole: a pick
+    // from a list whose emptied choice was not yet drawn was lost.
+    program_.WaitUntilPainted(dialog);
     if (round == 0) Shoot(dialog, "timy_released");
     // A pick in the device list that the pointer missed is made again.
     bool offered = false;
