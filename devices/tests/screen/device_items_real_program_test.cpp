@@ -339,7 +339,9 @@ TEST_F(DeviceItemsRealProgramTest, TheFittingOfSeventyFourPointsFitsTheScreen) {
     EXPECT_LE(dialog.y + dialog.height, 1024);
     ASSERT_TRUE(program_.ClickControl(dialog, "VAIKASOVITUS", cancel ? kPlacementDone : kPointReaderBase + 73));
     ASSERT_TRUE(program_.WaitForWindowGone(caption)) << program_.TitleList();
-    if (cancel) EXPECT_TRUE(program_.AnswerBox("Virhe")) << "no split point chosen: told";
+    if (cancel) {
+      EXPECT_TRUE(program_.AnswerBox("Virhe")) << "no split point chosen: told";
+    }
   }
   uint32_t at = 0;
   ASSERT_TRUE(ReadBackUntil(main, [&] {
