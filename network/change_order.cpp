@@ -185,12 +185,14 @@ struct OrderState {
     uint64_t at = 0;
   };
   std::unordered_map<std::string, Moved> moves;
-  // A bib's latest deletion: the creation of the competitor it took and its name, so
-  // that a new one given the bib at once, made earlier, comes after it as after a clash.
+  // A deletion is a mark on the identity it took (a creation, or the mark of a place in
+  // the file) -> the latest deletion's stamp: every change of that identity goes with
+  // it, whenever it comes and whatever bib he wears, and no other identity is taken.
+  std::unordered_map<uint64_t, uint64_t> deletedIds;
+  // A bib's latest deletion: the creation of the competitor it took and his name. The
+  // same entrant given the bib at another workstation, made earlier (one name, one bib:
+  // one competitor), goes with him.
   std::unordered_map<std::string, std::pair<uint64_t, uint32_t>> deletedMade;
-  // A competitor read from the file, moved and then deleted: its file mark -> the
-  // deletion's stamp, so that a change of it made unaware of the deletion goes with it.
-  std::unordered_map<uint32_t, uint64_t> fileDeletions;
   // A bib's (or a whole class's, "code|*") latest deletion that named nobody: an older
   // peer's, which takes whoever the bib held when it was made, or a class deleted. A
   // deletion that names its competitor takes him alone, never a new entrant given the
@@ -203,14 +205,10 @@ struct OrderState {
   // Who a change names, found without walking what stands: each identity (a creation, or
   // the mark of the place in the file of one a move or a clash took from it) -> the
   // entries holding it (Histories), which stay with their competitor through every move;
-  // each key -> the keys of those a move or a clash took from it; each creation -> the
-  // bibs whose deletion took it. Kept where what stands is placed, checked when looked
-  // up (a key may hold another since).
+  // each key -> the keys of those a move or a clash took from it. Kept where what stands
+  // is placed, checked when looked up (a key may hold another since).
   std::unordered_map<uint64_t, std::vector<uint64_t>> placed;
   std::unordered_map<std::string, std::vector<std::string>> cameFrom;
-  std::unordered_map<uint64_t, std::vector<std::string>> deletedBibs;
-  // The deleted bibs by the mark of their first leg's place in the file.
-  std::unordered_map<uint32_t, std::vector<std::string>> deletedPlaces;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
@@ -536,7 +534,8 @@ std::string Forwarded(std::string_view record, const std::string& key) {
   return r;
 }
 
-enum class Verdict { Apply, Stale, Deleted, Wait };
+// Marked: a deletion of one not here; it stands as a mark on him and takes nobody else.
+enum class Verdict { Apply, Stale, Deleted, Wait, Marked };
 
 std::string ClashKey(const std::string& key) {
   const Target t = TargetAt(key);
@@ -675,76 +674,51 @@ uint64_t DeletedAt(const OrderState& o, const std::string& code, int bib) {
   return deleted;
 }
 
-// The places in the file (their marks) of the competitors read from it whom a move
-// brought to the bib.
-std::vector<uint32_t> MovedHereFromFile(const OrderState& o, const std::string& code, int bib) {
-  std::vector<uint32_t> out;
-  for (int leg = 0; leg <= 52; ++leg) {
-    const auto held = o.competitors.find(CompetitorKey(code, bib, leg));
-    if (held != o.competitors.end() && held->second.FromFile() && !held->second.origin.empty())
-      out.push_back(FileHash(held->second.origin));
+// The deletion mark of `identity`, 0 none.
+uint64_t DeletionMark(const OrderState& o, uint64_t identity) {
+  const auto at = o.deletedIds.find(identity);
+  return at == o.deletedIds.end() ? 0 : at->second;
+}
+
+// The identities a deletion of the bib takes: of each leg held there, his creations and,
+// for one read from the file, the mark of his place there. Where nothing is known of a
+// leg, the one there is read from the file at that place: counted where the table holds
+// him (`inTable`), else (the deletion was applied here already) for every leg the class has.
+std::vector<uint64_t> TakenAt(const OrderState& o, const std::string& code, int bib, bool inTable) {
+  std::vector<uint64_t> out;
+  const int cls = FindClassByCode(code);
+  const int legs = cls >= 1 ? ClassAt(cls).legs : 0;
+  for (int leg = 0; leg <= legs; ++leg) {
+    const std::string key = CompetitorKey(code, bib, leg);
+    const auto at = o.competitors.find(key);
+    if (at == o.competitors.end()) {
+      if (!inTable || CompetitorIndex(TargetAt(key)) >= 0) AddKey<uint64_t>(out, FileHash(key));
+      continue;
+    }
+    for (const uint64_t made : at->second.creations)
+      if (made) AddKey(out, made);
+    if (at->second.FromFile()) AddKey<uint64_t>(out, FileHash(FilePlace(at->second, key)));
   }
   return out;
 }
 
-// The deletion that took the new competitor made at `of`, wherever a move had taken him
-// (the latest deletion of a bib knows whom it took); 0 none.
-uint64_t DeletedElsewhere(const OrderState& o, uint64_t of) {
-  if (of == 0 || IsFileMark(of)) return 0;
-  const auto bibs = o.deletedBibs.find(of);
-  if (bibs == o.deletedBibs.end()) return 0;
-  for (const std::string& bib : bibs->second) {
-    const auto made = o.deletedMade.find(bib);
-    if (made == o.deletedMade.end() || made->second.first != of) continue;
-    const auto at = o.deletions.find(bib);
-    return at == o.deletions.end() ? 1 : std::max<uint64_t>(at->second, 1);
-  }
-  return 0;
-}
-
-// The deletion that takes the new entrant made at `s` under the bib `t` names (0 none):
-// one that named him (he was deleted where a move took him, or he comes again), or one
-// that named nobody, later than him. A deletion of another competitor of the bib (one
-// read from the file, or another entrant) never takes him, whatever its stamp.
-uint64_t DeletionOfCreation(const OrderState& o, const Target& t, uint64_t s) {
+// The deletion that took the competitor named `of` (a creation or a file place's mark;
+// `t` names the bib the change carries), 0 none: the mark a deletion left on him, or one
+// that named nobody (an older peer's deletion of the bib, a class deleted) made after he
+// was. A deletion of another competitor of the bib never takes him, whatever its stamp.
+uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
+  if (const uint64_t mark = DeletionMark(o, of)) return mark;
+  const bool fromFile = of == 0 || IsFileMark(of);
   uint64_t unnamed = 0;
   for (const std::string& k : {BibKey(t.code, t.bib), t.code + "|*"}) {
+    // One read from the file was there before any deletion: only his class's takes him
+    // unnamed (a bib's took him where he stood, and marked him).
+    if (fromFile && k != t.code + "|*") continue;
     const auto at = o.unnamedDeletions.find(k);
     if (at != o.unnamedDeletions.end()) unnamed = std::max(unnamed, at->second);
   }
-  return unnamed > s ? unnamed : DeletedElsewhere(o, s);
+  return fromFile || unnamed > of ? unnamed : 0;
 }
-
-uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t) {
-  // A new entrant: only a deletion that named him, or one that named nobody later than
-  // him; never a deletion of another competitor of the bib.
-  if (of != 0 && !IsFileMark(of)) return DeletionOfCreation(o, t, of);
-  // Read from the file: deleted after a move took it elsewhere, or at its place there.
-  const uint32_t place = of ? static_cast<uint32_t>(of) : FileHash(t.Key());
-  const auto moved = o.fileDeletions.find(place);
-  if (moved != o.fileDeletions.end()) return moved->second;
-  uint64_t deleted = 0;
-  // The first leg's deleted bibs are found by their place's mark; another leg's by a walk
-  // of the deleted bibs (a relay's team named by its place in the file).
-  const auto marked = o.deletedPlaces.find(place);
-  std::vector<std::pair<std::string, uint64_t>> bibs;
-  if (t.leg != 0) {
-    bibs.assign(o.deletions.begin(), o.deletions.end());
-  } else if (marked != o.deletedPlaces.end()) {
-    for (const std::string& bib : marked->second)
-      if (const auto at = o.deletions.find(bib); at != o.deletions.end()) bibs.emplace_back(bib, at->second);
-  }
-  for (const auto& [bib, order] : bibs) {
-    if (order <= deleted || FileHash(bib + "|" + std::to_string(t.leg)) != place) continue;
-    // The one read from the file there had moved away before the bib was deleted: the
-    // deletion took another.
-    const auto moved = o.moves.find(bib + "|" + std::to_string(t.leg));
-    if (moved != o.moves.end() && moved->second.at < order) continue;
-    deleted = order;
-  }
-  return deleted;
-}
-
 
 // The keys of the lines of comment section `code` ('W' and the section) that a change
 // after `s` wrote: a clear made at `s` takes away only the lines written before it.
@@ -785,10 +759,14 @@ struct Decision {
   // A deletion forwarded to where its competitor went: the bib it named.
   std::string namedBib;
   // A deletion: the creation and the name of the competitor it takes, when made; the
-  // places in the file of those it takes that a move brought to the bib.
+  // identities it takes (each left with its mark).
   uint64_t deletedCreation = 0;
-  std::vector<uint32_t> deletedPlaces;
+  std::vector<uint64_t> takes;
   uint32_t deletedName = 0;
+  // A creation kept out by his deletion's mark (its stamp); `sameEntrant`: the one held
+  // under his bib is he, made at another workstation (TakeSameEntrant).
+  uint64_t markedOut = 0;
+  bool sameEntrant = false;
   // Applied where a move made here, not sent yet, took its competitor: it stands at the
   // competitor it named (`settled`), which that move carries on when it is stamped.
   bool settledElsewhere = false;
@@ -953,70 +931,105 @@ Step DecideClassField(const OrderState& o, Decision& d, uint64_t s) {
   return Step::Done;
 }
 
-// A deletion of a competitor: where the one it names is, or whether it waits for him or
-// came too late. `stamp` names the competitor (a file place made explicit), `given` as
-// it came.
-Step DecideDeletion(const OrderState& o, Decision& d, const ChangeStamp& stamp, const ChangeStamp& given,
-                    uint64_t s) {
+// Whether the bib a deletion made at `s` names was made again after it (an entrant given
+// it anew, the same one as the one held there): he stays.
+bool MadeAgainAfter(const OrderState& o, const Target& t, uint64_t s) {
+  for (int leg = 0; leg <= 52; ++leg)
+    if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) return true;
+  return false;
+}
+
+// The deletion's record forwarded to the competitor at `to`; `named`: the bib it named
+// stands deleted too.
+void ForwardDeletion(Decision& d, const std::string& to, bool named = true) {
+  if (named && d.namedBib.empty()) d.namedBib = BibKey(d.target.code, d.target.bib);
+  char bib[16];
+  snprintf(bib, sizeof bib, "%04d ", TargetAt(to).bib);
+  d.record = Forwarded(d.record, to).substr(0, 7) + bib;
+}
+
+// A deletion that names its competitor (`identity`) takes him wherever he stands now
+// (any bib, a clash bib, another class) and no other, whatever the bib it names holds
+// here. Where he is not (not made here yet, or taken already) it stands as a mark on
+// him, which keeps him out whenever he comes.
+Step DecideNamedDeletion(const OrderState& o, Decision& d, uint64_t identity, uint64_t s) {
   const Target& t = d.target;
-  if (t.wholeClass) return Step::Done;
-  // The competitor it was made on, where a clash took it: deleted there. One of
-  // an older peer, which does not name it: the one a later creation took the bib
-  // from.
   const std::string first = CompetitorKey(t.code, t.bib, 0);
-  std::string away;
-  if (stamp.ofKnown) {
-    away = FindIncarnation(o, stamp.of, first);
-  } else {
-    for (int leg = 0; leg <= 52; ++leg)
-      if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
+  std::string where = FindIncarnation(o, identity, first);
+  // One whose row a move made here and not sent yet took: taken where that move took
+  // him (FollowKeptMove), as the peers, which take the deletion before the move.
+  if (where.empty() && o.kept && o.kept->count(first)) {
+    const auto at = o.competitors.find(first);
+    if (at != o.competitors.end() ? IsNamed(at->second, first, identity, first) : identity == FileHash(first))
+      where = first;
   }
-  // Made on a new competitor not here yet, where another holds the bib: it waits
-  // for that one (the two clash when it comes). One read from the file that a move
-  // took away and a deletion took since is gone already.
-  // Made on one a move brought to the bib (a new entrant, or one read from the file
-  // elsewhere), with the bib empty here: it waits for that move too, which may come
-  // after it, and takes him then; the bib's deletion alone would let him in.
-  const bool broughtHere = (!IsFileMark(stamp.of) || given.of != 0) && !DeletionOfNamed(o, stamp.of, t);
-  if (stamp.ofKnown && stamp.of != 0 && away.empty() && (CompetitorIndex(TargetAt(first)) >= 0 || broughtHere)) {
-    d.verdict = IsFileMark(stamp.of) && DeletionOfNamed(o, stamp.of, t) ? Verdict::Stale : Verdict::Wait;
+  if (where.empty()) {
+    d.verdict = Verdict::Marked;
+    d.takes = {identity};
     return Step::Done;
   }
-  if (!away.empty() && away != first) {
-    if (d.namedBib.empty()) d.namedBib = BibKey(t.code, t.bib);
-    char bib[16];
-    snprintf(bib, sizeof bib, "%04d ", TargetAt(away).bib);
-    d.record = Forwarded(d.record, away).substr(0, 7) + bib;
+  if (where != first) {
+    ForwardDeletion(d, where);
     return Step::Forwarded;
   }
-  // A bib made again after this deletion was made stays.
-  for (int leg = 0; leg <= 52; ++leg) {
-    const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, leg));
-    if (at != o.competitors.end() && at->second.created > s) {
-      d.verdict = Verdict::Stale;
-      return Step::Done;
-    }
+  if (MadeAgainAfter(o, t, s)) {
+    d.verdict = Verdict::Stale;
+    return Step::Done;
   }
+  d.takes = TakenAt(o, t.code, t.bib, true);
+  AddKey(d.takes, identity);
   const auto taken = o.competitors.find(first);
-  const bool known =
-      taken != o.competitors.end() &&
-      (!stamp.ofKnown || (IsFileMark(stamp.of) ? taken->second.FromFile() : taken->second.Holds(stamp.of)));
-  d.deletedCreation = stamp.ofKnown && !IsFileMark(stamp.of) ? stamp.of : known ? taken->second.created : 0;
-  // One read from the file that a move brought here: a change of it made unaware
-  // of the deletion, naming its place in the file, goes with it.
-  d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
-  d.deletedName = known ? taken->second.name : 0;
-  const auto moved = o.moves.find(CompetitorKey(t.code, t.bib, 0));
+  d.deletedCreation = !IsFileMark(identity) ? identity : taken != o.competitors.end() ? taken->second.created : 0;
+  d.deletedName = taken != o.competitors.end() ? taken->second.name : 0;
+  return Step::Done;
+}
+
+// A deletion of a competitor. One that names nobody (an older peer's) takes whoever holds
+// the bib it names, unless he was made after it: then the one a clash took from the bib.
+// `stamp` names the competitor (a file place made explicit).
+Step DecideDeletion(const OrderState& o, Decision& d, const ChangeStamp& stamp, uint64_t s) {
+  const Target& t = d.target;
+  if (t.wholeClass) return Step::Done;
+  if (stamp.ofKnown) return DecideNamedDeletion(o, d, stamp.of, s);
+  const std::string first = CompetitorKey(t.code, t.bib, 0);
+  std::string away;
+  for (int leg = 0; leg <= 52; ++leg)
+    if (CreatedAt(o, CompetitorKey(t.code, t.bib, leg)) > s) away = FindMovedAway(o, first, s);
+  if (!away.empty() && away != first) {
+    ForwardDeletion(d, away);
+    return Step::Forwarded;
+  }
+  if (MadeAgainAfter(o, t, s)) {
+    d.verdict = Verdict::Stale;
+    return Step::Done;
+  }
+  const auto moved = o.moves.find(first);
   if (moved != o.moves.end() && moved->second.at > s && CompetitorIndex(t) < 0) {
     // Deletes the competitor where it went.
-    const std::string& to = moved->second.to;
-    const size_t bar = to.find('|');
-    char bib[16];
-    snprintf(bib, sizeof bib, "%04d ", atoi(to.c_str() + bar + 1));
-    d.record = Forwarded(d.record, to).substr(0, 7) + bib;
+    ForwardDeletion(d, moved->second.to, false);
     return Step::Forwarded;
   }
+  const auto taken = o.competitors.find(first);
+  d.deletedCreation = taken != o.competitors.end() ? taken->second.created : 0;
+  d.deletedName = taken != o.competitors.end() ? taken->second.name : 0;
+  d.takes = TakenAt(o, t.code, t.bib, true);
   return Step::Done;
+}
+
+// Whether the one held under the bib a creation (`record`, made at `s`) names is the one
+// it makes: he, or the same entrant made at another workstation (of his name; in a relay
+// class, the one team), not another given the bib at once.
+bool SameEntrantHeld(const OrderState& o, const Target& t, std::string_view record, uint64_t s) {
+  const int index = CompetitorIndex(t);
+  if (index < 0) return false;
+  const auto at = o.competitors.find(t.Key());
+  if (at != o.competitors.end() && at->second.Holds(s)) return true;
+  const uint32_t heldName = at != o.competitors.end() && at->second.name
+                                ? at->second.name
+                                : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
+  const uint32_t name = CreationName(record);
+  const int cls = FindClassByCode(t.code);
+  return !(heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0);
 }
 
 // A change of a competitor's field, his creation or a move: where the one it names is,
@@ -1026,10 +1039,12 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
   const Target& t = d.target;
   const std::string key = t.Key();
   const bool here = CompetitorIndex(t) >= 0;
-  // A creation come again (a catch-up after a copy that held him) of one a deletion
-  // took since, where a move had taken him: he is not made anew.
-  if (stamp.creation && DeletedElsewhere(o, s) && FindIncarnation(o, s, key).empty()) {
+  // A creation of one a deletion took (it came again, or after the deletion): he is not
+  // made anew.
+  if (stamp.creation && DeletionMark(o, s) && FindIncarnation(o, s, key).empty()) {
     d.verdict = Verdict::Deleted;
+    d.markedOut = DeletionMark(o, s);
+    d.sameEntrant = SameEntrantHeld(o, t, d.record, s);
     return Step::Done;
   }
   // The competitor it was made on: where a move or a clash took it, or, where
@@ -1067,11 +1082,6 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
   if (stamp.creation && here) {
     const auto at = o.competitors.find(key);
     const Versions held = at == o.competitors.end() ? Versions{} : at->second;
-    const int index = CompetitorIndex(t);
-    const uint32_t heldName =
-        held.name ? held.name : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
-    const uint32_t name = CreationName(d.record);
-    const int cls = FindClassByCode(t.code);
     // The same entrant come again where a move or a clash took him since: he is
     // there, not a second one under the bib.
     if (!held.Holds(s)) {
@@ -1081,11 +1091,11 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
         return Step::Forwarded;
       }
     }
-    if (!held.Holds(s) && heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0) {
+    if (!SameEntrantHeld(o, t, d.record, s)) {
       // Another new entrant was given the bib at another workstation at once (or
       // one read from the file here that the maker had deleted): both stay, the
       // one made later under the bib.
-      if (DeletionOfCreation(o, t, s)) {
+      if (DeletionOfNamed(o, s, t)) {
         d.verdict = Verdict::Deleted;
         return Step::Done;
       }
@@ -1113,54 +1123,48 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
         return Step::Forwarded;
       }
     }
-    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
-    // A field change that names its competitor, of one not held here (a class
-    // another workstation holds and this one does not, a competitor whose creation
-    // has not come): it waits for him and never makes one. An older peer's change,
-    // naming none, makes him as ever; so does a whole record.
-    if (deleted == 0 && stamp.ofKnown && !stamp.creation && t.kind == Target::Competitor &&
-        t.field != kWholeField) {
-      d.verdict = Verdict::Wait;
-      return Step::Done;
-    }
-    if (deleted == 0) return Step::Done;  // as ever: a name makes it, others wait for it
-    // Made on a competitor deleted since, or on one made again after it.
+    // A change that names its competitor, of one not held here: dropped where a
+    // deletion took him; else it waits for him and never makes one (a whole record
+    // makes him, as ever).
     if (stamp.ofKnown && !stamp.creation) {
-      d.verdict = stamp.of < deleted ? Verdict::Deleted : Verdict::Wait;
+      if (DeletionOfNamed(o, stamp.of, t))
+        d.verdict = Verdict::Deleted;
+      else if (t.kind == Target::Competitor && t.field != kWholeField)
+        d.verdict = Verdict::Wait;
       return Step::Done;
     }
-    if (s < deleted) {
-      // Another new entrant given the bib at once and deleted since: this one
-      // stays, and asks the bib as it did. A relay team is the one competitor: one
-      // made before the one deleted went to its clash bib, one made after went with
-      // it.
+    const uint64_t deleted = DeletedAt(o, t.code, t.bib);
+    if (stamp.creation) {
+      // A new entrant: only a deletion that took him (its mark), or one that named
+      // nobody made after him, keeps him out.
+      if (DeletionOfNamed(o, s, t)) {
+        d.verdict = Verdict::Deleted;
+        return Step::Done;
+      }
       const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
       const uint32_t name = CreationName(d.record);
-      if (stamp.creation && t.leg == 0 && taken != o.deletedMade.end() && taken->second.first != s && name &&
-          taken->second.second != name) {
-        const int cls = FindClassByCode(t.code);
-        if (cls >= 0 && ClassAt(cls).legs == 0) return Step::Done;
-        if (taken->second.first < s) {
-          d.verdict = Verdict::Deleted;
-          return Step::Done;
-        }
-        d.clash = true;
-        if (d.clashOf.empty()) d.clashOf = key;
-        d.record = Forwarded(d.record, ClashKey(key));
-        return Step::Forwarded;
+      if (s >= deleted || taken == o.deletedMade.end() || (taken->second.first != s && !name)) return Step::Done;
+      // Made before a deletion of the bib that took another entrant. Of his name: the
+      // same entrant made at two (one competitor), gone with him. Of another name: he
+      // stays and asks the bib as he did. A relay team is the one competitor: one made
+      // before the one deleted went to its clash bib, one made after went with it.
+      const int cls = FindClassByCode(t.code);
+      const bool relay = cls >= 0 && ClassAt(cls).legs != 0;
+      if (taken->second.first == s || taken->second.second == name ||
+          (t.leg == 0 && relay && taken->second.first < s)) {
+        d.verdict = Verdict::Deleted;
+        return Step::Done;
       }
-      // A new entrant is taken only by a deletion that named him or named nobody:
-      // one of another competitor of the bib, made unaware of him, leaves him.
-      if (stamp.creation && !DeletionOfCreation(o, t, s) &&
-          (taken == o.deletedMade.end() || taken->second.first != s)) {
-        if (taken == o.deletedMade.end() || !name || taken->second.second != name) return Step::Done;
-      }
-      d.verdict = Verdict::Deleted;
-      return Step::Done;
+      if (t.leg != 0 || !relay) return Step::Done;
+      d.clash = true;
+      if (d.clashOf.empty()) d.clashOf = key;
+      d.record = Forwarded(d.record, ClashKey(key));
+      return Step::Forwarded;
     }
-    // Later than the deletion: a competitor made again makes it; any other change
-    // waits for the one made again.
-    if (!stamp.creation) d.verdict = Verdict::Wait;
+    // An older peer's change, naming none: one made before the bib's deletion was of
+    // the one it took; one made after it waits for the one made again.
+    if (deleted == 0) return Step::Done;  // as ever: a name makes it, others wait for it
+    d.verdict = s < deleted ? Verdict::Deleted : Verdict::Wait;
     return Step::Done;
   }
   const bool setsFlags = d.record[0] == 'P' || t.field == kWholeField;
@@ -1208,7 +1212,7 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
     switch (d.target.kind) {
       case Target::None: return d;
       case Target::ClassField: step = DecideClassField(o, d, s); break;
-      case Target::Deletion: step = DecideDeletion(o, d, stamp, given, s); break;
+      case Target::Deletion: step = DecideDeletion(o, d, stamp, s); break;
       case Target::Competitor:
       case Target::Move: step = DecideCompetitor(o, d, stamp, given, s); break;
     }
@@ -1240,6 +1244,8 @@ std::string Hex(uint64_t v) {
 //   d <bib or class> <stamp>        a deletion stands (a bib's: its competitors go)
 //   e <bib> <stamp>                 a deletion of the bib that went where its competitor went
 //   u <bib or class> <stamp>        a deletion that named nobody (an older peer's, a class's)
+//   g <identity> <stamp>            a deletion took the identity (a creation, or the mark
+//                                   of a place in the file, hex)
 //   x <bib> <creation> <name>       the competitor the bib's latest deletion took
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
@@ -1247,8 +1253,8 @@ std::string Hex(uint64_t v) {
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash or a move took it there from the second
 //                                   (for one read from the file: its place there)
-//   y <place> <stamp>               a deletion took the competitor read from the file at
-//                                   the place of this mark (hex), which a move took away
+//   y <place> <stamp>               (the previous version's) a deletion took the one read
+//                                   from the file at the place of this mark: as g
 // Stamps in hex, clock and run. Called under the lock.
 void ApplyLine(OrderState& o, const std::string& line) {
   std::vector<std::string> words;
@@ -1283,12 +1289,18 @@ void ApplyLine(OrderState& o, const std::string& line) {
     o.competitors[key].asked = asked == TargetAt(key).bib ? 0 : asked;
     NoteAsked(o, key);
     return;
-  } else if (words.size() == 3 && words[0] == "y") {
-    uint64_t& v = o.fileDeletions[static_cast<uint32_t>(order(words[1]))];
+  } else if (words.size() == 3 && (words[0] == "g" || words[0] == "y")) {
+    uint64_t& v = o.deletedIds[order(words[1])];
     v = std::max(v, order(words[2]));
   } else if (words.size() == 4 && words[0] == "x") {
-    o.deletedMade[Unword(words[1])] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
-    AddKey(o.deletedBibs[order(words[2])], Unword(words[1]));
+    const std::string bib = Unword(words[1]);
+    o.deletedMade[bib] = {order(words[2]), static_cast<uint32_t>(order(words[3]))};
+    // The creation it took bears its mark (the previous version wrote none).
+    if (const uint64_t made = order(words[2])) {
+      const auto at = o.deletions.find(bib);
+      uint64_t& v = o.deletedIds[made];
+      v = std::max({v, at == o.deletions.end() ? uint64_t{1} : at->second, uint64_t{1}});
+    }
     return;
   } else if (words.size() == 3 && words[0] == "u") {
     uint64_t& v = o.unnamedDeletions[Unword(words[1])];
@@ -1296,7 +1308,6 @@ void ApplyLine(OrderState& o, const std::string& line) {
   } else if (words.size() == 3 && words[0] == "e") {
     uint64_t& v = o.deletions[Unword(words[1])];
     v = std::max(v, order(words[2]));
-    AddKey(o.deletedPlaces[FileHash(Unword(words[1]) + "|0")], Unword(words[1]));
   } else if (words.size() == 4 && words[0] == "f") {
     o.competitors[Unword(words[1])].SetField(Unword(words[2]), order(words[3]));
   } else if (words.size() == 3 && words[0] == "k") {
@@ -1306,7 +1317,6 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const std::string key = Unword(words[1]);
     uint64_t& v = o.deletions[key];
     v = std::max(v, order(words[2]));
-    AddKey(o.deletedPlaces[FileHash(key + "|0")], key);
     if (key.size() < 2 || key.compare(key.size() - 2, 2, "|*") != 0)
       for (int leg = 0; leg <= 52; ++leg) o.competitors.erase(key + "|" + std::to_string(leg));
   } else if (words.size() == 4 && words[0] == "m") {
@@ -1325,6 +1335,13 @@ void ApplyLine(OrderState& o, const std::string& line) {
   o.clock = std::max(o.clock, static_cast<uint32_t>(order(words.back()) >> 32));
 }
 
+// The marks a deletion leaves on the identities it takes.
+std::string MarkLines(const Decision& d) {
+  std::string out;
+  for (const uint64_t identity : d.takes) out += "g " + Hex(identity) + " " + Hex(d.stamp.Order()) + "\n";
+  return out;
+}
+
 // The lines of what the change sets, standing at its stamp.
 std::string SettledLines(const Decision& d) {
   const Target& t = d.settledElsewhere ? d.settled : d.target;
@@ -1339,8 +1356,7 @@ std::string SettledLines(const Decision& d) {
       if (!d.clearsComment.empty()) out += "k " + Word(d.clearsComment + "|" + kClearedField) + " " + s + "\n";
       if (d.deletedCreation && !t.wholeClass)
         out += "x " + Word(BibKey(t.code, t.bib)) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
-      for (const uint32_t place : d.deletedPlaces) out += "y " + Hex(place) + " " + s + "\n";
-      return out;
+      return out + MarkLines(d);
     }
     case Target::Competitor:
     case Target::Move: {
@@ -1742,6 +1758,32 @@ std::string StepAside(const std::string& key) {
   return PlaceAt(key, to, 0, -1, &lines);
 }
 
+// A new entrant's creation kept out by his deletion's mark. Where he came first, the same
+// entrant made at another workstation (of his name, under his bib) was made one
+// competitor with him, and the deletion took both: so here. The same entrant given the
+// bib before the deletion and coming later goes with him too (the bib's latest deletion
+// took an entrant of his name), as where the deletion took him here.
+void TakeSameEntrant(OrderState& o, const Decision& d, const std::function<void(std::string&)>& apply) {
+  const Target& t = d.target;
+  uint64_t of = 0;
+  {
+    const std::lock_guard<std::mutex> guard(o.lock);
+    const uint32_t name = CreationName(d.record);
+    const std::string bib = Word(BibKey(t.code, t.bib));
+    if (name && d.markedOut >= DeletedAt(o, t.code, t.bib))
+      ApplyLines(o, "e " + bib + " " + Hex(d.markedOut) + "\nx " + bib + " " + Hex(d.stamp.Order()) + " " +
+                        Hex(name) + "\n");
+    if (!d.sameEntrant || CompetitorIndex(t) < 0) return;
+    of = IdentityAt(o, t.Key());
+  }
+  ChangeStamp stamp{static_cast<uint32_t>(d.markedOut >> 32), static_cast<uint32_t>(d.markedOut), false};
+  stamp.ofKnown = true;
+  stamp.of = of;
+  char record[16];
+  snprintf(record, sizeof record, "D%-6.6s%04d", t.code.c_str(), t.bib);
+  ApplyStampedInOrder(record, stamp, apply);
+}
+
 // Everything but applying: the decision, its log line, and what stands after it.
 // `input` stays as it is: a change that waits is kept with its stamp.
 template <typename Apply>
@@ -1796,7 +1838,16 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       // The operator hears of a change that a deletion made elsewhere kept out.
       AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
       PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);
+      if (d.markedOut) TakeSameEntrant(o, d, apply);
       return;
+    case Verdict::Marked: {
+      // The one it names is not here: the mark keeps him out when he comes, and the
+      // comment section of the bib it named goes as where he was taken.
+      ClearCommentOfDeletion(d, true);
+      const std::lock_guard<std::mutex> guard(o.lock);
+      ApplyLines(o, MarkLines(d));
+      return;
+    }
     case Verdict::Wait: {
       EventApplyHooks& hooks = EventApply();
       ++hooks.unapplied;
@@ -1972,7 +2023,8 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
         d.deletedCreation = CreatedAt(o, CompetitorKey(t.code, t.bib, 0));
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
-        d.deletedPlaces = MovedHereFromFile(o, t.code, t.bib);
+        d.takes = TakenAt(o, t.code, t.bib, false);
+        AddKey<uint64_t>(d.takes, d.stamp.of ? d.stamp.of : FileHash(CompetitorKey(t.code, t.bib, 0)));
       }
     }
     lines = SettledLines(d);
@@ -2023,13 +2075,11 @@ void ResetChangeOrder() {
   o.deletions.clear();
   o.moves.clear();
   o.deletedMade.clear();
-  o.fileDeletions.clear();
+  o.deletedIds.clear();
   o.unnamedDeletions.clear();
   o.askedBy.clear();
   o.placed.clear();
   o.cameFrom.clear();
-  o.deletedBibs.clear();
-  o.deletedPlaces.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -2045,7 +2095,7 @@ std::string ChangeOrderLines() {
   for (const auto& [key, order] : o.classFields) out += "k " + Word(key) + " " + Hex(order) + "\n";
   for (const auto& [key, made] : o.deletedMade)
     out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";
-  for (const auto& [place, order] : o.fileDeletions) out += "y " + Hex(place) + " " + Hex(order) + "\n";
+  for (const auto& [identity, order] : o.deletedIds) out += "g " + Hex(identity) + " " + Hex(order) + "\n";
   o.competitors.ForEach([&out](const std::string& key, const Versions& v) {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
@@ -2056,10 +2106,35 @@ std::string ChangeOrderLines() {
   return out;
 }
 
+namespace {
+
+// A journal of the previous version marks no identity: a deletion of a bib took the one
+// read from the file at that place (each leg of a team), unless a move had taken him
+// away before it.
+void MarkFileDeletionsOfOlderJournal(OrderState& o) {
+  for (const auto& [bib, at] : o.deletions) {
+    const size_t bar = bib.find('|');
+    if (bar == std::string::npos || bib.compare(bar, std::string::npos, "|*") == 0) continue;
+    const int cls = FindClassByCode(bib.substr(0, bar));
+    const int legs = cls >= 1 ? ClassAt(cls).legs : 0;
+    for (int leg = 0; leg <= legs; ++leg) {
+      const std::string key = bib + "|" + std::to_string(leg);
+      const auto moved = o.moves.find(key);
+      if (moved != o.moves.end() && moved->second.at < at) continue;
+      uint64_t& mark = o.deletedIds[FileHash(key)];
+      mark = std::max(mark, at);
+    }
+  }
+}
+
+}  // namespace
+
 void LoadChangeOrderLines(std::string_view lines) {
   OrderState& o = Order();
   std::lock_guard<std::mutex> guard(o.lock);
   ApplyLines(o, lines);
+  const bool marks = lines.substr(0, 2) == "g " || lines.find("\ng ") != std::string_view::npos;
+  if (!marks) MarkFileDeletionsOfOlderJournal(o);
 }
 
 }  // namespace tikora

@@ -4,8 +4,10 @@
 // equal clocks apart. What stands is decided by the stamps alone, so every workstation
 // ends the same whatever order the changes reach it in (docs/replication.md):
 // - Of two changes to one field of a competitor or a class, the later stamp stands.
-// - A deletion stands over every change of the competitor it did not see.
-// - A competitor made after a deletion of its bib stands; one made before it goes.
+// - A deletion is a mark on the competitor it names (his creation, or his place in the
+//   file): it takes him wherever he stands, and every change of him goes with it,
+//   whenever it comes; it never takes another. One naming nobody (an older peer's, a
+//   class deleted) takes whoever its bib held, and a new competitor made before it.
 // - A change to a bib that was moved away goes to where it went.
 // - A change names the competitor it was made on (its creation); it never lands on
 //   another competitor given the bib since.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,90 @@ TEST_F(ChangeOrderTest, ADeletionTakesTheCompetitorItNamesAndNoOther) {
   Fresh();
   Apply({"UH21   0099 NUusi Nimi", 100, kA});
   EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/99: Uusi Nimi, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
+// A deletion leaves a mark on the one it took, which no later deletion of his bib takes
+// away: a change of him made unaware of the deletion (timed at a third workstation,
+// whose link is slow) is dropped whenever it comes, after another entrant was given the
+// bib and deleted in his turn too; it never waits for him. One entrant registered at two
+// desks is one competitor: the deletion of either takes him, in every order, unless he
+// was given the bib anew after it.
+TEST_F(ChangeOrderTest, ADeletionsMarkOutlastsALaterDeletionOfTheBib) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
+  const Case cases[] = {
+      {"a finish of the first entrant comes after the second was deleted",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"DH21   0650", 102, kA, false, Made(100, kA)},
+        {"UH21   0650 NBbb", 103, kB, true},
+        {"DH21   0650", 104, kB, false, Made(103, kB)},
+        {"LH21   0650 10.30.00,00", 101, kC, false, Made(100, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"the first entrant's creation comes again after the second was deleted",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"DH21   0650", 102, kA, false, Made(100, kA)},
+        {"UH21   0650 NBbb", 103, kB, true},
+        {"DH21   0650", 104, kB, false, Made(103, kB)},
+        {"UH21   0650 NAaa", 100, kA, true}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"one entrant registered at two desks, deleted by the earlier creation",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"UH21   0650 NAaa", 101, kB, true},
+        {"DH21   0650", 102, kA, false, Made(100, kA)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"one entrant registered at two desks, deleted at a third that saw the later creation",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"UH21   0650 NAaa", 101, kB, true},
+        {"DH21   0650", 102, kC, false, Made(101, kB)}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "},
+      {"an entrant deleted at a third desk and given the bib anew by one who saw the deletion",
+       {{"UH21   0650 NAaa", 100, kA, true},
+        {"DH21   0650", 102, kC, false, Made(100, kA)},
+        {"UH21   0650 NAaa", 103, kB, true}},
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, Fresh, Apply, state);
+}
+
+// A journal of the previous version kept a deletion by its bib (the competitor its latest
+// deletion took, the places in the file of those a move had taken): loaded, each is a
+// mark on the one it took, and the marks are written and read back as their own lines.
+TEST_F(ChangeOrderTest, AnOlderJournalsDeletionsLoadAsMarksOnWhomTheyTook) {
+  constexpr uint32_t kB = 0xB0B0B0B0;
+  const uint64_t entrant = static_cast<uint64_t>(Made(99, kB));
+  char lines[400];
+  std::snprintf(lines, sizeof lines,
+                "d H21|12 64a0a0a0a0\n"  // Virtanen, deleted at his place in the file
+                "d H21|650 65b0b0b0b0\n"
+                "x H21|650 %llx 0\n"  // a new entrant, deleted
+                "d H21|30 66b0b0b0b0\n"
+                "y %llx 66b0b0b0b0\n",  // Korhonen, moved to 30 and deleted there
+                static_cast<unsigned long long>(entrant), static_cast<unsigned long long>(FilePlaceMark("H21|5|0")));
+  const auto deletedHere = [] {
+    for (const char* record : {"DH21   0012", "DH21   0005"}) ApplyEventRecord(record);
+  };
+  const auto expectTaken = [&] {
+    Apply({"LH21   0012 10.30.00,00", 105, kB, false, 0});
+    Apply({"LH21   0650 10.30.00,00", 105, kB, false, Made(99, kB)});
+    Apply({"LH21   0030 10.30.00,00", 105, kB, false, static_cast<int64_t>(FilePlaceMark("H21|5|0"))});
+    Apply({"UH21   0650 NUusi", 99, kB, true});
+    EXPECT_EQ(State(), "2/7: Nieminen Liisa, 0; ");
+    EXPECT_TRUE(held_.empty()) << held_[0].substr(0, 24);
+  };
+  Fresh();
+  deletedHere();
+  LoadChangeOrderLines(lines);
+  expectTaken();
+  const std::string written = ChangeOrderLines();
+  for (const uint64_t identity : {entrant, FilePlaceMark("H21|5|0"), FilePlaceMark("H21|12|0")}) {
+    char mark[40];
+    std::snprintf(mark, sizeof mark, "g %llx ", static_cast<unsigned long long>(identity));
+    EXPECT_NE(written.find(mark), std::string::npos) << mark;
+  }
+  Fresh();
+  deletedHere();
+  LoadChangeOrderLines(written);
+  expectTaken();
 }
 
 // A class drawn anew at A: its two competitors read from the file change bibs, through a
