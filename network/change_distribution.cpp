@@ -68,6 +68,7 @@ struct SendOptions {
   ChangeStamp stamp;           // received: its stamp
   bool creation = false;       // own: the change makes a new competitor at the peers
   bool* overtook = nullptr;    // own: set when a received change of its field came since
+  bool copy = false;           // own: a copy of a record held here (SendingRecordCopies)
 };
 
 // The send row of the workstation a block came from, by the address it connected from
@@ -109,7 +110,7 @@ bool PassesTo(int row, const SendOptions& options) {
 // An own change goes into the journal here, before any outbox has it.
 std::string MarksFor(const std::string& body, const SendOptions& options) {
   const BlockOrigin origin = options.origin.run ? options.origin : BlockOrigin{WorkstationRun(), NextChangeNumber()};
-  const ChangeStamp stamp = options.received ? options.stamp : StampOwnChange(body, options.creation, options.overtook);
+  const ChangeStamp stamp = options.received ? options.stamp : StampOwnChange(body, options.creation, options.overtook, options.copy);
   if (!options.received) JournalOwnChange(body + StampMark(stamp), origin.run, origin.number);
   return StampMark(stamp) + OriginMark(origin) + SenderMark(OwnSenderMark());
 }
@@ -192,10 +193,11 @@ void RetryHeld() {
 
 namespace {
 
-bool PostOwn(int length, const char* text, bool immediate, bool creation = false) {
+bool PostOwn(int length, const char* text, bool immediate, bool creation = false, bool copy = false) {
   NetMessage message{std::string(text, static_cast<size_t>(length)), kNoAddress, nullptr};
   message.immediate = immediate;
   message.creation = creation;
+  message.copy = copy;
   std::atomic<int>& queued = Network().queuedOwn;
   ++queued;
   if (platform::PostOwned(Network().mainWindow, platform::WM_COMMAND,
@@ -219,6 +221,7 @@ namespace {
 
 thread_local int sendingAtOnce = 0;
 thread_local int sendingCreation = 0;
+thread_local int sendingCopies = 0;
 
 // An own change to the peers, the flags after a start with it where the receiver would
 // take the start for the competitor's own and this workstation does not (or the other
@@ -254,6 +257,10 @@ SendingCreation::SendingCreation() { ++sendingCreation; }
 
 SendingCreation::~SendingCreation() { --sendingCreation; }
 
+SendingRecordCopies::SendingRecordCopies() { ++sendingCopies; }
+
+SendingRecordCopies::~SendingRecordCopies() { --sendingCopies; }
+
 int QueueNetMessage(int length, const char* text) {
   if (length < 1) return -1;
   if (sendingAtOnce > 0 && Network().queuedOwn == 0) {
@@ -285,7 +292,9 @@ void DistributeNetMessage(platform::WParam wParam, platform::LParam lParam) {
   std::string& body = message->body;
   // Goes out as it would have at once, its closing NUL and all.
   if (message->immediate) {
-    SendToPeers(body, ImmediateOptions());
+    SendOptions options = ImmediateOptions();
+    options.copy = message->copy;
+    SendToPeers(body, options);
     return;
   }
   const bool received = wParam == CmdNetMessage;
@@ -398,12 +407,14 @@ void RetryHeldBlocksLater() {
 
 int Kirjoita_Verkkoon_Heti(int length, const char* text) {
   if (length < 1) return -1;
-  return SendToPeers(std::string(text, static_cast<size_t>(length)), ImmediateOptions());
+  SendOptions options = ImmediateOptions();
+  options.copy = sendingCopies > 0;
+  return SendToPeers(std::string(text, static_cast<size_t>(length)), options);
 }
 
 int SendAfterQueued(int length, const char* text) {
   if (length < 1) return -1;
-  if (Network().queuedOwn > 0 && PostOwn(length, text, true)) return 0;
+  if (Network().queuedOwn > 0 && PostOwn(length, text, true, false, sendingCopies > 0)) return 0;
   return Kirjoita_Verkkoon_Heti(length, text);
 }
 

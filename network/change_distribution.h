@@ -37,6 +37,17 @@ class SendingCreation {
   SendingCreation& operator=(const SendingCreation&) = delete;
 };
 
+// While one lives on this thread, the records sent are copies the operator sends of
+// records held here (an XML transfer), not an edit: one of a competitor read from the
+// file, at his place in it, makes him where he is not held (change_order.h).
+class SendingRecordCopies {
+ public:
+  SendingRecordCopies();
+  ~SendingRecordCopies();
+  SendingRecordCopies(const SendingRecordCopies&) = delete;
+  SendingRecordCopies& operator=(const SendingRecordCopies&) = delete;
+};
+
 // The competition changed here: the received blocks kept aside as not fitting are tried
 // again once the window thread is free (posted, so never inside the sweep that found it).
 void RetryHeldBlocksLater();

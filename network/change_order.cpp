@@ -1124,8 +1124,8 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
       }
     }
     // A change that names its competitor, of one not held here: dropped where a
-    // deletion took him; else it waits for him and never makes one (a whole record
-    // makes him, as ever).
+    // deletion took him; else it waits for him and never makes one. A whole record that
+    // names him by 0 (a copy of one read from the file, StampOwnChange) makes him.
     if (stamp.ofKnown && !stamp.creation) {
       if (DeletionOfNamed(o, stamp.of, t))
         d.verdict = Verdict::Deleted;
@@ -1974,7 +1974,7 @@ int HeldUnderOwnMove(std::string_view record) {
 SendingOwnMove::SendingOwnMove(int index) : previous_(ownMove) { ownMove = index; }
 SendingOwnMove::~SendingOwnMove() { ownMove = previous_; }
 
-ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook) {
+ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook, bool copy) {
   const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
   OrderState& o = Order();
   Decision d;
@@ -2018,6 +2018,10 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
                       (t.kind == Target::Deletion && !t.wholeClass))) {
       d.stamp.ofKnown = true;
       d.stamp.of = IdentityAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
+      // A sheet's whole record of one read from the file names his place by its mark:
+      // where he is not held it waits for him, where 0 would make him (as a copy does).
+      if (!copy && t.kind == Target::Competitor && t.field == kWholeField && d.stamp.of == 0)
+        d.stamp.of = FileHash(t.Key());
       if (t.kind == Target::Deletion) {
         d.clearsComment = "W" + t.code + "-" + std::to_string(t.bib);
         const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));

@@ -30,7 +30,8 @@ struct ChangeStamp {
   bool creation = false;  // the record that makes a new competitor at the peers
   // A change of a competitor: the creation (its Order()) of the competitor it was made
   // on; of one read from the file (made by no change), 0 where it has the place it had
-  // in the file, else that place's mark (FilePlaceMark). Not known: an older peer's.
+  // in the file, else that place's mark (FilePlaceMark; a sheet's whole record names him
+  // by that mark at his own place too, StampOwnChange). Not known: an older peer's.
   bool ofKnown = false;
   uint64_t of = 0;
 
@@ -52,7 +53,11 @@ bool TakeStampMark(std::string* body, ChangeStamp* stamp);
 // that stamp. `*overtook` is set when a change received from another workstation has
 // been applied to the same field since (this change was found before it, stamped after):
 // this change must be applied again here to stand here as it will at the peers.
-ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtook = nullptr);
+// `copy`: the record is a copy the operator sends of one held here (an XML transfer):
+// of a competitor read from the file, at his place in it, it names him by 0 and makes him
+// where he is not held. Any other whole record names that place by its mark, so that a
+// workstation that does not hold him keeps it until he is made there.
+ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtook = nullptr, bool copy = false);
 
 // While a move made here goes to the peers: the competitor it moved (his index). Of two
 // under the bib it gave him, the other goes to its clash bib, as at the peers.

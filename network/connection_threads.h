@@ -52,6 +52,8 @@ struct NetMessage {
   BlockSender sender;
   // An own change that makes a new competitor at the peers.
   bool creation = false;
+  // An own copy of a record held here (SendingRecordCopies).
+  bool copy = false;
 };
 
 // A tag reader packet: bytes 0-3 the reader's IPv4 address, then the data as read.

@@ -32,6 +32,8 @@ namespace {
 template <typename Build>
 int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlTransferRun& run, Build build) {
   const platform::Hwnd bar = window ? CreateProgressBar(window, last) : 0;
+  // Copies: a peer that did not read this file makes the competitors read from it.
+  const SendingRecordCopies copies;
   int sent = 0;
   int refused = 0;
   std::string text;

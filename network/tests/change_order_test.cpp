@@ -682,6 +682,53 @@ TEST_F(ChangeOrderTest, WhatAReceivedChangeLeavesAsItStandsIsNotSentAsThisWorkst
   EXPECT_EQ(FindChanges(), 0);
 }
 
+// A sheet's edit of several fields goes as a whole record. Of a competitor this
+// workstation does not hold (the receiver has the class, empty, where the sender read
+// him from its file, or he was made at the sender and his creation has not come), it
+// waits for him and makes nobody; an XML transfer's copy of one read from the file
+// still makes him at a workstation that did not read that file.
+TEST_F(ChangeOrderTest, AnEditsWholeRecordOfOneNotHeldWaitsForHimAndATransfersCopyMakesHim) {
+  constexpr uint32_t kE = 0xE0E0E0E0;
+  const std::string whole =
+      "<Competitor><Bib>101</Bib><classID>H21</classID><name>Aaltonen</name><leg>0</leg></Competitor>";
+  const char* const without = "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ";
+  const char* const with =
+      "1/101: Aaltonen, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; ";
+  // At the sender, who read him from the file.
+  Fresh();
+  AddCompetitor(1, 101, "Aaltonen Aapo", false);
+  const ChangeStamp edit = StampOwnChange(whole, false);
+  const ChangeStamp copy = StampOwnChange(whole, false, nullptr, true);
+  ASSERT_TRUE(edit.ofKnown && copy.ofKnown);
+  EXPECT_EQ(edit.of, FilePlaceMark("H21|101|0"));
+  EXPECT_EQ(copy.of, 0u);
+
+  struct Arrival {
+    const char* name;
+    int64_t of;
+    const char* expected;
+    bool waits;
+  };
+  const Arrival arrivals[] = {
+      {"a sheet's edit of one read from the file there", static_cast<int64_t>(edit.of), without, true},
+      {"a sheet's edit of one made there", Made(99, kE), without, true},
+      {"an XML transfer's copy", static_cast<int64_t>(copy.of), with, false},
+  };
+  for (const Arrival& a : arrivals) {
+    SCOPED_TRACE(a.name);
+    Fresh();
+    Apply({whole.c_str(), 100, kE, false, a.of});
+    EXPECT_EQ(State(), a.expected);
+    EXPECT_EQ(held_.size(), a.waits ? 1u : 0u);
+  }
+  // His creation comes: the edit kept aside stands on him.
+  Fresh();
+  Apply({whole.c_str(), 100, kE, false, Made(99, kE)});
+  Apply({"UH21   0101 NAaltonen Aapo", 99, kE, true});
+  EXPECT_EQ(State(), with);
+  EXPECT_TRUE(held_.empty());
+}
+
 // A class this workstation works out again after a received change of a competitor (a
 // deletion recounts the class's first start) goes to the peers as its own change, even
 // when other received changes come before the next sweep that sends: those are taken as
