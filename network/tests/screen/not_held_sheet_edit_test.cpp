@@ -18,6 +18,8 @@
 #include "network/tests/screen/free_port.h"
 #include "network/tests/screen/workstation_crew.h"
 #include "network/xml_transfer.h"
+#include "registration/class_maintenance.h"
+#include "registration/menu_commands.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/screen/desk_sheet.h"
 #include "registration/tests/screen/sheet_pages.h"
@@ -59,6 +61,20 @@ size_t KeptLines(const std::string& log, const std::string& record) {
     at = end + 1;
   }
   return lines;
+}
+
+// Sarjat > Sarjatiedot at `program` (its first class `first`): the class list, each class
+// with its count of competitors, shot as `shot`, then "Valmis". Whether it came and went.
+bool ShootClassList(RealProgram& program, const XWindow& main, const char* first, const std::string& shot) {
+  if (!program.MenuCommandByClick(main, kCmdClassMaintenance)) return false;
+  const XWindow classes = program.WaitForWindow(first);
+  if (!classes) return false;
+  program.WaitUntilPainted(classes);
+  program.Screenshot(classes, shot);
+  int x = 0, y = 0;
+  if (!RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y)) return false;
+  program.Click(classes, x, y);
+  return program.WaitUntil([&] { return program.Windows().size() == 1; });
 }
 
 // Saves until `done` holds of one, at most about `polls` looks; the last one taken.
@@ -118,6 +134,7 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
   EXPECT_EQ(kept, before) << Differences(before, kept) << LogOf("b");
   for (const char* record : {"<Competitor>", "NAaltonen Antti", "SKalevan Kisa"})
     EXPECT_EQ(KeptLines(LogOf("b"), record), 1u) << record << "\n" << LogOf("b");
+  EXPECT_TRUE(ShootClassList(d, mainD, "1: H22", "network_real_not_held_classes_kept_at_d")) << d.TitleList();
 
   // At E: the XML transfer sheet, its competitor page, "Kaikki siirret\xe4\xe4n" and "Tee XML
   // siirto" (his edit went to the peers already: he is no longer counted as changed).
@@ -141,6 +158,7 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
       d, mainD, [](const std::vector<std::string>& rows) { return RowsWith(rows, " class=H21 ") >= 2; }, 120);
   d.WaitUntilPainted(mainD);
   d.Screenshot(mainD, "network_real_not_held_copied_at_d");
+  EXPECT_TRUE(ShootClassList(d, mainD, "1: H22", "network_real_not_held_classes_copied_at_d")) << d.TitleList();
   EXPECT_EQ(RowsOf(made, "Aaltonen Antti bib=101 class=H21 club=Kalevan Kisa "), 1u)
       << ::testing::PrintToString(made) << LogOf("b");
   EXPECT_EQ(RowsOf(made, "Berg Bertta bib=102 class=H21 "), 1u) << ::testing::PrintToString(made);
