@@ -1,13 +1,12 @@
 // Two real workstations whose competitions differ: E sends to D. E holds Aaltonen as
 // H21 101, read from its file; D holds its runners under H22 and has an empty H21. The
 // competitor sheet's edit of several of Aaltonen's fields at E is a change of one D does
-// not hold: D keeps it aside, tells it quietly and makes nobody of it. The copy the
-// operator sends from the XML transfer sheet ("Kilpailijan tiedot", "Tee XML siirto") is
-// what brings him to D, with the fields as E edited them.
+// not hold: D keeps it aside, tells it quietly and makes nobody of it. The copies the
+// operator sends from the XML transfer sheet ("Kilpailijan tiedot", "Kaikki siirretään",
+// "Tee XML siirto") are what bring him to D, with the fields as E edited them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ using NotHeldSheetEditTest = WorkstationCrewTest;
 constexpr const char* kIdentityPage = "Urheilijan_ID_tiedot";
 constexpr const char* kXmlCompetitorPage = "XML_KILPA";
 constexpr int kXmlTransfer = 1318;  // "Tee XML siirto" of the competitor page
-constexpr int kXmlAll = 1321;       // "Kaikki siirret\xe4\xe4n"
+constexpr int kXmlAll = 1321;       // "Kaikki siirretään"
 
 // `code` with Aaltonen (101, licence and FIS code) and Berg (102); N20 with Salo.
 void Build(const char* code, bool emptyH21) {
@@ -75,18 +74,6 @@ bool ShootClassList(RealProgram& program, const XWindow& main, const char* first
   if (!RealProgram::FootButtonPoint(classes, ClassMaintenanceTemplate(), kClassDone, &x, &y)) return false;
   program.Click(classes, x, y);
   return program.WaitUntil([&] { return program.Windows().size() == 1; });
-}
-
-// Saves until `done` holds of one, at most about `polls` looks; the last one taken.
-std::vector<std::string> SavedUntil(RealProgram& program, const XWindow& main,
-                                    const std::function<bool(const std::vector<std::string>&)>& done, int polls) {
-  std::vector<std::string> rows;
-  for (int attempt = 0; attempt < polls; ++attempt) {
-    rows = TwoWorkstations::Saved(program, main);
-    if (done(rows)) break;
-    program.WaitUntil([] { return false; }, 25);
-  }
-  return rows;
 }
 
 TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheTransfersCopyMakesHim) {
@@ -136,7 +123,7 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
     EXPECT_EQ(KeptLines(LogOf("b"), record), 1u) << record << "\n" << LogOf("b");
   EXPECT_TRUE(ShootClassList(d, mainD, "1: H22", "network_real_not_held_classes_kept_at_d")) << d.TitleList();
 
-  // At E: the XML transfer sheet, its competitor page, "Kaikki siirret\xe4\xe4n" and "Tee XML
+  // At E: the XML transfer sheet, its competitor page, "Kaikki siirretään" and "Tee XML
   // siirto" (his edit went to the peers already: he is no longer counted as changed).
   ASSERT_TRUE(e.MenuCommandByClick(mainE, kXmlTransferMenuCommand)) << e.WalkFailure();
   const XWindow xml = e.WaitForWindow("XML");
@@ -155,7 +142,7 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
   // At D: he is made in H21 with the fields as E edited them (and Berg with him, E's H21
   // whole); D's own runners stay.
   const std::vector<std::string> made = SavedUntil(
-      d, mainD, [](const std::vector<std::string>& rows) { return RowsWith(rows, " class=H21 ") >= 2; }, 120);
+      "b", mainD, [](const std::vector<std::string>& rows) { return RowsWith(rows, " class=H21 ") >= 2; }, 120);
   d.WaitUntilPainted(mainD);
   d.Screenshot(mainD, "network_real_not_held_copied_at_d");
   EXPECT_TRUE(ShootClassList(d, mainD, "1: H22", "network_real_not_held_classes_copied_at_d")) << d.TitleList();
@@ -163,8 +150,12 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
       << ::testing::PrintToString(made) << LogOf("b");
   EXPECT_EQ(RowsOf(made, "Berg Bertta bib=102 class=H21 "), 1u) << ::testing::PrintToString(made);
   EXPECT_EQ(RowsWith(made, " class=H21 "), 2u) << ::testing::PrintToString(made);
+  EXPECT_EQ(RowsOf(made, "class H21 athletes=2 "), 1u) << ::testing::PrintToString(made);
   EXPECT_EQ(RowsOf(made, "Aaltonen Aapo bib=101 class=H22 club=Vuokatti Ski "), 1u) << ::testing::PrintToString(made);
   EXPECT_EQ(RowsOf(made, "Berg Bertta bib=102 class=H22 "), 1u) << ::testing::PrintToString(made);
+  EXPECT_EQ(RowsOf(made, "Salo Sanni bib=7 class=N20 "), 1u) << ::testing::PrintToString(made);
+  // What was kept aside was told once, not again as it was tried after the copies.
+  EXPECT_EQ(KeptLines(LogOf("b"), "<Competitor>"), 1u) << LogOf("b");
 }
 
 }  // namespace

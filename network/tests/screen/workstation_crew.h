@@ -93,15 +93,23 @@ class WorkstationCrewTest : public ::testing::Test {
     return program.WaitForWindow("kisa.dat");
   }
 
-  // Its interim saves until one has `finished` finishes (the last one written).
-  std::vector<std::string> SavedWith(const std::string& name, const XWindow& main, size_t finished) {
+  // Its interim saves until `done` holds of one, at most `attempts` of them (the last one
+  // written).
+  std::vector<std::string> SavedUntil(const std::string& name, const XWindow& main,
+                                      const std::function<bool(const std::vector<std::string>&)>& done,
+                                      int attempts = 40) {
     std::vector<std::string> rows;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       rows = TwoWorkstations::Saved(programs_[name], main);
-      if (Finished(rows) >= finished) break;
+      if (done(rows)) break;
       programs_[name].WaitUntil([] { return false; }, 25);
     }
     return rows;
+  }
+
+  // Its interim saves until one has `finished` finishes (the last one written).
+  std::vector<std::string> SavedWith(const std::string& name, const XWindow& main, size_t finished) {
+    return SavedUntil(name, main, [&](const std::vector<std::string>& rows) { return Finished(rows) >= finished; });
   }
 
   // A finish for `bib` at the program, typed again when a loaded machine lost it; its
