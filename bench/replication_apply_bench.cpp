@@ -5,6 +5,12 @@
 // competitors. Applying it should cost what it changes, not the size of the tables: the
 // two times stay close. Against setting that finish and working out that competitor's
 // result directly.
+//
+// The window is titled with the competition's path, as the program's is once a file is
+// opened or saved: its comments file is then known and is followed at every sweep, as at
+// a workstation. Whatever an earlier benchmark of the run left in the process (a comments
+// file, a tag index) is dropped first, so the figure is the same alone and in the whole
+// run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,12 +23,14 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/result_computation.h"
+#include "devices/tag_index.h"
 #include "mainwindow/main_window.h"
 #include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/peer_tables.h"
 #include "platform/window/window.h"
+#include "results/comments.h"
 
 namespace {
 
@@ -41,8 +49,11 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   ResetChangeOrder();
   EventApply().Reset();
   Network().Reset();
+  CommentFile().Reset();
+  ResetTagIndex();
   platform::WindowDescription description;
   description.proc = MainWindowProc;
+  description.text = path;
   Network().mainWindow = platform::CreateWindowFrom(description);
   TakeAllAsKnown();
   platform::PumpMessages();
@@ -71,6 +82,7 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   }
   ratio.Report(state);
   Network().Reset();
+  CommentFile().Reset();
   platform::ResetWindowSystem();
   Event().Reset();
 }
