@@ -10,7 +10,8 @@
 // opened or saved: its comments file is then known and is followed at every sweep, as at
 // a workstation. Whatever an earlier benchmark of the run left in the process (a comments
 // file, a tag index) is dropped first, so the figure is the same alone and in the whole
-// run.
+// run. BM_OneReceivedRecordAppliedTagsRead is the same at a workstation whose competitors
+// carry tags and which has read one (its index of who carries which tag built).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/result_computation.h"
+#include "core/tag_id.h"
 #include "devices/tag_index.h"
 #include "mainwindow/main_window.h"
 #include "network/change_order.h"
@@ -36,7 +38,7 @@ namespace {
 
 using namespace tikora;
 
-void BM_OneReceivedRecordApplied(benchmark::State& state) {
+void ReceivedRecordApplied(benchmark::State& state, bool tagsRead) {
   const int competitors = static_cast<int>(state.range(0));
   const std::string path = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
                            "/tikora_apply_bench_" + std::to_string(competitors) + ".dat";
@@ -55,7 +57,15 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   description.proc = MainWindowProc;
   description.text = path;
   Network().mainWindow = platform::CreateWindowFrom(description);
+  if (tagsRead) {
+    for (int i = 0; i < competitors; ++i) {
+      char tag[12];
+      snprintf(tag, sizeof tag, "%08X", 0x10000000u + static_cast<unsigned>(i));
+      PackTagId(CompetitorAt(i).tag.data(), tag, 8);
+    }
+  }
   TakeAllAsKnown();
+  if (tagsRead) FindTagCarriers(CompetitorAt(0).tag);
   platform::PumpMessages();
   tikora::bench::BaselineRatio ratio;
   uint32_t clock = 1000;
@@ -86,7 +96,10 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   platform::ResetWindowSystem();
   Event().Reset();
 }
+void BM_OneReceivedRecordApplied(benchmark::State& state) { ReceivedRecordApplied(state, false); }
+void BM_OneReceivedRecordAppliedTagsRead(benchmark::State& state) { ReceivedRecordApplied(state, true); }
 // The argument: the competitors the competition holds.
 BENCHMARK(BM_OneReceivedRecordApplied)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneReceivedRecordAppliedTagsRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
