@@ -36,6 +36,7 @@
 #include "platform/window/backend.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
+#include "results/comments.h"
 
 namespace {
 
@@ -252,6 +253,9 @@ void BM_DeviceLineToPaintedRow(benchmark::State& state) {
   DisconnectDevices();
   if (platform::IsWindow(main)) platform::DestroyWindow(main);
   platform::ResetWindowSystem();
+  // The program's comments file stays named after its window is gone: the benchmarks
+  // after this one are not to follow the comments of a folder removed here.
+  CommentFile().Reset();
   std::filesystem::current_path(before);
   unsetenv("TIKORA_HOME");
   Event().Reset();

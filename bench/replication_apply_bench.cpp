@@ -5,6 +5,13 @@
 // competitors. Applying it should cost what it changes, not the size of the tables: the
 // two times stay close. Against setting that finish and working out that competitor's
 // result directly.
+//
+// The window is titled with the competition's path, as the program's is once a file is
+// opened or saved: its comments file is then known and is followed at every sweep, as at
+// a workstation. Whatever an earlier benchmark of the run left in the process (a comments
+// file, a tag index) is dropped first, so the figure is the same alone and in the whole
+// run. BM_OneReceivedRecordAppliedTagsRead is the same at a workstation whose competitors
+// carry tags and which has read one (its index of who carries which tag built).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,18 +24,21 @@
 #include "core/event_data.h"
 #include "core/found_changes.h"
 #include "core/result_computation.h"
+#include "core/tag_id.h"
+#include "devices/tag_index.h"
 #include "mainwindow/main_window.h"
 #include "network/change_order.h"
 #include "network/connection_threads.h"
 #include "network/event_apply.h"
 #include "network/peer_tables.h"
 #include "platform/window/window.h"
+#include "results/comments.h"
 
 namespace {
 
 using namespace tikora;
 
-void BM_OneReceivedRecordApplied(benchmark::State& state) {
+void ReceivedRecordApplied(benchmark::State& state, bool tagsRead) {
   const int competitors = static_cast<int>(state.range(0));
   const std::string path = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
                            "/tikora_apply_bench_" + std::to_string(competitors) + ".dat";
@@ -41,10 +51,21 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   ResetChangeOrder();
   EventApply().Reset();
   Network().Reset();
+  CommentFile().Reset();
+  ResetTagIndex();
   platform::WindowDescription description;
   description.proc = MainWindowProc;
+  description.text = path;
   Network().mainWindow = platform::CreateWindowFrom(description);
+  if (tagsRead) {
+    for (int i = 0; i < competitors; ++i) {
+      char tag[12];
+      snprintf(tag, sizeof tag, "%08X", 0x10000000u + static_cast<unsigned>(i));
+      PackTagId(CompetitorAt(i).tag.data(), tag, 8);
+    }
+  }
   TakeAllAsKnown();
+  if (tagsRead) FindTagCarriers(CompetitorAt(0).tag);
   platform::PumpMessages();
   tikora::bench::BaselineRatio ratio;
   uint32_t clock = 1000;
@@ -71,10 +92,14 @@ void BM_OneReceivedRecordApplied(benchmark::State& state) {
   }
   ratio.Report(state);
   Network().Reset();
+  CommentFile().Reset();
   platform::ResetWindowSystem();
   Event().Reset();
 }
+void BM_OneReceivedRecordApplied(benchmark::State& state) { ReceivedRecordApplied(state, false); }
+void BM_OneReceivedRecordAppliedTagsRead(benchmark::State& state) { ReceivedRecordApplied(state, true); }
 // The argument: the competitors the competition holds.
 BENCHMARK(BM_OneReceivedRecordApplied)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneReceivedRecordAppliedTagsRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
