@@ -1238,7 +1238,7 @@ int Shadow::Sweep(bool send, bool ownClassChanges, int receivedClass, bool keep,
   // of a class's with the class record.
   std::vector<FoundChange> companions;
   for (auto& [name, companion] : Companions())
-    if (companion.find) companion.find(&companions);
+    if (companion.find) companion.find(&companions, limited ? &only : nullptr);
   std::set<int> classesCounted;
   for (const FoundChange& f : classWholes) classesCounted.insert(f.index);
   for (const FoundChange& f : classesLater) classesCounted.insert(f.index);

@@ -61,8 +61,11 @@ struct FoundChange {
 // belongs to, or is -1 with `aux` the class (0 the competition itself), so that a record
 // and its companion data count once together; -1 and `aux` -1: it belonged to a record
 // that moved or left, which counted it. `takeAllAsKnown` when everything is taken as known.
+// `compared` names the competitors the sweep compared where it compared some alone (after
+// a received record that changed nothing but its class's competitors, none moved, come
+// or gone): nothing of any other changed since the sweep before. Null: every competitor.
 struct ChangeCompanion {
-  std::function<void(std::vector<FoundChange>* found)> find;
+  std::function<void(std::vector<FoundChange>* found, const std::vector<int>* compared)> find;
   std::function<void()> takeAllAsKnown;
 };
 // Replaces a companion of the same name.

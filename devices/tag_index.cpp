@@ -49,13 +49,19 @@ class TagIndex final : public CompetitorIndexStore {
 
   // The change sweep ran: a tag changed anywhere (a sheet, an import, a peer) is in
   // the records it compared, and the index follows them before the next look-up.
-  void Follow() {
+  void Follow(const std::vector<int>* compared) {
     if (!built_) return;
     if (Event().CompetitorCount() < static_cast<int>(keys_.size())) {
       Drop();
       return;
     }
     Grow();
+    // After a received record of one class's competitors only they can carry another tag.
+    if (compared) {
+      for (int i : *compared)
+        if (i >= 0 && i < static_cast<int>(keys_.size())) ReindexIfChanged(i);
+      return;
+    }
     Sweep();
   }
 
@@ -90,11 +96,13 @@ class TagIndex final : public CompetitorIndexStore {
 
   void Sweep() {
     const int count = static_cast<int>(keys_.size());
-    for (int i = 0; i < count; ++i) {
-      const Competitor& c = CompetitorAt(i);
-      if (KeyOf(c.tag) != keys_[static_cast<size_t>(i)].first || KeyOf(c.tag2) != keys_[static_cast<size_t>(i)].second)
-        Reindex(i);
-    }
+    for (int i = 0; i < count; ++i) ReindexIfChanged(i);
+  }
+
+  void ReindexIfChanged(int i) {
+    const Competitor& c = CompetitorAt(i);
+    if (KeyOf(c.tag) != keys_[static_cast<size_t>(i)].first || KeyOf(c.tag2) != keys_[static_cast<size_t>(i)].second)
+      Reindex(i);
   }
 
   std::vector<int> Listed(uint64_t key, size_t limit) const {
@@ -134,8 +142,11 @@ class TagIndex final : public CompetitorIndexStore {
     built_ = true;
     // Each change sweep brings the index in step with the records it compared; a
     // competition read in or cleared without one is indexed afresh when next asked.
-    AddChangeCompanion("tag index", ChangeCompanion{[this](std::vector<FoundChange>*) { Follow(); },
-                                                    [this] { Drop(); }});
+    AddChangeCompanion("tag index",
+                       ChangeCompanion{[this](std::vector<FoundChange>*, const std::vector<int>* compared) {
+                                         Follow(compared);
+                                       },
+                                       [this] { Drop(); }});
   }
 
   void Unlist(uint64_t key, int index) {

@@ -243,7 +243,8 @@ class CommentMarks final : public CompetitorIndexStore {
     file_.clear();
   }
 
-  void Follow(const std::vector<CommentSection>& written) {
+  // `compared`: the only competitors that may have changed since the last call (null: any).
+  void Follow(const std::vector<CommentSection>& written, const std::vector<int>* compared) {
     const std::string& file = CommentFile().fileName;
     if (file.empty()) return;
     RegisterIndexStore(this);  // again after an event reset ended the registration
@@ -261,13 +262,21 @@ class CommentMarks final : public CompetitorIndexStore {
       const int cls = FindClassByCode(s.name.substr(0, dash));
       if (cls >= 1) touched.insert({cls, atoi(s.name.c_str() + dash + 1)});
     }
-    for_.resize(static_cast<size_t>(count), {-1, 0, false});
-    for (int i = 0; i < count; ++i) {
+    const auto look = [&](int i) {
       Place& was = for_[static_cast<size_t>(i)];
-      if (was == For(i)) continue;
+      if (was == For(i)) return;
       touched.insert({std::get<0>(was), std::get<1>(was)});
       touched.insert({CompetitorAt(i).classIndex, CompetitorAt(i).bib});
       was = For(i);
+    };
+    // After a received record of one class's competitors only they are looked at: what
+    // it costs does not grow with the table.
+    if (compared && for_.size() == static_cast<size_t>(count)) {
+      for (int i : *compared)
+        if (i >= 0 && i < count) look(i);
+    } else {
+      for_.resize(static_cast<size_t>(count), {-1, 0, false});
+      for (int i = 0; i < count; ++i) look(i);
     }
     if (touched.empty()) return;
     std::set<std::pair<int, int>> seen;
@@ -435,7 +444,7 @@ bool WriteCommentFileValue(std::string_view section, std::string_view key, std::
   return WriteCommentFileSection(section, lines);
 }
 
-void FindCommentChanges(std::vector<FoundChange>* found) {
+void FindCommentChanges(std::vector<FoundChange>* found, const std::vector<int>* compared) {
   CommentFileData& f = CommentFile();
   std::vector<CommentSection> given;
   given.swap(f.given);
@@ -444,7 +453,7 @@ void FindCommentChanges(std::vector<FoundChange>* found) {
   if (f.givenFile != f.fileName) given.clear();
   // The marks as the comments held now say, before anything goes: they are no change of
   // their own (each workstation works them out from the comments it holds).
-  Marks().Follow(given);
+  Marks().Follow(given, compared);
   for (const CommentSection& before : given) {
     const std::vector<std::pair<std::string, std::string>> now = Lines(before.name);
     if (now == before.lines) continue;

@@ -85,7 +85,8 @@ bool WriteCommentFileValue(std::string_view section, std::string_view key, std::
 // that clears it there. Installed by the results room.
 // The comment marks are worked out here too, before anything goes: a competitor is
 // marked exactly when the section of its class and bib holds text (see comments.cpp).
-void FindCommentChanges(std::vector<FoundChange>* found);
+// `compared`: the competitors the sweep compared, where it compared some alone (null: all).
+void FindCommentChanges(std::vector<FoundChange>* found, const std::vector<int>* compared = nullptr);
 // Everything the comments file holds is what the peers have (a competition read in or
 // cleared); every comment mark is worked out again at the next sweep.
 void TakeCommentsAsKnown();

@@ -483,3 +483,39 @@ TEST_F(FoundChangesTest, NothingReceivedAppliedTakesNothingMadeHere) {
 
 }  // namespace
 }  // namespace tikora
+
+namespace tikora {
+namespace {
+
+// After a received record that changed one class's competitors alone, the companions are
+// told whom the sweep compared, so that following them costs that class, not the table;
+// any other sweep tells them to look at everyone.
+TEST(FoundChangesCompanionTest, ASweepOfOneClassTellsTheCompanionsWhomItCompared) {
+  Event().Reset(40, 8);
+  Services().Reset();
+  const int h21 = CreateClass(0, "H21", 0);
+  const int n20 = CreateClass(0, "N20", 0);
+  for (int bib = 1; bib <= 6; ++bib) AddCompetitor(bib % 2 ? h21 : n20, bib, "Hiihtaja " + std::to_string(bib), false);
+  TakeAllAsKnown();
+  SetFoundChangeSink([](const std::vector<FoundChange>&) {});
+  std::vector<std::string> told;
+  AddChangeCompanion("probe", ChangeCompanion{[&](std::vector<FoundChange>*, const std::vector<int>* compared) {
+                                                 std::string bibs = compared ? "" : "all";
+                                                 if (compared)
+                                                   for (int i : *compared) bibs += std::to_string(CompetitorAt(i).bib);
+                                                 told.push_back(bibs);
+                                               },
+                                               nullptr});
+  KeepOwnChanges();  // a sweep of its own, of everyone
+  CompetitorAt(FindCompetitorByClassBib(h21, 3)).finishTime = 3700000;
+  LimitNextReceivedSweep(h21);
+  TakeReceivedChanges();
+  CompetitorAt(FindCompetitorByClassBib(n20, 4)).finishTime = 3700000;
+  FindChanges();
+  AddChangeCompanion("probe", ChangeCompanion{});
+  SetFoundChangeSink(SendFoundChanges);
+  EXPECT_EQ(told, (std::vector<std::string>{"all", "135", "all"}));
+}
+
+}  // namespace
+}  // namespace tikora
