@@ -79,6 +79,12 @@ class ChangeOrderTest : public testing::OrderFixture {
     ClassAt(relay).flags[0] &= static_cast<uint8_t>(~kClassKindMask);
   }
   static inline std::vector<std::string> records_;
+  // The changes of each desk in turn, as one set.
+  static std::vector<Change> Joined(const std::vector<std::vector<Change>>& parts) {
+    std::vector<Change> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
 
   // As the program does: a change that does not fit is kept aside and tried again after
   // every change that fits.
@@ -258,22 +264,23 @@ TEST_F(ChangeOrderTest, TwoTeamsGivenOneBibAtOnceAreTwoTeamsEachWithItsLegs) {
                             same = team("Seura A", "B", 103, kB);
   const std::vector<Change> bGone = deleted("DV2    0650", "DV2    0850", "DV2    0750", 106, kB, Made(103, kB));
   const std::vector<Change> aGone = deleted("DV2    -650", "DV2    -850", "DV2    -750", 110, kC, Made(100, kA));
-  const auto with = [](std::vector<std::vector<Change>> parts) {
-    std::vector<Change> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  };
-const Case cases[] = {
+  const Case cases[] = {
       {"two teams: the later under the bib, the earlier under the clash bibs with its legs",
-       with({a, b}),
-       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-650: Seura A, 0; 3/-750: Osuus A1, 0; 3/-850: Osuus A2, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; "
-       "3/850: Osuus B2, 0; "},
+       Joined({a, b}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-650: Seura A, 0; "
+       "3/-750: Osuus A1, 0; 3/-850: Osuus A2, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
       {"the later team deleted where it was made: the earlier back under its bibs with its legs",
-       with({a, b, bGone}), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/650: Seura A, 0; 3/750: Osuus A1, 0; 3/850: Osuus A2, 0; "},
+       Joined({a, b, bGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura A, 0; 3/750: Osuus A1, 0; 3/850: Osuus A2, 0; "},
       {"the earlier team deleted at its clash bibs by a third desk: the later stays",
-       with({a, b, aGone}), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
+       Joined({a, b, aGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura B, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
       {"one team made at two desks: one team, each leg's name from the later change",
-       with({a, same}), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/650: Seura A, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
+       Joined({a, same}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura A, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
   };
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
@@ -297,18 +304,13 @@ TEST_F(ChangeOrderTest, ATeamMovedOntoAHeldBibAndTheTeamHeldThereEachKeepTheirLe
   // C's sheet moves T onto 700 and its leg onto the bib of 700's first leg.
   const std::vector<Change> moved = {{"XV2    0650 V2    00700", 110, kC, false, Made(100, kA)},
                                      {"XV2    0750AV2    00800", 111, kC, false, Made(101, kA)}};
-  const auto with = [](std::vector<std::vector<Change>> parts) {
-    std::vector<Change> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  };
   const Case cases[] = {
       {"the move later than the team held there: the moved team wears the bib",
-       with({t, y(104), moved}),
+       Joined({t, y(104), moved}),
        "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura Y, 0; "
        "3/-800: Osuus Y1, 3780000; 3/700: Seura T, 0; 3/800: Osuus T1, 3840000; "},
       {"the team there made later than the move: it wears the bib, the moved team beside it",
-       with({t, y(120), moved}),
+       Joined({t, y(120), moved}),
        "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura T, 0; "
        "3/-800: Osuus T1, 3840000; 3/700: Seura Y, 0; 3/800: Osuus Y1, 3780000; "},
   };
