@@ -1783,25 +1783,6 @@ void PlaceLegsAt(const std::vector<Leg>& legs, int hops, std::string* lines) {
     if (p.from != p.to && CompetitorIndex(TargetAt(p.to)) < 0) PlaceAt(p.from, p.to, 0, p.index, lines);
 }
 
-// The competitor at `key` (`index`: of two there, that one) makes room for a later new
-// one under its bib. Where it went. One moved so for a change made here is journaled as
-// the change is: a received one is decided again from its block at the next open.
-std::string MoveToClashBib(const std::string& key, int index = -1, bool journal = false) {
-  std::vector<Leg> legs;
-  int asked = 0;
-  {
-    OrderState& o = Order();
-    const std::lock_guard<std::mutex> guard(o.lock);
-    legs = LegsOfTeam(o, key, index);
-    asked = AskedAt(o, key);
-  }
-  std::string lines;
-  const std::string to = PlaceAt(key, ClashKey(key), 0, index, &lines);
-  if (!to.empty()) PlaceLegsAt(legs, ClashHops(asked, TargetAt(to).bib), &lines);
-  if (journal) JournalChangeOrder(lines);
-  return to;
-}
-
 // At every workstation alike: which two were given one bib, and where the earlier went.
 void TellClash(const std::string& bibKey, const std::string& earlierKey) {
   const Target bib = TargetAt(bibKey), earlier = TargetAt(earlierKey);
@@ -1951,7 +1932,9 @@ std::vector<std::string> SettleBibs(const std::vector<std::pair<std::string, int
 // The competitor at `key` steps aside for a received change that brings another there:
 // to the first clash bib of its chain nobody holds. Where it went. Who of them wears the
 // bib is worked out after (SettleBib).
-std::string StepAside(const std::string& key) {
+// `index`: of two held under `key`, that one (-1: the one found there). `journal`: for a
+// change made here, the step is kept in the journal as the change is.
+std::string StepAside(const std::string& key, int index = -1, bool journal = false) {
   std::string to = ClashKey(key);
   for (int hops = 0; hops < 999 && CompetitorIndex(TargetAt(to)) >= 0; ++hops) to = ClashKey(to);
   std::vector<Leg> legs;
@@ -1959,13 +1942,14 @@ std::string StepAside(const std::string& key) {
   {
     OrderState& o = Order();
     const std::lock_guard<std::mutex> guard(o.lock);
-    legs = LegsOfTeam(o, key);
+    legs = LegsOfTeam(o, key, index);
     asked = AskedAt(o, key);
   }
   std::string lines;
-  const std::string went = PlaceAt(key, to, 0, -1, &lines);
+  const std::string went = PlaceAt(key, to, 0, index, &lines);
   // A team steps aside with its legs.
   if (!went.empty()) PlaceLegsAt(legs, ClashHops(asked, TargetAt(went).bib), &lines);
+  if (journal) JournalChangeOrder(lines);
   return went;
 }
 
@@ -2241,20 +2225,19 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   OrderState& o = Order();
   Decision d;
   std::string lines;
-  int earlier = -1;
+  // A new entrant given a held bib all the same, or a move onto a held bib: the one held
+  // steps aside while the change is stamped, and who wears the bib is then worked out
+  // from what stands (SettleBib), as a peer does when the change reaches it.
+  std::string settle, aside;
+  int held = -1;
   if (creation) {
-    {
-      std::lock_guard<std::mutex> guard(o.lock);
-      earlier = EarlierUnderOwnCreation(o, record);
-    }
-    if (earlier >= 0) {
-      const std::string key = TargetOf(record).Key();
-      TellClash(key, MoveToClashBib(key, earlier, true));
-    }
-  } else if (const int held = HeldUnderOwnMove(record); held >= 0) {
-    const std::string to = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
-    TellClash(to, MoveToClashBib(to, held, true));
+    std::lock_guard<std::mutex> guard(o.lock);
+    held = EarlierUnderOwnCreation(o, record);
+    if (held >= 0) settle = TargetOf(record).Key();
+  } else if (held = HeldUnderOwnMove(record); held >= 0) {
+    settle = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
   }
+  if (held >= 0) aside = StepAside(settle, held, true);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     o.clock = std::max(o.clock + 1, NowTenths());
@@ -2303,6 +2286,14 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   }
   // Kept beside the competition, so that a start after a kill knows what stands.
   JournalChangeOrder(lines);
+  if (!settle.empty()) {
+    const std::vector<std::string> told = SettleBib(TargetAt(settle).code, TargetAt(settle).bib);
+    // The one who stepped aside, where he still stands, is told of (unless settling the
+    // bib put him elsewhere and told already).
+    if (!aside.empty() && CompetitorIndex(TargetAt(aside)) >= 0 && TargetAt(aside).bib < 0 &&
+        std::find(told.begin(), told.end(), aside) == told.end())
+      TellClash(settle, aside);
+  }
   return d.stamp;
 }
 

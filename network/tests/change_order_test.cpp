@@ -573,30 +573,55 @@ TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsT
   EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
 }
 
-// A new entrant given here, all the same, a bib held by one a move brought there, while
-// its clash bib holds one made after him but brought to the bib before him: the clash
-// bibs go by when each came to the bib, here as at a peer that receives the entrant.
+// A new entrant given here, all the same, a held bib: the clash bibs go as at a peer that
+// receives the entrant. Where the bib's clash bib holds one made after the one held but
+// brought to the bib before him, they line up by when each came to the bib; where it
+// holds one who asks another bib (the earliest of three given 649, two clash bibs on),
+// the one held steps aside past him and he stays where he is.
 TEST_F(ChangeOrderTest, ANewEntrantGivenHereAHeldBibLinesTheClashBibsUpAsThePeersDo) {
   constexpr uint32_t kA = 0xA0A0A0A0, kC = 0xC0C0C0C0;
-  const auto received = [] {
-    Fresh();
-    Apply({"UH21   0040 NAaa", 100, kA, true});
-    Apply({"UH21   0650 NCcc", 200, kC, true});
-    Apply({"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)});
+  struct Given {
+    const char* name;
+    std::vector<Change> received;
+    const char* before;
+    const char* after;
   };
-  received();
-  ASSERT_EQ(State(), "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; "
-                     "2/7: Nieminen Liisa, 0; ");
-  TakeAllAsKnown();
-  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
-  EXPECT_GE(FindChanges(), 1);
-  const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
-  const std::string here = State();
-  received();
-  Apply({"UH21   0650 NBbb", own.clock, own.run, true});
-  EXPECT_EQ(here, State()) << "here as at the peer";
-  EXPECT_EQ(here, "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
-                  "2/7: Nieminen Liisa, 0; ");
+  const Given cases[] = {
+      {"one brought to the bib by a move, one made later at its clash bib",
+       {{"UH21   0040 NAaa", 100, kA, true},
+        {"UH21   0650 NCcc", 200, kC, true},
+        {"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)}},
+       "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; ",
+       "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+       "2/7: Nieminen Liisa, 0; "},
+      {"one asking another bib at the clash bib",
+       {{"UH21   0649 NAsks 0", 100, kC, true},
+        {"UH21   0649 NAsks 1", 101, kC, true},
+        {"UH21   0649 NAsks 2", 102, kC, true},
+        {"UH21   0650 NAaa", 103, kA, true}},
+       "1/-649: Asks 1, 0; 1/-650: Asks 0, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/649: Asks 2, 0; "
+       "1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; ",
+       "1/-649: Asks 1, 0; 1/-650: Asks 0, 0; 1/-651: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; "
+       "1/649: Asks 2, 0; 1/650: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  for (const Given& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto received = [&c] {
+      Fresh();
+      for (const Change& change : c.received) Apply(change);
+    };
+    received();
+    ASSERT_EQ(State(), c.before);
+    TakeAllAsKnown();
+    ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+    EXPECT_GE(FindChanges(), 1);
+    const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
+    const std::string here = State();
+    received();
+    Apply({"UH21   0650 NBbb", own.clock, own.run, true});
+    EXPECT_EQ(here, State()) << "here as at the peer";
+    EXPECT_EQ(here, c.after);
+  }
 }
 
 // A change names the competitor it was made on in a mark before its stamp: it stays with
