@@ -286,6 +286,23 @@ TEST_F(ChangeOrderTest, TwoTeamsGivenOneBibAtOnceAreTwoTeamsEachWithItsLegs) {
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
 }
 
+// Which team each leg was made in is kept with what stands: written as the journal keeps
+// it and read back (a start after a kill), a team put under its clash bib still takes its
+// legs with it.
+TEST_F(ChangeOrderTest, ALegsTeamOutlastsTheJournalReadBack) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  FreshRelay();
+  Apply({"UV2    0650 NSeura A", 100, kA, true});
+  Apply({"UV2    0750ANOsuus A1", 101, kA, true, Made(100, kA)});
+  const std::string lines = ChangeOrderLines();
+  ResetChangeOrder();
+  LoadChangeOrderLines(lines);
+  Apply({"UV2    0650 NSeura B", 103, kB, true});
+  Apply({"UV2    0750ANOsuus B1", 104, kB, true, Made(103, kB)});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-650: Seura A, 0; "
+                     "3/-750: Osuus A1, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; ");
+}
+
 // A team moved onto a bib another team holds (a sheet, the team and each leg moved): the
 // team whose bib was set later (by its creation or the move) wears it, the other stands
 // under the clash bib with its legs; each leg moved follows its team wherever a clash put
